@@ -1,0 +1,152 @@
+# Build helpers shared by every folder.
+#
+# Program folder: the build lays out the tree the program expects next to
+# its executable, so it runs from the build tree as if installed.
+set(QB_PROGRAM_DIR ${CMAKE_BINARY_DIR}/Quorbit5 CACHE INTERNAL "Program folder in the build tree")
+set(QB_PROGRAM_SUBDIRS Simulator/bin Pontalis Firmware Data Help ErrorHandling IpmiDecoder)
+foreach(sub IN LISTS QB_PROGRAM_SUBDIRS)
+  file(MAKE_DIRECTORY ${QB_PROGRAM_DIR}/${sub})
+endforeach()
+
+if(NOT CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+else()
+  set(CMAKE_INSTALL_PREFIX /opt/quorbit5 CACHE PATH "Program folder when installed" FORCE)
+endif()
+foreach(sub IN LISTS QB_PROGRAM_SUBDIRS)
+  install(DIRECTORY DESTINATION ${sub})
+endforeach()
+
+find_program(QB_CCACHE ccache)
+if(QB_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QB_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QB_CCACHE})
+endif()
+
+set(QB_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(QB_SANITIZE)
+  string(REPLACE ";" "," _qb_san "${QB_SANITIZE}")
+  add_compile_options(-fsanitize=${_qb_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${_qb_san})
+endif()
+
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+
+if(QB_BUILD_GUI)
+  find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Test)
+endif()
+
+# qb_core_library(<name> SOURCES ... [LIBS ...] [NO_UNITY])
+# A folder's core library: no Qt; the project root is the include root.
+function(qb_core_library name)
+  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} Threads::Threads)
+  if(QB_UNITY AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
+# qb_ui_library(<name> SOURCES ... [LIBS ...]): a folder's GUI classes on Qt 6 Widgets.
+function(qb_ui_library name)
+  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(QB_UNITY AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
+# qb_plugin(<name> OUTPUT_SUBDIR <dir> SOURCES ... [LIBS ...])
+# A run-time loaded plug-in, built into its folder of the program tree.
+# Only symbols marked with default visibility are exported.
+function(qb_plugin name)
+  cmake_parse_arguments(A "" "OUTPUT_SUBDIR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${QB_PROGRAM_DIR}/${A_OUTPUT_SUBDIR})
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  install(TARGETS ${name} LIBRARY DESTINATION ${A_OUTPUT_SUBDIR})
+endfunction()
+
+# qb_program(<name> [OUTPUT_SUBDIR <dir>] SOURCES ... [LIBS ...]): an executable of the program tree.
+function(qb_program name)
+  cmake_parse_arguments(A "" "OUTPUT_SUBDIR" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+  if(A_OUTPUT_SUBDIR)
+    set(_dir ${QB_PROGRAM_DIR}/${A_OUTPUT_SUBDIR})
+    set(_dest ${A_OUTPUT_SUBDIR})
+  else()
+    set(_dir ${QB_PROGRAM_DIR})
+    set(_dest .)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_dir})
+  install(TARGETS ${name} RUNTIME DESTINATION ${_dest})
+endfunction()
+
+# qb_tool(<name> SOURCES ... [LIBS ...]): a development tool, built into <build>/tools.
+function(qb_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endfunction()
+
+# qb_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI])
+# One GoogleTest executable; its cases are registered with CTest under the label.
+# GUI tests run on Qt's offscreen platform.
+function(qb_test name)
+  cmake_parse_arguments(A "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(A_GUI AND NOT QB_BUILD_GUI)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  if(A_GUI)
+    set(_main qb_gui_test_main)
+  else()
+    set(_main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ${_main} Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    QB_TEST_PROGRAM_DIR="${QB_PROGRAM_DIR}"
+    QB_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    QB_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(_env "QB_TEST=1")
+  if(A_GUI)
+    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${_env}")
+endfunction()
+
+# qb_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program in <build>/bench.
+function(qb_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

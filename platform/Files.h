@@ -1,0 +1,46 @@
+#pragma once
+// Files and folders. Folder paths returned here end with '/'.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+std::string ProgramPath();          // the running executable (/proc/self/exe)
+std::string ProgramFolder();        // its folder
+std::string TempFolder();           // $TMPDIR or /tmp
+std::string DocumentsFolder();      // XDG documents folder, else ~/Documents (created when missing)
+std::string ConfigFolder();         // $XDG_CONFIG_HOME or ~/.config
+std::string HomeFolder();
+
+std::string JoinPath(std::string_view folder, std::string_view name);
+std::string FolderOf(std::string_view path);     // with trailing '/'
+std::string FileNameOf(std::string_view path);
+std::string ExtensionOf(std::string_view path);  // with the dot, "" when none
+bool IsAbsolutePath(std::string_view path);
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+bool MakeFolders(const std::string& path);       // like mkdir -p
+std::optional<std::uint64_t> FileSize(const std::string& path);
+std::optional<std::uint64_t> FreeDiskSpace(const std::string& path);
+bool RemoveFile(const std::string& path);
+std::vector<std::string> ListFolder(const std::string& folder);   // names, without . and ..
+
+// Reads a whole file; nullopt when it cannot be read or exceeds maxSize.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
+                                                      std::uint64_t maxSize = UINT64_MAX);
+std::optional<std::string> ReadFileText(const std::string& path, std::uint64_t maxSize = UINT64_MAX);
+
+// Writes to a temporary name in the same folder, syncs and renames over path.
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
+bool WriteFileAtomic(const std::string& path, std::string_view text);
+// Renames tempPath over path (same file system).
+bool AtomicReplace(const std::string& tempPath, const std::string& path);
+// Appends (creating the file); false when the folder cannot be written.
+bool AppendToFile(const std::string& path, std::string_view text);
+
+} // namespace plat

@@ -1,0 +1,27 @@
+#pragma once
+// Text helpers: printf-style formatting and the case-insensitive compares of
+// settings keys, .ini files and device names.
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatV(const char* format, va_list args);
+
+std::string ToLower(std::string_view text);   // ASCII
+std::string ToUpper(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string_view Trim(std::string_view text);   // spaces, tabs, CR, LF
+std::vector<std::string> Split(std::string_view text, char separator);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// Windows-1252 (the instruments' 8-bit text) to UTF-8 and back; characters
+// that the code page cannot hold become '?'.
+std::string Cp1252ToUtf8(std::string_view text);
+std::string Utf8ToCp1252(std::string_view text);
+
+} // namespace plat

@@ -1,0 +1,270 @@
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/CStatisticsChartElementDefinition.h"
+#include "statistics/CStatisticsCounterDefinition.h"
+
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Tokens from blank-separated texts: "cN" is a counter of slot N, a leading
+// digit a number, anything else an operator or bracket.
+std::vector<CLex> Tokens(const std::string& text)
+{
+    std::vector<CLex> tokens;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        CLex token;
+        static const std::string ops = "+-*/()^!";
+        if (word.size() > 1 && word[0] == 'c' && std::isdigit(static_cast<unsigned char>(word[1])))
+            token.SetToken(0, word, static_cast<std::uint32_t>(std::stoul(word.substr(1))));
+        else if (std::isdigit(static_cast<unsigned char>(word[0])))
+            token.SetToken(1, word, 0);
+        else
+            token.SetToken(static_cast<std::uint32_t>(2 + ops.find(word[0])), word, 0);
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+std::string Joined(const std::vector<CLex>& tokens)
+{
+    std::string text;
+    for (const CLex& t : tokens)
+        text += (text.empty() ? "" : " ") + t.GetText();
+    return text;
+}
+
+CStatisticsChartElementDefinition Element(const std::string& equation, std::uint32_t flags = 0,
+                                          std::uint32_t slot = 0)
+{
+    CStatisticsChartElementDefinition e;
+    e.SetEquation(Tokens(equation));
+    e.SetFlags(flags);
+    e.SetCounterSlot(slot);
+    return e;
+}
+
+} // namespace
+
+TEST(ChartElementCompile, CompiledOrder)
+{
+    struct Case { const char* equation; const char* compiled; };
+    const Case cases[] = {
+        {"c1 + c2 * c3", "+ * c3 c2 c1"},
+        {"( c1 + c2 ) * c3", "* c3 + c2 c1"},
+        {"c1 - c2 - c3", "- c3 - c2 c1"},
+        {"( ( c1 + c2 ) + ( c3 ) )", ""},          // outer brackets kept: nothing outside them
+        {"( ( c1 ) )", "c1"},
+        {"( c1 ) + ( c2 )", "+ c2 c1"},
+        {"c7", "c7"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Joined(Element(c.equation).GetCompiledEquation()), c.compiled) << c.equation;
+}
+
+TEST(ChartElementEvaluate, FormulasAndEquations)
+{
+    std::vector<std::int64_t> counters(84, 0);
+    counters[0] = 30000; counters[1] = 1000; counters[2] = 50; counters[3] = 200;
+    counters[4] = 10; counters[5] = 25; counters[7] = 500; counters[54] = 8; counters[83] = 2;
+    struct Case { const char* equation; std::uint32_t flags; std::uint32_t slot; int code; double value; };
+    const Case cases[] = {
+        {"", 3, 5, 0, 2.5},                     // flags 3 take the 0x2 formula
+        {"", 0x20, 5, 0, 12.5},
+        {"", 0x4, 7, 0, 500.0 * 1e6 / (1000.0 * 30000.0)},
+        {"", 0x1000, 7, 0, 500.0 * 1e6 / (1000.0 * 30000.0 / 2.0)},
+        {"", 0x8, 5, 0, 50.0},
+        {"", 0x10, 5, 0, 0.5},
+        {"", 0x80, 4, 0, 125.0},
+        {"", 0x100, 4, 1, 0},                   // c[58] = 0
+        {"", 0x40, 5, 0, 25.0},
+        {"", 0x40, 200, 1, 0},                  // slot outside the sample
+        {"c4 / ( c5 - 25 )", 0, 0, 1, 0},       // division by zero
+        {"c4 / ( c5 - 23 )", 0, 0, 0, 5.0},
+        {"2 ^ 3", 0, 0, 0, 8.0},
+        {"8 - 2 - 1", 0, 0, 0, 5.0},
+        {"c5", 0, 0, 0, 25.0},
+        {"", 0, 0, 0, 0.0},
+        {"c4 + c5 * c3", 0, 0, 0, 10.0 + 25.0 * 200.0},
+        {"! c4", 0, 0, 3, 0},                   // cannot be reduced
+        {"c99 + 1", 0, 0, 1, 0},                // counter outside the sample
+        {"0 - 8 ^ 0.5", 0, 0, 0, -std::sqrt(8.0)},
+    };
+    for (const Case& c : cases) {
+        double value = -1;
+        EXPECT_EQ(Element(c.equation, c.flags, c.slot).Evaluate(counters, value), c.code) << c.equation << " " << c.flags;
+        EXPECT_NEAR(value, c.value, 1e-9) << c.equation << " " << c.flags;
+    }
+    counters[3] = 0;
+    double value = 1;
+    EXPECT_EQ(Element("", 0x20, 5).Evaluate(counters, value), 1);
+    counters[0] = 0;   // a zero clock period is a zero denominator too
+    EXPECT_EQ(Element("", 0x4, 7).Evaluate(counters, value), 1);
+    EXPECT_EQ(Element("", 0x4, 7).Evaluate(std::span<const std::int64_t>(), value), 1);
+}
+
+TEST(ChartElementCheck, Messages)
+{
+    struct Case { const char* equation; const char* error; int position; };
+    const Case cases[] = {
+        {"", "Empty equation is not allowed.", 0},
+        {"* c1", "'*' not allowed at start of equation.", 0},
+        {"c1 / * c2", "'*' can not follow '/'.", 3},           // "c1" and "/" are three characters
+        {"c4 / * c5", "'*' can not follow '/'.", 3},
+        {"( + c1 )", "'+' can not follow '('.", 1},
+        {"c1 ( c2 )", "'(' can not follow 'c1'.", 2},
+        {"2 ! ! c1", "'!' can not follow '!'.", 2},
+        {"c1 ^ ) ", "')' can not follow '^'.", 3},
+        {"c1 +", "'+' not allowed at end of equation.", 3},
+        {"c1 + (", "'(' not allowed at end of equation.", 4},
+        {"c1 ) * c2", "Too few left brackets before a right bracket.", 2},
+        {"( ( c1 )", "Missing right bracket at end of equation.", 5},
+        {"( ( ( c1", "Missing right brackets at end of equation.", 5},
+        {"( c1 + 2 ) * 100.", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string error = "x";
+        int position = -1;
+        const bool ok = Element(c.equation).CheckEquation(error, position);
+        EXPECT_EQ(ok, std::string(c.error).empty()) << c.equation;
+        EXPECT_EQ(error, c.error) << c.equation;
+        if (!ok) {
+            EXPECT_EQ(position, c.position) << c.equation;
+        }
+    }
+}
+
+TEST(ChartElementText, ExpressionNamesReplaceEventCounterSlots)
+{
+    CStatisticsChartElementDefinition e = Element("c4 + c12 * c5");
+    EXPECT_EQ(e.GetEquationText({"Reads"}), "Reads+c12*c5");
+    EXPECT_EQ(e.GetEquationText({}), "c4+c12*c5");
+}
+
+TEST(ChartDefinition, ElementsAndCopies)
+{
+    CStatisticsChartDefinition chart;
+    EXPECT_EQ(chart.GetMaxValue(), 100.0);
+    EXPECT_EQ(chart.GetVisibleSamples(), 5u);
+    EXPECT_EQ(chart.GetShowFlag(), 1u);
+    EXPECT_EQ(chart.GetOptionWord(), 0u);
+    for (const char* name : {"a", "b", "c"}) {
+        auto* e = new CStatisticsChartElementDefinition;
+        e->SetName(name);
+        chart.SetElementAt(chart.GetElementCount() + 5, e);   // past the end appends
+    }
+    auto* replacement = new CStatisticsChartElementDefinition;
+    replacement->SetName("B");
+    chart.SetElementAt(1, replacement);
+    ASSERT_EQ(chart.GetElementCount(), 3u);
+    EXPECT_EQ(chart.GetElementAt(1)->GetName(), "B");
+    EXPECT_EQ(chart.GetElementAt(3), nullptr);
+    EXPECT_FALSE(chart.MoveElement(0, 3));
+    EXPECT_TRUE(chart.MoveElement(0, 2));
+    EXPECT_EQ(chart.GetElementAt(2)->GetName(), "a");
+    EXPECT_FALSE(chart.RemoveElementAt(3));
+
+    CStatisticsChartDefinition copy(chart);
+    ASSERT_EQ(copy.GetElementCount(), 3u);
+    EXPECT_NE(copy.GetElementAt(0), chart.GetElementAt(0));
+    copy = copy;
+    EXPECT_EQ(copy.GetElementCount(), 3u);
+    EXPECT_TRUE(chart.RemoveElementAt(0));
+    EXPECT_EQ(copy.GetElementCount(), 3u);
+}
+
+TEST(ChartDefinitionFile, RoundTripAndBadInput)
+{
+    CStatisticsChartDefinition chart;
+    chart.SetName("Bus Utilization");
+    chart.SetUnit("%");
+    chart.SetOptionWord(1);
+    chart.SetMaxValue(500.0);
+    chart.SetVisibleSamples(9);
+    auto* e = new CStatisticsChartElementDefinition(Element("( c16 - c17 ) * 100. / c1", 1, 0));
+    e->SetName("Overhead");
+    e->SetDescription("d");
+    chart.SetElementAt(0, e);
+
+    plat::MemoryStream out;
+    plat::Archive store(out, plat::Archive::Mode::Store);
+    chart.Serialize(store);
+    const std::vector<std::uint8_t> bytes = out.Bytes();
+
+    CStatisticsChartDefinition loaded;
+    plat::MemoryStream in(bytes);
+    plat::Archive load(in, plat::Archive::Mode::Load);
+    loaded.Serialize(load);
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(loaded.GetName(), "Bus Utilization");
+    EXPECT_EQ(loaded.GetUnit(), "%");
+    EXPECT_EQ(loaded.GetOptionWord(), 1u);
+    EXPECT_EQ(loaded.GetMaxValue(), 500.0);
+    EXPECT_EQ(loaded.GetVisibleSamples(), 9u);
+    ASSERT_EQ(loaded.GetElementCount(), 1u);
+    const CStatisticsChartElementDefinition* le = loaded.GetElementAt(0);
+    EXPECT_EQ(le->GetName(), "Overhead");
+    EXPECT_EQ(le->GetDescription(), "d");
+    EXPECT_EQ(le->GetFlags(), 1u);
+    EXPECT_EQ(Joined(le->GetCompiledEquation()), "/ c1 * 100. - c17 c16");   // rebuilt on loading
+
+    // Every truncation raises an archive error and leaves the target as it was.
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        CStatisticsChartDefinition target(chart);
+        plat::MemoryStream part(bytes.data(), cut);
+        plat::Archive partLoad(part, plat::Archive::Mode::Load);
+        EXPECT_THROW(target.Serialize(partLoad), plat::ArchiveError) << cut;
+        EXPECT_EQ(target.GetName(), "Bus Utilization");
+        EXPECT_EQ(target.GetElementCount(), 1u);
+    }
+    // A huge element count is refused before anything is allocated.
+    std::vector<std::uint8_t> huge = bytes;
+    const std::size_t countAt = 4 + 1 + 15 + 1 + 1 + 4 + 8 + 4 + 4;
+    huge[countAt] = huge[countAt + 1] = huge[countAt + 2] = huge[countAt + 3] = 0xFF;
+    plat::MemoryStream hugeIn(huge);
+    plat::Archive hugeLoad(hugeIn, plat::Archive::Mode::Load);
+    CStatisticsChartDefinition target(chart);
+    EXPECT_THROW(target.Serialize(hugeLoad), plat::ArchiveError);
+    EXPECT_EQ(target.GetElementCount(), 1u);
+
+    // Another version reads nothing more and leaves the chart empty.
+    std::vector<std::uint8_t> v2 = bytes;
+    v2[0] = 2;
+    plat::MemoryStream v2In(v2);
+    plat::Archive v2Load(v2In, plat::Archive::Mode::Load);
+    CStatisticsChartDefinition other(chart);
+    other.Serialize(v2Load);
+    EXPECT_EQ(v2In.Remaining(), v2.size() - 4);
+    EXPECT_EQ(other.GetName(), "");
+    EXPECT_EQ(other.GetElementCount(), 0u);
+}
+
+TEST(CounterDefinition, Fields)
+{
+    CStatisticsCounterDefinition c;
+    EXPECT_EQ(c.GetKind(), 0u);
+    EXPECT_TRUE(c.GetName().empty());
+    c.SetName("Clock");
+    c.SetDescription("The PCI clock period in ps (pico-seconds).");
+    c.SetKind(1);
+    c.SetCounterSlot(0);
+    EXPECT_EQ(c.GetName(), "Clock");
+    EXPECT_EQ(c.GetKind(), 1u);
+}
+
+TEST(ChartElement, OverlongEquationIsRefused)
+{
+    CStatisticsChartElementDefinition e = Element("c1 + 2");
+    std::vector<CLex> tokens(CStatisticsChartElementDefinition::kMaxEquationTokens + 1);
+    EXPECT_THROW(e.SetEquation(tokens), std::invalid_argument);
+    EXPECT_EQ(e.GetEquation().size(), 3u);
+}

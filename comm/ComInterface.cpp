@@ -1,0 +1,57 @@
+#include "comm/ComInterface.h"
+
+CComInterface::CComInterface(const CScanInfo& identity) : CScanInfo(identity) {}
+
+CComInterface::~CComInterface()
+{
+    transport_.reset();
+}
+
+bool CComInterface::Connect(CHalvarexUsb* usbDriver, const CommConfig& config)
+{
+    if (IsHeld() || GetState() != kStateClosed)
+        return false;
+    transport_.reset();
+    transport_ = CreateTransport(usbDriver, config);
+    if (!transport_)
+        return false;
+    return transport_->Open();
+}
+
+std::unique_ptr<CComDevice> CComInterface::CreateTransport(CHalvarexUsb* usbDriver, const CommConfig& config)
+{
+    // The transports are added with the device link.
+    (void)usbDriver;
+    (void)config;
+    return nullptr;
+}
+
+bool CComInterface::Disconnect()
+{
+    if (transport_) {
+        transport_.reset();
+        SetHeld(false);
+    }
+    return true;
+}
+
+bool CComInterface::SetKeepAlive(bool on)
+{
+    return transport_ ? transport_->SetKeepAlive(on) : true;
+}
+
+void CComInterface::SetReconnect(bool on)
+{
+    if (transport_)
+        transport_->SetReconnect(on);
+}
+
+CMessage* CComInterface::Receive()
+{
+    return transport_ ? transport_->Receive() : nullptr;
+}
+
+bool CComInterface::Send(CMessage*& message)
+{
+    return transport_ ? transport_->Send(message) : false;
+}

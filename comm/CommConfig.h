@@ -1,0 +1,34 @@
+// Timings and hooks of the device links. The defaults are the program's
+// own; tests scale the timings down and give their own message bus.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+class MessageBus;
+class TimerQueue;
+}
+
+struct CommConfig {
+    int keepAliveMs = 3000;          // silence before a keep-alive goes out
+    int linkLostMs = 5000;           // no answer to the keep-alive: link lost
+    int reconnectMs = 3000;          // period of reconnection attempts
+    int largePayloadMs = 60000;      // watchdog while a payload over 1 MiB arrives
+    int connectTimeoutMs = 2000;     // TCP connect to an address that does not answer
+    int discoveryRetryMs = 500;      // spacing of the discovery requests
+    int scanTimeoutMs = 5000;        // a scan that sees nothing for this long is cancelled
+    std::uint16_t discoveryRequestPort = 8000;   // instruments listen here
+    std::uint16_t discoveryReplyPort = 9000;     // replies come back here
+    plat::MessageBus* bus = nullptr;      // null: plat::MessageBus::Main()
+    plat::TimerQueue* timers = nullptr;   // null: plat::TimerQueue::Default()
+
+    plat::MessageBus& Bus() const;
+    plat::TimerQueue& Timers() const;
+};
+
+// Messages posted to the main window by the device links.
+inline constexpr std::uint32_t kMsgDeviceMessage = 0x8001;   // wParam device id, lParam command
+inline constexpr std::uint32_t kMsgCommError = 0x8015;       // text, lParam status log kind
+inline constexpr std::uintptr_t kCmdLinkLost = 32781;         // WM_COMMAND identifiers
+inline constexpr std::uintptr_t kCmdLinkRestored = 32782;
+inline constexpr std::uintptr_t kCmdScanFinished = 32776;

@@ -3,6 +3,7 @@
 
 #include "platform/Waitable.h"
 
+#include <atomic>
 #include <memory>
 
 namespace plat {
@@ -32,6 +33,8 @@ private:
 
 class Semaphore : public Waitable {
 public:
+    // Throws std::invalid_argument when maxCount is 0 or initialCount passes it,
+    // std::system_error when no eventfd is left.
     Semaphore(unsigned initialCount, unsigned maxCount);
     ~Semaphore() override;
 
@@ -47,6 +50,7 @@ public:
 private:
     int fd_ = -1;
     unsigned max_;
+    std::atomic<unsigned> count_{0};   // never below the eventfd's counter
 };
 
 // A socket (or any descriptor) as a waitable handle. Does not own the descriptor.

@@ -16,6 +16,7 @@ std::string ToLower(std::string_view text);   // ASCII
 std::string ToUpper(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string_view Trim(std::string_view text);   // spaces, tabs, CR, LF
+// n separators give n + 1 parts (empty ones kept); an empty text gives none.
 std::vector<std::string> Split(std::string_view text, char separator);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 

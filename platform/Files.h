@@ -43,4 +43,17 @@ bool AtomicReplace(const std::string& tempPath, const std::string& path);
 // Appends (creating the file); false when the folder cannot be written.
 bool AppendToFile(const std::string& path, std::string_view text);
 
+// Building blocks of the atomic writes above, for writers that stream.
+// Creates a new empty file with a unique temporary name in the folder of
+// path; it takes the permissions of an existing file at path, else
+// newFileMode less the umask. Returns the descriptor (close-on-exec) and
+// sets *tempPath, or returns -1 (errno set).
+int CreateTempBeside(const std::string& path, std::string* tempPath, unsigned newFileMode = 0666);
+// Writes all bytes to a descriptor, retrying short writes; false on failure.
+bool WriteAll(int fd, const void* data, std::size_t size);
+// Writes data to a temporary file beside path, syncs and renames it over
+// path (as WriteFileAtomic), with the given mode for a new file.
+bool WriteFileAtomicMode(const std::string& path, const void* data, std::size_t size,
+                         unsigned newFileMode);
+
 } // namespace plat

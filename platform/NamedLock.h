@@ -17,6 +17,7 @@ public:
 
 private:
     std::string name_;
+    std::string path_;   // lock file while held
     int fd_ = -1;
 };
 

@@ -1,0 +1,69 @@
+#include "app/ProgramTables.h"
+
+#include <algorithm>
+
+namespace app::tables {
+
+std::size_t OptionCount(std::string_view list) { return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')); }
+
+namespace {
+
+constexpr TargetWindowSize kTargetSizes[] = {
+    {"64", "64K", 65536},       {"128", "128K", 131072}, {"256", "256K", 262144}, {"512", "512K", 524288},
+    {"1", "1M", 1048576},       {"2", "2M", 2097152},    {"4", "4M", 4194304},    {"8", "8M", 8388608},
+};
+
+constexpr std::string_view N = "";
+
+constexpr LocalCommand kLocal[] = {
+    {"Display", kDataSizes8, N},
+    {"Modify", kDataSizes8, N},
+    {"Fill", kDataSizes8, kDataPatternsNoLocal},
+    {"Copy", N, N},
+    {"Load Memory", N, N},
+    {"Save Memory", N, N},
+};
+
+constexpr MasterCommand kMaster[] = {
+    {"Display", kAddressSpaces, kPciReadCycles, N, N, N, N, N, kDataSizes8, N},
+    {"Modify", kAddressSpaces, kPciReadCycles, kPciWriteCycles, N, N, N, N, kDataSizes8, N},
+    {"Write", kAddressSpaces, N, kPciWriteCycles, N, N, N, N, kDataSizes8, N},
+    {"Fill", kAddressSpaces, N, kPciWriteCycles, N, N, N, N, kDataSizes8, kDataPatterns},
+    {"DMA", kPciDmaDirection, kPciReadCycles, kPciWriteCycles, kOneOrTwo, kEnable, kStart, kEnable, kDmaSizes, N},
+    {"Test", kAddressSpaces, kPciReadCycles, kPciWriteCycles, N, N, N, N, kDataSizes8, kDataPatterns},
+    {"Compare", kAddressSpaces, kPciReadCycles, kPciWriteCycles, N, N, N, N, kDataSizes8, kDataPatterns},
+    {"Cycle Sequence", kAddressSpaces, kPciReadWriteCycles, N, N, N, N, N, kDataSizes8, kDataPatterns},
+    {"Exercise", N, kPciReadCycles, kPciWriteCycles, N, N, N, N, N, kDataPatterns},
+    {"Special", N, N, N, N, N, N, N, kDataSizes8, N},
+    {"Intack", N, N, N, N, N, N, N, N, N},
+};
+
+constexpr MasterVmeCommand kMasterVme[] = {
+    {"Display", kVmeAddressModifiersNoBroadcast, N, N, kDataSizes8, N},
+    {"Modify", kVmeAddressModifiersSingle, N, N, kDataSizes8, N},
+    {"Write", kVmeAddressModifiers, N, N, kDataSizes8, N},
+    {"Fill", kVmeAddressModifiers, N, N, kDataSizes8, kDataPatterns},
+    {"DMA", kVmeAddressModifiers, kVmeDmaDirection, kStart, kDmaSizes, N},
+    {"Test", kVmeAddressModifiersNoBroadcast, N, N, kDataSizes8, kDataPatterns},
+    {"Compare", kVmeAddressModifiersNoBroadcast, N, N, kDataSizes8, kDataPatterns},
+    {"Cycle Sequence", kVmeAddressModifiers, kVmeReadWrite, N, kDataSizes8, kDataPatterns},
+    {"Exercise", kVmeAddressModifiersNoBroadcast, N, N, kDataSizes8, kDataPatterns},
+    {"Load Memory", kVmeAddressModifiers, N, N, kDataSizes8, N},
+    {"Save Memory", kVmeAddressModifiersNoBroadcast, N, N, kDataSizes8, N},
+};
+
+} // namespace
+
+std::span<const TargetWindowSize> TargetWindowSizes() { return kTargetSizes; }
+
+std::optional<std::uint32_t> FindTargetWindowSize(std::string_view text) {
+    for (const TargetWindowSize& s : kTargetSizes)
+        if (text == s.shortText || text == s.longText) return s.bytes;
+    return std::nullopt;
+}
+
+std::span<const LocalCommand> LocalCommands() { return kLocal; }
+std::span<const MasterCommand> MasterCommands() { return kMaster; }
+std::span<const MasterVmeCommand> MasterVmeCommands() { return kMasterVme; }
+
+} // namespace app::tables

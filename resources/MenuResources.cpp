@@ -1,0 +1,120 @@
+#include "resources/MenuResources.h"
+
+namespace res {
+
+namespace menus {
+
+constexpr MenuItem Sep{};
+
+constexpr MenuItem kFile[] = {
+    {"&New...\tCtrl+N", ID_FILE_NEW_SHEET},
+    {"&Open...\tCtrl+O", ID_FILE_OPEN},
+    {"&Close", ID_FILE_CLOSE},
+    Sep,
+    {"&Save\tCtrl+S", ID_FILE_SAVE},
+    {"Save &As...", ID_FILE_SAVE_AS},
+    {"Save A&ll", ID_FILE_SAVE_ALL},
+    Sep,
+    {"&Print...\tCtrl+P", ID_FILE_PRINT},
+    {"P&rinter Setup...", ID_FILE_PRINT_SETUP},
+    Sep,
+    {"Recent File", ID_FILE_MRU_FILE1},
+    Sep,
+    {"E&xit", ID_APP_EXIT},
+};
+
+constexpr MenuItem kEdit[] = {
+    {"Cu&t\tCtrl+X", ID_EDIT_CUT},
+    {"&Copy\tCtrl+C", ID_EDIT_COPY},
+    {"&Paste\tCtrl+V", ID_EDIT_PASTE},
+    {"&Delete\tDel", ID_EDIT_DELETE},
+};
+
+constexpr MenuItem kView[] = {
+    {"&Toolbars", ID_VIEW_TOOLBARS},
+    {"&Status Bar", ID_VIEW_STATUS_BAR},
+    Sep,
+    {"&Workspace", ID_VIEW_WORKSPACE},
+    {"Status &Log", ID_VIEW_STATUS_LOG},
+    {"P&acket Details", ID_VIEW_PACKET_DETAILS},
+    {"Packet &Distribution", ID_VIEW_PACKET_DISTRIBUTION},
+    {"&Bus/Link Utilization Meter", ID_VIEW_BUS_UTILIZATION},
+    {"Bus De&vices", ID_VIEW_BUS_DEVICES},
+    {"V&oltage and Temperature", ID_VIEW_TEMP_VOLT},
+    {"IPMI Lo&g", ID_VIEW_IPMI_LOG},
+    Sep,
+    {"F&ull Screen\tF7", ID_VIEW_FULL_SCREEN},
+};
+
+constexpr MenuItem kRun[] = {
+    {"A&ll...\tF5", ID_RUN_ALL},
+    {"&Analyzer\tF9", ID_RUN_ANALYZER},
+    {"&Exerciser Script\tF10", ID_RUN_EXERCISER_SCRIPT},
+    {"&Statistics\tF11", ID_RUN_STATISTICS},
+    {"&Protocol Checker\tF12", ID_RUN_PROTOCOL_CHECKER},
+};
+constexpr MenuItem kHalt[] = {
+    {"A&ll\tAlt+F5", ID_HALT_ALL},
+    {"&Analyzer\tAlt+F9", ID_HALT_ANALYZER},
+    {"&Exerciser Script\tAlt+F10", ID_HALT_EXERCISER_SCRIPT},
+    {"&Statistics\tAlt+F11", ID_HALT_STATISTICS},
+    {"&Protocol Checker\tAlt+F12", ID_HALT_PROTOCOL_CHECKER},
+};
+constexpr MenuItem kShow[] = {
+    {"A&ll\tShift+F5", ID_SHOW_ALL},
+    {"&Analyzer Trace\tShift+F9", ID_SHOW_TRACE},
+    {"&Exerciser Script\tShift+F10", ID_SHOW_EXERCISER_SCRIPT},
+    {"&Statistics Chart(s)\tShift+F11", ID_SHOW_STATISTICS},
+};
+constexpr MenuItem kControl[] = {
+    {"&Run", 0, kRun},
+    {"&Halt", 0, kHalt},
+    {"&Show", 0, kShow},
+};
+
+constexpr MenuItem kTools[] = {
+    {"&Trace Compare...", ID_TOOLS_TRACE_COMPARE},
+    {"Com&pliance Test...", ID_TOOLS_COMPLIANCE},
+    {"System &Memory Allocation...", ID_TOOLS_SYSTEM_MEMORY},
+    Sep,
+    {"&Hardware Connection...", ID_TOOLS_HARDWARE_CONNECTION},
+    {"Hardware Disco&nnect", ID_TOOLS_HARDWARE_DISCONNECT},
+    Sep,
+    {"&Options...", ID_TOOLS_OPTIONS},
+    {"&Customize...", ID_CUSTOMIZE},
+    {"&Reset Customize...", ID_RESET_CUSTOMIZE},
+};
+
+constexpr MenuItem kWindow[] = {
+    {"&New Window", ID_WINDOW_NEW},
+    {"&Cascade", ID_WINDOW_CASCADE},
+    {"Tile &Horizontally", ID_WINDOW_TILE_HORZ},
+    {"Tile &Vertically", ID_WINDOW_TILE_VERT},
+    {"&Arrange Icons", ID_WINDOW_ARRANGE},
+    {"S&plit", ID_WINDOW_SPLIT},
+    Sep,
+    {"&Windows...", ID_WINDOW_LIST},
+};
+
+constexpr MenuItem kHelp[] = {
+    {"&Contents...", ID_HELP_INDEX_FW},
+    {"&Index...", ID_HELP_INDEX},
+    {"&Search...", ID_HELP_SEARCH},
+    Sep,
+    {"Printable &Manuals...", ID_HELP_MANUALS},
+    {"Ti&p of the Day...", ID_TIP_OF_THE_DAY},
+    Sep,
+    {"&About Quorbit...", ID_APP_ABOUT},
+};
+
+constexpr MenuItem kMain[] = {
+    {"&File", 0, kFile},   {"&Edit", 0, kEdit},     {"&View", 0, kView}, {"&Control", 0, kControl},
+    {"&Tools", 0, kTools}, {"&Window", 0, kWindow}, {"&Help", 0, kHelp},
+};
+
+} // namespace menus
+using namespace menus;
+
+std::span<const MenuItem> MainMenu() { return kMain; }
+
+} // namespace res

@@ -1,0 +1,25 @@
+#pragma once
+// Menu resources as trees: an item is a command (id non-zero), a separator
+// (empty text, id 0) or a pop-up (children). Texts keep their '&' mnemonics
+// and the accelerator after a tab.
+
+#include "resources/ResourceIds.h"
+
+#include <span>
+#include <string_view>
+
+namespace res {
+
+struct MenuItem {
+    std::string_view text;
+    Id id = 0;
+    std::span<const MenuItem> children = {};
+
+    bool IsSeparator() const { return text.empty() && id == 0 && children.empty(); }
+    bool IsPopup() const { return !children.empty(); }
+};
+
+// The main menu (resource 128), shared by every document type.
+std::span<const MenuItem> MainMenu();
+
+} // namespace res

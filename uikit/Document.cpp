@@ -1,0 +1,124 @@
+#include "uikit/Document.h"
+
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
+#include "uikit/MessageBox.h"
+#include "uikit/View.h"
+#include "uikit/WinApp.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <algorithm>
+
+namespace uikit {
+
+Document::Document() = default;
+
+Document::~Document() {
+    for (View* v : views_) v->DetachDocument();
+}
+
+void Document::SetTitle(const std::string& title) {
+    title_ = title;
+    for (View* v : views_)
+        if (auto* frame = MdiChildFrame::FrameOf(v)) frame->UpdateTitle();
+}
+
+void Document::SetPathName(const std::string& path, bool addToRecent) {
+    pathName_ = path;
+    SetTitle(plat::FileNameOf(path));
+    if (addToRecent && WinApp::Instance()) WinApp::Instance()->AddToRecentFileList(path);
+}
+
+void Document::AddView(View* view) {
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+}
+
+void Document::RemoveView(View* view) { views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end()); }
+
+void Document::UpdateAllViews() {
+    for (View* v : views_) v->OnUpdate();
+}
+
+bool Document::OnNewDocument() {
+    SetModifiedFlag(false);
+    return true;
+}
+
+void Document::Serialize(plat::Archive&) {}
+
+bool Document::OnOpenDocument(const std::string& path) {
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Read);
+        plat::Archive archive(stream, plat::Archive::Mode::Load);
+        Serialize(archive);
+    } catch (const std::exception& e) {
+        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
+        MessageBox(plat::Format("Failed to open document %s.\n%s", path.c_str(), e.what()), {}, MB_ICONERROR);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool Document::OnSaveDocument(const std::string& path) {
+    try {
+        // Written to a temporary file beside path; renamed over it only when complete.
+        plat::FileStream stream(path, plat::FileStream::Mode::Write);
+        plat::Archive archive(stream, plat::Archive::Mode::Store);
+        Serialize(archive);
+        if (!stream.Commit()) throw plat::ArchiveError("the file cannot be written");
+    } catch (const std::exception& e) {
+        plat::LogF(plat::LogLevel::Error, "Saving %s failed: %s", path.c_str(), e.what());
+        MessageBox(plat::Format("Failed to save document %s.\n%s", path.c_str(), e.what()), {}, MB_ICONERROR);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool Document::DoSave(const std::string& path, bool replace) {
+    std::string newName = path;
+    if (newName.empty()) {
+        newName = pathName_.empty() && replace ? title_ : pathName_;
+        if (!WinApp::Instance() ||
+            !WinApp::Instance()->DoPromptFileName(newName, replace ? res::IDS_SAVEFILE : res::IDS_SAVEFILECOPY,
+                                                  false, template_))
+            return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(newName);
+    QApplication::restoreOverrideCursor();
+    if (!saved) return false;
+    if (replace) SetPathName(newName);
+    return true;
+}
+
+bool Document::DoFileSave() { return DoSave(pathName_, true); }
+
+bool Document::SaveModified() {
+    if (!IsModified()) return true;
+    std::string name = pathName_.empty() ? title_ : plat::FileNameOf(pathName_);
+    switch (MessageBox(plat::Format("Save changes to %s?", name.c_str()), {}, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL: return false;
+    case IDYES: return DoFileSave();
+    default: return true;
+    }
+}
+
+void Document::OnCloseDocument() {
+    // Frames first; each view detaches from the document as it goes.
+    std::vector<MdiChildFrame*> frames;
+    for (View* v : views_)
+        if (auto* f = MdiChildFrame::FrameOf(v); f && std::find(frames.begin(), frames.end(), f) == frames.end())
+            frames.push_back(f);
+    for (MdiChildFrame* f : frames) f->DestroyWithoutAsking();
+    if (template_) template_->RemoveDocument(this);   // deletes this
+}
+
+} // namespace uikit

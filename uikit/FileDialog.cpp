@@ -1,0 +1,53 @@
+#include "uikit/FileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace uikit {
+
+namespace {
+FileDialogResponder& DialogResponder() {
+    static FileDialogResponder responder;
+    return responder;
+}
+} // namespace
+
+FileDialogResponder SetFileDialogResponder(FileDialogResponder responder) {
+    FileDialogResponder previous = std::move(DialogResponder());
+    DialogResponder() = std::move(responder);
+    return previous;
+}
+
+std::string QtNameFilter(const FileDialogFilter& filter) {
+    std::string name = filter.name;
+    if (std::size_t open = name.rfind(" ("); open != std::string::npos && name.back() == ')') name.resize(open);
+    std::string patterns = filter.pattern;
+    for (char& c : patterns)
+        if (c == ';') c = ' ';
+    return name + " (" + patterns + ")";
+}
+
+FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* parent) {
+    if (DialogResponder()) return DialogResponder()(request);
+
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), QString::fromStdString(request.title));
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder));
+    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+    QStringList filters;
+    for (const FileDialogFilter& f : request.filters) filters << QString::fromStdString(QtNameFilter(f));
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+
+    FileDialogResult result;
+    result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (result.filterIndex < 1) result.filterIndex = request.filterIndex;
+    if (result.accepted) result.path = dialog.selectedFiles().first().toStdString();
+    return result;
+}
+
+} // namespace uikit

@@ -1,0 +1,76 @@
+#include "uikit/MdiChildFrame.h"
+
+#include "uikit/Document.h"
+#include "uikit/View.h"
+
+#include <QCloseEvent>
+
+namespace uikit {
+
+MdiChildFrame::MdiChildFrame(Document* document, DocTemplate* docTemplate)
+    : document_(document), template_(docTemplate) {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+MdiChildFrame::~MdiChildFrame() = default;
+
+MdiChildFrame* MdiChildFrame::FrameOf(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* f = qobject_cast<MdiChildFrame*>(w)) return f;
+    return nullptr;
+}
+
+bool MdiChildFrame::CreateClient(const DocTemplate::ViewFactory& makeView) {
+    View* view = makeView(document_);
+    if (!view) return false;
+    setWidget(view);
+    activeView_ = view;
+    return true;
+}
+
+void MdiChildFrame::InitialUpdateFrame() {
+    UpdateTitle();
+    if (document_)
+        for (View* v : document_->Views())
+            if (FrameOf(v) == this) v->OnInitialUpdate();
+    show();
+    if (activeView_) activeView_->setFocus();
+}
+
+void MdiChildFrame::UpdateTitle() {
+    if (document_) setWindowTitle(QString::fromStdString(document_->GetTitle()));
+}
+
+View* MdiChildFrame::GetActiveView() const {
+    if (activeView_) return activeView_;
+    return qobject_cast<View*>(widget());
+}
+
+void MdiChildFrame::DestroyWithoutAsking() {
+    closingQuietly_ = true;
+    close();
+}
+
+void MdiChildFrame::closeEvent(QCloseEvent* event) {
+    if (!closingQuietly_ && document_) {
+        // The last window of a document closes the document.
+        bool last = true;
+        for (View* v : document_->Views())
+            if (FrameOf(v) && FrameOf(v) != this) last = false;
+        if (last) {
+            if (!document_->SaveModified()) {
+                event->ignore();
+                return;
+            }
+            Document* doc = document_;
+            document_ = nullptr;
+            closingQuietly_ = true;
+            QMdiSubWindow::closeEvent(event);
+            doc->OnCloseDocument();
+            return;
+        }
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+} // namespace uikit

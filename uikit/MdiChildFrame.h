@@ -1,0 +1,47 @@
+#pragma once
+// An MDI child frame: a window inside the main frame that holds one view
+// (or a splitter of views) of a document.
+
+#include "uikit/CommandTarget.h"
+#include "uikit/DocTemplate.h"
+
+#include <QMdiSubWindow>
+
+namespace uikit {
+
+class Document;
+class View;
+
+class MdiChildFrame : public QMdiSubWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    MdiChildFrame(Document* document, DocTemplate* docTemplate);
+    ~MdiChildFrame() override;
+
+    // The frame that holds a widget, or nullptr.
+    static MdiChildFrame* FrameOf(const QWidget* widget);
+
+    // Creates the frame's client: by default one view.
+    virtual bool CreateClient(const DocTemplate::ViewFactory& makeView);
+    void InitialUpdateFrame();
+    void UpdateTitle();
+
+    Document* GetDocument() const { return document_; }
+    DocTemplate* GetDocTemplate() const { return template_; }
+    View* GetActiveView() const;
+    void SetActiveView(View* view) { activeView_ = view; }
+
+    // Closes without the save question (the document is closing).
+    void DestroyWithoutAsking();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Document* document_;
+    DocTemplate* template_;
+    View* activeView_ = nullptr;
+    bool closingQuietly_ = false;
+};
+
+} // namespace uikit

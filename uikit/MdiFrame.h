@@ -1,0 +1,94 @@
+#pragma once
+// The multiple-document main frame: the MDI area with its child frames, the
+// menu bar, toolbars, docking panes and the status bar. Every menu entry and
+// toolbar button is the frame's action of a command identifier; commands are
+// routed through the active view, its document, its child frame, this frame
+// and the application.
+
+#include "resources/MenuResources.h"
+#include "uikit/CommandTarget.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTimer;
+
+namespace uikit {
+
+class DockPane;
+class Document;
+class MdiChildFrame;
+class StatusBar;
+class ToolBar;
+class View;
+
+class MdiFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit MdiFrame(QWidget* parent = nullptr);
+    ~MdiFrame() override;
+
+    // The action of a command (made on first use): text from the menus or the
+    // string table, tooltip and status prompt from the string table.
+    QAction* CommandAction(res::Id id);
+    void BuildMenuBar(std::span<const res::MenuItem> menu);
+
+    ToolBar* CreateToolBar(res::Id resourceId, res::Id barId, const QString& title);
+    const std::vector<ToolBar*>& ToolBars() const { return toolBars_; }
+    ToolBar* FindToolBar(res::Id barId) const;
+    DockPane* CreateDockPane(res::Id id, const QString& title, Qt::DockWidgetArea area);
+    const std::vector<DockPane*>& DockPanes() const { return panes_; }
+    DockPane* FindDockPane(res::Id id) const;
+    StatusBar* GetStatusBar() const { return statusBar_; }
+    QMdiArea* MdiArea() const { return mdiArea_; }
+
+    // Commands.
+    bool ExecuteCommand(res::Id id);
+    CmdUI QueryCommand(res::Id id);
+    void UpdateCommandUI();              // refreshes every action's state
+    std::string DisabledReason(res::Id id) const;
+
+    // Status bar message pane.
+    void SetMessageText(const std::string& text);
+    void ShowCommandPrompt(res::Id id, ToolBar* bar);   // hovering a button
+    void RestoreIdleMessage();
+    std::string IdleMessage() const { return "Ready"; }
+
+    // Child frames.
+    void AddChildFrame(MdiChildFrame* frame);
+    MdiChildFrame* ActiveChildFrame() const;
+    std::vector<MdiChildFrame*> ChildFrames() const;
+    View* ActiveView() const;
+    Document* ActiveDocument() const;
+
+signals:
+    void childFrameCreated(uikit::MdiChildFrame* frame);
+    void childFrameDestroyed(uikit::MdiChildFrame* frame);
+
+protected:
+    // Whether the frame may close (the default asks every modified document).
+    virtual bool OnClose();
+    void closeEvent(QCloseEvent* event) override;
+    // Targets a command passes, in routing order.
+    std::vector<CommandTarget*> RouteTargets() const;
+
+private:
+    void AddMenuItems(QMenu* menu, std::span<const res::MenuItem> items);
+
+    QMdiArea* mdiArea_;
+    StatusBar* statusBar_;
+    QTimer* updateTimer_;
+    std::map<res::Id, QAction*> actions_;
+    std::map<res::Id, std::string> reasons_;
+    std::vector<ToolBar*> toolBars_;
+    std::vector<DockPane*> panes_;
+};
+
+} // namespace uikit

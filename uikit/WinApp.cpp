@@ -1,0 +1,107 @@
+#include "uikit/WinApp.h"
+
+#include "platform/Files.h"
+#include "platform/MessageBus.h"
+#include "resources/StringTable.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/Document.h"
+#include "uikit/FileDialog.h"
+#include "uikit/MdiFrame.h"
+#include "uikit/MessageBox.h"
+#include "uikit/MessagePump.h"
+
+#include <QApplication>
+
+namespace uikit {
+
+namespace {
+WinApp* g_instance = nullptr;
+}
+
+WinApp::WinApp() { g_instance = this; }
+
+WinApp::~WinApp() {
+    DestroyMainWindow();
+    templates_.clear();
+    pump_.reset();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+WinApp* WinApp::Instance() { return g_instance; }
+
+bool WinApp::Start(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    arguments_ = std::move(args);
+    if (!pump_) pump_ = std::make_unique<MessagePump>(plat::MessageBus::Main());
+    exitCode_ = 0;
+    if (InitInstance()) return true;
+    if (exitCode_ == 0 && mainWindow_ == nullptr) exitCode_ = 0;
+    return false;
+}
+
+int WinApp::Finish() {
+    DestroyMainWindow();
+    return ExitInstance();
+}
+
+int WinApp::Run(int& argc, char** argv) {
+    if (Start(argc, argv)) exitCode_ = QApplication::exec();
+    return Finish();
+}
+
+int WinApp::ExitInstance() { return exitCode_; }
+
+void WinApp::DestroyMainWindow() {
+    CloseAllDocuments();
+    delete mainWindow_;
+    mainWindow_ = nullptr;
+}
+
+void WinApp::AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate) { templates_.push_back(std::move(docTemplate)); }
+
+DocTemplate* WinApp::FindTemplate(unsigned id) const {
+    for (const auto& t : templates_)
+        if (t->Id() == id) return t.get();
+    return nullptr;
+}
+
+Document* WinApp::OpenDocumentFile(const std::string& path) {
+    // A document already open is activated, not opened twice.
+    for (const auto& t : templates_)
+        for (const auto& d : t->Documents())
+            if (!d->GetPathName().empty() && d->GetPathName() == path) return d.get();
+    for (const auto& t : templates_)
+        if (t->MatchesExtension(path)) return t->OpenDocumentFile(path);
+    MessageBox("Cannot open " + path + ":\nthe type of this file is unknown.", {}, MB_ICONERROR);
+    return nullptr;
+}
+
+bool WinApp::DoPromptFileName(std::string& fileName, unsigned titleId, bool open, DocTemplate* docTemplate) {
+    FileDialogRequest request;
+    request.title = std::string(res::LoadString(titleId));
+    request.fileName = fileName;
+    request.open = open;
+    if (docTemplate) {
+        request.filters.push_back({docTemplate->GetDocString(res::DocString::FilterName),
+                                   "*" + docTemplate->GetDocString(res::DocString::FilterExt)});
+    }
+    request.filters.push_back({std::string(res::LoadString(res::IDS_ALLFILTER)), "*.*"});
+    FileDialogResult result = RunFileDialog(request, mainWindow_);
+    if (result.accepted) fileName = result.path;
+    return result.accepted;
+}
+
+bool WinApp::SaveAllModified() {
+    for (const auto& t : templates_)
+        for (const auto& d : t->Documents())
+            if (!d->SaveModified()) return false;
+    return true;
+}
+
+void WinApp::CloseAllDocuments() {
+    for (const auto& t : templates_) t->CloseAllDocuments();
+}
+
+} // namespace uikit

@@ -16,11 +16,11 @@ using namespace plat;
 
 TEST(TimerQueue, AThousandTimersEachFireExactlyOnce)
 {
-    TimerQueue queue;
     constexpr int kTimers = 1000;
     std::vector<std::atomic<int>> fired(kTimers);
     std::atomic<int> total{0};
     SeedRandom(12345);
+    TimerQueue queue;   // after the state its callbacks use: stopped first
     for (int i = 0; i < kTimers; ++i) {
         const int delay = Random15() % 3001;   // 0 to 3 s
         ASSERT_NE(queue.ScheduleOnce(delay, [&, i] { ++fired[i]; ++total; }), 0u);
@@ -34,8 +34,8 @@ TEST(TimerQueue, AThousandTimersEachFireExactlyOnce)
 
 TEST(TimerQueue, CancelBeforeFiring)
 {
-    TimerQueue queue;
     std::atomic<int> fired{0};
+    TimerQueue queue;
     const auto id = queue.ScheduleOnce(600000, [&] { ++fired; });
     EXPECT_EQ(queue.PendingCount(), 1u);
     EXPECT_TRUE(queue.Cancel(id));
@@ -47,9 +47,9 @@ TEST(TimerQueue, CancelBeforeFiring)
 
 TEST(TimerQueue, OneShotIsGoneAfterFiring)
 {
-    TimerQueue queue;
     auto done = Event::Create();
-    const auto id = queue.ScheduleOnce(0, [&] { done->Set(); });
+    TimerQueue queue;
+    const auto id = queue.ScheduleOnce(0, [done] { done->Set(); });
     ASSERT_TRUE(done->Wait(qbtest::kGenerousMs));
     EXPECT_EQ(queue.PendingCount(), 0u);
     queue.Cancel(id);   // true only while the callback is still returning (then it waits)
@@ -58,11 +58,11 @@ TEST(TimerQueue, OneShotIsGoneAfterFiring)
 
 TEST(TimerQueue, CancelFromItsOwnCallbackDoesNotWait)
 {
-    TimerQueue queue;
     std::atomic<TimerQueue::TimerId> id{0};
     std::atomic<int> calls{0};
     std::atomic<bool> cancelled{false};
     auto idKnown = Event::Create();
+    TimerQueue queue;
     id = queue.SchedulePeriodic(1, [&] {
         idKnown->Wait(kInfinite);
         ++calls;
@@ -71,7 +71,7 @@ TEST(TimerQueue, CancelFromItsOwnCallbackDoesNotWait)
     idKnown->Set();
     // A later timer runs after the periodic one had many chances to fire again.
     auto marker = Event::Create();
-    queue.ScheduleOnce(50, [&] { marker->Set(); });
+    queue.ScheduleOnce(50, [marker] { marker->Set(); });
     ASSERT_TRUE(marker->Wait(qbtest::kGenerousMs));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_TRUE(cancelled.load());
@@ -80,13 +80,13 @@ TEST(TimerQueue, CancelFromItsOwnCallbackDoesNotWait)
 
 TEST(TimerQueue, CallbackCancelsAnotherPendingTimer)
 {
-    TimerQueue queue;
     std::atomic<bool> victimFired{false};
     auto done = Event::Create();
+    TimerQueue queue;
     const auto victim = queue.ScheduleOnce(100, [&] { victimFired = true; });
     queue.ScheduleOnce(0, [&] {
         EXPECT_TRUE(queue.Cancel(victim));
-        queue.ScheduleOnce(200, [&] { done->Set(); });
+        queue.ScheduleOnce(200, [done] { done->Set(); });
     });
     ASSERT_TRUE(done->Wait(qbtest::kGenerousMs));
     EXPECT_FALSE(victimFired.load());
@@ -94,11 +94,11 @@ TEST(TimerQueue, CallbackCancelsAnotherPendingTimer)
 
 TEST(TimerQueue, CancelFromAnotherThreadWaitsForTheRunningCallback)
 {
-    TimerQueue queue;
     auto entered = Event::Create();
     auto release = Event::Create();
     std::atomic<bool> callbackReturned{false};
     std::atomic<int> calls{0};
+    TimerQueue queue;
     const auto id = queue.SchedulePeriodic(1, [&] {
         ++calls;
         entered->Set();
@@ -128,11 +128,11 @@ TEST(TimerQueue, CancelFromAnotherThreadWaitsForTheRunningCallback)
 
 TEST(TimerQueue, PeriodicTimerKeepsItsScheduleAndStopsOnCancel)
 {
-    TimerQueue queue;
     constexpr int kPeriodMs = 5;
     std::mutex mutex;
     std::vector<std::chrono::steady_clock::time_point> times;
     const auto start = std::chrono::steady_clock::now();
+    TimerQueue queue;
     const auto id = queue.SchedulePeriodic(kPeriodMs, [&] {
         std::lock_guard<std::mutex> lock(mutex);
         times.push_back(std::chrono::steady_clock::now());
@@ -151,7 +151,7 @@ TEST(TimerQueue, PeriodicTimerKeepsItsScheduleAndStopsOnCancel)
             EXPECT_GE(times[k] - start, std::chrono::milliseconds(kPeriodMs * static_cast<int>(k + 1)));
     }
     auto marker = Event::Create();
-    queue.ScheduleOnce(20, [&] { marker->Set(); });
+    queue.ScheduleOnce(20, [marker] { marker->Set(); });
     ASSERT_TRUE(marker->Wait(qbtest::kGenerousMs));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(times.size(), count);
@@ -183,7 +183,7 @@ TEST(TimerQueue, RefusesAnEmptyCallbackAndKeepsRunningAfterAThrow)
     EXPECT_EQ(queue.ScheduleOnce(0, {}), 0u);
     auto done = Event::Create();
     queue.ScheduleOnce(0, [] { throw 1; });
-    queue.ScheduleOnce(1, [&] { done->Set(); });
+    queue.ScheduleOnce(1, [done] { done->Set(); });
     EXPECT_TRUE(done->Wait(qbtest::kGenerousMs));
     EXPECT_EQ(&TimerQueue::Default(), &TimerQueue::Default());
 }

@@ -1,6 +1,6 @@
 #include "model/pcie/PcieCrc.h"
 
-#include "model/pcie/PcieDecodeContext.h"
+#include "model/DecodeContext.h"
 #include "model/pcie/PcieRecord.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "model/pcie/PciePacket.h"
 
-#include "model/pcie/PcieDecodeContext.h"
+#include "model/DecodeContext.h"
 #include "model/pcie/PcieRecord.h"
 
 namespace pcie {

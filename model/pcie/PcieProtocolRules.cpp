@@ -1,7 +1,7 @@
 #include "model/pcie/PcieProtocolRules.h"
 
 #include "model/pcie/PcieCrc.h"
-#include "model/pcie/PcieDecodeContext.h"
+#include "model/DecodeContext.h"
 #include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieRecord.h"
 

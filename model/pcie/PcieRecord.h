@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace pcie {
 
@@ -41,6 +42,9 @@ class RecordBits {
 public:
     RecordBits(const void* data, std::size_t size)
         : data_(static_cast<const std::uint8_t*>(data)), size_(data ? size : 0) {}
+    // A record handed over as 32-bit words.
+    explicit RecordBits(std::span<const std::uint32_t> words)
+        : RecordBits(words.data(), words.size_bytes()) {}
 
     const std::uint8_t* Data() const { return data_; }
     std::size_t Size() const { return size_; }

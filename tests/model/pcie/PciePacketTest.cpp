@@ -1,5 +1,5 @@
 #include "model/pcie/PciePacket.h"
-#include "model/pcie/PcieDecodeContext.h"
+#include "model/DecodeContext.h"
 #include "model/pcie/PcieRecord.h"
 #include "model/pcie/PcieRecordBuilder.h"
 

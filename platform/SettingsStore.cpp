@@ -95,8 +95,13 @@ SettingsKey* SettingsMakeKey(SettingsKey& root, std::string_view path) {
 
 // ---- text form ----
 
-void SettingsEscape(std::string& out, std::string_view s) {
+void SettingsAppendHex(std::string& out, unsigned char c) {
     static const char hex[] = "0123456789abcdef";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+}
+
+void SettingsEscape(std::string& out, std::string_view s) {
     for (unsigned char c : s) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -107,8 +112,7 @@ void SettingsEscape(std::string& out, std::string_view s) {
         default:
             if (c < 0x20 || c >= 0x7F) {
                 out += "\\x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
+                SettingsAppendHex(out, c);
             } else {
                 out += static_cast<char>(c);
             }
@@ -188,12 +192,8 @@ void SettingsWriteKey(std::string& out, const SettingsKey& key, const std::strin
             break;
         }
         case SettingType::Binary: {
-            static const char hex[] = "0123456789abcdef";
             out += "hex:";
-            for (unsigned char c : v.data) {
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
+            for (unsigned char c : v.data) SettingsAppendHex(out, c);
             break;
         }
         }

@@ -72,7 +72,12 @@ IoResult SocketWait(int fd, short events, int timeoutMs, Event* stop) {
     }
 }
 
-int SocketNew(int type) { return ::socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+// A new non-blocking IPv4 socket; invalid, with the reason in *error, when none is left.
+Socket SocketNew(int type, std::string* error) {
+    Socket s(::socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!s.IsValid()) SocketSetError(error, SocketErrnoText("cannot create a socket", errno));
+    return s;
+}
 
 } // namespace
 
@@ -158,11 +163,8 @@ void Socket::Close() {
 int Socket::Release() { return std::exchange(fd_, -1); }
 
 Socket Socket::ConnectTcp(std::uint32_t address, std::uint16_t port, int timeoutMs, std::string* error) {
-    Socket s(SocketNew(SOCK_STREAM));
-    if (!s.IsValid()) {
-        SocketSetError(error, SocketErrnoText("cannot create a socket", errno));
-        return {};
-    }
+    Socket s = SocketNew(SOCK_STREAM, error);
+    if (!s.IsValid()) return s;
     sockaddr_in sa = SocketAddress(address, port);
     const std::string target = FormatIPv4(address) + ":" + std::to_string(port);
     int rc;
@@ -192,11 +194,8 @@ Socket Socket::ConnectTcp(std::uint32_t address, std::uint16_t port, int timeout
 }
 
 Socket Socket::ListenTcp(std::uint32_t address, std::uint16_t port, int backlog, std::string* error) {
-    Socket s(SocketNew(SOCK_STREAM));
-    if (!s.IsValid()) {
-        SocketSetError(error, SocketErrnoText("cannot create a socket", errno));
-        return {};
-    }
+    Socket s = SocketNew(SOCK_STREAM, error);
+    if (!s.IsValid()) return s;
     sockaddr_in sa = SocketAddress(address, port);
     if (::bind(s.fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         SocketSetError(error, SocketErrnoText(("cannot listen on " + FormatIPv4(address) + ":" + std::to_string(port)).c_str(), errno));
@@ -230,11 +229,8 @@ IoResult Socket::Accept(Socket& accepted, int timeoutMs, Event* stop, std::uint3
 
 Socket Socket::BindUdp(std::uint32_t address, std::uint16_t port, bool broadcast, bool reuseAddress,
                        std::string* error) {
-    Socket s(SocketNew(SOCK_DGRAM));
-    if (!s.IsValid()) {
-        SocketSetError(error, SocketErrnoText("cannot create a socket", errno));
-        return {};
-    }
+    Socket s = SocketNew(SOCK_DGRAM, error);
+    if (!s.IsValid()) return s;
     int on = 1;
     if (broadcast && ::setsockopt(s.fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
         SocketSetError(error, SocketErrnoText("cannot allow broadcasts", errno));

@@ -73,7 +73,7 @@ public:
     // Reads up to size bytes: Ok with *received > 0, Closed at end of stream.
     IoResult Receive(void* buffer, std::size_t size, std::size_t* received, int timeoutMs,
                      Event* stop = nullptr);
-    // Reads exactly size bytes, accumulating short reads.
+    // Reads exactly size bytes, accumulating short reads (timeoutMs per wait, as SendAll).
     IoResult ReceiveAll(void* buffer, std::size_t size, int timeoutMs, Event* stop = nullptr);
 
     bool SendTo(const void* data, std::size_t size, std::uint32_t address, std::uint16_t port);

@@ -98,11 +98,13 @@ TEST(Files, AtomicWriteInReadOnlyFolderFailsAndLeavesNothing) {
     const std::string folder = dir.File("ro");
     ASSERT_TRUE(plat::MakeFolders(folder));
     ASSERT_TRUE(plat::WriteFileAtomic(folder + "/kept", "old"));
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-    if (::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "running with privileges that ignore permissions";
-    EXPECT_FALSE(plat::WriteFileAtomic(folder + "/kept", "new"));
-    EXPECT_FALSE(plat::WriteFileAtomic(folder + "/fresh", "new"));
-    EXPECT_FALSE(plat::AppendToFile(folder + "/fresh", "new"));
+    ASSERT_EQ(::chmod((folder + "/kept").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    EXPECT_TRUE(qbtest::RunUnprivileged([&] {
+        return !plat::WriteFileAtomic(folder + "/kept", "new") &&
+               !plat::WriteFileAtomic(folder + "/fresh", "new") &&
+               !plat::AppendToFile(folder + "/fresh", "new");
+    }));
     EXPECT_EQ(plat::ListFolder(folder), std::vector<std::string>{"kept"});
     EXPECT_EQ(plat::ReadFileText(folder + "/kept"), "old");
 }

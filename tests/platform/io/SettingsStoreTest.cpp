@@ -182,15 +182,23 @@ TEST(SettingsStore, UnwritableFileFailsAndChangesNothing) {
     qbtest::TestFolder dir;
     const std::string folder = dir.File("ro");
     ASSERT_TRUE(plat::MakeFolders(folder));
-    SettingsStore store(folder + "/settings.reg");
-    ASSERT_TRUE(store.SetDword(kRoot, "a", 1));
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-    if (::access((folder + "/").c_str(), W_OK) == 0) GTEST_SKIP() << "running with privileges that ignore permissions";
-    auto previous = plat::SetLogSink([](plat::LogLevel, const std::string&) {});
-    EXPECT_FALSE(store.SetDword(kRoot, "b", 2));
-    plat::SetLogSink(previous);
-    EXPECT_FALSE(store.ValueExists(kRoot, "b"));
-    EXPECT_EQ(store.GetDword(kRoot, "a"), 1u);
+    const std::string path = folder + "/settings.reg";
+    ASSERT_TRUE(SettingsStore(path).SetDword(kRoot, "a", 1));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(plat::WriteFileAtomic(path + ".lock", ""));
+    ASSERT_EQ(::chmod((path + ".lock").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string before = plat::ReadFileText(path).value_or("");
+    EXPECT_TRUE(qbtest::RunUnprivileged([&] {
+        auto previous = plat::SetLogSink([](plat::LogLevel, const std::string&) {});
+        SettingsStore store(path);
+        bool ok = store.GetDword(kRoot, "a") == 1u && !store.SetDword(kRoot, "b", 2) &&
+                  !store.ValueExists(kRoot, "b") && store.GetDword(kRoot, "a") == 1u;
+        plat::SetLogSink(previous);
+        return ok;
+    }));
+    EXPECT_EQ(plat::ReadFileText(path).value_or(""), before);
+    EXPECT_EQ(plat::ListFolder(folder), (std::vector<std::string>{"settings.reg", "settings.reg.lock"}));
 }
 
 TEST(SettingsStore, ExportTextNamesKeyAndSubKeys) {

@@ -1,11 +1,15 @@
 #include "platform/Socket.h"
 
+#include "platform/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -131,32 +135,49 @@ TEST(Socket, TakenListeningPortFailsCleanly) {
     EXPECT_FALSE(error.empty());
 }
 
-// Accept and Receive leave promptly once the stop event is set from elsewhere.
+// True once the thread sleeps in the kernel (its state in /proc is 'S').
+bool ThreadIsAsleep(pid_t tid) {
+    std::string stat = plat::ReadFileText("/proc/self/task/" + std::to_string(tid) + "/stat").value_or("");
+    std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+void WaitUntilAsleep(const std::atomic<pid_t>& tid) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((tid == 0 || !ThreadIsAsleep(tid)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+// Accept and Receive blocked without a time-out leave promptly once the
+// stop event is set from another thread, and the sockets stay open.
 TEST(Socket, BlockedAcceptAndReceiveReturnStopped) {
     Pair p = Connected();
     plat::Event stop(true, false);
-    std::atomic<int> done{0};
+    std::atomic<pid_t> acceptTid{0}, receiveTid{0};
     std::atomic<IoResult> acceptResult{IoResult::Ok}, receiveResult{IoResult::Ok};
     std::thread acceptor([&] {
+        acceptTid = static_cast<pid_t>(::gettid());
         Socket s;
         acceptResult = p.listener.Accept(s, plat::kInfinite, &stop);
-        ++done;
     });
     std::thread receiver([&] {
+        receiveTid = static_cast<pid_t>(::gettid());
         char c;
         std::size_t n;
         receiveResult = p.server.Receive(&c, 1, &n, plat::kInfinite, &stop);
-        ++done;
     });
-    ASSERT_TRUE(stop.Set());
+    WaitUntilAsleep(acceptTid);
+    WaitUntilAsleep(receiveTid);
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(stop.Set());
     acceptor.join();
     receiver.join();
-    // Generous bound for a loaded machine; the waits poll the event itself.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(acceptResult.load(), IoResult::Stopped);
     EXPECT_EQ(receiveResult.load(), IoResult::Stopped);
-    EXPECT_TRUE(p.server.IsValid());   // nobody closed it
+    ASSERT_TRUE(p.server.IsValid());
+    ASSERT_TRUE(p.listener.IsValid());
+
     char c;
     std::size_t n = 0;
     EXPECT_EQ(p.server.ReceiveAll(&c, 1, kGenerous, &stop), IoResult::Stopped);

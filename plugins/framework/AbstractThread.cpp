@@ -1,0 +1,77 @@
+#include "plugins/framework/AbstractThread.h"
+
+#include "plugins/framework/Trace.h"
+
+#include "platform/Log.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+CAbstractThread::~CAbstractThread()
+{
+    // Owners stop their threads before deleting them; a thread still running
+    // here gets a short last chance and is then waited for (WorkerThread).
+    if (worker_.IsRunning() && !worker_.Join(50))
+        plat::LogF(plat::LogLevel::Warning, "Thread %s still running at destruction", GetName());
+}
+
+bool CAbstractThread::Create()
+{
+    created_ = true;
+    return true;
+}
+
+bool CAbstractThread::Start()
+{
+    if (!created_ || worker_.IsRunning())
+        return false;
+    Trace("Starting thread %s\n", GetName());
+    return worker_.Start([this] { return ThreadProc(); }, std::string(GetName()).substr(0, 15));
+}
+
+int CAbstractThread::ThreadProc()
+{
+    threadId_.store(static_cast<std::uint32_t>(::syscall(SYS_gettid)));
+    Trace("Entering ThreadProc for thread %s 0x%X\n", GetName(), threadId_.load());
+    Run();
+    Trace("Leaving ThreadProc for thread %s\n", GetName());
+    return 1;
+}
+
+bool CAbstractThread::Stop(int ms)
+{
+    if (!worker_.IsRunning()) {
+        worker_.Join(0);
+        return true;
+    }
+    if (worker_.Join(ms)) {
+        Trace("Wait on thread %s succeeded\n", GetName());
+        return true;
+    }
+    plat::LogF(plat::LogLevel::Warning, "Wait on thread %s failed; the thread is left running", GetName());
+    return false;
+}
+
+void DestroyThread(std::unique_ptr<CAbstractThread> thread, int ms)
+{
+    if (!thread)
+        return;
+    if (thread->Stop(ms)) {
+        thread.reset();
+        return;
+    }
+    // Kept for the running thread: freeing it would pull its object away.
+    static std::mutex keptLock;
+    static std::vector<CAbstractThread*>* kept = new std::vector<CAbstractThread*>;
+    std::lock_guard<std::mutex> lock(keptLock);
+    plat::LogF(plat::LogLevel::Warning, "Thread %s kept after a stop time-out", thread->GetName());
+    kept->push_back(thread.release());
+}
+
+} // namespace sim

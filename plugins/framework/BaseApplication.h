@@ -1,0 +1,46 @@
+#pragma once
+// The board application: builds the modules of a plug-in in a fixed order,
+// runs them and tears them down again.
+
+#include <cstdint>
+#include <memory>
+
+class ISimObserver;
+
+namespace sim {
+
+class CBaseControl;
+class CComThread;
+class CMessageHeap;
+class CMsgDispatcher;
+class CUdpThread;
+
+class CBaseApplication {
+public:
+    explicit CBaseApplication(ISimObserver* observer);
+    virtual ~CBaseApplication();
+    CBaseApplication(const CBaseApplication&) = delete;
+    CBaseApplication& operator=(const CBaseApplication&) = delete;
+
+    virtual std::unique_ptr<CBaseControl> CreateControl() = 0;
+    virtual bool Init();
+    virtual bool Start();
+    virtual bool Run();
+    // Stops and deletes the modules; safe to call more than once.
+    virtual bool Stop();
+
+    CMsgDispatcher* Dispatcher() const { return dispatcher_.get(); }
+    CBaseControl* Control() const { return control_.get(); }
+    CComThread* HostLink() const { return link_.get(); }
+    bool HasDiscovery() const { return udp_ != nullptr; }
+
+protected:
+    ISimObserver* observer_;
+    std::unique_ptr<CMessageHeap> heap_;
+    std::unique_ptr<CMsgDispatcher> dispatcher_;
+    std::unique_ptr<CBaseControl> control_;
+    std::unique_ptr<CComThread> link_;
+    std::unique_ptr<CUdpThread> udp_;
+};
+
+} // namespace sim

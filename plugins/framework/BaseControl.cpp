@@ -1,0 +1,427 @@
+#include "plugins/framework/BaseControl.h"
+
+#include "plugins/framework/BoardInfoRecord.h"
+#include "plugins/framework/BoardPlatform.h"
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/Display.h"
+#include "plugins/framework/FpgaImageRecord.h"
+#include "plugins/framework/SensorBus.h"
+#include "plugins/framework/StatusTexts.h"
+#include "plugins/framework/Trace.h"
+
+#include "comm/DeviceCommands.h"
+
+#include <cstring>
+
+namespace sim {
+namespace {
+
+constexpr std::uint32_t kSelfTestResultSize = 32;
+// Serial record writes (HOST_CMD_CONTROL_17 and _18; not used by the program).
+constexpr std::uint16_t kCmdWriteSerial = 17;
+constexpr std::uint16_t kCmdWriteValue64 = 18;
+
+} // namespace
+
+CBaseControl::CBaseControl(IMsgDispatcher* dispatcher, const BoardObjects& board)
+    : CMsgThread(dispatcher, kModuleControl), board_(board)
+{
+}
+
+CBaseControl::~CBaseControl() = default;
+
+int CBaseControl::VariantFromIdentity(std::uint32_t identity)
+{
+    switch (identity) {
+    case 0x69052101: return 1;
+    case 0x69052902: return 2;
+    case 0x69052903: return 3;
+    case 0x69052904: return 4;
+    case 0x69052D05: return 5;
+    case 0x69052D06: return 6;
+    case 0x69054114: return 7;
+    case 0x69054117: return 8;
+    default: return 0;
+    }
+}
+
+bool CBaseControl::Create()
+{
+    if (!CMsgThread::Create())
+        return false;
+    CBoardState::Instance().RefreshBusMode();
+    const bool attached = AttachToDispatcher();
+    boardVariant_ = VariantFromIdentity(kIdentityWord);
+    if (!attached)
+        return false;
+    if (board_.fpga)
+        board_.fpga->ResetIdentifiers(CBoardState::Instance().BoardKind());
+    words_ = std::make_unique<CStatusWords>();
+    scroller_ = std::make_unique<CStatusScroller>(board_.platform);
+    return scroller_->Initialise();
+}
+
+bool CBaseControl::OnInit()
+{
+    if (!InitializeModules())
+        return false;
+    scroller_->Build();
+    scroller_->RestartAtBeginning();
+    RefreshTexts();
+    if (!displayTimerRunning_)
+        SetDisplayTimer(300);
+    if (!sensorTimerRunning_)
+        SetSensorTimer(1000);
+    return true;
+}
+
+bool CBaseControl::OnExit()
+{
+    ShutdownModules();
+    Queue().KillTimer(kDisplayTimer);
+    Queue().KillTimer(kSensorTimer);
+    displayTimerRunning_ = sensorTimerRunning_ = false;
+    return true;
+}
+
+void CBaseControl::SetSensorTimer(int periodMs)
+{
+    sensorTimerRunning_ = Queue().SetTimer(kSensorTimer, periodMs);
+}
+
+void CBaseControl::KillSensorTimer()
+{
+    Queue().KillTimer(kSensorTimer);
+    sensorTimerRunning_ = false;
+}
+
+void CBaseControl::SetDisplayTimer(int periodMs)
+{
+    displayTimerRunning_ = Queue().SetTimer(kDisplayTimer, periodMs);
+}
+
+void CBaseControl::RefreshTexts()
+{
+    CBoardState& board = CBoardState::Instance();
+    words_->SetBusText(board.BusMode());
+    const std::uint32_t period = board.ClockPeriod();
+    if (period != lastClockPeriod_) {
+        lastClockPeriod_ = period;
+        lastClockPeriodText_ = RenderClock(period).shortText;
+    }
+    words_->SetClockText(lastClockPeriodText_);
+    words_->SetLinkWidthText(board.LinkWidth());
+}
+
+bool CBaseControl::Progress(std::uint32_t value, std::uint32_t total)
+{
+    const std::uint32_t percent =
+        total ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) * 100 / total) : 0;
+    return SendProgress(1, percent, 100);
+}
+
+bool CBaseControl::Answer(std::uint16_t command, const void* data, std::uint32_t length)
+{
+    HostMessage* m = NewHostMessage(command, length, data);
+    return m && Post(kModuleHostLink, m);
+}
+
+bool CBaseControl::AnswerWords(std::uint16_t command, const std::uint32_t* words, std::uint32_t count)
+{
+    return PostWords(kModuleHostLink, command, words, count);
+}
+
+bool CBaseControl::PayloadAtLeast(const HostMessage* m, std::uint32_t bytes) const
+{
+    if (HasValidPayload(m) && m->length >= bytes)
+        return true;
+    Trace("Control: command %d with a payload of %u bytes ignored (%u needed)\n", m->command,
+          static_cast<unsigned>(m->length), static_cast<unsigned>(bytes));
+    return false;
+}
+
+void CBaseControl::SendBoardInfo()
+{
+    HwInfo_T record;
+    BoardInfoSources sources;
+    sources.platform = board_.platform;
+    sources.fpga = board_.fpga;
+    sources.sensors = board_.sensors;
+    sources.boardVariant = boardVariant_;
+    sources.carrierKind = CarrierKind();
+    sources.analyzerVariant = AnalyzerVariant();
+    BuildBoardInfo(&record, sources);
+    Answer(HOST_CMD_BOARD_INFO, &record, sizeof record);
+}
+
+bool CBaseControl::OnWindowsMessage(const ThreadMsg& m)
+{
+    if (m.message == WM_TIMER && m.wParam == kDisplayTimer) {
+        OnDisplayTick();
+    } else if (m.message == WM_TIMER && m.wParam == kSensorTimer) {
+        if (samplingEnabled_)
+            SampleSensors();
+    } else if (m.message == WM_APP_TEST_THREAD_EXIT) {
+        if (StopSelfTest()) {
+            if (!identified_)
+                selfTestPending_ = true;
+        } else {
+            Trace("Control: WM_APP_TEST_THREAD_EXIT received while no thread\n");
+        }
+    }
+    return m.message != WM_QUIT;
+}
+
+void CBaseControl::OnDisplayTick()
+{
+    CDisplay& display = CDisplay::Instance();
+    if (identified_) {
+        display.Show(words_->Next().c_str(), DisplayMode::Standing);
+        return;
+    }
+    display.Show(scroller_->NextWindow().c_str(), DisplayMode::Passing);
+    display.PulseIndicator();
+    display.ToggleBlink();
+}
+
+void CBaseControl::SampleSensors()
+{
+    SensorRecord r{};
+    const bool ok = board_.sensors && board_.sensors->ReadRecord(&r, CBoardState::Instance().BoardKind());
+    if (!ok) {
+        Trace("Failed to sample I2C\n");
+        OnSensorSample(false, &r);
+    } else {
+        OnSensorSample(true, &r);
+        const bool valid = static_cast<std::uint8_t>(r.temperatureC) != 255;
+        if (valid != sensorsValid_) {
+            sensorsValid_ = valid;
+            KillSensorTimer();
+        }
+        words_->UpdateFromSensors(r);
+        if (identified_)
+            Answer(HOST_CMD_SENSOR_DATA, &r, sizeof r);
+    }
+    if (!sensorTimerRunning_)
+        SetSensorTimer(1500);
+}
+
+void CBaseControl::HandleIdentify()
+{
+    if (identified_)
+        return;
+    const std::uint32_t serial = CBoardState::Instance().SerialNumber(0);
+    AnswerWords(HOST_CMD_IDENTIFY, &serial, 1);
+    identified_ = true;
+    CDisplay::Instance().PulseIndicator();
+}
+
+void CBaseControl::OnFirmwareUpload(HostMessage* m)
+{
+    Trace("Control - Command not handled\n");
+}
+
+void CBaseControl::HandleSelfTest(HostMessage* m)
+{
+    auto answerStatus = [this](std::uint32_t status) {
+        std::uint8_t result[kSelfTestResultSize] = {};
+        qb::comm::WriteLe32(result + 12, status);
+        Answer(HOST_CMD_MEM_SELF_TEST_RESULT, result, sizeof result);
+    };
+    switch (m->command) {
+    case HOST_CMD_MEM_SELF_TEST_START:
+        if (SelfTestRunning()) {
+            SendError(3, 9);
+            return;
+        }
+        selfTestPending_ = false;
+        Trace("Control - Initializing and starting test thread\n");
+        StartSelfTest(m);
+        if (!SelfTestRunning()) {
+            Trace("Control - Self-test init failed\n");
+            answerStatus(9);
+        }
+        return;
+    case HOST_CMD_MEM_SELF_TEST_GET_STATUS:
+        Trace("Control - HOST_CMD_MEM_SELF_TEST_GET_STATUS received\n");
+        if (SelfTestRunning()) {
+            PostCopy(m, kModuleSelfTest);
+        } else if (selfTestPending_) {
+            selfTestPending_ = false;
+            answerStatus(4);
+        }
+        return;
+    case HOST_CMD_MEM_SELF_TEST_STOP:
+        if (!PayloadAtLeast(m, 4))
+            return;
+        if (PayloadWord(m, 0) == 0) {
+            Trace("Control - Cancelling test thread\n");
+            StopSelfTest();
+            answerStatus(10);
+        } else {
+            PostCopy(m, kModuleSelfTest);
+        }
+        return;
+    default:
+        Trace("Control - Command not handled\n");
+        SendError(3, 9);
+        return;
+    }
+}
+
+void CBaseControl::HandleDebugAccess(HostMessage* m)
+{
+    if (!PayloadAtLeast(m, 24))
+        return;
+    if (PayloadWord(m, 2) == 5) {
+        PostCopy(m, kModuleHostLink);
+        return;
+    }
+    std::uint32_t words[6];
+    for (std::uint32_t i = 0; i < 6; ++i)
+        words[i] = PayloadWord(m, i);
+    words[0] = 0;
+    words[4] = 0;
+    AnswerWords(HOST_CMD_DEBUG_MEMORY_ACCESS, words, 6);
+}
+
+void CBaseControl::HandleDebugFlags(HostMessage* m)
+{
+    if (!PayloadAtLeast(m, 8))
+        return;
+    CBoardState& board = CBoardState::Instance();
+    const std::uint32_t set = PayloadWord(m, 0), clear = PayloadWord(m, 1);
+    if (set == 0 && clear == 0) {
+        const std::uint32_t flags = board.DebugFlags();
+        const std::uint32_t words[2] = {flags, ~flags};
+        AnswerWords(HOST_CMD_RESET_IRQ_OPTION, words, 2);
+        return;
+    }
+    const std::uint32_t before = board.DebugFlags();
+    const std::uint32_t after = board.ModifyDebugFlags(set, clear);
+    const bool bit0Raised = !(before & 1) && (after & 1);
+    if (!bit0Raised)
+        PostWords(board.BoardKind() == 3 ? kModuleAnalyzer : kModuleCarrier, HOST_CMD_INT_904, nullptr, 0);
+}
+
+void CBaseControl::HandleNetworkSettingsRead()
+{
+    if (!board_.platform)
+        return;
+    std::uint8_t record[kNetworkSettingsSize];
+    if (BuildNetworkSettings(record, *board_.platform))
+        Answer(HOST_CMD_HW_OPTIONS, record, sizeof record);
+}
+
+void CBaseControl::HandleCreateChecksums(HostMessage* m)
+{
+    CDisplay& display = CDisplay::Instance();
+    display.Show("CSUM", DisplayMode::Passing);
+    if (PayloadWord(m, 0) != 0) {
+        std::uint8_t name[16] = {};
+        std::memcpy(name, "Invalid", 7);
+        CBoardState::Instance().SetName(name);
+        RebuildScroll();
+    }
+    const std::uint8_t checksums[12] = {};
+    Answer(HOST_CMD_CHECKSUMS, checksums, sizeof checksums);
+    display.Show(nullptr, DisplayMode::Restore);
+}
+
+bool CBaseControl::OnMessage(HostMessage* m)
+{
+    CBoardState& board = CBoardState::Instance();
+    switch (m->command) {
+    case HOST_CMD_FIRMWARE_UPLOAD_START:
+    case HOST_CMD_FIRMWARE_UPLOAD_END:
+    case HOST_CMD_FIRMWARE_UPLOAD_BLOCK:
+        OnFirmwareUpload(m);
+        break;
+    case HOST_CMD_ECHO:
+        PostCopy(m, kModuleHostLink);
+        break;
+    case HOST_CMD_GET_BOARD_INFO:
+        SendBoardInfo();
+        break;
+    case HOST_CMD_IDENTIFY:
+        HandleIdentify();
+        break;
+    case HOST_CMD_MEM_SELF_TEST_START:
+    case HOST_CMD_MEM_SELF_TEST_GET_STATUS:
+    case HOST_CMD_MEM_SELF_TEST_STOP:
+        HandleSelfTest(m);
+        break;
+    case HOST_CMD_DEBUG_MEMORY_ACCESS:
+        HandleDebugAccess(m);
+        break;
+    case kCmdWriteSerial:
+        if (PayloadAtLeast(m, 8)) {
+            const std::uint32_t copy = PayloadWord(m, 0);
+            if (copy <= 1)
+                board.WriteSerialNumber(static_cast<int>(copy), PayloadWord(m, 1));
+        }
+        break;
+    case kCmdWriteValue64:
+        if (PayloadAtLeast(m, 12)) {
+            const std::uint32_t copy = PayloadWord(m, 0);
+            if (copy <= 1)
+                board.WriteValue64(static_cast<int>(copy), PayloadWord(m, 1), PayloadWord(m, 2));
+        }
+        break;
+    case HOST_CMD_SET_HW_OPTIONS:
+        if (PayloadAtLeast(m, kNetworkSettingsSize) && board_.platform)
+            StoreNetworkSettings(m->payload, *board_.platform);
+        break;
+    case HOST_CMD_HW_OPTIONS:
+        HandleNetworkSettingsRead();
+        break;
+    case HOST_CMD_SENSOR_SAMPLING:
+        if (PayloadAtLeast(m, 4)) {
+            samplingEnabled_ = PayloadWord(m, 0) != 0;
+            if (!samplingEnabled_)
+                KillSensorTimer();
+            else if (!sensorTimerRunning_)
+                SetSensorTimer(1000);
+        }
+        break;
+    case HOST_CMD_SET_DEVICE_NAME:
+        if (PayloadAtLeast(m, 16)) {
+            board.SetName(m->payload);
+            RebuildScroll();
+        }
+        break;
+    case HOST_CMD_RESET_IRQ_OPTION:
+        HandleDebugFlags(m);
+        break;
+    case HOST_CMD_CONTROL_33:
+        if (PayloadAtLeast(m, 4))
+            words_->SelectRotation(PayloadWord(m, 0));
+        break;
+    case HOST_CMD_CREATE_CHECKSUMS:
+        HandleCreateChecksums(m);
+        break;
+    case HOST_CMD_INT_CONNECTED:
+        SetDisplayTimer(800);
+        break;
+    case HOST_CMD_INT_DISCONNECTED:
+        PostCopy(m, kModuleSelfTest);
+        AbandonFirmwareUpload();
+        SetDisplayTimer(300);
+        identified_ = false;
+        scroller_->RestartAtBeginning();
+        break;
+    case HOST_CMD_INT_BYTE_STATUS:
+        if (PayloadAtLeast(m, 8)) {
+            const bool only = words_->UpdateUnitState(PayloadWord(m, 0), PayloadWord(m, 1));
+            if (identified_ && only)
+                CDisplay::Instance().Show(words_->Next().c_str(), DisplayMode::Standing);
+        }
+        break;
+    default:
+        Trace("Unknown control module message\n");
+        break;
+    }
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,24 @@
+#pragma once
+// A host link endpoint: connects one host at a time and moves bytes.
+
+#include <cstdint>
+
+namespace sim {
+
+class IComHandler {
+public:
+    virtual ~IComHandler() = default;
+    // Blocks until a host is connected (or the transport stops); *peerOut the
+    // host's IPv4 address (host order), kNoPeer on failure.
+    virtual bool ComConnect(std::uint32_t* peerOut) = 0;
+    // Closes the connection and the listening socket (transport thread only).
+    virtual void ComClose() = 0;
+    // Ends the current connection from any thread; the transport's pending
+    // read then fails and the transport closes the endpoint itself.
+    virtual void ComShutdown() = 0;
+    // true only when exactly count bytes were transferred.
+    virtual bool ComRead(void* buffer, std::uint32_t count) = 0;
+    virtual bool ComWrite(const void* data, std::uint32_t count) = 0;
+};
+
+} // namespace sim

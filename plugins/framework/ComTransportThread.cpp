@@ -1,0 +1,134 @@
+#include "plugins/framework/ComTransportThread.h"
+
+#include "plugins/framework/ComThread.h"
+#include "plugins/framework/LinkState.h"
+#include "plugins/framework/Trace.h"
+
+#include "comm/DeviceCommands.h"
+
+#include "platform/Waitable.h"
+
+namespace sim {
+
+CComTransportThread::CComTransportThread(CComThread* link) : link_(link), peer_(kNoPeer) {}
+
+CComTransportThread::~CComTransportThread() = default;
+
+bool CComTransportThread::Create()
+{
+    return CreateEndpoint() && CAbstractThread::Create();
+}
+
+bool CComTransportThread::Stop(int ms)
+{
+    stop_.store(true);
+    stopEvent_.Set();
+    return CAbstractThread::Stop(ms);
+}
+
+void CComTransportThread::OnConnecting() { Trace("Communication connection initiated\n"); }
+
+void CComTransportThread::OnConnected()
+{
+    Trace("Communication connection established\n");
+    // The analyzer learns about the new host as if the host had said so.
+    if (HostMessage* m = NewHostMessage(HOST_CMD_ANALYZER_111, 0))
+        link_->DispatchHostMessage(this, m);
+}
+
+void CComTransportThread::OnDisconnecting() { Trace("Communication connection going down\n"); }
+
+int CComTransportThread::Run()
+{
+    Trace("Communication transport thread started\n");
+    bool connected = false;
+    while (!stop_.load()) {
+        OnConnecting();
+        std::uint32_t peer = kNoPeer;
+        const bool ok = endpoint_->ComConnect(&peer);
+        if (stop_.load())
+            break;
+        if (!ok || !link_->OnTransportConnected(this, peer)) {
+            endpoint_->ComClose();
+            continue;
+        }
+        connected = true;
+        peer_.store(peer);
+        OnConnected();
+        while (HostMessage* m = ReadMessage()) {
+            if (!link_->DispatchHostMessage(this, m))
+                Trace("Failed to dispatch received host message\n");
+        }
+        Trace("Failed to read message from host\n");
+        if (stop_.load())
+            break;
+        OnDisconnecting();
+        link_->OnTransportDisconnected(this);
+        connected = false;
+        peer_.store(kNoPeer);
+        endpoint_->ComClose();
+    }
+    if (connected)
+        link_->OnTransportDisconnected(this);
+    endpoint_->ComClose();
+    Trace("Communication transport thread ended\n");
+    return 0;
+}
+
+HostMessage* CComTransportThread::ReadMessage()
+{
+    HostMessage* m = NewHostRecord();
+    if (!m)
+        return nullptr;
+    std::uint8_t header[qb::comm::kHeaderSize];
+    if (!endpoint_->ComRead(header, sizeof header)) {
+        Trace("Failed to read command header from host\n");
+        FreeHostMessage(m);
+        return nullptr;
+    }
+    const qb::comm::MessageHeader h = qb::comm::DecodeHeader(header);
+    m->command = h.command;
+    m->busType = h.busType;
+    m->dataType = h.dataType;
+    if (h.command == HOST_CMD_USB_SCAN) {
+        Trace("USB scan request received while connected\n");
+        FreeHostMessage(m);
+        return nullptr;
+    }
+    Trace("Received from host: cmd %d busType %d length %d\n", h.command, h.busType, static_cast<int>(h.length));
+    if (h.length > kMaxPayload) {
+        Trace("Length validation failed on host command\n");
+        FreeHostMessage(m);
+        return nullptr;
+    }
+    if (h.length == 0)
+        return m;
+    if (!AllocatePayload(m, h.length)) {
+        Trace("Failed to allocate memory for host message data\n");
+        stopEvent_.Wait(1000);
+        if (stop_.load() || !AllocatePayload(m, h.length)) {
+            Trace("Failed twice to allocate memory for host message data\n");
+            FreeHostMessage(m);
+            return nullptr;
+        }
+    }
+    if (!endpoint_->ComRead(m->payload, h.length)) {
+        Trace("Failed to read data from host\n");
+        FreeHostMessage(m);
+        return nullptr;
+    }
+    return m;
+}
+
+bool CComTransportThread::WriteMessage(const HostMessage* m)
+{
+    if (!HasValidPayload(m))
+        return false;
+    std::uint8_t header[qb::comm::kHeaderSize];
+    qb::comm::EncodeHeader(qb::comm::MessageHeader{m->command, m->busType, m->dataType, m->length}, header);
+    if (!endpoint_->ComWrite(header, sizeof header))
+        return false;
+    return m->length == 0 || endpoint_->ComWrite(m->payload, m->length);
+}
+
+} // namespace sim

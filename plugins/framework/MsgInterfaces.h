@@ -1,0 +1,60 @@
+#pragma once
+// How modules reach each other: every module is an IMsgHandler in one slot
+// of the dispatcher; a message travels in an envelope naming target and
+// sender, and goes back to its sender (which frees it) once handled.
+
+#include "plugins/framework/HostMessage.h"
+
+#include <cstdint>
+
+namespace sim {
+
+// Module ids: the slots of the dispatcher.
+enum ModuleId : int {
+    kModuleHostLink = 0,
+    kModuleExerciser = 1,
+    kModuleAnalyzer = 2,
+    kModuleChecker = 3,
+    kModuleStatistics = 4,
+    kModuleControl = 5,
+    kModuleUnused6 = 6,
+    kModuleSelfTest = 7,
+    kModuleCarrier = 8,
+    kModuleCount = 9,
+};
+
+struct MsgEnvelope {
+    int target = -1;
+    int sender = -1;
+    HostMessage* message = nullptr;
+};
+
+class IMsgHandler {
+public:
+    virtual HostMessage* Accept(int sender, HostMessage* m) = 0;
+    virtual bool Release(int sender, HostMessage* m) = 0;
+    virtual bool Post(const MsgEnvelope* e) = 0;
+
+protected:
+    ~IMsgHandler() = default;
+};
+
+class IMsgObserver {
+public:
+    virtual bool Attach(int id, IMsgHandler* h) = 0;
+    virtual bool Detach(IMsgHandler* h) = 0;
+
+protected:
+    ~IMsgObserver() = default;
+};
+
+class IMsgDispatcher : public IMsgHandler {
+public:
+    virtual ~IMsgDispatcher() = default;
+    virtual IMsgObserver* Observer() = 0;
+};
+
+// The module that serves a host command, or -1.
+int ModuleForCommand(std::uint32_t command);
+
+} // namespace sim

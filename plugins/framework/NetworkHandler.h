@@ -1,0 +1,53 @@
+#pragma once
+// The TCP endpoint of the host link. It listens on 127.0.0.1 only: the
+// program reaches its plug-ins over loopback, and a port open to the network
+// would let any host drive the board. While a host is connected the
+// listening socket is closed, so a second host's connect is refused.
+
+#include "plugins/framework/ComHandler.h"
+
+#include "platform/Event.h"
+#include "platform/Socket.h"
+
+#include <mutex>
+#include <string>
+
+namespace sim {
+
+class CNetworkHandler : public IComHandler {
+public:
+    // stop (not owned) ends a pending accept or read.
+    CNetworkHandler(std::uint16_t port, plat::Event* stop);
+    ~CNetworkHandler() override;
+
+    // Opens the listening socket; false (with the reason) when the port is taken.
+    bool Listen(std::string* error = nullptr);
+
+    bool ComConnect(std::uint32_t* peerOut) override;
+    void ComClose() override;
+    void ComShutdown() override;
+    bool ComRead(void* buffer, std::uint32_t count) override;
+    bool ComWrite(const void* data, std::uint32_t count) override;
+
+    std::uint16_t Port() const { return port_; }
+
+private:
+    static constexpr int kWriteTimeoutMs = 10000;
+    static constexpr int kRelistenDelayMs = 1000;
+
+    std::uint16_t port_;
+    plat::Event* stop_;
+    std::mutex lock_;   // the connected socket against writes and shutdowns
+    plat::Socket listening_;
+    plat::Socket connected_;
+};
+
+// Where the host link listens (for diagnostics and tests): IPv4 and port in
+// host order, 0 when it does not listen.
+struct ListeningEndpoint {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+ListeningEndpoint HostLinkEndpoint();
+
+} // namespace sim

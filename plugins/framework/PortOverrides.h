@@ -1,0 +1,18 @@
+#pragma once
+// The simulator's fixed ports (host link 24001, discovery 8000 and 9000)
+// can be moved by tests and test tools through the environment variables
+// QB_SIM_TCP_PORT, QB_SIM_DISCOVERY_PORT and QB_SIM_DISCOVERY_ANSWER_PORT,
+// so that parallel test runs never collide. Read at start.
+
+#include <cstdint>
+
+namespace sim {
+
+// The value of the variable when it holds a port 1 to 65535, else fallback.
+std::uint16_t PortFromEnvironment(const char* variable, std::uint16_t fallback);
+
+constexpr const char* kTcpPortVariable = "QB_SIM_TCP_PORT";
+constexpr const char* kDiscoveryPortVariable = "QB_SIM_DISCOVERY_PORT";
+constexpr const char* kDiscoveryAnswerPortVariable = "QB_SIM_DISCOVERY_ANSWER_PORT";
+
+} // namespace sim

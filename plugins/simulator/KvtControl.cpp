@@ -1,0 +1,147 @@
+#include "plugins/simulator/KvtControl.h"
+
+#include "plugins/simulator/ModuleContainer.h"
+
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/BusModeRegisters.h"
+#include "plugins/framework/StartParameters.h"
+#include "plugins/framework/Trace.h"
+
+#include "comm/DeviceCommands.h"
+
+namespace sim {
+
+CKvtControl::CKvtControl(IMsgDispatcher* dispatcher, const BoardObjects& board) : CBaseControl(dispatcher, board) {}
+
+CKvtControl::~CKvtControl()
+{
+    if (container_)
+        container_->Shutdown();
+}
+
+std::int32_t CKvtControl::CarrierKind() const
+{
+    // The carrier control module (the exerciser carrier) is not part of this board yet.
+    return 0;
+}
+
+std::int32_t CKvtControl::AnalyzerVariant() const
+{
+    if (!container_ || !container_->Data(kModuleAnalyzer))
+        return 0;
+    return StartBusType() == 3 ? 2 : 1;
+}
+
+bool CKvtControl::InitializeContainer()
+{
+    if (container_)
+        return true;
+    Trace("Initializing SAM modules\n");
+    if (CBoardState::Instance().SerialNumber(0) == 0)
+        return true;
+    auto container = std::make_unique<CModuleContainer>(Dispatcher(), CBoardState::Instance().BoardKind());
+    const bool initialised = container->Initialize();
+    container_ = std::move(container);
+    return initialised && container_->CreateModules();
+}
+
+bool CKvtControl::InitializeModules()
+{
+    Trace("Initializing FPGA modules\n");
+    if (!InitializeContainer())
+        return false;
+    // The carrier control module joins here once the board has one.
+    return true;
+}
+
+void CKvtControl::ShutdownModules()
+{
+    Trace("Shutting down FPGA modules\n");
+    if (container_) {
+        container_->Shutdown();
+        container_.reset();
+    }
+    for (std::uint32_t unit = 0; unit < 4; ++unit)
+        words_->UpdateUnitState(unit, 0);
+}
+
+void CKvtControl::Reboot()
+{
+    Trace("Restarting platform\n");
+    ShutdownModules();
+    Trace("Reloading FPGA %d\n", 0);
+    Trace("Reloading FPGA %d\n", 1);
+    PostWords(kModuleHostLink, HOST_CMD_DISCONNECT, nullptr, 0);
+    CBoardState::Instance().RefreshBusMode();
+    if (!InitializeModules()) {
+        Trace("Error occured when restarting FPGA modules\n");
+        ShutdownModules();
+        SendError(4, 0);
+    }
+    RefreshTexts();
+    scroller_->Build();
+    SendBoardInfo();
+}
+
+bool CKvtControl::OnMessage(HostMessage* m)
+{
+    CBusModeRegisters& registers = CBusModeRegisters::Instance();
+    const int boardKind = CBoardState::Instance().BoardKind();
+    switch (m->command) {
+    case HOST_CMD_REBOOT:
+        Reboot();
+        return true;
+    case HOST_CMD_GET_BOARD_INFO:
+        SendBoardInfo();
+        return true;
+    case HOST_CMD_MODULE_STATUS:
+        PostCopy(m, kModuleHostLink);
+        RebuildScroll();
+        RefreshTexts();
+        return true;
+    case HOST_CMD_CONTROL_28:
+        SendCopySync(m, kModuleCarrier);
+        Answer(HOST_CMD_CONTROL_28, nullptr, 0);
+        return true;
+    case HOST_CMD_CONTROL_30:
+        if (PayloadAtLeast(m, 8)) {
+            registers.SetBusMode(PayloadWord(m, 0));
+            if (boardKind == 5)
+                registers.SetBusMode(PayloadWord(m, 1), true);
+            Answer(HOST_CMD_CONTROL_30, nullptr, 0);
+        }
+        return true;
+    case HOST_CMD_CONTROL_32:
+        PostCopy(m, kModuleCarrier);
+        return true;
+    case HOST_CMD_CONTROL_34:
+        if (PayloadAtLeast(m, 8)) {
+            registers.SetCarrierSelection(PayloadWord(m, 0), PayloadWord(m, 1));
+            Answer(HOST_CMD_CONTROL_34, nullptr, 0);
+        }
+        return true;
+    case HOST_CMD_CONTROL_35:
+        if (PayloadAtLeast(m, 4)) {
+            if (boardKind == 5) {
+                const std::uint8_t value = registers.Register(1, 1);
+                registers.SetRegister(1, 1,
+                                      static_cast<std::uint8_t>((value & ~1u) | (PayloadWord(m, 0) ? 1u : 0u)));
+            }
+            Answer(HOST_CMD_CONTROL_35, nullptr, 0);
+        }
+        return true;
+    case HOST_CMD_BUS_RESET:
+        PostCopy(m, kModuleHostLink);
+        if (PayloadWord(m, 0) != 0) {
+            if (!container_)
+                InitializeContainer();
+            RebuildScroll();
+            RefreshTexts();
+        }
+        return true;
+    default:
+        return CBaseControl::OnMessage(m);
+    }
+}
+
+} // namespace sim

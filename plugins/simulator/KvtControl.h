@@ -1,0 +1,36 @@
+#pragma once
+// The control module of the PCI, PCI-X and VME simulator: the module
+// container and the board's bus-mode and reboot commands.
+
+#include "plugins/framework/BaseControl.h"
+
+#include <memory>
+
+namespace sim {
+
+class CModuleContainer;
+
+class CKvtControl : public CBaseControl {
+public:
+    CKvtControl(IMsgDispatcher* dispatcher, const BoardObjects& board);
+    ~CKvtControl() override;
+
+    const char* GetName() const override { return "KvtControlThread"; }
+    bool OnMessage(HostMessage* m) override;
+    bool InitializeModules() override;
+    void ShutdownModules() override;
+
+    CModuleContainer* Container() const { return container_.get(); }
+
+protected:
+    std::int32_t CarrierKind() const override;
+    std::int32_t AnalyzerVariant() const override;
+
+private:
+    bool InitializeContainer();
+    void Reboot();
+
+    std::unique_ptr<CModuleContainer> container_;
+};
+
+} // namespace sim

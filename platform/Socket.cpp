@@ -196,6 +196,10 @@ Socket Socket::ConnectTcp(std::uint32_t address, std::uint16_t port, int timeout
 Socket Socket::ListenTcp(std::uint32_t address, std::uint16_t port, int backlog, std::string* error) {
     Socket s = SocketNew(SOCK_STREAM, error);
     if (!s.IsValid()) return s;
+    // A server re-opened on its port while old connections linger in
+    // TIME_WAIT (Linux still refuses a second listener on the port).
+    int reuse = 1;
+    ::setsockopt(s.fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in sa = SocketAddress(address, port);
     if (::bind(s.fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         SocketSetError(error, SocketErrnoText(("cannot listen on " + FormatIPv4(address) + ":" + std::to_string(port)).c_str(), errno));

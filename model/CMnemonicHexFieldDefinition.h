@@ -1,0 +1,33 @@
+#pragma once
+// Mnemonic kind over the hexadecimal kind: values and patterns show by
+// name where one matches, else in hexadecimal.
+
+#include "model/CHexFieldDefinition.h"
+#include "model/MnemonicValues.h"
+
+class CMnemonicHexFieldDefinition : public CHexFieldDefinition {
+public:
+    CMnemonicHexFieldDefinition() { SetKind(kKindMnemonicHex); }
+
+    int GetDisplayWidth() const override;
+    void GetMnemonicList(std::vector<std::string>& list, bool withPatterns) override;
+    int FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
+                    const CAddrMnemonicArray* mnemonics, const DecodeContext* context, SampleWords related) override;
+    void ParsePattern(std::string& text, std::uint64_t& value, std::uint64_t& maskOrHigh, int& negate, int& range,
+                      int& edge, int& fullWidth, int& seqCode) override;
+    const std::string& FormatPattern(std::uint64_t value, std::uint64_t maskOrHigh, int style, int negate,
+                                     int range, int edge, int fullWidth, int seqCode) override;
+
+    using CHexFieldDefinition::Init;
+    // The mnemonic Init: the hexadecimal Init's effect plus the named values.
+    virtual void Init(std::uint32_t flags, const std::string& name, const std::string& description,
+                      const std::vector<std::uint16_t>& positions, const CMnemonicFieldValueArray& mnemonics);
+
+    const CMnemonicFieldValueArray& GetMnemonics() const { return mnemonics_.Values(); }
+
+protected:
+    const MnemonicValues& Mnemonics() const { return mnemonics_; }
+
+private:
+    MnemonicValues mnemonics_;
+};

@@ -1,0 +1,51 @@
+#include "model/FieldPatternText.h"
+
+#include "model/CFieldDefinition.h"
+
+namespace fieldpattern {
+
+int PatternWidth(const CFieldDefinition* definition, int fullWidth)
+{
+    if (!definition)
+        return 64;
+    const int bits = definition->GetBitCount();
+    const int width = fullWidth ? bits : bits / 2;
+    return width < 64 ? width : 64;
+}
+
+int ParseText(CFieldDefinition* definition, const std::string& text, FieldPattern& pattern)
+{
+    if (!definition)
+        return kNoDefinition;
+    std::string work = text;
+    std::uint64_t a = 0, b = 0;
+    int negate = 0, range = 0, extra = 0, width = pattern.fullWidth, kind = 2;
+    definition->ParsePattern(work, a, b, negate, range, extra, width, kind);
+    if (range && b < a)
+        return kRangeReversed;
+    if (negate && !range && (b & WidthMask(definition->GetBitCount())) == 0)
+        return kNegatedDontCare;
+    pattern.value = a;
+    pattern.edge = extra;
+    pattern.fullWidth = width;
+    pattern.seqCode = kind;
+    pattern.negate = negate;
+    pattern.range = range;
+    if (range) {
+        pattern.high = b;
+        pattern.mask = WidthMask(PatternWidth(definition, width));
+    } else {
+        pattern.mask = b;
+    }
+    return kAccepted;
+}
+
+std::string FormatText(CFieldDefinition* definition, const FieldPattern& p, int style)
+{
+    if (!definition)
+        return {};
+    return definition->FormatPattern(p.value, p.MaskOrHigh(), style, p.negate, p.range, p.edge, p.fullWidth,
+                                     p.seqCode);
+}
+
+} // namespace fieldpattern

@@ -1,0 +1,291 @@
+#include "setup/CField.h"
+
+#include "model/CFieldDefinition.h"
+#include "model/FieldPatternText.h"
+#include "platform/Archive.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kDefinitionNotEditable = 0x80000;
+
+void StoreU64(plat::Archive& ar, std::uint64_t v)
+{
+    ar << static_cast<std::uint32_t>(v) << static_cast<std::uint32_t>(v >> 32);
+}
+
+std::uint64_t LoadU64(plat::Archive& ar)
+{
+    std::uint32_t low = 0, high = 0;
+    ar >> low >> high;
+    return low | (static_cast<std::uint64_t>(high) << 32);
+}
+
+std::uint32_t LoadU32(plat::Archive& ar)
+{
+    std::uint32_t v = 0;
+    ar >> v;
+    return v;
+}
+
+int LoadInt(plat::Archive& ar) { return static_cast<int>(LoadU32(ar)); }
+
+} // namespace
+
+CField::CField(const CField& other) { *this = other; }
+
+CField& CField::operator=(const CField& other)
+{
+    if (&other == this)
+        return *this;
+    definition_ = other.definition_;
+    pattern_ = other.pattern_;
+    optionWord_ = other.optionWord_;
+    storedName_ = other.storedName_;
+    cleared_ = other.cleared_;
+    payloadFlag_ = other.payloadFlag_;
+    payloadValues_ = other.payloadValues_;
+    payloadMasks_ = other.payloadMasks_;
+    return *this;
+}
+
+void CField::SetDefinition(CFieldDefinition* definition, std::uint32_t optionWord)
+{
+    definition_ = definition;
+    optionWord_ = optionWord;
+    if (definition && (definition->GetFlags() & kFlagStartAllOnes)) {
+        pattern_.mask = WidthMask(std::min(64, definition->GetBitCount()));
+        pattern_.value = pattern_.mask;
+    }
+}
+
+int CField::GetDefinitionId() const { return definition_ ? definition_->GetKind() : kKindBase; }
+
+std::string CField::GetName() const { return definition_ ? definition_->GetName() : storedName_; }
+
+int CField::ParseText(const std::string& text) { return fieldpattern::ParseText(definition_, text, pattern_); }
+
+void CField::SetPattern(std::uint64_t value, std::uint64_t mask, std::uint64_t high, int negate, int range,
+                        int extra, int compareKind)
+{
+    const std::uint64_t clip = WidthMask(fieldpattern::PatternWidth(definition_, pattern_.fullWidth));
+    pattern_.value = value & clip;
+    pattern_.mask = mask & clip;
+    pattern_.high = high & clip;
+    pattern_.negate = negate;
+    pattern_.range = range;
+    pattern_.edge = extra;
+    pattern_.seqCode = compareKind;
+}
+
+void CField::GetPattern(std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high, int& negate, int& range,
+                        int& extra, int* compareKind) const
+{
+    value = pattern_.value;
+    mask = pattern_.mask;
+    high = pattern_.high;
+    negate = pattern_.negate;
+    range = pattern_.range;
+    extra = pattern_.edge;
+    if (compareKind)
+        *compareKind = pattern_.seqCode;
+}
+
+int CField::PayloadWordBits() const
+{
+    return definition_ && (definition_->GetFlags() & kFlagAddress) ? 64 : 32;
+}
+
+std::size_t CField::PayloadWordCount() const
+{
+    return definition_ ? static_cast<std::size_t>(definition_->GetBitCount() / PayloadWordBits()) : 0;
+}
+
+std::uint64_t CField::PayloadWordMask() const { return WidthMask(PayloadWordBits()); }
+
+void CField::SetPayloadPattern(const std::vector<std::uint64_t>& values, const std::vector<std::uint64_t>& masks)
+{
+    pattern_.negate = pattern_.range = pattern_.edge = 0;
+    pattern_.high = pattern_.mask = pattern_.value = 0;
+    pattern_.seqCode = 2;
+    const std::size_t n = PayloadWordCount();
+    if (!payloadFlag_ || payloadValues_.size() != n) {
+        payloadValues_.assign(n, 0);
+        payloadMasks_.assign(n, 0);
+        payloadFlag_ = 1;
+    }
+    const std::uint64_t cut = PayloadWordMask();
+    for (std::size_t i = 0; i < n; ++i) {
+        payloadValues_[i] = i < values.size() ? values[i] & cut : 0;
+        payloadMasks_[i] = i < masks.size() ? masks[i] & cut : 0;
+    }
+}
+
+void CField::GetPayloadPattern(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& masks)
+{
+    if (!payloadFlag_) {
+        payloadValues_.assign(PayloadWordCount(), 0);
+        payloadMasks_.assign(PayloadWordCount(), 0);
+        payloadFlag_ = 1;
+    }
+    values = payloadValues_;
+    masks = payloadMasks_;
+}
+
+void CField::GetPayloadPatternNarrow(std::vector<std::uint32_t>& values, std::vector<std::uint32_t>& masks)
+{
+    std::vector<std::uint64_t> v, m;
+    GetPayloadPattern(v, m);
+    values.clear();
+    masks.clear();
+    const bool wide = PayloadWordBits() == 64;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        values.push_back(static_cast<std::uint32_t>(v[i]));
+        masks.push_back(static_cast<std::uint32_t>(m[i]));
+        if (wide) {
+            values.push_back(static_cast<std::uint32_t>(v[i] >> 32));
+            masks.push_back(static_cast<std::uint32_t>(m[i] >> 32));
+        }
+    }
+}
+
+std::string CField::GetText(int style) const
+{
+    if (!overrideText_.empty())
+        return overrideText_;
+    if (cleared_)
+        return {};
+    FieldPattern p = pattern_;
+    if (payloadFlag_ && !payloadValues_.empty()) {
+        p.value = payloadValues_[0];
+        p.mask = payloadMasks_[0];
+    }
+    return fieldpattern::FormatText(definition_, p, style);
+}
+
+std::string CField::GetTooltipText(const CFieldArray& fields, const CAddrMnemonicArray* mnemonics) const
+{
+    std::string text;
+    if (!definition_)
+        return text;
+    FieldPattern p = pattern_;
+    if (payloadFlag_ && !payloadValues_.empty()) {
+        p.value = payloadValues_[0];
+        p.mask = payloadMasks_[0];
+    }
+    definition_->GetPatternToolTip(text, p.value, p.MaskOrHigh(), p.negate, p.range, p.edge, p.fullWidth, &fields,
+                                   mnemonics);
+    return text;
+}
+
+std::string CField::GetHeaderText(int line) const
+{
+    return definition_ ? definition_->GetDescription(line) : std::string();
+}
+
+void CField::GetChoiceList(std::vector<std::string>& list) const
+{
+    if (definition_)
+        definition_->GetMnemonicList(list, true);
+}
+
+std::uint32_t CField::GetOptionWord() const
+{
+    if (cleared_ || (definition_ && (definition_->GetFlags() & kDefinitionNotEditable)))
+        return 0;
+    return optionWord_;
+}
+
+void CField::EncodePattern(std::span<std::uint32_t> planes, std::uint32_t& flags, const CFieldArray& fields,
+                           int wordsPerPlane, int planeCount) const
+{
+    if (cleared_ || !definition_)
+        return;
+    definition_->EncodePattern(planes, *this, fields, wordsPerPlane, planeCount);
+    if (definition_->GetFlags() & kFlagAddressSeq)
+        flags |= static_cast<std::uint32_t>(pattern_.seqCode * 2 + 1);
+}
+
+void CField::Serialize(plat::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kVersion;
+        ar.WriteString(GetName());
+        ar << optionWord_ << static_cast<std::uint32_t>(cleared_) << static_cast<std::uint32_t>(pattern_.edge)
+           << static_cast<std::uint32_t>(pattern_.seqCode) << static_cast<std::uint32_t>(pattern_.negate)
+           << static_cast<std::uint32_t>(pattern_.range) << static_cast<std::uint32_t>(pattern_.fullWidth)
+           << static_cast<std::uint32_t>(payloadFlag_);
+        StoreU64(ar, pattern_.value);
+        StoreU64(ar, pattern_.high);
+        StoreU64(ar, pattern_.mask);
+        if (payloadFlag_) {
+            ar << static_cast<std::uint32_t>(payloadValues_.size()) << static_cast<std::uint32_t>(PayloadWordBits());
+            for (std::size_t i = 0; i < payloadValues_.size(); ++i) {
+                StoreU64(ar, payloadMasks_[i]);
+                StoreU64(ar, payloadValues_[i]);
+            }
+        }
+        return;
+    }
+
+    const std::uint32_t version = LoadU32(ar);
+    if (version < 1 || version > kVersion)
+        throw plat::ArchiveError(plat::Format("Unknown version %u of an event pattern field.", version));
+    CField f;
+    f.storedName_ = ar.ReadString();
+    f.optionWord_ = LoadU32(ar);
+    f.cleared_ = LoadU32(ar) != 0 ? 1 : 0;
+    f.pattern_.edge = LoadInt(ar);
+    f.pattern_.seqCode = version >= 4 ? LoadInt(ar) : 2;
+    f.pattern_.negate = LoadInt(ar);
+    f.pattern_.range = LoadInt(ar);
+    f.pattern_.fullWidth = version >= 2 ? LoadInt(ar) : 1;
+    f.payloadFlag_ = version >= 3 ? (LoadU32(ar) != 0 ? 1 : 0) : 0;
+    f.pattern_.value = LoadU64(ar);
+    f.pattern_.high = LoadU64(ar);
+    f.pattern_.mask = LoadU64(ar);
+    if (f.payloadFlag_) {
+        const std::uint32_t n = LoadU32(ar);
+        LoadU32(ar);   // word size: follows from the definition
+        ar.RequireRemaining(std::uint64_t(n) * 16);
+        f.payloadMasks_.resize(n);
+        f.payloadValues_.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            f.payloadMasks_[i] = LoadU64(ar);
+            f.payloadValues_[i] = LoadU64(ar);
+        }
+        if (version == 3) {
+            // Older payload fields compared their first word only.
+            if (n > 0) {
+                f.pattern_.mask = f.payloadMasks_[0];
+                f.pattern_.value = f.payloadValues_[0];
+            }
+            f.payloadFlag_ = 0;
+            f.payloadMasks_.clear();
+            f.payloadValues_.clear();
+        }
+    }
+    const std::string overrideText = overrideText_;
+    *this = f;
+    overrideText_ = overrideText;
+}
+
+void CField::SerializeTemplate(plat::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kVersion;
+        ar.WriteString(GetName());
+        return;
+    }
+    const std::uint32_t version = LoadU32(ar);
+    if (version < 1 || version > kVersion)
+        throw plat::ArchiveError(plat::Format("Unknown version %u of a field template.", version));
+    std::string name = ar.ReadString();
+    definition_ = nullptr;
+    storedName_ = std::move(name);
+    pattern_.value = pattern_.high = pattern_.mask = 0;
+    pattern_.edge = 0;
+    pattern_.seqCode = 2;
+}

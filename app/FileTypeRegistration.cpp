@@ -142,8 +142,16 @@ CFileTypeRegistration::Result CFileTypeRegistration::Register(const std::vector<
         plat::Log(plat::LogLevel::Error, result.error);
         return result;
     }
-    if (!plat::WriteFileAtomic(result.mimePackagePath, MimePackageText(types)) ||
-        !plat::WriteFileAtomic(result.desktopEntryPath, DesktopEntryText(types, programPath))) {
+    const std::string package = MimePackageText(types);
+    const std::string desktop = DesktopEntryText(types, programPath);
+    // Registered as it stands: nothing to write, no tool to run.
+    if (plat::ReadFileText(result.mimePackagePath, 1 << 20) == package &&
+        plat::ReadFileText(result.desktopEntryPath, 1 << 20) == desktop) {
+        result.ok = true;
+        return result;
+    }
+    if (!plat::WriteFileAtomic(result.mimePackagePath, package) ||
+        !plat::WriteFileAtomic(result.desktopEntryPath, desktop)) {
         result.error = "Cannot write the file type registration below " + home;
         plat::Log(plat::LogLevel::Error, result.error);
         return result;

@@ -11,11 +11,42 @@
 #include "uikit/MessagePump.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace uikit {
 
 namespace {
 WinApp* g_instance = nullptr;
+int g_signalFds[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalFds[1], &byte, 1);
+}
+} // namespace
+
+void WinApp::InstallTerminationHandler() {
+    if (g_signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
+    ::fcntl(g_signalFds[1], F_SETFL, O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(g_signalFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char buffer[16];
+        [[maybe_unused]] ssize_t n = ::read(g_signalFds[0], buffer, sizeof buffer);
+        // Closed as if the user closed the main window (the usual questions included).
+        if (g_instance && g_instance->MainWindow()) g_instance->MainWindow()->close();
+        else QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 WinApp::WinApp() { g_instance = this; }
@@ -36,9 +67,7 @@ bool WinApp::Start(int& argc, char** argv) {
     arguments_ = std::move(args);
     if (!pump_) pump_ = std::make_unique<MessagePump>(plat::MessageBus::Main());
     exitCode_ = 0;
-    if (InitInstance()) return true;
-    if (exitCode_ == 0 && mainWindow_ == nullptr) exitCode_ = 0;
-    return false;
+    return InitInstance();
 }
 
 int WinApp::Finish() {
@@ -47,7 +76,10 @@ int WinApp::Finish() {
 }
 
 int WinApp::Run(int& argc, char** argv) {
-    if (Start(argc, argv)) exitCode_ = QApplication::exec();
+    if (Start(argc, argv)) {
+        InstallTerminationHandler();
+        exitCode_ = QApplication::exec();
+    }
     return Finish();
 }
 

@@ -33,6 +33,8 @@ public:
     int Run(int& argc, char** argv);
     bool Start(int& argc, char** argv);   // false: InitInstance failed
     int Finish();
+    // SIGTERM and SIGINT close the main window as the user would.
+    static void InstallTerminationHandler();
 
     virtual bool InitInstance() = 0;
     virtual int ExitInstance();

@@ -1,0 +1,60 @@
+#include "app/ui/Bitmaps.h"
+
+#include "app/AppVersion.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace bitmaps {
+
+namespace {
+
+QPixmap Led(QColor colour) {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(160), 1));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+    return pixmap;
+}
+
+QPixmap Splash() {
+    QPixmap pixmap(520, 320);
+    QPainter p(&pixmap);
+    QLinearGradient g(0, 0, 0, 320);
+    g.setColorAt(0, QColor(18, 52, 96));
+    g.setColorAt(1, QColor(6, 20, 40));
+    p.fillRect(pixmap.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 160, 220), 2));
+    for (int i = 0; i < 8; ++i) {
+        const int y = 190 + i * 12;
+        p.drawLine(30, y, 490, y);
+        for (int x = 40 + i * 13; x < 490; x += 104) p.drawLine(x, y - 5, x + 24, y + 5);
+    }
+    QFont title("Sans", 34, QFont::Bold);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(30, 40, 460, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorbit5"));
+    QFont sub("Sans", 13);
+    p.setFont(sub);
+    p.setPen(QColor(190, 215, 240));
+    p.drawText(QRect(32, 100, 460, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Halvarex bus analyzer and exerciser"));
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap Load(unsigned id) {
+    switch (id) {
+    case kSplash: return Splash();
+    case kLedOff: return Led(QColor(0, 90, 0));
+    case kLedOn: return Led(QColor(60, 230, 60));
+    default: return {};
+    }
+}
+
+} // namespace bitmaps

@@ -1,0 +1,148 @@
+#pragma once
+// The multiple-document main window of Quorbit5. It owns, for the program's
+// lifetime, the docking panes, the status bar, the 14 toolbars, the run
+// states, the consumer slots and the frame timers, and offers them to the
+// rest of the program as plain member operations (GUI thread only).
+
+#include "platform/MessageBus.h"
+#include "resources/ResourceIds.h"
+#include "uikit/MdiFrame.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class CBasicStatusLog;
+class CBasicWorkSpace;
+class CMdiClient;
+class CMessage;
+class CQuorbit2000App;
+class IDeviceMessageConsumer;
+class IStatusLog;
+class IWorkSpace;
+class QSplashScreen;
+
+class CMainFrame : public uikit::MdiFrame {
+    Q_OBJECT
+public:
+    struct ToolbarInfo {
+        res::Id id;
+        const char* title;
+        bool visible;
+        bool newRow;
+    };
+    struct PaneInfo {
+        res::Id id;
+        const char* title;
+    };
+    struct IndicatorInfo {
+        res::Id id;
+        const char* tooltip;
+        const char* sizeText;
+        int extra;
+        bool border;
+    };
+
+    static std::span<const ToolbarInfo> ToolbarTable();
+    static std::span<const PaneInfo> PaneTable();          // creation order; the last is the workspace
+    static std::span<const IndicatorInfo> IndicatorTable();
+    static constexpr int kConsumerSlots = 10;
+
+    explicit CMainFrame(CQuorbit2000App& app);
+    ~CMainFrame() override;
+
+    // Window creation (toolbars, status bar, panes); false fails the start.
+    bool Create();
+    // The second start-up stage: settings defaults, bars, dispatcher, workspace timer.
+    void SetupFrame();
+
+    // Status bar and log.
+    void SetStatusText(const std::string& text, bool beep = false);
+    void ShowStatusProgress(int percent, const std::string& text);
+    void HideStatusProgress();
+    void ShowSecondaryProgress(int percent, const std::string& text);
+    void HideSecondaryProgress();
+    void ShowLinkWidth(int width);
+    void SetStatusPaneColor(int pane, unsigned bitmapId, int position);
+    void AddStatusLog(int kind, const std::string& text);
+    void SetCurrentStatus(int line, int kind, const std::string& text);
+    void SetStatusBitmap(int index, unsigned bitmapId);
+    bool IsStatusProgressShown() const { return progressShown_; }
+    bool IsSecondaryProgressShown() const { return secondaryProgressShown_; }
+
+    // Run states and connection.
+    int GetAnalyzerState();
+    void SetAnalyzerState(int state) { analyzerState_ = state; }
+    int GetStatisticsState() const { return statisticsState_; }
+    void SetStatisticsState(int state) { statisticsState_ = state; }
+    int GetProtocolCheckerState() const { return protocolCheckerState_; }
+    void SetProtocolCheckerState(int state) { protocolCheckerState_ = state; }
+    int GetConnectionState() const { return connectionState_; }
+    bool IsClosing() const { return closing_; }
+    int GetInternalRelease() const { return internalRelease_; }
+    int GetDebugMode() const { return debugMode_; }
+    int GetAutoSamplingCrcCheck() const { return autoSamplingCrcCheck_; }
+
+    void SetCaptureStopTime(std::int64_t t) { captureStop_ = t; }
+    void SetCaptureStartTime(std::int64_t t) { captureStart_ = t; }
+    void SetCaptureTriggerTime(std::int64_t t) { captureTrigger_ = t; }
+
+    // Consumer slots: slot 0 to 9; others throw std::invalid_argument.
+    IDeviceMessageConsumer* GetDataConsumer(int slot) const;
+    int SetDataConsumer(int slot, IDeviceMessageConsumer* consumer);
+
+    IWorkSpace* GetWorkSpace() const;
+    IStatusLog* GetStatusLog() const;
+    CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
+    QSplashScreen* GetSplash() const { return splash_; }
+
+    // Hooks that later parts of the program fill in.
+    void InitDispatcher();                            // the communication dispatcher and its first scan
+    bool SendDeviceMessage(CMessage** message);       // no dispatcher yet: the message is deleted
+    void OpenScanFile(const std::string& path);       // the bus devices pane
+    void BuildLaneCodeTables() {}
+
+    // Frame timers on the main message bus.
+    void OnTimer(std::uintptr_t timerId);
+    std::uintptr_t WorkspaceTimerId() const { return workspaceTimer_; }
+
+    // The toolbar context menu.
+    QMenu* createPopupMenu() override;
+
+protected:
+    bool OnClose() override;
+
+private:
+    void CreateStatusBar();
+    bool CreateToolBars();
+    void CreatePanes();
+    void RegisterCommands();
+    void SetupOptionDefaults();
+    void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
+    void KillTimer(std::uintptr_t& stored);
+    bool IsNormalStart() const;
+
+    CQuorbit2000App& app_;
+    std::unique_ptr<CMdiClient> mdiClient_;
+    std::string disabledText_;
+    CBasicStatusLog* statusLog_ = nullptr;
+    CBasicWorkSpace* workSpace_ = nullptr;
+    QSplashScreen* splash_ = nullptr;
+    std::array<IDeviceMessageConsumer*, kConsumerSlots> consumers_{};
+    int analyzerState_ = 0;
+    int protocolCheckerState_ = 2;
+    int statisticsState_ = 2;
+    std::int64_t captureStop_ = 0, captureStart_ = 0, captureTrigger_ = 0;
+    int connectionState_ = 0;
+    int debugMode_ = 0, resetIrqOption_ = 0, busUtilizationOff_ = 0, autoSamplingCrcCheck_ = 0;
+    int devicePing_ = 1;
+    std::uintptr_t workspaceTimer_ = 0, compareTimer_ = 0, complianceTimer_ = 0, chartPlayTimer_ = 0;
+    int internalRelease_ = 0;
+    bool closing_ = false;
+    bool progressShown_ = false;
+    bool secondaryProgressShown_ = false;
+    bool complianceUnfinishedCapture_ = false;
+    plat::MessageBus::HandlerId busHandler_ = 0;
+};

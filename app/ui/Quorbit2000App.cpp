@@ -1,0 +1,347 @@
+#include "app/ui/Quorbit2000App.h"
+
+#include "app/AppVersion.h"
+#include "app/DocTypeInfo.h"
+#include "app/FileDialogFilters.h"
+#include "app/FileTypeRegistration.h"
+#include "app/Profile.h"
+#include "app/SettingsResetRule.h"
+#include "app/SingleInstance.h"
+#include "app/ui/AboutDlg.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PlaceholderDoc.h"
+#include "app/ui/WorkSpaceInterface.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "resources/StringTable.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/FileDialog.h"
+#include "uikit/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <csignal>
+
+namespace {
+
+// "&1 name" with the name cut to the display length of the list.
+QString RecentFileText(int index, const std::string& path) {
+    QString name = QString::fromStdString(plat::FileNameOf(path));
+    constexpr int kDisplayLength = 30;
+    if (name.size() > kDisplayLength) name = name.left(kDisplayLength - 3) + QStringLiteral("...");
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(index).arg(name);
+}
+
+} // namespace
+
+CQuorbit2000App::CQuorbit2000App() { RegisterCommands(); }
+
+CQuorbit2000App::~CQuorbit2000App() {
+    delete instanceNotifier_;
+    DestroyMainWindow();
+}
+
+CQuorbit2000App* CQuorbit2000App::Get() { return dynamic_cast<CQuorbit2000App*>(uikit::WinApp::Instance()); }
+
+CMainFrame* CQuorbit2000App::GetMainFrame() const { return static_cast<CMainFrame*>(MainWindow()); }
+
+uikit::DocTemplate* CQuorbit2000App::GetDocTemplate(unsigned resourceId) const {
+    if (resourceId < res::kFirstDocType || resourceId > res::kLastDocType) return nullptr;
+    return FindTemplate(resourceId);
+}
+
+void CQuorbit2000App::RegisterCommands() {
+    OnCommand(res::ID_APP_ABOUT, [this] {
+        CAboutDlg dialog(MainWindow());
+        dialog.exec();
+    });
+    OnCommand(res::ID_FILE_NEW, [] {});   // a start without a file opens no empty document
+    OnCommand(res::ID_FILE_OPEN, [this] { PromptOpenFile(0, 0); });
+    OnCommand(res::ID_FILE_SAVE_ALL, [this] { OnSaveAll(); });
+    OnUpdate(res::ID_FILE_SAVE_ALL, [this](uikit::CmdUI& ui) { ui.Enable(IsSaveAllEnabled()); });
+    OnCommand(res::ID_APP_EXIT, [this] {
+        if (MainWindow()) MainWindow()->close();
+    });
+    OnUpdate(res::ID_FILE_MRU_FILE1, [this](uikit::CmdUI& ui) { ui.Enable(!recentFiles_.Files().empty()); });
+    auto openHelp = [this] {
+        const std::string help = GetHelpFile();
+        if (!plat::FileExists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help))))
+            uikit::MessageBox("The help file cannot be opened:\n" + help, {}, uikit::MB_ICONERROR);
+    };
+    OnCommand(res::ID_HELP_INDEX, openHelp);
+    OnCommand(res::ID_HELP_SEARCH, openHelp);
+    OnCommand(res::ID_HELP_INDEX_FW, openHelp);
+}
+
+// ---- Start-up ----------------------------------------------------------------
+
+bool CQuorbit2000App::InitInstance() {
+    InstallCrashHandler();
+    plat::SettingsStore& store = plat::SettingsStore::User();
+
+    // Settings of another program version are reset.
+    app::CSettingsResetRule::Apply(store);
+
+    // Sockets: a peer that goes away must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::string programFolder = plat::ProgramFolder();
+    if (programFolder.empty()) return false;
+    SetProgramFolder(programFolder);
+
+    app::CProfile profile;
+    recentFiles_ = app::CRecentFileList(static_cast<int>(profile.GetInt("CustomizeMiscellaneous", "RecentFiles", 8)));
+    recentFiles_.Load(profile);
+
+    CreateDocTemplates();
+
+    commandLine_ = std::make_unique<app::CQuorbitCommandLineInfo>(*this);
+    commandLine_->ParseCommandLine(Arguments());
+    const bool embedded = commandLine_->m_bRunEmbedded || commandLine_->m_bRunAutomated;
+
+    if (GetFileExtensionRegistration()) {
+        // This start only registers the file types.
+        const bool ok = RegisterFileTypes();
+        SetExitCode(ok ? 0 : 1);
+        return false;
+    }
+    if (embedded) {
+        plat::Log(plat::LogLevel::Warning, "Embedding and automation servers are not available on this system");
+        SetExitCode(0);
+        return false;
+    }
+    if (commandLine_->m_nShellCommand == app::CCommandLineInfo::AppUnregister) {
+        app::CFileTypeRegistration::Unregister();
+        SetExitCode(0);
+        return false;
+    }
+    if (commandLine_->m_nShellCommand == app::CCommandLineInfo::AppRegister) {
+        SetExitCode(RegisterFileTypes() ? 0 : 1);
+        return false;
+    }
+
+    // One running copy: a second start hands its files over and ends.
+    instance_ = std::make_unique<app::CSingleInstance>();
+    switch (instance_->Start()) {
+    case app::CSingleInstance::Role::Secondary:
+        if (instance_->SendFiles(commandLine_->m_fileNames)) {
+            SetExitCode(0);
+            return false;
+        }
+        plat::Log(plat::LogLevel::Warning, "The running copy did not answer; starting anyway");
+        instance_.reset();
+        break;
+    case app::CSingleInstance::Role::Primary:
+        instanceNotifier_ = new QSocketNotifier(instance_->ListenFd(), QSocketNotifier::Read);
+        QObject::connect(instanceNotifier_, &QSocketNotifier::activated, [this] { AcceptInstanceRequests(); });
+        break;
+    case app::CSingleInstance::Role::Failed:
+        instance_.reset();
+        break;
+    }
+
+    auto* frame = new CMainFrame(*this);
+    SetMainWindow(frame);
+    if (!frame->Create()) {
+        DestroyMainWindow();
+        SetExitCode(1);
+        return false;
+    }
+    frame->setAcceptDrops(true);
+    if (QAction* recent = frame->CommandAction(res::ID_FILE_MRU_FILE1))
+        for (QObject* owner : recent->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                QObject::connect(menu, &QMenu::aboutToShow, [this] { UpdateRecentFileMenu(); });
+
+    // Desktop file types, rewritten only when they changed.
+    RegisterFileTypes();
+    // No firewall exception is needed: the program's sockets are on the loopback interface.
+    plat::Log(plat::LogLevel::Debug, "Firewall exception: nothing to do on this system");
+
+    frame->SetupFrame();
+
+    bool ok = true;
+    if (commandLine_->m_nShellCommand == app::CCommandLineInfo::FileOpen)
+        for (const std::string& file : commandLine_->m_fileNames) ok = OpenFile(file) && ok;
+    if (!ok) {
+        DestroyMainWindow();
+        SetExitCode(1);
+        return false;
+    }
+    frame->show();
+    UpdateRecentFileMenu();
+    InitDriverLibrary();
+    if (commandLine_->m_nShellCommand != app::CCommandLineInfo::FileDDE) ShowTipAtStartup();
+    return true;
+}
+
+int CQuorbit2000App::ExitInstance() {
+    app::CSettingsResetRule::WriteVersion(plat::SettingsStore::User(), GetResetAtNextStart() != 0);
+    pendingRecentFiles_.reset();
+    FreeDriverLibrary();
+    if (commandLine_) {
+        app::CProfile profile;
+        recentFiles_.Save(profile);
+    }
+    delete instanceNotifier_;
+    instanceNotifier_ = nullptr;
+    instance_.reset();
+    return uikit::WinApp::ExitInstance();
+}
+
+void CQuorbit2000App::CreateDocTemplates() {
+    auto placeholderDoc = [] { return std::make_unique<CPlaceholderDoc>(); };
+    auto placeholderView = [](uikit::Document* doc) -> uikit::View* { return new CPlaceholderView(doc); };
+    for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {
+        uikit::DocTemplate::FrameFactory frame;
+        if (id == res::IDR_SERIAL_TRACE)
+            frame = [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CChildFrame(d, t); };
+        AddDocTemplate(std::make_unique<uikit::DocTemplate>(id, placeholderDoc, placeholderView, frame));
+    }
+}
+
+bool CQuorbit2000App::RegisterFileTypes() {
+    app::CFileTypeRegistration::Result r = app::CFileTypeRegistration::Register(app::ProgramDocTypes(), plat::ProgramPath());
+    return r.ok;
+}
+
+void CQuorbit2000App::AcceptInstanceRequests() {
+    if (!instance_) return;
+    std::optional<std::vector<std::string>> files = instance_->AcceptRequest();
+    if (!files) return;
+    for (const std::string& f : *files) OpenFile(f);
+    if (MainWindow()) {
+        if (MainWindow()->isMinimized()) MainWindow()->showNormal();
+        MainWindow()->raise();
+        MainWindow()->activateWindow();
+    }
+}
+
+// ---- Files -------------------------------------------------------------------
+
+bool CQuorbit2000App::OpenFile(const std::string& path) {
+    const std::string ext = plat::ToLower(plat::ExtensionOf(path));
+    if (ext == ".wsp") {
+        SetWorkspaceFileName(path);
+        if (CMainFrame* frame = GetMainFrame())
+            if (IWorkSpace* ws = frame->GetWorkSpace()) {
+                ws->CloseWorkspace();
+                ws->SetFileName(path, true);
+                ws->LoadWorkspace(true, false);
+            }
+        return true;
+    }
+    if (ext == ".bsd") {
+        if (CMainFrame* frame = GetMainFrame(); frame && frame->isVisible()) frame->OpenScanFile(path);
+        return true;
+    }
+    return OpenDocumentFile(path) != nullptr;
+}
+
+uikit::Document* CQuorbit2000App::OpenDocumentFile(const std::string& path) {
+    uikit::Document* doc = uikit::WinApp::OpenDocumentFile(path);
+    if (!doc) recentFiles_.Remove(path);
+    return doc;
+}
+
+bool CQuorbit2000App::DoPromptFileName(std::string& fileName, unsigned titleId, bool open, uikit::DocTemplate* t) {
+    return DoPromptFileName(fileName, titleId, kHideReadOnly | (open ? kFileMustExist : kPathMustExist), open,
+                            t ? t->Id() : 0, 0);
+}
+
+bool CQuorbit2000App::DoPromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool open,
+                                       unsigned docType, unsigned secondDocType) {
+    std::vector<app::DocTypeInfo> types;
+    for (const auto& t : DocTemplates()) types.push_back(app::DocTypeFromStrings(t->Id()));
+    const app::CFileDialogFilters filters = app::CFileDialogFilters::Build(types, docType, secondDocType);
+
+    uikit::FileDialogRequest request;
+    request.title = std::string(res::LoadString(titleId));
+    request.folder = GetDocumentsFolder(true);
+    request.fileName = fileName;
+    for (const app::FileFilter& f : filters.Filters()) request.filters.push_back({f.name, f.pattern});
+    request.filterIndex = filters.InitialIndex(GetFileDialogFilterIndex());
+    request.defaultExtension = filters.DefaultExtension();
+    request.open = open;
+    request.fileMustExist = (flags & kFileMustExist) != 0;
+    request.pathMustExist = (flags & kPathMustExist) != 0;
+
+    const uikit::FileDialogResult result = uikit::RunFileDialog(request, MainWindow());
+    SetFileDialogFilterIndex(result.filterIndex);
+    if (!result.accepted) return false;
+    fileName = result.path;
+    SetDocumentsFolder({});
+    return true;
+}
+
+void CQuorbit2000App::PromptOpenFile(unsigned docType, unsigned secondDocType) {
+    std::string name;
+    if (DoPromptFileName(name, res::IDS_OPENFILE, kHideReadOnly | kFileMustExist, true, docType, secondDocType))
+        OpenFile(name);
+}
+
+void CQuorbit2000App::OnSaveAll() {
+    for (const auto& t : DocTemplates())
+        for (const auto& d : t->Documents())
+            if (d->IsModified()) d->DoFileSave();
+    if (CMainFrame* frame = GetMainFrame())
+        if (IWorkSpace* ws = frame->GetWorkSpace()) ws->SaveWorkspace(false);
+}
+
+bool CQuorbit2000App::IsSaveAllEnabled() const {
+    // Traces still being filled keep Save All off; the trace documents report that once they exist.
+    return true;
+}
+
+// ---- Recent files and settings ---------------------------------------------------
+
+void CQuorbit2000App::SetRecentFileCount(int count) {
+    if (count <= 0) return;
+    pendingRecentFiles_ = recentFiles_.Resized(count);
+}
+
+void CQuorbit2000App::AddToRecentFileList(const std::string& path) {
+    recentFiles_.Add(path);
+    if (pendingRecentFiles_) pendingRecentFiles_->Add(path);
+}
+
+void CQuorbit2000App::UpdateRecentFileMenu() {
+    if (pendingRecentFiles_) {
+        recentFiles_ = std::move(*pendingRecentFiles_);
+        pendingRecentFiles_.reset();
+    }
+    CMainFrame* frame = GetMainFrame();
+    if (!frame) return;
+    QAction* placeholder = frame->CommandAction(res::ID_FILE_MRU_FILE1);
+    QMenu* menu = nullptr;
+    for (QObject* owner : placeholder->associatedObjects())
+        if ((menu = qobject_cast<QMenu*>(owner))) break;
+    for (QAction* a : recentActions_) delete a;
+    recentActions_.clear();
+    const auto& files = recentFiles_.Files();
+    placeholder->setVisible(files.empty());
+    if (!menu) return;
+    int index = 1;
+    for (const std::string& path : files) {
+        auto* action = new QAction(RecentFileText(index++, path), menu);
+        action->setToolTip(QString::fromStdString(path));
+        QObject::connect(action, &QAction::triggered, [this, path] { OpenFile(path); });
+        menu->insertAction(placeholder, action);
+        recentActions_.push_back(action);
+    }
+}
+
+void CQuorbit2000App::ErrorBeep(int kind) const {
+    if (ShouldBeep(kind)) QApplication::beep();
+}
+
+void CQuorbit2000App::SetResetAtNextStart(int flag) { app::CAppSettings::SetResetAtNextStart(flag, plat::SettingsStore::User()); }

@@ -1,0 +1,78 @@
+#pragma once
+// The application object of Quorbit5: start-up and shut-down around the
+// event loop, the program's folders and run-time settings, the ten document
+// types, the file dialog and the file commands.
+
+#include "app/AppSettings.h"
+#include "app/QuorbitCommandLineInfo.h"
+#include "app/RecentFileList.h"
+#include "uikit/WinApp.h"
+
+#include <memory>
+#include <optional>
+
+class CMainFrame;
+class QAction;
+class QSocketNotifier;
+namespace app { class CSingleInstance; }
+
+class CQuorbit2000App : public uikit::WinApp, public app::CAppSettings {
+public:
+    // File dialog flags.
+    enum : unsigned { kHideReadOnly = 0x4, kPathMustExist = 0x800, kFileMustExist = 0x1000 };
+
+    CQuorbit2000App();
+    ~CQuorbit2000App() override;
+
+    static CQuorbit2000App* Get();
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+    CMainFrame* GetMainFrame() const;
+    uikit::DocTemplate* GetDocTemplate(unsigned resourceId) const;
+
+    // Opens a file by its extension ("wsp" workspace, "bsd" bus scan, else a
+    // document type); true for success.
+    bool OpenFile(const std::string& path);
+    uikit::Document* OpenDocumentFile(const std::string& path) override;
+
+    // The program's file dialog; true when a file was chosen (then in fileName).
+    bool DoPromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool open, unsigned docType,
+                          unsigned secondDocType);
+    bool DoPromptFileName(std::string& fileName, unsigned titleId, bool open, uikit::DocTemplate* docTemplate) override;
+    void PromptOpenFile(unsigned docType, unsigned secondDocType);
+
+    // Recent files: the list, a resize waiting for the next menu update.
+    void SetRecentFileCount(int count);
+    void AddToRecentFileList(const std::string& path) override;
+    const app::CRecentFileList& RecentFiles() const { return recentFiles_; }
+    bool HasPendingRecentFiles() const { return pendingRecentFiles_.has_value(); }
+    void UpdateRecentFileMenu();
+
+    void ErrorBeep(int kind) const;
+    void OnSaveAll();
+    bool IsSaveAllEnabled() const;
+
+    void SetResetAtNextStart(int flag);
+    const app::CQuorbitCommandLineInfo* CommandLine() const { return commandLine_.get(); }
+
+    // Hooks of later parts: the crash handler, the driver library, the tip of the day.
+    void InstallCrashHandler() {}
+    void InitDriverLibrary() {}
+    void FreeDriverLibrary() {}
+    void ShowTipAtStartup() {}
+
+private:
+    void CreateDocTemplates();
+    void RegisterCommands();
+    bool RegisterFileTypes();
+    void AcceptInstanceRequests();
+
+    std::unique_ptr<app::CQuorbitCommandLineInfo> commandLine_;
+    app::CRecentFileList recentFiles_{8};
+    std::optional<app::CRecentFileList> pendingRecentFiles_;
+    std::unique_ptr<app::CSingleInstance> instance_;
+    QSocketNotifier* instanceNotifier_ = nullptr;
+    std::vector<QAction*> recentActions_;
+};

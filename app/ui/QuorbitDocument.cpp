@@ -1,0 +1,46 @@
+#include "app/ui/QuorbitDocument.h"
+
+#include "app/DocumentFileName.h"
+#include "app/ui/Quorbit2000App.h"
+#include "platform/Files.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiFrame.h"
+
+#include <QApplication>
+
+CQuorbitDocument::CQuorbitDocument()
+    : creatorWindow_(uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr) {}
+
+CQuorbitDocument::~CQuorbitDocument() = default;
+
+bool CQuorbitDocument::OnNewDocument() { return uikit::Document::OnNewDocument(); }
+
+bool CQuorbitDocument::OnDeviceMessage(CMessage*) { return false; }
+
+bool CQuorbitDocument::DoSave(const std::string& path, bool replace) {
+    std::string newName = path;
+    if (newName.empty()) {
+        newName = GetPathName();
+        if (newName.empty() && replace) {
+            const std::string ext =
+                GetDocTemplate() ? GetDocTemplate()->GetDocString(res::DocString::FilterExt) : std::string();
+            newName = app::ProposeDocumentFileName(GetTitle(), ext);
+        }
+        CQuorbit2000App* app = CQuorbit2000App::Get();
+        if (!app || !app->DoPromptFileName(newName, replace ? res::IDS_SAVEFILE : res::IDS_SAVEFILECOPY,
+                                           CQuorbit2000App::kHideReadOnly | CQuorbit2000App::kPathMustExist,
+                                           false, GetDocTemplate() ? GetDocTemplate()->Id() : 0, 0))
+            return false;
+    }
+    const bool existed = plat::FileExists(newName);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(newName);
+    QApplication::restoreOverrideCursor();
+    if (!saved) {
+        // A file that the failed save left under the new name goes again.
+        if (path.empty() && !existed) plat::RemoveFile(newName);
+        return false;
+    }
+    if (replace) SetPathName(newName);
+    return true;
+}

@@ -80,8 +80,8 @@ IAdapterSource& Adapters()
 {
     if (IAdapterSource* source = g_testSource.load())
         return *source;
-    static SystemAdapterSource* system = new SystemAdapterSource;
-    return *system;
+    static SystemAdapterSource system;
+    return system;
 }
 
 void SetAdapterSourceForTesting(IAdapterSource* source) { g_testSource.store(source); }

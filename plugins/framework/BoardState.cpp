@@ -10,8 +10,8 @@ namespace sim {
 
 CBoardState& CBoardState::Instance()
 {
-    static CBoardState* instance = new CBoardState;
-    return *instance;
+    static CBoardState instance;
+    return instance;
 }
 
 void CBoardState::Reset()

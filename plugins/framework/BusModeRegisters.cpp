@@ -6,8 +6,8 @@ namespace sim {
 
 CBusModeRegisters& CBusModeRegisters::Instance()
 {
-    static CBusModeRegisters* instance = new CBusModeRegisters;
-    return *instance;
+    static CBusModeRegisters instance;
+    return instance;
 }
 
 bool CBusModeRegisters::Initialise(int busType)

@@ -4,8 +4,8 @@ namespace sim {
 
 CDisplay& CDisplay::Instance()
 {
-    static CDisplay* instance = new CDisplay;
-    return *instance;
+    static CDisplay instance;
+    return instance;
 }
 
 std::uint32_t CDisplay::Pack(const char* text)

@@ -17,8 +17,8 @@ struct Folders {
 
 Folders& TheFolders()
 {
-    static Folders* folders = new Folders;
-    return *folders;
+    static Folders folders;
+    return folders;
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace {
 
 std::mutex& TraceLock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
 } // namespace

@@ -11,13 +11,13 @@ namespace {
 
 std::mutex& FactoryLock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
 ModuleFactory* Factories()
 {
-    static ModuleFactory* factories = new ModuleFactory[CModuleContainer::kLastModule + 1];
+    static ModuleFactory factories[CModuleContainer::kLastModule + 1];
     return factories;
 }
 

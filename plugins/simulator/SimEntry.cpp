@@ -13,23 +13,28 @@
 
 namespace {
 
-plat::NamedLock* g_instanceLock = nullptr;
 bool g_loadRefused = true;
+
+// Releases the guard when the library is unloaded (or the process ends).
+// Made after the first TryAcquire, so it goes before the lock's own
+// process-wide bookkeeping.
+struct InstanceLockHolder {
+    plat::NamedLock* lock;
+    ~InstanceLockHolder()
+    {
+        if (lock && lock->IsHeld())
+            lock->Release();
+        delete lock;
+    }
+};
 
 __attribute__((constructor)) void OnLibraryLoad()
 {
-    g_instanceLock = new (std::nothrow) plat::NamedLock("halvarex_sim_mutex_qb5");
-    g_loadRefused = !g_instanceLock || !g_instanceLock->TryAcquire();
+    plat::NamedLock* lock = new (std::nothrow) plat::NamedLock("halvarex_sim_mutex_qb5");
+    g_loadRefused = !lock || !lock->TryAcquire();
+    static InstanceLockHolder holder{lock};
     if (g_loadRefused)
         plat::Log(plat::LogLevel::Warning, "halvarexsim25x: another copy of the simulator is loaded; load refused");
-}
-
-__attribute__((destructor)) void OnLibraryUnload()
-{
-    if (g_instanceLock && g_instanceLock->IsHeld())
-        g_instanceLock->Release();
-    delete g_instanceLock;
-    g_instanceLock = nullptr;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/FieldText.h"
 #include "model/pcie/PcieConfigRegisters.h"
 #include "model/pcie/PcieHeaderText.h"
+#include "model/pcie/PcieDumpTable.h"
 #include "model/pcie/PcieRecord.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -193,28 +194,10 @@ int CPCIePayloadFieldDefinition::GetValueToolTip(std::string& text, SampleWords 
     // Dump: "%08X" texts of 8 characters each, 4 per line (8 above 50 DWORDs).
     const std::size_t count = std::min<std::size_t>(v.length, text.size() / 8);
     const std::size_t perLine = v.length > 50 ? 8 : 4;
-    std::string dump = "<table border=1><tr>";
-    std::size_t cells = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % perLine == 0) {
-            if (i)
-                dump += "</tr><tr>";
-            dump += plat::Format("<td>%03X : </td>", unsigned(4 * i));
-        }
-        dump += "<td> " + text.substr(8 * i, 8) + " </td>";
-        ++cells;
-        if (i == 100) {
-            dump += "<td> ..... </td>";
-            ++cells;
-            break;
-        }
-    }
-    if (cells > perLine)
-        while (cells % perLine != 0) {
-            dump += "<td></td>";
-            ++cells;
-        }
-    text = dump + "</tr></table>";
+    const std::string source = text;
+    text = DumpTable(
+        count, perLine, [&](std::size_t i) { return source.substr(8 * i, 8); },
+        [](std::size_t i) { return plat::Format("%03X : ", unsigned(4 * i)); });
     return 1;
 }
 

@@ -146,3 +146,16 @@ int CheckPacketCrc(int packetType, int selector, const DecodeContext& ctx, const
 }
 
 } // namespace pcie
+
+#include "model/LaneCodes.h"
+
+namespace pcie {
+
+std::uint8_t GetScramblerByte(int position, int variant) {
+    if (variant < 0 || variant >= lanecodes::kScramblerSequences || position < 0 ||
+        position >= lanecodes::kScramblerLength)
+        return 0;
+    return lanecodes::ScramblingByte(unsigned(variant), unsigned(position));
+}
+
+} // namespace pcie

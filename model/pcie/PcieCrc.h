@@ -45,3 +45,11 @@ int CheckPacketCrc(int packetType, int selector, const DecodeContext& ctx,
                    const std::uint8_t* record, std::size_t size, std::uint32_t* computed);
 
 } // namespace pcie
+
+namespace pcie {
+
+// Byte of a descrambling sequence (variant 0 or 1) at a position since the
+// scrambler's reset; 0 for another variant or a position outside 0..5661.
+std::uint8_t GetScramblerByte(int position, int variant);
+
+} // namespace pcie

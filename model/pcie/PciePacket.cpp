@@ -165,7 +165,7 @@ int ClassifyRecord(int mode, int linkWidth, const std::uint8_t* record, std::siz
     }
 }
 
-int ClassifyDecoded(int startSymbol, const std::uint16_t* words, std::size_t wordCount,
+int ClassifyDecoded(int startSymbol, const std::uint32_t* words, std::size_t wordCount,
                     const int* complete) {
     const bool known = complete == nullptr || *complete != 0;
     const std::uint32_t w0 = (words && wordCount > 0) ? words[0] : 0;

@@ -65,7 +65,7 @@ int ClassifyRecord(int mode, int linkWidth, const std::uint8_t* record, std::siz
 // words[0] the Fmt/Type byte, DLLP type or second ordered-set symbol,
 // bits 11..4 of words[8] a message's code; complete (optional) is 0 when the
 // packet's header is not known. Missing words count as 0.
-int ClassifyDecoded(int startSymbol, const std::uint16_t* words, std::size_t wordCount,
+int ClassifyDecoded(int startSymbol, const std::uint32_t* words, std::size_t wordCount,
                     const int* complete);
 
 // Type of a TLP from its Fmt/Type byte and message code (mode 0).

@@ -157,3 +157,15 @@ TEST(PcieCrc, OtherTypesAndShortRecordsAreNotChecked) {
     EXPECT_EQ(CheckPacketCrc(kTypeDllp, 0, ctx, shortRecord.data(), 10, &out), 0);
     EXPECT_EQ(CheckPacketCrc(kTypeMemIoWrite, 0, ctx, nullptr, 0, &out), 0);
 }
+
+TEST(PcieCrc, ScramblerBytes) {
+    const std::uint8_t expected[16] = {0xFF, 0x17, 0xC0, 0x14, 0xB2, 0xE7, 0x02, 0x82,
+                                       0x72, 0x6E, 0x28, 0xA6, 0xBE, 0x6D, 0xBF, 0x8D};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(GetScramblerByte(1 + i, 1), expected[i]) << i;
+    EXPECT_EQ(GetScramblerByte(0, 1), 0);
+    EXPECT_EQ(GetScramblerByte(1, 0), 0x8D);
+    for (auto [position, variant] : {std::pair{5662, 1}, {-1, 1}, {1, 2}, {1, -1}, {100000, 0}})
+        EXPECT_EQ(GetScramblerByte(position, variant), 0) << position << " " << variant;
+    EXPECT_NE(GetScramblerByte(5661, 1) | GetScramblerByte(5660, 1) | GetScramblerByte(5659, 1), 0);
+}

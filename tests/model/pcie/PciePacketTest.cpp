@@ -102,7 +102,7 @@ TEST(PciePacket, ClassifiesTlpsByFmtType) {
         header[7] = std::uint8_t(c.code);
         RecordBuilder r = RecordBuilder::Tlp(header, {});
         EXPECT_EQ(ClassifyRecord(0, 1, r.Bytes().data(), r.Bytes().size(), 20), c.type) << std::hex << c.x;
-        const std::uint16_t words[9] = {std::uint16_t(c.x), 0, 0, 0, 0, 0, 0, 0, std::uint16_t(c.code << 4)};
+        const std::uint32_t words[9] = {c.x, 0, 0, 0, 0, 0, 0, 0, c.code << 4};
         const int complete = 1;
         EXPECT_EQ(ClassifyDecoded(kSymSTP, words, 9, &complete), c.type) << std::hex << c.x;
     }
@@ -199,9 +199,9 @@ TEST(PciePacket, ContextCopiesRecordBits) {
 
 TEST(PciePacket, ClassifiesDecodedValues) {
     const int unknown = 0, known = 1;
-    const std::uint16_t skp[1] = {kSymSKP};
-    const std::uint16_t ts[1] = {kSymPAD};
-    const std::uint16_t pm[1] = {0x20};
+    const std::uint32_t skp[1] = {kSymSKP};
+    const std::uint32_t ts[1] = {kSymPAD};
+    const std::uint32_t pm[1] = {0x20};
     EXPECT_EQ(ClassifyDecoded(kSymLinkUp, nullptr, 0, nullptr), kTypeLinkChange);
     EXPECT_EQ(ClassifyDecoded(kSymSDP, pm, 1, &unknown), kTypeDllp);
     EXPECT_EQ(ClassifyDecoded(kSymSDP, pm, 1, &known), kTypeDllpPower);

@@ -1,0 +1,37 @@
+#include "model/pcie/PcieAddrMnemonics.h"
+
+#include "platform/Text.h"
+#include "setup/CAddrMnemonic.h"
+
+#include <cinttypes>
+
+namespace pcie {
+
+const CAddrMnemonic* FindAddrMnemonic(const CAddrMnemonicArray* mnemonics, std::uint32_t space,
+                                      std::uint64_t address) {
+    if (!mnemonics)
+        return nullptr;
+    for (const CAddrMnemonic& m : *mnemonics)
+        if (m.GetSpace() == space && m.GetLowAddress() <= address && address <= m.GetHighAddress())
+            return &m;
+    return nullptr;
+}
+
+std::string AddrMnemonicText(const CAddrMnemonic& m, std::uint64_t address) {
+    const int digits = m.GetOffsetDigits();
+    if (digits == 0)
+        return m.GetName();
+    const std::string format = plat::Format("%%s : %%0%d" PRIX64, digits);
+    return plat::Format(format.c_str(), m.GetName().c_str(), address - m.GetLowAddress());
+}
+
+bool IsTopRunMask(std::uint64_t mask, int top) {
+    const std::uint64_t limit = top >= 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (top + 1)) - 1;
+    mask &= limit;
+    if (mask == 0)
+        return false;
+    const std::uint64_t lowest = mask & (~mask + 1);
+    return mask == (limit & ~(lowest - 1));
+}
+
+} // namespace pcie

@@ -70,6 +70,8 @@ bool CBasicThread::Stop()
 
 void CBasicThread::StopAndWait()
 {
+    if (worker_.IsRunning())
+        Stop();
     if (doneEvent_) {
         if (!doneEvent_->Wait(1000)) {
             if (Stop())

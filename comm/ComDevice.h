@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class CComInterface;
 
@@ -45,6 +46,17 @@ public:
     virtual bool Open() { return false; }
     virtual bool Close() { return false; }
 
+    // Called by the receive and the send thread when their I/O failed:
+    // the link goes from connected to lost once, and the other thread is
+    // paused. false when the link was not connected or the transport closes.
+    virtual bool OnReceiveError() { return false; }
+    virtual bool OnSendError() { return false; }
+    // Called by the receive thread before it reads a payload over 1 MiB.
+    virtual void OnLargePayload() {}
+
+    // Posts a communication error text (0x8015) with its status log kind.
+    void PostText(std::string text, std::intptr_t kind);
+
     int GetLinkState() const { return linkState_.load(std::memory_order_acquire); }
     bool IsClosing() const { return closing_.load(std::memory_order_acquire); }
     std::uint16_t GetDeviceId() const { return deviceId_; }
@@ -56,7 +68,6 @@ protected:
     // Posts to the main window's bus.
     void PostToMain(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam);
     void PostCommand(std::uintptr_t commandId);
-    void PostText(std::string text, std::intptr_t kind);
     // Queues into the receive queue and posts 0x8001 (no state check).
     bool QueueReceived(CMessage* message);
 

@@ -1,5 +1,8 @@
 #include "comm/ComInterface.h"
 
+#include "comm/IPDevice.h"
+#include "comm/USBDevice.h"
+
 CComInterface::CComInterface(const CScanInfo& identity) : CScanInfo(identity) {}
 
 CComInterface::~CComInterface()
@@ -20,10 +23,11 @@ bool CComInterface::Connect(CHalvarexUsb* usbDriver, const CommConfig& config)
 
 std::unique_ptr<CComDevice> CComInterface::CreateTransport(CHalvarexUsb* usbDriver, const CommConfig& config)
 {
-    // The transports are added with the device link.
-    (void)usbDriver;
-    (void)config;
-    return nullptr;
+    switch (GetInterface()) {
+    case kInterfaceUsb: return std::make_unique<CUSBDevice>(this, usbDriver, config);
+    case kInterfaceIp: return std::make_unique<CIPDevice>(this, config);
+    default: return nullptr;
+    }
 }
 
 bool CComInterface::Disconnect()

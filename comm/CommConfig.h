@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace plat {
 class MessageBus;
@@ -19,8 +21,12 @@ struct CommConfig {
     int scanTimeoutMs = 5000;        // a scan that sees nothing for this long is cancelled
     std::uint16_t discoveryRequestPort = 8000;   // instruments listen here
     std::uint16_t discoveryReplyPort = 9000;     // replies come back here
+    int discoveryScope = -1;         // 0 loopback, 1 network, -1 the stored setting
     plat::MessageBus* bus = nullptr;      // null: plat::MessageBus::Main()
     plat::TimerQueue* timers = nullptr;   // null: plat::TimerQueue::Default()
+    // Shows a message box text of the communication layer. Without one the
+    // text is logged and posted as a communication error (0x8015, kind 2).
+    std::function<void(const std::string&)> showError;
 
     plat::MessageBus& Bus() const;
     plat::TimerQueue& Timers() const;

@@ -1,0 +1,333 @@
+#include "comm/IPDevice.h"
+
+#include "comm/ComInterface.h"
+
+#include "platform/Log.h"
+
+#include <utility>
+
+CIPDevice::CIPDevice(CComInterface* entry, const CommConfig& config) : CComDevice(entry, config) {}
+
+CIPDevice::~CIPDevice()
+{
+    Close();
+}
+
+std::shared_ptr<plat::Socket> CIPDevice::CurrentSocket()
+{
+    std::lock_guard lock(socketLock_);
+    return socket_;
+}
+
+bool CIPDevice::OpenLink()
+{
+    if (!entry_)
+        return false;
+    std::string error;
+    plat::Socket s =
+        plat::Socket::ConnectTcp(entry_->GetIpAddress(), entry_->GetPort(), config_.connectTimeoutMs, &error);
+    if (!s.IsValid()) {
+        plat::LogF(plat::LogLevel::Debug, "device %u: %s", deviceId_, error.c_str());
+        return false;
+    }
+    s.SetNoDelay(true);
+    std::lock_guard lock(socketLock_);
+    socket_ = std::make_shared<plat::Socket>(std::move(s));
+    return true;
+}
+
+bool CIPDevice::CloseLink()
+{
+    std::shared_ptr<plat::Socket> s;
+    {
+        std::lock_guard lock(socketLock_);
+        s = std::move(socket_);
+    }
+    if (!s)
+        return false;
+    // Both threads may still hold it: shutting it down ends their I/O; the
+    // descriptor closes with the last holder, so it is never reused under them.
+    s->ShutdownBoth();
+    return true;
+}
+
+bool CIPDevice::Open()
+{
+    if (GetLinkState() != CScanInfo::kStateClosed || IsClosing() || !OpenLink())
+        return false;
+    linkState_.store(CScanInfo::kStateConnected, std::memory_order_release);
+    auto socket = CurrentSocket();
+    tx_ = std::make_unique<CTxThread>(CRxThread::kLinkTcp, this, nullptr, socket);
+    rx_ = std::make_unique<CRxThread>(CRxThread::kLinkTcp, this, nullptr, socket);
+    const bool txStarted = tx_->Start(this);
+    const bool rxStarted = txStarted && rx_->Start(this);
+    if (!rxStarted) {
+        linkState_.store(CScanInfo::kStateClosed, std::memory_order_release);
+        CloseLink();
+        rx_.reset();
+        tx_.reset();
+        return false;
+    }
+    SetLinkState(CScanInfo::kStateConnected);
+    return true;
+}
+
+bool CIPDevice::Close()
+{
+    closing_.store(true, std::memory_order_release);
+    // Let a running timer callback finish; none arms anything once closing.
+    { std::lock_guard wait(callbackLock_); }
+    StopWatchdog();
+    StopReconnectTimer();
+    if (GetLinkState() == CScanInfo::kStateClosed && !rx_ && !tx_)
+        return true;
+    CloseLink();
+    if (rx_)
+        rx_->StopAndWait();
+    if (tx_)
+        tx_->StopAndWait();
+    rx_.reset();
+    tx_.reset();
+    SetLinkState(CScanInfo::kStateClosed);
+    return true;
+}
+
+bool CIPDevice::Send(CMessage*& message)
+{
+    if (!message || GetLinkState() != CScanInfo::kStateConnected || IsClosing())
+        return false;
+    if (!sendQueue_.Push(message))
+        return false;
+    message = nullptr;   // the queue owns it now
+    if (!tx_ || !tx_->Wake()) {
+        OnLinkError();
+        return false;
+    }
+    return true;
+}
+
+bool CIPDevice::Deliver(CMessage* message)
+{
+    if (GetLinkState() != CScanInfo::kStateConnected || IsClosing()) {
+        delete message;
+        return false;
+    }
+    const std::uint16_t command = message->GetCommand();
+    if (command == HOST_CMD_KEEP_ALIVE) {
+        RearmWatchdog(config_.keepAliveMs);
+        delete message;
+        return false;
+    }
+    if (command == HOST_CMD_IDENTIFY) {
+        // Read the serial number before the message is handed over.
+        if (entry_ && entry_->IsFixed() && message->GetPayloadLength() >= 4)
+            entry_->SetSerialNumber(qb::comm::ReadLe32(message->GetPayload()));
+        std::lock_guard lock(watchdogLock_);
+        keepAlivePending_ = false;
+        ArmWatchdogLocked(config_.keepAliveMs);
+    } else {
+        RearmWatchdog(config_.keepAliveMs);
+    }
+    return QueueReceived(message);
+}
+
+// --- keep-alive watchdog -------------------------------------------------
+
+void CIPDevice::ArmWatchdogLocked(int ms)
+{
+    if (!keepAliveEnabled_ || watchdogTimer_ != 0 || IsClosing())
+        return;
+    const std::uint64_t generation = ++watchdogGeneration_;
+    watchdogTimer_ = config_.Timers().ScheduleOnce(ms, [this, generation] { OnWatchdogTimer(generation); });
+}
+
+void CIPDevice::RearmWatchdog(int ms)
+{
+    plat::TimerQueue::TimerId old;
+    {
+        std::lock_guard lock(watchdogLock_);
+        keepAlivePending_ = false;
+        old = std::exchange(watchdogTimer_, 0);
+        ++watchdogGeneration_;
+        ArmWatchdogLocked(ms);
+    }
+    if (old)
+        config_.Timers().Cancel(old);
+}
+
+void CIPDevice::StopWatchdog()
+{
+    for (;;) {
+        plat::TimerQueue::TimerId id;
+        {
+            std::lock_guard lock(watchdogLock_);
+            id = std::exchange(watchdogTimer_, 0);
+            ++watchdogGeneration_;
+        }
+        if (!id)
+            return;
+        config_.Timers().Cancel(id);
+    }
+}
+
+void CIPDevice::OnLargePayload()
+{
+    RearmWatchdog(config_.largePayloadMs);
+}
+
+void CIPDevice::OnWatchdogTimer(std::uint64_t generation)
+{
+    std::lock_guard callback(callbackLock_);
+    {
+        std::lock_guard lock(watchdogLock_);
+        if (generation != watchdogGeneration_)
+            return;   // re-armed or stopped meanwhile
+        watchdogTimer_ = 0;
+    }
+    if (IsClosing())
+        return;
+    if (keepAlivePending_.exchange(false)) {
+        OnLinkError();
+        return;
+    }
+    CMessage* keepAlive = nullptr;
+    try {
+        keepAlive = new CMessage(HOST_CMD_KEEP_ALIVE, 0, 0);
+    } catch (const CMessageError&) {
+        return;
+    }
+    if (Send(keepAlive)) {
+        std::lock_guard lock(watchdogLock_);
+        keepAlivePending_ = true;
+        ArmWatchdogLocked(config_.linkLostMs);
+    }
+    delete keepAlive;   // null unless the send was refused
+}
+
+bool CIPDevice::SetKeepAlive(bool on)
+{
+    if (keepAliveEnabled_.exchange(on) != on)
+        RearmWatchdog(config_.keepAliveMs);
+    return true;
+}
+
+// --- loss and reconnection -----------------------------------------------
+
+bool CIPDevice::TakeLostState()
+{
+    if (IsClosing())
+        return false;
+    std::lock_guard lock(stateLock_);
+    if (GetLinkState() != CScanInfo::kStateConnected)
+        return false;
+    linkState_.store(CScanInfo::kStateLinkLost, std::memory_order_release);
+    return true;
+}
+
+void CIPDevice::OnLinkError()
+{
+    if (!TakeLostState())
+        return;
+    OnLinkLost();
+    if (rx_)
+        rx_->SetActive(false);
+    if (tx_)
+        tx_->SetActive(false);
+}
+
+bool CIPDevice::OnReceiveError()
+{
+    if (!TakeLostState())
+        return false;
+    OnLinkLost();
+    if (tx_)
+        tx_->SetActive(false);
+    return true;
+}
+
+bool CIPDevice::OnSendError()
+{
+    if (!TakeLostState())
+        return false;
+    OnLinkLost();
+    if (rx_)
+        rx_->SetActive(false);
+    return true;
+}
+
+void CIPDevice::OnLinkLost()
+{
+    StopWatchdog();
+    if (IsClosing())
+        return;
+    SetLinkState(CScanInfo::kStateLinkLost);
+    PostCommand(kCmdLinkLost);
+    CloseLink();
+    ClearQueues();
+    StartReconnectTimer();
+}
+
+void CIPDevice::StartReconnectTimer()
+{
+    std::lock_guard lock(reconnectTimerLock_);
+    if (reconnectTimer_ != 0 || IsClosing())
+        return;
+    reconnectTimer_ = config_.Timers().ScheduleOnce(config_.reconnectMs, [this] { OnReconnectTimer(); });
+}
+
+void CIPDevice::StopReconnectTimer()
+{
+    for (;;) {
+        plat::TimerQueue::TimerId id;
+        {
+            std::lock_guard lock(reconnectTimerLock_);
+            id = std::exchange(reconnectTimer_, 0);
+        }
+        if (!id)
+            return;
+        config_.Timers().Cancel(id);
+    }
+}
+
+void CIPDevice::OnReconnectTimer()
+{
+    std::lock_guard callback(callbackLock_);
+    {
+        std::lock_guard lock(reconnectTimerLock_);
+        reconnectTimer_ = 0;
+    }
+    if (GetLinkState() != CScanInfo::kStateLinkLost || IsClosing())
+        return;
+    bool restored = false;
+    if (!CurrentSocket() && reconnectEnabled_) {
+        ++reconnectAttempts_;
+        if (OpenLink()) {
+            OnLinkRestored();
+            restored = GetLinkState() == CScanInfo::kStateConnected;
+        }
+    }
+    if (!restored && !IsClosing())
+        StartReconnectTimer();
+}
+
+void CIPDevice::OnLinkRestored()
+{
+    if (IsClosing())
+        return;
+    ClearQueues();
+    auto socket = CurrentSocket();
+    linkState_.store(CScanInfo::kStateConnected, std::memory_order_release);
+    if (tx_)
+        tx_->SetActive(true, socket);
+    if (rx_)
+        rx_->SetActive(true, socket);
+    SetLinkState(CScanInfo::kStateConnected);
+    PostCommand(kCmdLinkRestored);
+}
+
+void CIPDevice::SetReconnect(bool on)
+{
+    std::lock_guard callback(callbackLock_);
+    if (reconnectEnabled_.exchange(on) != on && !on && GetLinkState() == CScanInfo::kStateLinkLost)
+        CloseLink();
+}

@@ -2,6 +2,7 @@
 
 #include "model/pcie/PcieHeaderText.h"
 #include "platform/Text.h"
+#include "setup/CField.h"
 
 using namespace pcie;
 
@@ -19,7 +20,31 @@ const char* PatternFormatText(std::uint32_t m, std::uint32_t v) {
     }
 }
 
+bool WantsFullWidthAddress(const std::string& t) {
+    return t == "xx" || t == "MRd64" || t == "MRdLk64" || t == "MWr64" || t == "Msg Addr" || t == "MsgD Addr";
+}
+
 } // namespace
+
+int CPCIeFmtTypeFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields) {
+    const std::string t = field.GetText(0);
+    if (GetSubFieldCount() > 0)
+        if (CField* address = FindSubField(fields, 0))
+            address->SetWidthFlag(WantsFullWidthAddress(t) ? 1 : 0);
+    if (GetSubFieldCount() > 1 && (t == "IOWr" || t == "CfgWr0" || t == "CfgWr1"))
+        if (CField* payload = FindSubField(fields, 1)) {
+            std::uint64_t value = 0, mask = 0, high = 0;
+            int negate = 0, range = 0, extra = 0;
+            payload->GetPattern(value, mask, high, negate, range, extra);
+            payload->SetPattern(value, mask, high, negate, range, extra, 2);
+        }
+    return 1;
+}
+
+int CPCIeFmtTypeFieldDefinition::UpdateRelatedSearchField(CSearchField&, CSearchFieldArray&) {
+    // The search pattern's field keeps its width: it has no width setter yet.
+    return 1;
+}
 
 std::string CPCIeFmtTypeFieldDefinition::HeadingRow(const std::string& first, const std::string& second,
                                                     const std::string& third) {

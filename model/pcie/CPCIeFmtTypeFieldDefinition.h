@@ -6,6 +6,12 @@
 
 class CPCIeFmtTypeFieldDefinition : public CMnemonicHexFieldDefinition {
 public:
+    // After an edit: the pattern's address field (sub-field 0) compares all
+    // 64 bits only for 64-bit requests and messages routed by address, and
+    // the payload field (sub-field 1) of an I/O or configuration write takes
+    // seq code 2.
+    int UpdateRelatedField(CField& field, CFieldArray& fields) override;
+    int UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields) override;
     int GetValueToolTip(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
                         const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
                         SampleWords related) override;

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "setup/CAddrMnemonic.h"
+#include "setup/CField.h"
 
 #include <gtest/gtest.h>
 
@@ -290,4 +291,23 @@ TEST_F(PcieFields, PacketNameColumns) {
     EXPECT_EQ(Text(packet, r, 1), "");
     EXPECT_EQ(Text(dir, r, 1), "10");
     EXPECT_EQ(dir->GetKind(), 7);
+}
+
+TEST_F(PcieFields, FmtTypeEditSetsAddressWidthAndPayloadSeq) {
+    CFieldDefinition* fmt = Def("FmtType", 3, 0);
+    CField fmtField, address, payload;
+    fmtField.SetDefinition(fmt, 0);
+    address.SetDefinition(Def("Address", 3, 0), 0);
+    payload.SetDefinition(Def("Payload", 3, 0), 0);
+    CFieldArray fields = {&fmtField, &address, &payload};
+    struct Case { const char* text; int fullWidth; int seq; } cases[] = {
+        {"MWr64", 1, 5}, {"MWr", 0, 5}, {"IOWr", 0, 2}, {"xx", 1, 5}, {"CfgWr1", 0, 2}};
+    for (const Case& c : cases) {
+        address.SetWidthFlag(7);
+        payload.SetPattern(0, 0, 0, 0, 0, 0, 5);
+        ASSERT_EQ(fmtField.ParseText(c.text), 0) << c.text;
+        EXPECT_EQ(fmt->UpdateRelatedField(fmtField, fields), 1);
+        EXPECT_EQ(address.GetWidthFlag(), c.fullWidth) << c.text;
+        EXPECT_EQ(payload.Pattern().seqCode, c.seq) << c.text;
+    }
 }

@@ -63,7 +63,7 @@ void CStatisticsChartElementDefinition::SetEquation(const std::vector<CLex>& tok
         throw std::invalid_argument(plat::Format("Equation of %zu tokens is too long.", tokens.size()));
     std::vector<CLex> copy = tokens;
     for (CLex& token : copy)
-        token.SetKind(0);
+        token.SetMark(0);
     std::vector<CLex> compiled = Compile(copy);
     tokens_ = std::move(copy);
     compiled_ = std::move(compiled);
@@ -110,8 +110,8 @@ std::vector<CLex> CStatisticsChartElementDefinition::Compile(const std::vector<C
         for (std::size_t i = start; i < end; ++i) {
             if (taken[i] || !outside[i - start])
                 continue;
-            if (e[i].GetValueType() <= bound) {
-                bound = e[i].GetValueType();
+            if (e[i].GetValueClass() <= bound) {
+                bound = e[i].GetValueClass();
                 root = i;
             }
         }

@@ -1,0 +1,59 @@
+#include "model/parallel/CPCIDataFieldDefinition.h"
+
+#include "model/parallel/PatternFieldAccess.h"
+#include "model/parallel/PciDecode.h"
+
+template <class Field, class Fields>
+int CPCIDataFieldDefinition::UpdateRelated(Field& field, Fields& fields)
+{
+    const CFieldDefinition* own = parallel::PatternDefinition(field);
+    if (!own || !parallel::HasValueCharacters(parallel::PatternText(field)))
+        return 1;
+    auto* state = parallel::FindRelated(*own, fields, 0);
+    if (!state)
+        return 1;
+    const std::string stateText = parallel::PatternText(*state);
+    if (parallel::IsOpenState(stateText) || stateText.find("Addr") != std::string::npos)
+        state->ParseText("Data");
+    return 1;
+}
+
+int CPCIDataFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
+{
+    return UpdateRelated(field, fields);
+}
+
+int CPCIDataFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields)
+{
+    return UpdateRelated(field, fields);
+}
+
+int CPCIDataFieldDefinition::FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
+                                         const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
+                                         SampleWords related)
+{
+    CHexFieldDefinition::FormatValue(text, sample, mode, factor, mnemonics, context, {});
+    if (!(mode & kModeDecode)) {
+        if ((mode & kModeToolTip) && pci::SubFieldValue(*this, 4, sample) == 0)
+            pci::CutTo(text, 8);
+        return 1;
+    }
+    const std::uint64_t irdy = pci::SubFieldValue(*this, 0, sample);
+    const std::uint64_t trdy = pci::SubFieldValue(*this, 1, sample);
+    const std::uint64_t command = pci::SubFieldValue(*this, 2, sample) & 0xFF;
+    if (irdy != 0 || (trdy != 0 && command != pci::kSpecial)) {
+        m_lastByteEnables.store(0xFF, std::memory_order_relaxed);
+        text = pci::kDots8;
+        return 1;
+    }
+    auto enables = static_cast<std::uint8_t>(pci::SubFieldValue(*this, 3, sample) & 0xFF);
+    const CFieldDefinition* be = GetSubField(3);
+    const int lanes = be ? be->GetBitCount() : 0;
+    pci::BlankByteLanes(text, enables, lanes);
+    if (pci::SubFieldValue(*this, 4, sample) == 0) {
+        enables |= 0xF0;
+        pci::CutTo(text, static_cast<std::size_t>(lanes));
+    }
+    m_lastByteEnables.store(enables, std::memory_order_relaxed);
+    return 1;
+}

@@ -94,7 +94,8 @@ int CMsgThread::Run()
             HostMessage* m = dispatcher_->Accept(sender, sent);
             if (m) {
                 OnMessage(m);
-                dispatcher_->Release(sender, sent);
+                if (!dispatcher_->Release(sender, sent))
+                    FreeHostMessage(sent);   // the sender left meanwhile
             } else {
                 // The sender is gone: nobody else will free it.
                 FreeHostMessage(sent);
@@ -135,9 +136,7 @@ void CMsgThread::HandBack(const ThreadMsg& msg)
 {
     const int sender = static_cast<int>((msg.wParam >> 16) & 0xFFFF);
     HostMessage* sent = reinterpret_cast<HostMessage*>(msg.lParam);
-    if (dispatcher_->Accept(sender, sent))
-        dispatcher_->Release(sender, sent);
-    else
+    if (!dispatcher_->Accept(sender, sent) || !dispatcher_->Release(sender, sent))
         FreeHostMessage(sent);
 }
 

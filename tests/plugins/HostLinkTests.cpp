@@ -1,0 +1,460 @@
+// The simulator board end to end in this process: host link framing, the
+// control module's answers, start and stop, and the discovery responder.
+
+#include "SimTestSupport.h"
+
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/Display.h"
+#include "plugins/framework/NetworkHandler.h"
+#include "plugins/framework/PortOverrides.h"
+#include "plugins/simulator/KvtApplication.h"
+#include "plugins/simulator/Simulator.h"
+
+#include "tools/plughost/HostLinkClient.h"
+
+#include "comm/DeviceCommands.h"
+#include "comm/HwInfo.h"
+
+#include "platform/Socket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using plughost::HostLinkClient;
+using plughost::ReceivedMessage;
+using plughost::ReceiveResult;
+
+constexpr int kWait = 20000;   // generous: CI may be slow
+
+class RecordingObserver : public ISimObserver {
+public:
+    void OnLinkState(std::int32_t state) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        states_.push_back(state);
+    }
+    void OnCommandReceived(std::int32_t) override {}
+    void OnCommandSent(std::int32_t) override {}
+    std::vector<int> States()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return states_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<int> states_;
+};
+
+class SimulatorBoard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        simtest::UsePrivateSettings();
+        port_ = simtest::FreeTcpPort();
+        env_ = std::make_unique<simtest::ScopedEnv>(sim::kTcpPortVariable, std::to_string(port_));
+    }
+    void TearDown() override { sim_.Stop(); }
+
+    bool StartBoard(int busType = 1, int mac = 0)
+    {
+        std::int32_t serial = -1;
+        const bool ok = sim_.Start(busType, "/tmp", "/tmp", "/tmp", mac, &serial) != 0;
+        serial_ = serial;
+        return ok;
+    }
+    void Connect(HostLinkClient& c)
+    {
+        std::string error;
+        ASSERT_TRUE(c.Connect(port_, kWait, &error)) << error;
+    }
+    // Round trip through the control module: everything sent before is handled.
+    void Sync(HostLinkClient& c, std::vector<ReceivedMessage>* before = nullptr)
+    {
+        ASSERT_TRUE(c.Send(HOST_CMD_ECHO, {0x5A, 0xA5}));
+        for (;;) {
+            ReceivedMessage m;
+            ASSERT_EQ(c.Receive(&m, kWait), ReceiveResult::Ok);
+            if (m.command == HOST_CMD_ECHO && m.payload == std::vector<std::uint8_t>{0x5A, 0xA5})
+                return;
+            if (before)
+                before->push_back(m);
+        }
+    }
+
+    RecordingObserver observer_;
+    sim::CSimulator sim_{&observer_};
+    std::uint16_t port_ = 0;
+    std::int32_t serial_ = -1;
+    std::unique_ptr<simtest::ScopedEnv> env_;
+};
+
+TEST_F(SimulatorBoard, GetInfoBeforeAndAfterAStart)
+{
+    std::uint16_t version[2] = {};
+    std::int32_t kind = 0;
+    EXPECT_EQ(sim_.GetInfo(version, &kind), 1);
+    EXPECT_EQ(version[0], 4);
+    EXPECT_EQ(version[1], 17);
+    EXPECT_EQ(kind, 112);
+    ASSERT_TRUE(StartBoard());
+    EXPECT_EQ(sim_.Stop(), 1);
+    version[0] = version[1] = 0;
+    kind = 0;
+    EXPECT_EQ(sim_.GetInfo(version, &kind), 1);
+    EXPECT_EQ(version[0], 4);
+    EXPECT_EQ(version[1], 17);
+    EXPECT_EQ(kind, 112);
+    EXPECT_EQ(sim_.Stop(), 1);   // idle: still succeeds
+}
+
+TEST_F(SimulatorBoard, StartListensOnLoopbackOnlyAndRefusesASecondStart)
+{
+    ASSERT_TRUE(StartBoard());
+    EXPECT_EQ(serial_, 1);
+    const sim::ListeningEndpoint endpoint = sim::HostLinkEndpoint();
+    EXPECT_EQ(endpoint.address, plat::kLoopback);
+    EXPECT_EQ(endpoint.port, port_);
+    ASSERT_NE(sim_.Application(), nullptr);
+    EXPECT_FALSE(sim_.Application()->HasDiscovery());   // MAC serial off: serial 1
+
+    std::int32_t serial = -1;
+    EXPECT_EQ(sim_.Start(1, "/tmp", "/tmp", "/tmp", 0, &serial), 0);
+    EXPECT_EQ(serial, 0);
+    sim::CSimulator other(nullptr);   // a second object in the same process
+    serial = -1;
+    EXPECT_EQ(other.Start(2, "/tmp", "/tmp", "/tmp", 0, &serial), 0);
+    EXPECT_EQ(serial, 0);
+    EXPECT_EQ(sim::CBoardState::Instance().BusMode(), 0u);   // the running board's bus is kept
+    EXPECT_EQ(sim::CDisplay::Instance().ShownText().size(), 4u);
+}
+
+TEST_F(SimulatorBoard, StartFailsCleanlyOnBadArgumentsAndATakenPort)
+{
+    std::int32_t serial = -1;
+    EXPECT_EQ(sim_.Start(1, nullptr, "/tmp", "/tmp", 0, &serial), 0);
+    EXPECT_EQ(serial, 0);
+    EXPECT_EQ(sim_.Start(1, "/tmp", "/tmp", "/tmp", 0, nullptr), 0);
+
+    plat::Socket taken = plat::Socket::ListenTcp(plat::kLoopback, port_, 1);
+    ASSERT_TRUE(taken.IsValid());
+    serial = -1;
+    EXPECT_EQ(sim_.Start(1, "/tmp", "/tmp", "/tmp", 0, &serial), 0);
+    EXPECT_EQ(serial, 0);
+    EXPECT_EQ(sim_.Application(), nullptr);
+    taken.Close();
+    EXPECT_TRUE(StartBoard());   // nothing was left behind
+    EXPECT_EQ(serial_, 1);
+}
+
+TEST_F(SimulatorBoard, EchoAndKeepAliveComeBackUnchanged)
+{
+    ASSERT_TRUE(StartBoard());
+    HostLinkClient c;
+    Connect(c);
+    const std::vector<std::uint8_t> payload = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(c.Send(HOST_CMD_ECHO, payload, 3, 1));
+    ReceivedMessage m;
+    ASSERT_EQ(c.Receive(&m, kWait), ReceiveResult::Ok);
+    EXPECT_EQ(m.command, HOST_CMD_ECHO);
+    EXPECT_EQ(m.busType, 3);
+    EXPECT_EQ(m.dataType, 1);
+    EXPECT_EQ(m.payload, payload);
+    ASSERT_TRUE(c.Send(HOST_CMD_KEEP_ALIVE, {9, 8}, 2, 0));
+    ASSERT_EQ(c.Receive(&m, kWait), ReceiveResult::Ok);
+    EXPECT_EQ(m.command, HOST_CMD_KEEP_ALIVE);
+    EXPECT_EQ(m.busType, 2);
+    EXPECT_EQ(m.payload, (std::vector<std::uint8_t>{9, 8}));
+}
+
+TEST_F(SimulatorBoard, BoardInfoAndOptionsRecords)
+{
+    const int busMode[] = {0, 0, 1, 2};
+    for (int bus = 1; bus <= 3; ++bus) {
+        ASSERT_TRUE(StartBoard(bus)) << bus;
+        HostLinkClient c;
+        Connect(c);
+        ASSERT_TRUE(c.Send(HOST_CMD_GET_BOARD_INFO));
+        ReceivedMessage m;
+        ASSERT_TRUE(c.WaitFor(HOST_CMD_BOARD_INFO, &m, kWait));
+        ASSERT_EQ(m.payload.size(), kHwInfoSize);
+        EXPECT_EQ(HostLinkClient::Word(m, 0), 112u);
+        EXPECT_EQ(HostLinkClient::Word(m, 12), static_cast<std::uint32_t>(busMode[bus])) << bus;
+        EXPECT_EQ(HostLinkClient::Word(m, 1), bus == 3 ? 3u : 1u);
+        EXPECT_EQ(HostLinkClient::Word(m, 30), 0x00110004u);   // version 4.17
+        ASSERT_TRUE(c.Send(HOST_CMD_HW_OPTIONS));
+        ASSERT_TRUE(c.WaitFor(HOST_CMD_HW_OPTIONS, &m, kWait));
+        EXPECT_EQ(m.payload.size(), 76u);
+        c.Close();
+        sim_.Stop();
+    }
+}
+
+TEST_F(SimulatorBoard, FramingLimits)
+{
+    ASSERT_TRUE(StartBoard());
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> bytes;   // what the host sends
+        bool linkKept;
+    };
+    auto header = [](std::uint16_t cmd, std::uint32_t length) {
+        std::uint8_t h[8];
+        qb::comm::EncodeHeader(qb::comm::MessageHeader{cmd, 0, 0, length}, h);
+        return std::vector<std::uint8_t>(h, h + 8);
+    };
+    std::vector<std::uint8_t> full = header(HOST_CMD_ECHO, 102400);
+    full.resize(8 + 102400, 0x33);
+    const Row rows[] = {
+        {"exactly 102400 bytes", full, true},
+        {"102401 bytes announced", header(HOST_CMD_ECHO, 102401), false},
+        {"USB scan on the link", header(HOST_CMD_USB_SCAN, 0), false},
+        {"command 0", header(0, 4), true},
+        {"command 950", header(950, 0), true},
+        {"disconnect", header(HOST_CMD_DISCONNECT, 0), false},
+    };
+    for (const Row& row : rows) {
+        HostLinkClient c;
+        Connect(c);
+        ASSERT_TRUE(c.SendRaw(row.bytes.data(), row.bytes.size())) << row.name;
+        if (row.name == std::string("command 0")) {
+            ASSERT_TRUE(c.SendRaw("\1\2\3\4", 4));
+        }
+        if (row.linkKept) {
+            std::vector<ReceivedMessage> before;
+            Sync(c, &before);
+            if (row.bytes.size() > 8) {
+                ASSERT_EQ(before.size(), 1u) << row.name;
+                EXPECT_EQ(before[0].payload.size(), 102400u);
+            } else {
+                EXPECT_TRUE(before.empty()) << row.name;
+            }
+        } else {
+            EXPECT_TRUE(c.WaitClosed(kWait)) << row.name;
+        }
+    }
+}
+
+TEST_F(SimulatorBoard, ShortHeaderThenCloseReturnsToListening)
+{
+    ASSERT_TRUE(StartBoard());
+    {
+        HostLinkClient c;
+        Connect(c);
+        Sync(c);   // accepted (a connect still queued would be dropped with the listener)
+        ASSERT_TRUE(c.SendRaw("\5\0\0", 3));
+    }
+    HostLinkClient c;
+    Connect(c);
+    Sync(c);
+    const std::vector<int> states = observer_.States();
+    ASSERT_GE(states.size(), 4u);
+    EXPECT_EQ(states[0], 1);
+    EXPECT_EQ(states[1], 2);
+}
+
+TEST_F(SimulatorBoard, SecondConcurrentConnectionIsRefused)
+{
+    ASSERT_TRUE(StartBoard());
+    HostLinkClient first;
+    Connect(first);
+    Sync(first);   // the link has the host: its listening socket is closed
+    HostLinkClient second;
+    EXPECT_FALSE(second.ConnectOnce(port_, 2000));
+    Sync(first);
+}
+
+TEST_F(SimulatorBoard, IdentifyIsAnsweredOncePerConnection)
+{
+    ASSERT_TRUE(StartBoard());
+    for (int connection = 0; connection < 2; ++connection) {
+        HostLinkClient c;
+        Connect(c);
+        ASSERT_TRUE(c.Send(HOST_CMD_IDENTIFY));
+        ASSERT_TRUE(c.Send(HOST_CMD_IDENTIFY));
+        std::vector<ReceivedMessage> before;
+        Sync(c, &before);
+        int answers = 0;
+        for (const ReceivedMessage& m : before) {
+            if (m.command == HOST_CMD_IDENTIFY) {
+                ++answers;
+                EXPECT_EQ(m.payload.size(), 4u);
+                EXPECT_EQ(HostLinkClient::Word(m, 0), 1u);
+            }
+        }
+        EXPECT_EQ(answers, 1) << "connection " << connection;
+    }
+}
+
+TEST_F(SimulatorBoard, SensorRecordsFlowAfterIdentifyUntilSwitchedOff)
+{
+    ASSERT_TRUE(StartBoard());
+    HostLinkClient c;
+    Connect(c);
+    ASSERT_TRUE(c.Send(HOST_CMD_IDENTIFY));
+    ReceivedMessage m;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(c.WaitFor(HOST_CMD_SENSOR_DATA, &m, kWait));
+        ASSERT_EQ(m.payload.size(), 28u);
+        EXPECT_EQ(m.payload[12] | (m.payload[13] << 8), 3379);
+        EXPECT_EQ(m.payload[8] | (m.payload[9] << 8), 0xFFFF);   // PCI board kind
+    }
+    ASSERT_TRUE(c.SendWords(HOST_CMD_SENSOR_SAMPLING, {0}));
+    Sync(c);
+    // Once off, nothing more arrives.
+    EXPECT_EQ(c.Receive(&m, 2500), ReceiveResult::Timeout);
+    ASSERT_TRUE(c.SendWords(HOST_CMD_SENSOR_SAMPLING, {1}));
+    ASSERT_TRUE(c.WaitFor(HOST_CMD_SENSOR_DATA, &m, kWait));
+}
+
+TEST_F(SimulatorBoard, ResetIrqOptionReadsAndChangesBitZero)
+{
+    ASSERT_TRUE(StartBoard());
+    HostLinkClient c;
+    Connect(c);
+    ReceivedMessage m;
+    const struct {
+        std::uint32_t set, clear;
+        bool answered;
+        std::uint32_t flags;
+    } steps[] = {
+        {0, 0, true, 0}, {1, 0, false, 0}, {0, 0, true, 1}, {0, 1, false, 0}, {0, 0, true, 0},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(c.SendWords(HOST_CMD_RESET_IRQ_OPTION, {step.set, step.clear}));
+        std::vector<ReceivedMessage> before;
+        Sync(c, &before);
+        if (step.answered) {
+            ASSERT_EQ(before.size(), 1u);
+            EXPECT_EQ(HostLinkClient::Word(before[0], 0), step.flags);
+            EXPECT_EQ(HostLinkClient::Word(before[0], 1), ~step.flags);
+        } else {
+            EXPECT_TRUE(before.empty());
+        }
+    }
+    // A short payload is ignored.
+    ASSERT_TRUE(c.Send(HOST_CMD_RESET_IRQ_OPTION, {0, 0}));
+    std::vector<ReceivedMessage> before;
+    Sync(c, &before);
+    EXPECT_TRUE(before.empty());
+}
+
+TEST_F(SimulatorBoard, SerialWriteShowsInBoardInfo)
+{
+    ASSERT_TRUE(StartBoard());
+    HostLinkClient c;
+    Connect(c);
+    ASSERT_TRUE(c.SendWords(17, {0, 1234}));
+    ASSERT_TRUE(c.Send(HOST_CMD_GET_BOARD_INFO));
+    ReceivedMessage m;
+    ASSERT_TRUE(c.WaitFor(HOST_CMD_BOARD_INFO, &m, kWait));
+    EXPECT_EQ(HostLinkClient::Word(m, 3), 1234u);
+    EXPECT_EQ(HostLinkClient::Word(m, 4), 1u);   // copy 1 still reads the stored default
+}
+
+TEST_F(SimulatorBoard, RebootDropsTheHostAndAnswersAfterReconnect)
+{
+    ASSERT_TRUE(StartBoard());
+    HostLinkClient c;
+    Connect(c);
+    ASSERT_TRUE(c.Send(HOST_CMD_REBOOT));
+    EXPECT_TRUE(c.WaitClosed(kWait));
+    HostLinkClient again;
+    Connect(again);
+    ASSERT_TRUE(again.Send(HOST_CMD_IDENTIFY));
+    ReceivedMessage m;
+    EXPECT_TRUE(again.WaitFor(HOST_CMD_IDENTIFY, &m, kWait));
+}
+
+// Discovery on private ports with a fake adapter.
+class Discovery : public SimulatorBoard {
+protected:
+    void SetUp() override
+    {
+        SimulatorBoard::SetUp();
+        requestPort_ = simtest::FreeUdpPort();
+        answers_ = plat::Socket::BindUdp(plat::kLoopback, 0);
+        ASSERT_TRUE(answers_.IsValid());
+        requestEnv_ = std::make_unique<simtest::ScopedEnv>(sim::kDiscoveryPortVariable, std::to_string(requestPort_));
+        answerEnv_ = std::make_unique<simtest::ScopedEnv>(sim::kDiscoveryAnswerPortVariable,
+                                                          std::to_string(answers_.LocalPort()));
+        sender_ = plat::Socket::BindUdp(plat::kLoopback, 0);
+    }
+    static std::vector<std::uint8_t> Request(std::size_t size = 31)
+    {
+        std::vector<std::uint8_t> r(size, 0);
+        std::memcpy(r.data(), "TRELAX", 7);
+        if (size > 30)
+            r[30] = 1;
+        return r;
+    }
+    bool Answer(std::vector<std::uint8_t>* out, int timeoutMs)
+    {
+        std::uint8_t buffer[256];
+        std::size_t got = 0;
+        std::uint32_t from = 0;
+        std::uint16_t port = 0;
+        if (answers_.ReceiveFrom(buffer, sizeof buffer, &got, &from, &port, timeoutMs) != plat::IoResult::Ok)
+            return false;
+        out->assign(buffer, buffer + got);
+        return true;
+    }
+
+    simtest::FakeAdapter adapter_{simtest::FakeAdapter::Adapter001122334455()};
+    std::uint16_t requestPort_ = 0;
+    plat::Socket answers_;
+    plat::Socket sender_;
+    std::unique_ptr<simtest::ScopedEnv> requestEnv_, answerEnv_;
+};
+
+TEST_F(Discovery, AnswersAValidRequestOnly)
+{
+    ASSERT_TRUE(StartBoard(3, 1));
+    EXPECT_EQ(serial_, static_cast<std::int32_t>(0x55443322u + 1));
+    ASSERT_TRUE(sim_.Application()->HasDiscovery());
+
+    std::vector<std::uint8_t> badSignature = Request();
+    badSignature[2] = 'X';
+    for (const auto& bad : {Request(30), Request(32), badSignature})
+        ASSERT_TRUE(sender_.SendTo(bad.data(), bad.size(), plat::kLoopback, requestPort_));
+    const std::vector<std::uint8_t> good = Request();
+    ASSERT_TRUE(sender_.SendTo(good.data(), good.size(), plat::kLoopback, requestPort_));
+
+    std::vector<std::uint8_t> a;
+    ASSERT_TRUE(Answer(&a, kWait));
+    ASSERT_EQ(a.size(), 59u);
+    EXPECT_EQ(std::memcmp(a.data(), "TRELAX", 7), 0);
+    EXPECT_EQ(qb::comm::ReadLe32(a.data() + 7), 0x55443322u + 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(a.data() + 11), "Simulator");
+    EXPECT_EQ(qb::comm::ReadLe32(a.data() + 27), 0xFFFFFFFFu);   // no host
+    EXPECT_EQ((a[31] << 24) | (a[32] << 16) | (a[33] << 8) | a[34], port_);
+    EXPECT_EQ(qb::comm::ReadLe32(a.data() + 35), 2u << 1);   // VME, not connected
+    EXPECT_EQ(a[58], 2);
+    // The good request came last: the bad ones had their turn and got nothing.
+    EXPECT_FALSE(Answer(&a, 200));
+}
+
+TEST_F(Discovery, AnswerNamesTheConnectedHost)
+{
+    ASSERT_TRUE(StartBoard(1, 1));
+    HostLinkClient c;
+    Connect(c);
+    Sync(c);
+    std::vector<std::uint8_t> request = Request();
+    request[30] = 2;                      // asks for another reply address:
+    request[11] = 10;                     // not followed, the sender is answered
+    ASSERT_TRUE(sender_.SendTo(request.data(), request.size(), plat::kLoopback, requestPort_));
+    std::vector<std::uint8_t> a;
+    ASSERT_TRUE(Answer(&a, kWait));
+    ASSERT_EQ(a.size(), 59u);
+    const std::uint8_t host[4] = {127, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(a.data() + 27, host, 4), 0);
+    EXPECT_EQ(qb::comm::ReadLe32(a.data() + 35), 1u);   // connected, PCI
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The plug-in library as the program loads it: the export, the interface
+// object, the fixed host link port on loopback and the refusal of a second
+// load. These cases use port 24001 and share a CTest resource lock.
+
+#include "SimTestSupport.h"
+
+#include "plugins/ISimInterface.h"
+#include "tools/plughost/HostLinkClient.h"
+
+#include "comm/DeviceCommands.h"
+
+#include "platform/DynamicLibrary.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+const std::string kLibraryPath = QB_TEST_PROGRAM_DIR "/Simulator/bin/libhalvarexsim25x.so";
+
+// Loaded once and kept for the process: the plug-in's threads and
+// process-wide objects must never outlive its code.
+plat::DynamicLibrary& Library()
+{
+    static plat::DynamicLibrary* library = [] {
+        static const std::string runtime = simtest::MakeTempFolder();
+        static const std::string config = simtest::MakeTempFolder();
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);   // the instance lock file
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);    // the settings it reads
+        auto* lib = new plat::DynamicLibrary;
+        lib->Load(kLibraryPath);
+        return lib;
+    }();
+    return *library;
+}
+
+GetSimInterfaceFunction Export()
+{
+    return Library().Function<GetSimInterfaceFunction>(kGetSimInterfaceName);
+}
+
+// Listening TCP sockets on a port, as "address:port" in host order.
+std::vector<std::uint32_t> ListeningAddresses(std::uint16_t port)
+{
+    std::vector<std::uint32_t> addresses;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const std::size_t colon = local.find(':');
+        if (state != "0A" || colon == std::string::npos)
+            continue;
+        if (std::stoul(local.substr(colon + 1), nullptr, 16) != port)
+            continue;
+        const std::uint32_t raw = static_cast<std::uint32_t>(std::stoul(local.substr(0, colon), nullptr, 16));
+        addresses.push_back(__builtin_bswap32(raw));
+    }
+    return addresses;
+}
+
+TEST(PluginLibrary, ExportsOnlyGetSimInterface)
+{
+    ASSERT_TRUE(Library().IsLoaded()) << Library().Error();
+    EXPECT_NE(Export(), nullptr);
+    EXPECT_EQ(Library().Symbol("_ZN3sim10CSimulator5StartEiPKcS2_S2_iPi"), nullptr);
+}
+
+TEST(PluginLibrary, StartsOnLoopbackPort24001)
+{
+    ASSERT_NE(Export(), nullptr);
+    ISimInterface* sim = Export()(nullptr);
+    ASSERT_NE(sim, nullptr);
+    std::uint16_t version[2] = {};
+    std::int32_t kind = 0;
+    EXPECT_EQ(sim->GetInfo(version, &kind), 1);
+    EXPECT_EQ(version[0], 4);
+    EXPECT_EQ(version[1], 17);
+    EXPECT_EQ(kind, 112);
+
+    const std::string folder = plat::FolderOf(kLibraryPath);
+    std::int32_t serial = -1;
+    ASSERT_EQ(sim->Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial), 1);
+    EXPECT_EQ(serial, 1);
+    EXPECT_EQ(ListeningAddresses(24001), std::vector<std::uint32_t>{0x7F000001u});
+    EXPECT_TRUE(ListeningAddresses(8000).empty());
+
+    plughost::HostLinkClient client;
+    ASSERT_TRUE(client.Connect(24001, 20000));
+    ASSERT_TRUE(client.Send(HOST_CMD_IDENTIFY));
+    plughost::ReceivedMessage m;
+    ASSERT_TRUE(client.WaitFor(HOST_CMD_IDENTIFY, &m, 20000));
+    EXPECT_EQ(plughost::HostLinkClient::Word(m, 0), 1u);
+
+    // A second start, on this object or on another one, fails with serial 0.
+    serial = -1;
+    EXPECT_EQ(sim->Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial), 0);
+    EXPECT_EQ(serial, 0);
+    ISimInterface* second = Export()(nullptr);
+    ASSERT_NE(second, nullptr);
+    serial = -1;
+    EXPECT_EQ(second->Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial), 0);
+    EXPECT_EQ(serial, 0);
+    delete second;
+
+    client.Close();
+    EXPECT_EQ(sim->Stop(), 1);
+    EXPECT_TRUE(ListeningAddresses(24001).empty());
+    kind = 0;
+    EXPECT_EQ(sim->GetInfo(version, &kind), 1);
+    EXPECT_EQ(kind, 112);
+    delete sim;
+}
+
+TEST(PluginLibrary, SecondLoadIsRefused)
+{
+    ASSERT_TRUE(Library().IsLoaded());
+    // Another copy of the library in this process.
+    const std::string folder = simtest::MakeTempFolder();
+    const std::string copy = plat::JoinPath(folder, "libhalvarexsim25x-copy.so");
+    std::filesystem::copy_file(kLibraryPath, copy);
+    void* handle = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto get = reinterpret_cast<GetSimInterfaceFunction>(::dlsym(handle, kGetSimInterfaceName));
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get(nullptr), nullptr);
+    // The copy stays loaded: its process-wide objects live to the end.
+
+    // And in another process.
+    const std::string tool = QB_TEST_BUILD_DIR "/tools/qb-plughost";
+    char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(kLibraryPath.c_str()),
+                    const_cast<char*>("--info"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+} // namespace

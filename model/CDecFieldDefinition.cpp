@@ -29,8 +29,13 @@ void CDecFieldDefinition::ParsePattern(std::string& text, std::uint64_t& value, 
     int counter = 0;
     // Numbers too large for 64 bits saturate instead of wrapping around.
     constexpr std::uint64_t kMax = ~std::uint64_t(0);
-    for (std::size_t i = text.size(); i > 0 && counter < digits;) {
+    // At most `digits` characters of one side are read; a "-" or "!" further
+    // left still counts, so the normalised form ("012-020", "!012") reads
+    // back as the same pattern.
+    for (std::size_t i = text.size(); i > 0;) {
         const char c = text[--i];
+        if (counter >= digits && c != '-' && c != '!')
+            continue;
         if (c == '-') {
             maskOrHigh = value;
             value = 0;

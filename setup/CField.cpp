@@ -48,6 +48,7 @@ CField& CField::operator=(const CField& other)
     payloadFlag_ = other.payloadFlag_;
     payloadValues_ = other.payloadValues_;
     payloadMasks_ = other.payloadMasks_;
+    loadedWordBits_ = other.loadedWordBits_;
     return *this;
 }
 
@@ -95,7 +96,9 @@ void CField::GetPattern(std::uint64_t& value, std::uint64_t& mask, std::uint64_t
 
 int CField::PayloadWordBits() const
 {
-    return definition_ && (definition_->GetFlags() & kFlagAddress) ? 64 : 32;
+    if (!definition_)
+        return loadedWordBits_;
+    return (definition_->GetFlags() & kFlagAddress) ? 64 : 32;
 }
 
 std::size_t CField::PayloadWordCount() const
@@ -248,7 +251,8 @@ void CField::Serialize(plat::Archive& ar)
     f.pattern_.mask = LoadU64(ar);
     if (f.payloadFlag_) {
         const std::uint32_t n = LoadU32(ar);
-        LoadU32(ar);   // word size: follows from the definition
+        // The word size follows from the definition once the field is bound.
+        f.loadedWordBits_ = LoadU32(ar) == 64 ? 64 : 32;
         ar.RequireRemaining(std::uint64_t(n) * 16);
         f.payloadMasks_.resize(n);
         f.payloadValues_.resize(n);

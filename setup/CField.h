@@ -93,4 +93,5 @@ private:
     std::vector<std::uint64_t> payloadMasks_;
     std::string storedName_;
     std::string overrideText_;                  // not copied, not stored
+    int loadedWordBits_ = 32;                   // payload word size read from a file, while unbound
 };

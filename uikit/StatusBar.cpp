@@ -10,6 +10,7 @@ namespace uikit {
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(true);
+    AddPane(res::ID_INDICATOR_MESSAGE, {});   // pane 0: the message pane
 }
 
 const StatusBar::Pane* StatusBar::At(int index) const {

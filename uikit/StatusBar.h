@@ -1,6 +1,6 @@
 #pragma once
 // The status bar with its indicator panes. Pane 0 is the message pane and
-// stretches; every pane can show a text, a bitmap or a progress bar.
+// stretches and always exists; every pane can show a text, a bitmap or a progress bar.
 
 #include "resources/ResourceIds.h"
 

@@ -134,7 +134,7 @@ bool CMainFrame::Create() {
 void CMainFrame::CreateStatusBar() {
     uikit::StatusBar* bar = GetStatusBar();
     for (const IndicatorInfo& info : kIndicators)
-        bar->AddPane(info.id, QString::fromUtf8(info.tooltip), info.border, QString::fromUtf8(info.sizeText), info.extra);
+        if (info.id != res::ID_INDICATOR_MESSAGE) bar->AddPane(info.id, QString::fromUtf8(info.tooltip), info.border, QString::fromUtf8(info.sizeText), info.extra);
     const QColor text = QApplication::palette().color(QPalette::ButtonText);
     for (int i = 0; i < bar->PaneCount(); ++i)
         if (i != 9) bar->SetPaneTextColor(i, text);

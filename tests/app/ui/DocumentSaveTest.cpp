@@ -1,0 +1,162 @@
+#include "app/ui/AppFixture.h"
+
+#include "app/ui/QuorbitDocument.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/View.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class TestDoc : public CQuorbitDocument {
+public:
+    void Serialize(plat::Archive& ar) override {
+        if (!ar.IsStoring()) return;
+        ar << std::string("Test document header");
+        ar << std::uint32_t{1} << std::uint32_t{0};
+        if (failAfterHeader) throw plat::ArchiveError("disk full");
+    }
+    bool failAfterHeader = false;
+};
+
+class DocumentSaveTest : public qbtest::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+        tmpl = std::make_unique<uikit::DocTemplate>(
+            res::IDR_SETUP, [] { return std::make_unique<TestDoc>(); },
+            [](uikit::Document* d) -> uikit::View* { return new uikit::View(d); });
+        doc = static_cast<TestDoc*>(tmpl->OpenDocumentFile("", false));
+        ASSERT_NE(doc, nullptr);
+        uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest& r) {
+            requests.push_back(r);
+            uikit::FileDialogResult result;
+            result.accepted = !chosen.empty();
+            result.path = chosen;
+            result.filterIndex = r.filterIndex;
+            return result;
+        });
+    }
+    void TearDown() override {
+        tmpl.reset();
+        AppFixture::TearDown();
+    }
+
+    std::unique_ptr<uikit::DocTemplate> tmpl;
+    TestDoc* doc = nullptr;
+    std::vector<uikit::FileDialogRequest> requests;
+    std::string chosen;
+};
+
+struct ProposalCase {
+    const char* title;
+    const char* proposed;
+};
+
+TEST_F(DocumentSaveTest, SaveProposesTheCutTitle) {
+    const ProposalCase cases[] = {{"AnalyzerSetup1", "AnalyzerSetup1.stp"}, {"My setup - copy 2", "My setup .stp"},
+                                  {"Bus:PCI", "Bus.stp"},                   {"dir/name", "dir.stp"},
+                                  {"back\\slash", "back.stp"},              {"num#1", "num.stp"},
+                                  {"pct%", "pct.stp"},                      {"semi;colon", "semi.stp"}};
+    for (const ProposalCase& c : cases) {
+        requests.clear();
+        doc->SetTitle(c.title);
+        EXPECT_FALSE(doc->DoSave("", true));   // cancelled
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].fileName, c.proposed) << c.title;
+        EXPECT_EQ(requests[0].title, "Save As");
+        EXPECT_FALSE(requests[0].open);
+        ASSERT_EQ(requests[0].filters.size(), 2u);
+        EXPECT_EQ(requests[0].filters[0].name, "Analyzer Setup Files (*.stp)");
+        EXPECT_EQ(requests[0].defaultExtension, "stp");
+    }
+}
+
+TEST_F(DocumentSaveTest, SaveCopyAsStartsEmpty) {
+    doc->SetTitle("Setup");
+    EXPECT_FALSE(doc->DoSave("", false));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].fileName, "");
+    EXPECT_EQ(requests[0].title, "Save Copy As");
+}
+
+TEST_F(DocumentSaveTest, ChosenFileIsSavedAndBecomesThePath) {
+    app->SetDocumentsFolder(env.Path("docs"));
+    chosen = env.Path("saved.stp");
+    ASSERT_TRUE(doc->DoSave("", true));
+    EXPECT_TRUE(plat::FileExists(chosen));
+    EXPECT_EQ(doc->GetPathName(), chosen);
+    EXPECT_EQ(requests[0].folder, env.Path("docs/"));
+    EXPECT_EQ(app->GetDocumentsFolder(true), "");   // later dialogs open where the last one was
+    requests.clear();
+    ASSERT_TRUE(doc->DoFileSave());                 // has a path: no dialog
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(DocumentSaveTest, FailedSaveLeavesNoPartialFile) {
+    const std::string folder = env.Path("readonly");
+    ASSERT_TRUE(plat::MakeFolders(folder));
+    if (::geteuid() != 0) {
+        ::chmod(folder.c_str(), 0555);
+        chosen = folder + "/x.stp";
+        EXPECT_FALSE(doc->DoSave("", true));
+        EXPECT_TRUE(plat::ListFolder(folder).empty());
+        ::chmod(folder.c_str(), 0755);
+    }
+    // A save that breaks off half way leaves nothing either.
+    doc->failAfterHeader = true;
+    chosen = folder + "/y.stp";
+    EXPECT_FALSE(doc->DoSave("", true));
+    EXPECT_TRUE(plat::ListFolder(folder).empty());
+    EXPECT_EQ(doc->GetPathName(), "");
+    EXPECT_FALSE(boxes.empty());   // the failure was reported
+}
+
+TEST_F(DocumentSaveTest, FailedSaveOverAnExistingFileKeepsIt) {
+    const std::string path = env.Path("old.stp");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, std::string_view("old content")));
+    doc->failAfterHeader = true;
+    chosen = path;
+    EXPECT_FALSE(doc->DoSave("", true));
+    EXPECT_EQ(plat::ReadFileText(path), std::optional<std::string>("old content"));
+}
+
+TEST_F(DocumentSaveTest, DocumentsTakeNoDeviceReplyByDefault) {
+    EXPECT_FALSE(doc->OnDeviceMessage(nullptr));
+}
+
+TEST_F(DocumentSaveTest, OpenDialogRemembersTheFilter) {
+    std::string name;
+    chosen.clear();
+    EXPECT_FALSE(app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, 0, 0));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filters.front().name, "All Files (*.*)");
+    EXPECT_EQ(requests[0].filters.back().name, "Bus Scan Data Files (*.bsd)");
+    EXPECT_EQ(requests[0].filterIndex, 2);
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest& r) {
+        requests.push_back(r);
+        uikit::FileDialogResult result;
+        result.filterIndex = 5;
+        return result;
+    });
+    app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, 0, 0);
+    app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, 0, 0);
+    EXPECT_EQ(requests.back().filterIndex, 5);
+}
+
+TEST_F(DocumentSaveTest, OpeningByExtension) {
+    // A bus scan file while the window is hidden: nothing happens, success.
+    Frame()->hide();
+    EXPECT_TRUE(app->OpenFile(env.Path("SCAN.BSD")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(app->OpenFile(env.Path("w.wsp")));
+    EXPECT_EQ(app->GetWorkspaceFileName(), env.Path("w.wsp"));
+    EXPECT_FALSE(app->OpenFile(env.Path("unknown.xyz")));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+} // namespace

@@ -72,19 +72,20 @@ void CBasicThread::StopAndWait()
 {
     if (worker_.IsRunning())
         Stop();
+    bool done = !doneEvent_;
     if (doneEvent_) {
-        if (!doneEvent_->Wait(1000)) {
-            if (Stop())
-                doneEvent_->Wait(1000);
-        }
+        done = doneEvent_->Wait(1000);
+        if (!done && Stop())
+            done = doneEvent_->Wait(1000);
     }
-    if (worker_.IsRunning() && !worker_.IsCurrentThread()) {
-        // Never free the object under a running worker.
-        Stop();
-        plat::LogF(plat::LogLevel::Warning, "%s: worker still running after stop; waiting for it",
-                   threadName_.c_str());
-        worker_.Join(plat::kInfinite);
-    } else if (worker_.HasFinished()) {
+    if (!worker_.IsCurrentThread()) {
+        if (!done && worker_.IsRunning()) {
+            // Never free the object under a running worker.
+            Stop();
+            plat::LogF(plat::LogLevel::Warning, "%s: worker still running after stop; waiting for it",
+                       threadName_.c_str());
+        }
+        // The body has signalled done (or is made to end): join the thread.
         worker_.Join(plat::kInfinite);
     }
     ReleaseTable();

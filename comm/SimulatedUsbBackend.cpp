@@ -1,5 +1,6 @@
 #include "comm/SimulatedUsbBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -9,7 +10,7 @@ UsbScanReply_T CSimulatedUsbBackend::MakeRecord(std::uint32_t serial, const char
 {
     UsbScanReply_T r;
     r.serialNumber = serial;
-    std::strncpy(r.name, name, sizeof r.name);
+    std::memcpy(r.name, name, std::min(std::strlen(name), sizeof r.name));
     r.holderAddress = holderNetOrder;
     r.flags = (held ? 1u : 0u) | ((busType & 0x1F) << 1);
     r.format = format;

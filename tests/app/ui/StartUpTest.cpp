@@ -62,6 +62,11 @@ TEST_F(StartUpTest, FreshStartBuildsTheFrame) {
     EXPECT_EQ(frame->GetStatisticsState(), 2);
     EXPECT_EQ(frame->GetProtocolCheckerState(), 2);
     EXPECT_TRUE(boxes.empty());
+    // A picture of the window for a look at it by eye.
+    if (const char* picture = std::getenv("QB_SCREENSHOT")) {
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->grab().save(QString::fromUtf8(picture)));
+    }
 }
 
 TEST_F(StartUpTest, FreshStartWritesTheSettingsDefaults) {

@@ -35,7 +35,11 @@ void CEllipsisFieldDefinition::GetPatternToolTip(std::string& text, std::uint64_
 void CEllipsisFieldDefinition::ParsePattern(std::string& text, std::uint64_t& value, std::uint64_t& maskOrHigh,
                                             int& negate, int& range, int& edge, int& fullWidth, int& seqCode)
 {
-    const std::string body(fieldtext::TrimRight(text));
+    std::string_view trimmed = fieldtext::TrimRight(text);
+    // The "..." that wide fields show is this kind's own suffix, not digits.
+    if (trimmed.size() >= 3 && trimmed.substr(trimmed.size() - 3) == "...")
+        trimmed.remove_suffix(3);
+    const std::string body(trimmed);
     if (!Mnemonics().MatchText(body, value, maskOrHigh, negate)) {
         if (body == "All") {
             value = WidthMask(Mnemonics().Count());

@@ -149,6 +149,10 @@ TEST(BitSetKind, PatternsTable)
     auto wide = MakeMnemonic<CEllipsisFieldDefinition>(40, {{"A", 1, 1}, {"B", 2, 2}});
     EXPECT_EQ(wide->FormatPattern(1, 0xFF, 0, 0, 0, 0, 1, 2), "A");
     EXPECT_EQ(wide->FormatPattern(0, 0xFFFFFFFF, 0, 0, 0, 0, 1, 2), "00000000...");
+    const Parsed wideText = Parse(*wide, "xxxx0x1x...");   // its own suffix reads back
+    EXPECT_EQ(wideText.value, 0x10u);
+    EXPECT_EQ(wideText.maskOrHigh, 0xF0F0u);
+    EXPECT_EQ(wideText.text, "xxxx0x0x...");   // only the named bits are shown
 
     EXPECT_EQ(Parse(*three, "All").value, 7u);
     EXPECT_EQ(Parse(*three, "All").maskOrHigh, 0xFFu);

@@ -72,29 +72,27 @@ void CFieldDefinition::EncodePlanes(std::span<std::uint32_t> planes, const Field
         OrPlaneBit(planes, wordsPerPlane, planeCount, plane, pos, bit);
     };
     const bool extended = planeCount > 2;
+    // Bit i of the pattern at one sample position: mask, value, and the high
+    // bound (or the value again) on the range plane.
+    auto putBit = [&](int i, std::int64_t pos) {
+        put(0, pos, Bit(p.mask, i));
+        put(1, pos, Bit(p.value, i));
+        if (extended)
+            put(2, pos, Bit(p.range ? p.high : p.value, i));
+    };
 
     // A 32-bit pattern of a 64-bit address field compares the upper 32 entries.
     if ((flags_ & (kFlagAddress | kFlagUpperHalf32)) == (kFlagAddress | kFlagUpperHalf32) && p.fullWidth == 0) {
-        for (int i = 0; i < 32 && 32 + i < width; ++i) {
-            const std::int64_t pos = bitPositions_[32 + i];
-            put(0, pos, Bit(p.mask, i));
-            put(1, pos, Bit(p.value, i));
-            if (extended) {
-                put(2, pos, Bit(p.range ? p.high : p.value, i));
-                if (i == 0)
-                    put(3, pos, p.negate != 0);
-            }
-        }
+        for (int i = 0; i < 32 && 32 + i < width; ++i)
+            putBit(i, bitPositions_[32 + i]);
+        if (extended && width > 32)
+            put(3, bitPositions_[32], p.negate != 0);
         return;
     }
     if (runPath) {
         const std::int64_t p0 = bitPositions_[0];
-        for (int i = 0; i < width && i < 64; ++i) {
-            put(0, p0 + i, Bit(p.mask, i));
-            put(1, p0 + i, Bit(p.value, i));
-            if (extended)
-                put(2, p0 + i, Bit(p.range ? p.high : p.value, i));
-        }
+        for (int i = 0; i < width && i < 64; ++i)
+            putBit(i, p0 + i);
         if (extended) {
             if (p.negate) {
                 put(3, p0, true);
@@ -105,16 +103,10 @@ void CFieldDefinition::EncodePlanes(std::span<std::uint32_t> planes, const Field
         }
         return;
     }
-    for (int i = 0; i < width && i < 64; ++i) {
-        const std::int64_t pos = bitPositions_[i];
-        put(0, pos, Bit(p.mask, i));
-        put(1, pos, Bit(p.value, i));
-        if (extended) {
-            put(2, pos, Bit(p.range ? p.high : p.value, i));
-            if (i == 0)
-                put(3, pos, p.negate != 0);
-        }
-    }
+    for (int i = 0; i < width && i < 64; ++i)
+        putBit(i, bitPositions_[i]);
+    if (extended)
+        put(3, bitPositions_[0], p.negate != 0);
 }
 
 CFieldDefinition& CFieldDefinition::AddSubFields(const CFieldDefinitionArray& definitions)

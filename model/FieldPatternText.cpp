@@ -40,6 +40,19 @@ int ParseText(CFieldDefinition* definition, const std::string& text, FieldPatter
     return kAccepted;
 }
 
+void CopyOut(const FieldPattern& p, std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high, int& negate,
+             int& range, int& edge, int* seqCode)
+{
+    value = p.value;
+    mask = p.mask;
+    high = p.high;
+    negate = p.negate;
+    range = p.range;
+    edge = p.edge;
+    if (seqCode)
+        *seqCode = p.seqCode;
+}
+
 std::string FormatText(CFieldDefinition* definition, const FieldPattern& p, int style)
 {
     if (!definition)

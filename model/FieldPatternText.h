@@ -21,6 +21,9 @@ inline constexpr int kNegatedDontCare = -3; // "Illegal don't care pattern!"
 int ParseText(CFieldDefinition* definition, const std::string& text, FieldPattern& pattern);
 // The definition's FormatPattern of the pattern; empty without a definition.
 std::string FormatText(CFieldDefinition* definition, const FieldPattern& pattern, int style);
+// The seven pattern outputs of the pattern fields' GetPattern.
+void CopyOut(const FieldPattern& pattern, std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high,
+             int& negate, int& range, int& edge, int* seqCode);
 // Field width the pattern compares: the bit count, or half of it for a
 // 32-bit pattern of a dual-width field; at most 64.
 int PatternWidth(const CFieldDefinition* definition, int fullWidth);

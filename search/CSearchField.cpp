@@ -11,14 +11,7 @@ void CSearchField::SetFieldDefinitions(CFieldDefinition* first, CFieldDefinition
 void CSearchField::GetPattern(std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high, int& negate,
                               int& range, int& edge, int* seqCode) const
 {
-    value = pattern_.value;
-    mask = pattern_.mask;
-    high = pattern_.high;
-    negate = pattern_.negate;
-    range = pattern_.range;
-    edge = pattern_.edge;
-    if (seqCode)
-        *seqCode = pattern_.seqCode;
+    fieldpattern::CopyOut(pattern_, value, mask, high, negate, range, edge, seqCode);
 }
 
 std::string CSearchField::GetText(int style) const

@@ -84,14 +84,7 @@ void CField::SetPattern(std::uint64_t value, std::uint64_t mask, std::uint64_t h
 void CField::GetPattern(std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high, int& negate, int& range,
                         int& extra, int* compareKind) const
 {
-    value = pattern_.value;
-    mask = pattern_.mask;
-    high = pattern_.high;
-    negate = pattern_.negate;
-    range = pattern_.range;
-    extra = pattern_.edge;
-    if (compareKind)
-        *compareKind = pattern_.seqCode;
+    fieldpattern::CopyOut(pattern_, value, mask, high, negate, range, extra, compareKind);
 }
 
 int CField::PayloadWordBits() const

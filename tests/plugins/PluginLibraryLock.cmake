@@ -1,8 +1,5 @@
-# Included by CTest after the test cases were discovered: the cases that load
-# the simulator library use its fixed host link port 24001.
-foreach(_qb_case IN ITEMS PluginLibrary.ExportsOnlyGetSimInterface PluginLibrary.StartsOnLoopbackPort24001
-                          PluginLibrary.SecondLoadIsRefused)
-  if(TEST ${_qb_case})
-    set_tests_properties(${_qb_case} PROPERTIES RESOURCE_LOCK halvarexsim25x_port_24001)
-  endif()
-endforeach()
+# Included by CTest after the test cases were discovered: every case that
+# loads the simulator library uses its fixed host link port 24001.
+if(qb_plugin_library_tests_TESTS)
+  set_tests_properties(${qb_plugin_library_tests_TESTS} PROPERTIES RESOURCE_LOCK halvarexsim25x_port_24001)
+endif()

@@ -13,7 +13,7 @@ CIPDevice::~CIPDevice()
     Close();
 }
 
-std::shared_ptr<plat::Socket> CIPDevice::CurrentSocket()
+std::shared_ptr<plat::Socket> CIPDevice::LinkSocket()
 {
     std::lock_guard lock(socketLock_);
     return socket_;
@@ -53,23 +53,7 @@ bool CIPDevice::CloseLink()
 
 bool CIPDevice::Open()
 {
-    if (GetLinkState() != CScanInfo::kStateClosed || IsClosing() || !OpenLink())
-        return false;
-    linkState_.store(CScanInfo::kStateConnected, std::memory_order_release);
-    auto socket = CurrentSocket();
-    tx_ = std::make_unique<CTxThread>(CRxThread::kLinkTcp, this, nullptr, socket);
-    rx_ = std::make_unique<CRxThread>(CRxThread::kLinkTcp, this, nullptr, socket);
-    const bool txStarted = tx_->Start(this);
-    const bool rxStarted = txStarted && rx_->Start(this);
-    if (!rxStarted) {
-        linkState_.store(CScanInfo::kStateClosed, std::memory_order_release);
-        CloseLink();
-        rx_.reset();
-        tx_.reset();
-        return false;
-    }
-    SetLinkState(CScanInfo::kStateConnected);
-    return true;
+    return OpenWithThreads(CLinkThread::kLinkTcp, nullptr);
 }
 
 bool CIPDevice::Close()
@@ -82,27 +66,8 @@ bool CIPDevice::Close()
     if (GetLinkState() == CScanInfo::kStateClosed && !rx_ && !tx_)
         return true;
     CloseLink();
-    if (rx_)
-        rx_->StopAndWait();
-    if (tx_)
-        tx_->StopAndWait();
-    rx_.reset();
-    tx_.reset();
+    StopThreads();
     SetLinkState(CScanInfo::kStateClosed);
-    return true;
-}
-
-bool CIPDevice::Send(CMessage*& message)
-{
-    if (!message || GetLinkState() != CScanInfo::kStateConnected || IsClosing())
-        return false;
-    if (!sendQueue_.Push(message))
-        return false;
-    message = nullptr;   // the queue owns it now
-    if (!tx_ || !tx_->Wake()) {
-        OnLinkError();
-        return false;
-    }
     return true;
 }
 
@@ -213,93 +178,20 @@ bool CIPDevice::SetKeepAlive(bool on)
 
 // --- loss and reconnection -----------------------------------------------
 
-bool CIPDevice::TakeLostState()
-{
-    if (IsClosing())
-        return false;
-    std::lock_guard lock(stateLock_);
-    if (GetLinkState() != CScanInfo::kStateConnected)
-        return false;
-    linkState_.store(CScanInfo::kStateLinkLost, std::memory_order_release);
-    return true;
-}
-
-void CIPDevice::OnLinkError()
-{
-    if (!TakeLostState())
-        return;
-    OnLinkLost();
-    if (rx_)
-        rx_->SetActive(false);
-    if (tx_)
-        tx_->SetActive(false);
-}
-
-bool CIPDevice::OnReceiveError()
-{
-    if (!TakeLostState())
-        return false;
-    OnLinkLost();
-    if (tx_)
-        tx_->SetActive(false);
-    return true;
-}
-
-bool CIPDevice::OnSendError()
-{
-    if (!TakeLostState())
-        return false;
-    OnLinkLost();
-    if (rx_)
-        rx_->SetActive(false);
-    return true;
-}
-
 void CIPDevice::OnLinkLost()
 {
     StopWatchdog();
     if (IsClosing())
         return;
-    SetLinkState(CScanInfo::kStateLinkLost);
-    PostCommand(kCmdLinkLost);
-    CloseLink();
-    ClearQueues();
-    StartReconnectTimer();
-}
-
-void CIPDevice::StartReconnectTimer()
-{
-    std::lock_guard lock(reconnectTimerLock_);
-    if (reconnectTimer_ != 0 || IsClosing())
-        return;
-    reconnectTimer_ = config_.Timers().ScheduleOnce(config_.reconnectMs, [this] { OnReconnectTimer(); });
-}
-
-void CIPDevice::StopReconnectTimer()
-{
-    for (;;) {
-        plat::TimerQueue::TimerId id;
-        {
-            std::lock_guard lock(reconnectTimerLock_);
-            id = std::exchange(reconnectTimer_, 0);
-        }
-        if (!id)
-            return;
-        config_.Timers().Cancel(id);
-    }
+    LoseLink();
 }
 
 void CIPDevice::OnReconnectTimer()
 {
-    std::lock_guard callback(callbackLock_);
-    {
-        std::lock_guard lock(reconnectTimerLock_);
-        reconnectTimer_ = 0;
-    }
     if (GetLinkState() != CScanInfo::kStateLinkLost || IsClosing())
         return;
     bool restored = false;
-    if (!CurrentSocket() && reconnectEnabled_) {
+    if (!LinkSocket() && reconnectEnabled_) {
         ++reconnectAttempts_;
         if (OpenLink()) {
             OnLinkRestored();
@@ -308,21 +200,6 @@ void CIPDevice::OnReconnectTimer()
     }
     if (!restored && !IsClosing())
         StartReconnectTimer();
-}
-
-void CIPDevice::OnLinkRestored()
-{
-    if (IsClosing())
-        return;
-    ClearQueues();
-    auto socket = CurrentSocket();
-    linkState_.store(CScanInfo::kStateConnected, std::memory_order_release);
-    if (tx_)
-        tx_->SetActive(true, socket);
-    if (rx_)
-        rx_->SetActive(true, socket);
-    SetLinkState(CScanInfo::kStateConnected);
-    PostCommand(kCmdLinkRestored);
 }
 
 void CIPDevice::SetReconnect(bool on)

@@ -10,8 +10,6 @@
 #pragma once
 
 #include "comm/ComDevice.h"
-#include "comm/RxThread.h"
-#include "comm/TxThread.h"
 
 #include "platform/Socket.h"
 #include "platform/TimerQueue.h"
@@ -25,22 +23,15 @@ public:
     CIPDevice(CComInterface* entry, const CommConfig& config);
     ~CIPDevice() override;
 
-    void OnLinkError() override;
     bool CloseLink() override;
     bool OpenLink() override;
-    void StartReconnectTimer() override;
     void OnReconnectTimer() override;
-    void OnLinkRestored() override;
     void OnLinkLost() override;
-    void StopReconnectTimer() override;
     void SetReconnect(bool on) override;
     bool SetKeepAlive(bool on) override;
     bool Deliver(CMessage* message) override;
-    bool Send(CMessage*& message) override;
     bool Open() override;
     bool Close() override;
-    bool OnReceiveError() override;
-    bool OnSendError() override;
     void OnLargePayload() override;
 
     void OnWatchdogTimer(std::uint64_t generation);
@@ -48,32 +39,23 @@ public:
     // Diagnostics.
     int GetReconnectAttempts() const { return reconnectAttempts_.load(); }
 
+protected:
+    std::shared_ptr<plat::Socket> LinkSocket() override;
+
 private:
-    bool TakeLostState();          // 1 -> 2 once, under the state lock
     void ArmWatchdogLocked(int ms);
     void RearmWatchdog(int ms);
     void StopWatchdog();
-    std::shared_ptr<plat::Socket> CurrentSocket();
 
     std::atomic<bool> reconnectEnabled_{true};
     std::atomic<bool> keepAliveEnabled_{true};
     std::atomic<bool> keepAlivePending_{false};
     std::atomic<int> reconnectAttempts_{0};
 
-    std::mutex stateLock_;
     std::mutex socketLock_;
     std::shared_ptr<plat::Socket> socket_;
 
     std::mutex watchdogLock_;
     plat::TimerQueue::TimerId watchdogTimer_ = 0;
     std::uint64_t watchdogGeneration_ = 0;
-
-    // Held by every timer callback for its whole run (and by the reconnect
-    // switch); Close takes it to wait for a running callback.
-    std::mutex callbackLock_;
-    std::mutex reconnectTimerLock_;
-    plat::TimerQueue::TimerId reconnectTimer_ = 0;
-
-    std::unique_ptr<CRxThread> rx_;
-    std::unique_ptr<CTxThread> tx_;
 };

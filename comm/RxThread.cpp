@@ -9,8 +9,7 @@
 #include <array>
 
 CRxThread::CRxThread(int linkKind, CComDevice* transport, CHalvarexUsb* usb, std::shared_ptr<plat::Socket> socket)
-    : CBasicThread(linkKind == kLinkUsb ? "qb-usb-rx" : "qb-tcp-rx"), linkKind_(linkKind), transport_(transport),
-      usb_(usb), socket_(std::move(socket))
+    : CLinkThread(linkKind == kLinkUsb ? "qb-usb-rx" : "qb-tcp-rx", linkKind, transport, usb, std::move(socket))
 {
 }
 
@@ -39,22 +38,6 @@ bool CRxThread::Init()
     return SetHandle(1, ioEvent_) && SetHandle(2, stateEvent_);
 }
 
-bool CRxThread::SetActive(bool active, std::shared_ptr<plat::Socket> socket)
-{
-    if (IsStopRequested())
-        return false;
-    std::lock_guard lock(lock_);
-    if (active_ != active) {
-        if (active && linkKind_ == kLinkTcp)
-            socket_ = std::move(socket);
-        active_ = active;
-        changePending_ = true;
-        if (stateEvent_)
-            stateEvent_->Set();
-    }
-    return true;
-}
-
 void CRxThread::ResetProgress()
 {
     message_.reset();
@@ -62,17 +45,9 @@ void CRxThread::ResetProgress()
     payloadGot_ = 0;
 }
 
-void CRxThread::ReceiveError()
+void CRxThread::ReportFailure()
 {
-    if (IsStopRequested())
-        return;
-    std::lock_guard lock(lock_);
-    if (!active_)
-        return;
     transport_->OnReceiveError();
-    active_ = false;
-    changePending_ = true;
-    stateEvent_->Set();
 }
 
 bool CRxThread::HeaderDone()
@@ -179,17 +154,12 @@ bool CRxThread::CompleteUsbRead()
 int CRxThread::Run()
 {
     std::shared_ptr<plat::Socket> socket;
-    bool active;
-    {
-        std::lock_guard lock(lock_);
-        socket = socket_;
-        active = active_ && !changePending_;
-    }
+    bool active = CurrentState(socket);
     ResetProgress();
 
     while (!IsStopRequested()) {
         if (active && linkKind_ == kLinkUsb && usbPending_ == 0 && !StartUsbRead()) {
-            ReceiveError();
+            LinkFailed();
             active = false;
         }
 
@@ -207,23 +177,13 @@ int CRxThread::Run()
         if (r == 1 && active) {
             const bool ok = linkKind_ == kLinkTcp ? ReadAvailableTcp(*socket) : CompleteUsbRead();
             if (!ok) {
-                ReceiveError();
+                LinkFailed();
                 active = false;
             }
         } else if (r == 2) {
-            std::lock_guard lock(lock_);
-            if (changePending_) {
-                // A paused thread forgets its partial message; a resumed
-                // one starts on a fresh header.
-                if (active_) {
-                    changePending_ = false;
-                    socket = socket_;
-                    active = true;
-                    ioEvent_->Reset();   // a completion of the old link is stale
-                } else {
-                    active = false;
-                }
-            }
+            // A paused thread forgets its partial message; a resumed one
+            // starts on a fresh header.
+            active = TakeStateChange(socket, ioEvent_.get());
         }
         if (!active) {
             // Nothing is read while paused; a USB read still in flight ends

@@ -8,22 +8,16 @@
 // most 51 200 per read.
 #pragma once
 
-#include "comm/BasicThread.h"
+#include "comm/LinkThread.h"
 #include "comm/Message.h"
 
 #include "platform/Socket.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
-class CComDevice;
-class CHalvarexUsb;
-
-class CRxThread : public CBasicThread {
+class CRxThread : public CLinkThread {
 public:
-    static constexpr int kLinkUsb = 2;
-    static constexpr int kLinkTcp = 3;
     static constexpr std::uint32_t kUsbReadPiece = 51200;
     static constexpr std::uint32_t kLargePayload = 0x100000;
 
@@ -31,16 +25,13 @@ public:
     CRxThread(int linkKind, CComDevice* transport, CHalvarexUsb* usb, std::shared_ptr<plat::Socket> socket);
     ~CRxThread() override;
 
-    // Pause (false) or resume (true, taking the given socket for TCP).
-    // false when the thread is stopped.
-    bool SetActive(bool active, std::shared_ptr<plat::Socket> socket = nullptr);
-
     // The text posted for a header that fails the check.
     static std::string HeaderCorruptText(const qb::comm::MessageHeader& header);
 
 protected:
     bool Init() override;
     int Run() override;
+    void ReportFailure() override;
 
 private:
     void ResetProgress();
@@ -49,18 +40,8 @@ private:
     bool CompleteUsbRead();
     bool HeaderDone();                             // false on a receive error
     void DeliverCurrent();
-    void ReceiveError();
 
-    int linkKind_;
-    CComDevice* transport_;
-    CHalvarexUsb* usb_;
     std::shared_ptr<plat::Event> ioEvent_;
-    std::shared_ptr<plat::Event> stateEvent_;
-
-    std::mutex lock_;
-    bool active_ = true;
-    bool changePending_ = false;
-    std::shared_ptr<plat::Socket> socket_;
 
     // Progress of the message being read (worker only).
     std::uint8_t header_[qb::comm::kHeaderSize] = {};

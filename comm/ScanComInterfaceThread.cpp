@@ -133,6 +133,14 @@ bool CScanComInterfaceThread::StartDiscovery()
     return true;
 }
 
+void CScanComInterfaceThread::NetworkDone()
+{
+    DropBroadcast();
+    netDone_ = true;
+    if (usbDone_)
+        Signal(kMerge);
+}
+
 void CScanComInterfaceThread::DropBroadcast()
 {
     if (broadcast_) {
@@ -183,19 +191,12 @@ int CScanComInterfaceThread::Run()
                     for (auto& x : results)
                         found_.push_back(std::move(x));
                 }
-                DropBroadcast();
-                netDone_ = true;
-                if (usbDone_)
-                    Signal(kMerge);
+                NetworkDone();
             }
             break;
         case kDiscoveryFailed:
-            if (scanning_) {
-                DropBroadcast();
-                netDone_ = true;
-                if (usbDone_)
-                    Signal(kMerge);
-            }
+            if (scanning_)
+                NetworkDone();
             break;
         case kMerge: {
             {
@@ -231,6 +232,27 @@ int CScanComInterfaceThread::Run()
     return 0;
 }
 
+namespace {
+// Copies what differs of port, name and bus type; true when anything did.
+bool CopyPortNameAndBus(const CScanInfo& found, CScanInfo& known)
+{
+    bool changed = false;
+    if (known.GetPort() != found.GetPort()) {
+        known.SetPort(found.GetPort());
+        changed = true;
+    }
+    if (known.GetName() != found.GetName()) {
+        known.SetName(found.GetName());
+        changed = true;
+    }
+    if (known.GetBusType() != found.GetBusType()) {
+        known.SetBusType(found.GetBusType());
+        changed = true;
+    }
+    return changed;
+}
+}  // namespace
+
 bool CScanComInterfaceThread::MatchIp(const CScanInfo& found, CScanInfo& known)
 {
     if (known.IsFixed() || found.GetSerialNumber() != known.GetSerialNumber())
@@ -248,18 +270,8 @@ bool CScanComInterfaceThread::MatchIp(const CScanInfo& found, CScanInfo& known)
         known.SetIpAddress(found.GetIpAddress());
         changed = true;
     }
-    if (known.GetPort() != found.GetPort()) {
-        known.SetPort(found.GetPort());
+    if (CopyPortNameAndBus(found, known))
         changed = true;
-    }
-    if (known.GetName() != found.GetName()) {
-        known.SetName(found.GetName());
-        changed = true;
-    }
-    if (known.GetBusType() != found.GetBusType()) {
-        known.SetBusType(found.GetBusType());
-        changed = true;
-    }
     known.SetStatus(changed ? CScanInfo::kStatusChanged : CScanInfo::kStatusUnchanged);
     return true;
 }
@@ -285,18 +297,8 @@ bool CScanComInterfaceThread::MatchUsb(CScanInfo& found, CScanInfo& known)
         known.SetHeld(false);
         changed = true;
     }
-    if (known.GetPort() != found.GetPort()) {
-        known.SetPort(found.GetPort());
+    if (CopyPortNameAndBus(found, known))
         changed = true;
-    }
-    if (known.GetName() != found.GetName()) {
-        known.SetName(found.GetName());
-        changed = true;
-    }
-    if (known.GetBusType() != found.GetBusType()) {
-        known.SetBusType(found.GetBusType());
-        changed = true;
-    }
     known.SetStatus(changed ? CScanInfo::kStatusChanged : CScanInfo::kStatusUnchanged);
     return true;
 }

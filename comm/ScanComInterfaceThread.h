@@ -51,6 +51,7 @@ private:
 
     bool StartDiscovery();
     void DropBroadcast();
+    void NetworkDone();
     void Signal(int slot);
 
     CommConfig config_;

@@ -2,13 +2,11 @@
 
 #include "comm/ComDevice.h"
 #include "comm/HalvarexUsb.h"
-#include "comm/RxThread.h"
 
 #include <array>
 
 CTxThread::CTxThread(int linkKind, CComDevice* transport, CHalvarexUsb* usb, std::shared_ptr<plat::Socket> socket)
-    : CBasicThread(linkKind == CRxThread::kLinkUsb ? "qb-usb-tx" : "qb-tcp-tx"), linkKind_(linkKind),
-      transport_(transport), usb_(usb), socket_(std::move(socket))
+    : CLinkThread(linkKind == kLinkUsb ? "qb-usb-tx" : "qb-tcp-tx", linkKind, transport, usb, std::move(socket))
 {
 }
 
@@ -31,41 +29,14 @@ bool CTxThread::Init()
 
 bool CTxThread::Wake()
 {
-    if (IsStopRequested() || !wakeEvent_)
-        return false;
-    std::lock_guard lock(lock_);
-    if (!active_)
+    if (IsStopRequested() || !wakeEvent_ || !IsActive())
         return false;
     return wakeEvent_->Set();
 }
 
-bool CTxThread::SetActive(bool active, std::shared_ptr<plat::Socket> socket)
+void CTxThread::ReportFailure()
 {
-    if (IsStopRequested())
-        return false;
-    std::lock_guard lock(lock_);
-    if (active_ != active) {
-        if (active && linkKind_ == CRxThread::kLinkTcp)
-            socket_ = std::move(socket);
-        active_ = active;
-        changePending_ = true;
-        if (stateEvent_)
-            stateEvent_->Set();
-    }
-    return true;
-}
-
-void CTxThread::SendError()
-{
-    if (IsStopRequested())
-        return;
-    std::lock_guard lock(lock_);
-    if (!active_)
-        return;
     transport_->OnSendError();
-    active_ = false;
-    changePending_ = true;
-    stateEvent_->Set();
 }
 
 CTxThread::WriteResult CTxThread::WriteTcp(plat::Socket& socket, const CMessage& message)
@@ -102,12 +73,7 @@ CTxThread::WriteResult CTxThread::WriteUsb(const CMessage& message)
 int CTxThread::Run()
 {
     std::shared_ptr<plat::Socket> socket;
-    bool active;
-    {
-        std::lock_guard lock(lock_);
-        socket = socket_;
-        active = active_ && !changePending_;
-    }
+    bool active = CurrentState(socket);
 
     while (!IsStopRequested()) {
         // Drain the queue; PopSend gives nothing unless the link is up.
@@ -115,13 +81,13 @@ int CTxThread::Run()
             std::unique_ptr<CMessage> message(transport_->PopSend());
             if (!message)
                 break;
-            const WriteResult w = linkKind_ == CRxThread::kLinkTcp
+            const WriteResult w = linkKind_ == kLinkTcp
                                       ? (socket ? WriteTcp(*socket, *message) : WriteResult::Failed)
                                       : WriteUsb(*message);
             if (w == WriteResult::Stopped)
                 return 0;
             if (w == WriteResult::Failed) {
-                SendError();
+                LinkFailed();
                 active = false;
             }
         }
@@ -131,17 +97,7 @@ int CTxThread::Run()
         if (IsStopRequested() || r == 0)
             break;
         if (r == 2) {
-            std::lock_guard lock(lock_);
-            if (changePending_) {
-                if (active_) {
-                    changePending_ = false;
-                    socket = socket_;
-                    active = true;
-                    ioEvent_->Reset();
-                } else {
-                    active = false;
-                }
-            }
+            active = TakeStateChange(socket, ioEvent_.get());
         }
     }
     return 0;

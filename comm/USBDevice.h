@@ -5,13 +5,6 @@
 #pragma once
 
 #include "comm/ComDevice.h"
-#include "comm/RxThread.h"
-#include "comm/TxThread.h"
-
-#include "platform/TimerQueue.h"
-
-#include <memory>
-#include <mutex>
 
 class CHalvarexUsb;
 
@@ -20,28 +13,13 @@ public:
     CUSBDevice(CComInterface* entry, CHalvarexUsb* driver, const CommConfig& config);
     ~CUSBDevice() override;
 
-    void OnLinkError() override;
     bool CloseLink() override;
     bool OpenLink() override;
-    void StartReconnectTimer() override;
     void OnReconnectTimer() override;
-    void OnLinkRestored() override;
     void OnLinkLost() override;
-    void StopReconnectTimer() override;
-    bool Send(CMessage*& message) override;
     bool Open() override;
     bool Close() override;
-    bool OnReceiveError() override;
-    bool OnSendError() override;
 
 private:
-    bool TakeLostState();
-
     CHalvarexUsb* driver_;
-    std::mutex stateLock_;
-    std::mutex reconnectLock_;        // held by the reconnect callback for its whole run
-    std::mutex reconnectTimerLock_;
-    plat::TimerQueue::TimerId reconnectTimer_ = 0;
-    std::unique_ptr<CRxThread> rx_;
-    std::unique_ptr<CTxThread> tx_;
 };

@@ -155,14 +155,7 @@ std::vector<CLex> EquationTokens(const std::string& equation)
 CPCIModelDefinition::CPCIModelDefinition()
     : CParallelModelDefinition(PciTables(), pci::SamplePatternMap(), 228, 247)
 {
-    busName_ = "PCI";
-    busIdentifier_ = "PCI";
-    busType_ = kBusPci;
-    maxEvents_ = 8;
-    sequencerLimit_ = 16;
-    sequencerItemLimit_ = 3;
-    samplingModeCount_ = parallelbus::SamplingModeCount(kBusPci);
-    triggerPositionCount_ = parallelbus::kTriggerPositionCount;
+    SetParallelBus("PCI", "PCI", kBusPci);
     BuildFieldDefinitions();
 }
 

@@ -24,6 +24,18 @@ int CParallelModelDefinition::AcquireTables(const std::function<int(CParallelMod
     return result;
 }
 
+void CParallelModelDefinition::SetParallelBus(const char* name, const char* identifier, int busType)
+{
+    busName_ = name;
+    busIdentifier_ = identifier;
+    busType_ = busType;
+    maxEvents_ = 8;
+    sequencerLimit_ = 16;
+    sequencerItemLimit_ = 3;
+    samplingModeCount_ = parallelbus::SamplingModeCount(busType);
+    triggerPositionCount_ = parallelbus::kTriggerPositionCount;
+}
+
 const CFieldDefinitionArray* CParallelModelDefinition::GetFieldDefinitions(int table, int samplingMode, int) const
 {
     return tables_.Fields(table, samplingMode);

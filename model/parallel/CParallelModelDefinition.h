@@ -47,6 +47,10 @@ protected:
     // Builds the class's tables when no object holds them, then counts this
     // object as a holder (released by the destructor).
     int AcquireTables(const std::function<int(CParallelModelTables&)>& build);
+    // The base members every parallel bus sets alike: its names and type, 8
+    // events, 16 sequencer states, 3 occurrence counters, its sampling modes
+    // and the 101 trigger positions.
+    void SetParallelBus(const char* name, const char* identifier, int busType);
     CParallelModelTables& Tables() const { return tables_; }
 
 private:

@@ -10,8 +10,8 @@
 
 namespace parallel {
 
-inline const CFieldDefinition* PatternDefinition(const CField& f) { return f.GetDefinition(); }
-inline const CFieldDefinition* PatternDefinition(const CSearchField& f) { return f.GetFieldDefinition(0); }
+inline CFieldDefinition* PatternDefinition(const CField& f) { return f.GetDefinition(); }
+inline CFieldDefinition* PatternDefinition(const CSearchField& f) { return f.GetFieldDefinition(0); }
 
 inline CField* FindRelated(const CFieldDefinition& d, const CFieldArray& fields, int i) { return d.FindSubField(fields, i); }
 inline CSearchField* FindRelated(const CFieldDefinition& d, const CSearchFieldArray& fields, int i)
@@ -38,5 +38,19 @@ inline bool HasValueCharacters(const std::string& text)
 }
 
 inline bool IsOpenState(const std::string& text) { return text == "xxxxxxxxx" || text == "........."; }
+
+// After an address-phase value was entered: an open State (sub-field 0 of
+// the edited field's definition) becomes "Addr", and the State's own
+// coupling then runs over the same pattern.
+template <class Field, class Fields>
+void OpenStateToAddress(const CFieldDefinition& own, Fields& fields)
+{
+    Field* state = FindRelated(own, fields, 0);
+    if (!state || !IsOpenState(PatternText(*state)))
+        return;
+    state->ParseText("Addr");
+    if (CFieldDefinition* stateDefinition = PatternDefinition(*state))
+        UpdateRelated(*stateDefinition, *state, fields);
+}
 
 } // namespace parallel

@@ -36,7 +36,7 @@ bool DynamicLibrary::Load(const std::string& absolutePath) {
         error_ = "library not found: " + absolutePath;
         return false;
     }
-    handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ == nullptr) {
         const char* why = ::dlerror();
         error_ = std::string("cannot load ") + absolutePath + ": " + (why ? why : "unknown error");

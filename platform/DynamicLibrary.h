@@ -1,6 +1,8 @@
 #pragma once
 // Run-time loaded shared libraries (dlopen). Only absolute paths are loaded,
-// never a search path.
+// never a search path. A loaded library stays mapped until the process ends:
+// Unload gives up the handle, but code that a plug-in's own threads, timers
+// or static objects still run is never unmapped under them.
 
 #include <string>
 

@@ -44,7 +44,7 @@ CMnemonicFieldValueArray Mnemonics(pci::MnemonicList list)
 }
 
 // What one definition of the set is made of.
-struct Spec {
+struct Blueprint {
     pci::FieldClass cls;
     std::uint32_t flags;
     std::string name;
@@ -56,7 +56,7 @@ struct Spec {
 };
 
 template <class T>
-std::unique_ptr<CFieldDefinition> Binary(const Spec& s)
+std::unique_ptr<CFieldDefinition> Binary(const Blueprint& s)
 {
     auto d = std::make_unique<T>();
     d->Init(s.flags, s.name, s.description, s.bits);
@@ -64,7 +64,7 @@ std::unique_ptr<CFieldDefinition> Binary(const Spec& s)
 }
 
 template <class T>
-std::unique_ptr<CFieldDefinition> Mnemonic(const Spec& s)
+std::unique_ptr<CFieldDefinition> Mnemonic(const Blueprint& s)
 {
     auto d = std::make_unique<T>();
     d->Init(s.flags, s.name, s.description, s.bits, Mnemonics(s.mnemonics));
@@ -72,14 +72,14 @@ std::unique_ptr<CFieldDefinition> Mnemonic(const Spec& s)
 }
 
 template <class T>
-std::unique_ptr<CFieldDefinition> Decimal(const Spec& s)
+std::unique_ptr<CFieldDefinition> Decimal(const Blueprint& s)
 {
     auto d = std::make_unique<T>();
     d->Init(s.flags, s.name, s.description, s.bits, std::string());
     return d;
 }
 
-std::unique_ptr<CFieldDefinition> Make(const Spec& s)
+std::unique_ptr<CFieldDefinition> Make(const Blueprint& s)
 {
     using pci::FieldClass;
     switch (s.cls) {
@@ -101,7 +101,7 @@ std::unique_ptr<CFieldDefinition> Make(const Spec& s)
 
 // Creates the definition and files it at the end of every table (and
 // default table) its row names; the tables own it from then on.
-CFieldDefinition* File(CParallelModelTables& tables, const Spec& s)
+CFieldDefinition* File(CParallelModelTables& tables, const Blueprint& s)
 {
     std::unique_ptr<CFieldDefinition> d = Make(s);
     bool filed = false;
@@ -181,11 +181,11 @@ void CPCIModelDefinition::BuildFieldSet(CParallelModelTables& tables)
                 run = &pci::kFieldRuns[r];
         if (run) {
             for (int n = 0; n < run->count; ++n) {
-                Spec event{pci::FieldClass::BinFieldDefinition, run->eventFlags, plat::Format(run->format, n), {},
+                Blueprint event{pci::FieldClass::BinFieldDefinition, run->eventFlags, plat::Format(run->format, n), {},
                            {static_cast<std::uint16_t>(run->eventBase + n)}};
                 event.modes[0] = run->eventModes;
                 byRow[row++] = File(tables, event);
-                Spec trace = event;
+                Blueprint trace = event;
                 trace.flags = run->traceFlags;
                 trace.bits = {static_cast<std::uint16_t>((n < 8 ? run->traceBase : run->traceBaseFrom8) + n)};
                 trace.modes[0] = 0;
@@ -198,7 +198,7 @@ void CPCIModelDefinition::BuildFieldSet(CParallelModelTables& tables)
         if (next >= pci::kFieldRowCount || pci::kFieldRows[next].row != row)
             throw std::logic_error(plat::Format("PCI field row %zu is missing", row));
         const pci::FieldRow& r = pci::kFieldRows[next++];
-        Spec s{r.cls, r.flags, r.name, r.description, parallel::ParseBitList(r.bits), r.mnemonics};
+        Blueprint s{r.cls, r.flags, r.name, r.description, parallel::ParseBitList(r.bits), r.mnemonics};
         for (int t = 0; t < 3; ++t) {
             s.modes[t] = r.modes[t];
             s.defaults[t] = r.defaults[t];

@@ -30,16 +30,8 @@ int CPCIXADFieldDefinition::FormatValue(std::string& text, SampleWords sample, i
     }
     std::uint64_t mask = 0xFF;
     const bool valid = (state & 0x21) == 0 || (command == kSpecial && (state & 0x20) == 0);
-    if (valid) {
-        if (dword) {
-            mask = (byteCount >> 8) & 0xFF;
-            d64 = 0;
-        } else if (command == kMemWrite) {
-            mask = be & 0xFF;
-        } else {
-            mask = BurstByteMask(d64 != 0, address, byteCount);
-        }
-    }
+    if (valid)
+        mask = DataPhaseMask(command, dword != 0, byteCount, be, address, d64);
     const CFieldDefinition* beField = GetSubField(6);
     int lanes = beField ? beField->GetBitCount() : 8;
     if (d64 == 0 && GetBitCount() > 32) {

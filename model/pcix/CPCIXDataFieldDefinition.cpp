@@ -54,16 +54,8 @@ int CPCIXDataFieldDefinition::FormatValue(std::string& text, SampleWords sample,
     if (!valid)
         valid = command == kSpecial && IsSpecialDataClock(state);
     std::uint64_t mask = 0xFF;
-    if (valid) {
-        if (dword) {
-            mask = (byteCount >> 8) & 0xFF;
-            d64 = 0;
-        } else if (command == kMemWrite) {
-            mask = be & 0xFF;
-        } else {
-            mask = BurstByteMask(d64 != 0, address, byteCount);
-        }
-    }
+    if (valid)
+        mask = DataPhaseMask(command, dword != 0, byteCount, be, address, d64);
     m_lastByteEnables.store(static_cast<std::uint8_t>(mask), std::memory_order_relaxed);
     const CFieldDefinition* beField = GetSubField(6);
     const int lanes = beField ? beField->GetBitCount() : 8;

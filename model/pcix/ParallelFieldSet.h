@@ -121,6 +121,15 @@ std::vector<Item> RowItems(std::span<const FieldRow<Class, List>> rows)
 std::vector<CFieldDefinition*> Build(CParallelModelTables& tables, const std::vector<Item>& items,
                                      std::span<const RelatedList> lists, const Factory& make);
 
+// A whole field set: the rows and runs merged and built, the related lists
+// handed over.
+template <class Row>
+void BuildFieldSet(CParallelModelTables& tables, std::span<const Row> rows, std::span<const FieldRun> runs,
+                   int binaryClass, int modeCount, std::span<const RelatedList> lists, const Factory& make)
+{
+    Build(tables, MergeItems(RowItems(rows), runs, binaryClass, modeCount), lists, make);
+}
+
 // The named values of a mnemonic list.
 CMnemonicFieldValueArray Mnemonics(const MnemonicListRef& list);
 

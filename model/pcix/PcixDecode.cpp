@@ -61,6 +61,18 @@ std::uint8_t BurstByteMask(bool d64, std::uint64_t address, std::uint64_t byteCo
     return mask;
 }
 
+std::uint64_t DataPhaseMask(std::uint64_t command, bool dword, std::uint64_t byteCount, std::uint64_t be,
+                            std::uint64_t address, std::uint64_t& d64)
+{
+    if (dword) {
+        d64 = 0;
+        return (byteCount >> 8) & 0xFF;
+    }
+    if (command == kMemWrite)
+        return be & 0xFF;
+    return BurstByteMask(d64 != 0, address, byteCount);
+}
+
 void BlankLowerLanes(std::string& text, std::uint64_t mask, int lanes)
 {
     if (lanes <= 0)

@@ -56,6 +56,12 @@ bool ApplySpaceMnemonic(std::string& text, std::uint64_t value, std::uint32_t sp
 // plus the byte count (0 counting as 4096), at most the bus width, cleared.
 std::uint8_t BurstByteMask(bool d64, std::uint64_t address, std::uint64_t byteCount);
 
+// Byte lanes a valid data phase does not carry: the attribute-phase byte
+// enables of a DWORD command (which is 32 bits wide: d64 becomes 0), BE#
+// of a memory write, else the lanes of the burst.
+std::uint64_t DataPhaseMask(std::uint64_t command, bool dword, std::uint64_t byteCount, std::uint64_t be,
+                            std::uint64_t address, std::uint64_t& d64);
+
 // A 64-bit value on a 32-bit bus: blanks the lower lanes n/2 .. n-1 whose
 // mask bit n-1-i is set, then keeps the last n characters. A lane past the
 // end of the text raises std::invalid_argument before anything changes.

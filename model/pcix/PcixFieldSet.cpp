@@ -79,10 +79,9 @@ CFieldDefinition* Create(const fieldset::Item& it)
 
 int BuildFieldSet(CParallelModelTables& tables)
 {
-    const auto items = fieldset::MergeItems(fieldset::RowItems(std::span(kFieldRows, kFieldRowCount)),
-                                            std::span(kFieldRuns, kFieldRunCount),
-                                            static_cast<int>(FieldClass::BinFieldDefinition), kModeCount);
-    fieldset::Build(tables, items, std::span(kRelatedLists, kRelatedListCount), Create);
+    fieldset::BuildFieldSet(tables, std::span(kFieldRows, kFieldRowCount), std::span(kFieldRuns, kFieldRunCount),
+                            static_cast<int>(FieldClass::BinFieldDefinition), kModeCount,
+                            std::span(kRelatedLists, kRelatedListCount), Create);
     fieldset::BuildStatistics(tables, std::span(kCounterRows, kCounterRowCount), std::span(kChartRows, kChartRowCount));
     return 1;
 }

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test.
 #   ./scripts/test.sh        the sanitizer build and all tests
-#   ./scripts/test.sh tsan   the threaded code (platform, comm, plugins) under ThreadSanitizer
+#   ./scripts/test.sh tsan   the threaded code (platform, comm, plugins, models) under ThreadSanitizer
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$QB_ROOT"

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 static_assert(std::endian::native == std::endian::little,
               "HwInfo_T is a little-endian wire record read in place");
@@ -128,3 +129,56 @@ static_assert(offsetof(HwInfo_T, etc) == 1132);
 static_assert(offsetof(HwInfo_T, ec) == 1136);
 static_assert(offsetof(HwInfo_T, reserved1138) == 1138);
 static_assert(offsetof(HwInfo_T, ramStatus) == 1178);
+
+// Product types of the record.
+constexpr std::int32_t kProductPci = 0;
+constexpr std::int32_t kProductCompactPci = 1;
+constexpr std::int32_t kProductPmc = 2;
+constexpr std::int32_t kProductVme = 3;
+constexpr std::int32_t kProductPciZeroSlot = 5;
+constexpr std::int32_t kProductXmc = 6;
+constexpr std::int32_t kProductSae = 7;
+
+// The kind of a record that no board has filled in yet.
+constexpr std::uint32_t kHwInfoNoKind = 0xFFFFFFFFu;
+
+// Boards of product type 6 and above are the PCI Express generation (PXA27x
+// processor); the others the PXA25x generation.
+constexpr bool IsPxa25xGeneration(std::int32_t productType) { return productType < kProductXmc; }
+
+// A record that describes a plug-in board: the simulator or the host exerciser.
+inline bool IsPluginRecord(const HwInfo_T& record)
+{
+    return (record.capabilityFlags & (kHwCapSimulator | kHwCapHostExerciser)) != 0;
+}
+
+// The main frame's record before any board answered: kind 0xFFFFFFFF,
+// capability flags 4 (no usable exerciser), serial 0, bus type 5, zeros elsewhere.
+inline HwInfo_T MakeInitialHwInfo()
+{
+    HwInfo_T record;
+    std::memset(&record, 0, sizeof record);
+    record.kind = kHwInfoNoKind;
+    record.capabilityFlags = kHwCapNoExerciser;
+    record.busType = 5;
+    return record;
+}
+
+// The record a plug-in fills in when it is loaded: zeros, kind 0xFFFFFFFF.
+inline HwInfo_T MakePluginHwInfo()
+{
+    HwInfo_T record;
+    std::memset(&record, 0, sizeof record);
+    record.kind = kHwInfoNoKind;
+    return record;
+}
+
+// A board information payload as a record, byte for byte. A payload shorter
+// than the record is refused (out unchanged); bytes beyond it are ignored.
+inline bool ReadHwInfo(const void* payload, std::size_t length, HwInfo_T& out)
+{
+    if (!payload || length < kHwInfoSize)
+        return false;
+    std::memcpy(&out, payload, kHwInfoSize);
+    return true;
+}

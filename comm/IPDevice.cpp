@@ -161,12 +161,16 @@ void CIPDevice::OnWatchdogTimer(std::uint64_t generation)
     } catch (const CMessageError&) {
         return;
     }
-    if (Send(keepAlive)) {
+    // Pending and the answer time-out are set before the keep-alive leaves:
+    // its echo may arrive before Send returns, and must find them set.
+    {
         std::lock_guard lock(watchdogLock_);
         keepAlivePending_ = true;
         ArmWatchdogLocked(config_.linkLostMs);
     }
-    delete keepAlive;   // null unless the send was refused
+    if (!Send(keepAlive))
+        keepAlivePending_ = false;   // not connected: nothing to wait for
+    delete keepAlive;                // null unless the send was refused
 }
 
 bool CIPDevice::SetKeepAlive(bool on)

@@ -84,6 +84,8 @@ TEST_F(IPDeviceTest, MessagesTravelBothWaysAndArePosted)
     EXPECT_EQ(reply->GetCommand(), HOST_CMD_BOARD_INFO);
     EXPECT_EQ(reply->GetDataType(), 1);
     EXPECT_EQ(reply->GetDataLength(), 4u);
+    // The post follows the queueing; wait for it.
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgDeviceMessage) >= 1; }, kWait));
     const auto* posted = recorder.FirstOf(kMsgDeviceMessage);
     ASSERT_NE(posted, nullptr);
     EXPECT_EQ(posted->wParam, 5u);   // device id

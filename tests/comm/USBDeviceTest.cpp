@@ -109,6 +109,9 @@ TEST_F(USBDeviceTest, WritesReachTheInstrumentAndKeepAliveIsQueued)
     auto reply = ReceiveWithin(kWait);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->GetCommand(), HOST_CMD_KEEP_ALIVE);
+    // The post follows the queueing; wait for it.
+    EXPECT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgDeviceMessage) >= 1; }, kWait));
+    recorder.Pump(50);
     EXPECT_EQ(recorder.CountId(kMsgDeviceMessage), 1u);
     EXPECT_FALSE(entry->SetKeepAlive(true));
 }

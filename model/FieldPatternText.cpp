@@ -53,6 +53,19 @@ void CopyOut(const FieldPattern& p, std::uint64_t& value, std::uint64_t& mask, s
         *seqCode = p.seqCode;
 }
 
+void StoreClipped(const CFieldDefinition* definition, FieldPattern& p, std::uint64_t value, std::uint64_t mask,
+                  std::uint64_t high, int negate, int range, int edge, int seqCode)
+{
+    const std::uint64_t clip = WidthMask(PatternWidth(definition, p.fullWidth));
+    p.value = value & clip;
+    p.mask = mask & clip;
+    p.high = high & clip;
+    p.negate = negate;
+    p.range = range;
+    p.edge = edge;
+    p.seqCode = seqCode;
+}
+
 std::string FormatText(CFieldDefinition* definition, const FieldPattern& p, int style)
 {
     if (!definition)

@@ -24,6 +24,11 @@ std::string FormatText(CFieldDefinition* definition, const FieldPattern& pattern
 // The seven pattern outputs of the pattern fields' GetPattern.
 void CopyOut(const FieldPattern& pattern, std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high,
              int& negate, int& range, int& edge, int* seqCode);
+// Stores the seven pattern inputs of the pattern fields' SetPattern, each
+// 64-bit word clipped to the pattern's width (PatternWidth); the full-width
+// word stays as it is.
+void StoreClipped(const CFieldDefinition* definition, FieldPattern& pattern, std::uint64_t value,
+                  std::uint64_t mask, std::uint64_t high, int negate, int range, int edge, int seqCode);
 // Field width the pattern compares: the bit count, or half of it for a
 // 32-bit pattern of a dual-width field; at most 64.
 int PatternWidth(const CFieldDefinition* definition, int fullWidth);

@@ -71,14 +71,7 @@ int CField::ParseText(const std::string& text) { return fieldpattern::ParseText(
 void CField::SetPattern(std::uint64_t value, std::uint64_t mask, std::uint64_t high, int negate, int range,
                         int extra, int compareKind)
 {
-    const std::uint64_t clip = WidthMask(fieldpattern::PatternWidth(definition_, pattern_.fullWidth));
-    pattern_.value = value & clip;
-    pattern_.mask = mask & clip;
-    pattern_.high = high & clip;
-    pattern_.negate = negate;
-    pattern_.range = range;
-    pattern_.edge = extra;
-    pattern_.seqCode = compareKind;
+    fieldpattern::StoreClipped(definition_, pattern_, value, mask, high, negate, range, extra, compareKind);
 }
 
 void CField::GetPattern(std::uint64_t& value, std::uint64_t& mask, std::uint64_t& high, int& negate, int& range,

@@ -40,6 +40,10 @@ inline constexpr std::uint32_t kMsgReconnectFailed = 0x8007;
 inline constexpr std::uint32_t kMsgCommErrorText = 0x820C;            // a communication error text, passed on
 inline constexpr std::uintptr_t kIdentityTimerId = 999;
 
+// The device list's place when the command line names none: the
+// program's folder below the user's application data folder.
+std::string DefaultDeviceListPath(const std::string& appDataFolder);
+
 struct CommDispatcherConfig {
     std::string simulatorFolder;     // absolute, with '/': holds bin/libhalvarexsim25x.so, ...
     std::string pontalisFolder;      // absolute, with '/': holds libpontalis.so

@@ -8,6 +8,7 @@
 #include "app/ui/Bitmaps.h"
 #include "app/ui/MdiClient.h"
 #include "app/ui/Quorbit2000App.h"
+#include "comm/CommDispatcher.h"
 #include "comm/Message.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -16,6 +17,7 @@
 #include "resources/MenuResources.h"
 #include "resources/StringTable.h"
 #include "uikit/DockPane.h"
+#include "uikit/MessageBox.h"
 #include "uikit/MessagePump.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
@@ -72,6 +74,12 @@ enum Pane { kMessage = 0, kExerText = 1, kExerBar = 2, kProgressText = 3, kProgr
 
 constexpr const char* kWorkspaceState = "CustomizeWorkspaceState";
 
+// The user's application data folder (the XDG data home).
+std::string AppDataFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    return (dataHome && dataHome[0] == '/') ? std::string(dataHome) : plat::HomeFolder() + ".local/share";
+}
+
 } // namespace
 
 std::span<const CMainFrame::ToolbarInfo> CMainFrame::ToolbarTable() { return kToolbars; }
@@ -82,6 +90,11 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     setWindowTitle(QString::fromUtf8(app::kApplicationName));
     resize(1200, 860);
     RegisterCommands();
+    CommDispatcherConfig comm;
+    comm.simulatorFolder = app_.GetSimulatorFolder();
+    comm.pontalisFolder = app_.GetPontalisFolder();
+    comm.deviceListPath = app_.GetDeviceListPath().empty() ? DefaultDeviceListPath(AppDataFolder()) : app_.GetDeviceListPath();
+    dispatcher_ = std::make_unique<CCommDispatcher>(CommConfig{}, std::move(comm));
     busHandler_ = plat::MessageBus::Main().AddHandler(0, [this](plat::BusMessage& m) {
         if (m.id != plat::WM_TIMER) return false;
         const std::uintptr_t id = m.wParam;
@@ -94,6 +107,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
 
 CMainFrame::~CMainFrame() {
     // From here on a crash writes no report (the crash handler reads this flag once it exists).
+    dispatcher_.reset();   // saves the device list, unloads the plug-ins, closes the links
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);
     delete splash_;
@@ -125,7 +139,6 @@ bool CMainFrame::Create() {
     CreateStatusBar();
     if (!CreateToolBars()) return false;
     CreatePanes();
-    InitDispatcher();   // the dispatcher is told the frame (later: also its window hook)
     BuildLaneCodeTables();
     RestoreIdleMessage();
     return true;
@@ -242,8 +255,7 @@ void CMainFrame::SetupOptionDefaults() {
     const char* files = "CustomizeFileLocationPage";
     std::string documents = plat::DocumentsFolder();
     if (!documents.empty() && documents.back() == '/') documents.pop_back();
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const std::string appData = (dataHome && dataHome[0] == '/') ? std::string(dataHome) : plat::HomeFolder() + ".local/share";
+    const std::string appData = AppDataFolder();
     p.DefaultString(files, "Documents", documents);
     p.DefaultString(files, "Templates", documents + "/Quorbit5/Templates");
     p.DefaultString(files, "Compliance", documents + "/Quorbit5/Compliance");
@@ -321,7 +333,8 @@ void CMainFrame::SetupFrame() {
     }
     if (workSpace_) workSpace_->UpdateItems();
 
-    // The dispatcher (plug-in devices, device list, first scan) and its watchdog switch arrive with it.
+    InitDispatcher();
+    dispatcher_->DisableWatchdog();
 
     if (normal) {
         if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1)) {
@@ -332,13 +345,45 @@ void CMainFrame::SetupFrame() {
     }
 }
 
-void CMainFrame::InitDispatcher() {}
+void CMainFrame::InitDispatcher() {
+    dispatcher_->Init(this);
+    if (uikit::MessagePump* pump = app_.Pump()) pump->Rearm();
+}
 
 bool CMainFrame::SendDeviceMessage(CMessage** message) {
-    if (!message) return false;
-    delete *message;   // no device can be connected before the dispatcher exists
+    if (!message || !*message) return false;
+    if (connectionState_ == 1) return dispatcher_->SendMessage(message);
+    delete *message;
     *message = nullptr;
     return false;
+}
+
+void CMainFrame::DisconnectDevice() { dispatcher_->Disconnect(true); }
+
+HwInfo_T& CMainFrame::GetHwInfo(HwInfo_T& dest) const {
+    dest = hwInfo_;
+    return dest;
+}
+
+bool CMainFrame::OnDeviceMessage(CMessage*) {
+    return false;   // the unclaimed replies are handled by the device gateway
+}
+
+int CMainFrame::AskSimulatorSettings() {
+    return 1;   // until the simulator settings dialog exists: the first entry (PCI)
+}
+
+void CMainFrame::ShowMessage(const std::string& text, const std::string& caption, unsigned type) {
+    uikit::MessageBox(text, caption, type & 0xFF, this);
+}
+
+void CMainFrame::SetWaitCursor(bool on) {
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+int CMainFrame::CheckPluginVersions(const HwInfo_T&, int, int) {
+    return 0;   // no plug-in is accepted before the firmware images can be checked
 }
 
 void CMainFrame::OpenScanFile(const std::string& path) {
@@ -473,18 +518,18 @@ void CMainFrame::SetStatusBitmap(int index, unsigned bitmapId) {
 }
 
 int CMainFrame::GetAnalyzerState() {
-    if (consumers_[8] && analyzerState_ != 3) complianceUnfinishedCapture_ = true;
+    if (GetDataConsumer(8) && analyzerState_ != 3) complianceUnfinishedCapture_ = true;
     return analyzerState_;
 }
 
 IDeviceMessageConsumer* CMainFrame::GetDataConsumer(int slot) const {
     if (slot < 0 || slot >= kConsumerSlots) throw std::invalid_argument("consumer slot out of range");
-    return consumers_[static_cast<std::size_t>(slot)];
+    return dispatcher_->GetConsumer(slot);
 }
 
 int CMainFrame::SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) {
     if (slot < 0 || slot >= kConsumerSlots) throw std::invalid_argument("consumer slot out of range");
-    consumers_[static_cast<std::size_t>(slot)] = consumer;
+    dispatcher_->SetConsumer(slot, consumer);
     return 1;
 }
 

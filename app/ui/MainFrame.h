@@ -4,6 +4,8 @@
 // states, the consumer slots and the frame timers, and offers them to the
 // rest of the program as plain member operations (GUI thread only).
 
+#include "comm/CommDispatcherHost.h"
+#include "comm/HwInfo.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
 #include "uikit/MdiFrame.h"
@@ -15,6 +17,7 @@
 #include <string>
 
 class CBasicStatusLog;
+class CCommDispatcher;
 class CBasicWorkSpace;
 class CMdiClient;
 class CMessage;
@@ -24,7 +27,7 @@ class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
 
-class CMainFrame : public uikit::MdiFrame {
+class CMainFrame : public uikit::MdiFrame, public ICommDispatcherHost {
     Q_OBJECT
 public:
     struct ToolbarInfo {
@@ -82,7 +85,7 @@ public:
     int GetConnectionState() const { return connectionState_; }
     bool IsClosing() const { return closing_; }
     int GetInternalRelease() const { return internalRelease_; }
-    int GetDebugMode() const { return debugMode_; }
+    int GetDebugMode() const override { return debugMode_; }
     int GetAutoSamplingCrcCheck() const { return autoSamplingCrcCheck_; }
 
     void SetCaptureStopTime(std::int64_t t) { captureStop_ = t; }
@@ -98,9 +101,23 @@ public:
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
     QSplashScreen* GetSplash() const { return splash_; }
 
+    // Device communication through the dispatcher.
+    CCommDispatcher* GetDispatcher() const { return dispatcher_.get(); }
+    void InitDispatcher();                            // plug-ins, device list, bus hook and first scan
+    // While connected the dispatcher's send; otherwise the message is deleted.
+    bool SendDeviceMessage(CMessage** message);
+    // Copies the board record (all 1182 bytes) into dest and returns it.
+    HwInfo_T& GetHwInfo(HwInfo_T& dest) const;
+
+    // ICommDispatcherHost
+    bool OnDeviceMessage(CMessage* message) override;
+    int CheckPluginVersions(const HwInfo_T& record, int adviseReinstall, int disconnect) override;
+    int AskSimulatorSettings() override;
+    void ShowMessage(const std::string& text, const std::string& caption, unsigned type) override;
+    void SetWaitCursor(bool on) override;
+    void DisconnectDevice();
+
     // Hooks that later parts of the program fill in.
-    void InitDispatcher();                            // the communication dispatcher and its first scan
-    bool SendDeviceMessage(CMessage** message);       // no dispatcher yet: the message is deleted
     void OpenScanFile(const std::string& path);       // the bus devices pane
     void BuildLaneCodeTables() {}
 
@@ -130,7 +147,8 @@ private:
     CBasicStatusLog* statusLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
     QSplashScreen* splash_ = nullptr;
-    std::array<IDeviceMessageConsumer*, kConsumerSlots> consumers_{};
+    std::unique_ptr<CCommDispatcher> dispatcher_;
+    HwInfo_T hwInfo_ = MakeInitialHwInfo();
     int analyzerState_ = 0;
     int protocolCheckerState_ = 2;
     int statisticsState_ = 2;

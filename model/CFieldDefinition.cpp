@@ -23,10 +23,12 @@ std::uint32_t SampleWord(SampleWords sample, std::uint64_t word)
     return word < sample.size() ? sample[word] : 0;
 }
 
-// Writes a 1 bit at sample position pos of one plane; positions outside the
-// plane or the buffer are dropped.
-void OrPlaneBit(std::span<std::uint32_t> planes, int wordsPerPlane, int planeCount, int plane, std::int64_t pos,
-                bool bit)
+bool Bit(std::uint64_t v, int i) { return i < 64 && ((v >> i) & 1u); }
+
+} // namespace
+
+void CFieldDefinition::OrPlaneBit(std::span<std::uint32_t> planes, int wordsPerPlane, int planeCount, int plane,
+                                  std::int64_t pos, bool bit)
 {
     if (!bit || plane >= planeCount || pos < 0 || wordsPerPlane <= 0)
         return;
@@ -38,10 +40,6 @@ void OrPlaneBit(std::span<std::uint32_t> planes, int wordsPerPlane, int planeCou
         return;
     planes[index] |= std::uint32_t(1) << (pos % 32);
 }
-
-bool Bit(std::uint64_t v, int i) { return i < 64 && ((v >> i) & 1u); }
-
-} // namespace
 
 int CFieldDefinition::GetDisplayWidth() const { return static_cast<int>(name_.size()); }
 

@@ -93,9 +93,16 @@ protected:
     // Value width clipped to 64: the bits a value or pattern can hold.
     int ValueBits() const { return GetBitCount() < 64 ? GetBitCount() : 64; }
 
-private:
+    // The base encoding of a pattern into the planes (mask, value, high
+    // value, negate or rising edge, falling edge).
     void EncodePlanes(std::span<std::uint32_t> planes, const FieldPattern& pattern, bool runPath,
                       int wordsPerPlane, int planeCount) const;
+    // Writes a 1 bit at sample position pos of one plane; positions outside
+    // the plane or the buffer are dropped.
+    static void OrPlaneBit(std::span<std::uint32_t> planes, int wordsPerPlane, int planeCount, int plane,
+                           std::int64_t pos, bool bit);
+
+private:
 
     int kind_ = kKindBase;
     CFieldDefinitionArray subFields_;

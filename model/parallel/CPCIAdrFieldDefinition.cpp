@@ -23,26 +23,14 @@ std::uint64_t PatternValue(const CField& field)
 
 } // namespace
 
-template <class Field, class Fields>
-int CPCIAdrFieldDefinition::UpdateAddressRelated(Field& field, Fields& fields)
-{
-    const CFieldDefinition* own = parallel::PatternDefinition(field);
-    if (own && parallel::HasValueCharacters(parallel::PatternText(field)))
-        parallel::OpenStateToAddress<Field>(*own, fields);
-    return 1;
-}
-
-template int CPCIAdrFieldDefinition::UpdateAddressRelated(CField&, CFieldArray&);
-template int CPCIAdrFieldDefinition::UpdateAddressRelated(CSearchField&, CSearchFieldArray&);
-
 int CPCIAdrFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
 {
-    return UpdateAddressRelated(field, fields);
+    return patternaccess::UpdateAddressRelated(*this, field, fields);
 }
 
 int CPCIAdrFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields)
 {
-    return UpdateAddressRelated(field, fields);
+    return patternaccess::UpdateAddressRelated(*this, field, fields);
 }
 
 int CPCIAdrFieldDefinition::FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
@@ -87,28 +75,7 @@ int CPCIAdrFieldDefinition::GetValueToolTip(std::string& text, SampleWords sampl
     const auto v = static_cast<std::uint32_t>(ExtractValue(sample, nullptr, 0));
     if ((command != pci::kConfigRead && command != pci::kConfigWrite) || (v & 0x2))
         return result;
-    const bool type1 = (v & 0x3) == 1;
-    text = "<table border=1>";
-    text += plat::Format("<tr><td colspan=2><center><h2>Config Type %d Address</h2></center></td></tr>", type1 ? 1 : 0);
-    if ((mode & 0x20) || shown.find(':') != std::string::npos)
-        text += plat::Format("<tr><td colspan=2><center>%s</h2></center></td></tr>", shown.c_str());
-    text += "<tr><td><font color=blue style=b>Field</font></td><td><font color=blue style=b>Value</font></td></tr>";
-    auto row = [&](const char* name, unsigned value) {
-        text += plat::Format("<tr><td>%s</td><td>%d</td></tr>", name, static_cast<int>(value));
-    };
-    if (type1) {
-        row("Bus Number", (v >> 16) & 0xFF);
-        row("Device Number", (v >> 11) & 0x1F);
-    } else {
-        unsigned idsel = 11;
-        while (idsel < 32 && !((v >> idsel) & 1))
-            ++idsel;
-        row("Device Number", idsel - 11);
-        row("IDSEL Connected to AD Pin", idsel);
-    }
-    row("Function Number", (v >> 8) & 0x7);
-    row("Register Number", (v >> 2) & 0x3F);
-    text += "</table>";
+    text = pci::ConfigAddressToolTip(v, shown, (mode & 0x20) || shown.find(':') != std::string::npos, 11);
     return result;
 }
 
@@ -119,22 +86,9 @@ void CPCIAdrFieldDefinition::GetPatternToolTip(std::string& text, std::uint64_t 
     text.clear();
     if (negate)
         return;
-    std::uint64_t low = value, high = value;
-    if (range) {
-        high = maskOrHigh;
-    } else {
-        if (!fullWidth)
-            low = high = value & 0xFFFFFFFFu;
-        const std::uint64_t mask = fullWidth ? maskOrHigh : (maskOrHigh & 0xFFFFFFFFu);
-        if (mask == 0)
-            return;
-        // Only low address bits may be don't care: from the lowest compared
-        // bit up to the top every bit must be compared.
-        const std::uint64_t top = fullWidth ? ~std::uint64_t(0) : 0xFFFFFFFFu;
-        const std::uint64_t fromLowest = top & ~((mask & (~mask + 1)) - 1);
-        if ((mask & fromLowest) != fromLowest)
-            return;
-    }
+    std::uint64_t low = 0, high = 0;
+    if (!pci::PatternAddressRange(value, maskOrHigh, range, fullWidth, low, high))
+        return;
     const CField* commandField = PatternFieldOf(*this, fields, 1);
     if (!commandField)
         return;
@@ -143,16 +97,6 @@ void CPCIAdrFieldDefinition::GetPatternToolTip(std::string& text, std::uint64_t 
     const std::uint64_t state = stateField ? PatternValue(*stateField) : 0;
     if (pci::IsIdle(state) || command == pci::kIntAck || command == pci::kSpecial)
         return;
-    const int space = pci::MnemonicSpace(command, low);
-    if (space < 0 || !mnemonics)
-        return;
-    for (const CAddrMnemonic& m : *mnemonics) {
-        if (static_cast<int>(m.GetSpace()) != space || m.GetLowAddress() > low || m.GetHighAddress() < high)
-            continue;
-        const int d = m.GetOffsetDigits();
-        text = pci::MnemonicOffsetText(m.GetName(), d, low - m.GetLowAddress());
-        if (range && d > 0)
-            text += plat::Format(" - %0*llX", d, static_cast<unsigned long long>(high - m.GetLowAddress()));
-        return;
-    }
+    text = pci::RangeMnemonicText(low, high, range != 0, pci::MnemonicSpace(command, low), mnemonics,
+                                  &CAddrMnemonic::GetSpace);
 }

@@ -5,7 +5,6 @@
 // tooltip that decodes configuration addresses. Pattern side (sub-fields
 // 0 State, 1 Command): entering a value moves an open State to "Addr", and
 // the pattern tooltip names the address mnemonic the pattern falls into.
-// The pattern couplings serve the PCI-X address field as well.
 
 #include "model/CHexFieldDefinition.h"
 
@@ -21,9 +20,4 @@ public:
     void GetPatternToolTip(std::string& text, std::uint64_t value, std::uint64_t maskOrHigh, int negate, int range,
                            int edge, int fullWidth, const CFieldArray* fields,
                            const CAddrMnemonicArray* mnemonics) override;
-
-    // The address coupling shared with the PCI-X address field: a value typed
-    // into the address moves an open State (sub-field 0) to "Addr".
-    template <class Field, class Fields>
-    static int UpdateAddressRelated(Field& field, Fields& fields);
 };

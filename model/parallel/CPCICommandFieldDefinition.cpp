@@ -5,9 +5,9 @@
 template <class Field, class Fields>
 int CPCICommandFieldDefinition::UpdateRelated(Field& field, Fields& fields)
 {
-    const CFieldDefinition* own = parallel::PatternDefinition(field);
-    if (own && parallel::PatternText(field) != "xxxx")
-        parallel::OpenStateToAddress<Field>(*own, fields);
+    const CFieldDefinition* own = patternaccess::Definition(field);
+    if (own && field.GetText(0) != "xxxx")
+        patternaccess::OpenStateToAddress(*own, fields);
     return 1;
 }
 

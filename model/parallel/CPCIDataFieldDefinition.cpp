@@ -6,14 +6,15 @@
 template <class Field, class Fields>
 int CPCIDataFieldDefinition::UpdateRelated(Field& field, Fields& fields)
 {
-    const CFieldDefinition* own = parallel::PatternDefinition(field);
-    if (!own || !parallel::HasValueCharacters(parallel::PatternText(field)))
+    using namespace patternaccess;
+    const CFieldDefinition* own = Definition(field);
+    if (!own || !HasValueCharacters(field.GetText(0)))
         return 1;
-    auto* state = parallel::FindRelated(*own, fields, 0);
+    auto* state = Related(*own, fields, 0);
     if (!state)
         return 1;
-    const std::string stateText = parallel::PatternText(*state);
-    if (parallel::IsOpenState(stateText) || stateText.find("Addr") != std::string::npos)
+    const std::string stateText = Text(state);
+    if (IsOpenState(stateText) || stateText.find("Addr") != std::string::npos)
         state->ParseText("Data");
     return 1;
 }

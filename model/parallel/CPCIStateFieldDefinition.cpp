@@ -5,8 +5,8 @@
 template <class Field, class Fields>
 int CPCIStateFieldDefinition::UpdateRelated(Field& field, Fields& fields)
 {
-    const std::string text = parallel::PatternText(field);
-    const CFieldDefinition* own = parallel::PatternDefinition(field);
+    const std::string text = field.GetText(0);
+    const CFieldDefinition* own = patternaccess::Definition(field);
     if (!own)
         return 1;
     // Cleared flags of Address, Data, Command and BE# by the chosen state.
@@ -18,7 +18,7 @@ int CPCIStateFieldDefinition::UpdateRelated(Field& field, Fields& fields)
     else if (text == "Addr" || text == "AddrH")
         cleared[1] = cleared[3] = true;
     for (int i = 0; i < 4; ++i) {
-        auto* related = parallel::FindRelated(*own, fields, i);
+        auto* related = patternaccess::Related(*own, fields, i);
         if (!related)
             continue;
         related->SetCleared(cleared[i]);

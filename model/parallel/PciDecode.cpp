@@ -71,4 +71,66 @@ void ApplyAddressMnemonic(std::string& text, std::uint64_t address, std::uint64_
     }
 }
 
+std::string ConfigAddressToolTip(std::uint32_t v, const std::string& shown, bool withShown, unsigned firstIdsel)
+{
+    const bool type1 = (v & 0x3) == 1;
+    std::string text = "<table border=1>";
+    text += plat::Format("<tr><td colspan=2><center><h2>Config Type %d Address</h2></center></td></tr>", type1 ? 1 : 0);
+    if (withShown)
+        text += plat::Format("<tr><td colspan=2><center>%s</h2></center></td></tr>", shown.c_str());
+    text += "<tr><td><font color=blue style=b>Field</font></td><td><font color=blue style=b>Value</font></td></tr>";
+    auto row = [&](const char* name, unsigned value) {
+        text += plat::Format("<tr><td>%s</td><td>%d</td></tr>", name, static_cast<int>(value));
+    };
+    if (type1) {
+        row("Bus Number", (v >> 16) & 0xFF);
+        row("Device Number", (v >> 11) & 0x1F);
+    } else {
+        unsigned idsel = firstIdsel;
+        while (idsel < 32 && !((v >> idsel) & 1))
+            ++idsel;
+        row("Device Number", idsel - firstIdsel);
+        row("IDSEL Connected to AD Pin", idsel);
+    }
+    row("Function Number", (v >> 8) & 0x7);
+    row("Register Number", (v >> 2) & 0x3F);
+    text += "</table>";
+    return text;
+}
+
+bool PatternAddressRange(std::uint64_t value, std::uint64_t maskOrHigh, int range, int fullWidth,
+                         std::uint64_t& low, std::uint64_t& high)
+{
+    low = high = value;
+    if (range) {
+        high = maskOrHigh;
+        return true;
+    }
+    if (!fullWidth)
+        low = high = value & 0xFFFFFFFFu;
+    const std::uint64_t mask = fullWidth ? maskOrHigh : (maskOrHigh & 0xFFFFFFFFu);
+    if (mask == 0)
+        return false;
+    const std::uint64_t top = fullWidth ? ~std::uint64_t(0) : 0xFFFFFFFFu;
+    const std::uint64_t fromLowest = top & ~((mask & (~mask + 1)) - 1);
+    return (mask & fromLowest) == fromLowest;
+}
+
+std::string RangeMnemonicText(std::uint64_t low, std::uint64_t high, bool range, int space,
+                              const CAddrMnemonicArray* mnemonics, MnemonicSpaceOf spaceOf)
+{
+    if (space < 0 || !mnemonics)
+        return {};
+    for (const CAddrMnemonic& m : *mnemonics) {
+        if (static_cast<int>((m.*spaceOf)()) != space || m.GetLowAddress() > low || m.GetHighAddress() < high)
+            continue;
+        const int d = m.GetOffsetDigits();
+        std::string text = MnemonicOffsetText(m.GetName(), d, low - m.GetLowAddress());
+        if (range && d > 0)
+            text += plat::Format(" - %0*llX", d, static_cast<unsigned long long>(high - m.GetLowAddress()));
+        return text;
+    }
+    return {};
+}
+
 } // namespace pci

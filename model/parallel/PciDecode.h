@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class CAddrMnemonic;
 class CFieldDefinition;
 
 namespace pci {
@@ -51,5 +52,27 @@ void ApplyAddressMnemonic(std::string& text, std::uint64_t address, std::uint64_
 // "name : offset" with the offset in d upper-case hexadecimal digits, or the
 // name alone for d = 0.
 std::string MnemonicOffsetText(const std::string& name, int digits, std::uint64_t offset);
+
+// Where the address mnemonic's address space is read from: the PCI field
+// classes read its space word, the PCI-X ones its kind word.
+using MnemonicSpaceOf = std::uint32_t (CAddrMnemonic::*)() const;
+
+// The configuration address tooltip of an address value v (a type 0 address
+// when bits 1..0 are 0, type 1 when 1): the heading, the shown text when
+// withShown, and the bus, device, function and register numbers; a type 0
+// device number counts from the first IDSEL line (AD11 on PCI, AD16 on PCI-X).
+std::string ConfigAddressToolTip(std::uint32_t v, const std::string& shown, bool withShown, unsigned firstIdsel);
+
+// The address range a pattern compares: a range as it stands; a value/mask
+// pattern (its lower 32 bits unless fullWidth) only when the mask is one run
+// of compared bits reaching the top, the low bits alone being don't care.
+// False for a pattern that is no address range.
+bool PatternAddressRange(std::uint64_t value, std::uint64_t maskOrHigh, int range, int fullWidth,
+                         std::uint64_t& low, std::uint64_t& high);
+
+// "name : offset" (and " - offset" of the high end for a range) of the first
+// mnemonic of `space` that holds low..high; empty for none.
+std::string RangeMnemonicText(std::uint64_t low, std::uint64_t high, bool range, int space,
+                              const CAddrMnemonicArray* mnemonics, MnemonicSpaceOf spaceOf);
 
 } // namespace pci

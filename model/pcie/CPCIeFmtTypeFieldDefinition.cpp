@@ -2,6 +2,7 @@
 
 #include "model/pcie/PcieHeaderText.h"
 #include "platform/Text.h"
+#include "search/CSearchField.h"
 #include "setup/CField.h"
 
 using namespace pcie;
@@ -24,13 +25,25 @@ bool WantsFullWidthAddress(const std::string& t) {
     return t == "xx" || t == "MRd64" || t == "MRdLk64" || t == "MWr64" || t == "Msg Addr" || t == "MsgD Addr";
 }
 
+CField* Related(const CFieldDefinition& d, const CFieldArray& fields, int i) { return d.FindSubField(fields, i); }
+CSearchField* Related(const CFieldDefinition& d, const CSearchFieldArray& fields, int i) {
+    return d.FindSubSearchField(fields, i);
+}
+
 } // namespace
 
-int CPCIeFmtTypeFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields) {
-    const std::string t = field.GetText(0);
+// The address follows the header size the Fmt/Type text selects: the full
+// 64 bits for a 4DW address (or an open Fmt/Type), else its lower half.
+template <class Field, class Fields>
+void CPCIeFmtTypeFieldDefinition::SetAddressWidth(const Field& field, const Fields& fields) const {
     if (GetSubFieldCount() > 0)
-        if (CField* address = FindSubField(fields, 0))
-            address->SetWidthFlag(WantsFullWidthAddress(t) ? 1 : 0);
+        if (auto* address = Related(*this, fields, 0))
+            address->SetWidthFlag(WantsFullWidthAddress(field.GetText(0)) ? 1 : 0);
+}
+
+int CPCIeFmtTypeFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields) {
+    SetAddressWidth(field, fields);
+    const std::string t = field.GetText(0);
     if (GetSubFieldCount() > 1 && (t == "IOWr" || t == "CfgWr0" || t == "CfgWr1"))
         if (CField* payload = FindSubField(fields, 1)) {
             std::uint64_t value = 0, mask = 0, high = 0;
@@ -41,8 +54,9 @@ int CPCIeFmtTypeFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& 
     return 1;
 }
 
-int CPCIeFmtTypeFieldDefinition::UpdateRelatedSearchField(CSearchField&, CSearchFieldArray&) {
-    // The search pattern's field keeps its width: it has no width setter yet.
+int CPCIeFmtTypeFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields) {
+    // A search pattern has no payload rule.
+    SetAddressWidth(field, fields);
     return 1;
 }
 

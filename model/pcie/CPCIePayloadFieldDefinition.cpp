@@ -8,6 +8,7 @@
 #include "model/pcie/PcieRecord.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "search/CSearchField.h"
 
 #include <algorithm>
 #include <mutex>
@@ -101,7 +102,44 @@ unsigned KeptBytes(const PayloadView& v, std::uint32_t i) {
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
+// Bytes reversed within each 32-bit half.
+std::uint64_t WireOrder(std::uint64_t v) {
+    auto swap32 = [](std::uint32_t w) { return __builtin_bswap32(w); };
+    return swap32(std::uint32_t(v)) | (std::uint64_t(swap32(std::uint32_t(v >> 32))) << 32);
+}
+
+constexpr std::uint32_t kFlagTracePayload = 0x10;
+constexpr int kHeaderEnd3Dw = 230, kHeaderEnd4Dw = 270;
+constexpr int kBitsPerDword = 40;   // four 10-bit symbols
+
 } // namespace
+
+void CPCIePayloadFieldDefinition::EncodeSearchPattern(std::span<std::uint32_t> planes, const CSearchField& field,
+                                                      const CSearchFieldArray& fields, int wordsPerPlane,
+                                                      int planeCount) const {
+    FieldPattern p = field.Pattern();
+    p.value = WireOrder(p.value);
+    p.mask = WireOrder(p.mask);
+    if (!(GetFlags() & kFlagTracePayload)) {
+        EncodePlanes(planes, p, GetBitCount() == 1, wordsPerPlane, planeCount);
+        return;
+    }
+    int headerEnd = kHeaderEnd3Dw;
+    if (GetSubFieldCount() > kFmtType)
+        if (const CSearchField* fmtType = FindSubSearchField(fields, kFmtType))
+            if (fmtType->Pattern().value & 0x20)
+                headerEnd = kHeaderEnd4Dw;
+    const std::vector<std::uint16_t>& positions = GetBitPositions();
+    const int bits = std::min<int>(32, int(positions.size()));
+    for (int dword = 0; dword < 2; ++dword)
+        for (int i = 0; i < bits; ++i) {
+            const std::int64_t pos = std::int64_t(positions[std::size_t(i)]) + headerEnd + kBitsPerDword * dword;
+            OrPlaneBit(planes, wordsPerPlane, planeCount, 0, pos, (p.mask >> (32 * dword + i)) & 1);
+            OrPlaneBit(planes, wordsPerPlane, planeCount, 1, pos, (p.value >> (32 * dword + i)) & 1);
+        }
+    if (planeCount > 2 && !positions.empty())
+        OrPlaneBit(planes, wordsPerPlane, planeCount, 3, std::int64_t(positions[0]) + headerEnd, p.negate != 0);
+}
 
 void CPCIePayloadFieldDefinition::SetNameFileFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_folderLock);

@@ -21,6 +21,13 @@ public:
     int GetValueToolTip(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
                         const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
                         SampleWords related) override;
+    // The pattern's bytes in wire order: value and mask byte-reversed within
+    // each 32-bit half. The event-pattern payload (flag 0x10 clear) then
+    // encodes as the base does; the trace payload sits after the header
+    // (bit 230, or 270 when the pattern's FmtType asks for a 4DW header), its
+    // second DWORD 40 bits further, the negation on plane 3.
+    void EncodeSearchPattern(std::span<std::uint32_t> planes, const CSearchField& field,
+                             const CSearchFieldArray& fields, int wordsPerPlane, int planeCount) const override;
     const std::string& FormatPattern(std::uint64_t value, std::uint64_t maskOrHigh, int style, int negate,
                                      int range, int edge, int fullWidth, int seqCode) override;
 

@@ -4,7 +4,7 @@
 // the pattern coupling after the user set one of them (the command made
 // consistent, the State moved to the attribute phase).
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 
 #include <string>

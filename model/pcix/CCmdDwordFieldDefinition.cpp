@@ -1,6 +1,6 @@
 #include "model/pcix/CCmdDwordFieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 
 #include <algorithm>
 #include <array>

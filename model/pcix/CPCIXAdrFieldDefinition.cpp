@@ -1,28 +1,11 @@
 #include "model/pcix/CPCIXAdrFieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 #include "platform/Text.h"
 #include "setup/CAddrMnemonic.h"
 
 namespace {
-
-// A value, a negation or a range typed into the address moves an open State
-// (sub-field 0) to "Addr".
-template <class Field, class Fields>
-int UpdateAddress(const CFieldDefinition& d, Field& field, Fields& fields)
-{
-    using namespace patternaccess;
-    if (field.GetText(0).find_first_of("0123456789ABCDEF!-") == std::string::npos)
-        return 1;
-    auto* state = Related(d, fields, 0);
-    const std::string s = Text(state);
-    if (state && (s == "xxxxxxxxx" || s == ".........")) {
-        state->ParseText("Addr");
-        Update(*state, fields);
-    }
-    return 1;
-}
 
 std::uint64_t PatternValue(const CField* field) { return field ? field->Pattern().value : 0; }
 
@@ -30,12 +13,12 @@ std::uint64_t PatternValue(const CField* field) { return field ? field->Pattern(
 
 int CPCIXAdrFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
 {
-    return UpdateAddress(*this, field, fields);
+    return patternaccess::UpdateAddressRelated(*this, field, fields);
 }
 
 int CPCIXAdrFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields)
 {
-    return UpdateAddress(*this, field, fields);
+    return patternaccess::UpdateAddressRelated(*this, field, fields);
 }
 
 int CPCIXAdrFieldDefinition::FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
@@ -86,29 +69,9 @@ int CPCIXAdrFieldDefinition::GetValueToolTip(std::string& text, SampleWords samp
     const auto v = static_cast<std::uint32_t>(ExtractValue(sample, nullptr, 0));
     if ((command != pcix::kConfigRead && command != pcix::kConfigWrite) || (v & 0x2))
         return result;
-    const bool type1 = (v & 0x3) == 1;
-    text = "<table border=1>";
-    text += plat::Format("<tr><td colspan=2><center><h2>Config Type %d Address</h2></center></td></tr>", type1 ? 1 : 0);
-    if ((mode & pcix::kModeMnemonics) || shown.find(':') != std::string::npos)
-        text += plat::Format("<tr><td colspan=2><center>%s</h2></center></td></tr>", shown.c_str());
-    text += "<tr><td><font color=blue style=b>Field</font></td><td><font color=blue style=b>Value</font></td></tr>";
-    auto row = [&](const char* name, unsigned value) {
-        text += plat::Format("<tr><td>%s</td><td>%d</td></tr>", name, static_cast<int>(value));
-    };
-    if (type1) {
-        row("Bus Number", (v >> 16) & 0xFF);
-        row("Device Number", (v >> 11) & 0x1F);
-    } else {
-        // PCI-X carries the IDSEL line from AD16 up.
-        unsigned idsel = 16;
-        while (idsel < 32 && !((v >> idsel) & 1))
-            ++idsel;
-        row("Device Number", idsel - 16);
-        row("IDSEL Connected to AD Pin", idsel);
-    }
-    row("Function Number", (v >> 8) & 0x7);
-    row("Register Number", (v >> 2) & 0x3F);
-    text += "</table>";
+    // PCI-X carries the IDSEL line from AD16 up.
+    text = pci::ConfigAddressToolTip(v, shown, (mode & pcix::kModeMnemonics) || shown.find(':') != std::string::npos,
+                                     16);
     return result;
 }
 
@@ -119,19 +82,9 @@ void CPCIXAdrFieldDefinition::GetPatternToolTip(std::string& text, std::uint64_t
     text.clear();
     if (negate || !fields)
         return;
-    std::uint64_t low = value, high = value;
-    if (range) {
-        high = maskOrHigh;
-    } else {
-        if (!fullWidth)
-            low = high = value & 0xFFFFFFFFu;
-        const std::uint64_t mask = fullWidth ? maskOrHigh : (maskOrHigh & 0xFFFFFFFFu);
-        const std::uint64_t top = fullWidth ? ~std::uint64_t(0) : 0xFFFFFFFFu;
-        // Only low address bits may be don't care.
-        const std::uint64_t fromLowest = top & ~((mask & (~mask + 1)) - 1);
-        if (mask == 0 || (mask & fromLowest) != fromLowest)
-            return;
-    }
+    std::uint64_t low = 0, high = 0;
+    if (!pci::PatternAddressRange(value, maskOrHigh, range, fullWidth, low, high))
+        return;
     const CField* commandField = FindSubField(*fields, 1);
     if (!commandField)
         return;
@@ -140,16 +93,6 @@ void CPCIXAdrFieldDefinition::GetPatternToolTip(std::string& text, std::uint64_t
     if (pcix::IsIdle(state) || command == pcix::kIntAck || command == pcix::kSpecial ||
         command == pcix::kSplitCompletion)
         return;
-    const int space = pcix::MnemonicSpace(command, low);
-    if (space < 0 || !mnemonics)
-        return;
-    for (const CAddrMnemonic& m : *mnemonics) {
-        if (static_cast<int>(m.GetKind()) != space || m.GetLowAddress() > low || m.GetHighAddress() < high)
-            continue;
-        const int d = m.GetOffsetDigits();
-        text = pci::MnemonicOffsetText(m.GetName(), d, low - m.GetLowAddress());
-        if (range && d > 0)
-            text += plat::Format(" - %0*llX", d, static_cast<unsigned long long>(high - m.GetLowAddress()));
-        return;
-    }
+    text = pci::RangeMnemonicText(low, high, range != 0, pcix::MnemonicSpace(command, low), mnemonics,
+                                  &CAddrMnemonic::GetKind);
 }

@@ -1,6 +1,6 @@
 #include "model/pcix/CPCIXDataFieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 
 template <class Field, class Fields>

@@ -1,6 +1,6 @@
 #include "model/pcix/CPCIXStateFieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // encoding of a moved field at its address-phase bits, and the ID tables.
 
 #include "model/CHexFieldDefinition.h"
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 
 #include <span>

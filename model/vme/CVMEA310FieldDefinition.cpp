@@ -1,6 +1,6 @@
 #include "model/vme/CVMEA310FieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 
 namespace {
 
@@ -8,16 +8,13 @@ namespace {
 constexpr std::uint64_t kAddressBits = 0xFFFFFFFEu;
 
 // Writes the pattern back without A0 and bits 32-63; the event-pattern form
-// resets the compare word, the search form keeps it (a search field without
-// a pattern writer is left as it is).
+// resets the compare word, the search form keeps it.
 template <class Field>
 void DropA0(Field& field, bool keepCompare)
 {
-    if constexpr (requires(Field& f) { f.SetPattern(0, 0, 0, 0, 0, 0, 0); }) {
-        const FieldPattern p = field.Pattern();
-        field.SetPattern(p.value & kAddressBits, p.mask, p.high & kAddressBits, p.negate, p.range, p.edge,
-                         keepCompare ? p.seqCode : 0);
-    }
+    const FieldPattern p = field.Pattern();
+    field.SetPattern(p.value & kAddressBits, p.mask, p.high & kAddressBits, p.negate, p.range, p.edge,
+                     keepCompare ? p.seqCode : 0);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "model/vme/CVMEAdrFieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 #include "model/vme/VmeDecode.h"
 #include "platform/Text.h"

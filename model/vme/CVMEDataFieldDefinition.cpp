@@ -1,6 +1,6 @@
 #include "model/vme/CVMEDataFieldDefinition.h"
 
-#include "model/pcix/PatternAccess.h"
+#include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 
 namespace {

@@ -9,10 +9,12 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "setup/CAddrMnemonic.h"
+#include "search/CSearchField.h"
 #include "setup/CField.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -309,5 +311,124 @@ TEST_F(PcieFields, FmtTypeEditSetsAddressWidthAndPayloadSeq) {
         EXPECT_EQ(fmt->UpdateRelatedField(fmtField, fields), 1);
         EXPECT_EQ(address.GetWidthFlag(), c.fullWidth) << c.text;
         EXPECT_EQ(payload.Pattern().seqCode, c.seq) << c.text;
+    }
+}
+
+TEST_F(PcieFields, FmtTypeSearchEditSetsAddressWidthOnly) {
+    CFieldDefinition* fmt = Def("FmtType", 3, 0);
+    CSearchField fmtField(fmt, nullptr), address(Def("Address", 3, 0), nullptr), payload(Def("Payload", 3, 0), nullptr);
+    CSearchFieldArray fields = {&fmtField, &address, &payload};
+    struct Case { const char* text; int fullWidth; } cases[] = {
+        {"MWr64", 1}, {"MWr", 0}, {"IOWr", 0}, {"xx", 1}, {"CfgWr1", 0}, {"MRdLk64", 1}, {"Msg Addr", 1},
+        {"MsgD Addr", 1}, {"MRd", 0}};
+    for (const Case& c : cases) {
+        address.SetWidthFlag(7);
+        payload.SetPattern(0, 0, 0, 0, 0, 0, 5);
+        ASSERT_EQ(fmtField.ParseText(c.text), 0) << c.text;
+        EXPECT_EQ(fmt->UpdateRelatedSearchField(fmtField, fields), 1);
+        EXPECT_EQ(address.GetWidthFlag(), c.fullWidth) << c.text;
+        EXPECT_EQ(payload.Pattern().seqCode, 5) << c.text;   // no payload rule in a search
+    }
+    // A pattern without an address field: nothing to set, still 1.
+    CSearchFieldArray alone = {&fmtField};
+    EXPECT_EQ(fmt->UpdateRelatedSearchField(fmtField, alone), 1);
+}
+
+namespace {
+
+constexpr int kWords = 20, kPlanes = 5;
+
+bool PlaneBit(const std::vector<std::uint32_t>& planes, int plane, int pos) {
+    return (planes[std::size_t(plane * kWords + pos / 32)] >> (pos % 32)) & 1;
+}
+
+// The positions of every set bit of a plane.
+std::vector<int> SetBits(const std::vector<std::uint32_t>& planes, int plane) {
+    std::vector<int> bits;
+    for (int pos = 0; pos < kWords * 32; ++pos)
+        if (PlaneBit(planes, plane, pos))
+            bits.push_back(pos);
+    return bits;
+}
+
+// Bits of `v`, byte b of DWORD d at base + d * dwordStride + b * byteStride.
+std::vector<int> Spread(std::uint64_t v, int base, int dwordStride, int byteStride) {
+    std::vector<int> bits;
+    for (int i = 0; i < 64; ++i)
+        if ((v >> i) & 1)
+            bits.push_back(base + (i / 32) * dwordStride + ((i % 32) / 8) * byteStride + i % 8);
+    std::sort(bits.begin(), bits.end());
+    return bits;
+}
+
+} // namespace
+
+TEST_F(PcieFields, TracePayloadSearchSitsAfterTheHeaderInWireOrder) {
+    CFieldDefinition* payload = Def("Payload", 3);
+    CFieldDefinition* fmt = Def("FmtType", 3);
+    ASSERT_EQ(payload->GetSubField(3), fmt);
+    struct Case { std::uint64_t fmtType; std::uint64_t value, mask; int negate; int headerEnd; } cases[] = {
+        {0x40, 0x000000AB, 0x000000FF, 0, 230},           // 3DW: the first byte on the wire sits first
+        {0x60, 0x000000AB, 0x000000FF, 0, 270},           // 4DW (bit 5)
+        {0x20, 0x12345678, 0xFFFF0000, 1, 270},
+        {0x00, 0xCAFEF00D12345678, ~0ull, 0, 230},        // the second DWORD 40 bits on
+    };
+    for (const Case& c : cases) {
+        CSearchField f(payload, nullptr), type(fmt, nullptr);
+        f.SetPattern(c.value, c.mask, 0, c.negate, 0, 0, 2);
+        // SetPattern clips to the 32-bit field: reach the second DWORD by text.
+        if (c.value >> 32)
+            ASSERT_EQ(f.ParseText("CAFEF00D12345678"), 0);
+        type.SetPattern(c.fmtType, 0x7F, 0, 0, 0, 0, 2);
+        CSearchFieldArray fields = {&type, &f};
+        std::vector<std::uint32_t> planes(kWords * kPlanes, 0);
+        payload->EncodeSearchPattern(planes, f, fields, kWords, kPlanes);
+        EXPECT_EQ(SetBits(planes, 0), Spread(f.Pattern().mask, c.headerEnd, 40, 10)) << std::hex << c.value;
+        EXPECT_EQ(SetBits(planes, 1), Spread(f.Pattern().value, c.headerEnd, 40, 10)) << std::hex << c.value;
+        EXPECT_TRUE(SetBits(planes, 2).empty());
+        // The negation at the field's first position, as the base puts it.
+        const int negatePos = c.headerEnd + payload->GetBitPosition(0);
+        EXPECT_EQ(SetBits(planes, 3), c.negate ? std::vector<int>{negatePos} : std::vector<int>{});
+        // Two planes: no negation plane.
+        std::vector<std::uint32_t> two(kWords * 2, 0);
+        payload->EncodeSearchPattern(two, f, fields, kWords, 2);
+        EXPECT_TRUE(std::equal(two.begin(), two.end(), planes.begin())) << std::hex << c.value;
+    }
+    // Without a FmtType field in the pattern the header counts as 3DW.
+    CSearchField f(payload, nullptr);
+    f.SetPattern(1, 1, 0, 0, 0, 0, 2);
+    std::vector<std::uint32_t> planes(kWords * kPlanes, 0);
+    CSearchFieldArray fields = {&f};
+    payload->EncodeSearchPattern(planes, f, fields, kWords, kPlanes);
+    EXPECT_EQ(SetBits(planes, 0), std::vector<int>{230});
+}
+
+TEST_F(PcieFields, EventPayloadSearchEncodesWireOrderThroughTheBase) {
+    CFieldDefinition* payload = Def("Payload", 3, 0);
+    struct Case { std::uint64_t value, mask; } cases[] = {
+        {0x000000AB, 0x000000FF},
+        {0x1122334455667788, 0xFF00FF00FF00FF00},
+    };
+    for (const Case& c : cases) {
+        CSearchField f(payload, nullptr);
+        f.SetPattern(c.value, c.mask, 0, 0, 0, 0, 2);
+        const FieldPattern before = f.Pattern();
+        CSearchFieldArray fields = {&f};
+        std::vector<std::uint32_t> planes(kWords * kPlanes, 0);
+        payload->EncodeSearchPattern(planes, f, fields, kWords, kPlanes);
+        // Byte b of a DWORD lands where byte 3 - b would: bit 384 + 8 (3 - b).
+        auto reversed = [](std::uint64_t v) {
+            std::vector<int> bits;
+            for (int i = 0; i < 64; ++i)
+                if ((v >> i) & 1)
+                    bits.push_back(384 + (i / 32) * 32 + (3 - (i % 32) / 8) * 8 + i % 8);
+            std::sort(bits.begin(), bits.end());
+            return bits;
+        };
+        EXPECT_EQ(SetBits(planes, 0), reversed(c.mask)) << std::hex << c.value;
+        EXPECT_EQ(SetBits(planes, 1), reversed(c.value)) << std::hex << c.value;
+        // The field's own pattern stays as it was.
+        EXPECT_EQ(f.Pattern().value, before.value);
+        EXPECT_EQ(f.Pattern().mask, before.mask);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,9 @@ protected:
             d->FormatValue(text, s.w, flags, 0, nullptr, nullptr, {});
         return text;
     }
+    // The pattern cascades on an event pattern and on a search pattern alike.
+    template <class Field, class Cases>
+    void RunCascades(const Cases& cases);
     CPCIXModelDefinition model;
 };
 
@@ -167,32 +172,45 @@ TEST_F(PcixDecode, EmptySubFieldKeepsThePlainTextAndBadIndexThrows)
 namespace {
 
 // An event pattern of every STANDARD event field.
+// One pattern of either kind, a field per event-pattern definition: an
+// event pattern (CField) or a search pattern (CSearchField).
+inline void Bind(CField& f, CFieldDefinition* d) { f.SetDefinition(d, 1); }
+inline void Bind(CSearchField& f, CFieldDefinition* d) { f.SetFieldDefinitions(d, nullptr); }
+inline CFieldDefinition* Definition(const CField& f) { return f.GetDefinition(); }
+inline CFieldDefinition* Definition(const CSearchField& f) { return f.GetFieldDefinition(0); }
+inline int Update(CField& f, CFieldArray& fields) { return f.GetDefinition()->UpdateRelatedField(f, fields); }
+inline int Update(CSearchField& f, CSearchFieldArray& fields)
+{
+    return f.GetFieldDefinition(0)->UpdateRelatedSearchField(f, fields);
+}
+
+template <class Field>
 struct Pattern {
     explicit Pattern(CPCIXModelDefinition& model)
     {
         for (CFieldDefinition* d : *model.GetFieldDefinitions(kEvent, kStandard, 0)) {
-            owned.push_back(std::make_unique<CField>());
-            owned.back()->SetDefinition(d, 1);
+            owned.push_back(std::make_unique<Field>());
+            Bind(*owned.back(), d);
             fields.push_back(owned.back().get());
         }
     }
-    CField* operator[](const char* name)
+    Field* operator[](const char* name)
     {
-        for (CField* f : fields)
-            if (f->GetName() == name)
+        for (Field* f : fields)
+            if (Definition(*f)->GetName() == name)
                 return f;
         ADD_FAILURE() << name;
         return fields.front();
     }
     void Set(const char* name, const char* text)
     {
-        CField* f = (*this)[name];
+        Field* f = (*this)[name];
         ASSERT_EQ(f->ParseText(text), 0) << name << " " << text;
-        f->GetDefinition()->UpdateRelatedField(*f, fields);
+        Update(*f, fields);
     }
     void Init(const char* name, const char* text) { ASSERT_EQ((*this)[name]->ParseText(text), 0) << name; }
-    std::vector<std::unique_ptr<CField>> owned;
-    CFieldArray fields;
+    std::vector<std::unique_ptr<Field>> owned;
+    std::vector<Field*> fields;
 };
 
 } // namespace
@@ -228,16 +246,25 @@ TEST_F(PcixDecode, PatternCascades)
           {"CompID", nullptr, 1}, {"ReqID", nullptr, 1}, {"RO", nullptr, 1}, {"NS", nullptr, 1}, {"SCM", nullptr, 1},
           {"SCE", nullptr, 1}, {"BCM", nullptr, 1}}},
     };
-    for (const Case& c : cases) {
-        Pattern p(model);
+    RunCascades<CField>(cases);
+    RunCascades<CSearchField>(cases);
+}
+
+template <class Field, class Cases>
+void PcixDecode::RunCascades(const Cases& cases)
+{
+    for (const auto& c : cases) {
+        Pattern<Field> p(model);
         p.Init("Command", c.command);
         p.Init("State", c.state);
         p.Set(c.field, c.value);
-        for (const Expect& e : c.expected) {
+        for (const auto& e : c.expected) {
             if (e.text)
-                EXPECT_EQ(p[e.field]->GetText(0), e.text) << c.field << "=" << c.value << ": " << e.field;
+                EXPECT_EQ(p[e.field]->GetText(0), e.text) << typeid(Field).name() << " " << c.field << "=" << c.value
+                                                      << ": " << e.field;
             if (e.cleared >= 0)
-                EXPECT_EQ(p[e.field]->IsCleared(), e.cleared != 0) << c.field << "=" << c.value << ": " << e.field;
+                EXPECT_EQ(p[e.field]->IsCleared(), e.cleared != 0)
+                    << typeid(Field).name() << " " << c.field << "=" << c.value << ": " << e.field;
         }
     }
 }
@@ -251,7 +278,7 @@ TEST_F(PcixDecode, SplitCompletionPatternsAreEncodedAtTheAddress)
         {"RO", "1", "SpComp", 0, 1u << 29},           {"RO", "1", "MemWr", 19, 1u},
     };
     for (const Case& c : cases) {
-        Pattern p(model);
+        Pattern<CField> p(model);
         p.Init("Command", c.command);
         ASSERT_EQ(p[c.field]->ParseText(c.value), 0);
         std::vector<std::uint32_t> planes(40, 0);

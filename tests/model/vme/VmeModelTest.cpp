@@ -2,6 +2,8 @@
 #include "model/vme/CVMEModelDefinition.h"
 #include "model/vme/VmeSamplePatternMap.h"
 #include "setup/CAddrMnemonic.h"
+#include "model/vme/CVMEA310FieldDefinition.h"
+#include "search/CSearchField.h"
 #include "setup/CField.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsCounterDefinition.h"
@@ -263,26 +265,37 @@ TEST_F(VmeModel, EmptySubFieldGivesThePlainTextAndBadIndexThrows)
     EXPECT_THROW(bgl->GetSubField(0), std::out_of_range);
 }
 
-TEST_F(VmeModel, PatternCouplings)
+namespace {
+
+// Either kind of pattern field: event pattern (CField) or search pattern (CSearchField).
+void Bind(CField& f, CFieldDefinition* d) { f.SetDefinition(d, 1); }
+void Bind(CSearchField& f, CFieldDefinition* d) { f.SetFieldDefinitions(d, nullptr); }
+CFieldDefinition* Definition(const CField& f) { return f.GetDefinition(); }
+CFieldDefinition* Definition(const CSearchField& f) { return f.GetFieldDefinition(0); }
+int Update(CField& f, CFieldArray& fields) { return f.GetDefinition()->UpdateRelatedField(f, fields); }
+int Update(CSearchField& f, CSearchFieldArray& fields) { return f.GetFieldDefinition(0)->UpdateRelatedSearchField(f, fields); }
+
+template <class Field>
+void CheckPatternCouplings(CVMEModelDefinition& model)
 {
     const CFieldDefinitionArray& defs = *model.GetFieldDefinitions(kEvent, kState, 0);
-    std::vector<std::unique_ptr<CField>> owned;
-    CFieldArray fields;
+    std::vector<std::unique_ptr<Field>> owned;
+    std::vector<Field*> fields;
     auto field = [&](const char* name) {
-        for (CField* f : fields)
-            if (f->GetName() == name)
+        for (Field* f : fields)
+            if (Definition(*f)->GetName() == name)
                 return f;
-        return static_cast<CField*>(nullptr);
+        return static_cast<Field*>(nullptr);
     };
     for (CFieldDefinition* d : defs) {
-        owned.push_back(std::make_unique<CField>());
-        owned.back()->SetDefinition(d, 1);
+        owned.push_back(std::make_unique<Field>());
+        Bind(*owned.back(), d);
         fields.push_back(owned.back().get());
     }
     auto set = [&](const char* name, const std::string& text) {
-        CField* f = field(name);
+        Field* f = field(name);
         ASSERT_EQ(f->ParseText(text), 0) << name << " " << text;
-        f->GetDefinition()->UpdateRelatedField(*f, fields);
+        Update(*f, fields);
     };
     // AM/XAM sets the widths of Address and Data.
     struct Case { const char* amXam; int address, data; };
@@ -313,7 +326,7 @@ TEST_F(VmeModel, PatternCouplings)
     EXPECT_EQ(field("Data")->GetWidthFlag(), 1);
     EXPECT_EQ(field("Size")->GetText(0), "D64");
     field("Data")->SetWidthFlag(0);
-    field("Data")->GetDefinition()->UpdateRelatedField(*field("Data"), fields);
+    Update(*field("Data"), fields);
     EXPECT_EQ(field("Size")->GetText(0), "D32");
     EXPECT_EQ(field("Data")->GetWidthFlag(), 0);
     // Address bits 3-1 go to the Iack field; an open Iack stays open.
@@ -322,6 +335,46 @@ TEST_F(VmeModel, PatternCouplings)
     set("Iack", "1xxx");
     set("Address", "0000000A");
     EXPECT_EQ(field("Iack")->GetText(0), "1101");
+}
+
+
+} // namespace
+
+TEST_F(VmeModel, PatternCouplings)
+{
+    CheckPatternCouplings<CField>(model);
+    CheckPatternCouplings<CSearchField>(model);
+}
+
+TEST(VmeA310, PatternDropsA0AndTheUpperHalf)
+{
+    CVMEA310FieldDefinition d;
+    std::vector<std::uint16_t> positions(32);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        positions[i] = static_cast<std::uint16_t>(i);
+    d.Init(0x609, "A[31:0]", "", positions);
+    struct Case { std::uint64_t value, high; int range; std::uint64_t value1, high1; } cases[] = {
+        {0x12345679, 0, 0, 0x12345678, 0},
+        {0x00000001, 0x0000FFFF, 1, 0, 0x0000FFFE},
+        {0xFFFFFFFE, 0, 0, 0xFFFFFFFE, 0},
+    };
+    for (const Case& c : cases) {
+        CField event;
+        event.SetDefinition(&d, 1);
+        event.SetPattern(c.value, 0xFFFFFFFF, c.high, 0, c.range, 0, 5);
+        CFieldArray events{&event};
+        EXPECT_EQ(d.UpdateRelatedField(event, events), 1);
+        EXPECT_EQ(event.Pattern().value, c.value1);
+        EXPECT_EQ(event.Pattern().high, c.high1);
+        EXPECT_EQ(event.Pattern().seqCode, 0);   // the event pattern resets the compare word
+        CSearchField search(&d, nullptr);
+        search.SetPattern(c.value, 0xFFFFFFFF, c.high, 0, c.range, 0, 5);
+        CSearchFieldArray searches{&search};
+        EXPECT_EQ(d.UpdateRelatedSearchField(search, searches), 1);
+        EXPECT_EQ(search.Pattern().value, c.value1);
+        EXPECT_EQ(search.Pattern().high, c.high1);
+        EXPECT_EQ(search.Pattern().seqCode, 5);  // the search keeps it
+    }
 }
 
 TEST(VmeSamplePatternMap, OnlyTheNamedPatternBitsChange)

@@ -26,6 +26,7 @@
 #include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieProtocolRules.h"
 #include "platform/Text.h"
+#include "trace/CTraceField.h"
 
 #include <memory>
 
@@ -282,6 +283,10 @@ const CStatisticsChartDefinitionArray* CPCIeModelDefinition::GetStatisticsChartD
 
 int CPCIeModelDefinition::GetStatusBytePosition() const { return 0; }
 int CPCIeModelDefinition::GetStatusByteMask() const { return 0; }
+
+int CPCIeModelDefinition::IsFieldAbsent(const CTraceField* column, const DecodeContext* context, SampleWords) const {
+    return column && context && IsColumnAbsent(column->GetName(), *context) ? 1 : 0;
+}
 
 void CPCIeModelDefinition::GetListedFieldName(std::string& name, int table, int n) const {
     const int t = TableOf(table, 0);

@@ -33,6 +33,8 @@ public:
     const CStatisticsCounterDefinitionArray* GetStatisticsOtherDefinitions() const override;
     const CStatisticsCounterDefinitionArray* GetStatisticsCounterDefinitions() const override;
     const CStatisticsChartDefinitionArray* GetStatisticsChartDefinitions() const override;
+    // 1 for the "ECRC" column of a packet without digest; the packet is not read.
+    int IsFieldAbsent(const CTraceField* column, const DecodeContext* context, SampleWords packet) const override;
     int GetStatusBytePosition() const override;
     int GetStatusByteMask() const override;
     void GetListedFieldName(std::string& name, int table, int n) const override;

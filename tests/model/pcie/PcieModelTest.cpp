@@ -3,6 +3,9 @@
 #include "model/CFieldDefinition.h"
 #include "model/pcie/PcieFieldLayout.h"
 #include "model/pcie/PcieProtocolRules.h"
+#include "model/DecodeContext.h"
+#include "platform/Archive.h"
+#include "trace/CTraceField.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +130,39 @@ TEST(PcieModel, MembersAndNames) {
     EXPECT_EQ(grid[4 * 19 + 0], "CplDLk");
     EXPECT_EQ(reinterpret_cast<const ProtocolRule*>(m.GetProtocolRules(1)), GetProtocolRules(1));
     EXPECT_TRUE(m.GetStatisticsOtherDefinitions()->empty());
+}
+
+TEST(PcieModel, EcrcColumnIsAbsentWithoutDigest) {
+    CPCIeModelDefinition model;
+    CFieldDefinition* ecrc = model.FindFieldDefinition(1, 0, "ECRC", 2);
+    CFieldDefinition* lcrc = model.FindFieldDefinition(1, 0, "LCRC", 2);
+    ASSERT_NE(ecrc, nullptr);
+    ASSERT_NE(lcrc, nullptr);
+    CTraceField bound, boundOther, unbound, unboundOther;
+    bound.Init(ecrc, 0);
+    boundOther.Init(lcrc, 0);
+    // A column read from a file but not bound answers by its stored name.
+    auto load = [](CTraceField& column, const char* name) {
+        plat::MemoryStream out;
+        plat::Archive store(out, plat::Archive::Mode::Store);
+        store << std::uint32_t(1);
+        store.WriteString(name);
+        store << std::uint32_t(2);
+        plat::MemoryStream in(out.Bytes());
+        plat::Archive ar(in, plat::Archive::Mode::Load);
+        column.Serialize(ar);
+    };
+    load(unbound, "ECRC");
+    load(unboundOther, "LCRC");
+    struct Case { const CTraceField* column; unsigned digest; int absent; } cases[] = {
+        {&bound, 0, 1}, {&bound, 1, 0}, {&boundOther, 0, 0}, {&boundOther, 1, 0},
+        {&unbound, 0, 1}, {&unbound, 1, 0}, {&unboundOther, 0, 0}, {nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DecodeContext ctx{};
+        ctx.Digest = c.digest;
+        EXPECT_EQ(model.IsFieldAbsent(c.column, &ctx, {}), c.absent)
+            << (c.column ? c.column->GetName() : "null") << " digest " << c.digest;
+    }
+    EXPECT_EQ(model.IsFieldAbsent(&bound, nullptr, {}), 0);
 }

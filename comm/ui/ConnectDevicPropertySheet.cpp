@@ -1,5 +1,6 @@
 #include "comm/ui/ConnectDevicPropertySheet.h"
 
+#include "comm/CommDispatcher.h"
 #include "comm/ScanInfo.h"
 #include "comm/ui/ConnectDevicePropPage.h"
 #include "comm/ui/DialogSettings.h"
@@ -45,7 +46,7 @@ void CConnectDevicPropertySheet::OnInitDialog() {
 
 void CConnectDevicPropertySheet::StartRescan() {
     EnableButtons(false);
-    (bus_ ? *bus_ : plat::MessageBus::Main()).Post(plat::WM_COMMAND, commui::kCmdRescan, 0);
+    (bus_ ? *bus_ : plat::MessageBus::Main()).Post(plat::WM_COMMAND, kCmdConnectSheetRescan, 0);
     rescanning_ = true;
 }
 

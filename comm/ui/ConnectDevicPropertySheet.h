@@ -50,11 +50,12 @@ protected:
     void OnApply() override { StartRescan(); }
 
 private:
-    std::unique_ptr<CConnectDevicePropPage> devices_;
-    std::unique_ptr<CFixedDevicePropPage> fixed_;
-    std::unique_ptr<CRemoteControlDevicPropPage> remote_;
+    // Before the pages: they read these while they are built.
     ICOMInterface* com_ = nullptr;
     plat::MessageBus* bus_ = nullptr;
     bool withRemotePage_ = false;
     bool rescanning_ = false;
+    std::unique_ptr<CConnectDevicePropPage> devices_;
+    std::unique_ptr<CFixedDevicePropPage> fixed_;
+    std::unique_ptr<CRemoteControlDevicPropPage> remote_;
 };

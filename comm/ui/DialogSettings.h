@@ -10,8 +10,4 @@ inline std::string DialogSettingsKey(std::string_view section) {
     return "Software\\TRELAX\\Quorbit5\\" + std::string(section);
 }
 
-// Posts WM_COMMAND with this identifier to the main window's message bus.
-inline constexpr unsigned kCmdCancelScan = 32780;
-inline constexpr unsigned kCmdRescan = 32787;
-
 } // namespace commui

@@ -1,0 +1,33 @@
+#include "uikit/ModalDialog.h"
+
+#include <QDialog>
+
+namespace uikit {
+
+namespace {
+ModalResponder& ModalResponderSlot() {
+    static ModalResponder responder;
+    return responder;
+}
+} // namespace
+
+int RunModal(QDialog& dialog) {
+    if (ModalResponder responder = ModalResponderSlot()) {
+        dialog.setModal(true);
+        dialog.show();
+        if (std::optional<int> result = responder(dialog)) {
+            if (dialog.isVisible()) dialog.done(*result);
+            return *result;
+        }
+        if (!dialog.isVisible()) return dialog.result();
+    }
+    return dialog.exec();
+}
+
+ModalResponder SetModalResponder(ModalResponder responder) {
+    ModalResponder old = std::move(ModalResponderSlot());
+    ModalResponderSlot() = std::move(responder);
+    return old;
+}
+
+} // namespace uikit

@@ -65,9 +65,7 @@ const CounterRow kCounterRows[] = {
 };
 const std::size_t kCounterRowCount = std::size(kCounterRows);
 
-namespace {
-
-const ChartElementRow kBusUtilization[] = {
+const ChartElementRow kBusUtilizationElements[kBusUtilizationElementCount] = {
     {"Overhead", 1, 0, "( Transactions - Data - Retry ) * 100. / Total"},
     {"Data Single", 1, 0, "( Data - DataBurst ) * 100. / Total"},
     {"Data Burst", 3, 18, nullptr},
@@ -76,6 +74,8 @@ const ChartElementRow kBusUtilization[] = {
     {"Utilization", 2, 16, nullptr},
     {"Efficiency", 0, 0, "Data * 100. / Transactions"},
 };
+
+namespace {
 
 const ChartElementRow kTransferRate[] = {
     {"Gnt 0", 4, 20, nullptr},
@@ -130,7 +130,7 @@ const ChartElementRow kWaitStates[] = {
 // "Event Counting" gets its elements from the statistics setup.
 const ChartRow kChartRows[] = {
     {"Event Counting", "%", 100.0, 0, nullptr, 0},
-    {"Bus Utilization", "%", 100.0, 1, kBusUtilization, std::size(kBusUtilization)},
+    {"Bus Utilization", "%", 100.0, 1, kBusUtilizationElements, kBusUtilizationElementCount},
     {"Transfer Rate", "MByte/s", 500.0, 0, kTransferRate, std::size(kTransferRate)},
     {"Command Distribution", "%", 100.0, 1, kCommandDistribution, std::size(kCommandDistribution)},
     {"Burst Length Distribution", "%", 100.0, 1, kBurstLengthDistribution, std::size(kBurstLengthDistribution)},

@@ -32,6 +32,11 @@ struct ChartRow {
     std::size_t elementCount;
 };
 
+// The "Bus Utilization" chart's elements; the PCI-X charts use the same
+// (their counters carry the same names and indices).
+inline constexpr std::size_t kBusUtilizationElementCount = 7;
+extern const ChartElementRow kBusUtilizationElements[kBusUtilizationElementCount];
+
 extern const CounterRow kCounterRows[];
 extern const std::size_t kCounterRowCount;
 extern const ChartRow kChartRows[];

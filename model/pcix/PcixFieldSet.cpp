@@ -26,8 +26,8 @@
 #include "model/pcix/CSCMsgFieldDefinition.h"
 #include "model/pcix/CSCRemByteCntFieldDefinition.h"
 #include "model/pcix/CTagFieldDefinition.h"
-#include "model/pcix/FieldFactory.h"
-#include "model/pcix/ParallelStatistics.h"
+#include "model/parallel/FieldFactory.h"
+#include "model/parallel/ParallelStatistics.h"
 #include "model/pcix/PcixFieldTable.h"
 #include "model/pcix/PcixStatisticsTable.h"
 

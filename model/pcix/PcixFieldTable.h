@@ -4,7 +4,7 @@
 // related-field lists. The PCI-X model builds its field tables from these
 // (BuildPcixFieldSet).
 
-#include "model/pcix/ParallelFieldSet.h"
+#include "model/parallel/ParallelFieldSet.h"
 
 #include <cstddef>
 #include <cstdint>

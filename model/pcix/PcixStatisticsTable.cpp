@@ -76,16 +76,6 @@ const std::size_t kCounterRowCount = std::size(kCounterRows);
 
 namespace {
 
-const ChartElementRow kBusUtilization[] = {
-    {"Overhead", 1, 0, "( Transactions - Data - Retry ) * 100. / Total"},
-    {"Data Single", 1, 0, "( Data - DataBurst ) * 100. / Total"},
-    {"Data Burst", 3, 18, nullptr},
-    {"Retries", 3, 19, nullptr},
-    {"Idle", 1, 0, "( Total - Transactions ) * 100. / Total"},
-    {"Utilization", 2, 16, nullptr},
-    {"Efficiency", 0, 0, "Data * 100. / Transactions"},
-};
-
 const ChartElementRow kTransferRate[] = {
     {"ReqID 0", 4, 20, nullptr},
     {"ReqID 1", 4, 21, nullptr},
@@ -142,7 +132,7 @@ const ChartElementRow kWaitStates[] = {
 // "Event Counting" gets its elements from the statistics setup.
 const ChartRow kChartRows[] = {
     {"Event Counting", "%", 100.0, 0, nullptr, 0},
-    {"Bus Utilization", "%", 100.0, 1, kBusUtilization, std::size(kBusUtilization)},
+    {"Bus Utilization", "%", 100.0, 1, pci::kBusUtilizationElements, pci::kBusUtilizationElementCount},
     {"Transfer Rate", "MByte/s", 1000.0, 0, kTransferRate, std::size(kTransferRate)},
     {"Command Distribution", "%", 100.0, 1, kCommandDistribution, std::size(kCommandDistribution)},
     {"Burst Length Distribution", "%", 100.0, 1, kBurstLengthDistribution, std::size(kBurstLengthDistribution)},

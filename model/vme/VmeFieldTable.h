@@ -4,7 +4,7 @@
 // related-field lists. The VME model builds its field tables from these
 // (BuildVmeFieldSet).
 
-#include "model/pcix/ParallelFieldSet.h"
+#include "model/parallel/ParallelFieldSet.h"
 
 #include <cstddef>
 #include <cstdint>

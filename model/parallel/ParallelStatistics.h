@@ -1,6 +1,6 @@
 #pragma once
 // Builds a bus's statistics counter and default chart definitions from its
-// tables into the model tables; used by the PCI-X and VME models.
+// tables into the model tables; used by the PCI, PCI-X and VME models.
 
 #include "model/parallel/PciStatisticsTable.h"
 

@@ -1,4 +1,4 @@
-#include "model/pcix/ParallelFieldSet.h"
+#include "model/parallel/ParallelFieldSet.h"
 
 #include "model/CFieldDefinition.h"
 #include "model/parallel/BitList.h"

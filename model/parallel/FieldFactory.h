@@ -8,7 +8,7 @@
 #include "model/CMnemonicBinFieldDefinition.h"
 #include "model/CMnemonicFieldDefinition.h"
 #include "model/CMnemonicHexFieldDefinition.h"
-#include "model/pcix/ParallelFieldSet.h"
+#include "model/parallel/ParallelFieldSet.h"
 
 #include <memory>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "model/pcix/ParallelStatistics.h"
+#include "model/parallel/ParallelStatistics.h"
 
 #include "model/parallel/CParallelModelTables.h"
 #include "platform/Text.h"

@@ -2,8 +2,8 @@
 // Field sets of the parallel buses written as data, and the one builder that
 // turns such a set into field definitions: rows in build order, runs of
 // single-bit fields built as event/trace pairs, and related-field lists
-// handed to their receivers once every definition exists. The PCI-X and VME
-// field sets are built with it.
+// handed to their receivers once every definition exists. The PCI, PCI-X
+// and VME field sets are built with it.
 
 #include "model/FieldTypes.h"
 #include "model/MnemonicValues.h"
@@ -90,8 +90,9 @@ using Factory = std::function<CFieldDefinition*(const Item&)>;
 std::vector<Item> MergeItems(const std::vector<Item>& rows, std::span<const FieldRun> runs, int binaryClass,
                              int modeCount);
 
-template <class Class, class List>
-std::vector<Item> RowItems(std::span<const FieldRow<Class, List>> rows)
+// Any row type with the members of FieldRow.
+template <class Row>
+std::vector<Item> RowItems(std::span<const Row> rows)
 {
     std::vector<Item> items;
     items.reserve(rows.size());

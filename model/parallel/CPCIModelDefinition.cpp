@@ -20,8 +20,6 @@
 #include "model/parallel/PciStatisticsTable.h"
 #include "platform/Text.h"
 
-#include <algorithm>
-#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -75,26 +73,12 @@ int CPCIModelDefinition::BuildFieldDefinitions()
     });
 }
 
-// The PCI runs all count from n = 0; the related lists are the shorter PCI
-// form. Both are handed to the shared builder as its own records.
 void CPCIModelDefinition::BuildFieldSet(CParallelModelTables& tables)
 {
-    std::vector<fieldset::FieldRun> runs;
-    for (std::size_t r = 0; r < pci::kFieldRunCount; ++r) {
-        const pci::FieldRun& run = pci::kFieldRuns[r];
-        runs.push_back({run.firstRow, 0, run.count, run.format, run.eventFlags, run.eventBase, run.eventModes,
-                        run.traceFlags, run.traceBase, run.traceBaseFrom8, run.listModes, run.waveModes});
-    }
-    std::vector<fieldset::RelatedList> lists;
-    for (std::size_t l = 0; l < pci::kRelatedListCount; ++l) {
-        const pci::RelatedList& list = pci::kRelatedLists[l];
-        fieldset::RelatedList shared{};
-        std::copy(std::begin(list.receivers), std::end(list.receivers), shared.receivers);
-        std::copy(std::begin(list.entries), std::end(list.entries), shared.entries);
-        lists.push_back(shared);
-    }
-    fieldset::BuildFieldSet(tables, std::span<const pci::FieldRow>(pci::kFieldRows, pci::kFieldRowCount), runs,
-                            static_cast<int>(pci::FieldClass::BinFieldDefinition), tables.ModeCount(), lists, Create);
+    fieldset::BuildFieldSet(tables, std::span(pci::kFieldRows, pci::kFieldRowCount),
+                            std::span(pci::kFieldRuns, pci::kFieldRunCount),
+                            static_cast<int>(pci::FieldClass::BinFieldDefinition), tables.ModeCount(),
+                            std::span(pci::kRelatedLists, pci::kRelatedListCount), Create);
 }
 
 int CPCIModelDefinition::BuildStatisticsCounters(CParallelModelTables& tables)

@@ -7,7 +7,6 @@
 
 #include "model/FieldTypes.h"
 #include "model/MnemonicValues.h"
-#include "model/parallel/PciFieldTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +19,17 @@ class CParallelModelTables;
 
 namespace fieldset {
 
-using pci::MnemonicEntry;
-using pci::MnemonicListRef;
+// A named value of a mnemonic list, and a list of them.
+struct MnemonicEntry {
+    const char* name;
+    std::uint64_t value;
+    std::uint64_t mask;
+};
+
+struct MnemonicListRef {
+    const MnemonicEntry* entries;
+    std::size_t count;
+};
 
 // One definition of the set. `modes` and `defaults` hold, per table (event,
 // trace list, waveform), a bit per sampling mode (bit m: mode m).

@@ -226,9 +226,9 @@ const std::size_t kFieldRowCount = std::size(kFieldRows);
 
 // AD0-AD63, C/BE0#-C/BE7# and EXT0-EXT15.
 const FieldRun kFieldRuns[] = {
-    {14, 64, "AD%d", 0x1, 64, kClock, 0x11, 64, 64, kClock, kClock},
-    {149, 8, "C/BE%d#", 0x1, 192, kClock, 0x11, 170, 170, kClock, kStandard | kClock},
-    {233, 16, "EXT%d", 0x10001, 576, kTransfer | kStandard | kClock, 0x19, 220, 240,
+    {14, 0, 64, "AD%d", 0x1, 64, kClock, 0x11, 64, 64, kClock, kClock},
+    {149, 0, 8, "C/BE%d#", 0x1, 192, kClock, 0x11, 170, 170, kClock, kStandard | kClock},
+    {233, 0, 16, "EXT%d", 0x10001, 576, kTransfer | kStandard | kClock, 0x19, 220, 240,
      kTransfer | kStandard | kClock, kStandard | kClock},
 };
 const std::size_t kFieldRunCount = std::size(kFieldRuns);

@@ -3,43 +3,12 @@
 #include "model/CHexFieldDefinition.h"
 #include "model/FieldTestSupport.h"
 #include "platform/Archive.h"
+#include "support/ArchiveTestSupport.h"
 #include "trace/CTraceField.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<std::uint8_t> Store(CTraceField& column)
-{
-    plat::MemoryStream out;
-    plat::Archive ar(out, plat::Archive::Mode::Store);
-    column.Serialize(ar);
-    return out.Bytes();
-}
-
-void Load(CTraceField& column, const std::vector<std::uint8_t>& bytes)
-{
-    plat::MemoryStream in(bytes);
-    plat::Archive ar(in, plat::Archive::Mode::Load);
-    column.Serialize(ar);
-}
-
-// Little-endian words and counted texts for hand-made bodies.
-struct Bytes {
-    std::vector<std::uint8_t> b;
-    Bytes& U32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& Text(const std::string& s)
-    {
-        b.push_back(static_cast<std::uint8_t>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-        return *this;
-    }
-};
 
 TEST(TraceField, InitAddsTheDecodeFlagAndBinds)
 {

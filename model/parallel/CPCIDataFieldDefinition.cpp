@@ -3,30 +3,14 @@
 #include "model/parallel/PatternFieldAccess.h"
 #include "model/parallel/PciDecode.h"
 
-template <class Field, class Fields>
-int CPCIDataFieldDefinition::UpdateRelated(Field& field, Fields& fields)
-{
-    using namespace patternaccess;
-    const CFieldDefinition* own = Definition(field);
-    if (!own || !HasValueCharacters(field.GetText(0)))
-        return 1;
-    auto* state = Related(*own, fields, 0);
-    if (!state)
-        return 1;
-    const std::string stateText = Text(state);
-    if (IsOpenState(stateText) || stateText.find("Addr") != std::string::npos)
-        state->ParseText("Data");
-    return 1;
-}
-
 int CPCIDataFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
 {
-    return UpdateRelated(field, fields);
+    return patternaccess::UpdateDataRelated(*this, field, fields, false);
 }
 
 int CPCIDataFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields)
 {
-    return UpdateRelated(field, fields);
+    return patternaccess::UpdateDataRelated(*this, field, fields, false);
 }
 
 int CPCIDataFieldDefinition::FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,

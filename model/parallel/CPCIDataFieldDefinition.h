@@ -23,8 +23,6 @@ public:
     std::uint8_t GetLastByteEnables() const { return m_lastByteEnables.load(std::memory_order_relaxed); }
 
 private:
-    template <class Field, class Fields>
-    static int UpdateRelated(Field& field, Fields& fields);
 
     // Written by every decoded FormatValue; relaxed atomic so that a worker
     // decoding the shared definition never races the GUI's tooltip read.

@@ -111,4 +111,20 @@ int UpdateAddressRelated(const CFieldDefinition& own, Field& field, Fields& fiel
     return 1;
 }
 
+// The data fields' coupling: a value, a negation or a range typed into the
+// data moves an open State, or one in an address phase (PCI-X: also in the
+// attribute phase), to "Data". Returns 1.
+template <class Field, class Fields>
+int UpdateDataRelated(const CFieldDefinition& own, Field& field, Fields& fields, bool fromAttribute)
+{
+    if (!HasValueCharacters(field.GetText(0)))
+        return 1;
+    auto* state = Related(own, fields, 0);
+    const std::string s = Text(state);
+    if (state && (IsOpenState(s) || s.find("Addr") != std::string::npos ||
+                  (fromAttribute && s.find("Attrib") != std::string::npos)))
+        state->ParseText("Data");
+    return 1;
+}
+
 } // namespace patternaccess

@@ -3,30 +3,14 @@
 #include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 
-template <class Field, class Fields>
-int CPCIXDataFieldDefinition::UpdateRelated(Field& field, Fields& fields)
-{
-    using namespace patternaccess;
-    const CFieldDefinition* own = Definition(field);
-    const std::string text = field.GetText(0);
-    if (!own || text.find_first_of("0123456789ABCDEF!-") == std::string::npos)
-        return 1;
-    auto* state = Related(*own, fields, 0);
-    const std::string s = Text(state);
-    if (state && (s == "xxxxxxxxx" || s == "........." || s.find("Addr") != std::string::npos ||
-                  s.find("Attrib") != std::string::npos))
-        state->ParseText("Data");
-    return 1;
-}
-
 int CPCIXDataFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
 {
-    return UpdateRelated(field, fields);
+    return patternaccess::UpdateDataRelated(*this, field, fields, true);
 }
 
 int CPCIXDataFieldDefinition::UpdateRelatedField(CField& field, CFieldArray& fields)
 {
-    return UpdateRelated(field, fields);
+    return patternaccess::UpdateDataRelated(*this, field, fields, true);
 }
 
 int CPCIXDataFieldDefinition::FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,

@@ -24,8 +24,6 @@ public:
     std::uint8_t GetLastByteEnables() const { return m_lastByteEnables.load(std::memory_order_relaxed); }
 
 private:
-    template <class Field, class Fields>
-    static int UpdateRelated(Field& field, Fields& fields);
 
     // Relaxed atomic: a worker formatting the shared definition never races
     // the GUI's tooltip read.

@@ -763,9 +763,10 @@ void CCommDispatcher::Serialize(plat::Archive& ar)
         if (header == kDeviceListHeader && (ar >> version, version == kDeviceListVersion)) {
             std::uint32_t flag = 0;
             ar >> flag;
-            reconnectSaved_ = flag == 1;
-            if (reconnectSaved_) {
-                currentIdentity_.Serialize(ar);
+            reconnectSaved_ = false;
+            if (flag == 1) {
+                currentIdentity_.Serialize(ar);   // unchanged when the archive breaks off
+                reconnectSaved_ = true;
                 const std::uint32_t serial = currentIdentity_.GetSerialNumber();
                 const bool simulatorMissing = serial == kSimulatorSerial && !IsSimulatorLoaded(kSimulator25x) &&
                                               !IsSimulatorLoaded(kSimulator27x);

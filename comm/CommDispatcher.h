@@ -130,10 +130,12 @@ public:
 
     // The bus hook; true when the message was the dispatcher's.
     bool OnBusMessage(plat::BusMessage& message);
+    // Delivers one received message by its command code (takes it over):
+    // the identity check, the consumer slots, then the main frame.
+    void Route(CMessage* message);
 
 private:
     void HandleDataMsg(std::uintptr_t postedDevice);
-    void Route(CMessage* message);
     bool Offer(int slot, CMessage* message);
     void ToMainFrame(CMessage* message);
     bool CheckIdentityReply(CMessage* message);

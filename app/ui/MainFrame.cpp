@@ -1,6 +1,7 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/AppVersion.h"
+#include "app/PluginVersionCheck.h"
 #include "app/Profile.h"
 #include "app/QuorbitCommandLineInfo.h"
 #include "app/ui/BasicStatusLog.h"
@@ -382,8 +383,13 @@ void CMainFrame::SetWaitCursor(bool on) {
     else QApplication::restoreOverrideCursor();
 }
 
-int CMainFrame::CheckPluginVersions(const HwInfo_T&, int, int) {
-    return 0;   // no plug-in is accepted before the firmware images can be checked
+int CMainFrame::CheckPluginVersions(const HwInfo_T& record, int adviseReinstall, int disconnect) {
+    const app::PluginCheckOutcome outcome = app::EvaluatePluginVersions(record, app_.GetFirmwareFolder(), adviseReinstall != 0);
+    currentImageTable_ = outcome.imageTable;
+    if (outcome.result == 1) return 1;
+    uikit::MessageBox(outcome.text, outcome.caption, uikit::MB_ICONWARNING, this);
+    if (disconnect) DisconnectDevice();
+    return 0;
 }
 
 void CMainFrame::OpenScanFile(const std::string& path) {

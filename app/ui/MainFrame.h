@@ -5,6 +5,7 @@
 // rest of the program as plain member operations (GUI thread only).
 
 #include "comm/CommDispatcherHost.h"
+#include "comm/FirmwareImageTables.h"
 #include "comm/HwInfo.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
@@ -111,7 +112,10 @@ public:
 
     // ICommDispatcherHost
     bool OnDeviceMessage(CMessage* message) override;
+    // 1 when the plug-in's firmware version equals the shipped main image's;
+    // otherwise one warning box, a disconnection when asked, and 0.
     int CheckPluginVersions(const HwInfo_T& record, int adviseReinstall, int disconnect) override;
+    const FirmwareImageTable* GetCurrentImageTable() const { return currentImageTable_; }
     int AskSimulatorSettings() override;
     void ShowMessage(const std::string& text, const std::string& caption, unsigned type) override;
     void SetWaitCursor(bool on) override;
@@ -149,6 +153,7 @@ private:
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;
     HwInfo_T hwInfo_ = MakeInitialHwInfo();
+    const FirmwareImageTable* currentImageTable_ = nullptr;   // set by each firmware check
     int analyzerState_ = 0;
     int protocolCheckerState_ = 2;
     int statisticsState_ = 2;

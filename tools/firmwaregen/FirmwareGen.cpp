@@ -1,0 +1,31 @@
+// qb-firmwaregen <firmware folder>: writes the firmware images that the
+// program ships for its simulated boards. The 25x simulator's main image
+// carries the simulator's own firmware version, so the plug-in check
+// accepts exactly that plug-in.
+
+#include "tools/firmwaregen/FirmwareImageWriter.h"
+
+#include "comm/FirmwareImageReaders.h"
+#include "comm/FirmwareImageTables.h"
+#include "plugins/simulator/Simulator.h"
+
+#include "platform/Files.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qb-firmwaregen <firmware folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string main25x = plat::JoinPath(folder, PciImageTable()[FIRMWARE_DEST_MAIN]);
+    const auto image = qbfw::BuildCeImage(CeImageLoadAddress(kCeImageMain, true), sim::CSimulator::kVersionMajor,
+                                          sim::CSimulator::kVersionMinor);
+    if (!qbfw::WriteImage(main25x, image)) {
+        std::fprintf(stderr, "qb-firmwaregen: cannot write %s\n", main25x.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "model/CFieldDefinition.h"
 #include "model/parallel/CPCIDataFieldDefinition.h"
 #include "model/parallel/CPCIModelDefinition.h"
+#include "model/parallel/PciTestSupport.h"
 #include "model/pcix/CPCIXDataFieldDefinition.h"
 #include "model/pcix/CPCIXModelDefinition.h"
 #include "platform/Files.h"
@@ -308,15 +309,15 @@ TEST(ConfigRegisterDecoder, EditedNameFileShowsInTheNextTooltip)
 
 // Through the data definitions of the bus models.
 
-void Put(std::array<std::uint32_t, 10>& s, const CFieldDefinition& d, std::uint64_t value)
+// The data field's tooltip with the caller's plain-text flags (tooltip bit set).
+template <class DataField>
+std::string DataTip(ConfigBus bus, DataField& data, const std::array<std::uint32_t, 10>& sample)
 {
-    for (int i = 0; i < d.GetBitCount(); ++i) {
-        const unsigned p = d.GetBitPosition(i);
-        if ((value >> i) & 1)
-            s[p / 32] |= 1u << (p % 32);
-        else
-            s[p / 32] &= ~(1u << (p % 32));
-    }
+    std::string text;
+    services::DataValueToolTip(
+        bus, data, [&] { return data.GetLastByteEnables(); }, text, sample, kModeToolTip, 0, nullptr, nullptr,
+        "/nonexistent/");
+    return text;
 }
 
 TEST(ConfigRegisterDecoder, PciDataField)
@@ -329,17 +330,12 @@ TEST(ConfigRegisterDecoder, PciDataField)
     Put(s, *data->GetSubField(2), 10);     // Command
     Put(s, *data->GetSubField(3), 0x0C);   // BE#: bytes 2 and 3 not enabled
     Put(s, *data->GetSubField(5), 0x3C);   // Address
-    std::string text;
-    services::DataValueToolTip(
-        ConfigBus::Pci, *data, [&] { return data->GetLastByteEnables(); }, text, s, kModeToolTip, 0, nullptr,
-        nullptr, "/nonexistent/");
+    std::string text = DataTip(ConfigBus::Pci, *data, s);
     EXPECT_EQ(text, O T3("Interrupt Line") "<tr><td colspan=3><center>0x0B</td></tr>" T3("Interrupt Pin")
                         "<tr><td colspan=3><center>INTD#</td></tr>" C);
     // No valid data phase (IRDY# high): the value text.
     Put(s, *data->GetSubField(0), 1);
-    services::DataValueToolTip(
-        ConfigBus::Pci, *data, [&] { return data->GetLastByteEnables(); }, text, s, kModeToolTip, 0, nullptr,
-        nullptr, "/nonexistent/");
+    text = DataTip(ConfigBus::Pci, *data, s);
     EXPECT_EQ(text, "........");
 }
 
@@ -353,16 +349,11 @@ TEST(ConfigRegisterDecoder, PcixDataField)
     Put(s, *data->GetSubField(2), 12);   // Split Completion
     Put(s, *data->GetSubField(8), 1);    // SCE
     Put(s, *data->GetSubField(9), 1);    // SCM
-    std::string text;
-    services::DataValueToolTip(
-        ConfigBus::Pcix, *data, [&] { return data->GetLastByteEnables(); }, text, s, kModeToolTip, 0, nullptr,
-        nullptr, "/nonexistent/");
+    std::string text = DataTip(ConfigBus::Pcix, *data, s);
     EXPECT_EQ(text.rfind(O "<tr><td colspan=4><center><h2>Error Completion</h2>", 0), 0u) << text;
     EXPECT_NE(text.find("<td>PCI-X Bridge Error</td><td>0x1</td>"), std::string::npos);
     Put(s, *data->GetSubField(9), 0);
-    services::DataValueToolTip(
-        ConfigBus::Pcix, *data, [&] { return data->GetLastByteEnables(); }, text, s, kModeToolTip, 0, nullptr,
-        nullptr, "/nonexistent/");
+    text = DataTip(ConfigBus::Pcix, *data, s);
     EXPECT_EQ(text.find("<table"), std::string::npos) << text;
 }
 

@@ -742,7 +742,8 @@ void CCommDispatcher::Serialize(plat::Archive& ar)
             copy.Serialize(ar);
         }
         std::vector<std::unique_ptr<CScanInfo>> list;
-        facade_.GetDeviceList(list);
+        if (!facade_.GetDeviceList(list))   // a scan runs: keep the old file rather than lose its devices
+            throw plat::ArchiveError("the device table is busy");
         std::vector<CScanInfo*> fixed;
         for (const auto& e : list)
             if (e->IsFixed() && e->GetSerialNumber() != kSimulatorSerial && e->GetSerialNumber() != kHostExerciserSerial)

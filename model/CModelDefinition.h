@@ -19,7 +19,7 @@ struct DecodeContext;
 class CStatisticsCounterDefinition;
 class CStatisticsChartDefinition;
 class CTraceField;
-struct ProtocolRuleRecord;   // the rule lists of the protocol checker, defined by the models that have them
+struct ProtocolRuleRecord;   // a node of the protocol checker's rule tree (model/ProtocolRuleRecord.h)
 
 // Range and settings of a statistics count over a trace.
 struct StatisticsParameters {

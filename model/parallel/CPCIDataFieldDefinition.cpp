@@ -2,6 +2,7 @@
 
 #include "model/parallel/PatternFieldAccess.h"
 #include "model/parallel/PciDecode.h"
+#include "model/services/ConfigRegisterDecoder.h"
 
 int CPCIDataFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
 {
@@ -41,4 +42,12 @@ int CPCIDataFieldDefinition::FormatValue(std::string& text, SampleWords sample, 
     }
     m_lastByteEnables.store(enables, std::memory_order_relaxed);
     return 1;
+}
+
+int CPCIDataFieldDefinition::GetValueToolTip(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
+                                             const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
+                                             SampleWords)
+{
+    return services::DataValueToolTip(services::ConfigBus::Pci, *this, [this] { return GetLastByteEnables(); }, text,
+                                      sample, mode, factor, mnemonics, context);
 }

@@ -17,6 +17,11 @@ public:
     int UpdateRelatedField(CField& field, CFieldArray& fields) override;
     int FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
                     const CAddrMnemonicArray* mnemonics, const DecodeContext* context, SampleWords related) override;
+    // The value text, or for a configuration access the register it reaches
+    // decoded field by field (HTML), for a special cycle its message. Returns FormatValue's result.
+    int GetValueToolTip(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
+                        const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
+                        SampleWords related) override;
 
     // Byte-enable mask of the last decoded data phase: bit k set means lane k
     // was not enabled; 0xFF no valid data; bits 4-7 set for a 32-bit transfer.

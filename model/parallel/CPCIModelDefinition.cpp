@@ -18,7 +18,11 @@
 #include "model/parallel/PciFieldTable.h"
 #include "model/parallel/PciSamplePatternMap.h"
 #include "model/parallel/PciStatisticsTable.h"
+#include "model/services/PciStatisticsEmulation.h"
+#include "model/services/ProtocolRuleTree.h"
 #include "platform/Text.h"
+
+#include <memory>
 
 #include <span>
 #include <stdexcept>
@@ -59,7 +63,9 @@ CFieldDefinition* Create(const fieldset::Item& it)
 } // namespace
 
 CPCIModelDefinition::CPCIModelDefinition()
-    : CParallelModelDefinition(PciTables(), pci::SamplePatternMap(), 228, 247)
+    : CParallelModelDefinition(PciTables(), pci::SamplePatternMap(), 228, 247,
+                               std::make_unique<services::PciStatisticsEmulation>(false),
+                               services::PciProtocolRules())
 {
     SetParallelBus("PCI", "PCI", kBusPci);
     BuildFieldDefinitions();

@@ -3,10 +3,18 @@
 #include "model/CFieldDefinition.h"
 #include "model/ParallelBusTables.h"
 
+#include <stdexcept>
+#include <utility>
+
 CParallelModelDefinition::CParallelModelDefinition(CParallelModelTables& tables, const CSamplePatternMap& map,
-                                                   int relTimeBit, int absTimeOverflowBit)
-    : tables_(tables), map_(map), relTimeBit_(relTimeBit), absTimeOverflowBit_(absTimeOverflowBit)
+                                                   int relTimeBit, int absTimeOverflowBit,
+                                                   std::unique_ptr<services::StatisticsEmulation> statistics,
+                                                   const ProtocolRuleRecord* rules)
+    : tables_(tables), map_(map), relTimeBit_(relTimeBit), absTimeOverflowBit_(absTimeOverflowBit),
+      statistics_(std::move(statistics)), rules_(rules)
 {
+    if (!statistics_)
+        throw std::invalid_argument("parallel-bus model without a statistics count");
 }
 
 CParallelModelDefinition::~CParallelModelDefinition()
@@ -100,4 +108,23 @@ int CParallelModelDefinition::TranslateCode(int code) const
     if (code < 0 || code >= static_cast<int>(CSamplePatternMap::kSampleBits))
         return code;
     return map_.Target(static_cast<std::size_t>(code));
+}
+
+const ProtocolRuleRecord* CParallelModelDefinition::GetProtocolRules(int) const { return rules_; }
+
+void CParallelModelDefinition::ResetStatistics(const StatisticsParameters& parameters)
+{
+    statistics_->Reset(parameters);
+}
+
+int CParallelModelDefinition::ProcessSample(std::uint64_t index, SampleWords sample, std::uint32_t)
+{
+    return statistics_->ProcessSample(index, sample);
+}
+
+void CParallelModelDefinition::FinishStatisticsStep() { statistics_->Finish(); }
+
+std::uint64_t CParallelModelDefinition::GetCounterValue(int counter) const
+{
+    return statistics_->GetCounterValue(counter);
 }

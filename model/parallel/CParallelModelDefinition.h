@@ -3,13 +3,18 @@
 // tables, default tables, counter and chart definitions come from the
 // class-wide tables of the model class; names of sampling modes and trigger
 // positions from the shared constant tables; the sample-to-pattern map and
-// the status-byte numbers from the bus. The derived model sets the base
+// the status-byte numbers from the bus. Each object counts statistics over
+// a trace with its own emulation state (one count at a time) and hands out
+// the bus's constant protocol-checker rule tree. The derived model sets the base
 // members and calls BuildFieldDefinitions as the last step of its
 // constructor; the destructor gives the tables back.
 
 #include "model/CModelDefinition.h"
 #include "model/parallel/CParallelModelTables.h"
 #include "model/parallel/CSamplePatternMap.h"
+#include "model/services/StatisticsEmulation.h"
+
+#include <memory>
 
 class CParallelModelDefinition : public CModelDefinition {
 public:
@@ -36,6 +41,16 @@ public:
     // The pattern bit the map gives sample bit `code` (0-255); other codes
     // come back unchanged.
     int TranslateCode(int code) const override;
+    // The root group of the bus's rule tree; the argument is not read.
+    const ProtocolRuleRecord* GetProtocolRules(int variant) const override;
+    // The statistics count of this object over a stretch of trace: reset
+    // with the range, one call per sample in increasing order (the extra
+    // word is not read; a short sample changes nothing and gives 0), finish,
+    // then the counters (0 for an index outside the bus's counters).
+    void ResetStatistics(const StatisticsParameters& parameters) override;
+    int ProcessSample(std::uint64_t index, SampleWords sample, std::uint32_t extra) override;
+    void FinishStatisticsStep() override;
+    std::uint64_t GetCounterValue(int counter) const override;
     int GetStatusBytePosition() const override { return relTimeBit_; }
     int GetStatusByteMask() const override { return absTimeOverflowBit_; }
 
@@ -43,7 +58,8 @@ public:
 
 protected:
     CParallelModelDefinition(CParallelModelTables& tables, const CSamplePatternMap& map, int relTimeBit,
-                             int absTimeOverflowBit);
+                             int absTimeOverflowBit, std::unique_ptr<services::StatisticsEmulation> statistics,
+                             const ProtocolRuleRecord* rules);
     // Builds the class's tables when no object holds them, then counts this
     // object as a holder (released by the destructor).
     int AcquireTables(const std::function<int(CParallelModelTables&)>& build);
@@ -58,5 +74,7 @@ private:
     const CSamplePatternMap& map_;
     const int relTimeBit_;
     const int absTimeOverflowBit_;
+    const std::unique_ptr<services::StatisticsEmulation> statistics_;   // never null
+    const ProtocolRuleRecord* const rules_;
     bool holdsTables_ = false;
 };

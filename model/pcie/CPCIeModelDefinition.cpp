@@ -266,7 +266,7 @@ int CPCIeModelDefinition::GetPatternPlaneCount() const { return 2; }
 int CPCIeModelDefinition::GetAuxiliarySize() const { return 384; }
 
 const ProtocolRuleRecord* CPCIeModelDefinition::GetProtocolRules(int variant) const {
-    return reinterpret_cast<const ProtocolRuleRecord*>(pcie::GetProtocolRules(variant));
+    return pcie::GetProtocolRules(variant);
 }
 
 int CPCIeModelDefinition::SupportsTraceCounting() const { return 1; }

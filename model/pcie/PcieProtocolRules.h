@@ -2,6 +2,8 @@
 // The PCI Express protocol rule catalogue (a tree of groups and rules) and
 // the check of one rule against one packet record.
 
+#include "model/ProtocolRuleRecord.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,17 +11,9 @@ struct DecodeContext;
 
 namespace pcie {
 
-// One rule or group. Groups have both ids -1 and a first child.
-struct ProtocolRule {
-    const ProtocolRule* next;
-    const ProtocolRule* child;
-    int id;
-    int id2;
-    const char* name;
-    const char* description;
-    const char* reference;
-    int helpTopic;
-};
+// One rule or group (the checker's rule record). Groups have both ids -1
+// and a first child.
+using ProtocolRule = ::ProtocolRuleRecord;
 
 // First top-level record: with variant non-zero the "Data Integrity" group,
 // with 0 the "Packet Header" group (the lane rules are not offered).

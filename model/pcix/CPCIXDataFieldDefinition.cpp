@@ -2,6 +2,7 @@
 
 #include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
+#include "model/services/ConfigRegisterDecoder.h"
 
 int CPCIXDataFieldDefinition::UpdateRelatedSearchField(CSearchField& field, CSearchFieldArray& fields)
 {
@@ -48,4 +49,12 @@ int CPCIXDataFieldDefinition::FormatValue(std::string& text, SampleWords sample,
     else
         pci::BlankByteLanes(text, mask, lanes);
     return 1;
+}
+
+int CPCIXDataFieldDefinition::GetValueToolTip(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
+                                              const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
+                                              SampleWords)
+{
+    return services::DataValueToolTip(services::ConfigBus::Pcix, *this, [this] { return GetLastByteEnables(); }, text,
+                                      sample, mode, factor, mnemonics, context);
 }

@@ -18,6 +18,12 @@ public:
     int UpdateRelatedField(CField& field, CFieldArray& fields) override;
     int FormatValue(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
                     const CAddrMnemonicArray* mnemonics, const DecodeContext* context, SampleWords related) override;
+    // The value text, or for a configuration access the register it reaches
+    // decoded field by field (HTML), for a special cycle its message, for
+    // a split completion its message. Returns FormatValue's result.
+    int GetValueToolTip(std::string& text, SampleWords sample, int mode, std::uint32_t factor,
+                        const CAddrMnemonicArray* mnemonics, const DecodeContext* context,
+                        SampleWords related) override;
 
     // Byte lanes of the last formatted sample that carried no data (bit k:
     // lane k); 0 after a plain format, 0xFF when the sample had no valid data.

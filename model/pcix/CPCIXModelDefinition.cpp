@@ -1,9 +1,12 @@
 #include "model/pcix/CPCIXModelDefinition.h"
 
-#include "model/ParallelBusTables.h"
 #include "model/pcix/PcixFieldSet.h"
 #include "model/pcix/PcixFieldTable.h"
 #include "model/pcix/PcixSamplePatternMap.h"
+#include "model/services/PciStatisticsEmulation.h"
+#include "model/services/ProtocolRuleTree.h"
+
+#include <memory>
 
 namespace {
 
@@ -16,16 +19,11 @@ CParallelModelTables& PcixTables()
 } // namespace
 
 CPCIXModelDefinition::CPCIXModelDefinition()
-    : CParallelModelDefinition(PcixTables(), pcix::SamplePatternMap(), 228, 247)
+    : CParallelModelDefinition(PcixTables(), pcix::SamplePatternMap(), 228, 247,
+                               std::make_unique<services::PciStatisticsEmulation>(true),
+                               services::PcixProtocolRules())
 {
-    busName_ = "PCI-X";
-    busIdentifier_ = "PCIX";
-    busType_ = kBusPcix;
-    maxEvents_ = 8;
-    sequencerLimit_ = 16;
-    sequencerItemLimit_ = 3;
-    samplingModeCount_ = parallelbus::SamplingModeCount(kBusPcix);
-    triggerPositionCount_ = parallelbus::kTriggerPositionCount;
+    SetParallelBus("PCI-X", "PCIX", kBusPcix);
     BuildFieldDefinitions();
 }
 

@@ -1,9 +1,12 @@
 #include "model/vme/CVMEModelDefinition.h"
 
-#include "model/ParallelBusTables.h"
 #include "model/vme/VmeFieldSet.h"
 #include "model/vme/VmeFieldTable.h"
 #include "model/vme/VmeSamplePatternMap.h"
+#include "model/services/ProtocolRuleTree.h"
+#include "model/services/VmeStatisticsEmulation.h"
+
+#include <memory>
 
 namespace {
 
@@ -16,16 +19,11 @@ CParallelModelTables& VmeTables()
 } // namespace
 
 CVMEModelDefinition::CVMEModelDefinition()
-    : CParallelModelDefinition(VmeTables(), vme::SamplePatternMap(), 240, 223)
+    : CParallelModelDefinition(VmeTables(), vme::SamplePatternMap(), 240, 223,
+                               std::make_unique<services::VmeStatisticsEmulation>(),
+                               services::VmeProtocolRules())
 {
-    busName_ = "VME";
-    busIdentifier_ = "VME";
-    busType_ = kBusVme;
-    maxEvents_ = 8;
-    sequencerLimit_ = 16;
-    sequencerItemLimit_ = 3;
-    samplingModeCount_ = parallelbus::SamplingModeCount(kBusVme);
-    triggerPositionCount_ = parallelbus::kTriggerPositionCount;
+    SetParallelBus("VME", "VME", kBusVme);
     BuildFieldDefinitions();
 }
 

@@ -20,20 +20,6 @@ namespace {
 constexpr const char* kPackageName = "quorbit5.xml";
 constexpr const char* kDesktopName = "quorbit5.desktop";
 
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // The program path quoted for an Exec line of a desktop entry.
 std::string DesktopQuote(const std::string& path) {
     std::string out = "\"";
@@ -103,9 +89,9 @@ std::string CFileTypeRegistration::MimePackageText(const std::vector<DocTypeInfo
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const DocTypeInfo* t : Registered(types)) {
-        xml += "  <mime-type type=\"" + XmlEscape(MimeTypeOf(*t)) + "\">\n";
-        xml += "    <comment>" + XmlEscape(t->fileTypeName) + "</comment>\n";
-        xml += "    <glob pattern=\"*" + XmlEscape(plat::ToLower(t->extension)) + "\"/>\n";
+        xml += "  <mime-type type=\"" + plat::EscapeMarkup(MimeTypeOf(*t)) + "\">\n";
+        xml += "    <comment>" + plat::EscapeMarkup(t->fileTypeName) + "</comment>\n";
+        xml += "    <glob pattern=\"*" + plat::EscapeMarkup(plat::ToLower(t->extension)) + "\"/>\n";
         xml += "  </mime-type>\n";
     }
     xml += "</mime-info>\n";

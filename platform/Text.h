@@ -19,6 +19,9 @@ std::string_view Trim(std::string_view text);   // spaces, tabs, CR, LF
 // n separators give n + 1 parts (empty ones kept); an empty text gives none.
 std::vector<std::string> Split(std::string_view text, char separator);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// The text for HTML or XML markup (element text and quoted attribute
+// values): &, <, >, " and ' written as character references.
+std::string EscapeMarkup(std::string_view text);
 
 // Windows-1252 (the instruments' 8-bit text) to UTF-8 and back; characters
 // that the code page cannot hold become '?'.

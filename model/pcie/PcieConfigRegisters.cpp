@@ -1,7 +1,7 @@
 #include "model/pcie/PcieConfigRegisters.h"
 
+#include "model/pcie/PciNames.h"
 #include "model/pcie/PcieClassCodes.h"
-#include "platform/IniFile.h"
 #include "platform/Text.h"
 
 #include <utility>
@@ -172,16 +172,6 @@ std::string InterruptAndBridge(std::uint32_t d, std::uint32_t be) {
 
 } // namespace
 
-std::string VendorName(std::uint32_t vendor, const std::string& folder) {
-    return plat::GetPrivateProfileString("PCIVendors", Format("%04X", vendor & 0xFFFF), "Unknown Vendor",
-                                         folder + "pcivendors.ini");
-}
-
-std::string DeviceName(std::uint32_t vendor, std::uint32_t device, const std::string& folder) {
-    return plat::GetPrivateProfileString(Format("%04X", vendor & 0xFFFF), Format("%04X", device & 0xFFFF),
-                                         "Unknown Device", folder + "pcidevices.ini");
-}
-
 std::string SlotPowerTable(std::uint32_t d) {
     static const int kScale[4] = {1000, 100, 10, 1};
     const int value = int(d & 0xFF), scale = int((d >> 8) & 3);
@@ -198,9 +188,9 @@ std::string ConfigRegisterTable(std::uint32_t offset, std::uint32_t d, std::uint
     switch (offset) {
     case 0x00:
         if (Both(be, 0, 1))
-            t += Heading("Vendor ID", 2) + NameRow(VendorName(d & 0xFFFF, folder), d & 0xFFFF);
+            t += Heading("Vendor ID", 2) + NameRow(VendorNameHtml(d & 0xFFFF, folder), d & 0xFFFF);
         if (Both(be, 2, 3))
-            t += Heading("Device ID", 2) + NameRow(DeviceName(d & 0xFFFF, d >> 16, folder), d >> 16);
+            t += Heading("Device ID", 2) + NameRow(DeviceNameHtml(d & 0xFFFF, d >> 16, folder), d >> 16);
         break;
     case 0x04:
         return CommandStatus(d, be);
@@ -252,9 +242,9 @@ std::string ConfigRegisterTable(std::uint32_t offset, std::uint32_t d, std::uint
             t = Heading("Header Type 0", 2) + "<tr><td colspan=2><center>No Subsystem IDs</center></td></tr>";
         } else {
             if (Both(be, 0, 1))
-                t += Heading("Sub Vendor ID", 2) + NameRow(VendorName(d & 0xFFFF, folder), d & 0xFFFF);
+                t += Heading("Sub Vendor ID", 2) + NameRow(VendorNameHtml(d & 0xFFFF, folder), d & 0xFFFF);
             if (Both(be, 2, 3))
-                t += Heading("Sub Device ID", 2) + NameRow(DeviceName(d & 0xFFFF, d >> 16, folder), d >> 16);
+                t += Heading("Sub Device ID", 2) + NameRow(DeviceNameHtml(d & 0xFFFF, d >> 16, folder), d >> 16);
         }
         t += Heading("OR Header Type 1", 2) + Format("<tr><td>Prefetchable Upper Limit</td><td>0x%08X</td></tr>", d);
         break;

@@ -2,9 +2,8 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/pcie/CPCIePayloadFieldDefinition.h"
+#include "model/pcie/PciNames.h"
 #include "model/pcie/PcieClassCodes.h"
-#include "model/services/HtmlText.h"
-#include "model/services/PciNames.h"
 #include "platform/Text.h"
 
 #include <optional>
@@ -106,8 +105,8 @@ std::optional<std::string> SpecialCycle(const Access& a, const std::string& valu
     const std::string last4 = valueText.size() >= 4 ? valueText.substr(valueText.size() - 4) : valueText;
     const std::string first4 = valueText.substr(0, 4);
     return kOpen + Title2("Special Cycle Message") +
-           Format("<tr><td>%s</td><td>0x%s</td></tr>", name, HtmlEscape(last4).c_str()) +
-           Format("<tr><td>%s</td><td>0x%s</td></tr>", "Data", HtmlEscape(first4).c_str()) + kClose;
+           Format("<tr><td>%s</td><td>0x%s</td></tr>", name, plat::EscapeMarkup(last4).c_str()) +
+           Format("<tr><td>%s</td><td>0x%s</td></tr>", "Data", plat::EscapeMarkup(first4).c_str()) + kClose;
 }
 
 std::optional<std::string> SplitCompletion(const ConfigAccess& access)
@@ -154,9 +153,9 @@ std::optional<std::string> VendorDevice(const Access& a, const std::string& fold
         return std::nullopt;
     std::string t = kOpen;
     if (a.LowComplete())
-        t += Title2(vendorTitle) + NameRow(VendorNameHtml(a.Low16(), folder), a.Low16());
+        t += Title2(vendorTitle) + NameRow(pcie::VendorNameHtml(a.Low16(), folder), a.Low16());
     if (a.HighComplete())
-        t += Title2(deviceTitle) + NameRow(DeviceNameHtml(a.Low16(), a.High16(), folder), a.High16());
+        t += Title2(deviceTitle) + NameRow(pcie::DeviceNameHtml(a.Low16(), a.High16(), folder), a.High16());
     return t + tail + kClose;
 }
 

@@ -223,6 +223,31 @@ TEST_F(PcieFields, ConfigurationPayloadNames) {
     std::filesystem::remove_all(folder);
 }
 
+// Names from the name files go into the markup escaped and cut at 1023
+// characters, as in the PCI and PCI-X configuration tooltips.
+TEST_F(PcieFields, ConfigurationPayloadNamesAreEscapedAndCut) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qb_pcie_marked_names_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(plat::WritePrivateProfileString("PCIVendors", "1234", "Acme & <Sons>", (folder / "pcivendors.ini").string()));
+    ASSERT_TRUE(plat::WritePrivateProfileString("PCIVendors", "4321", std::string(1500, 'n'),
+                                                (folder / "pcivendors.ini").string()));
+    ASSERT_TRUE(plat::WritePrivateProfileString("1234", "5678", "Widget \"X\" 'Y'", (folder / "pcidevices.ini").string()));
+    CPCIePayloadFieldDefinition::SetNameFileFolder(folder.string());
+
+    CFieldDefinition* payload = Def("Payload", 3);
+    const std::string both = Tip(payload, Request(0x44, 0x00000000, {0x56781234}, 0xF), kModeToolTip);
+    EXPECT_NE(both.find("<tr><td>Acme &amp; &lt;Sons&gt;</td><td>0x1234</td></tr>"), std::string::npos) << both;
+    EXPECT_NE(both.find("<tr><td>Widget &quot;X&quot; &#39;Y&#39;</td><td>0x5678</td></tr>"), std::string::npos)
+        << both;
+    const std::string longName = Tip(payload, Request(0x44, 0x00000000, {0x56784321}, 0x3), kModeToolTip);
+    EXPECT_NE(longName.find("<tr><td>" + std::string(1023, 'n') + "</td><td>0x4321</td></tr>"), std::string::npos);
+    EXPECT_EQ(longName.find(std::string(1024, 'n')), std::string::npos);
+
+    CPCIePayloadFieldDefinition::SetNameFileFolder("");
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(PcieFields, LaneSymbols) {
     CFieldDefinition* ln0 = Def("Ln0", 0, 4);
     auto laneRec = [](std::uint32_t symbol, std::uint16_t start, std::uint16_t position = 1) {

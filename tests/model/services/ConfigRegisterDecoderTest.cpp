@@ -1,10 +1,10 @@
 #include "model/services/ConfigRegisterDecoder.h"
-#include "model/services/PciNames.h"
 
 #include "model/CFieldDefinition.h"
 #include "model/parallel/CPCIDataFieldDefinition.h"
 #include "model/parallel/CPCIModelDefinition.h"
 #include "model/parallel/PciTestSupport.h"
+#include "model/pcie/PciNames.h"
 #include "model/pcix/CPCIXDataFieldDefinition.h"
 #include "model/pcix/CPCIXModelDefinition.h"
 #include "platform/Files.h"
@@ -293,9 +293,9 @@ TEST(ConfigRegisterDecoder, LongNameIsCut)
     EXPECT_EQ(Tip(kPci, 10, 0, 0x12348086, 0xC, folder.Path()),
               O T2("Vendor ID") "<tr><td>" + std::string(1023, 'n') + "</td><td>0x8086</td></tr>" C);
     // The cut never splits a character: a two-byte sequence at 1022-1023 goes whole.
-    EXPECT_EQ(services::CutName(std::string(1022, 'a') + "\xC3\xA9" + "tail"), std::string(1022, 'a'));
-    EXPECT_EQ(services::CutName(std::string(1021, 'a') + "\xC3\xA9" + "tail"), std::string(1021, 'a') + "\xC3\xA9");
-    EXPECT_EQ(services::CutName("short"), "short");
+    EXPECT_EQ(pcie::CutName(std::string(1022, 'a') + "\xC3\xA9" + "tail"), std::string(1022, 'a'));
+    EXPECT_EQ(pcie::CutName(std::string(1021, 'a') + "\xC3\xA9" + "tail"), std::string(1021, 'a') + "\xC3\xA9");
+    EXPECT_EQ(pcie::CutName("short"), "short");
 }
 
 TEST(ConfigRegisterDecoder, EditedNameFileShowsInTheNextTooltip)

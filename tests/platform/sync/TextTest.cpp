@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,21 @@ TEST(Text, Cp1252AndUtf8)
     EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");                 // overlong
     EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???");            // surrogate
     EXPECT_EQ(Utf8ToCp1252("\xC2\x80"), "?");                  // C1 control the code page lacks
+}
+
+TEST(Text, EscapeMarkup)
+{
+    struct Case { std::string_view in; const char* out; };
+    const Case cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"Acme & <Sons>", "Acme &amp; &lt;Sons&gt;"},
+        {"\"q\" 'a'", "&quot;q&quot; &#39;a&#39;"},
+        {"&amp;", "&amp;amp;"},   // an existing reference is escaped again
+        {"caf\xC3\xA9 \xE2\x84\xA2", "caf\xC3\xA9 \xE2\x84\xA2"},   // UTF-8 passes unchanged
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::EscapeMarkup(c.in), c.out) << c.in;
 }
 
 TEST(Clock, RandomIsTheClassicGeneratorPerThread)

@@ -1,12 +1,14 @@
 #pragma once
-// Vendor and device names of PCI identifiers for tooltip markup, from the
-// name files "pcivendors.ini" and "pcidevices.ini" (read afresh each call,
+// Vendor and device names of PCI identifiers for tooltip markup (PCI,
+// PCI-X and PCI Express configuration tooltips), from the name files
+// "pcivendors.ini" and "pcidevices.ini" in a folder (read afresh each call,
 // so an edit shows in the next tooltip).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace services {
+namespace pcie {
 
 // Longest name kept: the name files are read into a 1024-byte buffer.
 inline constexpr std::size_t kMaxNameLength = 1023;
@@ -20,4 +22,4 @@ std::string DeviceNameHtml(std::uint32_t vendor, std::uint32_t device, const std
 // be split is dropped whole.
 std::string CutName(std::string name);
 
-} // namespace services
+} // namespace pcie

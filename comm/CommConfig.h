@@ -2,6 +2,8 @@
 // own; tests scale the timings down and give their own message bus.
 #pragma once
 
+#include "comm/ReleaseDatagram.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@ struct CommConfig {
     int scanTimeoutMs = 5000;        // a scan that sees nothing for this long is cancelled
     std::uint16_t discoveryRequestPort = 8000;   // instruments listen here
     std::uint16_t discoveryReplyPort = 9000;     // replies come back here
+    std::uint16_t releasePort = qb::comm::kReleasePort;   // release requests go to this port of the holder
     int discoveryScope = -1;         // 0 loopback, 1 network, -1 the stored setting
     plat::MessageBus* bus = nullptr;      // null: plat::MessageBus::Main()
     plat::TimerQueue* timers = nullptr;   // null: plat::TimerQueue::Default()

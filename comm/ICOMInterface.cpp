@@ -1,7 +1,9 @@
 #include "comm/ICOMInterface.h"
 
+#include "comm/ReleaseDatagram.h"
+
 ICOMInterface::ICOMInterface(const CommConfig& config, std::unique_ptr<CHalvarexUsbBackend> usbBackend)
-    : controller_(lock_, config, std::move(usbBackend))
+    : controller_(lock_, config, std::move(usbBackend)), releasePort_(config.releasePort)
 {
 }
 
@@ -32,4 +34,7 @@ bool ICOMInterface::EnableWatchdog() { return false; }
 bool ICOMInterface::DisableWatchdog() { return false; }
 bool ICOMInterface::AbortEmergencyUpload() { return false; }
 bool ICOMInterface::StartEmergencyUpload() { return false; }
-bool ICOMInterface::SendReleaseDatagram(const std::uint8_t (&)[16], std::uint32_t) { return false; }
+bool ICOMInterface::SendReleaseDatagram(const std::uint8_t (&datagram)[16], std::uint32_t address)
+{
+    return qb::comm::SendReleaseDatagram(datagram, address, releasePort_);
+}

@@ -47,4 +47,5 @@ public:
 private:
     std::mutex lock_;
     CCOMController controller_;
+    std::uint16_t releasePort_;
 };

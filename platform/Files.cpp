@@ -86,7 +86,17 @@ std::string ProgramPath() {
     return buffer;
 }
 
+namespace {
+std::string& ProgramFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetProgramFolderForTesting(const std::string& folder) { ProgramFolderOverride() = folder; }
+
 std::string ProgramFolder() {
+    if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
     std::string path = ProgramPath();
     return path.empty() ? std::string() : FolderOf(path);
 }

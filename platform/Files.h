@@ -11,6 +11,8 @@ namespace plat {
 
 std::string ProgramPath();          // the running executable (/proc/self/exe)
 std::string ProgramFolder();        // its folder
+// Tests run the program from another folder (an absolute folder with '/'; "" ends it).
+void SetProgramFolderForTesting(const std::string& folder);
 std::string TempFolder();           // $TMPDIR or /tmp
 std::string DocumentsFolder();      // XDG documents folder, else ~/Documents (created when missing)
 std::string ConfigFolder();         // $XDG_CONFIG_HOME or ~/.config

@@ -1,7 +1,11 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/AppVersion.h"
+#include "app/BoardInfoRules.h"
+#include "app/DeviceLogText.h"
+#include "app/FirmwareCompatibility.h"
 #include "app/PluginVersionCheck.h"
+#include "app/SensorReadings.h"
 #include "app/Profile.h"
 #include "app/QuorbitCommandLineInfo.h"
 #include "app/ui/BasicStatusLog.h"
@@ -10,7 +14,14 @@
 #include "app/ui/MdiClient.h"
 #include "app/ui/Quorbit2000App.h"
 #include "comm/CommDispatcher.h"
+#include "comm/FirmwareImageReaders.h"
 #include "comm/Message.h"
+#include "comm/ui/ConnectDevicPropertySheet.h"
+#include "comm/ui/DeviceSearchInfoDialog.h"
+#include "comm/ui/FirmwareDowngradeDlg.h"
+#include "comm/ui/HiddenDebugCommandsDlg.h"
+#include "comm/ui/RemoteCtrlInfoDlg.h"
+#include "comm/ui/SimulatorSettingsDialog.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -32,6 +43,8 @@
 #include <QSplashScreen>
 #include <QUrl>
 
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -97,6 +110,18 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     comm.deviceListPath = app_.GetDeviceListPath().empty() ? DefaultDeviceListPath(AppDataFolder()) : app_.GetDeviceListPath();
     dispatcher_ = std::make_unique<CCommDispatcher>(CommConfig{}, std::move(comm));
     busHandler_ = plat::MessageBus::Main().AddHandler(0, [this](plat::BusMessage& m) {
+        if (m.id >= kMsgLinkLost && m.id <= kMsgReconnectFailed) {
+            OnConnectionEvent(m.id, m.wParam);
+            return true;
+        }
+        if (m.id == kMsgCommErrorText) {
+            OnCommErrorText(m.text.get(), m.lParam);
+            return true;
+        }
+        if (m.id == kMsgFirmwareRecheck || m.id == kMsgPluginVersionCheck) {
+            OnFirmwareRecheck(m.id);
+            return true;
+        }
         if (m.id != plat::WM_TIMER) return false;
         const std::uintptr_t id = m.wParam;
         if (id == 0 || (id != workspaceTimer_ && id != compareTimer_ && id != complianceTimer_ && id != chartPlayTimer_))
@@ -353,10 +378,18 @@ void CMainFrame::InitDispatcher() {
 
 bool CMainFrame::SendDeviceMessage(CMessage** message) {
     if (!message || !*message) return false;
-    if (connectionState_ == 1) return dispatcher_->SendMessage(message);
+    if (connectionState_ == 1) {
+        if (sendObserver_) sendObserver_(**message);
+        return dispatcher_->SendMessage(message);
+    }
     delete *message;
     *message = nullptr;
     return false;
+}
+
+bool CMainFrame::SendDeviceCommand(std::uint16_t command, const void* payload, std::uint32_t length) {
+    CMessage* message = new CMessage(command, static_cast<std::uint8_t>(hwInfo_.busType), length, payload);
+    return SendDeviceMessage(&message);
 }
 
 void CMainFrame::DisconnectDevice() { dispatcher_->Disconnect(true); }
@@ -366,12 +399,51 @@ HwInfo_T& CMainFrame::GetHwInfo(HwInfo_T& dest) const {
     return dest;
 }
 
-bool CMainFrame::OnDeviceMessage(CMessage*) {
-    return false;   // the unclaimed replies are handled by the device gateway
+int CMainFrame::AskSimulatorSettings() {
+    CSimulatorSettingsDialog dialog(this);
+    dialog.SetAvailability(dispatcher_->IsSimulatorLoaded(CCommDispatcher::kSimulator25x),
+                           dispatcher_->IsSimulatorLoaded(CCommDispatcher::kSimulator27x), false);
+    if (dialog.DoModal() != uikit::IDOK) return 0;
+    return dialog.busType + 1;
 }
 
-int CMainFrame::AskSimulatorSettings() {
-    return 1;   // until the simulator settings dialog exists: the first entry (PCI)
+ICommDispatcherHost::ConnectSheetResult CMainFrame::RunConnectSheet(const std::string& caption, int debugMode) {
+    CConnectDevicPropertySheet sheet(caption, this);
+    sheet.SetComInterface(&dispatcher_->Facade(), debugMode != 0);
+    connectSheet_ = &sheet;
+    const int result = sheet.DoModal();
+    connectSheet_ = nullptr;
+    ConnectSheetResult r;
+    r.ok = result == uikit::IDOK;
+    r.chosenId = sheet.GetSelectedDevice();
+    return r;
+}
+
+void CMainFrame::RefreshConnectSheet() {
+    if (connectSheet_) connectSheet_->OnRescanDone();
+}
+
+void CMainFrame::StartConnectSheetRescan() {
+    if (connectSheet_ && !connectSheet_->IsRescanning()) connectSheet_->StartRescan();
+}
+
+void CMainFrame::ShowSearchWaitBox() {
+    HideSearchWaitBox();
+    searchWaitBox_ = new CDeviceSearchInfoDialog(this);
+}
+
+void CMainFrame::HideSearchWaitBox() {
+    if (!searchWaitBox_) return;
+    // The box may be closing itself (its close box cancels the search).
+    searchWaitBox_->hide();
+    searchWaitBox_->deleteLater();
+    searchWaitBox_ = nullptr;
+}
+
+bool CMainFrame::RunReleaseCountdown(const std::string& text) {
+    CRemoteCtrlInfoDlg dialog(this);
+    dialog.SetMessageText(text);
+    return dialog.DoModal() == uikit::IDOK;
 }
 
 void CMainFrame::ShowMessage(const std::string& text, const std::string& caption, unsigned type) {
@@ -541,3 +613,668 @@ int CMainFrame::SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) {
 
 IWorkSpace* CMainFrame::GetWorkSpace() const { return workSpace_; }
 IStatusLog* CMainFrame::GetStatusLog() const { return statusLog_; }
+
+// ---- Connection events -------------------------------------------------------
+
+namespace {
+
+struct ConnectionEvent {
+    std::uint32_t message;
+    const char* text;
+    int state;
+    unsigned led;
+    int logKind;
+};
+
+constexpr ConnectionEvent kConnectionEvents[] = {
+    {kMsgLinkLost, "Connection lost", 2, bitmaps::kLedOff, 1},
+    {kMsgIdentityRestored, "Connection reestablished", 1, bitmaps::kLedOn, 0},
+    {kMsgIdentityConfirmed, "Connected", 1, bitmaps::kLedOn, 0},
+    {kMsgDisconnected, "Disconnected", 0, bitmaps::kLedOff, 0},
+    {kMsgConnectFailed, "Connection Failed", 0, bitmaps::kLedOff, 1},
+    {kMsgReconnectFailed, "Reconnection Failed", 0, bitmaps::kLedOff, 1},
+};
+
+constexpr int kInterfaceNetwork = 3;
+
+} // namespace
+
+void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device) {
+    const ConnectionEvent* event = nullptr;
+    for (const ConnectionEvent& e : kConnectionEvents)
+        if (e.message == message) event = &e;
+    if (!event) return;
+
+    CScanInfo info;   // an unknown device reports the empty identity
+    const bool known = device != CScanInfo::kNoId && device < CScanInfo::kNoId &&
+                       dispatcher_->GetScanInfo(static_cast<std::uint16_t>(device), info);
+    if (!known) info = CScanInfo();
+    const std::string interfaceText = info.GetInterfaceText();
+    const std::string displayName = info.GetDisplayName();
+    const std::string line = app::FormatConnectionEventLine(event->text, known ? &interfaceText : nullptr,
+                                                            known ? &displayName : nullptr);
+    connectionState_ = event->state;
+
+    const bool connected = message == kMsgIdentityConfirmed || message == kMsgIdentityRestored;
+    if (connected) {
+        SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+        analyzerQuery_ = checkerQuery_ = statisticsQuery_ = true;
+        selfTestExpected_ = true;
+        SendDeviceCommand(HOST_CMD_MEM_SELF_TEST_GET_STATUS);
+        SendBoardDisplaySettings();
+    }
+
+    SetStatusPaneColor(kLed, event->led, 0);
+    AddStatusLog(event->logKind, line);
+
+    if (message == kMsgIdentityConfirmed) {
+        if (info.GetInterface() == kInterfaceNetwork) {
+            app::CProfile p;
+            devicePing_ = static_cast<int>(p.GetInt("DevicePingSetting", "DevicePingEnable", 1));
+            if (!dispatcher_->SetKeepAlive(devicePing_ != 0)) devicePing_ = 1;
+        }
+    } else if (!connected) {
+        analyzerState_ = 0;
+        statisticsState_ = 2;
+        protocolCheckerState_ = 2;
+        if (message == kMsgLinkLost || message == kMsgDisconnected) {
+            if (!CloseTraceToolDialogs()) CloseTraceWindows();
+            CloseStatisticsWindows();
+        }
+        complianceStartRequest_ = false;
+        complianceScanPending_ = false;
+        NotifyConnectionChanged();
+        if (message == kMsgLinkLost) HideStatusProgress();
+        else devicePing_ = 1;
+    }
+    app_.SetDeviceStatus(connectionState_, event->text, info.GetKindText(), info.GetSerialText());
+}
+
+void CMainFrame::OnCommErrorText(const std::string* text, std::intptr_t kind) {
+    if (!text) return;
+    AddStatusLog(kind > 2 ? 2 : static_cast<int>(kind), *text);
+}
+
+// ---- Unclaimed device replies ----------------------------------------------
+
+namespace {
+
+std::uint32_t Word(const std::uint8_t* payload, std::size_t index) {
+    std::uint32_t w = 0;
+    std::memcpy(&w, payload + 4 * index, sizeof w);
+    return w;
+}
+
+// The payload when it holds at least `length` bytes, else null.
+const std::uint8_t* PayloadOf(const CMessage& m, std::uint32_t length) {
+    return m.GetPayloadLength() >= length ? m.GetPayload() : nullptr;
+}
+
+} // namespace
+
+bool CMainFrame::OnDeviceMessage(CMessage* message) {
+    if (!message) return false;
+    const std::uint32_t length = message->GetPayloadLength();
+    const std::uint8_t* payload = message->GetPayload();
+    auto taken = [message] {
+        delete message;
+        return true;
+    };
+    switch (message->GetCommand()) {
+    case HOST_CMD_BOARD_INFO:
+        OnBoardInfo(message);
+        return taken();
+    case HOST_CMD_MEM_SELF_TEST_RESULT:
+        if (!selfTestExpected_) return false;
+        selfTestExpected_ = false;
+        ShowSelfTestResult(message);
+        return true;
+    case HOST_CMD_HW_OPTIONS:
+        // length 76: the hardware options sheet shows them once it exists
+        return taken();
+    case HOST_CMD_SENSOR_DATA:
+        if (length == kSensorReadingsSize && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT))
+            OnSensorData(payload);
+        return taken();
+    case HOST_CMD_MODULE_STATUS:
+        moduleStatusReread_ = true;
+        SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+        return taken();
+    case HOST_CMD_RESET_IRQ_OPTION: {
+        const std::uint8_t* p = PayloadOf(*message, 8);
+        if (!p) return false;
+        resetIrqOption_ = static_cast<int>(Word(p, 0) & 1);
+        CHiddenDebugCommandsDlg dialog(this);
+        dialog.DoModal();
+        return false;
+    }
+    case HOST_CMD_DEVICE_LOG_TEXT:
+        OnDeviceLogText(payload, length);
+        return taken();
+    case HOST_CMD_DEVICE_FAILURE:
+        // The device failure report and the crash report program come with the crash handler.
+        plat::Log(plat::LogLevel::Error, "The device reported a failure");
+        return taken();
+    case HOST_CMD_CHECKSUMS: {
+        const bool twoFlashes = hwInfo_.busType == 2 && (hwInfo_.capabilityFlags & kHwCapNoExerciser);
+        const std::uint8_t* p = PayloadOf(*message, twoFlashes ? 8 : 12);
+        if (!p) return false;
+        const std::string text =
+            twoFlashes ? plat::Format("Halvarex Flash checksums:\n\n Flash 1: 0x%08X\n Flash 2: 0x%08X\n Flash 3: Not present",
+                                      Word(p, 0), Word(p, 1))
+                       : plat::Format("Halvarex Flash checksums:\n\n Flash 1: 0x%08X\n Flash 2: 0x%08X\n Flash 3: 0x%08X",
+                                      Word(p, 0), Word(p, 1), Word(p, 2));
+        uikit::MessageBox(text, "Checksums", uikit::MB_ICONINFORMATION, this);
+        return false;
+    }
+    case HOST_CMD_CONTROL_42:
+        // length 16: the link settings of the hardware options sheet once it exists
+        return taken();
+    case HOST_CMD_PROGRESS:
+        if (length == 12) OnProgress(payload);
+        return taken();
+    case HOST_CMD_STATISTICS_107:
+        // The bus utilization meter takes 20 or 40 bytes once it exists.
+        return taken();
+    case HOST_CMD_CONFIG_SCAN:
+        if (complianceScanPending_) return taken();   // the compliance checker start takes it once it exists
+        ShowBusDevicesPane();
+        return taken();
+    case HOST_CMD_READ_CONFIG_SPACE:
+    case HOST_CMD_CONFIG_112:
+        ShowBusDevicesPane();
+        return taken();
+    case HOST_CMD_ANALYZER_STATUS:
+    case HOST_CMD_PCHK_STATUS:
+    case HOST_CMD_STATISTICS_STATUS: {
+        const std::uint8_t* p = PayloadOf(*message, 4);
+        if (!p) return false;
+        OnRunState(message->GetCommand(), Word(p, 0));
+        return taken();
+    }
+    case HOST_CMD_READ_LINK_STATUS:
+        ShowLinkStatus(message);
+        return false;
+    case HOST_CMD_LINK_STATE:
+    case HOST_CMD_BUS_RESET:
+        OnLinkEvent(message->GetCommand(), *message);
+        return taken();
+    case HOST_CMD_IPMI_LOG: {
+        // No IPMI log pane is logging: the instrument is asked to go on streaming.
+        const std::uint32_t word = 1;
+        SendDeviceCommand(HOST_CMD_IPMI_LOG, &word, sizeof word);
+        return taken();
+    }
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::ShowBusDevicesPane() {
+    if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) pane->show();
+}
+
+void CMainFrame::ShowSelfTestResult(CMessage* message) {
+    // The memory self-test dialog takes the result once it exists.
+    delete message;
+}
+
+void CMainFrame::OnSensorData(const std::uint8_t* payload) {
+    SensorReadings_T readings;
+    std::memcpy(&readings, payload, sizeof readings);
+    if (hwInfo_.busType != 4) return;
+    switch (app::RateTemperature(readings.fpgaTemperature, temperatureWarned_, temperatureStopRequested_)) {
+    case app::TemperatureAction::Warn: {
+        temperatureWarned_ = true;
+        const std::string lines[] = {
+            plat::Format("The internal temperature of the FPFA on the Analyzer has reached %d degrees Celsius.",
+                         app::kTemperatureWarning),
+            "More external cooling is required to continue to operate reliable.",
+            plat::Format("If the temperature reaches %d degrees Celsius the analyzer will be disabled to avoid the board to be damaged.",
+                         app::kTemperatureStop)};
+        for (const std::string& l : lines) AddStatusLog(1, l);
+        uikit::MessageBox(lines[0] + "\n" + lines[1] + "\n" + lines[2], "Temperature Warning", uikit::MB_ICONWARNING, this);
+        break;
+    }
+    case app::TemperatureAction::RequestBoardInfo:
+        temperatureStopRequested_ = true;
+        SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+        break;
+    case app::TemperatureAction::None: break;
+    }
+}
+
+void CMainFrame::ShowTemperatureError() {
+    const std::string lines[] = {
+        plat::Format("The internal temperature of the FPFA on the Analyzer has reached %d degrees Celsius.", app::kTemperatureStop),
+        "This is critical for the analyzer and therefore it has been disabled to avoid the board to be damaged.",
+        "To be able to use the analyzer again, you must add external cooling and reset the board."};
+    for (const std::string& l : lines) AddStatusLog(2, l);
+    uikit::MessageBox(lines[0] + "\n" + lines[1] + "\n" + lines[2], "Temperature Error", uikit::MB_ICONERROR, this);
+}
+
+void CMainFrame::OnDeviceLogText(const std::uint8_t* payload, std::uint32_t length) {
+    const std::optional<app::DeviceLogText> log = app::ReadDeviceLogText(payload, length);
+    if (!log) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string line = app::FormatDeviceLogLine(local, hwInfo_.serialNumber, log->text);
+    if (!app::AppendDeviceLogLine(app_.GetLogFolder(true), line))
+        AddStatusLog(2, std::string("The device message could not be written to ") + app::kDeviceLogFileName);
+    if (internalRelease_ && log->alert != 0)
+        uikit::MessageBox(log->text, "Debug Message Alert", uikit::MB_ICONWARNING, this);
+}
+
+void CMainFrame::OnProgress(const std::uint8_t* payload) {
+    const std::uint32_t kind = Word(payload, 0), done = Word(payload, 1), total = Word(payload, 2);
+    const float ratio = total ? static_cast<float>(done) * 100.0f / static_cast<float>(total) : 100.0f;
+    const int percent = ratio >= 2147483520.0f ? 2147483520 : static_cast<int>(ratio);
+    const std::string text = kind == 1 ? plat::Format("Programming Flash: %d%%", percent)
+                             : kind == 3 ? plat::Format("Calculating Checksums: %d%%", percent)
+                                         : std::string();
+    ShowStatusProgress(percent, text);
+    if (percent >= 100) HideStatusProgress();
+}
+
+namespace {
+
+struct RunStateText {
+    std::uint16_t command;
+    int state;   // -1: any other state
+    const char* longText;
+    const char* shortText;
+    unsigned bitmap;
+    int kind;
+};
+
+constexpr RunStateText kRunStates[] = {
+    {HOST_CMD_ANALYZER_STATUS, 0, "Analyzer trace empty", "Trace empty", 0, 0},
+    {HOST_CMD_ANALYZER_STATUS, 1, "Analyzer sampling...", "Sampling...", 226, 0},
+    {HOST_CMD_ANALYZER_STATUS, 2, "Analyzer triggered, sampling...", "Triggered, sampling...", 230, 0},
+    {HOST_CMD_ANALYZER_STATUS, 3, "Analyzer trace completed", "Trace completed", 225, 0},
+    {HOST_CMD_ANALYZER_STATUS, 4, "Analyzer sampling halted", "Sampling halted", 225, 0},
+    {HOST_CMD_ANALYZER_STATUS, 5, "Error in analyzer setup", "Error in setup", 228, 2},
+    {HOST_CMD_ANALYZER_STATUS, -1, "", "", 0, 0},
+    {HOST_CMD_PCHK_STATUS, 0, "Protocol Checker enabled...", "Enabled...", 226, 0},
+    {HOST_CMD_PCHK_STATUS, 1, "Protocol Checker cleared...", "Cleared...", 226, 0},
+    {HOST_CMD_PCHK_STATUS, 2, "Protocol Checker triggered, violations found...", "Triggered, violations found...", 228, 2},
+    {HOST_CMD_PCHK_STATUS, 3, "Protocol Checker disabled", "Disabled", 225, 0},
+    {HOST_CMD_PCHK_STATUS, -1, "Error in Protocol Checker", "Undefined Error", 228, 2},
+    {HOST_CMD_STATISTICS_STATUS, 0, "Statistics sampling...", "Sampling...", 0, 0},
+    {HOST_CMD_STATISTICS_STATUS, 1, "Statistics triggered, sampling...", "Triggered, sampling...", 0, 0},
+    {HOST_CMD_STATISTICS_STATUS, 2, "Statistics sampling halted", "Sampling halted", 0, 0},
+    {HOST_CMD_STATISTICS_STATUS, -1, "Error in statistics setup", "Error in setup", 0, 2},
+};
+
+const RunStateText& FindRunState(std::uint16_t command, std::uint32_t state) {
+    const RunStateText* other = nullptr;
+    for (const RunStateText& r : kRunStates) {
+        if (r.command != command) continue;
+        if (r.state >= 0 && static_cast<std::uint32_t>(r.state) == state) return r;
+        if (r.state < 0) other = &r;
+    }
+    return *other;
+}
+
+} // namespace
+
+void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
+    const RunStateText& t = FindRunState(command, state);
+    const int value = static_cast<int>(state);
+    const bool complianceOpen = GetDataConsumer(8) != nullptr;
+    bool showTrace = false;
+    if (command == HOST_CMD_ANALYZER_STATUS) {
+        SetAnalyzerState(value);
+        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+        if (state == 1) SetCaptureStartTime(now);
+        if (state == 2 || state == 4) SetCaptureTriggerTime(now);
+        if (state == 3 || state == 4) SetCaptureStopTime(now);
+        if (state == 3) showTrace = !complianceOpen || complianceUnfinishedCapture_;
+        if (state == 4) showTrace = complianceOpen;
+    } else if (command == HOST_CMD_PCHK_STATUS) {
+        if (protocolCheckerState_ != 2) SetProtocolCheckerState(value);
+    } else {
+        SetStatisticsState(value);
+    }
+    AddStatusLog(t.kind, t.longText);
+    const int instrument = command == HOST_CMD_ANALYZER_STATUS ? 0 : command == HOST_CMD_STATISTICS_STATUS ? 1 : 2;
+    SetCurrentStatus(instrument, t.kind, t.shortText);
+    if (command == HOST_CMD_ANALYZER_STATUS) {
+        SetStatusPaneColor(5, t.bitmap, 4);
+        SetStatusBitmap(0, t.bitmap);
+        if (!analyzerQuery_ && showTrace) {
+            if (complianceOpen) complianceUnfinishedCapture_ = false;   // the compliance sheet takes the trace once it exists
+            else OnShowTrace();
+        } else if (analyzerQuery_ && hwInfo_.busType == 4) {
+            SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+        }
+        analyzerQuery_ = false;
+    } else if (command == HOST_CMD_PCHK_STATUS) {
+        SetStatusPaneColor(8, t.bitmap, 4);
+        checkerQuery_ = false;
+    } else {
+        if (!statisticsQuery_ && state == 0) OnShowStatistics();
+        statisticsQuery_ = false;
+    }
+}
+
+void CMainFrame::OnLinkEvent(std::uint16_t command, const CMessage& message) {
+    if (analyzerQuery_) return;
+    const std::uint8_t* p = PayloadOf(message, 4);
+    const std::uint32_t value = p ? Word(p, 0) : 1;
+    if (command == HOST_CMD_LINK_STATE) {
+        if (hwInfo_.busType == 4) {
+            AddStatusLog(0, value ? "Analyzer Link Up" : "Analyzer Link Down");
+            if (!value) ShowLinkWidth(0);
+        }
+        if (!linkEventReread_) {
+            linkEventReread_ = true;
+            SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+        }
+        return;
+    }
+    linkEventReread_ = true;
+    if (value) SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+    else AddStatusLog(0, hwInfo_.busType == 2 ? "VME System Reset" : "PCI Reset");
+}
+
+// ---- Board information -------------------------------------------------------
+
+void CMainFrame::OnBoardInfo(CMessage* message) {
+    // A reply shorter than the record is refused: nothing of it is read.
+    const std::optional<HwInfo_T> received = app::ReadBoardRecord(message->GetPayload(), message->GetPayloadLength());
+    if (!received) {
+        plat::Log(plat::LogLevel::Warning, "A board information reply shorter than the board record was ignored");
+        return;
+    }
+    const HwInfo_T old = hwInfo_;
+    hwInfo_ = *received;
+    const bool plugin = app::IsPluginRecord(hwInfo_);
+    const bool hostExerciser = app::IsHostExerciserRecord(hwInfo_);
+    bool usable = true;
+    bool rereadRequested = false;
+    bool checked = true;   // R: the firmware check let the board be used
+
+    if (!plugin) {
+        if (hwInfo_.productType >= kProductXmc) {
+            if (hwInfo_.switchBankA & 0x02)
+                uikit::MessageBox("SW2 switch 2 is currently ON.\nLeaving this switch ON will make firmware validation/programming fail.\n"
+                                  "Please set the switch to the (default) OFF position.\n",
+                                  "Quorbit Warning", uikit::MB_ICONWARNING, this);
+            if (hwInfo_.switchBankB & 0x04)
+                uikit::MessageBox("SW1 switch 3 is currently ON.\nLeaving this switch ON will enable use of an emergency FPGA image.\n"
+                                  "Please set the switch to the (default) OFF position.\n",
+                                  "Quorbit Warning", uikit::MB_ICONWARNING, this);
+        }
+        const HwInfo_T checkedRecord = hwInfo_;
+        checked = CheckFirmwareCompatibility(checkedRecord) == 1;
+        if (checked && (hwInfo_.switchBankA & 0x10)) ShowSw3Warning(hwInfo_);
+        if (!checked) CloseExerciserWindow();
+    }
+    if (old.kind == kHwInfoKind && hwInfo_.kind == kHwInfoKind) {
+        const bool oneHostExerciser = app::IsHostExerciserRecord(old) != hostExerciser;
+        if (oneHostExerciser || (old.busType != hwInfo_.busType && (old.busType == 2 || hwInfo_.busType == 2)))
+            CloseExerciserWindow();
+    }
+    if (hwInfo_.kind != kHwInfoKind) {
+        hwInfo_.capabilityFlags &= kHwCapSimulator;
+        hwInfo_.productType = 0;
+        return;
+    }
+
+    const bool fpgaLoaded =
+        hwInfo_.mainFpgaState == 1 && ((hwInfo_.capabilityFlags & kHwCapNoExerciser) || hwInfo_.carrierFpgaState == 1);
+    if (!fpgaLoaded) {
+        if (hwInfo_.mainFpgaState == 5) {
+            temperatureWarned_ = temperatureStopRequested_ = true;
+            ShowTemperatureError();
+        } else if (checked) {
+            uikit::MessageBox("FPGA initialization failed.\nPlease power off the board, leave the power off for\n"
+                              "minimum 5 seconds before powering the board back on.\n\n"
+                              "If the problem persists, please call Dravenholt tech support for assistance.",
+                              "BOOT ERROR", uikit::MB_ICONERROR, this);
+            if (!debugMode_) {
+                DisconnectDevice();
+                usable = false;
+            }
+        }
+    } else {
+        if (hwInfo_.ramStatus != 0) {
+            uikit::MessageBox("Trace RAM calibration failed.\n\nIf the problem persists, please call Dravenholt tech support for assistance.",
+                              "BOOT ERROR", uikit::MB_ICONERROR, this);
+            if (!debugMode_) {
+                DisconnectDevice();
+                usable = false;
+            }
+        }
+        if (usable && !plugin) {
+            const std::uint32_t period = hwInfo_.clockPeriodPs;
+            std::uint32_t variant = 0;
+            // The exerciser image for the bus speed.
+            if (IsExerciserEnabled(1) && hwInfo_.carrierImageIdentity == 4 && period > 0 && period < 9800) {
+                variant = 2;
+                rereadRequested = true;
+            } else if (hwInfo_.carrierImageIdentity == 5 && hwInfo_.busType == 0) {
+                variant = 0;
+                rereadRequested = true;
+            }
+            if (rereadRequested) {
+                SendDeviceCommand(HOST_CMD_CONTROL_28, &variant, sizeof variant);
+                SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+            } else if (((old.carrierImageIdentity == 4 && hwInfo_.carrierImageIdentity == 5) ||
+                        (old.carrierImageIdentity == 5 && hwInfo_.carrierImageIdentity == 4)) &&
+                       hwInfo_.busType != 5 && GetDataConsumer(1)) {
+                SendDeviceCommand(HOST_CMD_EXER_GET_INFO);
+            }
+        }
+        if (usable && !linkEventReread_ && !moduleStatusReread_) {
+            if (!CloseTraceToolDialogs()) CloseTraceWindows();
+            CloseStatisticsWindows();
+            sensorHandling_ = true;
+            temperatureWarned_ = temperatureStopRequested_ = false;
+        }
+        UpdateBusPanes(old);
+        if (!hostExerciser) LoadAddressMnemonics(app::MakeBusPaneTexts(hwInfo_).mnemonicsSection);
+        app_.SelectHelpFile(hostExerciser ? 4 : hwInfo_.busType);
+        if (usable && !rereadRequested) {
+            const std::uint32_t period = hwInfo_.clockPeriodPs;
+            if (pendingExerciserVariant_) {
+                pendingExerciserVariant_ = 0;
+            } else if (!debugMode_ && hwInfo_.busType != 2) {
+                const bool lowFrequency = (hwInfo_.capabilityFlags & kHwCapLowFrequencyImage) != 0;
+                if (lowFrequency && period > 0 && period < 33000)
+                    uikit::MessageBox("Low frequency exerciser is enabled, but frequency is > 30MHz.\n"
+                                      "Change exerciser function using the menu item 'Tools\\Hardware\\Options'",
+                                      "Exerciser", uikit::MB_ICONWARNING, this);
+                else if (!lowFrequency && period > 34000)
+                    uikit::MessageBox("High frequency exerciser is enabled, but frequency is < 30MHz.\n"
+                                      "Change exerciser function using the menu item 'Tools\\Hardware\\Options'",
+                                      "Exerciser", uikit::MB_ICONWARNING, this);
+            }
+            const std::uint32_t utilization[2] = {busUtilizationOff_ == 0 ? 1u : 0u,
+                                                  period ? static_cast<std::uint32_t>(2000000000000ull / period) : 0u};
+            SendDeviceCommand(HOST_CMD_STATISTICS_106, utilization, sizeof utilization);
+            const int carrier = hwInfo_.carrierImageIdentity;
+            if (carrier >= 3 && carrier <= 6) RunFirstBusScan();
+            else if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) pane->hide();
+        }
+        if (workspaceRestoreState_ != 1) RestoreWorkspaceForBoard();
+        if (usable && !IsExerciserEnabled(1)) CloseExerciserWindow();
+        linkEventReread_ = moduleStatusReread_ = false;
+    }
+
+    // Every record of the known kind.
+    if (hostExerciser && !GetDataConsumer(1)) ActivateExerciser();
+    if (usable) {
+        NotifyConnectionChanged();
+        if (plugin) plat::MessageBus::Main().Post(kMsgPluginVersionCheck, 0, 0);
+        if (!rereadRequested && checked && !hostExerciser) {
+            if (analyzerQuery_) {
+                if (hwInfo_.busType == 4) {
+                    AddStatusLog(0, hwInfo_.linkWidth == 0 ? std::string("The Analyzer Link is Down")
+                                                           : plat::Format("The Analyzer Link is Up (x%d)", hwInfo_.linkWidth));
+                }
+                SendBoardDisplaySettings();
+                SendDeviceCommand(HOST_CMD_ANALYZER_STATUS);
+            }
+            if (checkerQuery_) SendDeviceCommand(HOST_CMD_PCHK_STATUS);
+            if (statisticsQuery_) SendDeviceCommand(HOST_CMD_STATISTICS_STATUS);
+        }
+        ShowBoardPanes(hwInfo_);
+    }
+    if (!rereadRequested && complianceStartRequest_) {
+        complianceStartRequest_ = false;
+        plat::MessageBus::Main().Post(kMsgComplianceStart, 1, 0);
+    }
+    app_.SetReportHardwareInfo(plat::Format("Board %d, serial %u, bus type %d, firmware %u.%02u", hwInfo_.productType,
+                                            hwInfo_.serialNumber, hwInfo_.busType, hwInfo_.firmwareVersionMajor,
+                                            hwInfo_.firmwareVersionMinor));
+    UpdateBoardDependentPanes();
+}
+
+void CMainFrame::UpdateBusPanes(const HwInfo_T& old) {
+    uikit::StatusBar* bar = GetStatusBar();
+    const QColor text = QApplication::palette().color(QPalette::ButtonText);
+    bar->SetPaneText(8, QStringLiteral("PChk"));
+    bar->SetPaneTextColor(8, text);
+    for (int pane : {7, 6, 5}) bar->SetPaneText(pane, {});
+    const app::BusPaneTexts t = app::MakeBusPaneTexts(hwInfo_);
+    if ((hwInfo_.busType == 0 || hwInfo_.busType == 1) && moduleStatusReread_)
+        AddStatusLog(0, "Bus frequency changed to " + t.speed);
+    auto tip = [bar](int pane, res::Id id) { bar->SetPaneTooltip(pane, QString::fromUtf8(std::string(res::LoadString(id)).c_str())); };
+    switch (hwInfo_.busType) {
+    case 0:
+    case 1:
+        if (t.hostExerciser) {
+            for (int pane : {7, 6, 8}) bar->SetPaneTooltip(pane, {});
+            bar->SetPaneText(8, {});
+            SetStatusPaneColor(5, 0, 4);
+            SetStatusPaneColor(8, 0, 4);
+        } else {
+            bar->SetPaneText(7, QString::fromStdString(t.width));
+            tip(6, 34261);
+            tip(8, 34263);
+            tip(7, 34262);
+        }
+        break;
+    case 2:
+        bar->SetPaneTooltip(7, {});
+        bar->SetPaneTooltip(6, {});
+        break;
+    case 4:
+        tip(6, 34261);
+        tip(8, 34263);
+        tip(7, 377);
+        ShowLinkWidth(static_cast<int>(hwInfo_.linkWidth));
+        break;
+    default: break;
+    }
+    bar->SetPaneText(5, QString::fromStdString(t.busType));
+    bar->FitPaneToText(5);
+    bar->SetPaneWidth(5, bar->PaneWidth(5) + 20);
+    bar->SetPaneText(6, QString::fromStdString(t.speed));
+    bar->SetPaneTextColor(5, text);
+    bar->SetPaneTextColor(6, text);
+    if (old.busType != hwInfo_.busType && old.kind == kHwInfoKind && hwInfo_.kind == kHwInfoKind)
+        AddStatusLog(0, "Bus mode changed to " + t.busType);
+}
+
+void CMainFrame::RestoreWorkspaceForBoard() {
+    if (!workSpace_) return;
+    const std::string name = app_.GetWorkspaceFileName();
+    if (!name.empty()) workSpace_->SetFileName(name, true);
+    workspaceRestoreState_ = connectionState_;
+    if (workspaceTimer_) {
+        KillTimer(workspaceTimer_);
+        workSpace_->LoadWorkspace(true, false);
+    }
+    workSpace_->LoadWorkspace(false, connectionState_ == 1);
+    // A new analyzer setup or exerciser document opens here once those documents exist.
+}
+
+void CMainFrame::ShowBoardPanes(const HwInfo_T& record) {
+    const bool pcie = record.busType == 4;
+    for (res::Id id : {res::ID_VIEW_PACKET_DETAILS, res::IDC_PACKET_DISTRIBUTION_PANE})
+        if (uikit::DockPane* pane = FindDockPane(id)) pane->setVisible(pcie);
+    if (uikit::DockPane* ipmi = FindDockPane(res::ID_VIEW_IPMI_LOG))
+        ipmi->setVisible(pcie && (record.adapterType == 3 || record.adapterType == 4));
+}
+
+// ---- Firmware compatibility ----------------------------------------------------
+
+int CMainFrame::CheckFirmwareCompatibility(const HwInfo_T& record) {
+    const bool mayDisconnect = !(debugMode_ && record.kind == kHwInfoKind);
+    const FirmwareImageSet set = FirmwareImagesFor(record);
+    currentImageTable_ = set.table ? set.table : &XmcImageTable(kProductXmc, record.analyzerFlashType);
+    const FirmwareImageCounts counts = set.table ? set.counts : FirmwareImageCounts{};
+    app::FirmwareCheckContext context{app_.GetFirmwareFolder(), currentImageTable_, pendingExerciserVariant_};
+
+    if (app::IsNewerFirmware(context, record)) {
+        CFirmwareDowngradeDlg dialog(this);
+        if (dialog.DoModal() != uikit::IDOK) {
+            if (mayDisconnect) DisconnectDevice();
+            return 0;
+        }
+    }
+    std::vector<app::FirmwareCheckResult> results;
+    if (record.kind >= kHwInfoKind) {
+        if (app::CheckFirmwareImages(context, record, app::FirmwareCheckDestinations(counts), results) == 1) return 1;
+    } else {
+        results.push_back(app::OlderFirmwareResult(context, record));
+    }
+    OfferFirmwareUpgrade(record, results, mayDisconnect);
+    return 0;
+}
+
+void CMainFrame::OnFirmwareRecheck(std::uint32_t message) {
+    if (connectionState_ != 1) return;
+    if (message == kMsgFirmwareRecheck) {
+        if (CheckFirmwareCompatibility(hwInfo_) == 1 && (hwInfo_.switchBankA & 0x10)) ShowSw3Warning(hwInfo_);
+        return;
+    }
+    const int advise = (hwInfo_.capabilityFlags & kHwCapSimulator)        ? dispatcher_->IsSimulatorConnected()
+                       : (hwInfo_.capabilityFlags & kHwCapHostExerciser) ? dispatcher_->IsPontalisConnected()
+                                                                         : 0;
+    CheckPluginVersions(hwInfo_, advise, debugMode_ ? 0 : 1);
+}
+
+void CMainFrame::ShowSw3Warning(const HwInfo_T& record) {
+    const std::string first = record.productType == kProductPmc || record.productType >= kProductXmc
+                                  ? "Set SW3 switch 1 to OFF (default)!\n"
+                                  : "Set SW3 switch 1 on the the SAM module to OFF (default)!\n";
+    uikit::MessageBox(first + "Leaving the switch in ON position may cause severe firmware damage", "Quorbit Warning",
+                      uikit::MB_ICONWARNING, this);
+}
+
+void CMainFrame::OfferFirmwareUpgrade(const HwInfo_T& record, const std::vector<app::FirmwareCheckResult>& results,
+                                      bool mayDisconnect) {
+    const app::FirmwareCheckContext context{app_.GetFirmwareFolder(), currentImageTable_, pendingExerciserVariant_};
+    const app::FirmwareUpgradeOffer offer = app::MakeFirmwareUpgradeOffer(context, record, results);
+    if (!offer.brokenInstallationText.empty()) {
+        uikit::MessageBox(offer.brokenInstallationText, "Firmware Warning", uikit::MB_ICONWARNING, this);
+        if (mayDisconnect) DisconnectDevice();
+        return;
+    }
+    if (offer.upgradeSet.empty()) return;
+    if (uikit::MessageBox(offer.upgradeText, "Firmware Warning", uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) != uikit::IDOK) {
+        if (mayDisconnect) DisconnectDevice();
+        return;
+    }
+    for (int d : offer.upgradeSet) {
+        if (d != FIRMWARE_DEST_BOOTLOADER || (record.switchBankA & 0x10)) continue;
+        const std::string check = record.productType == kProductPmc || record.productType >= kProductXmc
+                                      ? "Check that SW3 switch 1 is set to ON before selecting OK"
+                                      : "Check that SW3 switch 1 on the SAM module is set to ON before selecting OK";
+        if (uikit::MessageBox("Bootloader needs to be upgraded.\n" + check, "Firmware Upgrade Information",
+                              uikit::MB_ICONINFORMATION | uikit::MB_OKCANCEL, this) != uikit::IDOK)
+            return;
+    }
+    dispatcher_->SetKeepAlive(false);
+    if (RunFirmwareUpload(offer.upgradeSet)) {
+        AddStatusLog(1, "Please wait while the Halvarex is restarting (connection lost and reestablished) ......");
+        SendDeviceCommand(HOST_CMD_REBOOT);
+        SendBoardDisplaySettings();
+    }
+    dispatcher_->SetKeepAlive(devicePing_ != 0);
+}

@@ -13,11 +13,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <span>
 #include <string>
 
 class CBasicStatusLog;
+class CConnectDevicPropertySheet;
+class CDeviceSearchInfoDialog;
 class CCommDispatcher;
 class CBasicWorkSpace;
 class CMdiClient;
@@ -27,6 +31,12 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
+namespace app { struct FirmwareCheckResult; }
+
+// Messages the frame posts to itself.
+inline constexpr std::uint32_t kMsgFirmwareRecheck = 0x8206;      // the firmware check again, with the SW3 warning
+inline constexpr std::uint32_t kMsgPluginVersionCheck = 0x8207;   // the plug-in version check of the frame's record
+inline constexpr std::uint32_t kMsgComplianceStart = 0x8211;      // wParam 1: start the compliance checker
 
 class CMainFrame : public uikit::MdiFrame, public ICommDispatcherHost {
     Q_OBJECT
@@ -107,6 +117,17 @@ public:
     void InitDispatcher();                            // plug-ins, device list, bus hook and first scan
     // While connected the dispatcher's send; otherwise the message is deleted.
     bool SendDeviceMessage(CMessage** message);
+    // Builds a message and sends it as above.
+    bool SendDeviceCommand(std::uint16_t command, const void* payload = nullptr, std::uint32_t length = 0);
+    void SetAnalyzerQueryPending(int pending) { analyzerQuery_ = pending != 0; }
+    bool IsAnalyzerQueryPending() const { return analyzerQuery_; }
+    bool IsProtocolCheckerQueryPending() const { return checkerQuery_; }
+    bool IsStatisticsQueryPending() const { return statisticsQuery_; }
+    bool IsSelfTestResultExpected() const { return selfTestExpected_; }
+    bool IsSensorHandlingOn() const { return sensorHandling_; }
+    int GetDevicePing() const { return devicePing_; }
+    // Sees the command of every message that leaves for the device (tests).
+    void SetSendObserver(std::function<void(const CMessage&)> observer) { sendObserver_ = std::move(observer); }
     // Copies the board record (all 1182 bytes) into dest and returns it.
     HwInfo_T& GetHwInfo(HwInfo_T& dest) const;
 
@@ -117,13 +138,51 @@ public:
     int CheckPluginVersions(const HwInfo_T& record, int adviseReinstall, int disconnect) override;
     const FirmwareImageTable* GetCurrentImageTable() const { return currentImageTable_; }
     int AskSimulatorSettings() override;
+    ConnectSheetResult RunConnectSheet(const std::string& caption, int debugMode) override;
+    bool IsConnectSheetOpen() const override { return connectSheet_ != nullptr; }
+    void RefreshConnectSheet() override;
+    void StartConnectSheetRescan() override;
+    void ShowSearchWaitBox() override;
+    void HideSearchWaitBox() override;
+    bool IsSearchWaitBoxShown() const { return searchWaitBox_ != nullptr; }
+    bool RunReleaseCountdown(const std::string& text) override;
+    // 1 when the board may be used as it is; 0 when the program stopped
+    // using it or started an upgrade.
+    int CheckFirmwareCompatibility(const HwInfo_T& record);
+    // Reports a broken installation or offers the upgrade of the results that differ.
+    void OfferFirmwareUpgrade(const HwInfo_T& record, const std::vector<app::FirmwareCheckResult>& results,
+                              bool mayDisconnect);
     void ShowMessage(const std::string& text, const std::string& caption, unsigned type) override;
     void SetWaitCursor(bool on) override;
     void DisconnectDevice();
 
+    // Connection events posted by the dispatcher (wParam the device id).
+    void OnConnectionEvent(std::uint32_t message, std::uintptr_t device);
+    void OnCommErrorText(const std::string* text, std::intptr_t kind);
+
     // Hooks that later parts of the program fill in.
     void OpenScanFile(const std::string& path);       // the bus devices pane
     void BuildLaneCodeTables() {}
+    void SendBoardDisplaySettings() {}                // the hardware options sheet
+    // Whether the exerciser can be used (1: also counting the host exerciser); the exerciser commands refine it.
+    bool IsExerciserEnabled(int withHostExerciser) const { return (hwInfo_.capabilityFlags & kHwCapNoExerciser) == 0; }
+    void ActivateExerciser() {}                       // the exerciser window
+    void CloseExerciserWindow() {}                    // the exerciser frame
+    bool CloseTraceToolDialogs() { return false; }    // the trace check and count dialogs
+    void CloseTraceWindows() {}                       // the trace documents
+    void CloseStatisticsWindows() {}                  // the statistics documents
+    void LoadAddressMnemonics(const std::string& section) {}   // the address mnemonics dialog
+    void RunFirstBusScan() {}                         // the bus devices pane
+    void ShowBusDevicesPane();
+    void RestoreWorkspaceForBoard();                  // the workspace on a new board
+    void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
+    void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
+    void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
+    void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
+    void ShowLinkStatus(CMessage* message) {}         // the link status dialogs
+    void OnShowTrace() {}                             // the Show Trace command
+    void OnShowStatistics() {}                        // the Show Statistics command
+    bool RunFirmwareUpload(const std::vector<int>& destinations) { return false; }   // the upload dialog
 
     // Frame timers on the main message bus.
     void OnTimer(std::uintptr_t timerId);
@@ -142,6 +201,16 @@ private:
     void RegisterCommands();
     void SetupOptionDefaults();
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
+    void OnBoardInfo(CMessage* message);
+    void UpdateBusPanes(const HwInfo_T& record);
+    void OnSensorData(const std::uint8_t* payload);
+    void OnDeviceLogText(const std::uint8_t* payload, std::uint32_t length);
+    void OnProgress(const std::uint8_t* payload);
+    void OnRunState(std::uint16_t command, std::uint32_t state);
+    void OnLinkEvent(std::uint16_t command, const CMessage& message);
+    void ShowTemperatureError();
+    void ShowSw3Warning(const HwInfo_T& record);
+    void OnFirmwareRecheck(std::uint32_t message);
     void KillTimer(std::uintptr_t& stored);
     bool IsNormalStart() const;
 
@@ -161,6 +230,16 @@ private:
     int connectionState_ = 0;
     int debugMode_ = 0, resetIrqOption_ = 0, busUtilizationOff_ = 0, autoSamplingCrcCheck_ = 0;
     int devicePing_ = 1;
+    // Flags of the unclaimed-reply handling.
+    bool sensorHandling_ = false, temperatureWarned_ = false, temperatureStopRequested_ = false;
+    bool linkEventReread_ = false, moduleStatusReread_ = false;
+    bool analyzerQuery_ = false, checkerQuery_ = false, statisticsQuery_ = false, selfTestExpected_ = false;
+    bool complianceStartRequest_ = false, complianceScanPending_ = false;
+    int workspaceRestoreState_ = 0;
+    int pendingExerciserVariant_ = 0;
+    CConnectDevicPropertySheet* connectSheet_ = nullptr;
+    CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;
+    std::function<void(const CMessage&)> sendObserver_;
     std::uintptr_t workspaceTimer_ = 0, compareTimer_ = 0, complianceTimer_ = 0, chartPlayTimer_ = 0;
     int internalRelease_ = 0;
     bool closing_ = false;

@@ -7,6 +7,9 @@
 #include "app/ui/Quorbit2000App.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
+
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +26,19 @@ protected:
             boxes.push_back(r);
             return answer;
         });
+        // Dialogs the program runs on its own (the connect sheet after the
+        // device search, ...) are cancelled unless a test answers them.
+        uikit::SetModalResponder([this](QDialog& dialog) -> std::optional<int> {
+            dialogs.push_back(dialog.metaObject()->className());
+            if (modalAnswer) return modalAnswer(dialog);
+            return QDialog::Rejected;
+        });
     }
     void TearDown() override {
         if (app) app->Finish();
         app.reset();
         uikit::SetMessageBoxResponder({});
+        uikit::SetModalResponder({});
         uikit::SetFileDialogResponder({});
     }
     // Runs the start-up with these arguments; returns InitInstance's result.
@@ -47,6 +58,8 @@ protected:
     std::unique_ptr<CQuorbit2000App> app;
     std::vector<uikit::MessageBoxRequest> boxes;
     int answer = uikit::IDOK;
+    std::vector<std::string> dialogs;   // class names of the modal dialogs run
+    uikit::ModalResponder modalAnswer;  // answers them when set
 
 private:
     std::vector<std::string> argv_;

@@ -11,6 +11,7 @@
 #include "comm/ui/FixedDevicePropPage.h"
 #include "comm/ui/HostNameCache.h"
 #include "comm/ui/RemoteControlDevicPropPage.h"
+#include "platform/Socket.h"
 #include "uikit/IpAddressEdit.h"
 #include "uikit/ModalDialog.h"
 
@@ -336,6 +337,36 @@ TEST_F(ConnectSheetTest, RemotePageListsHeldInstrumentsAndReportsAFailedRelease)
     page.ReleaseButton()->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Failed to request release");
+}
+
+TEST_F(ConnectSheetTest, ReleaseRequestGoesToTheHolder) {
+    plat::Socket holder = plat::Socket::BindUdp(plat::kLoopback, 0);
+    ASSERT_TRUE(holder.IsValid());
+    CommConfig config;
+    config.bus = &bus;
+    config.discoveryScope = 0;
+    config.releasePort = holder.LocalPort();
+    com = std::make_unique<ICOMInterface>(config);
+    CScanInfo held = Found("10.0.0.7", 55, "Lab");
+    held.SetHeld(true);
+    held.SetHolderAddress(Ip("127.0.0.1"));
+    Add(held);
+    Open(true);
+    sheet->SetActivePage(2);
+    Flush();
+    CRemoteControlDevicPropPage& page = sheet->RemotePage();
+    ASSERT_EQ(page.List()->topLevelItemCount(), 1);
+    page.List()->setCurrentItem(page.List()->topLevelItem(0));
+    page.ReleaseButton()->click();
+    EXPECT_TRUE(boxes.empty());
+    std::uint8_t buffer[64];
+    std::size_t received = 0;
+    ASSERT_EQ(holder.ReceiveFrom(buffer, sizeof buffer, &received, nullptr, nullptr, 30000), plat::IoResult::Ok);
+    const std::optional<qb::comm::ReleaseDatagram_T> request = qb::comm::ParseReleaseDatagram(buffer, received);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->kind, qb::comm::kReleaseRequest);
+    EXPECT_EQ(request->serialNumber, 55u);
+    EXPECT_EQ(request->deviceAddress, Ip("10.0.0.7"));
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// The program end to end with the 25x simulator library of the program
+// folder: the device search with its wait box, the connect sheet, the
+// simulator settings, the connection and the board information that follows
+// it, and the reconnection from the device list at the next start.
+#include "app/ui/AppFixture.h"
+
+#include "app/ui/BasicStatusLog.h"
+#include "comm/CommDispatcher.h"
+#include "comm/Message.h"
+#include "comm/ui/ConnectDevicePropPage.h"
+#include "comm/ui/ConnectDevicPropertySheet.h"
+#include "comm/ui/SimulatorSettingsDialog.h"
+#include "platform/Files.h"
+#include "uikit/StatusBar.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using qbtest::AppFixture;
+
+class SimulatorConnectTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) return AnswerSheet(*sheet);
+            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
+                chosenBus = settings->busType;
+                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
+                return dialog.result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        plat::SetProgramFolderForTesting({});
+    }
+    std::optional<int> AnswerSheet(CConnectDevicPropertySheet& sheet) {
+        QTreeWidget* list = sheet.DevicesPage().List();
+        WaitFor([list] { return list->topLevelItemCount() > 0; });
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            rows += item->text(0).toStdString() + "|" + item->text(1).toStdString() + ";";
+            if (item->text(0) == QStringLiteral("Simulator (127.0.0.1)")) {
+                simulatorType = item->text(1).toStdString();
+                item->setCheckState(0, Qt::Checked);
+            }
+        }
+        sheet.OkButton()->click();
+        return sheet.result();
+    }
+    // Pumps the Qt loop (and with it the message bus) until the condition holds.
+    bool WaitFor(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    bool Sent(std::uint16_t command) const { return std::find(sent.begin(), sent.end(), command) != sent.end(); }
+    std::string LogText() const {
+        return dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();
+    }
+    bool StartObserved() {
+        sent.clear();
+        if (!Start({})) return false;
+        Frame()->SetSendObserver([this](const CMessage& m) { sent.push_back(m.GetCommand()); });
+        return true;
+    }
+    std::string Diagnosis() const {
+        std::string d = "state " + std::to_string(Frame()->GetConnectionState()) + ", sent";
+        for (std::uint16_t c : sent) d += " " + std::to_string(c);
+        d += ", dialogs";
+        for (const std::string& name : dialogs) d += " " + name;
+        for (const auto& box : boxes) d += ", box " + box.caption + ": " + box.text;
+        d += ", rows " + rows + ", log:\n" + LogText();
+        return d;
+    }
+    bool Connected() {
+        return Frame()->GetConnectionState() == 1 && Sent(HOST_CMD_ANALYZER_STATUS) && Sent(HOST_CMD_PCHK_STATUS) &&
+               Sent(HOST_CMD_STATISTICS_STATUS);
+    }
+
+    std::vector<std::uint16_t> sent;
+    std::string simulatorType;
+    std::string rows;
+    int chosenBus = -1;
+};
+
+// Disabled until the simulator's board information reply carries its
+// simulator capability bit: without it the frame checks the simulator's
+// firmware like an instrument's, finds no bootloader image in the program
+// folder and disconnects.
+TEST_F(SimulatorConnectTest, DISABLED_SearchSheetSimulatorAndReconnectAtTheNextStart) {
+    ASSERT_TRUE(StartObserved());
+    ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator25x));
+    EXPECT_TRUE(Frame()->IsSearchWaitBoxShown());
+    ASSERT_TRUE(WaitFor([this] { return Connected(); })) << Diagnosis();
+    EXPECT_FALSE(Frame()->IsSearchWaitBoxShown());
+    EXPECT_EQ(simulatorType, "SW Simulator");
+    // Only the 25x library is there: the stored PCI Express choice becomes PCI.
+    EXPECT_EQ(chosenBus, CSimulatorSettingsDialog::kPci);
+    EXPECT_EQ(Frame()->GetStatusBar()->PaneText(5).toStdString(), "Simulator PCI");
+    EXPECT_NE(LogText().find("Connected                127.0.0.1       (Simulator)"), std::string::npos) << LogText();
+    EXPECT_TRUE(Sent(HOST_CMD_GET_BOARD_INFO));
+    EXPECT_TRUE(Sent(HOST_CMD_MEM_SELF_TEST_GET_STATUS));
+    HwInfo_T record;
+    EXPECT_EQ(Frame()->GetHwInfo(record).kind, kHwInfoKind);
+    EXPECT_TRUE(record.capabilityFlags & kHwCapSimulator);
+    const std::vector<std::string> firstDialogs = dialogs;
+    EXPECT_EQ(std::count(firstDialogs.begin(), firstDialogs.end(), "CConnectDevicPropertySheet"), 1);
+
+    // The next start takes the device from the list: no search box, no sheet.
+    app->Finish();
+    app.reset();
+    dialogs.clear();
+    chosenBus = -1;
+    ASSERT_TRUE(StartObserved());
+    EXPECT_FALSE(Frame()->IsSearchWaitBoxShown());
+    ASSERT_TRUE(WaitFor([this] { return Connected(); })) << Diagnosis();
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "CConnectDevicPropertySheet"), 0);
+    EXPECT_EQ(chosenBus, CSimulatorSettingsDialog::kPci);
+    for (const auto& box : boxes) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+} // namespace

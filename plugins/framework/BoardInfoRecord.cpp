@@ -34,7 +34,9 @@ void BuildBoardInfo(HwInfo_T* r, const BoardInfoSources& s)
 
     r->kind = kHwInfoKind;
     r->productType = board.BoardKind();
-    r->capabilityFlags = board.BusModeFlags();
+    // The record marks its sender as a firmware simulator; the board's own
+    // bus-mode flags word stays as it is.
+    r->capabilityFlags = board.BusModeFlags() | kHwCapSimulator;
     r->serialNumber = board.SerialNumber(0);
     r->secondSerialNumber = board.SerialNumber(1);
     const std::uint64_t value0 = board.Value64(0), value1 = board.Value64(1), value2 = board.Value64(2);

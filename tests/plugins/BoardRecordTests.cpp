@@ -74,6 +74,30 @@ TEST(BoardInfoRecord, FieldsPerBusType)
     }
 }
 
+TEST(BoardInfoRecord, CapabilityFlagsMarkTheSimulatorOnlyInTheRecord)
+{
+    for (int busType : {1, 2, 3}) {
+        SetStartParameters(busType, false, "/tmp", "/tmp", "/tmp");
+        CBoardState::Instance().Reset();
+        CBusModeRegisters::Instance().Initialise(busType);
+        CBoardPlatform platform;
+        platform.Initialise();
+        CBoardState::Instance().Initialise(&platform);
+        CBoardState::Instance().WriteBusModeFlags(0x11u, 0x11u);   // bits 0 and 4 as the carrier control sets them
+        alignas(8) HwInfo_T r;
+        BuildBoardInfo(&r, BoardInfoSources{&platform, nullptr, nullptr, 6, 0, 0});
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
+        const std::uint32_t flags = qb::comm::ReadLe32(bytes + 8);
+        EXPECT_EQ(flags & kHwCapSimulator, kHwCapSimulator) << busType;
+        const std::uint32_t word = CBoardState::Instance().BusModeFlags();
+        EXPECT_EQ(word & kHwCapSimulator, 0u) << busType;
+        EXPECT_EQ(flags & ~kHwCapSimulator, word) << busType;
+        EXPECT_EQ(flags & ~kHwCapSimulator, 0x13u) << busType;   // refreshed: bit 1 set, bits 2, 3 and 5 clear
+        EXPECT_TRUE(IsPluginRecord(r));
+        CBoardState::Instance().DetachPlatform();
+    }
+}
+
 TEST(NetworkSettings, ModeAndOptionBits)
 {
     EXPECT_EQ(OptionsFromMode(3), 3u);

@@ -97,11 +97,7 @@ protected:
     int chosenBus = -1;
 };
 
-// Disabled until the simulator's board information reply carries its
-// simulator capability bit: without it the frame checks the simulator's
-// firmware like an instrument's, finds no bootloader image in the program
-// folder and disconnects.
-TEST_F(SimulatorConnectTest, DISABLED_SearchSheetSimulatorAndReconnectAtTheNextStart) {
+TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
     ASSERT_TRUE(StartObserved());
     ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator25x));
     EXPECT_TRUE(Frame()->IsSearchWaitBoxShown());

@@ -11,6 +11,7 @@
 #include "comm/ui/ConnectDevicPropertySheet.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
 #include "platform/Files.h"
+#include "platform/MessageBus.h"
 #include "uikit/StatusBar.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -30,6 +32,11 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+        // Sees the frame's plug-in version check before the frame runs it.
+        observer = plat::MessageBus::Main().AddHandler(INT_MAX, [this](plat::BusMessage& m) {
+            if (m.id == kMsgPluginVersionCheck) ++pluginChecks;
+            return false;
+        });
         modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
             if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) return AnswerSheet(*sheet);
             if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
@@ -42,6 +49,7 @@ protected:
     }
     void TearDown() override {
         AppFixture::TearDown();
+        plat::MessageBus::Main().RemoveHandler(observer);
         plat::SetProgramFolderForTesting({});
     }
     std::optional<int> AnswerSheet(CConnectDevicPropertySheet& sheet) {
@@ -95,6 +103,8 @@ protected:
     std::string simulatorType;
     std::string rows;
     int chosenBus = -1;
+    int pluginChecks = 0;
+    plat::MessageBus::HandlerId observer = 0;
 };
 
 TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
@@ -113,6 +123,12 @@ TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
     HwInfo_T record;
     EXPECT_EQ(Frame()->GetHwInfo(record).kind, kHwInfoKind);
     EXPECT_TRUE(record.capabilityFlags & kHwCapSimulator);
+    // A simulator's record takes the plug-in version check, which the shipped
+    // main image passes: the connection stays and no box is shown.
+    ASSERT_TRUE(WaitFor([this] { return pluginChecks > 0; })) << Diagnosis();
+    EXPECT_EQ(Frame()->GetConnectionState(), 1);
+    EXPECT_NE(Frame()->GetCurrentImageTable(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << Diagnosis();
     const std::vector<std::string> firstDialogs = dialogs;
     EXPECT_EQ(std::count(firstDialogs.begin(), firstDialogs.end(), "CConnectDevicPropertySheet"), 1);
 
@@ -121,11 +137,14 @@ TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
     app.reset();
     dialogs.clear();
     chosenBus = -1;
+    pluginChecks = 0;
     ASSERT_TRUE(StartObserved());
     EXPECT_FALSE(Frame()->IsSearchWaitBoxShown());
     ASSERT_TRUE(WaitFor([this] { return Connected(); })) << Diagnosis();
     EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "CConnectDevicPropertySheet"), 0);
     EXPECT_EQ(chosenBus, CSimulatorSettingsDialog::kPci);
+    ASSERT_TRUE(WaitFor([this] { return pluginChecks > 0; })) << Diagnosis();
+    EXPECT_EQ(Frame()->GetConnectionState(), 1);
     for (const auto& box : boxes) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 

@@ -1,3 +1,4 @@
+#include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
 
 #include "app/AppVersion.h"
@@ -699,10 +700,9 @@ void CMainFrame::OnCommErrorText(const std::string* text, std::intptr_t kind) {
 
 namespace {
 
+// Little-endian word `index` of a payload whose length was checked.
 std::uint32_t Word(const std::uint8_t* payload, std::size_t index) {
-    std::uint32_t w = 0;
-    std::memcpy(&w, payload + 4 * index, sizeof w);
-    return w;
+    return qb::comm::ReadLe32(payload + 4 * index);
 }
 
 // The payload when it holds at least `length` bytes, else null.

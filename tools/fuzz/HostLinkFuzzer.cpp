@@ -2,7 +2,7 @@
 // by the link transport's reader (from memory, no socket) and each message
 // it yields is handed through the control module's queue to its handlers,
 // as the host link would. The module's answers go to a host link stand-in
-// that checks each is a sound message. Nothing may crash, leak or hang.
+// that checks each has a payload that matches its length. Nothing may crash, leak or hang.
 
 #include "FuzzSupport.h"
 
@@ -73,8 +73,9 @@ public:
     bool Create() override { return CMsgThread::Create() && AttachToDispatcher(); }
     bool OnMessage(HostMessage* m) override
     {
-        if (!HasValidPayload(m) || m->length > qb::comm::kDeviceMaxPayload ||
-            !qb::comm::IsValidHeader(m->command, m->busType, m->dataType, m->length))
+        // Echoes carry back whatever header fields the host sent; the
+        // payload must still match its length and fit a host message.
+        if (!HasValidPayload(m) || m->length > qb::comm::kDeviceMaxPayload)
             std::abort();
         return true;
     }

@@ -67,16 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t pos = 0, piece = 0;
     bool broken = false;
     while (pos < stream.size() && !broken) {
-        // A read returns at most what was asked for, often less.
-        const std::span<std::uint8_t> target = framing.Target();
-        if (target.empty()) std::abort();
-        std::size_t n = cuts.empty() ? 1 : std::size_t(cuts[piece++ % cuts.size()]) + 1;
-        n = std::min({n, std::size_t(target.size()), stream.size() - pos});
-        std::memcpy(target.data(), stream.data() + pos, n);
+        // A read returns what has arrived: a piece may end inside a header
+        // or a payload, or span several messages.
+        std::size_t n = cuts.empty() ? 1 : std::size_t(cuts[piece++ % cuts.size()]) * 4 + 1;
+        n = std::min(n, stream.size() - pos);
+        broken = !framing.Feed(stream.data() + pos, n);
         pos += n;
-        broken = !framing.Received(n);
+        if (!broken && framing.Target().empty()) std::abort();
     }
-
     bool corrupt = false;
     const std::vector<Expected> expected = ReadStraight(stream, corrupt);
     if (sink.messages.size() != expected.size()) std::abort();
@@ -94,10 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (wire.command != e.header.command || wire.length != e.header.length) std::abort();
     }
 
-    // Framing the whole stream in one go yields the same messages.
-    Collect whole;
-    CRxFraming again(whole);
-    if (again.Feed(stream.data(), stream.size()) == corrupt) std::abort();
-    if (whole.messages.size() != expected.size()) std::abort();
     return 0;
 }

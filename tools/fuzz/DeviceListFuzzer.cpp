@@ -1,7 +1,7 @@
 // The device list file "quorbitcomm.ini" as the communication dispatcher
 // loads it at start-up. Whatever the file holds, loading must not crash
 // or allocate from its counts; a list that loaded must save and load back
-// to the same devices.
+// to the same devices entered by hand (the only ones the list keeps).
 
 #include "FuzzSupport.h"
 
@@ -21,7 +21,8 @@ std::vector<std::string> Devices(CCommDispatcher& d)
     d.Facade().GetDeviceList(list);
     std::vector<std::string> out;
     for (const auto& e : list)
-        out.push_back(e->GetName() + "/" + e->GetSerialText() + "/" + std::to_string(e->GetIpAddress()) + ":" +
+        if (e->IsFixed())
+            out.push_back(e->GetName() + "/" + e->GetSerialText() + "/" + std::to_string(e->GetIpAddress()) + ":" +
                       std::to_string(e->GetPort()));
     return out;
 }

@@ -39,8 +39,10 @@ if [ $# -gt 0 ]; then
   names=("$@")
 fi
 
-# Targets that read files write them into a private folder under TMPDIR.
-export TMPDIR=${TMPDIR:-/tmp}
+# Targets that read files write them into a private folder under TMPDIR:
+# memory-backed when there is one, as the writers sync every file.
+if [ -z "${QB_FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then QB_FUZZ_TMPDIR=/dev/shm; fi
+export TMPDIR=${QB_FUZZ_TMPDIR:-${TMPDIR:-/tmp}}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 

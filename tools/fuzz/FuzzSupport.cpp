@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "platform/Log.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,15 @@ std::string WriteTempFile(const std::string& name, const void* data, std::size_t
         std::abort();
     }
     return path;
+}
+
+void QuietLog()
+{
+    static const bool done = [] {
+        plat::SetLogSink([](plat::LogLevel, const std::string&) {});
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace qbfuzz

@@ -65,5 +65,8 @@ const std::string& TempFolder();
 // Writes the bytes to <TempFolder()>/<name> (a plain name, no '/') and
 // returns the path.
 std::string WriteTempFile(const std::string& name, const void* data, std::size_t size);
+// Drops the program's log lines (bad input is logged; at fuzzing speed
+// that is only noise). Idempotent.
+void QuietLog();
 
 } // namespace qbfuzz

@@ -158,7 +158,7 @@ bool CMsgThread::Post(int target, HostMessage* m)
         pending_.fetch_sub(1);
         pendingCv_.notify_all();
     }
-    FreeHostMessage(m);
+    DisposeMessage(m);
     return false;
 }
 
@@ -221,7 +221,7 @@ bool CMsgThread::Release(int sender, HostMessage* m)
             wasAwaited = true;
         }
     }
-    FreeHostMessage(m);
+    DisposeMessage(m);
     {
         std::lock_guard<std::mutex> lock(pendingLock_);
         pending_.fetch_sub(1);

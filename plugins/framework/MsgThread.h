@@ -58,6 +58,9 @@ public:
     IMsgDispatcher* Dispatcher() const { return dispatcher_; }
 
 protected:
+    // Frees a message of this module that came back or could not be posted;
+    // a module whose replies borrow its own memory detaches it here first.
+    virtual void DisposeMessage(HostMessage* m) { FreeHostMessage(m); }
     bool AttachToDispatcher();
     void DetachFromDispatcher();
     CThreadQueue& Queue() { return queue_; }

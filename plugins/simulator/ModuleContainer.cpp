@@ -17,7 +17,8 @@ std::mutex& FactoryLock()
 
 ModuleFactory* Factories()
 {
-    static ModuleFactory factories[CModuleContainer::kLastModule + 1];
+    static ModuleFactory factories[CModuleContainer::kLastModule + 1] = {
+        nullptr, nullptr, DefaultModuleFactory(2), DefaultModuleFactory(3), DefaultModuleFactory(4)};
     return factories;
 }
 

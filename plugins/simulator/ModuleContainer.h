@@ -40,6 +40,10 @@ struct ModuleParts {
 
 using ModuleFactory = std::function<ModuleParts(int id, const ModuleContext& context)>;
 
+// The board's own modules: the analyzer (2), the protocol checker (3) and
+// the statistics module (4) with their simulated hardware.
+ModuleFactory DefaultModuleFactory(int id);
+
 class CModuleContainer {
 public:
     static constexpr int kFirstModule = 2;
@@ -48,7 +52,7 @@ public:
     CModuleContainer(IMsgDispatcher* dispatcher, int boardKind);
     ~CModuleContainer();
 
-    // The factory of a module id (2 to 4); later boards' modules register here.
+    // The factory of a module id (2 to 4); an empty factory leaves the module out.
     static void SetFactory(int id, ModuleFactory factory);
 
     bool Initialize();

@@ -1,0 +1,128 @@
+#include "plugins/simulator/AnalyzerSetup.h"
+
+#include "plugins/simulator/AnalyzerHW.h"
+
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/Trace.h"
+
+#include "comm/DeviceCommands.h"
+
+namespace sim {
+
+using qb::comm::ReadLe32;
+
+bool CSetup::IsVmeBoard() { return CBoardState::Instance().BusMode() == 2; }
+
+void CSetup::WriteOutputCode(std::uint32_t code)
+{
+    hardware_->control[1] = (hardware_->control[1] & ~(7u << 24)) | ((code & 7u) << 24);
+}
+
+void CSetup::SetTriggerOutput(std::uint32_t mode, std::uint32_t enable)
+{
+    outputModeOverride_ = mode;
+    std::uint32_t code = 0;
+    switch (mode) {
+    case 0: code = defaultOutputCode_; break;
+    case 1: code = 4; break;
+    case 2: code = 3; break;
+    case 3: code = 5; break;
+    default: code = 0; break;
+    }
+    WriteOutputCode(code);
+    if (enable == 0)
+        hardware_->control[1] |= 1u << 27;
+    else
+        hardware_->control[1] &= ~(1u << 27);
+}
+
+void CSetup::ReadTriggerOutput(std::uint32_t* mode, std::uint32_t* enable) const
+{
+    const std::uint32_t code = (hardware_->control[1] >> 24) & 7u;
+    *mode = code == 3 ? 2 : code == 4 ? 1 : code == 5 ? 3 : 0;
+    *enable = (hardware_->control[1] & (1u << 27)) ? 0 : 1;
+}
+
+bool CSetup::ParseStates(const std::uint8_t* image, std::uint32_t length, std::uint64_t offset)
+{
+    states_.clear();
+    const std::uint32_t count = header_[9];
+    if (count == 0)
+        return false;
+    for (std::uint32_t s = 0; s < count; ++s) {
+        if (offset + 44 > length)
+            return false;
+        State state;
+        state.word = ReadLe32(image + offset);
+        state.kind = ReadLe32(image + offset + 4);
+        const std::uint32_t n = ReadLe32(image + offset + 40);
+        offset += 44;
+        if (static_cast<std::uint64_t>(n) * 40 > length - offset)
+            return false;
+        state.transitions.resize(n);
+        for (std::uint32_t t = 0; t < n; ++t) {
+            state.transitions[t].word = ReadLe32(image + offset);
+            state.transitions[t].target = ReadLe32(image + offset + 4);
+            if (state.transitions[t].target >= count)
+                return false;
+            offset += 40;
+        }
+        states_.push_back(std::move(state));
+    }
+    return true;
+}
+
+std::uint32_t CSetup::Apply(const std::uint8_t* image, std::uint32_t length)
+{
+    if (!image || length < kHeaderBytes) {
+        Trace("CSetup: setup image of %u bytes is shorter than its header\n", length);
+        return 1;
+    }
+    // 1. Header words; depth and bus mode.
+    for (int i = 0; i < 10; ++i)
+        header_[i] = ReadLe32(image + 4 * i);
+    hardware_->depth = header_[2];
+    hardware_->busMode = CBoardState::Instance().BusMode();
+
+    // 2. The sequencer program, after the pattern blocks and extra words.
+    hasStopState_ = false;
+    const std::uint64_t offset =
+        kHeaderBytes + static_cast<std::uint64_t>(header_[7]) * PatternBlockBytes() + 4ull * header_[8];
+    const bool parsed = offset <= length && ParseStates(image, length, offset);
+    if (!parsed) {
+        Trace("CSetup: sequencer program refused (%u states)\n", header_[9]);
+        states_.clear();
+        return 1;
+    }
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        // Kinds 0-7, 8-15, 16 and 17 program sequencer memory that the
+        // simulated hardware does not keep; kinds above 19 are skipped.
+        if (states_[i].kind == kStopStateKind) {
+            stopStateIndex_ = static_cast<std::uint16_t>(i);
+            hasStopState_ = true;
+        }
+    }
+    states_.clear();
+
+    // 3. Sampling mode, options and the trigger output code.
+    hardware_->samplingMode = header_[0];
+    if (!IsVmeBoard() && header_[0] > 2)
+        return 1;
+    defaultOutputCode_ = header_[4] == 1 ? 1 : header_[4] == 2 ? 0 : 2;
+    if (outputModeOverride_ == 0)
+        WriteOutputCode(defaultOutputCode_);
+    hardware_->control[0] = (hardware_->control[0] & ~0xFF3Fu) | (header_[1] & 0x3Fu) | ((header_[6] & 0xFFu) << 8);
+
+    // 4. Trigger position.
+    hardware_->registers[12] = header_[3] + 1;
+    hardware_->registers[13] = 0;
+    hardware_->registers[15] = 0;
+    hardware_->registers[16] = 0;
+
+    // 5 and 6: pattern blocks, extra words and the start pulses go to
+    // registers that the simulated hardware does not keep.
+    hardware_->registers[17] = 0;
+    return 0;
+}
+
+} // namespace sim

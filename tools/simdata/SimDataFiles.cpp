@@ -1,0 +1,193 @@
+#include "tools/simdata/SimDataFiles.h"
+
+#include "platform/Files.h"
+
+#include <cstring>
+
+namespace simdata {
+namespace {
+
+void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void Append32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.resize(out.size() + 4);
+    Put32(out, out.size() - 4, v);
+}
+
+void AppendCounted(std::vector<std::uint8_t>& out, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), text, text + n);
+}
+
+bool Write(const std::string& folder, const std::string& name, const void* data, std::size_t size,
+           std::string* error)
+{
+    const std::string path = plat::JoinPath(folder, name);
+    const std::string parent = plat::FolderOf(path);
+    if (!plat::FolderExists(parent) && !plat::MakeFolders(parent)) {
+        if (error)
+            *error = "cannot create " + parent;
+        return false;
+    }
+    if (!plat::WriteFileAtomic(path, data, size)) {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+const char* const kChartNames[3][3] = {
+    {"PCI/PciXfer.sch", "PCI/PciStandard.sch", "PCI/PciClock.sch"},
+    {"PCIX/PcixXfer.sch", "PCIX/PcixStandard.sch", "PCIX/PcixClock.sch"},
+    {"VME/VmeState.sch", "VME/VmeTiming.sch", nullptr},
+};
+
+} // namespace
+
+std::vector<std::uint8_t> TraceFileImage(const TraceScript& script)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(script.samples.size());
+    std::vector<std::uint8_t> out(kTraceHeaderSize, 0);
+    std::memcpy(out.data(), "Quorbit 5.X V", 14);
+    Put32(out, 50, 0);
+    Put32(out, 54, n - 1);
+    Put32(out, 58, kTraceHeaderSize);
+    Put32(out, 82, 3);               // decode flags
+    Put32(out, 90, script.trigger);  // view position
+    // The instrument's trace header.
+    const std::size_t h = 98;
+    Put32(out, h + 0, 0);
+    Put32(out, h + 4, 5);
+    Put32(out, h + 8, static_cast<std::uint32_t>(script.busMode));
+    Put32(out, h + 12, kSampleWidth);
+    Put32(out, h + 16, n);
+    Put32(out, h + 20, script.trigger);
+    Put32(out, h + 24, static_cast<std::uint32_t>(script.gapBeforeTrigger));
+    Put32(out, h + 28, static_cast<std::uint32_t>(script.gapAfterTrigger));
+    Put32(out, h + 32, script.timeBase);
+    Put32(out, h + 36, static_cast<std::uint32_t>(script.samplingMode));
+    Put32(out, h + 40, 1);           // sampling triggered
+    std::memcpy(out.data() + 232, "5.40.000", 8);
+
+    out.reserve(out.size() + static_cast<std::size_t>(n) * (kSampleWidth + 8) + 8);
+    for (std::uint32_t p = 0; p < n; ++p) {
+        out.insert(out.end(), script.samples[p].begin(), script.samples[p].end());
+        const std::uint64_t t = script.times[p];
+        Append32(out, static_cast<std::uint32_t>(t));
+        Append32(out, static_cast<std::uint32_t>(t >> 32));
+    }
+    // No header data list and no filters; the tail's column lists are empty.
+    Append32(out, 0);
+    Append32(out, 0);
+    return out;
+}
+
+std::uint32_t CheckerRuleBytes(int busMode) { return busMode == kPci ? 6 : busMode == kPcix ? 9 : 8; }
+
+std::string CheckerFileName(int busMode)
+{
+    return busMode == kPci ? "PCI/PCI.pcs" : busMode == kPcix ? "PCIX/PCIX.pcs" : "VME/VME.pcs";
+}
+
+CheckerScript BuildCheckerScript(int busMode)
+{
+    CheckerScript s;
+    const int rules = static_cast<int>(CheckerRuleBytes(busMode) * 8);
+    s.text = "violations of the recorded run\n";   // no number: not a row
+    for (int line = 0; line < 24; ++line) {
+        std::vector<int> numbers;
+        if (line % 5 == 4) {
+            s.text += "\n";   // an empty line: not a row
+            continue;
+        }
+        const int count = 1 + line % 3;
+        for (int k = 0; k < count; ++k)
+            numbers.push_back((line * 7 + k * 13) % rules);
+        std::vector<int> taken = numbers;
+        if (line == 10) {
+            numbers.push_back(400);   // beyond the rule rows: skipped
+        }
+        std::string text;
+        for (int v : numbers)
+            text += (text.empty() ? "" : " ") + std::to_string(v);
+        s.text += text + "\n";
+        s.rows.push_back(taken);
+    }
+    return s;
+}
+
+std::uint32_t ChartCounterCount(int busMode) { return busMode == kPci ? 55 : busMode == kPcix ? 59 : 64; }
+int ChartKindCount(int busMode) { return busMode == kVme ? 2 : 3; }
+std::uint32_t ChartDataOffset(int busMode) { return busMode == kVme ? 794 : 702; }
+
+std::string ChartFileName(int busMode, int kind)
+{
+    if (busMode < kPci || busMode > kVme || kind < 0 || kind >= ChartKindCount(busMode))
+        return {};
+    return kChartNames[busMode][kind];
+}
+
+ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
+{
+    ChartScript c;
+    c.counters = ChartCounterCount(busMode);
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        std::vector<std::uint64_t> values(c.counters);
+        for (std::uint32_t k = 0; k < c.counters; ++k) {
+            const std::uint32_t low = (j + 1) * (k + 3) * 17u + static_cast<std::uint32_t>(busMode * 1000 + kind * 100);
+            // The high word is not part of a counter value: the board takes the low 32 bits.
+            values[k] = (static_cast<std::uint64_t>(j + 1) << 32) | low;
+        }
+        c.samples.push_back(std::move(values));
+    }
+    return c;
+}
+
+std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart)
+{
+    static const char kStart[] = "STATISTICS CHART DATA START";
+    const std::size_t countAt = ChartDataOffset(busMode) - 4;
+    const std::size_t textAt = countAt - 4 - (sizeof kStart - 1) - 1;
+    std::vector<std::uint8_t> out(textAt, 0);
+    AppendCounted(out, kStart);
+    Append32(out, chart.counters);
+    Append32(out, static_cast<std::uint32_t>(chart.samples.size()));
+    for (const auto& sample : chart.samples)
+        for (std::uint64_t v : sample) {
+            Append32(out, static_cast<std::uint32_t>(v));
+            Append32(out, static_cast<std::uint32_t>(v >> 32));
+        }
+    AppendCounted(out, "STATISTICS CHART DATA END");
+    return out;
+}
+
+bool WriteSimulatorFiles(const std::string& folder, const Options& options, std::string* error)
+{
+    for (int bus = kPci; bus <= kVme; ++bus) {
+        for (int mode = 0; mode < SamplingModeCount(bus); ++mode)
+            for (int trigger : {kTriggerStart, kTriggerMiddle, kTriggerEnd}) {
+                const auto image = TraceFileImage(BuildTraceScript(bus, mode, trigger, options.traceSamples));
+                if (!Write(folder, TraceFileName(bus, mode, trigger), image.data(), image.size(), error))
+                    return false;
+            }
+        const CheckerScript checker = BuildCheckerScript(bus);
+        if (!Write(folder, CheckerFileName(bus), checker.text.data(), checker.text.size(), error))
+            return false;
+        for (int kind = 0; kind < ChartKindCount(bus); ++kind) {
+            const auto image = ChartFileImage(bus, BuildChartScript(bus, kind, options.chartSamples));
+            if (!Write(folder, ChartFileName(bus, kind), image.data(), image.size(), error))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace simdata

@@ -1,0 +1,55 @@
+#pragma once
+// The simulator's data files: the 24 recorded analyzer traces (".trc"), the
+// protocol checker samples (".pcs") and the statistics chart samples
+// (".sch") of the simulated 25x board, as images and written below the
+// program's Simulator folder.
+
+#include "tools/simdata/SampleTraceScript.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace simdata {
+
+constexpr std::uint32_t kTraceHeaderSize = 242;
+constexpr std::uint32_t kDefaultChartSamples = 16;
+
+// The ".trc" image of a trace: header, records (sample and running time)
+// and a tail with empty column lists.
+std::vector<std::uint8_t> TraceFileImage(const TraceScript& script);
+
+// Protocol checker samples of a bus: the text and, per row, the rule
+// numbers the board takes from it (0 to 383; lines without numbers make no row).
+struct CheckerScript {
+    std::string text;
+    std::vector<std::vector<int>> rows;
+};
+CheckerScript BuildCheckerScript(int busMode);
+std::string CheckerFileName(int busMode);   // "PCI/PCI.pcs", ...
+std::uint32_t CheckerRuleBytes(int busMode);   // 6, 9, 8
+
+// Statistics chart samples: N counters per sample, M samples.
+struct ChartScript {
+    std::uint32_t counters = 0;
+    std::vector<std::vector<std::uint64_t>> samples;
+};
+std::uint32_t ChartCounterCount(int busMode);   // 55, 59, 64
+// Chart kinds: PCI and PCI-X 3 (transfer, standard, clock), VME 2 (state, timing).
+int ChartKindCount(int busMode);
+std::string ChartFileName(int busMode, int kind);   // "PCI/PciXfer.sch", ...
+std::uint32_t ChartDataOffset(int busMode);          // 702 or 794
+ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);
+// Zeros, the counted start text placed so that the sample count lies at
+// data offset - 4, counter count, sample count, samples, the counted end text.
+std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart);
+
+struct Options {
+    std::uint32_t traceSamples = kDefaultSamples;
+    std::uint32_t chartSamples = kDefaultChartSamples;
+};
+
+// Writes every file below folder (each to a temporary name, then renamed).
+bool WriteSimulatorFiles(const std::string& folder, const Options& options, std::string* error);
+
+} // namespace simdata

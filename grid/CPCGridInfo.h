@@ -8,8 +8,10 @@
 // count as the multiplier) and a chunked byte array for the glyph codes, so
 // a table of 100 million rows that were never touched holds no per-row data.
 
+#include "grid/CBookmarkList.h"
 #include "grid/CChunkedBytes.h"
 #include "grid/CGridAxis.h"
+#include "grid/CMarkerSet.h"
 #include "grid/CPCCell.h"
 #include "grid/CPCMem.h"
 
@@ -31,14 +33,6 @@ struct PCRect {
 
 class CPCGridInfo {
 public:
-    static constexpr int kMarkers = 5;
-
-    struct Marker {
-        std::int32_t row = -1;
-        std::int32_t previousRow = -1;
-        int order = 0;
-    };
-
     CPCGridInfo();
 
     // Current and first visible cells.
@@ -96,34 +90,16 @@ public:
     // The extra indentation of a row's fields for its glyph codes.
     int GlyphIndent(std::int32_t row) const;
 
-    // Markers. SetMarker returns false when nothing changed.
-    const Marker& GetMarker(int index) const { return markers_[static_cast<std::size_t>(index)]; }
-    bool SetMarker(int index, std::int32_t row);
-    // Marker indices on a row, lowest drawing order first.
-    std::vector<int> MarkersOnRow(std::int32_t row) const;
-
-    // Bookmarks: rows in ascending order, each with an optional text.
-    void AddBookmark(std::int32_t row, const std::optional<std::string>& text);
-    // Returns true when the row is bookmarked afterwards.
-    bool ToggleBookmark(std::int32_t row, const std::string* text);
-    void RemoveAllBookmarks() { bookmarks_.clear(); }
-    bool IsBookmarked(std::int32_t row) const { return bookmarks_.count(row) != 0; }
-    const std::optional<std::string>* BookmarkText(std::int32_t row) const;
-    const std::map<std::int32_t, std::optional<std::string>>& Bookmarks() const { return bookmarks_; }
-    void SetBookmarks(const std::map<std::int32_t, std::optional<std::string>>& bookmarks) { bookmarks_ = bookmarks; }
-    std::int32_t CountBookmarks(bool shownOnly) const;
-    // The first bookmark at or after row (forward) or at or before it; -1 none.
-    std::int32_t FindBookmark(std::int32_t row, bool forward, bool shownOnly) const;
-    // The first bookmark in row order with exactly this text; -1 none.
-    std::int32_t FindBookmarkText(const std::string& text, bool shownOnly) const;
+    // Markers on the rows, bookmarks of the rows.
+    CMarkerSet markers;
+    CBookmarkList bookmarks;
+    const CGridAxis* ShownRows() const { return &rows_; }
 
     std::size_t PerRowMemoryBytes() const { return rows_.MemoryBytes() + glyphs_.MemoryBytes(); }
 
 private:
     CGridAxis rows_{48};
     CChunkedBytes glyphs_{0};
-    Marker markers_[kMarkers];
-    std::map<std::int32_t, std::optional<std::string>> bookmarks_;
 };
 
 } // namespace grid

@@ -87,16 +87,16 @@ TEST(PCGridInfo, MarkerOrders)
 {
     CPCGridInfo info;
     info.ResizeRows(10, -1, false);
-    EXPECT_TRUE(info.SetMarker(2, 5));
-    EXPECT_TRUE(info.SetMarker(0, 5));
-    EXPECT_EQ(info.GetMarker(0).order, 4);
-    EXPECT_EQ(info.GetMarker(2).order, 3);
-    EXPECT_EQ(info.MarkersOnRow(5), (std::vector<int>{2, 0}));
-    EXPECT_FALSE(info.SetMarker(0, 5));
-    EXPECT_EQ(info.GetMarker(2).order, 3);
-    EXPECT_TRUE(info.SetMarker(0, -1));
-    EXPECT_EQ(info.GetMarker(0).previousRow, 5);
-    EXPECT_EQ(info.MarkersOnRow(5), (std::vector<int>{2}));
+    EXPECT_TRUE(info.markers.Set(2, 5));
+    EXPECT_TRUE(info.markers.Set(0, 5));
+    EXPECT_EQ(info.markers.Get(0).order, 4);
+    EXPECT_EQ(info.markers.Get(2).order, 3);
+    EXPECT_EQ(info.markers.OnLine(5), (std::vector<int>{2, 0}));
+    EXPECT_FALSE(info.markers.Set(0, 5));
+    EXPECT_EQ(info.markers.Get(2).order, 3);
+    EXPECT_TRUE(info.markers.Set(0, -1));
+    EXPECT_EQ(info.markers.Get(0).previousLine, 5);
+    EXPECT_EQ(info.markers.OnLine(5), (std::vector<int>{2}));
 }
 
 TEST(PCGridInfo, BookmarksInRowOrder)
@@ -104,19 +104,19 @@ TEST(PCGridInfo, BookmarksInRowOrder)
     CPCGridInfo info;
     info.ResizeRows(100, -1, false);
     const std::string t = "t";
-    info.ToggleBookmark(40, &t);
-    info.ToggleBookmark(10, &t);
-    info.AddBookmark(20, std::nullopt);
-    EXPECT_EQ(info.FindBookmarkText("t", false), 10);
+    info.bookmarks.Toggle(40, &t);
+    info.bookmarks.Toggle(10, &t);
+    info.bookmarks.Add(20, std::nullopt);
+    EXPECT_EQ(info.bookmarks.FindText("t", nullptr), 10);
     info.SetStoredLineHeight(10, 0);
-    EXPECT_EQ(info.FindBookmarkText("t", true), 40);
-    EXPECT_EQ(info.CountBookmarks(true), 2);
-    EXPECT_EQ(info.FindBookmark(11, true, false), 20);
-    EXPECT_EQ(info.FindBookmark(39, false, false), 20);
-    EXPECT_EQ(info.FindBookmark(41, true, false), -1);
-    EXPECT_FALSE(info.ToggleBookmark(40, nullptr));
-    EXPECT_EQ(info.BookmarkText(40), nullptr);
-    EXPECT_FALSE(info.IsBookmarked(40));
+    EXPECT_EQ(info.bookmarks.FindText("t", info.ShownRows()), 40);
+    EXPECT_EQ(info.bookmarks.Count(info.ShownRows()), 2);
+    EXPECT_EQ(info.bookmarks.Find(11, true, nullptr), 20);
+    EXPECT_EQ(info.bookmarks.Find(39, false, nullptr), 20);
+    EXPECT_EQ(info.bookmarks.Find(41, true, nullptr), -1);
+    EXPECT_FALSE(info.bookmarks.Toggle(40, nullptr));
+    EXPECT_EQ(info.bookmarks.Text(40), nullptr);
+    EXPECT_FALSE(info.bookmarks.Contains(40));
 }
 
 TEST(PCGridInfo, GlyphIndentAndRowStorage)

@@ -203,6 +203,8 @@ void CGridAxis::SetMultiplier(std::int32_t index, int multiplier)
 std::int64_t CGridAxis::Offset(std::int32_t index) const
 {
     index = std::clamp<std::int32_t>(index, 0, count_);
+    if (index == count_)
+        return Total();
     const std::int32_t chunk = index >> kBits;
     const std::int32_t block = chunk >> kBlockBits;
     std::int64_t sum = 0;

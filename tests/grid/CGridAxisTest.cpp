@@ -98,6 +98,16 @@ TEST(GridAxis, HugeCountsStoreNothingPerItem)
     EXPECT_EQ(axis.ShownCount(), 0x7FFFFFFF - 10000000);
 }
 
+TEST(GridAxis, OffsetsAtTheEndOfWholeChunks)
+{
+    CGridAxis axis(3);
+    EXPECT_EQ(axis.Offset(0), 0);
+    EXPECT_EQ(axis.Total(), 0);
+    EXPECT_EQ(axis.NextShown(0, 1), -1);
+    axis.SetCount(CChunkedBytes::kChunkSize);
+    EXPECT_EQ(axis.Offset(CChunkedBytes::kChunkSize), 3 * CChunkedBytes::kChunkSize);
+}
+
 TEST(GridAxis, UniformDropsPerItemSizes)
 {
     CGridAxis axis(10);

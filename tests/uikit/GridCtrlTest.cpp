@@ -32,6 +32,8 @@ public:
         ++fetched[row];
         if (row >= 0 && col >= 0)
             cell->SetText(QStringLiteral("r%1c%2").arg(row).arg(col));
+        else if (row == -2 && col == 0)
+            cell->SetText(QStringLiteral("Downstream"));
         else if (row < 0 && col >= 0)
             cell->SetText(QStringLiteral("H%1").arg(col));
         return 0;
@@ -116,8 +118,6 @@ TEST(GridCtrl, JoinedTwoRowHeadingWithBothSideColumns)
     Fixture f(20, 6);
     f.grid.SetTH_NumberRows(2);
     f.grid.SetSH_NumberCols(2);
-    GridCell joined;
-    joined.SetText(QStringLiteral("Downstream"));
     f.source.fetched.clear();
     ASSERT_EQ(f.grid.JoinCells(0, -2, 3, -2), 0);
     EXPECT_EQ(f.grid.JoinCells(0, -3, 3, -2), 1);

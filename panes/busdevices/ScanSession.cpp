@@ -89,17 +89,17 @@ bool ScanSession::ShowScanData(const std::uint8_t* data, std::size_t size, std::
             continue;
         }
         auto record = BuildPciDeviceRecord(data + s.offset, s.size, busKind);
-        if (requester && !loading_) {
-            for (const PciCapEntry& c : record->caps) {
-                if (c.id == 3) requester->RequestVpd(*record, c.offset, c.vpd.key);
-                if (c.id == 16) requester->RequestExtRecord(*record);
-            }
-        }
+        const bool ask = requester && !loading_;
+        if (ask && record->IsPcie()) requester->RequestExtRecord(*record);
         if (record->IsPcie() && k < extRecords.size()) {
             AttachExtRecord(*record, extRecords[k].data(), static_cast<std::int32_t>(k));
             ++k;
         }
         functions.push_back(std::move(record));
+        const PciDeviceRecord& added = *functions.back();
+        if (ask)
+            for (const PciCapEntry& c : added.caps)
+                if (c.id == 3) requester->RequestVpd(added, c.offset, c.vpd.key);
     }
     scanData.assign(data, data + size);
     return true;

@@ -5,6 +5,9 @@
 
 #include "chart/cf_Virt3DObj.h"
 
+#include <utility>
+#include <vector>
+
 struct cf_Range {
     double min = 0;
     double max = 0;
@@ -71,6 +74,23 @@ void cf_ScaleParts(cf_CompositeState& s, Parts& parts, double sx, double sy, dou
     }
     s.ScaledModel(sx, sy, sz);
     s.WorldFrom(parts);
+}
+
+// Neighbour-swapping bubble sort, repeated until a pass swaps nothing, so
+// items of equal key keep their order.
+template <typename T, typename Greater>
+void cf_BubbleSort(std::vector<T>& items, Greater greater)
+{
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            if (greater(items[i - 1], items[i])) {
+                std::swap(items[i - 1], items[i]);
+                swapped = true;
+            }
+        }
+    }
 }
 
 // Generates the eighteen range queries from a cf_CompositeState member.

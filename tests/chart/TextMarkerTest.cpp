@@ -50,7 +50,7 @@ TEST(TextMarker, AnchorsForEveryRotation)
         for (int h = 0; h < 3; ++h) {
             for (int v = 0; v < 3; ++v) {
                 auto holder = MakeMarkerPtr(c.rotation);
-    cf_3DTextMarker& m = *holder;
+                cf_3DTextMarker& m = *holder;
                 cf_TextStyle& s = *m.GetTextStyle();
                 h == Right ? s.AlignRight() : h == Left ? s.AlignLeft() : s.AlignCentre();
                 v == Bottom ? s.AnchorBottom() : v == Top ? s.AnchorTop() : s.AnchorMiddle();

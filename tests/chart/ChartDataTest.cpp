@@ -165,11 +165,23 @@ TEST(ChartData, NumberFormatsAreCheckedAndInTheCLocale)
         {"value", 2.5, "2.5"},
         {"%9999.1f", 2.5, "2.5"},    // width beyond three digits
     };
-    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     for (const auto& c : cases)
         EXPECT_EQ(cf_FormatNumber(c.value, c.format), c.text) << c.format;
-    if (old)
-        std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(ChartData, NumbersIgnoreTheProgramLocale)
+{
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma is installed here";
+    const std::string text = cf_FormatNumber(2.5, "%.1f");
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(text, "2.5") << comma;
 }
 
 TEST(ChartData, ScaledFontFollowsTheWindow)

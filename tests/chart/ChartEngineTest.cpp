@@ -226,6 +226,32 @@ TEST(ChartEngine, DrawRunsOnlyFlaggedPasses)
     EXPECT_EQ(d.FontDepth(), 0u);
 }
 
+TEST(ChartEngine, DrawAfterClearingTheDataReadsNothingFreed)
+{
+    TestEngine e;
+    cf_ChartData data(nullptr, 1);
+    data.SetListener(&e);
+    for (double v : {4.0, 8.0})
+        data.AddValue(v);
+    data.GetLegendEntry(1)->SetName("first");
+    data.AddAnnotation("note", 10, 10, 0);
+    data.SetAxisTitle("Count", 4, 0, 50, 0);
+    data.Notify(1, 1, 1, 1, 1);
+    // The scene still holds the sets' attributes, the legend's and the
+    // annotation's texts and styles; clearing the data must not free them.
+    data.ClearData();
+    data.ClearAnnotations();
+    RecordingDisplay d;
+    e.Draw(d);
+    e.LayoutScene();
+    e.MapScene();
+    bool noteDrawn = false;
+    for (const auto& op : d.OfKind(RecordedOp::Text))
+        noteDrawn = noteDrawn || op.text == "note";
+    EXPECT_TRUE(noteDrawn);
+    EXPECT_EQ(e.columns->GetAttributes()->GetFillColor(), BF_RGB(255, 0, 0));
+}
+
 TEST(ChartEngine, WallsDrawInOrderWhenShown)
 {
     TestEngine e;

@@ -3,6 +3,7 @@
 // to pixels and the wall sizes.
 #include "chart/cf_Kernel.h"
 #include "chart/cf_ViewGeometry.h"
+#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -205,10 +206,16 @@ TEST(ViewGeometry, HugeWallsAndFlatBoxesStayDefined)
 TEST(ViewGeometry, StaleViewportReadIsCheckedOnceAndGoesOn)
 {
     cf_ViewGeometry g;
+    int lines = 0;
+    plat::LogSink old = plat::SetLogSink([&](plat::LogLevel, const std::string& text) {
+        lines += text.find("bIsProjMatrixCurrent_ == TRUE") != std::string::npos;
+    });
     const int before = cf_DebugCheckFailures();
     g.GetViewportTransform();
     g.GetViewportTransform();
+    plat::SetLogSink(old);
     EXPECT_EQ(cf_DebugCheckFailures(), before + 2);
+    EXPECT_LE(lines, 1);   // once per place
 }
 
 } // namespace

@@ -103,9 +103,7 @@ void cf_3DGridTickSeries::SetTitlePosition(double x, double y, double z)
 
 cf_3DTextMarker* cf_3DGridTickSeries::GetTick(int index) const
 {
-    if (index < 1 || index > GetCount())
-        return nullptr;
-    return ticks_[static_cast<std::size_t>(index - 1)].get();
+    return cf_At(ticks_, index);
 }
 
 void cf_3DGridTickSeries::TakeEngineExtents()
@@ -264,16 +262,16 @@ void cf_3DGridTickSeries::BuildRange(cf_ChartData& data)
     bool zeroMade = false;
     if (kind == 1 || lo > 0) {
         if (hi > 0)
-            zeroMade = PositiveRun(std::max(lo, 0.0), hi, s, false);
+            zeroMade = Run(std::max(lo, 0.0), hi, s, false, true);
     } else if (hi >= 0) {
         ZeroTick();
         zeroMade = true;
         if (hi > 0)
-            PositiveRun(0, hi, s, true);
+            Run(0, hi, s, true, true);
     }
     // A run across 0 shares the zero tick the positive run made.
     if (lo < 0)
-        NegativeRun(std::min(hi, 0.0), lo, s, zeroMade);
+        Run(std::min(hi, 0.0), lo, s, zeroMade, false);
 }
 
 void cf_3DGridTickSeries::ZeroTick()
@@ -283,21 +281,25 @@ void cf_3DGridTickSeries::ZeroTick()
     Finish(tick, labelInterval_ > 0, gridInterval_ > 0);
 }
 
-bool cf_3DGridTickSeries::PositiveRun(double a, double b, double s, bool continuing)
+// A run from a toward b (up: b above a) with step s: a first tick at a
+// unless it continues after the zero tick, the steps strictly before b,
+// and the end tick at b. Returns whether the first tick was at 0.
+bool cf_3DGridTickSeries::Run(double a, double b, double s, bool continuing, bool up)
 {
     counters_ = {0, 0, 0};
+    const double dir = up ? 1 : -1;
     bool firstAtZero = false;
     if (continuing) {
         a = 0;
     } else {
-        const double at = a > 0 ? a : 0;
+        const double at = dir * a > 0 ? a : 0;
         cf_3DTextMarker* tick = AddNumberTick(at, at, majorInterval_ > 0 ? 0 : 1);
         Finish(tick, labelInterval_ > 0, gridInterval_ > 0);
         firstAtZero = at == 0;
     }
     for (int k = 1;; ++k) {
-        const double v = a + k * s;
-        if (!(v < b))
+        const double v = a + dir * k * s;
+        if (!(dir * (b - v) > 0))
             break;
         const int minor = Reaches(counters_.major, majorInterval_) ? 0 : 1;
         cf_3DTextMarker* tick = AddNumberTick(v, v, minor);
@@ -305,65 +307,33 @@ bool cf_3DGridTickSeries::PositiveRun(double a, double b, double s, bool continu
         const bool grid = Reaches(counters_.grid, gridInterval_);
         Finish(tick, label, grid);
     }
-    if (endTickMax_) {
+    if (up ? endTickMax_ : endTickMin_) {
         const int minor = majorInterval_ > 0 && counters_.major + 1 >= majorInterval_ ? 0 : 1;
         cf_3DTextMarker* tick = AddNumberTick(b, b, minor);
-        const bool label = labelMax_ || (labelInterval_ > 0 && counters_.label + 1 >= labelInterval_);
+        const bool label = (up ? labelMax_ : labelMin_) || (labelInterval_ > 0 && counters_.label + 1 >= labelInterval_);
         Finish(tick, label, gridInterval_ > 0 && counters_.grid + 1 >= gridInterval_);
-        maxTick_ = tick;
+        (up ? maxTick_ : minTick_) = tick;
     }
     return firstAtZero;
 }
 
-void cf_3DGridTickSeries::NegativeRun(double a, double b, double s, bool continuing)
-{
-    counters_ = {0, 0, 0};
-    if (continuing) {
-        a = 0;
-    } else {
-        const double at = a < 0 ? a : 0;
-        cf_3DTextMarker* tick = AddNumberTick(at, at, majorInterval_ > 0 ? 0 : 1);
-        Finish(tick, labelInterval_ > 0, gridInterval_ > 0);
-    }
-    for (int k = 1;; ++k) {
-        const double v = a - k * s;
-        if (!(v > b))
-            break;
-        const int minor = Reaches(counters_.major, majorInterval_) ? 0 : 1;
-        cf_3DTextMarker* tick = AddNumberTick(v, v, minor);
-        const bool label = Reaches(counters_.label, labelInterval_);
-        const bool grid = Reaches(counters_.grid, gridInterval_);
-        Finish(tick, label, grid);
-    }
-    if (endTickMin_) {
-        const int minor = majorInterval_ > 0 && counters_.major + 1 >= majorInterval_ ? 0 : 1;
-        cf_3DTextMarker* tick = AddNumberTick(b, b, minor);
-        const bool label = labelMin_ || (labelInterval_ > 0 && counters_.label + 1 >= labelInterval_);
-        Finish(tick, label, gridInterval_ > 0 && counters_.grid + 1 >= gridInterval_);
-        minTick_ = tick;
-    }
-}
-
 void cf_3DGridTickSeries::Layout(const cf_ViewGeometry& geometry)
 {
-    for (auto& t : ticks_)
-        t->Layout(geometry);
+    cf_ForAll(ticks_, &cf_Virt3DObj::Layout, geometry);
     title_->Layout(geometry);
     cf_Virt3DObj::Layout(geometry);
 }
 
 void cf_3DGridTickSeries::Project(const cf_ViewGeometry& geometry)
 {
-    for (auto& t : ticks_)
-        t->Project(geometry);
+    cf_ForAll(ticks_, &cf_Virt3DObj::Project, geometry);
     title_->Project(geometry);
     state_.ProjectedFrom(ticks_);
 }
 
 void cf_3DGridTickSeries::Map(const cf_ViewGeometry& geometry)
 {
-    for (auto& t : ticks_)
-        t->Map(geometry);
+    cf_ForAll(ticks_, &cf_Virt3DObj::Map, geometry);
     title_->Map(geometry);
     cf_Virt3DObj::Map(geometry);
 }

@@ -67,9 +67,7 @@ private:
     void BuildFromList(cf_ChartData& data);
     void BuildRange(cf_ChartData& data);
     bool Reaches(int& counter, int interval) const;
-    // Returns whether its first tick was at 0.
-    bool PositiveRun(double a, double b, double s, bool continuing);
-    void NegativeRun(double a, double b, double s, bool continuing);
+    bool Run(double a, double b, double s, bool continuing, bool up);
     void ZeroTick();
     void Finish(cf_3DTextMarker* tick, bool label, bool grid);
 

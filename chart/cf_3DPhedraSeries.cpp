@@ -80,43 +80,36 @@ void cf_3DPhedraSeries::Clear()
 
 cf_3DPolyHedra* cf_3DPhedraSeries::GetSolid(int index) const
 {
-    if (index < 1 || index > GetCount())
-        return nullptr;
-    return solids_[static_cast<std::size_t>(index - 1)].get();
+    return cf_At(solids_, index);
 }
 
 void cf_3DPhedraSeries::SetFacetOption1(int value)
 {
     facetOption1_ = value;
-    for (auto& s : solids_)
-        s->SetFacetOption1(value);
+    cf_SetOnAll(solids_, &cf_Virt3DObj::SetFacetOption1, value);
 }
 
 void cf_3DPhedraSeries::SetFacetOption2(int value)
 {
     facetOption2_ = value;
-    for (auto& s : solids_)
-        s->SetFacetOption2(value);
+    cf_SetOnAll(solids_, &cf_Virt3DObj::SetFacetOption2, value);
 }
 
 void cf_3DPhedraSeries::SetBackFaceCulling(int value)
 {
     culling_ = value;
-    for (auto& s : solids_)
-        s->SetBackFaceCulling(value);
+    cf_SetOnAll(solids_, &cf_Virt3DObj::SetBackFaceCulling, value);
 }
 
 void cf_3DPhedraSeries::Layout(const cf_ViewGeometry& geometry)
 {
-    for (auto& s : solids_)
-        s->Layout(geometry);
+    cf_ForAll(solids_, &cf_Virt3DObj::Layout, geometry);
     cf_Virt3DObj::Layout(geometry);
 }
 
 void cf_3DPhedraSeries::Project(const cf_ViewGeometry& geometry)
 {
-    for (auto& s : solids_)
-        s->Project(geometry);
+    cf_ForAll(solids_, &cf_Virt3DObj::Project, geometry);
     state_.ProjectedFrom(solids_);
     if (facetOption2_)
         cf_BubbleSort(solids_, [](const auto& a, const auto& b) {
@@ -127,8 +120,7 @@ void cf_3DPhedraSeries::Project(const cf_ViewGeometry& geometry)
 
 void cf_3DPhedraSeries::Map(const cf_ViewGeometry& geometry)
 {
-    for (auto& s : solids_)
-        s->Map(geometry);
+    cf_ForAll(solids_, &cf_Virt3DObj::Map, geometry);
     cf_Virt3DObj::Map(geometry);
 }
 

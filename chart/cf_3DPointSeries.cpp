@@ -41,9 +41,7 @@ void cf_3DPointSeries::Clear()
 
 cf_3DPoint* cf_3DPointSeries::GetPoint(int index) const
 {
-    if (index < 1 || index > GetCount())
-        return nullptr;
-    return points_[static_cast<std::size_t>(index - 1)].get();
+    return cf_At(points_, index);
 }
 
 void cf_3DPointSeries::Layout(const cf_ViewGeometry& geometry)
@@ -54,8 +52,7 @@ void cf_3DPointSeries::Layout(const cf_ViewGeometry& geometry)
 
 void cf_3DPointSeries::Project(const cf_ViewGeometry& geometry)
 {
-    for (auto& p : points_)
-        p->Project(geometry);
+    cf_ForAll(points_, &cf_Virt3DObj::Project, geometry);
     state_.ProjectedFrom(points_);
 }
 

@@ -39,12 +39,17 @@ cf_3DFacet* cf_3DPolyHedra::AddFacet(std::unique_ptr<cf_3DFacet> facet)
     return cf_AdoptFacet(*this, state_, facets_, std::move(facet));
 }
 
-cf_3DFacet* cf_3DPolyHedra::AddQuad(const double c[4][3])
+std::unique_ptr<cf_3DFacet> cf_MakeQuad(const double c[4][3])
 {
     auto facet = std::make_unique<cf_3DFacet>();
     for (int i = 0; i < 4; ++i)
         facet->AddPoint(c[i][0], c[i][1], c[i][2]);
-    return AddFacet(std::move(facet));
+    return facet;
+}
+
+cf_3DFacet* cf_3DPolyHedra::AddQuad(const double c[4][3])
+{
+    return AddFacet(cf_MakeQuad(c));
 }
 
 void cf_3DPolyHedra::AddBoxFacets(double x0, double x1, double y0, double y1, double z0, double z1)
@@ -60,30 +65,25 @@ void cf_3DPolyHedra::Clear()
 
 cf_3DFacet* cf_3DPolyHedra::GetFacet(int index) const
 {
-    if (index < 1 || index > GetCount())
-        return nullptr;
-    return facets_[static_cast<std::size_t>(index - 1)].get();
+    return cf_At(facets_, index);
 }
 
 void cf_3DPolyHedra::SetFacetOption1(int value)
 {
     facetOption1_ = value;
-    for (auto& f : facets_)
-        f->SetFacetOption1(value);
+    cf_SetOnAll(facets_, &cf_Virt3DObj::SetFacetOption1, value);
 }
 
 void cf_3DPolyHedra::SetFacetOption2(int value)
 {
     facetOption2_ = value;
-    for (auto& f : facets_)
-        f->SetFacetOption2(value);
+    cf_SetOnAll(facets_, &cf_Virt3DObj::SetFacetOption2, value);
 }
 
 void cf_3DPolyHedra::SetBackFaceCulling(int value)
 {
     culling_ = value;
-    for (auto& f : facets_)
-        f->SetBackFaceCulling(value);
+    cf_SetOnAll(facets_, &cf_Virt3DObj::SetBackFaceCulling, value);
 }
 
 double cf_3DPolyHedra::DistanceKey() const
@@ -97,8 +97,7 @@ double cf_3DPolyHedra::DistanceKey() const
 
 void cf_3DPolyHedra::Project(const cf_ViewGeometry& geometry)
 {
-    for (auto& f : facets_)
-        f->Project(geometry);
+    cf_ForAll(facets_, &cf_Virt3DObj::Project, geometry);
     reference_.Project(geometry);
     distanceKey_ = DistanceKey();
     state_.ProjectedFrom(facets_);
@@ -108,8 +107,7 @@ void cf_3DPolyHedra::Project(const cf_ViewGeometry& geometry)
 
 void cf_3DPolyHedra::Map(const cf_ViewGeometry& geometry)
 {
-    for (auto& f : facets_)
-        f->Map(geometry);
+    cf_ForAll(facets_, &cf_Virt3DObj::Map, geometry);
     reference_.Map(geometry);
     cf_Virt3DObj::Map(geometry);
 }

@@ -15,6 +15,9 @@
 cf_3DFacet* cf_AdoptFacet(const cf_Virt3DObj& owner, cf_CompositeState& state,
                           std::vector<std::unique_ptr<cf_3DFacet>>& facets, std::unique_ptr<cf_3DFacet> facet);
 
+// A facet through four corners (x, y, z each).
+std::unique_ptr<cf_3DFacet> cf_MakeQuad(const double c[4][3]);
+
 class cf_3DPolyHedra : public cf_Virt3DObj {
 public:
     explicit cf_3DPolyHedra(cf_DrawAttrRef attributes = nullptr);

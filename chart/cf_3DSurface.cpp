@@ -19,10 +19,7 @@ cf_3DFacet* cf_3DSurface::AddFacet(std::unique_ptr<cf_3DFacet> facet)
 
 cf_3DFacet* cf_3DSurface::AddQuad(const double c[4][3])
 {
-    auto facet = std::make_unique<cf_3DFacet>();
-    for (int i = 0; i < 4; ++i)
-        facet->AddPoint(c[i][0], c[i][1], c[i][2]);
-    return AddFacet(std::move(facet));
+    return AddFacet(cf_MakeQuad(c));
 }
 
 void cf_3DSurface::AddBox(double x0, double x1, double y0, double y1, double z0, double z1)
@@ -44,36 +41,30 @@ void cf_3DSurface::Clear()
 
 cf_3DFacet* cf_3DSurface::GetFacet(int index) const
 {
-    if (index < 1 || index > GetCount())
-        return nullptr;
-    return facets_[static_cast<std::size_t>(index - 1)].get();
+    return cf_At(facets_, index);
 }
 
 void cf_3DSurface::SetFacetOption1(int value)
 {
     facetOption1_ = value;
-    for (auto& f : facets_)
-        f->SetFacetOption1(value);
+    cf_SetOnAll(facets_, &cf_Virt3DObj::SetFacetOption1, value);
 }
 
 void cf_3DSurface::SetFacetOption2(int value)
 {
     facetOption2_ = value;
-    for (auto& f : facets_)
-        f->SetFacetOption2(value);
+    cf_SetOnAll(facets_, &cf_Virt3DObj::SetFacetOption2, value);
 }
 
 void cf_3DSurface::SetBackFaceCulling(int value)
 {
     culling_ = value;
-    for (auto& f : facets_)
-        f->SetBackFaceCulling(value);
+    cf_SetOnAll(facets_, &cf_Virt3DObj::SetBackFaceCulling, value);
 }
 
 void cf_3DSurface::Project(const cf_ViewGeometry& geometry)
 {
-    for (auto& f : facets_)
-        f->Project(geometry);
+    cf_ForAll(facets_, &cf_Virt3DObj::Project, geometry);
     state_.ProjectedFrom(facets_);
     if (facetOption2_)
         cf_BubbleSort(facets_, [](const auto& a, const auto& b) { return a->GetDepthMin() > b->GetDepthMin(); });
@@ -81,8 +72,7 @@ void cf_3DSurface::Project(const cf_ViewGeometry& geometry)
 
 void cf_3DSurface::Map(const cf_ViewGeometry& geometry)
 {
-    for (auto& f : facets_)
-        f->Map(geometry);
+    cf_ForAll(facets_, &cf_Virt3DObj::Map, geometry);
     cf_Virt3DObj::Map(geometry);
 }
 

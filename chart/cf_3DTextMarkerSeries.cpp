@@ -55,29 +55,24 @@ void cf_3DTextMarkerSeries::Clear()
 
 cf_3DTextMarker* cf_3DTextMarkerSeries::GetMarker(int index) const
 {
-    if (index < 1 || index > GetCount())
-        return nullptr;
-    return markers_[static_cast<std::size_t>(index - 1)].get();
+    return cf_At(markers_, index);
 }
 
 void cf_3DTextMarkerSeries::Layout(const cf_ViewGeometry& geometry)
 {
-    for (auto& m : markers_)
-        m->Layout(geometry);
+    cf_ForAll(markers_, &cf_Virt3DObj::Layout, geometry);
     cf_Virt3DObj::Layout(geometry);
 }
 
 void cf_3DTextMarkerSeries::Project(const cf_ViewGeometry& geometry)
 {
-    for (auto& m : markers_)
-        m->Project(geometry);
+    cf_ForAll(markers_, &cf_Virt3DObj::Project, geometry);
     state_.ProjectedFrom(markers_);
 }
 
 void cf_3DTextMarkerSeries::Map(const cf_ViewGeometry& geometry)
 {
-    for (auto& m : markers_)
-        m->Map(geometry);
+    cf_ForAll(markers_, &cf_Virt3DObj::Map, geometry);
     cf_Virt3DObj::Map(geometry);
 }
 

@@ -296,25 +296,37 @@ void cf_ChartData::ClearAnnotations()
 
 // Extents. Sets without points have no statistics and are passed over.
 
+template <typename Value, typename Pick>
+bool cf_ChartData::Fold(int first, int last, Value value, Pick pick, double& result) const
+{
+    bool any = false;
+    for (int n = std::max(first, 1); n <= last; ++n) {
+        cf_DataSet* s = SetAt(n);
+        if (!s || s->GetCount() == 0)
+            continue;
+        result = any ? pick(result, value(*s)) : value(*s);
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+double Larger(double a, double b) { return std::max(a, b); }
+double Smaller(double a, double b) { return std::min(a, b); }
+} // namespace
+
 double cf_ChartData::GetDomainMax()
 {
     double c = 0;
-    bool any = false;
-    for (int n = 1; n <= lastSet_; ++n) {
-        cf_DataSet* s = SetAt(n);
-        if (!s)
-            continue;
-        if (kind_ == 3) {
-            if (s->GetCount() == 0)
-                continue;
-            c = any ? std::max(c, s->xMax) : s->xMax;
-        } else {
-            c = any ? std::max(c, double(s->GetCount())) : s->GetCount();
-        }
-        any = true;
+    if (kind_ == 3) {
+        Fold(1, lastSet_, [](const cf_DataSet& s) { return s.xMax; }, Larger, c);
+    } else {
+        for (int n = 1; n <= lastSet_; ++n)
+            if (cf_DataSet* s = SetAt(n))
+                c = std::max(c, double(s->GetCount()));
+        if (kind_ == 2)
+            c -= 1;
     }
-    if (kind_ == 2)
-        c -= 1;
     if (hasUserDomainMax_)
         c = std::max(c, userDomainMax_);
     return c;
@@ -323,18 +335,8 @@ double cf_ChartData::GetDomainMax()
 double cf_ChartData::GetDomainMin()
 {
     double c = kind_ == 2 ? 0 : 1;
-    if (kind_ == 3) {
-        bool any = false;
-        for (int n = 1; n <= lastSet_; ++n) {
-            cf_DataSet* s = SetAt(n);
-            if (!s || s->GetCount() == 0)
-                continue;
-            c = any ? std::min(c, s->xMin) : s->xMin;
-            any = true;
-        }
-        if (!any)
-            c = 0;
-    }
+    if (kind_ == 3 && !Fold(1, lastSet_, [](const cf_DataSet& s) { return s.xMin; }, Smaller, c))
+        c = 0;
     if (hasUserDomainMin_)
         c = std::min(c, userDomainMin_);
     return c;
@@ -342,18 +344,11 @@ double cf_ChartData::GetDomainMin()
 
 double cf_ChartData::GetValueMax()
 {
-    double c = range_->yMax;
-    double m = 0;
-    bool any = false;
-    for (int n = firstSet_; n <= lastSet_; ++n) {
-        cf_DataSet* s = SetAt(n);
-        if (!s || s->GetCount() == 0)
-            continue;
-        c = std::max(c, s->yMax);
-        m = any ? std::min(m, s->yMin) : s->yMin;
-        any = true;
-    }
-    if (c < 0 && (c - m) * zeroBaseRatio_ >= -c)
+    double c = range_->yMax, setMax = 0, setMin = 0;
+    if (Fold(firstSet_, lastSet_, [](const cf_DataSet& s) { return s.yMax; }, Larger, setMax))
+        c = std::max(c, setMax);
+    Fold(firstSet_, lastSet_, [](const cf_DataSet& s) { return s.yMin; }, Smaller, setMin);
+    if (c < 0 && (c - setMin) * zeroBaseRatio_ >= -c)
         c = 0;
     if (hasUserValueMax_)
         c = std::max(c, userValueMax_);
@@ -362,17 +357,9 @@ double cf_ChartData::GetValueMax()
 
 double cf_ChartData::GetValueMin()
 {
-    double c = 0;
-    double big = 0;
-    bool any = false;
-    for (int n = firstSet_; n <= lastSet_; ++n) {
-        cf_DataSet* s = SetAt(n);
-        if (!s || s->GetCount() == 0)
-            continue;
-        c = any ? std::min(c, s->yMin) : s->yMin;
-        big = any ? std::max(big, s->yMax) : s->yMax;
-        any = true;
-    }
+    double c = 0, big = 0;
+    Fold(firstSet_, lastSet_, [](const cf_DataSet& s) { return s.yMin; }, Smaller, c);
+    Fold(firstSet_, lastSet_, [](const cf_DataSet& s) { return s.yMax; }, Larger, big);
     if (c > 0 && c <= (big - c) * zeroBaseRatio_)
         c = 0;
     if (hasUserValueMin_)
@@ -427,14 +414,7 @@ double cf_ChartData::GetZMax()
     if (kind_ != 3)
         return lastSet_;
     double c = 0;
-    bool any = false;
-    for (int n = 1; n <= lastSet_; ++n) {
-        cf_DataSet* s = SetAt(n);
-        if (!s || s->GetCount() == 0)
-            continue;
-        c = any ? std::max(c, s->zMax) : s->zMax;
-        any = true;
-    }
+    Fold(1, lastSet_, [](const cf_DataSet& s) { return s.zMax; }, Larger, c);
     return c;
 }
 
@@ -443,14 +423,7 @@ double cf_ChartData::GetZMin()
     if (kind_ != 3)
         return 0;
     double c = 0;
-    bool any = false;
-    for (int n = 1; n <= lastSet_; ++n) {
-        cf_DataSet* s = SetAt(n);
-        if (!s || s->GetCount() == 0)
-            continue;
-        c = any ? std::min(c, s->zMin) : s->zMin;
-        any = true;
-    }
+    Fold(1, lastSet_, [](const cf_DataSet& s) { return s.zMin; }, Smaller, c);
     return c;
 }
 

@@ -81,6 +81,10 @@ public:
 
 private:
     cf_DataSet* SetAt(int n) const;   // existing set n or null
+    // Folds a statistic over the sets first..last that have points; false
+    // (result unchanged) when none has.
+    template <typename Value, typename Pick>
+    bool Fold(int first, int last, Value value, Pick pick, double& result) const;
     void RestoreLabelLists();
 
     cf_ChartView* owner_;

@@ -76,6 +76,31 @@ void cf_ScaleParts(cf_CompositeState& s, Parts& parts, double sx, double sy, dou
     s.WorldFrom(parts);
 }
 
+// The part at a 1-based index, or null.
+template <typename Parts>
+auto cf_At(const Parts& parts, int index) -> decltype(parts.front().get())
+{
+    if (index < 1 || index > static_cast<int>(parts.size()))
+        return nullptr;
+    return parts[static_cast<std::size_t>(index - 1)].get();
+}
+
+// Passes one facet option (or the culling word) on to every part.
+template <typename Parts>
+void cf_SetOnAll(Parts& parts, void (cf_Virt3DObj::*set)(int), int value)
+{
+    for (auto& p : parts)
+        ((*p).*set)(value);
+}
+
+// Lays out, projects or maps every part with the geometry.
+template <typename Parts>
+void cf_ForAll(Parts& parts, void (cf_Virt3DObj::*step)(const cf_ViewGeometry&), const cf_ViewGeometry& g)
+{
+    for (auto& p : parts)
+        ((*p).*step)(g);
+}
+
 // Neighbour-swapping bubble sort, repeated until a pass swaps nothing, so
 // items of equal key keep their order.
 template <typename T, typename Greater>

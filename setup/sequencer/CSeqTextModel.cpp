@@ -9,7 +9,6 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool IsCounter(const CSeqStatement* s) { return s->GetType() == kSeqDelay || s->GetType() == kSeqCount; }
 
@@ -75,8 +74,8 @@ public:
         while (i < lines_.size() && !open.empty()) {
             Open& state = open.back();
             const std::string t = TrimLeft(lines_[i]);
-            if (state.pastCondition && (StartsWith(t, "Sampling") || StartsWith(t, "Store") || StartsWith(t, "If") ||
-                                        StartsWith(t, "Count") || StartsWith(t, "Delay"))) {
+            if (state.pastCondition && (t.starts_with("Sampling") || t.starts_with("Store") || t.starts_with("If") ||
+                                        t.starts_with("Count") || t.starts_with("Delay"))) {
                 int number = state.number + 1;
                 while (used_.count(number))
                     ++number;
@@ -84,7 +83,7 @@ public:
                 open.push_back({number, false, 0});
                 continue;
             }
-            if (!state.pastCondition && (StartsWith(t, "Elsif") || StartsWith(t, "Else") || StartsWith(t, "Endif"))) {
+            if (!state.pastCondition && (t.starts_with("Elsif") || t.starts_with("Else") || t.starts_with("Endif"))) {
                 open.pop_back();
                 continue;
             }
@@ -93,9 +92,9 @@ public:
             listing_ += LineLabel(state.emitted++);
             listing_ += lines_[i] + "\r\n";
             ++i;
-            if (StartsWith(t, "If") || StartsWith(t, "Count") || StartsWith(t, "Delay"))
+            if (t.starts_with("If") || t.starts_with("Count") || t.starts_with("Delay"))
                 state.pastCondition = true;
-            if (StartsWith(t, "Endif"))
+            if (t.starts_with("Endif"))
                 open.pop_back();
         }
     }

@@ -62,11 +62,13 @@ public:
     // Renames an event in every expression that parses against the names.
     void RenameEvent(const std::string& oldName, const std::string& newName, const std::vector<std::string>& names);
 
-private:
-    // A copy of the tree and the counts (no undo or redo copies).
+    // A copy of the tree, settings and counts without undo or redo copies.
     std::unique_ptr<CSeqTextModel> Snapshot() const;
-    void TakeTree(const CSeqTextModel& from);
+    // Every statement in line order.
     std::vector<CSeqStatement*> Lines() const;
+
+private:
+    void TakeTree(const CSeqTextModel& from);
     bool Insert(CSeqStatement* s, int line);
     void FreeTree();
     static CSeqStatement* CopyTree(const CSeqStatement* root);

@@ -364,7 +364,8 @@ TEST(SeqDiagramArchive, DamagedRecordsFailAndChangeNothing)
     const auto one = Bytes().U32(0).U32(0).U32(0).U32(0).U32(50).b;
     auto unknown = Bytes();
     unknown.b = one;
-    unknown.b.push_back(0);   // no names
+    unknown.b.push_back(0);   // no names (16-bit count)
+    unknown.b.push_back(0);
     unknown.U32(1).U32(4).U32(4).U32(60).U32(60).Text("ALL").U32(0).U32(0);
     EXPECT_THROW(LoadDiagram(target, unknown.b, 4), plat::ArchiveError);
     CSeqStateDiagramModel bad = Chain(1);

@@ -1,0 +1,48 @@
+#pragma once
+// The sub-setup stand-in of the sequencer fuzz targets: the four bus models
+// registered as at program start, and eight event patterns.
+
+#include "model/ModelRegistry.h"
+#include "model/parallel/CPCIModelDefinition.h"
+#include "model/pcie/CPCIeModelDefinition.h"
+#include "model/pcix/CPCIXModelDefinition.h"
+#include "model/vme/CVMEModelDefinition.h"
+#include "setup/CEventPattern.h"
+#include "setup/sequencer/ISequencerOwner.h"
+
+#include <memory>
+#include <vector>
+
+namespace qbfuzz {
+
+inline const int kBusTypes[] = {0, 1, 3, 100};
+
+class SequencerOwner : public ISequencerOwner {
+public:
+    explicit SequencerOwner(int bus) : bus_(bus)
+    {
+        static CPCIModelDefinition pci;
+        static CPCIXModelDefinition pcix;
+        static CVMEModelDefinition vme;
+        static CPCIeModelDefinition pcie;
+        model::RegisterModelDefinition(0, &pci);
+        model::RegisterModelDefinition(1, &pcix);
+        model::RegisterModelDefinition(3, &vme);
+        model::RegisterModelDefinition(100, &pcie);
+        for (const char* name : {"Anything", "A", "B", "C", "D", "E", "F", "G"}) {
+            owned_.push_back(std::make_unique<CEventPattern>());
+            owned_.back()->SetName(name);
+            events_.push_back(owned_.back().get());
+        }
+    }
+    int GetBusType() const override { return bus_; }
+    int GetSamplingMode() const override { return 0; }
+    const std::vector<CEventPattern*>* GetEventPatterns() const override { return &events_; }
+
+private:
+    int bus_;
+    std::vector<std::unique_ptr<CEventPattern>> owned_;
+    std::vector<CEventPattern*> events_;
+};
+
+} // namespace qbfuzz

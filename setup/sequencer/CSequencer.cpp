@@ -660,7 +660,7 @@ bool CSequencer::TextToDiagram(int changeCode, int line)
         return false;
     }
     const bool keepLayout = diagram_ != nullptr;
-    const int oldStates = keepLayout ? diagram_->GetStateCount() : 0;
+    const int oldStates = keepLayout ? diagram_->CountNumberedStates() : 0;
     SeqDiagramObjectIndex remembered;
     if (keepLayout) {
         if (changeCode != kParameterChanged)
@@ -674,7 +674,7 @@ bool CSequencer::TextToDiagram(int changeCode, int line)
     std::vector<SeqDiagramObjectIndex> objects;
     if (!BuildDiagram(*diagram, objects))
         return false;
-    const int newStates = diagram->GetStateCount();
+    const int newStates = diagram->CountNumberedStates();
     diagram_ = std::move(diagram);
     lineObjects_ = std::move(objects);
     if (!keepLayout)

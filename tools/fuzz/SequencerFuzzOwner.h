@@ -4,20 +4,30 @@
 
 #include "setup/CEventPattern.h"
 #include "setup/sequencer/ISequencerOwner.h"
+#include "setup/sequencer/ISequencerPrompt.h"
 #include "tests/support/BusModels.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qbfuzz {
 
 inline const int kBusTypes[] = {0, 1, 3, 100};
 
+// The conversions' warnings are expected for most inputs: dropped.
+class SilentPrompt : public ISequencerPrompt {
+public:
+    void Warning(const std::string&, const std::string&) override {}
+};
+
 class SequencerOwner : public ISequencerOwner {
 public:
     explicit SequencerOwner(int bus) : bus_(bus)
     {
         qbtest::RegisterBusModels();
+        static SilentPrompt silent;
+        ISequencerPrompt::Install(&silent);
         for (const char* name : {"Anything", "A", "B", "C", "D", "E", "F", "G"}) {
             owned_.push_back(std::make_unique<CEventPattern>());
             owned_.back()->SetName(name);

@@ -825,6 +825,11 @@ void CSequencer::Serialize(plat::Archive& ar)
     }
     // The record is whole: take it over.
     model_ = model::GetModelDefinition(busType_);
+    // A frequency index past the model's list renders (and stores) as the
+    // first frequency, as the sampling line shows it.
+    if (model_ && !model_->GetStringList().empty() &&
+        (frequency < 0 || static_cast<std::size_t>(frequency) >= model_->GetStringList().size()))
+        frequency = 0;
     name_ = std::move(name);
     reserved_ = reserved;
     samplingMode_ = sampling;

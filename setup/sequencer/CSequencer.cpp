@@ -660,7 +660,7 @@ bool CSequencer::TextToDiagram(int changeCode, int line)
         return false;
     }
     const bool keepLayout = diagram_ != nullptr;
-    const int oldStates = keepLayout ? diagram_->GetStateCount() : 0;
+    const int oldStates = keepLayout ? diagram_->CountNumberedStates() : 0;
     SeqDiagramObjectIndex remembered;
     if (keepLayout) {
         if (changeCode != kParameterChanged)
@@ -674,7 +674,7 @@ bool CSequencer::TextToDiagram(int changeCode, int line)
     std::vector<SeqDiagramObjectIndex> objects;
     if (!BuildDiagram(*diagram, objects))
         return false;
-    const int newStates = diagram->GetStateCount();
+    const int newStates = diagram->CountNumberedStates();
     diagram_ = std::move(diagram);
     lineObjects_ = std::move(objects);
     if (!keepLayout)
@@ -825,6 +825,11 @@ void CSequencer::Serialize(plat::Archive& ar)
     }
     // The record is whole: take it over.
     model_ = model::GetModelDefinition(busType_);
+    // A frequency index past the model's list renders (and stores) as the
+    // first frequency, as the sampling line shows it.
+    if (model_ && !model_->GetStringList().empty() &&
+        (frequency < 0 || static_cast<std::size_t>(frequency) >= model_->GetStringList().size()))
+        frequency = 0;
     name_ = std::move(name);
     reserved_ = reserved;
     samplingMode_ = sampling;

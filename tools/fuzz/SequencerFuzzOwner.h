@@ -2,33 +2,32 @@
 // The sub-setup stand-in of the sequencer fuzz targets: the four bus models
 // registered as at program start, and eight event patterns.
 
-#include "model/ModelRegistry.h"
-#include "model/parallel/CPCIModelDefinition.h"
-#include "model/pcie/CPCIeModelDefinition.h"
-#include "model/pcix/CPCIXModelDefinition.h"
-#include "model/vme/CVMEModelDefinition.h"
 #include "setup/CEventPattern.h"
 #include "setup/sequencer/ISequencerOwner.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "tests/support/BusModels.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qbfuzz {
 
 inline const int kBusTypes[] = {0, 1, 3, 100};
 
+// The conversions' warnings are expected for most inputs: dropped.
+class SilentPrompt : public ISequencerPrompt {
+public:
+    void Warning(const std::string&, const std::string&) override {}
+};
+
 class SequencerOwner : public ISequencerOwner {
 public:
     explicit SequencerOwner(int bus) : bus_(bus)
     {
-        static CPCIModelDefinition pci;
-        static CPCIXModelDefinition pcix;
-        static CVMEModelDefinition vme;
-        static CPCIeModelDefinition pcie;
-        model::RegisterModelDefinition(0, &pci);
-        model::RegisterModelDefinition(1, &pcix);
-        model::RegisterModelDefinition(3, &vme);
-        model::RegisterModelDefinition(100, &pcie);
+        qbtest::RegisterBusModels();
+        static SilentPrompt silent;
+        ISequencerPrompt::Install(&silent);
         for (const char* name : {"Anything", "A", "B", "C", "D", "E", "F", "G"}) {
             owned_.push_back(std::make_unique<CEventPattern>());
             owned_.back()->SetName(name);

@@ -31,6 +31,8 @@ struct CompileCase {
     std::vector<std::uint32_t> counters;
 };
 
+void PrintTo(const CompileCase& c, std::ostream* os) { *os << c.name; }
+
 std::string UsedNames(const CSeqSyntaxCheckAndCompile& c)
 {
     std::string s;

@@ -424,6 +424,30 @@ TEST(Sequencer, LayoutSurvivesAnEdit)
     EXPECT_EQ(s.GetText().find("Trigger at 20% of trace") != std::string::npos, true);
 }
 
+// A state inserted by the text editor is placed below the state before it;
+// the states before keep their places, also when it is deleted again.
+TEST(Sequencer, LayoutFollowsInsertedAndDeletedStates)
+{
+    Owner owner;
+    CSequencer s(&owner, 0, 0, "Sequencer", false);
+    s.GetDiagram()->GetState(1)->SetPosition({200, 200});
+    ASSERT_TRUE(s.GetTextModel()->InsertNewStatement(kSeqStore, 4));
+    ASSERT_TRUE(s.TextToDiagram(CSequencer::kInsertedStatesGrew, 4));
+    ASSERT_EQ(s.GetDiagram()->CountNumberedStates(), 3);
+    EXPECT_EQ(s.GetDiagram()->GetState(1)->GetPosition(), (SeqPoint{200, 200}));
+    EXPECT_EQ(s.GetDiagram()->GetState(2)->GetPosition(), (SeqPoint{200, 300}));
+    ASSERT_TRUE(s.GetTextModel()->InsertNewStatement(kSeqIf, 5));
+    ASSERT_TRUE(s.TextToDiagram(CSequencer::kInsertedSameStates, 5));
+    EXPECT_EQ(s.GetDiagram()->GetState(2)->GetPosition(), (SeqPoint{200, 300}));
+    ASSERT_TRUE(s.GetTextModel()->DeleteLine(4));
+    ASSERT_TRUE(s.TextToDiagram(CSequencer::kDeletedSameStates, 4));
+    ASSERT_TRUE(s.GetTextModel()->DeleteLine(4));
+    ASSERT_TRUE(s.TextToDiagram(CSequencer::kDeletedStatesFell, 4));
+    EXPECT_EQ(s.GetText(), kDefault);
+    ASSERT_EQ(s.GetDiagram()->CountNumberedStates(), 2);
+    EXPECT_EQ(s.GetDiagram()->GetState(1)->GetPosition(), (SeqPoint{200, 200}));
+}
+
 TEST(Sequencer, RenameEvent)
 {
     Owner owner(0, {"Anything", "A", "AB"});

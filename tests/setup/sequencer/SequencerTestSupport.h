@@ -4,11 +4,8 @@
 
 #include "model/CModelDefinition.h"
 #include "model/ModelRegistry.h"
-#include "model/parallel/CPCIModelDefinition.h"
-#include "model/pcie/CPCIeModelDefinition.h"
-#include "model/pcix/CPCIXModelDefinition.h"
-#include "model/vme/CVMEModelDefinition.h"
 #include "setup/CEventPattern.h"
+#include "support/BusModels.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,17 +14,7 @@
 
 namespace seqtest {
 
-inline void RegisterModels()
-{
-    static CPCIModelDefinition pci;
-    static CPCIXModelDefinition pcix;
-    static CVMEModelDefinition vme;
-    static CPCIeModelDefinition pcie;
-    model::RegisterModelDefinition(0, &pci);
-    model::RegisterModelDefinition(1, &pcix);
-    model::RegisterModelDefinition(3, &vme);
-    model::RegisterModelDefinition(100, &pcie);
-}
+inline void RegisterModels() { qbtest::RegisterBusModels(); }
 
 inline const CModelDefinition* Model(int busType)
 {

@@ -7,6 +7,7 @@ QB_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl1-mesa-dev
   zlib1g-dev libminizip-dev
+  pciutils pci.ids
 )
 
 qb_step_start=0

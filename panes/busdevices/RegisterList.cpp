@@ -213,7 +213,10 @@ void FillVmeRegisterList(RegisterList& list, const VmeScanEntry* entry) {
         unsigned size = g.size;
         if (g.list) {
             unsigned n = 0;
-            for (std::uint32_t a = g.first; a <= g.last; a += 4, ++n) offsets += (offsets.empty() ? "" : ",") + Format("%02Xh", a);
+            for (std::uint32_t a = g.first; a <= g.last; a += 4, ++n) {
+                if (!offsets.empty()) offsets += ',';
+                offsets += Format("%02Xh", a);
+            }
             size = n;
         } else {
             offsets = Format("%02Xh...%02Xh", g.first, g.last);

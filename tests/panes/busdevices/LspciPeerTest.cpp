@@ -90,8 +90,9 @@ TEST(LspciPeer, LiveBytesFunctionsAndNames) {
         ASSERT_EQ(std::vector<std::uint8_t>(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(std::min(ours.size(), theirs.size()))),
                   std::vector<std::uint8_t>(theirs.begin(), theirs.begin() + static_cast<std::ptrdiff_t>(std::min(ours.size(), theirs.size()))))
             << address;
-        if ((ours[0x0E] & 0x3F) <= 2)
+        if ((ours[0x0E] & 0x3F) <= 2) {
             for (unsigned reg = 0; reg < 256 && reg < ours.size(); ++reg) EXPECT_EQ(r.Config8(reg), ours[reg]) << address;
+        }
         // Names on the same PCI ID list: lspci -nn.
         const std::string line = Lspci("-nn -i " + kPciIds + " -s " + address);
         std::smatch m;

@@ -8,6 +8,7 @@ QB_PACKAGES=(
   qt6-base-dev libgl1-mesa-dev
   zlib1g-dev libminizip-dev
   fonts-dejavu-core
+  pciutils pci.ids
 )
 
 qb_step_start=0

@@ -28,9 +28,7 @@ inline void PutLe32(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    std::uint8_t b[4];
-    PutLe32(b, v);
-    out.insert(out.end(), b, b + 4);
+    for (unsigned i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 class ByteReader {

@@ -1,3 +1,4 @@
+#include "panes/busdevices/RegisterTexts.h"
 #include "panes/busdevices/ToolTipMarkup.h"
 
 namespace busdev::tip {
@@ -5,42 +6,9 @@ namespace busdev::tip {
 namespace {
 
 using plat::Format;
+using namespace texts;
 
 
-constexpr const char* kPayload[8] = {"128", "256", "512", "1024", "2048", "4096", "Reserved", "Reserved"};
-constexpr const char* kLatency[8] = {"Less than 64ns",           "64ns to less than 128ns",
-                                     "128ns to less than 256ns", "256ns to less than 512ns",
-                                     "512ns to less than 1us",   "1us to less than 2us",
-                                     "2us to less than 4us",     "More than 4us"};
-constexpr const char* kSplit[8] = {"1", "2", "3", "4", "8", "12", "16", "32"};
-constexpr const char* kAspm[4] = {"Reserved", "L0s Entry Supported", "Reserved", "L0s and L1 Supported"};
-constexpr const char* kIndicator[4] = {"Reserved", "On", "Blink", "Off"};
-constexpr unsigned kScale[4] = {1000, 100, 10, 1};
-constexpr const char* kEccPhase[8] = {"No error", "First 32 bits of address", "Second 32 bits of address",
-                                      "Attribute phase", "32- or 16-bit data phase", "64-bit data phase",
-                                      "reserved", "reserved"};
-constexpr const char* kEccControl[4] = {
-    "Generation: enabled, Checking: enabled, Single-bit-error correction: enabled",
-    "Generation: enabled, Checking: enabled, Single-bit-error correction: disabled",
-    "Generation: enabled, Checking: disabled, Single-bit-error correction: n/a",
-    "Generation: disabled, Checking: n/a, Single-bit-error correction: n/a"};
-constexpr const char* kBusMode[16] = {
-    "Conventional PCI",
-    "PCI-X Mode 1, Frequency: 66MHz, Period: 15ns",
-    "PCI-X Mode 1, Frequency: 100MHz, Period: 10ns",
-    "PCI-X Mode 1, Frequency: 133MHz, Period: 7.5ns",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X 266 (Mode 2), Frequency: reserved, Period: reserved",
-    "PCI-X 266 (Mode 2), Frequency: 66MHz, Period: 15ns",
-    "PCI-X 266 (Mode 2), Frequency: 100MHz, Period: 10ns",
-    "PCI-X 266 (Mode 2), Frequency: 133MHz, Period: 7.5ns",
-    "PCI-X 533 (Mode 2), Frequency: reserved, Period: reserved",
-    "PCI-X 533 (Mode 2), Frequency: 66MHz, Period: 15ns",
-    "PCI-X 533 (Mode 2), Frequency: 100MHz, Period: 10ns",
-    "PCI-X 533 (Mode 2), Frequency: 133MHz, Period: 7.5ns"};
 
 std::string Text(std::uint32_t v, unsigned lo, unsigned hi, const char* d, const char* const* texts) {
     return FieldRow(v, lo, hi, d, texts[Field(v, lo, hi)]);
@@ -72,17 +40,14 @@ std::string PcixStatusHead(std::uint32_t v) {
 }
 
 std::string PowerManagement(unsigned off, std::uint32_t v) {
-    static const char* const kVersion[8] = {"Value 0, not defined", "1.0", "1.1", "1.2", "Value 4, not defined",
-                                            "Value 5, not defined", "Value 6, not defined", "Value 7, not defined"};
-    static const char* const kAux[8] = {"0mA", "55mA", "100mA", "160mA", "220mA", "270mA", "320mA", "375mA"};
     switch (off) {
     case 2: {
         std::string states;
         static const char* const kStates[5] = {"D0, ", "D1, ", "D2, ", "D3hot, ", "D3cold, "};
         for (unsigned b = 0; b < 5; ++b)
             if ((v >> (11 + b)) & 1) states += kStates[b];
-        return Text(v, 0, 2, "Version", kVersion) + BitRow(v, 3, "PME Clock") + BitRow(v, 5, "Device Specific Initialization") +
-               Row("6", "Aux Current", (v >> 15) & 1 ? kAux[Field(v, 6, 8)] : "Not used") + BitRow(v, 9, "D1 Support") +
+        return Text(v, 0, 2, "Version", kPmVersions) + BitRow(v, 3, "PME Clock") + BitRow(v, 5, "Device Specific Initialization") +
+               Row("6", "Aux Current", (v >> 15) & 1 ? kAuxCurrent[Field(v, 6, 8)] : "Not used") + BitRow(v, 9, "D1 Support") +
                BitRow(v, 10, "D2 Support") + FieldRow(v, 11, 15, "States that may assert PME#", states);
     }
     case 4:
@@ -117,10 +82,10 @@ std::string Pcix(unsigned off, std::uint32_t v, bool bridge) {
         switch (off) {
         case 2:
             return En(v, 0, "Data Error Recovery") + En(v, 1, "Relaxed Ordering") + ReadByteCount(v, 2, "Maximum Read Byte Count") +
-                   Text(v, 4, 6, "Maximum split transactions", kSplit) + NumberRow(v, 14, 15, "PCI-X Capabilities Version");
+                   Text(v, 4, 6, "Maximum split transactions", kSplitTransactions) + NumberRow(v, 14, 15, "PCI-X Capabilities Version");
         case 4:
             return PcixStatusHead(v) + BitRow(v, 20, "Device Complexity", "Bridge", "Simple") +
-                   ReadByteCount(v, 21, "Maximum Read Byte Count") + Text(v, 23, 25, "Maximum split transactions", kSplit) +
+                   ReadByteCount(v, 21, "Maximum Read Byte Count") + Text(v, 23, 25, "Maximum split transactions", kSplitTransactions) +
                    FieldRow(v, 26, 28, "Maximum Cumulative Read Size",
                             Format("%d ADQs - %d KBytes", 8 << Field(v, 26, 28), 1 << Field(v, 26, 28))) +
                    Yes(v, 29, "Split Completion Error Msg") + Yes(v, 30, "266MHz Capable") + Yes(v, 31, "533MHz Capable");
@@ -151,13 +116,6 @@ std::string Pcix(unsigned off, std::uint32_t v, bool bridge) {
 }
 
 std::string PciExpress(unsigned off, std::uint32_t v) {
-    static const char* const kPortTypes[16] = {"PCI Express Endpoint", "Legacy PCI Express Endpoint", "", "",
-                                               "Root Port", "Switch Upstream Port", "Switch Downstream Port",
-                                               "Express to PCI/PCI-X Bridge", "PCI/PCI-X to Express Bridge",
-                                               "", "", "", "", "", "", ""};
-    static const char* const kPhantom[4] = {"No", "MSB of the function number in REQID used for phantom functions",
-                                            "2 MSBs of the function number in REQID used for phantom functions",
-                                            "All bits in the function number in REQID used for phantom functions"};
     switch (off) {
     case 0x02:
         return NumberRow(v, 0, 3, "Capability Version") + Text(v, 4, 7, "Device Port Type", kPortTypes) +
@@ -168,7 +126,7 @@ std::string PciExpress(unsigned off, std::uint32_t v) {
                Text(v, 9, 11, "Endpt L1s Acceptable Latency", kLatency) + Yes(v, 12, "Attention Button Present") +
                Yes(v, 13, "Attention Indicator Present") + Yes(v, 14, "Power Indicator Present") +
                FieldRow(v, 18, 27, "Captured Slot Power Limit",
-                        Format("%dmW", Field(v, 18, 25) * kScale[Field(v, 26, 27)]));
+                        Format("%dmW", Field(v, 18, 25) * report::kPowerScale[Field(v, 26, 27)]));
     case 0x08:
         return En(v, 0, "Correctable Error Reporting") + En(v, 1, "Non-Fatal Error Reporting") +
                En(v, 2, "Fatal Error Reporting") + En(v, 3, "Unsupported Request Reporting") + En(v, 4, "Relaxed Ordering") +
@@ -179,11 +137,11 @@ std::string PciExpress(unsigned off, std::uint32_t v) {
                Yes(v, 2, "Fatal Error Detected") + Yes(v, 3, "Unsupported Request Detected") +
                Yes(v, 4, "AUX Power Detected") + Yes(v, 5, "Transactions Pending");
     case 0x0C:
-        return Speed(v, "Maximum Link Speed") + Width(v, "Maximum Link Width") + Text(v, 10, 11, "Active State PM Support", kAspm) +
+        return Speed(v, "Maximum Link Speed") + Width(v, "Maximum Link Width") + Text(v, 10, 11, "Active State PM Support", kAspmSupport) +
                Text(v, 12, 14, "L0s Exit Latency", kLatency) + Text(v, 15, 17, "L1s Exit Latency", kLatency) +
                NumberRow(v, 24, 31, "Port Number");
     case 0x10:
-        return Text(v, 0, 1, "Active State PM Support", kAspm) +
+        return Text(v, 0, 1, "Active State PM Support", kAspmSupport) +
                Row("3", "Read Completion Boundary", std::string((v >> 3) & 1 ? "128" : "64") + " Byte") +
                Yes(v, 4, "Link Disable") + Yes(v, 5, "Retrain Link") + BitRow(v, 6, "Clock Configuration", "Common", "Separate") +
                Yes(v, 7, "Extended Sync");
@@ -194,7 +152,7 @@ std::string PciExpress(unsigned off, std::uint32_t v) {
         return Yes(v, 0, "Attention Button Present") + Yes(v, 1, "Power Controller Present") + Yes(v, 2, "MRL Sensor Present") +
                Yes(v, 3, "Attention Indicator Present") + Yes(v, 4, "Power Indicator Presentr") +
                Yes(v, 5, "Hot-Plug Surprise") + Yes(v, 6, "Hot-Plug Capable") +
-               FieldRow(v, 7, 16, "Slot Power Limit", Format("%dmW", Field(v, 7, 14) * kScale[Field(v, 15, 16)])) +
+               FieldRow(v, 7, 16, "Slot Power Limit", Format("%dmW", Field(v, 7, 14) * report::kPowerScale[Field(v, 15, 16)])) +
                NumberRow(v, 19, 31, "Physical Slot Number");
     case 0x18:
         return En(v, 0, "Attention Button Pressed") + En(v, 1, "Power Fault Detected") + En(v, 2, "MRL Sensor Changed") +

@@ -1,3 +1,4 @@
+#include "panes/busdevices/RegisterTexts.h"
 #include "panes/busdevices/Reports.h"
 
 #include "model/pcie/PciNames.h"
@@ -33,7 +34,6 @@ constexpr BitLabel kCorrectable[] = {
 };
 
 constexpr const char* kRefClock[4] = {"100ns", "Reserved", "Reserved", "Reserved"};
-constexpr unsigned kEntrySize[4] = {1, 2, 4, 8};
 constexpr unsigned kVcPhases[8] = {0, 32, 64, 128, 0, 0, 0, 0};
 constexpr unsigned kPortPhases[8] = {0, 32, 64, 128, 128, 256, 0, 0};
 constexpr const char* kRail[8] = {"12V", "3.3V", "1.8V", "?.?V", "?.?V", "?.?V", "?.?V", "Thermal"};
@@ -98,21 +98,10 @@ void Aer(ReportWriter& w, const ExtCapEntry& e, const PciDeviceRecord& r) {
     w.Heading(Format("Uncorrectable Error Source REQID: %04Xh", e.Word(0x36)));
 }
 
-// "Ph%03d %d" pairs joined by three blanks, highest phase first.
-std::string PhaseRow(std::uint32_t word, unsigned firstPhase, unsigned perWord, unsigned bits) {
-    std::string row;
-    const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    for (unsigned j = perWord; j-- > 0;) {
-        if (!row.empty()) row += "   ";
-        row += Format("Ph%03d %d", firstPhase + j, (word >> (j * bits)) & mask);
-    }
-    return row;
-}
-
 void VirtualChannel(ReportWriter& w, const ExtCapEntry& e) {
     w.Blank();
     const std::uint32_t pvc1 = e.Dword(4), pvc2 = e.Dword(8);
-    const unsigned entryBits = kEntrySize[(pvc1 >> 10) & 3];
+    const unsigned entryBits = texts::kEntryBits[(pvc1 >> 10) & 3];
     w.Heading(Format("Port VC Capability 1            : %08Xh", pvc1));
     w.Dashes();
     w.Line(Format("  Extended VC Count             : %d", pvc1 & 7));
@@ -142,7 +131,7 @@ void VirtualChannel(ReportWriter& w, const ExtCapEntry& e) {
         w.Blank();
         w.Heading("VC Arbitration Table");
         w.Dashes();
-        for (unsigned row = 0; row < vcPhases / 4; ++row) w.Line(PhaseRow(e.Dword(0x70 + 4 * row), 4 * row, 4, 8));
+        for (unsigned row = 0; row < vcPhases / 4; ++row) w.Line(texts::PhasePairs(e.Dword(0x70 + 4 * row), 4 * row, 4, 8));
     }
     const unsigned count = pvc1 & 7;
     for (unsigned n = 0; n <= count; ++n) {
@@ -183,7 +172,7 @@ void VirtualChannel(ReportWriter& w, const ExtCapEntry& e) {
             for (unsigned row = 0; row < phases / perWord; ++row) {
                 const unsigned at = 0xB0 + 0x80 * n + 4 * row;
                 if (at + 4 > 4 + kExtCapBodySize) break;   // the table stops at the end of the entry
-                w.Line(PhaseRow(e.Dword(at), row * perWord, perWord, entryBits));
+                w.Line(texts::PhasePairs(e.Dword(at), row * perWord, perWord, entryBits));
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "panes/busdevices/RegisterTexts.h"
 #include "panes/busdevices/ToolTipMarkup.h"
 
 namespace busdev::tip {
@@ -27,17 +28,6 @@ std::string Bits(std::uint32_t v, const FlagBit (&bits)[N], const char* set, con
 }
 
 
-// "Ph%03d %d" pairs, highest phase first, joined by three blanks.
-std::string Phases(std::uint32_t word, unsigned first, unsigned count, unsigned bits) {
-    std::string text;
-    const std::uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    for (unsigned k = count; k-- > 0;) {
-        if (!text.empty()) text += "   ";
-        text += Format("Ph%03d %d", first + k, (word >> (k * bits)) & mask);
-    }
-    return text;
-}
-
 std::string Aer(unsigned off, std::uint32_t v) {
     switch (off) {
     case 0x04: return Bits(v, kUncorrectable, "Error", "Ok");
@@ -62,8 +52,7 @@ std::string VirtualChannel(unsigned off, std::uint32_t v) {
     unsigned pos = 0;
     switch (off) {
     case 0x04: {
-        static const unsigned kSize[4] = {1, 2, 4, 8};
-        const unsigned size = kSize[Field(v, 10, 11)];
+                const unsigned size = texts::kEntryBits[Field(v, 10, 11)];
         std::string rows = FormatBitFieldRow("Extended VC Count", "", "", v, pos, 3, 4);
         rows += FormatBitFieldRow("Low Priority Extended VC Count", "", "", v, pos, 3, 4);
         rows += FieldRow(v, 8, 9, "Reference Clock", Field(v, 8, 9) == 0 ? "100ns" : "Reserved");
@@ -124,10 +113,9 @@ std::string PortArbitration(unsigned off, std::uint32_t v, const PciDeviceRecord
     for (const ExtCapEntry& e : r->extCaps->entries)
         if (e.Id() == 2) vc = &e;
     if (!vc) return {};
-    static const unsigned kSize[4] = {1, 2, 4, 8};
-    const unsigned bits = kSize[(vc->Dword(4) >> 10) & 3];
+        const unsigned bits = texts::kEntryBits[(vc->Dword(4) >> 10) & 3];
     const unsigned perWord = 32 / bits;
-    return Phases(v, perWord * (off / 4), perWord, bits);
+    return texts::PhasePairs(v, perWord * (off / 4), perWord, bits);
 }
 
 } // namespace
@@ -144,7 +132,7 @@ std::string ExtCapabilityRows(unsigned id, unsigned off, std::uint32_t v, const 
         }
         break;
     case 0x1000 + kVcResourceId: rows = VcResource(off, v); break;
-    case 0x1000 + kVcArbitrationId: rows = Phases(v, 4 * (off / 4), 4, 8); break;
+    case 0x1000 + kVcArbitrationId: rows = texts::PhasePairs(v, 4 * (off / 4), 4, 8); break;
     case 0x1000 + kPortArbitrationId: rows = PortArbitration(off, v, record); break;
     default: break;
     }

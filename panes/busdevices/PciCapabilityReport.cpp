@@ -1,3 +1,4 @@
+#include "panes/busdevices/RegisterTexts.h"
 #include "panes/busdevices/Reports.h"
 
 #include "platform/Text.h"
@@ -11,36 +12,8 @@ using report::Bit;
 using report::kPowerScale;
 using report::EnabledDisabled;
 using report::YesNo;
+using namespace texts;
 
-constexpr const char* kPmVersions[8] = {"Value 0, not defined", "1.0", "1.1", "1.2", "Value 4, not defined",
-                                        "Value 5, not defined", "Value 6, not defined", "Value 7, not defined"};
-constexpr const char* kAuxCurrent[8] = {"0mA", "55mA", "100mA", "160mA", "220mA", "270mA", "320mA", "375mA"};
-constexpr const char* kSplitTransactions[8] = {"1", "2", "3", "4", "8", "12", "16", "32"};
-constexpr const char* kEccPhase[8] = {"No error", "First 32 bits of address", "Second 32 bits of address",
-                                      "Attribute phase", "32- or 16-bit data phase", "64-bit data phase",
-                                      "reserved", "reserved"};
-constexpr const char* kEccControl[4] = {
-    "Generation: enabled, Checking: enabled, Single-bit-error correction: enabled",
-    "Generation: enabled, Checking: enabled, Single-bit-error correction: disabled",
-    "Generation: enabled, Checking: disabled, Single-bit-error correction: n/a",
-    "Generation: disabled, Checking: n/a, Single-bit-error correction: n/a"};
-constexpr const char* kBusMode[16] = {
-    "Conventional PCI",
-    "PCI-X Mode 1, Frequency: 66MHz, Period: 15ns",
-    "PCI-X Mode 1, Frequency: 100MHz, Period: 10ns",
-    "PCI-X Mode 1, Frequency: 133MHz, Period: 7.5ns",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X Mode 1, Frequency: reserved, Period: reserved",
-    "PCI-X 266 (Mode 2), Frequency: reserved, Period: reserved",
-    "PCI-X 266 (Mode 2), Frequency: 66MHz, Period: 15ns",
-    "PCI-X 266 (Mode 2), Frequency: 100MHz, Period: 10ns",
-    "PCI-X 266 (Mode 2), Frequency: 133MHz, Period: 7.5ns",
-    "PCI-X 533 (Mode 2), Frequency: reserved, Period: reserved",
-    "PCI-X 533 (Mode 2), Frequency: 66MHz, Period: 15ns",
-    "PCI-X 533 (Mode 2), Frequency: 100MHz, Period: 10ns",
-    "PCI-X 533 (Mode 2), Frequency: 133MHz, Period: 7.5ns"};
 
 void Head(ReportWriter& w, const char* title) {
     w.Blank();

@@ -1,3 +1,4 @@
+#include "panes/busdevices/RegisterTexts.h"
 #include "panes/busdevices/Reports.h"
 
 #include "platform/Text.h"
@@ -11,22 +12,9 @@ using report::Bit;
 using report::kPowerScale;
 using report::EnabledDisabled;
 using report::YesNo;
+using namespace texts;
 
-constexpr const char* kPortTypes[16] = {"PCI Express Endpoint", "Legacy PCI Express Endpoint", "", "",
-                                        "Root Port", "Switch Upstream Port", "Switch Downstream Port",
-                                        "Express to PCI/PCI-X Bridge", "PCI/PCI-X to Express Bridge",
-                                        "", "", "", "", "", "", ""};
-constexpr const char* kPayload[8] = {"128", "256", "512", "1024", "2048", "4096", "Reserved", "Reserved"};
-constexpr const char* kPhantom[4] = {"No", "MSB of the function number in REQID used for phantom functions",
-                                     "2 MSBs of the function number in REQID used for phantom functions",
-                                     "All bits in the function number in REQID used for phantom functions"};
-constexpr const char* kLatency[8] = {"Less than 64ns",           "64ns to less than 128ns",
-                                     "128ns to less than 256ns", "256ns to less than 512ns",
-                                     "512ns to less than 1us",   "1us to less than 2us",
-                                     "2us to less than 4us",     "More than 4us"};
-constexpr const char* kAspmSupport[4] = {"Reserved", "L0s Entry Supported", "Reserved", "L0s and L1 Supported"};
 constexpr const char* kAspmControl[4] = {"Disabled", "L0s Entry Enabled", "L1 Entry Enabled", "L0s and L1 Enabled"};
-constexpr const char* kIndicator[4] = {"Reserved", "On", "Blink", "Off"};
 
 const char* Speed(std::uint32_t v) { return (v & 0xF) == 1 ? "2.5 Gb/s" : "Reserved"; }
 

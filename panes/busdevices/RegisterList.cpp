@@ -1,6 +1,7 @@
 #include "panes/busdevices/RegisterList.h"
 
 #include "panes/busdevices/ByteReader.h"
+#include "panes/busdevices/RegisterTexts.h"
 #include "panes/busdevices/VmeRegisters.h"
 #include "platform/Text.h"
 
@@ -61,7 +62,6 @@ EXTCAPADR MakeExt(unsigned id, unsigned offset, RegisterTable table, std::size_t
 }
 
 void ListExtended(RegisterList& list, const PciDeviceRecord& r, const std::uint8_t* ext) {
-    static const unsigned kEntryBits[4] = {1, 2, 4, 8};
     static const unsigned kPortPhases[8] = {0, 32, 64, 128, 128, 256, 0, 0};
     static const unsigned kVcDwords[8] = {0, 4, 8, 16, 0, 0, 0, 0};
     const CapWalk walk = WalkExtCapabilities(ext, false, kMaxExtCapAdr);
@@ -74,7 +74,7 @@ void ListExtended(RegisterList& list, const PciDeviceRecord& r, const std::uint8
         if (s.id != 2) continue;
         const std::uint32_t cap1 = ExtDword(ext, s.offset + 4), cap2 = ExtDword(ext, s.offset + 8);
         const std::uint32_t control = ExtDword(ext, s.offset + 0xC) & 0xFFFF;
-        const unsigned bits = kEntryBits[(cap1 >> 10) & 3];
+        const unsigned bits = texts::kEntryBits[(cap1 >> 10) & 3];
         for (unsigned n = 0; n <= (cap1 & 7); ++n) {
             const unsigned group = s.offset + 0x10 + 0xC * n;
             const RegisterTable resource = ExtCapabilityTable(kVcResourceId);
@@ -213,7 +213,10 @@ void FillVmeRegisterList(RegisterList& list, const VmeScanEntry* entry) {
         unsigned size = g.size;
         if (g.list) {
             unsigned n = 0;
-            for (std::uint32_t a = g.first; a <= g.last; a += 4, ++n) offsets += (offsets.empty() ? "" : ",") + Format("%02Xh", a);
+            for (std::uint32_t a = g.first; a <= g.last; a += 4, ++n) {
+                if (!offsets.empty()) offsets += ',';
+                offsets += Format("%02Xh", a);
+            }
             size = n;
         } else {
             offsets = Format("%02Xh...%02Xh", g.first, g.last);

@@ -133,62 +133,74 @@ int ExtBodyLength(std::uint32_t id) {
 
 } // namespace
 
-CapWalk WalkCapabilities(const PciDeviceRecord& record, bool stopAtUnhandled, std::size_t maxCount) {
+namespace {
+
+// The walk both chains share: from first, following next pointers, at most
+// maxCount steps. It ends at a zero pointer or ID, a revisited pointer, a
+// pointer below lowest, or a capability whose bytes pass last; with
+// stopAtUnhandled after an ID whose registers are not captured.
+// extent(offset, id) gives the bytes the capability reads (handled) or
+// minus the bytes of its header (not handled).
+template <typename Header, typename Extent>
+CapWalk Walk(std::uint32_t first, std::uint32_t lowest, std::uint32_t last, std::size_t maxCount,
+             bool stopAtUnhandled, Header header, Extent extent) {
     CapWalk walk;
-    std::bitset<256> visited;
-    std::uint32_t ptr = record.CapabilitiesPointer();
+    std::vector<bool> visited(last + 1, false);
+    std::uint32_t ptr = first;
     while (walk.steps.size() < maxCount) {
         if (ptr == 0) break;
-        if (ptr < 0x40) {
+        if (ptr < lowest) {
             walk.stop = {WalkEnd::IntoHeader, ptr};
             break;
         }
-        if (visited[ptr]) {
-            walk.stop = {WalkEnd::Loop, ptr};
+        if (ptr > last || visited[ptr]) {
+            walk.stop = {ptr > last ? WalkEnd::PastEnd : WalkEnd::Loop, ptr};
             break;
         }
         visited[ptr] = true;
-        const std::uint32_t id = record.Config8(ptr);
+        std::uint32_t id = 0, next = 0;
+        header(ptr, id, next);
         if (id == 0) break;
         walk.steps.push_back({ptr, id});
-        if (ptr + CapExtent(record, ptr, id) - 1 > 0xFF) {
+        const int bytes = extent(ptr, id);
+        const std::uint32_t length = static_cast<std::uint32_t>(bytes < 0 ? -bytes : bytes);
+        if (ptr + length - 1 > last) {
             walk.stop = {WalkEnd::PastEnd, ptr};
             break;
         }
-        if (stopAtUnhandled && CaptureLength(id, record.Layout()) < 0) break;
-        ptr = record.Config8(ptr + 1);
+        if (stopAtUnhandled && bytes < 0) break;
+        ptr = next;
     }
     return walk;
 }
 
+} // namespace
+
+CapWalk WalkCapabilities(const PciDeviceRecord& record, bool stopAtUnhandled, std::size_t maxCount) {
+    return Walk(
+        record.CapabilitiesPointer(), 0x40, 0xFF, maxCount, stopAtUnhandled,
+        [&](std::uint32_t at, std::uint32_t& id, std::uint32_t& next) {
+            id = record.Config8(at);
+            next = record.Config8(at + 1);
+        },
+        [&](std::uint32_t at, std::uint32_t id) {
+            const int bytes = static_cast<int>(CapExtent(record, at, id));
+            return CaptureLength(id, record.Layout()) < 0 ? -bytes : bytes;
+        });
+}
+
 CapWalk WalkExtCapabilities(const std::uint8_t* space, bool stopAtUnhandled, std::size_t maxCount) {
-    CapWalk walk;
-    std::vector<bool> visited(0x1000, false);
-    std::uint32_t ptr = 0x100;
-    while (walk.steps.size() < maxCount) {
-        if (ptr == 0) break;
-        if (ptr < 0x100) {
-            walk.stop = {WalkEnd::IntoHeader, ptr};
-            break;
-        }
-        if (visited[ptr]) {
-            walk.stop = {WalkEnd::Loop, ptr};
-            break;
-        }
-        visited[ptr] = true;
-        const std::uint32_t header = SpaceDword(space, ptr);
-        const std::uint32_t id = header & 0xFFFF;
-        if (id == 0) break;
-        walk.steps.push_back({ptr, id});
-        const int body = ExtBodyLength(id);
-        if (ptr + 4 + static_cast<std::uint32_t>(body < 0 ? 0 : body) - 1 > 0xFFF) {
-            walk.stop = {WalkEnd::PastEnd, ptr};
-            break;
-        }
-        if (stopAtUnhandled && body < 0) break;
-        ptr = header >> 20;
-    }
-    return walk;
+    return Walk(
+        0x100, 0x100, 0xFFF, maxCount, stopAtUnhandled,
+        [&](std::uint32_t at, std::uint32_t& id, std::uint32_t& next) {
+            const std::uint32_t header = SpaceDword(space, at);
+            id = header & 0xFFFF;
+            next = header >> 20;
+        },
+        [&](std::uint32_t, std::uint32_t id) {
+            const int body = ExtBodyLength(id);
+            return body < 0 ? -4 : 4 + body;
+        });
 }
 
 std::unique_ptr<ExtCapList> BuildExtCapList(const std::uint8_t* record) {

@@ -133,8 +133,10 @@ bool ScanSession::UpdateCapabilityRecord(const std::uint8_t* data, std::size_t s
 }
 
 std::vector<std::uint8_t> ScanSession::SaveScanFile(const std::vector<const PciDeviceRecord*>& order) const {
-    std::vector<std::uint8_t> out(kHeaderTextSize, 0);
-    std::memcpy(out.data(), kHeaderTexts[2], std::strlen(kHeaderTexts[2]));
+    std::vector<std::uint8_t> out;
+    out.reserve(kHeaderTextSize + 16 + scanData.size() + extRecords.size() * kExtRecordSize);
+    for (std::size_t i = 0; i < kHeaderTextSize; ++i)
+        out.push_back(i < std::strlen(kHeaderTexts[2]) ? static_cast<std::uint8_t>(kHeaderTexts[2][i]) : 0);
     AppendLe32(out, exerciser);
     AppendLe32(out, busKind);
     AppendLe32(out, static_cast<std::uint32_t>(scanData.size()));

@@ -5,6 +5,7 @@
 
 #include "ScanTestSupport.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>

@@ -57,7 +57,9 @@ TEST(HostScan, CapturedFunctionsKeepTheirBytes) {
         const PciDeviceRecord& r = *session.functions[i];
         const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(config.size(), 256));
         for (unsigned reg = 0; reg < limit; ++reg)
-            if ((config[0x0E] & 0x3F) <= 2) EXPECT_EQ(r.Config8(reg), config[reg]) << functions[i] << " " << reg;
+            if ((config[0x0E] & 0x3F) <= 2) {
+                EXPECT_EQ(r.Config8(reg), config[reg]) << functions[i] << " " << reg;
+            }
         // Reports of every captured function.
         RecordingSink info, layout;
         const ReportContext context{test::kNameFolder, 0};

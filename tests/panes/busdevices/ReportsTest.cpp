@@ -56,7 +56,9 @@ TEST(Reports, EveryVmeFixtureMatchesItsGolden) {
         ShowVmeHeaderLayout(p.layout, &f.entry, Context());
         test::ExpectGolden(f.name, Dump(p));
         for (const auto& l : p.layout.Lines())
-            if (!l.text.empty() && l.colour == kPageColour) EXPECT_EQ(l.text.size(), 99u) << f.name << ": " << l.text;
+            if (!l.text.empty() && l.colour == kPageColour) {
+                EXPECT_EQ(l.text.size(), 99u) << f.name << ": " << l.text;
+            }
     }
 }
 

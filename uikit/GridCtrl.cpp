@@ -162,7 +162,7 @@ void GridCtrl::SetUniformRowHeight(bool uniform)
     RedrawAll();
 }
 
-int GridCtrl::SetRowHeight(std::int32_t row, int height)
+int GridCtrl::SetRowHeight(std::int32_t row, int height, bool redraw)
 {
     if (row < -2 || row >= rows_.Count() || height < 0)
         return 1;
@@ -172,8 +172,10 @@ int GridCtrl::SetRowHeight(std::int32_t row, int height)
         rows_.SetDefaultSize(height);
     else
         rows_.SetUnitSize(row, height);
-    UpdateScrollBars();
-    RedrawAll();
+    if (redraw) {
+        UpdateScrollBars();
+        RedrawAll();
+    }
     return 0;
 }
 

@@ -60,7 +60,8 @@ public:
     int GetDefRowHeight() const { return rows_.DefaultSize(); }
     void SetDefColWidth(int width);
     void SetUniformRowHeight(bool uniform);
-    int SetRowHeight(std::int32_t row, int height);
+    // With redraw false, many rows can be set and the view redrawn once.
+    int SetRowHeight(std::int32_t row, int height, bool redraw = true);
     // One pass over a run of rows; with keepHidden, hidden rows stay hidden.
     int SetRowHeights(std::int32_t first, std::int32_t count, int height, bool keepHidden = false);
     int GetRowHeight(std::int32_t row) const;

@@ -190,6 +190,24 @@ private:
         std::int32_t row1, row2;
     };
 
+    // One axis as the layout sees it: rows with the top heading, or columns
+    // with the side heading.
+    struct AxisView {
+        const grid::CGridAxis* axis;
+        int headings;
+        const int* headingSizes; // [0] for -1, [1] for -2
+        int lock;
+        std::int32_t first;
+        int headingTotal;
+        int length;
+    };
+    AxisView RowView() const;
+    AxisView ColView() const;
+    static bool SpanOf(const AxisView& view, std::int32_t index, int* pos, int* size);
+    static std::int32_t MaxFirstOf(const AxisView& view);
+    static std::int32_t FitFirstOf(const AxisView& view, std::int32_t target);
+    static std::int32_t StepShown(const grid::CGridAxis& axis, std::int32_t from, int steps);
+
     int SideWidth() const;
     int TopHeight() const;
     int DataTop() const;

@@ -250,12 +250,16 @@ void CPCGrid::DrawGlyphs(QPainter* p, std::int32_t row, int T, int H)
         case 1: through(x0 + h + 1); branch(x0 + h + 1); break;
         case 2:
         case 3:
+        case 6:
+        case 7:
+            // A box on the line; 2 and 3 continue below it, 3 and 7 are open.
             box();
             p->setPen(glyphPen);
             p->drawLine(x0 + h + 1, T, x0 + h + 1, boxTop);
-            p->drawLine(x0 + h + 1, boxBottom, x0 + h + 1, B + G + 1);
+            if (code == 2 || code == 3)
+                p->drawLine(x0 + h + 1, boxBottom, x0 + h + 1, B + G + 1);
             branch(x0 + U + 1);
-            if (code == 2) {
+            if (code == 2 || code == 6) {
                 plus();
             } else {
                 minus();
@@ -271,20 +275,6 @@ void CPCGrid::DrawGlyphs(QPainter* p, std::int32_t row, int T, int H)
             }
             break;
         case 5: ell(x0 + h + 1); break;
-        case 6:
-        case 7:
-            box();
-            p->setPen(glyphPen);
-            p->drawLine(x0 + h + 1, T, x0 + h + 1, boxTop);
-            branch(x0 + U + 1);
-            if (code == 6) {
-                plus();
-            } else {
-                minus();
-                p->setPen(glyphPen);
-                p->drawLine(x0 + 2 * U + 1, M, x0 + 2 * U + 1, B + G + 1);
-            }
-            break;
         case 8: through(x0 + h + 1); ell(x0 + 2 * U + 1); break;
         case 9: through(x0 + 2 * U + 1); branch(x0 + 2 * U + 1); break;
         case 10: ell(x0 + 2 * U + 1); break;

@@ -162,6 +162,13 @@ void GridCtrl::SetUniformRowHeight(bool uniform)
     RedrawAll();
 }
 
+void GridCtrl::SetUniformColWidth(bool uniform)
+{
+    cols_.SetUniform(uniform);
+    UpdateScrollBars();
+    RedrawAll();
+}
+
 int GridCtrl::SetRowHeight(std::int32_t row, int height, bool redraw)
 {
     if (row < -2 || row >= rows_.Count() || height < 0)
@@ -202,6 +209,8 @@ int GridCtrl::SetColWidth(int col, int width)
         return 1;
     if (col < 0)
         sideWidths_[-col - 1] = width;
+    else if (cols_.IsUniform())
+        cols_.SetDefaultSize(width);
     else
         cols_.SetUnitSize(col, width);
     UpdateScrollBars();

@@ -60,6 +60,8 @@ public:
     int GetDefRowHeight() const { return rows_.DefaultSize(); }
     void SetDefColWidth(int width);
     void SetUniformRowHeight(bool uniform);
+    // On: every column is the default width and per-column widths are dropped.
+    void SetUniformColWidth(bool uniform);
     // With redraw false, many rows can be set and the view redrawn once.
     int SetRowHeight(std::int32_t row, int height, bool redraw = true);
     // One pass over a run of rows; with keepHidden, hidden rows stay hidden.

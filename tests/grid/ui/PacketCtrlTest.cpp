@@ -560,3 +560,58 @@ TEST(PacketCtrl, MemorySourceCellsAndWidths)
 }
 
 } // namespace
+
+namespace {
+
+class RightRecorder : public Recorder {
+public:
+    void OnRightButton(int col, std::int32_t row, int pressed, const QRect&, const QPoint&, int) override
+    {
+        if (pressed)
+            rights.push_back({col, row});
+    }
+    std::vector<std::pair<int, std::int32_t>> rights;
+};
+
+TEST(PacketCtrlInput, RightClickMovesByTheCellStyle)
+{
+    FixedSource source(5, 3, 150);
+    RightRecorder ctrl;
+    const int index = ctrl.RegisterDataSource(&source);
+    ctrl.SelectDataSource(index);
+    ctrl.CreateControl(QRect(0, 0, 640, 400));
+    ctrl.LoadFromDataSource(index);
+    ctrl.show();
+    Settle();
+    source.setup = [](int col, std::int32_t row, CPCCell* cell) { cell->SetCellTypeEx(static_cast<std::uint32_t>(col) << 29); };
+    ctrl.MoveToCell(0, 0);
+    struct Case {
+        int col;
+        std::int32_t row;
+        int expectCol;
+        std::int32_t expectRow;
+    };
+    // Style 0 moves to the cell, 1 to its column, 2 to its row.
+    const Case cases[] = {{0, 3, 0, 3}, {1, 1, 1, 3}, {2, 2, 1, 2}};
+    for (const Case& c : cases) {
+        QRect rect;
+        ASSERT_EQ(ctrl.GetCellRect(c.col, c.row, &rect), 0);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(rect.center()), ctrl.GridWindow()->mapToGlobal(QPointF(rect.center())),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(ctrl.GridWindow(), &press);
+        EXPECT_EQ(ctrl.Info()->currentCol, c.expectCol) << c.col;
+        EXPECT_EQ(ctrl.Info()->currentRow, c.expectRow) << c.col;
+    }
+    // Style 3 leaves the current cell but still notifies.
+    source.setup = [](int, std::int32_t, CPCCell* cell) { cell->SetCellTypeEx(3u << 29); };
+    QRect rect;
+    ctrl.GetCellRect(0, 4, &rect);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(rect.center()), ctrl.GridWindow()->mapToGlobal(QPointF(rect.center())),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(ctrl.GridWindow(), &press);
+    EXPECT_EQ(ctrl.Info()->currentRow, 2);
+    ASSERT_FALSE(ctrl.rights.empty());
+    EXPECT_EQ(ctrl.rights.back(), std::make_pair(0, std::int32_t{4}));
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -612,6 +613,41 @@ TEST(PacketCtrlInput, RightClickMovesByTheCellStyle)
     EXPECT_EQ(ctrl.Info()->currentRow, 2);
     ASSERT_FALSE(ctrl.rights.empty());
     EXPECT_EQ(ctrl.rights.back(), std::make_pair(0, std::int32_t{4}));
+}
+
+} // namespace
+
+namespace {
+
+void Wait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(PacketCtrlInput, DraggingBelowTheCellsScrollsUntilRelease)
+{
+    Fixture f(200, 2, 200);
+    QRect first;
+    ASSERT_EQ(f.ctrl.GetCellRect(0, 0, &first), 0);
+    Mouse(f.Window(), QEvent::MouseButtonPress, first.center());
+    QRect third;
+    f.ctrl.GetCellRect(0, 2, &third);
+    Mouse(f.Window(), QEvent::MouseMove, third.center());
+    EXPECT_EQ(f.ctrl.Info()->currentRow, 2);
+    // Far below with power 2: (150 / 48 + 1)^2 = 16 rows a pass.
+    ASSERT_EQ(f.ctrl.SetDragScrollPower(2), 0);
+    const QPoint below(first.center().x(), f.Window()->height() + 150);
+    Mouse(f.Window(), QEvent::MouseMove, below);
+    Wait(300);
+    const std::int32_t reached = f.ctrl.Info()->currentRow;
+    EXPECT_GT(reached, 2);
+    EXPECT_GT(f.ctrl.Info()->firstRow, 0);
+    Mouse(f.Window(), QEvent::MouseButtonRelease, below, Qt::NoButton);
+    Wait(450);
+    EXPECT_EQ(f.ctrl.Info()->currentRow, reached);
 }
 
 } // namespace

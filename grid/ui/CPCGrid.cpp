@@ -247,6 +247,14 @@ void CPCGrid::PaintCells(QPainter* p, const QRegion& region)
             in.lastVisibleRow = row;
             break;
         }
+        // Below the last row the source may have more to give.
+        if (row == count - 1 && y < in.areaHeight && !offering_) {
+            offering_ = true;
+            const bool added = ctrl_->OfferRowsPastEnd(1) > 0;
+            offering_ = false;
+            if (added)
+                update(QRect(0, y, in.areaWidth, in.areaHeight - y));
+        }
     }
     if (y < in.areaHeight)
         p->fillRect(QRect(0, y, in.areaWidth, in.areaHeight - y), background);

@@ -66,6 +66,7 @@ private:
     bool buttonDown_ = false;
     bool cellCapture_ = false;
     bool focus_ = false;
+    bool offering_ = false;
     QPoint dragPoint_;
     QTimer* dragTimer_ = nullptr;
 };

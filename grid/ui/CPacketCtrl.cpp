@@ -885,12 +885,7 @@ int CPacketCtrl::MoveToRow(std::int32_t row)
     CPCGridInfo& in = *info_;
     const std::int32_t count = GetRowCount();
     if (row >= count) {
-        std::int32_t found = 0;
-        in.source->OnEndOfRows(count, row - count + 1, &found);
-        if (found > 0) {
-            const std::int32_t rows = in.source->GetRowCount();
-            ResizeRows(rows >= 0 ? rows : count + found, -1, false, true);
-        }
+        OfferRowsPastEnd(row - count + 1);
         const std::int32_t last = GetRowCount() - 1;
         if (row > last) {
             if (in.targetRow == last)
@@ -909,6 +904,22 @@ int CPacketCtrl::MoveToRow(std::int32_t row)
     FitFirstRow();
     ApplyMove();
     return 0;
+}
+
+std::int32_t CPacketCtrl::OfferRowsPastEnd(std::int32_t rowsPast)
+{
+    CPCGridInfo& in = *info_;
+    const std::int32_t count = GetRowCount();
+    std::int32_t found = 0;
+    in.source->OnEndOfRows(count, rowsPast, &found);
+    if (found <= 0)
+        return 0;
+    const std::int32_t rows = in.source->GetRowCount();
+    const std::int32_t target = rows >= 0 ? rows : count + found;
+    if (target <= count)
+        return 0;
+    ResizeRows(target, -1, false, true);
+    return target - count;
 }
 
 std::int32_t CPacketCtrl::PageRows(std::int32_t from, int direction) const

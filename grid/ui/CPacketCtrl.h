@@ -154,6 +154,9 @@ public:
     int ScrollRows(int step);
     int SetFirstColumn(int col);
     int SetFirstRow(std::int32_t row);
+    // Tells the source a move or the painter went rowsPast rows beyond the
+    // last row; rows it adds are taken on. Returns the number added.
+    std::int32_t OfferRowsPastEnd(std::int32_t rowsPast);
     void FitFirstColumn();
     void FitFirstRow();
     void ApplyMove();

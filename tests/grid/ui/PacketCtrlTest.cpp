@@ -651,3 +651,44 @@ TEST(PacketCtrlInput, DraggingBelowTheCellsScrollsUntilRelease)
 }
 
 } // namespace
+
+namespace {
+
+// Gives five more rows each time a move or the painter goes past the end, up to 40.
+class GrowingSource : public FixedSource {
+public:
+    GrowingSource() : FixedSource(3, 2, 150) {}
+    std::int32_t GetRowCount() override { return rows; }
+    int GetRowColumnCount(std::int32_t row) override { return row >= 0 && row < rows ? 2 : 0; }
+    int OnEndOfRows(std::int32_t count, std::int32_t past, std::int32_t* found) override
+    {
+        ++asked;
+        *found = rows < 40 ? 5 : 0;
+        rows = std::min(rows + 5, 40);
+        return 0;
+    }
+    std::int32_t rows = 3;
+    int asked = 0;
+};
+
+TEST(PacketCtrlInput, RowsPastTheEndAreOfferedToTheSource)
+{
+    GrowingSource source;
+    CPacketCtrl ctrl;
+    const int index = ctrl.RegisterDataSource(&source);
+    ctrl.SelectDataSource(index);
+    ctrl.CreateControl(QRect(0, 0, 640, 400));
+    ctrl.LoadFromDataSource(index);
+    ctrl.show();
+    Settle();
+    // The painter asked until the window was full: 8 rows of 48 pixels fit.
+    EXPECT_GT(source.asked, 0);
+    EXPECT_GE(ctrl.GetRowCount(), 9);
+    EXPECT_LT(ctrl.GetRowCount(), 40);
+    const std::int32_t before = ctrl.GetRowCount();
+    EXPECT_EQ(ctrl.MoveToRow(before + 2), 0);
+    EXPECT_EQ(ctrl.GetRowCount(), before + 5);
+    EXPECT_EQ(ctrl.Info()->currentRow, before + 2);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "uikit/GridBitmaps.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -59,6 +60,26 @@ int CPacketCtrl::CreateControl(const QRect& rect)
     OnGridCreated();
     info_->created = 1;
     RecalcLayout();
+    return 1;
+}
+
+int CPacketCtrl::AttachToDialogItem(QWidget* item)
+{
+    QWidget* parent = item ? item->parentWidget() : nullptr;
+    if (!parent)
+        return 0;
+    setParent(parent);
+    if (QLayout* layout = parent->layout(); layout && layout->indexOf(item) >= 0)
+        delete layout->replaceWidget(item, this);
+    else
+        setGeometry(item->geometry());
+    item->hide();
+    dialogFont_ = parent->font();
+    info_->defaultFont = &dialogFont_;
+    OnGridCreated();
+    info_->created = 1;
+    RecalcLayout();
+    show();
     return 1;
 }
 
@@ -766,6 +787,8 @@ int CPacketCtrl::SetDefaultFont(const QFont* font)
     info_->defaultFont = font;
     return 0;
 }
+
+int CPacketCtrl::SetDoubleBuffering(int mode) { return grid_->SetDoubleBuffering(mode); }
 
 int CPacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect, QPoint* point)
 {

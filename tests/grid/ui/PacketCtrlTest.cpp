@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -689,6 +690,31 @@ TEST(PacketCtrlInput, RowsPastTheEndAreOfferedToTheSource)
     EXPECT_EQ(ctrl.MoveToRow(before + 2), 0);
     EXPECT_EQ(ctrl.GetRowCount(), before + 5);
     EXPECT_EQ(ctrl.Info()->currentRow, before + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PacketCtrlInput, AttachTakesThePlaceholdersSlotAndFont)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* placeholder = new QWidget;
+    layout->addWidget(placeholder);
+    QFont font = dialog.font();
+    font.setPointSize(17);
+    dialog.setFont(font);
+    auto* ctrl = new CPacketCtrl;
+    EXPECT_EQ(ctrl->AttachToDialogItem(nullptr), 0);
+    ASSERT_EQ(ctrl->AttachToDialogItem(placeholder), 1);
+    EXPECT_EQ(ctrl->parentWidget(), &dialog);
+    EXPECT_GE(layout->indexOf(ctrl), 0);
+    EXPECT_LT(layout->indexOf(placeholder), 0);
+    ASSERT_NE(ctrl->DefaultFont(), nullptr);
+    EXPECT_EQ(ctrl->DefaultFont()->pointSize(), 17);
+    EXPECT_EQ(ctrl->Info()->created, 1);
+    delete placeholder;
 }
 
 } // namespace

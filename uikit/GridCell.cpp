@@ -57,6 +57,7 @@ void GridCell::AddInfoFrom(const GridCell& s)
     if (f & kCellType) cellType_ = s.cellType_;
     if (f & kCellTypeEx) cellTypeEx_ = s.cellTypeEx_;
     if (f & kFont) font_ = s.font_;
+    if (f & kBitmap) bitmap_ = s.bitmap_;
     if (f & kParam) param_ = s.param_;
     if (f & kReadOnly) readOnly_ = s.readOnly_;
     if (f & kBorder) border_ = s.border_;

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 #include <cstdint>
@@ -15,15 +16,19 @@ namespace uikit {
 
 class GridCell {
 public:
+    // Property bits; program cell types read them (the grid's own bit
+    // 0x40000000 is free for a program's use, e.g. lines at the left edge).
     enum : std::uint32_t {
-        kText = 0x1, kNumber = 0x2, kTextColor = 0x4, kBackColor = 0x8, kAlignment = 0x10, kCellType = 0x20,
-        kCellTypeEx = 0x40, kFont = 0x80, kParam = 0x100, kReadOnly = 0x200, kLabel = 0x400, kBorder = 0x800,
-        kHTextColor = 0x1000, kHBackColor = 0x2000,
+        kText = 0x1, kNumber = 0x2, kLabel = 0x4, kParam = 0x10, kCellType = 0x20, kCellTypeEx = 0x40,
+        kTextColor = 0x80, kBackColor = 0x100, kHTextColor = 0x200, kHBackColor = 0x400, kBorder = 0x800,
+        kFont = 0x2000, kBitmap = 0x4000, kAlignment = 0x8000, kReadOnly = 0x4000000, kGridOwn = 0x40000000,
     };
 
     void ClearAll() { *this = GridCell(); }
     std::uint32_t GetPropertyFlags() const { return flags_; }
     bool IsPropertySet(std::uint32_t mask) const { return (flags_ & mask) != 0; }
+    // Sets or clears property bits without values (kGridOwn, mostly).
+    void SetPropertyFlags(std::uint32_t flags) { flags_ = flags; }
 
     void SetText(const QString& text) { text_ = text; flags_ = (flags_ | kText) & ~kNumber; }
     QString GetText() const;
@@ -48,6 +53,8 @@ public:
     std::uint32_t GetCellTypeEx() const { return IsPropertySet(kCellTypeEx) ? cellTypeEx_ : 0; }
     void SetFont(const QFont& font) { font_ = font; flags_ |= kFont; }
     const QFont* GetFont() const { return IsPropertySet(kFont) ? &font_ : nullptr; }
+    void SetBitmap(const QPixmap& bitmap) { bitmap_ = bitmap; flags_ |= kBitmap; }
+    const QPixmap* GetBitmap() const { return IsPropertySet(kBitmap) ? &bitmap_ : nullptr; }
     void SetParam(long long param) { param_ = param; flags_ |= kParam; }
     long long GetParam() const { return param_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; flags_ |= kReadOnly; }
@@ -70,6 +77,7 @@ private:
     int cellType_ = 0;
     std::uint32_t cellTypeEx_ = 0;
     QFont font_;
+    QPixmap bitmap_;
     long long param_ = 0;
     bool readOnly_ = false;
     int border_ = 3;

@@ -16,7 +16,11 @@ void GridCellType::DrawPlain(QPainter* painter, const QRect& rect, GridCell* cel
     if (const QFont* font = cell->GetFont())
         painter->setFont(*font);
     painter->setPen(selected ? cell->GetHTextColor() : cell->GetTextColor());
-    const QRect inner = textRect.adjusted(GridCtrl::kCellMargin, 0, -GridCtrl::kCellMargin, 0);
+    QRect inner = textRect.adjusted(GridCtrl::kCellMargin, 0, -GridCtrl::kCellMargin, 0);
+    if (const QPixmap* bitmap = cell->GetBitmap()) {
+        painter->drawPixmap(inner.left(), inner.top() + (inner.height() - bitmap->height()) / 2, *bitmap);
+        inner.setLeft(inner.left() + bitmap->width() + 2);
+    }
     painter->drawText(inner, cell->GetAlignment() | Qt::TextSingleLine, cell->GetText());
     const int border = cell->GetBorder();
     if (border) {
@@ -36,7 +40,8 @@ void GridCellType::OnDraw(QPainter* painter, const QRect& rect, int col, std::in
 QSize GridCellType::GetBestSize(const QFontMetrics& metrics, GridCell* cell)
 {
     const QFontMetrics own = cell->GetFont() ? QFontMetrics(*cell->GetFont()) : metrics;
-    return QSize(own.horizontalAdvance(cell->GetText()) + 2 * GridCtrl::kCellMargin, own.height() + 2);
+    const int bitmap = cell->GetBitmap() ? cell->GetBitmap()->width() + 2 : 0;
+    return QSize(own.horizontalAdvance(cell->GetText()) + bitmap + 2 * GridCtrl::kCellMargin, own.height() + 2);
 }
 
 int GridCellType::ButtonWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }

@@ -162,7 +162,14 @@ void GridCtrl::SetUniformRowHeight(bool uniform)
     RedrawAll();
 }
 
-int GridCtrl::SetRowHeight(std::int32_t row, int height)
+void GridCtrl::SetUniformColWidth(bool uniform)
+{
+    cols_.SetUniform(uniform);
+    UpdateScrollBars();
+    RedrawAll();
+}
+
+int GridCtrl::SetRowHeight(std::int32_t row, int height, bool redraw)
 {
     if (row < -2 || row >= rows_.Count() || height < 0)
         return 1;
@@ -172,8 +179,10 @@ int GridCtrl::SetRowHeight(std::int32_t row, int height)
         rows_.SetDefaultSize(height);
     else
         rows_.SetUnitSize(row, height);
-    UpdateScrollBars();
-    RedrawAll();
+    if (redraw) {
+        UpdateScrollBars();
+        RedrawAll();
+    }
     return 0;
 }
 
@@ -200,6 +209,8 @@ int GridCtrl::SetColWidth(int col, int width)
         return 1;
     if (col < 0)
         sideWidths_[-col - 1] = width;
+    else if (cols_.IsUniform())
+        cols_.SetDefaultSize(width);
     else
         cols_.SetUnitSize(col, width);
     UpdateScrollBars();
@@ -413,55 +424,43 @@ int GridCtrl::DataLeft() const { return SideWidth() + static_cast<int>(cols_.Off
 int GridCtrl::ScrollHeight() const { return std::max(0, viewport()->height() - DataTop()); }
 int GridCtrl::ScrollWidth() const { return std::max(0, viewport()->width() - DataLeft()); }
 
-bool GridCtrl::RowSpan(std::int32_t row, int* y, int* h) const
+GridCtrl::AxisView GridCtrl::RowView() const
 {
-    if (row < 0) {
-        if (row < -2 || -row > headingRows_)
+    return {&rows_, headingRows_, headingHeights_, lockRows_, topRow_, TopHeight(), viewport()->height()};
+}
+
+GridCtrl::AxisView GridCtrl::ColView() const
+{
+    return {&cols_, sideCols_, sideWidths_, lockCols_, leftCol_, SideWidth(), viewport()->width()};
+}
+
+bool GridCtrl::SpanOf(const AxisView& v, std::int32_t index, int* pos, int* size)
+{
+    if (index < 0) {
+        if (index < -2 || -index > v.headings)
             return false;
-        *y = row == -2 || headingRows_ == 1 ? 0 : headingHeights_[1];
-        *h = headingHeights_[-row - 1];
+        *pos = index == -2 || v.headings == 1 ? 0 : v.headingSizes[1];
+        *size = v.headingSizes[-index - 1];
         return true;
     }
-    if (row >= rows_.Count())
+    if (index >= v.axis->Count())
         return false;
-    *h = rows_.Size(row);
-    if (row < lockRows_) {
-        *y = TopHeight() + static_cast<int>(rows_.Offset(row));
+    *size = v.axis->Size(index);
+    if (index < v.lock) {
+        *pos = v.headingTotal + static_cast<int>(v.axis->Offset(index));
         return true;
     }
-    if (row < topRow_)
+    if (index < v.first)
         return false;
-    const std::int64_t y64 = DataTop() + rows_.Offset(row) - rows_.Offset(topRow_);
-    if (y64 > viewport()->height())
+    const std::int64_t at = v.headingTotal + v.axis->Offset(v.lock) + v.axis->Offset(index) - v.axis->Offset(v.first);
+    if (at > v.length)
         return false;
-    *y = static_cast<int>(y64);
+    *pos = static_cast<int>(at);
     return true;
 }
 
-bool GridCtrl::ColSpan(int col, int* x, int* w) const
-{
-    if (col < 0) {
-        if (col < -2 || -col > sideCols_)
-            return false;
-        *x = col == -2 || sideCols_ == 1 ? 0 : sideWidths_[1];
-        *w = sideWidths_[-col - 1];
-        return true;
-    }
-    if (col >= cols_.Count())
-        return false;
-    *w = cols_.Size(col);
-    if (col < lockCols_) {
-        *x = SideWidth() + static_cast<int>(cols_.Offset(col));
-        return true;
-    }
-    if (col < leftCol_)
-        return false;
-    const std::int64_t x64 = DataLeft() + cols_.Offset(col) - cols_.Offset(leftCol_);
-    if (x64 > viewport()->width())
-        return false;
-    *x = static_cast<int>(x64);
-    return true;
-}
+bool GridCtrl::RowSpan(std::int32_t row, int* y, int* h) const { return SpanOf(RowView(), row, y, h); }
+bool GridCtrl::ColSpan(int col, int* x, int* w) const { return SpanOf(ColView(), col, x, w); }
 
 std::vector<GridCtrl::Span> GridCtrl::VisibleCols() const
 {
@@ -563,100 +562,63 @@ std::int32_t GridCtrl::GetBottomRow() const
     return std::min(row, rows_.Count() - 1);
 }
 
-std::int32_t GridCtrl::MaxTopRow() const
+std::int32_t GridCtrl::MaxFirstOf(const AxisView& v)
 {
-    const std::int32_t count = rows_.Count();
-    if (count <= lockRows_)
-        return lockRows_;
-    const std::int64_t room = ScrollHeight();
-    const std::int64_t end = rows_.Total();
-    const std::int64_t from = end - room;
-    if (from <= rows_.Offset(lockRows_))
-        return lockRows_;
+    const grid::CGridAxis& axis = *v.axis;
+    if (axis.Count() <= v.lock)
+        return v.lock;
+    const std::int64_t room = std::max<std::int64_t>(0, v.length - v.headingTotal - axis.Offset(v.lock));
+    const std::int64_t from = axis.Total() - room;
+    if (from <= axis.Offset(v.lock))
+        return v.lock;
     std::int64_t start = 0;
-    std::int32_t row = rows_.ItemAt(from, &start);
+    std::int32_t first = axis.ItemAt(from, &start);
     if (start < from)
-        ++row;
-    const std::int32_t shown = rows_.NextShown(row, 1);
-    return shown >= 0 ? shown : std::max<std::int32_t>(lockRows_, rows_.NextShown(count - 1, -1));
+        ++first;
+    const std::int32_t shown = axis.NextShown(first, 1);
+    return shown >= 0 ? shown : std::max<std::int32_t>(v.lock, axis.NextShown(axis.Count() - 1, -1));
 }
 
-int GridCtrl::MaxLeftCol() const
+std::int32_t GridCtrl::FitFirstOf(const AxisView& v, std::int32_t target)
 {
-    const int count = cols_.Count();
-    if (count <= lockCols_)
-        return lockCols_;
-    const std::int64_t from = cols_.Total() - ScrollWidth();
-    if (from <= cols_.Offset(lockCols_))
-        return lockCols_;
+    const grid::CGridAxis& axis = *v.axis;
+    if (target < v.lock)
+        return v.first;
+    if (target < v.first)
+        return target;
+    const std::int64_t room = std::max<std::int64_t>(0, v.length - v.headingTotal - axis.Offset(v.lock));
+    const std::int64_t end = axis.Offset(target) + axis.Size(target);
+    if (end - axis.Offset(v.first) <= room)
+        return v.first;
     std::int64_t start = 0;
-    std::int32_t col = cols_.ItemAt(from, &start);
-    if (start < from)
-        ++col;
-    const std::int32_t shown = cols_.NextShown(col, 1);
-    return shown >= 0 ? shown : lockCols_;
+    std::int32_t first = axis.ItemAt(end - room, &start);
+    if (start < end - room)
+        ++first;
+    first = std::min(first, target);
+    const std::int32_t shown = axis.NextShown(first, 1);
+    return std::min(shown >= 0 ? shown : target, MaxFirstOf(v));
 }
 
-std::int32_t GridCtrl::FitTop(std::int32_t row) const
-{
-    if (row < lockRows_)
-        return topRow_;
-    if (row < topRow_)
-        return row;
-    const std::int64_t bottom = rows_.Offset(row) + rows_.Size(row);
-    if (bottom - rows_.Offset(topRow_) <= ScrollHeight())
-        return topRow_;
-    std::int64_t start = 0;
-    std::int32_t top = rows_.ItemAt(bottom - ScrollHeight(), &start);
-    if (start < bottom - ScrollHeight())
-        ++top;
-    top = std::min(top, row);
-    const std::int32_t shown = rows_.NextShown(top, 1);
-    return std::min(shown >= 0 ? shown : row, MaxTopRow());
-}
+std::int32_t GridCtrl::MaxTopRow() const { return MaxFirstOf(RowView()); }
+int GridCtrl::MaxLeftCol() const { return MaxFirstOf(ColView()); }
+std::int32_t GridCtrl::FitTop(std::int32_t row) const { return FitFirstOf(RowView(), row); }
+int GridCtrl::FitLeft(int col) const { return FitFirstOf(ColView(), col); }
 
-int GridCtrl::FitLeft(int col) const
+std::int32_t GridCtrl::StepShown(const grid::CGridAxis& axis, std::int32_t from, int steps)
 {
-    if (col < lockCols_)
-        return leftCol_;
-    if (col < leftCol_)
-        return col;
-    const std::int64_t right = cols_.Offset(col) + cols_.Size(col);
-    if (right - cols_.Offset(leftCol_) <= ScrollWidth())
-        return leftCol_;
-    std::int64_t start = 0;
-    std::int32_t left = cols_.ItemAt(right - ScrollWidth(), &start);
-    if (start < right - ScrollWidth())
-        ++left;
-    left = std::min(left, col);
-    return std::min(left, MaxLeftCol());
-}
-
-std::int32_t GridCtrl::StepShownRow(std::int32_t from, int steps) const
-{
-    std::int32_t row = from;
+    std::int32_t at = from;
     const int direction = steps < 0 ? -1 : 1;
     for (int i = 0; i < std::abs(steps); ++i) {
-        const std::int32_t next = rows_.NextShown(static_cast<std::int64_t>(row) + direction, direction);
+        const std::int32_t next = axis.NextShown(static_cast<std::int64_t>(at) + direction, direction);
         if (next < 0)
             break;
-        row = next;
+        at = next;
     }
-    return row;
+    return at;
 }
 
-int GridCtrl::StepShownCol(int from, int steps) const
-{
-    int col = from;
-    const int direction = steps < 0 ? -1 : 1;
-    for (int i = 0; i < std::abs(steps); ++i) {
-        const std::int32_t next = cols_.NextShown(static_cast<std::int64_t>(col) + direction, direction);
-        if (next < 0)
-            break;
-        col = next;
-    }
-    return col;
-}
+std::int32_t GridCtrl::StepShownRow(std::int32_t from, int steps) const { return StepShown(rows_, from, steps); }
+int GridCtrl::StepShownCol(int from, int steps) const { return StepShown(cols_, from, steps); }
 
 // ---- moving -----------------------------------------------------------------
 

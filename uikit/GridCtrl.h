@@ -60,7 +60,10 @@ public:
     int GetDefRowHeight() const { return rows_.DefaultSize(); }
     void SetDefColWidth(int width);
     void SetUniformRowHeight(bool uniform);
-    int SetRowHeight(std::int32_t row, int height);
+    // On: every column is the default width and per-column widths are dropped.
+    void SetUniformColWidth(bool uniform);
+    // With redraw false, many rows can be set and the view redrawn once.
+    int SetRowHeight(std::int32_t row, int height, bool redraw = true);
     // One pass over a run of rows; with keepHidden, hidden rows stay hidden.
     int SetRowHeights(std::int32_t first, std::int32_t count, int height, bool keepHidden = false);
     int GetRowHeight(std::int32_t row) const;
@@ -188,6 +191,24 @@ private:
         int col1, col2;
         std::int32_t row1, row2;
     };
+
+    // One axis as the layout sees it: rows with the top heading, or columns
+    // with the side heading.
+    struct AxisView {
+        const grid::CGridAxis* axis;
+        int headings;
+        const int* headingSizes; // [0] for -1, [1] for -2
+        int lock;
+        std::int32_t first;
+        int headingTotal;
+        int length;
+    };
+    AxisView RowView() const;
+    AxisView ColView() const;
+    static bool SpanOf(const AxisView& view, std::int32_t index, int* pos, int* size);
+    static std::int32_t MaxFirstOf(const AxisView& view);
+    static std::int32_t FitFirstOf(const AxisView& view, std::int32_t target);
+    static std::int32_t StepShown(const grid::CGridAxis& axis, std::int32_t from, int steps);
 
     int SideWidth() const;
     int TopHeight() const;

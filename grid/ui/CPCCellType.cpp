@@ -215,6 +215,26 @@ void CPCCellType::OnPrint(QPainter* painter, const QRect& rect, int col, std::in
     printing_ = was;
 }
 
+QRect CPCCellType::ButtonOf(const QRect& value) { return QRect(value.right() - ButtonWidth() + 1, value.top(), ButtonWidth(), value.height()); }
+
+QRect CPCCellType::DrawBesideButton(QPainter* painter, const QRect& rect, CPCCell* cell, int selected, int current)
+{
+    QRect label, value;
+    DrawBorder(painter, rect, &label, &value, cell);
+    DrawLabel(painter, label, 0, cell, selected, current);
+    DrawText(painter, value.adjusted(0, 0, -ButtonWidth() - 1, 0), 0, cell, selected, current);
+    return value;
+}
+
+void CPCCellType::DrawButtonFace(QPainter* painter, const QRect& button, bool pressed)
+{
+    const QColor face = ToQColor(CSystemColors::Current().buttonFace);
+    painter->fillRect(button, face);
+    DrawFrame(painter, button, pressed, 1);
+    painter->setPen(face);
+    painter->drawLine(button.left() - 1, button.top(), button.left() - 1, button.bottom());
+}
+
 int CPCCellType::NotifyGrid(int col, std::int32_t row, int code, long long parameter)
 {
     return grid_ ? grid_->OnCellTypeEvent(index_, col, row, code, parameter) : 0;

@@ -76,6 +76,12 @@ public:
 
 protected:
     const QFont* CellFont(CPCCell* cell) const;
+    // Border, label and text left of a button strip; gives the value band.
+    QRect DrawBesideButton(QPainter* painter, const QRect& rect, CPCCell* cell, int selected, int current);
+    // The button at the right of a value band, one button width wide.
+    static QRect ButtonOf(const QRect& value);
+    // A raised (or, pressed, sunken) button face with its separator line.
+    void DrawButtonFace(QPainter* painter, const QRect& button, bool pressed);
     // Draws a raised or sunken three-dimensional frame, width lines deep.
     void DrawFrame(QPainter* painter, const QRect& rect, bool sunken, int width);
 

@@ -46,14 +46,8 @@ void CPCDropListType::OnDraw(QPainter* painter, const QRect& rect, int col, std:
         CPCCellType::OnDraw(painter, rect, col, row, cell, selected, current);
         return;
     }
-    QRect label, value;
-    DrawBorder(painter, rect, &label, &value, cell);
-    DrawLabel(painter, label, 0, cell, selected, current);
-    DrawText(painter, value.adjusted(0, 0, -ButtonWidth() - 1, 0), 0, cell, selected, current);
-    const QRect button = CPCEllipsisType::Button(value);
-    const QColor face = ToQColor(CSystemColors::Current().buttonFace);
-    painter->fillRect(button, face);
-    DrawFrame(painter, button, pressed_ && current, 1);
+    const QRect button = ButtonOf(DrawBesideButton(painter, rect, cell, selected, current));
+    DrawButtonFace(painter, button, pressed_ && current);
     if (IsPrinting())
         return;
     const QPoint c = button.center();

@@ -9,7 +9,7 @@
 
 namespace grid {
 
-QRect CPCEllipsisType::Button(const QRect& value) { return QRect(value.right() - ButtonWidth() + 1, value.top(), ButtonWidth(), value.height()); }
+QRect CPCEllipsisType::Button(const QRect& value) { return ButtonOf(value); }
 
 int CPCEllipsisType::GetBestWidth(QPainter* painter, CPCCell* cell) { return CPCCellType::GetBestWidth(painter, cell) + ButtonWidth(); }
 
@@ -25,16 +25,8 @@ void CPCEllipsisType::OnDraw(QPainter* painter, const QRect& rect, int col, std:
         CPCCellType::OnDraw(painter, rect, col, row, cell, selected, current);
         return;
     }
-    QRect label, value;
-    DrawBorder(painter, rect, &label, &value, cell);
-    DrawLabel(painter, label, 0, cell, selected, current);
-    DrawText(painter, value.adjusted(0, 0, -ButtonWidth() - 1, 0), 0, cell, selected, current);
-    const QRect button = Button(value);
-    const QColor face = ToQColor(CSystemColors::Current().buttonFace);
-    painter->fillRect(button, face);
-    DrawFrame(painter, button, pressed_ && current, 1);
-    painter->setPen(face);
-    painter->drawLine(button.left() - 1, button.top(), button.left() - 1, button.bottom());
+    const QRect button = Button(DrawBesideButton(painter, rect, cell, selected, current));
+    DrawButtonFace(painter, button, pressed_ && current);
     const int y = button.top() + button.height() * 3 / 4 - 1;
     const int x = button.center().x();
     for (int dx : {-3, 0, 3})

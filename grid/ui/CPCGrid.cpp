@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -23,6 +24,58 @@ CPCGrid::CPCGrid(CPacketCtrl* ctrl) : QWidget(ctrl), ctrl_(ctrl)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // Dragging outside the cells scrolls from a timer, never a nested loop.
+    dragTimer_ = new QTimer(this);
+    connect(dragTimer_, &QTimer::timeout, this, &CPCGrid::DragScrollStep);
+}
+
+void CPCGrid::DragScrollStep()
+{
+    CPCGridInfo& in = *ctrl_->Info();
+    if (!buttonDown_ || cellCapture_) {
+        dragTimer_->stop();
+        return;
+    }
+    const QPoint p = dragPoint_;
+    int rowDistance = 0, colDistance = 0;
+    if (p.y() >= in.areaHeight)
+        rowDistance = p.y() - in.areaHeight + 1;
+    else if (p.y() < 0)
+        rowDistance = p.y();
+    if (p.x() >= in.areaWidth)
+        colDistance = p.x() - in.areaWidth + 1;
+    else if (p.x() < 0)
+        colDistance = p.x();
+    if (rowDistance == 0 && colDistance == 0) {
+        dragTimer_->stop();
+        return;
+    }
+    auto steps = [&](int distance, int unit) {
+        if (in.dragScrollPower == 0)
+            return 1;
+        int base = std::abs(distance) / std::max(1, unit) + 1, result = 1;
+        for (int i = 0; i < in.dragScrollPower; ++i)
+            result *= base;
+        return result;
+    };
+    int taken = 1;
+    in.moveKind = CPacketCtrl::kMoveMouse;
+    if (rowDistance != 0) {
+        taken = steps(rowDistance, in.DefaultLineHeight());
+        for (int i = 0; i < taken; ++i)
+            if (ctrl_->StepRow(rowDistance > 0 ? 1 : 0) != 0)
+                break;
+    }
+    if (colDistance != 0 && !in.wrapMode) {
+        const int n = steps(colDistance, in.defaultColumnWidth);
+        taken = std::max(taken, n);
+        for (int i = 0; i < n; ++i)
+            if (ctrl_->StepColumn(colDistance > 0 ? 1 : 0) != 0)
+                break;
+    }
+    in.moveKind = CPacketCtrl::kMoveKey;
+    // Single steps pause between passes; larger steps run on.
+    dragTimer_->start(taken == 1 ? in.dragScrollPause : 20);
 }
 
 QRect CPCGrid::RowRect(std::int32_t row) const
@@ -194,6 +247,14 @@ void CPCGrid::PaintCells(QPainter* p, const QRegion& region)
             in.lastVisibleRow = row;
             break;
         }
+        // Below the last row the source may have more to give.
+        if (row == count - 1 && y < in.areaHeight && !offering_) {
+            offering_ = true;
+            const bool added = ctrl_->OfferRowsPastEnd(1) > 0;
+            offering_ = false;
+            if (added)
+                update(QRect(0, y, in.areaWidth, in.areaHeight - y));
+        }
     }
     if (y < in.areaHeight)
         p->fillRect(QRect(0, y, in.areaWidth, in.areaHeight - y), background);
@@ -250,12 +311,16 @@ void CPCGrid::DrawGlyphs(QPainter* p, std::int32_t row, int T, int H)
         case 1: through(x0 + h + 1); branch(x0 + h + 1); break;
         case 2:
         case 3:
+        case 6:
+        case 7:
+            // A box on the line; 2 and 3 continue below it, 3 and 7 are open.
             box();
             p->setPen(glyphPen);
             p->drawLine(x0 + h + 1, T, x0 + h + 1, boxTop);
-            p->drawLine(x0 + h + 1, boxBottom, x0 + h + 1, B + G + 1);
+            if (code == 2 || code == 3)
+                p->drawLine(x0 + h + 1, boxBottom, x0 + h + 1, B + G + 1);
             branch(x0 + U + 1);
-            if (code == 2) {
+            if (code == 2 || code == 6) {
                 plus();
             } else {
                 minus();
@@ -271,20 +336,6 @@ void CPCGrid::DrawGlyphs(QPainter* p, std::int32_t row, int T, int H)
             }
             break;
         case 5: ell(x0 + h + 1); break;
-        case 6:
-        case 7:
-            box();
-            p->setPen(glyphPen);
-            p->drawLine(x0 + h + 1, T, x0 + h + 1, boxTop);
-            branch(x0 + U + 1);
-            if (code == 6) {
-                plus();
-            } else {
-                minus();
-                p->setPen(glyphPen);
-                p->drawLine(x0 + 2 * U + 1, M, x0 + 2 * U + 1, B + G + 1);
-            }
-            break;
         case 8: through(x0 + h + 1); ell(x0 + 2 * U + 1); break;
         case 9: through(x0 + 2 * U + 1); branch(x0 + 2 * U + 1); break;
         case 10: ell(x0 + 2 * U + 1); break;
@@ -509,6 +560,7 @@ void CPCGrid::mouseReleaseEvent(QMouseEvent* event)
     in.targetRow = in.currentRow;
     cellCapture_ = false;
     buttonDown_ = false;
+    dragTimer_->stop();
 }
 
 void CPCGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -534,7 +586,21 @@ void CPCGrid::mouseMoveEvent(QMouseEvent* event)
     }
     int col = -1, half = 0;
     std::int32_t row = -1;
-    if (ctrl_->CellFromPoint(point.x(), point.y(), &col, &row, &half, nullptr) == 0 && col >= 0) {
+    const bool onCell = ctrl_->CellFromPoint(point.x(), point.y(), &col, &row, &half, nullptr) == 0 && col >= 0;
+    if (buttonDown_ && (event->buttons() & Qt::LeftButton)) {
+        // Dragging moves the current cell along; outside the cells it scrolls.
+        in.moveKind = CPacketCtrl::kMoveLeft;
+        if (onCell)
+            ctrl_->MoveToCell(col, row);
+        in.moveKind = CPacketCtrl::kMoveKey;
+        dragPoint_ = point;
+        const bool outside = point.y() < 0 || point.y() >= in.areaHeight || point.x() < 0 || point.x() >= in.areaWidth;
+        if (outside && !dragTimer_->isActive())
+            dragTimer_->start(0);
+        else if (!outside)
+            dragTimer_->stop();
+    }
+    if (onCell) {
         in.moveKind = CPacketCtrl::kMoveMouse;
         const int handled = ctrl_->GetCellTypeOf(col, row)->OnMouseMove(col, row, point, event->buttons());
         ctrl_->OnMouseOverCell(col, row, point, static_cast<int>(event->buttons()), handled);

@@ -6,10 +6,13 @@
 // a paint draws only the cells that region touches. Qt's backing store does
 // the double buffering.
 
+#include <QPoint>
 #include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
+
+class QTimer;
 
 namespace grid {
 
@@ -52,6 +55,8 @@ private:
     void DrawGlyphs(QPainter* painter, std::int32_t row, int top, int lineHeight);
     void DrawContinuation(QPainter* painter, std::int32_t row, int top, int lineHeight);
     QRect RowRect(std::int32_t row) const;
+    // One pass of scrolling while the left button drags outside the cells.
+    void DragScrollStep();
 
     CPacketCtrl* ctrl_;
     QRegion pending_;
@@ -61,6 +66,9 @@ private:
     bool buttonDown_ = false;
     bool cellCapture_ = false;
     bool focus_ = false;
+    bool offering_ = false;
+    QPoint dragPoint_;
+    QTimer* dragTimer_ = nullptr;
 };
 
 } // namespace grid

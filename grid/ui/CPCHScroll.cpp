@@ -2,6 +2,7 @@
 
 #include "grid/ui/CPCGrid.h"
 #include "grid/ui/CPacketCtrl.h"
+#include "grid/ui/PCSystem.h"
 
 #include <algorithm>
 
@@ -24,19 +25,14 @@ void CPCHScroll::OnAction(int action)
     if (!ctrl_->GridWindow()->hasFocus())
         ctrl_->GridWindow()->setFocus();
     in.moveKind = CPacketCtrl::kMoveScrollBar;
-    switch (action) {
-    case SliderSingleStepSub: ctrl_->ScrollColumns(0); break;
-    case SliderSingleStepAdd: ctrl_->ScrollColumns(1); break;
-    case SliderPageStepSub: ctrl_->ScrollColumns(2); break;
-    case SliderPageStepAdd: ctrl_->ScrollColumns(3); break;
-    case SliderToMinimum: ctrl_->ScrollColumns(4); break;
-    case SliderToMaximum: ctrl_->ScrollColumns(5); break;
-    case SliderMove:
+    const int step = ScrollStepOf(action);
+    if (step >= 0) {
+        ctrl_->ScrollColumns(step);
+    } else if (action == SliderMove) {
         if (in.horizontalTracking == 1)
             ctrl_->SetFirstColumn(static_cast<int>(sliderPosition() * toGrid_));
         in.moveKind = CPacketCtrl::kMoveKey;
         return;
-    default: break;
     }
     in.moveKind = CPacketCtrl::kMoveKey;
     setSliderPosition(static_cast<int>(in.firstCol * toBar_));

@@ -9,10 +9,7 @@
 
 namespace grid {
 
-QRect CPCSpinButtonType::Strip(const QRect& value)
-{
-    return QRect(value.right() - ButtonWidth() + 1, value.top(), ButtonWidth(), value.height());
-}
+QRect CPCSpinButtonType::Strip(const QRect& value) { return ButtonOf(value); }
 
 int CPCSpinButtonType::GetBestWidth(QPainter* painter, CPCCell* cell) { return CPCCellType::GetBestWidth(painter, cell) + ButtonWidth(); }
 
@@ -56,11 +53,7 @@ void CPCSpinButtonType::OnDraw(QPainter* painter, const QRect& rect, int col, st
         CPCCellType::OnDraw(painter, rect, col, row, cell, selected, current);
         return;
     }
-    QRect label, value;
-    DrawBorder(painter, rect, &label, &value, cell);
-    DrawLabel(painter, label, 0, cell, selected, current);
-    DrawText(painter, value.adjusted(0, 0, -ButtonWidth() - 1, 0), 0, cell, selected, current);
-    DrawButtons(painter, value, current);
+    DrawButtons(painter, DrawBesideButton(painter, rect, cell, selected, current), current);
 }
 
 int CPCSpinButtonType::OnLClicked(int col, std::int32_t row, int down, const QRect& rect, const QPoint& point)

@@ -2,6 +2,7 @@
 
 #include "grid/ui/CPCGrid.h"
 #include "grid/ui/CPacketCtrl.h"
+#include "grid/ui/PCSystem.h"
 
 #include <algorithm>
 
@@ -29,20 +30,15 @@ void CPCVScroll::OnAction(int action)
     if (!ctrl_->GridWindow()->hasFocus())
         ctrl_->GridWindow()->setFocus();
     in.moveKind = CPacketCtrl::kMoveScrollBar;
-    switch (action) {
-    case SliderSingleStepSub: ctrl_->ScrollRows(0); break;
-    case SliderSingleStepAdd: ctrl_->ScrollRows(1); break;
-    case SliderPageStepSub: ctrl_->ScrollRows(2); break;
-    case SliderPageStepAdd: ctrl_->ScrollRows(3); break;
-    case SliderToMinimum: ctrl_->ScrollRows(4); break;
-    case SliderToMaximum: ctrl_->ScrollRows(5); break;
-    case SliderMove:
+    const int step = ScrollStepOf(action);
+    if (step >= 0) {
+        ctrl_->ScrollRows(step);
+    } else if (action == SliderMove) {
         trackPosition_ = static_cast<int>(sliderPosition() * toGrid_);
         if (in.verticalTracking == 1)
             ctrl_->SetFirstRow(trackPosition_);
         in.moveKind = CPacketCtrl::kMoveKey;
         return;
-    default: break;
     }
     in.moveKind = CPacketCtrl::kMoveKey;
     // The bar shows where the grid went, not where the slider would step.

@@ -11,6 +11,7 @@
 #include "uikit/GridBitmaps.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -59,6 +60,26 @@ int CPacketCtrl::CreateControl(const QRect& rect)
     OnGridCreated();
     info_->created = 1;
     RecalcLayout();
+    return 1;
+}
+
+int CPacketCtrl::AttachToDialogItem(QWidget* item)
+{
+    QWidget* parent = item ? item->parentWidget() : nullptr;
+    if (!parent)
+        return 0;
+    setParent(parent);
+    if (QLayout* layout = parent->layout(); layout && layout->indexOf(item) >= 0)
+        delete layout->replaceWidget(item, this);
+    else
+        setGeometry(item->geometry());
+    item->hide();
+    dialogFont_ = parent->font();
+    info_->defaultFont = &dialogFont_;
+    OnGridCreated();
+    info_->created = 1;
+    RecalcLayout();
+    show();
     return 1;
 }
 
@@ -767,6 +788,8 @@ int CPacketCtrl::SetDefaultFont(const QFont* font)
     return 0;
 }
 
+int CPacketCtrl::SetDoubleBuffering(int mode) { return grid_->SetDoubleBuffering(mode); }
+
 int CPacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect, QPoint* point)
 {
     *text = QString::asprintf("%s Col:%d Row:%ld", labelHalf ? "Hdr" : "Data", col, static_cast<long>(row));
@@ -885,12 +908,7 @@ int CPacketCtrl::MoveToRow(std::int32_t row)
     CPCGridInfo& in = *info_;
     const std::int32_t count = GetRowCount();
     if (row >= count) {
-        std::int32_t found = 0;
-        in.source->OnEndOfRows(count, row - count + 1, &found);
-        if (found > 0) {
-            const std::int32_t rows = in.source->GetRowCount();
-            ResizeRows(rows >= 0 ? rows : count + found, -1, false, true);
-        }
+        OfferRowsPastEnd(row - count + 1);
         const std::int32_t last = GetRowCount() - 1;
         if (row > last) {
             if (in.targetRow == last)
@@ -909,6 +927,22 @@ int CPacketCtrl::MoveToRow(std::int32_t row)
     FitFirstRow();
     ApplyMove();
     return 0;
+}
+
+std::int32_t CPacketCtrl::OfferRowsPastEnd(std::int32_t rowsPast)
+{
+    CPCGridInfo& in = *info_;
+    const std::int32_t count = GetRowCount();
+    std::int32_t found = 0;
+    in.source->OnEndOfRows(count, rowsPast, &found);
+    if (found <= 0)
+        return 0;
+    const std::int32_t rows = in.source->GetRowCount();
+    const std::int32_t target = rows >= 0 ? rows : count + found;
+    if (target <= count)
+        return 0;
+    ResizeRows(target, -1, false, true);
+    return target - count;
 }
 
 std::int32_t CPacketCtrl::PageRows(std::int32_t from, int direction) const

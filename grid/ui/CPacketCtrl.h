@@ -11,6 +11,7 @@
 #include "grid/CPCControl.h"
 #include "grid/CPCGridInfo.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +45,9 @@ public:
 
     // Creation and layout.
     int CreateControl(const QRect& rect);
+    // Takes the place of a placeholder widget of a dialog (its parent, layout
+    // slot or geometry, and font); the placeholder is hidden. 1 on success.
+    int AttachToDialogItem(QWidget* item);
     void RecalcLayout();
     void SetLayoutActive(bool active);
     void EnablePainting(bool on) { painting_ = on; }
@@ -154,6 +158,9 @@ public:
     int ScrollRows(int step);
     int SetFirstColumn(int col);
     int SetFirstRow(std::int32_t row);
+    // Tells the source a move or the painter went rowsPast rows beyond the
+    // last row; rows it adds are taken on. Returns the number added.
+    std::int32_t OfferRowsPastEnd(std::int32_t rowsPast);
     void FitFirstColumn();
     void FitFirstRow();
     void ApplyMove();
@@ -175,6 +182,7 @@ public:
     void SetHorizontalTracking(int mode);
     void SetVerticalTracking(int mode);
     int SetDefaultFont(const QFont* font);
+    int SetDoubleBuffering(int mode);
     const QFont* DefaultFont() const { return static_cast<const QFont*>(info_->defaultFont); }
 
     CPCGridInfo* Info() const { return info_.get(); }
@@ -232,6 +240,7 @@ private:
     std::int32_t PageRows(std::int32_t from, int direction) const;
 
     bool constructionFailed_ = false;
+    QFont dialogFont_;
     std::vector<CPCDataSource*> sources_; // slot 0 unused
     std::vector<CPCCellType*> cellTypes_;
     std::vector<QPixmap> bitmaps_;

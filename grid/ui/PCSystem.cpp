@@ -2,11 +2,25 @@
 
 #include "grid/CNumberLocale.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
 
 namespace grid {
+
+int ScrollStepOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return 0;
+    case QAbstractSlider::SliderSingleStepAdd: return 1;
+    case QAbstractSlider::SliderPageStepSub: return 2;
+    case QAbstractSlider::SliderPageStepAdd: return 3;
+    case QAbstractSlider::SliderToMinimum: return 4;
+    case QAbstractSlider::SliderToMaximum: return 5;
+    default: return -1;
+    }
+}
 
 void ApplySystemSettings()
 {

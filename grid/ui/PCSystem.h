@@ -11,6 +11,10 @@ namespace grid {
 inline QColor ToQColor(PCColor color) { return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF); }
 inline PCColor FromQColor(const QColor& color) { return PCRgb(color.red(), color.green(), color.blue()); }
 
+// The step code (0 line back, 1 line on, 2 page back, 3 page on, 4 first,
+// 5 last) of a scroll bar action; -1 for the thumb and other actions.
+int ScrollStepOf(int sliderAction);
+
 // Fills the current number locale from QLocale::system() and the current
 // system colours from the application palette.
 void ApplySystemSettings();

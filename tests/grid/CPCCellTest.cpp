@@ -182,3 +182,37 @@ TEST(OleDate, RoundTripsAndRejectsBadParts)
 }
 
 } // namespace
+
+namespace {
+
+// User text of any shape converts without crashing and with a defined value.
+TEST(CellTextInput, HostileTextsConvertSafely)
+{
+    grid::CNumberLocale::SetCurrent(grid::CNumberLocale::EnglishUS());
+    const std::string longDigits(5000, '9');
+    const char* texts[] = {"", "-", ".", "1e308", "-1e308", "nan", "inf", "$", "(", "((1))", "1/1/1/1/1/1/1/1",
+                           "99999999999/99999999999/99999999999", "12/31/9999 23:59:59", "1/1/10000", "PM", "13:00 AM"};
+    for (const char* text : texts) {
+        for (int type : {CPCCell::kTypeNumber, CPCCell::kTypeDate, CPCCell::kTypeCurrency}) {
+            CPCCell cell;
+            cell.SetText(text);
+            cell.SetDataType(type);
+            (void)cell.GetNumberValue();
+            EXPECT_NE(cell.GetText() == nullptr && cell.IsPropertySet(CPCCell::kText), true) << text;
+        }
+    }
+    CPCCell huge;
+    huge.SetText(longDigits);
+    huge.SetDataType(CPCCell::kTypeNumber);
+    EXPECT_FALSE(std::string(huge.GetText()).empty());
+    CPCCell wide;
+    wide.SetNumber(-1e308);
+    wide.SetDecimals(1000);
+    EXPECT_FALSE(std::string(wide.GetText()).empty());
+    CPCCell date;
+    date.SetText("12/31/9999 23:59:59");
+    date.SetDataType(CPCCell::kTypeDate);
+    EXPECT_GT(date.GetNumberValue(), 2958465.0);
+}
+
+} // namespace

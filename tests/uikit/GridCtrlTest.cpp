@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -371,6 +373,89 @@ TEST(GridCtrl, HundredMillionRowsScrollToTheEnd)
     Key(&f.grid, Qt::Key_PageUp);
     EXPECT_LT(f.grid.GetCurrentRow(), 99999999);
     EXPECT_EQ(f.grid.SetNumberRows(-1), 1);
+}
+
+} // namespace
+
+namespace {
+
+class HintEditGrid : public GridCtrl {
+public:
+    int OnHint(int col, std::int32_t row, int section, QString* text) override
+    {
+        *text = QStringLiteral("<b>%1,%2</b>").arg(col).arg(row);
+        hinted = {col, row};
+        return 1;
+    }
+    int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) override
+    {
+        finished.push_back(text);
+        return text != QStringLiteral("refuse");
+    }
+    std::pair<int, std::int32_t> hinted{-1, -1};
+    std::vector<QString> finished;
+};
+
+TEST(GridCtrlEdit, HintsAndReplaceableEditor)
+{
+    HintEditGrid grid;
+    grid.resize(400, 300);
+    grid.SetNumberCols(3);
+    grid.SetNumberRows(10);
+    grid.show();
+    Settle();
+    QRect rect;
+    grid.GetCellRect(1, 2, &rect);
+    QHelpEvent help(QEvent::ToolTip, rect.center(), grid.viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_EQ(grid.hinted, std::make_pair(1, 2));
+
+    QLineEdit replacement;
+    grid.SetEditWidget(&replacement);
+    grid.GotoCell(1, 2);
+    ASSERT_EQ(grid.StartEdit(), 0);
+    EXPECT_TRUE(grid.IsEditing());
+    EXPECT_EQ(replacement.parentWidget(), grid.viewport());
+    replacement.setText(QStringLiteral("refuse"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&replacement, &enter);
+    EXPECT_TRUE(grid.IsEditing()) << "a refused finish keeps the edit open";
+    replacement.setText(QStringLiteral("new"));
+    QApplication::sendEvent(&replacement, &enter);
+    EXPECT_FALSE(grid.IsEditing());
+    GridCell cell;
+    grid.GetCell(1, 2, &cell);
+    EXPECT_EQ(cell.GetText(), QStringLiteral("new"));
+    ASSERT_EQ(grid.StartEdit(), 0);
+    replacement.setText(QStringLiteral("dropped"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&replacement, &escape);
+    grid.GetCell(1, 2, &cell);
+    EXPECT_EQ(cell.GetText(), QStringLiteral("new"));
+    replacement.setParent(nullptr);
+}
+
+TEST(GridCtrlLayout, LockedRowsStayAndUniformWidthsStoreNothing)
+{
+    Fixture f(1000, 30);
+    f.grid.SetLockRowNum(2);
+    f.grid.SetLockColNum(1);
+    QRect locked;
+    f.grid.GetCellRect(0, 1, &locked);
+    f.grid.SetTopRow(500);
+    f.grid.SetLeftCol(10);
+    QRect still;
+    ASSERT_EQ(f.grid.GetCellRect(0, 1, &still), 0);
+    EXPECT_EQ(still, locked);
+    QRect scrolled;
+    ASSERT_EQ(f.grid.GetCellRect(10, 500, &scrolled), 0);
+    EXPECT_EQ(scrolled.top(), locked.bottom() + 1);
+    EXPECT_EQ(f.grid.GetCellRect(5, 500, &scrolled), 1);
+    f.grid.SetColWidth(3, 10);
+    f.grid.SetUniformColWidth(true);
+    EXPECT_FALSE(f.grid.ColAxis().HasOwnSizes());
+    f.grid.SetColWidth(4, 90);
+    EXPECT_EQ(f.grid.GetColWidth(3), 90);
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -557,6 +559,162 @@ TEST(PacketCtrl, MemorySourceCellsAndWidths)
     EXPECT_EQ(ctrl.GetSourceColumnWidth(1), 1024);
     EXPECT_GT(ctrl.GetColumnWidth(1, 0), 0);
     EXPECT_LT(ctrl.GetColumnWidth(1, 0), 200);
+}
+
+} // namespace
+
+namespace {
+
+class RightRecorder : public Recorder {
+public:
+    void OnRightButton(int col, std::int32_t row, int pressed, const QRect&, const QPoint&, int) override
+    {
+        if (pressed)
+            rights.push_back({col, row});
+    }
+    std::vector<std::pair<int, std::int32_t>> rights;
+};
+
+TEST(PacketCtrlInput, RightClickMovesByTheCellStyle)
+{
+    FixedSource source(5, 3, 150);
+    RightRecorder ctrl;
+    const int index = ctrl.RegisterDataSource(&source);
+    ctrl.SelectDataSource(index);
+    ctrl.CreateControl(QRect(0, 0, 640, 400));
+    ctrl.LoadFromDataSource(index);
+    ctrl.show();
+    Settle();
+    source.setup = [](int col, std::int32_t row, CPCCell* cell) { cell->SetCellTypeEx(static_cast<std::uint32_t>(col) << 29); };
+    ctrl.MoveToCell(0, 0);
+    struct Case {
+        int col;
+        std::int32_t row;
+        int expectCol;
+        std::int32_t expectRow;
+    };
+    // Style 0 moves to the cell, 1 to its column, 2 to its row.
+    const Case cases[] = {{0, 3, 0, 3}, {1, 1, 1, 3}, {2, 2, 1, 2}};
+    for (const Case& c : cases) {
+        QRect rect;
+        ASSERT_EQ(ctrl.GetCellRect(c.col, c.row, &rect), 0);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(rect.center()), ctrl.GridWindow()->mapToGlobal(QPointF(rect.center())),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(ctrl.GridWindow(), &press);
+        EXPECT_EQ(ctrl.Info()->currentCol, c.expectCol) << c.col;
+        EXPECT_EQ(ctrl.Info()->currentRow, c.expectRow) << c.col;
+    }
+    // Style 3 leaves the current cell but still notifies.
+    source.setup = [](int, std::int32_t, CPCCell* cell) { cell->SetCellTypeEx(3u << 29); };
+    QRect rect;
+    ctrl.GetCellRect(0, 4, &rect);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(rect.center()), ctrl.GridWindow()->mapToGlobal(QPointF(rect.center())),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(ctrl.GridWindow(), &press);
+    EXPECT_EQ(ctrl.Info()->currentRow, 2);
+    ASSERT_FALSE(ctrl.rights.empty());
+    EXPECT_EQ(ctrl.rights.back(), std::make_pair(0, std::int32_t{4}));
+}
+
+} // namespace
+
+namespace {
+
+void Wait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(PacketCtrlInput, DraggingBelowTheCellsScrollsUntilRelease)
+{
+    Fixture f(200, 2, 200);
+    QRect first;
+    ASSERT_EQ(f.ctrl.GetCellRect(0, 0, &first), 0);
+    Mouse(f.Window(), QEvent::MouseButtonPress, first.center());
+    QRect third;
+    f.ctrl.GetCellRect(0, 2, &third);
+    Mouse(f.Window(), QEvent::MouseMove, third.center());
+    EXPECT_EQ(f.ctrl.Info()->currentRow, 2);
+    // Far below with power 2: (150 / 48 + 1)^2 = 16 rows a pass.
+    ASSERT_EQ(f.ctrl.SetDragScrollPower(2), 0);
+    const QPoint below(first.center().x(), f.Window()->height() + 150);
+    Mouse(f.Window(), QEvent::MouseMove, below);
+    Wait(300);
+    const std::int32_t reached = f.ctrl.Info()->currentRow;
+    EXPECT_GT(reached, 2);
+    EXPECT_GT(f.ctrl.Info()->firstRow, 0);
+    Mouse(f.Window(), QEvent::MouseButtonRelease, below, Qt::NoButton);
+    Wait(450);
+    EXPECT_EQ(f.ctrl.Info()->currentRow, reached);
+}
+
+} // namespace
+
+namespace {
+
+// Gives five more rows each time a move or the painter goes past the end, up to 40.
+class GrowingSource : public FixedSource {
+public:
+    GrowingSource() : FixedSource(3, 2, 150) {}
+    std::int32_t GetRowCount() override { return rows; }
+    int GetRowColumnCount(std::int32_t row) override { return row >= 0 && row < rows ? 2 : 0; }
+    int OnEndOfRows(std::int32_t count, std::int32_t past, std::int32_t* found) override
+    {
+        ++asked;
+        *found = rows < 40 ? 5 : 0;
+        rows = std::min(rows + 5, 40);
+        return 0;
+    }
+    std::int32_t rows = 3;
+    int asked = 0;
+};
+
+TEST(PacketCtrlInput, RowsPastTheEndAreOfferedToTheSource)
+{
+    GrowingSource source;
+    CPacketCtrl ctrl;
+    const int index = ctrl.RegisterDataSource(&source);
+    ctrl.SelectDataSource(index);
+    ctrl.CreateControl(QRect(0, 0, 640, 400));
+    ctrl.LoadFromDataSource(index);
+    ctrl.show();
+    Settle();
+    // The painter asked until the window was full: 8 rows of 48 pixels fit.
+    EXPECT_GT(source.asked, 0);
+    EXPECT_GE(ctrl.GetRowCount(), 9);
+    EXPECT_LT(ctrl.GetRowCount(), 40);
+    const std::int32_t before = ctrl.GetRowCount();
+    EXPECT_EQ(ctrl.MoveToRow(before + 2), 0);
+    EXPECT_EQ(ctrl.GetRowCount(), before + 5);
+    EXPECT_EQ(ctrl.Info()->currentRow, before + 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PacketCtrlInput, AttachTakesThePlaceholdersSlotAndFont)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* placeholder = new QWidget;
+    layout->addWidget(placeholder);
+    QFont font = dialog.font();
+    font.setPointSize(17);
+    dialog.setFont(font);
+    auto* ctrl = new CPacketCtrl;
+    EXPECT_EQ(ctrl->AttachToDialogItem(nullptr), 0);
+    ASSERT_EQ(ctrl->AttachToDialogItem(placeholder), 1);
+    EXPECT_EQ(ctrl->parentWidget(), &dialog);
+    EXPECT_GE(layout->indexOf(ctrl), 0);
+    EXPECT_LT(layout->indexOf(placeholder), 0);
+    ASSERT_NE(ctrl->DefaultFont(), nullptr);
+    EXPECT_EQ(ctrl->DefaultFont()->pointSize(), 17);
+    EXPECT_EQ(ctrl->Info()->created, 1);
+    delete placeholder;
 }
 
 } // namespace

@@ -22,10 +22,9 @@ cf_3DPoint* cf_3DPointSeries::AddPoint(const cf_3DPoint& point)
 cf_3DPoint* cf_3DPointSeries::AddPointRef(std::unique_ptr<cf_3DPoint> point)
 {
     point->SetMarkerStyle(template_.GetMarkerStyle());
-    point->SetRadius(template_.GetRadius());
     point->SetNoPen(1);
     point->SetNoBrush(1);
-    point->SetRelativeSize(0);
+    point->SetRelativeSize(0);   // turning it off resets the radius
     point->SetRadius(template_.GetRadius());
     state_.TakeExtents(*point, points_.empty());
     points_.push_back(std::move(point));

@@ -24,13 +24,27 @@ QString FamilyFor(const std::string& face)
     return QStringLiteral("DejaVu Sans");   // "SystemVariable" and everything else
 }
 
-QPolygon ToPolygon(const bf_Point* points, int count)
-{
-    QPolygon poly(count);
-    for (int i = 0; i < count; ++i)
-        poly.setPoint(i, points[i].x, points[i].y);
-    return poly;
-}
+// The points as painter points; short lists (every facet and tick line)
+// stay on the stack.
+class Points {
+public:
+    Points(const bf_Point* points, int count) : count_(count)
+    {
+        if (count > kSmall)
+            heap_.resize(static_cast<std::size_t>(count));
+        QPoint* out = data();
+        for (int i = 0; i < count; ++i)
+            out[i] = QPoint(points[i].x, points[i].y);
+    }
+    QPoint* data() { return count_ > kSmall ? heap_.data() : small_; }
+    int count() const { return count_; }
+
+private:
+    static constexpr int kSmall = 16;
+    int count_;
+    QPoint small_[kSmall];
+    std::vector<QPoint> heap_;
+};
 
 // A rectangle that covers pixels left .. right - 1 and top .. bottom - 1
 // with a one-pixel outline.
@@ -149,7 +163,8 @@ void bf_QtDisplay::ApplyFont(const bf_Font* font)
 
 void bf_QtDisplay::DoPolyline(const bf_Point* points, int count)
 {
-    painter_->drawPolyline(ToPolygon(points, count));
+    Points pts(points, count);
+    painter_->drawPolyline(pts.data(), pts.count());
 }
 
 namespace {
@@ -177,10 +192,11 @@ void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
 {
     // Convex outlines (every facet of a block) take the painter's faster
     // convex path; the result is the same as with the odd-even rule.
+    Points pts(points, count);
     if (count <= 4 && IsConvex(points, count))
-        painter_->drawConvexPolygon(ToPolygon(points, count));
+        painter_->drawConvexPolygon(pts.data(), pts.count());
     else
-        painter_->drawPolygon(ToPolygon(points, count), Qt::OddEvenFill);
+        painter_->drawPolygon(pts.data(), pts.count(), Qt::OddEvenFill);
 }
 
 void bf_QtDisplay::DoRectangle(const bf_Rect& rect)

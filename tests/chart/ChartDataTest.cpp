@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -169,18 +172,37 @@ TEST(ChartData, NumberFormatsAreCheckedAndInTheCLocale)
         EXPECT_EQ(cf_FormatNumber(c.value, c.format), c.text) << c.format;
 }
 
+// A locale whose decimal separator is a comma: an installed one, or one
+// compiled for the test from the system's locale sources.
+const char* CommaLocale()
+{
+    static const char* const kNames[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    for (const char* name : kNames)
+        if (std::setlocale(LC_NUMERIC, name))
+            return name;
+    const std::string dir = QB_TEST_BUILD_DIR "/chart-locale";
+    setenv("LOCPATH", dir.c_str(), 1);
+    const char* name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");   // made by an earlier run
+    if (!name) {
+        const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                                    "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0)
+            name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    unsetenv("LOCPATH");
+    return name ? "de_DE.UTF-8" : nullptr;
+}
+
 TEST(ChartData, NumbersIgnoreTheProgramLocale)
 {
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
+    const char* comma = CommaLocale();
     if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma is installed here";
+        GTEST_SKIP() << "no locale with a decimal comma is installed or can be made (localedef)";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
     const std::string text = cf_FormatNumber(2.5, "%.1f");
     std::setlocale(LC_NUMERIC, "C");
+    EXPECT_STREQ(probe, "2,5") << comma;   // the locale is in effect
     EXPECT_EQ(text, "2.5") << comma;
 }
 

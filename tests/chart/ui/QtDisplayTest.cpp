@@ -73,6 +73,25 @@ TEST(QtDisplay, NoAntialiasingAndOddEvenFill)
     EXPECT_EQ(image.pixelColor(50, 72), QColor(Qt::white));
 }
 
+TEST(QtDisplay, CrossedQuadsFillAsTwoTriangles)
+{
+    QImage image = White();
+    {
+        bf_QtDisplay d(image);
+        d.SelectBrushColor(BF_RGB(0, 0, 255));
+        const bf_Point bowTie[4] = {{10, 10}, {90, 90}, {90, 10}, {10, 90}};
+        d.Polygon(bowTie, 4);
+        const bf_Point square[4] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+        d.Polygon(square, 4);
+        d.RestoreBrush();
+    }
+    EXPECT_EQ(image.pixelColor(20, 50), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(80, 50), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(50, 20), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(50, 80), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(0, 0, 255));
+}
+
 TEST(QtDisplay, FontHeights)
 {
     bf_FontDesc d;

@@ -120,7 +120,7 @@ bool CSingleInstance::SendFiles(const std::vector<std::string>& files, int timeo
         request += '\0';
     }
     request += '\0';
-    if (request.size() > kMaxRequestBytes) return false;
+    if (request.size() > CInstanceRequest::kMaxBytes) return false;
     std::size_t sent = 0;
     while (sent < request.size()) {
         ssize_t n = ::send(clientFd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -133,43 +133,23 @@ bool CSingleInstance::SendFiles(const std::vector<std::string>& files, int timeo
     return ::recv(clientFd_, &answer, 1, 0) == 1 && answer == 'K';
 }
 
-std::optional<std::vector<std::string>> CSingleInstance::AcceptRequest(int timeoutMs) {
-    if (listenFd_ < 0) return std::nullopt;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    // Only the same user may hand files over.
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string data;
-    bool complete = false;
-    char buffer[4096];
-    while (!complete && data.size() <= kMaxRequestBytes && WaitFd(fd, POLLIN, timeoutMs)) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-        // Ends with an empty entry: the request is "\0" alone or "...\0\0".
-        complete = data == std::string(1, '\0') ||
-                   (data.size() >= 2 && data[data.size() - 1] == '\0' && data[data.size() - 2] == '\0');
-    }
-    std::optional<std::vector<std::string>> files;
-    if (complete) {
-        files.emplace();
-        std::size_t pos = 0;
-        while (pos < data.size() && data[pos] != '\0') {
-            std::size_t end = data.find('\0', pos);
-            std::string name = data.substr(pos, end - pos);
-            if (plat::IsAbsolutePath(name) && name.size() < 4096) files->push_back(name);
-            pos = end + 1;
+std::unique_ptr<CInstanceRequest> CSingleInstance::AcceptRequest(int deadlineMs) {
+    if (listenFd_ < 0) return nullptr;
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return nullptr;   // none waiting (the listening socket does not block)
         }
-        ::send(fd, "K", 1, MSG_NOSIGNAL);
+        // Only the same user may hand files over.
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
+        return std::make_unique<CInstanceRequest>(fd, deadlineMs);
     }
-    ::close(fd);
-    return files;
 }
 
 } // namespace app

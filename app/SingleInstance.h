@@ -3,10 +3,12 @@
 // socket in the user's runtime folder; a later start connects, hands over
 // its file names and ends.
 //
-// Request: the absolute file names, each ended by a NUL byte, then one more
-// NUL. Answer: the byte 'K' once the running copy took the request.
+// The request and its answer are those of CInstanceRequest; the running copy
+// reads them without blocking.
 
-#include <optional>
+#include "app/InstanceRequest.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +34,11 @@ public:
     // against the current folder); true when the running copy answered.
     bool SendFiles(const std::vector<std::string>& files, int timeoutMs = 3000);
 
-    // Primary: the listening descriptor (readable when a request waits) and
-    // the next request, read with a bounded wait; nullopt when none or bad.
+    // Primary: the listening descriptor (readable when a later start
+    // connects) and the next connection of the same user, accepted without
+    // waiting; null when none is waiting. The caller reads the request.
     int ListenFd() const { return listenFd_; }
-    std::optional<std::vector<std::string>> AcceptRequest(int timeoutMs = 1000);
-
-    static constexpr std::size_t kMaxRequestBytes = 256 * 1024;
+    std::unique_ptr<CInstanceRequest> AcceptRequest(int deadlineMs = CInstanceRequest::kDeadlineMs);
 
 private:
     bool Listen();

@@ -62,13 +62,14 @@ struct MessageBus::Impl {
         BusClock::time_point due;
     };
 
-    int wakeFd = MakeBusEventFd();   // readable while queue is not empty
+    int wakeFd = MakeBusEventFd();   // readable while messages wait or after a timer change
     int quitFd = MakeBusEventFd();   // readable after Quit until Run returns
 
     mutable std::mutex mutex;        // queue, batch, timers
     std::deque<BusMessage> queue;    // posted, not yet taken by a dispatch
     std::deque<BusMessage> batch;    // taken by a dispatch in progress
     std::map<std::uintptr_t, BusTimer> timers;
+    bool wakeSignalled = false;      // wakeFd holds a count not yet drained
 
     std::mutex handlerMutex;
     std::shared_ptr<const HandlerList> handlers = std::make_shared<HandlerList>();
@@ -83,23 +84,34 @@ struct MessageBus::Impl {
         ::close(quitFd);
     }
 
+    // Caller holds mutex.
+    void Wake()
+    {
+        if (!wakeSignalled) {
+            SignalBusFd(wakeFd);
+            wakeSignalled = true;
+        }
+    }
+
     void Enqueue(BusMessage message)
     {
         std::lock_guard<std::mutex> lock(mutex);
         queue.push_back(std::move(message));
-        if (queue.size() == 1)
-            SignalBusFd(wakeFd);
+        Wake();
     }
 
     // Moves what is queued now and a WM_TIMER per due timer into the batch.
+    // The wake descriptor is drained here too: a timer change that woke the
+    // owner has been seen once the owner dispatches and asks for the next due time.
     void TakeWork()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!queue.empty()) {
-            for (auto& message : queue)
-                batch.push_back(std::move(message));
-            queue.clear();
+        for (auto& message : queue)
+            batch.push_back(std::move(message));
+        queue.clear();
+        if (wakeSignalled) {
             DrainBusFd(wakeFd);
+            wakeSignalled = false;
         }
         const auto now = BusClock::now();
         for (auto& [id, timer] : timers) {
@@ -236,6 +248,9 @@ void MessageBus::SetTimer(std::uintptr_t timerId, int periodMs)
     const auto period = std::chrono::milliseconds(periodMs);
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->timers[timerId] = Impl::BusTimer{period, BusClock::now() + period};
+    // The owner's loop waits for the next due time it knew; wake it so that
+    // it takes the new one (a GUI loop re-arms its timer on every dispatch).
+    impl_->Wake();
 }
 
 bool MessageBus::KillTimer(std::uintptr_t timerId)
@@ -245,8 +260,7 @@ bool MessageBus::KillTimer(std::uintptr_t timerId)
     auto isTick = [&](const BusMessage& m) { return m.id == WM_TIMER && m.wParam == timerId; };
     std::erase_if(impl_->queue, isTick);
     std::erase_if(impl_->batch, isTick);
-    if (impl_->queue.empty())
-        DrainBusFd(impl_->wakeFd);
+    // A stopped timer needs no wake: a loop that wakes for it finds nothing due.
     return existed;
 }
 

@@ -11,6 +11,8 @@
 //
 // The Qt main window drives the same bus: it watches WakeFd() and calls
 // DispatchPending(), and arms a single-shot timer for MillisToNextTimer().
+// SetTimer wakes the owner through WakeFd(), so a timer set or changed from
+// any code reaches the loop without a call of its own.
 
 #include <cstdint>
 #include <functional>
@@ -62,14 +64,15 @@ public:
     bool Send(BusMessage& message);
 
     // Main-thread timers: (re)arms timer timerId to post WM_TIMER every
-    // periodMs; KillTimer stops it (pending WM_TIMER messages of it are dropped).
+    // periodMs and wakes the owner's loop; KillTimer stops it (pending
+    // WM_TIMER messages of it are dropped).
     void SetTimer(std::uintptr_t timerId, int periodMs);
     bool KillTimer(std::uintptr_t timerId);
 
     // Owner side.
     std::size_t DispatchPending();             // queued messages and due timers; returns the count
     std::optional<int> MillisToNextTimer() const;
-    int WakeFd() const;                        // readable while messages wait
+    int WakeFd() const;                        // readable while messages wait or a timer changed
     bool RunOnce(int timeoutMs);               // wait for work (or timeout), dispatch; false on time-out
     int Run();                                 // headless loop until Quit; returns the quit code
     void Quit(int code = 0);                   // from any thread

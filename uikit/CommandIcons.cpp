@@ -3,7 +3,9 @@
 #include "resources/StringTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <cstring>
@@ -69,20 +71,75 @@ QIcon DrawGlyph(const Glyph& g) {
     return QIcon(pixmap);
 }
 
+// Theme names: what the desktop's icon naming has for these commands.
+// Commands without a fitting standard name keep their glyph.
+const std::map<res::Id, const char*>& ThemeNames() {
+    static const std::map<res::Id, const char*> names = {
+        {res::ID_FILE_NEW_SHEET, "document-new"}, {res::ID_FILE_OPEN, "document-open"},
+        {res::ID_FILE_SAVE, "document-save"},     {res::ID_EDIT_CUT, "edit-cut"},
+        {res::ID_EDIT_COPY, "edit-copy"},         {res::ID_EDIT_PASTE, "edit-paste"},
+        {34009, "edit-delete"},                   {res::ID_FILE_PRINT, "document-print"},
+        {res::ID_HELP_INDEX_FW, "help-contents"},
+        // Script recording.
+        {34063, "media-record"},                  {34069, "media-playback-stop"},
+        // Tools: options, connect and disconnect the instrument.
+        {34079, "preferences-system"},            {34077, "network-wired"},
+        {34201, "network-offline"},
+        // View and window.
+        {34019, "view-fullscreen"},               {34097, "window-new"},
+        // Run and Halt of each unit.
+        {34045, "media-playback-start"},          {34046, "media-playback-start"},
+        {34047, "media-playback-start"},          {34048, "media-playback-start"},
+        {34049, "media-playback-start"},          {34050, "media-playback-stop"},
+        {34051, "media-playback-stop"},           {34052, "media-playback-stop"},
+        {34053, "media-playback-stop"},           {34054, "media-playback-stop"},
+        // Jumps in a trace.
+        {34028, "go-first"},                      {34029, "go-last"},
+        {34031, "go-jump"},
+        // Search and bookmarks.
+        {34035, "edit-find"},                     {34037, "go-next"},
+        {34038, "go-previous"},                   {34129, "bookmark-new"},
+        // Zoom.
+        {34020, "zoom-in"},                       {34021, "zoom-out"},
+    };
+    return names;
+}
+
 } // namespace glyphs
 using namespace glyphs;
 
-QIcon CommandIcon(res::Id command) {
-    QStyle* style = QApplication::style();
-    switch (command) {
-    case res::ID_FILE_NEW_SHEET: return style->standardIcon(QStyle::SP_FileIcon);
-    case res::ID_FILE_OPEN: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case res::ID_FILE_SAVE: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case res::ID_FILE_PRINT: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case res::ID_HELP_INDEX_FW: return style->standardIcon(QStyle::SP_DialogHelpButton);
-    case res::ID_CONTEXT_HELP: return style->standardIcon(QStyle::SP_TitleBarContextHelpButton);
-    default: break;
-    }
+namespace {
+constexpr const char* kFallbackTheme = "Adwaita";
+}
+
+void UseDesktopIconTheme() {
+    static const bool done = [] {
+        // Without a desktop (the offscreen and minimal platforms) Qt searches
+        // only its resources: add the desktop's icon folders.
+        QStringList paths = QIcon::themeSearchPaths();
+        QStringList folders{QDir::homePath() + QStringLiteral("/.icons")};
+        for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+            folders << data + QStringLiteral("/icons");
+        for (const QString& folder : folders)
+            if (!paths.contains(folder)) paths << folder;
+        QIcon::setThemeSearchPaths(paths);
+        // The desktop's own theme comes first; names it lacks, and a start
+        // without a desktop (no theme at all), fall back to the installed one.
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QString::fromLatin1(kFallbackTheme));
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QString::fromLatin1(kFallbackTheme));
+        return true;
+    }();
+    (void)done;
+}
+
+const char* CommandIconName(res::Id command) {
+    auto it = ThemeNames().find(command);
+    return it == ThemeNames().end() ? nullptr : it->second;
+}
+
+QIcon CommandGlyph(res::Id command) {
     static std::map<res::Id, QIcon> cache;
     if (auto it = cache.find(command); it != cache.end()) return it->second;
     auto g = Glyphs().find(command);
@@ -94,6 +151,25 @@ QIcon CommandIcon(res::Id command) {
     else icon = DrawGlyph({"?", kGrey});
     cache.emplace(command, icon);
     return icon;
+}
+
+QIcon CommandIcon(res::Id command) {
+    UseDesktopIconTheme();
+    if (const char* name = CommandIconName(command)) {
+        const QString themeName = QString::fromLatin1(name);
+        if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+    }
+    QStyle* style = QApplication::style();
+    switch (command) {
+    case res::ID_FILE_NEW_SHEET: return style->standardIcon(QStyle::SP_FileIcon);
+    case res::ID_FILE_OPEN: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case res::ID_FILE_SAVE: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case res::ID_FILE_PRINT: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case res::ID_HELP_INDEX_FW: return style->standardIcon(QStyle::SP_DialogHelpButton);
+    case res::ID_CONTEXT_HELP: return style->standardIcon(QStyle::SP_TitleBarContextHelpButton);
+    default: break;
+    }
+    return CommandGlyph(command);
 }
 
 } // namespace uikit

@@ -31,7 +31,6 @@
 #include "resources/StringTable.h"
 #include "uikit/DockPane.h"
 #include "uikit/MessageBox.h"
-#include "uikit/MessagePump.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
 #include "uikit/WindowPlacement.h"
@@ -374,7 +373,6 @@ void CMainFrame::SetupFrame() {
 
 void CMainFrame::InitDispatcher() {
     dispatcher_->Init(this);
-    if (uikit::MessagePump* pump = app_.Pump()) pump->Rearm();
 }
 
 bool CMainFrame::SendDeviceMessage(CMessage** message) {
@@ -478,7 +476,6 @@ void CMainFrame::OpenScanFile(const std::string& path) {
 void CMainFrame::StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored) {
     plat::MessageBus::Main().SetTimer(id, periodMs);
     stored = id;
-    if (uikit::MessagePump* pump = app_.Pump()) pump->Rearm();
 }
 
 void CMainFrame::KillTimer(std::uintptr_t& stored) {

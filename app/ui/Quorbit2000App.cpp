@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/ChildFrame.h"
+#include "app/ui/InstanceRequestServer.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderDoc.h"
 #include "app/ui/WorkSpaceInterface.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QUrl>
 
 #include <csignal>
@@ -46,7 +46,7 @@ QString RecentFileText(int index, const std::string& path) {
 CQuorbit2000App::CQuorbit2000App() { RegisterCommands(); }
 
 CQuorbit2000App::~CQuorbit2000App() {
-    delete instanceNotifier_;
+    instanceServer_.reset();
     DestroyMainWindow();
 }
 
@@ -141,8 +141,8 @@ bool CQuorbit2000App::InitInstance() {
         instance_.reset();
         break;
     case app::CSingleInstance::Role::Primary:
-        instanceNotifier_ = new QSocketNotifier(instance_->ListenFd(), QSocketNotifier::Read);
-        QObject::connect(instanceNotifier_, &QSocketNotifier::activated, [this] { AcceptInstanceRequests(); });
+        instanceServer_ = std::make_unique<CInstanceRequestServer>(
+            *instance_, [this](const std::vector<std::string>& files) { OnInstanceRequest(files); });
         break;
     case app::CSingleInstance::Role::Failed:
         instance_.reset();
@@ -192,8 +192,7 @@ int CQuorbit2000App::ExitInstance() {
         app::CProfile profile;
         recentFiles_.Save(profile);
     }
-    delete instanceNotifier_;
-    instanceNotifier_ = nullptr;
+    instanceServer_.reset();
     instance_.reset();
     return uikit::WinApp::ExitInstance();
 }
@@ -214,11 +213,8 @@ bool CQuorbit2000App::RegisterFileTypes() {
     return r.ok;
 }
 
-void CQuorbit2000App::AcceptInstanceRequests() {
-    if (!instance_) return;
-    std::optional<std::vector<std::string>> files = instance_->AcceptRequest();
-    if (!files) return;
-    for (const std::string& f : *files) OpenFile(f);
+void CQuorbit2000App::OnInstanceRequest(const std::vector<std::string>& files) {
+    for (const std::string& f : files) OpenFile(f);
     if (MainWindow()) {
         if (MainWindow()->isMinimized()) MainWindow()->showNormal();
         MainWindow()->raise();

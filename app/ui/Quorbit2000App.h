@@ -13,7 +13,7 @@
 
 class CMainFrame;
 class QAction;
-class QSocketNotifier;
+class CInstanceRequestServer;
 namespace app { class CSingleInstance; }
 
 class CQuorbit2000App : public uikit::WinApp, public app::CAppSettings {
@@ -67,12 +67,12 @@ private:
     void CreateDocTemplates();
     void RegisterCommands();
     bool RegisterFileTypes();
-    void AcceptInstanceRequests();
+    void OnInstanceRequest(const std::vector<std::string>& files);
 
     std::unique_ptr<app::CQuorbitCommandLineInfo> commandLine_;
     app::CRecentFileList recentFiles_{8};
     std::optional<app::CRecentFileList> pendingRecentFiles_;
     std::unique_ptr<app::CSingleInstance> instance_;
-    QSocketNotifier* instanceNotifier_ = nullptr;
+    std::unique_ptr<CInstanceRequestServer> instanceServer_;
     std::vector<QAction*> recentActions_;
 };

@@ -5,6 +5,7 @@
 #include "comm/ui/ConnectDevicePropPage.h"
 #include "comm/ui/DialogSettings.h"
 #include "comm/ui/FixedDevicePropPage.h"
+#include "comm/ui/HostNameCache.h"
 #include "comm/ui/RemoteControlDevicPropPage.h"
 #include "platform/MessageBus.h"
 #include "platform/SettingsStore.h"
@@ -14,6 +15,7 @@
 
 CConnectDevicPropertySheet::CConnectDevicPropertySheet(const std::string& caption, QWidget* parent, int firstPage)
     : uikit::PropertySheet(QString::fromStdString(caption), parent, firstPage),
+      hostNames_(std::make_unique<CHostNameCache>()),
       devices_(std::make_unique<CConnectDevicePropPage>(*this)),
       fixed_(std::make_unique<CFixedDevicePropPage>(*this)),
       remote_(std::make_unique<CRemoteControlDevicPropPage>(*this)) {
@@ -27,6 +29,12 @@ CConnectDevicPropertySheet::CConnectDevicPropertySheet(const std::string& captio
 CConnectDevicPropertySheet::~CConnectDevicPropertySheet() {
     // The tab widget must not delete the pages the sheet owns.
     for (int i = PageCount() - 1; i >= 0; --i) Page(i)->setParent(nullptr);
+    // The pages stop listening first; then the cache stops its worker without
+    // waiting for a lookup that hangs.
+    remote_.reset();
+    fixed_.reset();
+    devices_.reset();
+    hostNames_.reset();
 }
 
 void CConnectDevicPropertySheet::SetComInterface(ICOMInterface* com, bool withRemotePage) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class ICOMInterface;
+class CHostNameCache;
 class CConnectDevicePropPage;
 class CFixedDevicePropPage;
 class CRemoteControlDevicPropPage;
@@ -41,6 +42,9 @@ public:
     // Rescan, OK and Cancel together.
     void EnableButtons(bool enable);
 
+    // The host names of the pages' addresses, looked up while the sheet is open.
+    CHostNameCache& HostNames() const { return *hostNames_; }
+
     CConnectDevicePropPage& DevicesPage() const { return *devices_; }
     CFixedDevicePropPage& AdvancedPage() const { return *fixed_; }
     CRemoteControlDevicPropPage& RemotePage() const { return *remote_; }
@@ -55,6 +59,7 @@ private:
     plat::MessageBus* bus_ = nullptr;
     bool withRemotePage_ = false;
     bool rescanning_ = false;
+    std::unique_ptr<CHostNameCache> hostNames_;   // before the pages, which listen to it
     std::unique_ptr<CConnectDevicePropPage> devices_;
     std::unique_ptr<CFixedDevicePropPage> fixed_;
     std::unique_ptr<CRemoteControlDevicPropPage> remote_;

@@ -21,12 +21,12 @@ CDeviceListPage::CDeviceListPage(CConnectDevicPropertySheet& sheet, const QStrin
     list_->setMouseTracking(true);
     layout->addWidget(list_, 1);
     QPointer<CDeviceListPage> self(this);
-    listener_ = CHostNameCache::Instance().AddListener([self] {
+    listener_ = sheet_.HostNames().AddListener([self] {
         if (self) QMetaObject::invokeMethod(self.data(), [self] { if (self) self->OnHostNamesChanged(); }, Qt::QueuedConnection);
     });
 }
 
-CDeviceListPage::~CDeviceListPage() { CHostNameCache::Instance().RemoveListener(listener_); }
+CDeviceListPage::~CDeviceListPage() { sheet_.HostNames().RemoveListener(listener_); }
 
 void CDeviceListPage::AddColumn(unsigned stringId, const char* stringName, const QString& widthSample, int extraWidth) {
     const std::string_view heading = res::LoadString(stringId);
@@ -55,8 +55,12 @@ std::string CDeviceListPage::CellText(int row, int column) const {
 }
 
 commui::DeviceList CDeviceListPage::CopyDevices() const {
+    return TryCopyDevices().value_or(commui::DeviceList{});
+}
+
+std::optional<commui::DeviceList> CDeviceListPage::TryCopyDevices() const {
     commui::DeviceList devices;
-    if (ICOMInterface* com = sheet_.GetComInterface(); !com || !com->GetDeviceList(devices)) devices.clear();
+    if (ICOMInterface* com = sheet_.GetComInterface(); !com || !com->GetDeviceList(devices)) return std::nullopt;
     return devices;
 }
 
@@ -65,7 +69,7 @@ QTreeWidgetItem* CDeviceListPage::AddRow(const QStringList& cells) {
     return item;
 }
 
-commui::HostName CDeviceListPage::HostOf(std::uint32_t address) {
+commui::HostName CDeviceListPage::HostOf(std::uint32_t address) const {
     if (address == CScanInfo::kNoAddress) return std::string();
-    return CHostNameCache::Instance().Find(address);
+    return sheet_.HostNames().Find(address);
 }

@@ -7,6 +7,7 @@
 #include "comm/ui/HostNameCache.h"
 #include "uikit/PropertyPage.h"
 
+#include <optional>
 #include <string>
 
 class CConnectDevicPropertySheet;
@@ -32,10 +33,12 @@ protected:
     void ApplyColumns();
     // Copies of the table from the facade; empty when it refuses.
     commui::DeviceList CopyDevices() const;
+    // The same, with nullopt when the facade refuses (a scan holds the table).
+    std::optional<commui::DeviceList> TryCopyDevices() const;
     void SetDevices(commui::DeviceList devices) { devices_ = std::move(devices); }
     QTreeWidgetItem* AddRow(const QStringList& cells);
     // Host name lookups, without blocking.
-    static commui::HostName HostOf(std::uint32_t address);
+    commui::HostName HostOf(std::uint32_t address) const;
     // A host name was found: redraw the texts that show host names.
     virtual void OnHostNamesChanged() {}
 

@@ -85,9 +85,17 @@ void CFixedDevicePropPage::Refresh() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // One copy of the table per refresh: the rows and the address checks use it.
     commui::DeviceList fixed;
-    for (auto& d : CopyDevices())
-        if (d->IsFixed() && d->GetSerialNumber() != 1 && d->GetSerialNumber() != 2) fixed.push_back(std::move(d));
+    fixedTable_.reset();
+    if (std::optional<commui::DeviceList> all = TryCopyDevices()) {
+        fixedTable_.emplace();
+        for (auto& d : *all) {
+            if (!d->IsFixed()) continue;
+            if (d->GetSerialNumber() != 1 && d->GetSerialNumber() != 2) fixed.push_back(std::make_unique<CScanInfo>(*d));
+            fixedTable_->push_back(std::move(d));
+        }
+    }
     SetDevices(std::move(fixed));
     const QSignalBlocker block(List());
     List()->clear();
@@ -143,10 +151,11 @@ const CScanInfo* CFixedDevicePropPage::Find(std::uint16_t id) const {
     return nullptr;
 }
 
-std::uint16_t CFixedDevicePropPage::FindByAddress(std::uint32_t address, std::uint16_t port) const {
+std::optional<std::uint16_t> CFixedDevicePropPage::FindByAddress(std::uint32_t address, std::uint16_t port) const {
+    if (!fixedTable_) return std::nullopt;
     // Every fixed entry of the table counts, the software devices too.
-    for (const auto& d : CopyDevices())
-        if (d->IsFixed() && d->GetIpAddress() == address && d->GetPort() == port) return d->GetId();
+    for (const auto& d : *fixedTable_)
+        if (d->GetIpAddress() == address && d->GetPort() == port) return d->GetId();
     return CScanInfo::kNoId;
 }
 
@@ -157,12 +166,13 @@ void CFixedDevicePropPage::UpdateButtons() {
     }
     const EditValues v = ReadEdits();
     const bool addressOk = v.filled == 4 && v.port.has_value();
-    const std::uint16_t owner = addressOk ? FindByAddress(v.address, *v.port) : CScanInfo::kNoId;
+    // An unknown table (the facade refused the copy) lets no address pass.
+    const std::optional<std::uint16_t> owner = addressOk ? FindByAddress(v.address, *v.port) : std::nullopt;
     const CScanInfo* selected = Find(selected_);
     const bool deletable = selected && !commui::IsActive(*selected);
-    add_->setEnabled(addressOk && owner == CScanInfo::kNoId);
+    add_->setEnabled(owner == CScanInfo::kNoId);
     delete_->setEnabled(deletable);
-    update_->setEnabled(deletable && addressOk && (owner == CScanInfo::kNoId || owner == selected_));
+    update_->setEnabled(deletable && owner && (*owner == CScanInfo::kNoId || *owner == selected_));
 }
 
 void CFixedDevicePropPage::OnAdd() {
@@ -173,10 +183,11 @@ void CFixedDevicePropPage::OnAdd() {
         return;
     }
     if (!v.port || !com) return;
+    // The table may have been held by a scan at the last refresh: copy it again.
+    if (!fixedTable_ && !sheet_.IsRescanning()) Refresh();
     if (FindByAddress(v.address, *v.port) != CScanInfo::kNoId) {
-        uikit::MessageBox(plat::Format("Unable to add new item.\nThe address %s with port %d is allready used.",
-                                       plat::FormatIPv4(v.address).c_str(), static_cast<int>(*v.port)),
-                          kAddCaption, uikit::MB_ICONWARNING, this);
+        // Taken, or not known to be free while a scan holds the table.
+        ShowAddressUsed(v.address, *v.port);
         return;
     }
     auto entry = std::make_unique<CScanInfo>(CScanInfo::kInterfaceIp, *v.port, false, 0, v.name, CScanInfo::kStateClosed,
@@ -185,6 +196,12 @@ void CFixedDevicePropPage::OnAdd() {
     com->AddDevice(*entry);
     entry.reset();
     Refresh();
+}
+
+void CFixedDevicePropPage::ShowAddressUsed(std::uint32_t address, std::uint16_t port) {
+    uikit::MessageBox(plat::Format("Unable to add new item.\nThe address %s with port %d is allready used.",
+                                   plat::FormatIPv4(address).c_str(), static_cast<int>(port)),
+                      kAddCaption, uikit::MB_ICONWARNING, this);
 }
 
 void CFixedDevicePropPage::OnDelete() {
@@ -203,7 +220,8 @@ void CFixedDevicePropPage::OnUpdate() {
     ICOMInterface* com = sheet_.GetComInterface();
     if (!selected || commui::IsActive(*selected) || !com || v.filled != 4 || !v.port) return;
     // The pair may not belong to another fixed device (the button may not have been redrawn yet).
-    if (const std::uint16_t owner = FindByAddress(v.address, *v.port); owner != CScanInfo::kNoId && owner != selected_) return;
+    const std::optional<std::uint16_t> owner = FindByAddress(v.address, *v.port);
+    if (!owner || (*owner != CScanInfo::kNoId && *owner != selected_)) return;
     CScanInfo copy(*selected);
     copy.SetIpAddress(v.address);
     copy.SetPort(*v.port);

@@ -5,6 +5,7 @@
 #include "comm/ui/DeviceListPage.h"
 
 #include <cstdint>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -45,8 +46,10 @@ private:
     };
     EditValues ReadEdits() const;
     const CScanInfo* Find(std::uint16_t id) const;
-    // The fixed device with that address and port; kNoId when none.
-    std::uint16_t FindByAddress(std::uint32_t address, std::uint16_t port) const;
+    // The fixed device with that address and port; kNoId when none; nullopt
+    // when the table could not be copied at the last refresh.
+    std::optional<std::uint16_t> FindByAddress(std::uint32_t address, std::uint16_t port) const;
+    void ShowAddressUsed(std::uint32_t address, std::uint16_t port);
     void OnSelectionChanged();
 
     uikit::IpAddressEdit* address_;
@@ -56,4 +59,8 @@ private:
     QPushButton* delete_;
     QPushButton* update_;
     std::uint16_t selected_ = 0xFFFF;
+    // Every fixed entry of the table (the software devices too), copied at
+    // each refresh; the button checks on keystrokes and mouse moves read
+    // this copy. nullopt while the facade refused the copy.
+    std::optional<commui::DeviceList> fixedTable_;
 };

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,27 @@ TEST(MessagePump, DispatchesPostedMessagesFromTheQtLoop) {
     bus.Post(plat::WM_APP + 7, 4);
     for (int i = 0; i < 1000 && seen < 7; ++i) QApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_EQ(seen, 7);
+}
+
+// GUI code sets a bus timer from inside the Qt loop and calls nothing else:
+// the pump must notice the new due time by itself.
+TEST(MessagePump, TimerSetFromGuiCodeFiresWithoutFurtherCalls) {
+    plat::MessageBus bus;
+    uikit::MessagePump pump(bus);
+    int ticks = 0;
+    bus.AddHandler(0, [&](plat::BusMessage& m) {
+        if (m.id != plat::WM_TIMER || m.wParam != 77) return false;
+        ++ticks;
+        return true;
+    });
+    // Let the pump settle with no timer: its own Qt timer is stopped.
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents);
+    QTimer::singleShot(0, [&] { bus.SetTimer(77, 10); });
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks < 2 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 2);
+    bus.KillTimer(77);
 }
 
 TEST(WindowPlacement, RoundTripAndDamagedValuesRefused) {

@@ -16,6 +16,7 @@
 #include "uikit/ModalDialog.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -27,21 +28,17 @@ using qbtest::Ip;
 
 class ConnectSheetTest : public qbtest::DialogTest {
 protected:
-    void SetUp() override {
-        DialogTest::SetUp();
-        CHostNameCache::Instance().SetLookupForTesting([this](std::uint32_t address) -> std::optional<std::string> {
-            ++lookups;
-            if (address == Ip("127.0.0.5")) return std::string("BenchHost");
-            return std::nullopt;
-        });
-    }
     void TearDown() override {
         sheet.reset();
-        CHostNameCache::Instance().SetLookupForTesting({});
         DialogTest::TearDown();
     }
     CConnectDevicPropertySheet& Open(bool remote = false) {
         sheet = std::make_unique<CConnectDevicPropertySheet>("Device Information", nullptr, 0);
+        sheet->HostNames().SetLookup([this](std::uint32_t address) -> std::optional<std::string> {
+            ++lookups;
+            if (address == Ip("127.0.0.5")) return std::string("BenchHost");
+            return std::nullopt;
+        });
         sheet->SetComInterface(com.get(), remote);
         sheet->SetMessageBus(bus);
         sheet->show();
@@ -309,6 +306,104 @@ TEST_F(AdvancedPageTest, ButtonsAreDisabledWhileARescanRuns) {
     sheet->OnRescanDone();
     EXPECT_TRUE(page.DeleteButton()->isEnabled());
     EXPECT_FALSE(sheet->OkButton()->isEnabled());   // still on the Advanced page
+}
+
+// A device search that holds the device table: the discovery goes to a
+// silent instrument on loopback and would wait minutes for an answer.
+class AdvancedPageScanTest : public AdvancedPageTest {
+protected:
+    void SetUp() override {
+        AdvancedPageTest::SetUp();
+        CommConfig config;
+        config.bus = &bus;
+        config.discoveryScope = 0;
+        config.discoveryRequestPort = silentInstrument.LocalPort();
+        config.discoveryReplyPort = 0;
+        config.discoveryRetryMs = 600000;
+        config.scanTimeoutMs = 600000;
+        com = std::make_unique<ICOMInterface>(config);
+    }
+    void TearDown() override {
+        com->CancelScan();
+        AdvancedPageTest::TearDown();
+    }
+    bool TableHeld() {
+        commui::DeviceList probe;
+        return !com->GetDeviceList(probe);
+    }
+    // Cancels the search and waits until the table is free again.
+    bool EndScan() {
+        com->CancelScan();
+        for (int i = 0; i < 1500 && TableHeld(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !TableHeld();
+    }
+    std::size_t FixedCount() {
+        commui::DeviceList all;
+        com->GetDeviceList(all);
+        std::size_t n = 0;
+        for (const auto& d : all) n += d->IsFixed() ? 1 : 0;
+        return n;
+    }
+    static void MoveMouseOver(QWidget* widget) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    plat::Socket silentInstrument = plat::Socket::BindUdp(plat::kLoopback, 0);
+};
+
+TEST_F(AdvancedPageScanTest, WhileAScanHoldsTheTableTheChecksUseTheCopyOfTheLastRefresh) {
+    Add(Fixed("10.2.3.4", 24000));
+    Open();
+    CFixedDevicePropPage& page = Page();
+    ASSERT_EQ(page.List()->topLevelItemCount(), 1);
+    ASSERT_TRUE(com->StartScan());
+    ASSERT_TRUE(TableHeld());
+
+    // Keystrokes and mouse moves check against the page's copy: the pair
+    // in use stays refused, a free one is accepted.
+    Type(page, "10.2.3.4", "24000");
+    MoveMouseOver(page.List()->viewport());
+    MoveMouseOver(&page);
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+    page.PortEdit()->setText("24001");
+    MoveMouseOver(&page);
+    EXPECT_TRUE(page.AddButton()->isEnabled());
+    page.PortEdit()->setText("24000");
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+
+    page.OnAdd();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to add new item.\nThe address 10.2.3.4 with port 24000 is allready used.");
+    ASSERT_TRUE(EndScan());
+    EXPECT_EQ(FixedCount(), 1u);
+}
+
+TEST_F(AdvancedPageScanTest, PageRefreshedDuringAScanRefusesEveryAddressUntilItCanCopyAgain) {
+    Add(Fixed("10.2.3.4", 24000));
+    Open();
+    ASSERT_TRUE(com->StartScan());
+    CFixedDevicePropPage& page = Page();   // its refresh finds the table held
+    EXPECT_EQ(page.List()->topLevelItemCount(), 0);
+    Type(page, "10.2.3.4", "24000");
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+    page.OnAdd();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to add new item.\nThe address 10.2.3.4 with port 24000 is allready used.");
+    ASSERT_TRUE(EndScan());
+    EXPECT_EQ(FixedCount(), 1u);   // nothing was added behind the check's back
+
+    // Once the search is over, Add copies the table again: the pair in use
+    // is still refused, a free one is added.
+    page.OnAdd();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(FixedCount(), 1u);
+    page.PortEdit()->setText("24001");
+    EXPECT_TRUE(page.AddButton()->isEnabled());
+    page.OnAdd();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(FixedCount(), 2u);
+    EXPECT_EQ(page.List()->topLevelItemCount(), 2);
 }
 
 TEST_F(ConnectSheetTest, RemotePageListsHeldInstrumentsAndReportsAFailedRelease) {

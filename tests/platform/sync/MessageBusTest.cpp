@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <thread>
@@ -185,6 +186,37 @@ TEST(MessageBus, TimersPostWmTimerUntilKilled)
     EXPECT_FALSE(bus.MillisToNextTimer().has_value());
     EXPECT_FALSE(bus.RunOnce(20));
     EXPECT_EQ(ticks[471], 3);
+}
+
+// A loop that waits for its next due time must hear of a timer set or
+// changed after it went to sleep, from its own code or another thread.
+TEST(MessageBus, SetTimerWakesTheOwnersWait)
+{
+    MessageBus bus;
+    int ticks = 0;
+    bus.AddHandler(0, [&](BusMessage& m) {
+        if (m.id != WM_TIMER || m.wParam != 480)
+            return false;
+        ++ticks;
+        return true;
+    });
+    EXPECT_FALSE(Readable(bus.WakeFd()));
+    bus.SetTimer(480, 600000);
+    EXPECT_TRUE(Readable(bus.WakeFd()));
+    EXPECT_EQ(bus.DispatchPending(), 0u);   // seen: nothing due yet
+    EXPECT_FALSE(Readable(bus.WakeFd()));
+
+    // The owner sleeps until the far due time; a shorter period set from
+    // another thread wakes it and fires long before the wait would end.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bus.SetTimer(480, 5);
+    });
+    const bool dispatched = bus.RunOnce(qbtest::kGenerousMs);
+    other.join();
+    EXPECT_TRUE(dispatched);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(bus.KillTimer(480));
 }
 
 TEST(MessageBus, KillTimerDropsItsQueuedTicks)

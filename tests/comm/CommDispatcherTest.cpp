@@ -9,6 +9,7 @@
 
 #include "platform/Files.h"
 #include "platform/Socket.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ using qbtest::TestPeer;
 
 constexpr int kWait = 10000;   // generous: CI may be loaded
 
-std::uint16_t FreeUdpPort()
-{
-    plat::Socket s = plat::Socket::BindUdp(plat::kLoopback, 0);
-    return s.LocalPort();
-}
+using qbtest::FreeUdpPort;
 
 // Records the order in which receivers were offered a message.
 struct OfferLog {

@@ -9,6 +9,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Socket.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ namespace {
 
 constexpr int kWait = 20000;   // the simulator starts its modules; CI may be loaded
 
-std::uint16_t FreeUdpPort()
-{
-    plat::Socket s = plat::Socket::BindUdp(plat::kLoopback, 0);
-    return s.LocalPort();
-}
+using qbtest::FreeUdpPort;
 
 // The main frame's side as the program has it: the plug-in check of the
 // shipped firmware, with its warnings recorded instead of shown.

@@ -25,6 +25,9 @@ constexpr std::uint64_t kMinArchivedIdentity = 9 * 4 + 2 * 2 + 1;
 constexpr std::uint32_t kSimulatorSerial = 1;
 constexpr std::uint32_t kHostExerciserSerial = 2;
 
+// The kind word of a progress message about a trace upload.
+constexpr std::uint32_t kProgressOfTrace = 4;
+
 // Product type and capability flags written into a plug-in's record.
 struct PluginTableRow {
     const char* file;
@@ -193,13 +196,13 @@ void CCommDispatcher::Route(CMessage* message)
                 delete message;
             return;
         }
-        if (code == 13 || code == 41) {   // debug memory access and raw trace reads
+        if (code == HOST_CMD_DEBUG_MEMORY_ACCESS || code == HOST_CMD_READ_RAW_TRACE) {
             if (!Offer(6, message) && !Offer(9, message))
                 delete message;
             return;
         }
-        if (code == 105 && message->GetDataLength() == 12 && message->GetPayloadLength() >= 4 &&
-            qb::comm::ReadLe32(message->GetPayload()) == 4) {   // trace progress
+        if (code == HOST_CMD_PROGRESS && message->GetDataLength() == 12 && message->GetPayloadLength() >= 4 &&
+            qb::comm::ReadLe32(message->GetPayload()) == kProgressOfTrace) {
             if (!Offer(0, message))
                 delete message;
             return;
@@ -219,7 +222,7 @@ void CCommDispatcher::Route(CMessage* message)
     if (code >= 201 && code <= 300)
         slot = 4;
     else if (code >= 301 && code <= 400) {
-        if (code == 312 && Offer(6, message))
+        if (code == HOST_CMD_READ_LINK_STATUS && Offer(6, message))
             return;
         slot = 0;
     } else if (code >= 401 && code <= 500)

@@ -76,6 +76,22 @@ constexpr void WriteLe32(std::uint8_t* p, std::uint32_t v) noexcept
     p[3] = static_cast<std::uint8_t>((v >> 24) & 0xFF);
 }
 
+// Big-endian (network order) 32-bit word helpers for the fields that travel
+// in that order (discovery answers, holder addresses, stored parameters).
+constexpr std::uint32_t ReadBe32(const std::uint8_t* p) noexcept
+{
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+constexpr void WriteBe32(std::uint8_t* p, std::uint32_t v) noexcept
+{
+    p[0] = static_cast<std::uint8_t>((v >> 24) & 0xFF);
+    p[1] = static_cast<std::uint8_t>((v >> 16) & 0xFF);
+    p[2] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    p[3] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
 // The check every receiver applies before it allocates anything for a payload.
 constexpr bool IsValidHeader(std::uint16_t command, std::uint8_t busType, std::uint8_t dataType,
                              std::uint32_t length) noexcept

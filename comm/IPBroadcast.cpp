@@ -10,12 +10,6 @@
 
 namespace {
 constexpr char kMagic[] = "TRELAX";   // with its terminating zero: 7 bytes
-
-std::uint32_t Be32(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
 }  // namespace
 
 CIPBroadcast::CIPBroadcast(const CommConfig& config, std::vector<qb::comm::DiscoveryInterface> interfaces)
@@ -46,9 +40,9 @@ bool CIPBroadcast::ParseReply(const std::uint8_t* data, std::size_t size, std::u
     while (nameLength < 16 && data[11 + nameLength] != 0)
         ++nameLength;
     std::string name(reinterpret_cast<const char*>(data + 11), nameLength);
-    const std::uint32_t holder = Be32(data + 27);
+    const std::uint32_t holder = qb::comm::ReadBe32(data + 27);
     const std::uint32_t rawPortLe = qb::comm::ReadLe32(data + 31);
-    std::uint16_t port = static_cast<std::uint16_t>(Be32(data + 31));
+    std::uint16_t port = static_cast<std::uint16_t>(qb::comm::ReadBe32(data + 31));
     if (rawPortLe == 24000)
         port = 24000;   // some firmware writes the port little-endian
     const std::uint32_t flags = qb::comm::ReadLe32(data + 35);

@@ -1,5 +1,6 @@
 #include "comm/ScanComInterfaceThread.h"
 
+#include "comm/DeviceCommands.h"
 #include "comm/DiscoveryScope.h"
 #include "comm/HalvarexUsb.h"
 
@@ -102,8 +103,7 @@ void CScanComInterfaceThread::ListUsb(CHalvarexUsb* usb, List& out)
         std::uint32_t holder = CScanInfo::kNoAddress;
         if (held) {
             const auto* b = reinterpret_cast<const std::uint8_t*>(&r.holderAddress);
-            holder = (static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
-                     (static_cast<std::uint32_t>(b[2]) << 8) | b[3];
+            holder = qb::comm::ReadBe32(b);
         }
         std::uint32_t bus = CScanInfo::kNoBus;
         if (r.format == 1 || r.format == 2)

@@ -58,20 +58,32 @@ bool CAbstractThread::Stop(int ms)
     return false;
 }
 
-void DestroyThread(std::unique_ptr<CAbstractThread> thread, int ms)
+namespace {
+
+std::mutex g_keptLock;
+std::vector<CAbstractThread*>* g_kept = new std::vector<CAbstractThread*>;
+
+} // namespace
+
+bool DestroyThread(std::unique_ptr<CAbstractThread> thread, int ms)
 {
     if (!thread)
-        return;
+        return true;
     if (thread->Stop(ms)) {
         thread.reset();
-        return;
+        return true;
     }
     // Kept for the running thread: freeing it would pull its object away.
-    static std::mutex keptLock;
-    static std::vector<CAbstractThread*>* kept = new std::vector<CAbstractThread*>;
-    std::lock_guard<std::mutex> lock(keptLock);
+    std::lock_guard<std::mutex> lock(g_keptLock);
     plat::LogF(plat::LogLevel::Warning, "Thread %s kept after a stop time-out", thread->GetName());
-    kept->push_back(thread.release());
+    g_kept->push_back(thread.release());
+    return false;
+}
+
+std::size_t KeptThreadCount()
+{
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    return g_kept->size();
 }
 
 } // namespace sim

@@ -7,6 +7,7 @@
 #include "platform/WorkerThread.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,9 @@ public:
     // Prepares the thread; it runs from Start on.
     virtual bool Create();
     virtual bool Start();
+    // Asks the thread to end and ends the waits it may block in (reads,
+    // writes, accepts); returns at once. Threads that block override it.
+    virtual void RequestStop() {}
     // Waits up to ms for the thread to end; true when it has ended (or never ran).
     virtual bool Stop(int ms);
 
@@ -46,15 +50,18 @@ private:
     bool created_ = false;
 };
 
-// Stops a thread object and deletes it. When it does not end within ms the
-// object is kept alive for the running thread (and logged), never freed
-// under it.
-void DestroyThread(std::unique_ptr<CAbstractThread> thread, int ms);
+// Stops a thread object and deletes it; true when it ended. When it does not
+// end within ms the object is kept alive for the running thread (and
+// logged), never freed under it.
+bool DestroyThread(std::unique_ptr<CAbstractThread> thread, int ms);
 
 template <typename T>
-void DestroyThread(std::unique_ptr<T>& thread, int ms)
+bool DestroyThread(std::unique_ptr<T>& thread, int ms)
 {
-    DestroyThread(std::unique_ptr<CAbstractThread>(thread.release()), ms);
+    return DestroyThread(std::unique_ptr<CAbstractThread>(thread.release()), ms);
 }
+
+// How many thread objects were kept for a thread that did not end in time.
+std::size_t KeptThreadCount();
 
 } // namespace sim

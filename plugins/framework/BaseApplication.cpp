@@ -10,6 +10,8 @@
 
 #include "plugins/framework/ThreadQueue.h"
 
+#include "platform/Log.h"
+
 #include <new>
 
 namespace sim {
@@ -19,6 +21,13 @@ CBaseApplication::CBaseApplication(ISimObserver* observer) : observer_(observer)
 CBaseApplication::~CBaseApplication()
 {
     Stop();
+    if (leftRunning_) {
+        // A module thread still runs on these: never free them under it.
+        plat::Log(plat::LogLevel::Error, "Board modules left running at the stop; their dispatcher is kept");
+        (void)dispatcher_.release();
+        (void)heap_.release();
+        return;
+    }
     dispatcher_.reset();
     heap_.reset();
 }
@@ -61,17 +70,20 @@ bool CBaseApplication::Run()
 
 bool CBaseApplication::Stop()
 {
+    // Every module is asked to end before any is waited for, so that none
+    // waits in a read or write while another is joined.
     if (control_)
         control_->PostThread(WM_QUIT);
     if (link_)
-        link_->PostThread(WM_QUIT);
-    DestroyThread(control_, 3000);
-    DestroyThread(link_, 3000);
-    if (udp_) {
+        link_->RequestStop();
+    if (udp_)
         udp_->CloseSockets();
-        DestroyThread(udp_, 3000);
-    }
-    return true;
+    bool ended = DestroyThread(control_, kStopTimeoutMs);
+    ended = DestroyThread(link_, kStopTimeoutMs) && ended;
+    ended = DestroyThread(udp_, kStopTimeoutMs) && ended;
+    if (!ended)
+        leftRunning_ = true;
+    return ended;
 }
 
 } // namespace sim

@@ -17,6 +17,9 @@ class CUdpThread;
 
 class CBaseApplication {
 public:
+    // How long Stop waits for each module thread to end.
+    static constexpr int kStopTimeoutMs = 3000;
+
     explicit CBaseApplication(ISimObserver* observer);
     virtual ~CBaseApplication();
     CBaseApplication(const CBaseApplication&) = delete;
@@ -28,6 +31,10 @@ public:
     virtual bool Run();
     // Stops and deletes the modules; safe to call more than once.
     virtual bool Stop();
+
+    // A module thread did not end in time at a stop: it was left running and
+    // whatever it may still use (dispatcher, heap, board objects) is kept.
+    bool LeftThreadsRunning() const { return leftRunning_; }
 
     CMsgDispatcher* Dispatcher() const { return dispatcher_.get(); }
     CBaseControl* Control() const { return control_.get(); }
@@ -41,6 +48,7 @@ protected:
     std::unique_ptr<CBaseControl> control_;
     std::unique_ptr<CComThread> link_;
     std::unique_ptr<CUdpThread> udp_;
+    bool leftRunning_ = false;
 };
 
 } // namespace sim

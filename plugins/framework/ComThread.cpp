@@ -58,6 +58,13 @@ bool CComThread::OnInit()
     return true;
 }
 
+void CComThread::RequestStop()
+{
+    PostThread(WM_QUIT);
+    if (tcp_)
+        tcp_->RequestStop();
+}
+
 bool CComThread::IsConnected() const
 {
     std::lock_guard<std::recursive_mutex> lock(linkLock_);

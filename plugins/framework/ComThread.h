@@ -25,6 +25,9 @@ public:
     bool Create() override;
     bool OnInit() override;
     bool OnMessage(HostMessage* m) override;
+    // Ends the module loop and the transport: a write to a host that does
+    // not read ends at once (it waits on the transport's stop event).
+    void RequestStop() override;
 
     // Called on the transport thread.
     bool OnTransportConnected(CComTransportThread* transport, std::uint32_t peer);

@@ -19,10 +19,15 @@ bool CComTransportThread::Create()
     return CreateEndpoint() && CAbstractThread::Create();
 }
 
-bool CComTransportThread::Stop(int ms)
+void CComTransportThread::RequestStop()
 {
     stop_.store(true);
     stopEvent_.Set();
+}
+
+bool CComTransportThread::Stop(int ms)
+{
+    RequestStop();
     return CAbstractThread::Stop(ms);
 }
 

@@ -24,6 +24,9 @@ public:
     ~CComTransportThread() override;
 
     bool Create() override;
+    // Sets the stop event that every read, write and accept of the
+    // endpoint waits on, so that a blocked one ends at once.
+    void RequestStop() override;
     bool Stop(int ms) override;
     int Run() override;
 

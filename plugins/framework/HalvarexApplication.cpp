@@ -9,6 +9,8 @@
 #include "plugins/framework/PortOverrides.h"
 #include "plugins/framework/SensorBus.h"
 
+#include "comm/DeviceCommands.h"
+
 #include <new>
 
 namespace sim {
@@ -17,8 +19,16 @@ CHalvarexApplication::CHalvarexApplication(ISimObserver* observer) : CBaseApplic
 
 CHalvarexApplication::~CHalvarexApplication()
 {
-    // The modules use the board objects: stop them before those go.
+    // The modules use the board objects: stop them before those go, and keep
+    // them when a module thread was left running.
     Stop();
+    if (LeftThreadsRunning()) {
+        (void)fpga_.release();
+        (void)logControl_.release();
+        (void)platform_.release();
+        (void)sensors_.release();
+        return;
+    }
     fpga_.reset();
     if (logControl_)
         DestroyThread(logControl_, 50);
@@ -46,10 +56,7 @@ bool CHalvarexApplication::Init()
     ParameterBlock block{};
     std::uint16_t port = kDefaultTcpPort;
     if (platform_->ReadParameterBlock(block.data())) {
-        const std::uint32_t stored = (static_cast<std::uint32_t>(block[kParamTcpPort]) << 24) |
-                                     (static_cast<std::uint32_t>(block[kParamTcpPort + 1]) << 16) |
-                                     (static_cast<std::uint32_t>(block[kParamTcpPort + 2]) << 8) |
-                                     block[kParamTcpPort + 3];
+        const std::uint32_t stored = qb::comm::ReadBe32(block.data() + kParamTcpPort);
         if (stored >= 1 && stored <= 65535)
             port = static_cast<std::uint16_t>(stored);
     }

@@ -71,15 +71,8 @@ void CUdpThread::BuildAnswer(std::uint8_t* a)
     std::memcpy(a + 11, name.data(), std::min<std::size_t>(name.size(), 15));
     const bool connected = LinkConnected();
     const std::uint32_t peer = connected ? LinkPeerAddress() : kNoPeer;
-    a[27] = static_cast<std::uint8_t>(peer >> 24);
-    a[28] = static_cast<std::uint8_t>(peer >> 16);
-    a[29] = static_cast<std::uint8_t>(peer >> 8);
-    a[30] = static_cast<std::uint8_t>(peer);
-    const std::uint32_t port = board.Port();
-    a[31] = static_cast<std::uint8_t>(port >> 24);
-    a[32] = static_cast<std::uint8_t>(port >> 16);
-    a[33] = static_cast<std::uint8_t>(port >> 8);
-    a[34] = static_cast<std::uint8_t>(port);
+    qb::comm::WriteBe32(a + 27, peer);
+    qb::comm::WriteBe32(a + 31, board.Port());
     const std::uint32_t flags = (connected ? 1u : 0u) | ((board.BusMode() & 0x1F) << 1);
     qb::comm::WriteLe32(a + 35, flags);
     a[58] = 2;

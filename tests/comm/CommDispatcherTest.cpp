@@ -7,8 +7,10 @@
 #include "comm/peer/BusRecorder.h"
 #include "comm/peer/TestPeer.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Socket.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +30,7 @@ using qbtest::TestPeer;
 
 constexpr int kWait = 10000;   // generous: CI may be loaded
 
-std::uint16_t FreeUdpPort()
-{
-    plat::Socket s = plat::Socket::BindUdp(plat::kLoopback, 0);
-    return s.LocalPort();
-}
+using qbtest::FreeUdpPort;
 
 // Records the order in which receivers were offered a message.
 struct OfferLog {
@@ -285,22 +283,24 @@ TEST_F(CommDispatcherTest, ConnectionIsConfirmedByTheSerialNumber)
 
 TEST_F(CommDispatcherTest, NoIdentityReplyDisconnectsWithConnectFailed)
 {
+    config.identityTimeoutMs = 600;   // scaled down from 5 s
     peer.SetAnswerIdentify(false);
     const std::uint16_t id = ConnectPeer(true, 77);
+    const std::uint64_t asked = plat::GetTickCount64();
     ASSERT_TRUE(WaitReceived(HOST_CMD_IDENTIFY, 1));
     ASSERT_TRUE(dispatcher->IsIdentityCheckPending());
     const std::optional<int> due = recorder.Bus().MillisToNextTimer();
     ASSERT_TRUE(due.has_value());
-    EXPECT_LE(*due, 5000);
+    EXPECT_LE(*due, config.identityTimeoutMs);
 
     // While the first check runs, nothing else may be sent.
     CMessage* echo = new CMessage(HOST_CMD_ECHO, 0, 0);
     EXPECT_FALSE(dispatcher->SendMessage(&echo));
     EXPECT_EQ(echo, nullptr);
 
-    // The 5 s limit runs out.
-    recorder.Bus().Post(plat::WM_TIMER, kIdentityTimerId, 0);
+    // The time-out runs out on its own timer.
     ASSERT_TRUE(WaitPosted(kMsgConnectFailed));
+    EXPECT_GE(recorder.FirstOf(kMsgConnectFailed)->tick + 50, asked + std::uint64_t(config.identityTimeoutMs));
     EXPECT_EQ(recorder.FirstOf(kMsgConnectFailed)->wParam, id);
     EXPECT_EQ(dispatcher->GetCurrentDevice(), CScanInfo::kNoId);
     EXPECT_FALSE(dispatcher->IsIdentityCheckPending());
@@ -310,22 +310,29 @@ TEST_F(CommDispatcherTest, NoIdentityReplyDisconnectsWithConnectFailed)
 
 TEST_F(CommDispatcherTest, NoIdentityReplyAfterReconnectGivesReconnectFailed)
 {
+    config.identityTimeoutMs = 600;
+    comm.reconnectMs = 300;
     ConnectPeer(true, 77);
     ASSERT_TRUE(WaitPosted(kMsgIdentityConfirmed));
 
+    // The peer drops the connection and takes the next one, but does not
+    // answer the identity request after the reconnection.
     peer.SetAnswerIdentify(false);
-    recorder.Bus().Post(plat::WM_COMMAND, kCmdLinkRestored, 0);
+    peer.CloseConnection();
+    ASSERT_TRUE(WaitPosted(kMsgLinkLost));
     ASSERT_TRUE(WaitReceived(HOST_CMD_IDENTIFY, 2));
     recorder.WaitFor([&](const auto&) { return dispatcher->IsIdentityCheckPending(); }, kWait);
     ASSERT_TRUE(dispatcher->IsIdentityCheckPending());
+    const std::uint64_t asked = plat::GetTickCount64();
     // A check after a reconnection does not hold other messages back.
     CMessage* echo = new CMessage(HOST_CMD_ECHO, 0, 0);
     EXPECT_TRUE(dispatcher->SendMessage(&echo));
     EXPECT_TRUE(WaitReceived(HOST_CMD_ECHO, 1));
 
-    recorder.Bus().Post(plat::WM_TIMER, kIdentityTimerId, 0);
     ASSERT_TRUE(WaitPosted(kMsgReconnectFailed));
+    EXPECT_GE(recorder.FirstOf(kMsgReconnectFailed)->tick + 150, asked + std::uint64_t(config.identityTimeoutMs));
     EXPECT_EQ(recorder.CountId(kMsgConnectFailed), 0u);
+    EXPECT_EQ(recorder.CountId(kMsgIdentityRestored), 0u);
     EXPECT_EQ(dispatcher->GetCurrentDevice(), CScanInfo::kNoId);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Event.h"
 #include "platform/Socket.h"
 #include "platform/WorkerThread.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -292,11 +293,7 @@ private:
     plat::WorkerThread thread_;
 };
 
-std::uint16_t FreeUdpPort()
-{
-    plat::Socket s = plat::Socket::BindUdp(plat::kLoopback, 0);
-    return s.LocalPort();
-}
+using qbtest::FreeUdpPort;
 
 class ScanTest : public ::testing::Test {
 protected:

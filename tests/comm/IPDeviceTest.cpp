@@ -6,12 +6,15 @@
 #include "comm/peer/TestPeer.h"
 
 #include "platform/Clock.h"
+#include "platform/Socket.h"
 #include "platform/TimerQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -283,6 +286,72 @@ TEST_F(IPDeviceTest, SendAfterCloseFails)
     delete m;
     EXPECT_TRUE(entry->Disconnect());
     EXPECT_FALSE(entry->HasTransport());
+}
+
+// A listener with a backlog of 1 that never accepts: once its queue is
+// full, a further connect on loopback gets no answer at all.
+class SilentListener {
+public:
+    explicit SilentListener(std::uint16_t port) : listener_(plat::Socket::ListenTcp(plat::kLoopback, port, 1))
+    {
+        // Fill the queue until a connect goes unanswered.
+        for (int i = 0; listener_.IsValid() && i < 16; ++i) {
+            plat::Socket s = plat::Socket::ConnectTcp(plat::kLoopback, port, 200);
+            if (!s.IsValid()) {
+                full_ = true;
+                break;
+            }
+            queued_.push_back(std::move(s));
+        }
+    }
+    bool Full() const { return full_; }
+
+private:
+    plat::Socket listener_;
+    std::vector<plat::Socket> queued_;
+    bool full_ = false;
+};
+
+TEST_F(IPDeviceTest, UnansweredConnectTimesOutAndTheNextAttemptFollowsThePeriod)
+{
+    config.connectTimeoutMs = 400;
+    config.reconnectMs = 600;
+    auto entry = Connected();
+    auto* device = dynamic_cast<CIPDevice*>(entry->GetTransport());
+    ASSERT_NE(device, nullptr);
+    const std::uint16_t port = peer.Port();
+    peer.StopListening();
+    std::optional<SilentListener> silent;
+    silent.emplace(port);
+    ASSERT_TRUE(silent->Full());
+    peer.CloseConnection();
+    ASSERT_TRUE(recorder.WaitForCommand(kCmdLinkLost, 1, kWait));
+
+    // Each attempt waits out the connect time-out, then the period runs
+    // before the next one: attempts start time-out + period apart.
+    std::vector<std::uint64_t> starts;
+    int seen = device->GetReconnectAttempts();
+    ASSERT_TRUE(recorder.WaitFor(
+        [&](const auto&) {
+            const int now = device->GetReconnectAttempts();
+            if (now != seen) {
+                starts.push_back(plat::GetTickCount64());
+                seen = now;
+            }
+            return starts.size() >= 3;
+        },
+        kWait));
+    const std::uint64_t spacing = std::uint64_t(config.connectTimeoutMs + config.reconnectMs);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(starts[i] - starts[i - 1] + 60, spacing) << "attempt " << i;
+    EXPECT_EQ(recorder.Count(plat::WM_COMMAND, kCmdLinkRestored), 0u);
+    EXPECT_EQ(entry->GetState(), 2);
+
+    // Once the board answers again, the next attempt restores the link.
+    silent.reset();
+    ASSERT_TRUE(peer.StartListening());
+    ASSERT_TRUE(recorder.WaitForCommand(kCmdLinkRestored, 1, kWait));
+    EXPECT_EQ(entry->GetState(), 1);
 }
 
 TEST_F(IPDeviceTest, CloseWhileLostStopsTheReconnection)

@@ -1,3 +1,4 @@
+#include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,20 @@ TEST(MessageHeader, CheckTable)
         qb::comm::EncodeHeader({c.command, c.busType, c.dataType, c.length}, raw);
         EXPECT_EQ(qb::comm::IsValidHeader(qb::comm::DecodeHeader(raw)), c.valid);
     }
+}
+
+TEST(MessageHeader, WordHelpersInBothByteOrders)
+{
+    std::array<std::uint8_t, 4> le{}, be{};
+    qb::comm::WriteLe32(le.data(), 0x11223344u);
+    qb::comm::WriteBe32(be.data(), 0x11223344u);
+    EXPECT_EQ(le, (std::array<std::uint8_t, 4>{0x44, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(be, (std::array<std::uint8_t, 4>{0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(qb::comm::ReadLe32(le.data()), 0x11223344u);
+    EXPECT_EQ(qb::comm::ReadBe32(be.data()), 0x11223344u);
+    const std::uint8_t high[4] = {0xFF, 0x00, 0x00, 0x80};
+    EXPECT_EQ(qb::comm::ReadBe32(high), 0xFF000080u);
+    EXPECT_EQ(qb::comm::ReadLe32(high), 0x800000FFu);
 }
 
 TEST(Message, EmptyPayloadIsHeaderOnly)

@@ -3,7 +3,10 @@
 
 #include "SimTestSupport.h"
 
+#include "plugins/framework/AbstractThread.h"
+#include "plugins/framework/BaseApplication.h"
 #include "plugins/framework/BoardState.h"
+#include "plugins/framework/ComTransportThread.h"
 #include "plugins/framework/Display.h"
 #include "plugins/framework/NetworkHandler.h"
 #include "plugins/framework/PortOverrides.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -369,6 +373,46 @@ TEST_F(SimulatorBoard, RebootDropsTheHostAndAnswersAfterReconnect)
     ASSERT_TRUE(again.Send(HOST_CMD_IDENTIFY));
     ReceivedMessage m;
     EXPECT_TRUE(again.WaitFor(HOST_CMD_IDENTIFY, &m, kWait));
+}
+
+TEST_F(SimulatorBoard, StopEndsAWriteBlockedByAHostThatNeverReads)
+{
+    // The host sends large echo requests and never reads the answers: the
+    // host link ends up blocked in a write to it. Stop must end that write
+    // at once and end every module thread, so that nothing is left running
+    // on the dispatcher and heap that the application frees.
+    ASSERT_TRUE(StartBoard());
+    plat::Socket host = plat::Socket::ConnectTcp(plat::kLoopback, port_, kWait);
+    ASSERT_TRUE(host.IsValid());
+    std::vector<std::uint8_t> request(qb::comm::kHeaderSize + sim::CComTransportThread::kMaxPayload, 0xA5);
+    qb::comm::EncodeHeader(qb::comm::MessageHeader{HOST_CMD_ECHO, 0, 0, sim::CComTransportThread::kMaxPayload},
+                           request.data());
+    // Sends until the board no longer takes requests: its answers fill the
+    // connection and the host link waits in its write.
+    int sent = 0;
+    plat::IoResult result = plat::IoResult::Ok;
+    while (sent < 1000 && (result = host.SendAll(request.data(), request.size(), 2000)) == plat::IoResult::Ok)
+        ++sent;
+    ASSERT_EQ(result, plat::IoResult::Timeout) << "after " << sent << " requests";
+    ASSERT_GT(sent, 0);
+
+    const std::size_t keptBefore = sim::KeptThreadCount();
+    const auto begin = std::chrono::steady_clock::now();
+    sim_.Stop();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(sim::KeptThreadCount(), keptBefore) << "a module thread was left running";
+    EXPECT_LT(took, std::chrono::milliseconds(sim::CBaseApplication::kStopTimeoutMs))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // The board is gone: the host sees its connection closed.
+    std::vector<std::uint8_t> answers(65536);
+    std::size_t got = 0;
+    for (;;) {
+        const plat::IoResult r = host.Receive(answers.data(), answers.size(), &got, kWait);
+        if (r != plat::IoResult::Ok) {
+            EXPECT_EQ(r, plat::IoResult::Closed);
+            break;
+        }
+    }
 }
 
 // Discovery on private ports with a fake adapter.

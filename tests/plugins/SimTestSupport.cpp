@@ -9,18 +9,6 @@
 
 namespace simtest {
 
-std::uint16_t FreeTcpPort()
-{
-    plat::Socket s = plat::Socket::ListenTcp(plat::kLoopback, 0, 1);
-    return s.LocalPort();
-}
-
-std::uint16_t FreeUdpPort()
-{
-    plat::Socket s = plat::Socket::BindUdp(plat::kLoopback, 0);
-    return s.LocalPort();
-}
-
 std::string MakeTempFolder()
 {
     std::string pattern = plat::JoinPath(plat::TempFolder(), "qb-plugin-test-XXXXXX");

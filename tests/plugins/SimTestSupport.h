@@ -4,14 +4,16 @@
 
 #include "plugins/framework/AdapterInfo.h"
 
+#include "support/FreePort.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace simtest {
 
-std::uint16_t FreeTcpPort();
-std::uint16_t FreeUdpPort();
+using qbtest::FreeTcpPort;
+using qbtest::FreeUdpPort;
 // A new empty folder below the temporary folder.
 std::string MakeTempFolder();
 

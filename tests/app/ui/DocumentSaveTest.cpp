@@ -6,6 +6,9 @@
 #include "uikit/DocTemplate.h"
 #include "uikit/View.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,19 +100,60 @@ TEST_F(DocumentSaveTest, ChosenFileIsSavedAndBecomesThePath) {
     EXPECT_TRUE(requests.empty());
 }
 
+// While it lives, every write of this process beyond limit bytes of a file
+// fails with EFBIG (also for root, which file permissions do not stop).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ok_ = ::getrlimit(RLIMIT_FSIZE, &previous_) == 0;
+        rlimit lower = previous_;
+        lower.rlim_cur = limit;
+        ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
 TEST_F(DocumentSaveTest, FailedSaveLeavesNoPartialFile) {
-    const std::string folder = env.Path("readonly");
+    const std::string folder = env.Path("target");
     ASSERT_TRUE(plat::MakeFolders(folder));
-    if (::geteuid() != 0) {
-        ::chmod(folder.c_str(), 0555);
-        chosen = folder + "/x.stp";
+    {
+        // The file cannot be created: its folder is below a plain file.
+        ASSERT_TRUE(plat::WriteFileAtomic(env.Path("plain"), std::string_view("x")));
+        chosen = env.Path("plain") + "/x.stp";
+        boxes.clear();
         EXPECT_FALSE(doc->DoSave("", true));
+        EXPECT_EQ(doc->GetPathName(), "");
+        EXPECT_FALSE(boxes.empty());   // the failure was reported
+    }
+    {
+        // The disk takes no more bytes: the write of the document fails.
+        chosen = folder + "/w.stp";
+        boxes.clear();
+        bool saved = true;
+        {
+            FileSizeLimit limit(0);
+            ASSERT_TRUE(limit.Ok());
+            saved = doc->DoSave("", true);
+        }
+        EXPECT_FALSE(saved);
         EXPECT_TRUE(plat::ListFolder(folder).empty());
-        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(doc->GetPathName(), "");
+        EXPECT_FALSE(boxes.empty());
     }
     // A save that breaks off half way leaves nothing either.
     doc->failAfterHeader = true;
     chosen = folder + "/y.stp";
+    boxes.clear();
     EXPECT_FALSE(doc->DoSave("", true));
     EXPECT_TRUE(plat::ListFolder(folder).empty());
     EXPECT_EQ(doc->GetPathName(), "");

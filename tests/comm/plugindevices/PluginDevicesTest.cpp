@@ -9,6 +9,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Socket.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ namespace {
 
 constexpr int kWait = 20000;   // the simulator starts its modules; CI may be loaded
 
-std::uint16_t FreeUdpPort()
-{
-    plat::Socket s = plat::Socket::BindUdp(plat::kLoopback, 0);
-    return s.LocalPort();
-}
+using qbtest::FreeUdpPort;
 
 // The main frame's side as the program has it: the plug-in check of the
 // shipped firmware, with its warnings recorded instead of shown.
@@ -121,6 +118,19 @@ protected:
         return host.seen;
     }
 
+    // Waits until the board's information record has come back.
+    bool WaitForBoardInfo()
+    {
+        return recorder.WaitFor(
+            [&](const auto&) {
+                for (const auto& r : host.replies)
+                    if (r->GetCommand() == HOST_CMD_BOARD_INFO)
+                        return true;
+                return false;
+            },
+            kWait);
+    }
+
     static int LiveFakeObjects()
     {
         plat::DynamicLibrary lib;
@@ -173,14 +183,7 @@ TEST_F(PluginDevicesTest, RealSimulatorConnectsIdentifiesAndAnswers)
 
     CMessage* request = new CMessage(HOST_CMD_GET_BOARD_INFO, 0, 0);
     ASSERT_TRUE(dispatcher->SendMessage(&request));
-    ASSERT_TRUE(recorder.WaitFor(
-        [&](const auto&) {
-            for (const auto& r : host.replies)
-                if (r->GetCommand() == HOST_CMD_BOARD_INFO)
-                    return true;
-            return false;
-        },
-        kWait));
+    ASSERT_TRUE(WaitForBoardInfo());
     for (const auto& r : host.replies) {
         if (r->GetCommand() != HOST_CMD_BOARD_INFO)
             continue;
@@ -195,6 +198,39 @@ TEST_F(PluginDevicesTest, RealSimulatorConnectsIdentifiesAndAnswers)
     // Stopped: nothing listens on the simulator's port any more.
     plat::Socket probe = plat::Socket::ConnectTcp(plat::kLoopback, 24001, 2000);
     EXPECT_FALSE(probe.IsValid());
+}
+
+TEST_F(PluginDevicesTest, RebootOfTheSimulatorLosesTheLinkAndTheIdentityIsRestored)
+{
+    // A real loss and restore: the board's reboot command drops the host,
+    // the link reconnects on its period and the identity check confirms
+    // the same board, which then answers again.
+    comm.reconnectMs = 300;
+    config.identityTimeoutMs = 5000;
+    host.firmwareFolder = QB_TEST_PROGRAM_DIR "/Firmware/";
+    config.pontalisFolder = QB_TEST_PROGRAM_DIR "/Pontalis/";
+    host.chooseSimulator = true;
+    Start(QB_TEST_PROGRAM_DIR "/Simulator/");
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgIdentityConfirmed) > 0; }, kWait));
+    const std::uint16_t id = dispatcher->GetCurrentDevice();
+
+    CMessage* reboot = new CMessage(HOST_CMD_REBOOT, 0, 0);
+    ASSERT_TRUE(dispatcher->SendMessage(&reboot));
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgLinkLost) > 0; }, kWait));
+    EXPECT_EQ(recorder.FirstOf(kMsgLinkLost)->wParam, id);
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgIdentityRestored) > 0; }, kWait));
+    EXPECT_EQ(recorder.FirstOf(kMsgIdentityRestored)->wParam, id);
+    EXPECT_LT(recorder.FirstOf(kMsgLinkLost)->tick, recorder.FirstOf(kMsgIdentityRestored)->tick);
+    EXPECT_EQ(recorder.CountId(kMsgReconnectFailed), 0u);
+    EXPECT_EQ(recorder.CountId(kMsgConnectFailed), 0u);
+    EXPECT_EQ(dispatcher->GetCurrentDevice(), id);
+    EXPECT_EQ(dispatcher->GetCurrentIdentity().GetSerialNumber(), 1u);
+
+    host.replies.clear();
+    CMessage* request = new CMessage(HOST_CMD_GET_BOARD_INFO, 0, 0);
+    ASSERT_TRUE(dispatcher->SendMessage(&request));
+    EXPECT_TRUE(WaitForBoardInfo());
+    EXPECT_TRUE(dispatcher->Disconnect(true));
 }
 
 struct RefusalCase {

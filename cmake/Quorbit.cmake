@@ -30,6 +30,21 @@ if(QB_SANITIZE)
   add_link_options(-fsanitize=${_qb_san})
 endif()
 
+# Fuzz build (clang only): every library is instrumented for coverage
+# feedback, so the fuzzer sees the edges of the code under test and not only
+# those of its harness. The fuzz targets themselves link libFuzzer.
+if(QB_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QB_FUZZ needs clang (use the fuzz preset)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(qb_fuzz_targets)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "")
+endif()
+
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
@@ -149,4 +164,48 @@ function(qb_bench name)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# qb_add_fuzz_target(<name> SOURCES ... [LIBS ...] [MAX_LEN <bytes>])
+# One reader of outside input under a fuzzer. The sources define
+# LLVMFuzzerTestOneInput; the seed corpus is tests/fuzz/corpus/<name>/ and
+# must hold at least one file.
+#  - fuzz build (QB_FUZZ): the libFuzzer program <build>/fuzz/fuzz_<name>,
+#    run by scripts/fuzz.sh with -max_len=<MAX_LEN> (default 4096);
+#  - test build: the same sources linked to a plain driver that replays the
+#    corpus; CTest test fuzz.<name> with the label "fuzz".
+set_property(GLOBAL PROPERTY QB_FUZZ_TARGETS "")
+function(qb_add_fuzz_target name)
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 4096)
+  endif()
+  set(_corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  file(GLOB _seeds ${_corpus}/*)
+  if(NOT _seeds)
+    message(FATAL_ERROR "fuzz target ${name}: no seed files in ${_corpus}")
+  endif()
+  if(QB_FUZZ)
+    set(_exe fuzz_${name})
+    add_executable(${_exe} ${A_SOURCES})
+    target_link_options(${_exe} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # Manifest read by scripts/fuzz.sh: name, program, input cap, seed folder.
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt
+         "${name} ${CMAKE_BINARY_DIR}/fuzz/${_exe} ${A_MAX_LEN} ${_corpus}\n")
+    add_dependencies(qb_fuzz_targets ${_exe})
+  elseif(QB_BUILD_TESTS AND NOT QB_SANITIZE STREQUAL "thread")
+    set(_exe fuzz_${name}_replay)
+    add_executable(${_exe} ${A_SOURCES})
+    target_link_libraries(${_exe} PRIVATE qb_fuzz_replay_main)
+    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME fuzz.${name} COMMAND ${_exe} -max_len=${A_MAX_LEN} ${_corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  else()
+    return()
+  endif()
+  target_include_directories(${_exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tools/fuzz)
+  target_compile_options(${_exe} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${_exe} PRIVATE ${A_LIBS} qb_fuzz_support Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY QB_FUZZ_TARGETS ${name})
 endfunction()

@@ -21,7 +21,8 @@ std::vector<DiscoveryInterface> DiscoveryInterfaces(std::uint32_t scope, const s
         return out;
     }
     for (const auto& row : table) {
-        if (!row.up || row.loopback || row.address == 0 || row.address == 0xFFFFFFFF)
+        // Ethernet only: no tunnels or other links that are not Ethernet.
+        if (!row.up || !row.ethernet || row.loopback || row.address == 0 || row.address == 0xFFFFFFFF)
             continue;
         const std::uint32_t broadcast =
             row.broadcast != 0 ? row.broadcast : ((row.address & row.netmask) | ~row.netmask);

@@ -24,7 +24,7 @@ struct DiscoveryInterface {
 };
 
 // The interfaces to use in that scope: loopback gives 127.0.0.1 only; the
-// network scope the up, non-loopback interfaces with their directed
+// network scope the Ethernet interfaces that are up, with their directed
 // broadcast address.
 std::vector<DiscoveryInterface> DiscoveryInterfaces(std::uint32_t scope,
                                                     const std::vector<plat::NetInterface>& table);

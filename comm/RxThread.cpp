@@ -3,10 +3,10 @@
 #include "comm/ComDevice.h"
 #include "comm/HalvarexUsb.h"
 
-#include "platform/Log.h"
 #include "platform/Text.h"
 
 #include <array>
+#include <span>
 
 CRxThread::CRxThread(int linkKind, CComDevice* transport, CHalvarexUsb* usb, std::shared_ptr<plat::Socket> socket)
     : CLinkThread(linkKind == kLinkUsb ? "qb-usb-rx" : "qb-tcp-rx", linkKind, transport, usb, std::move(socket))
@@ -38,45 +38,24 @@ bool CRxThread::Init()
     return SetHandle(1, ioEvent_) && SetHandle(2, stateEvent_);
 }
 
-void CRxThread::ResetProgress()
-{
-    message_.reset();
-    headerGot_ = 0;
-    payloadGot_ = 0;
-}
-
 void CRxThread::ReportFailure()
 {
     transport_->OnReceiveError();
 }
 
-bool CRxThread::HeaderDone()
+void CRxThread::Deliver(CMessage* message)
 {
-    const qb::comm::MessageHeader h = qb::comm::DecodeHeader(header_);
-    if (!qb::comm::IsValidHeader(h)) {
-        transport_->PostText(HeaderCorruptText(h), 2);
-        return false;
-    }
-    if (h.length > kLargePayload)
-        transport_->OnLargePayload();
-    try {
-        message_ = std::make_unique<CMessage>(h.command, h.busType, h.length, nullptr, 0);
-    } catch (const CMessageError& e) {
-        plat::Log(plat::LogLevel::Error, e.what());
-        return false;
-    }
-    message_->SetDataType(h.dataType);
-    payloadGot_ = 0;
-    if (h.length == 0)
-        DeliverCurrent();
-    return true;
+    transport_->Deliver(message);
 }
 
-void CRxThread::DeliverCurrent()
+void CRxThread::HeaderCorrupt(const qb::comm::MessageHeader& header)
 {
-    transport_->Deliver(message_.release());
-    headerGot_ = 0;
-    payloadGot_ = 0;
+    transport_->PostText(HeaderCorruptText(header), 2);
+}
+
+void CRxThread::LargePayload()
+{
+    transport_->OnLargePayload();
 }
 
 bool CRxThread::ReadAvailableTcp(plat::Socket& socket)
@@ -84,48 +63,28 @@ bool CRxThread::ReadAvailableTcp(plat::Socket& socket)
     // Take what has arrived, a bounded number of reads at a time, so that
     // stop and pause requests are seen between them.
     for (int reads = 0; reads < 64; ++reads) {
-        std::uint8_t* target;
-        std::size_t want;
-        if (headerGot_ < qb::comm::kHeaderSize) {
-            target = header_ + headerGot_;
-            want = qb::comm::kHeaderSize - headerGot_;
-        } else {
-            target = message_->GetPayload() + payloadGot_;
-            want = message_->GetPayloadLength() - payloadGot_;
-        }
+        const std::span<std::uint8_t> target = framing_.Target();
         std::size_t got = 0;
-        const plat::IoResult r = socket.Receive(target, want, &got, 0);
+        const plat::IoResult r = socket.Receive(target.data(), target.size(), &got, 0);
         if (r == plat::IoResult::Timeout)
             return true;
         if (r != plat::IoResult::Ok)
             return false;
-        if (headerGot_ < qb::comm::kHeaderSize) {
-            headerGot_ += static_cast<std::uint32_t>(got);
-            if (headerGot_ == qb::comm::kHeaderSize && !HeaderDone())
-                return false;
-        } else {
-            payloadGot_ += static_cast<std::uint32_t>(got);
-            if (payloadGot_ == message_->GetPayloadLength())
-                DeliverCurrent();
-        }
+        if (!framing_.Received(got))
+            return false;
     }
     return true;
 }
 
 bool CRxThread::StartUsbRead()
 {
-    std::uint8_t* target;
-    std::uint32_t want;
-    if (headerGot_ < qb::comm::kHeaderSize) {
-        headerGot_ = 0;
-        target = header_;
-        want = qb::comm::kHeaderSize;
-    } else {
-        const std::uint32_t left = message_->GetPayloadLength() - payloadGot_;
-        target = message_->GetPayload() + payloadGot_;
-        want = left < kUsbReadPiece ? left : kUsbReadPiece;
-    }
-    if (!usb_ || !usb_->Read(target, want, ioEvent_))
+    // Each driver read moves exactly the bytes asked for: the whole header,
+    // or the next piece of the payload.
+    if (framing_.InHeader())
+        framing_.Reset();
+    const std::span<std::uint8_t> target = framing_.Target();
+    const std::uint32_t want = target.size() < kUsbReadPiece ? static_cast<std::uint32_t>(target.size()) : kUsbReadPiece;
+    if (!usb_ || !usb_->Read(target.data(), want, ioEvent_))
         return false;
     usbPending_ = want;
     return true;
@@ -139,23 +98,16 @@ bool CRxThread::CompleteUsbRead()
     if (!usb_ || !usb_->GetReadStatus(status) || status.failed || status.transferred == 0 ||
         status.transferred > asked)
         return false;
-    if (headerGot_ < qb::comm::kHeaderSize) {
-        if (status.transferred != qb::comm::kHeaderSize)
-            return false;
-        headerGot_ = qb::comm::kHeaderSize;
-        return HeaderDone();
-    }
-    payloadGot_ += status.transferred;
-    if (payloadGot_ == message_->GetPayloadLength())
-        DeliverCurrent();
-    return true;
+    if (framing_.InHeader() && status.transferred != qb::comm::kHeaderSize)
+        return false;
+    return framing_.Received(status.transferred);
 }
 
 int CRxThread::Run()
 {
     std::shared_ptr<plat::Socket> socket;
     bool active = CurrentState(socket);
-    ResetProgress();
+    framing_.Reset();
 
     while (!IsStopRequested()) {
         if (active && linkKind_ == kLinkUsb && usbPending_ == 0 && !StartUsbRead()) {
@@ -188,10 +140,10 @@ int CRxThread::Run()
         if (!active) {
             // Nothing is read while paused; a USB read still in flight ends
             // with the closed device and its completion is dropped.
-            ResetProgress();
+            framing_.Reset();
             usbPending_ = 0;
         }
     }
-    ResetProgress();
+    framing_.Reset();
     return 0;
 }

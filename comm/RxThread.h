@@ -1,6 +1,7 @@
-// Receive thread of a device link: reads headers and payloads, checks each
-// header before anything is allocated for its payload, and hands every
-// complete message to the transport.
+// Receive thread of a device link: reads headers and payloads into the
+// link's framing (CRxFraming), which checks each header before anything is
+// allocated for its payload, and hands every complete message to the
+// transport.
 //
 // Over TCP a read returns what has arrived, so the header and the payload
 // are accumulated across reads; only a closed or failed socket breaks the
@@ -10,16 +11,17 @@
 
 #include "comm/LinkThread.h"
 #include "comm/Message.h"
+#include "comm/RxFraming.h"
 
 #include "platform/Socket.h"
 
 #include <cstdint>
 #include <memory>
 
-class CRxThread : public CLinkThread {
+class CRxThread : public CLinkThread, private CRxFraming::Sink {
 public:
     static constexpr std::uint32_t kUsbReadPiece = 51200;
-    static constexpr std::uint32_t kLargePayload = 0x100000;
+    static constexpr std::uint32_t kLargePayload = CRxFraming::kLargePayload;
 
     // TCP: socket is the connection; USB: usb is the driver layer.
     CRxThread(int linkKind, CComDevice* transport, CHalvarexUsb* usb, std::shared_ptr<plat::Socket> socket);
@@ -34,19 +36,18 @@ protected:
     void ReportFailure() override;
 
 private:
-    void ResetProgress();
     bool ReadAvailableTcp(plat::Socket& socket);   // false on a receive error
     bool StartUsbRead();
     bool CompleteUsbRead();
-    bool HeaderDone();                             // false on a receive error
-    void DeliverCurrent();
+
+    // CRxFraming::Sink
+    void Deliver(CMessage* message) override;
+    void HeaderCorrupt(const qb::comm::MessageHeader& header) override;
+    void LargePayload() override;
 
     std::shared_ptr<plat::Event> ioEvent_;
 
     // Progress of the message being read (worker only).
-    std::uint8_t header_[qb::comm::kHeaderSize] = {};
-    std::uint32_t headerGot_ = 0;
-    std::unique_ptr<CMessage> message_;
-    std::uint32_t payloadGot_ = 0;
+    CRxFraming framing_{*this};
     std::uint32_t usbPending_ = 0;   // bytes of the USB read in flight, 0 when none
 };

@@ -320,25 +320,45 @@ struct SettingsStore::Impl {
     mutable bool corrupt = false; // the file on disk could not be read as settings
     mutable bool loaded = false;
 
-    // Reads the file into root. fresh: even when it looks unchanged.
-    void Load(bool fresh) const {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    SettingsStore::OpenFunction openFile;   // tests only
+    SettingsStore::ReadFunction readFile;
+
+    int OpenForReading() const {
+        return openFile ? openFile(path.c_str(), O_RDONLY | O_CLOEXEC) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    long ReadSome(int fd, void* buffer, std::size_t size) const {
+        return readFile ? readFile(fd, buffer, size) : long(::read(fd, buffer, size));
+    }
+
+    // Reads the file into root. fresh: even when it looks unchanged. Only a
+    // file that does not exist is an empty store; when the file is there but
+    // cannot be opened or read, root keeps what it had and the result is
+    // false with the reason in error.
+    bool Load(bool fresh, std::string* error = nullptr) const {
+        const auto fail = [&](const char* what, int code) {
+            if (error) *error = std::string(what) + " the settings file " + path + ": " + std::strerror(code);
+            return false;
+        };
+        int fd = OpenForReading();
         if (fd < 0) {
+            const int code = errno;
+            if (code != ENOENT) return fail("Cannot open", code);
             root = SettingsKey{};
             stamp = SettingsStamp{};
             corrupt = false;
             loaded = true;
-            return;
+            return true;
         }
         struct stat st{};
         if (::fstat(fd, &st) != 0) {
+            const int code = errno;
             ::close(fd);
-            return;   // keep what we had
+            return fail("Cannot read", code);
         }
         SettingsStamp now = SettingsStamp::Of(st);
         if (!fresh && loaded && now == stamp) {
             ::close(fd);
-            return;
+            return true;
         }
         std::string text;
         bool ok = S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kSettingsMaxFileSize;
@@ -346,12 +366,22 @@ struct SettingsStore::Impl {
             text.resize(static_cast<std::size_t>(st.st_size));
             std::size_t done = 0;
             while (done < text.size()) {
-                ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+                long n = ReadSome(fd, text.data() + done, text.size() - done);
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
+                if (n < 0) {
+                    const int code = errno;
+                    ::close(fd);
+                    return fail("Cannot read", code);
+                }
+                if (n == 0) break;
                 done += static_cast<std::size_t>(n);
             }
-            ok = done == text.size();
+            if (done != text.size()) {
+                // The file is not as long as it said: it is being replaced
+                // by a writer that does not take the lock. Try again later.
+                ::close(fd);
+                return fail("Cannot read", EIO);
+            }
         }
         ::close(fd);
         SettingsKey parsed;
@@ -368,6 +398,7 @@ struct SettingsStore::Impl {
         }
         stamp = now;
         loaded = true;
+        return true;
     }
 
     void Refresh() const { Load(false); }
@@ -392,8 +423,15 @@ struct SettingsStore::Impl {
         bool result = false;
         if (rc == 0) {
             // Under the lock the file is always read again: another process
-            // may have written it within the time stamp's resolution.
-            Load(true);
+            // may have written it within the time stamp's resolution. A file
+            // that is there but cannot be read is never overwritten.
+            std::string error;
+            if (!Load(true, &error)) {
+                Log(LogLevel::Error, error + "; the change is not made");
+                ::flock(lockFd, LOCK_UN);
+                ::close(lockFd);
+                return false;
+            }
             bool changed = change(root);
             bool saved = true;
             if (changed) {
@@ -474,6 +512,12 @@ void SettingsStore::SetUserPathForTesting(const std::string& filePath) {
 }
 
 const std::string& SettingsStore::FilePath() const { return impl_->path; }
+
+void SettingsStore::SetFileFunctionsForTesting(OpenFunction open, ReadFunction read) {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    impl_->openFile = std::move(open);
+    impl_->readFile = std::move(read);
+}
 
 namespace {
 

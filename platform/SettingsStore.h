@@ -11,7 +11,9 @@
 // another process made (the file is re-read when it changed on disk).
 // The GUI and the core code both use this store.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,13 @@ public:
     static void SetUserPathForTesting(const std::string& filePath);
 
     const std::string& FilePath() const;
+
+    // Tests replace the calls that open the settings file for reading and
+    // read it (results and errno as the system calls give them); empty
+    // functions restore the system calls.
+    using OpenFunction = std::function<int(const char* path, int flags)>;
+    using ReadFunction = std::function<long(int fd, void* buffer, std::size_t size)>;
+    void SetFileFunctionsForTesting(OpenFunction open, ReadFunction read);
 
     // Reads: nullopt when the key or value is absent or of another type.
     std::optional<std::string> GetString(std::string_view key, std::string_view name) const;

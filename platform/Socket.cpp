@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <linux/if_packet.h>
+#include <net/if_arp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,6 +107,12 @@ std::vector<NetInterface> ListIPv4Interfaces() {
     std::vector<NetInterface> list;
     ifaddrs* all = nullptr;
     if (::getifaddrs(&all) != 0) return list;
+    // The hardware type comes with the interface's link-layer entry.
+    std::vector<std::string> ethernet;
+    for (ifaddrs* ifa = all; ifa; ifa = ifa->ifa_next)
+        if (ifa->ifa_addr && ifa->ifa_addr->sa_family == AF_PACKET && ifa->ifa_name &&
+            reinterpret_cast<const sockaddr_ll*>(ifa->ifa_addr)->sll_hatype == ARPHRD_ETHER)
+            ethernet.emplace_back(ifa->ifa_name);
     for (ifaddrs* ifa = all; ifa; ifa = ifa->ifa_next) {
         if (!ifa->ifa_addr || ifa->ifa_addr->sa_family != AF_INET) continue;
         NetInterface n;
@@ -117,6 +124,7 @@ std::vector<NetInterface> ListIPv4Interfaces() {
             n.broadcast = ntohl(reinterpret_cast<sockaddr_in*>(ifa->ifa_broadaddr)->sin_addr.s_addr);
         n.loopback = (ifa->ifa_flags & IFF_LOOPBACK) != 0;
         n.up = (ifa->ifa_flags & IFF_UP) != 0;
+        for (const std::string& name : ethernet) n.ethernet = n.ethernet || name == n.name;
         list.push_back(std::move(n));
     }
     ::freeifaddrs(all);

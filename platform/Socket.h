@@ -27,6 +27,7 @@ struct NetInterface {
     std::uint32_t broadcast = 0;   // 0 when none
     bool loopback = false;
     bool up = false;
+    bool ethernet = false;         // hardware type Ethernet (ARPHRD_ETHER)
 };
 std::vector<NetInterface> ListIPv4Interfaces();   // getifaddrs
 

@@ -7,6 +7,8 @@ QB_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl1-mesa-dev
   zlib1g-dev libminizip-dev
+  fonts-dejavu-core
+  pciutils pci.ids
 )
 
 qb_step_start=0

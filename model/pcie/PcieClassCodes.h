@@ -12,7 +12,7 @@ struct ClassCode {
     std::uint8_t subClass;
     std::uint8_t interface;
     std::uint32_t anyInterface;   // non-zero: the entry fits every interface
-    std::uint32_t icon;
+    std::uint32_t icon;           // image of the device tree
     const char* baseText;
     const char* subText;
     const char* interfaceText;

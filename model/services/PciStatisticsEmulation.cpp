@@ -155,6 +155,10 @@ void PciStatisticsEmulation::Process(std::uint64_t a, SampleWords s)
     Add(DataNoHwMask, data);
     Add(BurstDataNoHwMask, data && burst);
     Add(RetriesNoHwMask, retry);
+    // A new transfer ends the previous one: its length counts once, when
+    // that transfer lay in the window, whatever window this one lies in.
+    if ((start_ || afterDac_) && previousInWindow)
+        BinBurst(previous);
     if (!inWindow_)
         return;
 
@@ -164,9 +168,6 @@ void PciStatisticsEmulation::Process(std::uint64_t a, SampleWords s)
     Add(DataBurst, data && burst);
     Add(Retry, retry);
     Add(BusXferRateUnknown, bytes);
-    // A transfer's length counts only when that transfer lay in the window.
-    if ((start_ || afterDac_) && previousInWindow)
-        BinBurst(previous);
     Add(TargetAbort, irdy && !devsel_ && stop && !trdy);
     if (pcix_) {
         Add(pcixcounter::SingleDataPhaseDisconnect, irdy && !devsel_ && stop && trdy);

@@ -47,7 +47,7 @@ const RuleRow kVmeRuleRows[] = {
      "while the previous bus owner still held BBSY* asserted."},
 
     {-1, "Interrupt", "Interrupt Violations Group", nullptr},
-    {20, "IRQ1* Aborted", "Interrupt line IRQ1* ", "was released before its interrupt was acknowledged."},
+    {20, "IRQ1* Aborted", "Interrupt line IRQ1* ", nullptr},
     {21, "IRQ2* Aborted", "Interrupt line IRQ2* ", "was released before its interrupt was acknowledged."},
     {22, "IRQ3* Aborted", "Interrupt line IRQ3* ", "was released before its interrupt was acknowledged."},
     {23, "IRQ4* Aborted", "Interrupt line IRQ4* ", "was released before its interrupt was acknowledged."},
@@ -55,7 +55,7 @@ const RuleRow kVmeRuleRows[] = {
     {25, "IRQ6* Aborted", "Interrupt line IRQ6* ", "was released before its interrupt was acknowledged."},
     {26, "IRQ7* Aborted", "Interrupt line IRQ7* ", "was released before its interrupt was acknowledged."},
     {27, "4.41 IACKOUT* lingers", "VME64 rule 4.41, IACKOUT* stayed asserted after IACKIN* was released.", nullptr},
-    {28, "4.45 IACKIN* on early", "IACKIN* is", " asserted earlier than VME64 rule 4.45 allows."},
+    {28, "4.45 IACKIN* on early", "IACKIN* is", nullptr},
     {29, "4.46 IACKOUT* early", "VME64 rule 4.46, IACKOUT* was asserted before IACKIN* was received.", nullptr},
 
     {-1, "Master", "Master Violations Group", nullptr},
@@ -88,7 +88,7 @@ const RuleRow kVmeRuleRows[] = {
      nullptr},
     {42, "2.17 DS1* off early", "VME64 rule 2.17, the master released DS1* before DTACK* or BERR* was asserted.",
      nullptr},
-    {43, "2.20 AS* before BG", "AS* is", " driven by a master before it was granted the bus (VME64 rule 2.20)."},
+    {43, "2.20 AS* before BG", "AS* is", nullptr},
     {44, "2.28 DSx* before BG", "VME64 rule 2.28, a data strobe DSx* was driven before the master was granted the bus.",
      nullptr},
     {45, "2.28 IACK* before BG", "VME64 rule 2.28, IACK* was driven before the master was granted the bus.", nullptr},

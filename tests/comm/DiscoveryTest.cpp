@@ -102,9 +102,15 @@ TEST(DiscoveryRequest, Layout)
 
 TEST(DiscoveryScope, LoopbackUnlessAskedAndNeverFromTheTableThen)
 {
-    std::vector<plat::NetInterface> table(2);
-    table[0] = {"lo", plat::kLoopback, 0xFF000000, 0, true, true};
-    table[1] = {"eth0", 0xC0A80105, 0xFFFFFF00, 0, false, true};
+    // Network scope: Ethernet interfaces that are up, nothing else (no
+    // tunnels, no other link types, no interface that is down).
+    const std::vector<plat::NetInterface> table = {
+        {"lo", plat::kLoopback, 0xFF000000, 0, true, true, false},
+        {"eth0", 0xC0A80105, 0xFFFFFF00, 0, false, true, true},
+        {"tun0", 0x0A080001, 0xFFFFFF00, 0, false, true, false},
+        {"wg0", 0x0A090001, 0xFFFFFF00, 0, false, true, false},
+        {"eth1", 0xAC100001, 0xFFFF0000, 0, false, false, true},
+    };
     auto loop = qb::comm::DiscoveryInterfaces(qb::comm::kScopeLoopback, table);
     ASSERT_EQ(loop.size(), 1u);
     EXPECT_EQ(loop[0].address, plat::kLoopback);

@@ -150,10 +150,10 @@ TEST(ProtocolRuleTree, StoredTexts)
         const RuleNode* r = FindRule(t.root, t.bit);
         ASSERT_NE(r, nullptr) << t.name;
         EXPECT_STREQ(r->name, t.name);
+        // Where the description is given, the continuation is given too: a
+        // null one means the description stands alone, exactly as stored.
         if (t.first) {
             EXPECT_STREQ(r->description, t.first) << t.name;
-        }
-        if (t.second) {
             EXPECT_STREQ(r->reference, t.second) << t.name;
         }
     }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace statstreams {
@@ -164,6 +165,24 @@ inline std::vector<std::uint64_t> Vector(std::size_t size, const Expected& value
 }
 
 
+// A memory write at addr of the given data phases, 4 bytes each, then an
+// idle clock unless the range ends with the transfer still running.
+inline std::vector<Pc> MemoryWrite(std::uint64_t addr, unsigned phases, bool idleAfter = true)
+{
+    std::vector<Pc> clocks{{.sig = F, .start = true, .addr = addr, .cmd = 7}};
+    for (unsigned i = 0; i < phases; ++i)
+        clocks.push_back({.sig = (i + 1 < phases ? F : 0u) | I | D | T, .cbe = 0xF0});
+    if (idleAfter)
+        clocks.push_back({});
+    return clocks;
+}
+
+inline std::vector<Pc> Then(std::vector<Pc> a, const std::vector<Pc>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 template <class Clock>
 struct Scenario {
     const char* what;
@@ -172,6 +191,41 @@ struct Scenario {
     Expected expected;
 };
 
+// Transfers in and out of the address window in each order: every transfer's
+// length is binned once, by its own window, whatever follows it. In: 0x1000
+// with two data phases, or 0x1800 with one; out: 0x8000.
+inline std::vector<Scenario<Pc>> WindowOrderStreams(int memWr, int decodeSpeed, int noBursts)
+{
+    namespace pc = parallelcounter;
+    const Range window{.low = 0x1000, .high = 0x1FFF};
+    const auto in2 = MemoryWrite(0x1000, 2), in1 = MemoryWrite(0x1800, 1), out = MemoryWrite(0x8000, 3);
+    // The counters of in2 (or in1) alone, with the total and the unmasked
+    // counters of the whole stream.
+    const auto counts = [&](std::uint64_t total, std::uint64_t transactionsNoHwMask, std::uint64_t dataNoHwMask,
+                            Expected inWindow) {
+        inWindow.insert({{pc::Clock, 1000}, {pc::Total, total}, {pc::TransactionsNoHwMask, transactionsNoHwMask},
+                         {pc::DataNoHwMask, dataNoHwMask}});
+        return inWindow;
+    };
+    const Expected in2Counts{{pc::NoTransfers, 1}, {pc::Transactions, 3}, {pc::Data, 2},
+                             {pc::BusXferRateUnknown, 8}, {memWr, 1}, {pc::WaitStates, 1}, {decodeSpeed, 1},
+                             {pc::BurstLen2_7, 1}, {noBursts, 1}};
+    return {
+        {"in then out", window, Then(in2, out), counts(9, 7, 5, in2Counts)},
+        {"out then in", window, Then(out, in2), counts(9, 7, 5, in2Counts)},
+        {"in then in", window, Then(in2, in1),
+         counts(7, 5, 3,
+                {{pc::NoTransfers, 2}, {pc::Transactions, 5}, {pc::Data, 3}, {pc::BusXferRateUnknown, 12},
+                 {memWr, 2}, {pc::WaitStates, 2}, {decodeSpeed, 2}, {pc::BurstLenSingle, 1}, {pc::BurstLen2_7, 1},
+                 {noBursts, 2}})},
+        {"out then out", window, Then(out, out), counts(10, 8, 6, {{noBursts, 0}})},
+        {"the last transfer outside, still running", window, Then(in1, MemoryWrite(0x8000, 2, false)),
+         counts(6, 5, 3,
+                {{pc::NoTransfers, 1}, {pc::Transactions, 2}, {pc::Data, 1}, {pc::BusXferRateUnknown, 4},
+                 {memWr, 1}, {pc::WaitStates, 1}, {decodeSpeed, 1}, {pc::BurstLenSingle, 1}, {noBursts, 1}})},
+    };
+}
+
 inline std::vector<Scenario<Pc>> PciStreams()
 {
     namespace pc = parallelcounter;
@@ -179,7 +233,7 @@ inline std::vector<Scenario<Pc>> PciStreams()
     namespace pcx = pcixcounter;
     namespace vc = vmecounter;
     const Pc idle{};
-    return {
+    std::vector<Scenario<Pc>> streams{
         {"one-sample range", {.first = 7}, {idle}, {{pc::Clock, 1000}, {pc::Total, 1}}},
         {"transfer outside the window",
          {.low = 0x1000, .high = 0x1FFF},
@@ -229,6 +283,9 @@ inline std::vector<Scenario<Pc>> PciStreams()
           {pc::WaitStates, 0x100000000ull}, {pcc::DecodeSpeed, 3}, {pcc::InitialWaitStates, 0xFFFFFFFEull},
           {pc::BurstLen2_7, 1}, {pcc::NoBursts, 1}}},
     };
+    for (auto& sc : WindowOrderStreams(pcc::MemWr, pcc::DecodeSpeed, pcc::NoBursts))
+        streams.push_back(std::move(sc));
+    return streams;
 }
 
 inline std::vector<Scenario<Pc>> PcixStreams()
@@ -238,7 +295,7 @@ inline std::vector<Scenario<Pc>> PcixStreams()
     namespace pcx = pcixcounter;
     namespace vc = vmecounter;
     const Pc idle{};
-    return {
+    std::vector<Scenario<Pc>> streams{
         {"one-sample range", {}, {idle}, {{pc::Clock, 1000}, {pc::Total, 1}}},
         {"DWORD command: bytes of the attribute phase",
          {},
@@ -265,6 +322,9 @@ inline std::vector<Scenario<Pc>> PcixStreams()
           {pcx::SingleDataPhaseDisconnect, 1}, {pcx::DisconnectAtNextADB, 1}, {pcx::MemWr, 1}, {pcx::SpComp, 1},
           {pcx::MemRdDW, 1}, {pc::WaitStates, 3}, {pcx::DecodeSpeed, 3}, {pcx::NoBursts, 3}}},
     };
+    for (auto& sc : WindowOrderStreams(pcx::MemWr, pcx::DecodeSpeed, pcx::NoBursts))
+        streams.push_back(std::move(sc));
+    return streams;
 }
 
 inline std::vector<Scenario<Vc>> VmeStreams()

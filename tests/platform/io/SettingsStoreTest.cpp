@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +203,80 @@ TEST(SettingsStore, UnwritableFileFailsAndChangesNothing) {
     }));
     EXPECT_EQ(plat::ReadFileText(path).value_or(""), before);
     EXPECT_EQ(plat::ListFolder(folder), (std::vector<std::string>{"settings.reg", "settings.reg.lock"}));
+}
+
+TEST(SettingsStore, UnreadableFileRefusesChangesAndStaysUntouched) {
+    // Only a file that does not exist is an empty store. A file that is
+    // there but cannot be opened or read is never replaced by one value.
+    struct Case {
+        const char* what;
+        int openErrno;   // 0: the file opens
+        int readErrno;   // 0: the file reads
+    };
+    const Case cases[] = {
+        {"permission denied", EACCES, 0},
+        {"too many open files", EMFILE, 0},
+        {"input/output error on open", EIO, 0},
+        {"input/output error on read", 0, EIO},
+    };
+    for (const Case& c : cases) {
+        qbtest::TestFolder dir;
+        const std::string path = dir.File("settings.reg");
+        ASSERT_TRUE(SettingsStore(path).SetDword(kRoot, "a", 1));
+        ASSERT_TRUE(SettingsStore(path).SetString(kRoot, "b", "kept"));
+        const std::string before = plat::ReadFileText(path).value_or("");
+        std::vector<std::string> errors;
+        auto previous = plat::SetLogSink([&](plat::LogLevel level, const std::string& text) {
+            if (level == plat::LogLevel::Error) errors.push_back(text);
+        });
+        SettingsStore store(path);
+        store.SetFileFunctionsForTesting(
+            [&](const char* file, int flags) {
+                if (c.openErrno == 0) return ::open(file, flags);
+                errno = c.openErrno;
+                return -1;
+            },
+            [&](int fd, void* buffer, std::size_t size) -> long {
+                if (c.readErrno == 0) return ::read(fd, buffer, size);
+                errno = c.readErrno;
+                return -1;
+            });
+        EXPECT_FALSE(store.SetDword(kRoot, "c", 3)) << c.what;
+        plat::SetLogSink(previous);
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(std::strerror(c.openErrno ? c.openErrno : c.readErrno)), std::string::npos)
+            << errors[0];
+        EXPECT_FALSE(store.DeleteValue(kRoot, "a")) << c.what;
+        EXPECT_FALSE(store.CreateKey(std::string(kRoot) + "\\New")) << c.what;
+        EXPECT_EQ(plat::ReadFileText(path).value_or(""), before) << c.what;
+        EXPECT_EQ(plat::ListFolder(dir.Path()), (std::vector<std::string>{"settings.reg", "settings.reg.lock"}))
+            << c.what;
+        // Once the file reads again, the change is made on its contents.
+        store.SetFileFunctionsForTesting({}, {});
+        EXPECT_TRUE(store.SetDword(kRoot, "c", 3)) << c.what;
+        SettingsStore again(path);
+        EXPECT_EQ(again.GetDword(kRoot, "a"), 1u) << c.what;
+        EXPECT_EQ(again.GetString(kRoot, "b"), "kept") << c.what;
+        EXPECT_EQ(again.GetDword(kRoot, "c"), 3u) << c.what;
+    }
+}
+
+TEST(SettingsStore, MissingFileIsAnEmptyStore) {
+    qbtest::TestFolder dir;
+    const std::string path = dir.File("settings.reg");
+    SettingsStore store(path);
+    int opens = 0;
+    store.SetFileFunctionsForTesting(
+        [&](const char* file, int flags) {
+            ++opens;
+            return ::open(file, flags);
+        },
+        {});
+    EXPECT_FALSE(store.KeyExists(kRoot));
+    EXPECT_TRUE(store.SetDword(kRoot, "a", 1));
+    EXPECT_GT(opens, 0);
+    EXPECT_EQ(SettingsStore(path).GetDword(kRoot, "a"), 1u);
 }
 
 TEST(SettingsStore, ExportTextNamesKeyAndSubKeys) {

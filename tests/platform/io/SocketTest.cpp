@@ -43,6 +43,16 @@ TEST(Socket, FormatAndParseAddresses) {
         EXPECT_EQ(plat::ParseIPv4(bad), std::nullopt) << bad;
 }
 
+TEST(Socket, InterfacesCarryTheirEthernetHardwareType) {
+    // The kernel's own word on each interface's hardware type (1 = Ethernet).
+    for (const auto& n : plat::ListIPv4Interfaces()) {
+        const auto type = plat::ReadFileText("/sys/class/net/" + n.name + "/type");
+        ASSERT_TRUE(type.has_value()) << n.name;
+        EXPECT_EQ(n.ethernet, std::stoi(*type) == 1) << n.name;
+        EXPECT_FALSE(n.loopback && n.ethernet) << n.name;
+    }
+}
+
 TEST(Socket, InterfacesIncludeLoopback) {
     bool loopback = false;
     for (const auto& n : plat::ListIPv4Interfaces()) loopback = loopback || (n.loopback && n.address == plat::kLoopback);

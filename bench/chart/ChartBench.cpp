@@ -1,0 +1,54 @@
+// Project, map and draw a column chart of 16 sets x 20 values (320 column
+// solids) with walls and the Cartesian tick series into a 1920 x 1080
+// image. Goal: median under 10 ms per frame.
+#include "chart/cf_ChartEngine.h"
+#include "chart/ui/bf_QtDisplay.h"
+#include "tools/chartscenes/ChartScenes.h"
+#include "tools/chartscenes/SceneEngine.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+void BM_ColumnChartFrame(benchmark::State& state)
+{
+    bf_QtDisplay::LoadFonts();
+    ColumnScene scene(16, 20);
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    bf_QtDisplay display(image);
+    SceneEngine& engine = *scene.engine;
+    engine.Draw(display);   // first draw after the build
+    int angle = 0;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        // A new view each frame, so projection and mapping both run.
+        engine.SetViewAngles(20 + (angle++ % 2), -45);
+        engine.ProjectScene();
+        engine.Geometry().SetViewport(display);
+        engine.MapScene();
+        engine.Draw(display);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 320);
+}
+BENCHMARK(BM_ColumnChartFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// An ordered set of points drawn as markers; base of polylines and polygons.
+
+#include "chart/cf_3DPoint.h"
+#include "chart/cf_CompositeState.h"
+
+#include <memory>
+#include <vector>
+
+class cf_3DPointSeries : public cf_Virt3DObj {
+public:
+    cf_3DPointSeries();
+    ~cf_3DPointSeries() override;
+
+    cf_3DPoint* AddPoint(const cf_3DPoint& point);
+    cf_3DPoint* AddPoint(double x, double y, double z) { return AddPoint(cf_3DPoint(x, y, z)); }
+    cf_3DPoint* AddPointRef(std::unique_ptr<cf_3DPoint> point);
+    void Clear();
+    int GetCount() const { return static_cast<int>(points_.size()); }
+    cf_3DPoint* GetPoint(int index) const;   // from 1
+    cf_3DPoint& Template() { return template_; }
+    const cf_CompositeState& State() const { return state_; }
+    double PixelXMin() const { return pixMin_[0]; }
+    double PixelXMax() const { return pixMax_[0]; }
+    double PixelYMin() const { return pixMin_[1]; }
+    double PixelYMax() const { return pixMax_[1]; }
+
+    void Layout(const cf_ViewGeometry& geometry) override;
+    void Project(const cf_ViewGeometry& geometry) override;
+    void Map(const cf_ViewGeometry& geometry) override;
+    void Scale(double sx, double sy, double sz) override;
+    void Translate(double dx, double dy, double dz) override;
+    void Draw2D(bf_Display& display) override { DrawMarkers(display); }
+    void Draw3D(bf_Display& display) override { DrawMarkers(display); }
+    CF_COMPOSITE_RANGES(state_)
+
+protected:
+    void DrawMarkers(bf_Display& display);
+    std::vector<bf_Point> Pixels(bool closed) const;
+
+    cf_3DPoint template_;
+    std::vector<std::unique_ptr<cf_3DPoint>> points_;
+    cf_CompositeState state_;
+    double pixMin_[2] = {0, 0};
+    double pixMax_[2] = {0, 0};
+};

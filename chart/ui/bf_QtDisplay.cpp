@@ -1,0 +1,290 @@
+#include "chart/ui/bf_QtDisplay.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPolygon>
+#include <QString>
+
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+QColor ToColor(bf_Color c) { return QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)); }
+
+const char* const kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+QString FamilyFor(const std::string& face)
+{
+    bf_QtDisplay::LoadFonts();
+    if (face == "Times New Roman")
+        return QStringLiteral("DejaVu Serif");
+    return QStringLiteral("DejaVu Sans");   // "SystemVariable" and everything else
+}
+
+QPolygon ToPolygon(const bf_Point* points, int count)
+{
+    QPolygon poly(count);
+    for (int i = 0; i < count; ++i)
+        poly.setPoint(i, points[i].x, points[i].y);
+    return poly;
+}
+
+// A rectangle that covers pixels left .. right - 1 and top .. bottom - 1
+// with a one-pixel outline.
+QRect Inner(const bf_Rect& r)
+{
+    return QRect(r.left, r.top, std::max(0, r.right - r.left - 1), std::max(0, r.bottom - r.top - 1));
+}
+
+} // namespace
+
+bool bf_QtDisplay::LoadFonts()
+{
+    static bool ok = [] {
+        bool all = true;
+        for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                 "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf"})
+            all = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontDir) + QString::fromLatin1(file)) >= 0
+                  && all;
+        return all;
+    }();
+    return ok;
+}
+
+QFont bf_QtDisplay::ToQFont(const bf_FontDesc& d)
+{
+    QFont f(FamilyFor(d.faceName));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setKerning(false);
+    f.setItalic(d.italic != 0);
+    f.setUnderline(d.underline != 0);
+    f.setStrikeOut(d.strikeOut != 0);
+    f.setWeight(QFont::Weight(d.weight > 0 ? std::clamp(d.weight, 1, 1000) : 400));
+    // Negative: the character height; positive: the cell height, which
+    // includes the internal leading; 0: the default size.
+    int pixels = 16;
+    if (d.height < 0) {
+        pixels = -d.height;
+    } else if (d.height > 0) {
+        QFont probe = f;
+        probe.setPixelSize(100);
+        QFontMetricsF m(probe);
+        const double cell = m.ascent() + m.descent();
+        pixels = cell > 0 ? static_cast<int>(std::lround(d.height * 100.0 / cell)) : d.height;
+    }
+    f.setPixelSize(std::max(1, pixels));
+    if (d.width > 0) {
+        QFontMetricsF m(f);
+        const double natural = m.averageCharWidth();
+        if (natural > 0)
+            f.setStretch(std::clamp(static_cast<int>(std::lround(d.width * 100.0 / natural)), 1, 4000));
+    }
+    return f;
+}
+
+bf_QtDisplay::bf_QtDisplay(QImage& image)
+    : ownPainter_(std::make_unique<QPainter>(&image)), painter_(ownPainter_.get()), area_(image.rect()),
+      dpi_(image.dotsPerMeterX() > 0 ? static_cast<int>(std::lround(image.dotsPerMeterX() * 0.0254)) : 96)
+{
+    Setup();
+}
+
+bf_QtDisplay::bf_QtDisplay(QPainter& painter, const QRect& area, int dpi)
+    : painter_(&painter), area_(area), dpi_(dpi > 0 ? dpi : 96)
+{
+    Setup();
+}
+
+bf_QtDisplay::~bf_QtDisplay()
+{
+    ReleaseTools();
+}
+
+void bf_QtDisplay::Setup()
+{
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, false);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    ApplyPen(bf_Pen(BF_RGB(0, 0, 0)));
+    ApplyBrush(bf_Brush(BF_RGB(255, 255, 255)));
+    ApplyFont(nullptr);
+}
+
+void bf_QtDisplay::ApplyPen(const bf_Pen& pen)
+{
+    QPen p(ToColor(pen.Color()));
+    penWidth_ = std::max(1, pen.Width());
+    if (penWidth_ <= 1) {
+        p.setWidth(0);   // cosmetic: one pixel at any transform
+        p.setCosmetic(true);
+    } else {
+        p.setWidth(penWidth_);
+    }
+    // Dashes and dots exist for one-pixel pens only; wider ones draw solid.
+    if (penWidth_ <= 1 && pen.Style() == BF_PS_DASH)
+        p.setStyle(Qt::DashLine);
+    else if (penWidth_ <= 1 && pen.Style() == BF_PS_DOT)
+        p.setStyle(Qt::DotLine);
+    else
+        p.setStyle(Qt::SolidLine);
+    p.setCapStyle(Qt::FlatCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(p);
+}
+
+void bf_QtDisplay::ApplyBrush(const bf_Brush& brush)
+{
+    painter_->setBrush(QBrush(ToColor(brush.Color())));
+}
+
+void bf_QtDisplay::ApplyFont(const bf_Font* font)
+{
+    font_ = ToQFont(font ? font->Desc() : bf_FontDesc{});
+    painter_->setFont(font_);
+}
+
+void bf_QtDisplay::DoPolyline(const bf_Point* points, int count)
+{
+    painter_->drawPolyline(ToPolygon(points, count));
+}
+
+namespace {
+// Whether a polygon of at most four corners turns the same way at every
+// corner (collinear corners allowed); a crossed quad turns both ways. Such
+// a polygon fills the same under every fill rule.
+bool IsConvex(const bf_Point* p, int n)
+{
+    int sign = 0;
+    for (int i = 0; i < n; ++i) {
+        const bf_Point a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+        const long long cross = 1LL * (b.x - a.x) * (c.y - b.y) - 1LL * (b.y - a.y) * (c.x - b.x);
+        if (cross == 0)
+            continue;
+        const int s = cross > 0 ? 1 : -1;
+        if (sign != 0 && s != sign)
+            return false;
+        sign = s;
+    }
+    return true;
+}
+} // namespace
+
+void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
+{
+    // Convex outlines (every facet of a block) take the painter's faster
+    // convex path; the result is the same as with the odd-even rule.
+    if (count <= 4 && IsConvex(points, count))
+        painter_->drawConvexPolygon(ToPolygon(points, count));
+    else
+        painter_->drawPolygon(ToPolygon(points, count), Qt::OddEvenFill);
+}
+
+void bf_QtDisplay::DoRectangle(const bf_Rect& rect)
+{
+    painter_->drawRect(Inner(rect));
+}
+
+void bf_QtDisplay::DoEllipse(const bf_Rect& rect)
+{
+    painter_->drawEllipse(Inner(rect));
+}
+
+void bf_QtDisplay::ArcAngles(const bf_Rect& box, bf_Point start, bf_Point end, int& from, int& span)
+{
+    // Angles of the rays through the points, measured on the ellipse's own
+    // parameter (so the edge meets the point on a box that is not square),
+    // with y growing upward.
+    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const double a = std::max(1.0, (box.right - box.left) / 2.0), b = std::max(1.0, (box.bottom - box.top) / 2.0);
+    const double s = std::atan2(-(start.y - cy) / b, (start.x - cx) / a) * 180 / 3.141592653;
+    const double e = std::atan2(-(end.y - cy) / b, (end.x - cx) / a) * 180 / 3.141592653;
+    double sweep = e - s;
+    while (sweep <= 0)
+        sweep += 360;
+    from = static_cast<int>(std::lround(s * 16));
+    span = static_cast<int>(std::lround(sweep * 16));
+}
+
+void bf_QtDisplay::DoArc(const bf_Rect& box, bf_Point start, bf_Point end)
+{
+    int from = 0, span = 0;
+    ArcAngles(box, start, end, from, span);
+    painter_->drawArc(Inner(box), from, span);
+}
+
+void bf_QtDisplay::DoPie(const bf_Rect& box, bf_Point start, bf_Point end)
+{
+    int from = 0, span = 0;
+    ArcAngles(box, start, end, from, span);
+    painter_->drawPie(Inner(box), from, span);
+}
+
+bf_Color bf_QtDisplay::DoSetPixel(int x, int y, bf_Color color)
+{
+    const QPen old = painter_->pen();
+    QPen p(ToColor(color));
+    p.setWidth(0);
+    p.setCosmetic(true);
+    painter_->setPen(p);
+    painter_->drawPoint(x, y);
+    painter_->setPen(old);
+    return color;
+}
+
+void bf_QtDisplay::DoTextOut(int x, int y, const std::string& text)
+{
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics m(font_);
+    const int escapement = CurrentFont() ? CurrentFont()->Desc().escapement : 0;
+    painter_->save();
+    painter_->translate(x, y);
+    if (escapement != 0)
+        painter_->rotate(-escapement / 10.0);   // counter-clockwise on screen
+    const QRect box(0, 0, m.horizontalAdvance(s), m.ascent() + m.descent());
+    painter_->fillRect(box, ToColor(GetBkColor()));
+    painter_->setPen(ToColor(GetTextColor()));
+    painter_->drawText(0, m.ascent(), s);
+    painter_->restore();
+}
+
+bf_Point bf_QtDisplay::DoTextSize(const std::string& text)
+{
+    const QFontMetrics m(font_);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return {m.horizontalAdvance(s), m.ascent() + m.descent()};
+}
+
+bf_TextMetrics bf_QtDisplay::DoTextMetrics()
+{
+    const QFontMetrics m(font_);
+    const QFontInfo info(font_);
+    bf_TextMetrics tm;
+    tm.ascent = m.ascent();
+    tm.descent = m.descent();
+    tm.height = tm.ascent + tm.descent;
+    tm.internalLeading = std::max(0, tm.height - font_.pixelSize());
+    tm.aveCharWidth = m.averageCharWidth();
+    tm.maxCharWidth = m.maxWidth();
+    tm.weight = font_.weight();
+    tm.italic = font_.italic() ? 1 : 0;
+    tm.underlined = font_.underline() ? 1 : 0;
+    tm.struckOut = font_.strikeOut() ? 1 : 0;
+    const bool serif = info.family().contains(QLatin1String("Serif"));
+    tm.pitchAndFamily = (info.fixedPitch() ? 0 : 1) | (serif ? BF_FF_ROMAN : BF_FF_SWISS);
+    return tm;
+}
+
+bf_Rect bf_QtDisplay::DoClipBox() const
+{
+    const QRect r = painter_->hasClipping() ? painter_->clipBoundingRect().toAlignedRect() : area_;
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bf_Rect bf_QtDisplay::DoDrawingArea() const
+{
+    return {area_.left(), area_.top(), area_.left() + area_.width(), area_.top() + area_.height()};
+}

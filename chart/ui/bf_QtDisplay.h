@@ -1,0 +1,67 @@
+#pragma once
+// The chart drawing surface over a QPainter: an image, a widget being
+// painted or a printer page. It draws the way the charts were designed:
+// no antialiasing; cosmetic one-pixel, dashed and dotted pens; rectangles
+// and ellipses without their right and bottom edge; odd-even fill; arcs
+// and pie wedges counter-clockwise from the rays through the two points;
+// text from its top-left corner, opaque on the background colour, turned
+// by the font's escapement. Fonts are the DejaVu faces, loaded from file.
+
+#include "chart/bf_Display.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+
+#include <memory>
+
+class QImage;
+
+class bf_QtDisplay : public bf_Display {
+public:
+    // Paints into the image; its resolution is taken as 96 dots per inch
+    // unless the image says otherwise.
+    explicit bf_QtDisplay(QImage& image);
+    // Paints with a painter the caller began (widget paint event, printer
+    // page); area is the drawing area, dpi the device resolution.
+    bf_QtDisplay(QPainter& painter, const QRect& area, int dpi);
+    ~bf_QtDisplay() override;
+
+    int DpiX() const override { return dpi_; }
+    int DpiY() const override { return dpi_; }
+
+    // The font a logical font record stands for.
+    static QFont ToQFont(const bf_FontDesc& desc);
+    // Registers the DejaVu faces once; false when a file is missing.
+    static bool LoadFonts();
+
+protected:
+    void ApplyPen(const bf_Pen& pen) override;
+    void ApplyBrush(const bf_Brush& brush) override;
+    void ApplyFont(const bf_Font* font) override;
+    void DoPolyline(const bf_Point* points, int count) override;
+    void DoPolygon(const bf_Point* points, int count) override;
+    void DoRectangle(const bf_Rect& rect) override;
+    void DoEllipse(const bf_Rect& rect) override;
+    void DoArc(const bf_Rect& box, bf_Point start, bf_Point end) override;
+    void DoPie(const bf_Rect& box, bf_Point start, bf_Point end) override;
+    bf_Color DoSetPixel(int x, int y, bf_Color color) override;
+    void DoTextOut(int x, int y, const std::string& text) override;
+    bf_Point DoTextSize(const std::string& text) override;
+    bf_TextMetrics DoTextMetrics() override;
+    bf_Rect DoClipBox() const override;
+    bf_Rect DoDrawingArea() const override;
+
+private:
+    void Setup();
+    // Start angle and counter-clockwise span, in sixteenths of a degree.
+    static void ArcAngles(const bf_Rect& box, bf_Point start, bf_Point end, int& from, int& span);
+
+    std::unique_ptr<QPainter> ownPainter_;
+    QPainter* painter_;
+    QRect area_;
+    int dpi_;
+    QFont font_;
+    bool penNull_ = false;
+    int penWidth_ = 1;
+};

@@ -1,0 +1,250 @@
+#pragma once
+// The packet table: rows of fields that wrap onto further lines, every row
+// with its own number of columns, two tree glyphs, a bookmark and up to five
+// markers in a margin at its left. Cells come from a data source and are
+// drawn by cell types. Programs derive and override the notifications.
+//
+// Operations return 0 for success, 1 for a bad argument or position and 2
+// when a notification refused; notifications return nonzero to allow.
+
+#include "grid/CPCCell.h"
+#include "grid/CPCControl.h"
+#include "grid/CPCGridInfo.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFont;
+class QPixmap;
+
+namespace grid {
+
+class CPCArrowType;
+class CPCCellType;
+class CPCCheckBoxType;
+class CPCDropListType;
+class CPCGrid;
+class CPCHScroll;
+class CPCVScroll;
+
+class CPacketCtrl : public QWidget, public CPCControl {
+    Q_OBJECT
+public:
+    static constexpr int kMaxSources = 63;
+    // Move kinds.
+    enum : int { kMoveKey = 0, kMoveLeft = 1, kMoveRight = 2, kMoveMouse = 3, kMoveScrollBar = 4 };
+
+    explicit CPacketCtrl(QWidget* parent = nullptr);
+    ~CPacketCtrl() override;
+
+    // Creation and layout.
+    int CreateControl(const QRect& rect);
+    void RecalcLayout();
+    void SetLayoutActive(bool active);
+    void EnablePainting(bool on) { painting_ = on; }
+    bool IsPainting() const { return painting_; }
+    void UpdateMaxFirstRow();
+    void UpdateMaxFirstColumn();
+
+    // Registries.
+    int RegisterDataSource(CPCDataSource* source);
+    CPCDataSource* GetDataSource(int index) const;
+    int SelectDataSource(int index);
+    int GetSelectedDataSourceIndex() const { return info_->selectedSource; }
+    int LoadFromDataSource(int index);
+    int RegisterCellType(CPCCellType* type);
+    CPCCellType* GetCellTypeByIndex(int index) const;
+    CPCCellType* GetCellTypeOf(int col, std::int32_t row);
+    // Registers a bitmap drawn at run time by number (see uikit::GridBitmap).
+    int LoadBitmapResource(int id);
+    const QPixmap* GetRegisteredBitmap(int index) const;
+
+    // Rows and columns.
+    std::int32_t GetRowCount() const { return info_->RowCount(); }
+    int GetColumnCount() const;
+    int GetRowColumnCount(std::int32_t row) const;
+    int SetRowCount(std::int32_t count, bool redraw = true) { return ResizeRows(count, -1, false, redraw); }
+    int ResizeRows(std::int32_t count, std::int32_t position, bool inserting, bool redraw);
+    int AppendRow();
+    int InsertRowAt(std::int32_t row);
+    int DeleteRowAt(std::int32_t row);
+    int SetRowColumnCount(int count, std::int32_t row, bool redraw = true);
+    int AppendColumnTo(std::int32_t row);
+    int InsertColumnAt(int col, std::int32_t row);
+    int DeleteColumnAt(int col, std::int32_t row);
+
+    // Cells.
+    int FetchCell(int col, std::int32_t row, CPCCell* cell) override;
+    int FetchSourceCell(int col, std::int32_t row, CPCCell* cell);
+    int StoreCell(int col, std::int32_t row, CPCCell* cell);
+    int SetCellText(int col, std::int32_t row, const std::string& text);
+    int SetCellLabelText(int col, std::int32_t row, const std::string& text);
+    int SetCellChoiceText(int col, std::int32_t row, const std::string& text);
+    int SetCellMask(int col, std::int32_t row, const std::string& text);
+    std::string GetCellText(int col, std::int32_t row);
+    std::string GetCellLabelText(int col, std::int32_t row);
+    int GetBestCellWidth(int col, std::int32_t row) override;
+    int GetStoredLineHeight(std::int32_t row) const override { return info_->StoredLineHeight(row); }
+
+    // Geometry.
+    int GetColumnWidth(int col, std::int32_t row) const;
+    int GetSourceColumnWidth(int col) const;
+    int GetLineHeight(std::int32_t row) const;
+    int GetRowLineCount(std::int32_t row) const;
+    int GetRowHeight(std::int32_t row) const;
+    int CellFromPoint(int x, int y, int* col, std::int32_t* row, int* labelHalf, QRect* rect) const;
+    int CellFromPointShort(int x, int y, int* col, std::int32_t* row, int* labelHalf) const
+    {
+        return CellFromPoint(x, y, col, row, labelHalf, nullptr);
+    }
+    int GetCellRect(int col, std::int32_t row, QRect* rect) const;
+    int GetRangeRect(int col1, std::int32_t row1, int col2, std::int32_t row2, QRect* rect) const;
+    int GetGlyphIndent(std::int32_t row) const { return info_->GlyphIndent(row); }
+    int GetGlyphBoxRect(std::int32_t row, int level, QRect* rect) const;
+
+    // One field of a laid-out row.
+    struct Field {
+        int col;
+        QRect rect; // the cell, without the gap band
+        int line;
+        bool opensLine;
+    };
+    // Lays out a row whose top is at y; calls visit for each field of
+    // non-zero width until it returns false. Returns the line count.
+    int LayoutRow(std::int32_t row, int y, const std::function<bool(const Field&)>& visit) const;
+
+    // Line heights and glyphs.
+    int SetDefaultLineHeight(int height);
+    int SetUniformLineHeight(bool uniform);
+    int SetLineHeight(std::int32_t row, int height);
+    int SetLineHeights(std::int32_t first, std::int32_t count, int height);
+    int SetShownLineHeights(std::int32_t first, std::int32_t count, int height, bool onlyShown);
+    int SetRowLineCount(std::int32_t row, int lines);
+    int SetRowGlyph(std::int32_t row, int level, int code);
+    int GetRowGlyph(std::int32_t row, int level) const { return info_->Glyph(row, level); }
+
+    // Markers and bookmarks.
+    int SetMarker(int index, std::int32_t row);
+    std::int32_t GetMarkerRow(int index) const;
+    int GetMarkerOrder(int index) const;
+    int AddBookmark(std::int32_t row, const std::string& text);
+    int ToggleBookmark(std::int32_t row, const std::string* text);
+    int RemoveAllBookmarks();
+    int SetBookmarks(const CBookmarkList::Map& bookmarks);
+    const CBookmarkList::Map& GetBookmarks() const { return info_->bookmarks.All(); }
+    int GetBookmarkText(std::int32_t row, std::string* text) const;
+    std::int32_t CountBookmarks(bool shownOnly) const;
+    int JumpToNextBookmark(std::int32_t fromRow, bool shownOnly);
+    int JumpToPreviousBookmark(std::int32_t fromRow, bool shownOnly);
+    int JumpToBookmarkText(const std::string& text, bool shownOnly);
+    int GetBookmarkIconRect(std::int32_t row, QRect* rect) const;
+
+    // Moving and scrolling.
+    int MoveToCell(int col, std::int32_t row);
+    int MoveToColumn(int col);
+    int MoveToRow(std::int32_t row);
+    int StepColumn(int step);
+    int StepRow(int step);
+    int ScrollColumns(int step);
+    int ScrollRows(int step);
+    int SetFirstColumn(int col);
+    int SetFirstRow(std::int32_t row);
+    void FitFirstColumn();
+    void FitFirstRow();
+    void ApplyMove();
+    // The nearest shown row from row in direction (+1/-1); -1 none.
+    std::int32_t NearestShownRow(std::int64_t row, int direction) const { return info_->Rows().NextShown(row, direction); }
+
+    // Painting and settings.
+    void RefreshAll();
+    void RefreshCell(int col, std::int32_t row);
+    void RefreshRow(std::int32_t row);
+    void RefreshRange(int col1, std::int32_t row1, int col2, std::int32_t row2);
+    int SetRowMarginWidth(int width);
+    int SetWrapMode(bool wrap);
+    bool IsWrapMode() const { return info_->wrapMode != 0; }
+    void SetCenteredRowMode(bool on) { info_->centeredRowMode = on; }
+    void EnableCellHints(bool enable, bool html);
+    int SetKeyAcceleration(int divisor);
+    int SetDragScrollPower(int power);
+    void SetHorizontalTracking(int mode);
+    void SetVerticalTracking(int mode);
+    int SetDefaultFont(const QFont* font);
+    const QFont* DefaultFont() const { return static_cast<const QFont*>(info_->defaultFont); }
+
+    CPCGridInfo* Info() const { return info_.get(); }
+    CPCGrid* GridWindow() const { return grid_; }
+    CPCVScroll* VScroll() const { return vScroll_; }
+    CPCHScroll* HScroll() const { return hScroll_; }
+    CPCCell* DefaultCell() const { return info_->defaultCell.get(); }
+
+    // Notifications, in the order the engine knows them.
+    virtual void OnGridFocus() {}
+    virtual void OnGridCreated() {}
+    virtual int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) { return 1; }
+    virtual int CanScrollTo(int oldFirstCol, std::int32_t oldFirstRow, int newFirstCol, std::int32_t newFirstRow) { return 1; }
+    virtual void OnColumnChanged(int oldCol, int newCol) {}
+    virtual void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) {}
+    virtual void OnCellChanged(int oldCol, int newCol, std::int32_t oldRow, std::int32_t newRow) {}
+    virtual void OnFirstColumnChanged(int oldCol, int newCol) {}
+    virtual void OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRow) {}
+    virtual void OnLeftButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point, int handled) {}
+    virtual void OnRightButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point, int handled) {}
+    virtual void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) {}
+    virtual void OnMouseOverCell(int col, std::int32_t row, const QPoint& point, int keyFlags, int handled) {}
+    virtual void OnGridKeyDown(int* key, int handled) {}
+    virtual void OnGridKeyUp(int* key, int handled) {}
+    virtual void OnGridChar(QChar* character, int handled) {}
+    virtual void OnAfterKeyDown(int* key) {}
+    virtual void OnCellFetched(int col, std::int32_t row, CPCCell* cell) {}
+    virtual void OnCellStoring(int col, std::int32_t row, CPCCell* cell) {}
+    virtual int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) { return 1; }
+    // The help topic of a cell; the shell opens it.
+    virtual int GetHelpContextId(int col, std::int32_t row, int section) { return 0; }
+    // Fills the rich-text hint and returns 1 to show it.
+    virtual int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect, QPoint* point);
+    virtual void OnPaintSetup(QPainter* painter, int section) {}
+    virtual void OnLayout(QRect* gridRect, QRect* vScrollRect, QRect* hScrollRect) {}
+    virtual QColor GetBackgroundColor() const;
+    virtual void DrawFocusFrame(QPainter* painter, const QRect& rect);
+    virtual void OnFocusLeaving(QWidget* newFocus) { OnFocusLeft(); }
+    virtual void OnFocusLeft() {}
+
+    bool ConstructionFailed() const { return constructionFailed_; }
+
+signals:
+    // F1 over a cell: the shell opens this help topic.
+    void HelpRequested(int topic);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int CheckMove(int col, std::int32_t row, bool askSource);
+    std::int32_t PageRows(std::int32_t from, int direction) const;
+
+    bool constructionFailed_ = false;
+    std::vector<CPCDataSource*> sources_; // slot 0 unused
+    std::vector<CPCCellType*> cellTypes_;
+    std::vector<QPixmap> bitmaps_;
+    std::unique_ptr<CPCCellType> plainType_;
+    std::unique_ptr<CPCDropListType> dropListType_;
+    std::unique_ptr<CPCCheckBoxType> checkBoxType_;
+    std::unique_ptr<CPCArrowType> arrowType_;
+    CPCCell scratch_;
+    bool painting_ = true;
+    std::unique_ptr<CPCGridInfo> info_;
+    CPCGrid* grid_ = nullptr;
+    CPCVScroll* vScroll_ = nullptr;
+    CPCHScroll* hScroll_ = nullptr;
+};
+
+} // namespace grid

@@ -1,0 +1,162 @@
+// The painter backend: drawing rules, fonts and text, onto images and a
+// widget.
+#include "chart/ui/bf_QtDisplay.h"
+#include "tools/chartscenes/ChartScenes.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage White(int w = 100, int h = 100)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEST(QtDisplay, ImageAreaAndResolution)
+{
+    ASSERT_TRUE(bf_QtDisplay::LoadFonts());
+    QImage image = White(400, 300);
+    bf_QtDisplay d(image);
+    EXPECT_EQ(d.DpiX(), 96);
+    EXPECT_EQ(d.GetDrawingArea(), (bf_Rect{0, 0, 400, 300}));
+    EXPECT_EQ(bf_Display::PointsToPixels(100, 100, &d), (bf_Point{13, 13}));
+}
+
+TEST(QtDisplay, RectangleLeavesOutRightAndBottomEdge)
+{
+    QImage image = White();
+    {
+        bf_QtDisplay d(image);
+        d.SelectPenColor(BF_RGB(255, 0, 0));
+        d.SelectBrushColor(BF_RGB(0, 0, 255));
+        d.Rectangle({10, 10, 20, 20});
+        d.RestoreBrush();
+        d.RestorePen();
+    }
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(19, 19), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(20, 15), QColor(Qt::white));
+}
+
+TEST(QtDisplay, NoAntialiasingAndOddEvenFill)
+{
+    QImage image = White();
+    {
+        bf_QtDisplay d(image);
+        d.SelectPenColor(BF_RGB(0, 0, 0));
+        const bf_Point line[2] = {{0, 0}, {99, 37}};
+        d.Polyline(line, 2);
+        d.SelectBrushColor(BF_RGB(0, 255, 0));
+        // A star whose centre is covered twice: odd-even leaves it empty.
+        const bf_Point star[5] = {{50, 40}, {80, 95}, {20, 60}, {80, 60}, {20, 95}};
+        d.Polygon(star, 5);
+        d.RestoreBrush();
+        d.RestorePen();
+    }
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool pure = c == QColor(Qt::white) || c == QColor(Qt::black) || c == QColor(0, 255, 0);
+            ASSERT_TRUE(pure) << x << "," << y;
+        }
+    EXPECT_EQ(image.pixelColor(50, 72), QColor(Qt::white));
+}
+
+TEST(QtDisplay, FontHeights)
+{
+    bf_FontDesc d;
+    d.faceName = "SystemVariable";
+    d.height = -20;
+    QFont character = bf_QtDisplay::ToQFont(d);
+    EXPECT_EQ(character.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(character.pixelSize(), 20);
+    d.height = 20;
+    QFont cell = bf_QtDisplay::ToQFont(d);
+    EXPECT_LT(cell.pixelSize(), 20);
+    EXPECT_NEAR(QFontMetrics(cell).height(), 20, 1);
+    d.faceName = "Times New Roman";
+    EXPECT_EQ(bf_QtDisplay::ToQFont(d).family(), QStringLiteral("DejaVu Serif"));
+}
+
+TEST(QtDisplay, TextIsOpaqueFromItsTopLeft)
+{
+    QImage image = White(200, 100);
+    bf_Rect extent;
+    {
+        bf_QtDisplay d(image);
+        bf_FontDesc desc;
+        desc.height = -16;
+        bf_Font font(desc);
+        d.SelectFont(font);
+        d.SetBkColor(BF_RGB(255, 255, 0));
+        d.SetTextColor(BF_RGB(0, 0, 0));
+        extent = d.GetTextExtent("Hello");
+        d.TextOut(10, 20, "Hello");
+        EXPECT_GT(d.GetTextMetrics().height, 16);
+        EXPECT_EQ(bf_Display::Pitch(d.GetTextMetrics()), 2);
+        d.RestoreFont();
+    }
+    EXPECT_GT(extent.Width(), 20);
+    EXPECT_EQ(image.pixelColor(10, 20), QColor(255, 255, 0));   // background from the corner
+    EXPECT_EQ(image.pixelColor(9, 20), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(10, 19), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(10 + extent.Width(), 20 + extent.Height()), QColor(Qt::white));
+    int ink = 0;
+    for (int y = 20; y < 20 + extent.Height(); ++y)
+        for (int x = 10; x < 10 + extent.Width(); ++x)
+            ink += image.pixelColor(x, y) == QColor(Qt::black);
+    EXPECT_GT(ink, 20);
+}
+
+TEST(QtDisplay, ArcOfNoAngleDrawsNothing)
+{
+    QImage image = White();
+    {
+        bf_QtDisplay d(image);
+        EXPECT_EQ(d.Pie({10, 10, 90, 50}, {90, 30}, {90, 30}), 1);
+        EXPECT_EQ(d.Arc({10, 10, 90, 50}, {90, 30}, {90, 30}), 1);
+    }
+    EXPECT_EQ(image, White());
+}
+
+class SceneWidget : public QWidget {
+public:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        bf_QtDisplay display(painter, rect(), 96);
+        DrawChartScene("columns", display);
+    }
+};
+
+TEST(QtDisplay, WidgetDrawsLikeAnImage)
+{
+    SceneWidget widget;
+    widget.resize(400, 300);
+    QImage fromWidget = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = White(400, 300);
+    {
+        bf_QtDisplay display(image);
+        DrawChartScene("columns", display);
+    }
+    ASSERT_EQ(fromWidget.size(), image.size());
+    int differ = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            differ += fromWidget.pixel(x, y) != image.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+} // namespace

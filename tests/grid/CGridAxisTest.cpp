@@ -1,0 +1,143 @@
+#include "grid/CChunkedBytes.h"
+#include "grid/CGridAxis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using grid::CChunkedBytes;
+using grid::CGridAxis;
+
+namespace {
+
+// A plain reference model of the axis to compare against.
+struct Model {
+    std::vector<int> unit, mult;
+    int def;
+    int Size(int i) const { return (unit[static_cast<std::size_t>(i)] < 0 ? def : unit[static_cast<std::size_t>(i)]) * mult[static_cast<std::size_t>(i)]; }
+    std::int64_t Offset(int i) const
+    {
+        std::int64_t s = 0;
+        for (int k = 0; k < i; ++k)
+            s += Size(k);
+        return s;
+    }
+};
+
+void ExpectSame(const CGridAxis& axis, const Model& model)
+{
+    const int n = static_cast<int>(model.unit.size());
+    ASSERT_EQ(axis.Count(), n);
+    for (int i = 0; i <= n; i += 97)
+        EXPECT_EQ(axis.Offset(i), model.Offset(i)) << i;
+    EXPECT_EQ(axis.Total(), model.Offset(n));
+    for (int i = 0; i < n; i += 101) {
+        const std::int64_t at = model.Offset(i);
+        if (model.Size(i) > 0) {
+            EXPECT_EQ(axis.ItemAt(at), i);
+        }
+        int next = i;
+        while (next < n && model.Size(next) == 0)
+            ++next;
+        EXPECT_EQ(axis.NextShown(i, 1), next < n ? next : -1) << i;
+        int prev = i;
+        while (prev >= 0 && model.Size(prev) == 0)
+            --prev;
+        EXPECT_EQ(axis.NextShown(i, -1), prev) << i;
+    }
+}
+
+TEST(GridAxis, MatchesAPlainModelThroughEdits)
+{
+    const int n = 3 * CChunkedBytes::kChunkSize + 123;
+    CGridAxis axis(20);
+    axis.SetCount(n);
+    Model model{std::vector<int>(n, -1), std::vector<int>(n, 1), 20};
+    ExpectSame(axis, model);
+    for (int i = 0; i < n; i += 2) {
+        axis.SetUnitSize(i, 0);
+        model.unit[static_cast<std::size_t>(i)] = 0;
+    }
+    ExpectSame(axis, model);
+    axis.SetUnitSizes(100, 5000, 7, true);
+    for (int i = 100; i < 5100; ++i)
+        if (model.unit[static_cast<std::size_t>(i)] != 0)
+            model.unit[static_cast<std::size_t>(i)] = 7;
+    axis.SetMultiplier(5, 3);
+    model.mult[5] = 3;
+    axis.SetMultiplier(4097, 2);
+    model.mult[4097] = 2;
+    ExpectSame(axis, model);
+    axis.Insert(4096);
+    model.unit.insert(model.unit.begin() + 4096, -1);
+    model.mult.insert(model.mult.begin() + 4096, 1);
+    ExpectSame(axis, model);
+    axis.Erase(10);
+    model.unit.erase(model.unit.begin() + 10);
+    model.mult.erase(model.mult.begin() + 10);
+    ExpectSame(axis, model);
+    axis.SetDefaultSize(11);
+    model.def = 11;
+    ExpectSame(axis, model);
+}
+
+TEST(GridAxis, HugeCountsStoreNothingPerItem)
+{
+    CGridAxis axis(20);
+    axis.SetCount(CGridAxis::kMaxCount);
+    EXPECT_EQ(axis.Count(), 0x7FFFFFFF);
+    EXPECT_EQ(axis.Total(), std::int64_t{0x7FFFFFFF} * 20);
+    EXPECT_EQ(axis.ItemAt(std::int64_t{2000000000} * 20 + 5), 2000000000);
+    EXPECT_EQ(axis.Offset(0x7FFFFFFF), axis.Total());
+    EXPECT_LT(axis.MemoryBytes(), 16u << 20);
+    // Hiding a whole run costs its chunks, and the next shown row skips it.
+    axis.SetUnitSizes(1000, 10000000, 0);
+    EXPECT_EQ(axis.NextShown(1000, 1), 10001000);
+    EXPECT_EQ(axis.NextShown(10000999, -1), 999);
+    EXPECT_EQ(axis.ShownCount(), 0x7FFFFFFF - 10000000);
+}
+
+TEST(GridAxis, OffsetsAtTheEndOfWholeChunks)
+{
+    CGridAxis axis(3);
+    EXPECT_EQ(axis.Offset(0), 0);
+    EXPECT_EQ(axis.Total(), 0);
+    EXPECT_EQ(axis.NextShown(0, 1), -1);
+    axis.SetCount(CChunkedBytes::kChunkSize);
+    EXPECT_EQ(axis.Offset(CChunkedBytes::kChunkSize), 3 * CChunkedBytes::kChunkSize);
+}
+
+TEST(GridAxis, UniformDropsPerItemSizes)
+{
+    CGridAxis axis(10);
+    axis.SetCount(100);
+    axis.SetUnitSize(3, 0);
+    EXPECT_TRUE(axis.HasOwnSizes());
+    axis.SetUniform(true);
+    EXPECT_FALSE(axis.HasOwnSizes());
+    EXPECT_EQ(axis.Size(3), 10);
+    axis.SetUnitSize(3, 0); // ignored while uniform
+    EXPECT_EQ(axis.Total(), 1000);
+    EXPECT_EQ(axis.ItemAt(-1), -1);
+    EXPECT_EQ(axis.ItemAt(1000), 100);
+}
+
+TEST(ChunkedBytes, InsertAndEraseShiftAcrossChunks)
+{
+    CChunkedBytes bytes(0);
+    bytes.Resize(2 * CChunkedBytes::kChunkSize);
+    bytes.Set(CChunkedBytes::kChunkSize - 1, 9);
+    EXPECT_EQ(bytes.Chunk(1), nullptr);
+    bytes.Insert(0);
+    EXPECT_EQ(bytes.Get(CChunkedBytes::kChunkSize), 9);
+    EXPECT_EQ(bytes.Size(), 2 * CChunkedBytes::kChunkSize + 1);
+    bytes.Erase(0);
+    EXPECT_EQ(bytes.Get(CChunkedBytes::kChunkSize - 1), 9);
+    EXPECT_EQ(bytes.Get(CChunkedBytes::kChunkSize), 0);
+    bytes.Resize(10);
+    bytes.Resize(CChunkedBytes::kChunkSize);
+    EXPECT_EQ(bytes.Get(CChunkedBytes::kChunkSize - 1), 0);
+}
+
+} // namespace

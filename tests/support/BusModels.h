@@ -1,0 +1,25 @@
+#pragma once
+// The four bus models registered by bus type as the program does at start,
+// for tests, fuzz targets and benchmarks of code that looks models up.
+
+#include "model/ModelRegistry.h"
+#include "model/parallel/CPCIModelDefinition.h"
+#include "model/pcie/CPCIeModelDefinition.h"
+#include "model/pcix/CPCIXModelDefinition.h"
+#include "model/vme/CVMEModelDefinition.h"
+
+namespace qbtest {
+
+inline void RegisterBusModels()
+{
+    static CPCIModelDefinition pci;
+    static CPCIXModelDefinition pcix;
+    static CVMEModelDefinition vme;
+    static CPCIeModelDefinition pcie;
+    model::RegisterModelDefinition(CModelDefinition::kBusPci, &pci);
+    model::RegisterModelDefinition(CModelDefinition::kBusPcix, &pcix);
+    model::RegisterModelDefinition(CModelDefinition::kBusVme, &vme);
+    model::RegisterModelDefinition(CModelDefinition::kBusPcie, &pcie);
+}
+
+} // namespace qbtest

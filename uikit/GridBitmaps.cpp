@@ -1,0 +1,89 @@
+#include "uikit/GridBitmaps.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace uikit {
+
+namespace {
+const QColor kMagenta(255, 0, 255);
+}
+
+QColor GridMarkerColor(int marker)
+{
+    switch (marker) {
+    case 0:
+    case 1: return QColor(168, 0, 0);
+    case 2: return QColor(0, 168, 168);
+    case 3: return QColor(168, 0, 168);
+    case 4: return QColor(0, 168, 0);
+    default: return QColor(0, 0, 0);
+    }
+}
+
+int GridMarkerBitmapId(int marker)
+{
+    static const int ids[5] = {kBitmapMarker0, kBitmapMarker1, kBitmapMarker2, kBitmapMarker3, kBitmapMarker4};
+    return marker >= 0 && marker < 5 ? ids[marker] : 0;
+}
+
+QImage GridBitmapImage(int id)
+{
+    int marker = -1;
+    for (int m = 0; m < 5; ++m)
+        if (GridMarkerBitmapId(m) == id)
+            marker = m;
+    QImage image;
+    if (id == kBitmapBookmark || id == kBitmapBookmarkText) {
+        image = QImage(id == kBitmapBookmark ? 14 : 19, 14, QImage::Format_RGB32);
+        image.fill(kMagenta);
+        QPainter p(&image);
+        // A blue ribbon with a notch; the text form adds three lines beside it.
+        const QPolygon ribbon({QPoint(2, 1), QPoint(11, 1), QPoint(11, 12), QPoint(7, 9), QPoint(2, 12)});
+        p.setPen(QColor(0, 0, 128));
+        p.setBrush(QColor(64, 96, 224));
+        p.drawPolygon(ribbon);
+        if (id == kBitmapBookmarkText) {
+            p.setPen(QColor(0, 0, 0));
+            for (int y = 3; y <= 9; y += 3)
+                p.drawLine(13, y, 17, y);
+        }
+    } else if (marker >= 0) {
+        image = QImage(14, 11, QImage::Format_RGB32);
+        image.fill(kMagenta);
+        QPainter p(&image);
+        // A flag in the marker's colour pointing right, with the marker's
+        // letter stroke: the shape is the same for all, the colour tells them apart.
+        const QColor color = GridMarkerColor(marker);
+        p.setPen(color.darker(150));
+        p.setBrush(color);
+        p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(8, 1), QPoint(12, 5), QPoint(8, 9), QPoint(1, 9)}));
+        p.setPen(QColor(255, 255, 255));
+        for (int i = 0; i <= marker; ++i)
+            p.drawPoint(3 + i, 5);
+    }
+    return image;
+}
+
+QPixmap GridBitmap(int id)
+{
+    static QHash<int, QPixmap> cache;
+    auto it = cache.find(id);
+    if (it != cache.end())
+        return *it;
+    const QImage image = GridBitmapImage(id);
+    if (image.isNull())
+        return QPixmap();
+    QImage clear = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(clear.scanLine(y));
+        for (int x = 0; x < clear.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (kMagenta.rgb() & 0xFFFFFF))
+                line[x] = 0;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(clear);
+    cache.insert(id, pixmap);
+    return pixmap;
+}
+
+} // namespace uikit

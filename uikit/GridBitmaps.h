@@ -1,0 +1,26 @@
+#pragma once
+// The small bitmaps of the grids, drawn at run time by number: bookmark
+// 22011 (14x14), bookmark with text 22013 (19x14) and the marker flags
+// 22014 to 22018 (14x11). They are painted on magenta, which the returned
+// pixmaps carry as their transparent colour, and marker line colours.
+
+#include <QColor>
+#include <QPixmap>
+
+namespace uikit {
+
+enum : int {
+    kBitmapBookmark = 22011, kBitmapBookmarkText = 22013,
+    kBitmapMarker0 = 22014, kBitmapMarker1 = 22015, kBitmapMarker4 = 22016, kBitmapMarker2 = 22017, kBitmapMarker3 = 22018,
+};
+
+// The bitmap as painted, magenta background included.
+QImage GridBitmapImage(int id);
+// The same with magenta made transparent; a null pixmap for unknown ids.
+QPixmap GridBitmap(int id);
+// The bitmap number of marker 0 to 4.
+int GridMarkerBitmapId(int marker);
+// Line colour of marker 0 to 4.
+QColor GridMarkerColor(int marker);
+
+} // namespace uikit

@@ -1,0 +1,53 @@
+#pragma once
+// Draws the cells of a kit grid and reacts to the mouse and keys on them.
+// The grid keeps its types by index; index 0 is this normal type.
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QFontMetrics;
+class QPainter;
+class QPoint;
+
+namespace uikit {
+
+class GridCell;
+class GridCtrl;
+
+class GridCellType {
+public:
+    virtual ~GridCellType() = default;
+
+    virtual QString GetName() const { return QStringLiteral("Normal"); }
+    // Whether the grid may open its in-cell editor on such a cell.
+    virtual bool CanEdit() const { return true; }
+    virtual void OnDraw(QPainter* painter, const QRect& rect, int col, std::int32_t row, GridCell* cell, bool selected, bool current);
+    // The size the cell needs to show its whole text.
+    virtual QSize GetBestSize(const QFontMetrics& metrics, GridCell* cell);
+    virtual bool OnLClicked(int col, std::int32_t row, bool down, const QRect& rect, const QPoint& point) { return false; }
+    virtual bool OnKeyDown(int col, std::int32_t row, int* key, Qt::KeyboardModifiers modifiers) { return false; }
+    virtual bool OnCharDown(int col, std::int32_t row, QChar* character) { return false; }
+
+    // Background, text and the right and bottom grid lines of a plain cell.
+    void DrawPlain(QPainter* painter, const QRect& rect, GridCell* cell, bool selected, const QRect& textRect);
+    // Width of the buttons of the button types: a scroll bar's width.
+    static int ButtonWidth();
+    int NotifyGrid(int col, std::int32_t row, int code, long long param);
+
+    GridCtrl* Grid() const { return grid_; }
+    int Index() const { return index_; }
+    void Bind(GridCtrl* grid, int index)
+    {
+        grid_ = grid;
+        index_ = index;
+    }
+
+private:
+    GridCtrl* grid_ = nullptr;
+    int index_ = -1;
+};
+
+} // namespace uikit

@@ -1,0 +1,263 @@
+#pragma once
+// The program's grid engine: a scroll area that paints its viewport itself,
+// fetching from its data source only the cells it paints. Rows and columns
+// may number up to 2^31-1; a row or column of size 0 is hidden but keeps its
+// index. Side heading columns are -1 (next to the cells) and -2, top heading
+// rows -1 (next to the cells) and -2; the corner button lies above the side
+// heading. Program grids derive and override the notifications.
+
+#include "grid/CBookmarkList.h"
+#include "grid/CGridAxis.h"
+#include "grid/CMarkerSet.h"
+#include "uikit/GridCell.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QTimer;
+
+namespace uikit {
+
+class GridCellType;
+class GridDataSource;
+class GridMemDataSource;
+
+class GridCtrl : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kCellMargin = 3;
+    // Indices of the built-in cell types.
+    enum : int { kTypeNormal = 0, kTypeDropList = 1, kTypeSpin = 2, kTypeCheckBox = 3 };
+    // Current-cell modes (bits): focus frame, highlighted current row.
+    enum : int { kCurrentFocus = 1, kCurrentHighlightRow = 2 };
+    // Where a point lies.
+    enum : int { kSectionCell = 0, kSectionTopHeading = 1, kSectionSideHeading = 2, kSectionCorner = 3 };
+
+    explicit GridCtrl(QWidget* parent = nullptr);
+    ~GridCtrl() override;
+
+    // Data.
+    void SetDataSource(GridDataSource* source); // null: the built-in memory source
+    GridDataSource* GetDataSource() const { return source_; }
+    // The cell with the grid's defaults and the source's properties, after OnGetCell.
+    int GetCell(int col, std::int32_t row, GridCell* cell);
+    int SetCell(int col, std::int32_t row, const GridCell& cell);
+    void QuickSetText(int col, std::int32_t row, const QString& text);
+    int AddCellType(GridCellType* type); // not owned; returns its index
+    GridCellType* GetCellType(int index) const;
+
+    // Rows and columns.
+    int SetNumberRows(std::int32_t rows, bool redraw = true);
+    std::int32_t GetNumberRows() const { return rows_.Count(); }
+    int SetNumberCols(int cols, bool redraw = true);
+    int GetNumberCols() const { return cols_.Count(); }
+    void SetDefRowHeight(int height);
+    int GetDefRowHeight() const { return rows_.DefaultSize(); }
+    void SetDefColWidth(int width);
+    void SetUniformRowHeight(bool uniform);
+    int SetRowHeight(std::int32_t row, int height);
+    // One pass over a run of rows; with keepHidden, hidden rows stay hidden.
+    int SetRowHeights(std::int32_t first, std::int32_t count, int height, bool keepHidden = false);
+    int GetRowHeight(std::int32_t row) const;
+    int SetColWidth(int col, int width);
+    int GetColWidth(int col) const;
+    int SetTH_NumberRows(int rows);
+    int GetTH_NumberRows() const { return headingRows_; }
+    int SetTH_RowHeight(int row, int height);
+    int SetSH_NumberCols(int cols);
+    int GetSH_NumberCols() const { return sideCols_; }
+    int SetLockRowNum(int rows);
+    int SetLockColNum(int cols);
+    // Joins a block of cells (heading cells too) into one drawn like its
+    // first cell.
+    int JoinCells(int col1, std::int32_t row1, int col2, std::int32_t row2);
+    int UnJoinCells(int col, std::int32_t row);
+    bool GetJoinRange(int col, std::int32_t row, int* col1, std::int32_t* row1, int* col2, std::int32_t* row2) const;
+    // Column position -> the source's column.
+    int SetColTranslation(int col, int sourceCol);
+    int GetColTranslation(int col) const;
+    // Widens columns to their widest text over the headings and the first rows.
+    int BestFit(int startCol, int endCol, int rowsToScan);
+    // Shares the width left by the other columns among startCol..endCol.
+    int FitToWindow(int startCol, int endCol);
+    const grid::CGridAxis& RowAxis() const { return rows_; }
+    const grid::CGridAxis& ColAxis() const { return cols_; }
+
+    // Moving and scrolling.
+    int GotoCell(int col, std::int32_t row);
+    int GotoRow(std::int32_t row) { return GotoCell(currentCol_ < 0 ? 0 : currentCol_, row); }
+    int GotoCol(int col) { return GotoCell(col, currentRow_ < 0 ? 0 : currentRow_); }
+    int GetCurrentCol() const { return currentCol_; }
+    std::int32_t GetCurrentRow() const { return currentRow_; }
+    int SetTopRow(std::int32_t row);
+    std::int32_t GetTopRow() const { return topRow_; }
+    int SetLeftCol(int col);
+    int GetLeftCol() const { return leftCol_; }
+    std::int32_t GetBottomRow() const;
+    void SetCurrentCellMode(int mode);
+    // Held arrow keys step (repeats / divisor)^3 + 1 rows; 0 off.
+    void SetBallisticMode(int divisor) { ballistic_ = divisor < 0 ? 0 : divisor; }
+    // 1: the view follows the thumb while it is dragged.
+    void SetVScrollMode(int mode) { vTracking_ = mode; }
+    void UseHints(bool on) { hints_ = on; }
+
+    // Selection.
+    void SetMultiSelectMode(bool on);
+    int SelectRange(int col1, std::int32_t row1, int col2, std::int32_t row2);
+    void ClearSelections();
+    bool IsSelected(int col, std::int32_t row) const;
+    // Row-major over the selection's bounds; 1 at the end.
+    int EnumFirstSelected(int* col, std::int32_t* row);
+    int EnumNextSelected(int* col, std::int32_t* row);
+
+    // In-cell edit.
+    int StartEdit(int key = 0);
+    void SetEditWidget(QLineEdit* edit); // not owned; null: the grid's own
+    bool IsEditing() const { return editing_; }
+
+    // Markers and bookmarks on the line axis: rows, or columns when transposed.
+    void SetTransposed(bool transposed);
+    bool IsTransposed() const { return transposed_; }
+    int SetMarker(int index, std::int32_t line);
+    const grid::CMarkerSet& Markers() const { return markers_; }
+    grid::CBookmarkList& Bookmarks() { return bookmarks_; }
+    void RedrawLine(std::int32_t line);
+
+    // Geometry in viewport pixels.
+    int GetCellRect(int col, std::int32_t row, QRect* rect) const;
+    int GetCellFromPoint(int x, int y, int* col, std::int32_t* row) const;
+    void RedrawAll();
+    void RedrawRow(std::int32_t row);
+    void RedrawCell(int col, std::int32_t row);
+
+    // Notifications; the defaults allow and do nothing.
+    virtual void OnSetup() {}
+    virtual int OnCanMove(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) { return 1; }
+    virtual int OnCanViewMove(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) { return 1; }
+    virtual void OnRowChange(std::int32_t oldRow, std::int32_t newRow) {}
+    virtual void OnColChange(int oldCol, int newCol) {}
+    virtual void OnCellChange(int oldCol, int newCol, std::int32_t oldRow, std::int32_t newRow) {}
+    virtual void OnTopRowChange(std::int32_t oldRow, std::int32_t newRow) {}
+    virtual void OnLeftColChange(int oldCol, int newCol) {}
+    virtual void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnTH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnSH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnCB_LClicked(int updn, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnMouseMove(int col, std::int32_t row, const QPoint& point, Qt::MouseButtons buttons, int processed) {}
+    virtual void OnKeyDown(int* key, int processed) {}
+    virtual void OnCharDown(QChar* character, int processed) {}
+    // Fill text (rich text allowed) and return nonzero to show a hint.
+    virtual int OnHint(int col, std::int32_t row, int section, QString* text) { return 0; }
+    virtual int OnTH_Hint(int col, std::int32_t row, int section, QString* text) { return 0; }
+    virtual int OnSH_Hint(int col, std::int32_t row, int section, QString* text) { return 0; }
+    virtual int OnCanColSwap(int fromCol, int toCol) { return 1; }
+    virtual void OnColSwapped(int fromCol, int toCol) {}
+    virtual void OnGetCell(int col, std::int32_t row, GridCell* cell) {}
+    virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) { return 1; }
+    virtual int OnEditStart(int col, std::int32_t row, QLineEdit** edit) { return 1; }
+    virtual int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) { return 1; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override {}
+
+private:
+    struct Span {
+        int index;
+        int pos;
+        int size;
+    };
+    struct Join {
+        int col1, col2;
+        std::int32_t row1, row2;
+    };
+
+    int SideWidth() const;
+    int TopHeight() const;
+    int DataTop() const;
+    int DataLeft() const;
+    int ScrollHeight() const;
+    int ScrollWidth() const;
+    bool RowSpan(std::int32_t row, int* y, int* h) const;
+    bool ColSpan(int col, int* x, int* w) const;
+    std::vector<Span> VisibleCols() const;
+    std::int32_t MaxTopRow() const;
+    int MaxLeftCol() const;
+    std::int32_t FitTop(std::int32_t row) const;
+    int FitLeft(int col) const;
+    std::int32_t StepShownRow(std::int32_t from, int steps) const;
+    int StepShownCol(int from, int steps) const;
+    int MoveTo(int col, std::int32_t row, std::int32_t top, int left);
+    void ApplyMove(int col, std::int32_t row, std::int32_t top, int left);
+    void UpdateAfterMove(std::int32_t oldTop, int oldLeft, std::int32_t oldRow, int oldCol);
+    void UpdateScrollBars();
+    const Join* FindJoin(int col, std::int32_t row) const;
+    QRect JoinRect(const Join& join) const;
+    void DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect);
+    void DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed);
+    void DrawMarkers(QPainter* painter, const std::vector<Span>& cols);
+    void FinishEdit(bool cancel);
+    void AutoScrollStep();
+
+    std::unique_ptr<GridMemDataSource> memory_;
+    GridDataSource* source_ = nullptr;
+    std::vector<GridCellType*> types_;
+    std::vector<std::unique_ptr<GridCellType>> ownTypes_;
+    grid::CGridAxis rows_{20};
+    grid::CGridAxis cols_{75};
+    std::vector<int> translation_; // empty while every column shows itself
+    int headingRows_ = 1;
+    int headingHeights_[2] = {20, 20}; // rows -1, -2
+    int sideCols_ = 1;
+    int sideWidths_[2] = {40, 40}; // columns -1, -2
+    int lockRows_ = 0;
+    int lockCols_ = 0;
+    std::vector<Join> joins_;
+    int currentCol_ = -1;
+    std::int32_t currentRow_ = -1;
+    std::int32_t topRow_ = 0;
+    int leftCol_ = 0;
+    int currentMode_ = kCurrentFocus;
+    int ballistic_ = 0;
+    int keyRepeats_ = 0;
+    int vTracking_ = 0;
+    bool updatingBars_ = false;
+    bool hints_ = true;
+    bool multiSelect_ = false;
+    std::vector<Join> selection_;
+    int enumCol_ = 0;
+    std::int32_t enumRow_ = 0;
+    Join enumBounds_{0, -1, 0, -1};
+    bool transposed_ = false;
+    grid::CMarkerSet markers_;
+    grid::CBookmarkList bookmarks_;
+    int swapFrom_ = -1;
+    bool dragSelecting_ = false;
+    QPoint dragPoint_;
+    QTimer* autoScroll_ = nullptr;
+    bool editing_ = false;
+    int editCol_ = -1;
+    std::int32_t editRow_ = -1;
+    QLineEdit* ownEdit_ = nullptr;
+    QPointer<QLineEdit> replacementEdit_;
+    QLineEdit* activeEdit_ = nullptr;
+};
+
+} // namespace uikit

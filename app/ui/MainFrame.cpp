@@ -893,16 +893,19 @@ constexpr RunStateText kRunStates[] = {
     {HOST_CMD_ANALYZER_STATUS, 4, "Analyzer sampling halted", "Sampling halted", 225, 0},
     {HOST_CMD_ANALYZER_STATUS, 5, "Error in analyzer setup", "Error in setup", 228, 2},
     {HOST_CMD_ANALYZER_STATUS, -1, "", "", 0, 0},
+    // The checker's own numbers: 0 checking, 1 triggered, 2 stopped, 3 cleared.
     {HOST_CMD_PCHK_STATUS, 0, "Protocol Checker enabled...", "Enabled...", 226, 0},
-    {HOST_CMD_PCHK_STATUS, 1, "Protocol Checker cleared...", "Cleared...", 226, 0},
-    {HOST_CMD_PCHK_STATUS, 2, "Protocol Checker triggered, violations found...", "Triggered, violations found...", 228, 2},
-    {HOST_CMD_PCHK_STATUS, 3, "Protocol Checker disabled", "Disabled", 225, 0},
+    {HOST_CMD_PCHK_STATUS, 3, "Protocol Checker cleared...", "Cleared...", 226, 0},
+    {HOST_CMD_PCHK_STATUS, 1, "Protocol Checker triggered, violations found...", "Triggered, violations found...", 228, 2},
+    {HOST_CMD_PCHK_STATUS, 2, "Protocol Checker disabled", "Disabled", 225, 0},
     {HOST_CMD_PCHK_STATUS, -1, "Error in Protocol Checker", "Undefined Error", 228, 2},
     {HOST_CMD_STATISTICS_STATUS, 0, "Statistics sampling...", "Sampling...", 0, 0},
     {HOST_CMD_STATISTICS_STATUS, 1, "Statistics triggered, sampling...", "Triggered, sampling...", 0, 0},
     {HOST_CMD_STATISTICS_STATUS, 2, "Statistics sampling halted", "Sampling halted", 0, 0},
     {HOST_CMD_STATISTICS_STATUS, -1, "Error in statistics setup", "Error in setup", 0, 2},
 };
+
+constexpr int kCheckerTriggered = 1;
 
 const RunStateText& FindRunState(std::uint16_t command, std::uint32_t state) {
     const RunStateText* other = nullptr;
@@ -930,7 +933,8 @@ void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
         if (state == 3) showTrace = !complianceOpen || complianceUnfinishedCapture_;
         if (state == 4) showTrace = complianceOpen;
     } else if (command == HOST_CMD_PCHK_STATUS) {
-        if (protocolCheckerState_ != 2) SetProtocolCheckerState(value);
+        // A trigger stays until the connection changes.
+        if (protocolCheckerState_ != kCheckerTriggered) SetProtocolCheckerState(value);
     } else {
         SetStatisticsState(value);
     }

@@ -363,12 +363,20 @@ bool CAnalyzer::OnMessage(HostMessage* m)
     case HOST_CMD_TRACE_305:
     case HOST_CMD_TRACE_315:
         if (m->length >= 8) {
-            std::vector<std::uint8_t> payload;
-            const bool ok = m->command == HOST_CMD_TRACE_305
-                                ? traceMemory_->SampleRange(PayloadWord(m, 0), PayloadWord(m, 1), payload)
-                                : traceMemory_->TimedSamples(PayloadWord(m, 0), PayloadWord(m, 1), payload);
-            if (ok)
-                ReplyBytes(m->command, payload);
+            // The samples go straight into the reply's payload.
+            HostMessage* reply = nullptr;
+            const std::uint16_t command = m->command;
+            auto sink = [&reply, command](std::size_t size) -> std::uint8_t* {
+                reply = NewHostMessage(command, static_cast<std::uint32_t>(size));
+                return reply ? reply->payload : nullptr;   // never empty: the head is 16 bytes
+            };
+            const bool ok = command == HOST_CMD_TRACE_305
+                                ? traceMemory_->SampleRange(PayloadWord(m, 0), PayloadWord(m, 1), sink)
+                                : traceMemory_->TimedSamples(PayloadWord(m, 0), PayloadWord(m, 1), sink);
+            if (ok && reply)
+                Post(kModuleHostLink, reply);
+            else
+                FreeHostMessage(reply);
         }
         break;
     case HOST_CMD_TRACE_SEARCH:

@@ -282,7 +282,27 @@ void CTraceMemory::ClipRange(std::uint32_t& first, std::uint32_t& last, std::uin
     count = last - first + 1;
 }
 
+namespace {
+CTraceMemory::PayloadSink VectorSink(std::vector<std::uint8_t>& out)
+{
+    return [&out](std::size_t size) {
+        out.assign(size, 0);
+        return out.data();
+    };
+}
+} // namespace
+
 bool CTraceMemory::SampleRange(std::uint32_t first, std::uint32_t last, std::vector<std::uint8_t>& out) const
+{
+    return SampleRange(first, last, VectorSink(out));
+}
+
+bool CTraceMemory::TimedSamples(std::uint32_t first, std::uint32_t last, std::vector<std::uint8_t>& out) const
+{
+    return TimedSamples(first, last, VectorSink(out));
+}
+
+bool CTraceMemory::SampleRange(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const
 {
     std::uint32_t count = 0;
     ClipRange(first, last, count);
@@ -295,11 +315,13 @@ bool CTraceMemory::SampleRange(std::uint32_t first, std::uint32_t last, std::vec
     std::uint64_t time = 0;
     if (first / 1024 < blockTimes_.size())
         time = blockTimes_[first / 1024] - triggerTime_;
-    out.assign(16 + static_cast<std::size_t>(count) * width, 0);
-    Put64(out.data(), time);
-    WriteLe32(out.data() + 8, first);
-    WriteLe32(out.data() + 12, last);
-    std::uint8_t* at = out.data() + 16;
+    std::uint8_t* out = sink(16 + static_cast<std::size_t>(count) * width);
+    if (!out)
+        return false;
+    Put64(out, time);
+    WriteLe32(out + 8, first);
+    WriteLe32(out + 12, last);
+    std::uint8_t* at = out + 16;
     for (std::uint32_t i = 0; i < count; ++i, at += width) {
         const std::uint8_t* sample = hardware_->reader->RecordData(first + i);
         if (!sample)
@@ -309,7 +331,7 @@ bool CTraceMemory::SampleRange(std::uint32_t first, std::uint32_t last, std::vec
     return true;
 }
 
-bool CTraceMemory::TimedSamples(std::uint32_t first, std::uint32_t last, std::vector<std::uint8_t>& out) const
+bool CTraceMemory::TimedSamples(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const
 {
     std::uint32_t count = 0;
     ClipRange(first, last, count);
@@ -327,10 +349,13 @@ bool CTraceMemory::TimedSamples(std::uint32_t first, std::uint32_t last, std::ve
         n = (kMaxReply - 16) / (8 + width);
         last = first + n - 1;
     }
-    out.assign(16 + static_cast<std::size_t>(n) * (8 + width), 0);
-    WriteLe32(out.data() + 8, first);
-    WriteLe32(out.data() + 12, last);
-    std::uint8_t* at = out.data() + 16;
+    std::uint8_t* out = sink(16 + static_cast<std::size_t>(n) * (8 + width));
+    if (!out)
+        return false;
+    Put64(out, 0);
+    WriteLe32(out + 8, first);
+    WriteLe32(out + 12, last);
+    std::uint8_t* at = out + 16;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* sample = hardware_->reader->RecordData(first + i);
         if (!sample)

@@ -6,6 +6,7 @@
 // analyzer thread; list replies point into the buffer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     bool Owns(const void* p) const;
 
     // 305 and 315 payloads; false when a sample cannot be read (no reply).
+    // The sink gives the memory of a payload of the size asked (null: none).
+    using PayloadSink = std::function<std::uint8_t*(std::size_t)>;
+    bool SampleRange(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const;
+    bool TimedSamples(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const;
     bool SampleRange(std::uint32_t first, std::uint32_t last, std::vector<std::uint8_t>& out) const;
     bool TimedSamples(std::uint32_t first, std::uint32_t last, std::vector<std::uint8_t>& out) const;
 

@@ -40,6 +40,10 @@ protected:
         modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
             if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) return AnswerSheet(*sheet);
             if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
+                if (wantBus >= 0) {
+                    settings->busType = wantBus;
+                    settings->Button(wantBus)->setChecked(true);
+                }
                 chosenBus = settings->busType;
                 settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
                 return dialog.result();
@@ -103,6 +107,7 @@ protected:
     std::string simulatorType;
     std::string rows;
     int chosenBus = -1;
+    int wantBus = -1;   // the bus to choose in the simulator settings, -1 the offered one
     int pluginChecks = 0;
     plat::MessageBus::HandlerId observer = 0;
 };
@@ -147,5 +152,36 @@ TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
     EXPECT_EQ(Frame()->GetConnectionState(), 1);
     for (const auto& box : boxes) ADD_FAILURE() << box.caption << ": " << box.text;
 }
+
+// At connect the frame asks the simulated analyzer, protocol checker and
+// statistics module for their states and logs them; the board record names
+// the analyzer variant of the bus.
+struct ModuleStatesCase {
+    int bus;
+    std::uint32_t analyzerVariant;
+};
+
+class SimulatorModuleStatesTest : public SimulatorConnectTest,
+                                  public ::testing::WithParamInterface<ModuleStatesCase> {};
+
+TEST_P(SimulatorModuleStatesTest, ConnectLogsTheModulesStates) {
+    wantBus = GetParam().bus;
+    ASSERT_TRUE(StartObserved());
+    ASSERT_TRUE(WaitFor([this] { return Connected(); })) << Diagnosis();
+    for (const char* text : {"Analyzer trace empty", "Protocol Checker disabled", "Statistics sampling halted"})
+        ASSERT_TRUE(WaitFor([this, text] { return LogText().find(text) != std::string::npos; })) << text << "\n"
+                                                                                                     << Diagnosis();
+    EXPECT_EQ(LogText().find("violations found"), std::string::npos) << LogText();
+    EXPECT_EQ(chosenBus, GetParam().bus);
+    HwInfo_T record;
+    Frame()->GetHwInfo(record);
+    EXPECT_EQ(record.mainImageIdentity, GetParam().analyzerVariant);
+    EXPECT_EQ(Frame()->GetAnalyzerState(), 0);
+    EXPECT_EQ(Frame()->GetProtocolCheckerState(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, SimulatorModuleStatesTest,
+                         ::testing::Values(ModuleStatesCase{CSimulatorSettingsDialog::kPci, 1},
+                                           ModuleStatesCase{CSimulatorSettingsDialog::kVme, 2}));
 
 } // namespace

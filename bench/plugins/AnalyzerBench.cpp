@@ -1,0 +1,119 @@
+// The simulated analyzer with the deepest trace its lists describe
+// (1,048,574 samples): building the index lists, and uploading every
+// sample with 305 requests over the loopback host link.
+
+#include "plugins/SimTestSupport.h"
+
+#include "plugins/framework/PortOverrides.h"
+#include "plugins/simulator/AnalyzerHW.h"
+#include "plugins/simulator/Simulator.h"
+#include "plugins/simulator/TraceMemory.h"
+#include "tools/plughost/HostLinkClient.h"
+#include "tools/simdata/SimDataFiles.h"
+
+#include "comm/DeviceCommands.h"
+#include "platform/Files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kSamples = 1048574;
+
+// The folder with the deep trace, written once.
+const std::string& DataFolder()
+{
+    static const std::string folder = [] {
+        const std::string f = simtest::MakeTempFolder() + "/";
+        const auto script = simdata::BuildTraceScript(simdata::kPci, 2, simdata::kTriggerMiddle, kSamples);
+        const auto image = simdata::TraceFileImage(script);
+        const std::string path = f + simdata::TraceFileName(simdata::kPci, 2, simdata::kTriggerMiddle);
+        plat::MakeFolders(plat::FolderOf(path));
+        plat::WriteFileAtomic(path, image.data(), image.size());
+        return f;
+    }();
+    return folder;
+}
+
+void BM_IndexBuild(benchmark::State& state)
+{
+    sim::CAnalyzerHW hw;
+    sim::CTraceMemory memory(&hw);
+    memory.Reserve();
+    hw.busMode = 0;
+    hw.samplingMode = 2;
+    hw.depth = 1000;
+    hw.registers[12] = 500;
+    if (!hw.LoadSampleTrace(DataFolder())) {
+        state.SkipWithError("the trace does not load");
+        return;
+    }
+    for (auto _ : state) {
+        memory.BuildIndexLists();
+        benchmark::DoNotOptimize(memory.ListCount(sim::CTraceMemory::kTransactions));
+    }
+    state.counters["samples"] = hw.depth;
+    state.counters["transactions"] = memory.ListCount(sim::CTraceMemory::kTransactions);
+}
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SampleUpload(benchmark::State& state)
+{
+    simtest::UsePrivateSettings();
+    const std::uint16_t port = simtest::FreeTcpPort();
+    simtest::ScopedEnv env(sim::kTcpPortVariable, std::to_string(port));
+    sim::CSimulator simulator(nullptr);
+    std::int32_t serial = 0;
+    const std::string& folder = DataFolder();
+    if (!simulator.Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
+        state.SkipWithError("the board does not start");
+        return;
+    }
+    plughost::HostLinkClient client;
+    client.Connect(port, 20000);
+    plughost::ReceivedMessage m;
+    // The board makes its modules after the link is up: wait for the analyzer.
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready; ++i) {
+        client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
+        ready = client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200);
+    }
+    std::vector<std::uint8_t> image(40, 0);
+    const std::uint32_t header[10] = {2, 0, 1000, 499, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 10; ++i)
+        qb::comm::WriteLe32(image.data() + 4 * i, header[i]);
+    image.resize(40 + 44, 0);
+    client.Send(HOST_CMD_ANALYZER_SETUP, image);
+    client.WaitFor(HOST_CMD_ANALYZER_SETUP, &m, 20000);
+    client.SendWords(HOST_CMD_RUN, {1, 0});
+    for (;;) {
+        if (!client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 60000)) {
+            state.SkipWithError("the run does not complete");
+            return;
+        }
+        if (plughost::HostLinkClient::Word(m, 0) == 3)
+            break;
+    }
+    constexpr std::uint32_t kChunk = 524288;   // 16 MB of samples per reply
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        for (std::uint32_t first = 0; first < kSamples; first += kChunk) {
+            client.SendWords(HOST_CMD_TRACE_305, {first, first + kChunk - 1});
+            if (!client.WaitFor(HOST_CMD_TRACE_305, &m, 60000)) {
+                state.SkipWithError("no 305 reply");
+                return;
+            }
+            bytes += m.payload.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    client.Close();
+    simulator.Stop();
+}
+BENCHMARK(BM_SampleUpload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -69,8 +69,8 @@ failed=0
 printf '%-24s %12s %8s %8s  %s\n' target executions cov corpus result
 for n in "${names[@]}"; do
   log=$out/logs/$n.log
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  cov=$( (grep -o 'cov: [0-9]*' "$log" || true) | tail -1 | cut -d' ' -f2)
   size=$(find "$out/corpus/$n" -type f | wc -l)
   rc=$(cat "$out/logs/$n.rc" 2>/dev/null || echo 1)
   found=$(find "$out/artifacts/$n" -type f -newer "$out/logs/$n.start" 2>/dev/null | tr '\n' ' ')

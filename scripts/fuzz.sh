@@ -19,7 +19,9 @@ esac
 shift || true
 jobs=${QB_FUZZ_JOBS:-$(qb_jobs)}
 
-command -v clang++ >/dev/null || { echo "clang++ is needed for the fuzz build" >&2; exit 1; }
+# clang with its sanitizer and libFuzzer runtimes, beside what the build needs.
+QB_PACKAGES+=(clang libclang-rt-14-dev)
+qb_step "packages"; qb_install_packages; qb_step_done
 qb_step "configure"; cmake --preset fuzz >/dev/null; qb_step_done
 qb_step "build"; cmake --build --preset fuzz -j "$(qb_jobs)"; qb_step_done
 

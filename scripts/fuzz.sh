@@ -19,7 +19,9 @@ esac
 shift || true
 jobs=${QB_FUZZ_JOBS:-$(qb_jobs)}
 
-command -v clang++ >/dev/null || { echo "clang++ is needed for the fuzz build" >&2; exit 1; }
+# clang with its sanitizer and libFuzzer runtimes, beside what the build needs.
+QB_PACKAGES+=(clang libclang-rt-14-dev)
+qb_step "packages"; qb_install_packages; qb_step_done
 qb_step "configure"; cmake --preset fuzz >/dev/null; qb_step_done
 qb_step "build"; cmake --build --preset fuzz -j "$(qb_jobs)"; qb_step_done
 
@@ -69,8 +71,8 @@ failed=0
 printf '%-24s %12s %8s %8s  %s\n' target executions cov corpus result
 for n in "${names[@]}"; do
   log=$out/logs/$n.log
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  cov=$( (grep -o 'cov: [0-9]*' "$log" || true) | tail -1 | cut -d' ' -f2)
   size=$(find "$out/corpus/$n" -type f | wc -l)
   rc=$(cat "$out/logs/$n.rc" 2>/dev/null || echo 1)
   found=$(find "$out/artifacts/$n" -type f -newer "$out/logs/$n.start" 2>/dev/null | tr '\n' ' ')

@@ -4,6 +4,7 @@
 #include "app/AppVersion.h"
 #include "app/BoardInfoRules.h"
 #include "app/DeviceLogText.h"
+#include "app/DeviceReplies.h"
 #include "app/FirmwareCompatibility.h"
 #include "app/PluginVersionCheck.h"
 #include "app/SensorReadings.h"
@@ -695,20 +696,6 @@ void CMainFrame::OnCommErrorText(const std::string* text, std::intptr_t kind) {
 
 // ---- Unclaimed device replies ----------------------------------------------
 
-namespace {
-
-// Little-endian word `index` of a payload whose length was checked.
-std::uint32_t Word(const std::uint8_t* payload, std::size_t index) {
-    return qb::comm::ReadLe32(payload + 4 * index);
-}
-
-// The payload when it holds at least `length` bytes, else null.
-const std::uint8_t* PayloadOf(const CMessage& m, std::uint32_t length) {
-    return m.GetPayloadLength() >= length ? m.GetPayload() : nullptr;
-}
-
-} // namespace
-
 bool CMainFrame::OnDeviceMessage(CMessage* message) {
     if (!message) return false;
     const std::uint32_t length = message->GetPayloadLength();
@@ -730,17 +717,18 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         // length 76: the hardware options sheet shows them once it exists
         return taken();
     case HOST_CMD_SENSOR_DATA:
-        if (length == kSensorReadingsSize && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT))
-            OnSensorData(payload);
+        if (const auto readings = app::ReadSensorReply(payload, length);
+            readings && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT))
+            OnSensorData(*readings);
         return taken();
     case HOST_CMD_MODULE_STATUS:
         moduleStatusReread_ = true;
         SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
         return taken();
     case HOST_CMD_RESET_IRQ_OPTION: {
-        const std::uint8_t* p = PayloadOf(*message, 8);
-        if (!p) return false;
-        resetIrqOption_ = static_cast<int>(Word(p, 0) & 1);
+        const std::optional<int> option = app::ReadResetIrqOptionReply(payload, length);
+        if (!option) return false;
+        resetIrqOption_ = *option;
         CHiddenDebugCommandsDlg dialog(this);
         dialog.DoModal();
         return false;
@@ -754,21 +742,16 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         return taken();
     case HOST_CMD_CHECKSUMS: {
         const bool twoFlashes = hwInfo_.busType == 2 && (hwInfo_.capabilityFlags & kHwCapNoExerciser);
-        const std::uint8_t* p = PayloadOf(*message, twoFlashes ? 8 : 12);
-        if (!p) return false;
-        const std::string text =
-            twoFlashes ? plat::Format("Halvarex Flash checksums:\n\n Flash 1: 0x%08X\n Flash 2: 0x%08X\n Flash 3: Not present",
-                                      Word(p, 0), Word(p, 1))
-                       : plat::Format("Halvarex Flash checksums:\n\n Flash 1: 0x%08X\n Flash 2: 0x%08X\n Flash 3: 0x%08X",
-                                      Word(p, 0), Word(p, 1), Word(p, 2));
-        uikit::MessageBox(text, "Checksums", uikit::MB_ICONINFORMATION, this);
+        const std::optional<std::string> text = app::ReadChecksumsReply(payload, length, twoFlashes);
+        if (!text) return false;
+        uikit::MessageBox(*text, "Checksums", uikit::MB_ICONINFORMATION, this);
         return false;
     }
     case HOST_CMD_CONTROL_42:
         // length 16: the link settings of the hardware options sheet once it exists
         return taken();
     case HOST_CMD_PROGRESS:
-        if (length == 12) OnProgress(payload);
+        if (const auto progress = app::ReadProgressReply(payload, length)) OnProgress(*progress);
         return taken();
     case HOST_CMD_STATISTICS_107:
         // The bus utilization meter takes 20 or 40 bytes once it exists.
@@ -784,9 +767,9 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
     case HOST_CMD_ANALYZER_STATUS:
     case HOST_CMD_PCHK_STATUS:
     case HOST_CMD_STATISTICS_STATUS: {
-        const std::uint8_t* p = PayloadOf(*message, 4);
-        if (!p) return false;
-        OnRunState(message->GetCommand(), Word(p, 0));
+        const std::optional<std::uint32_t> state = app::ReadRunStateReply(payload, length);
+        if (!state) return false;
+        OnRunState(message->GetCommand(), *state);
         return taken();
     }
     case HOST_CMD_READ_LINK_STATUS:
@@ -816,9 +799,7 @@ void CMainFrame::ShowSelfTestResult(CMessage* message) {
     delete message;
 }
 
-void CMainFrame::OnSensorData(const std::uint8_t* payload) {
-    SensorReadings_T readings;
-    std::memcpy(&readings, payload, sizeof readings);
+void CMainFrame::OnSensorData(const SensorReadings_T& readings) {
     if (hwInfo_.busType != 4) return;
     switch (app::RateTemperature(readings.fpgaTemperature, temperatureWarned_, temperatureStopRequested_)) {
     case app::TemperatureAction::Warn: {
@@ -863,64 +844,18 @@ void CMainFrame::OnDeviceLogText(const std::uint8_t* payload, std::uint32_t leng
         uikit::MessageBox(log->text, "Debug Message Alert", uikit::MB_ICONWARNING, this);
 }
 
-void CMainFrame::OnProgress(const std::uint8_t* payload) {
-    const std::uint32_t kind = Word(payload, 0), done = Word(payload, 1), total = Word(payload, 2);
-    const float ratio = total ? static_cast<float>(done) * 100.0f / static_cast<float>(total) : 100.0f;
-    const int percent = ratio >= 2147483520.0f ? 2147483520 : static_cast<int>(ratio);
-    const std::string text = kind == 1 ? plat::Format("Programming Flash: %d%%", percent)
-                             : kind == 3 ? plat::Format("Calculating Checksums: %d%%", percent)
-                                         : std::string();
-    ShowStatusProgress(percent, text);
-    if (percent >= 100) HideStatusProgress();
+void CMainFrame::OnProgress(const app::ProgressReply& progress) {
+    ShowStatusProgress(progress.percent, progress.text);
+    if (progress.percent >= 100) HideStatusProgress();
 }
 
 namespace {
-
-struct RunStateText {
-    std::uint16_t command;
-    int state;   // -1: any other state
-    const char* longText;
-    const char* shortText;
-    unsigned bitmap;
-    int kind;
-};
-
-constexpr RunStateText kRunStates[] = {
-    {HOST_CMD_ANALYZER_STATUS, 0, "Analyzer trace empty", "Trace empty", 0, 0},
-    {HOST_CMD_ANALYZER_STATUS, 1, "Analyzer sampling...", "Sampling...", 226, 0},
-    {HOST_CMD_ANALYZER_STATUS, 2, "Analyzer triggered, sampling...", "Triggered, sampling...", 230, 0},
-    {HOST_CMD_ANALYZER_STATUS, 3, "Analyzer trace completed", "Trace completed", 225, 0},
-    {HOST_CMD_ANALYZER_STATUS, 4, "Analyzer sampling halted", "Sampling halted", 225, 0},
-    {HOST_CMD_ANALYZER_STATUS, 5, "Error in analyzer setup", "Error in setup", 228, 2},
-    {HOST_CMD_ANALYZER_STATUS, -1, "", "", 0, 0},
-    // The checker's own numbers: 0 checking, 1 triggered, 2 stopped, 3 cleared.
-    {HOST_CMD_PCHK_STATUS, 0, "Protocol Checker enabled...", "Enabled...", 226, 0},
-    {HOST_CMD_PCHK_STATUS, 3, "Protocol Checker cleared...", "Cleared...", 226, 0},
-    {HOST_CMD_PCHK_STATUS, 1, "Protocol Checker triggered, violations found...", "Triggered, violations found...", 228, 2},
-    {HOST_CMD_PCHK_STATUS, 2, "Protocol Checker disabled", "Disabled", 225, 0},
-    {HOST_CMD_PCHK_STATUS, -1, "Error in Protocol Checker", "Undefined Error", 228, 2},
-    {HOST_CMD_STATISTICS_STATUS, 0, "Statistics sampling...", "Sampling...", 0, 0},
-    {HOST_CMD_STATISTICS_STATUS, 1, "Statistics triggered, sampling...", "Triggered, sampling...", 0, 0},
-    {HOST_CMD_STATISTICS_STATUS, 2, "Statistics sampling halted", "Sampling halted", 0, 0},
-    {HOST_CMD_STATISTICS_STATUS, -1, "Error in statistics setup", "Error in setup", 0, 2},
-};
-
+// The checker reports a trigger as 1; a trigger stays until the connection changes.
 constexpr int kCheckerTriggered = 1;
-
-const RunStateText& FindRunState(std::uint16_t command, std::uint32_t state) {
-    const RunStateText* other = nullptr;
-    for (const RunStateText& r : kRunStates) {
-        if (r.command != command) continue;
-        if (r.state >= 0 && static_cast<std::uint32_t>(r.state) == state) return r;
-        if (r.state < 0) other = &r;
-    }
-    return *other;
-}
-
 } // namespace
 
 void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
-    const RunStateText& t = FindRunState(command, state);
+    const app::RunStateText& t = app::FindRunState(command, state);
     const int value = static_cast<int>(state);
     const bool complianceOpen = GetDataConsumer(8) != nullptr;
     bool showTrace = false;
@@ -962,8 +897,7 @@ void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
 
 void CMainFrame::OnLinkEvent(std::uint16_t command, const CMessage& message) {
     if (analyzerQuery_) return;
-    const std::uint8_t* p = PayloadOf(message, 4);
-    const std::uint32_t value = p ? Word(p, 0) : 1;
+    const std::uint32_t value = app::ReadLinkEventReply(message.GetPayload(), message.GetPayloadLength());
     if (command == HOST_CMD_LINK_STATE) {
         if (hwInfo_.busType == 4) {
             AddStatusLog(0, value ? "Analyzer Link Up" : "Analyzer Link Down");

@@ -31,7 +31,8 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { struct FirmwareCheckResult; }
+namespace app { struct FirmwareCheckResult; struct ProgressReply; }
+struct SensorReadings_T;
 
 // Messages the frame posts to itself.
 inline constexpr std::uint32_t kMsgFirmwareRecheck = 0x8206;      // the firmware check again, with the SW3 warning
@@ -203,9 +204,9 @@ private:
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
     void OnBoardInfo(CMessage* message);
     void UpdateBusPanes(const HwInfo_T& record);
-    void OnSensorData(const std::uint8_t* payload);
+    void OnSensorData(const SensorReadings_T& readings);
     void OnDeviceLogText(const std::uint8_t* payload, std::uint32_t length);
-    void OnProgress(const std::uint8_t* payload);
+    void OnProgress(const app::ProgressReply& progress);
     void OnRunState(std::uint16_t command, std::uint32_t state);
     void OnLinkEvent(std::uint16_t command, const CMessage& message);
     void ShowTemperatureError();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <limits>
 
 namespace {
 
@@ -33,6 +34,15 @@ std::string GroupSeconds(double seconds) {
     return out + "s";
 }
 
+// symbols * factor ps in nanoseconds; a span too long for 64 bits (a
+// time tag of any 48-bit value times any clock period) shows the limit.
+std::int64_t Nanoseconds(std::int64_t symbols, std::uint32_t factorPs) {
+    const __int128 ns = static_cast<__int128>(symbols) * factorPs / 1000;
+    if (ns > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+    if (ns < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(ns);
+}
+
 } // namespace
 
 int CPCIeTimeFieldDefinition::GetDisplayWidth() const {
@@ -50,7 +60,7 @@ int CPCIeTimeFieldDefinition::FormatValue(std::string& text, SampleWords sample,
         if (SecondsForm(mode))
             text = (factor == 0 || (mode & kModePlaceholder))
                        ? "."
-                       : plat::Format("%" PRId64 "ns", sv * static_cast<std::int64_t>(factor) / 1000);
+                       : plat::Format("%" PRId64 "ns", Nanoseconds(sv, factor));
         else if (RawForm(mode))
             text = plat::Format("%12" PRIX64, v);
         else

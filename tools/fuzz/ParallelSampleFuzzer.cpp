@@ -9,6 +9,7 @@
 #include "model/pcix/CPCIXModelDefinition.h"
 #include "model/vme/CVMEModelDefinition.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 std::vector<std::uint32_t> Words(const std::vector<std::uint8_t>& bytes, std::size_t count)
 {
     std::vector<std::uint32_t> w(count, 0);
-    std::memcpy(w.data(), bytes.data(), std::min(bytes.size(), count * 4));
+    if (!bytes.empty() && count) std::memcpy(w.data(), bytes.data(), std::min(bytes.size(), count * 4));
     return w;
 }
 

@@ -308,6 +308,16 @@ TEST_F(PcieFields, TimeColumns) {
     EXPECT_EQ(Text(abs, before, 3, {}, nullptr, 1000), "-345.000 000 000s");
     EXPECT_EQ(Text(abs, before, 1, {}, nullptr, 1000), "-345000000000 sym");
     EXPECT_EQ(Text(abs, before, 3, {}, nullptr, 0), ".");
+
+    // Spans whose picoseconds pass 64 bits: exact while the nanoseconds fit,
+    // the limit beyond (a time tag of any value times any clock period).
+    const struct { std::uint64_t now, then; std::uint32_t factor; const char* text; } spans[] = {
+        {1ull << 40, 0, 1u << 31, "2361183241434822606ns"},
+        {0xFFFFFFFFFFFFull, 0, 0xFFFFFFFFu, "9223372036854775807ns"},
+        {0, 0xFFFFFFFFFFFFull, 0xFFFFFFFFu, "-9223372036854775808ns"},
+    };
+    for (const auto& c : spans)
+        EXPECT_EQ(Text(rel, timeRec(c.now), 3, timeRec(c.then).Words(), nullptr, c.factor), c.text) << c.now;
 }
 
 TEST_F(PcieFields, PacketNameColumns) {

@@ -78,8 +78,10 @@ public:
     // setup::SetupFileError; the setup is then unchanged.
     void SerializeTemplate(plat::Archive& ar);
 
-private:
+    // Exchanges the whole content (a loaded setup is taken this way).
     void Swap(CSetup& other) noexcept;
+
+private:
     // The first field (sub-setup's fields bound by name) that binds to
     // nothing raises setup::SetupFileError naming it.
     void BindFields(int subSetups);

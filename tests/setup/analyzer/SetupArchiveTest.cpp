@@ -10,22 +10,14 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
 #include "support/ArchiveTestSupport.h"
+#include "SetupTestSupport.h"
 #include "support/BusModels.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SetupArchive : public ::testing::Test {
-protected:
-    void SetUp() override { qbtest::RegisterBusModels(); }
-    static CSetup New(int bus)
-    {
-        CSetup s;
-        s.InitForBus(bus, 0);
-        return s;
-    }
-};
+class SetupArchive : public setuptest::Fixture {};
 
 // The body's fixed part up to the sub-setups, by hand.
 Bytes Head(std::uint32_t version, std::uint32_t bus, std::uint32_t count, std::uint32_t traceSize = 32)

@@ -6,6 +6,7 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
 #include "support/ArchiveTestSupport.h"
+#include "SetupTestSupport.h"
 #include "support/BusModels.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,7 @@ std::vector<std::uint8_t> Cat(std::vector<std::uint8_t> a, const std::vector<std
     return a;
 }
 
-class SetupFile : public ::testing::Test {
-protected:
-    void SetUp() override { qbtest::RegisterBusModels(); }
-    static CSetup New(int bus)
-    {
-        CSetup s;
-        s.InitForBus(bus, 0);
-        return s;
-    }
-};
+class SetupFile : public setuptest::Fixture {};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "setup/analyzer/CSetup.h"
 #include "setup/analyzer/SetupBusType.h"
 #include "setup/sequencer/CSequencer.h"
+#include "SetupTestSupport.h"
 #include "support/BusModels.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,7 @@ struct NewSetupCase {
     std::vector<int> packetTypes;
 };
 
-class SetupModel : public ::testing::Test {
-protected:
-    void SetUp() override { qbtest::RegisterBusModels(); }
-    static CSetup New(int bus)
-    {
-        CSetup s;
-        s.InitForBus(bus, 0);
-        return s;
-    }
-};
+class SetupModel : public setuptest::Fixture {};
 
 std::vector<std::string> Names(const CSubSetup& s)
 {

@@ -78,6 +78,18 @@ TEST_F(DownloadImage, PcieEventWithoutDirectionBits)
     EXPECT_EQ(Word(image, 11), 1u);
 }
 
+TEST_F(DownloadImage, VmeTimingSubSetup)
+{
+    CSetup s = New(3);
+    CSequencer* q = s.GetSequencer(1, 1);
+    q->SetTimingFrequency(5);
+    std::vector<std::uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(setup::BuildDownloadImage(s, 1, 1, 30000, image, error)) << error;
+    EXPECT_EQ(Word(image, 0), 1u);
+    EXPECT_EQ(Word(image, 5), 5u);
+}
+
 TEST_F(DownloadImage, SamplesAfterTheTrigger)
 {
     CSetup s = New(0);

@@ -26,6 +26,8 @@ public:
     // Binds the definition; a definition with flag 0x100000 starts the field
     // with value and mask all ones over its width (at most 64 bits).
     void SetDefinition(CFieldDefinition* definition, std::uint32_t optionWord);
+    // Binds a loaded field to its definition; pattern and option word stay.
+    void BindDefinition(CFieldDefinition* definition) { definition_ = definition; }
     CFieldDefinition* GetDefinition() const { return definition_; }
     // The definition's display kind; 9 (no display form) while unbound.
     int GetDefinitionId() const;

@@ -1,6 +1,7 @@
 #include "app/ui/Quorbit2000App.h"
 
 #include "app/AppVersion.h"
+#include "app/BusModels.h"
 #include "app/DocTypeInfo.h"
 #include "app/FileDialogFilters.h"
 #include "app/FileTypeRegistration.h"
@@ -101,6 +102,9 @@ bool CQuorbit2000App::InitInstance() {
     app::CProfile profile;
     recentFiles_ = app::CRecentFileList(static_cast<int>(profile.GetInt("CustomizeMiscellaneous", "RecentFiles", 8)));
     recentFiles_.Load(profile);
+
+    // The bus models are there before any document or connection needs one.
+    app::RegisterBusModels();
 
     CreateDocTemplates();
 

@@ -278,6 +278,8 @@ CEventPattern* CSequencer::GetUsedEvent(int variable)
     return CheckProgram(GetText()) ? compiler_.GetUsedEvent(variable) : nullptr;
 }
 
+int CSequencer::GetCounterCount() { return CheckProgram(GetText()) ? compiler_.GetCounterCount() : 0; }
+
 int CSequencer::GetUsedEventCount() { return CheckProgram(GetText()) ? compiler_.GetUsedEventCount() : 0; }
 
 int CSequencer::IsEventUsed(const CEventPattern* pattern)

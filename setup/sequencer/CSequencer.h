@@ -83,6 +83,8 @@ public:
     void GetCounterBlock(std::size_t& size, std::vector<std::uint32_t>& words, std::uint32_t clockPeriod);
     CEventPattern* GetUsedEvent(int variable);
     int GetUsedEventCount();
+    // Count and Delay counters of the program (0 when it does not compile).
+    int GetCounterCount();
     int IsEventUsed(const CEventPattern* pattern);
     int CountProgramStates() const;
     void GetInsertableStatements(std::vector<int>& kinds, int line) const;

@@ -97,6 +97,18 @@ void CPCEditBase::EndByKey(int colStep, int rowStep, bool cancel)
         ctrl_->GridWindow()->setFocus(Qt::OtherFocusReason);
 }
 
+bool CPCEditBase::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && ctrl_) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void CPCEditBase::keyPressEvent(QKeyEvent* event)
 {
     if (!ctrl_) {
@@ -105,7 +117,6 @@ void CPCEditBase::keyPressEvent(QKeyEvent* event)
     }
     int key = event->key();
     lastKey_ = key;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (key) {
     case Qt::Key_Tab: EndByKey(1, 0, false); return;
     case Qt::Key_Backtab: EndByKey(-1, 0, false); return;
@@ -120,7 +131,6 @@ void CPCEditBase::keyPressEvent(QKeyEvent* event)
         break;
     default: break;
     }
-    (void)shift;
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
         int character = typed.at(0).unicode();

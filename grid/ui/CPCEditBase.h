@@ -31,6 +31,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab end the edit instead of moving the focus.
+    bool event(QEvent* event) override;
     // Whether a printable character may go into the text; the masked edit
     // tests it against its mask and types it itself (true: handled).
     virtual bool TypeCharacter(QChar c) { return false; }

@@ -1258,7 +1258,7 @@ int CPacketCtrl::SelectBlock(int col1, std::int32_t row1, int col2, std::int32_t
     CPCGridInfo& in = *info_;
     if (!in.multipleSelection)
         return 1;
-    if (!(in.moveKeyFlags & (CPCMultiSelect::kShift | CPCMultiSelect::kControl)))
+    if (!(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         selection_->StartBlock(col1, row1);
     selection_->ExtendBlock(col2, row2);
     RefreshRange(std::min(col1, col2), std::min(row1, row2), std::max(col1, col2), std::max(row1, row2));

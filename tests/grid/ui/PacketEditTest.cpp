@@ -3,7 +3,9 @@
 #include "grid/CNumberLocale.h"
 #include "grid/CPCCell.h"
 #include "grid/CPCMultiSelect.h"
+#include "grid/ui/CPCDropListType.h"
 #include "grid/ui/CPCEdit.h"
+#include "grid/ui/CPCLstBox.h"
 #include "grid/ui/CPCGrid.h"
 #include "grid/ui/CPCMaskedEdit.h"
 #include "grid/ui/CPacketCtrl.h"
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,12 @@ public:
         ++endEdits;
         return allowFinish ? 1 : 0;
     }
+    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, long long parameter) override
+    {
+        codes.push_back(code);
+        return 1;
+    }
+    std::vector<int> codes;
     bool allowMove = true, allowScroll = true, allowFinish = true;
     int endEdits = 0;
 };
@@ -338,6 +347,70 @@ TEST(PacketSelection, KeysMoveTheBlockAndEditingClearsIt)
     ASSERT_EQ(f.ctrl.StartEdit(2, 1), 0);
     EXPECT_EQ(sel->GetBlockCount(), 0);
     Key(f.ctrl.EditWindow(), Qt::Key_Escape);
+}
+
+// A drop-list cell at (1, 1) with the given choices, made current.
+grid::CPCDropListType* DropList(Fixture& f, const std::string& choices)
+{
+    CPCCell cell;
+    f.ctrl.FetchSourceCell(1, 1, &cell);
+    cell.SetCellType(1);
+    cell.SetChoiceText(choices);
+    f.ctrl.StoreCell(1, 1, &cell);
+    f.ctrl.MoveToCell(1, 1);
+    f.ctrl.GridWindow()->setFocus();
+    return static_cast<grid::CPCDropListType*>(f.ctrl.GetCellTypeByIndex(1));
+}
+
+TEST(PacketChoiceList, ChoicesEndInANewline)
+{
+    const QStringList choices = grid::CPCDropListType::Choices("one\ntwo\nthree");
+    EXPECT_EQ(choices, QStringList({"one", "two"}));
+    EXPECT_TRUE(grid::CPCDropListType::Choices(nullptr).isEmpty());
+    EXPECT_EQ(grid::CPCDropListType::Choices("\n").size(), 1);
+}
+
+TEST(PacketChoiceList, EscapeClosesWithoutAChoiceAndAtMost18RowsShow)
+{
+    Fixture f(3, 3);
+    std::string many;
+    for (int i = 0; i < 30; ++i)
+        many += "choice " + std::to_string(i) + "\n";
+    grid::CPCDropListType* type = DropList(f, many);
+    Key(f.ctrl.GridWindow(), Qt::Key_Return);
+    QListWidget* list = type->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(qobject_cast<grid::CPCLstBox*>(list), nullptr);
+    EXPECT_EQ(list->count(), 30);
+    const QFontMetrics metrics(list->font());
+    EXPECT_EQ(list->height(), 18 * (metrics.height() + 1) + 2 * list->frameWidth());
+    list->setFocus();
+    list->setCurrentRow(4);
+    Key(list, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(type->List(), nullptr);
+    EXPECT_EQ(type->ListColumn(), -2);
+    EXPECT_EQ(type->ListRow(), -2);
+    EXPECT_EQ(f.ctrl.GetCellText(1, 1), "1.1");
+}
+
+TEST(PacketChoiceList, EnterChoosesTheSelectedEntry)
+{
+    Fixture f(3, 3);
+    grid::CPCDropListType* type = DropList(f, "red\ngreen\nblue\n");
+    Key(f.ctrl.GridWindow(), Qt::Key_Return);
+    QListWidget* list = type->List();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    list->setCurrentRow(2);
+    f.ctrl.codes.clear();
+    Key(list, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(f.ctrl.GetCellText(1, 1), "blue");
+    EXPECT_EQ(f.ctrl.codes, std::vector<int>({102, 101, 103}));
+    EXPECT_EQ(type->ListRow(), -1);
+    EXPECT_EQ(type->List(), nullptr);
+    EXPECT_TRUE(f.ctrl.GridWindow()->hasFocus());
 }
 
 } // namespace

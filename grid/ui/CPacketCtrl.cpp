@@ -6,6 +6,7 @@
 #include "grid/ui/CPCDropListType.h"
 #include "grid/ui/CPCEdit.h"
 #include "grid/ui/CPCMaskedEdit.h"
+#include "grid/ui/CPCPrint.h"
 #include "grid/CPCMultiSelect.h"
 #include "grid/ui/CPCGrid.h"
 #include "grid/ui/CPCHScroll.h"
@@ -46,6 +47,7 @@ CPacketCtrl::CPacketCtrl(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
     selection_ = std::make_unique<CPCMultiSelect>(this, info_.get());
+    printer_ = std::make_unique<CPCPrint>(this);
     edit_ = new CPCEdit(grid_);
     maskedEdit_ = new CPCMaskedEdit(grid_);
     for (CPCEditBase* e : {static_cast<CPCEditBase*>(edit_), static_cast<CPCEditBase*>(maskedEdit_)}) {
@@ -1451,5 +1453,16 @@ int CPacketCtrl::FinishEdit(const std::string& text, bool cancel, bool continueF
     RefreshRow(row);
     return 1;
 }
+
+// ---- printing ------------------------------------------------------------------------
+
+int CPacketCtrl::SetPrintOption(int option, int value) { return printer_->SetPrintOption(option, value); }
+
+int CPacketCtrl::PrintInit(const QPaintDevice* device, bool preview, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow)
+{
+    return printer_->PrintInit(device, preview, startCol, startRow, endCol, endRow);
+}
+
+int CPacketCtrl::PrintPage(QPainter* painter, int page) { return printer_->PrintPage(painter, page); }
 
 } // namespace grid

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QFont;
+class QPaintDevice;
 class QPixmap;
 
 namespace grid {
@@ -34,6 +35,7 @@ class CPCEdit;
 class CPCEditBase;
 class CPCMaskedEdit;
 class CPCMultiSelect;
+class CPCPrint;
 class CPCGrid;
 class CPCHScroll;
 class CPCVScroll;
@@ -197,6 +199,12 @@ public:
     void SetReplacementEdit(CPCEditBase* edit) { replacementEdit_ = edit; }
     void SetReplacementMaskedEdit(CPCEditBase* edit) { replacementMaskedEdit_ = edit; }
 
+    // Printing a range across pages (see CPCPrint).
+    int SetPrintOption(int option, int value);
+    int PrintInit(const QPaintDevice* device, bool preview, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow);
+    int PrintPage(QPainter* painter, int page);
+    CPCPrint* Printer() const { return printer_.get(); }
+
     // Painting and settings.
     void RefreshAll();
     void RefreshCell(int col, std::int32_t row);
@@ -300,6 +308,7 @@ private:
     CPCEditBase* replacementMaskedEdit_ = nullptr;
     CPCEditBase* editWindow_ = nullptr;
     bool finishingEdit_ = false;
+    std::unique_ptr<CPCPrint> printer_;
 };
 
 } // namespace grid

@@ -4,11 +4,13 @@
 // for the checks.
 
 #include <cstdint>
+#include <string>
 
 namespace grid {
 
 class CPCCell;
 class CPCControl;
+class CPCEditBase; // the in-cell edit window; defined by the widgets
 
 class CPCDataSource {
 public:
@@ -47,6 +49,12 @@ public:
     virtual void OnColumnChanged(int oldCol, int newCol) {}
     virtual int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) { return 1; }
     virtual int FindPreviousFilledCell(int* col, std::int32_t row) { return -1; }
+    // In-cell editing: nonzero allows. OnBeginEdit may swap the edit window,
+    // OnEditKey may change the character; OnEndEdit gets the cancel flag.
+    virtual int OnBeginEdit(int col, std::int32_t row, CPCEditBase** edit) { return 1; }
+    virtual int OnEditKey(int col, std::int32_t row, CPCEditBase* edit, int* key) { return 1; }
+    virtual int OnEndEdit(int col, std::int32_t row, CPCEditBase* edit, const std::string& text, int cancel) { return 1; }
+    virtual int OnEditNextCell(int col, std::int32_t row, int* nextCol, std::int32_t* nextRow) { return 1; }
 
 private:
     CPCControl* control_ = nullptr;

@@ -58,7 +58,11 @@ public:
     CPCDataSource* source = nullptr;
     std::unique_ptr<CPCMem> memory;
     int moveKind = 0; // 0 keyboard, 1 left button, 2 right button, 3 mouse move or wheel, 4 scroll bar
-    int moveKeyFlags = 0;
+    int moveKeyFlags = 0; // CPCMultiSelect::kShift / kControl held during the move
+    // In-cell editing: set from the start of an edit until it is finished.
+    int editing = 0;
+    int editCol = -1;
+    std::int32_t editRow = -1;
     int cellMargin = 4;
     int layoutChanged = 1;
     int vScrollWidth = 16, hScrollHeight = 16;

@@ -1,4 +1,5 @@
 #include "grid/ui/CPCDropListType.h"
+#include "grid/ui/CPCLstBox.h"
 
 #include "grid/CPCCell.h"
 #include "grid/ui/CPCCheckBoxType.h"
@@ -89,7 +90,7 @@ void CPCDropListType::StartDropList(int col, std::int32_t row)
     if (Grid()->GetCellRect(col, row, &rect) != 0)
         return;
     QWidget* window = Grid()->GridWindow();
-    auto* list = new QListWidget(window);
+    auto* list = new CPCLstBox(Grid(), this, window);
     list->addItems(offered_);
     if (cell.GetFont())
         list->setFont(*static_cast<const QFont*>(cell.GetFont()));
@@ -113,18 +114,6 @@ void CPCDropListType::StartDropList(int col, std::int32_t row)
     if (offered_.size() > 18 || clipped)
         width += list->verticalScrollBar()->sizeHint().width();
     list->setGeometry(x, y, width, height);
-    QObject::connect(list, &QListWidget::itemActivated, list, [this](QListWidgetItem* item) {
-        CPCCell stored;
-        Grid()->FetchSourceCell(col_, row_, &stored);
-        stored.SetText(item->text().toStdString());
-        Grid()->StoreCell(col_, row_, &stored);
-        const int col = col_;
-        const std::int32_t row = row_;
-        list_->deleteLater();
-        list_ = nullptr;
-        Grid()->RefreshCell(col, row);
-        Grid()->GridWindow()->setFocus();
-    });
     list_ = list;
     list->show();
     list->setFocus();

@@ -28,6 +28,15 @@ public:
     // The choices a choice text offers.
     static QStringList Choices(const char* choiceText);
     QListWidget* List() const { return list_; }
+    // The cell of the open list: -1 when closed after a choice, -2 when
+    // closed without one.
+    int ListColumn() const { return col_; }
+    std::int32_t ListRow() const { return row_; }
+    void SetListCell(int col, std::int32_t row)
+    {
+        col_ = col;
+        row_ = row;
+    }
     // The choices last offered to the grid (its 100 notification).
     const QStringList& OfferedChoices() const { return offered_; }
 

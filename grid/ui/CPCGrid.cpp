@@ -19,6 +19,13 @@
 
 namespace grid {
 
+namespace {
+int PacketKeyFlags(Qt::KeyboardModifiers mods)
+{
+    return (mods & Qt::ShiftModifier ? CPCMultiSelect::kShift : 0) | (mods & Qt::ControlModifier ? CPCMultiSelect::kControl : 0);
+}
+} // namespace
+
 CPCGrid::CPCGrid(CPacketCtrl* ctrl) : QWidget(ctrl), ctrl_(ctrl)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -220,7 +227,8 @@ void CPCGrid::PaintCells(QPainter* p, const QRegion& region)
                     CPCCellType* type = ctrl_->GetCellTypeByIndex(cell.IsPropertySet(CPCCell::kCellType) ? cell.GetCellType() : 0);
                     p->save();
                     p->setClipRect(f.rect);
-                    type->OnDraw(p, f.rect, f.col, row, &cell, 0, current);
+                    const int selected = in.multipleSelection && ctrl_->Selection()->IsSelected(f.col, row);
+                    type->OnDraw(p, f.rect, f.col, row, &cell, selected, current);
                     p->restore();
                     p->fillRect(QRect(f.rect.left(), f.rect.bottom() + 1, f.rect.width(), G), background);
                     const int mid = f.rect.top() + (H - G) / 2;
@@ -388,6 +396,7 @@ void CPCGrid::keyPressEvent(QKeyEvent* event)
         step = k * k * k + 1;
     }
     int key = event->key();
+    in.moveKeyFlags = PacketKeyFlags(event->modifiers());
     if (in.currentRow >= 0) {
         CPCCellType* type = ctrl_->GetCellTypeOf(in.currentCol, in.currentRow);
         if (type->OnKeyDown(in.currentCol, in.currentRow, &key, event->modifiers()))
@@ -486,6 +495,9 @@ void CPCGrid::keyReleaseEvent(QKeyEvent* event)
 void CPCGrid::mousePressEvent(QMouseEvent* event)
 {
     CPCGridInfo& in = *ctrl_->Info();
+    if (in.editing)
+        return;
+    in.moveKeyFlags = PacketKeyFlags(event->modifiers());
     if (!hasFocus())
         setFocus();
     const QPoint point = event->position().toPoint();
@@ -578,6 +590,9 @@ void CPCGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void CPCGrid::mouseMoveEvent(QMouseEvent* event)
 {
     CPCGridInfo& in = *ctrl_->Info();
+    if (in.editing)
+        return;
+    in.moveKeyFlags = PacketKeyFlags(event->modifiers());
     const QPoint point = event->position().toPoint();
     if (cellCapture_ && in.currentRow >= 0) {
         const int handled = ctrl_->GetCellTypeOf(in.currentCol, in.currentRow)->OnMouseMove(in.currentCol, in.currentRow, point, event->buttons());

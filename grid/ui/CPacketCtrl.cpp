@@ -4,6 +4,10 @@
 #include "grid/ui/CPCCellType.h"
 #include "grid/ui/CPCCheckBoxType.h"
 #include "grid/ui/CPCDropListType.h"
+#include "grid/ui/CPCEdit.h"
+#include "grid/ui/CPCMaskedEdit.h"
+#include "grid/ui/CPCPrint.h"
+#include "grid/CPCMultiSelect.h"
 #include "grid/ui/CPCGrid.h"
 #include "grid/ui/CPCHScroll.h"
 #include "grid/ui/CPCVScroll.h"
@@ -11,6 +15,7 @@
 #include "uikit/GridBitmaps.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -41,11 +46,21 @@ CPacketCtrl::CPacketCtrl(QWidget* parent) : QWidget(parent)
     hScroll_ = new CPCHScroll(this);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
+    selection_ = std::make_unique<CPCMultiSelect>(this, info_.get());
+    printer_ = std::make_unique<CPCPrint>(this);
+    edit_ = new CPCEdit(grid_);
+    maskedEdit_ = new CPCMaskedEdit(grid_);
+    for (CPCEditBase* e : {static_cast<CPCEditBase*>(edit_), static_cast<CPCEditBase*>(maskedEdit_)}) {
+        e->SetControl(this);
+        e->setGeometry(-1, -1, 0, 0);
+        e->hide();
+    }
 }
 
 CPacketCtrl::~CPacketCtrl()
 {
     // The child windows go first, while the control they report to still exists.
+    info_->editing = 0;
     delete grid_;
     grid_ = nullptr;
     delete vScroll_;
@@ -815,6 +830,9 @@ void CPacketCtrl::DrawFocusFrame(QPainter* painter, const QRect& rect)
 
 void CPacketCtrl::resizeEvent(QResizeEvent* event)
 {
+    // A resize ends an open edit as a focus loss would, keeping its text.
+    if (IsEditing() && editWindow_)
+        editWindow_->Finish();
     info_->layoutChanged = 1;
     const bool was = painting_;
     painting_ = false;
@@ -869,8 +887,13 @@ int CPacketCtrl::MoveToCell(int col, std::int32_t row)
     CPCGridInfo& in = *info_;
     if (row < 0 || row >= GetRowCount() || col < -1 || col >= std::max(1, GetRowColumnCount(row)))
         return 1;
-    if (col == in.targetCol && row == in.targetRow && col == in.currentCol && row == in.currentRow)
+    if (col == in.targetCol && row == in.targetRow && col == in.currentCol && row == in.currentRow) {
+        if ((in.moveKeyFlags & CPCMultiSelect::kShift) && in.multipleSelection && !in.editing) {
+            selection_->SelectByLeftButton(col, row, in.moveKeyFlags);
+            RefreshAll();
+        }
         return 0;
+    }
     if (const int refused = CheckMove(col, row, true))
         return refused;
     in.targetCol = col;
@@ -881,9 +904,23 @@ int CPacketCtrl::MoveToCell(int col, std::int32_t row)
     return 0;
 }
 
+void CPacketCtrl::TakeAnchorForKeyMove()
+{
+    CPCGridInfo& in = *info_;
+    if (in.moveKind != kMoveKey || (in.moveKeyFlags & (CPCMultiSelect::kShift | CPCMultiSelect::kControl)))
+        return;
+    int col = 0;
+    std::int32_t row = 0;
+    if (in.multipleSelection && selection_->GetAnchorCell(&col, &row) == 0 && row >= 0 && row < GetRowCount()) {
+        in.currentCol = in.targetCol = col;
+        in.currentRow = in.targetRow = row;
+    }
+}
+
 int CPacketCtrl::MoveToColumn(int col)
 {
     CPCGridInfo& in = *info_;
+    TakeAnchorForKeyMove();
     const std::int32_t row = in.targetRow >= 0 ? in.targetRow : in.currentRow;
     if (row < 0)
         return 1;
@@ -906,6 +943,7 @@ int CPacketCtrl::MoveToColumn(int col)
 int CPacketCtrl::MoveToRow(std::int32_t row)
 {
     CPCGridInfo& in = *info_;
+    TakeAnchorForKeyMove();
     const std::int32_t count = GetRowCount();
     if (row >= count) {
         OfferRowsPastEnd(row - count + 1);
@@ -1147,6 +1185,21 @@ void CPacketCtrl::ApplyMove()
     const std::int32_t oldRow = in.previousRow;
     in.currentCol = in.targetCol;
     in.currentRow = in.targetRow;
+    if (in.multipleSelection && !in.editing && in.targetRow >= 0) {
+        switch (in.moveKind) {
+        case kMoveKey: selection_->SelectByKey(in.targetCol, in.targetRow, in.moveKeyFlags); break;
+        case kMoveLeft: selection_->SelectByLeftButton(in.targetCol, in.targetRow, in.moveKeyFlags); break;
+        case kMoveRight: selection_->SelectByRightButton(in.targetCol, in.targetRow, in.moveKeyFlags); break;
+        case kMoveMouse: selection_->SelectByMouseMove(in.targetCol, in.targetRow, in.moveKeyFlags); break;
+        default: break;
+        }
+        int col = 0;
+        std::int32_t row = 0;
+        if (selection_->GetAnchorCell(&col, &row) == 0) {
+            in.currentCol = col;
+            in.currentRow = row;
+        }
+    }
     if (in.currentCol != oldCol) {
         in.source->OnColumnChanged(oldCol, in.currentCol);
         OnColumnChanged(oldCol, in.currentCol);
@@ -1188,5 +1241,228 @@ void CPacketCtrl::ApplyMove()
     in.previousFirstCol = in.firstCol;
     in.previousFirstRow = in.firstRow;
 }
+
+// ---- selection ----------------------------------------------------------------------
+
+void CPacketCtrl::ClearSelection()
+{
+    int left = 0, right = 0;
+    std::int32_t top = 0, bottom = 0;
+    if (selection_->GetSelectionBounds(&left, &top, &right, &bottom) == 0)
+        RefreshRange(left, top, right, bottom);
+    selection_->ClearAll();
+    info_->targetCol = info_->currentCol;
+    info_->targetRow = info_->currentRow;
+}
+
+int CPacketCtrl::SelectBlock(int col1, std::int32_t row1, int col2, std::int32_t row2)
+{
+    CPCGridInfo& in = *info_;
+    if (!in.multipleSelection)
+        return 1;
+    if (!(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        selection_->StartBlock(col1, row1);
+    selection_->ExtendBlock(col2, row2);
+    RefreshRange(std::min(col1, col2), std::min(row1, row2), std::max(col1, col2), std::max(row1, row2));
+    return 0;
+}
+
+void CPacketCtrl::EnableMultipleSelection(bool on)
+{
+    info_->multipleSelection = on ? 1 : 0;
+    selection_->SetMode(on ? CPCMultiSelect::kCells : CPCMultiSelect::kOff);
+}
+
+int CPacketCtrl::CopySelectionText(std::string* text, bool cut)
+{
+    text->clear();
+    std::string values;
+    int col = 0;
+    std::int32_t row = 0;
+    std::int32_t lastRow = -1;
+    CPCCell cell;
+    for (int more = selection_->EnumFirstSelected(&col, &row); more == 0; more = selection_->EnumNextSelected(&col, &row)) {
+        if (row < 0 || row >= GetRowCount() || GetRowHeight(row) == 0 || col < 0 || col >= GetRowColumnCount(row))
+            continue;
+        if (lastRow >= 0 && row != lastRow) {
+            *text += "\r\n";
+            values += "\r\n\r\n";
+            *text += values;
+            values.clear();
+        } else if (lastRow >= 0) {
+            *text += '\t';
+            values += '\t';
+        }
+        lastRow = row;
+        FetchCell(col, row, &cell);
+        if (const char* label = cell.GetLabelText())
+            *text += label;
+        if (const char* value = cell.GetText())
+            values += value;
+        if (cut) {
+            CPCCell empty;
+            StoreCell(col, row, &empty);
+        }
+    }
+    if (!values.empty() || lastRow >= 0) {
+        *text += "\r\n";
+        *text += values;
+    }
+    if (cut && lastRow >= 0)
+        RefreshAll();
+    return 0;
+}
+
+// ---- in-cell editing --------------------------------------------------------------------
+
+void CPacketCtrl::EndEditState()
+{
+    info_->editing = 0;
+    editWindow_ = nullptr;
+}
+
+int CPacketCtrl::StartEditAtCurrent(int key) { return StartEdit(info_->currentCol, info_->currentRow, key); }
+
+int CPacketCtrl::StartEdit(int col, std::int32_t row, int key)
+{
+    CPCGridInfo& in = *info_;
+    if (in.editing)
+        return 1;
+    in.editing = 1;
+    in.editCol = col;
+    in.editRow = row;
+    int left = 0, right = 0;
+    std::int32_t top = 0, bottom = 0;
+    if (selection_->GetSelectionBounds(&left, &top, &right, &bottom) == 0) {
+        selection_->ClearAll();
+        if (left != right || top != bottom || left != col || top != row)
+            RefreshRange(left, top, right, bottom);
+    }
+    if (col < 0 || row < 0 || row >= GetRowCount()) {
+        EndEditState();
+        return 1;
+    }
+    if (col != in.currentCol || row != in.currentRow) {
+        in.editing = 0;
+        const int moved = MoveToCell(col, row);
+        in.editing = 1;
+        if (moved != 0 || in.currentCol != col || in.currentRow != row) {
+            EndEditState();
+            return 2;
+        }
+    }
+    CPCCell cell;
+    FetchCell(col, row, &cell);
+    CPCCellType* type = GetCellTypeByIndex(cell.GetCellType());
+    if (!type || !type->CanEdit()) {
+        EndEditState();
+        return 1;
+    }
+    QRect rect;
+    GetCellRect(col, row, &rect);
+    rect.adjust(0, 0, -1, -1);
+    type->GetEditArea(&rect);
+    if (cell.GetReadOnly()) {
+        EndEditState();
+        return 1;
+    }
+    const char* mask = cell.GetMask();
+    const bool masked = mask && *mask;
+    CPCEditBase* window = masked ? static_cast<CPCEditBase*>(maskedEdit_) : static_cast<CPCEditBase*>(edit_);
+    if (replacementEdit_)
+        window = replacementEdit_;
+    if (replacementMaskedEdit_)
+        window = replacementMaskedEdit_;
+    if (!in.source->OnBeginEdit(col, row, &window) || !window || !OnBeginEdit(col, row, &window) || !window) {
+        EndEditState();
+        RefreshCell(col, row);
+        return 1;
+    }
+    editWindow_ = window;
+    if (cell.GetDataType() == CPCCell::kTypeNumber)
+        cell.SetPropertyFlags(cell.GetPropertyFlags() | CPCCell::kRawNumber);
+    const char* shown = cell.GetText();
+    window->SetControl(this);
+    if (window->parentWidget() != grid_)
+        window->setParent(grid_);
+    const QFont* font = static_cast<const QFont*>(cell.GetFont());
+    window->setFont(font ? *font : (DefaultFont() ? *DefaultFont() : grid_->font()));
+    window->setText(QString::fromStdString(shown ? shown : ""));
+    if (auto* maskedWindow = qobject_cast<CPCMaskedEdit*>(window))
+        maskedWindow->SetMask(masked ? mask : "");
+    const int editTop = rect.top() + rect.height() / 2 + 1;
+    window->setGeometry(QRect(rect.left(), editTop, rect.width() + 1, std::max(1, rect.bottom() + 1 - editTop)));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus(Qt::OtherFocusReason);
+    window->selectAll();
+    if (key > 0) {
+        const QString text(QChar(static_cast<char16_t>(key)));
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(window, &press);
+    }
+    return 0;
+}
+
+int CPacketCtrl::FinishEdit(const std::string& text, bool cancel, bool continueFlag, int continueCol, std::int32_t continueRow)
+{
+    CPCGridInfo& in = *info_;
+    if (finishingEdit_)
+        return 0;
+    if (!in.editing)
+        cancel = true;
+    const int col = in.editCol;
+    const std::int32_t row = in.editRow;
+    CPCEditBase* window = editWindow_;
+    int cancelled = cancel ? 1 : 0;
+    if (!in.source->OnEndEdit(col, row, window, text, cancelled) || !OnEndEdit(col, row, window, text, &cancelled))
+        return 0;
+    if (window) {
+        finishingEdit_ = true;
+        const bool hadFocus = window->hasFocus();
+        window->hide();
+        window->setGeometry(-1, -1, 0, 0);
+        if (hadFocus)
+            grid_->setFocus(Qt::OtherFocusReason);
+        finishingEdit_ = false;
+    }
+    if (in.editing && !cancelled) {
+        CPCCell cell;
+        FetchSourceCell(col, row, &cell);
+        const int type = cell.IsPropertySet(CPCCell::kDataType) ? cell.GetDataType() : 1;
+        cell.SetText(text);
+        if (type >= 2 && type <= 5)
+            cell.SetDataType(type);
+        StoreCell(col, row, &cell);
+    }
+    const bool wasEditing = in.editing != 0;
+    EndEditState();
+    if (wasEditing && continueFlag && window && window->parentWidget() == grid_) {
+        const std::int32_t rows = GetRowCount();
+        std::int32_t nextRow = continueRow < 0 ? rows - 1 : (continueRow >= rows ? 0 : continueRow);
+        const int columns = GetRowColumnCount(nextRow);
+        int nextCol = continueCol < 0 ? columns - 1 : (continueCol >= columns ? 0 : continueCol);
+        if (in.source->OnEditNextCell(col, row, &nextCol, &nextRow) && OnEditNextCell(col, row, &nextCol, &nextRow)) {
+            if (StartEdit(nextCol, nextRow, 0) != 0)
+                grid_->setFocus(Qt::OtherFocusReason);
+            RefreshRow(row);
+            return 1;
+        }
+    }
+    RefreshRow(row);
+    return 1;
+}
+
+// ---- printing ------------------------------------------------------------------------
+
+int CPacketCtrl::SetPrintOption(int option, int value) { return printer_->SetPrintOption(option, value); }
+
+int CPacketCtrl::PrintInit(const QPaintDevice* device, bool preview, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow)
+{
+    return printer_->PrintInit(device, preview, startCol, startRow, endCol, endRow);
+}
+
+int CPacketCtrl::PrintPage(QPainter* painter, int page) { return printer_->PrintPage(painter, page); }
 
 } // namespace grid

@@ -10,6 +10,7 @@
 #include "grid/CPCCell.h"
 #include "grid/CPCControl.h"
 #include "grid/CPCGridInfo.h"
+#include "grid/CPCMultiSelect.h"
 
 #include <QFont>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QFont;
+class QPaintDevice;
 class QPixmap;
 
 namespace grid {
@@ -29,6 +31,11 @@ class CPCArrowType;
 class CPCCellType;
 class CPCCheckBoxType;
 class CPCDropListType;
+class CPCEdit;
+class CPCEditBase;
+class CPCMaskedEdit;
+class CPCMultiSelect;
+class CPCPrint;
 class CPCGrid;
 class CPCHScroll;
 class CPCVScroll;
@@ -70,8 +77,8 @@ public:
 
     // Rows and columns.
     std::int32_t GetRowCount() const { return info_->RowCount(); }
-    int GetColumnCount() const;
-    int GetRowColumnCount(std::int32_t row) const;
+    int GetColumnCount() const override;
+    int GetRowColumnCount(std::int32_t row) const override;
     int SetRowCount(std::int32_t count, bool redraw = true) { return ResizeRows(count, -1, false, redraw); }
     int ResizeRows(std::int32_t count, std::int32_t position, bool inserting, bool redraw);
     int AppendRow();
@@ -167,11 +174,42 @@ public:
     // The nearest shown row from row in direction (+1/-1); -1 none.
     std::int32_t NearestShownRow(std::int64_t row, int direction) const { return info_->Rows().NextShown(row, direction); }
 
+    // Selection.
+    CPCMultiSelect* Selection() const { return selection_.get(); }
+    void ClearSelection();
+    int SelectBlock(int col1, std::int32_t row1, int col2, std::int32_t row2);
+    void EnableMultipleSelection(bool on);
+    bool IsMultipleSelection() const { return info_->multipleSelection != 0; }
+    // The selected cells as text: per row a line of tab-separated labels and
+    // a line of tab-separated values, rows apart by an empty line. Cut empties
+    // the copied cells. Hidden rows are skipped.
+    int CopySelectionText(std::string* text, bool cut);
+
+    // In-cell editing. 0 opened, 1 refused or not editable, 2 the move there failed.
+    int StartEdit(int col, std::int32_t row, int key = 0);
+    int StartEditAtCurrent(int key = 0);
+    // 1 when the edit is finished (or continues in another cell), 0 when a
+    // check refused and the edit stays open.
+    int FinishEdit(const std::string& text, bool cancel, bool continueFlag, int continueCol, std::int32_t continueRow);
+    bool IsEditing() const { return info_->editing != 0; }
+    CPCEditBase* EditWindow() const { return editWindow_; }
+    CPCEdit* OrdinaryEdit() const { return edit_; }
+    CPCMaskedEdit* MaskedEdit() const { return maskedEdit_; }
+    // Edits that take the place of the built-in ones (null: the built-in).
+    void SetReplacementEdit(CPCEditBase* edit) { replacementEdit_ = edit; }
+    void SetReplacementMaskedEdit(CPCEditBase* edit) { replacementMaskedEdit_ = edit; }
+
+    // Printing a range across pages (see CPCPrint).
+    int SetPrintOption(int option, int value);
+    int PrintInit(const QPaintDevice* device, bool preview, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow);
+    int PrintPage(QPainter* painter, int page);
+    CPCPrint* Printer() const { return printer_.get(); }
+
     // Painting and settings.
     void RefreshAll();
     void RefreshCell(int col, std::int32_t row);
     void RefreshRow(std::int32_t row);
-    void RefreshRange(int col1, std::int32_t row1, int col2, std::int32_t row2);
+    void RefreshRange(int col1, std::int32_t row1, int col2, std::int32_t row2) override;
     int SetRowMarginWidth(int width);
     int SetWrapMode(bool wrap);
     bool IsWrapMode() const { return info_->wrapMode != 0; }
@@ -221,6 +259,12 @@ public:
     virtual QColor GetBackgroundColor() const;
     virtual void DrawFocusFrame(QPainter* painter, const QRect& rect);
     virtual void OnFocusLeaving(QWidget* newFocus) { OnFocusLeft(); }
+    void OnSelectionChanged(int right, std::int32_t top, int left, std::int32_t bottom, int blockCount) override {}
+    // In-cell editing checks, asked after the data source's; nonzero allows.
+    virtual int OnBeginEdit(int col, std::int32_t row, CPCEditBase** edit) { return 1; }
+    virtual int OnEditKey(int col, std::int32_t row, CPCEditBase* edit, int* key) { return 1; }
+    virtual int OnEndEdit(int col, std::int32_t row, CPCEditBase* edit, const std::string& text, int* cancel) { return 1; }
+    virtual int OnEditNextCell(int col, std::int32_t row, int* nextCol, std::int32_t* nextRow) { return 1; }
     virtual void OnFocusLeft() {}
 
     bool ConstructionFailed() const { return constructionFailed_; }
@@ -237,6 +281,9 @@ protected:
 
 private:
     int CheckMove(int col, std::int32_t row, bool askSource);
+    // Keyboard moves without Shift or Control start from the selection's anchor.
+    void TakeAnchorForKeyMove();
+    void EndEditState();
     std::int32_t PageRows(std::int32_t from, int direction) const;
 
     bool constructionFailed_ = false;
@@ -254,6 +301,14 @@ private:
     CPCGrid* grid_ = nullptr;
     CPCVScroll* vScroll_ = nullptr;
     CPCHScroll* hScroll_ = nullptr;
+    std::unique_ptr<CPCMultiSelect> selection_;
+    CPCEdit* edit_ = nullptr;
+    CPCMaskedEdit* maskedEdit_ = nullptr;
+    CPCEditBase* replacementEdit_ = nullptr;
+    CPCEditBase* replacementMaskedEdit_ = nullptr;
+    CPCEditBase* editWindow_ = nullptr;
+    bool finishingEdit_ = false;
+    std::unique_ptr<CPCPrint> printer_;
 };
 
 } // namespace grid

@@ -58,6 +58,11 @@ bool CAbstractThread::Stop(int ms)
     return false;
 }
 
+bool CAbstractThread::WaitEnded(int ms)
+{
+    return !worker_.IsRunning() || worker_.Join(ms);
+}
+
 namespace {
 
 std::mutex g_keptLock;

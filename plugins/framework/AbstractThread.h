@@ -32,6 +32,8 @@ public:
     virtual void RequestStop() {}
     // Waits up to ms for the thread to end; true when it has ended (or never ran).
     virtual bool Stop(int ms);
+    // Waits up to ms for the thread to end, without logging; true once it has.
+    bool WaitEnded(int ms);
 
     bool IsRunning() const { return worker_.IsRunning(); }
     bool HasEnded() const { return !worker_.IsRunning(); }

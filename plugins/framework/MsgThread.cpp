@@ -140,6 +140,15 @@ void CMsgThread::HandBack(const ThreadMsg& msg)
         FreeHostMessage(sent);
 }
 
+void CMsgThread::HandBackWaitingFrom(int sender)
+{
+    const std::vector<ThreadMsg> waiting = queue_.TakePostedIf([sender](const ThreadMsg& msg) {
+        return msg.message == WM_APP_MODULE_MESSAGE && static_cast<int>((msg.wParam >> 16) & 0xFFFF) == sender;
+    });
+    for (const ThreadMsg& msg : waiting)
+        HandBack(msg);
+}
+
 bool CMsgThread::PostThread(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     std::lock_guard<std::mutex> lock(ThreadLock());

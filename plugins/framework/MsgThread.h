@@ -64,6 +64,9 @@ protected:
     bool AttachToDispatcher();
     void DetachFromDispatcher();
     CThreadQueue& Queue() { return queue_; }
+    // Hands back, unhandled, the module messages from the given sender that wait
+    // in this thread's queue: a module this thread is stopping waits for them.
+    void HandBackWaitingFrom(int sender);
 
 private:
     void HandBack(const ThreadMsg& msg);

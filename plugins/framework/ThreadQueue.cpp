@@ -52,6 +52,21 @@ bool CThreadQueue::TakePosted(ThreadMsg* out)
     return true;
 }
 
+std::vector<ThreadMsg> CThreadQueue::TakePostedIf(const std::function<bool(const ThreadMsg&)>& test)
+{
+    std::vector<ThreadMsg> taken;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = posted_.begin(); it != posted_.end();) {
+        if (test(*it)) {
+            taken.push_back(*it);
+            it = posted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
 void CThreadQueue::Close()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     bool Get(ThreadMsg* out);
     // Takes a waiting posted message without blocking; false when none.
     bool TakePosted(ThreadMsg* out);
+    // Takes every queued message the test accepts, in order; the rest keep their order.
+    std::vector<ThreadMsg> TakePostedIf(const std::function<bool(const ThreadMsg&)>& test);
     // Refuses every later post; messages already queued stay for TakePosted.
     void Close();
     bool IsClosed() const;

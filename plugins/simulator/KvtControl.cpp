@@ -58,7 +58,9 @@ void CKvtControl::ShutdownModules()
 {
     Trace("Shutting down FPGA modules\n");
     if (container_) {
-        container_->Shutdown();
+        // The modules' last messages to this thread would otherwise keep them
+        // waiting while this thread waits for them.
+        container_->Shutdown([this](int id) { HandBackWaitingFrom(id); });
         container_.reset();
     }
     for (std::uint32_t unit = 0; unit < 4; ++unit)

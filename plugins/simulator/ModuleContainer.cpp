@@ -100,12 +100,20 @@ bool CModuleContainer::CreateModule(int id)
     return true;
 }
 
-void CModuleContainer::StopModule(int id)
+void CModuleContainer::StopModule(int id, const std::function<void(int id)>& whileStopping)
 {
     ModuleParts& parts = slots_[id].parts;
     if (parts.module) {
         parts.module->PostThread(WM_QUIT);
-        DestroyThread(parts.module, 3000);
+        int waitMs = 3000;
+        if (whileStopping) {
+            for (; waitMs > 0; waitMs -= 20) {
+                whileStopping(id);
+                if (parts.module->WaitEnded(20))
+                    break;
+            }
+        }
+        DestroyThread(parts.module, waitMs > 0 ? waitMs : 0);
     }
     if (ist_)
         for (int source : SourcesOf(id))
@@ -114,10 +122,10 @@ void CModuleContainer::StopModule(int id)
     parts.data.reset();
 }
 
-void CModuleContainer::Shutdown()
+void CModuleContainer::Shutdown(const std::function<void(int id)>& whileStopping)
 {
     for (int id = kFirstModule; id <= kLastModule; ++id)
-        StopModule(id);
+        StopModule(id, whileStopping);
     if (ist_)
         DestroyThread(ist_, 100);
     access_.reset();

@@ -58,7 +58,9 @@ public:
     bool Initialize();
     // Creates and starts modules 2, 3 and 4; stops at the first failure.
     bool CreateModules();
-    void Shutdown();
+    // whileStopping runs on the stopping thread while a module ends (it hands
+    // back what the module sent to that thread, which the module waits for).
+    void Shutdown(const std::function<void(int id)>& whileStopping = {});
 
     CMsgThread* Module(int id) const;
     CModuleData* Data(int id) const;
@@ -69,7 +71,7 @@ private:
         ModuleParts parts;
     };
     bool CreateModule(int id);
-    void StopModule(int id);
+    void StopModule(int id, const std::function<void(int id)>& whileStopping = {});
     static std::vector<int> SourcesOf(int id);
 
     IMsgDispatcher* dispatcher_;

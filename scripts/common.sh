@@ -7,7 +7,7 @@ QB_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl1-mesa-dev adwaita-icon-theme
   zlib1g-dev libminizip-dev
-  fonts-dejavu-core
+  fonts-dejavu-core locales
   pciutils pci.ids
 )
 

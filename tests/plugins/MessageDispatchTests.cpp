@@ -201,6 +201,70 @@ TEST_F(MessageDispatch, ModulesThatStopTogetherHandBackEachOthersMessages)
     EXPECT_EQ(CMessageHeap::Used(), 0u);
 }
 
+// A control thread that stops another module from inside its own message
+// handler, the way the board's control module does on a reboot.
+class StoppingModule : public TestModule {
+public:
+    StoppingModule(IMsgDispatcher* d, int id, bool handBack) : TestModule(d, id), handBack_(handBack) {}
+    CMsgThread* victim = nullptr;
+    std::atomic<bool> victimEnded{false};
+    std::atomic<bool> inStop{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> stopOver{false};
+    bool OnMessage(HostMessage* m) override
+    {
+        if (m->command != 88)
+            return TestModule::OnMessage(m);
+        inStop = true;
+        while (!go.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        victim->PostThread(WM_QUIT);
+        // Bounded, so that a fault fails the test instead of hanging it.
+        for (int i = 0; i < 50 && !victimEnded; ++i) {
+            if (handBack_)
+                HandBackWaitingFrom(victim->ModuleIdValue());
+            victimEnded = victim->WaitEnded(20);
+        }
+        stopOver = true;
+        return true;
+    }
+
+private:
+    bool handBack_;
+};
+
+TEST_F(MessageDispatch, AModuleStoppedByTheThreadItWaitsOnEndsWhenItsMessagesAreHandedBack)
+{
+    for (const bool handBack : {true, false}) {
+        SCOPED_TRACE(handBack ? "handing back" : "not handing back");
+        StoppingModule control(&dispatcher_, 0, handBack);
+        TestModule module(&dispatcher_, 5);
+        TestModule trigger(&dispatcher_, 6);
+        control.victim = &module;
+        ASSERT_TRUE(control.Create() && module.Create() && trigger.Create());
+        ASSERT_TRUE(control.Start() && module.Start());
+        ASSERT_TRUE(trigger.Post(0, NewHostMessage(88, 0)));
+        while (!control.inStop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The module's last messages wait in the busy control thread's queue,
+        // so the module, ending, waits for them to come back.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(module.Post(0, NewHostMessage(1, 4)));
+        control.go = true;
+        while (!control.stopOver.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(control.victimEnded.load(), handBack);
+        // Once the stop is over the control thread goes on with its queue,
+        // which lets a module it did not hand back end too.
+        ASSERT_TRUE(module.Stop(20000));
+        control.StopNow();
+        // Handed back, they are never handled; left queued, they are handled late.
+        EXPECT_EQ(control.Handled().size(), handBack ? 0u : 3u);
+        EXPECT_EQ(module.PendingCount(), 0);
+        EXPECT_EQ(CMessageHeap::Used(), 0u);
+    }
+}
+
 TEST(MessageHeap, BudgetBoundsTheRecords)
 {
     CMessageHeap heap(sizeof(HostMessage) * 2);

@@ -125,24 +125,59 @@ endfunction()
 # qb_test(<name> LABEL <label> SOURCES ... [LIBS ...] [GUI])
 # One GoogleTest executable; its cases are registered with CTest under the label.
 # GUI tests run on Qt's offscreen platform.
+# Every test program is compiled with the same options, so the headers each
+# of their sources starts with (GoogleTest, the standard library, and Qt for
+# the GUI tests) are precompiled once per kind and shared by all of them.
+function(_qb_test_settings name)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    QB_TEST_PROGRAM_DIR="${QB_PROGRAM_DIR}"
+    QB_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    QB_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(_qb_test_header_target kind)
+  set(t qb_test_headers_${kind})
+  if(TARGET ${t})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${t}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "int main() { return 0; }\n")
+  endif()
+  # An executable, so that its sources are compiled exactly like a test's.
+  add_executable(${t} ${src})
+  _qb_test_settings(${t})
+  set(_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono> <cstdint>
+      <cstring> <functional> <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+  target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  if(kind STREQUAL "gui")
+    target_link_libraries(${t} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core)
+    list(APPEND _headers <QtWidgets> <QtGui> <QtCore>)
+  endif()
+  target_precompile_headers(${t} PRIVATE ${_headers})
+endfunction()
+
 function(qb_test name)
   cmake_parse_arguments(A "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(A_GUI AND NOT QB_BUILD_GUI)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  _qb_test_settings(${name})
   if(A_GUI)
     set(_main qb_gui_test_main)
+    set(_kind gui)
   else()
     set(_main GTest::gtest_main)
+    set(_kind plain)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ${_main} Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    QB_TEST_PROGRAM_DIR="${QB_PROGRAM_DIR}"
-    QB_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    QB_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(QB_TEST_PCH)
+    _qb_test_header_target(${_kind})
+    target_precompile_headers(${name} REUSE_FROM qb_test_headers_${_kind})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

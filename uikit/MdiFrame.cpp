@@ -47,7 +47,7 @@ MdiFrame::MdiFrame(QWidget* parent) : QMainWindow(parent) {
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
 }
 
-MdiFrame::~MdiFrame() = default;
+MdiFrame::~MdiFrame() { *alive_ = false; }
 
 QAction* MdiFrame::CommandAction(res::Id id) {
     if (auto it = actions_.find(id); it != actions_.end()) return it->second;
@@ -193,7 +193,9 @@ void MdiFrame::RestoreIdleMessage() { SetMessageText(IdleMessage()); }
 
 void MdiFrame::AddChildFrame(MdiChildFrame* frame) {
     mdiArea_->addSubWindow(frame);
-    connect(frame, &QObject::destroyed, this, [this, frame] { emit childFrameDestroyed(frame); });
+    connect(frame, &QObject::destroyed, this, [this, frame, alive = alive_] {
+        if (*alive) emit childFrameDestroyed(frame);
+    });
     emit childFrameCreated(frame);
 }
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -89,6 +90,9 @@ private:
     std::map<res::Id, std::string> reasons_;
     std::vector<ToolBar*> toolBars_;
     std::vector<DockPane*> panes_;
+    // Cleared when the frame goes: child frames destroyed with the widget
+    // base are then no longer reported.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace uikit

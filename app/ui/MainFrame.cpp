@@ -1,5 +1,6 @@
 #include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/SetupDocType.h"
 
 #include "app/AppVersion.h"
 #include "app/BoardInfoRules.h"
@@ -1124,8 +1125,7 @@ void CMainFrame::RestoreWorkspaceForBoard() {
         KillTimer(workspaceTimer_);
         workSpace_->LoadWorkspace(true, false);
     }
-    workSpace_->LoadWorkspace(false, connectionState_ == 1);
-    // A new analyzer setup or exerciser document opens here once those documents exist.
+    if (workSpace_->LoadWorkspace(false, connectionState_ == 1) == 0) OpenBoardStartDocument(app_, hwInfo_);
 }
 
 void CMainFrame::ShowBoardPanes(const HwInfo_T& record) {

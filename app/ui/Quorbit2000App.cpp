@@ -13,6 +13,8 @@
 #include "app/ui/InstanceRequestServer.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderDoc.h"
+#include "app/ui/FileNewPropSheet.h"
+#include "app/ui/SetupDocType.h"
 #include "app/ui/WorkSpaceInterface.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -66,6 +68,7 @@ void CQuorbit2000App::RegisterCommands() {
         dialog.exec();
     });
     OnCommand(res::ID_FILE_NEW, [] {});   // a start without a file opens no empty document
+    OnCommand(res::ID_FILE_NEW_SHEET, [this] { ShowFileNewSheet(*this, -1); });
     OnCommand(res::ID_FILE_OPEN, [this] { PromptOpenFile(0, 0); });
     OnCommand(res::ID_FILE_SAVE_ALL, [this] { OnSaveAll(); });
     OnUpdate(res::ID_FILE_SAVE_ALL, [this](uikit::CmdUI& ui) { ui.Enable(IsSaveAllEnabled()); });
@@ -205,6 +208,10 @@ void CQuorbit2000App::CreateDocTemplates() {
     auto placeholderDoc = [] { return std::make_unique<CPlaceholderDoc>(); };
     auto placeholderView = [](uikit::Document* doc) -> uikit::View* { return new CPlaceholderView(doc); };
     for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {
+        if (id == res::IDR_SETUP) {
+            AddDocTemplate(MakeSetupDocTemplate());
+            continue;
+        }
         uikit::DocTemplate::FrameFactory frame;
         if (id == res::IDR_SERIAL_TRACE)
             frame = [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CChildFrame(d, t); };

@@ -4,6 +4,9 @@
 #include "SetupTestSupport.h"
 #include "model/CModelDefinition.h"
 #include "setup/analyzer/DownloadImage.h"
+#include "model/CFieldDefinition.h"
+#include "setup/CEventPattern.h"
+#include "setup/CField.h"
 #include "setup/sequencer/CSequencer.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +131,139 @@ TEST(DownloadImageCodes, PcieCodes)
     for (const Class& c : {Class{0, 7}, Class{1, 1}, Class{15, 1}, Class{16, 2}, Class{20, 2}, Class{21, 3},
                            Class{23, 3}, Class{24, 0}, Class{25, 4}, Class{26, 5}, Class{27, 0}, Class{40, 0}})
         EXPECT_EQ(setup::PciePacketClass(c.type), c.k) << c.type;
+}
+
+namespace {
+
+std::string Hex(const std::vector<std::uint8_t>& b, std::size_t from, std::size_t count)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = from; i < from + count && i < b.size(); ++i) {
+        s += digits[b[i] >> 4];
+        s += digits[b[i] & 15];
+    }
+    return s;
+}
+
+std::vector<std::string> ProgramLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The pattern block of an event as the image carries it.
+std::vector<std::uint8_t> PatternBytes(CSetup& s, int sub, const std::string& name)
+{
+    CModelDefinition* m = s.GetModelDefinition();
+    for (CEventPattern* e : *s.GetSubSetup(sub)->GetEventPatterns())
+        if (e->GetName() == name) {
+            std::size_t size = 0;
+            std::vector<std::uint32_t> block;
+            std::uint32_t flags = 0;
+            e->EncodePattern(size, block, flags, m->GetPatternWordCount(), m->GetPatternPlaneCount());
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t w : block)
+                for (int i = 0; i < 4; ++i)
+                    bytes.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+            return bytes;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST_F(DownloadImage, PciProgramWithThreeEventsACountAndADelay)
+{
+    CSetup s = New(0);
+    CSequencer* q = s.GetSequencer(0, 1);
+    ASSERT_TRUE(q->SetProgramText(ProgramLines(
+        "Sampling in TRANSFER mode\r\nStore (ALL)\r\nCount 7 occurrences of (PCI2) then\r\n"
+        "Delay 100 ns then if (PCI0*PCI1) then\r\nTrigger at 25% of trace\r\nGoto 1\r\nEndif\r\nEndif\r\n")));
+    s.SetCycleFilter(0x15);
+    s.SetLatchMask(0x3);
+    s.SetTriggerOutputMode(2);
+    std::vector<std::uint8_t> image;
+    std::string error;
+    // A 30 ns clock: 100 ns are 3 clocks and a bit.
+    ASSERT_TRUE(setup::BuildDownloadImage(s, 0, 1, 30000, image, error)) << error;
+    std::size_t programSize = 0;
+    std::vector<std::uint8_t> program;
+    int storeQualified = 0;
+    const int states = q->Compile(programSize, program, storeQualified);
+    ASSERT_GT(states, 0);
+    // The header, word by word: sampling mode 0, filter, 32 K samples, 75 %
+    // after the trigger, trigger output 2, frequency 0, latch mask, three
+    // events, two counters, the states.
+    EXPECT_EQ(Hex(image, 0, 40), "00000000" "15000000" "00800000" "ff5f0000" "02000000" "00000000" "03000000"
+                                 "03000000" "02000000" + Hex({std::uint8_t(states), 0, 0, 0}, 0, 4));
+    ASSERT_EQ(image.size(), 40u + 3 * 400 + 2 * 4 + programSize);
+    // The events in the order the program first uses them.
+    const char* order[] = {"PCI2", "PCI0", "PCI1"};
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::uint8_t> p = PatternBytes(s, 0, order[i]);
+        ASSERT_EQ(p.size(), 400u);
+        EXPECT_EQ(Hex(image, 40 + 400 * std::size_t(i), 400), Hex(p, 0, 400)) << order[i];
+    }
+    std::size_t counterSize = 0;
+    std::vector<std::uint32_t> counters;
+    q->GetCounterBlock(counterSize, counters, 30000);
+    ASSERT_EQ(counterSize, 8u);
+    EXPECT_EQ(Hex(image, 1240, 8), Hex({std::uint8_t(counters[0]), std::uint8_t(counters[0] >> 8), 0, 0,
+                                        std::uint8_t(counters[1]), std::uint8_t(counters[1] >> 8), 0, 0}, 0, 8));
+    EXPECT_EQ(Hex(image, 1248, programSize), Hex(program, 0, programSize));
+    EXPECT_EQ(Word(image, 310), counters[0]);
+}
+
+TEST_F(DownloadImage, PcieDirectionAAndCompareKind)
+{
+    CSetup s = New(100);
+    CSubSetup* sub = s.GetSubSetup(0);
+    // Direction A only on an event of packet type 1.
+    CEventPattern* e = sub->GetEventPattern(1);
+    ASSERT_EQ(e->GetPacketType(), 1);
+    int dir = -1;
+    for (int f = 0; f < e->GetFieldCount(); ++f)
+        if (e->GetField(f)->GetName() == "  Dir  " && e->GetField(f)->GetDefinition()->GetBitCount() == 2)
+            dir = f;
+    ASSERT_GE(dir, 0);
+    e->GetField(dir)->SetCleared(false);
+    e->GetField(dir)->SetPattern(1, 3, 0, 0, 0, 0, 0);
+    s.GetSequencer(0, 0)->SetSingleEventExpression(e->GetName());
+    std::vector<std::uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(setup::BuildDownloadImage(s, 0, 0, 30000, image, error)) << error;
+    ASSERT_EQ(Word(image, 7), 1u);
+    EXPECT_EQ(Word(image, 10), 1u);   // class 1 for direction A
+    EXPECT_EQ(Word(image, 11), 0u);   // only the comparator (none) for B
+    // The direction bits left the planes: mask and value word 2 clear bits 30 and 31.
+    const std::uint32_t words = static_cast<std::uint32_t>(s.GetModelDefinition()->GetPatternWordCount());
+    EXPECT_EQ(Word(image, 12 + 2) & 0xC0000000u, 0u);
+    EXPECT_EQ(Word(image, 12 + words + 2) & 0xC0000000u, 0u);
+
+    // Compare kind 2 on a payload field of a packet type that has one.
+    int payloadType = -1;
+    CModelDefinition* m = s.GetModelDefinition();
+    for (int t = 0; t < m->GetPacketTypeCount() && payloadType < 0; ++t) {
+        const CFieldDefinitionArray* defs = m->GetDefaultTraceFields(0, 0, t);
+        for (CFieldDefinition* d : defs ? *defs : CFieldDefinitionArray{})
+            if (d->GetFlags() & 0x200000)
+                payloadType = t;
+    }
+    ASSERT_GE(payloadType, 0);
+    ASSERT_TRUE(sub->InsertEventPattern(sub->GetEventPatternCount(), "Payload", payloadType));
+    CEventPattern* p = sub->GetEventPatterns()->back();
+    for (int f = 0; f < p->GetFieldCount(); ++f)
+        if (p->GetField(f)->GetDefinition()->GetFlags() & 0x200000) {
+            p->GetField(f)->SetCleared(false);
+            p->GetField(f)->SetPattern(0x12, 0xFF, 0, 0, 0, 0, 2);
+        }
+    s.GetSequencer(0, 0)->SetSingleEventExpression("Payload");
+    ASSERT_TRUE(setup::BuildDownloadImage(s, 0, 0, 30000, image, error)) << error;
+    const std::uint32_t k = setup::PciePacketClass(payloadType);
+    EXPECT_EQ(Word(image, 10), k | 0x18u);
+    EXPECT_EQ(Word(image, 11), k | 0x18u);
 }

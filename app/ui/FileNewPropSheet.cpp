@@ -1,0 +1,45 @@
+#include "app/ui/FileNewPropSheet.h"
+
+#include "app/ui/FileNewFilesPropPg.h"
+#include "app/ui/Quorbit2000App.h"
+#include "platform/SettingsStore.h"
+#include "uikit/MdiFrame.h"
+#include "uikit/ModalDialog.h"
+
+#include <QLineEdit>
+
+CFileNewPropSheet::CFileNewPropSheet(CQuorbit2000App& app, int startPage, QWidget* parent)
+    : uikit::PropertySheet(QStringLiteral("New"), parent, startPage < 0 ? 0 : startPage),
+      files_(new CFileNewFilesPropPg(app, this))
+{
+    AddPage(files_);
+    SetStateKey(plat::SettingsStore::User(), "Software\\TRELAX\\Quorbit5\\FileNewPropSheet");
+}
+
+CFileNewPropSheet::~CFileNewPropSheet() = default;
+
+int CFileNewPropSheet::DoModal() { return uikit::RunModal(*this); }
+
+void CFileNewPropSheet::accept()
+{
+    // Only the page shown acts on OK.
+    if (GetActivePage() == files_)
+        done_ = files_->OnOK();
+    uikit::PropertySheet::accept();
+}
+
+void ShowFileNewSheet(CQuorbit2000App& app, int startPage)
+{
+    std::string typedName;
+    for (;;) {
+        CFileNewPropSheet sheet(app, startPage, app.MainWindow());
+        sheet.FilesPage().FileNameEdit()->setText(QString::fromStdString(typedName));
+        std::string folder = app.GetDocumentsFolder(false);
+        sheet.FilesPage().LocationEdit()->setText(QString::fromStdString(folder));
+        if (sheet.DoModal() != QDialog::Accepted)
+            return;
+        typedName = sheet.FilesPage().FileNameEdit()->text().toStdString();
+        if (sheet.IsDone())
+            return;
+    }
+}

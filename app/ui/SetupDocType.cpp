@@ -1,0 +1,118 @@
+#include "app/ui/SetupDocType.h"
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/Quorbit2000App.h"
+#include "resources/ResourceIds.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "setup/ui/SetupDocHost.h"
+#include "uikit/DocTemplate.h"
+
+namespace {
+
+// The main frame and the application as the setup documents see them. The
+// frame is looked up on every call: documents may outlive a frame in tests.
+class CFrameSetupDocHost : public ISetupDocHost {
+public:
+    static CMainFrame* Frame()
+    {
+        CQuorbit2000App* app = CQuorbit2000App::Get();
+        return app ? app->GetMainFrame() : nullptr;
+    }
+    HwInfo_T GetHwInfo() const override
+    {
+        HwInfo_T record = MakeInitialHwInfo();
+        if (CMainFrame* f = Frame())
+            f->GetHwInfo(record);
+        return record;
+    }
+    void SetAnalyzerState(int state) override
+    {
+        if (CMainFrame* f = Frame())
+            f->SetAnalyzerState(state);
+    }
+    void StampRun(unsigned stamps, std::int64_t calendarTime) override
+    {
+        CMainFrame* f = Frame();
+        if (!f)
+            return;
+        if (stamps & 1u)
+            f->SetCaptureStartTime(calendarTime);
+        if (stamps & 2u)
+            f->SetCaptureTriggerTime(calendarTime);
+        if (stamps & 4u)
+            f->SetCaptureStopTime(calendarTime);
+    }
+    void AddStatusLog(int kind, const std::string& text) override
+    {
+        if (CMainFrame* f = Frame())
+            f->AddStatusLog(kind, text);
+    }
+    void SetCurrentStatus(int instrument, int kind, const std::string& text) override
+    {
+        if (CMainFrame* f = Frame())
+            f->SetCurrentStatus(instrument, kind, text);
+    }
+    void SetStatusBitmap(int index, unsigned bitmap) override
+    {
+        if (CMainFrame* f = Frame())
+            f->SetStatusBitmap(index, bitmap);
+    }
+    void SetStatusPaneColor(int pane, unsigned value, int kind) override
+    {
+        if (CMainFrame* f = Frame())
+            f->SetStatusPaneColor(pane, value, kind);
+    }
+    void ShowTrace() override
+    {
+        if (CMainFrame* f = Frame())
+            f->OnShowTrace();
+    }
+    // Link-state replies are not announced during a run start yet, so there
+    // is no watch to clear.
+    void SetLinkWatch(bool) override {}
+    IDeviceMessageConsumer* GetDataConsumer(int slot) const override
+    {
+        CMainFrame* f = Frame();
+        return f ? f->GetDataConsumer(slot) : nullptr;
+    }
+    void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) override
+    {
+        if (CMainFrame* f = Frame())
+            f->SetDataConsumer(slot, consumer);
+    }
+    std::string GetTemplatesFolder() const override
+    {
+        CQuorbit2000App* app = CQuorbit2000App::Get();
+        return app ? app->GetTemplatesFolder(true) : std::string();
+    }
+    std::string GetDocumentsFolder() const override
+    {
+        CQuorbit2000App* app = CQuorbit2000App::Get();
+        return app ? app->GetDocumentsFolder(true) : std::string();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<uikit::DocTemplate> MakeSetupDocTemplate()
+{
+    static CFrameSetupDocHost host;
+    ISetupDocHost::Install(&host);
+    return std::make_unique<uikit::DocTemplate>(
+        res::IDR_SETUP, [] { return std::make_unique<CSetupDoc>(); },
+        [](uikit::Document* doc) -> uikit::View* { return new CSetupView(doc); });
+}
+
+void OpenBoardStartDocument(CQuorbit2000App& app, const HwInfo_T& record)
+{
+    if (record.capabilityFlags & kHwCapHostExerciser)
+        return;   // the host exerciser's own document comes with the exerciser window
+    if (const app::CQuorbitCommandLineInfo* cmd = app.CommandLine()) {
+        if (cmd->m_nShellCommand == app::CCommandLineInfo::FileOpen ||
+            cmd->m_nShellCommand == app::CCommandLineInfo::FileDDE || cmd->m_bRunEmbedded || cmd->m_bRunAutomated)
+            return;
+    }
+    if (uikit::DocTemplate* t = app.GetDocTemplate(res::IDR_SETUP))
+        t->OpenDocumentFile({});
+}

@@ -1,0 +1,230 @@
+#include "setup/ui/CSetupDoc.h"
+
+#include "app/DocumentFileName.h"
+#include "comm/Message.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "setup/analyzer/AnalyzerRunStatus.h"
+#include "setup/analyzer/DownloadImage.h"
+#include "setup/analyzer/SetupBusType.h"
+#include "setup/analyzer/SetupFile.h"
+#include "setup/analyzer/SetupFileError.h"
+#include "setup/ui/CSetupView.h"
+#include "setup/ui/SetupDocHost.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/FileDialog.h"
+#include "uikit/MessageBox.h"
+#include "uikit/WinApp.h"
+#include "uikit/MdiFrame.h"
+
+#include <QApplication>
+
+#include <ctime>
+
+namespace {
+
+// The name the chosen filter gives: the export keeps an .ast name, every
+// other filter makes it a setup file.
+std::string SetupSavePath(const std::string& chosen, int filter)
+{
+    const std::string wanted = filter == CSetupDoc::kApiFilter ? ".ast" : ".stp";
+    const std::string ext = plat::ExtensionOf(chosen);
+    if (plat::EqualsNoCase(ext, wanted))
+        return chosen;
+    if (filter == CSetupDoc::kApiFilter)
+        return chosen + wanted;
+    return chosen.substr(0, chosen.size() - ext.size()) + wanted;
+}
+
+QWidget* SetupDocParent()
+{
+    return uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
+}
+
+} // namespace
+
+CSetupDoc::CSetupDoc() = default;
+
+CSetupDoc::~CSetupDoc()
+{
+    if (ISetupDocHost* host = ISetupDocHost::Get(); host && host->GetDataConsumer(kConsumerSlot) == this)
+        host->SetDataConsumer(kConsumerSlot, nullptr);
+}
+
+CSetupView* CSetupDoc::GetSetupView() const
+{
+    for (uikit::View* v : Views())
+        if (auto* view = dynamic_cast<CSetupView*>(v))
+            return view;
+    return nullptr;
+}
+
+bool CSetupDoc::OnNewDocument()
+{
+    if (!uikit::Document::OnNewDocument())
+        return false;
+    ISetupDocHost* host = ISetupDocHost::Get();
+    if (!host)
+        return false;
+    const HwInfo_T record = host->GetHwInfo();
+    const std::optional<setup::SetupBusType> bus = setup::SetupBusTypeFromBoard(record.busType);
+    if (!bus)
+        return false;
+    CSetup fresh;
+    fresh.InitForBus(static_cast<int>(*bus), record.capabilityFlags);
+    if (fresh.GetSubSetupCount() == 0)
+        return false;
+    setup_.Swap(fresh);
+    viewState_ = CSetupViewState(setup_.GetSubSetupCount());
+    return true;
+}
+
+bool CSetupDoc::OnOpenDocument(const std::string& path)
+{
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Read);
+        plat::Archive archive(stream, plat::Archive::Mode::Load);
+        Serialize(archive);
+    } catch (const setup::SetupFileError& e) {
+        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
+        uikit::MessageBox(e.what(), {}, uikit::MB_ICONERROR, SetupDocParent());
+        return false;
+    } catch (const std::exception& e) {
+        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
+        uikit::MessageBox(plat::Format("Failed to open document %s.\n%s", path.c_str(), e.what()), {},
+                          uikit::MB_ICONERROR, SetupDocParent());
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CSetupDoc::Serialize(plat::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        CSetupViewState view = viewState_;
+        if (CSetupView* v = GetSetupView())
+            view = v->GetViewState();
+        setup::StoreSetupFile(ar, setup_, view);
+        return;
+    }
+    // Read into copies: a file refused at any point leaves the document as it was.
+    CSetup loaded;
+    CSetupViewState view;
+    setup::LoadSetupFile(ar, loaded, view);
+    setup_.Swap(loaded);
+    viewState_ = view;
+    viewStateLoaded_ = true;
+}
+
+bool CSetupDoc::SerializeTemplate(plat::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        setup::StoreTemplateFile(ar, setup_);
+        return true;
+    }
+    try {
+        setup::LoadTemplateFile(ar, setup_);
+    } catch (const setup::SetupFileError& e) {
+        uikit::MessageBox(e.what(), {}, uikit::MB_ICONERROR, SetupDocParent());
+        return false;
+    }
+    return true;
+}
+
+bool CSetupDoc::DoSave(const std::string& path, bool replace)
+{
+    std::string target = path;
+    int filter = kSetupFilter;
+    if (target.empty()) {
+        std::string proposed = GetPathName();
+        if (proposed.empty())
+            proposed = app::ProposeDocumentFileName(GetTitle(), ".stp");
+        uikit::FileDialogRequest request;
+        request.title = replace ? "Save As" : "Save Copy As";
+        if (ISetupDocHost* host = ISetupDocHost::Get(); host && plat::FolderOf(proposed).empty())
+            request.folder = host->GetDocumentsFolder();
+        request.fileName = proposed;
+        request.filters = {{"Analyzer Setup Files (*.stp)", "*.stp"},
+                           {"Analyzer Setup API Files (*.ast)", "*.ast"},
+                           {"All Files (*.*)", "*.*"}};
+        request.defaultExtension = "stp";
+        request.open = false;
+        request.pathMustExist = true;
+        const uikit::FileDialogResult result = uikit::RunFileDialog(request, SetupDocParent());
+        if (!result.accepted)
+            return false;
+        filter = result.filterIndex;
+        target = SetupSavePath(result.path, filter);
+        if (filter == kApiFilter)
+            return ExportApiFile(target);
+    }
+    const bool existed = plat::FileExists(target);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(target);
+    QApplication::restoreOverrideCursor();
+    if (!saved) {
+        if (path.empty() && !existed)
+            plat::RemoveFile(target);
+        return false;
+    }
+    if (replace)
+        SetPathName(target);
+    return true;
+}
+
+bool CSetupDoc::ExportApiFile(const std::string& path)
+{
+    std::vector<std::uint8_t> image;
+    std::string error = "The setup has no view to build its download image.";
+    CSetupView* view = GetSetupView();
+    if (!view || !view->BuildDownloadImage(image, error)) {
+        uikit::MessageBox(plat::Format("No download image can be built, so no API file was written.\n%s",
+                                       error.c_str()),
+                          {}, uikit::MB_ICONERROR, SetupDocParent());
+        return false;
+    }
+    const std::string line = setup::AnalyzerApiLine(setup_.GetBusType(), image);
+    if (!plat::WriteFileAtomic(path, line)) {
+        uikit::MessageBox(plat::Format("Failed to save document %s.", path.c_str()), {}, uikit::MB_ICONERROR,
+                          SetupDocParent());
+        return false;
+    }
+    return true;
+}
+
+void CSetupDoc::SetSetup(const CSetup& setup, int tab, int sequencer, int eventRow)
+{
+    setup_ = setup;
+    if (CSetupView* view = GetSetupView()) {
+        view->Refresh();
+        view->SelectPosition(tab, sequencer, eventRow);
+    }
+    UpdateAllViews();
+}
+
+bool CSetupDoc::OnDeviceMessage(CMessage* message)
+{
+    if (!message || message->GetCommand() != kRunStatusCommand)
+        return false;
+    const std::optional<int> state = setup::AnalyzerStateFromPayload(message->GetPayload(), message->GetPayloadLength());
+    if (!state)
+        return false;
+    const setup::AnalyzerRunStatus status = setup::DescribeAnalyzerState(*state);
+    if (ISetupDocHost* host = ISetupDocHost::Get()) {
+        host->SetAnalyzerState(*state);
+        if (status.stamps != setup::kStampNone)
+            host->StampRun(status.stamps, static_cast<std::int64_t>(std::time(nullptr)));
+        host->SetStatusPaneColor(5, status.indicator, 4);
+        host->AddStatusLog(status.error ? 2 : 0, status.logText);
+        host->SetStatusBitmap(0, status.indicator);
+        host->SetCurrentStatus(0, status.error ? 2 : 0, status.shortText);
+        if (status.showTrace)
+            host->ShowTrace();
+        host->SetLinkWatch(false);
+    }
+    delete message;
+    return true;
+}

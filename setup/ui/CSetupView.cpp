@@ -1,0 +1,293 @@
+#include "setup/ui/CSetupView.h"
+
+#include "model/CModelDefinition.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "setup/CEventPattern.h"
+#include "setup/analyzer/DownloadImage.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/SetupDocHost.h"
+#include "uikit/FileDialog.h"
+#include "uikit/MessageBox.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
+    OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
+    OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
+}
+
+CSetupView::~CSetupView() = default;
+
+CSetupDoc* CSetupView::GetSetupDoc() const { return dynamic_cast<CSetupDoc*>(GetDocument()); }
+
+CSetupView::Page CSetupView::MakePage(int sub)
+{
+    Page p;
+    p.splitter = new QSplitter(Qt::Vertical);
+    p.events = new QListWidget(p.splitter);
+    p.events->setObjectName(QStringLiteral("Events"));
+    p.sequencers = new QTabWidget(p.splitter);
+    p.sequencers->setObjectName(QStringLiteral("Sequencers"));
+    p.splitter->addWidget(p.events);
+    p.splitter->addWidget(p.sequencers);
+    p.splitter->setObjectName(QStringLiteral("SubSetup%1").arg(sub));
+    return p;
+}
+
+void CSetupView::FillPage(int sub)
+{
+    CSetupDoc* doc = GetSetupDoc();
+    Page& p = pages_[static_cast<std::size_t>(sub)];
+    CSubSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
+    const int row = p.events->currentRow();
+    const int seq = p.sequencers->currentIndex();
+    p.events->clear();
+    while (p.sequencers->count() > 0) {
+        QWidget* w = p.sequencers->widget(0);
+        p.sequencers->removeTab(0);
+        delete w;
+    }
+    if (!s)
+        return;
+    for (const CEventPattern* e : *s->GetEventPatterns())
+        p.events->addItem(QString::fromStdString(e->GetName()));
+    CSequencerTextEditInterface* text = doc->GetSequencerTextEditInterface();
+    for (int q = 0; q < s->GetSequencerCount(); ++q) {
+        auto* listing = new QPlainTextEdit;
+        listing->setReadOnly(true);
+        listing->setLineWrapMode(QPlainTextEdit::NoWrap);
+        listing->setPlainText(QString::fromStdString(text->GetProgramText(sub, q)).remove(QLatin1Char('\r')));
+        p.sequencers->addTab(listing, QString::fromStdString(text->GetSequencerName(sub, q)));
+    }
+    if (row >= 0 && row < p.events->count())
+        p.events->setCurrentRow(row);
+    if (seq >= 0 && seq < p.sequencers->count())
+        p.sequencers->setCurrentIndex(seq);
+}
+
+void CSetupView::OnInitialUpdate()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return;
+    saved_ = doc->GetLoadedViewState();
+    savedLoaded_ = doc->HasLoadedViewState();
+    const int count = doc->GetSetup().GetSubSetupCount();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (count >= 2) {
+        tabs_ = new QTabWidget(this);
+        tabs_->setObjectName(QStringLiteral("SubSetups"));
+        tabs_->setTabPosition(QTabWidget::South);
+        layout->addWidget(tabs_);
+    }
+    for (int sub = 0; sub < std::max(count, 1); ++sub) {
+        pages_.push_back(MakePage(sub));
+        if (tabs_)
+            tabs_->addTab(pages_.back().splitter, QString::fromStdString(doc->GetSetup().GetSubSetup(sub)->GetName()));
+        else
+            layout->addWidget(pages_.back().splitter);
+        FillPage(sub);
+        const SetupPagePosition pos =
+            static_cast<std::size_t>(sub) < saved_.pages.size() ? saved_.pages[static_cast<std::size_t>(sub)]
+                                                                  : SetupPagePosition{};
+        Page& p = pages_.back();
+        if (pos.sequencer < static_cast<std::uint32_t>(p.sequencers->count()))
+            p.sequencers->setCurrentIndex(static_cast<int>(pos.sequencer));
+        if (pos.eventRow < static_cast<std::uint32_t>(p.events->count()))
+            p.events->setCurrentRow(static_cast<int>(pos.eventRow));
+        else if (p.events->count() > 0)
+            p.events->setCurrentRow(0);
+    }
+    if (tabs_ && saved_.activeTab < static_cast<std::uint32_t>(tabs_->count()))
+        tabs_->setCurrentIndex(static_cast<int>(saved_.activeTab));
+
+    // A new setup takes the field layout last run on its bus.
+    ISetupDocHost* host = ISetupDocHost::Get();
+    CModelDefinition* model = doc->GetSetup().GetModelDefinition();
+    if (doc->GetPathName().empty() && host && model) {
+        const std::string path = DefaultTemplatePath(host->GetTemplatesFolder(), model->GetBusName());
+        if (plat::FileExists(path) && LoadTemplate(path))
+            Refresh();
+    }
+    doc->SetModifiedFlag(false);
+}
+
+void CSetupView::Refresh()
+{
+    for (int sub = 0; sub < GetPageCount(); ++sub)
+        FillPage(sub);
+}
+
+QListWidget* CSetupView::GetEventView(int n) const
+{
+    return n >= 0 && n < GetPageCount() ? pages_[static_cast<std::size_t>(n)].events : nullptr;
+}
+
+QTabWidget* CSetupView::GetSequencerView(int n) const
+{
+    return n >= 0 && n < GetPageCount() ? pages_[static_cast<std::size_t>(n)].sequencers : nullptr;
+}
+
+bool CSetupView::GetActiveSequencer(int& sub, int& sequencer, int& eventRow) const
+{
+    sub = tabs_ ? tabs_->currentIndex() : 0;
+    if (sub < 0 || sub >= GetPageCount())
+        return false;
+    const Page& p = pages_[static_cast<std::size_t>(sub)];
+    if (!p.sequencers)
+        return false;
+    sequencer = p.sequencers->currentIndex();
+    eventRow = p.events ? p.events->currentRow() : 1;
+    return sequencer >= 0;
+}
+
+void CSetupView::SelectPosition(int tab, int sequencer, int row)
+{
+    if (!tabs_)
+        tab = 0;
+    if (tab < 0 || tab >= GetPageCount())
+        return;
+    if (tabs_)
+        tabs_->setCurrentIndex(tab);
+    Page& p = pages_[static_cast<std::size_t>(tab)];
+    if (sequencer >= 0 && sequencer < p.sequencers->count())
+        p.sequencers->setCurrentIndex(sequencer);
+    const std::size_t t = static_cast<std::size_t>(tab);
+    const int wanted = savedLoaded_ && t < saved_.pages.size() ? static_cast<int>(saved_.pages[t].eventRow) : row;
+    if (wanted >= 0 && wanted < p.events->count())
+        p.events->setCurrentRow(wanted);
+}
+
+CSetupViewState CSetupView::GetViewState() const
+{
+    CSetupViewState state;
+    state.activeTab = tabs_ ? static_cast<std::uint32_t>(std::max(tabs_->currentIndex(), 0)) : saved_.activeTab;
+    for (const Page& p : pages_)
+        state.pages.push_back({static_cast<std::uint32_t>(std::max(p.sequencers->currentIndex(), 0)),
+                               static_cast<std::uint32_t>(std::max(p.events->currentRow(), 0))});
+    if (!tabs_)
+        state.pages.resize(1);
+    return state;
+}
+
+bool CSetupView::BuildDownloadImage(std::vector<std::uint8_t>& image, std::string& error) const
+{
+    image.clear();
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row)) {
+        error = "The setup view shows no sequencer.";
+        return false;
+    }
+    ISetupDocHost* host = ISetupDocHost::Get();
+    const std::uint32_t clock = host ? host->GetHwInfo().clockPeriodPs : 0;
+    return setup::BuildDownloadImage(doc->GetSetup(), sub, seq, clock, image, error);
+}
+
+std::string CSetupView::DefaultTemplatePath(const std::string& templatesFolder, const std::string& busName)
+{
+    return plat::JoinPath(templatesFolder, "$DefaultAnalyzerSetup$" + busName + ".tpl");
+}
+
+bool CSetupView::PromptTemplateFile(std::string& path, bool open)
+{
+    uikit::FileDialogRequest request;
+    request.title = open ? "Load Template" : "Save Template";
+    if (ISetupDocHost* host = ISetupDocHost::Get())
+        request.folder = host->GetTemplatesFolder();
+    request.fileName = path;
+    request.filters = {{"Field Template Files (*.tpl)", "*.tpl"}, {"All Files (*.*)", "*.*"}};
+    request.defaultExtension = "tpl";
+    request.open = open;
+    request.fileMustExist = open;
+    request.pathMustExist = true;
+    const uikit::FileDialogResult result = uikit::RunFileDialog(request, window());
+    if (!result.accepted)
+        return false;
+    path = result.path;
+    return true;
+}
+
+bool CSetupView::LoadTemplate(const std::string& path)
+{
+    CSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return false;
+    const std::optional<std::uint64_t> size = plat::FileSize(path);
+    if (!size) {
+        uikit::MessageBox(plat::Format("Failed to open document %s.", path.c_str()), {}, uikit::MB_ICONERROR, window());
+        return false;
+    }
+    if (*size == 0)
+        return true;   // an empty template changes nothing
+    bool ok = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Read);
+        plat::Archive archive(stream, plat::Archive::Mode::Load);
+        ok = doc->SerializeTemplate(archive);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        uikit::MessageBox(plat::Format("Failed to open document %s.\n%s", path.c_str(), e.what()), {},
+                          uikit::MB_ICONERROR, window());
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (ok)
+        Refresh();
+    return ok;
+}
+
+bool CSetupView::SaveTemplate(const std::string& path)
+{
+    CSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return false;
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Write);
+        plat::Archive archive(stream, plat::Archive::Mode::Store);
+        doc->SerializeTemplate(archive);
+        if (!stream.Commit())
+            throw plat::ArchiveError("the file cannot be written");
+    } catch (const std::exception& e) {
+        uikit::MessageBox(plat::Format("Failed to save document %s.\n%s", path.c_str(), e.what()), {},
+                          uikit::MB_ICONERROR, window());
+        return false;
+    }
+    return true;
+}
+
+void CSetupView::OnLoadDefaultTemplate()
+{
+    if (CSetupDoc* doc = GetSetupDoc()) {
+        doc->GetSetupInterface()->ResetFieldLayouts();
+        doc->SetModifiedFlag(true);
+        Refresh();
+    }
+}
+
+void CSetupView::OnLoadTemplate()
+{
+    std::string path;
+    if (PromptTemplateFile(path, true) && LoadTemplate(path))
+        if (CSetupDoc* doc = GetSetupDoc())
+            doc->SetModifiedFlag(true);
+}
+
+void CSetupView::OnSaveTemplate()
+{
+    std::string path;
+    if (PromptTemplateFile(path, false))
+        SaveTemplate(path);
+}

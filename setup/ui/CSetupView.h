@@ -1,0 +1,79 @@
+#pragma once
+// The view of an analyzer setup: one page per sub-setup (tabs at the bottom
+// when there are two or more), each a two-row splitter with the event names
+// above and a tab per sequencer with its listing below, all read-only. The
+// current event row and sequencer tab of the page shown are the active
+// position, from which the download image is built. The view also keeps
+// its layout in the setup file and owns the template commands.
+
+#include "setup/analyzer/CSetupViewState.h"
+#include "uikit/View.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSetupDoc;
+class QListWidget;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+
+class CSetupView : public uikit::View {
+    Q_OBJECT
+public:
+    // Command identifiers of the view.
+    static constexpr unsigned kCmdLoadDefaultTemplate = 34205;
+    static constexpr unsigned kCmdLoadTemplate = 34007;
+    static constexpr unsigned kCmdSaveTemplate = 34008;
+
+    explicit CSetupView(uikit::Document* document);
+    ~CSetupView() override;
+
+    CSetupDoc* GetSetupDoc() const;
+
+    // Builds the pages from the setup and the loaded layout; a new document
+    // takes the default template of its bus when there is one.
+    void OnInitialUpdate() override;
+    // Fills every page's events and sequencer listings again.
+    void Refresh();
+
+    bool IsTabbed() const { return tabs_ != nullptr; }
+    QTabWidget* GetTabs() const { return tabs_; }
+    int GetPageCount() const { return static_cast<int>(pages_.size()); }
+    // The events pane and the sequencer pane of page n; null past the pages.
+    QListWidget* GetEventView(int n) const;
+    QTabWidget* GetSequencerView(int n) const;
+
+    // The page shown, its sequencer and its event row; false without a usable page.
+    bool GetActiveSequencer(int& sub, int& sequencer, int& eventRow) const;
+    void SelectPosition(int tab, int sequencer, int row);
+    CSetupViewState GetViewState() const;
+
+    // The image of the active position at the board's clock.
+    bool BuildDownloadImage(std::vector<std::uint8_t>& image, std::string& error) const;
+
+    // Templates: the file dialog, load and save with their reports.
+    bool PromptTemplateFile(std::string& path, bool open);
+    bool LoadTemplate(const std::string& path);
+    bool SaveTemplate(const std::string& path);
+    void OnLoadDefaultTemplate();
+    void OnLoadTemplate();
+    void OnSaveTemplate();
+    // "$DefaultAnalyzerSetup$" + the bus's display name + ".tpl" in the templates folder.
+    static std::string DefaultTemplatePath(const std::string& templatesFolder, const std::string& busName);
+
+private:
+    struct Page {
+        QSplitter* splitter = nullptr;
+        QListWidget* events = nullptr;
+        QTabWidget* sequencers = nullptr;
+    };
+    Page MakePage(int sub);
+    void FillPage(int sub);
+
+    QTabWidget* tabs_ = nullptr;
+    std::vector<Page> pages_;
+    CSetupViewState saved_;
+    bool savedLoaded_ = false;   // saved_ came from a file
+};

@@ -1,0 +1,138 @@
+// The analyzer setup end to end with the 25x simulator library of the
+// program folder: after connecting to the simulated PCI board a new setup
+// opens; it is saved, closed, opened again through File > Open, saved a
+// second time byte for byte the same, and exported as an .ast file.
+#include "app/ui/AppFixture.h"
+
+#include "comm/ui/ConnectDevicePropPage.h"
+#include "comm/ui/ConnectDevicPropertySheet.h"
+#include "comm/ui/SimulatorSettingsDialog.h"
+#include "platform/Files.h"
+#include "resources/ResourceIds.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "uikit/DocTemplate.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using qbtest::AppFixture;
+
+class SetupEndToEndTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
+                QTreeWidget* list = sheet->DevicesPage().List();
+                WaitFor([list] { return list->topLevelItemCount() > 0; });
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Simulator (127.0.0.1)"))
+                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sheet->OkButton()->click();
+                return sheet->result();
+            }
+            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
+                settings->busType = CSimulatorSettingsDialog::kPci;
+                settings->Button(CSimulatorSettingsDialog::kPci)->setChecked(true);
+                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
+                return dialog.result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        plat::SetProgramFolderForTesting({});
+    }
+    bool WaitFor(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    uikit::DocTemplate* Setups() const { return app->GetDocTemplate(res::IDR_SETUP); }
+    CSetupDoc* OnlySetup() const {
+        return Setups()->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(Setups()->Documents()[0].get()) : nullptr;
+    }
+    // The file dialog answers with this path and filter.
+    void Choose(const std::string& path, int filter) {
+        uikit::SetFileDialogResponder([path, filter](const uikit::FileDialogRequest&) {
+            return uikit::FileDialogResult{true, path, filter};
+        });
+    }
+    static std::vector<std::uint8_t> Bytes(const std::string& path) {
+        return plat::ReadFileBytes(path).value_or(std::vector<std::uint8_t>{});
+    }
+};
+
+} // namespace
+
+TEST_F(SetupEndToEndTest, NewPciSetupSavedOpenedAndExported) {
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && OnlySetup(); }))
+        << "state " << Frame()->GetConnectionState() << ", setups " << Setups()->Documents().size();
+    CSetupDoc* doc = OnlySetup();
+    CSetupView* view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsTabbed());
+    ASSERT_EQ(view->GetTabs()->count(), 3);
+    EXPECT_EQ(view->GetTabs()->tabText(0), "TRANSFER");
+    EXPECT_EQ(view->GetTabs()->tabText(1), "STANDARD");
+    EXPECT_EQ(view->GetTabs()->tabText(2), "CLOCK");
+    EXPECT_EQ(doc->GetSetup().GetBusType(), 0);
+
+    // Save As writes the setup file.
+    const std::string first = env.Path("first.stp");
+    Choose(first, CSetupDoc::kSetupFilter);
+    view->SelectPosition(1, 1, 2);
+    ASSERT_TRUE(doc->DoSave({}, true));
+    ASSERT_TRUE(plat::FileExists(first));
+    EXPECT_EQ(doc->GetPathName(), first);
+
+    // Closed, and read again through File > Open.
+    doc->OnCloseDocument();
+    ASSERT_EQ(Setups()->Documents().size(), 0u);
+    Choose(first, 1);
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_OPEN));
+    doc = OnlySetup();
+    ASSERT_NE(doc, nullptr) << (boxes.empty() ? std::string() : boxes.back().text);
+    EXPECT_EQ(doc->GetPathName(), first);
+    view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    int sub = -1, seq = -1, row = -1;
+    ASSERT_TRUE(view->GetActiveSequencer(sub, seq, row));
+    EXPECT_EQ(sub, 1);
+    EXPECT_EQ(seq, 1);
+    EXPECT_EQ(row, 2);
+
+    // A second save is the same file byte for byte.
+    const std::string second = env.Path("second.stp");
+    Choose(second, CSetupDoc::kSetupFilter);
+    ASSERT_TRUE(doc->DoSave({}, true));
+    EXPECT_EQ(Bytes(second), Bytes(first));
+    EXPECT_FALSE(Bytes(first).empty());
+
+    // Save As with the .ast filter writes the export and keeps path and modified flag.
+    doc->SetModifiedFlag(true);
+    const std::string ast = env.Path("export.ast");
+    Choose(ast, CSetupDoc::kApiFilter);
+    ASSERT_TRUE(doc->DoSave({}, true));
+    const std::string line = plat::ReadFileText(ast).value_or("");
+    EXPECT_EQ(line.rfind("Analyzer Setup API file#0#1#0#", 0), 0u) << line.substr(0, 60);
+    EXPECT_EQ(doc->GetPathName(), second);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    doc->SetModifiedFlag(false);
+}

@@ -1,8 +1,7 @@
-// The cache worker's building blocks: the block index, the page cache and
-// the temporary cache files.
+// The cache worker's building blocks: the block index and the temporary
+// cache files.
 
 #include "trace/CTraceCachedInfo.h"
-#include "trace/CTracePageCache.h"
 #include "trace/TraceCacheFiles.h"
 
 #include <fcntl.h>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -89,70 +87,6 @@ TEST(TraceBlockIndex, CompleteWhenEveryBlockIsCached)
     huge.MarkRequested(4194302);
     ASSERT_TRUE(huge.GetNextMissingBlock(first, last));
     EXPECT_EQ(last, 0xFFFFFFFEu);   // the last sample number, cut without overflow
-}
-
-struct PageCacheFixture : ::testing::Test {
-    std::vector<std::uint8_t> file = std::vector<std::uint8_t>(10000);
-    int reads = 0;
-    bool failReads = false;
-    CTracePageCache cache{[this](std::uint64_t pos, void* buffer, std::uint32_t length) {
-                              ++reads;
-                              if (failReads || pos + length > file.size())
-                                  return false;
-                              std::memcpy(buffer, file.data() + pos, length);
-                              return true;
-                          },
-                          1024, 3};
-    void SetUp() override
-    {
-        std::iota(file.begin(), file.end(), 0);
-        cache.SetLimit(file.size());
-    }
-};
-
-TEST_F(PageCacheFixture, ReadsWholePagesAndKeepsTheRecentOnes)
-{
-    std::uint8_t buffer[40];
-    ASSERT_TRUE(cache.Read(1000, buffer, 40));   // spans pages 0 and 1
-    EXPECT_EQ(reads, 2);
-    EXPECT_EQ(0, std::memcmp(buffer, file.data() + 1000, 40));
-    ASSERT_TRUE(cache.Read(1030, buffer, 10));   // page 1 again
-    EXPECT_EQ(reads, 2);
-    EXPECT_EQ(cache.GetHits(), 1u);
-    ASSERT_TRUE(cache.Read(9990, buffer, 10));   // the short last page
-    EXPECT_EQ(0, std::memcmp(buffer, file.data() + 9990, 10));
-    ASSERT_TRUE(cache.Read(5000, buffer, 10));   // a fourth page drops the oldest (page 0)
-    EXPECT_EQ(cache.GetResidentPages(), 3u);
-    const int before = reads;
-    ASSERT_TRUE(cache.Read(1030, buffer, 4));    // page 1 was used later than page 0
-    EXPECT_EQ(reads, before);
-    ASSERT_TRUE(cache.Read(0, buffer, 4));
-    EXPECT_EQ(reads, before + 1);
-}
-
-TEST_F(PageCacheFixture, RefusesReadsPastTheLimitAndFailedPages)
-{
-    std::uint8_t buffer[16];
-    EXPECT_FALSE(cache.Read(9995, buffer, 10));
-    EXPECT_FALSE(cache.Read(UINT64_MAX - 2, buffer, 10));
-    cache.SetLimit(5000);
-    EXPECT_FALSE(cache.Read(4999, buffer, 2));
-    EXPECT_TRUE(cache.Read(4998, buffer, 2));
-    failReads = true;
-    EXPECT_FALSE(cache.Read(3000, buffer, 2));
-    EXPECT_EQ(cache.GetResidentPages(), 1u);     // the failed page is not kept
-}
-
-TEST_F(PageCacheFixture, InvalidateDropsThePagesAWriteTouches)
-{
-    std::uint8_t buffer[4];
-    ASSERT_TRUE(cache.Read(100, buffer, 4));
-    file[100] = 0xEE;
-    ASSERT_TRUE(cache.Read(100, buffer, 1));
-    EXPECT_NE(buffer[0], 0xEE);                  // still the cached page
-    cache.Invalidate(1023, 1);                   // page 0's last byte
-    ASSERT_TRUE(cache.Read(100, buffer, 1));
-    EXPECT_EQ(buffer[0], 0xEE);
 }
 
 struct CacheFileFixture : ::testing::Test {

@@ -85,7 +85,7 @@ int CTraceCacheWorker::Run()
             break;
         case kScanSlot: {
             std::lock_guard<std::mutex> guard(mainLock_);
-            if (!RunScan()) {
+            if (!RunScan() && !IsStopRequested()) {
                 SetFailed();
                 PostLoadFailed(1);
             }
@@ -111,7 +111,8 @@ void CTraceCacheWorker::HandleQueuedReply()
     }
     std::unique_ptr<CMessage> owned(message);
     std::lock_guard<std::mutex> guard(mainLock_);
-    if (!HandleReply(*owned)) {
+    // A reply given up because the trace is closing is no failure of the load.
+    if (!HandleReply(*owned) && !IsStopRequested()) {
         SetFailed();
         PostLoadFailed(0);
     }

@@ -63,6 +63,13 @@ public:
     // The last error of an operation of the calling (GUI) thread.
     std::string GetErrorText() const;
 
+    // Ends the worker in order: stop, abort the jobs, wait for the thread,
+    // then, under the main lock, report aborted jobs and an unfinished load
+    // to the main window, drop the queued replies and release the trace.
+    // Each derived destructor calls it first; later calls do nothing.
+    // The owner may call it earlier, before its own members go.
+    void Shutdown();
+
     // The last load percentage posted by any trace of the program.
     static int LastPostedLoadPercent();
     static void ResetLastPostedLoadPercentForTesting();
@@ -81,11 +88,6 @@ protected:
     // called once the worker has ended, under the main lock.
     virtual void ReleaseTrace() {}
 
-    // Ends the worker in order: stop, abort the jobs, wait for the thread,
-    // then, under the main lock, report aborted jobs and an unfinished load
-    // to the main window, drop the queued replies and release the trace.
-    // Each derived destructor calls it first; later calls do nothing.
-    void Shutdown();
 
     void SignalScan();
     void SetFailed() { failed_.store(1); }
@@ -108,6 +110,11 @@ protected:
     // the whole percentage changed (program-wide), never above 100.
     void AddProgress(std::uint64_t done, std::uint64_t total);
     void SetProgressTotal(std::uint64_t total) { progressTotal_ = total; }
+    void SetProgress(std::uint64_t done, std::uint64_t total)
+    {
+        progressDone_ = done;
+        progressTotal_ = total;
+    }
     std::uint64_t GetProgressDone() const { return progressDone_; }
     std::uint64_t GetProgressTotal() const { return progressTotal_; }
     void UpdateProgress();

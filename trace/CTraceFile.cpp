@@ -1,0 +1,336 @@
+#include "trace/CTraceFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A byte only a whole-file lock covers: a deny-write lock shows there, the
+// short range locks of single transfers never do.
+constexpr off_t kTraceFileSentinel = LLONG_MAX - 1;
+// How long a transfer waits for another process's range lock.
+constexpr auto kTraceFileLockPatience = std::chrono::milliseconds(2000);
+constexpr const char* kTraceFileLockedText = "The file is locked by another program";
+constexpr const char* kTraceFileSharingText = "The file is in use by another program that denies writing to it";
+
+std::string TraceFileSystemText(int error)
+{
+    char buffer[256];
+    const char* text = strerror_r(error, buffer, sizeof buffer);
+    return text ? std::string(text) : std::string("error ") + std::to_string(error);
+}
+
+bool TraceFileWholeLockShows(int fd, short type)
+{
+    struct flock probe {};
+    probe.l_type = type;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kTraceFileSentinel;
+    probe.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0)
+        return false;
+    return probe.l_type != F_UNLCK;
+}
+
+} // namespace
+
+CTraceFile::CTraceFile(const std::string& path, unsigned flags)
+{
+    if (!Open(path, flags))
+        throw CTraceFileError(GetErrorText());
+}
+
+CTraceFile::~CTraceFile() { Close(); }
+
+bool CTraceFile::Open(const std::string& path, unsigned flags)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    Close();
+    error_.clear();
+    int mode = (flags & kReadWrite) ? O_RDWR : O_RDONLY;
+    if (flags & kReadWrite) {
+        if (flags & kCreate)
+            mode |= O_CREAT;
+        if (flags & kTruncate)
+            mode |= O_TRUNC;
+        if ((flags & kCreate) && (flags & kExclusive))
+            mode |= O_EXCL;
+    }
+    // Open without truncating first: a file another program denies writing
+    // to must be left as it is.
+    const int fd = ::open(path.c_str(), (mode & ~O_TRUNC) | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    if (!Attach(fd, path, flags & ~kTruncate))
+        return false;
+    if ((mode & O_TRUNC) && ::ftruncate(fd_, 0) != 0) {
+        SetSystemError(errno);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CTraceFile::Attach(int fd, const std::string& path, unsigned flags)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (fd_ >= 0 && fd_ != fd)
+        Close();
+    error_.clear();
+    fd_ = fd;
+    path_ = path;
+    readOnly_ = (flags & kReadWrite) == 0;
+    denyWrite_ = false;
+    if (!readOnly_ && TraceFileWholeLockShows(fd_, F_WRLCK)) {
+        SetError(kTraceFileSharingText);
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    if ((flags & kDenyWrite) && !TakeDenyWrite()) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void CTraceFile::Close()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (fd_ >= 0)
+        ::close(fd_);   // ends every OFD lock of this open
+    fd_ = -1;
+    denyWrite_ = false;
+}
+
+bool CTraceFile::IsOpen() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return fd_ >= 0;
+}
+
+bool CTraceFile::TakeDenyWrite()
+{
+    if (!RangeLock(F_RDLCK, 0, 0, true))
+        return false;
+    denyWrite_ = true;
+    return true;
+}
+
+bool CTraceFile::RangeLock(short type, std::uint64_t position, std::uint64_t length, bool wait)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    // Ranges beyond what off_t holds cannot be transferred anyway.
+    if (position > static_cast<std::uint64_t>(LLONG_MAX) || length > static_cast<std::uint64_t>(LLONG_MAX) - position) {
+        SetSystemError(EOVERFLOW);
+        return false;
+    }
+    lock.l_start = static_cast<off_t>(position);
+    lock.l_len = static_cast<off_t>(length);
+    const auto until = std::chrono::steady_clock::now() + kTraceFileLockPatience;
+    for (;;) {
+        if (fcntl(fd_, F_OFD_SETLK, &lock) == 0)
+            return true;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if ((error != EAGAIN && error != EACCES) || !wait) {
+            SetSystemError(error);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            SetError(kTraceFileLockedText);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool CTraceFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    error_.clear();
+    if (fd_ < 0) {
+        SetSystemError(EBADF);
+        return false;
+    }
+    if (length == 0)
+        return true;
+    // A deny-write open holds a read lock on everything already.
+    const bool ranged = !denyWrite_;
+    if (ranged && !RangeLock(F_RDLCK, position, length, true))
+        return false;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetSystemError(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) {   // end of file: a short read, no error text
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (ranged) {
+        const std::string kept = error_;
+        RangeLock(F_UNLCK, position, length, false);
+        error_ = kept;
+    }
+    return ok;
+}
+
+bool CTraceFile::WriteAt(std::uint64_t position, const void* data, std::size_t length)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    error_.clear();
+    if (fd_ < 0 || readOnly_) {
+        SetSystemError(EBADF);
+        return false;
+    }
+    if (length == 0)
+        return true;
+    if (!RangeLock(F_WRLCK, position, length, true))
+        return false;
+    const auto* in = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetSystemError(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            SetSystemError(ENOSPC);
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // The range returns to the deny-write read lock, or is released.
+    const std::string kept = error_;
+    RangeLock(denyWrite_ ? F_RDLCK : F_UNLCK, position, length, false);
+    error_ = kept;
+    return ok;
+}
+
+bool CTraceFile::GetLength(std::uint64_t& length)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    error_.clear();
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        SetSystemError(fd_ < 0 ? EBADF : errno);
+        return false;
+    }
+    length = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool CTraceFile::SetLength(std::uint64_t length)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    error_.clear();
+    if (fd_ < 0 || readOnly_ || length > static_cast<std::uint64_t>(LLONG_MAX)) {
+        SetSystemError(fd_ < 0 || readOnly_ ? EBADF : EFBIG);
+        return false;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        SetSystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CTraceFile::Flush()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    error_.clear();
+    if (fd_ < 0 || ::fsync(fd_) != 0) {
+        SetSystemError(fd_ < 0 ? EBADF : errno);
+        return false;
+    }
+    return true;
+}
+
+bool CTraceFile::Lock()
+{
+    mutex_.lock();
+    return true;
+}
+
+bool CTraceFile::Unlock()
+{
+    mutex_.unlock();
+    return true;
+}
+
+bool CTraceFile::Compress()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (fd_ < 0 || readOnly_)
+        return false;
+    int attributes = 0;
+    if (::ioctl(fd_, FS_IOC_GETFLAGS, &attributes) != 0)
+        return false;
+    if (attributes & FS_COMPR_FL)
+        return true;
+    attributes |= FS_COMPR_FL;
+    if (::ioctl(fd_, FS_IOC_SETFLAGS, &attributes) != 0)
+        return false;
+    attributes = 0;
+    return ::ioctl(fd_, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & FS_COMPR_FL) != 0;
+}
+
+std::string CTraceFile::GetErrorText() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return error_;
+}
+
+bool CTraceFile::IsLockedByOther(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    const bool locked = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+void CTraceFile::SetError(std::string text)
+{
+    if (text.size() > kMaxErrorText)
+        text.resize(kMaxErrorText);
+    error_ = std::move(text);
+}
+
+void CTraceFile::SetSystemError(int error) { SetError(TraceFileSystemText(error)); }

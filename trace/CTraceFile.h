@@ -1,0 +1,99 @@
+#pragma once
+// The file of a trace (a trace file the user opened or a trace's cache
+// file): positioned reads and writes with 64-bit offsets, each under the
+// file's own recursive lock and a byte-range lock of the file, and an error
+// text in place of exceptions.
+//
+// Range locks are open-file-description (OFD) locks, so they guard against
+// other processes and other opens of the same file, never against this
+// object's own transfers. A file opened with kDenyWrite also holds a read
+// lock on the whole file for as long as it is open: nobody else can take a
+// write lock (every WriteAt of another CTraceFile waits), and another open
+// for writing is refused while it stands.
+
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+class CTraceFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CTraceFile {
+public:
+    // Open flags.
+    enum : unsigned {
+        kRead = 0x1,         // read only
+        kReadWrite = 0x2,    // read and write
+        kCreate = 0x4,       // create when missing (with kReadWrite)
+        kTruncate = 0x8,     // empty an existing file (with kReadWrite)
+        kExclusive = 0x10,   // with kCreate: fail when the file exists
+        kDenyWrite = 0x20,   // others may read but not write while it is open
+    };
+    // Longest error text kept (longer system texts are cut).
+    static constexpr std::size_t kMaxErrorText = 255;
+
+    CTraceFile() = default;
+    // Opens like Open; throws CTraceFileError with the error text on failure.
+    CTraceFile(const std::string& path, unsigned flags);
+    CTraceFile(const CTraceFile&) = delete;
+    CTraceFile& operator=(const CTraceFile&) = delete;
+    virtual ~CTraceFile();
+
+    // False with the error text when the file cannot be opened (or, with
+    // kDenyWrite, when another holds it open for writing, and, for writing,
+    // when another open denies writes). A file already open is closed first.
+    bool Open(const std::string& path, unsigned flags);
+    // Adopts an open descriptor (for instance from mkstemp) as if opened
+    // with flags; the object owns and closes it. False (descriptor closed)
+    // when the deny-write lock cannot be taken.
+    bool Attach(int fd, const std::string& path, unsigned flags);
+    void Close();
+    bool IsOpen() const;
+    const std::string& GetPath() const { return path_; }
+    // True when opened without kReadWrite.
+    bool IsReadOnly() const { return readOnly_; }
+
+    // True only when exactly length bytes were read at position. A read past
+    // the end of the file is false with an empty error text; a system error
+    // is false with its text.
+    bool ReadAt(std::uint64_t position, void* buffer, std::size_t length);
+    bool WriteAt(std::uint64_t position, const void* data, std::size_t length);
+    // The file's current length; false with the error text when unknown.
+    bool GetLength(std::uint64_t& length);
+    bool SetLength(std::uint64_t length);
+    bool Flush();
+
+    // The file's recursive lock: every transfer takes it; callers that need
+    // several transfers to be consistent hold it around them.
+    bool Lock();
+    bool Unlock();
+    std::recursive_mutex& Mutex() { return mutex_; }
+
+    // Asks the file system to compress the file (FS_COMPR_FL); false when it
+    // does not support that or refuses. No message.
+    bool Compress();
+
+    // Text of the last failed operation (empty after a short read).
+    std::string GetErrorText() const;
+
+    // True when some open of the file (in any process) holds a lock that
+    // keeps writes out: a cache file of a running trace. False when the file
+    // cannot be opened.
+    static bool IsLockedByOther(const std::string& path);
+
+private:
+    bool RangeLock(short type, std::uint64_t position, std::uint64_t length, bool wait);
+    bool TakeDenyWrite();
+    void SetError(std::string text);
+    void SetSystemError(int error);
+
+    mutable std::recursive_mutex mutex_;
+    int fd_ = -1;
+    bool readOnly_ = true;
+    bool denyWrite_ = false;
+    std::string path_;
+    std::string error_;
+};

@@ -111,15 +111,15 @@ bool CQBTrace::OnDeviceMessage(CMessage* message)
     if (!message)
         return false;
     switch (message->GetCommand()) {
-    case qb::comm::HOST_CMD_TRACE_301:
+    case HOST_CMD_TRACE_301:
         downloadPending_.store(false);
         [[fallthrough]];
-    case qb::comm::HOST_CMD_TRACE_302:
-    case qb::comm::HOST_CMD_TRACE_303:
-    case qb::comm::HOST_CMD_TRACE_304:
-    case qb::comm::HOST_CMD_TRACE_305:
-    case qb::comm::HOST_CMD_TRACE_309:
-    case qb::comm::HOST_CMD_TRACE_310:
+    case HOST_CMD_TRACE_302:
+    case HOST_CMD_TRACE_303:
+    case HOST_CMD_TRACE_304:
+    case HOST_CMD_TRACE_305:
+    case HOST_CMD_TRACE_309:
+    case HOST_CMD_TRACE_310:
         if (!valid_)
             return false;
         cache_.QueueReply(message);   // owns it from here, queued or not

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace qb::comm;
+
 
 constexpr const char* kBadTraceHeaderText = "The instrument's trace header is invalid";
 constexpr const char* kHeaderTwiceText = "The instrument sent a second trace header";

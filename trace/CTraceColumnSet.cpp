@@ -68,7 +68,11 @@ CFieldDefinition* CTraceColumnSet::FindDefinition(const CModelDefinition* model,
         return nullptr;
     if (CFieldDefinition* d = model->FindFieldDefinition(table, samplingMode, name, 0))
         return d;
-    return model->FindFieldDefinition(table, samplingMode, "EXT0", 0);
+    if (CFieldDefinition* d = model->FindFieldDefinition(table, samplingMode, "EXT0", 0))
+        return d;
+    // A sampling mode without waveform rows: the list table's "EXT0" (the
+    // same trace definition) keeps the column bound.
+    return table != kPrimaryTable ? model->FindFieldDefinition(kPrimaryTable, samplingMode, "EXT0", 0) : nullptr;
 }
 
 void CTraceColumnSet::Bind(const CModelDefinition* model, int table, int samplingMode)

@@ -3,7 +3,7 @@
 // analyzer trace): owned CTraceField objects in screen order, their stored
 // form (a u32 count, then each column) and their binding to the bus model
 // by name. A column whose name the model's table does not know is bound to
-// the table's "EXT0" definition (and then reports "EXT0" as its name).
+// the "EXT0" definition (and then reports "EXT0" as its name).
 // The set takes no lock: its owner guards it (the trace's view lock).
 
 #include "trace/CTraceField.h"
@@ -53,7 +53,8 @@ public:
     // Binds every column to the definition of its stored name, else "EXT0"
     // (which may be missing too: the column then stays unbound).
     void Bind(const CModelDefinition* model, int table, int samplingMode);
-    // The definition a stored name binds to (its own, else "EXT0", else null).
+    // The definition a stored name binds to: its own, else the table's
+    // "EXT0", else (a mode without waveform rows) the list table's "EXT0".
     static CFieldDefinition* FindDefinition(const CModelDefinition* model, int table, int samplingMode,
                                             const std::string& name);
 

@@ -70,6 +70,11 @@ public:
     // The owner may call it earlier, before its own members go.
     void Shutdown();
 
+    // Notifications through the owner, dropped once the stop flag is set;
+    // the jobs report through it too (a save's result clears the saving flag).
+    void PostTraceMessage(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
+                          std::unique_ptr<std::string> text = nullptr);
+
     // The last load percentage posted by any trace of the program.
     static int LastPostedLoadPercent();
     static void ResetLastPostedLoadPercentForTesting();
@@ -96,9 +101,6 @@ protected:
     // A download or a file open began: its end without completing is reported.
     void SetLoadStarted() { loadStarted_.store(1); }
 
-    // Notifications through the owner, dropped once the stop flag is set.
-    void PostTraceMessage(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
-                          std::unique_ptr<std::string> text = nullptr);
     // WM_TRACE_LOAD_FAILED with a copy of the error text (none when empty).
     void PostLoadFailed(std::intptr_t lParam);
     // WM_TRACE_READY / WM_TRACE_BLOCK_CACHED: tagged with this trace.

@@ -459,3 +459,87 @@ TEST_F(TraceDownload, ViewMessagesNeedADocument)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tracetest;
+
+// An instrument on its own thread answers every request while the GUI
+// thread reads samples; then the trace is closed in the middle of a second
+// download. Run under ThreadSanitizer with the other trace tests.
+TEST(TraceDownloadThreads, ViewsReadWhileBlocksArriveAndACloseCancels)
+{
+    qbtest::RegisterBusModels();
+    TempFolder folder;
+    for (int round = 0; round < 2; ++round) {
+        NoteRecorder rec;
+        RecordingSender sender;
+        ScriptedTrace script;
+        script.length = 40 * 1024;
+        script.trigger = 20000;
+        auto trace = std::make_unique<CQBTrace>(&rec.bus);
+        TestDocument doc;
+        trace->SetDocument(&doc);
+        ASSERT_TRUE(trace->OpenCacheFile(&sender));
+        std::atomic<bool> stop{false};
+        CQBTrace* target = trace.get();
+        const std::size_t stopAfter = round == 0 ? SIZE_MAX : 12;
+        std::atomic<std::size_t> handledCount{0};
+        std::thread instrument([&] {
+            std::size_t handled = 0;
+            while (!stop.load()) {
+                const auto requests = sender.Requests();
+                for (; handled < requests.size() && handled < stopAfter; ++handled) {
+                    const Request& r = requests[handled];
+                    std::vector<std::uint8_t> payload;
+                    switch (r.command) {
+                    case HOST_CMD_TRACE_301: payload = script.Header(); break;
+                    case HOST_CMD_TRACE_302: payload = ScriptedTrace::Table({{0, 1}}); break;
+                    case HOST_CMD_TRACE_303:
+                    case HOST_CMD_TRACE_304: payload = ScriptedTrace::Table({{3, 1}}); break;
+                    case HOST_CMD_TRACE_305:
+                        payload = script.Block(r.Word(0), std::min(r.Word(1), script.length - 1));
+                        break;
+                    default: continue;
+                    }
+                    target->OnDeviceMessage(Reply(r.command, payload));
+                    handledCount.store(handled + 1);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        std::uint8_t record[40];
+        std::uint32_t seed = 12345;
+        int read = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t u = (seed >> 8) % script.length;
+            if (trace->GetSample(u, record)) {
+                ++read;
+                ASSERT_EQ(0, std::memcmp(record, script.Sample(u).data(), 28)) << u;
+            }
+            CTraceInfo info;
+            trace->GetTraceInfo(info);
+            rec.Pump();
+            if (round == 0 && trace->IsComplete())
+                break;
+            if (round == 1 && handledCount.load() >= stopAfter && read > 0)
+                break;
+        }
+        // The instrument stops before the trace goes; replies still wait in its queue.
+        stop.store(true);
+        instrument.join();
+        if (round == 0) {
+            EXPECT_TRUE(trace->IsComplete());
+            EXPECT_GT(read, 0);
+        }
+        trace.reset();   // round 1: closes during the download
+        rec.Pump();
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_ABORTED), round == 0 ? 0 : 1);
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        EXPECT_TRUE(folder.Files().empty());
+    }
+}
+
+} // namespace

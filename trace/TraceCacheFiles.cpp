@@ -121,6 +121,13 @@ int RemoveUnlockedFiles(const std::string& folder, const std::string& prefix)
     return removed;
 }
 
+int PrepareTempFolder(const std::string& folder)
+{
+    SetTempFolder(folder);
+    const std::string used = GetTempFolder();
+    return RemoveUnlockedFiles(used, kAnalyzerCachePrefix) + RemoveUnlockedFiles(used, kSerialCachePrefix);
+}
+
 void SetMakeTempForTesting(std::function<int(char*)> makeTemp)
 {
     std::lock_guard<std::mutex> guard(CacheFilesLock());

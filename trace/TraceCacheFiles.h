@@ -38,6 +38,10 @@ bool LockWholeFile(int fd, bool lock = true);
 // that no open file holds locked; returns how many were removed.
 int RemoveUnlockedFiles(const std::string& folder, const std::string& prefix);
 
+// At start-up: the folder for new cache files, and the leftovers of both
+// trace kinds removed from it; returns how many were removed.
+int PrepareTempFolder(const std::string& folder);
+
 // Tests replace the unique-name maker (mkstemp's signature); null restores it.
 void SetMakeTempForTesting(std::function<int(char*)> makeTemp);
 

@@ -19,6 +19,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
+#include "trace/TraceCacheFiles.h"
+#include "trace/parallel/ui/CTraceDoc.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -105,6 +107,8 @@ bool CQuorbit2000App::InitInstance() {
 
     // The bus models are there before any document or connection needs one.
     app::RegisterBusModels();
+    // Trace cache files go to the temporary folder; those of ended programs go away.
+    tracefiles::PrepareTempFolder(GetTempFolder());
 
     CreateDocTemplates();
 
@@ -205,6 +209,10 @@ void CQuorbit2000App::CreateDocTemplates() {
     auto placeholderDoc = [] { return std::make_unique<CPlaceholderDoc>(); };
     auto placeholderView = [](uikit::Document* doc) -> uikit::View* { return new CPlaceholderView(doc); };
     for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {
+        if (id == res::IDR_TRACE) {
+            AddDocTemplate(CTraceDoc::MakeTemplate());
+            continue;
+        }
         uikit::DocTemplate::FrameFactory frame;
         if (id == res::IDR_SERIAL_TRACE)
             frame = [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CChildFrame(d, t); };

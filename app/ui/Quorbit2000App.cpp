@@ -21,6 +21,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
+#include "trace/TraceCacheFiles.h"
+#include "trace/parallel/ui/CTraceDoc.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -108,6 +110,8 @@ bool CQuorbit2000App::InitInstance() {
 
     // The bus models are there before any document or connection needs one.
     app::RegisterBusModels();
+    // Trace cache files go to the temporary folder; those of ended programs go away.
+    tracefiles::PrepareTempFolder(GetTempFolder());
 
     CreateDocTemplates();
 
@@ -210,6 +214,10 @@ void CQuorbit2000App::CreateDocTemplates() {
     for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {
         if (id == res::IDR_SETUP) {
             AddDocTemplate(MakeSetupDocTemplate());
+            continue;
+        }
+        if (id == res::IDR_TRACE) {
+            AddDocTemplate(CTraceDoc::MakeTemplate());
             continue;
         }
         uikit::DocTemplate::FrameFactory frame;

@@ -1,0 +1,578 @@
+#include "trace/CQBTrace.h"
+
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/MessageBus.h"
+#include "platform/Text.h"
+#include "setup/CAddrMnemonic.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "trace/ITraceDocument.h"
+#include "trace/ITraceSender.h"
+#include "trace/TraceMessages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+std::mutex& TraceJobMakersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+CQBTrace::SaveJobMaker& SaveMaker()
+{
+    static CQBTrace::SaveJobMaker maker;
+    return maker;
+}
+
+CQBTrace::SearchJobMaker& SearchMaker()
+{
+    static CQBTrace::SearchJobMaker maker;
+    return maker;
+}
+
+constexpr const char* kSaveErrorCaption = "Trace Save Error";
+constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
+constexpr const char* kNoSaveJobText = "Saving traces is not available in this version of the program";
+
+// The file's own attributes: read-only when nobody may write it.
+bool TraceFileIsReadOnly(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+bool LocalSystemTime(std::time_t time, TraceSystemTime& out)
+{
+    std::tm local {};
+    if (!::localtime_r(&time, &local))
+        return false;
+    out.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    out.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+    out.dayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+    out.day = static_cast<std::uint16_t>(local.tm_mday);
+    out.hour = static_cast<std::uint16_t>(local.tm_hour);
+    out.minute = static_cast<std::uint16_t>(local.tm_min);
+    out.second = static_cast<std::uint16_t>(local.tm_sec);
+    out.milliseconds = 0;
+    return true;
+}
+
+} // namespace
+
+void CQBTrace::SetSaveJobMaker(SaveJobMaker maker)
+{
+    std::lock_guard<std::mutex> guard(TraceJobMakersLock());
+    SaveMaker() = std::move(maker);
+}
+
+void CQBTrace::SetSearchJobMaker(SearchJobMaker maker)
+{
+    std::lock_guard<std::mutex> guard(TraceJobMakersLock());
+    SearchMaker() = std::move(maker);
+}
+
+CQBTrace::CQBTrace(plat::MessageBus* bus) : bus_(bus ? *bus : plat::MessageBus::Main())
+{
+    valid_ = cache_.Start(this);
+}
+
+CQBTrace::~CQBTrace()
+{
+    mnemonics_.clear();
+    // The worker ends (and reports) while everything it uses is still here.
+    cache_.Shutdown();
+}
+
+// ---- Taking a trace --------------------------------------------------------------
+
+bool CQBTrace::OpenCacheFile(ITraceSender* sender)
+{
+    if (!valid_ || !sender)
+        return false;
+    sender_.store(sender);
+    if (!cache_.CreateTemporaryCache())
+        return false;
+    downloadPending_.store(true);
+    return true;
+}
+
+bool CQBTrace::OnDeviceMessage(CMessage* message)
+{
+    if (!message)
+        return false;
+    switch (message->GetCommand()) {
+    case HOST_CMD_TRACE_301:
+        downloadPending_.store(false);
+        [[fallthrough]];
+    case HOST_CMD_TRACE_302:
+    case HOST_CMD_TRACE_303:
+    case HOST_CMD_TRACE_304:
+    case HOST_CMD_TRACE_305:
+    case HOST_CMD_TRACE_309:
+    case HOST_CMD_TRACE_310:
+        if (!valid_)
+            return false;
+        cache_.QueueReply(message);   // owns it from here, queued or not
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQBTrace::OpenFile(const std::string& path)
+{
+    if (!valid_ || path.empty())
+        return false;
+    if (!cache_.OpenFile(path))
+        return false;
+    SetAddrMnemonics(cache_.GetFileMnemonics());
+    return true;
+}
+
+bool CQBTrace::SendDeviceMessage(std::uint16_t command, std::uint8_t busType, std::uint16_t length,
+                                 const void* payload)
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    ITraceSender* sender = sender_.load();
+    if (!sender)
+        return false;
+    CMessage* message = nullptr;
+    try {
+        message = new CMessage(command, busType, length, payload, 0);
+        if (!payload && length)
+            std::memset(message->GetPayload(), 0, length);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return sender->SendMessage(&message);
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+bool CQBTrace::GetSample(std::uint32_t index, void* buffer)
+{
+    return valid_ && buffer && cache_.ReadSample(index, buffer);
+}
+
+CModelDefinition* CQBTrace::GetModelDefinition() const
+{
+    return valid_ ? cache_.GetModelDefinition() : nullptr;
+}
+
+bool CQBTrace::GetTraceInfo(CTraceInfo& info)
+{
+    info = CTraceInfo{};
+    if (!valid_)
+        return false;
+    info = cache_.GetTraceInfo();
+    return true;
+}
+
+CTraceColumnSet* CQBTrace::GetPrimaryFields()
+{
+    return valid_ ? cache_.GetFields(0) : nullptr;
+}
+
+CTraceColumnSet* CQBTrace::GetSecondaryFields()
+{
+    return valid_ ? cache_.GetFields(1) : nullptr;
+}
+
+CHeaderDataTable CQBTrace::GetHeaderDataList()
+{
+    return valid_ ? cache_.GetHeaderDataList() : CHeaderDataTable{};
+}
+
+CFilterTable CQBTrace::GetIdleFilter()
+{
+    return valid_ ? cache_.GetIdleFilter() : CFilterTable{};
+}
+
+CFilterTable CQBTrace::GetWaitFilter()
+{
+    return valid_ ? cache_.GetWaitFilter() : CFilterTable{};
+}
+
+CFilterTable CQBTrace::GetSplitRespFilter()
+{
+    return valid_ ? cache_.GetSplitRespFilter() : CFilterTable{};
+}
+
+CFilterTable CQBTrace::GetSplitComplFilter()
+{
+    return valid_ ? cache_.GetSplitComplFilter() : CFilterTable{};
+}
+
+CSetup* CQBTrace::GetRunInfo(std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3)
+{
+    value1 = value2 = value3 = 0;
+    return valid_ ? cache_.GetRunInfo(value1, value2, value3) : nullptr;
+}
+
+bool CQBTrace::GetHardwareInfo(std::string& text1, std::string& text2)
+{
+    text1.clear();
+    text2.clear();
+    return valid_ && cache_.GetHardwareInfo(text1, text2);
+}
+
+bool CQBTrace::GetBookmarks(std::vector<std::uint32_t>& list, std::map<std::uint32_t, std::string>& texts)
+{
+    list.clear();
+    texts.clear();
+    if (!valid_)
+        return false;
+    cache_.GetBookmarks(list, texts);
+    return true;
+}
+
+int CQBTrace::GetCacheState() const
+{
+    return valid_ && cache_.IsTemporary() ? 1 : 0;
+}
+
+bool CQBTrace::IsSaving() const
+{
+    return valid_ && cache_.HasSaveJob() && cache_.IsSaving();
+}
+
+std::string CQBTrace::GetPath()
+{
+    return valid_ ? cache_.GetPath() : std::string();
+}
+
+void CQBTrace::Lock()
+{
+    if (valid_)
+        cache_.Lock();
+}
+
+void CQBTrace::Unlock()
+{
+    if (valid_)
+        cache_.Unlock();
+}
+
+std::string CQBTrace::ExpandExtFieldName(const std::string& name)
+{
+    std::uint32_t v1 = 0, v2 = 0, v3 = 0;
+    CSetup* setup = GetRunInfo(v1, v2, v3);
+    return setup ? setup->ExpandExtFieldName(name) : name;
+}
+
+// ---- Columns ------------------------------------------------------------------------
+
+void CQBTrace::ClearFields(int set)
+{
+    if (valid_)
+        cache_.ClearFields(set);
+}
+
+bool CQBTrace::InsertField(std::uint32_t index, CTraceField* column, int set)
+{
+    if (!valid_) {
+        delete column;
+        return false;
+    }
+    return cache_.InsertField(index, column, set);
+}
+
+void CQBTrace::ResetFields()
+{
+    if (valid_)
+        cache_.ResetFields();
+}
+
+bool CQBTrace::SerializeTemplate(plat::Archive& ar)
+{
+    if (!valid_)
+        return false;
+    const int result = cache_.SerializeTemplate(ar);
+    if (result == -2)
+        ISequencerPrompt::Show("", "The trace template file is not for current sampling mode!");
+    return result == 0;
+}
+
+// ---- Run information and view state -----------------------------------------------
+
+void CQBTrace::SetRunInfo(const CSetup* setup, std::uint32_t value1, std::uint32_t value2, std::uint32_t value3)
+{
+    if (valid_)
+        cache_.SetRunInfo(setup, value1, value2, value3);
+}
+
+void CQBTrace::SetHardwareInfo(const std::string& text1, const std::string& text2)
+{
+    if (valid_)
+        cache_.SetHardwareInfo(text1, text2);
+}
+
+void CQBTrace::SetRunTime(std::time_t time)
+{
+    TraceSystemTime t;
+    if (valid_ && LocalSystemTime(time, t))
+        cache_.SetHeaderTime(tracefile::kOffRunTime, t);
+}
+
+void CQBTrace::SetFullTime(std::time_t time)
+{
+    TraceSystemTime t;
+    if (valid_ && LocalSystemTime(time, t))
+        cache_.SetHeaderTime(tracefile::kOffFullTime, t);
+}
+
+void CQBTrace::SetTriggerTime(std::time_t time)
+{
+    TraceSystemTime t;
+    if (valid_ && LocalSystemTime(time, t))
+        cache_.SetHeaderTime(tracefile::kOffTriggerTime, t);
+}
+
+void CQBTrace::SetRunStamp(const std::uint8_t* stamp)
+{
+    if (valid_ && stamp)
+        cache_.SetHeaderStamp(tracefile::kOffRunStamp, stamp);
+}
+
+void CQBTrace::SetFullStamp(const std::uint8_t* stamp)
+{
+    if (valid_ && stamp)
+        cache_.SetHeaderStamp(tracefile::kOffFullStamp, stamp);
+}
+
+void CQBTrace::SetTriggerStamp(const std::uint8_t* stamp)
+{
+    if (valid_ && stamp)
+        cache_.SetHeaderStamp(tracefile::kOffTriggerStamp, stamp);
+}
+
+void CQBTrace::SetDecodeFlags(std::uint32_t set, std::uint32_t clear)
+{
+    if (valid_)
+        cache_.SetDecodeFlags(set, clear);
+}
+
+void CQBTrace::SetZoomFactor(std::uint32_t zoom)
+{
+    if (valid_)
+        cache_.SetZoomFactor(zoom);
+}
+
+void CQBTrace::SetViewType(std::uint32_t type)
+{
+    if (valid_ && type <= 2)
+        cache_.SetViewType(type);
+}
+
+void CQBTrace::SetViewPosition(std::uint32_t relative)
+{
+    if (valid_)
+        cache_.SetViewPosition(relative);
+}
+
+// ---- Mnemonics and bookmarks -------------------------------------------------------
+
+void CQBTrace::SetAddrMnemonics(const std::vector<CAddrMnemonic>& mnemonics)
+{
+    mnemonics_.clear();
+    for (const CAddrMnemonic& m : mnemonics)
+        mnemonics_.push_back(std::make_unique<CAddrMnemonic>(m));
+}
+
+bool CQBTrace::ToggleBookmark(std::uint32_t sample, const std::string* text)
+{
+    return valid_ && cache_.ToggleBookmark(sample, text);
+}
+
+void CQBTrace::SetBookmarks(const std::vector<std::uint32_t>& list, const std::map<std::uint32_t, std::string>& texts)
+{
+    if (valid_)
+        cache_.SetBookmarks(list, texts);
+}
+
+void CQBTrace::ClearBookmarks()
+{
+    if (valid_)
+        cache_.ClearBookmarks();
+}
+
+// ---- Saving and searching ------------------------------------------------------------
+
+bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText,
+                            const std::string& postText, const char* caption)
+{
+    std::string box = boxText;
+    std::string post = postText;
+    bool ok = false;
+    if (box.empty() && post.empty()) {
+        SaveJobMaker maker;
+        {
+            std::lock_guard<std::mutex> guard(TraceJobMakersLock());
+            maker = SaveMaker();
+        }
+        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+        if (!job)
+            post = kNoSaveJobText;
+        else
+            ok = cache_.StartSave(std::move(job));
+    }
+    if (!ok) {
+        if (!box.empty())
+            ISequencerPrompt::Show(caption, box);
+        CTraceNote note;
+        note.message = WM_TRACE_SAVE_FAILED;
+        if (!post.empty())
+            note.text = std::make_unique<std::string>(post);
+        PostTraceMessage(std::move(note));
+    }
+    return ok;
+}
+
+bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
+{
+    if (!valid_)
+        return false;
+    if (cache_.IsTemporary()) {
+        CTraceNote note;
+        note.message = WM_TRACE_SAVE_FAILED;
+        PostTraceMessage(std::move(note));
+        return false;
+    }
+    const std::string path = cache_.GetPath();
+    std::string box, post;
+    if (cache_.HasSaveJob()) {
+        box = "Cannot save trace file.\nSave operation currently in progress!";
+        post = "Save operation currently in progress!";
+    } else if (!plat::FileExists(path)) {
+        box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
+        post = "File does not exist!";
+    } else if (TraceFileIsReadOnly(path)) {
+        box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
+        post = "File is read only!";
+    }
+    CTraceSaveRequest request;
+    request.source = path;
+    request.destination = path;
+    request.first = first;
+    request.last = last;
+    return StartSaveJob(request, box, post, kSaveErrorCaption);
+}
+
+bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
+                      int collapseMode, const std::map<int, int>& groupMap)
+{
+    if (!valid_)
+        return false;
+    const std::string path = cache_.GetPath();
+    std::string box, post;
+    if (cache_.HasSaveJob()) {
+        box = "Cannot save trace file.\nSave operation currently in progress!";
+        post = "Save operation currently in progress!";
+    } else if (!plat::FileExists(path)) {
+        box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
+        post = "Source file does not exist!";
+    } else if (destination == path) {
+        box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
+                           destination.c_str());
+        post = "Destination and source file names are equal!";
+    } else if (plat::FileExists(destination) && TraceFileIsReadOnly(destination)) {
+        box = plat::Format("Cannot save trace file as %s\nDestination file is read only!", destination.c_str());
+        post = "Destination file is read only!";
+    }
+    CTraceSaveRequest request;
+    request.source = path;
+    request.destination = destination;
+    request.first = first;
+    request.last = last;
+    request.binary = binary;
+    request.saveAs = true;
+    request.collapseMode = collapseMode;
+    request.groupMap = groupMap;
+    return StartSaveJob(request, box, post, kSaveAsErrorCaption);
+}
+
+void CQBTrace::CancelSave()
+{
+    if (valid_)
+        cache_.CancelSave();
+}
+
+void CQBTrace::CancelSearch()
+{
+    if (valid_)
+        cache_.CancelSearch();
+}
+
+bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
+{
+    if (!valid_ || cache_.HasSearchJob())
+        return false;
+    SearchJobMaker maker;
+    {
+        std::lock_guard<std::mutex> guard(TraceJobMakersLock());
+        maker = SearchMaker();
+    }
+    std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+    return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
+}
+
+// ---- Notifications -------------------------------------------------------------------
+
+void CQBTrace::Post(CTraceNote note)
+{
+    plat::BusMessage message;
+    message.id = note.message;
+    message.wParam = note.wParam;
+    message.lParam = note.lParam;
+    message.text = std::move(note.text);
+    message.data = std::move(note.data);
+    bus_.Post(std::move(message));
+}
+
+void CQBTrace::PostTraceMessage(CTraceNote note)
+{
+    ITraceDocument* document = document_.load();
+    switch (note.message) {
+    case WM_TRACE_READY:
+    case WM_TRACE_BLOCK_CACHED:
+        if (document)
+            Post(std::move(note));
+        return;
+    case WM_TRACE_SAVE_DONE:
+    case WM_TRACE_SAVE_FAILED:
+    case WM_TRACE_SAVE_ABORTED: {
+        if (note.message == WM_TRACE_SAVE_DONE && document && document->IsClosePending())
+            note.wParam |= 0x80000000u;
+        const std::uint32_t id = note.message;
+        Post(std::move(note));
+        if (document) {
+            auto tag = std::make_shared<CTraceMessageTag>();
+            tag->traceId = GetTraceId();
+            CTraceNote command;
+            command.message = plat::WM_COMMAND;
+            command.wParam = id;
+            command.data = MakeTraceMessageData(std::move(tag));
+            Post(std::move(command));
+        }
+        return;
+    }
+    default:
+        Post(std::move(note));
+        return;
+    }
+}
+
+void CQBTrace::PostToMainWindow(CTraceNote note)
+{
+    Post(std::move(note));
+}

@@ -55,7 +55,7 @@ void CXmcControl::ShutdownModules()
     // waiting while this thread waits for them.
     modules_->Shutdown([this](int id) { HandBackWaitingFrom(id); });
     modules_.reset();
-    for (std::uint32_t unit = 0; unit < 4; ++unit)
+    for (std::uint32_t unit = 0; unit < 4 && words_; ++unit)
         words_->UpdateUnitState(unit, 0);
 }
 

@@ -19,7 +19,7 @@
 #include "plugins/simulator/board27x/XmcSetup.h"
 #include "plugins/simulator/board27x/XmcTraceMemory.h"
 #include "plugins/simulator/common/BatHW.h"
-#include "plugins/simulator/common/DataFiles.h"
+#include "plugins/simulator/xmc/XmcSimPath.h"
 
 #include "comm/DeviceCommands.h"
 
@@ -365,10 +365,8 @@ TEST(XmcChecker, RowsOfBothDirectionsFromTheCaseBlindPath)
     const std::string folder = simtest::MakeDataFolder();
     // The board asks for "PCIE/PCIe.pcs"; the folder is spelled "PCIe".
     simtest::WriteText(folder, "PCIe/pcie.PCS", "3 12\nUP\n0 383\n7\nDOWN\n1\n2 9\n384 -1\n");
-    EXPECT_EQ(ResolveDataPath(folder, "PCIE/PCIe.pcs"), folder + "PCIe/pcie.PCS");
-    EXPECT_EQ(ResolveDataPath(folder, "PCIE/missing.pcs"), folder + "PCIe/missing.pcs");
     CBatHW hw;
-    hw.Load(folder, 4);
+    hw.Load(folder, 4, &XmcResolveSimPath);
     EXPECT_EQ(hw.ruleBytes, 96u);
     EXPECT_EQ(hw.fromFile, 1u);
     EXPECT_EQ(hw.rowCount, 3u);   // link 0 has three rows, link 1 two

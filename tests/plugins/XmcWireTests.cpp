@@ -66,6 +66,9 @@ protected:
         std::string error;
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
+        // Late answers to the readiness probes come before the analyzer's
+        // answer to any later request: take them all now.
+        ASSERT_EQ(client_.Request(HOST_CMD_ANALYZER_113).command, HOST_CMD_ANALYZER_113);
     }
     std::uint32_t Setup(const simtest::XmcImage& image)
     {

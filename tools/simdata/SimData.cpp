@@ -1,7 +1,9 @@
-// qb-simdata <simulator folder> [--samples N] [--chart-samples M]: writes the
-// recorded traces, protocol checker samples and statistics chart samples
-// that the simulated 25x board plays back. The output depends only on the
-// options.
+// qb-simdata <simulator folder> [--samples N] [--chart-samples M]
+//            [--pcie-packets P] [--pcie-raw]: writes the recorded traces,
+// protocol checker samples and statistics chart samples that the simulated
+// 25x board plays back, and the PCI Express traces and checker samples of
+// the 27x board (--pcie-raw: as raw trace memory files). The output depends
+// only on the options.
 
 #include "tools/simdata/SimDataFiles.h"
 
@@ -24,7 +26,8 @@ bool ParseCount(const char* text, std::uint32_t* out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qb-simdata <simulator folder> [--samples N] [--chart-samples M]\n");
+    std::fprintf(stderr, "usage: qb-simdata <simulator folder> [--samples N] [--chart-samples M]"
+                         " [--pcie-packets P] [--pcie-raw]\n");
     return 2;
 }
 
@@ -37,7 +40,13 @@ int main(int argc, char** argv)
     simdata::Options options;
     for (int i = 2; i < argc; ++i) {
         std::uint32_t* target = nullptr;
-        if (std::strcmp(argv[i], "--samples") == 0)
+        if (std::strcmp(argv[i], "--pcie-raw") == 0) {
+            options.pcieRaw = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--pcie-packets") == 0)
+            target = &options.pciePackets;
+        else if (std::strcmp(argv[i], "--samples") == 0)
             target = &options.traceSamples;
         else if (std::strcmp(argv[i], "--chart-samples") == 0)
             target = &options.chartSamples;

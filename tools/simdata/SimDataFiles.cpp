@@ -1,6 +1,7 @@
 #include "tools/simdata/SimDataFiles.h"
 
 #include "platform/Files.h"
+#include "tools/simdata/PcieTraffic.h"
 
 #include <cstring>
 
@@ -187,7 +188,25 @@ bool WriteSimulatorFiles(const std::string& folder, const Options& options, std:
                 return false;
         }
     }
-    return true;
+    return WritePcieFiles(folder, options, error);
+}
+
+bool WritePcieFiles(const std::string& folder, const Options& options, std::string* error)
+{
+    for (int trigger : {kPcieTriggerEarly, kPcieTriggerMiddle, kPcieTriggerLate}) {
+        PcieTrafficOptions o;
+        o.trigger = trigger;
+        o.width = PcieTraceFileWidth(trigger);
+        o.packets = options.pciePackets;
+        o.oddStarts = options.pcieRaw;
+        const PcieTrace trace = BuildPcieTrace(o);
+        const auto image = options.pcieRaw ? PcieRawTraceImage(trace) : PcieTraceFileImage(trace);
+        if (!Write(folder, PcieTraceFileName(trigger), image.data(), image.size(), error))
+            return false;
+    }
+    // The board asks for "PCIE/PCIe.pcs"; the folder is spelled as the traces'.
+    const PcieCheckerScript checker = BuildPcieCheckerScript();
+    return Write(folder, "PCIe/PCIe.pcs", checker.text.data(), checker.text.size(), error);
 }
 
 } // namespace simdata

@@ -47,7 +47,15 @@ std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart);
 struct Options {
     std::uint32_t traceSamples = kDefaultSamples;
     std::uint32_t chartSamples = kDefaultChartSamples;
+    std::uint32_t pciePackets = 4000;
+    // The PCI Express traces as raw trace memory files (x8 with odd-word
+    // starts) instead of recorded packet traces.
+    bool pcieRaw = false;
 };
+
+// The PCI Express traces of the 27x board (PcieTraffic.h) and its protocol
+// checker samples, below folder.
+bool WritePcieFiles(const std::string& folder, const Options& options, std::string* error);
 
 // Writes every file below folder (each to a temporary name, then renamed).
 bool WriteSimulatorFiles(const std::string& folder, const Options& options, std::string* error);

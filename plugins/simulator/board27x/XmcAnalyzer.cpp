@@ -199,7 +199,7 @@ void CXmcAnalyzer::RawHeader()
         memory_->Refresh();
         blockSize_ = 65536;
         blockCounter_ = 0;
-        const std::uint32_t usable = fpgaLink0_->UsableTraceSize();
+        const std::uint32_t usable = fpgaLink0_->GetUsableTraceSize();
         std::uint32_t start[2] = {};
         for (int l : {0, 1}) {
             memorySize_[l] = memory_->MemorySize(l);

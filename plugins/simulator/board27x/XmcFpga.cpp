@@ -13,11 +13,6 @@ CXmcFpga::CXmcFpga(int id) : id_(id)
     ResetPulse();
 }
 
-void CXmcFpga::SetUsableTraceSize(std::uint32_t bytes)
-{
-    usableTraceSize_.store(bytes == TraceSize() && bytes >= 32 ? bytes - 32 : bytes);
-}
-
 void CXmcFpga::ResetPulse()
 {
     // The emulated logic needs no settling time between the two writes.

@@ -5,6 +5,8 @@
 // for id 1). Each block is written by one module thread; the interrupt-enable
 // word, which several modules change a bit at a time, is atomic.
 
+#include "plugins/simulator/xmc/XmcTraceSize.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -12,7 +14,9 @@
 
 namespace sim {
 
-class CXmcFpga {
+// The trace sizes (CXmcTraceSize) are set when a trace is loaded, while no
+// index build runs.
+class CXmcFpga : public CXmcTraceSize {
 public:
     static constexpr std::uint32_t kBase0 = 0x10000000;
     static constexpr std::uint32_t kBase1 = 0x12000000;
@@ -47,13 +51,6 @@ public:
     void SetInterruptBits(std::uint32_t bits) { interruptEnable_.fetch_or(bits); }
     void ClearInterruptBits(std::uint32_t bits) { interruptEnable_.fetch_and(~bits); }
 
-    // The trace size (the link memory size) and the usable part of it.
-    std::uint32_t TraceSize() const { return traceSize_.load(); }
-    std::uint32_t UsableTraceSize() const { return usableTraceSize_.load(); }
-    void SetTraceSize(std::uint32_t bytes) { traceSize_.store(bytes); }
-    // A usable size equal to the trace size counts 32 bytes less.
-    void SetUsableTraceSize(std::uint32_t bytes);
-
     std::uint32_t captureOption = 0;   // setup word 0
     // The analyzer run state: 0 empty, 1 sampling, 2 triggered, 3 completed, 4 halted.
     std::uint32_t RunState() const { return runState_.load(); }
@@ -73,8 +70,6 @@ public:
 private:
     int id_;
     std::atomic<std::uint32_t> interruptEnable_{0};
-    std::atomic<std::uint32_t> traceSize_{0};
-    std::atomic<std::uint32_t> usableTraceSize_{0};
     std::atomic<std::uint32_t> runState_{0};
 };
 

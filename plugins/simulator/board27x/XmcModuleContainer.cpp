@@ -6,6 +6,7 @@
 #include "plugins/simulator/board27x/XmcTraceMemory.h"
 #include "plugins/simulator/common/Bat.h"
 #include "plugins/simulator/common/BatHW.h"
+#include "plugins/simulator/xmc/XmcSimPath.h"
 
 #include "plugins/framework/StartParameters.h"
 #include "plugins/framework/Trace.h"
@@ -62,7 +63,7 @@ bool CXmcModuleContainer::CreateModule(int id)
             }
         } else if (id == 3 && fpga0_ && fpga1_) {
             checker_ = std::make_unique<CBatHW>();
-            checker_->Load(CheckerFolder(), 4);
+            checker_->Load(CheckerFolder(), 4, &XmcResolveSimPath);
             auto module = std::make_unique<CBat>(dispatcher_, checker_.get(), semaphore_.get());
             handler = module.get();
             modules_[id] = std::move(module);

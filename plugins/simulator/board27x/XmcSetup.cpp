@@ -237,7 +237,7 @@ std::uint32_t CXmcSetup::Apply(const std::uint8_t* image, std::uint32_t length)
         return 1;
     }
     // 2. Post-trigger amount.
-    const std::uint64_t a = std::min<std::uint64_t>(header_[2], 2ull * fpga_->TraceSize());
+    const std::uint64_t a = std::min<std::uint64_t>(header_[2], 2ull * fpga_->GetTraceSize());
     const std::uint64_t amount = header_[2] ? a * header_[3] / header_[2] : 0;
     // 3. The sequencer (FPGA id 0).
     if (fpga_->Id() == 0 && !CompileSequencer(image, length, statesAt)) {
@@ -254,7 +254,7 @@ std::uint32_t CXmcSetup::Apply(const std::uint8_t* image, std::uint32_t length)
     // 5. Trigger register.
     std::uint64_t v = amount / 2;
     v = v > 8351 ? v / 32 : 260;
-    const std::uint64_t limit = fpga_->TraceSize() / 32;
+    const std::uint64_t limit = fpga_->GetTraceSize() / 32;
     if (limit >= 1 && v >= limit - 1)
         v -= 1;
     fpga_->trigger[0] = static_cast<std::uint32_t>(v);

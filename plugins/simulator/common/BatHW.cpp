@@ -1,7 +1,5 @@
 #include "plugins/simulator/common/BatHW.h"
 
-#include "plugins/simulator/common/DataFiles.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +16,7 @@ std::string CBatHW::SampleFileName(std::uint32_t busMode)
     }
 }
 
-void CBatHW::Load(const std::string& folder, std::uint32_t busMode)
+void CBatHW::Load(const std::string& folder, std::uint32_t busMode, PathResolver resolve)
 {
     std::memset(rows, 0, sizeof rows);
     ruleBytes = RuleBytes(busMode);
@@ -27,7 +25,7 @@ void CBatHW::Load(const std::string& folder, std::uint32_t busMode)
     const std::string name = SampleFileName(busMode);
     std::FILE* file = nullptr;
     if (!name.empty() && (folder.empty() || folder.back() == '/'))
-        file = OpenDataFile(folder, name, "r");
+        file = std::fopen((resolve ? resolve(folder, name) : folder + name).c_str(), "r");
     if (!file) {
         fromFile = 0;
         rowCount = kMaxRows;

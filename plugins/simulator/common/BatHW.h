@@ -30,8 +30,12 @@ public:
         return busMode == 0 ? 6 : busMode == 1 ? 9 : busMode == 4 ? kRowBytes : 8;
     }
 
+    // The path of a sample file below the folder (folder + name unless a
+    // board resolves its folder names otherwise).
+    using PathResolver = std::string (*)(const std::string& folder, const std::string& name);
+
     // Reads the sample file of the bus below folder; random rows when it is missing.
-    void Load(const std::string& folder, std::uint32_t busMode);
+    void Load(const std::string& folder, std::uint32_t busMode, PathResolver resolve = nullptr);
     // One random violation bit in each of the first ruleBytes bytes of row.
     void AddRandomViolations(int row);
 

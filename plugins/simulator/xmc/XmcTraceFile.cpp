@@ -1,0 +1,369 @@
+#include "plugins/simulator/xmc/XmcTraceFile.h"
+
+#include "plugins/simulator/xmc/XmcLinkTrace.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<std::uint64_t> gXmcMemoryLimit{CXmcLinkTrace::kMaxMemorySize};
+
+// A recorded packet trace file larger than this is refused.
+constexpr std::uint64_t kXmcMaxPacketFile = 2ull << 30;
+
+std::uint32_t XmcFileLe32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+std::uint64_t XmcFileLe64(const std::uint8_t* p)
+{
+    return XmcFileLe32(p) | (std::uint64_t(XmcFileLe32(p + 4)) << 32);
+}
+
+int XmcFileWidth(std::uint32_t word)
+{
+    switch (word) {
+    case 2: case 4: case 8: case 12: case 16: case 32:
+        return int(word);
+    default:
+        return 1;
+    }
+}
+
+constexpr char kXmcRawId[17] = "Raw Trace Memory";
+
+} // namespace
+
+void CXmcTraceFile::SetMemoryLimitForTesting(std::uint64_t bytes)
+{
+    gXmcMemoryLimit = std::min<std::uint64_t>(bytes, CXmcLinkTrace::kMaxMemorySize);
+}
+
+std::uint64_t CXmcTraceFile::MemoryLimit() { return gXmcMemoryLimit; }
+
+CXmcTraceFile::CXmcTraceFile(std::string path) : path_(std::move(path)) {}
+
+CXmcTraceFile::~CXmcTraceFile()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool CXmcTraceFile::Open()
+{
+    if (file_)
+        return true;
+    if (path_.empty()) {
+        error_ = "no trace file";
+        return false;
+    }
+    file_ = std::fopen(path_.c_str(), "rb");
+    if (!file_) {
+        error_ = "cannot open " + path_;
+        return false;
+    }
+    fileSize_ = FileSize();
+    return true;
+}
+
+std::uint64_t CXmcTraceFile::FileSize()
+{
+    if (!file_ || std::fseek(file_, 0, SEEK_END) != 0)
+        return 0;
+    const long size = std::ftell(file_);
+    return size < 0 ? 0 : std::uint64_t(size);
+}
+
+std::size_t CXmcTraceFile::ReadAt(std::uint64_t offset, void* dst, std::size_t n)
+{
+    if (!file_ || n == 0 || offset >= fileSize_)
+        return 0;
+    if (std::fseek(file_, long(offset), SEEK_SET) != 0)
+        return 0;
+    return std::fread(dst, 1, n, file_);
+}
+
+bool CXmcTraceFile::ReadHeader()
+{
+    if (!file_) {
+        error_ = "trace file not open";
+        return false;
+    }
+    std::uint8_t id[17] = {};
+    if (ReadAt(0, id, sizeof id) != sizeof id) {
+        error_ = "trace file header cannot be read";
+        return false;
+    }
+    raw_ = std::memcmp(id, kXmcRawId, sizeof id) == 0;
+    return raw_ ? ReadRawHeader() : ReadPacketHeader();
+}
+
+bool CXmcTraceFile::ReadRawHeader()
+{
+    std::vector<std::uint8_t> h(kRawHeaderSize, 0);
+    const std::size_t got = ReadAt(0, h.data(), h.size());
+    if (got < 132) {
+        error_ = "raw trace header is cut short";
+        return false;
+    }
+    const std::uint32_t version = XmcFileLe32(&h[32]);
+    version_ = version >= 3 ? 3 : int(version);
+    const std::size_t need = version_ >= 3 ? kRawHeaderSize : version_ == 2 ? 116 + 2144 : 132;
+    if (got < need) {
+        error_ = "raw trace header is cut short";
+        return false;
+    }
+    Direction& d1 = dir_[1];
+    Direction& d0 = dir_[0];
+    const std::uint64_t size1 = version_ >= 3 ? XmcFileLe32(&h[124]) : XmcFileLe32(&h[72]);
+    const std::uint64_t size0 = version_ >= 3 ? XmcFileLe32(&h[128]) : XmcFileLe32(&h[100]);
+    if (size1 > MemoryLimit() || size0 > MemoryLimit()) {
+        error_ = "raw trace memory size out of range";
+        return false;
+    }
+    d1.memorySize = std::uint32_t(size1);
+    d0.memorySize = std::uint32_t(size0);
+    width_ = XmcFileWidth(XmcFileLe32(&h[40]));
+    auto pointers = [&](Direction& d, std::size_t at) {
+        d.writePointer = XmcFileLe32(&h[at]) & 0x7FFFFFFF;
+        d.wrapped = XmcFileLe32(&h[at + 4]) != 0;
+        d.triggerWord = (XmcFileLe32(&h[at + 8]) & 0x7FFFFFFF) * 4u;
+        d.triggerBit = XmcFileLe32(&h[at + 12]) != 0;
+        d.newestStamp = XmcFileLe64(&h[at + 16]) & 0xFFFFFFFFFFFFull;
+    };
+    pointers(d1, 48);
+    pointers(d0, 76);
+    if (version_ >= 2)
+        usableWord_ = XmcFileLe32(&h[112]);
+    if (version_ >= 3) {
+        d1.amount = std::min(XmcFileLe32(&h[72]), d1.memorySize);
+        d0.amount = std::min(XmcFileLe32(&h[100]), d0.memorySize);
+        d1.startOffset = d1.memorySize ? XmcFileLe32(&h[116]) % d1.memorySize : 0;
+        d0.startOffset = d0.memorySize ? XmcFileLe32(&h[120]) % d0.memorySize : 0;
+    }
+    if (version_ >= 2) {
+        const std::size_t at = version_ >= 3 ? 256 : 116;
+        std::memcpy(d0.control.data(), &h[at], 48);
+        std::memcpy(d1.control.data(), &h[at + 48], 48);
+        std::memcpy(d0.status.data(), &h[at + 96], 1024);
+        std::memcpy(d1.status.data(), &h[at + 96 + 1024], 1024);
+    } else if (version_ == 1) {
+        // After both memories: link 1 control, link 0 control, link 1 status, link 0 status.
+        const std::uint64_t at = 108 + size1 + size0;
+        ReadAt(at, d1.control.data(), 48);
+        ReadAt(at + 48, d0.control.data(), 48);
+        ReadAt(at + 96, d1.status.data(), 1024);
+        ReadAt(at + 96 + 1024, d0.status.data(), 1024);
+    }
+    return true;
+}
+
+bool CXmcTraceFile::ReadPacketHeader()
+{
+    std::uint8_t h[kPacketHeaderSize] = {};
+    if (ReadAt(0, h, sizeof h) != sizeof h) {
+        error_ = "trace file header is cut short";
+        return false;
+    }
+    if (fileSize_ > kXmcMaxPacketFile) {
+        error_ = "trace file too large";
+        return false;
+    }
+    version_ = 0;
+    width_ = XmcFileWidth(XmcFileLe32(&h[221]));
+    std::memcpy(image_.data(), &h[177], kTraceHeaderImageSize);
+    image_[0] = 4;
+    image_[1] = image_[2] = image_[3] = 0;
+    const std::uint64_t recordStart = XmcFileLe32(&h[25]);
+    const std::uint64_t tableStart = recordStart + XmcFileLe32(&h[29]);
+    const std::uint32_t first = XmcFileLe32(&h[65]);
+    const std::uint32_t last = XmcFileLe32(&h[69]);
+    const std::uint32_t trigger = XmcFileLe32(&h[189]);
+    const std::uint32_t firstSavedOffset = XmcFileLe32(&h[73]);
+    std::uint64_t count = last >= first ? std::uint64_t(last) - first + 1 : 0;
+    triggerPacket_ = (count && trigger >= first && trigger <= last) ? trigger - first : 0;
+    // The direction table must lie in the file; packets beyond it are not read.
+    const std::uint64_t tableEntries = tableStart < fileSize_ ? (fileSize_ - tableStart) / 10 : 0;
+    count = std::min(count, tableEntries);
+    std::vector<std::uint8_t> table(std::size_t(count) * 10);
+    if (count && ReadAt(tableStart, table.data(), table.size()) != table.size())
+        count = 0;
+    // The records, read once to find their lengths.
+    if (recordStart < fileSize_ && count) {
+        data_.resize(std::size_t(fileSize_ - recordStart));
+        data_.resize(ReadAt(recordStart, data_.data(), data_.size()));
+    }
+    dataStart_ = recordStart;
+    records_.clear();
+    records_.reserve(std::size_t(count));
+    std::uint64_t entries[2] = {0, 0};
+    std::uint64_t at = 0;   // in data_
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at + 10 > data_.size())
+            break;
+        const std::uint8_t* r = data_.data() + at;
+        Record rec;
+        rec.offset = at;
+        rec.stamp = XmcFileLe64(r) & 0xFFFFFFFFFFFFull;
+        rec.status = std::uint32_t(r[7]) | (std::uint32_t(r[8]) << 8) | (std::uint32_t(r[9]) << 16);
+        rec.link = (table[std::size_t(i) * 10 + 1] >> 4) & 1;
+        const std::uint64_t available = data_.size() - at - 10;
+        const std::uint32_t symbols = std::uint32_t(std::min<std::uint64_t>(available * 8 / 10, 16u * 32u));
+        std::uint32_t needed = 0;
+        const XmcPacketInfo shape = CXmcLinkTrace::ClassifySymbols(r + 10, symbols, width_, &needed);
+        std::uint32_t length = shape.length;
+        if (needed > symbols)
+            length = symbols / 4 * 4;   // cut short: what the file holds
+        if (length == 0)
+            break;
+        length = std::min(length, CXmcLinkTrace::kMaxPacketSymbols);
+        // On a wide link four PAD symbols may end the record; the packet
+        // table's next offset tells them from the next record's time stamp.
+        if (width_ >= 8 && i + 1 < count && length + 4 <= CXmcLinkTrace::kMaxPacketSymbols) {
+            const std::uint64_t bit = std::uint64_t(length) * 10;
+            if ((bit + 9) / 8 < available) {
+                const std::uint32_t v = (std::uint32_t(r[10 + bit / 8]) | (std::uint32_t(r[10 + bit / 8 + 1]) << 8)) >>
+                                        (bit % 8);
+                const std::uint64_t next =
+                    std::uint64_t(XmcFileLe32(&table[std::size_t(i + 1) * 10 + 2])) - firstSavedOffset + recordStart;
+                const std::uint64_t padded = recordStart + at + 10 + std::uint64_t(length + 4) * 10 / 8;
+                if ((v & 0x1FF) == 0x1F7 && next == padded)
+                    length += 4;
+            }
+        }
+        rec.bytes = length * 10 / 8;
+        entries[rec.link] += width_ == 1 ? (rec.bytes + 4) / 5 : (rec.bytes + 9) / 10;
+        records_.push_back(rec);
+        at += 10 + std::uint64_t(rec.bytes);
+    }
+    for (int l = 0; l < 2; ++l) {
+        dir_[l].packets = 0;
+        const std::uint64_t size = entries[l] * 16 + 32;
+        if (size > MemoryLimit()) {
+            error_ = "recorded trace too large for the trace memory";
+            return false;
+        }
+        dir_[l].memorySize = std::uint32_t(size);
+    }
+    for (const Record& rec : records_)
+        ++dir_[rec.link].packets;
+    return true;
+}
+
+bool CXmcTraceFile::ReadMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
+{
+    if (link1.GetMemorySize() != dir_[1].memorySize || link0.GetMemorySize() != dir_[0].memorySize) {
+        error_ = "trace memories not sized for the file";
+        return false;
+    }
+    return raw_ ? ReadRawMemories(link1, link0) : ReadPacketMemories(link1, link0);
+}
+
+bool CXmcTraceFile::ReadRawMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
+{
+    auto whole = [&](CXmcLinkTrace& link, std::uint64_t at) {
+        if (link.GetMemorySize())
+            ReadAt(at, link.Memory(), link.GetMemorySize());
+        return at + link.GetMemorySize();
+    };
+    auto ring = [&](CXmcLinkTrace& link, const Direction& d, std::uint64_t at) {
+        const std::uint32_t size = link.GetMemorySize();
+        if (size == 0 || d.amount == 0)
+            return at;
+        const std::uint32_t firstPart = std::min(d.amount, size - d.startOffset);
+        ReadAt(at, link.Memory() + d.startOffset, firstPart);
+        if (d.amount > firstPart)
+            ReadAt(at + firstPart, link.Memory(), d.amount - firstPart);
+        return at + d.amount;
+    };
+    switch (version_) {
+    case 0:
+        whole(link0, whole(link1, 104));
+        break;
+    case 1:
+        whole(link0, whole(link1, 108));
+        break;
+    case 2:
+        whole(link1, whole(link0, 116 + 2144));
+        break;
+    default:
+        ring(link1, dir_[1], ring(link0, dir_[0], kRawHeaderSize));
+        break;
+    }
+    return true;
+}
+
+bool CXmcTraceFile::ReadPacketMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
+{
+    CXmcLinkTrace* links[2] = {&link0, &link1};
+    std::uint64_t pos[2] = {16, 16};   // the recorded range starts after the first entry
+    std::uint64_t previous[2] = {0, 0};
+    std::uint64_t sum[2] = {0, 0};
+    if (!records_.empty())
+        previous[0] = previous[1] = records_.front().stamp;
+    for (int l = 0; l < 2; ++l) {
+        dir_[l].triggerBit = false;
+        dir_[l].triggerWord = 0;
+    }
+    const bool narrow = width_ == 1;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const Record& rec = records_[i];
+        CXmcLinkTrace& link = *links[rec.link];
+        const std::uint64_t size = link.GetMemorySize();
+        std::uint8_t* mem = link.Memory();
+        if (!mem || size < 32)
+            continue;
+        std::uint64_t& p = pos[rec.link];
+        if (p + 16 > size)
+            p = 0;
+        if (i == triggerPacket_) {
+            dir_[rec.link].triggerBit = true;
+            dir_[rec.link].triggerWord = std::uint32_t(p / 8);
+        }
+        const std::uint64_t gap = ((rec.stamp - previous[rec.link]) & 0xFFFFFFFFFFFFull) & 0xFFFFFF;
+        previous[rec.link] = rec.stamp;
+        sum[rec.link] += gap;
+        std::uint8_t* e = mem + p;
+        e[0] = std::uint8_t(gap);
+        e[1] = std::uint8_t(gap >> 8);
+        e[2] = std::uint8_t(gap >> 16);
+        e[3] = std::uint8_t(rec.status);
+        e[4] = std::uint8_t(rec.status >> 8);
+        e[5] = std::uint8_t((rec.status >> 16) & 0x3F);
+        const std::uint8_t* src = data_.data() + rec.offset + 10;
+        const std::uint64_t have = data_.size() - rec.offset - 10;
+        std::uint32_t left = rec.bytes;
+        std::uint64_t done = 0;
+        bool firstEntry = true;
+        while (left) {
+            if (!firstEntry) {
+                p += 16;
+                if (p + 16 > size)
+                    p = 0;
+                e = mem + p;
+                std::memset(e, 0, 6);
+            }
+            firstEntry = false;
+            const std::uint32_t n = (narrow || left < 6) ? std::min<std::uint32_t>(left, 5) : std::min<std::uint32_t>(left, 10);
+            const std::uint64_t copy = done < have ? std::min<std::uint64_t>(n, have - done) : 0;
+            std::memset(e + 6, 0, 10);
+            if (copy)
+                std::memcpy(e + 6, src + done, std::size_t(copy));
+            e[5] = std::uint8_t((e[5] & 0x3F) | (n > 5 ? 0xC0 : 0x40));
+            done += n;
+            left -= n;
+        }
+        p += 16;
+        if (p + 16 > size)
+            p = 0;
+    }
+    for (int l = 0; l < 2; ++l) {
+        dir_[l].writePointer = dir_[l].memorySize / 32;
+        dir_[l].wrapped = false;
+        dir_[l].newestStamp = sum[l] & 0xFFFFFFFFFFFFull;
+    }
+    return true;
+}

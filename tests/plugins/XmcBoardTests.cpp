@@ -21,6 +21,8 @@
 #include "plugins/simulator/common/BatHW.h"
 #include "plugins/simulator/xmc/XmcSimPath.h"
 
+#include "tools/simdata/PcieTraffic.h"
+
 #include "comm/DeviceCommands.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +381,61 @@ TEST(XmcChecker, RowsOfBothDirectionsFromTheCaseBlindPath)
     EXPECT_EQ(hw.rows[0][95], 0x80u);
     EXPECT_EQ(hw.rows[1][48], 0x80u);
     EXPECT_EQ(hw.rows[2][48], 0x00u);
+}
+
+} // namespace
+
+namespace {
+
+// The trace index in-process against the generator: every packet's record
+// and relations, per generated file.
+TEST(XmcTraceIndex, ChunksEqualTheGeneratedTraffic)
+{
+    for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
+        SCOPED_TRACE("trigger " + std::to_string(trigger));
+        simdata::PcieTrafficOptions o;
+        o.trigger = trigger;
+        o.width = simdata::PcieTraceFileWidth(trigger);
+        o.packets = 3000;
+        const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+        const std::string folder = simtest::MakeDataFolder();
+        simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), simdata::PcieTraceFileImage(trace));
+        SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
+        CXmcFpga fpga0(0), fpga1(1);
+        CXmcTraceMemory memory(&fpga1, &fpga0);
+        ASSERT_TRUE(memory.Create());
+        ASSERT_EQ(memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100), 1);
+        memory.BuildIndex();
+        ASSERT_EQ(memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(memory.PacketCount(), trace.packets.size());
+        const std::vector<std::uint8_t> header = memory.GetHeader();
+        EXPECT_EQ(simtest::Le32(header, 12), trace.triggerPacket);
+        int reported = 0;
+        for (std::uint32_t k = 0; k < memory.ChunkCount() && reported < 8; ++k) {
+            const std::vector<std::uint8_t> chunk = memory.GetChunk(k);
+            const std::uint32_t count = simtest::Le32(chunk, 0), first = simtest::Le32(chunk, 4);
+            std::size_t at = 12 + 12ull * count;
+            for (std::uint32_t i = 0; i < count && reported < 8; ++i) {
+                const simdata::PciePacket& want = trace.packets[first + i];
+                const std::uint32_t bytes = 10 + (chunk[12 + 2 * i] | ((chunk[13 + 2 * i] & 0x7F) << 8));
+                const std::vector<std::uint8_t> upload = want.UploadRecord();
+                std::uint64_t e = 0;
+                for (int b = 0; b < 7; ++b)
+                    e |= std::uint64_t(chunk[at + b]) << (8 * b);
+                const std::size_t rel = 12 + 6ull * count + 6ull * i;
+                const std::uint32_t d0 = chunk[rel] | (chunk[rel + 1] << 8);
+                const bool same = bytes == upload.size() && std::equal(upload.begin(), upload.end(), chunk.begin() + at);
+                if (!same || d0 != want.linkDistance) {
+                    ++reported;
+                    ADD_FAILURE() << "packet " << first + i << " link " << want.link << " kind " << want.kind
+                                  << " seq " << want.sequence << " E " << (e & ((1ull << 49) - 1)) << " want "
+                                  << want.end << " S " << want.start << " times " << want.symbolTimes << " stamp "
+                                  << want.stamp << " d0 " << d0 << " want " << want.linkDistance;
+                }
+                at += bytes;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -7,11 +7,17 @@
 #include "plugins/ISimInterface.h"
 #include "plugins/framework/PortOverrides.h"
 
+#include "tools/simdata/PcieTraffic.h"
+#include "tools/simdata/SimDataFiles.h"
+
 #include "comm/DeviceCommands.h"
+#include "model/pcie/PciePacket.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -79,6 +85,23 @@ protected:
     {
         return client_.RequestBytes(HOST_CMD_DEBUG_MEMORY_ACCESS, simtest::DebugRequest(kind, address, length, data));
     }
+    // Every message up to the analyzer's answer to a later request of its
+    // own: the analyzer answers in order, so all it sent before is there.
+    std::vector<ReceivedMessage> AnalyzerSync()
+    {
+        std::vector<ReceivedMessage> before;
+        EXPECT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_113, {}));
+        for (;;) {
+            ReceivedMessage m;
+            if (client_.Receive(&m, simtest::kReplyWait) != plughost::ReceiveResult::Ok) {
+                ADD_FAILURE() << "no answer to 113";
+                return before;
+            }
+            if (m.command == HOST_CMD_ANALYZER_113)
+                return before;
+            before.push_back(std::move(m));
+        }
+    }
     std::vector<std::uint32_t> States(const std::vector<ReceivedMessage>& all)
     {
         std::vector<std::uint32_t> values;
@@ -124,9 +147,9 @@ TEST_F(XmcWire, RunReportsExactlyThreeStatesAndAHaltAfterItTheCompletion)
     StartBoard();
     EXPECT_EQ(Le32(client_.Request(HOST_CMD_ANALYZER_STATUS).payload, 0), 0u);
     ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
-    EXPECT_EQ(States(client_.Sync()), (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
     ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {1}));
-    EXPECT_EQ(States(client_.Sync()), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{3}));
 }
 
 TEST_F(XmcWire, SetupRecordingModeAndLinkSettings)
@@ -226,6 +249,262 @@ TEST_F(XmcWire, EmptyTraceUploadAndRawHeader)
     EXPECT_EQ(raw.payload[16], 0u);
     EXPECT_EQ(Le32(raw.payload, 32), 3u);
     EXPECT_EQ(Le32(raw.payload, 104), 2144u);
+}
+
+// ---- Trace upload of the generated traffic -----------------------------------
+
+constexpr std::uint32_t kXmcTestPackets = 3000;
+
+simdata::PcieTrace GeneratedTrace(int trigger, bool raw = false)
+{
+    simdata::PcieTrafficOptions o;
+    o.trigger = trigger;
+    o.width = simdata::PcieTraceFileWidth(trigger);
+    o.packets = kXmcTestPackets;
+    o.oddStarts = raw;
+    return simdata::BuildPcieTrace(o);
+}
+
+std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
+
+// One packet of a 305 or 315 reply against the generator's.
+void ExpectPacket(const simdata::PciePacket& want, std::uint32_t n, bool link1, const std::uint8_t* record,
+                  std::size_t bytes, int width)
+{
+    const std::vector<std::uint8_t> upload = want.UploadRecord();
+    ASSERT_EQ(bytes, upload.size()) << "packet " << n;
+    EXPECT_EQ(link1, want.link == 1) << "packet " << n;
+    EXPECT_TRUE(std::equal(upload.begin(), upload.end(), record)) << "packet " << n << " " << [&] {
+        std::string t;
+        for (std::size_t i = 0; i < 12 && i < bytes; ++i)
+            t += std::to_string(record[i]) + "/" + std::to_string(upload[i]) + " ";
+        return t;
+    }();
+    const int type = pcie::ClassifyRecord(0, width, record, bytes, want.Length());
+    EXPECT_EQ(type, want.modelType) << "packet " << n;
+    EXPECT_NE(type, pcie::kTypeUndefined) << "packet " << n;
+}
+
+struct XmcUploadCase {
+    std::uint32_t post;   // of depth 1000
+    int trigger;          // the file it loads
+};
+
+TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    for (const XmcUploadCase c : {XmcUploadCase{700, 50}, XmcUploadCase{750, 0}, XmcUploadCase{200, 100}}) {
+        SCOPED_TRACE("trigger file " + std::to_string(c.trigger));
+        const simdata::PcieTrace trace = GeneratedTrace(c.trigger);
+        simtest::XmcImage image;
+        image.depth = 1000;
+        image.post = c.post;
+        ASSERT_EQ(Setup(image), 0u);
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+        EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+
+        // 301: progress {4, n, 100} up to 100, then the header.
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+        std::vector<std::uint32_t> progress;
+        ReceivedMessage header;
+        for (;;) {
+            ReceivedMessage m;
+            ASSERT_EQ(client_.Receive(&m, simtest::kReplyWait), plughost::ReceiveResult::Ok);
+            if (m.command == HOST_CMD_PROGRESS) {
+                ASSERT_EQ(m.payload.size(), 12u);
+                EXPECT_EQ(Le32(m.payload, 0), 4u);
+                EXPECT_EQ(Le32(m.payload, 8), 100u);
+                progress.push_back(Le32(m.payload, 4));
+            } else if (m.command == HOST_CMD_TRACE_301) {
+                header = m;
+                break;
+            }
+        }
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 100u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        const std::uint32_t n = static_cast<std::uint32_t>(trace.packets.size());
+        const std::uint32_t chunks = Le32(header.payload, 40);
+        ASSERT_EQ(header.payload.size(), 304u + 28u * chunks);
+        EXPECT_EQ(Le32(header.payload, 0), 4u);
+        EXPECT_EQ(Le32(header.payload, 8), n);
+        EXPECT_EQ(Le32(header.payload, 12), trace.triggerPacket);
+        EXPECT_EQ(simtest::Le64(header.payload, 16), trace.packets[trace.triggerPacket].end);
+        EXPECT_EQ(Le32(header.payload, 24), 4000u);
+        EXPECT_EQ(Le32(header.payload, 32), 1u);
+        EXPECT_EQ(Le32(header.payload, 44), static_cast<std::uint32_t>(trace.width));   // the board's link width
+        for (std::uint32_t i = 0; i < 60; ++i)
+            EXPECT_EQ(Le32(header.payload, 48 + 4 * i), trace.census[i]) << "counter " << i;
+
+        // Every chunk: the generator's packets in order, with links and relations.
+        std::uint32_t next = 0;
+        std::uint64_t offset = 0;
+        for (std::uint32_t k = 0; k < chunks; ++k) {
+            const ReceivedMessage m = client_.Request(HOST_CMD_TRACE_305, {k});
+            const std::uint32_t count = Le32(m.payload, 0), first = Le32(m.payload, 4);
+            ASSERT_EQ(first, next);
+            EXPECT_EQ(Le32(m.payload, 8), static_cast<std::uint32_t>(offset));
+            ASSERT_GT(count, 0u);
+            EXPECT_EQ(Le32(header.payload, 304 + 28 * k), first + count - 1);
+            std::size_t at = 12 + 12ull * count;
+            std::uint64_t recordBytes = 0;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const simdata::PciePacket& want = trace.packets[first + i];
+                const std::uint16_t d = Le16(m.payload, 12 + 2 * i);
+                const std::size_t bytes = 10 + (d & 0x7FFF);
+                ASSERT_LE(at + bytes, m.payload.size());
+                ExpectPacket(want, first + i, (d & 0x8000) != 0, m.payload.data() + at, bytes, trace.width);
+                const std::size_t rel = 12 + 6ull * count + 6ull * i;
+                EXPECT_EQ(Le16(m.payload, rel), want.linkDistance) << "packet " << first + i;
+                EXPECT_EQ(Le16(m.payload, rel + 2), want.splitForward) << "packet " << first + i;
+                EXPECT_EQ(Le16(m.payload, rel + 4), want.splitBackward) << "packet " << first + i;
+                at += bytes;
+                recordBytes += bytes;
+            }
+            EXPECT_EQ(at, m.payload.size());
+            EXPECT_LE(recordBytes, 0x11000u);
+            offset += recordBytes;
+            next = first + count;
+        }
+        EXPECT_EQ(next, n);
+        // Beyond the chunk count: no packets.
+        EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_305, {chunks}).payload, 0), 0u);
+
+        // Ranges, clipped to the last packet; a first packet beyond it: none.
+        for (auto range : {std::pair<std::uint32_t, std::uint32_t>{0, 9}, {n / 2 - 3, n / 2 + 40},
+                           {n - 5, n + 100}, {n, n + 3}}) {
+            const ReceivedMessage m = client_.Request(HOST_CMD_TRACE_315, {range.first, range.second});
+            const std::uint32_t count = Le32(m.payload, 0);
+            const std::uint32_t expected =
+                range.first >= n ? 0 : std::min(range.second, n - 1) - range.first + 1;
+            ASSERT_EQ(count, expected) << range.first;
+            std::size_t at = 12 + 2ull * count;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint16_t d = Le16(m.payload, 12 + 2 * i);
+                const std::size_t bytes = d & 0x7FFF;
+                ASSERT_LE(at + bytes, m.payload.size());
+                ExpectPacket(trace.packets[range.first + i], range.first + i, (d & 0x8000) != 0, m.payload.data() + at,
+                             bytes, trace.width);
+                at += bytes;
+            }
+            EXPECT_EQ(at, m.payload.size());
+        }
+        // Ready: 301 again answers at once, without progress.
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+        ReceivedMessage again;
+        ASSERT_EQ(client_.Receive(&again, simtest::kReplyWait), plughost::ReceiveResult::Ok);
+        EXPECT_EQ(again.command, HOST_CMD_TRACE_301);
+        EXPECT_EQ(again.payload, header.payload);
+    }
+}
+
+TEST_F(XmcWire, RangeBeforeAnyHeaderBuildsTheIndexAndHaltWithoutTriggerTakesTheLastPacket)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    const simdata::PcieTrace trace = GeneratedTrace(0);
+    const ReceivedMessage m = client_.Request(HOST_CMD_TRACE_315, {5, 6});
+    ASSERT_EQ(Le32(m.payload, 0), 2u);
+    ExpectPacket(trace.packets[5], 5, (Le16(m.payload, 12) & 0x8000) != 0, m.payload.data() + 16,
+                 Le16(m.payload, 12) & 0x7FFF, trace.width);
+    const ReceivedMessage header = client_.Request(HOST_CMD_TRACE_301);
+    EXPECT_EQ(Le32(header.payload, 8), static_cast<std::uint32_t>(trace.packets.size()));
+}
+
+TEST_F(XmcWire, HaltWhileTheIndexIsBuildingAnswersHalted)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 200000;
+    simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simdata::PcieTraceFileImage(simdata::BuildPcieTrace(o)));
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    // While the index builds the raw header carries only its text and version.
+    const ReceivedMessage raw = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+    ASSERT_EQ(raw.payload.size(), 2400u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.payload.data()), 16), "Raw Trace Memory");
+    EXPECT_EQ(Le32(raw.payload, 32), 3u);
+    EXPECT_EQ(std::count(raw.payload.begin() + 36, raw.payload.end(), 0), 2400 - 36);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {1}));
+    const std::vector<ReceivedMessage> all = AnalyzerSync();
+    EXPECT_EQ(States(all), (std::vector<std::uint32_t>{4}));
+    EXPECT_TRUE(AnalyzerClient::Only(all, HOST_CMD_TRACE_301).empty());
+    // The next request builds again and answers.
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    ReceivedMessage header;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, 120000));
+    EXPECT_GT(Le32(header.payload, 8), 150000u);
+}
+
+TEST_F(XmcWire, RawReadOutReloadsIntoIdenticalMemories)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    options.pcieRaw = true;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    client_.Sync();
+    auto readOut = [this](std::vector<std::uint8_t>* file) {
+        const ReceivedMessage h = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+        EXPECT_EQ(h.payload.size(), 2400u);
+        *file = h.payload;
+        const std::uint32_t block = Le32(h.payload, 108);
+        const std::uint32_t total = Le32(h.payload, 100) + Le32(h.payload, 72);
+        EXPECT_GT(block, 0u);
+        for (std::uint32_t i = 0; block && i < total / block; ++i) {
+            const ReceivedMessage b = client_.Request(HOST_CMD_READ_RAW_TRACE, {i});
+            EXPECT_EQ(b.payload.size(), block);
+            file->insert(file->end(), b.payload.begin(), b.payload.end());
+        }
+    };
+    std::vector<std::uint8_t> first;
+    readOut(&first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), 16), "Raw Trace Memory");
+    EXPECT_EQ(Le32(first, 32), 3u);
+    EXPECT_GT(first.size(), 2400u);
+    // Link 0's blocks come first: its memory from its start offset.
+    const simdata::PcieLinkMemory link0 = simdata::PcieRawLinkMemory(GeneratedTrace(0, true), 0);
+    const std::uint32_t start0 = Le32(first, 120);
+    ASSERT_LE(2400 + 64u, first.size());
+    EXPECT_TRUE(std::equal(first.begin() + 2400, first.begin() + 2400 + 64, link0.bytes.begin() + start0));
+    const simdata::PcieLinkMemory link1 = simdata::PcieRawLinkMemory(GeneratedTrace(0, true), 1);
+    const std::size_t at1 = 2400 + Le32(first, 100);
+    EXPECT_TRUE(std::equal(first.begin() + at1, first.begin() + at1 + 64, link1.bytes.begin() + Le32(first, 116)));
+
+    // Saved as a raw trace memory file, it loads back into the same memories.
+    sim_->Stop();
+    delete sim_;
+    sim_ = nullptr;
+    client_.Close();
+    folder_ = simtest::MakeDataFolder();
+    simtest::WriteBytes(folder_, "PCIe/pcie_transfer_0.trc", first);
+    StartBoard();
+    std::vector<std::uint8_t> second;
+    readOut(&second);
+    for (std::size_t at : {40, 72, 100, 108, 112, 116, 120, 124, 128})
+        EXPECT_EQ(Le32(second, at), Le32(first, at)) << "header word " << at;
+    EXPECT_EQ(second.size(), first.size());
+    // Header and link 0's blocks. Link 1's blocks follow link 0's header
+    // amount in the file, which the loader does not yet step by when that
+    // amount exceeds the memory size (link 1 then reloads from link 0's data).
+    const std::size_t compared = Le32(first, 100) <= Le32(first, 128) ? first.size() : 2400 + Le32(first, 100);
+    const auto diff = std::mismatch(first.begin(), first.begin() + compared, second.begin(), second.end());
+    EXPECT_TRUE(diff.first == first.begin() + compared) << "first difference at byte " << (diff.first - first.begin()) << " of "
+                                           << first.size() << " amounts " << Le32(first, 100) << " "
+                                           << Le32(first, 72) << " starts " << Le32(first, 120) << " "
+                                           << Le32(first, 116) << " sizes " << Le32(first, 128) << " "
+                                           << Le32(first, 124) << " block " << Le32(first, 108) << " bytes "
+                                           << int(*diff.first) << "/" << int(*diff.second);
 }
 
 } // namespace

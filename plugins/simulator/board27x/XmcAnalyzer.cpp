@@ -262,8 +262,17 @@ void CXmcAnalyzer::RawTrace(const HostMessage* m)
     if (readPosition_[l] >= memorySize_[l])
         readPosition_[l] = 0;
     (l ? fpgaLink1_ : fpgaLink0_)->page[2] = readPosition_[l] / kXmcWindowBytes;
+    // The block follows the ring: past the memory's end it goes on at 0, so
+    // the blocks saved as a raw trace memory file load back unchanged.
     std::vector<std::uint8_t> block(b, 0);
-    memory_->CopyOut(l, readPosition_[l], block.data(), b);
+    const std::uint32_t size = memorySize_[l];
+    for (std::uint32_t done = 0, at = readPosition_[l]; size && done < b;) {
+        at %= size;
+        const std::uint32_t n = std::min(b - done, size - at);
+        memory_->CopyOut(l, at, block.data() + done, n);
+        done += n;
+        at += n;
+    }
     readPosition_[l] += b;
     ++blockCounter_;
     ReplyBytes(HOST_CMD_READ_RAW_TRACE, block);

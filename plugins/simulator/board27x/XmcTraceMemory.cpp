@@ -145,6 +145,7 @@ struct XmcPacket {
     bool oddStart = false;   // link-0 width 8 and an odd start word
     bool bothOdd = false;    // ... and the word after the previous packet is odd too
     bool timePassed = false; // entry time passed since the previous packet of its link
+    std::uint64_t raw = 0;   // raw time of its start entry
 };
 
 struct CXmcTraceMemory::Impl {
@@ -173,11 +174,23 @@ struct CXmcTraceMemory::Impl {
 
     bool Direction(std::uint32_t n) const { return (direction[n / 8] >> (n % 8)) & 1u; }
     // Decodes the pending packet of a link from its cursor and times it.
-    bool DecodeTimed(int l, XmcCursor& c, XmcPacket* out);
+    bool DecodeTimed(int l, const XmcCursor& c, XmcPacket* out);
+    // The packet is taken: its link's cursor moves past it.
+    static void Take(XmcCursor& c, const XmcPacket& p);
     void Record(const XmcPacket& p, std::uint8_t* at) const;
 };
 
-bool CXmcTraceMemory::Impl::DecodeTimed(int l, XmcCursor& c, XmcPacket* out)
+void CXmcTraceMemory::Impl::Take(XmcCursor& c, const XmcPacket& p)
+{
+    c.prevStart = p.info.startWord;
+    c.prevE = p.e;
+    c.havePrev = true;
+    c.prevNextWord = p.info.nextWord;
+    c.decodeFrom = p.info.nextWord;
+    c.rawTime = p.raw;
+}
+
+bool CXmcTraceMemory::Impl::DecodeTimed(int l, const XmcCursor& c, XmcPacket* out)
 {
     CXmcLinkTrace& link = *links[l];
     XmcPacket p;
@@ -205,7 +218,7 @@ bool CXmcTraceMemory::Impl::DecodeTimed(int l, XmcCursor& c, XmcPacket* out)
         s = p.oddStart ? c.prevE : c.prevE + 1;
     p.s = s;
     p.e = p.info.symbolTimes ? s + p.info.symbolTimes - 1 : s;
-    c.rawTime = raw;
+    p.raw = raw;
     *out = p;
     return true;
 }
@@ -345,15 +358,18 @@ void CXmcTraceMemory::BuildIndex()
     std::vector<std::uint32_t> newestWithSeq[2];
     std::vector<Outstanding> keptScratch;
     std::vector<std::uint64_t> tidTable;   // (tid << 32) | packet + 1, direct-mapped
-    std::vector<std::uint64_t> tidOpen;    // waiting for their next completion
+    std::vector<std::uint64_t> tidOpen;    // the newest packet waiting for its id's next completion
+    std::vector<std::uint32_t> waitNext;   // per packet: the one waiting before it with the same id
     if (!filtered) {
         newestWithSeq[0].assign(4096, kXmcNone);
         newestWithSeq[1].assign(4096, kXmcNone);
         tidTable.assign(kXmcTidSlots, 0);
         tidOpen.assign(kXmcTidSlots, 0);
     }
-    auto setDistance = [&m](std::uint32_t packet, int slot, std::uint32_t value) {
-        m.distances[3 * static_cast<std::size_t>(packet) + slot] = static_cast<std::uint16_t>(value);
+    // Distances beyond 0x7FFF packets are not given (0).
+    auto setDistance = [&m](std::uint32_t packet, int slot, std::uint32_t distance, std::uint32_t flag = 0) {
+        if (distance != 0 && distance <= 0x7FFF)
+            m.distances[3 * static_cast<std::size_t>(packet) + slot] = static_cast<std::uint16_t>(distance | flag);
     };
 
     bool windowOpen = filtered;   // filtered: the whole trace
@@ -394,7 +410,8 @@ void CXmcTraceMemory::BuildIndex()
         // Trigger: the first packet covering its link's trigger word.
         if (foundTrigger == kXmcNone && triggerBit[l] && m.memoryWords[l]) {
             const std::uint32_t d = (triggerWord[l] + m.memoryWords[l] - p.info.startWord) % m.memoryWords[l];
-            if (d <= p.info.length / 4) {
+            // The words the packet's symbols fill, four symbols a word.
+            if (d < std::max<std::uint32_t>(1, (p.info.length + 3) / 4)) {
                 foundTrigger = n;
                 foundTriggerTime = p.e;
             }
@@ -467,15 +484,20 @@ void CXmcTraceMemory::BuildIndex()
                     std::uint64_t& open = tidOpen[tid % kXmcTidSlots];
                     if (kind == 5 || kind == 6) {
                         if (last && (last >> 32) == tid)
-                            setDistance(n, 2, std::min<std::uint32_t>(n - (static_cast<std::uint32_t>(last) - 1), 0xFFFF));
+                            setDistance(n, 2, n - (static_cast<std::uint32_t>(last) - 1));
                         if (open && (open >> 32) == tid) {
-                            const std::uint32_t from = static_cast<std::uint32_t>(open) - 1;
-                            setDistance(from, 1, std::min<std::uint32_t>(n - from, 0xFFFF));
+                            // Every packet waiting for this id's next completion.
+                            for (std::uint32_t j = static_cast<std::uint32_t>(open) - 1; j != kXmcNone; j = waitNext[j])
+                                setDistance(j, 1, n - j);
                             open = 0;
                         }
                     }
-                    if (kind == 1 || kind == 3 || kind == 6)
+                    if (kind == 1 || kind == 3 || kind == 6) {
+                        if (waitNext.size() <= n)
+                            waitNext.resize(static_cast<std::size_t>(n) + 1 + n / 2, kXmcNone);
+                        waitNext[n] = (open && (open >> 32) == tid) ? static_cast<std::uint32_t>(open) - 1 : kXmcNone;
                         open = (static_cast<std::uint64_t>(tid) << 32) | (n + 1);
+                    }
                     // Completions look back to non-posted requests and completions.
                     if (kind == 1 || kind == 3 || kind == 5 || kind == 6)
                         last = (static_cast<std::uint64_t>(tid) << 32) | (n + 1);
@@ -510,8 +532,8 @@ void CXmcTraceMemory::BuildIndex()
                     std::size_t& wHead = unansweredHead[o];
                     while (wHead < wait.size() && XmcSeqNotAbove(wait[wHead].sequence, ack)) {
                         const Outstanding& t = wait[wHead];
-                        if (((ack - t.sequence) & 0xFFF) <= 99 && n - t.packet <= 0x7FFF)
-                            setDistance(t.packet, 0, (n - t.packet) | (t.sequence != ack ? 0x8000u : 0u));
+                        if (((ack - t.sequence) & 0xFFF) <= 99)
+                            setDistance(t.packet, 0, n - t.packet, t.sequence != ack ? 0x8000u : 0u);
                         ++wHead;
                     }
                     // Back to the newest packet with the exact sequence number, else
@@ -523,7 +545,7 @@ void CXmcTraceMemory::BuildIndex()
                             if (candidate != kXmcNone && (back == kXmcNone || candidate > back))
                                 back = candidate;
                         }
-                    if (back != kXmcNone && n - back <= 0xFFFF)
+                    if (back != kXmcNone)
                         setDistance(n, 0, n - back);
                     // Keep the lists from growing without bound.
                     for (auto* v : {&list, &wait}) {
@@ -540,12 +562,7 @@ void CXmcTraceMemory::BuildIndex()
         // The packet is taken: its link's cursor moves past it.
         if (m.firstS[l] == kXmcNoTime)
             m.firstS[l] = p.s;
-        XmcCursor& c = cursor[l];
-        c.prevStart = p.info.startWord;
-        c.prevE = p.e;
-        c.havePrev = true;
-        c.prevNextWord = p.info.nextWord;
-        c.decodeFrom = p.info.nextWord;
+        Impl::Take(cursor[l], p);
         m.progressWord[l].store(p.info.nextWord);
         lastEOfLink[l] = p.e;
         previousE = p.e;
@@ -629,12 +646,7 @@ static void XmcReplay(CXmcTraceMemory::Impl& m, std::size_t k, std::uint32_t las
             return;
         if (!visit(n, l, p, before))
             return;
-        XmcCursor& c = cursor[l];
-        c.prevStart = p.info.startWord;
-        c.prevE = p.e;
-        c.havePrev = true;
-        c.prevNextWord = p.info.nextWord;
-        c.decodeFrom = p.info.nextWord;
+        CXmcTraceMemory::Impl::Take(cursor[l], p);
     }
 }
 

@@ -120,6 +120,22 @@ bool CBaseControl::Progress(std::uint32_t value, std::uint32_t total)
     return SendProgress(1, percent, 100);
 }
 
+void CBaseControl::RebootModules()
+{
+    Trace("Restarting platform\n");
+    ShutdownModules();
+    ReloadFpgas();
+    PostWords(kModuleHostLink, HOST_CMD_DISCONNECT, nullptr, 0);
+    CBoardState::Instance().RefreshBusMode();
+    if (!InitializeModules()) {
+        Trace("Error occured when restarting FPGA modules\n");
+        ShutdownModules();
+        SendError(4, 0);
+    }
+    RefreshTexts();
+    scroller_->Build();
+}
+
 bool CBaseControl::Answer(std::uint16_t command, const void* data, std::uint32_t length)
 {
     HostMessage* m = NewHostMessage(command, length, data);

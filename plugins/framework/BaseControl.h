@@ -57,6 +57,12 @@ protected:
     // Stops and deletes the self-test module; false when none exists.
     virtual bool StopSelfTest() { return false; }
 
+    // The reboot of the FPGA modules: down, the FPGAs reloaded, the host
+    // link told to disconnect, up again (an error reply when that fails),
+    // the texts refreshed. The board information follows from the caller.
+    void RebootModules();
+    virtual void ReloadFpgas() {}
+
     bool Answer(std::uint16_t command, const void* data, std::uint32_t length);
     bool AnswerWords(std::uint16_t command, const std::uint32_t* words, std::uint32_t count);
     void SendBoardInfo();

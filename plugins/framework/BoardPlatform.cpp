@@ -1,5 +1,7 @@
 #include "plugins/framework/BoardPlatform.h"
 
+#include <atomic>
+
 #include "plugins/framework/AdapterInfo.h"
 #include "plugins/framework/StartParameters.h"
 
@@ -56,11 +58,21 @@ void CBoardPlatform::ReadHardwareIds(std::uint32_t* destination) const
     destination[0] = destination[1] = destination[2] = 4;
 }
 
+namespace {
+std::atomic<std::uint32_t> g_firmwareVersion{(4u << 16) | 17u};
+} // namespace
+
+void CBoardPlatform::SetFirmwareVersion(std::uint16_t major, std::uint16_t minor)
+{
+    g_firmwareVersion.store((static_cast<std::uint32_t>(major) << 16) | minor);
+}
+
 void CBoardPlatform::ReadVersions(std::uint16_t* firmware, std::uint16_t* second) const
 {
     if (firmware) {
-        firmware[0] = 4;
-        firmware[1] = 17;
+        const std::uint32_t version = g_firmwareVersion.load();
+        firmware[0] = static_cast<std::uint16_t>(version >> 16);
+        firmware[1] = static_cast<std::uint16_t>(version);
     }
     if (second) {
         second[0] = 1;

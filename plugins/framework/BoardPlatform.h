@@ -52,6 +52,8 @@ public:
 
     bool ReadVersionRecords(HwImageEntry_T* destination) const;   // ten records
     void ReadHardwareIds(std::uint32_t* destination) const;       // three words
+    // The firmware version the board reports (4.17 unless its plug-in sets its own).
+    static void SetFirmwareVersion(std::uint16_t major, std::uint16_t minor);
     void ReadVersions(std::uint16_t* firmware, std::uint16_t* second) const;
     bool ReadSerialRecord(SerialRecord* destination, int copy) const;
     bool WriteSerialRecord(const SerialRecord& record, int copy);

@@ -25,6 +25,7 @@ void CBoardState::Reset()
     clockPeriod_ = 0;
     debugFlags_ = 0;
     linkWidth_ = 0;
+    lastLinkWidth_ = 0;
     busModeFlags_ = 0;
     busMode_ = 5;
     port_.store(kDefaultTcpPort);
@@ -41,6 +42,8 @@ bool CBoardState::Initialise(CBoardPlatform* platform)
     SerialRecord record{};
     serial_ = (platform && platform->ReadSerialRecord(&record, 0) && HasTags(record)) ? record.serial : 0;
     boardKind_ = family == 1 ? 1 : family == 3 ? 3 : -1;
+    if (StartBusType() == 4)
+        boardKind_ = 6;   // the XMC board, whatever its bus-mode registers say
     if (boardKind_ == 3)
         clockPeriod_ = CBusModeRegisters::ClockPeriodFromCode(clockCode);
     std::memset(name_, 0, sizeof name_);
@@ -176,10 +179,24 @@ std::uint32_t CBoardState::LinkWidth() const
     return linkWidth_;
 }
 
+void CBoardState::SetLinkWidth(std::uint32_t lanes)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    linkWidth_ = lanes;
+    if (lanes != 0)
+        lastLinkWidth_ = lanes;
+}
+
+std::uint32_t CBoardState::LastLinkWidth() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return lastLinkWidth_;
+}
+
 void CBoardState::RefreshLocked()
 {
     const int busType = StartBusType();
-    busMode_ = busType == 1 ? 0 : busType == 2 ? 1 : busType == 3 ? 2 : 5;
+    busMode_ = busType == 1 ? 0 : busType == 2 ? 1 : busType == 3 ? 2 : busType == 4 ? 4 : 5;
     busModeFlags_ |= 0x2;
     if (busMode_ != 2)
         busModeFlags_ &= ~0x8u;

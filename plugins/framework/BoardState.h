@@ -29,7 +29,7 @@ public:
     bool WriteValue64(int copy, std::uint32_t low, std::uint32_t high);
     std::uint64_t Value64(int n) const;
 
-    int BoardKind() const;                  // 1 PCI/PCI-X, 3 VME, else -1
+    int BoardKind() const;                  // 1 PCI/PCI-X, 3 VME, 6 XMC (bus type 4), else -1
     std::string Name() const;               // at most 15 characters
     bool SetName(const std::uint8_t* name); // 16 bytes; the 16th becomes 0
 
@@ -39,6 +39,10 @@ public:
     std::uint32_t ClockPeriod() const;
     void SetClockPeriod(std::uint32_t picoseconds);
     std::uint32_t LinkWidth() const;
+    // The PCI Express link width in lanes (0 while the link is down).
+    void SetLinkWidth(std::uint32_t lanes);
+    // The last width other than 0 (0 until the link was up once).
+    std::uint32_t LastLinkWidth() const;
 
     std::uint16_t Port() const { return port_.load(); }
     void SetPort(std::uint16_t port) { port_.store(port); }
@@ -63,6 +67,7 @@ private:
     std::uint32_t clockPeriod_ = 0;
     std::uint32_t debugFlags_ = 0;
     std::uint32_t linkWidth_ = 0;
+    std::uint32_t lastLinkWidth_ = 0;
     std::uint32_t busModeFlags_ = 0;
     std::uint32_t busMode_ = 5;
     std::atomic<std::uint16_t> port_{24001};

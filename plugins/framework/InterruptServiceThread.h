@@ -33,6 +33,13 @@ public:
     int InterruptNumber() const { return interruptNumber_; }
     bool Signal();
 
+protected:
+    // A board whose interrupts are numbered otherwise passes the number itself.
+    struct Numbered {
+        int number;
+    };
+    explicit CInterruptServiceThread(Numbered n) : interruptNumber_(n.number) {}
+
 private:
     int interruptNumber_;
     std::unique_ptr<plat::Event> event_;

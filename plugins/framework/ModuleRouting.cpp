@@ -1,11 +1,20 @@
 #include "plugins/framework/MsgInterfaces.h"
 
+#include <atomic>
+
 namespace sim {
+namespace {
+std::atomic<int> g_debugAccessModule{kModuleControl};
+} // namespace
+
+void RouteDebugAccessTo(int module) { g_debugAccessModule.store(module); }
 
 int ModuleForCommand(std::uint32_t command)
 {
     if (command == 0 || command > 900)
         return -1;
+    if (command == 13)
+        return g_debugAccessModule.load();
     if (command == 41 || (command >= 101 && command <= 105) || command == 110 || command == 111 ||
         (command >= 113 && command <= 400))
         return kModuleAnalyzer;

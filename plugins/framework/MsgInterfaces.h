@@ -56,5 +56,8 @@ public:
 
 // The module that serves a host command, or -1.
 int ModuleForCommand(std::uint32_t command);
+// Which module serves the debug memory access (13): the control module, or
+// on the XMC board the analyzer, whose FPGAs hold the windows.
+void RouteDebugAccessTo(int module);
 
 } // namespace sim

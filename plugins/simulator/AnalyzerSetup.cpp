@@ -43,35 +43,6 @@ void CSetup::ReadTriggerOutput(std::uint32_t* mode, std::uint32_t* enable) const
     *enable = (hardware_->control[1] & (1u << 27)) ? 0 : 1;
 }
 
-bool CSetup::ParseStates(const std::uint8_t* image, std::uint32_t length, std::uint64_t offset)
-{
-    states_.clear();
-    const std::uint32_t count = header_[9];
-    if (count == 0)
-        return false;
-    for (std::uint32_t s = 0; s < count; ++s) {
-        if (offset + 44 > length)
-            return false;
-        State state;
-        state.word = ReadLe32(image + offset);
-        state.kind = ReadLe32(image + offset + 4);
-        const std::uint32_t n = ReadLe32(image + offset + 40);
-        offset += 44;
-        if (static_cast<std::uint64_t>(n) * 40 > length - offset)
-            return false;
-        state.transitions.resize(n);
-        for (std::uint32_t t = 0; t < n; ++t) {
-            state.transitions[t].word = ReadLe32(image + offset);
-            state.transitions[t].target = ReadLe32(image + offset + 4);
-            if (state.transitions[t].target >= count)
-                return false;
-            offset += 40;
-        }
-        states_.push_back(std::move(state));
-    }
-    return true;
-}
-
 std::uint32_t CSetup::Apply(const std::uint8_t* image, std::uint32_t length)
 {
     if (!image || length < kHeaderBytes) {
@@ -88,7 +59,7 @@ std::uint32_t CSetup::Apply(const std::uint8_t* image, std::uint32_t length)
     hasStopState_ = false;
     const std::uint64_t offset =
         kHeaderBytes + static_cast<std::uint64_t>(header_[7]) * PatternBlockBytes() + 4ull * header_[8];
-    const bool parsed = offset <= length && ParseStates(image, length, offset);
+    const bool parsed = ParseSequencerStates(image, length, offset, header_[9], &states_);
     if (!parsed) {
         Trace("CSetup: sequencer program refused (%u states)\n", header_[9]);
         states_.clear();

@@ -4,6 +4,8 @@
 // depth, trigger position, sampling mode, the trigger output and the
 // sequencer's stop state reach the simulated hardware.
 
+#include "plugins/simulator/common/SequencerStates.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -38,21 +40,11 @@ public:
     static std::uint32_t PatternBlockBytes() { return 5 * (IsVmeBoard() ? 92u : 80u); }
 
 private:
-    struct Transition {
-        std::uint32_t word = 0;
-        std::uint32_t target = 0;
-    };
-    struct State {
-        std::uint32_t word = 0;
-        std::uint32_t kind = 0;
-        std::vector<Transition> transitions;
-    };
-    bool ParseStates(const std::uint8_t* image, std::uint32_t length, std::uint64_t offset);
     void WriteOutputCode(std::uint32_t code);
 
     CAnalyzerHW* hardware_;
     std::uint32_t header_[10] = {};
-    std::vector<State> states_;
+    std::vector<SeqState> states_;
     std::uint32_t outputModeOverride_ = 0;
     std::uint32_t defaultOutputCode_ = 2;
     bool hasStopState_ = false;

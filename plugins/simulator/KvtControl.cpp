@@ -67,22 +67,10 @@ void CKvtControl::ShutdownModules()
         words_->UpdateUnitState(unit, 0);
 }
 
-void CKvtControl::Reboot()
+void CKvtControl::ReloadFpgas()
 {
-    Trace("Restarting platform\n");
-    ShutdownModules();
     Trace("Reloading FPGA %d\n", 0);
     Trace("Reloading FPGA %d\n", 1);
-    PostWords(kModuleHostLink, HOST_CMD_DISCONNECT, nullptr, 0);
-    CBoardState::Instance().RefreshBusMode();
-    if (!InitializeModules()) {
-        Trace("Error occured when restarting FPGA modules\n");
-        ShutdownModules();
-        SendError(4, 0);
-    }
-    RefreshTexts();
-    scroller_->Build();
-    SendBoardInfo();
 }
 
 bool CKvtControl::OnMessage(HostMessage* m)
@@ -91,7 +79,8 @@ bool CKvtControl::OnMessage(HostMessage* m)
     const int boardKind = CBoardState::Instance().BoardKind();
     switch (m->command) {
     case HOST_CMD_REBOOT:
-        Reboot();
+        RebootModules();
+        SendBoardInfo();
         return true;
     case HOST_CMD_GET_BOARD_INFO:
         SendBoardInfo();

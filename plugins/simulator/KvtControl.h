@@ -25,10 +25,10 @@ public:
 protected:
     std::int32_t CarrierKind() const override;
     std::int32_t AnalyzerVariant() const override;
+    void ReloadFpgas() override;
 
 private:
     bool InitializeContainer();
-    void Reboot();
 
     std::unique_ptr<CModuleContainer> container_;
 };

@@ -5,6 +5,8 @@
 // Modules are made by the factory of their id; an id without a factory is
 // left out.
 
+#include "plugins/simulator/common/ModuleData.h"
+
 #include "plugins/framework/AnaFpgaIst.h"
 #include "plugins/framework/MsgThread.h"
 
@@ -24,12 +26,6 @@ struct ModuleContext {
     IMsgDispatcher* dispatcher = nullptr;
     CHardwareAccess* access = nullptr;
     plat::Semaphore* semaphore = nullptr;
-};
-
-// A module's data object; owned by the container beside its module.
-class CModuleData {
-public:
-    virtual ~CModuleData() = default;
 };
 
 struct ModuleParts {

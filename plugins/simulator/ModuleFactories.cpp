@@ -2,8 +2,8 @@
 
 #include "plugins/simulator/Analyzer.h"
 #include "plugins/simulator/AnalyzerHW.h"
-#include "plugins/simulator/Bat.h"
-#include "plugins/simulator/BatHW.h"
+#include "plugins/simulator/common/Bat.h"
+#include "plugins/simulator/common/BatHW.h"
 #include "plugins/simulator/Statistics.h"
 #include "plugins/simulator/StatisticsHW.h"
 

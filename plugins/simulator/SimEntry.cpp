@@ -6,35 +6,15 @@
 
 #include "plugins/simulator/Simulator.h"
 
-#include "platform/Log.h"
-#include "platform/NamedLock.h"
-
 #include <new>
 
 namespace {
 
 bool g_loadRefused = true;
 
-// Releases the guard when the library is unloaded (or the process ends).
-// Made after the first TryAcquire, so it goes before the lock's own
-// process-wide bookkeeping.
-struct InstanceLockHolder {
-    plat::NamedLock* lock;
-    ~InstanceLockHolder()
-    {
-        if (lock && lock->IsHeld())
-            lock->Release();
-        delete lock;
-    }
-};
-
 __attribute__((constructor)) void OnLibraryLoad()
 {
-    plat::NamedLock* lock = new (std::nothrow) plat::NamedLock("halvarex_sim_mutex_qb5");
-    g_loadRefused = !lock || !lock->TryAcquire();
-    static InstanceLockHolder holder{lock};
-    if (g_loadRefused)
-        plat::Log(plat::LogLevel::Warning, "halvarexsim25x: another copy of the simulator is loaded; load refused");
+    g_loadRefused = !sim::AcquireLibraryInstance("halvarex_sim_mutex_qb5", "halvarexsim25x");
 }
 
 } // namespace

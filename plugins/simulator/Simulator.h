@@ -1,35 +1,24 @@
 #pragma once
-// The interface object of the PCI, PCI-X and VME simulator. One board runs
-// per process: a Start while any interface object of this library runs a
-// board fails.
+// The interface object of the PCI, PCI-X and VME simulator.
 
-#include "plugins/ISimInterface.h"
-
-#include <memory>
+#include "plugins/simulator/common/SimInterface.h"
 
 namespace sim {
 
 class CKvtApplication;
 
-class CSimulator : public ISimInterface {
+class CSimulator : public CSimInterface {
 public:
     static constexpr std::uint16_t kVersionMajor = 4;
     static constexpr std::uint16_t kVersionMinor = 17;
-    static constexpr std::int32_t kKind = 112;
 
-    explicit CSimulator(ISimObserver* observer);
-    ~CSimulator() override;
+    explicit CSimulator(ISimObserver* observer) : CSimInterface(observer, kVersionMajor, kVersionMinor) {}
+    ~CSimulator() override { Stop(); }
 
-    std::int32_t Start(std::int32_t busType, const char* analyzerFolder, const char* checkerFolder,
-                       const char* statisticsFolder, std::int32_t useMacSerial, std::int32_t* serialOut) override;
-    std::int32_t Stop() override;
-    std::int32_t GetInfo(std::uint16_t version[2], std::int32_t* kind) override;
+    CKvtApplication* Application() const;
 
-    CKvtApplication* Application() const { return application_.get(); }
-
-private:
-    ISimObserver* observer_;
-    std::unique_ptr<CKvtApplication> application_;
+protected:
+    std::unique_ptr<CHalvarexApplication> CreateApplication(ISimObserver* observer) override;
 };
 
 } // namespace sim

@@ -1,6 +1,6 @@
 // qb-firmwaregen <firmware folder>: writes the firmware images that the
-// program ships for its simulated boards. The 25x simulator's main image
-// carries the simulator's own firmware version, so the plug-in check
+// program ships for its simulated boards. The 25x and 27x simulators' main
+// images carry each simulator's own firmware version, so the plug-in check
 // accepts exactly that plug-in.
 
 #include "tools/firmwaregen/FirmwareImageWriter.h"
@@ -8,6 +8,7 @@
 #include "comm/FirmwareImageReaders.h"
 #include "comm/FirmwareImageTables.h"
 #include "plugins/simulator/Simulator.h"
+#include "plugins/simulator/board27x/XmcSimulator.h"
 
 #include "platform/Files.h"
 
@@ -25,6 +26,13 @@ int main(int argc, char** argv)
                                           sim::CSimulator::kVersionMinor);
     if (!qbfw::WriteImage(main25x, image)) {
         std::fprintf(stderr, "qb-firmwaregen: cannot write %s\n", main25x.c_str());
+        return 1;
+    }
+    const std::string main27x = plat::JoinPath(folder, XmcImageTable(kProductXmc, 0)[FIRMWARE_DEST_MAIN]);
+    const auto image27x = qbfw::BuildCeImage(CeImageLoadAddress(kCeImageMain, false), sim::CXmcSimulator::kVersionMajor,
+                                             sim::CXmcSimulator::kVersionMinor);
+    if (!qbfw::WriteImage(main27x, image27x)) {
+        std::fprintf(stderr, "qb-firmwaregen: cannot write %s\n", main27x.c_str());
         return 1;
     }
     return 0;

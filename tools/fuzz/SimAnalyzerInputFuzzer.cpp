@@ -9,7 +9,7 @@
 #include "plugins/framework/StartParameters.h"
 #include "plugins/simulator/AnalyzerHW.h"
 #include "plugins/simulator/AnalyzerSetup.h"
-#include "plugins/simulator/BatHW.h"
+#include "plugins/simulator/common/BatHW.h"
 #include "plugins/simulator/StatisticsHW.h"
 #include "plugins/simulator/TraceMemory.h"
 

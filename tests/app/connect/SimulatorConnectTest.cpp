@@ -1,5 +1,5 @@
-// The program end to end with the 25x simulator library of the program
-// folder: the device search with its wait box, the connect sheet, the
+// The program end to end with the simulator libraries of the program
+// folder (25x, and 27x for PCI Express): the device search with its wait box, the connect sheet, the
 // simulator settings, the connection and the board information that follows
 // it, and the reconnection from the device list at the next start.
 #include "app/ui/AppFixture.h"
@@ -113,13 +113,13 @@ protected:
 };
 
 TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
+    wantBus = CSimulatorSettingsDialog::kPci;
     ASSERT_TRUE(StartObserved());
     ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator25x));
     EXPECT_TRUE(Frame()->IsSearchWaitBoxShown());
     ASSERT_TRUE(WaitFor([this] { return Connected(); })) << Diagnosis();
     EXPECT_FALSE(Frame()->IsSearchWaitBoxShown());
     EXPECT_EQ(simulatorType, "SW Simulator");
-    // Only the 25x library is there: the stored PCI Express choice becomes PCI.
     EXPECT_EQ(chosenBus, CSimulatorSettingsDialog::kPci);
     EXPECT_EQ(Frame()->GetStatusBar()->PaneText(5).toStdString(), "Simulator PCI");
     EXPECT_NE(LogText().find("Connected                127.0.0.1       (Simulator)"), std::string::npos) << LogText();
@@ -142,6 +142,7 @@ TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {
     app.reset();
     dialogs.clear();
     chosenBus = -1;
+    wantBus = -1;   // the stored choice
     pluginChecks = 0;
     ASSERT_TRUE(StartObserved());
     EXPECT_FALSE(Frame()->IsSearchWaitBoxShown());
@@ -178,6 +179,31 @@ TEST_P(SimulatorModuleStatesTest, ConnectLogsTheModulesStates) {
     EXPECT_EQ(record.mainImageIdentity, GetParam().analyzerVariant);
     EXPECT_EQ(Frame()->GetAnalyzerState(), 0);
     EXPECT_EQ(Frame()->GetProtocolCheckerState(), 2);
+}
+
+// PCI Express in the simulator settings starts the XMC simulator library:
+// the plug-in check passes its record and the frame logs its link and
+// analyzer state.
+TEST_F(SimulatorConnectTest, PciExpressStartsTheXmcSimulator) {
+    wantBus = CSimulatorSettingsDialog::kPcie;
+    ASSERT_TRUE(StartObserved());
+    ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Sent(HOST_CMD_ANALYZER_STATUS); }))
+        << Diagnosis();
+    EXPECT_EQ(chosenBus, CSimulatorSettingsDialog::kPcie);
+    for (const char* text : {"The Analyzer Link is Up (x4)", "Analyzer trace empty"})
+        ASSERT_TRUE(WaitFor([this, text] { return LogText().find(text) != std::string::npos; })) << text << "\n"
+                                                                                                     << Diagnosis();
+    EXPECT_EQ(Frame()->GetStatusBar()->PaneText(5).toStdString(), "Simulator PCIe");
+    HwInfo_T record;
+    Frame()->GetHwInfo(record);
+    EXPECT_EQ(record.productType, kProductXmc);
+    EXPECT_EQ(record.busType, 4);
+    EXPECT_TRUE(record.capabilityFlags & kHwCapSimulator);
+    ASSERT_TRUE(WaitFor([this] { return pluginChecks > 0; })) << Diagnosis();
+    EXPECT_EQ(Frame()->GetConnectionState(), 1);
+    EXPECT_NE(Frame()->GetCurrentImageTable(), nullptr);
+    for (const auto& box : boxes) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, SimulatorModuleStatesTest,

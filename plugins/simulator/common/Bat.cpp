@@ -1,6 +1,6 @@
-#include "plugins/simulator/Bat.h"
+#include "plugins/simulator/common/Bat.h"
 
-#include "plugins/simulator/BatHW.h"
+#include "plugins/simulator/common/BatHW.h"
 
 #include "comm/DeviceCommands.h"
 

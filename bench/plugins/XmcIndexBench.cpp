@@ -1,0 +1,115 @@
+// The XMC simulator with a deep two-link PCI Express trace (3,000,000
+// packets): building the trace index, and uploading every chunk with 305
+// requests over the loopback host link.
+
+#include "plugins/SimTestSupport.h"
+
+#include "plugins/framework/PortOverrides.h"
+#include "plugins/framework/StartParameters.h"
+#include "plugins/simulator/board27x/XmcFpga.h"
+#include "plugins/simulator/board27x/XmcSimulator.h"
+#include "plugins/simulator/board27x/XmcTraceMemory.h"
+#include "tools/plughost/HostLinkClient.h"
+#include "tools/simdata/PcieTraffic.h"
+
+#include "comm/DeviceCommands.h"
+#include "platform/Files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kXmcBenchPackets = 3000000;
+
+// The folder with the deep trace (as "PCIe/pcie_transfer_0.trc"), written once.
+const std::string& XmcBenchFolder()
+{
+    static const std::string folder = [] {
+        const std::string f = simtest::MakeTempFolder() + "/";
+        simdata::PcieTrafficOptions options;
+        options.width = 4;
+        options.packets = kXmcBenchPackets;
+        const std::vector<std::uint8_t> image = simdata::PcieTraceFileImage(simdata::BuildPcieTrace(options));
+        const std::string path = f + simdata::PcieTraceFileName(simdata::kPcieTriggerEarly);
+        plat::MakeFolders(plat::FolderOf(path));
+        plat::WriteFileAtomic(path, image.data(), image.size());
+        return f;
+    }();
+    return folder;
+}
+
+void BM_XmcBuildIndex(benchmark::State& state)
+{
+    const std::string& folder = XmcBenchFolder();
+    sim::SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
+    sim::CXmcFpga fpga0(0), fpga1(1);
+    sim::CXmcTraceMemory memory(&fpga1, &fpga0);
+    memory.Create();
+    for (auto _ : state) {
+        memory.Refresh();
+        memory.ClearStopRequest();
+        memory.BuildIndex();
+    }
+    if (memory.PacketCount() < kXmcBenchPackets / 2)
+        state.SkipWithError("the trace did not index");
+    state.counters["packets"] = memory.PacketCount();
+    state.counters["chunks"] = memory.ChunkCount();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * memory.PacketCount());
+}
+BENCHMARK(BM_XmcBuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_XmcChunkUpload(benchmark::State& state)
+{
+    const std::string& folder = XmcBenchFolder();
+    const std::uint16_t port = simtest::FreeTcpPort();
+    ::setenv(sim::kTcpPortVariable, std::to_string(port).c_str(), 1);
+    sim::CXmcSimulator board(nullptr);
+    std::int32_t serial = 0;
+    if (!board.Start(4, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
+        state.SkipWithError("the board does not start");
+        return;
+    }
+    plughost::HostLinkClient client;
+    std::string error;
+    if (!client.Connect(port, 20000, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The board makes its modules after it takes the connection.
+    plughost::ReceivedMessage m;
+    for (int i = 0; i < 100; ++i) {
+        client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
+        if (client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200))
+            break;
+    }
+    client.SendWords(HOST_CMD_TRACE_301, {});
+    if (!client.WaitFor(HOST_CMD_TRACE_301, &m, 600000) || m.payload.size() < 304) {
+        state.SkipWithError("no trace header");
+        return;
+    }
+    const std::uint32_t chunks = m.payload[40] | (m.payload[41] << 8) | (m.payload[42] << 16) |
+                                 (std::uint32_t(m.payload[43]) << 24);
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (std::uint32_t k = 0; k < chunks; ++k) {
+            client.SendWords(HOST_CMD_TRACE_305, {k});
+            if (!client.WaitFor(HOST_CMD_TRACE_305, &m, 20000)) {
+                state.SkipWithError("a chunk did not come");
+                return;
+            }
+            bytes += m.payload.size();
+        }
+    }
+    state.counters["chunks"] = chunks;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    client.Close();
+    board.Stop();
+}
+BENCHMARK(BM_XmcChunkUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace

@@ -1,0 +1,795 @@
+#include "plugins/simulator/board27x/XmcTraceMemory.h"
+
+#include "plugins/simulator/board27x/XmcFpga.h"
+#include "plugins/simulator/xmc/XmcLinkTrace.h"
+#include "plugins/simulator/xmc/XmcSimPath.h"
+#include "plugins/simulator/xmc/XmcTraceLoader.h"
+
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/StartParameters.h"
+#include "plugins/framework/Trace.h"
+
+#include "comm/DeviceCommands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace sim {
+namespace {
+
+using qb::comm::WriteLe32;
+
+constexpr std::uint64_t kXmcNoTime = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint32_t kXmcNone = 0xFFFFFFFF;
+// The host link's largest reply: a range stops before it.
+constexpr std::uint64_t kXmcReplyLimit = 0x1400000 - 64;
+constexpr std::uint32_t kXmcTidSlots = 1u << 20;
+
+void XmcPut16(std::uint8_t* at, std::uint32_t v)
+{
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// a is not above b in 12-bit sequence arithmetic.
+bool XmcSeqNotAbove(std::uint32_t a, std::uint32_t b) { return ((b - a) & 0xFFF) < 2048; }
+
+// The statistics counter of a packet (class, kind, fmt/type byte).
+void XmcCountPacket(std::uint32_t* c, const XmcPacketInfo& p)
+{
+    switch (p.packetClass) {
+    case 1: {
+        ++c[0];
+        const std::uint32_t ft = p.fmtType & 0x7F;
+        const std::uint32_t bits = (ft >> 3) & 0xF;
+        int index = 1;
+        switch (ft) {
+        case 0x00: index = 2; break;
+        case 0x20: index = 3; break;
+        case 0x01: case 0x21: index = 5; break;
+        case 0x40: index = 6; break;
+        case 0x60: index = 7; break;
+        case 0x02: index = 8; break;
+        case 0x42: index = 9; break;
+        case 0x04: index = 10; break;
+        case 0x44: index = 11; break;
+        case 0x05: index = 12; break;
+        case 0x45: index = 13; break;
+        case 0x0A: index = 16; break;
+        case 0x4A: index = 17; break;
+        case 0x0B: index = 18; break;
+        case 0x4B: index = 19; break;
+        default:
+            if (bits == 0x6)
+                index = 14;
+            else if (bits == 0xE)
+                index = 15;
+            break;
+        }
+        ++c[index];
+        if ((ft & 0x40) || bits == 0x6 || bits == 0xE || ft == 0x0A || ft == 0x0B)
+            ++c[48];
+        break;
+    }
+    case 2:
+        ++c[20];
+        if (p.kind == 7)
+            ++c[22];
+        else if (p.kind == 8)
+            ++c[23];
+        else if (p.kind >= 15 && p.kind <= 28)
+            ++c[24 + (p.kind - 15)];
+        else
+            ++c[21];
+        break;
+    case 3:
+        ++c[38];
+        switch (p.kind) {
+        case 10: ++c[40]; break;
+        case 11: ++c[41]; break;
+        case 9: ++c[42]; break;
+        case 13: ++c[43]; break;
+        case 14: ++c[44]; break;
+        case 12: ++c[45]; break;
+        default: ++c[39]; break;
+        }
+        break;
+    default:
+        ++c[50];
+        if (p.kind == 29)
+            ++c[52];
+        else if (p.kind == 30)
+            ++c[53];
+        else
+            ++c[51];
+        break;
+    }
+}
+
+} // namespace
+
+// Where one link's decoding stands: the word the pending packet is decoded
+// from and what the packet taken last on the link left behind.
+struct XmcCursor {
+    std::uint32_t decodeFrom = 0;
+    std::uint32_t prevStart = kXmcNone;   // start word of the packet taken last
+    std::uint64_t rawTime = 0;            // its raw time (the start time before any)
+    std::uint64_t prevE = 0;
+    bool havePrev = false;
+    std::uint32_t prevNextWord = 0;       // the word after it
+};
+
+struct XmcChunk {
+    std::uint32_t firstPacket = 0;
+    std::uint32_t lastPacket = 0;
+    XmcCursor cursor[2];
+    std::uint64_t lastE = 0;
+    std::uint64_t byteOffset = 0;
+    std::uint32_t bytes = 0;
+    int firstLink = 0;
+    std::uint32_t count[2] = {0, 0};
+    std::uint32_t nonPosted = 0;
+    std::uint32_t acked = 0;
+    std::uint32_t payload = 0;
+    std::uint64_t timeCovered = 0;
+    std::uint64_t symbols = 0;
+};
+
+// One packet as the index and the replies see it.
+struct XmcPacket {
+    XmcPacketInfo info;
+    std::uint64_t s = 0;
+    std::uint64_t e = 0;
+    bool oddStart = false;   // link-0 width 8 and an odd start word
+    bool bothOdd = false;    // ... and the word after the previous packet is odd too
+    bool timePassed = false; // entry time passed since the previous packet of its link
+    std::uint64_t raw = 0;   // raw time of its start entry
+};
+
+struct CXmcTraceMemory::Impl {
+    CXmcLinkTrace link0;
+    CXmcLinkTrace link1;
+    CXmcLinkTrace* links[2];
+    std::array<std::uint8_t, kHeaderBytes> header{};
+    std::uint32_t counters[kCounters] = {};
+    std::vector<XmcChunk> chunks;
+    std::vector<std::uint8_t> direction;      // bit n: packet n on link 1
+    std::vector<std::uint16_t> distances;     // three per packet (not filtered)
+    std::uint32_t packets = 0;
+    std::uint32_t triggerPacket = 0;
+    std::uint64_t triggerTime = 0;
+    bool anyTriggerBit = false;
+    std::uint64_t startTime[2] = {0, 0};
+    std::uint64_t firstS[2] = {kXmcNoTime, kXmcNoTime};
+    std::uint32_t width0 = 0;
+    bool usePath = false;                     // the folder names a trace file
+    std::atomic<std::uint32_t> progressWord[2] = {0, 0};
+    std::uint32_t startWord[2] = {0, 0};
+    std::uint32_t wordCount[2] = {0, 0};
+    std::uint32_t memoryWords[2] = {0, 0};
+
+    Impl(CXmcFpga* fpga1, CXmcFpga* fpga0) : link0(0, fpga0), link1(1, fpga1), links{&link0, &link1} {}
+
+    bool Direction(std::uint32_t n) const { return (direction[n / 8] >> (n % 8)) & 1u; }
+    // Decodes the pending packet of a link from its cursor and times it.
+    bool DecodeTimed(int l, const XmcCursor& c, XmcPacket* out);
+    // The packet is taken: its link's cursor moves past it.
+    static void Take(XmcCursor& c, const XmcPacket& p);
+    void Record(const XmcPacket& p, std::uint8_t* at) const;
+};
+
+void CXmcTraceMemory::Impl::Take(XmcCursor& c, const XmcPacket& p)
+{
+    c.prevStart = p.info.startWord;
+    c.prevE = p.e;
+    c.havePrev = true;
+    c.prevNextWord = p.info.nextWord;
+    c.decodeFrom = p.info.nextWord;
+    c.rawTime = p.raw;
+}
+
+bool CXmcTraceMemory::Impl::DecodeTimed(int l, const XmcCursor& c, XmcPacket* out)
+{
+    CXmcLinkTrace& link = *links[l];
+    XmcPacket p;
+    p.info = link.DecodeNext(c.decodeFrom);
+    if (!p.info.found)
+        return false;
+    // Raw time: the link's start time plus the entry times up to the start entry.
+    std::uint64_t raw = 0;
+    if (c.prevStart == kXmcNone) {
+        raw = startTime[l] + link.SumTime(startWord[l], p.info.startWord);
+        p.timePassed = raw != startTime[l];
+    } else {
+        std::uint64_t step = link.SumTime(c.prevStart, p.info.startWord);
+        if ((c.prevStart & 1) == 0) {
+            const std::uint64_t own = link.EntryTime(c.prevStart);
+            step = step >= own ? step - own : 0;
+        }
+        raw = c.rawTime + step;
+        p.timePassed = step != 0;
+    }
+    std::uint64_t s = (raw * 125 + 66) / 133;
+    p.oddStart = width0 == 8 && (p.info.startWord & 1);
+    p.bothOdd = p.oddStart && c.havePrev && (c.prevNextWord & 1);
+    if (c.havePrev && s <= c.prevE)
+        s = p.oddStart ? c.prevE : c.prevE + 1;
+    p.s = s;
+    p.e = p.info.symbolTimes ? s + p.info.symbolTimes - 1 : s;
+    p.raw = raw;
+    *out = p;
+    return true;
+}
+
+void CXmcTraceMemory::Impl::Record(const XmcPacket& p, std::uint8_t* at) const
+{
+    std::uint64_t e = p.e & ((1ull << 56) - 1);
+    if (p.oddStart)
+        e |= 1ull << 49;
+    for (int i = 0; i < 7; ++i)
+        at[i] = static_cast<std::uint8_t>(e >> (8 * i));
+    std::uint32_t status = p.info.status & 0x3FFFFF;
+    if (p.info.lastStatusBit10)
+        status |= 1u << 10;
+    at[7] = static_cast<std::uint8_t>(status);
+    at[8] = static_cast<std::uint8_t>(status >> 8);
+    at[9] = static_cast<std::uint8_t>(status >> 16);
+}
+
+CXmcTraceMemory::CXmcTraceMemory(CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0)
+    : fpga_{fpgaLink0, fpgaLink1}, impl_(std::make_unique<Impl>(fpgaLink1, fpgaLink0))
+{
+}
+
+CXmcTraceMemory::~CXmcTraceMemory() = default;
+
+bool CXmcTraceMemory::Create()
+{
+    LoadTrace(-1);
+    return true;
+}
+
+int CXmcTraceMemory::LoadTrace(int position)
+{
+    const std::string folder = AnalyzerFolder();
+    std::string path;
+    if (folder.empty() || folder.back() == '/') {
+        const char* name = position <= 25 ? "PCIe/pcie_transfer_0.trc"
+                           : position > 74 ? "PCIe/pcie_transfer_100.trc"
+                                           : "PCIe/pcie_transfer_50.trc";
+        path = XmcResolveSimPath(folder, name);
+    } else {
+        // A folder naming a file is loaded once, at creation.
+        if (position != -1)
+            return 1;
+        path = folder;
+    }
+    Impl& m = *impl_;
+    m.header.fill(0);
+    const XmcLoadResult result = XmcLoadTraceFile(path, m.link1, m.link0);
+    if (!result.ok) {
+        Trace("CXmcTraceMemory: trace %s not loaded (%s)\n", path.c_str(), result.error.c_str());
+        Refresh();
+        return 0;
+    }
+    CBoardState::Instance().SetLinkWidth(static_cast<std::uint32_t>(result.width));
+    std::memcpy(m.header.data(), result.headerImage.data(), kHeaderBytes);
+    Refresh();
+    return 1;
+}
+
+void CXmcTraceMemory::Refresh()
+{
+    Impl& m = *impl_;
+    for (int l : {0, 1}) {
+        m.links[l]->Refresh();
+        m.startWord[l] = m.links[l]->GetStartWord();
+        m.wordCount[l] = m.links[l]->GetWordCount();
+        m.memoryWords[l] = m.links[l]->GetMemorySize() / 16 * 2;
+        m.progressWord[l].store(m.startWord[l]);
+    }
+}
+
+void CXmcTraceMemory::Progress(std::uint64_t* done, std::uint64_t* total) const
+{
+    const Impl& m = *impl_;
+    std::uint64_t d = 2, t = 0;
+    for (int l : {0, 1}) {
+        const std::uint32_t words = m.memoryWords[l];
+        const std::uint32_t at = m.progressWord[l].load();
+        if (words)
+            d += (static_cast<std::uint64_t>(at) + words - m.startWord[l]) % words;
+        t += m.wordCount[l];
+    }
+    *done = d;
+    *total = t;
+}
+
+void CXmcTraceMemory::BuildIndex()
+{
+    indexState_.store(kBuilding);
+    Impl& m = *impl_;
+    const std::uint32_t budget = fpga_[1]->GetTraceSize() == 0x8000 ? 4096 : kChunkBudget;
+    m.chunks.clear();
+    m.direction.clear();
+    m.distances.clear();
+    std::fill(std::begin(m.counters), std::end(m.counters), 0u);
+    m.packets = 0;
+    m.width0 = static_cast<std::uint32_t>(m.link0.GetWidth());
+    const bool filtered = filtered_;
+
+    // Both links: start times, trigger words, cursors.
+    fpga_[0]->SelectPage(0);
+    fpga_[1]->SelectPage(0);
+    std::uint32_t triggerWord[2];
+    bool triggerBit[2];
+    XmcCursor cursor[2];
+    bool ended[2];
+    for (int l : {0, 1}) {
+        CXmcLinkTrace& link = *m.links[l];
+        link.ClearEndReached();
+        triggerWord[l] = link.GetAdjustedTriggerWord();
+        triggerBit[l] = link.GetTriggerBit();
+        const bool counted = link.GetStartWord() != 0 || link.GetWrapped();
+        const std::uint64_t sum = m.wordCount[l] ? link.SumTime(m.startWord[l], link.GetEndWord()) : 0;
+        const std::uint64_t newest = link.GetNewestStamp();
+        m.startTime[l] = counted && newest >= sum ? newest - sum : 0;
+        m.firstS[l] = kXmcNoTime;
+        cursor[l] = XmcCursor{};
+        cursor[l].decodeFrom = m.startWord[l];
+        cursor[l].rawTime = m.startTime[l];
+        ended[l] = m.wordCount[l] == 0;
+    }
+    m.anyTriggerBit = triggerBit[0] || triggerBit[1];
+    std::uint32_t foundTrigger = kXmcNone;
+    std::uint64_t foundTriggerTime = 0;
+
+    // Acknowledge and completion matching: per link, the transaction layer
+    // packets not yet acknowledged, in the order sent, and those whose first
+    // acknowledging packet is still to come.
+    struct Outstanding {
+        std::uint32_t sequence;
+        std::uint32_t packet;
+    };
+    std::vector<Outstanding> unacked[2], unanswered[2];
+    std::size_t unackedHead[2] = {0, 0}, unansweredHead[2] = {0, 0};
+    std::vector<std::uint32_t> newestWithSeq[2];
+    std::vector<Outstanding> keptScratch;
+    std::vector<std::uint64_t> tidTable;   // (tid << 32) | packet + 1, direct-mapped
+    std::vector<std::uint64_t> tidOpen;    // the newest packet waiting for its id's next completion
+    std::vector<std::uint32_t> waitNext;   // per packet: the one waiting before it with the same id
+    if (!filtered) {
+        newestWithSeq[0].assign(4096, kXmcNone);
+        newestWithSeq[1].assign(4096, kXmcNone);
+        tidTable.assign(kXmcTidSlots, 0);
+        tidOpen.assign(kXmcTidSlots, 0);
+    }
+    // Distances beyond 0x7FFF packets are not given (0).
+    auto setDistance = [&m](std::uint32_t packet, int slot, std::uint32_t distance, std::uint32_t flag = 0) {
+        if (distance != 0 && distance <= 0x7FFF)
+            m.distances[3 * static_cast<std::size_t>(packet) + slot] = static_cast<std::uint16_t>(distance | flag);
+    };
+
+    bool windowOpen = filtered;   // filtered: the whole trace
+    bool windowClosed = false;
+    std::uint64_t lastEOfLink[2] = {0, 0};
+    bool delivered[2] = {false, false};
+
+    XmcPacket pending[2];
+    bool have[2] = {false, false};
+    std::uint64_t previousE = 0;
+    std::uint64_t streamBytes = 0;
+    XmcChunk* chunk = nullptr;
+    std::uint64_t totalCovered = 0;
+    std::uint32_t totalNonPosted = 0, totalAcked = 0;
+    std::uint32_t polled = 0;
+
+    for (;;) {
+        if ((++polled & 255) == 0 && stopRequested_.load()) {
+            indexState_.store(kStopped);
+            return;
+        }
+        for (int l : {0, 1}) {
+            if (have[l] || ended[l])
+                continue;
+            if (m.DecodeTimed(l, cursor[l], &pending[l])) {
+                have[l] = true;
+            } else {
+                ended[l] = true;
+            }
+        }
+        if (!have[0] && !have[1])
+            break;
+        const int l = !have[0] ? 1 : !have[1] ? 0 : (pending[1].e < pending[0].e ? 1 : 0);
+        const XmcPacket& p = pending[l];
+        const std::uint32_t n = m.packets;
+        XmcCountPacket(m.counters, p.info);
+
+        // Trigger: the first packet covering its link's trigger word.
+        if (foundTrigger == kXmcNone && triggerBit[l] && m.memoryWords[l]) {
+            const std::uint32_t d = (triggerWord[l] + m.memoryWords[l] - p.info.startWord) % m.memoryWords[l];
+            // The words the packet's symbols fill, four symbols a word.
+            if (d < std::max<std::uint32_t>(1, (p.info.length + 3) / 4)) {
+                foundTrigger = n;
+                foundTriggerTime = p.e;
+            }
+        }
+        if (n / 8 >= m.direction.size())
+            m.direction.resize(n / 8 + 1 + (m.direction.size() >> 1), 0);
+        if (l == 1)
+            m.direction[n / 8] |= static_cast<std::uint8_t>(1u << (n % 8));
+        const std::uint32_t recordBytes = p.info.packedBytes + 10;
+
+        // Chunking.
+        if (n == 0 || !chunk || chunk->bytes + recordBytes >= budget) {
+            m.chunks.emplace_back();
+            chunk = &m.chunks.back();
+            chunk->firstPacket = n;
+            chunk->byteOffset = streamBytes;
+            chunk->firstLink = l;
+            for (int k : {0, 1})
+                chunk->cursor[k] = cursor[k];
+        }
+        streamBytes += recordBytes;
+        chunk->bytes += recordBytes;
+        chunk->lastPacket = n;
+        chunk->lastE = p.e;
+        ++chunk->count[l];
+        chunk->symbols += p.info.length;
+        const std::uint32_t ft = p.info.fmtType & 0x7F;
+        if (filtered ? p.info.packetClass == 1 : ((ft & 0x40) || ((ft >> 3) & 0xF) == 0x6))
+            ++chunk->payload;
+
+        // Time covered.
+        const int o = 1 - l;
+        const std::uint64_t other = (ended[0] || ended[1] || !have[o]) ? kXmcNoTime : pending[o].s;
+        std::uint64_t covered = 0;
+        if (previousE >= p.s)
+            covered = p.e - previousE;
+        else if (p.s <= other)
+            covered = p.info.symbolTimes;
+        else
+            covered = previousE >= other ? p.e - previousE : p.e - other + 1;
+        if (p.e < previousE)
+            covered = 0;
+        chunk->timeCovered += covered;
+        totalCovered += covered;
+
+        if (!filtered) {
+            if (n >= m.distances.size() / 3)
+                m.distances.resize(3 * (static_cast<std::size_t>(n) + 1 + n / 2), 0);
+            // The overlap window.
+            delivered[l] = true;
+            if (!windowOpen && !windowClosed &&
+                ((delivered[0] && delivered[1]) ||
+                 (have[o] && (p.e > pending[o].e ? p.e - pending[o].e : pending[o].e - p.e) < 1000)))
+                windowOpen = true;
+            if (windowOpen && !windowClosed && ended[o] && p.e > lastEOfLink[o] + 1000)
+                windowClosed = true;
+            if (p.info.kind == 1 || p.info.kind == 3) {
+                ++chunk->nonPosted;
+                ++totalNonPosted;
+            }
+            if (windowOpen && !windowClosed) {
+                const int kind = p.info.kind;
+                const std::uint32_t seq = p.info.sequence & 0xFFF;
+                if (kind >= 1 && kind <= 6) {
+                    unacked[l].push_back({seq, n});
+                    unanswered[l].push_back({seq, n});
+                    newestWithSeq[l][seq] = n;
+                    const std::uint32_t tid = p.info.transactionId & 0xFFFFFF;
+                    std::uint64_t& last = tidTable[tid % kXmcTidSlots];
+                    std::uint64_t& open = tidOpen[tid % kXmcTidSlots];
+                    if (kind == 5 || kind == 6) {
+                        if (last && (last >> 32) == tid)
+                            setDistance(n, 2, n - (static_cast<std::uint32_t>(last) - 1));
+                        if (open && (open >> 32) == tid) {
+                            // Every packet waiting for this id's next completion.
+                            for (std::uint32_t j = static_cast<std::uint32_t>(open) - 1; j != kXmcNone; j = waitNext[j])
+                                setDistance(j, 1, n - j);
+                            open = 0;
+                        }
+                    }
+                    if (kind == 1 || kind == 3 || kind == 6) {
+                        if (waitNext.size() <= n)
+                            waitNext.resize(static_cast<std::size_t>(n) + 1 + n / 2, kXmcNone);
+                        waitNext[n] = (open && (open >> 32) == tid) ? static_cast<std::uint32_t>(open) - 1 : kXmcNone;
+                        open = (static_cast<std::uint64_t>(tid) << 32) | (n + 1);
+                    }
+                    // Completions look back to non-posted requests and completions.
+                    if (kind == 1 || kind == 3 || kind == 5 || kind == 6)
+                        last = (static_cast<std::uint64_t>(tid) << 32) | (n + 1);
+                } else if (kind == 7 || kind == 8) {
+                    const std::uint32_t ack = p.info.sequence & 0xFFF;
+                    // Acknowledged count: every lower sequence number, an equal one once
+                    // per Ack (a second equal one stays for a later Ack).
+                    auto& list = unacked[o];
+                    std::size_t& head = unackedHead[o];
+                    bool equalTaken = false;
+                    std::size_t i = head;
+                    std::vector<Outstanding>& kept = keptScratch;
+                    kept.clear();
+                    for (; i < list.size() && XmcSeqNotAbove(list[i].sequence, ack); ++i) {
+                        if (list[i].sequence == ack) {
+                            if (equalTaken) {
+                                kept.push_back(list[i]);
+                                continue;
+                            }
+                            equalTaken = true;
+                        }
+                        XmcChunk& owner = (list[i].packet < chunk->firstPacket && m.chunks.size() > 1)
+                                              ? m.chunks[m.chunks.size() - 2]
+                                              : *chunk;
+                        ++owner.acked;
+                        ++totalAcked;
+                    }
+                    head = i - kept.size();
+                    std::copy(kept.begin(), kept.end(), list.begin() + static_cast<std::ptrdiff_t>(head));
+                    // Distances: the packets this one acknowledges first.
+                    auto& wait = unanswered[o];
+                    std::size_t& wHead = unansweredHead[o];
+                    while (wHead < wait.size() && XmcSeqNotAbove(wait[wHead].sequence, ack)) {
+                        const Outstanding& t = wait[wHead];
+                        if (((ack - t.sequence) & 0xFFF) <= 99)
+                            setDistance(t.packet, 0, n - t.packet, t.sequence != ack ? 0x8000u : 0u);
+                        ++wHead;
+                    }
+                    // Back to the newest packet with the exact sequence number, else
+                    // the newest it acknowledges (at most 99 below).
+                    std::uint32_t back = newestWithSeq[o][ack];
+                    if (back == kXmcNone)
+                        for (std::uint32_t d = 1; d <= 99; ++d) {
+                            const std::uint32_t candidate = newestWithSeq[o][(ack - d) & 0xFFF];
+                            if (candidate != kXmcNone && (back == kXmcNone || candidate > back))
+                                back = candidate;
+                        }
+                    if (back != kXmcNone)
+                        setDistance(n, 0, n - back);
+                    // Keep the lists from growing without bound.
+                    for (auto* v : {&list, &wait}) {
+                        std::size_t& h = v == &list ? head : wHead;
+                        if (h > 4096 && h * 2 > v->size()) {
+                            v->erase(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(h));
+                            h = 0;
+                        }
+                    }
+                }
+            }
+        }
+
+        // The packet is taken: its link's cursor moves past it.
+        if (m.firstS[l] == kXmcNoTime)
+            m.firstS[l] = p.s;
+        Impl::Take(cursor[l], p);
+        m.progressWord[l].store(p.info.nextWord);
+        lastEOfLink[l] = p.e;
+        previousE = p.e;
+        have[l] = false;
+        ++m.packets;
+    }
+
+    // A link without packets starts when the other does.
+    if (m.firstS[0] == kXmcNoTime)
+        m.firstS[0] = m.firstS[1];
+    if (m.firstS[1] == kXmcNoTime)
+        m.firstS[1] = m.firstS[0];
+    if (m.direction.size() < (m.packets + 7) / 8)
+        m.direction.resize((m.packets + 7) / 8, 0);
+    if (!filtered)
+        m.distances.resize(3 * static_cast<std::size_t>(m.packets), 0);
+    const std::uint32_t lastPacket = m.packets ? m.packets - 1 : 0;
+    if (halted_ && !m.anyTriggerBit && m.packets) {
+        m.triggerPacket = lastPacket;
+        m.triggerTime = m.chunks.back().lastE;
+    } else if (foundTrigger != kXmcNone) {
+        m.triggerPacket = foundTrigger;
+        m.triggerTime = foundTriggerTime;
+    } else {
+        m.triggerPacket = lastPacket;
+        m.triggerTime = 0;
+    }
+    m.counters[46] = totalNonPosted;
+    m.counters[47] = totalAcked;
+    m.counters[49] = static_cast<std::uint32_t>(totalCovered);
+    indexState_.store(kDone);
+}
+
+std::vector<std::uint8_t> CXmcTraceMemory::GetHeader() const
+{
+    const Impl& m = *impl_;
+    std::vector<std::uint8_t> out(kHeaderBytes + kChunkSummaryBytes * m.chunks.size(), 0);
+    std::uint8_t* h = out.data();
+    std::memcpy(h, m.header.data(), kHeaderBytes);   // words 4 and 288-303 as loaded
+    WriteLe32(h + 0, 4);
+    WriteLe32(h + 8, m.packets);
+    WriteLe32(h + 12, m.triggerPacket);
+    WriteLe32(h + 16, static_cast<std::uint32_t>(m.triggerTime));
+    WriteLe32(h + 20, static_cast<std::uint32_t>(m.triggerTime >> 32));
+    WriteLe32(h + 24, 4000);
+    WriteLe32(h + 28, 0);
+    WriteLe32(h + 32, m.anyTriggerBit ? 1 : 0);
+    WriteLe32(h + 36, static_cast<std::uint32_t>(m.link0.GetLinkOption()));
+    WriteLe32(h + 40, static_cast<std::uint32_t>(m.chunks.size()));
+    WriteLe32(h + 44, CBoardState::Instance().LastLinkWidth());
+    for (std::uint32_t i = 0; i < kCounters; ++i)
+        WriteLe32(h + 48 + 4 * i, m.counters[i]);
+    std::uint8_t* at = h + kHeaderBytes;
+    for (const XmcChunk& c : m.chunks) {
+        WriteLe32(at, c.lastPacket);
+        WriteLe32(at + 4, static_cast<std::uint32_t>(c.lastE));
+        WriteLe32(at + 8, static_cast<std::uint32_t>(c.lastE >> 32));
+        WriteLe32(at + 12, c.nonPosted);
+        WriteLe32(at + 16, c.acked);
+        WriteLe32(at + 20, c.payload);
+        WriteLe32(at + 24, static_cast<std::uint32_t>(c.timeCovered));
+        at += kChunkSummaryBytes;
+    }
+    return out;
+}
+
+std::uint32_t CXmcTraceMemory::PacketCount() const { return impl_->packets; }
+std::uint32_t CXmcTraceMemory::ChunkCount() const { return static_cast<std::uint32_t>(impl_->chunks.size()); }
+
+// Decodes packets first..last (inside chunk k, or from it on) and hands
+// each to visit with its number; stops early when visit returns false.
+template <typename Visit>
+static void XmcReplay(CXmcTraceMemory::Impl& m, std::size_t k, std::uint32_t last, Visit visit)
+{
+    XmcCursor cursor[2] = {m.chunks[k].cursor[0], m.chunks[k].cursor[1]};
+    for (std::uint32_t n = m.chunks[k].firstPacket; n <= last && n < m.packets; ++n) {
+        const int l = m.Direction(n) ? 1 : 0;
+        XmcPacket p;
+        XmcCursor before = cursor[l];
+        if (!m.DecodeTimed(l, cursor[l], &p))
+            return;
+        if (!visit(n, l, p, before))
+            return;
+        CXmcTraceMemory::Impl::Take(cursor[l], p);
+    }
+}
+
+std::vector<std::uint8_t> CXmcTraceMemory::GetChunk(std::uint32_t index) const
+{
+    Impl& m = *impl_;
+    if (index >= m.chunks.size())
+        return std::vector<std::uint8_t>(12, 0);
+    const XmcChunk& chunk = m.chunks[index];
+    const std::uint32_t c = chunk.lastPacket - chunk.firstPacket + 1;
+    std::vector<XmcPacket> packets;
+    std::vector<std::uint32_t> idle;
+    std::vector<int> linkOf;
+    packets.reserve(c);
+    bool firstOfLink[2] = {true, true};
+    // Packets before the chunk: whether each link has had one already.
+    for (int l : {0, 1})
+        firstOfLink[l] = chunk.cursor[l].prevStart == kXmcNone;
+    XmcReplay(m, index, chunk.lastPacket, [&](std::uint32_t n, int l, const XmcPacket& p, const XmcCursor& before) {
+        std::uint32_t gap = 0;
+        if (n == 0 || firstOfLink[l]) {
+            const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
+            gap = mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
+        } else if (p.bothOdd) {
+            gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE) : 0;
+        } else if (p.timePassed) {
+            gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE - 1) : 0;
+        }
+        firstOfLink[l] = false;
+        packets.push_back(p);
+        idle.push_back(gap);
+        linkOf.push_back(l);
+        return true;
+    });
+    const std::uint32_t got = static_cast<std::uint32_t>(packets.size());
+    std::uint64_t size = 12 + 12ull * got;
+    for (const XmcPacket& p : packets)
+        size += 10 + p.info.packedBytes;
+    std::vector<std::uint8_t> out(size, 0);
+    WriteLe32(out.data(), got);
+    WriteLe32(out.data() + 4, chunk.firstPacket);
+    WriteLe32(out.data() + 8, static_cast<std::uint32_t>(chunk.byteOffset));
+    std::uint8_t* d = out.data() + 12;
+    std::uint8_t* t = d + 2ull * got;
+    std::uint8_t* x = t + 4ull * got;
+    std::uint8_t* r = x + 6ull * got;
+    for (std::uint32_t i = 0; i < got; ++i) {
+        const XmcPacket& p = packets[i];
+        XmcPut16(d + 2 * i, (linkOf[i] ? 0x8000u : 0u) | (p.info.packedBytes & 0x7FFF));
+        WriteLe32(t + 4 * i, idle[i]);
+        if (!m.distances.empty())
+            for (int k = 0; k < 3; ++k)
+                XmcPut16(x + 6 * i + 2 * k, m.distances[3 * static_cast<std::size_t>(chunk.firstPacket + i) + k]);
+        m.Record(p, r);
+        r += 10 + p.info.packedBytes;
+    }
+    // The symbols: decoded again, one packet at a time, into place.
+    r = x + 6ull * got;
+    XmcReplay(m, index, chunk.lastPacket, [&](std::uint32_t n, int l, const XmcPacket& p, const XmcCursor&) {
+        std::memcpy(r + 10, m.links[l]->PacketBytes(), p.info.packedBytes);
+        r += 10 + p.info.packedBytes;
+        return n - chunk.firstPacket + 1 < got;
+    });
+    return out;
+}
+
+std::vector<std::uint8_t> CXmcTraceMemory::GetRange(std::uint32_t first, std::uint32_t last) const
+{
+    Impl& m = *impl_;
+    if (indexState_.load() == kBuilding || m.packets == 0 || first >= m.packets || last < first)
+        return std::vector<std::uint8_t>(12, 0);
+    last = std::min(last, m.packets - 1);
+    std::size_t k = 0;
+    {
+        std::size_t lo = 0, hi = m.chunks.size();
+        while (hi - lo > 1) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (m.chunks[mid].firstPacket <= first)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        k = lo;
+    }
+    std::vector<std::uint8_t> out(12, 0);
+    std::vector<std::uint8_t> records;
+    std::vector<std::uint16_t> descriptors;
+    WriteLe32(out.data() + 4, first);
+    WriteLe32(out.data() + 8, static_cast<std::uint32_t>(m.chunks[k].byteOffset));
+    XmcReplay(m, k, last, [&](std::uint32_t n, int l, const XmcPacket& p, const XmcCursor&) {
+        if (n < first)
+            return true;
+        const std::uint32_t bytes = 10 + p.info.packedBytes;
+        if (12 + 2 * (descriptors.size() + 1) + records.size() + bytes > kXmcReplyLimit)
+            return false;
+        descriptors.push_back(static_cast<std::uint16_t>((l ? 0x8000u : 0u) | (bytes & 0x7FFF)));
+        const std::size_t at = records.size();
+        records.resize(at + bytes);
+        m.Record(p, records.data() + at);
+        std::memcpy(records.data() + at + 10, m.links[l]->PacketBytes(), p.info.packedBytes);
+        return true;
+    });
+    WriteLe32(out.data(), static_cast<std::uint32_t>(descriptors.size()));
+    for (std::uint16_t d : descriptors) {
+        out.push_back(static_cast<std::uint8_t>(d));
+        out.push_back(static_cast<std::uint8_t>(d >> 8));
+    }
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+std::uint32_t CXmcTraceMemory::MemorySize(int link) const { return impl_->links[link & 1]->GetMemorySize(); }
+
+void CXmcTraceMemory::CopyOut(int link, std::uint32_t offset, std::uint8_t* dst, std::uint32_t n) const
+{
+    std::memset(dst, 0, n);
+    impl_->links[link & 1]->CopyOut(CXmcLinkTrace::Block::Memory, dst, offset, n);
+}
+
+void CXmcTraceMemory::CopyIn(int link, std::uint32_t offset, const std::uint8_t* src, std::uint32_t n)
+{
+    impl_->links[link & 1]->CopyIn(CXmcLinkTrace::Block::Memory, src, offset, n);
+}
+
+std::uint8_t* CXmcTraceMemory::ControlBlock(int link) { return impl_->links[link & 1]->ControlBlock(); }
+std::uint8_t* CXmcTraceMemory::StatusBlock(int link) { return impl_->links[link & 1]->StatusBlock(); }
+
+XmcLinkRegisters CXmcTraceMemory::Registers(int link) const
+{
+    const CXmcLinkTrace& t = *impl_->links[link & 1];
+    XmcLinkRegisters r;
+    r.writePointer = t.GetWritePointer();
+    r.wrapped = t.GetWrapped() ? 1 : 0;
+    r.triggerPointer = t.GetTriggerWord() / 4;
+    r.triggerBit = t.GetTriggerBit() ? 1 : 0;
+    r.newestTime = t.GetNewestStamp();
+    r.startByte = static_cast<std::uint32_t>(t.GetStartByte());
+    return r;
+}
+
+std::uint32_t CXmcTraceMemory::LinkWidth(int link) const
+{
+    return static_cast<std::uint32_t>(impl_->links[link & 1]->GetLinkWidth());
+}
+
+} // namespace sim

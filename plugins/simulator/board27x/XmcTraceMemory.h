@@ -1,0 +1,86 @@
+#pragma once
+// The trace memories of both PCI Express link directions of the XMC board:
+// loaded from a recorded trace of the data folder, indexed into one
+// time-ordered packet sequence cut into chunks, and served as the packet
+// trace upload (header 301, chunk 305, range 315).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sim {
+
+class CXmcFpga;
+
+// The derived registers of one link direction.
+struct XmcLinkRegisters {
+    std::uint32_t writePointer = 0;     // 31 bits, in 32-byte units
+    std::uint32_t wrapped = 0;
+    std::uint32_t triggerPointer = 0;   // 31 bits: the trigger word / 4
+    std::uint32_t triggerBit = 0;
+    std::uint64_t newestTime = 0;       // 48 bits
+    std::uint32_t startByte = 0;        // byte offset of the oldest recorded data
+};
+
+class CXmcTraceMemory {
+public:
+    enum IndexState : int { kIdle = 0, kBuilding = 1, kDone = 2, kStopped = 3 };
+    static constexpr std::uint32_t kHeaderBytes = 304;
+    static constexpr std::uint32_t kChunkSummaryBytes = 28;
+    static constexpr std::uint32_t kChunkBudget = 0x11000;
+    static constexpr std::uint32_t kCounters = 60;
+
+    CXmcTraceMemory(CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0);
+    ~CXmcTraceMemory();
+
+    // Makes both link memories and loads the trace for position -1.
+    bool Create();
+    // The trace for a trigger position in percent (-1: the first one).
+    // 1 when loaded or when the folder names a file (kept), 0 on failure.
+    int LoadTrace(int position);
+    void Refresh();
+
+    // Builds the index; a stop request ends it at once (state stopped).
+    void BuildIndex();
+    void RequestStop() { stopRequested_.store(true); }
+    // Before a build starts (a request made after this ends it).
+    void ClearStopRequest() { stopRequested_.store(false); }
+    int IndexState() const { return indexState_.load(); }
+    void SetIndexState(int state) { indexState_.store(state); }
+    // Words indexed and words to index of both links.
+    void Progress(std::uint64_t* done, std::uint64_t* total) const;
+
+    std::vector<std::uint8_t> GetHeader() const;
+    // False for a chunk beyond the chunk count (nothing to send but the counts).
+    std::vector<std::uint8_t> GetChunk(std::uint32_t index) const;
+    std::vector<std::uint8_t> GetRange(std::uint32_t first, std::uint32_t last) const;
+    std::uint32_t PacketCount() const;
+    std::uint32_t ChunkCount() const;
+
+    void SetFiltered(bool filtered) { filtered_ = filtered; }
+    void SetHalted(bool halted) { halted_ = halted; }
+    bool Halted() const { return halted_; }
+
+    // Raw access of one link direction (0 or 1).
+    std::uint32_t MemorySize(int link) const;
+    void CopyOut(int link, std::uint32_t offset, std::uint8_t* dst, std::uint32_t n) const;
+    void CopyIn(int link, std::uint32_t offset, const std::uint8_t* src, std::uint32_t n);
+    // The 48-byte trace-memory control block and 1024-byte link status block.
+    std::uint8_t* ControlBlock(int link);
+    std::uint8_t* StatusBlock(int link);
+    XmcLinkRegisters Registers(int link) const;
+    std::uint32_t LinkWidth(int link) const;
+
+    struct Impl;
+
+private:
+    CXmcFpga* fpga_[2];   // [0] FPGA id 0 (link 0), [1] FPGA id 1 (link 1)
+    std::unique_ptr<Impl> impl_;
+    std::atomic<int> indexState_{kIdle};
+    std::atomic<bool> stopRequested_{false};
+    bool filtered_ = false;
+    bool halted_ = false;
+};
+
+} // namespace sim

@@ -1,0 +1,101 @@
+#include "plugins/simulator/common/SimInterface.h"
+
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/Display.h"
+#include "plugins/framework/HalvarexApplication.h"
+#include "plugins/framework/StartParameters.h"
+
+#include "platform/Log.h"
+#include "platform/NamedLock.h"
+
+#include <atomic>
+#include <new>
+
+namespace sim {
+namespace {
+// One simulated board per library (each plug-in links its own copy).
+std::atomic<bool> g_simBoardRunning{false};
+
+// Releases the guard when the library is unloaded (or the process ends).
+struct InstanceLockHolder {
+    plat::NamedLock* lock;
+    ~InstanceLockHolder()
+    {
+        if (lock && lock->IsHeld())
+            lock->Release();
+        delete lock;
+    }
+};
+} // namespace
+
+CSimInterface::CSimInterface(ISimObserver* observer, std::uint16_t versionMajor, std::uint16_t versionMinor)
+    : observer_(observer), version_{versionMajor, versionMinor}
+{
+}
+
+CSimInterface::~CSimInterface()
+{
+    // A derived object is gone by now: its Stop ran in its own destructor.
+    Stop();
+}
+
+std::int32_t CSimInterface::Start(std::int32_t busType, const char* analyzerFolder, const char* checkerFolder,
+                                  const char* statisticsFolder, std::int32_t useMacSerial, std::int32_t* serialOut)
+{
+    if (serialOut)
+        *serialOut = 0;
+    if (!serialOut || application_ || !analyzerFolder || !checkerFolder || !statisticsFolder)
+        return 0;
+    bool expected = false;
+    if (!g_simBoardRunning.compare_exchange_strong(expected, true)) {
+        plat::Log(plat::LogLevel::Warning, "Simulator start refused: a simulated board already runs in this process");
+        return 0;
+    }
+    // The running modules read these; they change only when no board runs.
+    SetStartParameters(BoardBusType(busType), useMacSerial != 0, analyzerFolder, checkerFolder, statisticsFolder);
+    CBoardState::Instance().Reset();
+    CDisplay::Instance().Reset();
+
+    application_ = CreateApplication(observer_);
+    if (application_ && application_->Init() && application_->Start() && application_->Run()) {
+        *serialOut = static_cast<std::int32_t>(CBoardState::Instance().SerialNumber(0));
+        return 1;
+    }
+    application_.reset();
+    g_simBoardRunning.store(false);
+    return 0;
+}
+
+std::int32_t CSimInterface::Stop()
+{
+    if (application_) {
+        application_->Stop();
+        application_.reset();
+        g_simBoardRunning.store(false);
+    }
+    return 1;
+}
+
+std::int32_t CSimInterface::GetInfo(std::uint16_t version[2], std::int32_t* kind)
+{
+    if (version) {
+        version[0] = version_[0];
+        version[1] = version_[1];
+    }
+    if (kind)
+        *kind = kKind;
+    return 1;
+}
+
+bool AcquireLibraryInstance(const char* lockName, const char* libraryName)
+{
+    plat::NamedLock* lock = new (std::nothrow) plat::NamedLock(lockName);
+    const bool acquired = lock && lock->TryAcquire();
+    static InstanceLockHolder holder{lock};
+    if (!acquired)
+        plat::Log(plat::LogLevel::Warning,
+                  std::string(libraryName) + ": another copy of the simulator is loaded; load refused");
+    return acquired;
+}
+
+} // namespace sim

@@ -1,0 +1,44 @@
+#pragma once
+// The interface object of a firmware simulator plug-in: starts and stops
+// the board application of its generation. One board runs per plug-in
+// library: a Start while any interface object of the same library runs a
+// board fails.
+
+#include "plugins/ISimInterface.h"
+
+#include <memory>
+
+namespace sim {
+
+class CHalvarexApplication;
+
+class CSimInterface : public ISimInterface {
+public:
+    CSimInterface(ISimObserver* observer, std::uint16_t versionMajor, std::uint16_t versionMinor);
+    ~CSimInterface() override;
+
+    std::int32_t Start(std::int32_t busType, const char* analyzerFolder, const char* checkerFolder,
+                       const char* statisticsFolder, std::int32_t useMacSerial, std::int32_t* serialOut) override;
+    std::int32_t Stop() override;
+    std::int32_t GetInfo(std::uint16_t version[2], std::int32_t* kind) override;
+
+    static constexpr std::int32_t kKind = 112;
+
+protected:
+    // The board application of this generation.
+    virtual std::unique_ptr<CHalvarexApplication> CreateApplication(ISimObserver* observer) = 0;
+    // The bus type the board runs with (a generation may fix it).
+    virtual std::int32_t BoardBusType(std::int32_t requested) const { return requested; }
+    CHalvarexApplication* BaseApplication() const { return application_.get(); }
+
+private:
+    ISimObserver* observer_;
+    std::uint16_t version_[2];
+    std::unique_ptr<CHalvarexApplication> application_;
+};
+
+// The single-instance guard of a plug-in library, taken when it is loaded:
+// false when another copy (in this process or another) holds the named lock.
+bool AcquireLibraryInstance(const char* lockName, const char* libraryName);
+
+} // namespace sim

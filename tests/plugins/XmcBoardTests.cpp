@@ -1,0 +1,441 @@
+// The XMC simulator's board pieces in-process: the analyzer setup of both
+// emulated FPGAs, the fan regulation and over-temperature shutdown of the
+// control module, the protocol checker rows of both link directions, the
+// data folder's case-blind lookup and the IPMI log of the analyzer.
+
+#include "SimTestSupport.h"
+#include "XmcTestSupport.h"
+
+#include "plugins/framework/BoardPlatform.h"
+#include "plugins/framework/BoardState.h"
+#include "plugins/framework/MessageHeap.h"
+#include "plugins/framework/MsgDispatcher.h"
+#include "plugins/framework/StartParameters.h"
+#include "plugins/simulator/board27x/XmcAnalyzer.h"
+#include "plugins/simulator/board27x/XmcControl.h"
+#include "plugins/simulator/board27x/XmcFpga.h"
+#include "plugins/simulator/board27x/XmcGlobalRegisters.h"
+#include "plugins/simulator/board27x/XmcModuleContainer.h"
+#include "plugins/simulator/board27x/XmcSetup.h"
+#include "plugins/simulator/board27x/XmcTraceMemory.h"
+#include "plugins/simulator/common/BatHW.h"
+#include "plugins/simulator/xmc/XmcSimPath.h"
+
+#include "tools/simdata/PcieTraffic.h"
+
+#include "comm/DeviceCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+using namespace sim;
+using simtest::BuildXmcImage;
+using simtest::SeqState;
+using simtest::XmcImage;
+
+struct XmcSetupPair : ::testing::Test {
+    void SetUp() override
+    {
+        CXmcGlobalRegisters::Instance().Reset();
+        fpga0.SetTraceSize(0x100000);
+        fpga1.SetTraceSize(0x100000);
+    }
+    std::uint32_t ApplyBoth(const std::vector<std::uint8_t>& image)
+    {
+        const std::uint32_t r = setup1.Apply(image.data(), static_cast<std::uint32_t>(image.size()));
+        return r != 0 ? r : setup0.Apply(image.data(), static_cast<std::uint32_t>(image.size()));
+    }
+    CXmcFpga fpga0{0}, fpga1{1};
+    CXmcSetup setup0{&fpga0}, setup1{&fpga1};
+};
+
+TEST_F(XmcSetupPair, NoSequencerStateIsRefusedOnlyByFpgaZero)
+{
+    XmcImage image;
+    image.states.clear();
+    const auto bytes = BuildXmcImage(image);
+    EXPECT_EQ(setup1.Apply(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0u);
+    EXPECT_EQ(setup0.Apply(bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1u);
+    EXPECT_EQ(ApplyBoth(bytes), 1u);
+    // More states than the table has blocks, a target beyond the states, a cut image.
+    image.states.assign(33, SeqState{18, {}});
+    EXPECT_EQ(ApplyBoth(BuildXmcImage(image)), 1u);
+    image.states = {SeqState{0, {5}}};
+    EXPECT_EQ(ApplyBoth(BuildXmcImage(image)), 1u);
+    image.states = {SeqState{0, {0}}};
+    auto cut = BuildXmcImage(image);
+    EXPECT_EQ(ApplyBoth(cut), 0u);
+    cut.resize(cut.size() - 1);
+    EXPECT_EQ(ApplyBoth(cut), 1u);
+    EXPECT_EQ(setup0.Apply(cut.data(), 39), 1u);
+}
+
+TEST_F(XmcSetupPair, TwoPatternsGoToUnitsTwoAndThreeOfFpgaZero)
+{
+    XmcImage image;
+    image.patterns = {{0x11, 0x21, 0xA1}, {0x12, 0x22, 0xA2}};
+    ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(fpga0.patternFirst[i][0], 0u);
+        EXPECT_EQ(fpga0.patternFirst[2 + i][0], 0x21u + i);
+        EXPECT_EQ(fpga0.patternSecond[2 + i][1], 0x01010101u * (0xA1 + i));
+        EXPECT_EQ(fpga1.patternFirst[i][0], 0x11u + i);
+        EXPECT_EQ(fpga1.patternFirst[i][14], 0x01010101u * (0xA1 + i));
+        EXPECT_EQ(fpga1.patternFirst[2 + i][0], 0u);
+    }
+    // Five patterns: record i into unit i with the FPGA's own link enable.
+    image.patterns.assign(5, {0x31, 0x41, 0x55});
+    ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+    EXPECT_EQ(fpga0.patternFirst[0][0], 0x41u);
+    EXPECT_EQ(fpga1.patternFirst[4][0], 0x31u);
+}
+
+TEST_F(XmcSetupPair, TriggerRegisterAndOptions)
+{
+    struct Case {
+        std::uint32_t depth, post, expected;
+    } cases[] = {
+        {1000, 500, 260},                 // e / 2 = 250
+        {2 * 8351, 2 * 8351, 260},        // e / 2 = 8351
+        {2 * 8352, 2 * 8352, 8352 / 32},  // e / 2 = 8352
+        {0x200000, 0x200000, 0x100000 / 32 - 1},   // a capped to twice the trace size, then one less
+    };
+    for (const Case& c : cases) {
+        XmcImage image;
+        image.depth = c.depth;
+        image.post = c.post;
+        image.control = 1u << 6;
+        image.option = 0x2A;
+        ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+        EXPECT_EQ(fpga0.trigger[0], c.expected) << c.depth;
+        EXPECT_EQ(fpga0.trigger[4] & 2u, 2u);
+        EXPECT_EQ((fpga0.control[1] >> 12) & 0x3Fu, 0x2Au);
+        EXPECT_EQ(fpga0.captureOption, 0x77u);
+    }
+}
+
+TEST_F(XmcSetupPair, ExtraWordsAndRecordingMode)
+{
+    XmcImage image;
+    image.extraWords = {2, 0, 1};
+    image.recording = 1;
+    ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+    EXPECT_EQ(fpga0.sequencerBlock[2], 0u);
+    EXPECT_EQ(fpga0.sequencerBlock[3], 1u);
+    EXPECT_EQ(fpga0.sequencerBlock[4], 2u);
+    EXPECT_EQ(fpga0.sequencerBlock[6], 1u);
+    EXPECT_EQ((fpga0.control[1] >> 8) & 7u, 1u);   // word 4 = 1 gives code 1
+
+    std::uint32_t mode = 9, flag = 9;
+    setup0.SetRecordingMode(1, 0);
+    EXPECT_EQ((fpga0.control[1] >> 8) & 7u, 4u);
+    EXPECT_NE(fpga0.control[1] & (1u << 11), 0u);
+    setup0.GetRecordingMode(&mode, &flag);
+    EXPECT_EQ(mode, 1u);
+    EXPECT_EQ(flag, 0u);
+    // The mode set by 103 survives a download.
+    ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+    EXPECT_EQ((fpga0.control[1] >> 8) & 7u, 4u);
+}
+
+TEST_F(XmcSetupPair, LinkSettingsRoundTrip)
+{
+    struct Case {
+        std::uint32_t flags, width, expectedFlags, expectedWidth;
+    } cases[] = {
+        {0, 12, 0, 12},
+        {1u << 3, 12, 1u << 3, 1},
+        {(1u << 5) | (1u << 2) | 2u, 4, (1u << 5) | (1u << 2) | 2u, 4},
+        {(1u << 8), 8, 1u << 8, 8},   // option 2 on link 0 only: link 1 reads option 1
+    };
+    for (const Case& c : cases) {
+        XmcLinkSettings_T in{c.flags, c.width, 7, 9};
+        setup1.SetLinkSettings(in);
+        setup0.SetLinkSettings(in);
+        XmcLinkSettings_T out;
+        setup1.GetLinkSettings(&out);
+        setup0.GetLinkSettings(&out);
+        EXPECT_EQ(out.flags, c.expectedFlags) << c.flags;
+        EXPECT_EQ(out.width, c.expectedWidth) << c.flags;
+        EXPECT_EQ(out.valueLink1, 7u);
+        EXPECT_EQ(out.valueLink0, 9u);
+    }
+}
+
+TEST_F(XmcSetupPair, SequencerTableAndFilter)
+{
+    XmcImage image;
+    image.states = {SeqState{19, {1}}, SeqState{18, {}}};
+    ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+    EXPECT_TRUE(setup0.HasStopState());
+    EXPECT_EQ(setup0.GetStopState(), 1u);
+    EXPECT_FALSE(setup1.HasStopState());
+    EXPECT_FALSE(setup0.IsFiltered());
+    EXPECT_EQ(fpga0.sequencer[0], 16u);      // kind 19: to state 1 (a stop state: b = 0)
+    EXPECT_EQ(fpga0.sequencer[2048], 16u);   // kind 18: state 1 to itself
+    EXPECT_EQ(fpga0.sequencer[4096], 0u);
+    image.stateEvents = 0x7F;
+    ASSERT_EQ(ApplyBoth(BuildXmcImage(image)), 0u);
+    EXPECT_TRUE(setup0.IsFiltered());
+}
+
+// ---- Fan and over-temperature ------------------------------------------------
+
+SensorRecord Sample(int temperature, std::uint16_t voltage = 0)
+{
+    SensorRecord r{};
+    r.temperatureD = static_cast<std::int8_t>(temperature);
+    r.voltage[0] = voltage;
+    return r;
+}
+
+TEST(XmcFan, RegulatesEveryFifthValidSample)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> samples;   // temperature, or -1 for a failed sample
+        std::int32_t start;
+        std::int32_t expected;
+    } cases[] = {
+        {"five at 60", {60, 60, 60, 60, 60}, 60, 50},
+        {"four at 60", {60, 60, 60, 60}, 60, 60},
+        {"six at 50 from 80", {50, 50, 50, 50, 50, 50}, 80, 90},
+        {"58 and 59 keep it", {58, 59, 58, 59, 58, 59, 58, 59, 58, 59}, 60, 60},
+        {"four failed", {-1, -1, -1, -1}, 60, 0},
+        {"three failed", {-1, -1, -1}, 60, 60},
+        {"cold from 90 stays", {0, 0, 0, 0, 0}, 90, 90},
+        {"hot at 0 stays", {70, 70, 70, 70, 70}, 0, 0},
+        {"simulated sensors climb to 90", std::vector<int>(30, 0), 60, 90},
+    };
+    for (const Case& c : cases) {
+        CXmcControl control(nullptr, BoardObjects{});
+        // Five samples per step of 10: the count of valid samples restarts each time.
+        for (int guard = 0; guard < 20 && control.Fan().value != c.start; ++guard) {
+            const SensorRecord r = Sample(control.Fan().value < c.start ? 0 : 70);
+            for (int i = 0; i < 5; ++i)
+                control.OnSensorSample(true, &r);
+        }
+        ASSERT_EQ(control.Fan().value, c.start) << c.name;
+        for (int t : c.samples) {
+            const SensorRecord r = Sample(t < 0 ? 0 : t);
+            control.OnSensorSample(t >= 0, &r);
+        }
+        EXPECT_EQ(control.Fan().value, c.expected) << c.name;
+    }
+}
+
+TEST(XmcFan, TurboBitOncePerProcess)
+{
+    CXmcControl control(nullptr, BoardObjects{});
+    const SensorRecord low = Sample(40, 1023 | 0x200);
+    control.OnSensorSample(true, &low);
+    EXPECT_FALSE(control.Fan().turbo);
+    const SensorRecord high = Sample(40, 1024 | 0x200);
+    control.OnSensorSample(true, &high);
+    EXPECT_TRUE(control.Fan().turbo);
+}
+
+// Messages that reach one module slot.
+class SlotRecorder : public CMsgThread {
+public:
+    SlotRecorder(IMsgDispatcher* d, int id) : CMsgThread(d, id) {}
+    ~SlotRecorder() override
+    {
+        PostThread(WM_QUIT);
+        Stop(20000);
+    }
+    bool Create() override { return CMsgThread::Create() && AttachToDispatcher(); }
+    bool OnMessage(HostMessage* m) override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        got_.push_back({m->command, std::vector<std::uint8_t>(m->payload, m->payload + m->length)});
+        cv_.notify_all();
+        return true;
+    }
+    bool SendBytes(int target, std::uint16_t command, const std::vector<std::uint8_t>& bytes)
+    {
+        return Post(target, NewHostMessage(command, static_cast<std::uint32_t>(bytes.size()), bytes.data()));
+    }
+    // The next message of a command, or an empty payload with command 0.
+    std::pair<std::uint16_t, std::vector<std::uint8_t>> Next(std::uint16_t command, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        std::pair<std::uint16_t, std::vector<std::uint8_t>> found{0, {}};
+        cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (auto it = got_.begin(); it != got_.end(); ++it)
+                if (it->first == command) {
+                    found = *it;
+                    got_.erase(it);
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    std::deque<std::pair<std::uint16_t, std::vector<std::uint8_t>>> got_;
+};
+
+struct XmcBoardInProcess : ::testing::Test {
+    void SetUp() override
+    {
+        simtest::UsePrivateSettings();
+        folder_ = simtest::MakeDataFolder();
+        SetStartParameters(4, false, folder_.c_str(), folder_.c_str(), folder_.c_str());
+        CBoardState::Instance().Reset();
+        ASSERT_TRUE(platform_.Initialise());
+        CBoardState::Instance().Initialise(&platform_);
+        ASSERT_NE(CBoardState::Instance().SerialNumber(0), 0u);
+        ASSERT_TRUE(host_.Create() && host_.Start());
+    }
+    void TearDown() override { CBoardState::Instance().DetachPlatform(); }
+
+    std::string folder_;
+    CBoardPlatform platform_;
+    CMessageHeap heap_;
+    CMsgDispatcher dispatcher_;
+    SlotRecorder host_{&dispatcher_, kModuleHostLink};
+};
+
+TEST_F(XmcBoardInProcess, OverTemperatureShutsTheModulesDown)
+{
+    CXmcControl control(&dispatcher_, BoardObjects{});
+    ASSERT_TRUE(control.InitializeModules());
+    ASSERT_NE(control.Container(), nullptr);
+    HwInfo_T record;
+    control.BuildXmcBoardInfo(&record);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    EXPECT_EQ(qb::comm::ReadLe32(bytes + 144), 1u);
+    EXPECT_EQ(qb::comm::ReadLe32(bytes + 4), 6u);
+    EXPECT_EQ(qb::comm::ReadLe32(bytes + 48), 4u);
+    EXPECT_EQ(CBoardState::Instance().BusMode(), 4u);
+    const SensorRecord warm = Sample(84);
+    control.OnSensorSample(true, &warm);
+    EXPECT_NE(control.Container(), nullptr);
+    const SensorRecord hot = Sample(85);
+    control.OnSensorSample(true, &hot);
+    EXPECT_EQ(control.Container(), nullptr);
+    control.BuildXmcBoardInfo(&record);
+    EXPECT_EQ(qb::comm::ReadLe32(bytes + 144), 0u);
+    // A later initialisation makes them again.
+    ASSERT_TRUE(control.InitializeModules());
+    control.BuildXmcBoardInfo(&record);
+    EXPECT_EQ(qb::comm::ReadLe32(bytes + 144), 1u);
+    control.ShutdownModules();
+}
+
+TEST_F(XmcBoardInProcess, IpmiLogStatusReplies)
+{
+    CXmcModuleContainer container(&dispatcher_);
+    ASSERT_TRUE(container.Initialize());
+    container.Fpga(0);   // made with module 2
+    ASSERT_TRUE(container.CreateModule(2));
+    // Set before the module runs: status word with bit 7 set.
+    container.Fpga(0)->ipmiControl[5] = 0x0280 | 0x05;
+    ASSERT_TRUE(container.StartModule(2));
+    const std::uint32_t enable = 1;
+    const std::vector<std::uint8_t> on(reinterpret_cast<const std::uint8_t*>(&enable),
+                                       reinterpret_cast<const std::uint8_t*>(&enable) + 4);
+    ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_IPMI_LOG, on));
+    const auto status = host_.Next(HOST_CMD_IPMI_LOG);
+    ASSERT_EQ(status.second.size(), 10u);
+    EXPECT_EQ(simtest::Le32(status.second, 4), 2u);
+    EXPECT_EQ(status.second[8], static_cast<std::uint8_t>((2 << 6) | 5));
+    EXPECT_EQ(status.second[9], 0x0Eu);
+    // Enabling again does not restart the log.
+    ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_IPMI_LOG, on));
+    EXPECT_EQ(host_.Next(HOST_CMD_IPMI_LOG, 600).first, 0u);
+    ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_IPMI_LOG, std::vector<std::uint8_t>(4, 0)));
+    ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_IPMI_LOG, on));
+    EXPECT_EQ(host_.Next(HOST_CMD_IPMI_LOG).second.size(), 10u);
+    container.Shutdown();
+}
+
+// ---- Protocol checker rows of both directions and the data folder ---------------
+
+TEST(XmcChecker, RowsOfBothDirectionsFromTheCaseBlindPath)
+{
+    const std::string folder = simtest::MakeDataFolder();
+    // The board asks for "PCIE/PCIe.pcs"; the folder is spelled "PCIe".
+    simtest::WriteText(folder, "PCIe/pcie.PCS", "3 12\nUP\n0 383\n7\nDOWN\n1\n2 9\n384 -1\n");
+    CBatHW hw;
+    hw.Load(folder, 4, &XmcResolveSimPath);
+    EXPECT_EQ(hw.ruleBytes, 96u);
+    EXPECT_EQ(hw.fromFile, 1u);
+    EXPECT_EQ(hw.rowCount, 3u);   // link 0 has three rows, link 1 two
+    // Link 0 ("DOWN") in bytes 0-47, link 1 ("UP") in 48-95; "3 12" came before both.
+    EXPECT_EQ(hw.rows[0][0], 0x02u);
+    EXPECT_EQ(hw.rows[1][0], 0x04u);
+    EXPECT_EQ(hw.rows[1][1], 0x02u);
+    EXPECT_EQ(hw.rows[2][0], 0x00u);
+    EXPECT_EQ(hw.rows[0][48], 0x01u);
+    EXPECT_EQ(hw.rows[0][95], 0x80u);
+    EXPECT_EQ(hw.rows[1][48], 0x80u);
+    EXPECT_EQ(hw.rows[2][48], 0x00u);
+}
+
+} // namespace
+
+namespace {
+
+// The trace index in-process against the generator: every packet's record
+// and relations, per generated file.
+TEST(XmcTraceIndex, ChunksEqualTheGeneratedTraffic)
+{
+    for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
+        SCOPED_TRACE("trigger " + std::to_string(trigger));
+        simdata::PcieTrafficOptions o;
+        o.trigger = trigger;
+        o.width = simdata::PcieTraceFileWidth(trigger);
+        o.packets = 3000;
+        const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+        const std::string folder = simtest::MakeDataFolder();
+        simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), simdata::PcieTraceFileImage(trace));
+        SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
+        CXmcFpga fpga0(0), fpga1(1);
+        CXmcTraceMemory memory(&fpga1, &fpga0);
+        ASSERT_TRUE(memory.Create());
+        ASSERT_EQ(memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100), 1);
+        memory.BuildIndex();
+        ASSERT_EQ(memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(memory.PacketCount(), trace.packets.size());
+        const std::vector<std::uint8_t> header = memory.GetHeader();
+        EXPECT_EQ(simtest::Le32(header, 12), trace.triggerPacket);
+        int reported = 0;
+        for (std::uint32_t k = 0; k < memory.ChunkCount() && reported < 8; ++k) {
+            const std::vector<std::uint8_t> chunk = memory.GetChunk(k);
+            const std::uint32_t count = simtest::Le32(chunk, 0), first = simtest::Le32(chunk, 4);
+            std::size_t at = 12 + 12ull * count;
+            for (std::uint32_t i = 0; i < count && reported < 8; ++i) {
+                const simdata::PciePacket& want = trace.packets[first + i];
+                const std::uint32_t bytes = 10 + (chunk[12 + 2 * i] | ((chunk[13 + 2 * i] & 0x7F) << 8));
+                const std::vector<std::uint8_t> upload = want.UploadRecord();
+                std::uint64_t e = 0;
+                for (int b = 0; b < 7; ++b)
+                    e |= std::uint64_t(chunk[at + b]) << (8 * b);
+                const std::size_t rel = 12 + 6ull * count + 6ull * i;
+                const std::uint32_t d0 = chunk[rel] | (chunk[rel + 1] << 8);
+                const bool same = bytes == upload.size() && std::equal(upload.begin(), upload.end(), chunk.begin() + at);
+                if (!same || d0 != want.linkDistance) {
+                    ++reported;
+                    ADD_FAILURE() << "packet " << first + i << " link " << want.link << " kind " << want.kind
+                                  << " seq " << want.sequence << " E " << (e & ((1ull << 49) - 1)) << " want "
+                                  << want.end << " S " << want.start << " times " << want.symbolTimes << " stamp "
+                                  << want.stamp << " d0 " << d0 << " want " << want.linkDistance;
+                }
+                at += bytes;
+            }
+        }
+    }
+}
+
+} // namespace

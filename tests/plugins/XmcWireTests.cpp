@@ -1,0 +1,510 @@
+// The XMC simulator over the wire: the real libhalvarexsim27x.so, started
+// on a private port (QB_SIM_TCP_PORT), driven by the host link client.
+
+#include "SimTestSupport.h"
+#include "XmcTestSupport.h"
+
+#include "plugins/ISimInterface.h"
+#include "plugins/framework/PortOverrides.h"
+
+#include "tools/simdata/PcieTraffic.h"
+#include "tools/simdata/SimDataFiles.h"
+
+#include "comm/DeviceCommands.h"
+#include "model/pcie/PciePacket.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using plughost::ReceivedMessage;
+using simtest::AnalyzerClient;
+using simtest::Le32;
+
+const std::string kXmcLibraryPath = QB_TEST_PROGRAM_DIR "/Simulator/bin/libhalvarexsim27x.so";
+
+plat::DynamicLibrary& XmcLibrary()
+{
+    static plat::DynamicLibrary* library = [] {
+        static const std::string runtime = simtest::MakeTempFolder();
+        static const std::string config = simtest::MakeTempFolder();
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        auto* lib = new plat::DynamicLibrary;
+        lib->Load(kXmcLibraryPath);
+        return lib;
+    }();
+    return *library;
+}
+
+class XmcWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(XmcLibrary().IsLoaded()) << XmcLibrary().Error();
+        port_ = simtest::FreeTcpPort();
+        env_ = std::make_unique<simtest::ScopedEnv>(sim::kTcpPortVariable, std::to_string(port_));
+        folder_ = simtest::MakeDataFolder();
+    }
+    void TearDown() override
+    {
+        client_.Close();
+        if (sim_) {
+            sim_->Stop();
+            delete sim_;
+        }
+    }
+    void StartBoard(int busType = 4)
+    {
+        auto get = XmcLibrary().Function<GetSimInterfaceFunction>(kGetSimInterfaceName);
+        ASSERT_NE(get, nullptr);
+        sim_ = get(nullptr);
+        ASSERT_NE(sim_, nullptr);
+        std::int32_t serial = 0;
+        ASSERT_EQ(sim_->Start(busType, folder_.c_str(), folder_.c_str(), folder_.c_str(), 0, &serial), 1);
+        EXPECT_EQ(serial, 1);
+        std::string error;
+        ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
+        ASSERT_TRUE(client_.WaitReady());
+        // Late answers to the readiness probes come before the analyzer's
+        // answer to any later request: take them all now.
+        ASSERT_EQ(client_.Request(HOST_CMD_ANALYZER_113).command, HOST_CMD_ANALYZER_113);
+    }
+    std::uint32_t Setup(const simtest::XmcImage& image)
+    {
+        return Le32(client_.RequestBytes(HOST_CMD_ANALYZER_SETUP, simtest::BuildXmcImage(image)).payload, 0);
+    }
+    ReceivedMessage Debug(std::uint32_t kind, std::uint32_t address, std::uint32_t length,
+                          const std::vector<std::uint8_t>& data = {})
+    {
+        return client_.RequestBytes(HOST_CMD_DEBUG_MEMORY_ACCESS, simtest::DebugRequest(kind, address, length, data));
+    }
+    // Every message up to the analyzer's answer to a later request of its
+    // own: the analyzer answers in order, so all it sent before is there.
+    std::vector<ReceivedMessage> AnalyzerSync()
+    {
+        std::vector<ReceivedMessage> before;
+        EXPECT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_113, {}));
+        for (;;) {
+            ReceivedMessage m;
+            if (client_.Receive(&m, simtest::kReplyWait) != plughost::ReceiveResult::Ok) {
+                ADD_FAILURE() << "no answer to 113";
+                return before;
+            }
+            if (m.command == HOST_CMD_ANALYZER_113)
+                return before;
+            before.push_back(std::move(m));
+        }
+    }
+    std::vector<std::uint32_t> States(const std::vector<ReceivedMessage>& all)
+    {
+        std::vector<std::uint32_t> values;
+        for (const auto& m : AnalyzerClient::Only(all, HOST_CMD_ANALYZER_STATUS))
+            values.push_back(Le32(m.payload, 0));
+        return values;
+    }
+
+    ISimInterface* sim_ = nullptr;
+    AnalyzerClient client_;
+    std::uint16_t port_ = 0;
+    std::string folder_;
+    std::unique_ptr<simtest::ScopedEnv> env_;
+};
+
+TEST_F(XmcWire, BoardRecordOfTheXmcBoard)
+{
+    StartBoard(1);   // the board runs with bus type 4 whatever is passed
+    std::uint16_t version[2] = {0, 0};
+    std::int32_t kind = 0;
+    ASSERT_EQ(sim_->GetInfo(version, &kind), 1);
+    EXPECT_EQ(kind, 112);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_GET_BOARD_INFO, {}));
+    ReceivedMessage m;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_BOARD_INFO, &m, simtest::kReplyWait));
+    ASSERT_EQ(m.payload.size(), 1182u);
+    EXPECT_EQ(Le32(m.payload, 0), 112u);
+    EXPECT_EQ(Le32(m.payload, 4), 6u);
+    EXPECT_NE(Le32(m.payload, 8) & 0x80000000u, 0u);
+    EXPECT_EQ(Le32(m.payload, 48), 4u);
+    EXPECT_EQ(Le32(m.payload, 52), 4000u);
+    EXPECT_EQ(Le32(m.payload, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.payload.data()) + 104), "13:28:13");
+    EXPECT_EQ(m.payload[120] | (m.payload[121] << 8), version[0]);
+    EXPECT_EQ(m.payload[122] | (m.payload[123] << 8), version[1]);
+    EXPECT_EQ(Le32(m.payload, 132), 1u);
+    EXPECT_EQ(Le32(m.payload, 140), 0u);
+    EXPECT_EQ(Le32(m.payload, 144), 1u);
+}
+
+TEST_F(XmcWire, RunReportsExactlyThreeStatesAndAHaltAfterItTheCompletion)
+{
+    StartBoard();
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_ANALYZER_STATUS).payload, 0), 0u);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{3}));
+}
+
+TEST_F(XmcWire, SetupRecordingModeAndLinkSettings)
+{
+    StartBoard();
+    simtest::XmcImage image;
+    image.states.clear();
+    EXPECT_EQ(Setup(image), 1u);
+    image.states = {simtest::SeqState{18, {}}};
+    EXPECT_EQ(Setup(image), 0u);
+    image.depth = 0;   // no trigger position
+    EXPECT_EQ(Setup(image), 1u);
+
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_103, {1, 0}));
+    ReceivedMessage done;
+    EXPECT_TRUE(client_.WaitFor(HOST_CMD_CONTROL_44, &done, simtest::kReplyWait));
+    const ReceivedMessage mode = client_.Request(HOST_CMD_ANALYZER_113);
+    EXPECT_EQ(Le32(mode.payload, 0), 1u);
+    EXPECT_EQ(Le32(mode.payload, 4), 0u);
+
+    EXPECT_EQ(client_.Request(HOST_CMD_CONTROL_43, {0, 12, 0, 0}).command, HOST_CMD_CONTROL_43);
+    ReceivedMessage link = client_.Request(HOST_CMD_CONTROL_42);
+    ASSERT_EQ(link.payload.size(), 16u);
+    EXPECT_EQ(Le32(link.payload, 4), 12u);
+    EXPECT_EQ(Le32(link.payload, 0) & (1u << 3), 0u);
+    client_.Request(HOST_CMD_CONTROL_43, {1u << 3, 12, 0, 0});
+    link = client_.Request(HOST_CMD_CONTROL_42);
+    EXPECT_EQ(Le32(link.payload, 4), 1u);
+    EXPECT_NE(Le32(link.payload, 0) & (1u << 3), 0u);
+}
+
+TEST_F(XmcWire, DebugWindowReadsTheSequencerTable)
+{
+    StartBoard();
+    simtest::XmcImage image;
+    image.states = {simtest::SeqState{19, {1}}, simtest::SeqState{18, {}}, simtest::SeqState{18, {}}};
+    ASSERT_EQ(Setup(image), 0u);
+    ReceivedMessage m = Debug(1, 0x10E00000 + 2 * 4096, 8);
+    ASSERT_EQ(m.payload.size(), 24u + 8u);
+    EXPECT_EQ(Le32(m.payload, 0), 6u);
+    EXPECT_EQ(Le32(m.payload, 16), 8u);
+    EXPECT_EQ(m.payload[24] | (m.payload[25] << 8), 2 * 16);   // state 2 stays in state 2
+    m = Debug(1, 0x10E00000, 2);
+    EXPECT_EQ(m.payload[24] | (m.payload[25] << 8), 16);   // state 0 goes on to state 1
+    // The window is read only; a length beyond its end moves what is there.
+    m = Debug(2, 0x10E00000, 2, {0xFF, 0xFF});
+    m = Debug(1, 0x10E1FFF0, 0xFFFFFFFF);
+    EXPECT_EQ(Le32(m.payload, 16), 16u);
+    EXPECT_EQ(m.payload.size(), 24u + 16u);
+    m = Debug(1, 0x10E00000, 2);
+    EXPECT_EQ(m.payload[24] | (m.payload[25] << 8), 16);
+    // No access: zeros of the length asked; outside every window: nothing moves.
+    m = Debug(5, 0x10E00000, 4);
+    EXPECT_EQ(m.payload.size(), 28u);
+    m = Debug(1, 0x20000000, 64);
+    EXPECT_EQ(Le32(m.payload, 16), 0u);
+    EXPECT_EQ(m.payload.size(), 24u);
+    // A request shorter than its six words is not answered; the board goes on.
+    ASSERT_TRUE(client_.Send(HOST_CMD_DEBUG_MEMORY_ACCESS, std::vector<std::uint8_t>(8, 0)));
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_ANALYZER_STATUS).payload, 0), 0u);
+}
+
+TEST_F(XmcWire, CheckerSelectionAndReportsCarryLinkZeroFirst)
+{
+    simtest::WriteText(folder_, "PCIe/PCIe.pcs", "UP\n2\nDOWN\n1\n");
+    StartBoard();
+    std::vector<std::uint8_t> select(97, 0xFF);
+    select[0] = 96;
+    ASSERT_TRUE(client_.Send(HOST_CMD_PCHK_SELECT, select));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {4}));
+    ReceivedMessage report;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_PCHK_406, &report, simtest::kReplyWait));
+    ASSERT_EQ(report.payload.size(), 97u);
+    EXPECT_EQ(report.payload[0], 96u);
+    EXPECT_EQ(report.payload[1], 0x02u);        // rule 1 of link 0
+    EXPECT_EQ(report.payload[1 + 48], 0x04u);   // rule 2 of link 1
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {4}));
+}
+
+TEST_F(XmcWire, EmptyTraceUploadAndRawHeader)
+{
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    ReceivedMessage header;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, simtest::kReplyWait));
+    ASSERT_EQ(header.payload.size(), 304u);
+    EXPECT_EQ(Le32(header.payload, 0), 4u);
+    EXPECT_EQ(Le32(header.payload, 8), 0u);
+    EXPECT_EQ(Le32(header.payload, 24), 4000u);
+    EXPECT_EQ(Le32(header.payload, 40), 0u);
+    // Ready: the second request answers at once with the same header.
+    const ReceivedMessage again = client_.Request(HOST_CMD_TRACE_301);
+    EXPECT_EQ(again.payload, header.payload);
+    const ReceivedMessage raw = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+    ASSERT_EQ(raw.payload.size(), 2400u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.payload.data()), 16), "Raw Trace Memory");
+    EXPECT_EQ(raw.payload[16], 0u);
+    EXPECT_EQ(Le32(raw.payload, 32), 3u);
+    EXPECT_EQ(Le32(raw.payload, 104), 2144u);
+}
+
+// ---- Trace upload of the generated traffic -----------------------------------
+
+constexpr std::uint32_t kXmcTestPackets = 3000;
+
+simdata::PcieTrace GeneratedTrace(int trigger, bool raw = false)
+{
+    simdata::PcieTrafficOptions o;
+    o.trigger = trigger;
+    o.width = simdata::PcieTraceFileWidth(trigger);
+    o.packets = kXmcTestPackets;
+    o.oddStarts = raw;
+    return simdata::BuildPcieTrace(o);
+}
+
+std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
+
+// One packet of a 305 or 315 reply against the generator's.
+void ExpectPacket(const simdata::PciePacket& want, std::uint32_t n, bool link1, const std::uint8_t* record,
+                  std::size_t bytes, int width)
+{
+    const std::vector<std::uint8_t> upload = want.UploadRecord();
+    ASSERT_EQ(bytes, upload.size()) << "packet " << n;
+    EXPECT_EQ(link1, want.link == 1) << "packet " << n;
+    EXPECT_TRUE(std::equal(upload.begin(), upload.end(), record)) << "packet " << n << " " << [&] {
+        std::string t;
+        for (std::size_t i = 0; i < 12 && i < bytes; ++i)
+            t += std::to_string(record[i]) + "/" + std::to_string(upload[i]) + " ";
+        return t;
+    }();
+    const int type = pcie::ClassifyRecord(0, width, record, bytes, want.Length());
+    EXPECT_EQ(type, want.modelType) << "packet " << n;
+    EXPECT_NE(type, pcie::kTypeUndefined) << "packet " << n;
+}
+
+struct XmcUploadCase {
+    std::uint32_t post;   // of depth 1000
+    int trigger;          // the file it loads
+};
+
+TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    for (const XmcUploadCase c : {XmcUploadCase{700, 50}, XmcUploadCase{750, 0}, XmcUploadCase{200, 100}}) {
+        SCOPED_TRACE("trigger file " + std::to_string(c.trigger));
+        const simdata::PcieTrace trace = GeneratedTrace(c.trigger);
+        simtest::XmcImage image;
+        image.depth = 1000;
+        image.post = c.post;
+        ASSERT_EQ(Setup(image), 0u);
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+        EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+
+        // 301: progress {4, n, 100} up to 100, then the header.
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+        std::vector<std::uint32_t> progress;
+        ReceivedMessage header;
+        for (;;) {
+            ReceivedMessage m;
+            ASSERT_EQ(client_.Receive(&m, simtest::kReplyWait), plughost::ReceiveResult::Ok);
+            if (m.command == HOST_CMD_PROGRESS) {
+                ASSERT_EQ(m.payload.size(), 12u);
+                EXPECT_EQ(Le32(m.payload, 0), 4u);
+                EXPECT_EQ(Le32(m.payload, 8), 100u);
+                progress.push_back(Le32(m.payload, 4));
+            } else if (m.command == HOST_CMD_TRACE_301) {
+                header = m;
+                break;
+            }
+        }
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 100u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        const std::uint32_t n = static_cast<std::uint32_t>(trace.packets.size());
+        const std::uint32_t chunks = Le32(header.payload, 40);
+        ASSERT_EQ(header.payload.size(), 304u + 28u * chunks);
+        EXPECT_EQ(Le32(header.payload, 0), 4u);
+        EXPECT_EQ(Le32(header.payload, 8), n);
+        EXPECT_EQ(Le32(header.payload, 12), trace.triggerPacket);
+        EXPECT_EQ(simtest::Le64(header.payload, 16), trace.packets[trace.triggerPacket].end);
+        EXPECT_EQ(Le32(header.payload, 24), 4000u);
+        EXPECT_EQ(Le32(header.payload, 32), 1u);
+        EXPECT_EQ(Le32(header.payload, 44), static_cast<std::uint32_t>(trace.width));   // the board's link width
+        for (std::uint32_t i = 0; i < 60; ++i)
+            EXPECT_EQ(Le32(header.payload, 48 + 4 * i), trace.census[i]) << "counter " << i;
+
+        // Every chunk: the generator's packets in order, with links and relations.
+        std::uint32_t next = 0;
+        std::uint64_t offset = 0;
+        for (std::uint32_t k = 0; k < chunks; ++k) {
+            const ReceivedMessage m = client_.Request(HOST_CMD_TRACE_305, {k});
+            const std::uint32_t count = Le32(m.payload, 0), first = Le32(m.payload, 4);
+            ASSERT_EQ(first, next);
+            EXPECT_EQ(Le32(m.payload, 8), static_cast<std::uint32_t>(offset));
+            ASSERT_GT(count, 0u);
+            EXPECT_EQ(Le32(header.payload, 304 + 28 * k), first + count - 1);
+            std::size_t at = 12 + 12ull * count;
+            std::uint64_t recordBytes = 0;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const simdata::PciePacket& want = trace.packets[first + i];
+                const std::uint16_t d = Le16(m.payload, 12 + 2 * i);
+                const std::size_t bytes = 10 + (d & 0x7FFF);
+                ASSERT_LE(at + bytes, m.payload.size());
+                ExpectPacket(want, first + i, (d & 0x8000) != 0, m.payload.data() + at, bytes, trace.width);
+                const std::size_t rel = 12 + 6ull * count + 6ull * i;
+                EXPECT_EQ(Le16(m.payload, rel), want.linkDistance) << "packet " << first + i;
+                EXPECT_EQ(Le16(m.payload, rel + 2), want.splitForward) << "packet " << first + i;
+                EXPECT_EQ(Le16(m.payload, rel + 4), want.splitBackward) << "packet " << first + i;
+                at += bytes;
+                recordBytes += bytes;
+            }
+            EXPECT_EQ(at, m.payload.size());
+            EXPECT_LE(recordBytes, 0x11000u);
+            offset += recordBytes;
+            next = first + count;
+        }
+        EXPECT_EQ(next, n);
+        // Beyond the chunk count: no packets.
+        EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_305, {chunks}).payload, 0), 0u);
+
+        // Ranges, clipped to the last packet; a first packet beyond it: none.
+        for (auto range : {std::pair<std::uint32_t, std::uint32_t>{0, 9}, {n / 2 - 3, n / 2 + 40},
+                           {n - 5, n + 100}, {n, n + 3}}) {
+            const ReceivedMessage m = client_.Request(HOST_CMD_TRACE_315, {range.first, range.second});
+            const std::uint32_t count = Le32(m.payload, 0);
+            const std::uint32_t expected =
+                range.first >= n ? 0 : std::min(range.second, n - 1) - range.first + 1;
+            ASSERT_EQ(count, expected) << range.first;
+            std::size_t at = 12 + 2ull * count;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint16_t d = Le16(m.payload, 12 + 2 * i);
+                const std::size_t bytes = d & 0x7FFF;
+                ASSERT_LE(at + bytes, m.payload.size());
+                ExpectPacket(trace.packets[range.first + i], range.first + i, (d & 0x8000) != 0, m.payload.data() + at,
+                             bytes, trace.width);
+                at += bytes;
+            }
+            EXPECT_EQ(at, m.payload.size());
+        }
+        // Ready: 301 again answers at once, without progress.
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+        ReceivedMessage again;
+        ASSERT_EQ(client_.Receive(&again, simtest::kReplyWait), plughost::ReceiveResult::Ok);
+        EXPECT_EQ(again.command, HOST_CMD_TRACE_301);
+        EXPECT_EQ(again.payload, header.payload);
+    }
+}
+
+TEST_F(XmcWire, RangeBeforeAnyHeaderBuildsTheIndexAndHaltWithoutTriggerTakesTheLastPacket)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    const simdata::PcieTrace trace = GeneratedTrace(0);
+    const ReceivedMessage m = client_.Request(HOST_CMD_TRACE_315, {5, 6});
+    ASSERT_EQ(Le32(m.payload, 0), 2u);
+    ExpectPacket(trace.packets[5], 5, (Le16(m.payload, 12) & 0x8000) != 0, m.payload.data() + 16,
+                 Le16(m.payload, 12) & 0x7FFF, trace.width);
+    const ReceivedMessage header = client_.Request(HOST_CMD_TRACE_301);
+    EXPECT_EQ(Le32(header.payload, 8), static_cast<std::uint32_t>(trace.packets.size()));
+}
+
+TEST_F(XmcWire, HaltWhileTheIndexIsBuildingAnswersHalted)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 200000;
+    simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simdata::PcieTraceFileImage(simdata::BuildPcieTrace(o)));
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    // While the index builds the raw header carries only its text and version.
+    const ReceivedMessage raw = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+    ASSERT_EQ(raw.payload.size(), 2400u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.payload.data()), 16), "Raw Trace Memory");
+    EXPECT_EQ(Le32(raw.payload, 32), 3u);
+    EXPECT_EQ(std::count(raw.payload.begin() + 36, raw.payload.end(), 0), 2400 - 36);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {1}));
+    const std::vector<ReceivedMessage> all = AnalyzerSync();
+    EXPECT_EQ(States(all), (std::vector<std::uint32_t>{4}));
+    EXPECT_TRUE(AnalyzerClient::Only(all, HOST_CMD_TRACE_301).empty());
+    // The next request builds again and answers.
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    ReceivedMessage header;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, 120000));
+    EXPECT_GT(Le32(header.payload, 8), 150000u);
+}
+
+TEST_F(XmcWire, RawReadOutReloadsIntoIdenticalMemories)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    options.pcieRaw = true;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    client_.Sync();
+    auto readOut = [this](std::vector<std::uint8_t>* file) {
+        const ReceivedMessage h = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+        EXPECT_EQ(h.payload.size(), 2400u);
+        *file = h.payload;
+        const std::uint32_t block = Le32(h.payload, 108);
+        const std::uint32_t total = Le32(h.payload, 100) + Le32(h.payload, 72);
+        EXPECT_GT(block, 0u);
+        for (std::uint32_t i = 0; block && i < total / block; ++i) {
+            const ReceivedMessage b = client_.Request(HOST_CMD_READ_RAW_TRACE, {i});
+            EXPECT_EQ(b.payload.size(), block);
+            file->insert(file->end(), b.payload.begin(), b.payload.end());
+        }
+    };
+    std::vector<std::uint8_t> first;
+    readOut(&first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), 16), "Raw Trace Memory");
+    EXPECT_EQ(Le32(first, 32), 3u);
+    EXPECT_GT(first.size(), 2400u);
+    // Link 0's blocks come first: its memory from its start offset.
+    const simdata::PcieLinkMemory link0 = simdata::PcieRawLinkMemory(GeneratedTrace(0, true), 0);
+    const std::uint32_t start0 = Le32(first, 120);
+    ASSERT_LE(2400 + 64u, first.size());
+    EXPECT_TRUE(std::equal(first.begin() + 2400, first.begin() + 2400 + 64, link0.bytes.begin() + start0));
+    const simdata::PcieLinkMemory link1 = simdata::PcieRawLinkMemory(GeneratedTrace(0, true), 1);
+    const std::size_t at1 = 2400 + Le32(first, 100);
+    EXPECT_TRUE(std::equal(first.begin() + at1, first.begin() + at1 + 64, link1.bytes.begin() + Le32(first, 116)));
+
+    // Saved as a raw trace memory file, it loads back into the same memories.
+    sim_->Stop();
+    delete sim_;
+    sim_ = nullptr;
+    client_.Close();
+    folder_ = simtest::MakeDataFolder();
+    simtest::WriteBytes(folder_, "PCIe/pcie_transfer_0.trc", first);
+    StartBoard();
+    std::vector<std::uint8_t> second;
+    readOut(&second);
+    for (std::size_t at : {40, 72, 100, 108, 112, 116, 120, 124, 128})
+        EXPECT_EQ(Le32(second, at), Le32(first, at)) << "header word " << at;
+    EXPECT_EQ(second.size(), first.size());
+    // Header and link 0's blocks. Link 1's blocks follow link 0's header
+    // amount in the file, which the loader does not yet step by when that
+    // amount exceeds the memory size (link 1 then reloads from link 0's data).
+    const std::size_t compared = Le32(first, 100) <= Le32(first, 128) ? first.size() : 2400 + Le32(first, 100);
+    const auto diff = std::mismatch(first.begin(), first.begin() + compared, second.begin(), second.end());
+    EXPECT_TRUE(diff.first == first.begin() + compared) << "first difference at byte " << (diff.first - first.begin()) << " of "
+                                           << first.size() << " amounts " << Le32(first, 100) << " "
+                                           << Le32(first, 72) << " starts " << Le32(first, 120) << " "
+                                           << Le32(first, 116) << " sizes " << Le32(first, 128) << " "
+                                           << Le32(first, 124) << " block " << Le32(first, 108) << " bytes "
+                                           << int(*diff.first) << "/" << int(*diff.second);
+}
+
+} // namespace

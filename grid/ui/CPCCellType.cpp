@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -200,13 +202,16 @@ void CPCCellType::OnDraw(QPainter* painter, const QRect& rect, int col, std::int
 
 void CPCCellType::OnPrint(QPainter* painter, const QRect& rect, int col, std::int32_t row, CPCCell* cell)
 {
-    const int screen = grid_ ? grid_->GetRowHeight(row) : 0;
-    printScale_ = screen > 0 ? static_cast<double>(rect.height()) / screen : 1.0;
+    const int rowHeight = grid_ ? grid_->GetRowHeight(row) : 0;
+    printScale_ = rowHeight > 0 ? static_cast<double>(rect.height()) / rowHeight : 1.0;
     QFont font = CellFont(cell) ? *CellFont(cell) : painter->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * printScale_);
-    else
-        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * printScale_)));
+    // The font's height on the screen in pixels, scaled like the row: a point
+    // size would be taken at the device's resolution and the painter's
+    // scale again, so the printed font is given in pixels.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double screenDpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const double screenPixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * screenDpi / 72.0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(screenPixels * printScale_))));
     CPCCell scaled(*cell);
     scaled.SetFont(&font);
     const bool was = printing_;

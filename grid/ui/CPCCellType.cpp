@@ -3,13 +3,12 @@
 #include "grid/CPCCell.h"
 #include "grid/ui/CPacketCtrl.h"
 #include "grid/ui/PCSystem.h"
+#include "uikit/GridPrint.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -205,13 +204,8 @@ void CPCCellType::OnPrint(QPainter* painter, const QRect& rect, int col, std::in
     const int rowHeight = grid_ ? grid_->GetRowHeight(row) : 0;
     printScale_ = rowHeight > 0 ? static_cast<double>(rect.height()) / rowHeight : 1.0;
     QFont font = CellFont(cell) ? *CellFont(cell) : painter->font();
-    // The font's height on the screen in pixels, scaled like the row: a point
-    // size would be taken at the device's resolution and the painter's
-    // scale again, so the printed font is given in pixels.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double screenDpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    const double screenPixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * screenDpi / 72.0;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(screenPixels * printScale_))));
+    // Scaled like the row, in pixels.
+    font = uikit::PrintFont(font, printScale_);
     CPCCell scaled(*cell);
     scaled.SetFont(&font);
     const bool was = printing_;

@@ -9,6 +9,7 @@ QB_PACKAGES=(
   zlib1g-dev libminizip-dev
   fonts-dejavu-core locales
   pciutils pci.ids
+  poppler-utils
 )
 
 qb_step_start=0

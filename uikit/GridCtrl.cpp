@@ -6,6 +6,7 @@
 #include "uikit/GridDataSource.h"
 #include "uikit/GridDropListType.h"
 #include "uikit/GridMemDataSource.h"
+#include "uikit/GridPrint.h"
 #include "uikit/GridSpinType.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@
 namespace uikit {
 
 GridCtrl::GridCtrl(QWidget* parent)
-    : QAbstractScrollArea(parent), memory_(std::make_unique<GridMemDataSource>())
+    : QAbstractScrollArea(parent), memory_(std::make_unique<GridMemDataSource>()), print_(std::make_unique<GridPrint>(this))
 {
     source_ = memory_.get();
     source_->SetGrid(this);
@@ -873,17 +874,19 @@ void GridCtrl::DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell,
     painter->drawText(rect.adjusted(kCellMargin, 0, -kCellMargin, 0), align | Qt::TextSingleLine, cell->GetText());
 }
 
-void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect)
+void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect, bool printing)
 {
     GridCell cell;
     GetCell(col, row, &cell);
+    if (printing && cell.GetFont())
+        cell.SetFont(PrintFont(*cell.GetFont()));
     painter->save();
-    painter->setClipRect(rect);
+    painter->setClipRect(rect, printing ? Qt::IntersectClip : Qt::ReplaceClip);
     if (col < 0 || row < 0) {
         DrawHeading(painter, rect, &cell, false);
     } else {
-        const bool current = col == currentCol_ && row == currentRow_;
-        const bool selected = IsSelected(col, row) || ((currentMode_ & kCurrentHighlightRow) && row == currentRow_);
+        const bool current = !printing && col == currentCol_ && row == currentRow_;
+        const bool selected = !printing && (IsSelected(col, row) || ((currentMode_ & kCurrentHighlightRow) && row == currentRow_));
         GetCellType(cell.GetCellType())->OnDraw(painter, rect, col, row, &cell, selected, current);
         if (current && (currentMode_ & kCurrentFocus) && hasFocus() && !editing_) {
             painter->setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
@@ -893,6 +896,19 @@ void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRec
     }
     painter->restore();
 }
+
+void GridCtrl::PrintCell(QPainter* painter, int col, std::int32_t row, const QRect& rect) { DrawCell(painter, col, row, rect, true); }
+
+int GridCtrl::PrintSetOption(int option, int value) { return print_->SetOption(option, value); }
+
+int GridCtrl::PrintGetOption(int option) const { return print_->GetOption(option); }
+
+int GridCtrl::PrintInit(const QPaintDevice* device, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow)
+{
+    return print_->Prepare(device, startCol, startRow, endCol, endRow);
+}
+
+int GridCtrl::PrintPage(QPainter* painter, int page) { return print_->PrintPage(painter, page); }
 
 void GridCtrl::DrawMarkers(QPainter* painter, const std::vector<Span>& cols)
 {

@@ -26,6 +26,7 @@ namespace uikit {
 class GridCellType;
 class GridDataSource;
 class GridMemDataSource;
+class GridPrint;
 
 class GridCtrl : public QAbstractScrollArea {
     Q_OBJECT
@@ -131,6 +132,15 @@ public:
     grid::CBookmarkList& Bookmarks() { return bookmarks_; }
     void RedrawLine(std::int32_t line);
 
+    // Printing a range across pages (see GridPrint): options (GridPrint's
+    // kTopHeading ... kFrame), the page count of a range, then each page.
+    int PrintSetOption(int option, int value);
+    int PrintGetOption(int option) const;
+    int PrintInit(const QPaintDevice* device, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow);
+    int PrintPage(QPainter* painter, int page);
+    // One cell as printed: no focus frame, no selection highlight.
+    void PrintCell(QPainter* painter, int col, std::int32_t row, const QRect& rect);
+
     // Geometry in viewport pixels.
     int GetCellRect(int col, std::int32_t row, QRect* rect) const;
     int GetCellFromPoint(int x, int y, int* col, std::int32_t* row) const;
@@ -231,13 +241,14 @@ private:
     void UpdateScrollBars();
     const Join* FindJoin(int col, std::int32_t row) const;
     QRect JoinRect(const Join& join) const;
-    void DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect);
+    void DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect, bool printing = false);
     void DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed);
     void DrawMarkers(QPainter* painter, const std::vector<Span>& cols);
     void FinishEdit(bool cancel);
     void AutoScrollStep();
 
     std::unique_ptr<GridMemDataSource> memory_;
+    std::unique_ptr<GridPrint> print_;
     GridDataSource* source_ = nullptr;
     std::vector<GridCellType*> types_;
     std::vector<std::unique_ptr<GridCellType>> ownTypes_;

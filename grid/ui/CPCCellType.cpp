@@ -3,6 +3,7 @@
 #include "grid/CPCCell.h"
 #include "grid/ui/CPacketCtrl.h"
 #include "grid/ui/PCSystem.h"
+#include "uikit/GridPrint.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -200,13 +201,11 @@ void CPCCellType::OnDraw(QPainter* painter, const QRect& rect, int col, std::int
 
 void CPCCellType::OnPrint(QPainter* painter, const QRect& rect, int col, std::int32_t row, CPCCell* cell)
 {
-    const int screen = grid_ ? grid_->GetRowHeight(row) : 0;
-    printScale_ = screen > 0 ? static_cast<double>(rect.height()) / screen : 1.0;
+    const int rowHeight = grid_ ? grid_->GetRowHeight(row) : 0;
+    printScale_ = rowHeight > 0 ? static_cast<double>(rect.height()) / rowHeight : 1.0;
     QFont font = CellFont(cell) ? *CellFont(cell) : painter->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * printScale_);
-    else
-        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * printScale_)));
+    // Scaled like the row, in pixels.
+    font = uikit::PrintFont(font, printScale_);
     CPCCell scaled(*cell);
     scaled.SetFont(&font);
     const bool was = printing_;

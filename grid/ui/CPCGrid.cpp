@@ -1,4 +1,5 @@
 #include "grid/ui/CPCGrid.h"
+#include "grid/ui/PCGlyphs.h"
 
 #include "grid/ui/CPCCellType.h"
 #include "grid/ui/CPacketCtrl.h"
@@ -276,112 +277,25 @@ void CPCGrid::PaintCells(QPainter* p, const QRegion& region)
 void CPCGrid::DrawGlyphs(QPainter* p, std::int32_t row, int T, int H)
 {
     const CPCGridInfo& in = *ctrl_->Info();
-    const int U = in.glyphBoxSize, h = U / 2, G = in.rowGap;
-    const int B = T + H - G;
-    const int M = (T + B) / 2;
-    const int R = in.rowMarginWidth + in.GlyphIndent(row);
-    const QPen glyphPen(QColor(200, 200, 200), 1);
-    const QPen strokePen(QColor(0, 0, 0), 1);
-    const QColor boxBrush = ToQColor(ctrl_->DefaultCell()->GetBackColor());
-    const int level1 = in.Glyph(row, 1);
-    for (int level = 0; level < 2; ++level) {
-        const int code = in.Glyph(row, level);
-        const int x0 = level == 0 ? 0 : 3 * U / 2;
-        auto through = [&](int x) {
-            p->setPen(glyphPen);
-            p->drawLine(x, T, x, B + G + 1);
-        };
-        auto branch = [&](int x) {
-            p->setPen(glyphPen);
-            p->drawLine(x, M, R + 1, M);
-        };
-        auto ell = [&](int x) {
-            p->setPen(glyphPen);
-            p->drawLine(x, T, x, M);
-            branch(x);
-        };
-        const int boxTop = (T + B - U) / 2, boxBottom = (T + B + U) / 2;
-        auto box = [&] {
-            p->setPen(glyphPen);
-            p->setBrush(boxBrush);
-            p->drawRect(QRect(QPoint(x0 + 1, boxTop), QPoint(x0 + U + 1, boxBottom)));
-            p->setBrush(Qt::NoBrush);
-        };
-        auto minus = [&] {
-            p->setPen(strokePen);
-            p->drawLine(x0 + 3, M, x0 + U, M);
-        };
-        auto plus = [&] {
-            minus();
-            p->drawLine(x0 + h + 1, boxTop + 2, x0 + h + 1, boxBottom - 1);
-        };
-        switch (code) {
-        case 1: through(x0 + h + 1); branch(x0 + h + 1); break;
-        case 2:
-        case 3:
-        case 6:
-        case 7:
-            // A box on the line; 2 and 3 continue below it, 3 and 7 are open.
-            box();
-            p->setPen(glyphPen);
-            p->drawLine(x0 + h + 1, T, x0 + h + 1, boxTop);
-            if (code == 2 || code == 3)
-                p->drawLine(x0 + h + 1, boxBottom, x0 + h + 1, B + G + 1);
-            branch(x0 + U + 1);
-            if (code == 2 || code == 6) {
-                plus();
-            } else {
-                minus();
-                p->setPen(glyphPen);
-                p->drawLine(x0 + 2 * U + 1, M, x0 + 2 * U + 1, B + G + 1);
-            }
-            break;
-        case 4:
-            through(x0 + h + 1);
-            if (level == 1 || level1 == 0) {
-                through(x0 + 2 * U + 1);
-                branch(x0 + 2 * U + 1);
-            }
-            break;
-        case 5: ell(x0 + h + 1); break;
-        case 8: through(x0 + h + 1); ell(x0 + 2 * U + 1); break;
-        case 9: through(x0 + 2 * U + 1); branch(x0 + 2 * U + 1); break;
-        case 10: ell(x0 + 2 * U + 1); break;
-        default: break;
-        }
-    }
+    PCGlyphFrame frame;
+    frame.top = T;
+    frame.bottom = T + H - in.rowGap;
+    frame.gap = in.rowGap;
+    frame.box = in.glyphBoxSize;
+    frame.branchEnd = in.rowMarginWidth + in.GlyphIndent(row);
+    DrawPCGlyphs(p, frame, in.Glyph(row, 0), in.Glyph(row, 1), ToQColor(ctrl_->DefaultCell()->GetBackColor()));
 }
 
 void CPCGrid::DrawContinuation(QPainter* p, std::int32_t row, int top, int H)
 {
     const CPCGridInfo& in = *ctrl_->Info();
-    const int U = in.glyphBoxSize, h = U / 2, G = in.rowGap;
-    const int bottom = top + H - G + G + 1;
-    const int code0 = in.Glyph(row, 0), code1 = in.Glyph(row, 1);
-    const int x1 = 3 * U / 2;
-    p->setPen(QPen(QColor(200, 200, 200), 1));
-    auto line = [&](int x) { p->drawLine(x, top, x, bottom); };
-    auto level1Lines = [&] {
-        if (code1 == 2 || code1 == 8)
-            line(x1 + h + 1);
-        else if (code1 == 3 || code1 == 4) {
-            line(x1 + h + 1);
-            line(x1 + 2 * U + 1);
-        } else if (code1 == 7 || code1 == 9)
-            line(x1 + 2 * U + 1);
-    };
-    if (code0 != 0) {
-        if (code0 != 6 && code0 != 7 && code0 != 9 && code0 != 10)
-            line(h + 1);
-        if (code0 == 3 || code0 == 4 || code0 == 7 || code0 == 9) {
-            if (code1 == 0)
-                line(2 * U + 1);
-            else
-                level1Lines();
-        }
-    } else if (code1 != 0) {
-        level1Lines();
-    }
+    PCGlyphFrame frame;
+    frame.top = top;
+    frame.bottom = top + H - in.rowGap;
+    frame.gap = in.rowGap;
+    frame.box = in.glyphBoxSize;
+    frame.branchEnd = in.rowMarginWidth + in.GlyphIndent(row);
+    DrawPCContinuation(p, frame, in.Glyph(row, 0), in.Glyph(row, 1), false);
 }
 
 // ---- input ---------------------------------------------------------------------------------------

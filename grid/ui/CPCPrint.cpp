@@ -3,11 +3,14 @@
 #include "grid/CPCCell.h"
 #include "grid/ui/CPCCellType.h"
 #include "grid/ui/CPacketCtrl.h"
+#include "grid/ui/PCGlyphs.h"
 #include "grid/ui/PCSystem.h"
 #include "uikit/GridBitmaps.h"
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,8 @@ int CPCPrint::PrintPage(QPainter* painter, int page)
     const int gap = static_cast<int>(in.rowGap * vScale_);
     const int margin = static_cast<int>(in.rowMarginWidth * hScale_);
     const int slot = static_cast<int>((in.rowMarginWidth + in.glyphSlotWidth) * hScale_);
+    const int box = std::max(1, static_cast<int>(in.glyphBoxSize * vScale_));
+    const QColor boxBrush = ToQColor(ctrl_->DefaultCell()->GetBackColor());
     int y = top_;
     std::int32_t row = rec.startRow;
     std::int32_t ended = rec.endRow;
@@ -94,6 +99,15 @@ int CPCPrint::PrintPage(QPainter* painter, int page)
         const int lineH = std::max(1, static_cast<int>(ctrl_->GetLineHeight(row) * vScale_) - gap);
         const int indent = static_cast<int>(in.GlyphIndent(row) * hScale_);
         painter->fillRect(QRect(left_, y, margin + indent, lineH + gap), background);
+        PCGlyphFrame glyphs;
+        glyphs.left = left_;
+        glyphs.top = y;
+        glyphs.bottom = y + lineH;
+        glyphs.gap = gap;
+        glyphs.box = box;
+        glyphs.branchEnd = left_ + margin + indent;
+        const int code0 = in.Glyph(row, 0), code1 = in.Glyph(row, 1);
+        DrawPCGlyphs(painter, glyphs, code0, code1, boxBrush);
         const std::vector<int> markers = in.markers.OnLine(row);
         for (int m : markers) {
             const QPixmap flag = uikit::GridBitmap(uikit::GridMarkerBitmapId(m));
@@ -112,6 +126,9 @@ int CPCPrint::PrintPage(QPainter* painter, int page)
                 lineTop += lineH + gap;
                 x = left_ + slot + indent;
                 painter->fillRect(QRect(left_, lineTop, slot + indent, lineH + gap), background);
+                glyphs.top = lineTop;
+                glyphs.bottom = lineTop + lineH;
+                DrawPCContinuation(painter, glyphs, code0, code1, true);
             }
             const QRect rect(x, lineTop, w, lineH);
             PrintCell(painter, rect, col, row);
@@ -120,6 +137,7 @@ int CPCPrint::PrintPage(QPainter* painter, int page)
             for (int m : markers) {
                 painter->setPen(QPen(uikit::GridMarkerColor(m), 1));
                 painter->drawLine(x - (col == 0 ? indent : 0), mid, x + w, mid);
+                painter->drawLine(x - (col == 0 ? indent : 0), mid + 1, x + w, mid + 1);
             }
             x += w;
         }
@@ -138,6 +156,34 @@ int CPCPrint::PrintPage(QPainter* painter, int page)
     if (page == static_cast<int>(pages_.size()) && ended < endRow)
         pages_.push_back(Page{rec.startCol, rec.endCol, ended + 1, endRow});
     return ended < endRow ? 0 : -1;
+}
+
+int CPCPrint::PrintRange(QPrinter* printer, bool preview, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow)
+{
+    QPainter painter;
+    if (!printer || !painter.begin(printer))
+        return 0;
+    PrintInit(printer, preview, startCol, startRow, endCol, endRow);
+    int printed = 0;
+    for (int page = 1;; ++page) {
+        if (page > 1 && !printer->newPage())
+            break;
+        const int result = PrintPage(&painter, page);
+        ++printed;
+        if (result != 0)
+            break;
+    }
+    painter.end();
+    return printed;
+}
+
+QPrintPreviewDialog* CPCPrint::CreatePreview(QPrinter* printer, QWidget* parent, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow)
+{
+    auto* dialog = new QPrintPreviewDialog(printer, parent);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [this, startCol, startRow, endCol, endRow](QPrinter* p) {
+        PrintRange(p, true, startCol, startRow, endCol, endRow);
+    });
+    return dialog;
 }
 
 } // namespace grid

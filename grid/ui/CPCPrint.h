@@ -11,6 +11,9 @@
 
 class QPaintDevice;
 class QPainter;
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
 
 namespace grid {
 
@@ -33,6 +36,14 @@ public:
     // page not prepared yet.
     int PrintPage(QPainter* painter, int page);
 
+    // Prints the range on printer, every page on a sheet of its own; the
+    // number of pages printed (0 when the printer does not start).
+    int PrintRange(QPrinter* printer, bool preview, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow);
+    // A preview dialog of the range: it prints with the preview flag each
+    // time it needs its pages. The caller owns (and usually execs) it.
+    QPrintPreviewDialog* CreatePreview(QPrinter* printer, QWidget* parent, int startCol, std::int32_t startRow, int endCol, std::int32_t endRow);
+
+    bool IsPreview() const { return preview_; }
     const std::vector<Page>& Pages() const { return pages_; }
     // Edges in drawing units.
     int LeftEdge() const { return left_; }

@@ -1,6 +1,7 @@
 #include "app/ui/MdiClient.h"
 
 #include "app/ui/WorkSpaceInterface.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MdiFrame.h"
 
 bool CMdiClient::SubclassWindow(uikit::MdiFrame* frame) {

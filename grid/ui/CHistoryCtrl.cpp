@@ -115,6 +115,7 @@ void CHistoryCtrl::UpdateMetrics()
     const QFontMetrics fm(font());
     lineHeight_ = std::max(1, fm.height());
     charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+    baseline_ = (lineHeight_ + fm.ascent() - fm.descent()) / 2;
     UpdateScrollRange();
 }
 
@@ -173,9 +174,9 @@ void CHistoryCtrl::paintEvent(QPaintEvent* event)
         if (to <= from) return;
         painter.setPen(selected ? QColor(Qt::white) : colour);
         const QString part = QString::fromStdString(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-        // Fixed pitch: character i starts at i times the character width.
-        painter.drawText(QRect(left + from * charWidth_, top, (to - from) * charWidth_ + charWidth_, lineHeight_),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+        // Fixed pitch: character i starts at i times the character width;
+        // the base line centres the text in its band.
+        painter.drawText(QPoint(left + from * charWidth_, top + baseline_), part);
     };
 
     int line = first;

@@ -72,6 +72,7 @@ private:
     std::atomic<bool> queued_{false};
     int lineHeight_ = 1;
     int charWidth_ = 1;
+    int baseline_ = 1;
     bool dragging_ = false;
 };
 

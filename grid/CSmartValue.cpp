@@ -24,23 +24,21 @@ bool CSmartValue::CharPasses(char c) const
     return (CharClasses(c) & allowed_) != 0;
 }
 
-void CSmartValue::SetRange(int minimum, int maximum, int ticks)
-{
-    mapped_ = false;
-    min_ = minimum;
-    max_ = maximum;
-    ticks_ = ticks;
-    allowed_ = minimum < 0 ? 17 : 1;
-    lastSlider_ = INT_MIN;
-}
+void CSmartValue::SetRange(int minimum, int maximum, int ticks) { SetRanges(false, minimum, maximum, ticks, 0); }
 
 void CSmartValue::SetSliderRange(int minimum, int maximum, int ticks, int sliderMaximum)
 {
-    mapped_ = true;
+    SetRanges(true, minimum, maximum, ticks, sliderMaximum);
+}
+
+void CSmartValue::SetRanges(bool mapped, int minimum, int maximum, int ticks, int sliderMaximum)
+{
+    mapped_ = mapped;
     min_ = minimum;
     max_ = maximum;
     ticks_ = ticks;
     sliderMax_ = sliderMaximum;
+    // Digits, and the minus sign when the range reaches below zero.
     allowed_ = minimum < 0 ? 17 : 1;
     lastSlider_ = INT_MIN;
 }

@@ -50,6 +50,7 @@ public:
     static int ParseDecimal(const std::string& text);
 
 private:
+    void SetRanges(bool mapped, int minimum, int maximum, int ticks, int sliderMaximum);
     unsigned allowed_ = 1;
     int ticks_ = 0;
     bool mapped_ = false;

@@ -1,13 +1,13 @@
 #pragma once
 // The status log pane until the full pane (log and Current Status pages,
-// options) is in place: time-stamped lines, blue for information and red
-// for errors.
+// options) is in place: time-stamped lines in the output history control,
+// blue for information and red for errors, selectable with the mouse or
+// Shift+arrows and copied with Ctrl+C or the context menu.
 
 #include "app/ui/StatusLogInterface.h"
+#include "grid/ui/CHistoryCtrl.h"
 
-#include <QPlainTextEdit>
-
-class CBasicStatusLog : public QPlainTextEdit, public IStatusLog {
+class CBasicStatusLog : public grid::CHistoryCtrl, public IStatusLog {
     Q_OBJECT
 public:
     explicit CBasicStatusLog(QWidget* parent = nullptr);
@@ -17,5 +17,13 @@ public:
     void SetModuleIndicator(int index, unsigned bitmapId) override {}
     bool GetMoveToTop() const override { return false; }
 
+    // All lines, one "\n" between two.
+    QString toPlainText() const;
+    // The last line and its kind (by its colour).
+    QString LastLine(int* kind = nullptr) const;
+
     static constexpr int kMaxLines = 5000;
+
+private:
+    void ShowContextMenu(const QPoint& globalPos);
 };

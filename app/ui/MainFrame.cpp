@@ -12,6 +12,7 @@
 #include "app/Profile.h"
 #include "app/QuorbitCommandLineInfo.h"
 #include "app/ui/BasicStatusLog.h"
+#include "grid/ui/StatusPaneFit.h"
 #include "app/ui/BasicWorkSpace.h"
 #include "app/ui/Bitmaps.h"
 #include "app/ui/MdiClient.h"
@@ -48,6 +49,12 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+namespace {
+// A status pane sized to its present text: one average character and six
+// pixels beyond the text.
+void FitStatusPane(uikit::StatusBar& bar, int pane) { grid::FitPaneToText(bar, pane, bar.PaneText(pane), 1, 6); }
+} // namespace
 
 namespace {
 
@@ -534,7 +541,7 @@ void ShowProgressPair(uikit::StatusBar* bar, int textPane, int barPane, bool& sh
     if (!shown || percent == 0) {
         bar->SetPaneWidth(barPane, 200);
         bar->SetPaneText(textPane, QString::fromStdString(text));
-        bar->FitPaneToText(textPane);
+        FitStatusPane(*bar, textPane);
         QProgressBar* progress = bar->CreateProgress(barPane);
         progress->setRange(0, 100);
         shown = true;
@@ -569,7 +576,7 @@ void CMainFrame::HideSecondaryProgress() { HideProgressPair(GetStatusBar(), kExe
 void CMainFrame::ShowLinkWidth(int width) {
     uikit::StatusBar* bar = GetStatusBar();
     bar->SetPaneText(kLinkWidth, width >= 1 && width <= 32 ? QStringLiteral("x%1").arg(width) : QStringLiteral("x?"));
-    bar->FitPaneToText(kLinkWidth);
+    FitStatusPane(*bar, kLinkWidth);
     bar->SetPaneTextColor(kLinkWidth, QApplication::palette().color(QPalette::ButtonText));
 }
 
@@ -1107,7 +1114,7 @@ void CMainFrame::UpdateBusPanes(const HwInfo_T& old) {
     default: break;
     }
     bar->SetPaneText(5, QString::fromStdString(t.busType));
-    bar->FitPaneToText(5);
+    FitStatusPane(*bar, 5);
     bar->SetPaneWidth(5, bar->PaneWidth(5) + 20);
     bar->SetPaneText(6, QString::fromStdString(t.speed));
     bar->SetPaneTextColor(5, text);

@@ -30,12 +30,7 @@ protected:
     // The last status log line without its time stamp, and its kind by colour.
     std::string LastLine(int* kind = nullptr) const {
         auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-        const QTextBlock block = log->document()->lastBlock();
-        if (kind) {
-            const QColor c = block.begin().fragment().charFormat().foreground().color();
-            *kind = c == QColor(0, 0, 255) ? 1 : c == QColor(255, 0, 0) ? 2 : 0;
-        }
-        return block.text().mid(21).toStdString();
+        return log->LastLine(kind).mid(21).toStdString();
     }
     std::string LogText() const {
         return dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();

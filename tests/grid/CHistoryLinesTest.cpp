@@ -1,0 +1,239 @@
+#include "grid/CHistoryLines.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void Fill(grid::CHistoryLines& h, int count)
+{
+    for (int i = 0; i < count; ++i) h.AddLine("line " + std::to_string(i));
+}
+
+void ExpectSelection(const grid::CHistoryLines& h, int sl, int el, int sc, int ec, const char* what)
+{
+    const grid::HistorySelection s = h.GetSelection();
+    EXPECT_EQ(s.startLine, sl) << what;
+    EXPECT_EQ(s.endLine, el) << what;
+    EXPECT_EQ(s.startChar, sc) << what;
+    EXPECT_EQ(s.endChar, ec) << what;
+}
+
+TEST(HistoryLines, NormalisedSelection)
+{
+    struct Case { int al, ac, el, ec, sl, eel, sc, eec; };
+    const Case cases[] = {
+        {2, 1, 2, 4, 2, 2, 1, 4},     // forwards on one line
+        {2, 4, 2, 1, 2, 2, 1, 5},     // backwards on one line: end to anchor + 1
+        {2, 3, 2, 3, 2, 2, 3, 4},
+        {5, 2, 3, 7, 3, 5, 7, 3},     // anchor below the end
+        {3, 7, 5, 2, 3, 5, 7, 2},
+        {-1, -1, -1, -1, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const grid::HistorySelection s = grid::CHistoryLines::Normalise(c.al, c.ac, c.el, c.ec);
+        EXPECT_EQ(s.startLine, c.sl);
+        EXPECT_EQ(s.endLine, c.eel);
+        EXPECT_EQ(s.startChar, c.sc);
+        EXPECT_EQ(s.endChar, c.eec);
+    }
+}
+
+TEST(HistoryLines, SelectionMovesUpAtTheLimit)
+{
+    grid::CHistoryLines h(8);
+    Fill(h, 8);
+    h.SetSelectionEnds(3, 1, 5, 4);
+    h.AddLine("new");
+    ExpectSelection(h, 2, 4, 1, 4, "lines 3-5 move to 2-4");
+    EXPECT_EQ(h.LineText(0), "line 1");
+    EXPECT_EQ(h.LineText(7), "new");
+
+    h.SetSelectionEnds(0, 2, 0, 5);
+    h.AddLine("new");
+    EXPECT_FALSE(h.HasSelection());
+    ExpectSelection(h, -1, -1, -1, -1, "wholly on line 0 goes");
+
+    h.SetSelectionEnds(0, 3, 2, 2);
+    h.AddLine("new");
+    ExpectSelection(h, 0, 1, 0, 2, "started on line 0: starts at (0, 0)");
+
+    // Below the limit nothing moves.
+    grid::CHistoryLines g(8);
+    Fill(g, 5);
+    g.SetSelectionEnds(3, 1, 4, 2);
+    g.AddLine("x");
+    ExpectSelection(g, 3, 4, 1, 2, "below the limit");
+    // Adding in one go does not move the selection.
+    grid::CHistoryLines l(4);
+    Fill(l, 4);
+    l.SetSelectionEnds(2, 0, 3, 1);
+    l.AddLineLocked({"a", "b"});
+    ExpectSelection(l, 2, 3, 0, 1, "AddLineLocked");
+    EXPECT_EQ(l.GetCount(), 4);
+    EXPECT_EQ(l.LineText(3), "b");
+}
+
+TEST(HistoryLines, SetMaxLinesKeepsAtLeastOneAndMovesTheSelection)
+{
+    grid::CHistoryLines h(10);
+    Fill(h, 10);
+    h.SetSelectionEnds(6, 0, 8, 3);
+    h.SetMaxLines(5);   // five lines go
+    EXPECT_EQ(h.GetCount(), 5);
+    ExpectSelection(h, 1, 3, 0, 3, "moved up by five");
+    EXPECT_EQ(h.LineText(0), "line 5");
+    h.SetMaxLines(0);
+    EXPECT_EQ(h.GetMaxLines(), 1);
+    EXPECT_EQ(h.GetCount(), 1);
+    EXPECT_EQ(h.LineText(0), "line 9");
+    EXPECT_FALSE(h.HasSelection());
+    h.AddLine("only");
+    EXPECT_EQ(h.GetCount(), 1);
+    EXPECT_EQ(h.LineText(0), "only");
+    h.SetMaxLines(-7);
+    EXPECT_EQ(h.GetMaxLines(), 1);
+}
+
+TEST(HistoryLines, SelectedText)
+{
+    grid::CHistoryLines h(100);
+    h.AddLineLocked({"abcdef", "gh", "ijklmn", "op"});
+    struct Case { int al, ac, el, ec; const char* text; };
+    const Case cases[] = {
+        {0, 1, 0, 3, "bc"},
+        {0, 2, 0, 9, "cdef\r\n"},                  // end beyond the line: the rest and a line end
+        {1, 5, 1, 6, ""},                          // a click beyond a short line
+        {0, 4, 2, 2, "ef\r\ngh\r\nij\r\n"},
+        {0, 0, 1, 9, "abcdef\r\ngh\r\n"},
+        {1, 7, 3, 1, "\r\nijklmn\r\no\r\n"},       // start beyond its line
+        {2, 1, 0, 3, "def\r\ngh\r\nij\r\n"},       // made backwards: up to the anchor character
+    };
+    for (const Case& c : cases) {
+        h.SetSelectionEnds(c.al, c.ac, c.el, c.ec);
+        EXPECT_EQ(h.GetSelectedText(), c.text) << c.al << "," << c.ac << " " << c.el << "," << c.ec;
+    }
+    h.ClearSelection();
+    EXPECT_EQ(h.GetSelectedText(), "");
+    h.ClearHistory();
+    EXPECT_EQ(h.GetCount(), 0);
+    EXPECT_FALSE(h.HasSelection());
+}
+
+TEST(HistoryLines, MouseAndKeys)
+{
+    grid::CHistoryLines h(100);
+    h.AddLineLocked({"abcdef", "gh", "ijklmnopq"});
+    h.Click(9, 2);   // below the last line: the last line
+    int al, ac, el, ec;
+    h.GetSelectionEnds(&al, &ac, &el, &ec);
+    EXPECT_EQ(al, 2);
+    EXPECT_EQ(ac, 2);
+    EXPECT_EQ(el, 2);
+    EXPECT_EQ(ec, 3);
+    EXPECT_EQ(h.GetSelectedText(), "k");
+    EXPECT_TRUE(h.DragTo(0, 0, true));   // above the content
+    h.GetSelectionEnds(&al, &ac, &el, &ec);
+    EXPECT_EQ(el, 0);
+    EXPECT_EQ(ec, 0);
+    EXPECT_FALSE(h.DragTo(0, 0, true));
+    EXPECT_TRUE(h.DragTo(5, 1, false));  // below the last line: the end of the widest line
+    h.GetSelectionEnds(&al, &ac, &el, &ec);
+    EXPECT_EQ(el, 2);
+    EXPECT_EQ(ec, 9);
+    h.Click(0, 1);
+    EXPECT_TRUE(h.MoveEnd(0, 1));
+    EXPECT_EQ(h.GetSelectedText(), "bc");
+    EXPECT_TRUE(h.MoveEnd(1, 0));
+    EXPECT_TRUE(h.MoveEnd(1, 0));
+    EXPECT_TRUE(h.MoveEnd(1, 0));        // past the last line: last line, widest end
+    h.GetSelectionEnds(&al, &ac, &el, &ec);
+    EXPECT_EQ(el, 2);
+    EXPECT_EQ(ec, 9);
+    EXPECT_FALSE(h.MoveEnd(1, 0));       // Shift+Down on the last line stays
+    EXPECT_TRUE(h.MoveEnd(-1, 0));
+    EXPECT_TRUE(h.MoveEnd(-1, 0));
+    EXPECT_TRUE(h.MoveEnd(-1, 0));       // above the first line: (0, 0)
+    h.GetSelectionEnds(&al, &ac, &el, &ec);
+    EXPECT_EQ(el, 0);
+    EXPECT_EQ(ec, 0);
+    grid::CHistoryLines empty(10);
+    empty.Click(0, 0);
+    EXPECT_FALSE(empty.HasSelection());
+    EXPECT_FALSE(empty.MoveEnd(1, 0));
+}
+
+TEST(HistoryLines, WidestLineFollowsTheDroppedLines)
+{
+    grid::CHistoryLines h(3);
+    h.AddLine("a very long line");
+    h.AddLine("ab");
+    h.AddLine("abc");
+    EXPECT_EQ(h.GetWidestChars(), 16);
+    h.AddLine("x");
+    EXPECT_EQ(h.GetWidestChars(), 3);
+    h.SetIndent(12);
+    h.AddLine("y");
+    EXPECT_EQ(h.GetMaxIndent(), 12);
+}
+
+TEST(HistoryLines, TimeStampedLines)
+{
+    grid::CHistoryLines h(3);
+    h.SetTimeStampFormat("[stamp]");
+    h.AddTimeStampedLine("hello", 0xFF, 0xFFFFFF);
+    EXPECT_EQ(h.LineText(0), "[stamp] hello");
+    EXPECT_EQ(h.Lines(0, 1).at(0).textColor, 0xFFu);
+}
+
+// Eight workers add while another thread plays the GUI: selects, moves the
+// selection and copies. Run under ThreadSanitizer too.
+TEST(HistoryLines, WorkersAddWhileTheGuiSelectsAndCopies)
+{
+    grid::CHistoryLines h(200);
+    std::atomic<int> changes{0};
+    h.SetChangeHook([&](unsigned) { changes.fetch_add(1, std::memory_order_relaxed); });
+    constexpr int kWorkers = 8;
+    constexpr int kLines = 2000;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&h, w] {
+            for (int i = 0; i < kLines; ++i) {
+                if (i % 100 == 0) h.AddLineLocked({"batch " + std::to_string(w)});
+                else h.AddTimeStampedLine("worker " + std::to_string(w) + " line " + std::to_string(i), 0xFF0000, 0xFFFFFF);
+            }
+        });
+    std::size_t copied = 0;
+    int rounds = 0;
+    std::thread gui([&] {
+        while (!done.load()) {
+            h.Click(rounds % 150, 3);
+            h.DragTo(rounds % 150 + 20, 5, false);
+            h.MoveEnd(1, 0);
+            copied += h.GetSelectedText().size();
+            (void)h.Lines(rounds % 150, 40);
+            (void)h.GetWidestChars();
+            ++rounds;
+        }
+    });
+    for (std::thread& t : workers) t.join();
+    done = true;
+    gui.join();
+    EXPECT_EQ(h.GetCount(), 200);
+    EXPECT_EQ(changes.load(), kWorkers * kLines);
+    EXPECT_GT(rounds, 0);
+    // Whatever the selection became, it lies within the lines.
+    const grid::HistorySelection s = h.GetSelection();
+    if (s.Exists()) {
+        EXPECT_LT(s.endLine, 200);
+        EXPECT_LT(s.startLine, 200);
+    }
+    (void)copied;
+}
+
+} // namespace

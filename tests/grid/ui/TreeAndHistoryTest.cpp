@@ -1,0 +1,195 @@
+#include "grid/ui/CBATtree.h"
+#include "grid/ui/CHistoryCtrl.h"
+#include "grid/ui/StatusPaneFit.h"
+#include "uikit/StatusBar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Note {
+    QTreeWidgetItem* item;
+    unsigned mask, word;
+};
+
+TEST(BATtree, ClicksAndKeysToggleWithPropagationAndSignal)
+{
+    grid::CBATtree tree;
+    tree.resize(300, 300);
+    auto* parent = new QTreeWidgetItem(&tree, QStringList{"parent"});
+    auto* a = new QTreeWidgetItem(parent, QStringList{"a"});
+    auto* b = new QTreeWidgetItem(parent, QStringList{"b"});
+    auto* c = new QTreeWidgetItem(parent, QStringList{"c"});
+    tree.InitCheckState(parent, 3);
+    tree.InitCheckState(a, 2);
+    tree.InitCheckState(b, 1);
+    tree.InitCheckState(c, 7);
+    tree.expandAll();
+    tree.show();
+    std::vector<Note> notes;
+    QObject::connect(&tree, &grid::CBATtree::checkStateNotify, [&](QTreeWidgetItem* i, unsigned m, unsigned w) { notes.push_back({i, m, w}); });
+    EXPECT_EQ(c->foreground(0).color(), tree.palette().color(QPalette::Disabled, QPalette::Text));
+
+    // A click on b's check box: the last unchecked child, so the parent is checked.
+    const QRect r = tree.visualItemRect(b);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(r.left() + 4, r.center().y()));
+    EXPECT_EQ(tree.GetCheckState(b, 0), 2);
+    EXPECT_EQ(tree.GetCheckState(parent, 0), 2);
+    EXPECT_TRUE(tree.IsChecked(parent));
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front().item, b);
+    EXPECT_EQ(notes.front().mask, 16u);
+    EXPECT_EQ(notes.front().word, 2u << 12);
+    EXPECT_EQ(notes.back().item, b);
+    EXPECT_EQ(notes.back().mask, 2u);
+    // A click on the text does not toggle.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(r.left() + 40, r.center().y()));
+    EXPECT_EQ(tree.GetCheckState(b, 0), 2);
+    // Space on the current item: b unchecked, the full parent partly checked.
+    tree.setCurrentItem(b);
+    QTest::keyClick(tree.viewport(), Qt::Key_Space);
+    EXPECT_EQ(tree.GetCheckState(b, 0), 1);
+    EXPECT_EQ(tree.GetCheckState(parent, 0), 3);
+    // In the one-group mode D does nothing special.
+    QTest::keyClick(tree.viewport(), Qt::Key_D);
+    EXPECT_EQ(tree.GetCheckState(b, 0), 1);
+    // The two-group mode: D toggles group 0, U group 1.
+    tree.SetImageMode(1);
+    tree.InitCheckState(b, 1, 1);
+    tree.setCurrentItem(b);
+    QTest::keyClick(tree.viewport(), Qt::Key_U);
+    EXPECT_EQ(tree.GetCheckState(b, 1), 2);
+    EXPECT_EQ(tree.GetCheckState(b, 0), 1);
+    QTest::keyClick(tree.viewport(), Qt::Key_D);
+    EXPECT_EQ(tree.GetCheckState(b, 0), 2);
+    EXPECT_EQ(tree.iconSize().width(), 2 * grid::CBATtree::kBoxSize);
+}
+
+TEST(StatusPaneFit, WidthFollowsTheRule)
+{
+    QWidget frame;
+    uikit::StatusBar bar(&frame);
+    bar.AddPane(1, "one");
+    bar.AddPane(2, "two");
+    const QString text = "PCI Express";
+    const QFontMetrics fm(bar.font());
+    const int w = fm.horizontalAdvance(text);
+    const int average = static_cast<int>(static_cast<double>(w) / text.size() + 0.5);
+    grid::FitPaneToText(bar, 1, text, 2, 6);
+    EXPECT_EQ(bar.PaneWidth(1), w + 6 + 2 * average);
+    EXPECT_EQ(bar.PaneText(1), "");   // the text is not set
+    grid::FitPaneToText(bar, 2, "", 3, 9);
+    EXPECT_EQ(bar.PaneWidth(2), 9);
+}
+
+class HistoryCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctrl = std::make_unique<grid::CHistoryCtrl>(nullptr, 8);
+        ctrl->resize(400, 200);
+        ctrl->show();
+    }
+    QPoint At(int line, int character) const
+    {
+        return QPoint(character * ctrl->CharWidth() + ctrl->CharWidth() / 2 - ctrl->horizontalScrollBar()->value(),
+                      line * ctrl->LineHeight() + ctrl->LineHeight() / 2 - ctrl->verticalScrollBar()->value());
+    }
+    std::unique_ptr<grid::CHistoryCtrl> ctrl;
+};
+
+TEST_F(HistoryCtrlTest, MouseAndShiftArrowSelectionAndCopy)
+{
+    ctrl->AddLineLocked({"first line", "second", "third line here"});
+    QApplication::processEvents();
+    QTest::mousePress(ctrl->viewport(), Qt::LeftButton, {}, At(0, 6));
+    QTest::mouseMove(ctrl->viewport(), At(2, 5));
+    QTest::mouseRelease(ctrl->viewport(), Qt::LeftButton, {}, At(2, 5));
+    int sl, el, sc, ec;
+    ctrl->GetSelection(sl, el, sc, ec);
+    EXPECT_EQ(sl, 0);
+    EXPECT_EQ(el, 2);
+    EXPECT_EQ(sc, 6);
+    EXPECT_EQ(ec, 5);
+    EXPECT_EQ(ctrl->GetSelectedText(), "line\r\nsecond\r\nthird\r\n");
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(ctrl->GetSelectedText(), "line\r\nsecond\r\n");
+    ASSERT_TRUE(ctrl->CopySelection());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "line\r\nsecond\r\n");
+    // A click beyond a short line copies an empty text.
+    QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, At(1, 30));
+    ctrl->CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+    // Ctrl+C copies too.
+    QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, At(2, 0));
+    QTest::keyClick(ctrl.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "t");
+    ctrl->grab();   // paints with the selection
+}
+
+TEST_F(HistoryCtrlTest, LimitMovesTheSelectionAndMaxLinesZeroKeepsOne)
+{
+    for (int i = 0; i < 8; ++i) ctrl->AddLine(QString("line %1").arg(i));
+    ctrl->Lines().SetSelectionEnds(3, 0, 5, 2);
+    ctrl->AddLine("new");
+    int sl, el, sc, ec;
+    ctrl->GetSelection(sl, el, sc, ec);
+    EXPECT_EQ(sl, 2);
+    EXPECT_EQ(el, 4);
+    ctrl->Lines().SetSelectionEnds(0, 0, 0, 3);
+    ctrl->AddLine("newer");
+    EXPECT_FALSE(ctrl->HasSelection());
+    ctrl->SetMaxLines(0);
+    EXPECT_EQ(ctrl->GetCount(), 1);
+    EXPECT_EQ(ctrl->GetMaxLines(), 1);
+    ctrl->ClearHistory();
+    EXPECT_EQ(ctrl->GetCount(), 0);
+}
+
+TEST_F(HistoryCtrlTest, WorkerLinesRepaintOnTheGuiThreadAndScrollToTheEnd)
+{
+    ctrl->SetMaxLines(500);
+    std::atomic<int> added{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 300; ++i) {
+            ctrl->AddTimeStampedLine(QString("worker line %1").arg(i), Qt::red, Qt::white);
+            ++added;
+        }
+    });
+    // The GUI keeps selecting while the worker adds.
+    while (added.load() < 300) {
+        QTest::mouseClick(ctrl->viewport(), Qt::LeftButton, {}, At(0, 1));
+        (void)ctrl->GetSelectedText();
+        QApplication::processEvents();
+    }
+    worker.join();
+    QApplication::processEvents();
+    EXPECT_EQ(ctrl->GetCount(), 300);
+    EXPECT_EQ(ctrl->verticalScrollBar()->value(), ctrl->verticalScrollBar()->maximum());
+    EXPECT_GT(ctrl->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(ctrl->Lines().LineText(299).ends_with(" worker line 299"));
+    // Adding in one go goes back to the top.
+    ctrl->AddLineLocked({"x"});
+    QApplication::processEvents();
+    EXPECT_EQ(ctrl->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(HistoryCtrlTest, RightClickAsksTheOwnerForItsMenu)
+{
+    int asked = 0;
+    QObject::connect(ctrl.get(), &grid::CHistoryCtrl::contextMenuWanted, [&](const QPoint&) { ++asked; });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), ctrl->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(ctrl->viewport(), &event);
+    EXPECT_EQ(asked, 1);
+}
+
+} // namespace

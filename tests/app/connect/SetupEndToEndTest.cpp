@@ -54,14 +54,6 @@ protected:
         AppFixture::TearDown();
         plat::SetProgramFolderForTesting({});
     }
-    bool WaitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
     uikit::DocTemplate* Setups() const { return app->GetDocTemplate(res::IDR_SETUP); }
     CSetupDoc* OnlySetup() const {
         return Setups()->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(Setups()->Documents()[0].get()) : nullptr;

@@ -70,15 +70,6 @@ protected:
         sheet.OkButton()->click();
         return sheet.result();
     }
-    // Pumps the Qt loop (and with it the message bus) until the condition holds.
-    bool WaitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
     bool Sent(std::uint16_t command) const { return std::find(sent.begin(), sent.end(), command) != sent.end(); }
     std::string LogText() const {
         return dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();

@@ -9,10 +9,13 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include <QApplication>
 #include <QDialog>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +56,15 @@ protected:
         return app->Start(argc, ptrs_.data());
     }
     CMainFrame* Frame() const { return app ? app->GetMainFrame() : nullptr; }
+    // Pumps the Qt loop (and with it the message bus) until the condition holds.
+    static bool WaitFor(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
 
     TestEnv env;
     std::unique_ptr<CQuorbit2000App> app;

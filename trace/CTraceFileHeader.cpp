@@ -4,30 +4,28 @@
 
 #include <cstring>
 
-using namespace tracefile;
-
 CTraceFileHeader::CTraceFileHeader()
 {
-    SetU32(kOffHeaderSize, kHeaderSize);
-    SetU32(kOffDecodeFlags, 3);
+    SetU32(tracefile::kOffHeaderSize, tracefile::kHeaderSize);
+    SetU32(tracefile::kOffDecodeFlags, 3);
 }
 
 void CTraceFileHeader::Init(const TraceHeaderReply_T* reply)
 {
     if (reply) {
-        reply->ToBytes(bytes_.data() + kOffTraceRecord);
+        reply->ToBytes(bytes_.data() + tracefile::kOffTraceRecord);
         SetFirstSavedLine(0);
         SetViewPosition(reply->triggerPosition);
         SetLastSavedLine(reply->traceLength - 1);
     }
-    SetRecordU32(kRecMainVersion, 0);
-    SetRecordU32(kRecSubVersion, 5);
-    std::memset(bytes_.data(), 0, kFileIdSize);
-    std::memcpy(bytes_.data(), kFileId, sizeof kFileId);
-    SetU32(kOffFileVersion, 0);
-    std::memset(bytes_.data() + kOffProgramVersion, 0, kProgramVersionSize);
-    std::memcpy(bytes_.data() + kOffProgramVersion, kProgramVersion, sizeof kProgramVersion - 1);
-    SetU32(kOffHeaderSize, kHeaderSize);
+    SetRecordU32(tracefile::kRecMainVersion, 0);
+    SetRecordU32(tracefile::kRecSubVersion, 5);
+    std::memset(bytes_.data(), 0, tracefile::kFileIdSize);
+    std::memcpy(bytes_.data(), tracefile::kFileId, sizeof tracefile::kFileId);
+    SetU32(tracefile::kOffFileVersion, 0);
+    std::memset(bytes_.data() + tracefile::kOffProgramVersion, 0, tracefile::kProgramVersionSize);
+    std::memcpy(bytes_.data() + tracefile::kOffProgramVersion, tracefile::kProgramVersion, sizeof tracefile::kProgramVersion - 1);
+    SetU32(tracefile::kOffHeaderSize, tracefile::kHeaderSize);
     SetHeaderDataCount(0);
     SetWaitFilterCount(0);
     SetIdleFilterCount(0);
@@ -38,14 +36,14 @@ bool CTraceFileHeader::Read(CTraceFile* file)
     error_.clear();
     if (!file)
         return false;
-    std::array<std::uint8_t, kHeaderSize> image{};
+    std::array<std::uint8_t, tracefile::kHeaderSize> image{};
     if (!file->ReadAt(0, image.data(), image.size())) {
         error_ = file->GetErrorText();
         return false;
     }
     bytes_ = image;
     if (IsRevisionZero())
-        std::memset(bytes_.data() + kOffTriggerTime, 0, kOffProgramVersion - kOffTriggerTime);
+        std::memset(bytes_.data() + tracefile::kOffTriggerTime, 0, tracefile::kOffProgramVersion - tracefile::kOffTriggerTime);
     return true;
 }
 
@@ -54,7 +52,7 @@ bool CTraceFileHeader::Write(CTraceFile* file)
     error_.clear();
     if (!file)
         return false;
-    const std::uint32_t size = GetHeaderSize() < kHeaderSize ? GetHeaderSize() : kHeaderSize;
+    const std::uint32_t size = GetHeaderSize() < tracefile::kHeaderSize ? GetHeaderSize() : tracefile::kHeaderSize;
     if (!file->WriteAt(0, bytes_.data(), size)) {
         error_ = file->GetErrorText();
         return false;
@@ -64,14 +62,14 @@ bool CTraceFileHeader::Write(CTraceFile* file)
 
 bool CTraceFileHeader::CheckFileId(const std::uint8_t* first18Bytes, std::string& error)
 {
-    char id[kFileIdSize + 1] = {};
-    std::memcpy(id, first18Bytes, kFileIdSize);
-    if (std::strcmp(id, kFileId) != 0 && std::strcmp(id, kOlderFileId) != 0) {
-        error = kInvalidHeaderText;
+    char id[tracefile::kFileIdSize + 1] = {};
+    std::memcpy(id, first18Bytes, tracefile::kFileIdSize);
+    if (std::strcmp(id, tracefile::kFileId) != 0 && std::strcmp(id, tracefile::kOlderFileId) != 0) {
+        error = tracefile::kInvalidHeaderText;
         return false;
     }
-    if (LoadU32(first18Bytes + kOffFileVersion) != 0) {
-        error = kIncompatibleVersionText;
+    if (tracefile::LoadU32(first18Bytes + tracefile::kOffFileVersion) != 0) {
+        error = tracefile::kIncompatibleVersionText;
         return false;
     }
     return true;
@@ -80,16 +78,16 @@ bool CTraceFileHeader::CheckFileId(const std::uint8_t* first18Bytes, std::string
 bool CTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& error) const
 {
     error.clear();
-    if (!ModelBusType(GetBusType()))
+    if (!tracefile::ModelBusType(GetBusType()))
         return false;   // refused without a text, as a bus without a model
     const std::uint64_t first = GetFirstSavedLine();
     const std::uint64_t last = GetLastSavedLine();
-    if (GetHeaderSize() != kHeaderSize || GetSampleWidth() != kSampleWidth || first > last + 1) {
-        error = kInvalidHeaderText;
+    if (GetHeaderSize() != tracefile::kHeaderSize || GetSampleWidth() != tracefile::kSampleWidth || first > last + 1) {
+        error = tracefile::kInvalidHeaderText;
         return false;
     }
     if (GetTailOffset() > fileSize) {
-        error = kTruncatedText;
+        error = tracefile::kTruncatedText;
         return false;
     }
     return true;
@@ -102,41 +100,41 @@ std::uint64_t CTraceFileHeader::GetFileSize() const
 
 std::uint64_t CTraceFileHeader::GetIdleFilterOffset() const
 {
-    return GetFileSize() + std::uint64_t(kHeaderDataEntrySize) * GetHeaderDataCount();
+    return GetFileSize() + std::uint64_t(tracefile::kHeaderDataEntrySize) * GetHeaderDataCount();
 }
 
 std::uint64_t CTraceFileHeader::GetWaitFilterOffset() const
 {
-    return GetIdleFilterOffset() + std::uint64_t(kFilterEntrySize) * GetIdleFilterCount();
+    return GetIdleFilterOffset() + std::uint64_t(tracefile::kFilterEntrySize) * GetIdleFilterCount();
 }
 
 std::uint64_t CTraceFileHeader::GetSplitRespFilterOffset() const
 {
-    return GetWaitFilterOffset() + std::uint64_t(kFilterEntrySize) * GetWaitFilterCount();
+    return GetWaitFilterOffset() + std::uint64_t(tracefile::kFilterEntrySize) * GetWaitFilterCount();
 }
 
 std::uint64_t CTraceFileHeader::GetSplitComplFilterOffset() const
 {
-    return GetSplitRespFilterOffset() + std::uint64_t(kFilterEntrySize) * GetSplitRespFilterCount();
+    return GetSplitRespFilterOffset() + std::uint64_t(tracefile::kFilterEntrySize) * GetSplitRespFilterCount();
 }
 
 std::uint64_t CTraceFileHeader::GetTailOffset() const
 {
-    return GetSplitComplFilterOffset() + std::uint64_t(kFilterEntrySize) * GetSplitComplFilterCount();
+    return GetSplitComplFilterOffset() + std::uint64_t(tracefile::kFilterEntrySize) * GetSplitComplFilterCount();
 }
 
 TraceHeaderReply_T CTraceFileHeader::GetTraceRecord() const
 {
-    return TraceHeaderReply_T::FromBytes(bytes_.data() + kOffTraceRecord, TraceHeaderReply_T::kSize);
+    return TraceHeaderReply_T::FromBytes(bytes_.data() + tracefile::kOffTraceRecord, TraceHeaderReply_T::kSize);
 }
 
-void CTraceFileHeader::SetTraceRecord(const TraceHeaderReply_T& record) { record.ToBytes(bytes_.data() + kOffTraceRecord); }
+void CTraceFileHeader::SetTraceRecord(const TraceHeaderReply_T& record) { record.ToBytes(bytes_.data() + tracefile::kOffTraceRecord); }
 
 TraceSystemTime CTraceFileHeader::GetTime(std::uint32_t offset) const
 {
     const std::uint8_t* p = bytes_.data() + offset;
-    return {LoadU16(p), LoadU16(p + 2), LoadU16(p + 4), LoadU16(p + 6),
-            LoadU16(p + 8), LoadU16(p + 10), LoadU16(p + 12), LoadU16(p + 14)};
+    return {tracefile::LoadU16(p), tracefile::LoadU16(p + 2), tracefile::LoadU16(p + 4), tracefile::LoadU16(p + 6),
+            tracefile::LoadU16(p + 8), tracefile::LoadU16(p + 10), tracefile::LoadU16(p + 12), tracefile::LoadU16(p + 14)};
 }
 
 void CTraceFileHeader::SetTime(std::uint32_t offset, const TraceSystemTime& t)
@@ -144,15 +142,15 @@ void CTraceFileHeader::SetTime(std::uint32_t offset, const TraceSystemTime& t)
     std::uint8_t* p = bytes_.data() + offset;
     const std::uint16_t words[] = {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds};
     for (int i = 0; i < 8; ++i)
-        StoreU16(p + 2 * i, words[i]);
+        tracefile::StoreU16(p + 2 * i, words[i]);
 }
 
-void CTraceFileHeader::GetStamp(std::uint32_t offset, std::uint8_t out[kStampSize]) const
+void CTraceFileHeader::GetStamp(std::uint32_t offset, std::uint8_t out[tracefile::kStampSize]) const
 {
-    std::memcpy(out, bytes_.data() + offset, kStampSize);
+    std::memcpy(out, bytes_.data() + offset, tracefile::kStampSize);
 }
 
-void CTraceFileHeader::SetStamp(std::uint32_t offset, const std::uint8_t stamp[kStampSize])
+void CTraceFileHeader::SetStamp(std::uint32_t offset, const std::uint8_t stamp[tracefile::kStampSize])
 {
-    std::memcpy(bytes_.data() + offset, stamp, kStampSize);
+    std::memcpy(bytes_.data() + offset, stamp, tracefile::kStampSize);
 }

@@ -145,7 +145,7 @@ private:
     std::recursive_mutex viewLock_;
     bool opened_ = false;           // a download or a file open began
     bool samplesInFile_ = false;    // an opened file: every record is there
-    bool headerWritten_ = false;
+    std::atomic<bool> headerWritten_{false};
     std::array<bool, kTableCount> received_{};
     std::array<bool, kTableCount> written_{};
     std::array<std::vector<std::uint8_t>, kTableCount> pendingTables_;

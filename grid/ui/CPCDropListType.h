@@ -5,10 +5,9 @@
 
 #include "grid/ui/CPCCellType.h"
 
+#include <QListWidget>
 #include <QPointer>
 #include <QStringList>
-
-class QListWidget;
 
 namespace grid {
 

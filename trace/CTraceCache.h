@@ -113,6 +113,9 @@ public:
     bool ToggleBookmark(std::uint32_t sample, const std::string* text);
     void ClearBookmarks();
 
+    // The page cache's look-ups so far (hits and misses).
+    CTracePageCache::Stats GetPageStats();
+
     // What the download has asked for and received (for tests and the halt command).
     bool IsHeaderWritten() const { return headerWritten_; }
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }

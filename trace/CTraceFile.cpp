@@ -173,30 +173,37 @@ bool CTraceFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length
     const bool ranged = !denyWrite_;
     if (ranged && !RangeLock(F_RDLCK, position, length, true))
         return false;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < length) {
-        const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(position + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetSystemError(errno);
-            ok = false;
-            break;
-        }
-        if (n == 0) {   // end of file: a short read, no error text
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const bool ok = Transfer(false, position, static_cast<std::uint8_t*>(buffer), length);
     if (ranged) {
         const std::string kept = error_;
         RangeLock(F_UNLCK, position, length, false);
         error_ = kept;
     }
     return ok;
+}
+
+bool CTraceFile::Transfer(bool write, std::uint64_t position, std::uint8_t* bytes, std::size_t length)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const off_t at = static_cast<off_t>(position + done);
+        const ssize_t n = write ? ::pwrite(fd_, bytes + done, length - done, at)
+                                : ::pread(fd_, bytes + done, length - done, at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetSystemError(errno);
+            return false;
+        }
+        if (n == 0) {
+            // End of file: a short read has no error text.
+            if (write)
+                SetSystemError(ENOSPC);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool CTraceFile::WriteAt(std::uint64_t position, const void* data, std::size_t length)
@@ -211,25 +218,7 @@ bool CTraceFile::WriteAt(std::uint64_t position, const void* data, std::size_t l
         return true;
     if (!RangeLock(F_WRLCK, position, length, true))
         return false;
-    const auto* in = static_cast<const std::uint8_t*>(data);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < length) {
-        const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(position + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetSystemError(errno);
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            SetSystemError(ENOSPC);
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const bool ok = Transfer(true, position, static_cast<std::uint8_t*>(const_cast<void*>(data)), length);
     // The range returns to the deny-write read lock, or is released.
     const std::string kept = error_;
     RangeLock(denyWrite_ ? F_RDLCK : F_UNLCK, position, length, false);

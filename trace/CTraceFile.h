@@ -87,6 +87,10 @@ public:
 private:
     bool RangeLock(short type, std::uint64_t position, std::uint64_t length, bool wait);
     bool TakeDenyWrite();
+    // Moves all bytes with pwrite (write) or pread; false with the error
+    // text, none for the end of the file when reading. bytes is only read
+    // when writing.
+    bool Transfer(bool write, std::uint64_t position, std::uint8_t* bytes, std::size_t length);
     void SetError(std::string text);
     void SetSystemError(int error);
 

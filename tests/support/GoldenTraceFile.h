@@ -425,6 +425,7 @@ inline bool WriteBigTraceFile(const std::string& path, std::uint32_t samples, st
     if (!f)
         return false;
     std::vector<std::uint8_t> chunk = GoldenHeaderBytes(t);
+    chunk.reserve((1u << 20) + 64);
     bool ok = true;
     auto spill = [&](bool force) {
         if (ok && (force || chunk.size() >= (1u << 20))) {
@@ -432,10 +433,14 @@ inline bool WriteBigTraceFile(const std::string& path, std::uint32_t samples, st
             chunk.clear();
         }
     };
+    std::uint8_t record[40];
     for (std::uint32_t i = 0; i < samples && ok; ++i) {
         for (std::uint32_t k = 0; k < 32; ++k)
-            chunk.push_back(GoldenSampleByte(i, k));
-        golden::Add64(chunk, 7000000ull + std::uint64_t(i) * 30);
+            record[k] = GoldenSampleByte(i, k);
+        const std::uint64_t stamp = 7000000ull + std::uint64_t(i) * 30;
+        for (int k = 0; k < 8; ++k)
+            record[32 + k] = static_cast<std::uint8_t>(stamp >> (8 * k));
+        chunk.insert(chunk.end(), record, record + sizeof record);
         spill(false);
     }
     for (std::uint32_t g = 0; g < groups && ok; ++g) {

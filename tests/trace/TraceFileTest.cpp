@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <numeric>
 #include <thread>
@@ -210,6 +212,47 @@ TEST(TracePageCache, WritesAndAGrowingFileNeverServeStaleBytes)
     ASSERT_TRUE(file.WriteAt(350, third.data(), third.size()));
     ASSERT_TRUE(pages.Read(350, b, 64));
     EXPECT_EQ(0, std::memcmp(b, third.data(), 64));
+}
+
+TEST(TracePageCache, ReadersDuringWritesSeeWholeRecords)
+{
+    // A download writes blocks of records while views read them: a record
+    // read is either not there yet or complete, never half old, half new.
+    qbtest::TestFolder folder;
+    CTraceFile file;
+    ASSERT_TRUE(file.Open(folder.File("d.trc"), CTraceFile::kReadWrite | CTraceFile::kCreate | CTraceFile::kDenyWrite));
+    CTracePageCache pages(&file, 4096, 8);
+    constexpr std::uint32_t kRecords = 4096, kBlock = 256, kSize = 40;
+    std::atomic<bool> done{false};
+    std::atomic<int> complete{0};
+    std::thread writer([&] {
+        std::vector<std::uint8_t> block(kBlock * kSize);
+        for (std::uint32_t b = 0; b < kRecords / kBlock; ++b) {
+            for (std::uint32_t r = 0; r < kBlock; ++r)
+                std::memset(block.data() + r * kSize, static_cast<int>((b * kBlock + r) % 251 + 1), kSize);
+            EXPECT_TRUE(pages.Write(std::uint64_t(b) * kBlock * kSize, block.data(), block.size()));
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&, t] {
+            std::uint8_t record[kSize];
+            std::uint32_t i = static_cast<std::uint32_t>(t) * 977;
+            while (!done || complete.load() < 1000) {
+                i = (i * 1103515245u + 12345u) % kRecords;
+                if (!pages.Read(std::uint64_t(i) * kSize, record, kSize))
+                    continue;   // not written yet
+                for (std::uint32_t k = 1; k < kSize; ++k)
+                    ASSERT_EQ(record[k], record[0]) << i;
+                ASSERT_EQ(record[0], i % 251 + 1) << i;
+                ++complete;
+            }
+        });
+    writer.join();
+    for (auto& r : readers)
+        r.join();
+    EXPECT_GE(complete.load(), 1000);
 }
 
 TEST(TraceTable, FindsEntriesByBinarySearchAndChecksOrder)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -87,13 +88,17 @@ long CurrentRssKb()
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The peak resident size of a child process that only opens the file.
+constexpr char kOpenOnlyFlag[] = "--qb-open-only";
+std::string g_program;
+
+// The peak resident size of a fresh process of this program that only
+// opens the file and reads its first rows.
 long PeakRssOfOpenKb(const std::string& path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        plat::MessageBus bus;
-        ::_exit(OpenToFirstRows(path, bus) ? 0 : 1);
+        ::execl(g_program.c_str(), g_program.c_str(), kOpenOnlyFlag, path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
     int status = 0;
     struct rusage usage {};
@@ -166,4 +171,16 @@ BENCHMARK(BM_ReadSampleRandom);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    g_program = "/proc/self/exe";
+    if (argc == 3 && std::string(argv[1]) == kOpenOnlyFlag) {
+        qbtest::RegisterBusModels();
+        plat::MessageBus bus;
+        return OpenToFirstRows(argv[2], bus) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

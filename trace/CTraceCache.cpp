@@ -581,6 +581,13 @@ CTraceInfo CTraceCache::GetTraceInfo()
     return info;
 }
 
+CTracePageCache::Stats CTraceCache::GetPageStats()
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    CTracePageCache* pages = reader_.GetPages();
+    return pages ? pages->GetStats() : CTracePageCache::Stats{};
+}
+
 std::string CTraceCache::GetPath()
 {
     std::lock_guard<std::recursive_mutex> guard(fileLock_);

@@ -113,6 +113,9 @@ public:
     bool ToggleBookmark(std::uint32_t sample, const std::string* text);
     void ClearBookmarks();
 
+    // The page cache's look-ups so far (hits and misses).
+    CTracePageCache::Stats GetPageStats();
+
     // What the download has asked for and received (for tests and the halt command).
     bool IsHeaderWritten() const { return headerWritten_; }
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
@@ -145,7 +148,7 @@ private:
     std::recursive_mutex viewLock_;
     bool opened_ = false;           // a download or a file open began
     bool samplesInFile_ = false;    // an opened file: every record is there
-    bool headerWritten_ = false;
+    std::atomic<bool> headerWritten_{false};
     std::array<bool, kTableCount> received_{};
     std::array<bool, kTableCount> written_{};
     std::array<std::vector<std::uint8_t>, kTableCount> pendingTables_;

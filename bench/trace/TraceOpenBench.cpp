@@ -1,0 +1,186 @@
+// Opening analyzer trace files of 10 000 and 10 000 000 samples until the
+// trace is ready and its first 50 rows are read (time, and the peak memory
+// of a process that does only that), and reading samples in order and at
+// random through the page cache (rows per second, page hits and misses).
+
+#include "platform/MessageBus.h"
+#include "support/BusModels.h"
+#include "support/GoldenTraceFile.h"
+#include "trace/ITraceDocument.h"
+#include "trace/CQBTrace.h"
+#include "trace/TraceCacheFiles.h"
+#include "trace/TraceMessages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+// The generated files, made once per run and removed at its end.
+struct BenchFiles {
+    std::string folder;
+    BenchFiles()
+    {
+        char pattern[] = "/tmp/qb-trace-bench-XXXXXX";
+        folder = ::mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
+        tracefiles::SetTempFolder(folder);
+    }
+    ~BenchFiles()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::string Path(std::uint32_t samples)
+    {
+        const std::string path = folder + "bench-" + std::to_string(samples) + ".trc";
+        if (!std::filesystem::exists(path) && !qbtest::WriteBigTraceFile(path, samples))
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return path;
+    }
+};
+
+BenchFiles& Files()
+{
+    static BenchFiles files;
+    return files;
+}
+
+// Opens the file and waits for READY, then reads the first 50 rows.
+bool OpenToFirstRows(const std::string& path, plat::MessageBus& bus)
+{
+    CQBTrace trace(&bus);
+    struct NoDocument : ITraceDocument {
+        bool IsClosePending() const override { return false; }
+    } document;
+    trace.SetDocument(&document);
+    bool ready = false;
+    const auto handler = bus.AddHandler(0, [&](plat::BusMessage& m) {
+        ready |= m.id == WM_TRACE_READY;
+        return true;
+    });
+    bool ok = trace.OpenFile(path);
+    while (ok && !ready)
+        bus.RunOnce(100);
+    std::uint8_t record[40];
+    for (std::uint32_t row = 0; ok && row < 50; ++row)
+        ok = trace.GetSample(row, record);
+    bus.RemoveHandler(handler);
+    return ok;
+}
+
+long CurrentRssKb()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+constexpr char kOpenOnlyFlag[] = "--qb-open-only";
+std::string g_program;
+
+// The peak resident size of a fresh process of this program that only
+// opens the file and reads its first rows.
+long PeakRssOfOpenKb(const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(g_program.c_str(), g_program.c_str(), kOpenOnlyFlag, path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+void BM_OpenToReadyAndFirstRows(benchmark::State& state)
+{
+    qbtest::RegisterBusModels();
+    const auto samples = static_cast<std::uint32_t>(state.range(0));
+    const std::string path = Files().Path(samples);
+    plat::MessageBus bus;
+    for (auto _ : state) {
+        if (!OpenToFirstRows(path, bus)) {
+            state.SkipWithError("the trace did not open");
+            break;
+        }
+        bus.DispatchPending();
+    }
+    state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    state.counters["rss_before_KiB"] = static_cast<double>(CurrentRssKb());
+    state.counters["peak_rss_open_KiB"] = static_cast<double>(PeakRssOfOpenKb(path));
+}
+BENCHMARK(BM_OpenToReadyAndFirstRows)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+void ReadSamples(benchmark::State& state, bool random)
+{
+    qbtest::RegisterBusModels();
+    const std::uint32_t samples = 10000000;
+    const std::string path = Files().Path(samples);
+    plat::MessageBus bus;
+    CQBTrace trace(&bus);
+    if (!trace.OpenFile(path)) {
+        state.SkipWithError("the trace did not open");
+        return;
+    }
+    std::mt19937 engine(7);
+    std::uniform_int_distribution<std::uint32_t> pick(0, samples - 1);
+    std::uint8_t record[40];
+    std::uint32_t next = 0;
+    const CTracePageCache::Stats before = trace.GetCache().GetPageStats();
+    for (auto _ : state) {
+        const std::uint32_t index = random ? pick(engine) : next++ % samples;
+        if (!trace.GetSample(index, record)) {
+            state.SkipWithError("a sample could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(record);
+    }
+    const CTracePageCache::Stats after = trace.GetCache().GetPageStats();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["page_hits"] = static_cast<double>(after.hits - before.hits);
+    state.counters["page_misses"] = static_cast<double>(after.misses - before.misses);
+    bus.DispatchPending();
+}
+
+void BM_ReadSampleSequential(benchmark::State& state)
+{
+    ReadSamples(state, false);
+}
+BENCHMARK(BM_ReadSampleSequential);
+
+void BM_ReadSampleRandom(benchmark::State& state)
+{
+    ReadSamples(state, true);
+}
+BENCHMARK(BM_ReadSampleRandom);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_program = "/proc/self/exe";
+    if (argc == 3 && std::string(argv[1]) == kOpenOnlyFlag) {
+        qbtest::RegisterBusModels();
+        plat::MessageBus bus;
+        return OpenToFirstRows(argv[2], bus) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

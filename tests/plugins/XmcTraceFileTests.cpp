@@ -480,6 +480,40 @@ TEST(XmcLinkTrace, NonStartSymbolsAreSkippedAndTheEndIsReported) {
     EXPECT_FALSE(c.DecodeNext(0).found);
 }
 
+// A wrapped memory recorded all round: its range ends at the word before
+// its start, and decoding ends there instead of going round again (the
+// symbols after the end word are the oldest ones, not the packet's).
+TEST(XmcLinkTrace, FullRingEndsAfterOneRound) {
+    XmcMemoryBuilder m(4);
+    const std::vector<std::uint16_t> data = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    m.Packet(data);
+    m.Packet(Dllp());
+    m.Packet(data);
+    m.Packet(data);
+    CXmcLinkTrace link(0);
+    m.Into(link);
+    // The same entries in a memory of exactly their size, wrapped, all recorded.
+    std::vector<std::uint8_t> entries(64);
+    link.CopyOut(CXmcLinkTrace::Block::Memory, entries.data(), 0, 64);
+    ASSERT_TRUE(link.SetMemorySize(64));
+    link.CopyIn(CXmcLinkTrace::Block::Memory, entries.data(), 0, 64);
+    link.SetPointers(0, true, 0, false, 0);
+    link.Sizes().SetUsableTraceSize(65);
+    link.Refresh();
+    ASSERT_EQ(link.GetStartWord(), 0u);
+    ASSERT_EQ(link.GetWordCount() + 1, link.GetMemoryWords());
+    std::uint32_t pos = link.GetStartWord();
+    int packets = 0;
+    for (XmcPacketInfo i = link.DecodeNext(pos); i.found && packets < 10; i = link.DecodeNext(pos)) {
+        ++packets;
+        EXPECT_EQ(i.startWord, 2u);
+        EXPECT_EQ(i.length, 8u);   // the data ends in the scan: the header length
+        pos = i.nextWord;
+    }
+    EXPECT_EQ(packets, 1);
+    EXPECT_TRUE(link.GetEndReached());
+}
+
 TEST(XmcLinkTrace, RegistersAndRecordedRange) {
     CXmcLinkTrace link(0);
     ASSERT_TRUE(link.SetMemorySize(1024));

@@ -1,5 +1,7 @@
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
 
+#include "plugins/simulator/xmc/XmcPacketKinds.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,49 +22,6 @@ bool XmcIsStart(std::uint32_t v)
 std::uint32_t XmcLe32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-int XmcDllpKind(std::uint32_t type)
-{
-    switch (type) {
-    case 0x00: return 7;
-    case 0x10: return 8;
-    case 0x20: return 15;
-    case 0x21: return 16;
-    case 0x23: return 17;
-    case 0x24: return 18;
-    case 0x30: return 19;
-    default: break;
-    }
-    switch (type & 0xF8) {
-    case 0x40: return 20;
-    case 0x50: return 21;
-    case 0x60: return 22;
-    case 0xC0: return 23;
-    case 0xD0: return 24;
-    case 0xE0: return 25;
-    case 0x80: return 26;
-    case 0x90: return 27;
-    case 0xA0: return 28;
-    default: return 0;
-    }
-}
-
-int XmcTlpKind(std::uint32_t fmtType, std::uint32_t byteCount, std::uint32_t lengthField)
-{
-    switch (fmtType) {
-    case 0x00: case 0x01: case 0x20: case 0x21: return 1;
-    case 0x40: case 0x60: return 2;
-    case 0x02: case 0x04: case 0x05: case 0x42: case 0x44: case 0x45: return 3;
-    case 0x0A: case 0x0B: return 5;
-    case 0x4A: case 0x4B: {
-        const std::uint32_t bc = byteCount == 0 ? 4096 : byteCount;
-        return ((bc + 3) / 4 * 4 == lengthField * 4) ? 5 : 6;
-    }
-    default: break;
-    }
-    const std::uint32_t bits = (fmtType >> 3) & 0xF;
-    return (bits == 0x6 || bits == 0xE) ? 4 : 0;
 }
 
 } // namespace
@@ -308,7 +267,9 @@ CXmcLinkTrace::Extraction CXmcLinkTrace::Extract(std::uint32_t word, std::uint32
         if (pos >= words)
             pos -= words;
         d += step;
-        r.nextWord = pos;
+        // Past the end word: the position says so, even where the ring
+        // brings it back to the start word.
+        r.nextWord = d > wordCount_ ? words : pos;
     }
     return r;
 }
@@ -427,8 +388,12 @@ XmcPacketInfo CXmcLinkTrace::DecodeNext(std::uint32_t word)
         return info;
     }
     const std::uint32_t w = width_ < 1 ? 1u : std::uint32_t(width_);
+    if (word >= words) {
+        endReached_ = true;
+        return info;
+    }
     // Find a start symbol.
-    std::uint32_t pos = word % words;
+    std::uint32_t pos = word;
     std::uint32_t start = 0;
     std::uint32_t v = 0;
     Extraction e;
@@ -442,7 +407,12 @@ XmcPacketInfo CXmcLinkTrace::DecodeNext(std::uint32_t word)
             start = e.firstWord;
             break;
         }
-        const std::uint32_t next = (e.firstWord + 1) % words;
+        const std::uint32_t next =
+            DistanceFromStart(e.firstWord) >= wordCount_ ? words : (e.firstWord + 1) % words;
+        if (next >= words) {
+            endReached_ = true;
+            return info;
+        }
         walked += (next + words - pos) % words;
         if (walked > std::uint64_t(wordCount_) + 2) {
             endReached_ = true;

@@ -89,13 +89,15 @@ public:
     std::uint32_t GetStartWord() const { return startWord_; }
     std::uint32_t GetEndWord() const { return endWord_; }
     std::uint32_t GetWordCount() const { return wordCount_; }
-    std::uint32_t GetMemoryWords() const { return memorySize_ / 8; }
+    std::uint32_t GetMemoryWords() const { return memorySize_ / 16 * 2; }
     // The trigger word, moved on by 2 words when its entry has status bit 2
     // clear and the next entry has it set.
     std::uint32_t GetAdjustedTriggerWord() const;
 
     // Decodes the packet that begins at or after word. The packed symbols of
-    // the packet are then in PacketBytes() (packedBytes of them).
+    // the packet are then in PacketBytes() (packedBytes of them). A next
+    // word of GetMemoryWords() (rounded to entries) means past the recorded
+    // end: decoding from there reports no packet.
     XmcPacketInfo DecodeNext(std::uint32_t word);
     const std::uint8_t* PacketBytes() const { return work_.data(); }
     // Class, kind, header fields and length (from the header or the

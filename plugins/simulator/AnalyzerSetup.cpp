@@ -1,6 +1,7 @@
 #include "plugins/simulator/AnalyzerSetup.h"
 
 #include "plugins/simulator/AnalyzerHW.h"
+#include "plugins/simulator/common/OutputCodes.h"
 
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/Trace.h"
@@ -21,15 +22,7 @@ void CSetup::WriteOutputCode(std::uint32_t code)
 void CSetup::SetTriggerOutput(std::uint32_t mode, std::uint32_t enable)
 {
     outputModeOverride_ = mode;
-    std::uint32_t code = 0;
-    switch (mode) {
-    case 0: code = defaultOutputCode_; break;
-    case 1: code = 4; break;
-    case 2: code = 3; break;
-    case 3: code = 5; break;
-    default: code = 0; break;
-    }
-    WriteOutputCode(code);
+    WriteOutputCode(OutputCodeOfMode(mode, defaultOutputCode_));
     if (enable == 0)
         hardware_->control[1] |= 1u << 27;
     else
@@ -39,7 +32,7 @@ void CSetup::SetTriggerOutput(std::uint32_t mode, std::uint32_t enable)
 void CSetup::ReadTriggerOutput(std::uint32_t* mode, std::uint32_t* enable) const
 {
     const std::uint32_t code = (hardware_->control[1] >> 24) & 7u;
-    *mode = code == 3 ? 2 : code == 4 ? 1 : code == 5 ? 3 : 0;
+    *mode = ModeOfOutputCode(code);
     *enable = (hardware_->control[1] & (1u << 27)) ? 0 : 1;
 }
 
@@ -79,7 +72,7 @@ std::uint32_t CSetup::Apply(const std::uint8_t* image, std::uint32_t length)
     hardware_->samplingMode = header_[0];
     if (!IsVmeBoard() && header_[0] > 2)
         return 1;
-    defaultOutputCode_ = header_[4] == 1 ? 1 : header_[4] == 2 ? 0 : 2;
+    defaultOutputCode_ = DefaultOutputCode(header_[4]);
     if (outputModeOverride_ == 0)
         WriteOutputCode(defaultOutputCode_);
     hardware_->control[0] = (hardware_->control[0] & ~0xFF3Fu) | (header_[1] & 0x3Fu) | ((header_[6] & 0xFFu) << 8);

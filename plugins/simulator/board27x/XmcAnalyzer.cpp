@@ -175,7 +175,8 @@ void CXmcAnalyzer::DebugAccess(const HostMessage* m)
     if (none || length == 0) {
         // zeros
     } else if (link >= 0) {
-        if (write)
+        // The index thread reads the memories while it builds: no writes then.
+        if (write && !IndexBuilding())
             memory_->CopyIn(link, memoryOffset, m->payload + kXmcDebugHeaderBytes, length);
         memory_->CopyOut(link, memoryOffset, data, length);
     } else if (window) {
@@ -396,6 +397,8 @@ void CXmcAnalyzer::TraceHeaderRequest()
         return;   // the running build answers when it is done
     memory_->SetIndexState(CXmcTraceMemory::kBuilding);
     memory_->Refresh();
+    fpgaLink0_->SelectPage(0);
+    fpgaLink1_->SelectPage(0);
     if (indexThread_)
         DestroyThread(indexThread_, 3000);
     memory_->ClearStopRequest();
@@ -455,6 +458,8 @@ void CXmcAnalyzer::Range(const HostMessage* m)
     }
     if (!indexReady_) {
         memory_->Refresh();
+        fpgaLink0_->SelectPage(0);
+        fpgaLink1_->SelectPage(0);
         memory_->ClearStopRequest();
         memory_->BuildIndex();
         indexReady_ = memory_->IndexState() == CXmcTraceMemory::kDone;

@@ -13,20 +13,4 @@ int CXmcFpgaIst::InterruptNumberOf(int kind)
     }
 }
 
-void CXmcFpgaIst::SetHandler(int slot, IInterruptHandler* handler)
-{
-    if (slot < 0 || slot >= kSlots)
-        return;
-    std::lock_guard<std::mutex> lock(lock_);
-    handlers_[slot] = handler;
-}
-
-IInterruptHandler* CXmcFpgaIst::Handler(int slot) const
-{
-    if (slot < 0 || slot >= kSlots)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(lock_);
-    return handlers_[slot];
-}
-
 } // namespace sim

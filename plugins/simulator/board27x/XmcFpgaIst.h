@@ -3,17 +3,13 @@
 // slots (0 analyzer, 1 protocol checker, 2 statistics). The emulated FPGAs
 // raise no interrupts, so its service routine does nothing.
 
+#include "plugins/framework/InterruptHandlerSlots.h"
 #include "plugins/framework/InterruptServiceThread.h"
-
-#include <array>
-#include <mutex>
 
 namespace sim {
 
-class CXmcFpgaIst : public CInterruptServiceThread {
+class CXmcFpgaIst : public CInterruptServiceThread, public CInterruptHandlerSlots<3> {
 public:
-    static constexpr int kSlots = 3;
-
     // Kind 1 gives interrupt 20, 2 gives 22, 3 gives 23, 4 gives 21.
     static int InterruptNumberOf(int kind);
 
@@ -21,15 +17,10 @@ public:
     const char* GetName() const override { return "XmcFpgaIst"; }
     void Service() override {}
 
-    // Other slot numbers are ignored.
-    void SetHandler(int slot, IInterruptHandler* handler);
-    IInterruptHandler* Handler(int slot) const;
     int FpgaId() const { return fpgaId_; }
 
 private:
     int fpgaId_;
-    mutable std::mutex lock_;
-    std::array<IInterruptHandler*, kSlots> handlers_{};
 };
 
 } // namespace sim

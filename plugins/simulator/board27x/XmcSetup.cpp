@@ -2,6 +2,7 @@
 
 #include "plugins/simulator/board27x/XmcFpga.h"
 #include "plugins/simulator/board27x/XmcGlobalRegisters.h"
+#include "plugins/simulator/common/OutputCodes.h"
 
 #include "plugins/framework/Trace.h"
 
@@ -70,8 +71,7 @@ void CXmcSetup::WriteRecordingCode(std::uint32_t code)
 void CXmcSetup::SetRecordingMode(std::uint32_t mode, std::uint32_t flag)
 {
     outputModeOverride_ = mode;
-    const std::uint32_t code = mode == 0 ? defaultOutputCode_ : mode == 1 ? 4 : mode == 2 ? 3 : mode == 3 ? 5 : 0;
-    WriteRecordingCode(code);
+    WriteRecordingCode(OutputCodeOfMode(mode, defaultOutputCode_));
     if (flag == 0)
         fpga_->control[1] |= 1u << 11;
     else
@@ -81,7 +81,7 @@ void CXmcSetup::SetRecordingMode(std::uint32_t mode, std::uint32_t flag)
 void CXmcSetup::GetRecordingMode(std::uint32_t* mode, std::uint32_t* flag) const
 {
     const std::uint32_t code = (fpga_->control[1] >> 8) & 7u;
-    *mode = code == 3 ? 2 : code == 4 ? 1 : code == 5 ? 3 : 0;
+    *mode = ModeOfOutputCode(code);
     *flag = (fpga_->control[1] & (1u << 11)) ? 0 : 1;
 }
 
@@ -246,7 +246,7 @@ std::uint32_t CXmcSetup::Apply(const std::uint8_t* image, std::uint32_t length)
     }
     // 4. Options.
     fpga_->captureOption = header_[0];
-    defaultOutputCode_ = header_[4] == 1 ? 1 : header_[4] == 2 ? 0 : 2;
+    defaultOutputCode_ = DefaultOutputCode(header_[4]);
     if (outputModeOverride_ == 0)
         WriteRecordingCode(defaultOutputCode_);
     fpga_->control[1] = (fpga_->control[1] & ~(0x3Fu << 12)) | ((header_[6] & 0x3Fu) << 12);

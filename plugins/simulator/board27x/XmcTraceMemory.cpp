@@ -320,9 +320,8 @@ void CXmcTraceMemory::BuildIndex()
     m.width0 = static_cast<std::uint32_t>(m.link0.GetWidth());
     const bool filtered = filtered_;
 
-    // Both links: start times, trigger words, cursors.
-    fpga_[0]->SelectPage(0);
-    fpga_[1]->SelectPage(0);
+    // Both links: start times, trigger words, cursors. (The analyzer selects
+    // page 0 of both FPGAs before a build starts.)
     std::uint32_t triggerWord[2];
     bool triggerBit[2];
     XmcCursor cursor[2];

@@ -158,11 +158,11 @@ TEST_F(PluginDevicesTest, RealSimulatorConnectsIdentifiesAndAnswers)
 
     EXPECT_TRUE(host.warnings.empty());
     ASSERT_TRUE(dispatcher->IsSimulatorLoaded(CCommDispatcher::kSimulator25x));
-    EXPECT_FALSE(dispatcher->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));   // not built yet
+    EXPECT_TRUE(dispatcher->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));   // both generations ship
     EXPECT_FALSE(dispatcher->IsPontalisLoaded());
-    EXPECT_EQ(host.checks, 1);
+    EXPECT_EQ(host.checks, 2);   // each library's record at its load
     EXPECT_EQ(host.checked.kind, 112u);
-    EXPECT_EQ(host.checked.productType, 0);
+    EXPECT_EQ(host.checked.productType, 6);   // the one loaded last: the XMC simulator
     EXPECT_EQ(host.checked.capabilityFlags, 0u);
 
     const auto& list = Entries();

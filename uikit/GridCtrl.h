@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLineEdit;
+class QMimeData;
 class QTimer;
 
 namespace uikit {
@@ -176,6 +177,12 @@ public:
     virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) { return 1; }
     virtual int OnEditStart(int col, std::int32_t row, QLineEdit** edit) { return 1; }
     virtual int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) { return 1; }
+    // Drag hooks, asked by the grid's drop targets: the drop effect (0 none,
+    // non-zero copy) for data entering the grid, passing over a cell and
+    // dropped on it. Side heading cells come with column -1.
+    virtual int OnDragEnter(const QMimeData* data) { return 0; }
+    virtual int OnDragOver(const QMimeData* data, int col, std::int32_t row) { return 0; }
+    virtual int OnDragDrop(const QMimeData* data, int col, std::int32_t row) { return 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -16,6 +16,7 @@
 #include "app/ui/FileNewPropSheet.h"
 #include "app/ui/SetupDocType.h"
 #include "app/ui/WorkSpaceInterface.h"
+#include "grid/ErrorBeep.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -46,11 +47,20 @@ QString RecentFileText(int index, const std::string& path) {
     return QStringLiteral("&%1 %2").arg(index).arg(name);
 }
 
+// The shared controls' refused-input beep goes to the application's options.
+void AppErrorBeepHook(int kind) {
+    if (CQuorbit2000App* app = CQuorbit2000App::Get()) app->ErrorBeep(kind);
+}
+
 } // namespace
 
-CQuorbit2000App::CQuorbit2000App() { RegisterCommands(); }
+CQuorbit2000App::CQuorbit2000App() {
+    RegisterCommands();
+    grid::SetErrorBeepHook(&AppErrorBeepHook);
+}
 
 CQuorbit2000App::~CQuorbit2000App() {
+    if (grid::GetErrorBeepHook() == &AppErrorBeepHook) grid::SetErrorBeepHook(nullptr);
     instanceServer_.reset();
     DestroyMainWindow();
 }

@@ -4,6 +4,7 @@
 
 #include "app/ui/AppFixture.h"
 #include "app/ui/BasicStatusLog.h"
+#include "grid/ErrorBeep.h"
 #include "grid/ui/StatusPaneFit.h"
 #include "uikit/StatusBar.h"
 
@@ -67,6 +68,11 @@ TEST_F(StatusLogHistoryTest, LoggedLinesAreSelectedAndCopied) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
     EXPECT_NE(expected.find(" Searc\r\n"), std::string::npos);
     log->grab();
+}
+
+TEST_F(StatusLogHistoryTest, ControlsBeepThroughTheApplication) {
+    EXPECT_NE(grid::GetErrorBeepHook(), nullptr);
+    grid::ErrorBeep(0);   // follows the BeepChar option; must not fail without a sound device
 }
 
 TEST_F(StatusLogHistoryTest, StatusPanesFitTheirTexts) {

@@ -184,10 +184,12 @@ const char* CommaLocale()
     setenv("LOCPATH", dir.c_str(), 1);
     const char* name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");   // made by an earlier run
     if (!name) {
-        const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+        // localedef exits 1 on mere warnings (some releases' sources give
+        // them): -c writes the locale anyway, and the setlocale call decides.
+        const std::string command = "mkdir -p '" + dir + "' && localedef -c -i de_DE -f UTF-8 '" + dir +
                                     "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0)
-            name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        (void)std::system(command.c_str());
+        name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     }
     unsetenv("LOCPATH");
     return name ? "de_DE.UTF-8" : nullptr;

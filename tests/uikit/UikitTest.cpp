@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QMouseEvent>
@@ -118,7 +119,8 @@ TEST(MessagePump, DispatchesPostedMessagesFromTheQtLoop) {
     });
     bus.Post(plat::WM_APP + 7, 3);
     bus.Post(plat::WM_APP + 7, 4);
-    for (int i = 0; i < 1000 && seen < 7; ++i) QApplication::processEvents(QEventLoop::AllEvents);
+    QDeadlineTimer deadline(30000);
+    while (seen < 7 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(seen, 7);
 }
 

@@ -15,10 +15,12 @@
 #include "uikit/IpAddressEdit.h"
 #include "uikit/ModalDialog.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 
 #include <atomic>
 
@@ -334,7 +336,13 @@ protected:
     // Cancels the search and waits until the table is free again.
     bool EndScan() {
         com->CancelScan();
-        for (int i = 0; i < 1500 && TableHeld(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The search ends on the controller's thread; a busy machine may take
+        // a while, and an idle event loop returns at once, so wait by the clock.
+        QDeadlineTimer deadline(30000);
+        while (TableHeld() && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
         return !TableHeld();
     }
     std::size_t FixedCount() {

@@ -191,9 +191,15 @@ function(qb_test name)
     PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${_env}")
 endfunction()
 
-# qb_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program in <build>/bench.
+# qb_bench(<name> SOURCES ... [LIBS ...] [WIDGET_MAIN]): a Google Benchmark
+# program in <build>/bench. WIDGET_MAIN gives it the shared main() that makes
+# a QApplication on the offscreen platform.
 function(qb_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WIDGET_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  if(A_WIDGET_MAIN)
+    list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/WidgetBenchMain.cpp)
+    list(APPEND A_LIBS Qt6::Widgets)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})

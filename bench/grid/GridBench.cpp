@@ -181,14 +181,3 @@ BENCHMARK(BM_PacketGridScreen)->Arg(10000)->Arg(100000000)->Unit(benchmark::kMil
 BENCHMARK(BM_PacketGridPageDown)->Arg(10000)->Arg(100000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

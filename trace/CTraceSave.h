@@ -22,6 +22,7 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceFileHeader.h"
 #include "trace/CTraceJob.h"
+#include "trace/CTraceTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -76,10 +77,14 @@ private:
     bool ExportText();
     bool CheckDiskSpace(std::uint64_t estimate);
     bool BuildTail(const CTraceFileHeader& header, std::vector<std::uint8_t>& bytes);
+    bool WriteTail(CTraceFile& file, const CTraceFileHeader& header);
     bool WriteTables(CTraceFile& destination);
     bool IsIncluded(std::uint32_t sample) const;
     bool TimeDifference(std::int64_t a, std::int64_t b, std::string& text);
-    bool FinishNewFile(CTraceFile& file, const std::string& tempPath);
+    // A new file under a temporary name beside the destination; renamed
+    // over it by FinishNewFile once complete (and not cancelled).
+    bool CreateNewFile(CTraceFile& file);
+    bool FinishNewFile(CTraceFile& file);
     void DropTemp();
     void AddDone(std::uint64_t bytes) { done_ += bytes; }
     void UpdateProgress(std::uint64_t extra = 0);
@@ -105,5 +110,8 @@ private:
     std::map<int, int> groupMap_;
     bool hasGroupMap_ = false;
     std::vector<CAddrMnemonic> mnemonics_;
-    std::string tempPath_;   // the new file until it is renamed
+    std::string tempPath_;     // the new file until it is renamed
+    std::string targetPath_;   // what it replaces (a symbolic link's target)
+    bool claimed_ = false;     // this job claimed its end (see CTraceJob::ClaimEnd)
+    CHeaderDataTable headerData_;
 };

@@ -29,6 +29,7 @@
 class CModelDefinition;
 class CQBTrace;
 class CTraceCache;
+class CTraceFile;
 struct CTraceSearchRequest;
 
 class CTraceSearch : public CTraceJob {
@@ -42,6 +43,8 @@ public:
     static constexpr std::uint32_t kNoWrap = 0xFFFFFFFFu;
     // Said when the trace compared with cannot be read.
     static constexpr const char* kOtherTraceFailedText = "The trace compared with could not be read";
+    // Said for a pattern block shorter than its pattern count needs.
+    static constexpr const char* kBadPatternsText = "The search patterns are incomplete";
 
     // The size of a pattern block of `patterns` patterns for the model.
     static std::size_t PatternBlockSize(const CModelDefinition* model, std::uint32_t patterns);
@@ -58,11 +61,13 @@ public:
     const std::string& GetErrorText() const { return error_; }
 
 private:
-    bool ReadRecord(std::uint32_t index, std::uint8_t* buffer);
+    bool Begin();
+    std::uint32_t HeadWord(std::uint32_t offset) const;
     bool Matches(const std::uint8_t* record, std::uint32_t pattern) const;
+    bool ReadCompared(CTraceCache& cache, std::uint32_t index, std::uint8_t* buffer);
     void Count();
     void UpdateProgress();
-    void PostEnd(std::uint32_t message, bool ok);
+    void PostEnd(std::uint32_t message);
 
     CTraceCache& cache_;
     std::string error_;
@@ -71,10 +76,13 @@ private:
     std::shared_ptr<CQBTrace> other_;   // compare: kept alive while the job lives
     std::int64_t offset_ = 0;
     std::vector<CAddrMnemonic> mnemonics_;
+    std::vector<CAddrMnemonic> otherMnemonics_;
     CTraceFileHeader header_;
+    CTraceFile* file_ = nullptr;
     std::uint32_t words_ = 0;    // u32 words per plane
     std::uint32_t planes_ = 0;
     std::uint32_t patterns_ = 0;
+    std::uint64_t compareWords_ = 0;   // 64-bit words a pattern compares
     std::uint64_t progressCount_ = 0;
     std::uint64_t progressTotal_ = 0;
     bool failed_ = false;

@@ -9,6 +9,8 @@
 #include "setup/CAddrMnemonic.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/sequencer/ISequencerPrompt.h"
+#include "trace/CTraceSave.h"
+#include "trace/CTraceSearch.h"
 #include "trace/ITraceDocument.h"
 #include "trace/ITraceSender.h"
 #include "trace/TraceMessages.h"
@@ -400,6 +402,15 @@ void CQBTrace::SetBookmarks(const std::vector<std::uint32_t>& list, const std::m
         cache_.SetBookmarks(list, texts);
 }
 
+std::vector<CAddrMnemonic> CQBTrace::MnemonicCopies() const
+{
+    std::vector<CAddrMnemonic> copies;
+    copies.reserve(mnemonics_.size());
+    for (const auto& m : mnemonics_)
+        copies.push_back(*m);
+    return copies;
+}
+
 void CQBTrace::ClearBookmarks()
 {
     if (valid_)
@@ -420,7 +431,11 @@ bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const std::string&
             std::lock_guard<std::mutex> guard(TraceJobMakersLock());
             maker = SaveMaker();
         }
-        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+        std::unique_ptr<CTraceJob> job;
+        if (maker)
+            job = maker(*this, request);
+        else
+            job = std::make_unique<CTraceSave>(cache_, request, MnemonicCopies());
         if (!job)
             post = kNoSaveJobText;
         else
@@ -481,7 +496,8 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     } else if (!plat::FileExists(path)) {
         box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
         post = "Source file does not exist!";
-    } else if (destination == path) {
+    } else if (destination == path || CTraceSave::IsSameFile(destination, path)) {
+        // Another name of the same file (a hard or symbolic link) is the same file.
         box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
                            destination.c_str());
         post = "Destination and source file names are equal!";
@@ -522,7 +538,11 @@ bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
         std::lock_guard<std::mutex> guard(TraceJobMakersLock());
         maker = SearchMaker();
     }
-    std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+    std::unique_ptr<CTraceJob> job;
+    if (maker)
+        job = maker(*this, request);
+    else
+        job = std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies());
     return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
 }
 

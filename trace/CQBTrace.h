@@ -25,6 +25,7 @@
 #include <vector>
 
 class CAddrMnemonic;
+class CQBTrace;
 class ITraceDocument;
 class ITraceSender;
 
@@ -37,7 +38,7 @@ class MessageBus;
 struct CTraceSaveRequest {
     std::string source;        // the trace's file
     std::string destination;
-    std::uint32_t first = 0;   // samples (from the first saved line)
+    std::uint32_t first = 0;   // absolute sample numbers (the range is cut to the trace)
     std::uint32_t last = 0;
     bool binary = true;        // a trace file (else text)
     bool saveAs = false;
@@ -47,17 +48,22 @@ struct CTraceSaveRequest {
 
 // What a search job is asked to do.
 struct CTraceSearchRequest {
-    const void* receiver = nullptr;   // who gets the results
-    int kind = 0;                     // 5 edge search, 6 and above compare, else pattern search
-    std::vector<std::uint8_t> patterns;
-    std::uint32_t valueA = 0;
-    std::uint32_t valueB = 0;
+    const void* receiver = nullptr;   // who gets the result list
+    // 1 find next, 5 edge search, 6 compare by the primary columns, 7 (and
+    // above) by the secondary columns, any other value below 5 find all.
+    int kind = 1;
+    std::vector<std::uint8_t> patterns;   // the pattern block (CTraceSearch.h)
+    // Compare only: the trace compared with (shared so that it outlives the
+    // job; null compares with this trace) and the offset: sample c of this
+    // trace meets record c - first saved line + offset of the other.
+    std::shared_ptr<CQBTrace> other;
+    std::int32_t offset = 0;
 };
 
 class CQBTrace : public ITraceCacheOwner {
 public:
-    // The save and search jobs come from the save and search parts of the
-    // program; without a maker a save or search is refused.
+    // Saves and searches run as CTraceSave and CTraceSearch jobs; a maker
+    // installed here makes them instead (tests stand in their own jobs).
     using SaveJobMaker = std::function<std::unique_ptr<CTraceJob>(CQBTrace&, const CTraceSaveRequest&)>;
     using SearchJobMaker = std::function<std::unique_ptr<CTraceJob>(CQBTrace&, const CTraceSearchRequest&)>;
     static void SetSaveJobMaker(SaveJobMaker maker);
@@ -155,6 +161,7 @@ private:
     bool StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText, const std::string& postText,
                       const char* caption);
     void Post(CTraceNote note);
+    std::vector<CAddrMnemonic> MnemonicCopies() const;
 
     plat::MessageBus& bus_;
     bool valid_ = false;

@@ -588,6 +588,36 @@ CTracePageCache::Stats CTraceCache::GetPageStats()
     return pages ? pages->GetStats() : CTracePageCache::Stats{};
 }
 
+CTraceFileHeader CTraceCache::GetHeaderCopy()
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    return reader_.GetHeader();
+}
+
+CTraceFile* CTraceCache::GetFile()
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    return reader_.IsOpen() ? reader_.GetFile() : nullptr;
+}
+
+bool CTraceCache::CopyFields(CTraceColumnSet& primary, CTraceColumnSet& secondary)
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    std::lock_guard<std::recursive_mutex> view(viewLock_);
+    if (!reader_.IsOpen())
+        return false;
+    primary = reader_.GetTail().primary;
+    secondary = reader_.GetTail().secondary;
+    return true;
+}
+
+void CTraceCache::InvalidatePages()
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    if (CTracePageCache* pages = reader_.GetPages())
+        pages->Invalidate();
+}
+
 std::string CTraceCache::GetPath()
 {
     std::lock_guard<std::recursive_mutex> guard(fileLock_);

@@ -116,6 +116,16 @@ public:
     // The page cache's look-ups so far (hits and misses).
     CTracePageCache::Stats GetPageStats();
 
+    // For the save and search jobs (on the worker, under the main lock).
+    // A copy of the header image (error text and all 242 bytes).
+    CTraceFileHeader GetHeaderCopy();
+    // The trace's file (the cache file while temporary); null until there.
+    CTraceFile* GetFile();
+    // Deep copies of both column sets, under the view lock; false without a file.
+    bool CopyFields(CTraceColumnSet& primary, CTraceColumnSet& secondary);
+    // Drops cached pages after the file was written around the page cache.
+    void InvalidatePages();
+
     // What the download has asked for and received (for tests and the halt command).
     bool IsHeaderWritten() const { return headerWritten_; }
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }

@@ -218,7 +218,8 @@ void CTraceCacheWorker::RunSearchJob()
     }
     if (job) {
         job->Run();
-        if (!IsStopRequested()) {
+        // An aborted search sends no result list to its window.
+        if (!IsStopRequested() && !job->IsAborted()) {
             auto results = std::make_shared<CTraceSearchResults>();
             results->traceId = traceId_;
             results->receiver = receiver;
@@ -277,15 +278,19 @@ bool CTraceCacheWorker::StartSave(std::unique_ptr<CTraceJob> job)
 
 void CTraceCacheWorker::CancelSave()
 {
+    bool claimed = false;
     {
         std::lock_guard<std::mutex> guard(jobLock_);
         if (!saveJob_)
             return;
         saveJob_->Abort();
         saveWaiting_ = false;
+        claimed = saveJob_->ClaimEnd();
     }
     saving_.store(0);
-    PostTraceMessage(WM_TRACE_SAVE_ABORTED);
+    // A save that already posted its result is not reported again.
+    if (claimed)
+        PostTraceMessage(WM_TRACE_SAVE_ABORTED);
     // A running save notices its abort flag and returns; then it goes.
     std::lock_guard<std::mutex> guard(mainLock_);
     std::lock_guard<std::mutex> slot(jobLock_);
@@ -371,7 +376,8 @@ void CTraceCacheWorker::Shutdown()
     };
     if (save) {
         saving_.store(0);
-        postMain(WM_TRACE_SAVE_ABORTED);
+        if (save->ClaimEnd())
+            postMain(WM_TRACE_SAVE_ABORTED);
     }
     if (search)
         postMain(WM_TRACE_SEARCH_ABORTED);

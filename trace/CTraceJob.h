@@ -21,6 +21,24 @@ public:
     void Abort() { aborted_.store(true, std::memory_order_release); }
     bool IsAborted() const { return aborted_.load(std::memory_order_acquire); }
 
+    // Whoever ends the job first (the job with its result, a cancel or the
+    // trace's end with the aborted message) claims the end; only the one
+    // that gets true posts, so a job ends with exactly one message.
+    bool ClaimEnd() { return !endClaimed_.exchange(true, std::memory_order_acq_rel); }
+
+    // The percent of done in total (single precision, truncated; 0 for a
+    // total of 0), or -1 when nothing is to be posted: above 100, aborted,
+    // or the same as the last one posted through lastPosted (program-wide).
+    int PercentToPost(std::atomic<int>& lastPosted, std::uint64_t done, std::uint64_t total) const
+    {
+        int percent = 0;
+        if (total != 0)
+            percent = static_cast<int>(static_cast<float>(done) / static_cast<float>(total) * 100.0f);
+        if (percent > 100 || IsAborted() || lastPosted.exchange(percent) == percent)
+            return -1;
+        return percent;
+    }
+
     // A search job's results and the index it wrapped at; the worker posts
     // both (the wrap index last) after Run.
     std::vector<std::uint32_t>& Results() { return results_; }
@@ -29,6 +47,7 @@ public:
 
 private:
     std::atomic<bool> aborted_{false};
+    std::atomic<bool> endClaimed_{false};
     std::vector<std::uint32_t> results_;
-    std::uint32_t wrapIndex_ = 0;
+    std::uint32_t wrapIndex_ = 0xFFFFFFFFu;   // none: the search did not wrap
 };

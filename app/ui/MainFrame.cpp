@@ -1,6 +1,7 @@
 #include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SetupDocType.h"
+#include "setup/analyzer/CSetup.h"
 
 #include "app/AppVersion.h"
 #include "app/BoardInfoRules.h"
@@ -113,6 +114,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     setWindowTitle(QString::fromUtf8(app::kApplicationName));
     resize(1200, 860);
     RegisterCommands();
+    RegisterRunCommands();
     CommDispatcherConfig comm;
     comm.simulatorFolder = app_.GetSimulatorFolder();
     comm.pontalisFolder = app_.GetPontalisFolder();
@@ -127,6 +129,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
             OnCommErrorText(m.text.get(), m.lParam);
             return true;
         }
+        if (OnWorkerMessage(m)) return true;
         if (m.id == kMsgFirmwareRecheck || m.id == kMsgPluginVersionCheck) {
             OnFirmwareRecheck(m.id);
             return true;
@@ -725,6 +728,8 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         // length 76: the hardware options sheet shows them once it exists
         return taken();
     case HOST_CMD_SENSOR_DATA:
+        // The meter's latest reading: the stamp a capture takes.
+        if (payload && length >= meterStamp_.size()) std::memcpy(meterStamp_.data(), payload, meterStamp_.size());
         if (const auto readings = app::ReadSensorReply(payload, length);
             readings && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT))
             OnSensorData(*readings);
@@ -870,9 +875,18 @@ void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
     if (command == HOST_CMD_ANALYZER_STATUS) {
         SetAnalyzerState(value);
         const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-        if (state == 1) SetCaptureStartTime(now);
-        if (state == 2 || state == 4) SetCaptureTriggerTime(now);
-        if (state == 3 || state == 4) SetCaptureStopTime(now);
+        if (state == 1) {
+            SetCaptureStartTime(now);
+            StampCaptureStart();
+        }
+        if (state == 2 || state == 4) {
+            SetCaptureTriggerTime(now);
+            StampCaptureTrigger();
+        }
+        if (state == 3 || state == 4) {
+            SetCaptureStopTime(now);
+            StampCaptureStop();
+        }
         if (state == 3) showTrace = !complianceOpen || complianceUnfinishedCapture_;
         if (state == 4) showTrace = complianceOpen;
     } else if (command == HOST_CMD_PCHK_STATUS) {

@@ -12,6 +12,7 @@
 #include "uikit/MdiFrame.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,7 +32,11 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { struct FirmwareCheckResult; struct ProgressReply; }
+namespace app { struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
+namespace plat { struct BusMessage; }
+class CSetup;
+class CSetupDoc;
+class CSetupView;
 struct SensorReadings_T;
 
 // Messages the frame posts to itself.
@@ -170,7 +175,9 @@ public:
     void ActivateExerciser() {}                       // the exerciser window
     void CloseExerciserWindow() {}                    // the exerciser frame
     bool CloseTraceToolDialogs() { return false; }    // the trace check and count dialogs
-    void CloseTraceWindows() {}                       // the trace documents
+    // Closes every trace window; with ask a trace scheduled to be saved is
+    // asked about first, and a refusal keeps the windows (false).
+    bool CloseTraceWindows(bool ask = false);
     void CloseStatisticsWindows() {}                  // the statistics documents
     void LoadAddressMnemonics(const std::string& section) {}   // the address mnemonics dialog
     void RunFirstBusScan() {}                         // the bus devices pane
@@ -181,9 +188,54 @@ public:
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
     void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
     void ShowLinkStatus(CMessage* message) {}         // the link status dialogs
-    void OnShowTrace() {}                             // the Show Trace command
-    void OnShowStatistics() {}                        // the Show Statistics command
     bool RunFirmwareUpload(const std::vector<int>& destinations) { return false; }   // the upload dialog
+
+    // ---- Run, Halt and Show (MainFrameRun.cpp) ----
+    void OnRunAll();
+    void OnRunAnalyzer();
+    void OnRunStatistics();
+    void OnRunProtocolChecker();
+    // The download steps: 1 when the module's setup was sent.
+    int RunAnalyzer();
+    int RunStatistics();
+    int RunProtocolChecker();
+    void OnHaltAll();
+    void OnHaltAnalyzer();
+    void OnHaltStatistics();
+    void OnHaltProtocolChecker();
+    void OnShowAll();
+    void OnShowTrace();
+    void OnShowStatistics();
+    // The facts the command update rules read.
+    app::RunCommandContext GetRunCommandContext() const;
+    // The run setup copy (null before the first run) and its selectors.
+    const CSetup* GetRunSetup() const { return runSetup_.get(); }
+    void GetRunSelectors(int& sub, int& sequencer, int& third) const;
+    // The two hardware information texts of a run (kind 0 identity, 1 status).
+    std::string FormatHardwareInfo(int kind) const;
+    // The free space (bytes) of the drive that holds a folder; tests replace it.
+    using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
+    void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpaceProbe_ = std::move(probe); }
+    // The capture record's meter stamps: the meter's latest reading now.
+    void StampCaptureStop();
+    void StampCaptureStart();
+    void StampCaptureTrigger();
+    using MeterStamp = std::array<std::uint8_t, 28>;
+    std::int64_t GetCaptureStopTime() const { return captureStop_; }
+    std::int64_t GetCaptureStartTime() const { return captureStart_; }
+    std::int64_t GetCaptureTriggerTime() const { return captureTrigger_; }
+    const MeterStamp& GetCaptureStopStamp() const { return stopStamp_; }
+    const MeterStamp& GetCaptureStartStamp() const { return startStamp_; }
+    const MeterStamp& GetCaptureTriggerStamp() const { return triggerStamp_; }
+    const int* GetRunAllChoices() const { return runAllChoices_; }
+
+    // ---- Progress of worker threads (MainFrameProgress.cpp) ----
+    // The workers' progress and result messages; true when taken.
+    bool OnWorkerMessage(plat::BusMessage& message);
+    void StartComplianceChecker(int check);
+    void OnComplianceScan(const std::uint8_t* payload, std::uint32_t length);
+    // Ends a running trace comparison.
+    void ClearSearchMarks();
 
     // Frame timers on the main message bus.
     void OnTimer(std::uintptr_t timerId);
@@ -248,4 +300,16 @@ private:
     bool secondaryProgressShown_ = false;
     bool complianceUnfinishedCapture_ = false;
     plat::MessageBus::HandlerId busHandler_ = 0;
+
+    // Run path.
+    void RegisterRunCommands();
+    CSetupView* ChooseRunSetupView();
+    bool IsTraceShown(bool onlyValid) const;
+    bool IsTraceDownloadWaiting() const;
+    std::unique_ptr<CSetup> runSetup_;
+    int runSub_ = 0, runSequencer_ = 0, runThird_ = 0;
+    std::string hardwareText_[2];
+    int runAllChoices_[4] = {1, 1, 1, 1};
+    FreeSpaceProbe freeSpaceProbe_;
+    MeterStamp meterStamp_{}, stopStamp_{}, startStamp_{}, triggerStamp_{};
 };

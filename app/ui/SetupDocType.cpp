@@ -36,12 +36,18 @@ public:
         CMainFrame* f = Frame();
         if (!f)
             return;
-        if (stamps & 1u)
+        if (stamps & 1u) {
             f->SetCaptureStartTime(calendarTime);
-        if (stamps & 2u)
+            f->StampCaptureStart();
+        }
+        if (stamps & 2u) {
             f->SetCaptureTriggerTime(calendarTime);
-        if (stamps & 4u)
+            f->StampCaptureTrigger();
+        }
+        if (stamps & 4u) {
             f->SetCaptureStopTime(calendarTime);
+            f->StampCaptureStop();
+        }
     }
     void AddStatusLog(int kind, const std::string& text) override
     {

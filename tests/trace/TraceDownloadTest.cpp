@@ -4,7 +4,10 @@
 
 #include "TraceDownloadSupport.h"
 
+#include "platform/Archive.h"
+#include "setup/analyzer/CSetup.h"
 #include "support/BusModels.h"
+#include "support/GoldenTraceFile.h"
 #include "trace/CTraceCacheWorker.h"
 
 #include <algorithm>
@@ -540,6 +543,51 @@ TEST(TraceDownloadThreads, ViewsReadWhileBlocksArriveAndACloseCancels)
         EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
         EXPECT_TRUE(folder.Files().empty());
     }
+}
+
+TEST_F(TraceDownload, ASaveAskedDuringTheDownloadRunsAfterItIsLoaded)
+{
+    script.length = 3000;
+    script.trigger = 1000;
+    Start();
+    // The run's setup, as the frame hands it over before the download.
+    CSetup setup;
+    {
+        plat::MemoryStream stream(qbtest::GoldenSetupBytes(0));
+        plat::Archive ar(stream, plat::Archive::Mode::Load);
+        setup.Serialize(ar);
+    }
+    Send(HOST_CMD_TRACE_301, script.Header());
+    trace->SetRunInfo(&setup, 0, 1, 1);
+    ASSERT_TRUE(WaitRequests(7));
+    const std::string dest = folder.path + "taken.trc";
+    ASSERT_TRUE(trace->SaveAs(dest, 0, script.length - 1, true, 0, {}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(rec.Count(WM_TRACE_SAVE_DONE) + rec.Count(WM_TRACE_SAVE_FAILED), 0);
+    SendTables();
+    AnswerAll();
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_DONE)) << (rec.Last(WM_TRACE_SAVE_FAILED) ? rec.Last(WM_TRACE_SAVE_FAILED)->text : "");
+    const auto ids = rec.Sequence();
+    const auto loaded = std::find(ids.begin(), ids.end(), WM_TRACE_LOADED);
+    const auto saved = std::find(ids.begin(), ids.end(), WM_TRACE_SAVE_DONE);
+    ASSERT_NE(loaded, ids.end());
+    EXPECT_LT(loaded - ids.begin(), saved - ids.begin());
+    // The saved file is the trace: every sample with its time stamp, the tables.
+    CQBTrace reopened(&rec.bus);
+    ASSERT_TRUE(reopened.OpenFile(dest)) << reopened.GetErrorText();
+    ASSERT_TRUE(WaitFor(rec, [&] { return reopened.IsComplete(); }));
+    ASSERT_EQ(reopened.GetCache().GetTraceInfo()[CTraceInfo::kSampleCount], script.length);
+    std::vector<std::uint8_t> record(40);
+    for (std::uint32_t u = 0; u < script.length; u += 7) {
+        ASSERT_TRUE(reopened.GetSample(u, record.data()));
+        const auto sample = script.Sample(u);
+        ASSERT_TRUE(std::equal(sample.begin(), sample.begin() + 28, record.begin())) << u;
+        std::uint64_t stamp = 0;
+        std::memcpy(&stamp, record.data() + 32, 8);
+        EXPECT_EQ(stamp, script.ExpectedStamp(u)) << u;
+    }
+    EXPECT_EQ(reopened.GetHeaderDataList().GetCount(), 3u);
+    EXPECT_EQ(reopened.GetIdleFilter().GetCount(), 2u);
 }
 
 } // namespace

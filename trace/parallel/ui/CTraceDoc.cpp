@@ -35,8 +35,9 @@ std::unique_ptr<uikit::DocTemplate> CTraceDoc::MakeTemplate()
 
 bool CTraceDoc::OnNewDocument()
 {
-    // An analyzer trace comes from the instrument or from a file, never empty.
-    return false;
+    // An analyzer trace comes from the instrument or from a file, never
+    // empty: a new document is only the one a download asks for.
+    return IsNewDownloadAsked();
 }
 
 bool CTraceDoc::OnOpenDocument(const std::string& path)

@@ -1,0 +1,83 @@
+// The main frame's side of the worker threads: their progress and result
+// messages become the status bar progress, status log lines, the analyzer
+// line of the Current Status page and message boxes; the compliance
+// checker start; and the end of a trace comparison.
+#include "app/ui/MainFrame.h"
+
+#include "app/WorkerProgress.h"
+#include "app/ui/Quorbit2000App.h"
+#include "platform/Log.h"
+#include "platform/MessageBus.h"
+#include "resources/ResourceIds.h"
+#include "trace/TraceMessages.h"
+#include "trace/parallel/ui/CTraceDoc.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MessageBox.h"
+
+#include <QMetaObject>
+
+namespace {
+
+bool IsWorkerMessage(std::uint32_t id) {
+    return (id >= app::kMsgUploadProgress && id <= app::kMsgUploadAborted) ||
+           (id >= WM_TRACE_LOAD_PROGRESS && id <= WM_TRACE_SEARCH_PROGRESS) || id == kMsgComplianceStart;
+}
+
+} // namespace
+
+bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
+    if (!IsWorkerMessage(message.id)) return false;
+    if (message.id == kMsgComplianceStart) {
+        StartComplianceChecker(static_cast<int>(message.wParam));
+        return true;
+    }
+    // The search results list is the searching view's; the frame takes the count.
+    if (message.id == WM_TRACE_SEARCH_RESULT && message.data) return false;
+
+    app::WorkerMessageFacts facts;
+    facts.board = hwInfo_;
+    facts.closing = closing_;
+    facts.complianceSheetOpen = false;   // the compliance sheet comes with the compliance checker
+    // The text is the frame's to free: it goes with the message.
+    const app::WorkerMessageOutcome o =
+        app::DescribeWorkerMessage(message.id, message.wParam, message.lParam, message.text.get(), facts);
+    message.text.reset();
+    if (!o.handled) return false;
+
+    if (o.progress) ShowStatusProgress(*o.progress, o.progressText);
+    if (o.end) HideStatusProgress();
+    if (!o.logText.empty()) {
+        AddStatusLog(o.logKind, o.logText);
+        if (o.currentStatus) SetCurrentStatus(0, o.logKind, o.logText);
+    }
+    if (o.closeTraceWindows) CloseTraceWindows(false);
+    if (o.closeUnlessToolDialogs && !CloseTraceToolDialogs()) CloseTraceWindows(false);
+    if (!o.openPath.empty())
+        if (uikit::DocTemplate* t = app_.GetDocTemplate(o.openTemplate)) t->OpenDocumentFile(o.openPath, true);
+    if (!o.box.empty()) uikit::MessageBox(o.box, {}, uikit::MB_OK, this);
+    if (!o.warningBox.empty()) uikit::MessageBox(o.warningBox, o.warningCaption, uikit::MB_ICONWARNING, this);
+    if (o.postClose) QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+    return true;
+}
+
+void CMainFrame::StartComplianceChecker(int check) {
+    // The compliance checker and its sheet come with their own issue: the
+    // start request is cleared and nothing is sent.
+    complianceStartRequest_ = false;
+    plat::Log(plat::LogLevel::Info, check ? "Compliance checker start (checked) requested"
+                                          : "Compliance checker start requested");
+}
+
+void CMainFrame::OnComplianceScan(const std::uint8_t* /*payload*/, std::uint32_t /*length*/) {
+    KillTimer(complianceTimer_);
+    complianceScanPending_ = false;
+    plat::Log(plat::LogLevel::Info, "Compliance scan reply: the compliance checker is not part of this version");
+}
+
+void CMainFrame::ClearSearchMarks() {
+    // The compare commands register no views yet: the searches of every
+    // open analyzer trace are cancelled instead.
+    if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_TRACE))
+        for (const auto& d : t->Documents())
+            if (auto* doc = dynamic_cast<CTraceDoc*>(d.get())) doc->GetTrace().CancelSearch();
+}

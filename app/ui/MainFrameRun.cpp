@@ -1,0 +1,380 @@
+// The main frame's Run, Halt and Show commands: the setup to run, its
+// checks against the bus, the free space and a running statistics, the
+// download and start messages, the stop messages, the trace document that
+// takes the upload, and the update rules of the three toolbars.
+#include "app/ui/MainFrame.h"
+
+#include "app/RunCommandRules.h"
+#include "app/ui/Quorbit2000App.h"
+#include "app/ui/RunAllDlg.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "model/CModelDefinition.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+#include "setup/CAddrMnemonic.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/sequencer/CSequencer.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/parallel/ui/CTraceView.h"
+#include "uikit/CmdUI.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
+#include "uikit/MessageBox.h"
+
+#include <QApplication>
+
+#include <sys/statvfs.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kRunAnalyzerCaption = "Run Analyzer";
+
+std::optional<std::uint64_t> RunFolderFreeSpace(const std::string& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// Every trace document of the analyzer trace template.
+std::vector<CTraceDoc*> RunTraceDocuments(CQuorbit2000App& app) {
+    std::vector<CTraceDoc*> docs;
+    if (uikit::DocTemplate* t = app.GetDocTemplate(res::IDR_TRACE))
+        for (const auto& d : t->Documents())
+            if (auto* trace = dynamic_cast<CTraceDoc*>(d.get())) docs.push_back(trace);
+    return docs;
+}
+
+} // namespace
+
+void CMainFrame::RegisterRunCommands() {
+    struct Entry {
+        res::Id id;
+        void (CMainFrame::*handler)();
+    };
+    static constexpr Entry kEntries[] = {
+        {res::ID_RUN_ALL, &CMainFrame::OnRunAll},
+        {res::ID_RUN_ANALYZER, &CMainFrame::OnRunAnalyzer},
+        {res::ID_RUN_STATISTICS, &CMainFrame::OnRunStatistics},
+        {res::ID_RUN_PROTOCOL_CHECKER, &CMainFrame::OnRunProtocolChecker},
+        {res::ID_HALT_ALL, &CMainFrame::OnHaltAll},
+        {res::ID_HALT_ANALYZER, &CMainFrame::OnHaltAnalyzer},
+        {res::ID_HALT_STATISTICS, &CMainFrame::OnHaltStatistics},
+        {res::ID_HALT_PROTOCOL_CHECKER, &CMainFrame::OnHaltProtocolChecker},
+        {res::ID_SHOW_ALL, &CMainFrame::OnShowAll},
+        {res::ID_SHOW_TRACE, &CMainFrame::OnShowTrace},
+        {res::ID_SHOW_STATISTICS, &CMainFrame::OnShowStatistics},
+    };
+    for (const Entry& e : kEntries) {
+        OnCommand(e.id, [this, handler = e.handler] { (this->*handler)(); });
+        OnUpdate(e.id, [this](uikit::CmdUI& ui) {
+            int* statisticsChoice = ui.id == res::ID_RUN_ALL ? &runAllChoices_[1] : nullptr;
+            const app::CommandState state = app::EvaluateRunCommand(ui.id, GetRunCommandContext(), statisticsChoice);
+            ui.Enable(state.enabled, state.reason);
+        });
+    }
+}
+
+app::RunCommandContext CMainFrame::GetRunCommandContext() const {
+    app::RunCommandContext c;
+    c.connected = connectionState_ == 1;
+    c.hostExerciser = (hwInfo_.capabilityFlags & kHwCapHostExerciser) != 0;
+    c.analyzer = analyzerState_;
+    c.statistics = statisticsState_;
+    c.checker = protocolCheckerState_;
+    // No serial trace, live chart, statistics setup or exerciser document
+    // exists in this build: their facts stay at "none".
+    c.serialTraceShown = false;
+    c.liveChartShown = false;
+    c.runEnabledStatisticsView = false;
+    c.exerciserEnabled = IsExerciserEnabled(1);
+    c.productType = hwInfo_.productType;
+    c.script.documentOpen = GetDataConsumer(1) != nullptr;
+    return c;
+}
+
+void CMainFrame::GetRunSelectors(int& sub, int& sequencer, int& third) const {
+    sub = runSub_;
+    sequencer = runSequencer_;
+    third = runThird_;
+}
+
+std::string CMainFrame::FormatHardwareInfo(int kind) const {
+    // The least form of the hardware information report: its identity and
+    // its status line.
+    if (kind == 0)
+        return plat::Format("Board %d, serial %u, firmware %u.%02u", hwInfo_.productType, hwInfo_.serialNumber,
+                            hwInfo_.firmwareVersionMajor, hwInfo_.firmwareVersionMinor);
+    if (kind == 1) return plat::Format("Bus type %d, clock period %u ps", hwInfo_.busType, hwInfo_.clockPeriodPs);
+    if (kind == 2) return FormatHardwareInfo(0) + FormatHardwareInfo(1);
+    return {};
+}
+
+void CMainFrame::StampCaptureStop() { stopStamp_ = meterStamp_; }
+void CMainFrame::StampCaptureStart() { startStamp_ = meterStamp_; }
+void CMainFrame::StampCaptureTrigger() { triggerStamp_ = meterStamp_; }
+
+// ---- Choosing and downloading the setup ---------------------------------------
+
+CSetupView* CMainFrame::ChooseRunSetupView() {
+    // Run type 0: the active child's setup view, else the run-enabled one.
+    // The workspace's run-enabled mark and the selection dialog come with
+    // the workspace; until then the last opened setup stands for it.
+    if (uikit::MdiChildFrame* child = ActiveChildFrame())
+        if (auto* view = dynamic_cast<CSetupView*>(child->GetActiveView())) return view;
+    uikit::DocTemplate* setups = app_.GetDocTemplate(res::IDR_SETUP);
+    if (!setups) return nullptr;
+    for (auto it = setups->Documents().rbegin(); it != setups->Documents().rend(); ++it)
+        if (auto* doc = dynamic_cast<CSetupDoc*>(it->get()))
+            if (CSetupView* view = doc->GetSetupView()) return view;
+    return nullptr;
+}
+
+int CMainFrame::RunAnalyzer() {
+    CSetupView* view = ChooseRunSetupView();
+    CSetupDoc* doc = view ? view->GetSetupDoc() : nullptr;
+    if (!doc) return 0;
+    if (!runSetup_) runSetup_ = std::make_unique<CSetup>(doc->GetSetup());
+    else *runSetup_ = doc->GetSetup();
+    hardwareText_[0] = FormatHardwareInfo(0);
+    hardwareText_[1] = FormatHardwareInfo(1);
+
+    const std::string tempFolder = app_.GetTempFolder();
+    const std::optional<std::uint64_t> freeBytes =
+        freeSpaceProbe_ ? freeSpaceProbe_(tempFolder) : RunFolderFreeSpace(tempFolder.empty() ? "/tmp" : tempFolder);
+    if (const auto box = app::CheckCaptureSpace(runSetup_->GetTraceSize(), freeBytes.value_or(0), app_.GetSystemTempFolder())) {
+        uikit::MessageBox(*box, kRunAnalyzerCaption, uikit::MB_ICONWARNING, this);
+        return 0;
+    }
+    if (!app::BusModeAgrees(hwInfo_.busType, runSetup_->GetBusType())) {
+        uikit::MessageBox("The selected setup is not compatible with the current bus!", kRunAnalyzerCaption,
+                          uikit::MB_ICONINFORMATION, this);
+        return 0;
+    }
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!view->BuildDownloadImage(image, error) || image.empty()) {
+        if (!error.empty()) plat::Log(plat::LogLevel::Warning, "No analyzer image: " + error);
+        return 0;
+    }
+    int sub = 0, sequencer = 0, row = 0;
+    view->GetActiveSequencer(sub, sequencer, row);
+    runSub_ = sub;
+    runSequencer_ = sequencer;
+    runThird_ = row;
+    CSequencer* runSequencer = runSetup_->GetSequencer(sub, sequencer);
+
+    CModelDefinition* model = runSetup_->GetModelDefinition();
+    const int maxEvents = model ? model->GetMaxEvents() : 0;
+    const int sequencerEvents = runSequencer ? runSequencer->GetUsedEventCount() : 0;
+    if (statisticsState_ == 0 || statisticsState_ == 1) {
+        // No statistics run is started by this program yet, so the running
+        // one is not this session's.
+        app::EventBudget budget;
+        budget.busType = runSetup_->GetBusType();
+        budget.otherStartedHere = false;
+        budget.maxEvents = maxEvents;
+        budget.sequencerEvents = sequencerEvents;
+        if (const auto box = app::CheckAnalyzerBesideStatistics(budget)) {
+            uikit::MessageBox(*box, kRunAnalyzerCaption, uikit::MB_ICONINFORMATION, this);
+            return 0;
+        }
+    }
+    if (app::NeedsEventUsageWarning(runSetup_->GetBusType(), maxEvents, sequencerEvents))
+        plat::Log(plat::LogLevel::Info, "The sequencer uses more than half of the events");   // the event usage warning's hook
+    if (!CloseTraceWindows(true)) return 0;
+
+    SetDataConsumer(CSetupDoc::kConsumerSlot, doc);
+    SendDeviceCommand(HOST_CMD_ANALYZER_SETUP, image.data(), static_cast<std::uint32_t>(image.size()));
+    if (model) view->SaveTemplate(CSetupView::DefaultTemplatePath(app_.GetTemplatesFolder(true), model->GetBusName()));
+    return 1;
+}
+
+int CMainFrame::RunStatistics() {
+    // No statistics setup document exists in this build: nothing to run.
+    return 0;
+}
+
+int CMainFrame::RunProtocolChecker() {
+    // No protocol checker document exists in this build: nothing to run.
+    return 0;
+}
+
+namespace {
+void RunSendModuleMask(CMainFrame& frame, std::uint16_t command, std::uint32_t mask) {
+    const std::uint32_t payload[2] = {mask, 0};
+    frame.SendDeviceCommand(command, payload, sizeof payload);
+}
+} // namespace
+
+void CMainFrame::OnRunAnalyzer() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected || c.hostExerciser) return;
+    if (analyzerState_ != 0 && analyzerState_ != 3 && analyzerState_ != 4) return;
+    if (!RunAnalyzer()) return;
+    RunSendModuleMask(*this, HOST_CMD_RUN, app::kMaskAnalyzer);
+    analyzerState_ = 1;
+}
+
+void CMainFrame::OnRunStatistics() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected || c.hostExerciser || statisticsState_ != 2) return;
+    if (!RunStatistics()) return;
+    RunSendModuleMask(*this, HOST_CMD_RUN, app::kMaskStatistics);
+    statisticsState_ = 0;
+}
+
+void CMainFrame::OnRunProtocolChecker() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected || c.hostExerciser || protocolCheckerState_ != 2) return;
+    if (!RunProtocolChecker()) return;
+    RunSendModuleMask(*this, HOST_CMD_RUN, app::kMaskChecker);
+    protocolCheckerState_ = 0;
+}
+
+void CMainFrame::OnRunAll() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected) {
+        uikit::MessageBox(app::kNoHardwareText, kRunAnalyzerCaption, uikit::MB_ICONINFORMATION, this);
+        return;
+    }
+    CRunAllDlg dialog(this);
+    dialog.SetLines(app::MakeRunAllLines(c, runAllChoices_));
+    if (dialog.DoModal() != uikit::IDOK) return;
+    for (int i = 0; i < 4; ++i) runAllChoices_[i] = dialog.GetChoice(i);
+    std::uint32_t mask = 0;
+    if (runAllChoices_[CRunAllDlg::kAnalyzer] && RunAnalyzer()) {
+        mask |= app::kMaskAnalyzer;
+        analyzerState_ = 1;
+    }
+    if (runAllChoices_[CRunAllDlg::kStatistics] && RunStatistics()) {
+        mask |= app::kMaskStatistics;
+        statisticsState_ = 0;
+    }
+    if (runAllChoices_[CRunAllDlg::kChecker] && RunProtocolChecker()) {
+        mask |= app::kMaskChecker;
+        protocolCheckerState_ = 0;
+    }
+    if (mask) RunSendModuleMask(*this, HOST_CMD_RUN, mask);
+    // The exerciser script runs through the exerciser document once it exists.
+}
+
+// ---- Halt -------------------------------------------------------------------------
+
+bool CMainFrame::IsTraceDownloadWaiting() const {
+    for (CTraceDoc* doc : RunTraceDocuments(app_))
+        if (!doc->Views().empty() && doc->IsDownloadWaiting()) return true;
+    return false;
+}
+
+void CMainFrame::OnHaltProtocolChecker() { RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskChecker); }
+
+void CMainFrame::OnHaltStatistics() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected || c.hostExerciser || statisticsState_ == 2) return;
+    RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskStatistics);
+}
+
+void CMainFrame::OnHaltAnalyzer() {
+    RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskAnalyzer);
+    if (IsTraceDownloadWaiting()) CloseTraceWindows(false);
+}
+
+void CMainFrame::OnHaltAll() {
+    RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskAll);
+    // The exerciser script halts through the exerciser document once it exists.
+    if (IsTraceDownloadWaiting()) CloseTraceWindows(false);
+}
+
+// ---- Show -------------------------------------------------------------------------
+
+bool CMainFrame::IsTraceShown(bool onlyValid) const {
+    for (CTraceDoc* doc : RunTraceDocuments(app_))
+        if (!doc->Views().empty() && (!onlyValid || doc->GetTrace().IsValid())) return true;
+    return false;
+}
+
+bool CMainFrame::CloseTraceWindows(bool ask) {
+    const std::vector<CTraceDoc*> docs = RunTraceDocuments(app_);
+    if (ask)
+        for (CTraceDoc* doc : docs)
+            if (!doc->SaveModified()) return false;
+    for (CTraceDoc* doc : RunTraceDocuments(app_)) doc->OnCloseDocument();
+    return true;
+}
+
+void CMainFrame::OnShowTrace() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected || c.hostExerciser) return;
+    struct QueryClear {
+        CMainFrame* frame;
+        ~QueryClear() { frame->SetAnalyzerQueryPending(0); }
+    } clearQuery{this};
+
+    for (CTraceDoc* doc : RunTraceDocuments(app_)) {
+        if (doc->Views().empty() || !doc->GetTrace().IsValid()) continue;
+        for (uikit::MdiChildFrame* child : ChildFrames()) {
+            if (child->GetDocument() != doc) continue;
+            if (child->isMinimized()) {
+                child->showNormal();
+                return;
+            }
+        }
+        SetStatusText("Warning: Trace already shown", true);
+        return;
+    }
+    if (analyzerState_ == 0) {
+        SetStatusText("Warning: Trace buffer is empty");
+        return;
+    }
+    if (analyzerState_ == 1 || analyzerState_ == 2) RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskAnalyzer);
+    if (!runSetup_) {
+        runSetup_ = std::make_unique<CSetup>();
+        runSetup_->InitForBus(app::SetupBusTypeForBoard(hwInfo_.busType), hwInfo_.capabilityFlags);
+        runSub_ = runSequencer_ = runThird_ = 0;
+    }
+    if (runSetup_->GetBusType() >= 100) {
+        // The serial trace document (template 134) comes with the serial trace window.
+        AddStatusLog(2, "Serial-link traces cannot be shown by this version of the program");
+        return;
+    }
+    uikit::DocTemplate* traces = app_.GetDocTemplate(res::IDR_TRACE);
+    CTraceDoc* doc = traces ? CTraceDoc::OpenForDownload(*traces) : nullptr;
+    if (!doc) return;
+    doc->AttachSetup(runSetup_.get(), static_cast<std::uint32_t>(runSub_), static_cast<std::uint32_t>(runSequencer_),
+                     static_cast<std::uint32_t>(runThird_));
+    doc->SetHwInfoTexts(hardwareText_[0], hardwareText_[1]);
+    doc->GetTrace().SetAddrMnemonics(std::vector<CAddrMnemonic>{});   // the frame's list comes with the mnemonics dialog
+    doc->BeginTraceDownload(dispatcher_.get());
+    CQBTrace& trace = doc->GetTrace();
+    trace.SetFullTime(static_cast<std::time_t>(captureStop_));
+    trace.SetRunTime(static_cast<std::time_t>(captureStart_));
+    trace.SetTriggerTime(static_cast<std::time_t>(captureTrigger_));
+    trace.SetFullStamp(stopStamp_.data());
+    trace.SetRunStamp(startStamp_.data());
+    trace.SetTriggerStamp(triggerStamp_.data());
+}
+
+void CMainFrame::OnShowStatistics() {
+    const app::RunCommandContext c = GetRunCommandContext();
+    if (!c.connected || c.hostExerciser) return;
+    if (statisticsState_ == 2) {
+        SetStatusText("Warning: Cannot show when halted", true);
+        return;
+    }
+    if (statisticsState_ != 0 && statisticsState_ != 1) return;
+    // No statistics setup exists in this build.
+    SetStatusText("Warning: Cannot show when no statistics setup exists", true);
+}
+
+void CMainFrame::OnShowAll() {
+    OnShowStatistics();
+    // Show Exerciser Script comes with the exerciser document.
+    OnShowTrace();
+}

@@ -1,0 +1,358 @@
+// Run, Halt and Show with the 25x simulator library of the program folder:
+// a capture from a new PCI setup to a downloaded trace window whose samples
+// are the simulator's sample trace, read here by the test's own reader; the
+// command states with their reasons; the checks that refuse a run.
+#include "app/ui/AppFixture.h"
+
+#include "app/RunCommandRules.h"
+#include "app/ui/BasicStatusLog.h"
+#include "app/ui/RunAllDlg.h"
+#include "comm/CommDispatcher.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "comm/ui/ConnectDevicePropPage.h"
+#include "comm/ui/ConnectDevicPropertySheet.h"
+#include "comm/ui/SimulatorSettingsDialog.h"
+#include "platform/Files.h"
+#include "resources/ResourceIds.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/ui/CSetupDoc.h"
+#include "trace/TraceFileFormat.h"
+#include "trace/parallel/ui/CTraceDoc.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/StatusBar.h"
+#include "uikit/ToolBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using qbtest::AppFixture;
+
+struct SentMessage {
+    std::uint16_t command;
+    std::vector<std::uint8_t> payload;
+};
+
+// The sample trace file as this test reads it: header, records and the
+// header data list, by the file layout alone.
+struct SampleTraceFile {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t first = 0, last = 0, headerDataCount = 0;
+    bool Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        if (bytes.size() < tracefile::kHeaderSize) return false;
+        first = tracefile::LoadU32(&bytes[tracefile::kOffFirstSaved]);
+        last = tracefile::LoadU32(&bytes[tracefile::kOffLastSaved]);
+        headerDataCount = tracefile::LoadU32(&bytes[tracefile::kOffHeaderDataCount]);
+        return bytes.size() >= tracefile::kHeaderSize + std::uint64_t(Count()) * tracefile::kRecordSize;
+    }
+    std::uint32_t Count() const { return last - first + 1; }
+    std::uint32_t Record(std::uint32_t offset) const {
+        return tracefile::LoadU32(&bytes[tracefile::kOffTraceRecord + offset]);
+    }
+    const std::uint8_t* Sample(std::uint32_t i) const {
+        return &bytes[tracefile::kHeaderSize + std::size_t(i) * tracefile::kRecordSize];
+    }
+    std::uint64_t Time(std::uint32_t i) const { return tracefile::LoadU64(Sample(i) + tracefile::kSampleWidth); }
+    HeaderDataReply_T HeaderData(std::uint32_t n) const {
+        const std::size_t at = tracefile::kHeaderSize + std::size_t(Count()) * tracefile::kRecordSize +
+                               std::size_t(n) * tracefile::kHeaderDataEntrySize;
+        return HeaderDataReply_T::FromBytes(&bytes[at]);
+    }
+};
+
+class RunHaltShowTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
+                QTreeWidget* list = sheet->DevicesPage().List();
+                WaitFor([list] { return list->topLevelItemCount() > 0; });
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Simulator (127.0.0.1)"))
+                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sheet->OkButton()->click();
+                return sheet->result();
+            }
+            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
+                settings->busType = busChoice;
+                settings->Button(busChoice)->setChecked(true);
+                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
+                return dialog.result();
+            }
+            if (auto* runAll = dynamic_cast<CRunAllDlg*>(&dialog)) {
+                for (int i = 0; i < 4; ++i) {
+                    runAllTexts.push_back(runAll->Box(i)->text().toStdString());
+                    runAllEnabled.push_back(runAll->Box(i)->isEnabled());
+                }
+                return QDialog::Rejected;
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override {
+        if (Frame()) Frame()->SetSendObserver({});
+        AppFixture::TearDown();
+        plat::SetProgramFolderForTesting({});
+    }
+    // Connected, the board's setup open and the analyzer's first state reported.
+    bool StartConnected() {
+        if (!Start({})) return false;
+        const bool ready = WaitFor([this] {
+            return Frame()->GetConnectionState() == 1 && OnlySetup() && Log().find("Analyzer trace empty") != std::string::npos;
+        });
+        if (!ready) return false;
+        Frame()->SetSendObserver([this](const CMessage& m) {
+            const std::uint16_t c = m.GetCommand();
+            if (c != HOST_CMD_RUN && c != HOST_CMD_HALT && c != HOST_CMD_ANALYZER_SETUP) return;
+            sent.push_back({c, std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
+        });
+        return true;
+    }
+    std::string Log() const {
+        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+        return log ? log->toPlainText().toStdString() : std::string();
+    }
+    CSetupDoc* OnlySetup() const {
+        uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_SETUP);
+        return t->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(t->Documents()[0].get()) : nullptr;
+    }
+    std::vector<CTraceDoc*> Traces() const {
+        std::vector<CTraceDoc*> docs;
+        for (const auto& d : app->GetDocTemplate(res::IDR_TRACE)->Documents())
+            docs.push_back(dynamic_cast<CTraceDoc*>(d.get()));
+        return docs;
+    }
+    static std::vector<std::uint8_t> Mask(std::uint32_t mask) {
+        std::vector<std::uint8_t> p(8, 0);
+        std::memcpy(p.data(), &mask, 4);
+        return p;
+    }
+    std::vector<std::uint16_t> SentCommands() const {
+        std::vector<std::uint16_t> c;
+        for (const SentMessage& m : sent) c.push_back(m.command);
+        return c;
+    }
+    std::string Message() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
+
+    int busChoice = CSimulatorSettingsDialog::kPci;
+    std::vector<SentMessage> sent;
+    std::vector<std::string> runAllTexts;
+    std::vector<bool> runAllEnabled;
+};
+
+} // namespace
+
+TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    EXPECT_EQ(Frame()->CommandAction(res::ID_RUN_ANALYZER)->shortcut(), QKeySequence(Qt::Key_F9));
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_ANALYZER)) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_ANALYZER_SETUP);
+    EXPECT_FALSE(sent[0].payload.empty());
+    EXPECT_EQ(sent[1].command, HOST_CMD_RUN);
+    EXPECT_EQ(sent[1].payload, Mask(1));
+    ASSERT_NE(Frame()->GetRunSetup(), nullptr);
+
+    // The run states bring Show Trace, and the window downloads the trace.
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; })) << Log();
+    ASSERT_EQ(Traces().size(), 1u);
+    CTraceDoc* doc = Traces()[0];
+    CQBTrace& trace = doc->GetTrace();
+    ASSERT_TRUE(trace.IsComplete());
+    EXPECT_EQ(Frame()->GetDataConsumer(0), static_cast<IDeviceMessageConsumer*>(doc));
+    std::string hw1, hw2;
+    trace.GetHardwareInfo(hw1, hw2);
+    EXPECT_EQ(hw1, Frame()->FormatHardwareInfo(0));
+    EXPECT_EQ(hw2, Frame()->FormatHardwareInfo(1));
+    std::uint32_t v1 = 9, v2 = 9, v3 = 9;
+    const CSetup* runInfo = trace.GetRunInfo(v1, v2, v3);
+    ASSERT_NE(runInfo, nullptr);
+    EXPECT_EQ(runInfo->GetBusType(), 0);
+
+    // Every sample is the record of the sample trace the simulator loaded.
+    CTraceInfo info;
+    ASSERT_TRUE(trace.GetTraceInfo(info));
+    const char* modes[] = {"transfer", "standard", "clock"};
+    ASSERT_LT(info[CTraceInfo::kSamplingMode], 3u);
+    SampleTraceFile file;
+    bool found = false;
+    for (int p : {0, 50, 100}) {
+        const std::string path = std::string(QB_TEST_PROGRAM_DIR) + "/Simulator/PCI/pci_" +
+                                 modes[info[CTraceInfo::kSamplingMode]] + "_" + std::to_string(p) + ".trc";
+        SampleTraceFile candidate;
+        if (candidate.Read(path) && candidate.Count() == info[CTraceInfo::kSampleCount] &&
+            candidate.Record(tracefile::kRecTriggerPosition) == info[CTraceInfo::kTriggerPosition]) {
+            file = std::move(candidate);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << "samples " << info[CTraceInfo::kSampleCount] << ", trigger " << info[CTraceInfo::kTriggerPosition];
+    std::vector<std::uint8_t> sample(tracefile::kRecordSize);
+    std::uint32_t differing = 0, backwards = 0;
+    std::int64_t previous = INT64_MIN;
+    for (std::uint32_t i = 0; i < file.Count(); ++i) {
+        ASSERT_TRUE(trace.GetSample(i, sample.data())) << i;
+        // The download marks the top bit of byte 30 (the status byte the
+        // cache keeps); every other bit is the board's record.
+        std::vector<std::uint8_t> want(file.Sample(i), file.Sample(i) + tracefile::kSampleWidth);
+        sample[30] &= 0x7F;
+        want[30] &= 0x7F;
+        if (std::memcmp(sample.data(), want.data(), tracefile::kSampleWidth) != 0) ++differing;
+        // Time stamps are recomputed from the time tags, relative to the trigger.
+        const std::int64_t t = static_cast<std::int64_t>(tracefile::LoadU64(sample.data() + tracefile::kSampleWidth));
+        if (t < previous) ++backwards;
+        previous = t;
+    }
+    EXPECT_EQ(differing, 0u);
+    // Recomputed time stamps run forward except across the board's time-stamp gap marks.
+    EXPECT_LE(backwards, 2u);
+    // The header data is the board's transaction list: ascending, inside the trace.
+    const CHeaderDataTable list = trace.GetHeaderDataList();
+    ASSERT_GT(list.GetCount(), 0u);
+    std::uint32_t last = 0;
+    for (std::uint32_t n = 0; n < list.GetCount(); ++n) {
+        HeaderDataReply_T got{};
+        ASSERT_TRUE(list.GetAt(n, got));
+        if (n) EXPECT_GT(got.first, last) << n;
+        EXPECT_LT(got.first, file.first + file.Count()) << n;
+        last = got.first;
+    }
+
+    // Halt sends 102 mask 1; Show then finds the trace shown.
+    sent.clear();
+    Frame()->OnHaltAnalyzer();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    EXPECT_EQ(sent[0].payload, Mask(1));
+    EXPECT_EQ(Traces().size(), 1u);   // the download had its 301: the window stays
+    Frame()->OnShowTrace();
+    EXPECT_EQ(Message(), "Warning: Trace already shown");
+    EXPECT_EQ(Traces().size(), 1u);
+
+    // Save As .tra exports the whole trace.
+    const std::string text = env.Path("capture.tra");
+    uikit::SetFileDialogResponder([text](const uikit::FileDialogRequest&) {
+        return uikit::FileDialogResult{true, text, CTraceDoc::kTextFileFilter};
+    });
+    ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Trace save") != std::string::npos; })) << Log();
+    EXPECT_NE(Log().find("Trace saved to " + text), std::string::npos) << Log();
+    const std::string exported = plat::ReadFileText(text).value_or("");
+    EXPECT_GT(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(file.Count()) / 2);
+    doc->OnCloseDocument();
+}
+
+TEST_F(RunHaltShowTest, CommandStatesAndTheirReasons) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrame* f = Frame();
+    f->UpdateCommandUI();
+    EXPECT_TRUE(f->QueryCommand(res::ID_RUN_ANALYZER).enabled);
+    EXPECT_EQ(f->DisabledReason(res::ID_HALT_ANALYZER), "Analyzer already halted");
+    EXPECT_EQ(f->DisabledReason(res::ID_SHOW_TRACE), "Trace buffer is empty");
+    EXPECT_EQ(f->DisabledReason(res::ID_HALT_STATISTICS), "Statistics already halted");
+
+    // The reason shows while the mouse rests on the disabled button.
+    f->SetAnalyzerState(1);
+    f->UpdateCommandUI();
+    EXPECT_EQ(f->DisabledReason(res::ID_RUN_ANALYZER), "Analyzer already sampling");
+    uikit::ToolBar* runBar = nullptr;
+    for (uikit::ToolBar* bar : f->ToolBars())
+        if (bar->ResourceId() == res::IDR_TB_RUN) runBar = bar;
+    ASSERT_NE(runBar, nullptr);
+    f->ShowCommandPrompt(res::ID_RUN_ANALYZER, runBar);
+    EXPECT_EQ(Message(), "Disabled: Analyzer already sampling");
+    // A second press while sampling does nothing.
+    EXPECT_FALSE(f->ExecuteCommand(res::ID_RUN_ANALYZER));
+    f->OnRunAnalyzer();
+    EXPECT_TRUE(sent.empty());
+
+    // Halt All sends 102 mask 31 even when nothing runs.
+    f->SetAnalyzerState(0);
+    f->OnHaltAll();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    EXPECT_EQ(sent[0].payload, Mask(31));
+    sent.clear();
+
+    // Run All: the dialog's lines on the simulated PCI board.
+    f->ExecuteCommand(res::ID_RUN_ALL);
+    ASSERT_EQ(runAllTexts.size(), 4u);
+    EXPECT_EQ(runAllTexts[0], "&Analyzer");
+    EXPECT_TRUE(runAllEnabled[0]);
+    EXPECT_EQ(runAllTexts[1], "&Statistics");
+    EXPECT_EQ(runAllTexts[2], "&Protocol Checker");
+    EXPECT_EQ(runAllTexts[3].rfind("Exerciser Script (", 0), 0u) << runAllTexts[3];
+    EXPECT_FALSE(runAllEnabled[3]);
+    EXPECT_TRUE(sent.empty());
+
+    // Free space 100 bytes short of the need, or exactly the need: refused, in KB.
+    const std::uint64_t traceSize = OnlySetup()->GetSetup().GetTraceSize();
+    const std::uint64_t needed = traceSize * 1024 + 242;
+    for (std::uint64_t free : {needed - 100, needed}) {
+        boxes.clear();
+        f->SetFreeSpaceProbe([free](const std::string&) { return std::optional<std::uint64_t>(free); });
+        f->OnRunAnalyzer();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Run Analyzer");
+        EXPECT_NE(boxes[0].text.find(std::to_string(needed / 1024) + " KB needed but only " +
+                                     std::to_string(free / 1024) + " KB available."),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(f->GetAnalyzerState(), 0);
+    }
+    f->SetFreeSpaceProbe({});
+}
+
+TEST_F(RunHaltShowTest, ShowWhileSamplingAndHaltBeforeTheTraceHeader) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrame* f = Frame();
+    // Show while sampling stops the analyzer first and opens the trace window.
+    f->SetAnalyzerState(1);
+    f->OnShowTrace();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    EXPECT_EQ(sent[0].payload, Mask(1));
+    ASSERT_EQ(Traces().size(), 1u);
+    EXPECT_TRUE(Traces()[0]->IsDownloadWaiting());
+    ASSERT_NE(f->GetRunSetup(), nullptr);   // a default run setup for the board's bus
+    EXPECT_EQ(f->GetRunSetup()->GetBusType(), 0);
+    // Halt before the reply 301 came: the trace windows close without asking.
+    sent.clear();
+    f->OnHaltAnalyzer();
+    EXPECT_TRUE(Traces().empty());
+    EXPECT_EQ(f->GetDataConsumer(0), nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload, Mask(1));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RunHaltShowTest, PciSetupOnAVmeBoardIsRefused) {
+    busChoice = CSimulatorSettingsDialog::kVme;
+    ASSERT_TRUE(StartConnected()) << Log();
+    CSetupDoc* doc = OnlySetup();
+    ASSERT_EQ(doc->GetSetup().GetBusType(), 3);
+    CSetup pci;
+    pci.InitForBus(0, 0);
+    doc->GetSetup() = pci;
+    Frame()->OnRunAnalyzer();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The selected setup is not compatible with the current bus!");
+    EXPECT_EQ(boxes[0].caption, "Run Analyzer");
+    EXPECT_TRUE(sent.empty());
+    doc->SetModifiedFlag(false);
+}

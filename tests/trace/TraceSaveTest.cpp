@@ -1,0 +1,377 @@
+// Saving analyzer traces: a range into a new trace file (records, cut
+// tables, bookmarks, view position), the whole trace as a copy, saving in
+// place, the same-file refusals, the disk-space check and cancelling.
+
+#include "TraceDownloadSupport.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "support/BusModels.h"
+#include "support/GoldenTraceFile.h"
+#include "trace/CTraceFileReader.h"
+#include "trace/CTraceSave.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace tracetest;
+
+namespace {
+
+class SavePrompt : public ISequencerPrompt {
+public:
+    void Warning(const std::string& title, const std::string& text) override { shown.push_back(title + "|" + text); }
+    std::vector<std::string> shown;
+};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    const std::string text = FileText(path);
+    return {text.begin(), text.end()};
+}
+
+// Table entries overlapping [first, last], cut to it (the expectation, from the golden tables).
+template <std::size_t N>
+std::vector<std::array<std::uint32_t, N>> Cut(const std::vector<std::array<std::uint32_t, N>>& entries,
+                                              std::uint32_t first, std::uint32_t last)
+{
+    std::vector<std::array<std::uint32_t, N>> out;
+    for (auto e : entries) {
+        const std::uint32_t end = e[0] + e[1] - 1;
+        if (end < first || e[0] > last)
+            continue;
+        const std::uint32_t from = std::max(e[0], first);
+        const std::uint32_t to = std::min(end, last);
+        if constexpr (N == 3) {
+            if (from != e[0] || to != end)
+                e[2] = 0xFFFFFFFFu;
+        }
+        e[0] = from;
+        e[1] = to - from + 1;
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<std::array<std::uint32_t, 2>> ReadFilter(const CFilterTable& table)
+{
+    std::vector<FilterReply_T> entries;
+    EXPECT_TRUE(table.GetRange(0, table.GetCount(), entries));
+    std::vector<std::array<std::uint32_t, 2>> out;
+    for (const auto& e : entries)
+        out.push_back({e.first, e.count});
+    return out;
+}
+
+} // namespace
+
+struct TraceSave : ::testing::Test {
+    TempFolder folder;
+    NoteRecorder rec;
+    TestDocument doc;
+    SavePrompt prompt;
+    std::unique_ptr<CQBTrace> trace;
+
+    void SetUp() override
+    {
+        qbtest::RegisterBusModels();
+        ISequencerPrompt::Install(&prompt);
+        trace = std::make_unique<CQBTrace>(&rec.bus);
+        ASSERT_TRUE(trace->IsValid());
+        trace->SetDocument(&doc);
+    }
+    void TearDown() override
+    {
+        trace.reset();
+        CTraceSave::SetFreeSpaceProbe(nullptr);
+        ISequencerPrompt::Install(nullptr);
+    }
+    std::string Write(const qbtest::GoldenTrace& t, const std::string& name = "source.trc")
+    {
+        const std::string path = folder.path + name;
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(t)));
+        return path;
+    }
+    void Open(const std::string& path)
+    {
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    }
+    int Ends()
+    {
+        return rec.Count(WM_TRACE_SAVE_DONE) + rec.Count(WM_TRACE_SAVE_FAILED) + rec.Count(WM_TRACE_SAVE_ABORTED);
+    }
+    // Waits for the end of the next save and gives its message.
+    const Note* WaitEnd(int before)
+    {
+        if (!WaitFor(rec, [&] { return Ends() > before; }, 30000))
+            return nullptr;
+        for (auto it = rec.notes.rbegin(); it != rec.notes.rend(); ++it)
+            if (it->id == WM_TRACE_SAVE_DONE || it->id == WM_TRACE_SAVE_FAILED || it->id == WM_TRACE_SAVE_ABORTED)
+                return &*it;
+        return nullptr;
+    }
+};
+
+TEST_F(TraceSave, ARangeOfAPcixTraceReopensWithItsRecordsCutTablesAndBookmarks)
+{
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(1, 100, 10);   // samples 10..109
+    Open(Write(t));
+    const std::string mine = "mine";
+    ASSERT_TRUE(trace->ToggleBookmark(30, &mine));
+    trace->SetViewPosition(0);   // sample 10: before the range, so clamped to its start
+    const std::uint32_t first = 22;
+    const std::uint32_t last = 60;
+    const std::string dest = folder.path + "part.trc";
+    const int before = Ends();
+    ASSERT_TRUE(trace->SaveAs(dest, first, last, true, 0, {}));
+    const Note* end = WaitEnd(before);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+    EXPECT_EQ(end->wParam, 1u);
+    EXPECT_EQ(end->text, dest);
+
+    CTraceFileReader saved;
+    ASSERT_TRUE(saved.Open(dest)) << saved.GetErrorText();
+    std::string error;
+    EXPECT_TRUE(saved.CheckTables(error, [](std::uint64_t, std::uint64_t) { return true; })) << error;
+    const CTraceFileHeader& h = saved.GetHeader();
+    EXPECT_EQ(h.GetFirstSavedLine(), first);
+    EXPECT_EQ(h.GetLastSavedLine(), last);
+    EXPECT_EQ(h.GetViewPosition(), first);
+    EXPECT_EQ(h.GetTriggerPosition(), t.triggerPosition);
+    ASSERT_EQ(h.GetSampleCount(), last - first + 1);
+    std::vector<std::uint8_t> record(40);
+    for (std::uint32_t i = 0; i < h.GetSampleCount(); ++i) {
+        ASSERT_TRUE(saved.ReadRecord(i, record.data()));
+        const auto expected = qbtest::GoldenRecordBytes(t, i + first - t.firstSaved);
+        ASSERT_EQ(record, expected) << "record " << i;
+    }
+    // Tables: the hand-picked cases first, then every entry.
+    std::vector<HeaderDataReply_T> groups;
+    ASSERT_TRUE(saved.GetHeaderDataList().GetRange(0, saved.GetHeaderDataList().GetCount(), groups));
+    std::vector<std::array<std::uint32_t, 3>> got;
+    for (const auto& g : groups)
+        got.push_back({g.first, g.count, g.value});
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), (std::array<std::uint32_t, 3>{22, 4, 3}));             // starts at the range
+    EXPECT_EQ(got.back(), (std::array<std::uint32_t, 3>{58, 3, 0xFFFFFFFFu}));    // clipped at its end
+    EXPECT_EQ(got, Cut(t.headerData, first, last));
+    const auto idle = ReadFilter(saved.GetIdleFilter());
+    ASSERT_FALSE(idle.empty());
+    EXPECT_EQ(idle.front(), (std::array<std::uint32_t, 2>{22, 1}));   // 21..22 starts before the range
+    EXPECT_EQ(idle, Cut(t.idle, first, last));
+    EXPECT_EQ(ReadFilter(saved.GetWaitFilter()), Cut(t.wait, first, last));
+    EXPECT_EQ(ReadFilter(saved.GetSplitRespFilter()), Cut(t.splitResp, first, last));
+    EXPECT_EQ(ReadFilter(saved.GetSplitComplFilter()), Cut(t.splitCompl, first, last));
+    EXPECT_EQ(saved.GetSplitRespFilter().GetCount(), 2u);
+    EXPECT_EQ(saved.GetSplitComplFilter().GetCount(), 2u);
+    // Bookmarks are stored absolute: sample 40 is the new file's 18th; sample 10 lies before it.
+    const CTraceTail& tail = saved.GetTail();
+    EXPECT_NE(std::find(tail.bookmarks.begin(), tail.bookmarks.end(), 40u - first), tail.bookmarks.end());
+    EXPECT_EQ(tail.bookmarkTexts.count(40u - first), 1u);
+    EXPECT_EQ(tail.bookmarkTexts.at(40u - first), "mine");
+    EXPECT_EQ(tail.bookmarkTexts.count(0), 0u);
+    EXPECT_EQ(tail.hardwareInfo1, t.hardware1);
+    EXPECT_EQ(tail.primary.GetCount(), t.primary.size());
+    EXPECT_EQ(tail.mnemonics.size(), t.mnemonics.size());
+}
+
+TEST_F(TraceSave, ARangeCoveringTheWholeTraceIsACopyOfTheFile)
+{
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 300, 0);
+    const std::string source = Write(t);
+    Open(source);
+    const struct {
+        std::uint32_t first, last;
+    } ranges[] = {{0, 299}, {0, 0xFFFFFFFFu}};
+    int n = 0;
+    for (const auto& r : ranges) {
+        const std::string dest = folder.path + "whole" + std::to_string(n++) + ".trc";
+        const int before = Ends();
+        ASSERT_TRUE(trace->SaveAs(dest, r.first, r.last, true, 0, {}));
+        const Note* end = WaitEnd(before);
+        ASSERT_NE(end, nullptr);
+        ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+        EXPECT_EQ(FileBytes(dest), FileBytes(source)) << r.last;
+    }
+}
+
+TEST_F(TraceSave, SaveInPlaceWritesHeaderAndTailAndKeepsTheSamples)
+{
+    qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 200, 0);
+    const std::string path = Write(t);
+    Open(path);
+    std::string text = "five";
+    ASSERT_TRUE(trace->ToggleBookmark(5, &text));
+    trace->SetDecodeFlags(0, 1);
+    const int before = Ends();
+    ASSERT_TRUE(trace->Save(0, 199));
+    const Note* end = WaitEnd(before);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+    EXPECT_EQ(end->wParam, 1u);
+    EXPECT_FALSE(end->hasText);
+    // The file a writer of the changed trace would give, byte for byte.
+    t.decodeFlags = 2;
+    t.bookmarks = {0, 5, 198};
+    t.bookmarkTexts = {{0, "start of burst"}, {5, "five"}, {198, "retry seen"}};
+    EXPECT_EQ(FileBytes(path), qbtest::GoldenFileBytes(t));
+    // The trace reads on from the same file.
+    std::vector<std::uint8_t> record(40);
+    ASSERT_TRUE(trace->GetSample(150, record.data()));
+    EXPECT_EQ(record, qbtest::GoldenRecordBytes(t, 150));
+}
+
+TEST_F(TraceSave, SaveInPlaceCutsWhatFollowedTheOldTail)
+{
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(2, 50, 0);
+    auto bytes = qbtest::GoldenFileBytes(t);
+    const std::size_t size = bytes.size();
+    bytes.resize(size + 5000, 0xEE);   // left over behind the tail
+    const std::string path = folder.path + "long.trc";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, bytes));
+    Open(path);
+    const int before = Ends();
+    ASSERT_TRUE(trace->Save(0, 49));
+    const Note* end = WaitEnd(before);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+    EXPECT_EQ(FileBytes(path), qbtest::GoldenFileBytes(t));
+}
+
+TEST_F(TraceSave, TheSameFileUnderAnyNameIsRefused)
+{
+    const std::string source = Write(qbtest::MakeGoldenTrace(0, 40));
+    const auto original = FileBytes(source);
+    ASSERT_EQ(::link(source.c_str(), (folder.path + "hard.trc").c_str()), 0);
+    ASSERT_EQ(::symlink(source.c_str(), (folder.path + "soft.trc").c_str()), 0);
+    ASSERT_TRUE(plat::MakeFolders(folder.path + "sub"));
+    Open(source);
+    const std::string names[] = {source, folder.path + "hard.trc", folder.path + "soft.trc",
+                                 folder.path + "sub/../source.trc"};
+    for (const std::string& name : names) {
+        for (const bool binary : {true, false}) {
+            prompt.shown.clear();
+            const int before = rec.Count(WM_TRACE_SAVE_FAILED);
+            EXPECT_FALSE(trace->SaveAs(name, 0, 10, binary, 0, {})) << name;
+            ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_SAVE_FAILED) > before; }));
+            EXPECT_EQ(rec.Last(WM_TRACE_SAVE_FAILED)->text, "Destination and source file names are equal!") << name;
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown[0], "Trace Save As Error|Cannot save trace file as " + name +
+                                           "\nDestination and source file names are equal!");
+        }
+    }
+    EXPECT_EQ(FileBytes(source), original);
+    EXPECT_EQ(rec.Count(WM_TRACE_SAVE_DONE), 0);
+}
+
+TEST_F(TraceSave, NotEnoughFreeSpaceFailsWithTheTextAndWritesNothing)
+{
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 300);
+    Open(Write(t));
+    const std::string dest = folder.path + "old.trc";
+    ASSERT_TRUE(plat::WriteFileAtomic(dest, std::string_view("old contents")));
+    // The estimate of a range [10, 249]: its records, the header, the whole
+    // trace's tables, the columns and the tail's fixed part.
+    const std::uint64_t estimate = 240ull * 40 + 242 + 12ull * t.headerData.size() +
+                                   8ull * (t.idle.size() + t.wait.size()) +
+                                   16ull * (t.primary.size() + t.secondary.size()) + 92;
+    std::uint64_t free = 0;
+    CTraceSave::SetFreeSpaceProbe([&](const std::string&) { return std::optional<std::uint64_t>(free); });
+    const struct {
+        std::uint64_t free;
+        bool binary;
+        std::uint32_t last;
+        bool saved;
+    } cases[] = {
+        {estimate - 100, true, 249, false},
+        {estimate, true, 249, false},
+        {estimate + 1, true, 249, true},
+        {5119, false, 11, false},   // an export of two lines needs less, but never less than 5120 bytes
+        {5120, false, 11, true},
+    };
+    for (const auto& c : cases) {
+        free = c.free;
+        ASSERT_TRUE(plat::WriteFileAtomic(dest, std::string_view("old contents")));
+        const int before = Ends();
+        ASSERT_TRUE(trace->SaveAs(dest, 10, c.last, c.binary, 0, {}));
+        const Note* end = WaitEnd(before);
+        ASSERT_NE(end, nullptr);
+        if (c.saved) {
+            EXPECT_EQ(end->id, WM_TRACE_SAVE_DONE) << c.free << " " << end->text;
+            EXPECT_NE(FileText(dest), "old contents");
+            continue;
+        }
+        ASSERT_EQ(end->id, WM_TRACE_SAVE_FAILED) << c.free;
+        if (c.binary) {
+            EXPECT_EQ(end->text, plat::Format("Not enough disk space on %s to save trace in file %s.\n"
+                                              "%lld KB needed but only %lld KB available.\n",
+                                              folder.path.c_str(), dest.c_str(),
+                                              static_cast<long long>(estimate / 1024),
+                                              static_cast<long long>(c.free / 1024)));
+        } else {
+            EXPECT_EQ(end->text.rfind("Not enough disk space on ", 0), 0u) << end->text;
+        }
+        EXPECT_EQ(FileText(dest), "old contents");
+        EXPECT_TRUE(prompt.shown.empty());   // the frame shows the box, not the worker
+    }
+    // Nothing but the source and the destination is left in the folder.
+    auto names = folder.Files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.trc", "source.trc"}));
+}
+
+TEST_F(TraceSave, ACancelledSaveReportsOnlyAbortedAndLeavesTheDestination)
+{
+    ASSERT_TRUE(qbtest::WriteBigTraceFile(folder.path + "source.trc", 20000));
+    Open(folder.path + "source.trc");
+    const std::string dest = folder.path + "dest.trc";
+    std::atomic<bool> inJob{false};
+    // The job stops at its space check until the cancel has been given.
+    CTraceSave::SetFreeSpaceProbe([&](const std::string&) {
+        inJob = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (trace->IsSaving() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::optional<std::uint64_t>(1ull << 40);
+    });
+    const struct {
+        std::uint32_t first, last;
+        bool binary;
+    } cases[] = {{0, 19999, true}, {100, 15000, true}, {0, 19999, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(plat::WriteFileAtomic(dest, std::string_view("old contents")));
+        inJob = false;
+        const int done = rec.Count(WM_TRACE_SAVE_DONE);
+        const int failed = rec.Count(WM_TRACE_SAVE_FAILED);
+        const int aborted = rec.Count(WM_TRACE_SAVE_ABORTED);
+        ASSERT_TRUE(trace->SaveAs(dest, c.first, c.last, c.binary, 0, {}));
+        ASSERT_TRUE(WaitFor(rec, [&] { return inJob.load(); }));
+        trace->CancelSave();   // returns once the job has stopped
+        EXPECT_FALSE(trace->IsSaving());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_ABORTED), aborted + 1) << c.last;
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_DONE), done) << c.last;
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_FAILED), failed) << c.last;
+        EXPECT_EQ(FileText(dest), "old contents") << c.last;
+        auto names = folder.Files();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"dest.trc", "source.trc"})) << c.last;
+    }
+}

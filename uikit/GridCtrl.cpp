@@ -883,7 +883,14 @@ void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRec
     painter->save();
     painter->setClipRect(rect, printing ? Qt::IntersectClip : Qt::ReplaceClip);
     if (col < 0 || row < 0) {
-        DrawHeading(painter, rect, &cell, false);
+        // A heading cell with a program cell type is drawn by that type.
+        GridCellType* type = cell.IsPropertySet(GridCell::kCellType) && cell.GetCellType() != kTypeNormal
+                                 ? GetCellType(cell.GetCellType())
+                                 : nullptr;
+        if (type && type != GetCellType(kTypeNormal))
+            type->OnDraw(painter, rect, col, row, &cell, false, false);
+        else
+            DrawHeading(painter, rect, &cell, false);
     } else {
         const bool current = !printing && col == currentCol_ && row == currentRow_;
         const bool selected = !printing && (IsSelected(col, row) || ((currentMode_ & kCurrentHighlightRow) && row == currentRow_));

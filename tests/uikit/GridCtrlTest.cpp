@@ -1,6 +1,7 @@
 // The kit grid driven through its widget on the offscreen platform.
 #include "uikit/GridBitmaps.h"
 #include "uikit/GridCell.h"
+#include "uikit/GridCellType.h"
 #include "uikit/GridCheckBoxType.h"
 #include "uikit/GridCtrl.h"
 #include "uikit/GridDataSource.h"
@@ -456,6 +457,54 @@ TEST(GridCtrlLayout, LockedRowsStayAndUniformWidthsStoreNothing)
     EXPECT_FALSE(f.grid.ColAxis().HasOwnSizes());
     f.grid.SetColWidth(4, 90);
     EXPECT_EQ(f.grid.GetColWidth(3), 90);
+}
+
+} // namespace
+
+namespace {
+
+// Records the cells it was asked to draw.
+class RecordingType : public uikit::GridCellType {
+public:
+    void OnDraw(QPainter* painter, const QRect& rect, int col, std::int32_t row, GridCell* cell, bool selected,
+                bool current) override
+    {
+        drawn.insert({col, row});
+        GridCellType::OnDraw(painter, rect, col, row, cell, selected, current);
+    }
+    std::set<std::pair<int, std::int32_t>> drawn;
+};
+
+// Heading cells of column -1 take the program's type; the others none.
+class TypedHeadingSource : public uikit::GridDataSource {
+public:
+    int type = 0;
+    int GetCell(int col, std::int32_t row, GridCell* cell) override
+    {
+        if (col == -1 && row >= 0)
+            cell->SetCellType(type);
+        cell->SetText(QStringLiteral("x"));
+        return 0;
+    }
+};
+
+TEST(GridCtrl, AHeadingCellWithAProgramTypeIsDrawnByThatType)
+{
+    RecordingType recording;
+    TypedHeadingSource source;
+    GridCtrl grid;
+    grid.resize(300, 200);
+    source.type = grid.AddCellType(&recording);
+    grid.SetDataSource(&source);
+    grid.SetNumberCols(3);
+    grid.SetNumberRows(5);
+    QImage image(300, 200, QImage::Format_ARGB32);
+    grid.viewport()->resize(300, 200);
+    grid.viewport()->render(&image);
+    EXPECT_TRUE(recording.drawn.count({-1, 0}));
+    EXPECT_TRUE(recording.drawn.count({-1, 4}));
+    EXPECT_FALSE(recording.drawn.count({0, -1}));   // the top heading keeps the heading look
+    EXPECT_FALSE(recording.drawn.count({1, 1}));
 }
 
 } // namespace

@@ -1,18 +1,81 @@
 #include "trace/parallel/ui/CTraceView.h"
 
+#include "model/CModelDefinition.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "trace/CQBTrace.h"
 #include "trace/TraceMessages.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/parallel/ui/CTraceGrid.h"
 
+#include <QApplication>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr const char* kCustomizeTraceKey = "Software\\TRELAX\\Quorbit5\\CustomizeTracePage";
+const char* const kDeltaCaptionTexts[4] = {"X-T:", "X-Y:", "X-Z:", "Y-Z:"};
+
+QToolButton* MakeBarButton(QWidget* parent, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
 
 CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
 {
     setMinimumSize(200, 120);
-    auto* layout = new QVBoxLayout(this);
-    state_ = new QLabel(this);
-    state_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(state_);
+    bar_ = new QWidget(this);
+    for (int i = 0; i < 4; ++i) {
+        deltaCaptions_[i] = new QLabel(QString::fromLatin1(kDeltaCaptionTexts[i]), bar_);
+        deltaCaptions_[i]->setStyleSheet(QStringLiteral("color: #0000A8"));
+        deltaValues_[i] = new QLabel(bar_);
+        deltaValues_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        deltaValues_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    zoomCaption_ = new QLabel(QStringLiteral("Zoom"), bar_);
+    zoomCaption_->setStyleSheet(QStringLiteral("color: #0000A8"));
+    zoomBar_ = new QScrollBar(Qt::Horizontal, bar_);
+    zoomBar_->setRange(2, 300);
+    zoomBar_->setPageStep(10);
+    viewTypeButton_ = MakeBarButton(bar_, QStringLiteral("W"), QStringLiteral("Change to Waveform View"));
+    viewTypeButton_->setCheckable(false);
+    gridLinesButton_ = MakeBarButton(bar_, QStringLiteral("#"), QStringLiteral("Toggle grid lines around each cell"));
+    for (int k = 0; k < 3; ++k) {
+        const QChar name = QChar('X' + k);
+        markerButtons_[k] = MakeBarButton(bar_, QString(name),
+                                          QString::fromStdString(plat::Format(
+                                              "Set marker %c as the active marker (0)", char('X' + k))));
+        connect(markerButtons_[k], &QToolButton::clicked, this, [this, k] { OnMarkerClicked(k); });
+    }
+    markerButtons_[0]->setChecked(true);
+    connect(viewTypeButton_, &QToolButton::clicked, this, [this] { OnWaveformView(); });
+    connect(gridLinesButton_, &QToolButton::clicked, this, [this] { OnGridLinesClicked(); });
+    connect(zoomBar_, &QScrollBar::valueChanged, this, [this](int v) { OnZoomChanged(v); });
+
+    grid_ = new CTraceGrid(this, this);
+    grid_->setObjectName(QStringLiteral("TraceGrid"));
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #00C000; }"));
+    progress_->hide();
+    bar_->hide();
+    grid_->hide();
+    ApplyCustomizeSettings(false);
+
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
         if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED)
             return false;
@@ -20,12 +83,17 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
         const CTraceMessageTag* tag = TraceMessageTagOf(m);
         if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId())
             return false;
-        if (m.id == WM_TRACE_READY)
+        if (m.id == WM_TRACE_READY) {
             ++readyCount_;
-        ShowState();
+            OnTraceReady();
+        } else if (ready_) {
+            // More data arrived: repaint, and in the list view fit the columns again.
+            if (!grid_->IsWaveformView())
+                grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+            grid_->RedrawAll();
+        }
         return true;
     });
-    ShowState();
 }
 
 CTraceView::~CTraceView()
@@ -40,29 +108,398 @@ CTraceDoc* CTraceView::TraceDocument() const
 
 void CTraceView::OnInitialUpdate()
 {
-    ShowState();
+    CTraceDoc* doc = TraceDocument();
+    if (!doc)
+        return;
+    source_.SetTrace(&doc->GetTrace());
+    source_.SetTraceGrid(grid_);
+    grid_->SetTrace(&doc->GetTrace());
+    if (doc->Views().size() > 1 && doc->GetTrace().IsValid()) {
+        // A further window on a trace that is ready already.
+        progressShown_ = false;
+        progress_->hide();
+        ready_ = true;
+        LayOut();
+        InitView(false);
+        initialised_ = true;
+        std::vector<std::uint32_t> marks;
+        std::map<std::uint32_t, std::string> texts;
+        if (doc->GetTrace().GetBookmarks(marks, texts)) {
+            const std::uint32_t first = source_.Info()[CTraceInfo::kFirstSavedLine];
+            for (std::uint32_t s : marks) {
+                const auto it = texts.find(s);
+                grid_->Bookmarks().Toggle(static_cast<std::int32_t>(s - first),
+                                          it == texts.end() ? nullptr : &it->second);
+            }
+        }
+        return;
+    }
+    LayOut();
+}
+
+void CTraceView::OnTraceReady()
+{
+    if (ready_)
+        return;
+    progress_->hide();
+    progressShown_ = false;
+    ready_ = true;
+    LayOut();
+    CTraceDoc* doc = TraceDocument();
+    if (doc && doc->GetTrace().GetCacheState() != 0)
+        doc->GetTrace().SetZoomFactor(static_cast<std::uint32_t>(grid_->GetZoomFactor()));
+    // A short pause before the first reading of the trace.
+    QTimer::singleShot(100, this, [this] {
+        InitView(true);
+        initialised_ = true;
+    });
+}
+
+void CTraceView::ShowProgress(unsigned percent)
+{
+    if (!progressShown_)
+        return;
+    if (uikit::Document* doc = GetDocument()) {
+        std::string title = plat::Format("Processing Trace: %u%%", percent > 100 ? 100u : percent);
+        if (saving_)
+            title += kSavingSuffix;
+        doc->SetTitle(title);
+    }
+    if (progress_->isHidden())
+        progress_->show();
+    progress_->setValue(static_cast<int>(percent > 100 ? 100 : percent));
+    LayOut();
+}
+
+int CTraceView::GetProgressPosition() const
+{
+    return progress_->value();
+}
+
+void CTraceView::InitView(bool firstLoad)
+{
+    CTraceDoc* doc = TraceDocument();
+    if (!doc)
+        return;
+    CQBTrace& trace = doc->GetTrace();
+    setUpdatesEnabled(false);
+    CTraceInfo info;
+    trace.GetTraceInfo(info);
+    const CModelDefinition* model = trace.GetModelDefinition();
+    const int bus = model ? model->GetBusType() : 0;
+    source_.SetClockRow(bus == 0 || bus == 1);
+    const bool gridLines = plat::SettingsStore::User().GetDword(kCustomizeTraceKey, "GridLines", 0) != 0;
+    gridLinesButton_->setChecked(gridLines);
+    source_.SetGridLines(gridLines);
+    grid_->ClearColumns(0);
+    grid_->ClearColumns(1);
+    grid_->LoadColumnsFromTrace();
+    for (int slot = 2; slot <= 4; ++slot)
+        grid_->SetMarker(slot, -1);
+    const std::uint32_t mode = info[CTraceInfo::kSamplingMode];
+    const std::uint32_t viewType = mode == 0 ? 0 : info[CTraceInfo::kViewType];
+    // A trace read from a file shows with the decode flags it was saved with.
+    if (trace.GetCacheState() == 0)
+        grid_->SetDecodeFlags(info[CTraceInfo::kDecodeFlags], ~info[CTraceInfo::kDecodeFlags]);
+    const bool waveform = firstLoad && (viewType == 1 || viewType == 2);
+    grid_->SetViewType(waveform, &source_);
+    viewTypeButton_->setVisible(mode != 0);
+    traceLoaded_ = true;
+    const std::int64_t lines = info[CTraceInfo::kSampleCount];
+    const std::int64_t trigger = info[CTraceInfo::kTriggerPosition];
+    if (trigger >= 0 && trigger < lines) {
+        grid_->SetMarker(1, static_cast<std::int32_t>(trigger));
+        grid_->SetMarker(0, -1);
+    } else {
+        grid_->SetMarker(0, static_cast<std::int32_t>(lines - 1));
+        grid_->SetMarker(1, -1);
+    }
+    if (waveform) {
+        const std::uint32_t headerZoom = info[CTraceInfo::kZoomFactor];
+        const int zoom = headerZoom >= 2 && headerZoom <= 300 ? int(headerZoom) : grid_->GetColWidth(0);
+        grid_->SetZoomFactor(zoom);
+        grid_->SetDefColWidth(zoom);
+        zoomBar_->setValue(zoom);
+    }
+    ShowBarForView();
+    if (!grid_->IsWaveformView())
+        grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+    // Jump to the trigger (the end reference without one).
+    const std::int64_t target = trigger >= 0 && trigger < lines ? trigger : lines - 1;
+    if (target >= 0) {
+        if (grid_->IsWaveformView())
+            grid_->GotoCell(static_cast<int>(target), 0);
+        else
+            grid_->GotoCell(0, static_cast<std::int32_t>(target));
+    }
+    if (saving_)
+        SetTitleSuffix(true);
+    setUpdatesEnabled(true);
+    grid_->RedrawAll();
+}
+
+void CTraceView::ShowBarForView()
+{
+    const bool wave = grid_->IsWaveformView();
+    zoomCaption_->setEnabled(wave);
+    zoomBar_->setEnabled(wave);
+    viewTypeButton_->setText(wave ? QStringLiteral("L") : QStringLiteral("W"));
+    viewTypeButton_->setToolTip(wave ? QStringLiteral("Change to Alphanumeric List View")
+                                     : QStringLiteral("Change to Waveform View"));
+    gridLinesButton_->setToolTip(wave ? QStringLiteral("Toggle grid on rising clock")
+                                      : QStringLiteral("Toggle grid lines around each cell"));
+}
+
+void CTraceView::OnWaveformView()
+{
+    if (!ready_)
+        return;
+    setUpdatesEnabled(false);
+    const std::int64_t line = grid_->CurrentLine() < 0 ? 0 : grid_->CurrentLine();
+    grid_->GotoCell(0, 0);
+    const bool toWave = !grid_->IsWaveformView();
+    if (toWave) {
+        int zoom = grid_->GetZoomFactor();
+        if (zoom < 2 || zoom > 300) {
+            const std::uint32_t headerZoom = source_.Info()[CTraceInfo::kZoomFactor];
+            zoom = headerZoom >= 2 && headerZoom <= 300 ? int(headerZoom) : 16;
+        }
+        grid_->SetZoomFactor(zoom);
+        grid_->SetViewType(true, &source_);
+        grid_->SetDefColWidth(zoom);
+        zoomBar_->setValue(zoom);
+        source_.SetGridLines(gridLinesButton_->isChecked());
+        grid_->GotoCell(static_cast<int>(line), 0);
+    } else {
+        grid_->SetViewType(false, &source_);
+        grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+        source_.SetGridLines(gridLinesButton_->isChecked());
+        grid_->GotoCell(0, static_cast<std::int32_t>(line));
+    }
+    ShowBarForView();
+    setUpdatesEnabled(true);
+    grid_->RedrawAll();
+}
+
+void CTraceView::OnGridLinesClicked()
+{
+    const bool on = gridLinesButton_->isChecked();
+    plat::SettingsStore::User().SetDword(kCustomizeTraceKey, "GridLines", on ? 1 : 0);
+    source_.SetGridLines(on);
+    grid_->RedrawAll();
+    grid_->setFocus();
+}
+
+void CTraceView::OnMarkerClicked(int marker)
+{
+    if (marker == activeMarker_) {
+        markerButtons_[marker]->setChecked(true);   // cannot be released by clicking it
+    } else {
+        SetActiveMarker(marker);
+    }
+    grid_->setFocus();
+}
+
+void CTraceView::OnZoomChanged(int zoom)
+{
+    if (!grid_->IsWaveformView())
+        return;
+    grid_->SetZoomFactor(zoom);
+    grid_->SetDefColWidth(zoom);
+    grid_->RedrawAll();
+}
+
+void CTraceView::SetActiveMarker(int marker)
+{
+    if (marker < 0 || marker > 2 || marker == activeMarker_)
+        return;
+    markerButtons_[activeMarker_]->setChecked(false);
+    markerButtons_[marker]->setChecked(true);
+    activeMarker_ = marker;
+    grid_->SetMarkerMask(1 << marker);
+}
+
+void CTraceView::UpdateMarkerButton(int marker, std::int64_t line)
+{
+    if (marker < 0 || marker > 2)
+        return;
+    const std::int64_t lines = source_.LineCount();
+    const std::int64_t trigger = source_.TriggerLine();
+    const std::int64_t shown = trigger >= 0 && trigger < lines ? line - trigger : line - lines + 1;
+    markerButtons_[marker]->setToolTip(QString::fromStdString(
+        plat::Format("Set marker %c as the active marker (%lld)", char('X' + marker), static_cast<long long>(shown))));
+}
+
+void CTraceView::SetMarkerDelta(int index, const std::string& text)
+{
+    if (index < 0 || index > 3)
+        return;
+    deltaValues_[index]->setText(QString::fromStdString(text));
+    if (index == 0)
+        deltaCaptions_[0]->setText(activeMarker_ == 1   ? QStringLiteral("Y-T:")
+                                   : activeMarker_ == 2 ? QStringLiteral("Z-T:")
+                                                        : QStringLiteral("X-T:"));
+}
+
+QString CTraceView::GetMarkerDelta(int index) const
+{
+    return index >= 0 && index < 4 ? deltaValues_[index]->text() : QString();
+}
+
+QString CTraceView::GetDeltaCaption(int index) const
+{
+    return index >= 0 && index < 4 ? deltaCaptions_[index]->text() : QString();
+}
+
+QString CTraceView::GetMarkerButtonTip(int marker) const
+{
+    return marker >= 0 && marker < 3 ? markerButtons_[marker]->toolTip() : QString();
+}
+
+std::int64_t CTraceView::GetFirstVisibleLine() const
+{
+    return grid_->IsWaveformView() ? grid_->GetLeftCol() : grid_->GetTopRow();
+}
+
+std::int64_t CTraceView::GetLastVisibleLine() const
+{
+    return grid_->IsWaveformView() ? grid_->GetLeftCol() : grid_->GetBottomRow();
+}
+
+void CTraceView::StoreLayout()
+{
+    grid_->StoreSettingsInTrace();
+}
+
+void CTraceView::ApplyCustomizeSettings(bool relayout)
+{
+    // Without the customize page's values the grid keeps the defaults: cell
+    // tips, focus and highlight, ballistic delay 10, tracking, all hints.
+    grid_->ApplyCustomizeSettings(true, 3, true, 10, true, true, true, true);
+    grid_->UpdateFontMetrics();
+    if (relayout && ready_) {
+        if (!grid_->IsWaveformView())
+            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+        LayOut();
+        grid_->RedrawAll();
+    }
+}
+
+std::string CTraceView::CurrentTitle() const
+{
+    QWidget* frame = window();
+    return frame ? frame->windowTitle().toStdString() : std::string();
+}
+
+void CTraceView::SetTitleSuffix(bool on)
+{
+    QWidget* frame = parentWidget() ? parentWidget() : window();
+    if (!frame)
+        return;
+    QString title = frame->windowTitle();
+    const QString suffix = QString::fromLatin1(kSavingSuffix);
+    if (on) {
+        if (!title.contains(suffix.trimmed()))
+            frame->setWindowTitle(title + suffix);
+    } else {
+        const int at = title.indexOf(suffix.trimmed());
+        if (at >= 0)
+            frame->setWindowTitle(title.left(at).trimmed());
+    }
+}
+
+void CTraceView::SetSaving(bool saving)
+{
+    if (saving == saving_)
+        return;
+    saving_ = saving;
+    if (saving) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        grid_->SetInputDisabled(true);
+        setEnabled(false);
+        SetTitleSuffix(true);
+        QApplication::alert(window(), 0);
+    } else {
+        setEnabled(true);
+        grid_->SetInputDisabled(false);
+        SetTitleSuffix(false);
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    update();
 }
 
 QString CTraceView::GetStateText() const
 {
-    return state_->text();
-}
-
-void CTraceView::ShowState()
-{
     CTraceDoc* doc = TraceDocument();
-    if (!doc) {
-        state_->clear();
-        return;
-    }
+    if (!doc)
+        return {};
     CQBTrace& trace = doc->GetTrace();
     CTraceInfo info;
     trace.GetTraceInfo(info);
-    if (readyCount_ == 0 && !trace.IsComplete()) {
-        state_->setText(tr("Loading trace..."));
+    if (readyCount_ == 0 && !trace.IsComplete())
+        return tr("Loading trace...");
+    return tr("%1 samples, trigger at %2").arg(info[CTraceInfo::kSampleCount]).arg(info[CTraceInfo::kTriggerPosition]);
+}
+
+void CTraceView::LayOut()
+{
+    const int w = width(), h = height();
+    if (!ready_ && progressShown_) {
+        bar_->hide();
+        grid_->hide();
+        const int y = std::max(0, (h - 20) / 2);
+        progress_->setGeometry(20, y, std::max(0, w - 40), 20);
         return;
     }
-    state_->setText(tr("%1 samples, trigger at %2")
-                        .arg(info[CTraceInfo::kSampleCount])
-                        .arg(info[CTraceInfo::kTriggerPosition]));
+    const QFontMetrics m(bar_->font());
+    const int w1 = m.horizontalAdvance(QStringLiteral("X-T:"));
+    const int w2 = m.horizontalAdvance(QStringLiteral("-1234567 clks"));
+    barHeight_ = std::max(m.height() + 8, 24);
+    int x = 4;
+    zoomCaption_->setGeometry(x, 2, w1 + 4, barHeight_ - 4);
+    zoomBar_->setGeometry(x + w1 + 4, 2, w2 + 4, barHeight_ - 4);
+    x += w1 + w2 + 12;
+    viewTypeButton_->setGeometry(x, 1, 26, barHeight_ - 2);
+    x += 30;
+    gridLinesButton_->setGeometry(x, 1, 26, barHeight_ - 2);
+    x += 30;
+    for (QToolButton* b : markerButtons_) {
+        b->setGeometry(x, 1, 26, barHeight_ - 2);
+        x += 26;
+    }
+    x += 4;
+    for (int i = 0; i < 4; ++i) {
+        deltaCaptions_[i]->setGeometry(x, 2, w1 + 4, barHeight_ - 4);
+        deltaValues_[i]->setGeometry(x + w1 + 4, 2, w2 + 4, barHeight_ - 4);
+        x += w1 + w2 + 12;
+    }
+    bar_->setGeometry(0, 0, w, barHeight_);
+    bar_->show();
+    grid_->setGeometry(0, barHeight_, w, std::max(0, h - barHeight_));
+    grid_->show();
+}
+
+void CTraceView::resizeEvent(QResizeEvent* event)
+{
+    uikit::View::resizeEvent(event);
+    LayOut();
+}
+
+void CTraceView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    if (progressShown_) {
+        p.fillRect(rect(), pal.color(QPalette::Button));
+        return;
+    }
+    const QRect strip(0, 0, width(), barHeight_);
+    p.fillRect(strip, pal.color(QPalette::Button));
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(strip.topLeft(), strip.topRight());
+    p.drawLine(strip.topLeft(), strip.bottomLeft());
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawLine(strip.bottomLeft(), strip.bottomRight());
+    p.drawLine(strip.topRight(), strip.bottomRight());
 }

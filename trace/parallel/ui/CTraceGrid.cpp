@@ -1,0 +1,832 @@
+#include "trace/parallel/ui/CTraceGrid.h"
+
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "platform/SettingsStore.h"
+#include "trace/CQBTrace.h"
+#include "trace/CTraceColumnSet.h"
+#include "trace/parallel/TraceCellTexts.h"
+#include "trace/parallel/TraceTimeDelta.h"
+#include "trace/parallel/ui/CTraceDataSource.h"
+#include "trace/parallel/ui/CTraceSHCellDropTarget.h"
+#include "trace/parallel/ui/CTraceView.h"
+#include "trace/parallel/ui/CWaveformCellType.h"
+#include "uikit/ClipboardFormats.h"
+#include "uikit/Document.h"
+#include "uikit/HintMarkup.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// The program's settings root; the grid's section lies below it.
+constexpr const char* kTraceGridSettingsRoot = "Software\\TRELAX\\Quorbit5\\";
+
+std::string TraceGridSettingsKey()
+{
+    return std::string(kTraceGridSettingsRoot) + CTraceGrid::kSection;
+}
+
+// Row heights of the list view from the visibility rules.
+class GridRowSink : public ITraceRowSink {
+public:
+    GridRowSink(uikit::GridCtrl& grid, int height) : grid_(grid), height_(height) {}
+    void ResetAll(bool shown) override
+    {
+        // Rows without a height of their own follow the default, which goes
+        // back to the line height at the end: hidden rows get an own 0.
+        grid_.SetDefRowHeight(height_);
+        grid_.SetUniformRowHeight(true);
+        grid_.SetUniformRowHeight(false);
+        if (!shown && grid_.GetNumberRows() > 0)
+            grid_.SetRowHeights(0, grid_.GetNumberRows(), 0);
+    }
+    void SetRows(std::int64_t first, std::int64_t count, bool shown) override
+    {
+        const std::int64_t rows = grid_.GetNumberRows();
+        if (first < 0 || count <= 0 || first >= rows)
+            return;
+        const std::int64_t n = std::min(count, rows - first);
+        grid_.SetRowHeights(static_cast<std::int32_t>(first), static_cast<std::int32_t>(n), shown ? height_ : 0);
+    }
+
+private:
+    uikit::GridCtrl& grid_;
+    int height_;
+};
+
+std::vector<CTraceRun> TraceRunsOf(const CFilterTable& table)
+{
+    std::vector<FilterReply_T> entries;
+    std::vector<CTraceRun> runs;
+    if (!table.GetRange(0, table.GetCount(), entries))
+        return runs;
+    runs.reserve(entries.size());
+    for (const FilterReply_T& e : entries)
+        runs.push_back({e.first, e.count});
+    return runs;
+}
+
+} // namespace
+
+CTraceGrid::CTraceGrid(CTraceView* view, QWidget* parent) : uikit::GridDragCtrl(parent), view_(view)
+{
+    ReadSettings();
+    timeUnits_ = (decodeFlags_ & kDecodeTime) != 0;
+    cellType_ = std::make_unique<CWaveformCellType>();
+    cellTypeIndex_ = AddCellType(cellType_.get());
+    SetCurrentCellMode(kCurrentFocus | kCurrentHighlightRow);
+    SetBallisticMode(10);
+    SetVScrollMode(1);
+    dropTarget_ = std::make_unique<CTraceSHCellDropTarget>(this);
+    viewport()->installEventFilter(dropTarget_.get());
+    viewport()->setAcceptDrops(true);
+}
+
+CTraceGrid::~CTraceGrid()
+{
+    viewport()->removeEventFilter(dropTarget_.get());
+    WriteSettings();
+    primary_.Clear();
+    secondary_.Clear();
+}
+
+void CTraceGrid::ReadSettings()
+{
+    plat::SettingsStore& s = plat::SettingsStore::User();
+    const std::string key = TraceGridSettingsKey();
+    filters_.collapse = s.GetDword(key, "Collapse", 1) != 0;
+    filters_.filterIdle = s.GetDword(key, "FilterIdle", 0) != 0;
+    filters_.filterWait = s.GetDword(key, "FilterWait", 0) != 0;
+    filters_.filterIdleAndWait = s.GetDword(key, "FilterIdleAndWait", 0) != 0;
+    filters_.filterSplitComp = s.GetDword(key, "FilterSplitComp", 0) != 0;
+    zoom_ = static_cast<int>(s.GetDword(key, "ZoomFactor", 0));
+    decodeFlags_ = s.GetDword(key, "DecodeFlags", 35);
+}
+
+void CTraceGrid::WriteSettings()
+{
+    plat::SettingsStore& s = plat::SettingsStore::User();
+    const std::string key = TraceGridSettingsKey();
+    s.SetDword(key, "Collapse", filters_.collapse ? 1 : 0);
+    s.SetDword(key, "FilterIdle", filters_.filterIdle ? 1 : 0);
+    s.SetDword(key, "FilterWait", filters_.filterWait ? 1 : 0);
+    s.SetDword(key, "FilterIdleAndWait", filters_.filterIdleAndWait ? 1 : 0);
+    s.SetDword(key, "FilterSplitComp", filters_.filterSplitComp ? 1 : 0);
+    s.SetDword(key, "ZoomFactor", static_cast<std::uint32_t>(zoom_));
+    s.SetDword(key, "DecodeFlags", decodeFlags_);
+}
+
+int CTraceGrid::FixedRows() const
+{
+    return source_ ? source_->FixedRows() : 2;
+}
+
+void CTraceGrid::SetViewType(bool waveform, CTraceDataSource* source)
+{
+    waveform_ = waveform;
+    source_ = source;
+    if (!source_)
+        return;
+    source_->SetTraceGrid(this);
+    source_->SetWaveformType(cellTypeIndex_);
+    CTraceInfo info;
+    if (trace_)
+        trace_->GetTraceInfo(info);
+    const CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+    const int bus = model ? model->GetBusType() : 0;
+    const QFontMetrics metrics(font());
+    lineHeight_ = metrics.height() + 4;
+    const int w = metrics.horizontalAdvance(QLatin1Char('+'));
+    const int n = 0;   // the longest external input name beyond 10 characters
+    SetLockColNum(0);
+    SetLockRowNum(0);
+    SetUniformRowHeight(true);
+    SetDefRowHeight(lineHeight_);
+    SetTH_RowHeight(-1, lineHeight_);
+    SetTransposed(waveform);
+    SetSH_NumberCols(2);
+    source_->SetTimeRuler((decodeFlags_ & kDecodeRulerSamples) == 0);
+    if (waveform) {
+        source_->SetClockRow(bus == 0 || bus == 1);
+        SetUniformColWidth(true);
+        if (zoom_ >= 2 && zoom_ <= 300)
+            SetDefColWidth(zoom_);
+        source_->RefreshColumns();
+        SetDataSource(source_);
+        SetColWidth(-1, w * (n + 27) + 8 - (16 * w + 8));
+        SetColWidth(-2, 16 * w + 8);
+        SetLockRowNum(FixedRows());
+    } else {
+        source_->RefreshColumns();
+        SetDataSource(source_);
+        SetUniformRowHeight(false);
+        SetUniformColWidth(false);
+        SetColWidth(-1, 9 * w + 8);
+        SetColWidth(-2, (10 * w + 16) - (9 * w + 8));
+        SetColWidth(0, 28);
+        SetLockColNum(1);
+        RefreshRows();
+    }
+}
+
+void CTraceGrid::LoadColumnsFromTrace()
+{
+    if (!trace_)
+        return;
+    trace_->Lock();
+    if (const CTraceColumnSet* p = trace_->GetPrimaryFields())
+        primary_.AppendCopies(*p);
+    if (const CTraceColumnSet* s = trace_->GetSecondaryFields())
+        secondary_.AppendCopies(*s);
+    trace_->Unlock();
+}
+
+bool CTraceGrid::InsertFieldAt(std::size_t index, std::unique_ptr<CTraceField> field, int set)
+{
+    return FieldSet(set).InsertFieldAt(index, std::move(field));
+}
+
+bool CTraceGrid::RemoveField(std::size_t index, int set)
+{
+    return FieldSet(set).RemoveField(index);
+}
+
+bool CTraceGrid::MoveField(std::size_t from, std::size_t to, int set)
+{
+    return FieldSet(set).MoveField(from, to);
+}
+
+int CTraceGrid::InsertField(int viewType, CFieldDefinition* definition, bool after)
+{
+    auto field = std::make_unique<CTraceField>();
+    field->Init(definition, 0);
+    if (viewType == 1) {
+        const int fixed = FixedRows();
+        int pos = std::max<int>(GetCurrentRow(), fixed);
+        if (after && GetCurrentRow() >= fixed)
+            pos = GetCurrentRow() + 1;
+        const std::size_t index = std::size_t(pos - fixed);
+        if (index > secondary_.GetCount())
+            secondary_.InsertFieldAt(secondary_.GetCount(), std::move(field));
+        else
+            secondary_.InsertFieldAt(index, std::move(field));
+    } else {
+        int pos = GetCurrentCol() <= 0 ? 1 : GetCurrentCol() + (after ? 1 : 0);
+        const std::size_t index = std::size_t(pos - 1);
+        primary_.InsertFieldAt(std::min(index, primary_.GetCount()), std::move(field));
+    }
+    if (source_ && waveform_ == (viewType == 1)) {
+        source_->RefreshColumns();
+        SetDataSource(source_);
+    }
+    if (view_ && view_->GetDocument())
+        view_->GetDocument()->SetModifiedFlag(true);
+    return 1;
+}
+
+void CTraceGrid::StoreSettingsInTrace()
+{
+    if (!trace_)
+        return;
+    trace_->Lock();
+    trace_->ClearFields(0);
+    for (std::size_t i = 0; i < primary_.GetCount(); ++i)
+        trace_->InsertField(static_cast<std::uint32_t>(i), new CTraceField(*primary_.GetAt(i)), 0);
+    trace_->ClearFields(1);
+    for (std::size_t i = 0; i < secondary_.GetCount(); ++i)
+        trace_->InsertField(static_cast<std::uint32_t>(i), new CTraceField(*secondary_.GetAt(i)), 1);
+    trace_->Unlock();
+    trace_->SetViewType(waveform_ ? 1 : 0);
+    trace_->SetViewPosition(static_cast<std::uint32_t>(std::max<std::int64_t>(CurrentLine(), 0)));
+    trace_->SetZoomFactor(static_cast<std::uint32_t>(zoom_));
+    trace_->SetDecodeFlags(decodeFlags_, ~decodeFlags_);
+}
+
+void CTraceGrid::SetDecodeFlags(std::uint32_t set, std::uint32_t clear)
+{
+    decodeFlags_ = (decodeFlags_ | set) & ~clear;
+    timeUnits_ = (decodeFlags_ & kDecodeTime) != 0;
+    if (source_) {
+        source_->SetTimeRuler((decodeFlags_ & kDecodeRulerSamples) == 0);
+        source_->InvalidateLine();
+    }
+}
+
+const std::vector<CTraceRun>& CTraceGrid::RunsOf(int which)
+{
+    if (!runsRead_[which] && trace_) {
+        switch (which) {
+        case 0: runs_[0] = TraceRunsOf(trace_->GetIdleFilter()); break;
+        case 1: runs_[1] = TraceRunsOf(trace_->GetWaitFilter()); break;
+        case 2: runs_[2] = TraceRunsOf(trace_->GetSplitRespFilter()); break;
+        default: runs_[3] = TraceRunsOf(trace_->GetSplitComplFilter()); break;
+        }
+        runsRead_[which] = true;
+    }
+    return runs_[which];
+}
+
+void CTraceGrid::RefreshRows()
+{
+    if (waveform_ || !source_)
+        return;
+    setUpdatesEnabled(false);
+    std::vector<CTraceRun> groups;
+    groups.reserve(source_->Groups().size());
+    for (const HeaderDataReply_T& g : source_->Groups())
+        groups.push_back({g.first, g.count});
+    CTraceVisibilityInput in;
+    in.firstSample = source_->Info()[CTraceInfo::kFirstSavedLine];
+    in.lineCount = GetNumberRows();
+    const CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+    in.busKind = model ? model->GetBusType() : 0;
+    in.filters = filters_;
+    in.groups = &groups;
+    in.idle = &RunsOf(0);
+    in.wait = &RunsOf(1);
+    in.split1 = &RunsOf(2);
+    in.split2 = &RunsOf(3);
+    in.exceptions = &exceptions_;
+    in.search = &search_;
+    GridRowSink sink(*this, lineHeight_);
+    ApplyTraceRowVisibility(in, sink);
+    SetDefRowHeight(lineHeight_);
+    SetTopRow(GetTopRow());
+    setUpdatesEnabled(true);
+    RedrawAll();
+}
+
+bool CTraceGrid::IsLineShown(std::int64_t line) const
+{
+    if (waveform_)
+        return true;
+    return line >= 0 && line < GetNumberRows() && GetRowHeight(static_cast<std::int32_t>(line)) > 0;
+}
+
+void CTraceGrid::SetGroupState(std::int32_t line, std::int32_t count, bool expand)
+{
+    GotoRow(line);
+    if (count > 1)
+        SetRowHeights(line + 1, std::min<std::int32_t>(count - 1, GetNumberRows() - line - 1),
+                      expand ? lineHeight_ : 0);
+    RecordGroupState(exceptions_, filters_.collapse, line, count, expand);
+}
+
+bool CTraceGrid::IsGroupExpanded(std::int32_t line) const
+{
+    return IsGroupOpen(exceptions_, filters_.collapse, line);
+}
+
+void CTraceGrid::CollapseAll()
+{
+    const std::size_t groups = source_ ? source_->GetGroupCount() : 0;
+    filters_.collapse = CollapseAllResult(filters_.collapse, exceptions_.size(), groups);
+    exceptions_.clear();
+    RefreshRows();
+}
+
+void CTraceGrid::ExpandAll()
+{
+    const std::size_t groups = source_ ? source_->GetGroupCount() : 0;
+    filters_.collapse = ExpandAllResult(filters_.collapse, exceptions_.size(), groups);
+    exceptions_.clear();
+    RefreshRows();
+}
+
+void CTraceGrid::ToggleFilter(TraceFilter filter)
+{
+    ToggleTraceFilter(filters_, filter);
+    RefreshRows();
+}
+
+void CTraceGrid::ClearFilters()
+{
+    filters_.filterIdle = filters_.filterWait = filters_.filterIdleAndWait = filters_.filterSplitComp = false;
+    RefreshRows();
+}
+
+std::int64_t CTraceGrid::SetSearchResults(int direction, int matchValue, const std::vector<std::int32_t>& results,
+                                          std::int64_t startLine, bool hide, bool showOnly, bool mark)
+{
+    search_.direction = direction;
+    search_.matchValue = matchValue;
+    search_.results = results;
+    search_.startLine = startLine;
+    search_.hide = hide;
+    search_.showOnly = showOnly;
+    search_.mark = mark;
+    if (!waveform_) {
+        RefreshRows();
+        return -1;
+    }
+    return startLine;
+}
+
+std::int64_t CTraceGrid::CurrentLine() const
+{
+    return waveform_ ? GetCurrentCol() : GetCurrentRow();
+}
+
+void CTraceGrid::GoToLineQuietly(std::int64_t line)
+{
+    const bool was = synchronising_;
+    synchronising_ = true;
+    if (waveform_)
+        GotoCol(static_cast<int>(line));
+    else
+        GotoRow(static_cast<std::int32_t>(line));
+    synchronising_ = was;
+}
+
+std::string CTraceGrid::FormatTimeDelta(std::int64_t lineA, std::int64_t lineB, int format)
+{
+    if (!source_)
+        return "-";
+    return FormatTraceTimeDelta(*source_, lineA, lineB, source_->Info()[CTraceInfo::kClockPeriod], format);
+}
+
+void CTraceGrid::MoveActiveMarkers(std::int64_t line)
+{
+    if (markerMask_ == 0)
+        return;
+    // Slots: 4 X, 3 Y, 2 Z.
+    for (int k = 0; k < 3; ++k) {
+        if (!(markerMask_ & (1 << k)))
+            continue;
+        SetMarker(4 - k, static_cast<std::int32_t>(line));
+        if (view_)
+            view_->UpdateMarkerButton(k, line);
+    }
+    const auto slot = [&](int i) { return std::int64_t(Markers().Get(i).line); };
+    const int format = timeUnits_ ? kTraceDeltaTime : kTraceDeltaClocks;
+    const std::int64_t reference = slot(1) >= 0 ? slot(1) : slot(0);
+    if (!view_)
+        return;
+    view_->SetMarkerDelta(0, FormatTimeDelta(line, reference, format));
+    view_->SetMarkerDelta(1, FormatTimeDelta(slot(4), slot(3), format));
+    view_->SetMarkerDelta(2, FormatTimeDelta(slot(4), slot(2), format));
+    view_->SetMarkerDelta(3, FormatTimeDelta(slot(3), slot(2), format));
+}
+
+int CTraceGrid::OnCanMove(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow)
+{
+    const std::int64_t line = waveform_ ? newCol : newRow;
+    if (!busy_ && line >= 0) {
+        busy_ = true;
+        const std::int64_t lines[3] = {Markers().Get(4).line, Markers().Get(3).line, Markers().Get(2).line};
+        const int ranks[3] = {Markers().Get(4).order, Markers().Get(3).order, Markers().Get(2).order};
+        const CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+        const bool vme = waveform_ && model && model->GetBusType() == CModelDefinition::kBusVme;
+        const CTraceMarkerPick pick = PickTraceMarker(line, lines, ranks, vme);
+        const int width = waveform_ ? GetColWidth(newCol) : 0;
+        if (IsTraceMarkerActivated(pick, waveform_, width) && view_)
+            view_->SetActiveMarker(pick.marker);
+    }
+    if (line >= 0)
+        MoveActiveMarkers(line);
+    return 1;
+}
+
+void CTraceGrid::OnLClicked(int, std::int32_t, int updn, const QRect&, const QPoint&, int)
+{
+    busy_ = updn != 0;
+    SetMultiSelectMode(false);
+}
+
+void CTraceGrid::SyncOtherViews(std::int64_t line)
+{
+    if (synchronising_ || line < 0 || !view_ || !view_->IsSyncScrolling() || !view_->GetDocument())
+        return;
+    synchronising_ = true;
+    for (uikit::View* v : view_->GetDocument()->Views()) {
+        auto* other = dynamic_cast<CTraceView*>(v);
+        if (!other || other == view_ || !other->GetGrid())
+            continue;
+        other->GetGrid()->GoToLineQuietly(line);
+    }
+    synchronising_ = false;
+}
+
+void CTraceGrid::OnColChange(int, int newCol)
+{
+    RedrawAll();
+    if (waveform_)
+        SyncOtherViews(newCol);
+}
+
+void CTraceGrid::OnRowChange(std::int32_t, std::int32_t newRow)
+{
+    if (waveform_)
+        RedrawAll();
+    else
+        SyncOtherViews(newRow);
+}
+
+void CTraceGrid::OnSH_LClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint&, int)
+{
+    if (!updn || row < 0)
+        return;
+    GotoCell(GetCurrentCol() < 0 ? 0 : GetCurrentCol(), row);
+    if (waveform_ || !source_ || col != -2)
+        return;
+    SetMultiSelectMode(false);
+    const CTraceGroupHit g = source_->GetGroupInfo(row);
+    if (!g.found)
+        return;
+    if (IsGroupExpanded(row)) {
+        SetGroupState(row, static_cast<std::int32_t>(g.count), false);
+        SetDefRowHeight(lineHeight_);
+        RedrawAll();
+    } else {
+        SetGroupState(row, static_cast<std::int32_t>(g.count), true);
+        RefreshRows();
+    }
+}
+
+void CTraceGrid::OnKeyDown(int* key, int)
+{
+    if (key && *key == Qt::Key_Escape && trace_)
+        trace_->CancelSearch();
+}
+
+std::int64_t CTraceGrid::FindPreviousShownLine(std::int64_t line)
+{
+    const auto& r = search_.results;
+    if (search_.hide && !r.empty() && line > 0 &&
+        std::find(r.begin(), r.end(), static_cast<std::int32_t>(line - 1)) != r.end()) {
+        std::int64_t l = line - 1;
+        while (l >= 0 && std::find(r.begin(), r.end(), static_cast<std::int32_t>(l)) != r.end())
+            --l;
+        return l;
+    }
+    if (search_.showOnly && !r.empty()) {
+        auto it = std::find(r.begin(), r.end(), static_cast<std::int32_t>(line));
+        if (it != r.end()) {
+            if (search_.direction == 0)
+                return it == r.begin() ? -1 : *(it - 1);
+            return it + 1 == r.end() ? -1 : *(it + 1);
+        }
+    }
+    if (line <= 0 || !source_)
+        return -1;
+    const CTraceGroupHit g = source_->FindGroup(line - 1);
+    return g.found ? g.firstLine : -1;
+}
+
+bool CTraceGrid::IsMarkedLine(std::int64_t line) const
+{
+    const auto& r = search_.results;
+    if (!search_.mark || r.empty())
+        return false;
+    // At most two runs, each ordered in the search direction.
+    const int n = static_cast<int>(r.size());
+    const int m = search_.matchValue;
+    const bool forward = search_.direction == 0;
+    auto inRun = [&](int a, int b) {
+        if (a >= b)
+            return false;
+        if (forward)
+            return std::binary_search(r.begin() + a, r.begin() + b, static_cast<std::int32_t>(line));
+        return std::binary_search(r.begin() + a, r.begin() + b, static_cast<std::int32_t>(line),
+                                  std::greater<std::int32_t>());
+    };
+    if (line == r[0])
+        return true;
+    const bool beyond = forward ? line > r[0] : line < r[0];
+    if (m == -1)
+        return inRun(1, n);
+    if (beyond)
+        return inRun(1, m < 1 ? n : m);
+    return inRun(std::max(m, 1), n);
+}
+
+void CTraceGrid::ApplyCustomizeSettings(bool cellTips, int currentMode, bool ballistic, int ballisticDelay,
+                                        bool tracking, bool headingHints, bool valueHints, bool bookmarkHints)
+{
+    cellTips_ = cellTips;
+    headingHints_ = headingHints;
+    valueHints_ = valueHints;
+    bookmarkHints_ = bookmarkHints;
+    SetCurrentCellMode(currentMode);
+    SetBallisticMode(ballistic ? ballisticDelay : 0);
+    SetVScrollMode(tracking ? 1 : 0);
+}
+
+void CTraceGrid::UpdateFontMetrics()
+{
+    const QFontMetrics metrics(font());
+    lineHeight_ = metrics.height() + 4;
+    SetTH_RowHeight(-1, lineHeight_);
+    if (!waveform_ && source_)
+        RefreshRows();
+    else
+        SetDefRowHeight(lineHeight_);
+}
+
+void CTraceGrid::SetInputDisabled(bool disabled)
+{
+    if (disabled == inputDisabled_)
+        return;
+    inputDisabled_ = disabled;
+    setEnabled(!disabled);
+}
+
+void CTraceGrid::wheelEvent(QWheelEvent* event)
+{
+    if (inputDisabled_) {
+        event->ignore();
+        return;
+    }
+    GridDragCtrl::wheelEvent(event);
+}
+
+std::pair<std::string, std::string> CTraceGrid::MakeClipboardData()
+{
+    const int kind = GetSelectionType();
+    std::vector<std::string> names;
+    if (!waveform_) {
+        std::vector<std::uint32_t> cols;
+        GetSelectedColumns(&cols);
+        for (std::uint32_t c : cols)
+            if (c > 0)
+                if (const CTraceField* f = primary_.GetAt(c - 1))
+                    names.push_back(f->GetName());
+    }
+    std::string selection;
+    CopySelectedCells(&selection, false);
+    std::string side;
+    if (kind == 1) {
+        dragSourceLine_ = GetCurrentRow();
+        uikit::GridCell cell;
+        GetCell(-2, GetCurrentRow(), &cell);
+        side = cell.GetText().toStdString();
+    }
+    const CTraceClipboardData d = MakeTraceClipboardData(kind, TraceFieldNamesLine(waveform_, names), side, selection);
+    return {d.format, d.text};
+}
+
+void CTraceGrid::CopyToClipboard()
+{
+    std::string plain;
+    CopySelectedCells(&plain, false);
+    const auto [format, text] = MakeClipboardData();
+    auto* data = new QMimeData;
+    uikit::SetPlainText(*data, plain);
+    if (const auto f = uikit::ClipFormatFromName(format))
+        uikit::SetPrivateText(*data, *f, text);
+    uikit::PutOnClipboard(data);
+}
+
+bool CTraceGrid::DropFieldText(int kind, const std::string& text, bool testOnly)
+{
+    if (kind != 1 || !waveform_)
+        return false;
+    const std::string name = TraceDroppedFieldName(text);
+    uikit::GridCell cell;
+    GetCell(-2, GetCurrentRow(), &cell);
+    if (cell.GetText().toStdString() == name)
+        return false;
+    if (testOnly)
+        return true;
+    CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+    CTraceInfo info;
+    if (trace_)
+        trace_->GetTraceInfo(info);
+    CFieldDefinition* def =
+        model ? model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, int(info[CTraceInfo::kSamplingMode]), name, 0)
+              : nullptr;
+    if (!def)
+        return false;
+    const int fixed = FixedRows();
+    const std::int64_t row = GetCurrentRow();
+    const bool after = dragSourceLine_ >= 0 && row >= dragSourceLine_;
+    InsertField(1, def, after);
+    if (dragSourceLine_ >= fixed) {
+        std::int64_t index = dragSourceLine_ - fixed;
+        if (!after)
+            ++index;
+        secondary_.RemoveField(static_cast<std::size_t>(index));
+        dragSourceLine_ = -1;
+        if (source_) {
+            source_->RefreshColumns();
+            SetDataSource(source_);
+        }
+    }
+    RedrawAll();
+    return true;
+}
+
+int CTraceGrid::OnDragOver(const QMimeData*, int col, std::int32_t row)
+{
+    return waveform_ && col <= -2 && row >= FixedRows() ? 1 : 0;
+}
+
+int CTraceGrid::OnDragDrop(const QMimeData* data, int col, std::int32_t row)
+{
+    return OnDragOver(data, col, row);
+}
+
+int CTraceGrid::OnCanColSwap(int, int toCol)
+{
+    return !waveform_ && toCol != 0 ? 1 : 0;
+}
+
+void CTraceGrid::OnColSwapped(int fromCol, int toCol)
+{
+    if (fromCol > 0 && toCol > 0)
+        primary_.MoveField(std::size_t(fromCol - 1), std::size_t(toCol - 1));
+    for (int c = 0; c < GetNumberCols(); ++c)
+        SetColTranslation(c, c);
+    if (source_)
+        source_->RefreshColumns();
+    if (view_ && view_->GetDocument())
+        view_->GetDocument()->SetModifiedFlag(true);
+    RedrawAll();
+}
+
+std::string CTraceGrid::RawHint(int col, std::int32_t row, bool* show)
+{
+    *show = false;
+    if (!source_ || !trace_)
+        return {};
+    const std::int64_t line = waveform_ ? col : row;
+    const int fieldIndex = waveform_ ? row - FixedRows() : col - 1;
+    const CTraceFieldSet& set = FieldSet(waveform_ ? 1 : 0);
+    const CTraceField* f = fieldIndex >= 0 ? set.GetAt(std::size_t(fieldIndex)) : nullptr;
+    if (line < 0 || line >= source_->LineCount() || !f || !f->GetDefinition() || !valueHints_)
+        return {};
+    CFieldDefinition* d = f->GetDefinition();
+    std::vector<std::uint32_t> words;
+    if (!source_->ReadRecord(line, words))
+        return {};
+    const CTraceInfo& info = source_->Info();
+    const SampleWords sample(words.data(), info[CTraceInfo::kSampleWidth] / 4);
+    int flags = static_cast<int>(decodeFlags_ & (waveform_ ? 0x23 : 0x22)) | 0x10;
+    if (info[CTraceInfo::kSamplingMode] != 0)
+        flags |= 0x4;
+    if (line == 0)
+        flags |= 0x8;
+    const std::uint32_t period = info[CTraceInfo::kClockPeriod];
+    std::string text, hint;
+    d->FormatValue(text, sample, flags, period, source_->Mnemonics(), nullptr, {});
+    d->GetValueToolTip(hint, sample, flags, period, source_->Mnemonics(), nullptr, {});
+    if (waveform_) {
+        if (d->GetBitCount() < 2)
+            return {};
+        *show = text != hint;
+        return hint;
+    }
+    // List view: a closed group's data column lists the group's values.
+    uikit::GridCell groupCell;
+    GetCell(-2, row, &groupCell);
+    std::string data0, data1;
+    if (CModelDefinition* model = trace_->GetModelDefinition()) {
+        model->GetListedFieldName(data0, int(info[CTraceInfo::kSamplingMode]), 0);
+        model->GetListedFieldName(data1, int(info[CTraceInfo::kSamplingMode]), 1);
+    }
+    if (groupCell.GetText() == QLatin1String("+") && !f->GetName().empty() &&
+        (f->GetName() == data0 || f->GetName() == data1)) {
+        const CTraceGroupHit g = source_->GetGroupInfo(row);
+        std::vector<std::string> values;
+        std::int64_t from = row + 1;
+        if (info[CTraceInfo::kSamplingMode] == 2) {
+            const CModelDefinition* model = trace_->GetModelDefinition();
+            from = row + (model && model->GetBusType() == CModelDefinition::kBusPcix ? 3 : 2);
+        }
+        std::vector<std::uint32_t> w;
+        for (std::int64_t l = from; l < source_->LineCount() && !IsLineShown(l) && values.size() <= 51; ++l) {
+            if (!source_->ReadRecord(l, w))
+                break;
+            std::string v;
+            d->FormatValue(v, SampleWords(w.data(), info[CTraceInfo::kSampleWidth] / 4), flags & ~0x10, period,
+                           source_->Mnemonics(), nullptr, {});
+            if (IsTraceDataValueText(v))
+                values.push_back(v);
+        }
+        *show = true;
+        return TraceGroupDataHint(values, g.size);
+    }
+    uikit::GridCell cell;
+    GetCell(col, row, &cell);
+    const std::string shown = cell.GetText().toStdString();
+    if (f->GetName() == "RelTime" && IsLineShown(line) && line > 0 && !IsLineShown(line - 1))
+        hint = FormatTimeDelta(line, FindPreviousShownLine(line), kTraceDeltaTime);
+    else if (hint == shown)
+        hint = text;
+    *show = hint != shown;
+    return hint;
+}
+
+QString CTraceGrid::HintAt(int col, std::int32_t row)
+{
+    QString text;
+    int show = 0;
+    if (col < 0 && row < 0)
+        return {};
+    if (row < 0)
+        show = OnTH_Hint(col, row, kSectionTopHeading, &text);
+    else if (col < 0)
+        show = OnSH_Hint(col, row, kSectionSideHeading, &text);
+    else
+        show = OnHint(col, row, kSectionCell, &text);
+    return show ? text : QString();
+}
+
+int CTraceGrid::OnHint(int col, std::int32_t row, int, QString* text)
+{
+    const bool bookmarkLine = waveform_ ? row == 0 : col == 0;
+    if (bookmarkHints_ && bookmarkLine) {
+        const std::int64_t line = waveform_ ? col : row;
+        const auto* mark = Bookmarks().Text(static_cast<std::int32_t>(line));
+        if (!mark || !*mark || (*mark)->empty())
+            return 0;
+        *text = uikit::TranslateHintMarkup(QString::fromStdString(
+            "<table align=center valign=middle><tr><td><bmp idres=211 mask></td><td>" + **mark +
+            "</td></tr></table>"));
+        return 1;
+    }
+    bool show = false;
+    const std::string hint = RawHint(col, row, &show);
+    if (!show)
+        return 0;
+    *text = uikit::TranslateHintMarkup(QString::fromStdString(hint));
+    return 1;
+}
+
+int CTraceGrid::OnTH_Hint(int col, std::int32_t, int, QString* text)
+{
+    if (waveform_)
+        return 0;
+    if (bookmarkHints_ && col == 0) {
+        *text = QStringLiteral("Edits or navigates bookmarks");
+        return 1;
+    }
+    const CTraceField* f = col > 0 ? primary_.GetAt(std::size_t(col - 1)) : nullptr;
+    if (!headingHints_ || !f || !f->GetDefinition())
+        return 0;
+    *text = QString::fromStdString(f->GetDefinition()->GetDescription(0));
+    return text->isEmpty() ? 0 : 1;
+}
+
+int CTraceGrid::OnSH_Hint(int col, std::int32_t row, int, QString* text)
+{
+    if (!waveform_)
+        return 0;
+    if (bookmarkHints_ && row == 0) {
+        if (col != -1)
+            return 0;
+        *text = QStringLiteral("Edits or navigates bookmarks");
+        return 1;
+    }
+    const CTraceField* f = row >= FixedRows() ? secondary_.GetAt(std::size_t(row - FixedRows())) : nullptr;
+    if (!headingHints_ || col != -2 || !f || !f->GetDefinition())
+        return 0;
+    *text = QString::fromStdString(f->GetDefinition()->GetDescription(0));
+    return text->isEmpty() ? 0 : 1;
+}

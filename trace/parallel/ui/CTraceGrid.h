@@ -1,0 +1,162 @@
+#pragma once
+// The grid of a parallel-bus trace view, on the kit grid. List view: a row
+// per trace line, a column per field (column 0 the bookmarks). Waveform
+// view: the grid transposed, a column per line of uniform width, a row per
+// field. Line visibility of the list view (collapsed groups, filters, search
+// modes) is row heights of 0, written in bulk; the waveform view shows every
+// line. Markers follow the current line; hints, copy and the field drop of
+// the waveform side heading live here too.
+
+#include "trace/CTraceCache.h"
+#include "trace/parallel/TraceFieldSet.h"
+#include "trace/parallel/TraceRowVisibility.h"
+#include "uikit/GridDragCtrl.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQBTrace;
+class CTraceDataSource;
+class CTraceSHCellDropTarget;
+class CTraceView;
+class CWaveformCellType;
+class CFieldDefinition;
+
+class CTraceGrid : public uikit::GridDragCtrl {
+    Q_OBJECT
+public:
+    // Settings section and the profile values the grid keeps there.
+    static constexpr const char* kSection = "TraceProfileName";
+    static constexpr std::uint32_t kDecodeGlobal = 0x1;
+    static constexpr std::uint32_t kDecodeTime = 0x2;
+    static constexpr std::uint32_t kDecodeMnemonics = 0x20;
+    static constexpr std::uint32_t kDecodeRulerSamples = 0x1000;
+
+    explicit CTraceGrid(CTraceView* view, QWidget* parent = nullptr);
+    ~CTraceGrid() override;
+
+    void SetTrace(CQBTrace* trace) { trace_ = trace; }
+    CQBTrace* GetTrace() const { return trace_; }
+    CTraceView* GetView() const { return view_; }
+    CTraceDataSource* GetTraceSource() const { return source_; }
+
+    bool IsWaveformView() const { return waveform_; }
+    void SetViewType(bool waveform, CTraceDataSource* source);
+    int FixedRows() const;
+
+    // Column sets: 0 primary (list view), 1 secondary (waveform view).
+    CTraceFieldSet& FieldSet(int set) { return set == 0 ? primary_ : secondary_; }
+    const CTraceFieldSet& FieldSet(int set) const { return set == 0 ? primary_ : secondary_; }
+    void LoadColumnsFromTrace();
+    void ClearColumns(int set) { FieldSet(set).Clear(); }
+    bool InsertFieldAt(std::size_t index, std::unique_ptr<CTraceField> field, int set);
+    bool RemoveField(std::size_t index, int set);
+    bool MoveField(std::size_t from, std::size_t to, int set);
+    // Adds a row (waveform) or column (list) for a field definition.
+    int InsertField(int viewType, CFieldDefinition* definition, bool after);
+    void StoreSettingsInTrace();
+
+    std::uint32_t GetDecodeFlags() const { return decodeFlags_; }
+    void SetDecodeFlags(std::uint32_t set, std::uint32_t clear);
+    bool GetTimeUnits() const { return timeUnits_; }
+    int GetZoomFactor() const { return zoom_; }
+    void SetZoomFactor(int zoom) { zoom_ = zoom; }
+    int GetMarkerMask() const { return markerMask_; }
+    void SetMarkerMask(int mask) { markerMask_ = mask; }
+    int LineHeight() const { return lineHeight_; }
+
+    // Line visibility.
+    CTraceFilterState& Filters() { return filters_; }
+    const std::map<std::int32_t, std::int32_t>& Exceptions() const { return exceptions_; }
+    void RefreshRows();
+    void SetGroupState(std::int32_t line, std::int32_t count, bool expand);
+    bool IsGroupExpanded(std::int32_t line) const;
+    void CollapseAll();
+    void ExpandAll();
+    void ToggleFilter(TraceFilter filter);
+    void ClearFilters();
+    bool IsLineShown(std::int64_t line) const;
+    std::int64_t SetSearchResults(int direction, int matchValue, const std::vector<std::int32_t>& results,
+                                  std::int64_t startLine, bool hide, bool showOnly, bool mark);
+    const CTraceSearchState& Search() const { return search_; }
+
+    // Lines and markers.
+    std::int64_t CurrentLine() const;
+    void MoveActiveMarkers(std::int64_t line);
+    std::string FormatTimeDelta(std::int64_t lineA, std::int64_t lineB, int format);
+    std::int64_t FindPreviousShownLine(std::int64_t line);
+    bool IsMarkedLine(std::int64_t line) const;
+    // Goes to a line along the view's axis without moving the other views.
+    void GoToLineQuietly(std::int64_t line);
+
+    // Hints, copy and drop.
+    void ApplyCustomizeSettings(bool cellTips, int currentMode, bool ballistic, int ballisticDelay, bool tracking,
+                                bool headingHints, bool valueHints, bool bookmarkHints);
+    void CopyToClipboard();
+    // The clipboard data of the current selection (format, text).
+    std::pair<std::string, std::string> MakeClipboardData();
+    bool DropFieldText(int kind, const std::string& text, bool testOnly);
+    std::int64_t DragSourceLine() const { return dragSourceLine_; }
+    CTraceSHCellDropTarget* SideDropTarget() const { return dropTarget_.get(); }
+    // The hint of a cell or heading, as the tooltip shows it (rich text).
+    QString HintAt(int col, std::int32_t row);
+
+    void UpdateFontMetrics();
+    void SetInputDisabled(bool disabled);
+    bool IsInputDisabled() const { return inputDisabled_; }
+
+    int OnCanMove(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
+    void OnColChange(int oldCol, int newCol) override;
+    void OnRowChange(std::int32_t oldRow, std::int32_t newRow) override;
+    void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnSH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnKeyDown(int* key, int processed) override;
+    int OnHint(int col, std::int32_t row, int section, QString* text) override;
+    int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
+    int OnSH_Hint(int col, std::int32_t row, int section, QString* text) override;
+    int OnDragEnter(const QMimeData* data) override { return 1; }
+    int OnDragOver(const QMimeData* data, int col, std::int32_t row) override;
+    int OnDragDrop(const QMimeData* data, int col, std::int32_t row) override;
+    int OnEditStart(int col, std::int32_t row, QLineEdit** edit) override { return 0; }
+    int OnCanColSwap(int fromCol, int toCol) override;
+    void OnColSwapped(int fromCol, int toCol) override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ReadSettings();
+    void WriteSettings();
+    void SyncOtherViews(std::int64_t line);
+    std::string RawHint(int col, std::int32_t row, bool* show);
+    const std::vector<CTraceRun>& RunsOf(int which);
+
+    CTraceView* view_;
+    CQBTrace* trace_ = nullptr;
+    CTraceDataSource* source_ = nullptr;
+    bool waveform_ = true;
+    CTraceFieldSet primary_;
+    CTraceFieldSet secondary_;
+    int lineHeight_ = 20;
+    std::unique_ptr<CWaveformCellType> cellType_;
+    int cellTypeIndex_ = 0;
+    CTraceFilterState filters_;
+    CTraceSearchState search_;
+    int markerMask_ = 1;
+    bool busy_ = false;
+    std::map<std::int32_t, std::int32_t> exceptions_;
+    bool cellTips_ = true, headingHints_ = true, valueHints_ = true, bookmarkHints_ = true;
+    int zoom_ = 0;
+    std::uint32_t decodeFlags_ = 35;
+    bool timeUnits_ = true;
+    std::unique_ptr<CTraceSHCellDropTarget> dropTarget_;
+    std::int64_t dragSourceLine_ = -1;
+    bool synchronising_ = false;
+    bool inputDisabled_ = false;
+    // Runs of the trace's filters, read once: idle, wait, split 1, split 2.
+    std::vector<CTraceRun> runs_[4];
+    bool runsRead_[4] = {false, false, false, false};
+};

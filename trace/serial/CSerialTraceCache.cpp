@@ -174,14 +174,12 @@ bool CSerialTraceCache::RunScan()
         AddProgress(std::uint64_t(count) * _SerialTracePacketInfo::kSize, 0);
         UpdateProgress();
     }
-    // Then the layers, block by block (views read between the blocks).
-    const auto blockCount = static_cast<std::uint32_t>(reader_.GetBlocks().size());
-    for (std::uint32_t block = 0; block < blockCount; ++block) {
-        if (IsStopRequested())
-            return true;
+    // Then the layers of the whole file: a file's block table need not
+    // hold the line counts that place each block's lines on its own.
+    {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
         std::string error;
-        if (!layers_.BuildBlock(*this, block, nullptr, error))
+        if (!layers_.RebuildLayers(*this, nullptr, error))
             return Refuse(error);
     }
     SetComplete();

@@ -370,6 +370,59 @@ TEST_F(SerialUpload, ASecondHeaderAndBlocksBeforeTheHeaderAreRefused)
     EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->text, "The instrument sent a second trace header");
 }
 
+// Views read packets and lane lines on the GUI thread while the worker
+// writes blocks; then a trace closes while its worker still has replies.
+TEST_F(SerialUpload, ReadsDuringTheUploadAndAClosingTraceAreSafe)
+{
+    script.packets = 400;
+    script.blockPackets = 20;
+    script.trigger = 210;
+    Start();
+    SendHeader();
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    std::size_t next = 0;
+    std::uint32_t seed = 1;
+    auto readSome = [&] {
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            CSerialTraceCache::PacketData data;
+            const std::uint32_t p = (seed >> 8) % script.packets;
+            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data))
+                EXPECT_LE(data.recordLength, buffer.size());
+            trace->GetLaneLine(std::int64_t((seed >> 4) % (4 * script.BlockCount() + 8)) - 4);
+            trace->IsPacketAvailable(p);
+        }
+    };
+    while (rec.Count(WM_TRACE_LOADED) == 0) {
+        readSome();
+        const auto blocks = RequestedBlocks(sender);
+        if (next < blocks.size()) {
+            Answer(blocks[next++]);
+        } else {
+            ASSERT_TRUE(WaitFor(rec, [&] { return RequestedBlocks(sender).size() > next || rec.Count(WM_TRACE_LOADED); }));
+        }
+    }
+    for (std::uint32_t p = 0; p < script.packets; p += 37)
+        ExpectPacket(p);
+
+    // A second upload: replies queued, reads going on, and the trace closes.
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    rec.notes.clear();
+    sender.Reset();
+    answered.clear();
+    Start();
+    SendHeader();
+    ASSERT_TRUE(WaitRequests(2));
+    for (std::uint32_t b : RequestedBlocks(sender))
+        Answer(b);   // the worker takes them while the view reads and the trace closes
+    readSome();
+    trace.reset();
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_ABORTED), 1);
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+    EXPECT_TRUE(folder.Files().empty());
+}
+
 TEST_F(SerialUpload, OnlyRepliesOfTheUploadAreTaken)
 {
     Start();

@@ -265,7 +265,7 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
             }
             --I;
         }
-        if (!swapped)
+        if (!swapped || !slots[c].valid)
             break;
     }
 

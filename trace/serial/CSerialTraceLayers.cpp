@@ -130,13 +130,18 @@ bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks)
 {
     packetCount_ = header.GetPacketCount();
-    const std::uint64_t linkCount = header.GetCounter(serialfile::kCounterLink);
-    const std::uint64_t splitCount = header.GetCounter(serialfile::kCounterSplit);
-    link_.assign(packetCount_ + linkCount, _SerialRemap_T{});
-    split_.assign(packetCount_ + linkCount + splitCount, _SerialRemap_T{});
+    // The counters come from the file: no layer is sized beyond what N
+    // packets can fill (a link group or a split head adds at most one line
+    // per packet, the data view at most one entry per packet).
+    const std::uint64_t n = packetCount_;
+    const std::uint64_t linkCount = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterLink), n);
+    const std::uint64_t splitCount = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterSplit), n);
+    link_.assign(n + linkCount, _SerialRemap_T{});
+    split_.assign(n + linkCount + splitCount, _SerialRemap_T{});
     allTlps_ = AllTlpsOf(header);
-    payLoad_ = header.GetCounter(serialfile::kCounterPayLoad);
-    data_.assign(allTlps_ ? header.GetCounter(serialfile::kCounterTlp) : payLoad_, 0xFFFFFFFFu);
+    payLoad_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterPayLoad), n));
+    const std::uint64_t tlps = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterTlp), n);
+    data_.assign(allTlps_ ? tlps : payLoad_, 0xFFFFFFFFu);
     lastChainPacket_.clear();
     resumeRequest_.clear();
     resumeLine_.clear();

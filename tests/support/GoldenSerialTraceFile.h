@@ -16,6 +16,7 @@
 
 #include "tests/support/GoldenTraceFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -447,6 +448,89 @@ inline GoldenSerialTrace MakeGoldenSerialTrace(std::uint32_t firstSaved = 0)
         t.triggerStamp[i] = static_cast<std::uint8_t>(0x80 + i);
     }
     return t;
+}
+
+} // namespace qbtest
+
+namespace qbtest {
+
+// Streams a serial trace of the given number of packets to path without
+// holding it in memory: DLLPs of 8 symbols on a x4 link, alternating
+// directions, one every 3 symbol times (two lane lines each), blocks of
+// blockPackets packets with their lane infos, the trigger in the middle,
+// and a tail with an empty column set, a PCI Express setup and no
+// bookmarks. Writes in 1 MiB pieces; false when a write fails.
+inline bool WriteBigSerialTraceFile(const std::string& path, std::uint32_t packets, std::uint32_t blockPackets = 4096)
+{
+    GoldenSerialTrace t;
+    t.linkWidth = 4;
+    t.lastSaved = packets - 1;
+    t.origTracePackets = packets;
+    t.triggerPosition = packets / 2;
+    t.setupBytes = GoldenSerialSetupBytes();
+    t.counters[20] = packets;
+    t.counters[29] = packets;
+    t.counters[49] = 2 * packets;
+    const GoldenSerialPacket sample = GoldenPacket(GoldenDllp(0x40), GoldenKind(0x300, 8, 0), 0);
+    const std::uint32_t recordSize = static_cast<std::uint32_t>(GoldenSerialRecordBytes(sample).size());
+    t.traceDataSize = recordSize * packets;
+    t.origTraceLength = recordSize * packets;
+    const std::uint32_t blocks = packets == 0 ? 0 : (packets + blockPackets - 1) / blockPackets;
+    t.blockTableSize = blocks;
+
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = true;
+    std::vector<std::uint8_t> out;
+    auto flush = [&](bool force) {
+        if (out.size() >= (1u << 20) || (force && !out.empty())) {
+            ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+            out.clear();
+        }
+    };
+    const auto header = GoldenSerialHeaderBytes(t);
+    out.insert(out.end(), header.begin(), header.end());
+    GoldenSerialPacket p = sample;
+    for (std::uint32_t i = 0; i < packets; ++i) {
+        p.time = 1 + 3ull * i;
+        const auto r = GoldenSerialRecordBytes(p);
+        out.insert(out.end(), r.begin(), r.end());
+        flush(false);
+    }
+    for (std::uint32_t i = 0; i < packets; ++i) {
+        goldenserial::Add16(out, GoldenKind(0x300, 8, i & 1));
+        golden::Add32(out, 511 + recordSize * i);
+        golden::Add32(out, 1);
+        flush(false);
+    }
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        const std::uint32_t first = b * blockPackets;
+        const std::uint32_t end = std::min(packets, first + blockPackets);
+        for (std::uint32_t v : {end - 1, 0u, 0u, 0u, 0u, 0u, 2 * (end - first)})
+            golden::Add32(out, v);
+        flush(false);
+    }
+    out.resize(out.size() + std::size_t(packets) * 6, 0);   // link table: no relations
+    flush(false);
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        const std::uint32_t first = b * blockPackets;
+        const std::uint32_t end = std::min(packets, first + blockPackets);
+        for (std::uint32_t v : {2 * first, 2 * end, first, end})
+            golden::Add32(out, v);
+        flush(false);
+    }
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        for (std::uint32_t v : {0u, 0u, 0u, 0xFFFFFFFFu})
+            golden::Add32(out, v);
+        goldenserial::Add16(out, 0);
+        out.resize(out.size() + 6, 0);
+        flush(false);
+    }
+    const auto tail = GoldenSerialTailBytes(t);
+    out.insert(out.end(), tail.begin(), tail.end());
+    flush(true);
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace qbtest

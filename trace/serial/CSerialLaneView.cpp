@@ -26,7 +26,7 @@ std::int32_t LaneStartOffset(std::uint32_t L, std::uint32_t g, std::uint32_t w)
 namespace {
 
 // One packet slot of a lane build.
-struct LaneSlot {
+struct SerialLaneSlot {
     std::uint64_t T = 0;       // 48-bit time stamp
     int direction = 0;
     std::int64_t packet = -1;  // packet number
@@ -36,9 +36,9 @@ struct LaneSlot {
     bool valid = false;
 };
 
-class LaneBuild {
+class SerialLaneBuild {
 public:
-    LaneBuild(const ISerialPacketSource& packets, const SerialLaneParams& params, const _SerialTraceLaneInfo& info,
+    SerialLaneBuild(const ISerialPacketSource& packets, const SerialLaneParams& params, const _SerialTraceLaneInfo& info,
               std::vector<SerialLaneLine_T>& lines, SerialLaneBuildResult& result, std::string* error)
         : packets_(packets), p_(params), info_(info), lines_(lines), result_(result), error_(error),
           w_(params.linkWidth ? params.linkWidth : 1), v2_(params.majorVersion == 2)
@@ -54,14 +54,14 @@ private:
     {
         return InFile(n) && packets_.IsPacketAvailable(static_cast<std::uint32_t>(n - p_.firstSaved));
     }
-    bool IsTrigger(const LaneSlot& s) const { return s.valid && s.packet == p_.triggerPacket; }
+    bool IsTrigger(const SerialLaneSlot& s) const { return s.valid && s.packet == p_.triggerPacket; }
     void SetTrigger(std::int64_t x)
     {
         result_.triggerSet = true;
         result_.laneTriggerPosition = static_cast<std::int32_t>(x - std::int64_t(p_.firstLineOfFile));
     }
     // Reads packet n into a slot (state from its record; offset untouched).
-    bool Read(std::int64_t n, LaneSlot& s)
+    bool Read(std::int64_t n, SerialLaneSlot& s)
     {
         const std::uint32_t index = static_cast<std::uint32_t>(n - p_.firstSaved);
         _SerialTracePacketInfo info;
@@ -81,20 +81,20 @@ private:
         s.valid = true;
         return true;
     }
-    std::int32_t StartOffset(const LaneSlot& s) const
+    std::int32_t StartOffset(const SerialLaneSlot& s) const
     {
         return v2_ ? static_cast<std::int32_t>(s.L) - static_cast<std::int32_t>(w_) : LaneStartOffset(s.L, s.g, w_);
     }
-    std::int32_t TriggerBack(const LaneSlot& s) const
+    std::int32_t TriggerBack(const SerialLaneSlot& s) const
     {
         return static_cast<std::int32_t>(v2_ ? s.L / w_ : (s.L + 4 * s.g) / w_);
     }
     // Packet a ends where packet b began.
-    bool Ends(const LaneSlot& a, const LaneSlot& b) const
+    bool Ends(const SerialLaneSlot& a, const SerialLaneSlot& b) const
     {
         return a.valid && b.valid && a.T + LaneLinesOf(b.L, b.g, w_) == b.T + 1;
     }
-    void Show(std::int64_t I, LaneSlot& s)
+    void Show(std::int64_t I, SerialLaneSlot& s)
     {
         if (v2_) {
             s.offset = static_cast<std::int16_t>(s.offset + carry_[s.direction]);
@@ -127,14 +127,14 @@ private:
     std::vector<std::uint8_t> record_;
 };
 
-bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, std::uint32_t block)
+bool SerialLaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, std::uint32_t block)
 {
     const std::int64_t nLines = std::int64_t(info_.EndLine) - info_.FirstLine;
     const std::int64_t firstPacket = info_.FirstPacket;
     const std::int64_t endPacket = info_.EndPacket;
     const std::int64_t w = w_;
     std::int64_t I = nLines - 1;
-    LaneSlot slots[2];
+    SerialLaneSlot slots[2];
     int c = 0;   // the current slot; 1 - c the other
     std::int64_t H;
     bool triggerPlaced = false;
@@ -161,12 +161,12 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
     slots[1 - c].offset = 0;
 
     while (H >= firstPacket - 1 && I >= 0) {
-        LaneSlot& cur0 = slots[c];
+        SerialLaneSlot& cur0 = slots[c];
         // a. the next packet down into a slot
         if (Available(H)) {
-            const LaneSlot R = slots[1 - c];
+            const SerialLaneSlot R = slots[1 - c];
             if (cur0.offset < 0) {
-                LaneSlot probe;
+                SerialLaneSlot probe;
                 if (!Read(H, probe))
                     return false;
                 if (probe.direction != cur0.direction) {
@@ -181,8 +181,8 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
                     --H;
                 }
             }
-            LaneSlot& cur = slots[c];
-            LaneSlot& oth = slots[1 - c];
+            SerialLaneSlot& cur = slots[c];
+            SerialLaneSlot& oth = slots[1 - c];
             if (Available(H)) {
                 if (v2_ && oth.valid)
                     carry_[oth.direction] = oth.offset;
@@ -213,8 +213,8 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
         // b. line after line
         bool swapped = false;
         while (I >= 0) {
-            LaneSlot& cur = slots[c];
-            LaneSlot& oth = slots[1 - c];
+            SerialLaneSlot& cur = slots[c];
+            SerialLaneSlot& oth = slots[1 - c];
             const std::uint64_t span = std::uint64_t(std::int64_t(cur.L) - cur.offset);
             const std::uint64_t a = span % w_ != 0 ? 4 : 0;
             const std::uint64_t k = (span + a) / w_;
@@ -226,7 +226,7 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
                 cur.offset -= static_cast<std::int32_t>(w);
                 oth.offset -= static_cast<std::int32_t>(w);
                 if (I > 0 && oth.offset <= -w) {
-                    const LaneSlot finished = oth;
+                    const SerialLaneSlot finished = oth;
                     if (IsTrigger(finished)) {
                         SetTrigger(std::int64_t(info_.FirstLine) + I);
                         triggerPlaced = true;
@@ -265,7 +265,7 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
             }
             --I;
         }
-        if (!swapped)
+        if (!swapped || !slots[c].valid)
             break;
     }
 
@@ -274,7 +274,7 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
         SetTrigger(std::int64_t(info_.FirstLine) - TriggerBack(slots[c]));
 
     if (upload && block != 0) {
-        LaneSlot& cur = slots[c];
+        SerialLaneSlot& cur = slots[c];
         bool store = false;
         if (H >= firstPacket && Available(H)) {
             if (!Read(H, cur))
@@ -298,14 +298,14 @@ bool LaneBuild::Backward(const _SerialTraceLineElement& element, bool upload, st
     return true;
 }
 
-bool LaneBuild::Forward(const _SerialTraceLineElement& element)
+bool SerialLaneBuild::Forward(const _SerialTraceLineElement& element)
 {
     const std::int64_t nLines = std::int64_t(info_.EndLine) - info_.FirstLine;
     const std::int64_t firstPacket = info_.FirstPacket;
     const std::int64_t endPacket = info_.EndPacket;
     const std::int32_t w = static_cast<std::int32_t>(w_);
     std::int64_t I = 0;
-    LaneSlot slots[2];
+    SerialLaneSlot slots[2];
     int c = 0;
     std::int64_t d;
 
@@ -330,7 +330,7 @@ bool LaneBuild::Forward(const _SerialTraceLineElement& element)
     bool triggerPending = false;
 
     while (d <= endPacket && I < nLines) {
-        LaneSlot& oth0 = slots[1 - c];
+        SerialLaneSlot& oth0 = slots[1 - c];
         if (InFile(d)) {
             const std::int32_t kept = oth0.offset;
             if (!Read(d, oth0))
@@ -341,8 +341,8 @@ bool LaneBuild::Forward(const _SerialTraceLineElement& element)
         }
         bool swapped = false;
         while (I < nLines) {
-            LaneSlot& cur = slots[c];
-            LaneSlot& oth = slots[1 - c];
+            SerialLaneSlot& cur = slots[c];
+            SerialLaneSlot& oth = slots[1 - c];
             const bool beside = d != endPacket && oth.valid && oth.direction != cur.direction &&
                                 std::int64_t(cur.T) + cur.offset / w >= std::int64_t(oth.T);
             if (beside) {
@@ -405,7 +405,7 @@ bool BuildLaneLines(const ISerialPacketSource& packets, const SerialLaneParams& 
         return false;
     }
     lines.assign(info.EndLine - info.FirstLine, SerialLaneLine_T{});
-    LaneBuild build(packets, params, info, lines, result, error);
+    SerialLaneBuild build(packets, params, info, lines, result, error);
     if (params.majorVersion <= 1)
         return build.Forward(element);
     return build.Backward(element, upload, block);

@@ -3,6 +3,7 @@
 #include "trace/serial/CSerialTraceFileHeader.h"
 #include "trace/serial/SerialPacketKind.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 // Packet table and link records of a packet source, read once per packet of
@@ -79,11 +80,9 @@ SplitChainEnd WalkSplitChain(const View& pv, std::uint64_t cur, bool first, std:
         const std::uint32_t distance = link.LinkDistance & _SerialFilter_T::kDistanceMask;
         if (serialkind::IsTlp(kind) && distance != 0) {
             const std::uint64_t t = cur + link.LinkDistance;
+            // The link target is a line of the chain, not an element: it may
+            // lie beyond the scan range (the next block leaves its slot).
             const bool implicit = (link.LinkDistance & _SerialFilter_T::kImplicitAck) != 0;
-            if (!implicit && (t >= limit || t >= pv.count)) {
-                if (stopAtLimit)
-                    return SplitChainEnd::Beyond;
-            }
             walk.lines.push_back({3, static_cast<std::int32_t>(cur)});
             walk.lines.push_back({7, static_cast<std::int32_t>(cur)});
             if (!first)
@@ -131,13 +130,18 @@ bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks)
 {
     packetCount_ = header.GetPacketCount();
-    const std::uint64_t linkCount = header.GetCounter(serialfile::kCounterLink);
-    const std::uint64_t splitCount = header.GetCounter(serialfile::kCounterSplit);
-    link_.assign(packetCount_ + linkCount, _SerialRemap_T{});
-    split_.assign(packetCount_ + linkCount + splitCount, _SerialRemap_T{});
+    // The counters come from the file: no layer is sized beyond what N
+    // packets can fill (a link group or a split head adds at most one line
+    // per packet, the data view at most one entry per packet).
+    const std::uint64_t n = packetCount_;
+    const std::uint64_t linkCount = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterLink), n);
+    const std::uint64_t splitCount = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterSplit), n);
+    link_.assign(n + linkCount, _SerialRemap_T{});
+    split_.assign(n + linkCount + splitCount, _SerialRemap_T{});
     allTlps_ = AllTlpsOf(header);
-    payLoad_ = header.GetCounter(serialfile::kCounterPayLoad);
-    data_.assign(allTlps_ ? header.GetCounter(serialfile::kCounterTlp) : payLoad_, 0xFFFFFFFFu);
+    payLoad_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterPayLoad), n));
+    const std::uint64_t tlps = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterTlp), n);
+    data_.assign(allTlps_ ? tlps : payLoad_, 0xFFFFFFFFu);
     lastChainPacket_.clear();
     resumeRequest_.clear();
     resumeLine_.clear();
@@ -148,7 +152,10 @@ void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::
     linkBefore_.clear();
     splitBefore_.clear();
     dataBefore_.clear();
-    std::uint64_t linkSum = 0, splitSum = 0, dataSum = 0;
+    // The sums wrap as u32 values do: a block's SplitLines may be "negative"
+    // (an implicitly acknowledged completion is one line in the split layer
+    // and two in the link layer).
+    std::uint32_t linkSum = 0, splitSum = 0, dataSum = 0;
     for (const _SerialTraceIndexAndTime& b : blocks) {
         const std::uint64_t end = std::uint64_t(b.LastPacket) + 1 - firstSaved;
         blockEnd_.push_back(static_cast<std::uint32_t>(end > packetCount_ ? packetCount_ : end));
@@ -156,7 +163,7 @@ void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::
         splitBefore_.push_back(splitSum);
         dataBefore_.push_back(dataSum);
         linkSum += b.LinkLines;
-        splitSum += std::uint64_t(b.SplitLines) + b.LinkLines;
+        splitSum += b.SplitLines + b.LinkLines;
         dataSum += b.DataLines;
     }
 }
@@ -185,22 +192,15 @@ std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
     return block < dataBefore_.size() ? dataBefore_[block] : 0;
 }
 
-void CSerialTraceLayers::PutLine(std::vector<_SerialRemap_T>& layer, std::uint64_t position, std::int32_t kind,
-                                 std::uint32_t packet)
-{
-    // A line past the layer's expected size is counted but not written, so
-    // a block whose lines exceed its counts never overwrites a neighbour
-    // beyond the layer.
-    if (position < layer.size())
-        layer[position] = {kind, static_cast<std::int32_t>(packet)};
-}
-
 bool CSerialTraceLayers::BuildLink(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position,
-                                   bool prePass, const std::atomic<bool>* stop)
+                                   std::uint64_t regionEnd, bool prePass, const std::atomic<bool>* stop)
 {
     const std::uint32_t n = end - first;
     std::vector<char> marked(n, 0);
     std::uint64_t pos = position;
+    std::vector<_SerialRemap_T> lines;
+    lines.reserve(n + n / 2);
+    std::uint64_t beyond = 0;   // lines of packets after the block (its link targets)
     if (prePass) {
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t d = pv.links[k].LinkDistance & _SerialFilter_T::kDistanceMask;
@@ -210,6 +210,9 @@ bool CSerialTraceLayers::BuildLink(const PacketView& pv, std::uint32_t first, st
             }
         }
     }
+    auto add = [&lines](std::int32_t layer, std::uint32_t packet) {
+        lines.push_back({layer, static_cast<std::int32_t>(packet)});
+    };
     for (std::uint32_t k = 0; k < n; ++k) {
         if (stop && stop->load(std::memory_order_relaxed))
             return false;
@@ -220,26 +223,42 @@ bool CSerialTraceLayers::BuildLink(const PacketView& pv, std::uint32_t first, st
         const std::uint32_t i = first + k;
         const _SerialFilter_T& link = pv.links[k];
         if (serialkind::IsTlp(pv.kinds[k]) && link.LinkDistance != 0) {
-            PutLine(link_, pos++, 2, i);
-            PutLine(link_, pos++, 6, i);
+            add(2, i);
+            add(6, i);
             if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
                 const std::uint64_t t = std::uint64_t(k) + link.LinkDistance;   // block-relative
                 for (std::uint64_t j = k + 1; j < t && j < n; ++j) {
                     if (!marked[j] && serialkind::IsTlp(pv.kinds[j]) && j + pv.links[j].LinkDistance == t) {
-                        PutLine(link_, pos++, 6, first + static_cast<std::uint32_t>(j));
+                        add(6, first + static_cast<std::uint32_t>(j));
                         marked[j] = 1;
                     }
                 }
-                if (first + t < pv.count)
-                    PutLine(link_, pos++, 6, static_cast<std::uint32_t>(first + t));
+                if (first + t < pv.count) {
+                    add(6, static_cast<std::uint32_t>(first + t));
+                    if (t >= n)
+                        ++beyond;
+                }
                 if (t < n)
                     marked[t] = 1;
             }
         } else {
-            PutLine(link_, pos++, 0, i);
+            add(0, i);
         }
     }
+    Commit(link_, pos, lines, regionEnd, beyond);
     return true;
+}
+
+void CSerialTraceLayers::Commit(std::vector<_SerialRemap_T>& layer, std::uint64_t position,
+                                const std::vector<_SerialRemap_T>& lines, std::uint64_t regionEnd, std::uint64_t beyond)
+{
+    // A block writes inside its own lines and the slots the next block
+    // leaves for the lines of packets after it; lines past them (a block
+    // whose lines exceed its counts) are dropped, never written over a
+    // neighbour.
+    const std::uint64_t limit = std::min<std::uint64_t>(layer.size(), regionEnd + beyond);
+    for (std::size_t k = 0; k < lines.size() && position + k < limit; ++k)
+        layer[position + k] = lines[k];
 }
 
 void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position)
@@ -269,6 +288,14 @@ bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, b
     std::uint64_t pos = whole ? 0 : GetSplitPosition(block);
     std::unordered_set<std::uint32_t> consumed;
     std::uint64_t limit = end;
+    const std::uint64_t regionEnd = !whole && block + 1 < GetBlockCount() ? GetSplitPosition(block + 1) : split_.size();
+    std::vector<_SerialRemap_T> lines;
+    std::uint64_t beyond = 0;
+    auto add = [&lines, &beyond, end](std::int32_t layer, std::uint64_t packet) {
+        lines.push_back({layer, static_cast<std::int32_t>(packet)});
+        if (packet >= end)
+            ++beyond;
+    };
 
     if (!whole) {
         auto next = lastChainPacket_.find(block + 1);
@@ -348,21 +375,22 @@ bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, b
             SplitChainWalk walk;
             if (WalkSplitChain(pv, i, true, whole ? pv.count : limit, !whole, walk) == SplitChainEnd::Beyond) {
                 resumeRequest_[block] = index;
-                resumeLine_[block] = pos;
+                resumeLine_[block] = pos + lines.size();
                 for (std::uint32_t c : consumed)
                     if (c >= index)
                         consumed_.insert(c);
+                Commit(split_, pos, lines, regionEnd, beyond);
                 return true;
             }
-            PutLine(split_, pos++, 1, index);
+            add(1, index);
             for (const _SerialRemap_T& line : walk.lines)
-                PutLine(split_, pos++, line.Layer, static_cast<std::uint32_t>(line.Packet));
+                add(line.Layer, static_cast<std::uint32_t>(line.Packet));
             for (std::uint32_t c : walk.consumed)
                 if (c != index)
                     consumed.insert(c);
         } else if (serialkind::IsTlp(kind) && link.LinkDistance != 0) {
-            PutLine(split_, pos++, 2, index);
-            PutLine(split_, pos++, 6, index);
+            add(2, index);
+            add(6, index);
             if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
                 const std::uint64_t t = i + link.LinkDistance;
                 for (std::uint64_t j = i + 1; j < t && j < end; ++j) {
@@ -370,19 +398,20 @@ bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, b
                     _SerialFilter_T lj;
                     if (!consumed.count(static_cast<std::uint32_t>(j)) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) &&
                         j + lj.LinkDistance == t) {
-                        PutLine(split_, pos++, 6, static_cast<std::uint32_t>(j));
+                        add(6, j);
                         consumed.insert(static_cast<std::uint32_t>(j));
                     }
                 }
                 if (t < pv.count) {
-                    PutLine(split_, pos++, 6, static_cast<std::uint32_t>(t));
+                    add(6, t);
                     consumed.insert(static_cast<std::uint32_t>(t));
                 }
             }
         } else {
-            PutLine(split_, pos++, 0, index);
+            add(0, index);
         }
     }
+    Commit(split_, pos, lines, regionEnd, beyond);
     return true;
 }
 
@@ -412,7 +441,8 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
         return false;
     }
     BuildData(own, first, end, GetDataPosition(block));
-    if (!BuildLink(own, first, end, GetLinkPosition(block), true, stop))
+    const std::uint64_t linkEnd = block + 1 < GetBlockCount() ? GetLinkPosition(block + 1) : link_.size();
+    if (!BuildLink(own, first, end, GetLinkPosition(block), linkEnd, true, stop))
         return false;
     // The split scan indexes the block's own packets in its pre-pass.
     if (BuildSplit(from == first ? own : pv, block, false, stop))
@@ -440,7 +470,7 @@ bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const
         return false;
     }
     BuildData(pv, 0, n, 0);
-    if (!BuildLink(pv, 0, n, 0, false, stop))
+    if (!BuildLink(pv, 0, n, 0, link_.size(), false, stop))
         return false;
     if (BuildSplit(pv, 0, true, stop))
         return true;

@@ -66,10 +66,11 @@ public:
 private:
     struct PacketView;
     bool BuildLink(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position,
-                   bool prePass, const std::atomic<bool>* stop);
+                   std::uint64_t regionEnd, bool prePass, const std::atomic<bool>* stop);
     bool BuildSplit(const PacketView& pv, std::uint32_t block, bool whole, const std::atomic<bool>* stop);
     void BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position);
-    void PutLine(std::vector<_SerialRemap_T>& layer, std::uint64_t position, std::int32_t kind, std::uint32_t packet);
+    static void Commit(std::vector<_SerialRemap_T>& layer, std::uint64_t position, const std::vector<_SerialRemap_T>& lines,
+                       std::uint64_t regionEnd, std::uint64_t beyond);
 
     std::vector<_SerialRemap_T> link_;
     std::vector<_SerialRemap_T> split_;

@@ -14,6 +14,7 @@
 #include "trace/ITraceDocument.h"
 #include "trace/ITraceSender.h"
 #include "trace/TraceMessages.h"
+#include "trace/TraceObjectSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,31 +44,6 @@ CQBTrace::SearchJobMaker& SearchMaker()
 constexpr const char* kSaveErrorCaption = "Trace Save Error";
 constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
 constexpr const char* kNoSaveJobText = "Saving traces is not available in this version of the program";
-
-// The file's own attributes: read-only when nobody may write it.
-bool TraceFileIsReadOnly(const std::string& path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
-bool LocalSystemTime(std::time_t time, TraceSystemTime& out)
-{
-    std::tm local {};
-    if (!::localtime_r(&time, &local))
-        return false;
-    out.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    out.month = static_cast<std::uint16_t>(local.tm_mon + 1);
-    out.dayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
-    out.day = static_cast<std::uint16_t>(local.tm_mday);
-    out.hour = static_cast<std::uint16_t>(local.tm_hour);
-    out.minute = static_cast<std::uint16_t>(local.tm_min);
-    out.second = static_cast<std::uint16_t>(local.tm_sec);
-    out.milliseconds = 0;
-    return true;
-}
 
 } // namespace
 
@@ -145,18 +121,7 @@ bool CQBTrace::SendDeviceMessage(std::uint16_t command, std::uint8_t busType, st
                                  const void* payload)
 {
     std::lock_guard<std::mutex> guard(sendLock_);
-    ITraceSender* sender = sender_.load();
-    if (!sender)
-        return false;
-    CMessage* message = nullptr;
-    try {
-        message = new CMessage(command, busType, length, payload, 0);
-        if (!payload && length)
-            std::memset(message->GetPayload(), 0, length);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return sender->SendMessage(&message);
+    return traceobject::SendRequest(sender_.load(), command, busType, length, payload);
 }
 
 // ---- Reading ------------------------------------------------------------------------
@@ -322,21 +287,21 @@ void CQBTrace::SetHardwareInfo(const std::string& text1, const std::string& text
 void CQBTrace::SetRunTime(std::time_t time)
 {
     TraceSystemTime t;
-    if (valid_ && LocalSystemTime(time, t))
+    if (valid_ && traceobject::LocalSystemTime(time, t))
         cache_.SetHeaderTime(tracefile::kOffRunTime, t);
 }
 
 void CQBTrace::SetFullTime(std::time_t time)
 {
     TraceSystemTime t;
-    if (valid_ && LocalSystemTime(time, t))
+    if (valid_ && traceobject::LocalSystemTime(time, t))
         cache_.SetHeaderTime(tracefile::kOffFullTime, t);
 }
 
 void CQBTrace::SetTriggerTime(std::time_t time)
 {
     TraceSystemTime t;
-    if (valid_ && LocalSystemTime(time, t))
+    if (valid_ && traceobject::LocalSystemTime(time, t))
         cache_.SetHeaderTime(tracefile::kOffTriggerTime, t);
 }
 
@@ -471,7 +436,7 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
     } else if (!plat::FileExists(path)) {
         box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
         post = "File does not exist!";
-    } else if (TraceFileIsReadOnly(path)) {
+    } else if (traceobject::IsFileReadOnly(path)) {
         box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
         post = "File is read only!";
     }
@@ -501,7 +466,7 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
         box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
                            destination.c_str());
         post = "Destination and source file names are equal!";
-    } else if (plat::FileExists(destination) && TraceFileIsReadOnly(destination)) {
+    } else if (plat::FileExists(destination) && traceobject::IsFileReadOnly(destination)) {
         box = plat::Format("Cannot save trace file as %s\nDestination file is read only!", destination.c_str());
         post = "Destination file is read only!";
     }
@@ -550,46 +515,12 @@ bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
 
 void CQBTrace::Post(CTraceNote note)
 {
-    plat::BusMessage message;
-    message.id = note.message;
-    message.wParam = note.wParam;
-    message.lParam = note.lParam;
-    message.text = std::move(note.text);
-    message.data = std::move(note.data);
-    bus_.Post(std::move(message));
+    traceobject::Post(bus_, std::move(note));
 }
 
 void CQBTrace::PostTraceMessage(CTraceNote note)
 {
-    ITraceDocument* document = document_.load();
-    switch (note.message) {
-    case WM_TRACE_READY:
-    case WM_TRACE_BLOCK_CACHED:
-        if (document)
-            Post(std::move(note));
-        return;
-    case WM_TRACE_SAVE_DONE:
-    case WM_TRACE_SAVE_FAILED:
-    case WM_TRACE_SAVE_ABORTED: {
-        if (note.message == WM_TRACE_SAVE_DONE && document && document->IsClosePending())
-            note.wParam |= 0x80000000u;
-        const std::uint32_t id = note.message;
-        Post(std::move(note));
-        if (document) {
-            auto tag = std::make_shared<CTraceMessageTag>();
-            tag->traceId = GetTraceId();
-            CTraceNote command;
-            command.message = plat::WM_COMMAND;
-            command.wParam = id;
-            command.data = MakeTraceMessageData(std::move(tag));
-            Post(std::move(command));
-        }
-        return;
-    }
-    default:
-        Post(std::move(note));
-        return;
-    }
+    traceobject::Route(bus_, document_.load(), GetTraceId(), std::move(note));
 }
 
 void CQBTrace::PostToMainWindow(CTraceNote note)

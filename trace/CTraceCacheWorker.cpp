@@ -418,7 +418,7 @@ void CTraceCacheWorker::PostLoadFailed(std::intptr_t lParam)
     PostTraceMessage(WM_TRACE_LOAD_FAILED, 0, lParam, CopyOrNone(GetErrorText()));
 }
 
-void CTraceCacheWorker::PostViewMessage(std::uint32_t message)
+void CTraceCacheWorker::PostViewMessage(std::uint32_t message, std::uintptr_t wParam)
 {
     if (IsStopRequested() || !owner_)
         return;
@@ -426,6 +426,7 @@ void CTraceCacheWorker::PostViewMessage(std::uint32_t message)
     tag->traceId = traceId_;
     CTraceNote note;
     note.message = message;
+    note.wParam = wParam;
     note.data = MakeTraceMessageData(std::move(tag));
     owner_->PostTraceMessage(std::move(note));
 }

@@ -104,7 +104,7 @@ protected:
     // WM_TRACE_LOAD_FAILED with a copy of the error text (none when empty).
     void PostLoadFailed(std::intptr_t lParam);
     // WM_TRACE_READY / WM_TRACE_BLOCK_CACHED: tagged with this trace.
-    void PostViewMessage(std::uint32_t message);
+    void PostViewMessage(std::uint32_t message, std::uintptr_t wParam = 0);
     bool SendDeviceMessage(std::uint16_t command, std::uint8_t busType, std::uint16_t length = 0,
                            const void* payload = nullptr);
 

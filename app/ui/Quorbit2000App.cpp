@@ -24,6 +24,7 @@
 #include "resources/StringTable.h"
 #include "trace/TraceCacheFiles.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -230,9 +231,12 @@ void CQuorbit2000App::CreateDocTemplates() {
             AddDocTemplate(CTraceDoc::MakeTemplate());
             continue;
         }
+        if (id == res::IDR_SERIAL_TRACE) {
+            AddDocTemplate(CSerialTraceDoc::MakeTemplate(
+                [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CChildFrame(d, t); }));
+            continue;
+        }
         uikit::DocTemplate::FrameFactory frame;
-        if (id == res::IDR_SERIAL_TRACE)
-            frame = [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CChildFrame(d, t); };
         AddDocTemplate(std::make_unique<uikit::DocTemplate>(id, placeholderDoc, placeholderView, frame));
     }
 }

@@ -1,0 +1,321 @@
+// The link, split and data layers: implicit acknowledgement, a DLLP that
+// acknowledges TLPs of the previous block, a completion in a later block
+// (the resume entry), the all-TLPs data view, every block arrival order
+// giving the layers of the whole-file build, and a block whose lines
+// exceed its counts.
+
+#include "SerialTraceTestSource.h"
+#include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/SerialPacketKind.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+using qbtest::GoldenKind;
+using qbtest::GoldenSerialTrace;
+
+using Lines = std::vector<_SerialRemap_T>;
+
+// Builds traces packet by packet and gives the block table the counts the
+// layer rules imply.
+class LayerTraceBuilder {
+public:
+    GoldenSerialTrace t;
+
+    LayerTraceBuilder() { t.linkWidth = 4; }
+
+    std::uint32_t Add(std::uint16_t cls, std::uint16_t code, int dir)
+    {
+        qbtest::GoldenSerialPacket p;
+        p.kind = GoldenKind(cls, code, dir);
+        p.symbols = cls == 0x300 ? qbtest::GoldenDllp(0) : qbtest::GoldenTlp(0x40);
+        p.time = 100 + 10 * t.packets.size();
+        t.packets.push_back(p);
+        return static_cast<std::uint32_t>(t.packets.size() - 1);
+    }
+    std::uint32_t Skp() { return Add(0x400, 3, 0); }
+    // A TLP and its Ack distance packets later (filler between).
+    void Ack(std::uint32_t tlp, std::uint32_t ack)
+    {
+        t.packets[tlp].linkDistance = static_cast<std::uint16_t>(ack - tlp);
+        t.packets[ack].linkDistance = static_cast<std::uint16_t>(ack - tlp);
+    }
+    void Split(std::uint32_t from, std::uint32_t to)
+    {
+        t.packets[from].splitForward = static_cast<std::uint16_t>(to - from);
+        t.packets[to].splitBackward = static_cast<std::uint16_t>(to - from);
+    }
+
+    // Blocks ending at the given packet indexes; counts from the rules.
+    void Blocks(const std::vector<std::uint32_t>& lasts)
+    {
+        t.blocks.clear();
+        std::uint32_t first = 0;
+        std::uint32_t split = 0, link = 0, data = 0;
+        for (std::uint32_t last : lasts) {
+            qbtest::GoldenSerialBlock b;
+            b.lastPacket = last;
+            for (std::uint32_t i = first; i <= last; ++i) {
+                const auto& p = t.packets[i];
+                if (serialkind::IsTlp(p.kind) && p.linkDistance != 0)
+                    ++b.linkLines;
+                if (serialkind::IsNonPostedRequest(p.kind))
+                    ++b.splitLines;
+                // An implicitly acknowledged split element is one line in the
+                // split layer, two in the link layer.
+                if (serialkind::IsTlp(p.kind) && p.linkDistance == 0x8000 &&
+                    (p.splitBackward != 0 || serialkind::IsNonPostedRequest(p.kind)))
+                    --b.splitLines;
+                const int c = serialkind::KindCode(p.kind);
+                if (serialkind::IsTlp(p.kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || c >= 13))
+                    ++b.dataLines;
+            }
+            split += b.splitLines;
+            link += b.linkLines;
+            data += b.dataLines;
+            t.blocks.push_back(b);
+            first = last + 1;
+        }
+        t.counters = {};
+        t.counters[46] = split;
+        t.counters[47] = link;
+        t.counters[48] = data;
+        for (const auto& p : t.packets) {
+            if (serialkind::IsTlp(p.kind))
+                ++t.counters[0];
+            if (p.kind == GoldenKind(0x200, 1, serialkind::KindDirection(p.kind)))
+                ++t.counters[2];
+        }
+    }
+};
+
+struct Layers {
+    Lines link, split;
+    std::vector<std::uint32_t> data;
+};
+
+Layers Whole(const GoldenSerialTrace& t)
+{
+    qbtest::MemorySerialSource source(t);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+    std::string error;
+    EXPECT_TRUE(layers.RebuildLayers(source, nullptr, error)) << error;
+    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
+}
+
+// The blocks built in the given order, each when it "arrives".
+Layers InOrder(const GoldenSerialTrace& t, const std::vector<std::uint32_t>& order)
+{
+    qbtest::MemorySerialSource source(t);
+    source.SetAllAvailable(false);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+    for (std::uint32_t b : order) {
+        source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
+        std::string error;
+        EXPECT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
+    }
+    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
+}
+
+TEST(SerialTraceLayersTest, ImplicitAcknowledgement)
+{
+    LayerTraceBuilder b;
+    const auto rd = b.Add(0x200, 1, 0);   // MRd32
+    const auto wr = b.Add(0x200, 5, 0);   // MWr32, implicit
+    const auto cpl = b.Add(0x200, 16, 1); // CplD, implicit
+    b.t.packets[wr].linkDistance = 0x8000;
+    b.t.packets[cpl].linkDistance = 0x8000;
+    b.Split(rd, cpl);
+    b.Blocks({2});
+    const Layers l = Whole(b.t);
+    EXPECT_EQ(l.link, (Lines{{0, 0}, {2, 1}, {6, 1}, {2, 2}, {6, 2}}));
+    // In the split chain the implicitly acknowledged completion is an
+    // element without link group.
+    EXPECT_EQ(l.split, (Lines{{1, 0}, {5, 0}, {5, 2}, {2, 1}, {6, 1}}));
+    // Split = 0 here (the head's extra line and the completion's missing
+    // one cancel) with a read request: the data view lists every TLP.
+    EXPECT_EQ(l.data, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(InOrder(b.t, {0}).split, l.split);
+}
+
+TEST(SerialTraceLayersTest, DllpAcknowledgingTheBlockBefore)
+{
+    LayerTraceBuilder b;
+    const auto wr = b.Add(0x200, 5, 0);
+    b.Skp();
+    const auto ack = b.Add(0x300, 1, 1);
+    b.Skp();
+    b.Ack(wr, ack);
+    b.Blocks({1, 3});
+    const Lines expected{{2, 0}, {6, 0}, {6, 2}, {0, 1}, {0, 3}};
+    EXPECT_EQ(Whole(b.t).link, expected);
+    // Either order: block 1 leaves its first slot for block 0's target line.
+    EXPECT_EQ(InOrder(b.t, {0, 1}).link, expected);
+    EXPECT_EQ(InOrder(b.t, {1, 0}).link, expected);
+    const Layers only1 = InOrder(b.t, {1});
+    EXPECT_EQ(only1.link[3], (_SerialRemap_T{0, -1}));
+    EXPECT_EQ(only1.link[4], (_SerialRemap_T{0, 3}));
+}
+
+TEST(SerialTraceLayersTest, CompletionInALaterBlockResumes)
+{
+    LayerTraceBuilder b;
+    const auto rd = b.Add(0x200, 1, 0);
+    b.Skp();
+    b.Skp();
+    const auto cpl = b.Add(0x200, 16, 1);
+    b.Split(rd, cpl);
+    b.Blocks({1, 3});
+    const Lines expected{{1, 0}, {5, 0}, {5, 3}, {0, 1}, {0, 2}};
+    EXPECT_EQ(Whole(b.t).split, expected);
+    // Block 0 alone: the chain reaches beyond it, so its scan stops at the
+    // request and leaves the lines to block 1.
+    EXPECT_EQ(InOrder(b.t, {0}).split[0], (_SerialRemap_T{0, -1}));
+    EXPECT_EQ(InOrder(b.t, {0, 1}).split, expected);
+    EXPECT_EQ(InOrder(b.t, {1, 0}).split, expected);
+}
+
+TEST(SerialTraceLayersTest, AllTlpsDataView)
+{
+    LayerTraceBuilder b;
+    b.Add(0x200, 1, 0);    // MRd32
+    b.Add(0x200, 9, 0);    // CfgRd0
+    b.Add(0x200, 5, 0);    // MWr32
+    b.Add(0x300, 1, 1);
+    b.Add(0x200, 16, 1);   // CplD
+    b.Blocks({4});
+    // Split lines counted: only the always-added TLPs.
+    EXPECT_EQ(Whole(b.t).data, (std::vector<std::uint32_t>{2, 4}));
+    // No split grouping (Split = 0) and read requests: every TLP.
+    b.t.counters[46] = 0;
+    b.t.counters[48] = 2;
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
+    EXPECT_TRUE(layers.GetAllTlps());
+    const Layers l = Whole(b.t);
+    EXPECT_EQ(l.data, (std::vector<std::uint32_t>{0, 1, 2, 4}));
+    // Without read requests the flag stays off.
+    b.t.counters[2] = 0;
+    layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
+    EXPECT_FALSE(layers.GetAllTlps());
+}
+
+// A longer trace: requests with split completions (one in two parts), link
+// groups, implicit acknowledgements, filler; blocks cut across chains and
+// link groups. Every arrival order of the blocks gives the whole-file layers.
+GoldenSerialTrace MixedTrace()
+{
+    LayerTraceBuilder b;
+    for (int round = 0; round < 4; ++round) {
+        const auto rd = b.Add(0x200, round % 2 ? 2 : 1, 0);
+        const auto ack = b.Add(0x300, 1, 1);
+        b.Ack(rd, ack);
+        if (round % 2)
+            b.Skp();
+        const auto cpl = b.Add(0x200, 16, 1);
+        const auto ack2 = b.Add(0x300, 1, 0);
+        b.Ack(cpl, ack2);
+        b.Split(rd, cpl);
+        if (round == 2) {
+            const auto cpl2 = b.Add(0x200, 16, 1);
+            b.t.packets[cpl2].linkDistance = 0x8000;
+            b.Split(cpl, cpl2);
+        }
+        const auto wr = b.Add(0x200, 5, 0);
+        b.t.packets[wr].linkDistance = 0x8000;
+        const auto wr2 = b.Add(0x200, 6, 1);
+        b.Skp();
+        const auto ack3 = b.Add(0x300, 1, 0);
+        b.Ack(wr2, ack3);
+        b.Skp();
+    }
+    b.Blocks({6, 12, 21, static_cast<std::uint32_t>(b.t.packets.size() - 1)});
+    return b.t;
+}
+
+TEST(SerialTraceLayersTest, EveryArrivalOrderGivesTheWholeFileLayers)
+{
+    for (const auto& cuts : std::vector<std::vector<std::uint32_t>>{{6, 12, 21}, {2, 9, 25}, {4, 15, 30}}) {
+        GoldenSerialTrace t = MixedTrace();
+        LayerTraceBuilder b;
+        b.t = t;
+        std::vector<std::uint32_t> lasts = cuts;
+        lasts.push_back(static_cast<std::uint32_t>(t.packets.size() - 1));
+        b.Blocks(lasts);
+        SCOPED_TRACE(::testing::PrintToString(cuts));
+        const Layers whole = Whole(b.t);
+        ASSERT_EQ(std::count(whole.link.begin(), whole.link.end(), _SerialRemap_T{0, -1}), 0);
+        ASSERT_EQ(std::count(whole.split.begin(), whole.split.end(), _SerialRemap_T{0, -1}), 0);
+        std::vector<std::uint32_t> order(lasts.size());
+        std::iota(order.begin(), order.end(), 0u);
+        do {
+            SCOPED_TRACE(::testing::PrintToString(order));
+            const Layers got = InOrder(b.t, order);
+            ASSERT_EQ(got.link, whole.link);
+            ASSERT_EQ(got.split, whole.split);
+            ASSERT_EQ(got.data, whole.data);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+TEST(SerialTraceLayersTest, ABlockBeyondItsCountsNeverOverwritesItsNeighbour)
+{
+    LayerTraceBuilder b;
+    const auto wr = b.Add(0x200, 5, 0);
+    const auto ack = b.Add(0x300, 1, 1);
+    b.Ack(wr, ack);
+    b.Skp();
+    b.Skp();
+    b.Blocks({1, 3});
+    b.t.blocks[0].linkLines = 0;   // the instrument under-counted block 0
+    b.t.counters[47] = 1;
+    qbtest::MemorySerialSource source(b.t);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
+    std::string error;
+    ASSERT_TRUE(layers.BuildBlock(source, 1, nullptr, error));
+    ASSERT_TRUE(layers.BuildBlock(source, 0, nullptr, error));
+    // Block 1's lines stay; block 0 lost the line it had no room for.
+    EXPECT_EQ(layers.GetLinkLayer()[2], (_SerialRemap_T{0, 2}));
+    EXPECT_EQ(layers.GetLinkLayer()[3], (_SerialRemap_T{0, 3}));
+    EXPECT_EQ(layers.GetLinkLayer()[0], (_SerialRemap_T{2, 0}));
+    EXPECT_EQ(layers.GetLinkLayer()[1], (_SerialRemap_T{6, 0}));
+}
+
+TEST(SerialTraceLayersTest, DistancesBoundedByThePacketCount)
+{
+    LayerTraceBuilder b;
+    const auto rd = b.Add(0x200, 1, 0);
+    b.t.packets[rd].linkDistance = 0x7FFF;
+    b.t.packets[rd].splitForward = 0xFFFF;
+    const auto wr = b.Add(0x200, 5, 0);
+    b.t.packets[wr].linkDistance = 0x1234;
+    const auto cpl = b.Add(0x200, 16, 1);
+    b.t.packets[cpl].splitBackward = 0xFFFF;
+    b.Blocks({2});
+    const Layers l = Whole(b.t);   // no read outside, no crash
+    EXPECT_EQ(l.link[0], (_SerialRemap_T{2, 0}));
+    const Layers byBlock = InOrder(b.t, {0});
+    EXPECT_EQ(byBlock.link, l.link);
+}
+
+TEST(SerialTraceLayersTest, StopFailsTheBlock)
+{
+    const GoldenSerialTrace t = MixedTrace();
+    qbtest::MemorySerialSource source(t);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+    std::atomic<bool> stop{true};
+    std::string error;
+    EXPECT_FALSE(layers.BuildBlock(source, 0, &stop, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(layers.RebuildLayers(source, &stop, error));
+}
+
+} // namespace

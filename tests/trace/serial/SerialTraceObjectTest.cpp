@@ -1,0 +1,484 @@
+// The serial trace object: opening golden .str files through it (READY
+// with the link width, LOADED after the layers, packets and layer lines as
+// the whole-file build gives them), the refusals of opening, the header
+// setters, bookmarks, the save checks and their texts, trace templates,
+// and a trace whose worker did not start.
+#include "SerialUploadSupport.h"
+#include "platform/Archive.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "trace/CTraceCacheWorker.h"
+#include "trace/CTraceField.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceLayers.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace tracetest;
+
+class SerialPromptRecorder : public ISequencerPrompt {
+public:
+    void Warning(const std::string& title, const std::string& text) override { shown.push_back(title + "|" + text); }
+    std::vector<std::string> shown;
+};
+
+// Stands in for the save job: counts its runs and reports like one.
+class SerialTestJob : public CTraceJob {
+public:
+    SerialTestJob(CSerialTraceCache& cache, std::atomic<int>& runs) : cache_(cache), runs_(runs) {}
+    void Run() override
+    {
+        ++runs_;
+        cache_.PostTraceMessage(IsAborted() ? WM_TRACE_SAVE_ABORTED : WM_TRACE_SAVE_DONE, 1);
+    }
+
+private:
+    CSerialTraceCache& cache_;
+    std::atomic<int>& runs_;
+};
+
+struct SerialObject : ::testing::Test {
+    TempFolder folder;
+    NoteRecorder rec;
+    TestDocument doc;
+    SerialPromptRecorder prompt;
+    std::atomic<int> saveRuns{0};
+    std::vector<CSerialTraceSaveRequest> saveRequests;
+    std::unique_ptr<CSerialTrace> trace;
+
+    void SetUp() override
+    {
+        qbtest::RegisterBusModels();
+        CTraceCacheWorker::ResetLastPostedLoadPercentForTesting();
+        ISequencerPrompt::Install(&prompt);
+        CSerialTrace::SetSaveJobMaker([this](CSerialTrace& t, const CSerialTraceSaveRequest& r) {
+            saveRequests.push_back(r);
+            return std::make_unique<SerialTestJob>(t.GetCache(), saveRuns);
+        });
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        ASSERT_TRUE(trace->IsValid());
+        trace->SetDocument(&doc);
+    }
+    void TearDown() override
+    {
+        trace.reset();
+        CSerialTrace::SetSaveJobMaker(nullptr);
+        ISequencerPrompt::Install(nullptr);
+    }
+    std::string Write(const qbtest::GoldenSerialTrace& t, const std::string& name = "golden.str")
+    {
+        const std::string path = folder.path + name;
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        return path;
+    }
+    bool WaitNote(std::uint32_t id, int count = 1)
+    {
+        return WaitFor(rec, [&] { return rec.Count(id) >= count; });
+    }
+    std::string OpenGolden(const qbtest::GoldenSerialTrace& t)
+    {
+        const std::string path = Write(t);
+        EXPECT_TRUE(trace->OpenFile(path));
+        EXPECT_TRUE(WaitNote(WM_TRACE_LOADED));
+        return path;
+    }
+};
+
+TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+    const std::string path = Write(golden);
+    ASSERT_TRUE(trace->OpenFile(path));
+    // READY comes from the opening itself, with the link width.
+    rec.Pump();
+    const Note* ready = rec.Last(WM_TRACE_READY);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->wParam, golden.linkWidth);
+    EXPECT_EQ(ready->traceId, trace->GetTraceId());
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    EXPECT_EQ(rec.Sequence(), (std::vector<std::uint32_t>{WM_TRACE_READY, WM_TRACE_LOADED}));
+    EXPECT_EQ(rec.Last(WM_TRACE_LOADED)->traceId, trace->GetTraceId());   // the view takes it too
+    EXPECT_TRUE(trace->IsComplete());
+    EXPECT_FALSE(trace->IsTemporaryFile());
+    EXPECT_EQ(trace->GetPath(), path);
+
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    for (std::uint32_t i = 0; i < golden.packets.size(); ++i) {
+        SCOPED_TRACE(i);
+        CSerialTraceCache::PacketData data;
+        ASSERT_TRUE(trace->GetPacketData(i, CSerialTraceCache::kPacketIndex, buffer.data(), data));
+        const auto record = qbtest::GoldenSerialRecordBytes(golden.packets[i]);
+        ASSERT_EQ(data.recordLength, record.size());
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), buffer.begin()));
+        EXPECT_EQ(data.kind, golden.packets[i].kind);
+        EXPECT_EQ(data.link.LinkDistance, golden.packets[i].linkDistance);
+        EXPECT_EQ(data.symbolCount, record.size() * 8 / 10 - 8);
+        EXPECT_TRUE(trace->IsPacketAvailable(i));
+    }
+    CSerialTraceCache::PacketData none;
+    EXPECT_FALSE(trace->GetPacketData(std::uint32_t(golden.packets.size()), 0, buffer.data(), none));
+
+    // Layer lines as the whole-file build gives them.
+    // (a copy: the trace holds its file denying others' writes)
+    CSerialTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(Write(golden, "copy.str"))) << reader.GetErrorText();
+    CSerialTraceLayers whole;
+    whole.Reset(reader.GetHeader(), reader.GetBlocks());
+    std::string error;
+    ASSERT_TRUE(whole.RebuildLayers(reader, nullptr, error)) << error;
+    auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
+        for (std::uint32_t line = 0; line < layer.size(); ++line) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
+            CSerialTraceCache::PacketData data;
+            const bool read = trace->GetPacketData(line, kind, buffer.data(), data);
+            EXPECT_EQ(read, layer[line].Packet >= 0);
+            if (read) {
+                EXPECT_EQ(data.layer, layer[line].Layer);
+                EXPECT_EQ(data.kind, golden.packets[std::size_t(layer[line].Packet)].kind);
+            }
+        }
+    };
+    expectLayer(whole.GetLinkLayer(), CSerialTraceCache::kLinkLine);
+    expectLayer(whole.GetSplitLayer(), CSerialTraceCache::kSplitLine);
+    ASSERT_FALSE(whole.GetDataView().empty());
+    for (std::uint32_t line = 0; line < whole.GetDataView().size(); ++line) {
+        CSerialTraceCache::PacketData data;
+        const std::uint32_t packet = whole.GetDataView()[line];
+        EXPECT_EQ(trace->GetPacketData(line, CSerialTraceCache::kDataLine, buffer.data(), data),
+                  packet != 0xFFFFFFFFu);
+        if (packet != 0xFFFFFFFFu) {
+            EXPECT_EQ(data.layer, 0);
+            EXPECT_EQ(data.kind, golden.packets[packet].kind);
+        }
+    }
+
+    // The tail's bookmarks (relative), mnemonics, names and run words.
+    std::vector<std::uint32_t> list;
+    std::map<std::uint32_t, std::string> texts;
+    ASSERT_TRUE(trace->GetBookmarks(0, list, texts));
+    EXPECT_EQ(list, (std::vector<std::uint32_t>{2, 4}));
+    EXPECT_EQ(texts[4], "completion");
+    ASSERT_EQ(trace->GetAddrMnemonics().size(), 1u);
+    std::string first, second;
+    EXPECT_TRUE(trace->GetFileNames(first, second));
+    EXPECT_EQ(first, "run.qas");
+    EXPECT_EQ(second, "run.qsq");
+    std::uint32_t sub = 0, seq = 0, events = 0;
+    EXPECT_NE(trace->GetRunInfo(sub, seq, events), nullptr);
+    EXPECT_EQ(sub, 1u);
+    EXPECT_EQ(seq, 2u);
+    EXPECT_EQ(events, 7u);
+    // The lane view answers (its lines are the lane view's own tests).
+    EXPECT_EQ(trace->GetLaneLine(-5), SerialLaneLine_T{});
+}
+
+TEST_F(SerialObject, OpeningRefusesWithTheTextAndLParamOne)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> path;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"no name", [] { return std::string(); }, "File name is empty"},
+        {"missing", [this] { return folder.path + "none.str"; },
+         "File " + folder.path + "none.str does not exist"},
+        {"link width 0",
+         [this] {
+             qbtest::GoldenSerialTrace t = qbtest::MakeGoldenSerialTrace();
+             t.linkWidth = 0;
+             return Write(t, "w0.str");
+         },
+         serialfile::kLinkWidthText},
+        {"version 5",
+         [this] {
+             qbtest::GoldenSerialTrace t = qbtest::MakeGoldenSerialTrace();
+             t.major = 5;
+             return Write(t, "v5.str");
+         },
+         "The trace file version is not compatible with this version of Quorbit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        rec.notes.clear();
+        const std::string path = c.path();
+        // An empty name is not even passed on (the object's own check).
+        if (path.empty()) {
+            EXPECT_FALSE(trace->GetCache().OpenFile(path));
+        } else {
+            EXPECT_FALSE(trace->OpenFile(path));
+        }
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOAD_FAILED));
+        EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->text, c.text);
+        EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->lParam, 1);
+        EXPECT_EQ(rec.Count(WM_TRACE_READY), 0);
+        EXPECT_TRUE(trace->IsFailed());
+    }
+}
+
+TEST_F(SerialObject, DecreasingOffsetsFailAfterReady)
+{
+    qbtest::GoldenSerialTrace t = qbtest::MakeGoldenSerialTrace();
+    t.packets[5].offset = 511;   // back to the first record
+    ASSERT_TRUE(trace->OpenFile(Write(t)));
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOAD_FAILED));
+    EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->text, "The trace file's packet table is not in file order");
+    EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->lParam, 1);
+    EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
+    // What was read stays readable; the damaged record gives nothing.
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    CSerialTraceCache::PacketData data;
+    EXPECT_TRUE(trace->GetPacketData(0, 0, buffer.data(), data));
+    EXPECT_FALSE(trace->GetPacketData(4, 0, buffer.data(), data));
+}
+
+TEST_F(SerialObject, HeaderSettersWriteTheFieldsTheTraceInfoReports)
+{
+    OpenGolden(qbtest::MakeGoldenSerialTrace(100));
+    trace->SetViewType(3);
+    trace->SetLayerType(2);
+    SerialTraceInfo_T info = trace->GetTraceInfo();
+    EXPECT_EQ(info.viewType, 3u);
+    EXPECT_EQ(info.layerType, 2u);
+    trace->SetLayerType(7);
+    EXPECT_EQ(trace->GetTraceInfo().viewType, 3u);
+    EXPECT_EQ(trace->GetTraceInfo().layerType, 7u);
+    trace->SetDecodeFlags(0x30, 0x02);   // golden flags 7
+    EXPECT_EQ(trace->GetTraceInfo().decodeFlags, (7u | 0x30) & ~0x02u);
+    trace->SetViewPosition(5);
+    EXPECT_EQ(trace->GetTraceInfo().viewIndex, 5u);
+    EXPECT_EQ(trace->GetCache().GetHeader().GetViewPosition(), 105u);
+    trace->SetZoomFactor(9);
+    EXPECT_EQ(trace->GetTraceInfo().zoomFactor, 9u);
+    info = trace->GetTraceInfo();
+    EXPECT_EQ(info.firstSavedPacket, 100u);
+    EXPECT_EQ(info.triggerIndex, 4u);
+    EXPECT_EQ(info.triggerTimeLow, 123456789u);
+    EXPECT_EQ(info.linkWidth, 4u);
+    EXPECT_EQ(info.counters[47], 3u);
+    EXPECT_EQ(info.trailing[15], 16u);
+
+    std::uint8_t stamp[28];
+    for (int i = 0; i < 28; ++i)
+        stamp[i] = static_cast<std::uint8_t>(0xA0 + i);
+    trace->SetTriggerStamp(stamp);
+    const CSerialTraceFileHeader h = trace->GetCache().GetHeader();
+    EXPECT_EQ(std::memcmp(h.Bytes() + serialfile::kOffTriggerStamp1, stamp, 18), 0);
+    EXPECT_EQ(std::memcmp(h.Bytes() + serialfile::kOffTriggerStamp2, stamp + 18, 10), 0);
+    trace->SetRunTime(0);   // 1970 in any local calendar near UTC
+    const std::uint16_t year = serialfile::LoadU16(trace->GetCache().GetHeader().Bytes() + serialfile::kOffRunTime);
+    EXPECT_TRUE(year == 1970 || year == 1969);
+}
+
+TEST_F(SerialObject, BookmarksToggleAndKeepTheirOrder)
+{
+    OpenGolden(qbtest::MakeGoldenSerialTrace());
+    const std::string text = "mark";
+    EXPECT_EQ(trace->ToggleBookmark(1, 6, &text), 1);
+    EXPECT_EQ(trace->ToggleBookmark(1, 3, nullptr), 1);
+    trace->AddBookmark(1, 3, nullptr);   // not twice
+    std::vector<std::uint32_t> list;
+    std::map<std::uint32_t, std::string> texts;
+    ASSERT_TRUE(trace->GetBookmarks(1, list, texts));
+    EXPECT_EQ(list, (std::vector<std::uint32_t>{3, 6}));
+    EXPECT_EQ(texts[6], "mark");
+    EXPECT_EQ(trace->ToggleBookmark(1, 6, nullptr), 0);
+    ASSERT_TRUE(trace->GetBookmarks(1, list, texts));
+    EXPECT_EQ(list, (std::vector<std::uint32_t>{3}));
+    EXPECT_TRUE(texts.empty());
+    trace->SetBookmarks(2, {9, 1}, {{1, "one"}});
+    ASSERT_TRUE(trace->GetBookmarks(2, list, texts));
+    EXPECT_EQ(list, (std::vector<std::uint32_t>{9, 1}));   // in the given order
+    EXPECT_EQ(texts[1], "one");
+    trace->ClearBookmarks(2);
+    ASSERT_TRUE(trace->GetBookmarks(2, list, texts));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(trace->GetBookmarks(5, list, texts));
+}
+
+TEST_F(SerialObject, SaveOfATemporaryTraceFailsWithoutTextOrBox)
+{
+    RecordingSender sender;
+    ASSERT_TRUE(trace->OpenCacheFile(&sender));
+    EXPECT_TRUE(trace->IsTemporaryFile());
+    EXPECT_FALSE(trace->Save(0, 10));
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_FAILED));
+    EXPECT_FALSE(rec.Last(WM_TRACE_SAVE_FAILED)->hasText);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(saveRuns.load(), 0);
+    // The view hears of it as a command.
+    bool command = false;
+    for (const Note& n : rec.notes)
+        command |= n.id == plat::WM_COMMAND && n.wParam == WM_TRACE_SAVE_FAILED;
+    EXPECT_TRUE(command);
+}
+
+TEST_F(SerialObject, SaveChecksGiveTheirTexts)
+{
+    const std::string path = OpenGolden(qbtest::MakeGoldenSerialTrace());
+    // A writable file: the save job runs.
+    ASSERT_TRUE(trace->Save(0, 8));
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_DONE));
+    EXPECT_EQ(saveRuns.load(), 1);
+    ASSERT_EQ(saveRequests.size(), 1u);
+    EXPECT_EQ(saveRequests[0].destination, path);
+    EXPECT_FALSE(saveRequests[0].saveAs);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> save;
+        std::string box, post;
+    };
+    const std::string other = folder.path + "other.str";
+    const std::string readOnly = folder.path + "ro.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(readOnly, {1, 2, 3}));
+    ::chmod(readOnly.c_str(), 0444);
+    const std::vector<Case> cases = {
+        {"same name", [&] { return trace->SaveAs(path, 0, 8, true, 1, true, false, {}, false, {}); },
+         "Trace Save As Error|Cannot save trace file as " + path + "\nDestination and source file names are equal!",
+         "Destination and source file names are equal!"},
+        {"read-only destination", [&] { return trace->SaveAs(readOnly, 0, 8, true, 1, true, false, {}, false, {}); },
+         "Trace Save As Error|Cannot save trace file as " + readOnly + "\nDestination file is read only!",
+         "Destination file is read only!"},
+        {"file read only now",
+         [&] {
+             ::chmod(path.c_str(), 0444);
+             const bool ok = trace->Save(0, 8);
+             ::chmod(path.c_str(), 0644);
+             return ok;
+         },
+         "Trace Save Error|Cannot save trace file " + path + "\nFile is read only!", "File is read only!"},
+        {"file gone",
+         [&] {
+             std::filesystem::rename(path, path + ".away");
+             const bool ok = trace->Save(0, 8);
+             std::filesystem::rename(path + ".away", path);
+             return ok;
+         },
+         "Trace Save Error|Cannot save trace file " + path + "\nFile does not exist!", "File does not exist!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        rec.notes.clear();
+        EXPECT_FALSE(c.save());
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_EQ(prompt.shown[0], c.box);
+        ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_FAILED));
+        EXPECT_EQ(rec.Last(WM_TRACE_SAVE_FAILED)->text, c.post);
+    }
+    EXPECT_EQ(saveRuns.load(), 1);
+    // Another destination goes to the job with the caller's arguments.
+    ASSERT_TRUE(trace->SaveAs(other, 1, 5, false, 16, false, true, {{2, 3}}, false, {}));
+    ASSERT_TRUE(WaitFor(rec, [&] { return saveRuns.load() == 2; }));
+    ASSERT_EQ(saveRequests.size(), 2u);
+    EXPECT_TRUE(saveRequests[1].saveAs);
+    EXPECT_FALSE(saveRequests[1].asFile);
+    EXPECT_EQ(saveRequests[1].maxPayloadDwords, 16u);
+    EXPECT_EQ(saveRequests[1].linkMap.at(2), 3);
+}
+
+TEST_F(SerialObject, TemplatesOfAnotherSubSetupAreRefusedWithAMessage)
+{
+    OpenGolden(qbtest::MakeGoldenSerialTrace());   // run word 1 (sub-setup) is 1
+    trace->ClearPacketFields(2);
+    ASSERT_TRUE(trace->InsertPacketField(0, new CTraceField(), 2, 16));
+    EXPECT_FALSE(trace->InsertPacketField(5, new CTraceField(), 2, 16));   // past the end: not taken
+    plat::MemoryStream out;
+    {
+        plat::Archive ar(out, plat::Archive::Mode::Store);
+        ASSERT_TRUE(trace->SerializeTemplate(ar));
+    }
+    const std::vector<std::uint8_t> body = out.Bytes();
+    ASSERT_GE(body.size(), 8u);
+    EXPECT_EQ(body[0], 3u);
+    EXPECT_EQ(body[4], 1u);
+    const std::size_t columns = trace->GetPacketFields(1, 1)->GetCount();
+    trace->ClearPacketFields(1);
+    {
+        plat::MemoryStream in(body);
+        plat::Archive ar(in, plat::Archive::Mode::Load);
+        EXPECT_TRUE(trace->SerializeTemplate(ar));
+    }
+    EXPECT_EQ(trace->GetPacketFields(1, 1)->GetCount(), columns);
+    EXPECT_EQ(trace->GetPacketFields(2, 16)->GetCount(), 1u);
+
+    struct Case {
+        const char* name;
+        std::uint8_t version, subSetup;
+        bool message;
+    } cases[] = {{"version 4", 4, 1, false}, {"version 0", 0, 1, false}, {"another sub-setup", 3, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        std::vector<std::uint8_t> changed = body;
+        changed[0] = c.version;
+        changed[4] = c.subSetup;
+        trace->ClearPacketFields(3);
+        plat::MemoryStream in(changed);
+        plat::Archive ar(in, plat::Archive::Mode::Load);
+        EXPECT_FALSE(trace->SerializeTemplate(ar));
+        EXPECT_EQ(trace->GetPacketFields(3, 1)->GetCount(), 0u);   // unchanged
+        ASSERT_EQ(prompt.shown.size(), c.message ? 1u : 0u);
+        if (c.message)
+            EXPECT_EQ(prompt.shown[0], "|The trace template file is not for current sampling mode!");
+    }
+}
+
+TEST_F(SerialObject, ATraceWhoseWorkerDidNotStartAnswersNothing)
+{
+    CSerialTrace invalid(&rec.bus, false);
+    EXPECT_FALSE(invalid.IsValid());
+    RecordingSender sender;
+    EXPECT_FALSE(invalid.OpenCacheFile(&sender));
+    EXPECT_FALSE(invalid.OpenFile(Write(qbtest::MakeGoldenSerialTrace())));
+    EXPECT_EQ(sender.Count(), 0u);
+    const SerialTraceInfo_T info = invalid.GetTraceInfo();
+    EXPECT_EQ(info.packetCount, 0u);
+    EXPECT_EQ(info.linkWidth, 0u);
+    EXPECT_EQ(info.majorVersion, 0u);
+    EXPECT_EQ(invalid.GetPacketFields(1, 0), nullptr);
+    EXPECT_EQ(invalid.GetModelDefinition(), nullptr);
+    EXPECT_EQ(invalid.GetLaneLine(0), SerialLaneLine_T{});
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    CSerialTraceCache::PacketData data;
+    EXPECT_FALSE(invalid.GetPacketData(0, 0, buffer.data(), data));
+    EXPECT_FALSE(invalid.IsPacketAvailable(0));
+    EXPECT_EQ(invalid.ToggleBookmark(0, 1, nullptr), 0);
+    std::vector<std::uint32_t> list{1};
+    std::map<std::uint32_t, std::string> texts{{1, "x"}};
+    EXPECT_FALSE(invalid.GetBookmarks(0, list, texts));
+    EXPECT_TRUE(list.empty());
+    std::uint32_t a = 1, b = 1, c = 1;
+    EXPECT_EQ(invalid.GetRunInfo(a, b, c), nullptr);
+    EXPECT_EQ(a + b + c, 0u);
+    EXPECT_FALSE(invalid.Save(0, 1));
+    EXPECT_FALSE(invalid.SaveAs(folder.path + "x.str", 0, 1, true, 1, true, false, {}, false, {}));
+    EXPECT_FALSE(invalid.StartSearch({}));
+    EXPECT_FALSE(invalid.IsSaving());
+    EXPECT_FALSE(invalid.IsTemporaryFile());
+    std::unique_ptr<CMessage> reply(serialtest::MakeReply(HOST_CMD_TRACE_301, {1, 2, 3, 4}));
+    EXPECT_FALSE(invalid.OnDeviceMessage(reply.get()));
+    plat::MemoryStream out;
+    plat::Archive ar(out, plat::Archive::Mode::Store);
+    EXPECT_FALSE(invalid.SerializeTemplate(ar));
+    rec.Pump();
+    EXPECT_TRUE(rec.notes.empty());
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(SerialObject, ViewMessagesWithoutADocumentAreDropped)
+{
+    trace->SetDocument(nullptr);
+    OpenGolden(qbtest::MakeGoldenSerialTrace());
+    EXPECT_EQ(rec.Count(WM_TRACE_READY), 0);
+    EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 1);   // the main window still hears of it
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// Serial trace files (.str): the input is the file. Opening either fails
+// with the reader closed, or gives a header whose tables and tail lie
+// inside the file; then the first, middle and last packet records read or
+// are refused with a text, the layers of the whole file and of every block
+// build inside their sizes, lane lines of every block read, and the header
+// and tail written back into a copy open again with the same items.
+
+#include "FuzzSupport.h"
+#include "SequencerFuzzOwner.h"
+
+#include "trace/serial/CSerialLaneView.h"
+#include "trace/serial/CSerialTraceFileReader.h"
+#include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/SerialPacketKind.h"
+
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    qbfuzz::QuietLog();
+    static qbfuzz::SequencerOwner models(0);   // registers the bus models, silences prompts
+    const std::string path = qbfuzz::WriteTempFile("fuzz.str", data, size);
+    CSerialTraceFileReader reader;
+    if (!reader.Open(path)) {
+        if (reader.IsOpen() || reader.GetErrorText().empty())
+            std::abort();
+        return 0;
+    }
+    const CSerialTraceFileHeader& header = reader.GetHeader();
+    if (header.GetTailOffset() > size || header.GetLinkWidth() == 0)
+        std::abort();
+    const std::uint32_t n = header.GetPacketCount();
+    std::vector<std::uint8_t> record;
+    for (std::uint32_t i : {0u, n / 2, n - 1}) {
+        std::string error;
+        if (i >= n)
+            continue;
+        if (reader.ReadPacketRecord(i, record, &error)) {
+            if (record.size() < serialfile::kPacketRecordHead || record.size() > serialfile::kMaxPacketRecord)
+                std::abort();
+            serialkind::ClassifyRecordKind(0, record.data(), static_cast<std::uint32_t>(record.size()),
+                                           header.GetLinkWidth());
+        } else if (error.empty()) {
+            std::abort();
+        }
+    }
+    if (reader.ReadPacketRecord(n, record))
+        std::abort();
+
+    // Layers: small traces only (the fuzzer's inputs are small anyway).
+    if (n <= 4096) {
+        CSerialTraceLayers layers;
+        layers.Reset(header, reader.GetBlocks());
+        std::string error;
+        layers.RebuildLayers(reader, nullptr, error);
+        for (std::uint32_t b = 0; b < layers.GetBlockCount() && b < 64; ++b)
+            layers.BuildBlock(reader, b, nullptr, error);
+        if (layers.GetLinkLayer().size() > 2ull * n || layers.GetSplitLayer().size() > 3ull * n)
+            std::abort();
+
+        SerialLaneParams params;
+        params.majorVersion = header.GetMajorVersion();
+        params.linkWidth = header.GetLinkWidth();
+        params.firstSaved = header.GetFirstSavedPacket();
+        params.lastSaved = header.GetLastSavedPacket();
+        params.triggerPacket = std::int64_t(header.GetFirstSavedPacket()) + header.GetTriggerPosition();
+        params.firstLineOfFile = reader.GetLaneInfos().empty() ? 0 : reader.GetLaneInfos().front().FirstLine;
+        CSerialLaneView view;
+        for (const _SerialTraceLaneInfo& l : reader.GetLaneInfos()) {
+            if (l.EndLine - l.FirstLine > 256 || l.EndPacket - l.FirstPacket > 256)
+                continue;
+            const std::int64_t first = std::int64_t(l.FirstLine) - params.firstLineOfFile;
+            view.GetLaneLine(first, reader, params, reader.GetLaneInfos(), reader.GetLineElements());
+            view.GetLaneLine(first + (l.EndLine - l.FirstLine) / 2, reader, params, reader.GetLaneInfos(),
+                             reader.GetLineElements());
+        }
+    }
+
+    // Header and tail written back into a copy of the body open again.
+    const std::string copyPath = qbfuzz::TempFolder() + "copy.str";
+    {
+        CTraceFile copy;
+        if (!copy.Open(copyPath, CTraceFile::kReadWrite | CTraceFile::kCreate | CTraceFile::kTruncate))
+            std::abort();
+        CSerialTraceFileHeader written = header;
+        std::vector<std::uint8_t> body(static_cast<std::size_t>(header.GetTailOffset()));
+        std::string error;
+        if (!reader.GetPages()->Read(0, body.data(), body.size()) || !copy.WriteAt(0, body.data(), body.size()) ||
+            !written.Write(&copy) || !reader.GetTail().Write(copy, header, error))
+            std::abort();
+    }
+    CSerialTraceFileReader again;
+    if (!again.Open(copyPath))
+        std::abort();
+    const CSerialTraceTail& a = reader.GetTail();
+    const CSerialTraceTail& b = again.GetTail();
+    if (a.mnemonics.size() != b.mnemonics.size() || a.bookmarks != b.bookmarks ||
+        a.bookmarkComments != b.bookmarkComments || a.fileName1 != b.fileName1 || a.fileName2 != b.fileName2 ||
+        a.runWord1 != b.runWord1 || a.runWord2 != b.runWord2 || a.runWord3 != b.runWord3)
+        std::abort();
+    return 0;
+}

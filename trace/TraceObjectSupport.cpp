@@ -1,0 +1,122 @@
+#include "trace/TraceObjectSupport.h"
+
+#include "comm/Message.h"
+#include "platform/MessageBus.h"
+#include "trace/ITraceDocument.h"
+#include "trace/ITraceSender.h"
+#include "trace/TraceMessages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+
+namespace traceobject {
+
+bool SendRequest(ITraceSender* sender, std::uint16_t command, std::uint8_t busType, std::uint16_t length,
+                 const void* payload)
+{
+    if (!sender)
+        return false;
+    CMessage* message = nullptr;
+    try {
+        message = new CMessage(command, busType, length, payload, 0);
+        if (!payload && length)
+            std::memset(message->GetPayload(), 0, length);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return sender->SendMessage(&message);
+}
+
+void Post(plat::MessageBus& bus, CTraceNote note)
+{
+    plat::BusMessage message;
+    message.id = note.message;
+    message.wParam = note.wParam;
+    message.lParam = note.lParam;
+    message.text = std::move(note.text);
+    message.data = std::move(note.data);
+    bus.Post(std::move(message));
+}
+
+void Route(plat::MessageBus& bus, ITraceDocument* document, std::uint64_t traceId, CTraceNote note,
+           bool loadedToView)
+{
+    auto tagged = [traceId](std::uint32_t id, std::uintptr_t wParam) {
+        auto tag = std::make_shared<CTraceMessageTag>();
+        tag->traceId = traceId;
+        CTraceNote copy;
+        copy.message = id;
+        copy.wParam = wParam;
+        copy.data = MakeTraceMessageData(std::move(tag));
+        return copy;
+    };
+    switch (note.message) {
+    case WM_TRACE_READY:
+    case WM_TRACE_BLOCK_CACHED:
+        if (document)
+            Post(bus, std::move(note));
+        return;
+    case WM_TRACE_LOADED:
+        // One message serves both: the main window takes any, the view its
+        // own trace's (by the tag).
+        if (loadedToView && document && !note.data) {
+            auto tag = std::make_shared<CTraceMessageTag>();
+            tag->traceId = traceId;
+            note.data = MakeTraceMessageData(std::move(tag));
+        }
+        Post(bus, std::move(note));
+        return;
+    case WM_TRACE_SAVE_DONE:
+    case WM_TRACE_SAVE_FAILED:
+    case WM_TRACE_SAVE_ABORTED: {
+        if (note.message == WM_TRACE_SAVE_DONE && document && document->IsClosePending())
+            note.wParam |= 0x80000000u;
+        const std::uint32_t id = note.message;
+        Post(bus, std::move(note));
+        if (document)
+            Post(bus, tagged(plat::WM_COMMAND, id));
+        return;
+    }
+    default:
+        Post(bus, std::move(note));
+        return;
+    }
+}
+
+void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64_t traceId, const std::string& text)
+{
+    CTraceNote note;
+    note.message = WM_TRACE_SAVE_FAILED;
+    if (!text.empty())
+        note.text = std::make_unique<std::string>(text);
+    Route(bus, document, traceId, std::move(note));
+}
+
+bool IsFileReadOnly(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+bool LocalSystemTime(std::time_t time, TraceSystemTime& out)
+{
+    std::tm local {};
+    if (!::localtime_r(&time, &local))
+        return false;
+    out.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    out.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+    out.dayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+    out.day = static_cast<std::uint16_t>(local.tm_mday);
+    out.hour = static_cast<std::uint16_t>(local.tm_hour);
+    out.minute = static_cast<std::uint16_t>(local.tm_min);
+    out.second = static_cast<std::uint16_t>(local.tm_sec);
+    out.milliseconds = 0;
+    return true;
+}
+
+} // namespace traceobject

@@ -1,0 +1,48 @@
+#pragma once
+// What both trace objects (the analyzer trace and the serial-link trace)
+// do alike on their way out: requests to the instrument, the routing of
+// their notifications on the message bus, and the checks of a save.
+
+#include "trace/ITraceCacheOwner.h"
+#include "trace/TraceFileFormat.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+class ITraceDocument;
+class ITraceSender;
+
+namespace plat {
+class MessageBus;
+}
+
+namespace traceobject {
+
+// Builds a device message (data type 0; a payload of null reads as zeros)
+// and hands it to the sender; true when it went out.
+bool SendRequest(ITraceSender* sender, std::uint16_t command, std::uint8_t busType, std::uint16_t length,
+                 const void* payload);
+
+// Posts a note on the bus as it is.
+void Post(plat::MessageBus& bus, CTraceNote note);
+
+// Routes a worker's note: WM_TRACE_READY and WM_TRACE_BLOCK_CACHED only
+// with a document (they carry the trace's tag); the save results to the
+// main window (bit 31 of WM_TRACE_SAVE_DONE's wParam when the document's
+// close is pending) and, with a document, as WM_COMMAND to its view; with
+// loadedToView, WM_TRACE_LOADED carries the trace's tag for the view too;
+// the rest to the main window.
+void Route(plat::MessageBus& bus, ITraceDocument* document, std::uint64_t traceId, CTraceNote note,
+           bool loadedToView = false);
+
+// Posts WM_TRACE_SAVE_FAILED with the text (none when empty).
+void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64_t traceId, const std::string& text);
+
+// Nobody may write the file (its mode or our access): a read-only file.
+bool IsFileReadOnly(const std::string& path);
+
+// A host time as the local calendar's fields (milliseconds 0).
+bool LocalSystemTime(std::time_t time, TraceSystemTime& out);
+
+} // namespace traceobject

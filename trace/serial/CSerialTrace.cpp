@@ -1,0 +1,540 @@
+#include "trace/serial/CSerialTrace.h"
+
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/MessageBus.h"
+#include "platform/Text.h"
+#include "setup/CAddrMnemonic.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "trace/ITraceDocument.h"
+#include "trace/TraceMessages.h"
+#include "trace/TraceObjectSupport.h"
+
+#include <cstring>
+
+namespace {
+
+std::mutex& SerialJobMakersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+CSerialTrace::SaveJobMaker& SerialSaveMaker()
+{
+    static CSerialTrace::SaveJobMaker maker;
+    return maker;
+}
+
+CSerialTrace::SearchJobMaker& SerialSearchMaker()
+{
+    static CSerialTrace::SearchJobMaker maker;
+    return maker;
+}
+
+constexpr const char* kSerialSaveCaption = "Trace Save Error";
+constexpr const char* kSerialSaveAsCaption = "Trace Save As Error";
+constexpr const char* kSerialNoSaveJobText = "Saving traces is not available in this version of the program";
+constexpr const char* kSerialInProgressBox = "Cannot save trace file.\nSave operation currently in progress!";
+constexpr const char* kSerialInProgressText = "Save operation currently in progress!";
+
+} // namespace
+
+void CSerialTrace::SetSaveJobMaker(SaveJobMaker maker)
+{
+    std::lock_guard<std::mutex> guard(SerialJobMakersLock());
+    SerialSaveMaker() = std::move(maker);
+}
+
+void CSerialTrace::SetSearchJobMaker(SearchJobMaker maker)
+{
+    std::lock_guard<std::mutex> guard(SerialJobMakersLock());
+    SerialSearchMaker() = std::move(maker);
+}
+
+CSerialTrace::CSerialTrace(plat::MessageBus* bus, bool startWorker)
+    : bus_(bus ? *bus : plat::MessageBus::Main())
+{
+    valid_ = startWorker && cache_.Start(this);
+}
+
+CSerialTrace::~CSerialTrace()
+{
+    mnemonics_.clear();
+    // The worker ends (and reports) while everything it uses is still here.
+    cache_.Shutdown();
+}
+
+CModelDefinition* CSerialTrace::GetModelDefinition() const
+{
+    return valid_ ? cache_.GetModelDefinition() : nullptr;
+}
+
+// ---- Taking a trace --------------------------------------------------------------------
+
+bool CSerialTrace::OpenCacheFile(ITraceSender* sender)
+{
+    if (!valid_ || !sender)
+        return false;
+    sender_.store(sender);
+    if (!cache_.CreateTemporaryCache())
+        return false;
+    headerPending_.store(true);
+    return true;
+}
+
+bool CSerialTrace::OpenFile(const std::string& path)
+{
+    if (!valid_ || path.empty())
+        return false;
+    if (!cache_.OpenFile(path))
+        return false;
+    SetAddrMnemonics(cache_.GetFileMnemonics());
+    return true;
+}
+
+bool CSerialTrace::OnDeviceMessage(CMessage* message)
+{
+    if (!message || !valid_)
+        return false;
+    switch (message->GetCommand()) {
+    case HOST_CMD_TRACE_301:
+        headerPending_.store(false);
+        [[fallthrough]];
+    case HOST_CMD_TRACE_305:
+        cache_.QueueReply(message);   // owns it from here, queued or not
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CSerialTrace::SendDeviceMessage(std::uint16_t command, std::uint8_t busType, std::uint16_t length,
+                                     const void* payload)
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    return traceobject::SendRequest(sender_.load(), command, busType, length, payload);
+}
+
+void CSerialTrace::PostTraceMessage(CTraceNote note)
+{
+    traceobject::Route(bus_, document_.load(), GetTraceId(), std::move(note), true);
+}
+
+void CSerialTrace::PostToMainWindow(CTraceNote note)
+{
+    traceobject::Post(bus_, std::move(note));
+}
+
+// ---- Trace information and view settings ------------------------------------------------
+
+SerialTraceInfo_T CSerialTrace::GetTraceInfo()
+{
+    SerialTraceInfo_T info;
+    if (!valid_)
+        return info;
+    const CSerialTraceFileHeader h = cache_.GetHeader();
+    info.majorVersion = h.GetMajorVersion();
+    info.minorVersion = h.GetMinorVersion();
+    info.busType = h.GetBusType();
+    info.packetCount = h.GetPacketCount();
+    info.firstSavedPacket = h.GetFirstSavedPacket();
+    info.triggerIndex = h.GetTriggerPosition() - h.GetFirstSavedPacket();
+    info.triggerTimeLow = static_cast<std::uint32_t>(h.GetTriggerTimeTicks());
+    info.triggerTimeHigh = static_cast<std::uint32_t>(h.GetTriggerTimeTicks() >> 32);
+    info.samplingPeriod = h.GetSamplingPeriod();
+    info.samplingMode = h.GetSamplingMode();
+    info.triggered = h.GetTriggered();
+    info.scramblingType = h.GetScramblingType();
+    info.decodeFlags = h.GetDecodeFlags();
+    info.zoomFactor = h.GetZoomFactor();
+    info.viewIndex = h.GetViewPosition() - h.GetFirstSavedPacket();
+    info.viewType = h.GetViewType();
+    const std::uint8_t* bytes = h.Bytes();
+    info.layerType = std::uint32_t(bytes[serialfile::kOffLayerType]) |
+                     std::uint32_t(bytes[serialfile::kOffLayerType + 1]) << 8 |
+                     std::uint32_t(bytes[serialfile::kOffLayerType + 2]) << 16;
+    info.linkWidth = h.GetLinkWidth();
+    for (std::uint32_t i = 0; i < info.counters.size(); ++i)
+        info.counters[i] = h.GetCounter(i);
+    std::memcpy(info.trailing.data(), bytes + serialfile::kOffBoardTrailer, info.trailing.size());
+    return info;
+}
+
+void CSerialTrace::SetDecodeFlags(std::uint32_t set, std::uint32_t clear)
+{
+    if (valid_)
+        cache_.EditHeader([&](CSerialTraceFileHeader& h) { h.SetDecodeFlags((h.GetDecodeFlags() | set) & ~clear); });
+}
+
+void CSerialTrace::SetViewType(std::uint32_t type)
+{
+    if (valid_)
+        cache_.EditHeader([&](CSerialTraceFileHeader& h) { h.SetViewType(static_cast<std::uint8_t>(type)); });
+}
+
+void CSerialTrace::SetLayerType(std::uint32_t layer)
+{
+    // One 32-bit value at the view type: (layer << 8) | view type, the two bytes after it cleared.
+    if (valid_)
+        cache_.EditHeader([&](CSerialTraceFileHeader& h) {
+            h.SetU32(serialfile::kOffViewType, ((layer & 0xFFu) << 8) | h.GetViewType());
+        });
+}
+
+void CSerialTrace::SetZoomFactor(std::uint32_t zoom)
+{
+    if (valid_)
+        cache_.EditHeader([&](CSerialTraceFileHeader& h) { h.SetZoomFactor(zoom); });
+}
+
+void CSerialTrace::SetViewPosition(std::uint32_t index)
+{
+    if (valid_)
+        cache_.EditHeader([&](CSerialTraceFileHeader& h) { h.SetViewPosition(index + h.GetFirstSavedPacket()); });
+}
+
+void CSerialTrace::SetHeaderTime(std::uint32_t offset, std::time_t time)
+{
+    TraceSystemTime t;
+    if (!valid_ || !traceobject::LocalSystemTime(time, t))
+        return;
+    const std::uint16_t fields[8] = {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, 0};
+    cache_.EditHeader([&](CSerialTraceFileHeader& h) {
+        for (int i = 0; i < 8; ++i)
+            serialfile::StoreU16(h.Bytes() + offset + 2 * i, fields[i]);
+    });
+}
+
+void CSerialTrace::SetRunTime(std::time_t time)
+{
+    SetHeaderTime(serialfile::kOffRunTime, time);
+}
+
+void CSerialTrace::SetFullTime(std::time_t time)
+{
+    SetHeaderTime(serialfile::kOffFullTime, time);
+}
+
+void CSerialTrace::SetTriggerTime(std::time_t time)
+{
+    SetHeaderTime(serialfile::kOffTriggerTime, time);
+}
+
+void CSerialTrace::SetHeaderStamp(std::uint32_t offset1, std::uint32_t offset2, const std::uint8_t* stamp)
+{
+    if (!valid_ || !stamp)
+        return;
+    cache_.EditHeader([&](CSerialTraceFileHeader& h) {
+        std::memcpy(h.Bytes() + offset1, stamp, serialfile::kStampPart1Size);
+        std::memcpy(h.Bytes() + offset2, stamp + serialfile::kStampPart1Size, serialfile::kStampPart2Size);
+    });
+}
+
+void CSerialTrace::SetRunStamp(const std::uint8_t* stamp)
+{
+    SetHeaderStamp(serialfile::kOffRunStamp1, serialfile::kOffRunStamp2, stamp);
+}
+
+void CSerialTrace::SetFullStamp(const std::uint8_t* stamp)
+{
+    SetHeaderStamp(serialfile::kOffFullStamp1, serialfile::kOffFullStamp2, stamp);
+}
+
+void CSerialTrace::SetTriggerStamp(const std::uint8_t* stamp)
+{
+    SetHeaderStamp(serialfile::kOffTriggerStamp1, serialfile::kOffTriggerStamp2, stamp);
+}
+
+bool CSerialTrace::IsTemporaryFile() const
+{
+    return valid_ && cache_.IsTemporary();
+}
+
+std::string CSerialTrace::GetPath()
+{
+    return valid_ ? cache_.GetPath() : std::string();
+}
+
+// ---- Packets and columns --------------------------------------------------------------------
+
+CTraceColumnSet* CSerialTrace::GetPacketFields(std::uint32_t viewType, std::uint32_t packetType)
+{
+    return valid_ ? cache_.GetPacketFields(viewType, packetType) : nullptr;
+}
+
+bool CSerialTrace::InsertPacketField(std::uint32_t position, CTraceField* field, std::uint32_t viewType,
+                                     std::uint32_t packetType)
+{
+    if (!valid_) {
+        delete field;
+        return false;
+    }
+    return cache_.InsertPacketField(position, field, viewType, packetType);
+}
+
+void CSerialTrace::ClearPacketFields(std::uint32_t viewType)
+{
+    if (valid_)
+        cache_.ClearPacketFields(viewType);
+}
+
+void CSerialTrace::ResetPacketFields()
+{
+    if (!valid_)
+        return;
+    std::uint32_t subSetup = 0, sequencer = 0, events = 0;
+    cache_.GetRunInfo(subSetup, sequencer, events);
+    cache_.ResetPacketFields(1, 3, static_cast<int>(subSetup));
+}
+
+bool CSerialTrace::GetPacketData(std::uint32_t index, int indexKind, void* buffer,
+                                 CSerialTraceCache::PacketData& out)
+{
+    if (!valid_) {
+        out = {};
+        return false;
+    }
+    return cache_.GetPacketData(index, indexKind, buffer, out);
+}
+
+bool CSerialTrace::IsPacketAvailable(std::uint32_t index)
+{
+    return valid_ && cache_.IsPacketAvailable(index);
+}
+
+SerialLaneLine_T CSerialTrace::GetLaneLine(std::int64_t line)
+{
+    return valid_ ? cache_.GetLaneLine(line) : SerialLaneLine_T{};
+}
+
+// ---- Bookmarks ----------------------------------------------------------------------------
+
+bool CSerialTrace::GetBookmarks(std::uint32_t set, std::vector<std::uint32_t>& list,
+                                std::map<std::uint32_t, std::string>& texts)
+{
+    if (!valid_) {
+        list.clear();
+        texts.clear();
+        return false;
+    }
+    return cache_.GetBookmarks(set, list, texts);
+}
+
+void CSerialTrace::AddBookmark(std::uint32_t set, std::uint32_t index, const std::string* text)
+{
+    if (valid_)
+        cache_.AddBookmark(set, index, text);
+}
+
+void CSerialTrace::RemoveBookmark(std::uint32_t set, std::uint32_t index)
+{
+    if (valid_)
+        cache_.RemoveBookmark(set, index);
+}
+
+int CSerialTrace::ToggleBookmark(std::uint32_t set, std::uint32_t index, const std::string* text)
+{
+    return valid_ ? cache_.ToggleBookmark(set, index, text) : 0;
+}
+
+void CSerialTrace::SetBookmarks(std::uint32_t set, const std::vector<std::uint32_t>& list,
+                                const std::map<std::uint32_t, std::string>& texts)
+{
+    if (valid_)
+        cache_.SetBookmarks(set, list, texts);
+}
+
+void CSerialTrace::ClearBookmarks(std::uint32_t set)
+{
+    if (valid_)
+        cache_.ClearBookmarks(set);
+}
+
+// ---- Mnemonics, run information, names -------------------------------------------------------
+
+void CSerialTrace::SetAddrMnemonics(const std::vector<CAddrMnemonic>& mnemonics)
+{
+    mnemonics_.clear();
+    for (const CAddrMnemonic& m : mnemonics)
+        mnemonics_.push_back(std::make_unique<CAddrMnemonic>(m));
+}
+
+void CSerialTrace::SetRunInfo(const CSetup* setup, std::uint32_t subSetup, std::uint32_t sequencer,
+                              std::uint32_t eventsValue)
+{
+    if (valid_)
+        cache_.SetRunInfo(setup, subSetup, sequencer, eventsValue);
+}
+
+CSetup* CSerialTrace::GetRunInfo(std::uint32_t& subSetup, std::uint32_t& sequencer, std::uint32_t& eventsValue)
+{
+    if (!valid_) {
+        subSetup = sequencer = eventsValue = 0;
+        return nullptr;
+    }
+    return cache_.GetRunInfo(subSetup, sequencer, eventsValue);
+}
+
+std::string CSerialTrace::ExpandExtFieldName(const std::string& name)
+{
+    std::uint32_t a = 0, b = 0, c = 0;
+    CSetup* setup = GetRunInfo(a, b, c);
+    return setup ? setup->ExpandExtFieldName(name) : std::string();
+}
+
+void CSerialTrace::SetFileNames(const std::string& first, const std::string& second)
+{
+    if (valid_)
+        cache_.SetFileNames(first, second);
+}
+
+bool CSerialTrace::GetFileNames(std::string& first, std::string& second)
+{
+    first.clear();
+    second.clear();
+    if (!valid_)
+        return false;
+    cache_.GetFileNames(first, second);
+    return true;
+}
+
+// ---- Saving and searching --------------------------------------------------------------------
+
+bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
+                                const std::string& postText, const char* caption)
+{
+    std::string post = postText;
+    bool ok = false;
+    if (boxText.empty() && postText.empty()) {
+        SaveJobMaker maker;
+        {
+            std::lock_guard<std::mutex> guard(SerialJobMakersLock());
+            maker = SerialSaveMaker();
+        }
+        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+        if (!job)
+            post = kSerialNoSaveJobText;
+        else
+            ok = cache_.StartSave(std::move(job));
+    }
+    if (!ok) {
+        if (!boxText.empty())
+            ISequencerPrompt::Show(caption, boxText);
+        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), post);
+    }
+    return ok;
+}
+
+bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
+{
+    if (!valid_)
+        return false;
+    if (cache_.IsTemporary()) {
+        // Never saved: Save As is the way; no box, no text.
+        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), {});
+        return false;
+    }
+    const std::string path = cache_.GetPath();
+    std::string box, post;
+    if (cache_.HasSaveJob()) {
+        box = kSerialInProgressBox;
+        post = kSerialInProgressText;
+    } else if (!plat::FileExists(path)) {
+        box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
+        post = "File does not exist!";
+    } else if (cache_.IsReadOnlyFile()) {
+        box = plat::Format("Cannot save trace file %s\nFile was read only when opened!", path.c_str());
+        post = "File was read only when opened!";
+    } else if (traceobject::IsFileReadOnly(path)) {
+        box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
+        post = "File is read only!";
+    }
+    CSerialTraceSaveRequest request;
+    request.source = path;
+    request.destination = path;
+    request.first = firstPacket;
+    request.last = lastPacket;
+    return StartSaveJob(request, box, post, kSerialSaveCaption);
+}
+
+bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, std::uint32_t lastPacket, bool asFile,
+                          std::uint32_t maxPayloadDwords, bool wrapPayload, bool collapseLink,
+                          const std::map<int, int>& linkMap, bool collapseSplit, const std::map<int, int>& splitMap)
+{
+    if (!valid_)
+        return false;
+    const std::string source = cache_.GetPath();
+    std::string box, post;
+    if (cache_.HasSaveJob()) {
+        box = kSerialInProgressBox;
+        post = kSerialInProgressText;
+    } else if (!plat::FileExists(source)) {
+        box = plat::Format("Cannot save trace file %s\nFile does not exist!", source.c_str());
+        post = "Source file does not exist!";
+    } else if (path == source) {
+        box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
+                           path.c_str());
+        post = "Destination and source file names are equal!";
+    } else if (plat::FileExists(path) && traceobject::IsFileReadOnly(path)) {
+        box = plat::Format("Cannot save trace file as %s\nDestination file is read only!", path.c_str());
+        post = "Destination file is read only!";
+    }
+    CSerialTraceSaveRequest request;
+    request.source = source;
+    request.destination = path;
+    request.first = firstPacket;
+    request.last = lastPacket;
+    request.asFile = asFile;
+    request.saveAs = true;
+    request.maxPayloadDwords = maxPayloadDwords;
+    request.wrapPayload = wrapPayload;
+    request.collapseLink = collapseLink;
+    request.linkMap = linkMap;
+    request.collapseSplit = collapseSplit;
+    request.splitMap = splitMap;
+    return StartSaveJob(request, box, post, kSerialSaveAsCaption);
+}
+
+void CSerialTrace::CancelSave()
+{
+    if (valid_)
+        cache_.CancelSave();
+}
+
+bool CSerialTrace::IsSaving() const
+{
+    return valid_ && cache_.HasSaveJob() && cache_.IsSaving();
+}
+
+bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
+{
+    if (!valid_ || cache_.HasSearchJob())
+        return false;
+    SearchJobMaker maker;
+    {
+        std::lock_guard<std::mutex> guard(SerialJobMakersLock());
+        maker = SerialSearchMaker();
+    }
+    std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+    return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
+}
+
+void CSerialTrace::CancelSearch()
+{
+    if (valid_)
+        cache_.CancelSearch();
+}
+
+bool CSerialTrace::SerializeTemplate(plat::Archive& ar)
+{
+    if (!valid_)
+        return false;
+    const int result = cache_.SerializeTemplate(ar);
+    if (result == -2)
+        ISequencerPrompt::Show("", "The trace template file is not for current sampling mode!");
+    return result == 0;
+}

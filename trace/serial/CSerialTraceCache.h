@@ -1,0 +1,186 @@
+#pragma once
+// The cache worker behind one serial-link (PCI Express) trace. It takes the
+// trace from the instrument into a temporary cache file laid out like a
+// ".str" file, or opens a ".str" file the user chose, and serves single
+// packets to the views.
+//
+// Upload: reply 301 brings the trace header and the block table; then the
+// blocks come one reply 305 each. Two blocks are asked for at the start
+// (the trigger's block, then the next one), then one more per reply; a
+// block a view waits for goes first. Every block's records go straight to
+// the cache file, its packet infos and link records into the file's packet
+// and link tables, so packet data never stays in memory.
+//
+// Open: header, block table, lane infos and line elements are checked and
+// read (their size grows with the blocks, not the packets), then
+// WM_TRACE_READY; the packet and link tables stay in the file and are read
+// through the page cache. The worker then checks the packet table block by
+// block and posts WM_TRACE_LOADED.
+//
+// Locks, in order: the main lock (replies, jobs, the end), the packet lock
+// (fileLock_: block processing against packet reads, the header image, the
+// block bookkeeping's pointer), the trace file's own lock, the view lock
+// (the packet columns, bookmarks, run information).
+
+#include "trace/CTraceCacheWorker.h"
+#include "trace/CTraceCachedInfo.h"
+#include "trace/serial/CSerialLaneView.h"
+#include "trace/serial/CSerialTraceFileReader.h"
+#include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/ISerialPacketSource.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CMessage;
+class CModelDefinition;
+class CSetup;
+class CTraceField;
+class CTraceFile;
+
+class CSerialTraceCache : public CTraceCacheWorker, private ISerialPacketSource {
+public:
+    static constexpr int kBlocksInFlight = 2;
+    static constexpr const char* kCreateCacheFileText = "Unable to create temporary cache file for trace download";
+
+    // Index kinds of GetPacketData.
+    enum IndexKind { kPacketIndex = 0, kSplitLine = 1, kLinkLine = 2, kDataLine = 3 };
+
+    // What one packet read gives besides its record.
+    struct PacketData {
+        std::int32_t layer = 0;
+        std::uint16_t kind = 0;
+        _SerialFilter_T link;
+        std::uint32_t symbolCount = 0;
+        std::uint32_t recordLength = 0;
+    };
+
+    CSerialTraceCache();
+    ~CSerialTraceCache() override;
+
+    // Makes the cache file and asks for the trace header (301). False with
+    // the error text (WM_TRACE_LOAD_FAILED posted, lParam 0).
+    bool CreateTemporaryCache();
+    // Opens a ".str" file; false with the error text (WM_TRACE_LOAD_FAILED, lParam 1).
+    bool OpenFile(const std::string& path);
+
+    // Reads a packet record (callers give serialfile::kMaxPacketRecord
+    // bytes). While an upload runs, a packet not yet there gives false and
+    // makes its block the next one asked for (WM_TRACE_BLOCK_CACHED follows).
+    bool GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out);
+    bool IsPacketAvailable(std::uint32_t index);
+    // A line of the lane view, counted from the file's first lane line
+    // ({-1, 0, -1, 0} past the end or while its block is not there; that
+    // block then goes next).
+    SerialLaneLine_T GetLaneLine(std::int64_t line);
+
+    CModelDefinition* GetModelDefinition() const { return model_.load(); }
+    // A copy of the header (the new header's zeros before the header came).
+    CSerialTraceFileHeader GetHeader();
+    // Changes the header in memory (the setters of the trace object).
+    template <class F>
+    void EditHeader(F&& edit)
+    {
+        std::lock_guard<std::recursive_mutex> guard(fileLock_);
+        edit(reader_.GetHeader());
+    }
+    std::string GetPath();
+    bool IsReadOnlyFile() const { return readOnlyFile_; }
+
+    // Packet columns [view type 0-4][packet type 0-40], under the view lock.
+    void Lock() { viewLock_.lock(); }
+    void Unlock() { viewLock_.unlock(); }
+    CTraceColumnSet* GetPacketFields(std::uint32_t viewType, std::uint32_t packetType);
+    // Takes the column; false (the column deleted) past the end.
+    bool InsertPacketField(std::uint32_t position, CTraceField* field, std::uint32_t viewType,
+                           std::uint32_t packetType);
+    void ClearPacketFields(std::uint32_t viewType);
+    // Default columns of view types first..last for the sampling mode.
+    void ResetPacketFields(std::uint32_t firstViewType, std::uint32_t lastViewType, int samplingMode);
+    // The template body: storing always; loading only a known version and
+    // the trace's sub-setup (Loading throws plat::ArchiveError for a cut
+    // body, the columns then unchanged). 0 ok, -1 unknown version or no
+    // model, -2 another sub-setup.
+    int SerializeTemplate(plat::Archive& ar);
+
+    // Bookmarks: five sets of ascending packet indexes with comments.
+    bool GetBookmarks(std::uint32_t set, std::vector<std::uint32_t>& list, std::map<std::uint32_t, std::string>& texts);
+    void AddBookmark(std::uint32_t set, std::uint32_t index, const std::string* text);
+    void RemoveBookmark(std::uint32_t set, std::uint32_t index);
+    int ToggleBookmark(std::uint32_t set, std::uint32_t index, const std::string* text);
+    void SetBookmarks(std::uint32_t set, const std::vector<std::uint32_t>& list,
+                      const std::map<std::uint32_t, std::string>& texts);
+    void ClearBookmarks(std::uint32_t set);
+
+    // Run information, file names and mnemonics (kept for the tail).
+    CSetup* GetRunInfo(std::uint32_t& subSetup, std::uint32_t& sequencer, std::uint32_t& eventsValue);
+    void SetRunInfo(const CSetup* setup, std::uint32_t subSetup, std::uint32_t sequencer, std::uint32_t eventsValue);
+    void GetFileNames(std::string& first, std::string& second);
+    void SetFileNames(const std::string& first, const std::string& second);
+    std::vector<CAddrMnemonic> GetFileMnemonics();
+
+    // What the upload has received (tests and the halt command).
+    bool IsHeaderWritten() const { return headerWritten_.load(); }
+    std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
+    std::uint32_t GetBlockCount();
+
+    // The reply handling without the worker (the fuzz target drives it).
+    bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
+
+protected:
+    bool HandleReply(CMessage& message) override;
+    bool RunScan() override;
+    void ReleaseTrace() override;
+
+private:
+    // The packets as the layer and lane builders read them: during an
+    // upload a packet is there once its block arrived (Kind not 0).
+    std::uint32_t GetPacketCount() const override;
+    bool IsPacketAvailable(std::uint32_t index) const override;
+    bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override;
+    bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override;
+    bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
+                          std::string* error = nullptr) const override;
+
+    bool OnHeaderReply(CMessage& message);
+    bool OnDataReply(CMessage& message);
+    bool ProcessDataBlock(const std::uint8_t* payload, std::uint64_t length, std::uint32_t block);
+    bool RequestBlock(std::uint32_t block, std::uint8_t busType);
+    bool WriteHeader();
+    bool Refuse(std::string text);
+    // The block of a packet number (first block whose LastPacket >= it), or -1.
+    std::int64_t FindBlock(std::uint32_t packet) const;
+    // The block whose lines of a layer view hold the line, or -1.
+    std::int64_t FindLayerBlock(std::uint64_t line, int indexKind) const;
+    void Prioritize(std::int64_t block);
+    SerialLaneParams LaneParams() const;
+    // The lane lines of an arriving block: its previous block's line
+    // element and the trigger line come with them.
+    bool BuildUploadLanes(std::uint32_t block);
+    bool WriteBlockTables();
+    std::uint32_t BlockFirstPacket(std::uint32_t block) const;
+    void BuildDefaultColumns(int samplingMode);
+
+    CSerialTraceFileReader reader_;
+    std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
+    std::string path_;
+    std::atomic<CModelDefinition*> model_{nullptr};
+    CSerialTraceLayers layers_;
+    CSerialLaneView laneView_;
+    std::vector<SerialLaneLine_T> uploadLanes_;   // the build buffer of the upload
+    std::vector<std::uint8_t> arrived_;           // per block: its packets are in the file (upload)
+    std::unique_ptr<CTraceCachedInfo> blocks_;   // only while an upload is incomplete
+    bool opened_ = false;          // an upload or a file open began (GUI thread)
+    bool readOnlyFile_ = false;
+    std::atomic<bool> fromFile_{false};   // opened from a file: every packet is there
+    std::atomic<bool> headerWritten_{false};
+    std::atomic<bool> headerReceived_{false};
+    std::atomic<std::uint32_t> cachedBlocks_{0};
+    std::recursive_mutex viewLock_;
+};

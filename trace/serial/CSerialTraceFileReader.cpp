@@ -1,0 +1,226 @@
+#include "trace/serial/CSerialTraceFileReader.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Reads count entries of a per-block table at offset (count checked against
+// the file before).
+template <class Entry>
+bool ReadSerialBlockTable(CTraceFile& file, std::uint64_t offset, std::uint32_t count, std::vector<Entry>& out,
+                          std::string& error)
+{
+    out.clear();
+    out.reserve(count);
+    constexpr std::uint32_t kChunk = 1024;
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t take = count - done < kChunk ? count - done : kChunk;
+        bytes.resize(std::size_t(take) * Entry::kSize);
+        if (!file.ReadAt(offset + std::uint64_t(done) * Entry::kSize, bytes.data(), bytes.size())) {
+            error = file.GetErrorText().empty() ? std::string(serialfile::kTruncatedText) : file.GetErrorText();
+            return false;
+        }
+        for (std::uint32_t k = 0; k < take; ++k)
+            out.push_back(Entry::FromBytes(bytes.data() + std::size_t(k) * Entry::kSize));
+        done += take;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CSerialTraceFileReader::Fail(std::string text)
+{
+    Close();
+    error_ = std::move(text);
+    return false;
+}
+
+bool CSerialTraceFileReader::Open(const std::string& path)
+{
+    Close();
+    error_.clear();
+    if (path.empty())
+        return Fail(serialfile::kFileNameEmptyText);
+    if (!plat::FileExists(path))
+        return Fail(plat::Format(serialfile::kFileMissingFormat, path.c_str()));
+    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    auto file = std::make_unique<CTraceFile>();
+    if (!file->Open(path, (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite))
+        return Fail(file->GetErrorText());
+
+    std::string text;
+    std::uint8_t id[serialfile::kOffMajorVersion + 4] = {};
+    std::uint64_t length = 0;
+    if (!file->GetLength(length))
+        return Fail(file->GetErrorText());
+    const std::size_t idBytes = length < sizeof id ? static_cast<std::size_t>(length) : sizeof id;
+    if (idBytes > 0 && !file->ReadAt(0, id, idBytes))
+        return Fail(file->GetErrorText());
+    if (!CSerialTraceFileHeader::CheckFileId(id, idBytes, text))
+        return Fail(text);
+    CSerialTraceFileHeader header;
+    if (!header.Read(file.get()))
+        return Fail(header.GetErrorText().empty() ? std::string(serialfile::kInvalidHeaderText) : header.GetErrorText());
+    if (!header.CheckLayout(length, text))
+        return Fail(text);
+
+    const std::uint32_t m = header.GetBlockTableSize();
+    std::vector<_SerialTraceIndexAndTime> blocks;
+    std::vector<_SerialTraceLaneInfo> lanes;
+    std::vector<_SerialTraceLineElement> elements;
+    if (!ReadSerialBlockTable(*file, header.GetBlockTableOffset(), m, blocks, text) ||
+        !CheckBlockTable(header, blocks, text) ||
+        !ReadSerialBlockTable(*file, header.GetLaneTableOffset(), m, lanes, text) || !CheckLaneInfos(lanes, text) ||
+        !ReadSerialBlockTable(*file, header.GetLineElementTableOffset(), m, elements, text))
+        return Fail(text);
+
+    CSerialTraceTail tail;
+    if (!tail.Read(*file, header, length, text))
+        return Fail(text);
+
+    header_ = header;
+    tail_ = std::move(tail);
+    Attach(std::move(file));
+    blocks_ = std::move(blocks);
+    lanes_ = std::move(lanes);
+    elements_ = std::move(elements);
+    return true;
+}
+
+bool CSerialTraceFileReader::CheckBlockTable(const CSerialTraceFileHeader& header,
+                                             const std::vector<_SerialTraceIndexAndTime>& blocks, std::string& error)
+{
+    error.clear();
+    std::uint64_t next = header.GetFirstSavedPacket();   // the first packet the next block may hold
+    for (const _SerialTraceIndexAndTime& b : blocks) {
+        if (b.LastPacket < next) {
+            error = serialfile::kBlockTableText;
+            return false;
+        }
+        if (b.LaneLines > serialfile::kLaneBufferLines) {
+            error = serialfile::kLaneLinesText;
+            return false;
+        }
+        next = std::uint64_t(b.LastPacket) + 1;
+    }
+    if (!blocks.empty() && blocks.back().LastPacket != header.GetLastSavedPacket()) {
+        error = serialfile::kBlockTableText;
+        return false;
+    }
+    return true;
+}
+
+bool CSerialTraceFileReader::CheckLaneInfos(const std::vector<_SerialTraceLaneInfo>& lanes, std::string& error)
+{
+    error.clear();
+    for (const _SerialTraceLaneInfo& l : lanes) {
+        if (l.EndLine < l.FirstLine || l.EndLine - l.FirstLine > serialfile::kLaneBufferLines) {
+            error = serialfile::kLaneLinesText;
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSerialTraceFileReader::Attach(std::unique_ptr<CTraceFile> file)
+{
+    pages_.reset();
+    file_ = std::move(file);
+    if (file_) {
+        pages_ = std::make_unique<CTracePageCache>(file_.get());
+        if (!file_->GetLength(fileLength_))
+            fileLength_ = 0;
+    }
+    RebuildTables();
+}
+
+void CSerialTraceFileReader::RebuildTables()
+{
+    const std::uint32_t n = header_.GetPacketCount();
+    packets_ = CSerialPacketTable(pages_.get(), header_.GetPacketTableOffset(), n);
+    links_ = CTraceTable<_SerialFilter_T>(pages_.get(), header_.GetLinkTableOffset(), n);
+}
+
+void CSerialTraceFileReader::SetBlockTables(std::vector<_SerialTraceIndexAndTime> blocks,
+                                            std::vector<_SerialTraceLaneInfo> lanes,
+                                            std::vector<_SerialTraceLineElement> elements)
+{
+    blocks_ = std::move(blocks);
+    lanes_ = std::move(lanes);
+    elements_ = std::move(elements);
+}
+
+void CSerialTraceFileReader::Close()
+{
+    packets_ = {};
+    links_ = {};
+    pages_.reset();
+    file_.reset();
+    blocks_.clear();
+    lanes_.clear();
+    elements_.clear();
+    fileLength_ = 0;
+}
+
+bool CSerialTraceFileReader::GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const
+{
+    return file_ && packets_.GetAt(index, info);
+}
+
+bool CSerialTraceFileReader::GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const
+{
+    return file_ && links_.GetAt(index, link);
+}
+
+bool CSerialTraceFileReader::GetPacketRecordRange(std::uint32_t index, std::uint64_t& position, std::uint32_t& length,
+                                                  std::string* error) const
+{
+    auto fail = [error](const char* text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const std::uint32_t n = GetPacketCount();
+    _SerialTracePacketInfo info, next;
+    if (!file_ || index >= n)
+        return fail("");
+    if (!packets_.GetAt(index, info))
+        return fail(serialfile::kTruncatedText);
+    const std::int64_t origin = std::int64_t(header_.GetFirstSavedPacketOffset()) - serialfile::kHeaderSize;
+    const std::int64_t dataEnd = std::int64_t(serialfile::kHeaderSize) + header_.GetTraceDataSize();
+    const std::int64_t start = std::int64_t(info.Offset) - origin;
+    std::int64_t end = dataEnd;
+    if (index + 1 < n) {
+        if (!packets_.GetAt(index + 1, next))
+            return fail(serialfile::kTruncatedText);
+        end = std::int64_t(next.Offset) - origin;
+    }
+    if (start < std::int64_t(serialfile::kHeaderSize) || end > dataEnd || end < start + std::int64_t(serialfile::kPacketRecordHead))
+        return fail(serialfile::kPacketOffsetText);
+    if (end - start > std::int64_t(serialfile::kMaxPacketRecord))
+        return fail(serialfile::kPacketLengthText);
+    position = static_cast<std::uint64_t>(start);
+    length = static_cast<std::uint32_t>(end - start);
+    return true;
+}
+
+bool CSerialTraceFileReader::ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
+                                              std::string* error) const
+{
+    std::uint64_t position = 0;
+    std::uint32_t length = 0;
+    if (!GetPacketRecordRange(index, position, length, error))
+        return false;
+    record.resize(length);
+    if (!pages_->Read(position, record.data(), length)) {
+        if (error)
+            *error = pages_->GetErrorText().empty() ? std::string(serialfile::kTruncatedText) : pages_->GetErrorText();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The layers of a serial trace behind its views: the link layer (a TLP
+// with the ACK or NAK DLLP that acknowledges it), the split layer (a
+// non-posted request with its completions, link groups inside) and the
+// data view list (the TLPs that carry or return data). They are built per
+// upload block, in positions computed from the block table's line counts,
+// so blocks can arrive in any order; RebuildLayers builds them for a whole
+// opened file at once (the reference the per-block build must equal).
+//
+// Layer lines and the data view hold packet indexes (packet number -
+// FirstSavedPacket); the block table holds packet numbers.
+//
+// Thread safety: none of its own; the owner (the cache) builds under its
+// packet lock and the views read under it.
+
+#include "trace/serial/ISerialPacketSource.h"
+#include "trace/serial/SerialTraceFormat.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CSerialTraceFileHeader;
+
+class CSerialTraceLayers {
+public:
+    // Sizes the layers for a header (N + Link, N + Link + Split lines, the
+    // data view PayLoad or, with the all-TLPs flag, TLP entries; all empty)
+    // and takes the block table (packet numbers from firstSaved) for the
+    // block positions. Clears the split-chain maps.
+    void Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks);
+
+    // Builds the three layers for the packets of block (an index into the
+    // block table given to Reset). packets must hold the block's packets;
+    // packets after it are used when available. stop (may be null) is
+    // tested after each packet: a set stop fails the block (error empty).
+    // False with the text for a packet that cannot be read.
+    bool BuildBlock(const ISerialPacketSource& packets, std::uint32_t block, const std::atomic<bool>* stop,
+                    std::string& error);
+    // Builds the layers of every packet of an opened file at once.
+    bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
+
+    const std::vector<_SerialRemap_T>& GetLinkLayer() const { return link_; }
+    const std::vector<_SerialRemap_T>& GetSplitLayer() const { return split_; }
+    // Packet indexes; entries not used hold 0xFFFFFFFF.
+    const std::vector<std::uint32_t>& GetDataView() const { return data_; }
+    bool GetAllTlps() const { return allTlps_; }
+    // The PayLoad counter after the builds (raised when the list grew).
+    std::uint32_t GetPayLoad() const { return payLoad_; }
+
+    // First line of a block in each layer.
+    std::uint64_t GetLinkPosition(std::uint32_t block) const;
+    std::uint64_t GetSplitPosition(std::uint32_t block) const;
+    std::uint64_t GetDataPosition(std::uint32_t block) const;
+    // Packet index range [first, end) of a block.
+    std::uint32_t GetBlockFirst(std::uint32_t block) const;
+    std::uint32_t GetBlockEnd(std::uint32_t block) const;
+    std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(blockEnd_.size()); }
+
+    // The all-TLPs flag of a header's counters.
+    static bool AllTlpsOf(const CSerialTraceFileHeader& header);
+
+private:
+    struct PacketView;
+    bool BuildLink(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position,
+                   std::uint64_t regionEnd, bool prePass, const std::atomic<bool>* stop);
+    bool BuildSplit(const PacketView& pv, std::uint32_t block, bool whole, const std::atomic<bool>* stop);
+    void BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position);
+    static void Commit(std::vector<_SerialRemap_T>& layer, std::uint64_t position, const std::vector<_SerialRemap_T>& lines,
+                       std::uint64_t regionEnd, std::uint64_t beyond);
+
+    std::vector<_SerialRemap_T> link_;
+    std::vector<_SerialRemap_T> split_;
+    std::vector<std::uint32_t> data_;
+    bool allTlps_ = false;
+    std::uint32_t payLoad_ = 0;
+    std::uint32_t packetCount_ = 0;
+    // Per block: its end (packet index after it) and the prefix sums of its
+    // predecessors' line counts.
+    std::vector<std::uint32_t> blockEnd_;
+    std::vector<std::uint64_t> linkBefore_, splitBefore_, dataBefore_;
+    // Split chains across blocks (packet indexes).
+    std::map<std::uint32_t, std::uint32_t> lastChainPacket_;   // block -> packet
+    std::map<std::uint32_t, std::uint32_t> resumeRequest_;     // block -> request
+    std::map<std::uint32_t, std::uint64_t> resumeLine_;        // block -> head line
+    std::set<std::uint32_t> consumed_;
+};

@@ -66,6 +66,9 @@ void BM_XmcChunkUpload(benchmark::State& state)
     const std::string& folder = XmcBenchFolder();
     const std::uint16_t port = simtest::FreeTcpPort();
     ::setenv(sim::kTcpPortVariable, std::to_string(port).c_str(), 1);
+    // Discovery on private ports too: the run never touches the fixed ones.
+    ::setenv(sim::kDiscoveryPortVariable, std::to_string(simtest::FreeUdpPort()).c_str(), 1);
+    ::setenv(sim::kDiscoveryAnswerPortVariable, std::to_string(simtest::FreeUdpPort()).c_str(), 1);
     sim::CXmcSimulator board(nullptr);
     std::int32_t serial = 0;
     if (!board.Start(4, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
@@ -113,3 +116,5 @@ void BM_XmcChunkUpload(benchmark::State& state)
 BENCHMARK(BM_XmcChunkUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
+
+BENCHMARK_MAIN();

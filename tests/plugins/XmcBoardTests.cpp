@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -360,6 +361,67 @@ TEST_F(XmcBoardInProcess, IpmiLogStatusReplies)
     container.Shutdown();
 }
 
+// The IPMI ring of FPGA 0 as the IPMI controller fills it: the bytes, then
+// the write position (register word 1 holds half of it).
+void XmcIpmiWrite(CXmcFpga& fpga, std::uint32_t& position, std::uint32_t count, std::uint8_t first)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+        fpga.ipmiRing[(position + i) % CXmcFpga::kIpmiRingBytes] = static_cast<std::uint8_t>(first + i);
+    position = (position + count) % CXmcFpga::kIpmiRingBytes;
+    fpga.ipmiControl[1] = position / 2;
+}
+
+TEST_F(XmcBoardInProcess, IpmiLogDataReplies)
+{
+    CXmcModuleContainer container(&dispatcher_);
+    ASSERT_TRUE(container.Initialize());
+    ASSERT_TRUE(container.CreateModule(2));
+    CXmcFpga& fpga = *container.Fpga(0);
+    std::uint32_t position = 0x3000;
+    fpga.ipmiControl[1] = position / 2;
+    fpga.ipmiControl[5] = 0x0180 | 0x11;
+    ASSERT_TRUE(container.StartModule(2));
+    const std::vector<std::uint8_t> on = {1, 0, 0, 0};
+    ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_IPMI_LOG, on));
+    const auto status = host_.Next(HOST_CMD_IPMI_LOG);
+    ASSERT_EQ(status.second.size(), 10u);
+    EXPECT_EQ(status.second[8], (1 << 6) | 0x11);
+
+    // Data reply: u32 read position, u32 pending, then the pending bytes.
+    auto expectData = [&](std::uint32_t from, std::uint32_t count, std::uint8_t first) {
+        const auto data = host_.Next(HOST_CMD_IPMI_LOG, 20000);
+        ASSERT_EQ(data.first, HOST_CMD_IPMI_LOG);
+        ASSERT_EQ(data.second.size(), 8u + count);
+        EXPECT_EQ(simtest::Le32(data.second, 0), from);
+        EXPECT_EQ(simtest::Le32(data.second, 4), count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(data.second[8 + i], static_cast<std::uint8_t>(first + i)) << i;
+    };
+    // Below the threshold the bytes wait nine ticks, then come together.
+    const auto before = std::chrono::steady_clock::now();
+    XmcIpmiWrite(fpga, position, 60, 1);
+    XmcIpmiWrite(fpga, position, 40, 61);
+    expectData(0x3000, 100, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(8 * 250));
+    // From 4096 bytes on they come at the next tick, here round the end of the ring.
+    const std::uint32_t from = position;
+    XmcIpmiWrite(fpga, position, 5000, 7);
+    ASSERT_LT(position, from);
+    expectData(from, 5000, 7);
+    // A changed status byte is reported (bit 7 clear: 0x3F with word 5 bits 8-9 as 6-7).
+    fpga.ipmiControl[5] = 0x0300;
+    const auto changed = host_.Next(HOST_CMD_IPMI_LOG, 20000);
+    ASSERT_EQ(changed.second.size(), 10u);
+    EXPECT_EQ(changed.second[8], 0xFF);
+    EXPECT_EQ(changed.second[9], 0x0E);
+    // Stopped, it sends nothing more.
+    ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_IPMI_LOG, std::vector<std::uint8_t>(4, 0)));
+    ASSERT_EQ(host_.Next(HOST_CMD_IPMI_LOG, 600).first, 0u);
+    XmcIpmiWrite(fpga, position, 4200, 3);
+    EXPECT_EQ(host_.Next(HOST_CMD_IPMI_LOG, 1000).first, 0u);
+    container.Shutdown();
+}
+
 // ---- Protocol checker rows of both directions and the data folder ---------------
 
 TEST(XmcChecker, RowsOfBothDirectionsFromTheCaseBlindPath)
@@ -387,8 +449,75 @@ TEST(XmcChecker, RowsOfBothDirectionsFromTheCaseBlindPath)
 
 namespace {
 
-// The trace index in-process against the generator: every packet's record
-// and relations, per generated file.
+// The trace index in-process against the generator.
+
+// A trace written as the board's position-0 file, loaded and indexed.
+struct XmcIndexedTrace {
+    explicit XmcIndexedTrace(const simdata::PcieTrace& trace, int trigger = simdata::kPcieTriggerEarly)
+        : folder(simtest::MakeDataFolder())
+    {
+        simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), simdata::PcieTraceFileImage(trace));
+        SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
+        created = memory.Create();
+        loaded = created && memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100) == 1;
+        if (loaded)
+            memory.BuildIndex();
+    }
+    std::string folder;
+    CXmcFpga fpga0{0}, fpga1{1};
+    CXmcTraceMemory memory{&fpga1, &fpga0};
+    bool created = false;
+    bool loaded = false;
+};
+
+// Every chunk's records and acknowledge distances equal the generator's packets.
+void ExpectChunksEqualTrace(const CXmcTraceMemory& memory, const simdata::PcieTrace& trace)
+{
+    int reported = 0;
+    std::uint32_t next = 0;   // packets are numbered on from chunk to chunk
+    for (std::uint32_t k = 0; k < memory.ChunkCount() && reported < 8; ++k) {
+        const std::vector<std::uint8_t> chunk = memory.GetChunk(k);
+        const std::uint32_t count = simtest::Le32(chunk, 0), first = simtest::Le32(chunk, 4);
+        EXPECT_EQ(first, next) << "chunk " << k;
+        next = first + count;
+        ASSERT_LE(next, trace.packets.size());
+        std::size_t at = 12 + 12ull * count;
+        for (std::uint32_t i = 0; i < count && reported < 8; ++i) {
+            const simdata::PciePacket& want = trace.packets[first + i];
+            const std::uint32_t descriptor = chunk[12 + 2 * i] | (chunk[13 + 2 * i] << 8);
+            const std::uint32_t bytes = 10 + (descriptor & 0x7FFF);
+            const std::vector<std::uint8_t> upload = want.UploadRecord();
+            std::uint64_t e = 0;
+            for (int b = 0; b < 7; ++b)
+                e |= std::uint64_t(chunk[at + b]) << (8 * b);
+            const std::size_t rel = 12 + 6ull * count + 6ull * i;
+            const std::uint32_t d0 = chunk[rel] | (chunk[rel + 1] << 8);
+            const bool same = bytes == upload.size() && at + bytes <= chunk.size() &&
+                              std::equal(upload.begin(), upload.end(), chunk.begin() + at);
+            if (!same || d0 != want.linkDistance || int(descriptor >> 15) != want.link) {
+                ++reported;
+                ADD_FAILURE() << "packet " << first + i << " link " << want.link << " kind " << want.kind
+                              << " seq " << want.sequence << " E " << (e & ((1ull << 49) - 1)) << " want "
+                              << want.end << " S " << want.start << " times " << want.symbolTimes << " stamp "
+                              << want.stamp << " d0 " << d0 << " want " << want.linkDistance << " descriptor "
+                              << descriptor;
+            }
+            at += bytes;
+        }
+    }
+    EXPECT_EQ(next, trace.packets.size());
+}
+
+// The 60 counters of the 301 header.
+std::array<std::uint32_t, 60> HeaderCounters(const std::vector<std::uint8_t>& header)
+{
+    std::array<std::uint32_t, 60> c{};
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = simtest::Le32(header, 48 + 4 * i);
+    return c;
+}
+
+// Every packet's record and relations, per generated file.
 TEST(XmcTraceIndex, ChunksEqualTheGeneratedTraffic)
 {
     for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
@@ -398,44 +527,130 @@ TEST(XmcTraceIndex, ChunksEqualTheGeneratedTraffic)
         o.width = simdata::PcieTraceFileWidth(trigger);
         o.packets = 3000;
         const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
-        const std::string folder = simtest::MakeDataFolder();
-        simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), simdata::PcieTraceFileImage(trace));
-        SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
-        CXmcFpga fpga0(0), fpga1(1);
-        CXmcTraceMemory memory(&fpga1, &fpga0);
-        ASSERT_TRUE(memory.Create());
-        ASSERT_EQ(memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100), 1);
-        memory.BuildIndex();
-        ASSERT_EQ(memory.IndexState(), CXmcTraceMemory::kDone);
-        ASSERT_EQ(memory.PacketCount(), trace.packets.size());
-        const std::vector<std::uint8_t> header = memory.GetHeader();
+        XmcIndexedTrace t(trace, trigger);
+        ASSERT_TRUE(t.loaded);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
+        const std::vector<std::uint8_t> header = t.memory.GetHeader();
         EXPECT_EQ(simtest::Le32(header, 12), trace.triggerPacket);
-        int reported = 0;
-        for (std::uint32_t k = 0; k < memory.ChunkCount() && reported < 8; ++k) {
-            const std::vector<std::uint8_t> chunk = memory.GetChunk(k);
-            const std::uint32_t count = simtest::Le32(chunk, 0), first = simtest::Le32(chunk, 4);
-            std::size_t at = 12 + 12ull * count;
-            for (std::uint32_t i = 0; i < count && reported < 8; ++i) {
-                const simdata::PciePacket& want = trace.packets[first + i];
-                const std::uint32_t bytes = 10 + (chunk[12 + 2 * i] | ((chunk[13 + 2 * i] & 0x7F) << 8));
-                const std::vector<std::uint8_t> upload = want.UploadRecord();
-                std::uint64_t e = 0;
-                for (int b = 0; b < 7; ++b)
-                    e |= std::uint64_t(chunk[at + b]) << (8 * b);
-                const std::size_t rel = 12 + 6ull * count + 6ull * i;
-                const std::uint32_t d0 = chunk[rel] | (chunk[rel + 1] << 8);
-                const bool same = bytes == upload.size() && std::equal(upload.begin(), upload.end(), chunk.begin() + at);
-                if (!same || d0 != want.linkDistance) {
-                    ++reported;
-                    ADD_FAILURE() << "packet " << first + i << " link " << want.link << " kind " << want.kind
-                                  << " seq " << want.sequence << " E " << (e & ((1ull << 49) - 1)) << " want "
-                                  << want.end << " S " << want.start << " times " << want.symbolTimes << " stamp "
-                                  << want.stamp << " d0 " << d0 << " want " << want.linkDistance;
+        ExpectChunksEqualTrace(t.memory, trace);
+    }
+}
+
+// Only link 1 has data: its packets are numbered from 0 and link 0's first
+// time is link 1's (no idle time before the first packet).
+TEST(XmcTraceIndex, LinkOneAloneIsNumberedFromZero)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 2000;
+    simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    std::erase_if(trace.packets, [](const simdata::PciePacket& p) { return p.link == 0; });
+    ASSERT_GT(trace.packets.size(), 100u);
+    // The board counts time from the file's first stamp, now link 1's.
+    const std::uint64_t origin = trace.packets.front().stamp;
+    std::uint64_t previousEnd = 0;
+    for (simdata::PciePacket& p : trace.packets) {
+        p.stamp -= origin;
+        p.start = (p.stamp * 125 + 66) / 133;
+        if (&p != &trace.packets.front() && p.start <= previousEnd)
+            p.start = previousEnd + 1;
+        p.end = p.symbolTimes ? p.start + p.symbolTimes - 1 : p.start;
+        previousEnd = p.end;
+    }
+    trace.triggerPacket = 40;
+    simdata::ComputePcieIndexResults(trace);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+    ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
+    const std::vector<std::uint8_t> header = t.memory.GetHeader();
+    EXPECT_EQ(simtest::Le32(header, 8), trace.packets.size());
+    EXPECT_EQ(simtest::Le32(header, 12), 40u);
+    EXPECT_EQ(simtest::Le64(header, 16), trace.packets[40].end);
+    EXPECT_EQ(HeaderCounters(header), trace.census);
+    const std::vector<std::uint8_t> chunk = t.memory.GetChunk(0);
+    ASSERT_GE(chunk.size(), 12u);
+    const std::uint32_t count = simtest::Le32(chunk, 0);
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(simtest::Le32(chunk, 4), 0u);
+    EXPECT_EQ(simtest::Le32(chunk, 8), 0u);
+    EXPECT_EQ(simtest::Le32(chunk, 12 + 2 * count), 0u) << "idle time of packet 0";
+    ExpectChunksEqualTrace(t.memory, trace);
+    // A range from packet 0 starts with link 1's first packet.
+    const std::vector<std::uint8_t> range = t.memory.GetRange(0, 1);
+    ASSERT_GE(range.size(), 16u);
+    EXPECT_EQ(simtest::Le32(range, 0), 2u);
+    EXPECT_EQ(simtest::Le32(range, 4), 0u);
+    EXPECT_EQ(range[13] >> 7, 1);
+    const std::vector<std::uint8_t> upload = trace.packets[0].UploadRecord();
+    ASSERT_GE(range.size(), 16 + upload.size());
+    EXPECT_TRUE(std::equal(upload.begin(), upload.end(), range.begin() + 16));
+}
+
+// Two link-0 transaction layer packets with one sequence number (a replay)
+// and one Ack of link 1 with that number: the Ack acknowledges one of them.
+TEST(XmcTraceIndex, AnAckEqualToTwoSequenceNumbersCountsOne)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 4000;
+    const simdata::PcieTrace full = simdata::BuildPcieTrace(o);
+    const auto& ps = full.packets;
+    auto isTlp = [](const simdata::PciePacket& p) { return p.kind >= 1 && p.kind <= 6; };
+    auto isAck = [](const simdata::PciePacket& p) { return p.kind == 7 || p.kind == 8; };
+    // A replayed link-0 packet and a later Ack of link 1 with its number.
+    std::size_t first = 0, replay = 0, ack = 0;
+    for (std::size_t j = 0; j < ps.size() && !ack; ++j) {
+        if (ps[j].link != 0 || !isTlp(ps[j]))
+            continue;
+        for (std::size_t i = 0; i < j && !ack; ++i) {
+            if (ps[i].link != 0 || !isTlp(ps[i]) || ps[i].sequence != ps[j].sequence)
+                continue;
+            for (std::size_t k = j + 1; k < ps.size(); ++k)
+                if (ps[k].link == 1 && isAck(ps[k]) && (ps[k].sequence & 0xFFF) == ps[j].sequence) {
+                    first = i;
+                    replay = j;
+                    ack = k;
+                    break;
                 }
-                at += bytes;
-            }
         }
     }
+    ASSERT_NE(ack, 0u) << "the generated traffic holds no replay acknowledged by its number";
+    // Keep the links' first packets (both links deliver before the pair, so the
+    // overlap window is open), the three, and link 0's last packet (the window
+    // stays open up to the Ack).
+    auto firstOf = [&](int link) {
+        std::size_t k = 0;
+        while (ps[k].link != link)
+            ++k;
+        return k;
+    };
+    std::size_t last0 = ps.size() - 1;
+    while (ps[last0].link != 0)
+        --last0;
+    const std::size_t first0 = firstOf(0), first1 = firstOf(1);
+    ASSERT_LT(std::max(first0, first1), first);
+    ASSERT_GT(last0, ack);
+    for (std::size_t k : {first0, first1, last0})
+        ASSERT_FALSE(isTlp(ps[k]) || isAck(ps[k])) << k;
+    // In the generated order: merged by E, link 0 first on equal E.
+    simdata::PcieTrace trace = full;
+    trace.packets.clear();
+    for (std::size_t k : {std::min(first0, first1), std::max(first0, first1), first, replay, ack, last0})
+        trace.packets.push_back(ps[k]);
+    trace.triggerPacket = 0;
+    simdata::ComputePcieIndexResults(trace);
+    ASSERT_EQ(trace.census[47], 1u) << "the generator's rule";
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
+    const std::vector<std::uint8_t> header = t.memory.GetHeader();
+    EXPECT_EQ(simtest::Le32(header, 48 + 4 * 47), 1u) << "acknowledged packets";
+    EXPECT_EQ(HeaderCounters(header), trace.census);
+    // The chunk's 28 bytes: last packet, E, non-posted, acknowledged, payload, time covered.
+    ASSERT_EQ(t.memory.ChunkCount(), 1u);
+    ASSERT_GE(header.size(), 304u + 28u);
+    EXPECT_EQ(simtest::Le32(header, 304 + 16), 1u);
+    ExpectChunksEqualTrace(t.memory, trace);
 }
 
 } // namespace

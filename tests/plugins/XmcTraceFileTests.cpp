@@ -712,6 +712,38 @@ TEST(XmcTraceLoad, RawVersion3ReadsAroundTheRing) {
     }
 }
 
+// Format A version 3 as the analyzer reads it out: each amount is rounded up
+// to whole blocks and may exceed its memory (the ring coming round again).
+// Link 1's bytes follow link 0's whole amount; only one memory's worth loads.
+TEST(XmcTraceLoad, RawVersion3AmountsAboveTheMemorySize) {
+    const std::string folder = XmcTempFolder();
+    std::vector<std::uint8_t> f = RawHeader(3, 48, 80);
+    Put32(f, 100, 128);   // link 0: 128 bytes for an 80-byte memory
+    Put32(f, 72, 64);     // link 1: 64 bytes for a 48-byte memory
+    Put32(f, 120, 32);    // link 0 from byte 32
+    for (int i = 0; i < 128; ++i)
+        f.push_back(std::uint8_t(i));
+    for (int i = 0; i < 64; ++i)
+        f.push_back(std::uint8_t(150 + i));
+    CXmcLinkTrace link1(1), link0(0);
+    const XmcLoadResult r = XmcLoadTraceFile(WriteFile(folder, "rounded.trc", f), link1, link0);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(link0.GetMemorySize(), 80u);
+    ASSERT_EQ(link1.GetMemorySize(), 48u);
+    for (int i = 0; i < 80; ++i)
+        ASSERT_EQ(link0.Memory()[(32 + i) % 80], std::uint8_t(i)) << i;
+    for (int i = 0; i < 48; ++i)
+        ASSERT_EQ(link1.Memory()[i], std::uint8_t(150 + i)) << i;
+    // An amount far beyond the file: link 1's data lies past the end and stays zero.
+    Put32(f, 100, 0xFFFFFFF0u);
+    const XmcLoadResult huge = XmcLoadTraceFile(WriteFile(folder, "huge.trc", f), link1, link0);
+    ASSERT_TRUE(huge.ok) << huge.error;
+    for (int i = 0; i < 80; ++i)
+        ASSERT_EQ(link0.Memory()[(32 + i) % 80], std::uint8_t(i)) << i;
+    for (int i = 0; i < 48; ++i)
+        ASSERT_EQ(link1.Memory()[i], 0) << i;
+}
+
 // Only link 1 recorded: link 0's memory is empty and link 1 holds every packet.
 TEST(XmcTraceLoad, OnlyLink1Recorded) {
     simdata::PcieTrafficOptions o;

@@ -493,11 +493,13 @@ TEST_F(XmcWire, RawReadOutReloadsIntoIdenticalMemories)
     readOut(&second);
     for (std::size_t at : {40, 72, 100, 108, 112, 116, 120, 124, 128})
         EXPECT_EQ(Le32(second, at), Le32(first, at)) << "header word " << at;
-    EXPECT_EQ(second.size(), first.size());
-    // Header and link 0's blocks. Link 1's blocks follow link 0's header
-    // amount in the file, which the loader does not yet step by when that
-    // amount exceeds the memory size (link 1 then reloads from link 0's data).
-    const std::size_t compared = Le32(first, 100) <= Le32(first, 128) ? first.size() : 2400 + Le32(first, 100);
+    ASSERT_EQ(second.size(), first.size());
+    // The read-out rounds each amount up to whole blocks, so with memories that
+    // are no block multiple link 1's data sits past link 0's memory size in the
+    // file: the reload must step by the header amount to find it.
+    ASSERT_NE(Le32(first, 128) % 65536u, 0u);
+    ASSERT_GT(Le32(first, 100), Le32(first, 128));
+    const std::size_t compared = first.size();
     const auto diff = std::mismatch(first.begin(), first.begin() + compared, second.begin(), second.end());
     EXPECT_TRUE(diff.first == first.begin() + compared) << "first difference at byte " << (diff.first - first.begin()) << " of "
                                            << first.size() << " amounts " << Le32(first, 100) << " "

@@ -490,18 +490,20 @@ void CXmcAnalyzer::IpmiData(std::uint32_t pending)
     ipmiReadPosition_ = ipmiWriteSeen_;
 }
 
+// Status reply: u32 0, u32 2, u16 0x0E00 | status.
+void CXmcAnalyzer::IpmiStatusReply(std::uint8_t status)
+{
+    std::vector<std::uint8_t> reply(10, 0);
+    WriteLe32(reply.data() + 4, 2);
+    reply[8] = status;
+    reply[9] = 0x0E;
+    ReplyBytes(HOST_CMD_IPMI_LOG, reply);
+}
+
 void CXmcAnalyzer::Ipmi(const HostMessage* m)
 {
     if (!HasValidPayload(m) || m->length < 4)
         return;
-    auto statusReply = [this](std::uint32_t status) {
-        std::uint8_t reply[10] = {};
-        WriteLe32(reply + 4, 2);
-        const std::uint16_t word = static_cast<std::uint16_t>(0x0E00 | (status & 0xFF));
-        reply[8] = static_cast<std::uint8_t>(word);
-        reply[9] = static_cast<std::uint8_t>(word >> 8);
-        ReplyBytes(HOST_CMD_IPMI_LOG, std::vector<std::uint8_t>(reply, reply + 10));
-    };
     if (PayloadWord(m, 0) == 0) {
         Queue().KillTimer(kIpmiTimer);
         fpgaLink0_->ClearInterruptBits(1u << 7);
@@ -516,7 +518,7 @@ void CXmcAnalyzer::Ipmi(const HostMessage* m)
     ipmiThreshold_ = kIpmiThreshold;
     ipmiReadPosition_ = IpmiWritePosition();
     ipmiLastStatus_ = IpmiStatus();
-    statusReply(ipmiLastStatus_);
+    IpmiStatusReply(static_cast<std::uint8_t>(ipmiLastStatus_));
     Queue().SetTimer(kIpmiTimer, kXmcIpmiMs);
 }
 
@@ -525,11 +527,7 @@ void CXmcAnalyzer::OnIpmiTick()
     const std::uint8_t status = IpmiStatus();
     if (status != ipmiLastStatus_) {
         ipmiLastStatus_ = status;
-        std::uint8_t reply[10] = {};
-        WriteLe32(reply + 4, 2);
-        reply[8] = status;
-        reply[9] = 0x0E;
-        ReplyBytes(HOST_CMD_IPMI_LOG, std::vector<std::uint8_t>(reply, reply + 10));
+        IpmiStatusReply(status);
     }
     ipmiWriteSeen_ = IpmiWritePosition();
     std::uint32_t pending = ipmiWriteSeen_ - ipmiReadPosition_;

@@ -79,6 +79,7 @@ private:
     std::uint8_t IpmiStatus() const;
     std::uint32_t IpmiWritePosition() const;
     void IpmiData(std::uint32_t pending);
+    void IpmiStatusReply(std::uint8_t status);
 
     CXmcFpga* fpgaLink1_;
     CXmcFpga* fpgaLink0_;

@@ -43,8 +43,10 @@ public:
     std::array<std::uint32_t, 12> trigger{};         // 0x00F80000: 0 amount, 2, 4 bit 0 arm, bit 1 post-trigger mode
     std::array<std::uint32_t, 8> page{};             // 0x01400000: word 0 page select
     std::vector<std::uint16_t> sequencer;            // 0x00E00000, FPGA id 0 only
+    // The IPMI controller fills the ring and then moves the write position;
+    // the analyzer thread reads the position, then the bytes before it.
     std::vector<std::uint8_t> ipmiRing;              // 0x01500000, FPGA id 0 only
-    std::array<std::uint32_t, 8> ipmiControl{};      // 0x01520000: 1 write position / 2, 5 status
+    std::array<std::atomic<std::uint32_t>, 8> ipmiControl{};   // 0x01520000: 1 write position / 2, 5 status
 
     // The interrupt-enable word (interrupt block word 1).
     std::uint32_t InterruptEnable() const { return interruptEnable_.load(); }

@@ -139,8 +139,10 @@ bool CXmcTraceFile::ReadRawHeader()
     if (version_ >= 2)
         usableWord_ = XmcFileLe32(&h[112]);
     if (version_ >= 3) {
-        d1.amount = std::min(XmcFileLe32(&h[72]), d1.memorySize);
-        d0.amount = std::min(XmcFileLe32(&h[100]), d0.memorySize);
+        // The amounts are what the file holds per link (the read-out rounds them up to
+        // whole blocks, so they may exceed the memory): link 1 follows link 0's amount.
+        d1.amount = XmcFileLe32(&h[72]);
+        d0.amount = XmcFileLe32(&h[100]);
         d1.startOffset = d1.memorySize ? XmcFileLe32(&h[116]) % d1.memorySize : 0;
         d0.startOffset = d0.memorySize ? XmcFileLe32(&h[120]) % d0.memorySize : 0;
     }
@@ -271,13 +273,16 @@ bool CXmcTraceFile::ReadRawMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
     };
     auto ring = [&](CXmcLinkTrace& link, const Direction& d, std::uint64_t at) {
         const std::uint32_t size = link.GetMemorySize();
+        const std::uint64_t next = at + d.amount;
         if (size == 0 || d.amount == 0)
-            return at;
-        const std::uint32_t firstPart = std::min(d.amount, size - d.startOffset);
+            return next;
+        // Bytes beyond one memory's worth are the ring coming round again: not loaded.
+        const std::uint32_t fill = std::min(d.amount, size);
+        const std::uint32_t firstPart = std::min(fill, size - d.startOffset);
         ReadAt(at, link.Memory() + d.startOffset, firstPart);
-        if (d.amount > firstPart)
-            ReadAt(at + firstPart, link.Memory(), d.amount - firstPart);
-        return at + d.amount;
+        if (fill > firstPart)
+            ReadAt(at + firstPart, link.Memory(), fill - firstPart);
+        return next;
     };
     switch (version_) {
     case 0:

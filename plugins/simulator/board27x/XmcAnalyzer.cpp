@@ -395,12 +395,16 @@ void CXmcAnalyzer::TraceHeaderRequest()
     }
     if (IndexBuilding() && indexThread_)
         return;   // the running build answers when it is done
+    // A build stopped by a halt may still be on its way out: it reads the
+    // link traces, so it must have ended before they are refreshed.
+    if (indexThread_) {
+        indexThread_->RequestStop();
+        DestroyThread(indexThread_, 3000);
+    }
     memory_->SetIndexState(CXmcTraceMemory::kBuilding);
     memory_->Refresh();
     fpgaLink0_->SelectPage(0);
     fpgaLink1_->SelectPage(0);
-    if (indexThread_)
-        DestroyThread(indexThread_, 3000);
     memory_->ClearStopRequest();
     memory_->SetIndexState(CXmcTraceMemory::kBuilding);
     indexThread_ = std::make_unique<CXmcAnalyzerGenerateTables>(memory_);

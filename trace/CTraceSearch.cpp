@@ -254,7 +254,6 @@ bool CTraceSearch::FindPatterns()
             going = visit(0, start - 1);
         }
     }
-    results.shrink_to_fit();
     PostEnd(message);
     return !failed_ && !IsAborted();
 }

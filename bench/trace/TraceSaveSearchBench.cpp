@@ -1,6 +1,7 @@
 // Exporting 1 M PCI samples as a text listing (rows per second) and finding
 // every match over 10 M samples (samples per second, peak memory).
 
+#include "bench/trace/TraceBenchFiles.h"
 #include "model/CModelDefinition.h"
 #include "model/ModelRegistry.h"
 #include "platform/MessageBus.h"
@@ -22,34 +23,6 @@
 #include <string>
 
 namespace {
-
-struct SaveBenchFiles {
-    std::string folder;
-    SaveBenchFiles()
-    {
-        char pattern[] = "/tmp/qb-trace-save-bench-XXXXXX";
-        folder = ::mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
-        tracefiles::SetTempFolder(folder);
-    }
-    ~SaveBenchFiles()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    std::string Trace(std::uint32_t samples)
-    {
-        const std::string path = folder + "bench-" + std::to_string(samples) + ".trc";
-        if (!std::filesystem::exists(path) && !qbtest::WriteBigTraceFile(path, samples))
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return path;
-    }
-};
-
-SaveBenchFiles& BenchFolder()
-{
-    static SaveBenchFiles files;
-    return files;
-}
 
 // Pumps the bus until one of the messages arrives; false after a minute.
 bool WaitForMessage(plat::MessageBus& bus, std::initializer_list<std::uint32_t> ids, std::uint32_t* got)
@@ -95,8 +68,8 @@ void BM_ExportPciSamplesAsText(benchmark::State& state)
 {
     qbtest::RegisterBusModels();
     const auto samples = static_cast<std::uint32_t>(state.range(0));
-    const std::string path = BenchFolder().Trace(samples);
-    const std::string listing = BenchFolder().folder + "listing.tra";
+    const std::string path = TraceBenchFiles::Get().Path(samples);
+    const std::string listing = TraceBenchFiles::Get().folder + "listing.tra";
     plat::MessageBus bus;
     CQBTrace trace(&bus);
     if (!OpenLoaded(trace, bus, path)) {
@@ -123,7 +96,7 @@ void BM_FindAllOverSamples(benchmark::State& state)
 {
     qbtest::RegisterBusModels();
     const auto samples = static_cast<std::uint32_t>(state.range(0));
-    const std::string path = BenchFolder().Trace(samples);
+    const std::string path = TraceBenchFiles::Get().Path(samples);
     plat::MessageBus bus;
     CQBTrace trace(&bus);
     if (!OpenLoaded(trace, bus, path)) {

@@ -101,6 +101,7 @@ public:
     CFilterTable GetSplitRespFilter();
     CFilterTable GetSplitComplFilter();
     const std::vector<std::unique_ptr<CAddrMnemonic>>& GetAddrMnemonics() const { return mnemonics_; }
+    std::vector<CAddrMnemonic> MnemonicCopies() const;
     CSetup* GetRunInfo(std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3);
     bool GetHardwareInfo(std::string& text1, std::string& text2);
     bool GetBookmarks(std::vector<std::uint32_t>& list, std::map<std::uint32_t, std::string>& texts);
@@ -161,7 +162,6 @@ private:
     bool StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText, const std::string& postText,
                       const char* caption);
     void Post(CTraceNote note);
-    std::vector<CAddrMnemonic> MnemonicCopies() const;
 
     plat::MessageBus& bus_;
     bool valid_ = false;

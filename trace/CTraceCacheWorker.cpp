@@ -223,7 +223,7 @@ void CTraceCacheWorker::RunSearchJob()
             auto results = std::make_shared<CTraceSearchResults>();
             results->traceId = traceId_;
             results->receiver = receiver;
-            results->results = job->Results();
+            results->results = std::move(job->Results());   // the job goes next
             results->results.push_back(job->GetWrapIndex());
             if (owner_) {
                 CTraceNote note;

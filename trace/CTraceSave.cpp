@@ -296,8 +296,12 @@ bool CTraceSave::BuildTail(const CTraceFileHeader& header, std::vector<std::uint
     std::uint32_t v1 = 0;
     std::uint32_t v2 = 0;
     std::uint32_t v3 = 1;
-    if (CSetup* setup = cache_.GetRunInfo(v1, v2, v3))
-        tail.setup = *setup;
+    {
+        // The setup is copied under the view lock, which guards the tail.
+        std::lock_guard<std::recursive_mutex> view(cache_.ViewMutex());
+        if (CSetup* setup = cache_.GetRunInfo(v1, v2, v3))
+            tail.setup = *setup;
+    }
     tail.runValue1 = v1;
     tail.runValue2 = v2;
     tail.runValue3 = v3;
@@ -349,7 +353,17 @@ bool CTraceSave::SaveInPlace()
     std::vector<std::uint8_t> tail;
     if (!BuildTail(destinationHeader_, tail))
         return false;
-    CTraceFile& file = *sourceFile_;
+    const bool ok = WriteInPlace(*sourceFile_, tail);
+    // Pages of the header and the tail are read anew (the cache's lock comes before the file's).
+    cache_.InvalidatePages();
+    if (!ok)
+        return false;
+    UpdateProgress();
+    return true;
+}
+
+bool CTraceSave::WriteInPlace(CTraceFile& file, const std::vector<std::uint8_t>& tail)
+{
     std::lock_guard<std::recursive_mutex> guard(file.Mutex());
     const std::uint64_t at = destinationHeader_.GetTailOffset();
     const std::uint64_t end = at + tail.size();
@@ -364,11 +378,8 @@ bool CTraceSave::SaveInPlace()
     if (!destinationHeader_.Write(&file))
         return Fail(file.GetErrorText());
     AddDone(destinationHeader_.GetHeaderSize());
-    const bool ok = file.Flush() && file.SetLength(end) && file.Flush();
-    cache_.InvalidatePages();
-    if (!ok)
+    if (!(file.Flush() && file.SetLength(end) && file.Flush()))
         return Fail(file.GetErrorText());
-    UpdateProgress();
     return true;
 }
 

@@ -72,6 +72,7 @@ public:
 private:
     bool Prepare();
     bool SaveInPlace();
+    bool WriteInPlace(CTraceFile& file, const std::vector<std::uint8_t>& tail);
     bool CopyWhole();
     bool CopyPartial();
     bool ExportText();

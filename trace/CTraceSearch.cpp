@@ -26,14 +26,6 @@ constexpr std::uint64_t kSearchProgressStep = 4096;
 // Wait between two tries to read a trace that is still loading.
 constexpr auto kCompareRetryWait = std::chrono::milliseconds(10);
 
-std::vector<CAddrMnemonic> MnemonicsOf(const CQBTrace& trace)
-{
-    std::vector<CAddrMnemonic> copies;
-    for (const auto& m : trace.GetAddrMnemonics())
-        copies.push_back(*m);
-    return copies;
-}
-
 } // namespace
 
 // A window of records read in one go from this trace's file, so that the
@@ -90,7 +82,7 @@ CTraceSearch::CTraceSearch(CTraceCache& cache, const CTraceSearchRequest& reques
       mnemonics_(std::move(mnemonics))
 {
     if (other_)
-        otherMnemonics_ = MnemonicsOf(*other_);
+        otherMnemonics_ = other_->MnemonicCopies();
     else
         otherMnemonics_ = mnemonics_;
 }
@@ -254,7 +246,6 @@ bool CTraceSearch::FindPatterns()
             going = visit(0, start - 1);
         }
     }
-    results.shrink_to_fit();
     PostEnd(message);
     return !failed_ && !IsAborted();
 }

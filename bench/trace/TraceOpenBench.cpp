@@ -3,6 +3,7 @@
 // of a process that does only that), and reading samples in order and at
 // random through the page cache (rows per second, page hits and misses).
 
+#include "bench/trace/TraceBenchFiles.h"
 #include "platform/MessageBus.h"
 #include "support/BusModels.h"
 #include "support/GoldenTraceFile.h"
@@ -24,35 +25,6 @@
 #include <string>
 
 namespace {
-
-// The generated files, made once per run and removed at its end.
-struct BenchFiles {
-    std::string folder;
-    BenchFiles()
-    {
-        char pattern[] = "/tmp/qb-trace-bench-XXXXXX";
-        folder = ::mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
-        tracefiles::SetTempFolder(folder);
-    }
-    ~BenchFiles()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    std::string Path(std::uint32_t samples)
-    {
-        const std::string path = folder + "bench-" + std::to_string(samples) + ".trc";
-        if (!std::filesystem::exists(path) && !qbtest::WriteBigTraceFile(path, samples))
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return path;
-    }
-};
-
-BenchFiles& Files()
-{
-    static BenchFiles files;
-    return files;
-}
 
 // Opens the file and waits for READY, then reads the first 50 rows.
 bool OpenToFirstRows(const std::string& path, plat::MessageBus& bus)
@@ -111,7 +83,7 @@ void BM_OpenToReadyAndFirstRows(benchmark::State& state)
 {
     qbtest::RegisterBusModels();
     const auto samples = static_cast<std::uint32_t>(state.range(0));
-    const std::string path = Files().Path(samples);
+    const std::string path = TraceBenchFiles::Get().Path(samples);
     plat::MessageBus bus;
     for (auto _ : state) {
         if (!OpenToFirstRows(path, bus)) {
@@ -130,7 +102,7 @@ void ReadSamples(benchmark::State& state, bool random)
 {
     qbtest::RegisterBusModels();
     const std::uint32_t samples = 10000000;
-    const std::string path = Files().Path(samples);
+    const std::string path = TraceBenchFiles::Get().Path(samples);
     plat::MessageBus bus;
     CQBTrace trace(&bus);
     if (!trace.OpenFile(path)) {

@@ -3,9 +3,8 @@
 #include "grid/CDropText.h"
 #include "grid/ui/CPacketDragCtrl.h"
 #include "uikit/ClipboardFormats.h"
+#include "uikit/GridDropTarget.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 
 #include <optional>
@@ -42,29 +41,10 @@ int CPCCellDropTarget::DragAt(const QMimeData* data, const QPoint& point, bool a
 
 bool CPCCellDropTarget::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        // Taken either way, so that the moves over the cells are asked.
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        enter->setDropAction(ctrl_->OnDragEnterGrid(enter->mimeData()) ? Qt::CopyAction : Qt::IgnoreAction);
-        enter->accept();
-        return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (DragAt(drop->mimeData(), drop->position().toPoint(), event->type() == QEvent::Drop)) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-        } else {
-            drop->setDropAction(Qt::IgnoreAction);
-            drop->ignore();
-        }
-        return true;
-    }
-    default:
-        return QObject::eventFilter(watched, event);
-    }
+    const bool handled = uikit::GridDropTarget::HandleDragEvent(
+        event, [this](const QMimeData* data) { return ctrl_->OnDragEnterGrid(data); },
+        [this](const QMimeData* data, const QPoint& point, bool apply) { return DragAt(data, point, apply) ? 1 : 0; });
+    return handled || QObject::eventFilter(watched, event);
 }
 
 } // namespace grid

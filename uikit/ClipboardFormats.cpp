@@ -1,5 +1,7 @@
 #include "uikit/ClipboardFormats.h"
 
+#include "grid/CDropText.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -65,14 +67,7 @@ QByteArray MakeTextBlock(std::string_view text)
     return block;
 }
 
-std::string TextOfBlock(const char* data, std::size_t size)
-{
-    if (!data || size == 0)
-        return {};
-    const void* zero = std::memchr(data, 0, size);
-    const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size;
-    return std::string(data, n);
-}
+std::string TextOfBlock(const char* data, std::size_t size) { return grid::CDropText::BlockText(data, size); }
 
 std::string TextOfBlock(const QByteArray& block)
 {

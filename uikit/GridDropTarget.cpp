@@ -41,20 +41,20 @@ int GridDropTarget::DragAt(const QMimeData* data, const QPoint& point, bool appl
     return apply ? hook : answer;
 }
 
-bool GridDropTarget::eventFilter(QObject* watched, QEvent* event)
+bool GridDropTarget::HandleDragEvent(QEvent* event, const std::function<int(const QMimeData*)>& enter,
+                                     const std::function<int(const QMimeData*, const QPoint&, bool)>& at)
 {
     switch (event->type()) {
     case QEvent::DragEnter: {
-        // Taken, so that the moves over the cells are asked.
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        enter->setDropAction(grid_->OnDragEnter(enter->mimeData()) ? Qt::CopyAction : Qt::IgnoreAction);
-        enter->accept();
+        auto* entering = static_cast<QDragEnterEvent*>(event);
+        entering->setDropAction(enter(entering->mimeData()) ? Qt::CopyAction : Qt::IgnoreAction);
+        entering->accept();
         return true;
     }
     case QEvent::DragMove:
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const int answer = DragAt(drop->mimeData(), drop->position().toPoint(), event->type() == QEvent::Drop);
+        const int answer = at(drop->mimeData(), drop->position().toPoint(), event->type() == QEvent::Drop);
         if (answer < 0)
             return false;
         if (answer > 0) {
@@ -67,8 +67,16 @@ bool GridDropTarget::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     default:
-        return QObject::eventFilter(watched, event);
+        return false;
     }
+}
+
+bool GridDropTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool handled = HandleDragEvent(
+        event, [this](const QMimeData* data) { return grid_->OnDragEnter(data); },
+        [this](const QMimeData* data, const QPoint& point, bool apply) { return DragAt(data, point, apply); });
+    return handled || QObject::eventFilter(watched, event);
 }
 
 } // namespace uikit

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 
 class QMimeData;
 class QPoint;
@@ -30,6 +31,14 @@ public:
     int DragAt(const QMimeData* data, const QPoint& point, bool apply);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The drag events of a drop target's window, answered for copying only.
+    // An entering drag is always taken (so that the moves are asked) with
+    // the effect enter gives; a move or a drop gets the effect of at (data,
+    // point, dropped): 0 none, above 0 copy, below 0 passes the event on.
+    // Whether the event was handled; other events are not.
+    static bool HandleDragEvent(QEvent* event, const std::function<int(const QMimeData*)>& enter,
+                                const std::function<int(const QMimeData*, const QPoint&, bool)>& at);
 
 private:
     GridDragCtrl* grid_;

@@ -15,8 +15,10 @@
 #include "uikit/GridBitmaps.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -1304,13 +1306,32 @@ int CPacketCtrl::CopySelectionText(std::string* text, bool cut)
             StoreCell(col, row, &empty);
         }
     }
-    if (!values.empty() || lastRow >= 0) {
+    if (!values.empty()) {
         *text += "\r\n";
         *text += values;
     }
     if (cut && lastRow >= 0)
         RefreshAll();
     return 0;
+}
+
+// ---- dragging ---------------------------------------------------------------------------
+
+QMimeData* CPacketCtrl::DragSource()
+{
+    if (!dragSource_)
+        dragSource_ = std::make_unique<QMimeData>();
+    return dragSource_.get();
+}
+
+Qt::DropAction CPacketCtrl::StartDrag()
+{
+    // The drag owns the data from here on (and Qt the drag, once it ended);
+    // the next drag starts empty.
+    auto* drag = new QDrag(grid_);
+    drag->setMimeData(DragSource());
+    dragSource_.release();
+    return drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 // ---- in-cell editing --------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QFont;
+class QMimeData;
 class QPaintDevice;
 class QPixmap;
 
@@ -185,6 +186,12 @@ public:
     // the copied cells. Hidden rows are skipped.
     int CopySelectionText(std::string* text, bool cut);
 
+    // The data a drag started by a derived control carries: filled by the
+    // control (uikit ClipboardFormats), then handed to StartDrag, which runs
+    // the drag with the copy effect only and leaves a new, empty source.
+    QMimeData* DragSource();
+    Qt::DropAction StartDrag();
+
     // In-cell editing. 0 opened, 1 refused or not editable, 2 the move there failed.
     int StartEdit(int col, std::int32_t row, int key = 0);
     int StartEditAtCurrent(int key = 0);
@@ -254,6 +261,12 @@ public:
     virtual int GetHelpContextId(int col, std::int32_t row, int section) { return 0; }
     // Fills the rich-text hint and returns 1 to show it.
     virtual int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect, QPoint* point);
+    // Drags over the drawing window, asked by a drop target registered there:
+    // the effect for an entering drag, for a drag over a cell, and whether a
+    // drop on a cell is taken (nonzero). The engine takes no drops.
+    virtual int OnDragEnterGrid(const QMimeData* data) { return 0; }
+    virtual int OnDragOverCell(const QMimeData* data, int col, std::int32_t row) { return 0; }
+    virtual int OnDropOnCell(const QMimeData* data, int col, std::int32_t row) { return 0; }
     virtual void OnPaintSetup(QPainter* painter, int section) {}
     virtual void OnLayout(QRect* gridRect, QRect* vScrollRect, QRect* hScrollRect) {}
     virtual QColor GetBackgroundColor() const;
@@ -309,6 +322,7 @@ private:
     CPCEditBase* editWindow_ = nullptr;
     bool finishingEdit_ = false;
     std::unique_ptr<CPCPrint> printer_;
+    std::unique_ptr<QMimeData> dragSource_;
 };
 
 } // namespace grid

@@ -4,6 +4,7 @@
 // the status bar, the rate text of a clock period and the temperature rule
 // of the sensor readings.
 
+#include "appbase/RateText.h"
 #include "comm/HwInfo.h"
 
 #include <cstddef>
@@ -20,10 +21,6 @@ std::optional<HwInfo_T> ReadBoardRecord(const std::uint8_t* payload, std::size_t
 // A plug-in's record: the firmware simulator or the host exerciser.
 inline bool IsPluginRecord(const HwInfo_T& r) { return (r.capabilityFlags & (kHwCapSimulator | kHwCapHostExerciser)) != 0; }
 inline bool IsHostExerciserRecord(const HwInfo_T& r) { return (r.capabilityFlags & kHwCapHostExerciser) != 0; }
-
-// A clock period in picoseconds as a frequency ("Hz") or, with serial set,
-// a bit rate ("Bit/s", ten bits a period). period must not be 0.
-std::string& FormatRateFromPeriod(std::string& out, std::uint32_t periodPs, bool serial);
 
 struct BusPaneTexts {
     std::string busType;            // pane 5

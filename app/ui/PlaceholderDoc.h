@@ -3,7 +3,7 @@
 // part of the program: new windows of it open empty, with their titles;
 // its files are neither read nor written, so no file can be damaged.
 
-#include "app/ui/QuorbitDocument.h"
+#include "appbase/ui/QuorbitDocument.h"
 #include "uikit/View.h"
 
 class CPlaceholderDoc : public CQuorbitDocument {

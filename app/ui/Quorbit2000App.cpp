@@ -14,6 +14,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderDoc.h"
 #include "app/ui/FileNewPropSheet.h"
+#include "app/ui/FrameServices.h"
 #include "app/ui/SetupDocType.h"
 #include "app/ui/WorkSpaceInterface.h"
 #include "grid/ErrorBeep.h"
@@ -25,6 +26,7 @@
 #include "trace/TraceCacheFiles.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/parallel/ui/CTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -55,15 +57,17 @@ void AppErrorBeepHook(int kind) {
 
 } // namespace
 
-CQuorbit2000App::CQuorbit2000App() {
+CQuorbit2000App::CQuorbit2000App() : frameServices_(std::make_unique<CFrameServices>()) {
     RegisterCommands();
     grid::SetErrorBeepHook(&AppErrorBeepHook);
+    appbase::SetFrameServices(frameServices_.get());
 }
 
 CQuorbit2000App::~CQuorbit2000App() {
     if (grid::GetErrorBeepHook() == &AppErrorBeepHook) grid::SetErrorBeepHook(nullptr);
     instanceServer_.reset();
     DestroyMainWindow();
+    if (&appbase::FrameServices() == frameServices_.get()) appbase::SetFrameServices(nullptr);
 }
 
 CQuorbit2000App* CQuorbit2000App::Get() { return dynamic_cast<CQuorbit2000App*>(uikit::WinApp::Instance()); }
@@ -228,7 +232,9 @@ void CQuorbit2000App::CreateDocTemplates() {
             continue;
         }
         if (id == res::IDR_TRACE) {
-            AddDocTemplate(CTraceDoc::MakeTemplate());
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CTraceDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CTraceView(doc); }));
             continue;
         }
         if (id == res::IDR_SERIAL_TRACE) {

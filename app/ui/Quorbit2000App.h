@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CFrameServices;
 class CMainFrame;
 class QAction;
 class CInstanceRequestServer;
@@ -75,4 +76,5 @@ private:
     std::unique_ptr<app::CSingleInstance> instance_;
     std::unique_ptr<CInstanceRequestServer> instanceServer_;
     std::vector<QAction*> recentActions_;
+    std::unique_ptr<CFrameServices> frameServices_;   // registered for the document windows
 };

@@ -1,6 +1,6 @@
 #include "app/ui/AppFixture.h"
 
-#include "app/ui/QuorbitDocument.h"
+#include "appbase/ui/QuorbitDocument.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "uikit/DocTemplate.h"

@@ -4,17 +4,19 @@
 // no window); device replies of a download reach the trace through it; and
 // it answers the trace's save results (the commands 33275 to 33277).
 
-#include "comm/DeviceMessageConsumer.h"
+#include "appbase/ui/QuorbitDocument.h"
 #include "platform/MessageBus.h"
 #include "trace/CQBTrace.h"
 #include "trace/ITraceDocument.h"
-#include "uikit/Document.h"
+#include "trace/parallel/TraceSaveRange.h"
+#include "trace/parallel/ui/ITraceDocView.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
+namespace plat { class Archive; }
 namespace uikit {
 class DocTemplate;
 }
@@ -22,7 +24,9 @@ class CCommDispatcher;
 class CSetup;
 class ITraceSender;
 
-class CTraceDoc : public uikit::Document, public IDeviceMessageConsumer, public ITraceDocument {
+class QDialog;
+
+class CTraceDoc : public CQuorbitDocument, public ITraceDocument {
     // ---- The run path: a trace taken from the instrument (CTraceDocRun.cpp) ----
 public:
     // A new document of the template for a download (the document opens
@@ -66,9 +70,6 @@ public:
     CTraceDoc();
     ~CTraceDoc() override;
 
-    // The document template of the analyzer trace (document type 133).
-    static std::unique_ptr<uikit::DocTemplate> MakeTemplate();
-
     CQBTrace& GetTrace() { return trace_; }
 
     bool OnNewDocument() override;
@@ -89,4 +90,59 @@ private:
     bool closePending_ = false;
     bool modifiedAtSave_ = false;
     plat::MessageBus::HandlerId busHandler_ = 0;
+
+    // ---- Saving, closing, replies, title, information and templates (CTraceDoc.cpp) ----
+public:
+    static constexpr unsigned kAddressMnemonicsCommand = 34212;
+    static constexpr unsigned kTraceInfoCommand = 34213;
+    static constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
+    static constexpr const char* kCancelSaveQuestion = "Trace is currently being saved.\nDo you really want to cancel saving?";
+
+    // The document's view: the only one, else the main frame's active view
+    // when it is one of this document's, else the last; none without views.
+    ITraceDocView* GetTraceView() const;
+    // Save (with the document's path) or Save As (path empty): the range
+    // dialog, then the background save; true when it started.
+    bool DoSave(const std::string& path, bool replace = true) override;
+    // Command Save: Save As when the file is read-only; remembers the
+    // modified flag for a failed save and clears it.
+    bool DoTraceFileSave();
+    // Command Save As.
+    void OnTraceFileSaveAs();
+    bool SaveModified() override;
+    // Closes unless a save runs (the first request marks the close pending,
+    // the next asks whether to cancel the save) or a dialog of the document
+    // is open (then ended, and the document closes when it returns).
+    void OnCloseDocument() override;
+    // The window title for the path.
+    std::string GetTitleText(const std::string& path);
+    // A trace template: its header, then the trace's columns. false (with the
+    // message shown) for a refused file; the trace is then unchanged.
+    bool SerializeTemplate(plat::Archive& ar);
+    // Command Trace Info.
+    void OnTraceInfo();
+    // The text of the chosen information parts, from the trace file header.
+    std::string BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps);
+    // The live upload of the current run, held only in the cache.
+    bool IsLiveTrace() const;
+    const CTraceSaveRange& GetSaveRange() const { return saveRange_; }
+    bool IsDialogOpen() const { return dialogOpen_; }
+    // The file dialog of a Save As: a name and the format; true when chosen.
+    bool PromptSaveFileName(std::string& name, unsigned titleId);
+
+private:
+    void RegisterDocumentCommands();
+    // Under the lock: what a close asks for now (OnCloseDocument's steps).
+    enum class CloseAction { kClose, kMarkPending, kAskCancel, kEndDialog };
+    CloseAction DecideClose();
+    // The save-range dialog's answer for Save As; false on Cancel or a close.
+    bool RunSaveRangeDialog(std::uint32_t& first, std::uint32_t& last);
+    void RunModalGuarded(QDialog& dialog, int& result);
+    void CloseAfterSave();
+
+    CTraceSaveRange saveRange_;
+    bool binary_ = true;           // the last format chosen: a trace file (else text)
+    bool dialogOpen_ = false;
+    QDialog* openDialog_ = nullptr;
+    bool closeAfterDialog_ = false;
 };

@@ -1,10 +1,12 @@
-#include "app/ui/QuorbitDocument.h"
+#include "appbase/ui/QuorbitDocument.h"
 
-#include "app/DocumentFileName.h"
-#include "app/ui/Quorbit2000App.h"
+#include "appbase/DocumentFileName.h"
+#include "appbase/FrameServices.h"
+#include "resources/ResourceIds.h"
 #include "platform/Files.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiFrame.h"
+#include "uikit/WinApp.h"
 
 #include <QApplication>
 
@@ -26,10 +28,11 @@ bool CQuorbitDocument::DoSave(const std::string& path, bool replace) {
                 GetDocTemplate() ? GetDocTemplate()->GetDocString(res::DocString::FilterExt) : std::string();
             newName = app::ProposeDocumentFileName(GetTitle(), ext);
         }
-        CQuorbit2000App* app = CQuorbit2000App::Get();
-        if (!app || !app->DoPromptFileName(newName, replace ? res::IDS_SAVEFILE : res::IDS_SAVEFILECOPY,
-                                           CQuorbit2000App::kHideReadOnly | CQuorbit2000App::kPathMustExist,
-                                           false, GetDocTemplate() ? GetDocTemplate()->Id() : 0, 0))
+        constexpr unsigned kHideReadOnly = 0x4;
+        constexpr unsigned kPathMustExist = 0x800;
+        if (!appbase::FrameServices().PromptFileName(newName, replace ? res::IDS_SAVEFILE : res::IDS_SAVEFILECOPY,
+                                                     kHideReadOnly | kPathMustExist, false,
+                                                     GetDocTemplate() ? GetDocTemplate()->Id() : 0))
             return false;
     }
     const bool existed = plat::FileExists(newName);

@@ -1,4 +1,4 @@
-#include "app/DocumentFileName.h"
+#include "appbase/DocumentFileName.h"
 
 namespace app {
 

@@ -3,8 +3,10 @@
 // Save As go through the program's file dialog with a file name proposed
 // from the title, and device replies arrive through OnDeviceMessage.
 
-#include "app/ui/DeviceMessageConsumer.h"
+#include "comm/DeviceMessageConsumer.h"
 #include "uikit/Document.h"
+
+class QWidget;
 
 class CQuorbitDocument : public uikit::Document, public IDeviceMessageConsumer {
 public:

@@ -1,0 +1,228 @@
+#include "app/ui/FrameServices.h"
+
+#include "app/CaptureConditionsText.h"
+#include "app/Profile.h"
+#include "app/SensorReadings.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/Quorbit2000App.h"
+#include "comm/Message.h"
+#include "resources/ResourceIds.h"
+#include "setup/ui/CSetupDoc.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+CMainFrame* ServicesMainFrame()
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+} // namespace
+
+uikit::DocTemplate* CFrameServices::GetDocTemplate(unsigned resourceId)
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app ? app->GetDocTemplate(resourceId) : nullptr;
+}
+
+std::string CFrameServices::GetDocumentsFolder(bool keepSlash)
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app ? app->GetDocumentsFolder(keepSlash) : std::string();
+}
+
+void CFrameServices::SetDocumentsFolder(const std::string& folder)
+{
+    if (CQuorbit2000App* app = CQuorbit2000App::Get())
+        app->SetDocumentsFolder(folder);
+}
+
+std::string CFrameServices::GetTemplatesFolder(bool keepSlash)
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app ? app->GetTemplatesFolder(keepSlash) : std::string();
+}
+
+bool CFrameServices::GetDialogToolTips()
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app && app->DialogToolTips() != 0;
+}
+
+std::uint32_t CFrameServices::GetProfileInt(const std::string& section, const std::string& entry,
+                                            std::uint32_t fallback)
+{
+    return app::CProfile().GetInt(section, entry, fallback);
+}
+
+void CFrameServices::WriteProfileInt(const std::string& section, const std::string& entry, std::uint32_t value)
+{
+    app::CProfile().WriteInt(section, entry, value);
+}
+
+std::string CFrameServices::GetProfileString(const std::string& section, const std::string& entry,
+                                             const std::string& fallback)
+{
+    return app::CProfile().GetString(section, entry, fallback);
+}
+
+void CFrameServices::WriteProfileString(const std::string& section, const std::string& entry,
+                                        const std::string& value)
+{
+    app::CProfile().WriteString(section, entry, value);
+}
+
+plat::SettingsStore* CFrameServices::GetProfileStore() { return &app::CProfile().Store(); }
+
+std::string CFrameServices::GetProfileSectionKey(const std::string& section)
+{
+    return app::CProfile().SectionKey(section);
+}
+
+bool CFrameServices::PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool open,
+                                    unsigned docType)
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app && app->DoPromptFileName(fileName, titleId, flags, open, docType, 0);
+}
+
+bool CFrameServices::ShowSetupDocument(const CSetup& setup, std::uint32_t subSetup, std::uint32_t sequencer,
+                                       std::uint32_t runValue, const std::string& title)
+{
+    uikit::DocTemplate* setupTemplate = GetDocTemplate(res::IDR_SETUP);
+    auto* doc = setupTemplate ? dynamic_cast<CSetupDoc*>(setupTemplate->OpenDocumentFile("")) : nullptr;
+    if (!doc)
+        return false;
+    doc->SetTitle(title);
+    doc->SetSetup(setup, static_cast<int>(subSetup), static_cast<int>(sequencer), static_cast<int>(runValue));
+    return true;
+}
+
+IDeviceMessageConsumer* CFrameServices::GetDataConsumer(int slot)
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->GetDataConsumer(slot) : nullptr;
+}
+
+void CFrameServices::SetDataConsumer(int slot, IDeviceMessageConsumer* consumer)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetDataConsumer(slot, consumer);
+}
+
+bool CFrameServices::SendDeviceMessage(CMessage** message)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        return frame->SendDeviceMessage(message);
+    return IFrameServices::SendDeviceMessage(message);
+}
+
+int CFrameServices::GetConnectionState()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->GetConnectionState() : 0;
+}
+
+HwInfo_T CFrameServices::GetHwInfo()
+{
+    HwInfo_T record = MakeInitialHwInfo();
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->GetHwInfo(record);
+    return record;
+}
+
+std::string CFrameServices::GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
+                                          const std::string& traceHardwareText)
+{
+    SensorReadings_T readings{};
+    if (stamp)
+        std::memcpy(&readings, stamp, std::min(length, sizeof readings));
+    app::CaptureBoard board;
+    if (liveTrace) {
+        const HwInfo_T record = GetHwInfo();
+        board.productType = record.productType;
+        board.adapterType = record.adapterType;
+    } else {
+        board = app::ReadCaptureBoard(traceHardwareText);
+    }
+    std::string text;
+    return app::FormatCaptureConditions(text, readings, board, AreDebugCommandsEnabled());
+}
+
+bool CFrameServices::AreDebugCommandsEnabled()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame && frame->GetDebugMode() != 0;
+}
+
+bool CFrameServices::HasMainFrame() { return ServicesMainFrame() != nullptr; }
+
+void CFrameServices::AddStatusLog(int kind, const std::string& text)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->AddStatusLog(kind, text);
+}
+
+void CFrameServices::SetCurrentStatus(int instrument, int state, const std::string& text)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetCurrentStatus(instrument, state, text);
+}
+
+void CFrameServices::SetStatusText(const std::string& text, bool beep)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetStatusText(text, beep);
+}
+
+void CFrameServices::ShowStatusProgress(int percent, const std::string& text)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->ShowStatusProgress(percent, text);
+}
+
+void CFrameServices::HideStatusProgress()
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->HideStatusProgress();
+}
+
+appbase::TraceOptions CFrameServices::GetTraceOptions()
+{
+    // The stored values of the Analyzer Trace page; the keyboard ballistic
+    // settings are not stored and start from their defaults every run.
+    appbase::TraceOptions options;
+    const app::CProfile profile;
+    const char* section = "CustomizeTracePage";
+    auto readInt = [&](const char* entry, int& value) {
+        value = static_cast<int>(profile.GetInt(section, entry, static_cast<std::uint32_t>(value)));
+    };
+    readInt("FieldSwapping", options.fieldSwapping);
+    readInt("BallisticMode", options.ballisticMode);
+    readInt("ScrollTracking", options.scrollTracking);
+    readInt("TooltipTraceField", options.tooltipTraceField);
+    readInt("TooltipData", options.tooltipData);
+    readInt("TooltipBookMark", options.tooltipBookMark);
+    static const char* const kColorEntries[12] = {
+        "ColorTransactionHeader", "ColorTransactionBody", "ColorProtocolError", "ColorClock",
+        "ColorLadder",            "ColorWave",            "ColorWaveGrid",      "ColorSearchHighlight",
+        "ColorDiffLine",          "ColorDiffField",       "ColorSearchHighlightAndDiffLine",
+        "ColorSearchHighlightAndDiffField"};
+    for (std::size_t i = 0; i < options.colors.size(); ++i)
+        options.colors[i] = profile.GetInt(section, kColorEntries[i], options.colors[i]);
+    options.font.face = profile.GetString(section, "Font", options.font.face);
+    options.ladderFont.face = profile.GetString(section, "FontLadder", options.ladderFont.face);
+    return options;
+}
+
+uikit::View* CFrameServices::GetActiveView()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    uikit::MdiChildFrame* child = frame ? frame->ActiveChildFrame() : nullptr;
+    return child ? child->GetActiveView() : nullptr;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The frame's services for the document windows, answered by the
+// application object and its main frame (defaults while either is missing).
+
+#include "appbase/FrameServices.h"
+
+class CFrameServices : public appbase::IFrameServices {
+public:
+    uikit::DocTemplate* GetDocTemplate(unsigned resourceId) override;
+    std::string GetDocumentsFolder(bool keepSlash) override;
+    void SetDocumentsFolder(const std::string& folder) override;
+    std::string GetTemplatesFolder(bool keepSlash) override;
+    bool GetDialogToolTips() override;
+    std::uint32_t GetProfileInt(const std::string& section, const std::string& entry, std::uint32_t fallback) override;
+    void WriteProfileInt(const std::string& section, const std::string& entry, std::uint32_t value) override;
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& fallback) override;
+    void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
+    plat::SettingsStore* GetProfileStore() override;
+    std::string GetProfileSectionKey(const std::string& section) override;
+    bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool open, unsigned docType) override;
+
+    bool ShowSetupDocument(const CSetup& setup, std::uint32_t subSetup, std::uint32_t sequencer,
+                           std::uint32_t runValue, const std::string& title) override;
+
+    IDeviceMessageConsumer* GetDataConsumer(int slot) override;
+    void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) override;
+    bool SendDeviceMessage(CMessage** message) override;
+    int GetConnectionState() override;
+    HwInfo_T GetHwInfo() override;
+    std::string GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
+                              const std::string& traceHardwareText) override;
+    bool AreDebugCommandsEnabled() override;
+
+    bool HasMainFrame() override;
+    void AddStatusLog(int kind, const std::string& text) override;
+    void SetCurrentStatus(int instrument, int state, const std::string& text) override;
+    void SetStatusText(const std::string& text, bool beep) override;
+    void ShowStatusProgress(int percent, const std::string& text) override;
+    void HideStatusProgress() override;
+
+    appbase::TraceOptions GetTraceOptions() override;
+    uikit::View* GetActiveView() override;
+};

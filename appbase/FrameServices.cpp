@@ -1,0 +1,117 @@
+#include "appbase/FrameServices.h"
+
+#include "comm/Message.h"
+
+#include <atomic>
+
+namespace appbase {
+
+namespace {
+
+IFrameServices& DefaultFrameServices()
+{
+    static IFrameServices defaults;
+    return defaults;
+}
+
+std::atomic<IFrameServices*> g_registeredFrameServices{nullptr};
+
+std::string ProfileKey(const std::string& section, const std::string& entry)
+{
+    return section + '\\' + entry;
+}
+
+} // namespace
+
+IFrameServices& FrameServices()
+{
+    IFrameServices* registered = g_registeredFrameServices.load();
+    return registered ? *registered : DefaultFrameServices();
+}
+
+void SetFrameServices(IFrameServices* services) { g_registeredFrameServices.store(services); }
+
+uikit::DocTemplate* IFrameServices::GetDocTemplate(unsigned) { return nullptr; }
+std::string IFrameServices::GetDocumentsFolder(bool) { return {}; }
+void IFrameServices::SetDocumentsFolder(const std::string&) {}
+std::string IFrameServices::GetTemplatesFolder(bool) { return {}; }
+bool IFrameServices::GetDialogToolTips() { return false; }
+
+std::uint32_t IFrameServices::GetProfileInt(const std::string& section, const std::string& entry,
+                                            std::uint32_t fallback)
+{
+    std::lock_guard<std::mutex> guard(profileLock_);
+    auto it = profileInts_.find(ProfileKey(section, entry));
+    return it == profileInts_.end() ? fallback : it->second;
+}
+
+void IFrameServices::WriteProfileInt(const std::string& section, const std::string& entry, std::uint32_t value)
+{
+    std::lock_guard<std::mutex> guard(profileLock_);
+    profileInts_[ProfileKey(section, entry)] = value;
+}
+
+std::string IFrameServices::GetProfileString(const std::string& section, const std::string& entry,
+                                             const std::string& fallback)
+{
+    std::lock_guard<std::mutex> guard(profileLock_);
+    auto it = profileStrings_.find(ProfileKey(section, entry));
+    return it == profileStrings_.end() ? fallback : it->second;
+}
+
+void IFrameServices::WriteProfileString(const std::string& section, const std::string& entry,
+                                        const std::string& value)
+{
+    std::lock_guard<std::mutex> guard(profileLock_);
+    profileStrings_[ProfileKey(section, entry)] = value;
+}
+
+plat::SettingsStore* IFrameServices::GetProfileStore() { return nullptr; }
+std::string IFrameServices::GetProfileSectionKey(const std::string& section) { return section; }
+
+bool IFrameServices::PromptFileName(std::string&, unsigned, unsigned, bool, unsigned) { return false; }
+
+bool IFrameServices::ShowSetupDocument(const CSetup&, std::uint32_t, std::uint32_t, std::uint32_t, const std::string&)
+{
+    return false;
+}
+
+IDeviceMessageConsumer* IFrameServices::GetDataConsumer(int slot)
+{
+    return slot >= 0 && slot < static_cast<int>(consumers_.size()) ? consumers_[static_cast<std::size_t>(slot)]
+                                                                    : nullptr;
+}
+
+void IFrameServices::SetDataConsumer(int slot, IDeviceMessageConsumer* consumer)
+{
+    if (slot >= 0 && slot < static_cast<int>(consumers_.size()))
+        consumers_[static_cast<std::size_t>(slot)] = consumer;
+}
+
+bool IFrameServices::SendDeviceMessage(CMessage** message)
+{
+    if (message) {
+        delete *message;
+        *message = nullptr;
+    }
+    return false;
+}
+
+int IFrameServices::GetConnectionState() { return 0; }
+HwInfo_T IFrameServices::GetHwInfo() { return MakeInitialHwInfo(); }
+std::string IFrameServices::GetHwInfoText(const std::uint8_t*, std::size_t, bool, const std::string&) { return {}; }
+bool IFrameServices::IsComplianceTestSheetOpen() { return false; }
+bool IFrameServices::AreDebugCommandsEnabled() { return false; }
+bool IFrameServices::HasMainFrame() { return false; }
+void IFrameServices::AddStatusLog(int, const std::string&) {}
+void IFrameServices::SetCurrentStatus(int, int, const std::string&) {}
+void IFrameServices::SetStatusText(const std::string&, bool) {}
+void IFrameServices::ShowStatusProgress(int, const std::string&) {}
+void IFrameServices::HideStatusProgress() {}
+TraceOptions IFrameServices::GetTraceOptions() { return {}; }
+void IFrameServices::ShowCustomizePage(int) {}
+uikit::View* IFrameServices::GetActiveView() { return nullptr; }
+uikit::View* IFrameServices::GetSearchTraceView() { return searchTraceView_; }
+void IFrameServices::SetSearchTraceView(uikit::View* view) { searchTraceView_ = view; }
+
+} // namespace appbase

@@ -1,0 +1,145 @@
+#pragma once
+// What the document windows need of the application object and the main
+// frame, seen through one interface so that a window's library never links
+// the frame. The program registers its frame's implementation; without one
+// (tests, a window library on its own) this base answers: no connection, no
+// debug commands, nothing shown, the Analyzer Trace page's defaults, and
+// profile values kept in memory.
+
+#include "comm/HwInfo.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+class CMessage;
+class CSetup;
+namespace plat { class SettingsStore; }
+class IDeviceMessageConsumer;
+namespace uikit {
+class DocTemplate;
+class Document;
+class View;
+}
+
+namespace appbase {
+
+// One font of the option pages: face, point size and whether it is fixed pitch.
+struct FontInfo {
+    std::string face = "Courier";
+    int pointSize = 10;
+    bool fixedPitch = true;
+};
+
+// The settings of the options dialog's Analyzer Trace page ("CustomizeTracePage").
+struct TraceOptions {
+    int fieldSwapping = 1;          // fields may be dragged to other columns
+    int ballisticMode = 3;          // mouse ballistic scrolling: 0 off, 1 linear, 2 squared, 3 cubed
+    int keyboardBallistic = 1;      // keyboard scrolling speeds up
+    int keyboardDoublingKeys = 10;  // key repeats before the speed doubles
+    int scrollTracking = 1;         // the view follows the scroll box while it is dragged
+    int tooltipTraceField = 1;      // heading hints
+    int tooltipData = 1;            // value hints
+    int tooltipBookMark = 1;        // bookmark hints
+    // Colours (0x00BBGGRR) in the order of the page's colour list: transaction
+    // header, transaction body, protocol error, clock, ladder, wave, wave grid,
+    // search highlight, compare line, compare field, highlight and compare
+    // line, highlight and compare field.
+    std::array<std::uint32_t, 12> colors = {0xA80000, 0,        0xC0,     0xA80000, 0,        0,
+                                            0xFFF5F5, 0xDCDCDC, 0xE0FFFF, 0x5BADFF, 0xB4FFFF, 0x498BFF};
+    FontInfo font;                  // the trace lists
+    FontInfo ladderFont;            // the waveform bus ladder
+};
+
+class IFrameServices {
+public:
+    virtual ~IFrameServices() = default;
+
+    // ---- Application object
+    // The document template of a document type (129 to 138); none without a program.
+    virtual uikit::DocTemplate* GetDocTemplate(unsigned resourceId);
+    // The Documents folder that file dialogs start in; empty when none.
+    virtual std::string GetDocumentsFolder(bool keepSlash);
+    virtual void SetDocumentsFolder(const std::string& folder);
+    virtual std::string GetTemplatesFolder(bool keepSlash);
+    // The option "DialogToolTips".
+    virtual bool GetDialogToolTips();
+    // The program's profile: a section below the program's settings root.
+    virtual std::uint32_t GetProfileInt(const std::string& section, const std::string& entry, std::uint32_t fallback);
+    virtual void WriteProfileInt(const std::string& section, const std::string& entry, std::uint32_t value);
+    virtual std::string GetProfileString(const std::string& section, const std::string& entry,
+                                         const std::string& fallback);
+    virtual void WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+    // The settings store and key of a profile section, for windows that keep
+    // their placement there; none without a program (nothing is kept).
+    virtual plat::SettingsStore* GetProfileStore();
+    virtual std::string GetProfileSectionKey(const std::string& section);
+    // The program's file dialog over the document types (flags: 0x4 hide
+    // read-only, 0x800 path must exist, 0x1000 file must exist); true when a
+    // file was chosen, then in fileName.
+    virtual bool PromptFileName(std::string& fileName, unsigned titleId, unsigned flags, bool open, unsigned docType);
+
+    // Opens a new analyzer setup window with a copy of the setup (the trace
+    // information's "Show Setup"); false when there is none to open.
+    virtual bool ShowSetupDocument(const CSetup& setup, std::uint32_t subSetup, std::uint32_t sequencer,
+                                   std::uint32_t runValue, const std::string& title);
+
+    // ---- Main frame: devices
+    // The receiver of the device replies of a consumer slot (0 the current trace).
+    virtual IDeviceMessageConsumer* GetDataConsumer(int slot);
+    virtual void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer);
+    // Hands the message over while a device is connected; otherwise deletes
+    // it and clears the caller's pointer.
+    virtual bool SendDeviceMessage(CMessage** message);
+    // 1 while an instrument is connected.
+    virtual int GetConnectionState();
+    // The connected hardware's record (the initial record without one).
+    virtual HwInfo_T GetHwInfo();
+    // The text lines of one voltage and temperature stamp of a trace (the
+    // stamp's bytes as the trace file keeps them). The board it was taken
+    // with: the connected one for a live trace, else the one the trace's
+    // stored hardware text names.
+    virtual std::string GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
+                                      const std::string& traceHardwareText);
+    // An open compliance test sheet: documents then close at once.
+    virtual bool IsComplianceTestSheetOpen();
+    // The hidden "Enable &Debug Commands" setting.
+    virtual bool AreDebugCommandsEnabled();
+
+    // ---- Main frame: status
+    // false without a main frame: the callers skip their view and status steps.
+    virtual bool HasMainFrame();
+    // kind 1 blue, 2 red, else the default colour.
+    virtual void AddStatusLog(int kind, const std::string& text);
+    virtual void SetCurrentStatus(int instrument, int state, const std::string& text);
+    virtual void SetStatusText(const std::string& text, bool beep);
+    virtual void ShowStatusProgress(int percent, const std::string& text);
+    virtual void HideStatusProgress();
+
+    // ---- Main frame: trace windows
+    virtual TraceOptions GetTraceOptions();
+    // Opens the options dialog on a page (1 the Analyzer Trace page).
+    virtual void ShowCustomizePage(int page);
+    // The active view of the main frame's active child frame; none without one.
+    virtual uikit::View* GetActiveView();
+    // The parallel-bus trace view that search results go to.
+    virtual uikit::View* GetSearchTraceView();
+    virtual void SetSearchTraceView(uikit::View* view);
+
+private:
+    std::mutex profileLock_;
+    std::map<std::string, std::uint32_t> profileInts_;
+    std::map<std::string, std::string> profileStrings_;
+    std::array<IDeviceMessageConsumer*, 8> consumers_{};
+    uikit::View* searchTraceView_ = nullptr;
+};
+
+// The registered services, or the defaults of the base when none is registered.
+IFrameServices& FrameServices();
+// Registers the program's services (none: back to the defaults). The caller keeps ownership.
+void SetFrameServices(IFrameServices* services);
+
+} // namespace appbase

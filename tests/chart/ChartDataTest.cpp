@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -180,17 +182,18 @@ const char* CommaLocale()
     for (const char* name : kNames)
         if (std::setlocale(LC_NUMERIC, name))
             return name;
+    // The locale is compiled before the first look-up under LOCPATH: the C
+    // library remembers a locale it failed to find and would not look again.
     const std::string dir = QB_TEST_BUILD_DIR "/chart-locale";
-    setenv("LOCPATH", dir.c_str(), 1);
-    const char* name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");   // made by an earlier run
-    if (!name) {
+    if (access((dir + "/de_DE.UTF-8/LC_NUMERIC").c_str(), R_OK) != 0) {
         // localedef exits 1 on mere warnings (some releases' sources give
         // them): -c writes the locale anyway, and the setlocale call decides.
         const std::string command = "mkdir -p '" + dir + "' && localedef -c -i de_DE -f UTF-8 '" + dir +
                                     "/de_DE.UTF-8' >/dev/null 2>&1";
         (void)std::system(command.c_str());
-        name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     }
+    setenv("LOCPATH", dir.c_str(), 1);
+    const char* name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     unsetenv("LOCPATH");
     return name ? "de_DE.UTF-8" : nullptr;
 }

@@ -12,7 +12,8 @@ std::optional<std::uint32_t> ReadTraceProgressPercent(const std::uint8_t* payloa
     const std::uint32_t total = tracefile::LoadU32(payload + 8);
     if (kind != kTraceProgressKind)
         return std::nullopt;
-    if (total == 0)
+    // A count past its total (a damaged or stray message) shows as done.
+    if (total == 0 || done >= total)
         return 100u;
     const float percent = static_cast<float>(done) * 100.0f / static_cast<float>(total);
     return static_cast<std::uint32_t>(percent);

@@ -273,6 +273,10 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t first, st
         if (!always && !allTlps_)
             continue;
         if (pos >= data_.size()) {
+            // The data view holds at most one entry per packet; a block the
+            // file places past that (damaged line counts) adds none.
+            if (pos >= packetCount_)
+                break;
             const std::uint64_t grown = pos + 1 - data_.size();
             data_.resize(pos + 1, 0xFFFFFFFFu);
             payLoad_ += static_cast<std::uint32_t>(grown);

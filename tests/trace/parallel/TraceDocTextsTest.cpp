@@ -115,6 +115,8 @@ TEST(TraceDocReplies, ProgressTable)
         {Payload({4, 0, 1000}), 0u},
         {Payload({4, 5, 0}), 100u},       // a total of 0 counts as done
         {Payload({4, 0, 0}), 100u},
+        {Payload({4, 0x41000000, 5}), 100u},   // past the total: done, not a wrapped number
+        {Payload({4, 0xFFFFFFFF, 0xFFFFFFFE}), 100u},
         {Payload({3, 500, 1000}), std::nullopt},
         {Payload({4, 500, 1000}, 1), std::nullopt},
         {std::vector<std::uint8_t>(11), std::nullopt},

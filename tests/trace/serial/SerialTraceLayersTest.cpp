@@ -305,6 +305,25 @@ TEST(SerialTraceLayersTest, DistancesBoundedByThePacketCount)
     EXPECT_EQ(byBlock.link, l.link);
 }
 
+TEST(SerialTraceLayersTest, DataLinesOfTheBlockTableBoundedByThePacketCount)
+{
+    LayerTraceBuilder b;
+    b.Add(0x200, 5, 0);   // MWr32
+    b.Add(0x200, 5, 0);
+    b.Blocks({0, 1});
+    // A damaged block table puts block 1's data lines far past the packets
+    // (a value near 2^31 would have the view grow by gigabytes).
+    b.t.blocks[0].dataLines = 0x100000u;
+    qbtest::MemorySerialSource source(b.t);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
+    std::string error;
+    layers.BuildBlock(source, 1, nullptr, error);
+    layers.BuildBlock(source, 0, nullptr, error);
+    EXPECT_LE(layers.GetDataView().size(), b.t.packets.size());
+    EXPECT_EQ(layers.GetDataView()[0], 0u);
+}
+
 TEST(SerialTraceLayersTest, StopFailsTheBlock)
 {
     const GoldenSerialTrace t = MixedTrace();

@@ -41,9 +41,12 @@ public:
     SerialLaneBuild(const ISerialPacketSource& packets, const SerialLaneParams& params, const _SerialTraceLaneInfo& info,
               std::vector<SerialLaneLine_T>& lines, SerialLaneBuildResult& result, std::string* error)
         : packets_(packets), p_(params), info_(info), lines_(lines), result_(result), error_(error),
-          w_(params.linkWidth ? params.linkWidth : 1), v2_(params.majorVersion == 2)
+          w_(LaneWidth(params.linkWidth)), v2_(params.majorVersion == 2)
     {
     }
+    // The lanes are the low byte of the file's link width, as the packet
+    // decoding reads it; the rest of the word never widens the offsets.
+    static std::uint32_t LaneWidth(std::uint32_t linkWidth) { return (linkWidth & 0xFF) ? (linkWidth & 0xFF) : 1; }
 
     bool Backward(const _SerialTraceLineElement& element, bool upload, std::uint32_t block);
     bool Forward(const _SerialTraceLineElement& element);

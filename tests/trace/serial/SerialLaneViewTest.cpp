@@ -84,6 +84,19 @@ TEST(SerialLaneViewTest, CurrentRuleOneAfterTheOther)
     EXPECT_EQ(Build(lt.t, 2, 4).lines, b.lines);
 }
 
+TEST(SerialLaneViewTest, LanesAreTheLowByteOfTheLinkWidth)
+{
+    LaneTrace lt;
+    lt.Dllp(0, 10);
+    lt.Dllp(1, 20);
+    lt.Six(0, 30);
+    const Built x4 = Build(lt.t, 2, 8, 0);
+    // A damaged header's high bits change nothing (and overflow nothing).
+    lt.t.linkWidth = 0x74530004u;
+    EXPECT_EQ(Build(lt.t, 2, 8, 0).lines, x4.lines);
+    EXPECT_EQ(Build(lt.t, 3, 8, 0).lines, (lt.t.linkWidth = 4, Build(lt.t, 3, 8, 0).lines));
+}
+
 TEST(SerialLaneViewTest, CurrentRuleBothDirectionsAtOnce)
 {
     LaneTrace lt;

@@ -274,7 +274,8 @@ bool CTraceSave::FinishNewFile(CTraceFile& file)
     if (IsAborted() || !ClaimEnd())
         return false;
     claimed_ = true;
-    if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
+    // The folder is synced after the rename, so a finished save survives a crash.
+    if (!plat::AtomicReplace(tempPath_, targetPath_))
         return Fail(plat::Format("Cannot replace %s: %s", destination_.c_str(), std::strerror(errno)));
     tempPath_.clear();
     return true;

@@ -17,7 +17,15 @@
 
 namespace uikit {
 
-Document::Document() = default;
+Document::Document() {
+    // File > Save, Save As and Close of the active document; a document type
+    // with its own rules registers its own handlers over these.
+    OnCommand(res::ID_FILE_SAVE, [this] { DoFileSave(); });
+    OnCommand(res::ID_FILE_SAVE_AS, [this] { DoSave({}, true); });
+    OnCommand(res::ID_FILE_CLOSE, [this] {
+        if (SaveModified()) OnCloseDocument();   // frees this document
+    });
+}
 
 Document::~Document() {
     for (View* v : views_) v->DetachDocument();

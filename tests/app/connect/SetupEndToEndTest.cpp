@@ -85,16 +85,16 @@ TEST_F(SetupEndToEndTest, NewPciSetupSavedOpenedAndExported) {
     EXPECT_EQ(view->GetTabs()->tabText(2), "CLOCK");
     EXPECT_EQ(doc->GetSetup().GetBusType(), 0);
 
-    // Save As writes the setup file.
+    // File > Save As writes the setup file.
     const std::string first = env.Path("first.stp");
     Choose(first, CSetupDoc::kSetupFilter);
     view->SelectPosition(1, 1, 2);
-    ASSERT_TRUE(doc->DoSave({}, true));
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_SAVE_AS));
     ASSERT_TRUE(plat::FileExists(first));
     EXPECT_EQ(doc->GetPathName(), first);
 
-    // Closed, and read again through File > Open.
-    doc->OnCloseDocument();
+    // Closed by File > Close, and read again through File > Open.
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
     ASSERT_EQ(Setups()->Documents().size(), 0u);
     Choose(first, 1);
     ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_OPEN));
@@ -112,7 +112,7 @@ TEST_F(SetupEndToEndTest, NewPciSetupSavedOpenedAndExported) {
     // A second save is the same file byte for byte.
     const std::string second = env.Path("second.stp");
     Choose(second, CSetupDoc::kSetupFilter);
-    ASSERT_TRUE(doc->DoSave({}, true));
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_SAVE_AS));
     EXPECT_EQ(Bytes(second), Bytes(first));
     EXPECT_FALSE(Bytes(first).empty());
 
@@ -120,11 +120,16 @@ TEST_F(SetupEndToEndTest, NewPciSetupSavedOpenedAndExported) {
     doc->SetModifiedFlag(true);
     const std::string ast = env.Path("export.ast");
     Choose(ast, CSetupDoc::kApiFilter);
-    ASSERT_TRUE(doc->DoSave({}, true));
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_SAVE_AS));
     const std::string line = plat::ReadFileText(ast).value_or("");
     EXPECT_EQ(line.rfind("Analyzer Setup API file#0#1#0#", 0), 0u) << line.substr(0, 60);
     EXPECT_EQ(doc->GetPathName(), second);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
-    doc->SetModifiedFlag(false);
+
+    // File > Save writes the setup to its own path again and clears the flag.
+    ASSERT_TRUE(plat::RemoveFile(second));
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_SAVE));
+    EXPECT_EQ(Bytes(second), Bytes(first));
+    EXPECT_FALSE(doc->IsModified());
 }

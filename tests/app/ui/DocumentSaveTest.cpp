@@ -100,6 +100,40 @@ TEST_F(DocumentSaveTest, ChosenFileIsSavedAndBecomesThePath) {
     EXPECT_TRUE(requests.empty());
 }
 
+// File > Save, Save As and Close reach every document through its command table.
+TEST_F(DocumentSaveTest, FileMenuSavesAndClosesTheDocument) {
+    chosen = env.Path("menu.stp");
+    ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_SAVE));   // no path yet: asks for one
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Save As");
+    EXPECT_EQ(doc->GetPathName(), chosen);
+    ASSERT_TRUE(plat::RemoveFile(chosen));
+    requests.clear();
+    ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_SAVE));   // has a path: no dialog
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(plat::FileExists(chosen));
+    chosen = env.Path("other.stp");
+    ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_SAVE_AS));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(doc->GetPathName(), chosen);
+
+    // Close of a modified document asks first: Cancel keeps it, No closes it unsaved.
+    struct CloseCase {
+        int answer;
+        bool closed;
+    };
+    for (const CloseCase c : {CloseCase{uikit::IDCANCEL, false}, CloseCase{uikit::IDNO, true}}) {
+        doc->SetModifiedFlag(true);
+        boxes.clear();
+        answer = c.answer;
+        ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_CLOSE));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Save changes to other.stp?");
+        EXPECT_EQ(tmpl->Documents().empty(), c.closed) << c.answer;
+    }
+    doc = nullptr;
+}
+
 // While it lives, every write of this process beyond limit bytes of a file
 // fails with EFBIG (also for root, which file permissions do not stop).
 class FileSizeLimit {

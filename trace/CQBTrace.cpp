@@ -436,6 +436,9 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
     } else if (!plat::FileExists(path)) {
         box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
         post = "File does not exist!";
+    } else if (CTraceFile* file = cache_.GetFile(); file && file->IsReadOnly()) {
+        box = plat::Format("Cannot save trace file %s\nFile was read only when opened!", path.c_str());
+        post = "File was read only when opened!";
     } else if (traceobject::IsFileReadOnly(path)) {
         box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
         post = "File is read only!";

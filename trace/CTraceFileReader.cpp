@@ -3,6 +3,7 @@
 #include "model/ModelRegistry.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "trace/TraceObjectSupport.h"
 
 #include <unistd.h>
 
@@ -21,7 +22,8 @@ bool CTraceFileReader::Open(const std::string& path)
         return Fail(tracefile::kFileNameEmptyText);
     if (!plat::FileExists(path))
         return Fail(plat::Format(tracefile::kFileMissingFormat, path.c_str()));
-    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    // A file without write permission opens read-only, also for root.
+    const bool writable = !traceobject::IsFileReadOnly(path);
     auto file = std::make_unique<CTraceFile>();
     if (!file->Open(path, (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite))
         return Fail(file->GetErrorText());

@@ -313,6 +313,30 @@ TEST_F(TraceObject, SaveRefusals)
     ASSERT_TRUE(WaitFor(rec, [&] { return rec.Last(WM_TRACE_SAVE_FAILED)->text == "File does not exist!"; }));
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].rfind("Trace Save Error|", 0), 0u);
+
+    // A file without write permission opens read-only (for root too) and
+    // its save is refused by the open file; one that lost its permission
+    // after the open, by its path.
+    struct Refusal {
+        bool beforeOpen;
+        const char* posted;
+    };
+    for (const Refusal r : {Refusal{true, "File was read only when opened!"}, Refusal{false, "File is read only!"}}) {
+        const std::string file = Write(qbtest::MakeGoldenTrace(0, 20), r.beforeOpen ? "ro-before.trc" : "ro-after.trc");
+        if (r.beforeOpen)
+            ::chmod(file.c_str(), 0444);
+        trace = std::make_unique<CQBTrace>(&rec.bus);
+        ASSERT_TRUE(trace->OpenFile(file));
+        if (!r.beforeOpen)
+            ::chmod(file.c_str(), 0444);
+        rec.notes.clear();
+        prompt.shown.clear();
+        EXPECT_FALSE(trace->Save(0, 1));
+        ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_FAILED));
+        EXPECT_EQ(rec.Last(WM_TRACE_SAVE_FAILED)->text, r.posted);
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_NE(prompt.shown[0].find(std::string("\n") + r.posted), std::string::npos) << prompt.shown[0];
+    }
     EXPECT_EQ(saveRuns.load(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "trace/serial/CSerialTraceFileReader.h"
 
 #include "platform/Files.h"
+#include "trace/TraceObjectSupport.h"
 #include "platform/Text.h"
 
 #include <unistd.h>
@@ -48,7 +49,8 @@ bool CSerialTraceFileReader::Open(const std::string& path)
         return Fail(serialfile::kFileNameEmptyText);
     if (!plat::FileExists(path))
         return Fail(plat::Format(serialfile::kFileMissingFormat, path.c_str()));
-    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    // A file without write permission opens read-only, also for root.
+    const bool writable = !traceobject::IsFileReadOnly(path);
     auto file = std::make_unique<CTraceFile>();
     if (!file->Open(path, (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite))
         return Fail(file->GetErrorText());

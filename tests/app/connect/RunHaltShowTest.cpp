@@ -201,36 +201,89 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
         }
     }
     ASSERT_TRUE(found) << "samples " << info[CTraceInfo::kSampleCount] << ", trigger " << info[CTraceInfo::kTriggerPosition];
+    // The board's record bits this test reads (bit n: byte n / 8, bit n % 8).
+    auto bit = [](const std::uint8_t* record, int n) { return (record[n / 8] >> (n % 8)) & 1u; };
+    auto isGap = [](const std::uint8_t* record) {   // time tag exponent 15, mantissa 4095
+        const std::uint32_t word = tracefile::LoadU32(record + 28);
+        return ((word >> 4) & 0xFFF) == 0xFFF && (record[30] & 0x0F) == 0x0F;
+    };
+    const std::uint32_t trigger = info[CTraceInfo::kTriggerPosition];
+    ASSERT_LT(trigger, file.Count());
+    std::int64_t lastGapBefore = -1, firstGapAfter = -1;
+    for (std::uint32_t i = 1; i < file.Count(); ++i)
+        if (isGap(file.Sample(i))) {
+            if (i < trigger)
+                lastGapBefore = i;
+            else if (firstGapAfter < 0)
+                firstGapAfter = i;
+        }
+
+    // DecodeTimeTag(0xFFFF) in clock periods.
+    const std::int64_t saturatedTag = 9384056320001ll * file.Record(tracefile::kRecClockPeriod);
     std::vector<std::uint8_t> sample(tracefile::kRecordSize);
-    std::uint32_t differing = 0, backwards = 0;
-    std::int64_t previous = INT64_MIN;
+    std::uint32_t differing = 0, wrongMarks = 0, wrongTimes = 0;
+    std::int64_t previous = 0;
     for (std::uint32_t i = 0; i < file.Count(); ++i) {
         ASSERT_TRUE(trace.GetSample(i, sample.data())) << i;
-        // The download marks the top bit of byte 30 (the status byte the
-        // cache keeps); every other bit is the board's record.
+        // The download sets the overflow mark (bit 7 of byte 30) on the samples
+        // up to the last gap before the trigger and from the first gap after
+        // it; every other bit is the board's record.
+        const bool marked = (lastGapBefore >= 0 && i <= lastGapBefore) || (firstGapAfter >= 0 && i >= firstGapAfter);
         std::vector<std::uint8_t> want(file.Sample(i), file.Sample(i) + tracefile::kSampleWidth);
-        sample[30] &= 0x7F;
-        want[30] &= 0x7F;
-        if (std::memcmp(sample.data(), want.data(), tracefile::kSampleWidth) != 0) ++differing;
-        // Time stamps are recomputed from the time tags, relative to the trigger.
+        if (marked)
+            want[30] |= 0x80;
+        if (std::memcmp(sample.data(), want.data(), tracefile::kSampleWidth) != 0) {
+            ++differing;
+            if ((sample[30] ^ want[30]) & 0x80)
+                ++wrongMarks;
+        }
+        // Time stamps are recomputed per block of 1024 samples: the block
+        // starts at the board's running time relative to the trigger (gap
+        // marks add nothing to it), then each sample adds its decoded time
+        // tag, which the file's absolute times show as their step; a gap
+        // mark's tag is the saturated one, 0xFFFF.
         const std::int64_t t = static_cast<std::int64_t>(tracefile::LoadU64(sample.data() + tracefile::kSampleWidth));
-        if (t < previous) ++backwards;
+        const std::int64_t expected =
+            i % 1024 == 0 ? std::int64_t(file.Time(i) - file.Time(trigger))
+                          : previous + (isGap(file.Sample(i)) ? saturatedTag : std::int64_t(file.Time(i) - file.Time(i - 1)));
+        if (t != expected)
+            ++wrongTimes;
         previous = t;
     }
-    EXPECT_EQ(differing, 0u);
-    // Recomputed time stamps run forward except across the board's time-stamp gap marks.
-    EXPECT_LE(backwards, 2u);
-    // The header data is the board's transaction list: ascending, inside the trace.
+    EXPECT_EQ(differing, 0u) << wrongMarks << " of them in the overflow mark";
+    EXPECT_EQ(wrongTimes, 0u);
+
+    // The header data is the board's transaction list: a transaction from
+    // each start flag (bit 207) to the next, its value the data phases
+    // (DEVSEL#, TRDY# and IRDY# low: bits 181, 183, 180), the start sample
+    // itself counting one in transfer mode.
+    struct Transaction {
+        std::uint32_t first, value;
+    };
+    std::vector<Transaction> transactions{{0, 0}};
+    const bool transferMode = info[CTraceInfo::kSamplingMode] == 0;
+    for (std::uint32_t i = 0; i < file.Count(); ++i) {
+        const std::uint8_t* r = file.Sample(i);
+        if (bit(r, 207)) {
+            if (i != 0)
+                transactions.push_back({i, 0});
+            transactions.back().value = transferMode ? 1 : 0;
+        } else if (!bit(r, 181) && !bit(r, 183) && !bit(r, 180)) {
+            ++transactions.back().value;
+        }
+    }
     const CHeaderDataTable list = trace.GetHeaderDataList();
-    ASSERT_GT(list.GetCount(), 0u);
-    std::uint32_t last = 0;
+    ASSERT_EQ(list.GetCount(), transactions.size());
+    std::uint32_t wrongEntries = 0;
     for (std::uint32_t n = 0; n < list.GetCount(); ++n) {
         HeaderDataReply_T got{};
         ASSERT_TRUE(list.GetAt(n, got));
-        if (n) EXPECT_GT(got.first, last) << n;
-        EXPECT_LT(got.first, file.first + file.Count()) << n;
-        last = got.first;
+        const std::uint32_t end = n + 1 < transactions.size() ? transactions[n + 1].first : file.Count();
+        if (got.first != file.first + transactions[n].first || got.count != end - transactions[n].first ||
+            got.value != transactions[n].value)
+            ++wrongEntries;
     }
+    EXPECT_EQ(wrongEntries, 0u);
 
     // Halt sends 102 mask 1; Show then finds the trace shown.
     sent.clear();

@@ -99,6 +99,8 @@ bool CTraceCache::CreateTemporaryCache()
                 cacheFile_ = std::move(file);
                 path_ = path;
                 SetTemporary(true);
+                // The header counts from the start; its reply adds it to the done part.
+                SetProgress(0, tracefile::kHeaderSize);
                 ok = true;
             } else {
                 plat::RemoveFile(path);
@@ -238,6 +240,10 @@ bool CTraceCache::OnTraceHeader(CMessage& message)
     if (!bus)
         return false;
     if (record.sampleWidth != tracefile::kSampleWidth)
+        return Refuse(kBadTraceHeaderText);
+    // A trigger outside the trace would leave the first block unasked and the
+    // download waiting for ever.
+    if (record.samplingTriggered && record.traceLength != 0 && record.triggerPosition >= record.traceLength)
         return Refuse(kBadTraceHeaderText);
     CModelDefinition* model = model::GetModelDefinition(*bus);
     if (!model)
@@ -495,8 +501,8 @@ bool CTraceCache::WriteSamples(const std::uint8_t* samples, std::uint32_t first,
         return false;
     const CTraceFileHeader& header = reader_.GetHeader();
     const std::uint32_t width = header.GetSampleWidth();
-    const int tb = model_->GetStatusBytePosition();
-    const int ob = model_->GetStatusByteMask();
+    const int tb = model_.load()->GetStatusBytePosition();
+    const int ob = model_.load()->GetStatusByteMask();
     const std::int32_t before = header.GetOverflowBefore();
     const std::int32_t after = header.GetOverflowAfter();
     const std::uint32_t period = header.GetClockPeriod();

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -153,7 +154,7 @@ private:
 
     CTraceFileReader reader_;
     std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
-    CModelDefinition* model_ = nullptr;
+    std::atomic<CModelDefinition*> model_{nullptr};   // set by the worker, read by the views
     std::unique_ptr<CTraceCachedInfo> blocks_;
     std::recursive_mutex viewLock_;
     bool opened_ = false;           // a download or a file open began

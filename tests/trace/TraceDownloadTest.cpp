@@ -371,6 +371,7 @@ TEST_F(TraceDownload, RefusedTraceHeaders)
     const Case cases[] = {
         {"bus type 7", [](ScriptedTrace& s) { s.busType = 7; }, false},
         {"sample width 40", [](ScriptedTrace& s) { s.width = 40; }, true},
+        {"trigger past the trace", [](ScriptedTrace& s) { s.trigger = s.length; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +386,23 @@ TEST_F(TraceDownload, RefusedTraceHeaders)
         EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->hasText, c.text);
         EXPECT_EQ(sender.Count(), 1u);
     }
+}
+
+TEST_F(TraceDownload, ASmallTraceEndsItsProgressAt100)
+{
+    // Its header counts in the total from the start: done never runs past it.
+    script.length = 100;
+    script.trigger = 50;
+    script.idleSkipped = 1;
+    script.waitSkipped = 1;
+    Start();
+    Send(HOST_CMD_TRACE_301, script.Header());
+    Send(HOST_CMD_TRACE_302, ScriptedTrace::Table({{0, 1}, {10, 2}}));
+    AnswerAll();
+    ASSERT_TRUE(trace->IsComplete());
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    ASSERT_GT(rec.Count(WM_TRACE_LOAD_PROGRESS), 0);
+    EXPECT_EQ(rec.Last(WM_TRACE_LOAD_PROGRESS)->wParam, 100u);
 }
 
 TEST_F(TraceDownload, RepliesOfOtherCommandsAreNotTaken)

@@ -2,6 +2,7 @@
 // object, the fixed host link port on loopback and the refusal of a second
 // load. These cases use port 24001 and share a CTest resource lock.
 
+#include "PluginLibraryFile.h"
 #include "SimTestSupport.h"
 
 #include "plugins/ISimInterface.h"
@@ -71,8 +72,9 @@ std::vector<std::uint32_t> ListeningAddresses(std::uint16_t port)
     return addresses;
 }
 
-TEST(PluginLibrary, ExportsOnlyGetSimInterface)
+TEST(PluginLibrary, ExportsOnlyGetSimInterfaceAndLinksNoQt)
 {
+    simtest::ExpectOnlySimInterfaceAndNoQt(kLibraryPath);
     ASSERT_TRUE(Library().IsLoaded()) << Library().Error();
     EXPECT_NE(Export(), nullptr);
     EXPECT_EQ(Library().Symbol("_ZN3sim10CSimulator5StartEiPKcS2_S2_iPi"), nullptr);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -361,6 +362,45 @@ TEST_F(XmcBoardInProcess, IpmiLogStatusReplies)
     container.Shutdown();
 }
 
+// The raw trace header (41) carries only its text and version while either
+// FPGA samples or has triggered; otherwise the registers and sizes as well.
+TEST_F(XmcBoardInProcess, RawHeaderDuringARunCarriesOnlyTextAndVersion)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 1000;
+    simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simdata::PcieTraceFileImage(simdata::BuildPcieTrace(o)));
+    CXmcModuleContainer container(&dispatcher_);
+    ASSERT_TRUE(container.Initialize());
+    ASSERT_TRUE(container.CreateModule(2));
+    ASSERT_TRUE(container.StartModule(2));
+    struct Case {
+        std::uint32_t state0, state1;
+        bool filled;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{2, 0, false}, Case{3, 1, false}, Case{3, 2, false},
+                         Case{3, 0, true}, Case{4, 4, true}, Case{0, 0, true}}) {
+        SCOPED_TRACE("run states " + std::to_string(c.state0) + ", " + std::to_string(c.state1));
+        container.Fpga(0)->SetRunState(c.state0);
+        container.Fpga(1)->SetRunState(c.state1);
+        ASSERT_TRUE(host_.SendBytes(kModuleAnalyzer, HOST_CMD_READ_RAW_TRACE, {0xFF, 0xFF, 0xFF, 0xFF}));
+        const auto raw = host_.Next(HOST_CMD_READ_RAW_TRACE);
+        ASSERT_EQ(raw.second.size(), 2400u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.second.data()), 16), "Raw Trace Memory");
+        EXPECT_EQ(simtest::Le32(raw.second, 32), 3u);
+        const auto nonZero = std::count_if(raw.second.begin() + 36, raw.second.end(), [](std::uint8_t b) { return b != 0; });
+        if (c.filled) {
+            EXPECT_EQ(simtest::Le32(raw.second, 36), 4u);
+            EXPECT_EQ(simtest::Le32(raw.second, 104), 2144u);
+            EXPECT_GT(simtest::Le32(raw.second, 128), 0u) << "memory size of link 0";
+            EXPECT_GT(simtest::Le32(raw.second, 124), 0u) << "memory size of link 1";
+        } else {
+            EXPECT_EQ(std::count(raw.second.begin() + 16, raw.second.begin() + 32, 0), 16);
+            EXPECT_EQ(nonZero, 0);
+        }
+    }
+    container.Shutdown();
+}
+
 // The IPMI ring of FPGA 0 as the IPMI controller fills it: the bytes, then
 // the write position (register word 1 holds half of it).
 void XmcIpmiWrite(CXmcFpga& fpga, std::uint32_t& position, std::uint32_t count, std::uint8_t first)
@@ -454,12 +494,18 @@ namespace {
 // A trace written as the board's position-0 file, loaded and indexed.
 struct XmcIndexedTrace {
     explicit XmcIndexedTrace(const simdata::PcieTrace& trace, int trigger = simdata::kPcieTriggerEarly)
+        : XmcIndexedTrace(simdata::PcieTraceFileImage(trace), trigger)
+    {
+    }
+    // Any file image; halted as a halt during the run leaves the trace memory.
+    XmcIndexedTrace(const std::vector<std::uint8_t>& image, int trigger, bool halted = false)
         : folder(simtest::MakeDataFolder())
     {
-        simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), simdata::PcieTraceFileImage(trace));
+        simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), image);
         SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
         created = memory.Create();
         loaded = created && memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100) == 1;
+        memory.SetHalted(halted);
         if (loaded)
             memory.BuildIndex();
     }
@@ -492,15 +538,19 @@ void ExpectChunksEqualTrace(const CXmcTraceMemory& memory, const simdata::PcieTr
                 e |= std::uint64_t(chunk[at + b]) << (8 * b);
             const std::size_t rel = 12 + 6ull * count + 6ull * i;
             const std::uint32_t d0 = chunk[rel] | (chunk[rel + 1] << 8);
+            const std::uint32_t d1 = chunk[rel + 2] | (chunk[rel + 3] << 8);
+            const std::uint32_t d2 = chunk[rel + 4] | (chunk[rel + 5] << 8);
             const bool same = bytes == upload.size() && at + bytes <= chunk.size() &&
                               std::equal(upload.begin(), upload.end(), chunk.begin() + at);
-            if (!same || d0 != want.linkDistance || int(descriptor >> 15) != want.link) {
+            if (!same || d0 != want.linkDistance || d1 != want.splitForward || d2 != want.splitBackward ||
+                int(descriptor >> 15) != want.link) {
                 ++reported;
                 ADD_FAILURE() << "packet " << first + i << " link " << want.link << " kind " << want.kind
                               << " seq " << want.sequence << " E " << (e & ((1ull << 49) - 1)) << " want "
                               << want.end << " S " << want.start << " times " << want.symbolTimes << " stamp "
-                              << want.stamp << " d0 " << d0 << " want " << want.linkDistance << " descriptor "
-                              << descriptor;
+                              << want.stamp << " d0 " << d0 << " want " << want.linkDistance << " split " << d1
+                              << "/" << d2 << " want " << want.splitForward << "/" << want.splitBackward
+                              << " descriptor " << descriptor;
             }
             at += bytes;
         }
@@ -651,6 +701,146 @@ TEST(XmcTraceIndex, AnAckEqualToTwoSequenceNumbersCountsOne)
     ASSERT_GE(header.size(), 304u + 28u);
     EXPECT_EQ(simtest::Le32(header, 304 + 16), 1u);
     ExpectChunksEqualTrace(t.memory, trace);
+}
+
+// The packets of a generated trace at chosen symbol times: S from a time
+// stamp in ticks, E from S and the symbol times.
+void XmcPlaceAt(simdata::PciePacket& p, std::uint64_t start)
+{
+    std::uint64_t stamp = start * 133 / 125;
+    while (stamp && (stamp * 125 + 66) / 133 >= start)
+        --stamp;
+    while ((stamp * 125 + 66) / 133 < start)
+        ++stamp;
+    p.stamp = stamp;
+    p.start = (stamp * 125 + 66) / 133;
+    p.end = p.symbolTimes ? p.start + p.symbolTimes - 1 : p.start;
+}
+
+// Packets of both links that end at the same symbol time, built so: the
+// link-0 packet comes first, also when the link-1 packet started earlier.
+TEST(XmcTraceIndex, EqualEndTimesPutLinkZeroFirst)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 600;
+    const simdata::PcieTrace full = simdata::BuildPcieTrace(o);
+    std::vector<simdata::PciePacket> framed[2];
+    for (const simdata::PciePacket& p : full.packets)
+        if ((p.packetClass == 1 || p.packetClass == 2) && p.symbolTimes > 0 && framed[p.link].size() < 24)
+            framed[p.link].push_back(p);
+    ASSERT_EQ(framed[0].size(), 24u);
+    ASSERT_EQ(framed[1].size(), 24u);
+    simdata::PcieTrace trace = full;
+    trace.packets.clear();
+    // A lone link-0 packet at time 0 (the file's first packet is its time
+    // origin), then the pairs, 1000 symbol times apart.
+    trace.packets.push_back(framed[0][0]);
+    XmcPlaceAt(trace.packets.back(), 0);
+    int link1Earlier = 0, sameStart = 0;
+    for (std::size_t i = 1; i < framed[0].size(); ++i) {
+        simdata::PciePacket a = framed[0][i], b = framed[1][i];
+        const std::uint64_t end = 1000 * i;
+        XmcPlaceAt(a, end + 1 - a.symbolTimes);
+        XmcPlaceAt(b, end + 1 - b.symbolTimes);
+        ASSERT_EQ(a.end, end);
+        ASSERT_EQ(b.end, end);
+        link1Earlier += b.start < a.start;
+        sameStart += b.start == a.start;
+        trace.packets.push_back(a);
+        trace.packets.push_back(b);
+    }
+    ASSERT_GT(link1Earlier, 0) << "no pair where link 1 starts first";
+    trace.triggerPacket = 0;
+    simdata::ComputePcieIndexResults(trace);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+    ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
+    ExpectChunksEqualTrace(t.memory, trace);
+    // And a range across the pairs.
+    const std::vector<std::uint8_t> range = t.memory.GetRange(1, 4);
+    ASSERT_GE(range.size(), 20u);
+    ASSERT_EQ(simtest::Le32(range, 0), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(range[13 + 2 * i] >> 7, trace.packets[1 + i].link) << "packet " << 1 + i;
+}
+
+// A transaction id in a packet's header symbols: bytes 4-6 of a request,
+// 8-10 of a completion. (The index reads the header, not the CRCs.)
+void XmcSetTransactionId(simdata::PciePacket& p, std::uint32_t id)
+{
+    const std::size_t at = 3 + ((p.kind == 5 || p.kind == 6) ? 8 : 4);   // after the start and sequence symbols
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::uint16_t& symbol = p.symbols[at + i];
+        symbol = static_cast<std::uint16_t>((symbol & ~0xFFu) | ((id >> (16 - 8 * i)) & 0xFFu));
+    }
+    p.transactionId = id;
+}
+
+// Two transactions whose 24-bit ids share their low 20 bits, interleaved:
+// request 1, request 2, completion 1, completion 2. Each completion is
+// matched to its own request.
+TEST(XmcTraceIndex, TransactionIdsAlikeInTheirLow20BitsStayApart)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 3000;
+    simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    auto& ps = trace.packets;
+    auto next = [&ps](std::size_t from, auto wanted) {
+        while (from < ps.size() && !wanted(ps[from]))
+            ++from;
+        return from;
+    };
+    auto request = [](const simdata::PciePacket& p) { return p.kind == 1 || p.kind == 3; };
+    auto completion = [](const simdata::PciePacket& p) { return p.kind == 5 || p.kind == 6; };
+    const std::size_t r1 = next(ps.size() / 4, request);
+    const std::size_t r2 = next(r1 + 1, request);
+    const std::size_t c1 = next(r2 + 1, completion);
+    const std::size_t c2 = next(c1 + 1, completion);
+    ASSERT_LT(c2, ps.size());
+    constexpr std::uint32_t kFirst = 0x3C5A11, kSecond = 0x4C5A11;
+    XmcSetTransactionId(ps[r1], kFirst);
+    XmcSetTransactionId(ps[c1], kFirst);
+    XmcSetTransactionId(ps[r2], kSecond);
+    XmcSetTransactionId(ps[c2], kSecond);
+    simdata::ComputePcieIndexResults(trace);
+    ASSERT_EQ(ps[r1].splitForward, c1 - r1);
+    ASSERT_EQ(ps[c1].splitBackward, c1 - r1);
+    ASSERT_EQ(ps[r2].splitForward, c2 - r2);
+    ASSERT_EQ(ps[c2].splitBackward, c2 - r2);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.memory.PacketCount(), ps.size());
+    ExpectChunksEqualTrace(t.memory, trace);
+}
+
+// Without a trigger bit on either link the trigger packet is the last one;
+// a halted run also gives it the last packet's E, a run that was not halted
+// time 0.
+TEST(XmcTraceIndex, WithoutTriggerBitsTheLastPacketIsTheTrigger)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 2000;
+    const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    const std::uint32_t n = static_cast<std::uint32_t>(trace.packets.size());
+    for (const bool halted : {true, false}) {
+        SCOPED_TRACE(halted ? "halted" : "not halted");
+        XmcIndexedTrace t(simtest::UntriggeredRawImage(trace), simdata::kPcieTriggerEarly, halted);
+        ASSERT_TRUE(t.loaded);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        const std::vector<std::uint8_t> header = t.memory.GetHeader();
+        EXPECT_EQ(simtest::Le32(header, 8), n);
+        EXPECT_EQ(simtest::Le32(header, 12), n - 1);
+        EXPECT_EQ(simtest::Le64(header, 16), halted ? trace.packets.back().end : 0u);
+        EXPECT_EQ(simtest::Le32(header, 32), 0u);
+    }
+    // With a trigger bit a halt changes nothing.
+    XmcIndexedTrace t(simdata::PcieRawTraceImage(trace), simdata::kPcieTriggerEarly, true);
+    ASSERT_TRUE(t.loaded);
+    const std::vector<std::uint8_t> header = t.memory.GetHeader();
+    EXPECT_EQ(simtest::Le32(header, 12), trace.triggerPacket);
+    EXPECT_EQ(simtest::Le64(header, 16), trace.packets[trace.triggerPacket].end);
+    EXPECT_EQ(simtest::Le32(header, 32), 1u);
 }
 
 } // namespace

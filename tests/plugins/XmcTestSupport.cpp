@@ -59,4 +59,14 @@ std::vector<std::uint8_t> DebugRequest(std::uint32_t kind, std::uint32_t address
     return out;
 }
 
+std::vector<std::uint8_t> UntriggeredRawImage(const simdata::PcieTrace& trace)
+{
+    std::vector<std::uint8_t> image = simdata::PcieRawTraceImage(trace);
+    for (std::size_t at : {60u, 88u})   // trigger bits of link 1 and link 0
+        qb::comm::WriteLe32(image.data() + at, 0);
+    for (std::size_t at : {256u + 8u, 304u + 8u})   // trigger pointers of both control blocks
+        qb::comm::WriteLe32(image.data() + at, qb::comm::ReadLe32(image.data() + at) & 0x7FFFFFFFu);
+    return image;
+}
+
 } // namespace simtest

@@ -4,6 +4,8 @@
 
 #include "AnalyzerTestSupport.h"
 
+#include "tools/simdata/PcieTraffic.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -32,5 +34,9 @@ std::vector<std::uint8_t> BuildXmcImage(const XmcImage& image);
 // The six words of a debug memory access (13), then data for a write.
 std::vector<std::uint8_t> DebugRequest(std::uint32_t kind, std::uint32_t address, std::uint32_t length,
                                        const std::vector<std::uint8_t>& data = {});
+
+// The raw trace memory file of a generated trace with neither link's
+// trigger bit set (header words and control blocks alike).
+std::vector<std::uint8_t> UntriggeredRawImage(const simdata::PcieTrace& trace);
 
 } // namespace simtest

@@ -1,6 +1,7 @@
 // The XMC simulator over the wire: the real libhalvarexsim27x.so, started
 // on a private port (QB_SIM_TCP_PORT), driven by the host link client.
 
+#include "PluginLibraryFile.h"
 #include "SimTestSupport.h"
 #include "XmcTestSupport.h"
 
@@ -41,6 +42,13 @@ plat::DynamicLibrary& XmcLibrary()
         return lib;
     }();
     return *library;
+}
+
+TEST(XmcLibrary, ExportsOnlyGetSimInterfaceAndLinksNoQt)
+{
+    simtest::ExpectOnlySimInterfaceAndNoQt(kXmcLibraryPath);
+    ASSERT_TRUE(XmcLibrary().IsLoaded()) << XmcLibrary().Error();
+    EXPECT_NE(XmcLibrary().Function<GetSimInterfaceFunction>(kGetSimInterfaceName), nullptr);
 }
 
 class XmcWire : public ::testing::Test {
@@ -402,7 +410,7 @@ TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
     }
 }
 
-TEST_F(XmcWire, RangeBeforeAnyHeaderBuildsTheIndexAndHaltWithoutTriggerTakesTheLastPacket)
+TEST_F(XmcWire, RangeBeforeAnyHeaderBuildsTheIndex)
 {
     simdata::Options options;
     options.pciePackets = kXmcTestPackets;
@@ -416,6 +424,124 @@ TEST_F(XmcWire, RangeBeforeAnyHeaderBuildsTheIndexAndHaltWithoutTriggerTakesTheL
                  Le16(m.payload, 12) & 0x7FFF, trace.width);
     const ReceivedMessage header = client_.Request(HOST_CMD_TRACE_301);
     EXPECT_EQ(Le32(header.payload, 8), static_cast<std::uint32_t>(trace.packets.size()));
+}
+
+// A trace without trigger bits, run, halted and uploaded: the trigger
+// packet is the last packet. The run had completed when the halt came (it
+// reports 3), so the trace was not halted while recording and the trigger
+// time stays 0.
+TEST_F(XmcWire, HaltedRunWithoutTriggerReportsTheLastPacket)
+{
+    const simdata::PcieTrace trace = GeneratedTrace(0);
+    simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simtest::UntriggeredRawImage(trace));
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{3}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    ReceivedMessage header;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, simtest::kReplyWait));
+    const std::uint32_t n = static_cast<std::uint32_t>(trace.packets.size());
+    ASSERT_GE(header.payload.size(), 304u);
+    EXPECT_EQ(Le32(header.payload, 8), n);
+    EXPECT_EQ(Le32(header.payload, 12), n - 1);
+    EXPECT_EQ(simtest::Le64(header.payload, 16), 0u);
+    EXPECT_EQ(Le32(header.payload, 32), 0u);
+    // The last packet as the range of the trigger packet.
+    const ReceivedMessage last = client_.Request(HOST_CMD_TRACE_315, {n - 1, n - 1});
+    ASSERT_EQ(Le32(last.payload, 0), 1u);
+    ExpectPacket(trace.packets.back(), n - 1, (Le16(last.payload, 12) & 0x8000) != 0, last.payload.data() + 14,
+                 Le16(last.payload, 12) & 0x7FFF, trace.width);
+}
+
+// A range asked for while the index thread builds gives no packets (the
+// chunks are not there yet); once the header came the same range answers.
+TEST_F(XmcWire, RangeDuringAnIndexBuildGivesNoPackets)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 200000;
+    simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simdata::PcieTraceFileImage(simdata::BuildPcieTrace(o)));
+    StartBoard();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
+    EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_315, {0, 9}));
+    // The analyzer answers in order: the header, if it came first, would
+    // mean the build had ended before the range was asked for.
+    ReceivedMessage range;
+    bool headerFirst = false;
+    for (;;) {
+        ReceivedMessage m;
+        ASSERT_EQ(client_.Receive(&m, simtest::kReplyWait), plughost::ReceiveResult::Ok);
+        headerFirst = headerFirst || m.command == HOST_CMD_TRACE_301;
+        if (m.command == HOST_CMD_TRACE_315) {
+            range = m;
+            break;
+        }
+    }
+    ASSERT_FALSE(headerFirst) << "the build ended before the range was asked for";
+    ASSERT_EQ(range.payload.size(), 12u);
+    EXPECT_EQ(Le32(range.payload, 0), 0u);
+    ReceivedMessage header;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, 120000));
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_315, {0, 9}).payload, 0), 10u);
+}
+
+// The trace memory windows of both links: a page inside the memory moves
+// what is there, a page past its end moves nothing, for reads and writes.
+TEST_F(XmcWire, DebugPagePastTheMemoryMovesNothing)
+{
+    simdata::Options options;
+    options.pciePackets = kXmcTestPackets;
+    std::string error;
+    ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
+    StartBoard();
+    const ReceivedMessage raw = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+    ASSERT_EQ(raw.payload.size(), 2400u);
+    struct Window {
+        int link;
+        std::uint32_t pageRegister, window, sizeAt;
+    };
+    for (const Window w : {Window{0, 0x11400008, 0x10300000, 128}, Window{1, 0x13400008, 0x12300000, 124}}) {
+        SCOPED_TRACE("link " + std::to_string(w.link));
+        const std::uint32_t size = Le32(raw.payload, w.sizeAt);
+        ASSERT_GT(size, 64u);
+        const std::uint32_t pages = (size + 0xFFFFF) / 0x100000;
+        auto selectPage = [&](std::uint32_t page) {
+            std::vector<std::uint8_t> word(4);
+            qb::comm::WriteLe32(word.data(), page);
+            Debug(2, w.pageRegister, 4, word);
+        };
+        // The memory's first and last bytes, through the pages that hold them.
+        auto firstAndLast = [&] {
+            selectPage(0);
+            std::vector<std::uint8_t> both = Debug(1, w.window, 64).payload;
+            selectPage(pages - 1);
+            const ReceivedMessage end = Debug(1, w.window + (size - 64) % 0x100000, 64);
+            EXPECT_EQ(Le32(end.payload, 16), 64u);
+            EXPECT_EQ(end.payload.size(), 24u + 64u);
+            both.insert(both.end(), end.payload.begin(), end.payload.end());
+            return both;
+        };
+        const std::vector<std::uint8_t> before = firstAndLast();
+        const std::uint32_t tail = (size - 64) % 0x100000;
+        ReceivedMessage m;
+        // A length beyond the memory's end moves what is there.
+        m = Debug(1, w.window + tail, 128);
+        EXPECT_EQ(Le32(m.payload, 16), 64u);
+        // The first page past the memory, and the highest page: nothing moves.
+        for (std::uint32_t page : {pages, 0x7FFFu}) {
+            selectPage(page);
+            m = Debug(1, w.window, 64);
+            EXPECT_EQ(Le32(m.payload, 16), 0u) << "page " << page;
+            EXPECT_EQ(m.payload.size(), 24u) << "page " << page;
+            m = Debug(2, w.window, 8, std::vector<std::uint8_t>(8, 0xA5));
+            EXPECT_EQ(Le32(m.payload, 16), 0u) << "page " << page;
+            EXPECT_EQ(m.payload.size(), 24u) << "page " << page;
+        }
+        EXPECT_EQ(firstAndLast(), before);
+    }
 }
 
 TEST_F(XmcWire, HaltWhileTheIndexIsBuildingAnswersHalted)

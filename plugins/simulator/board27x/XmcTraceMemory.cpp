@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace sim {
 namespace {
@@ -25,7 +26,6 @@ constexpr std::uint64_t kXmcNoTime = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint32_t kXmcNone = 0xFFFFFFFF;
 // The host link's largest reply: a range stops before it.
 constexpr std::uint64_t kXmcReplyLimit = 0x1400000 - 64;
-constexpr std::uint32_t kXmcTidSlots = 1u << 20;
 
 void XmcPut16(std::uint8_t* at, std::uint32_t v)
 {
@@ -356,14 +356,19 @@ void CXmcTraceMemory::BuildIndex()
     std::size_t unackedHead[2] = {0, 0}, unansweredHead[2] = {0, 0};
     std::vector<std::uint32_t> newestWithSeq[2];
     std::vector<Outstanding> keptScratch;
-    std::vector<std::uint64_t> tidTable;   // (tid << 32) | packet + 1, direct-mapped
-    std::vector<std::uint64_t> tidOpen;    // the newest packet waiting for its id's next completion
+    // Per 24-bit transaction id, exactly: the newest request or completion
+    // with it and the newest packet waiting for its next completion (packet
+    // numbers + 1, 0 for none).
+    struct XmcTransaction {
+        std::uint32_t last = 0;
+        std::uint32_t open = 0;
+    };
+    std::unordered_map<std::uint32_t, XmcTransaction> transactions;
     std::vector<std::uint32_t> waitNext;   // per packet: the one waiting before it with the same id
     if (!filtered) {
         newestWithSeq[0].assign(4096, kXmcNone);
         newestWithSeq[1].assign(4096, kXmcNone);
-        tidTable.assign(kXmcTidSlots, 0);
-        tidOpen.assign(kXmcTidSlots, 0);
+        transactions.reserve(4096);
     }
     // Distances beyond 0x7FFF packets are not given (0).
     auto setDistance = [&m](std::uint32_t packet, int slot, std::uint32_t distance, std::uint32_t flag = 0) {
@@ -478,28 +483,25 @@ void CXmcTraceMemory::BuildIndex()
                     unacked[l].push_back({seq, n});
                     unanswered[l].push_back({seq, n});
                     newestWithSeq[l][seq] = n;
-                    const std::uint32_t tid = p.info.transactionId & 0xFFFFFF;
-                    std::uint64_t& last = tidTable[tid % kXmcTidSlots];
-                    std::uint64_t& open = tidOpen[tid % kXmcTidSlots];
-                    if (kind == 5 || kind == 6) {
-                        if (last && (last >> 32) == tid)
-                            setDistance(n, 2, n - (static_cast<std::uint32_t>(last) - 1));
-                        if (open && (open >> 32) == tid) {
+                    if (kind != 2 && kind != 4) {
+                        XmcTransaction& t = transactions[p.info.transactionId & 0xFFFFFF];
+                        if (kind == 5 || kind == 6) {
+                            if (t.last)
+                                setDistance(n, 2, n - (t.last - 1));
                             // Every packet waiting for this id's next completion.
-                            for (std::uint32_t j = static_cast<std::uint32_t>(open) - 1; j != kXmcNone; j = waitNext[j])
+                            for (std::uint32_t j = t.open ? t.open - 1 : kXmcNone; j != kXmcNone; j = waitNext[j])
                                 setDistance(j, 1, n - j);
-                            open = 0;
+                            t.open = 0;
                         }
+                        if (kind == 1 || kind == 3 || kind == 6) {
+                            if (waitNext.size() <= n)
+                                waitNext.resize(static_cast<std::size_t>(n) + 1 + n / 2, kXmcNone);
+                            waitNext[n] = t.open ? t.open - 1 : kXmcNone;
+                            t.open = n + 1;
+                        }
+                        // Completions look back to non-posted requests and completions.
+                        t.last = n + 1;
                     }
-                    if (kind == 1 || kind == 3 || kind == 6) {
-                        if (waitNext.size() <= n)
-                            waitNext.resize(static_cast<std::size_t>(n) + 1 + n / 2, kXmcNone);
-                        waitNext[n] = (open && (open >> 32) == tid) ? static_cast<std::uint32_t>(open) - 1 : kXmcNone;
-                        open = (static_cast<std::uint64_t>(tid) << 32) | (n + 1);
-                    }
-                    // Completions look back to non-posted requests and completions.
-                    if (kind == 1 || kind == 3 || kind == 5 || kind == 6)
-                        last = (static_cast<std::uint64_t>(tid) << 32) | (n + 1);
                 } else if (kind == 7 || kind == 8) {
                     const std::uint32_t ack = p.info.sequence & 0xFFF;
                     // Acknowledged count: every lower sequence number, an equal one once

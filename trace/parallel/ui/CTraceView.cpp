@@ -370,7 +370,9 @@ std::int64_t CTraceView::GetFirstVisibleLine() const
 
 std::int64_t CTraceView::GetLastVisibleLine() const
 {
-    return grid_->IsWaveformView() ? grid_->GetLeftCol() : grid_->GetBottomRow();
+    // At least the first line, also when the window has no room for one.
+    const std::int64_t last = grid_->IsWaveformView() ? grid_->GetRightCol() : grid_->GetBottomRow();
+    return std::max(last, GetFirstVisibleLine());
 }
 
 void CTraceView::StoreLayout()

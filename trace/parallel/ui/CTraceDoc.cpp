@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "setup/analyzer/CSetup.h"
+#include "setup/analyzer/CSubSetup.h"
 #include "setup/sequencer/CSequencer.h"
 #include "model/CModelDefinition.h"
 #include "trace/CTraceFileHeader.h"
@@ -518,15 +519,17 @@ std::string CTraceDoc::GetTitleText(const std::string& path)
     CModelDefinition* model = setup ? setup->GetModelDefinition() : nullptr;
     if (!model)
         return name;
+    const CSubSetup* sub = setup->GetSubSetup(static_cast<int>(subSetup));
     const CSequencer* seq = nullptr;
     try {
         seq = setup->GetSequencer(static_cast<int>(subSetup), static_cast<int>(sequencer));
     } catch (const std::out_of_range&) {
         seq = nullptr;
     }
-    if (!seq)
+    if (!sub || !seq)
         return name;
-    return ComposeTraceTitle(name, model->GetBusName(), model->GetSamplingModeName(static_cast<int>(subSetup)),
+    // The mode is the sub-setup's own, not its index.
+    return ComposeTraceTitle(name, model->GetBusName(), model->GetSamplingModeName(sub->GetSamplingMode()),
                              model->GetTriggerPositionText(seq->GetTriggerPosition()));
 }
 

@@ -239,6 +239,11 @@ void CTraceView::InitView(bool firstLoad)
         else
             grid_->GotoCell(0, static_cast<std::int32_t>(target));
     }
+    // The document's title, with the saving suffix while a save runs.
+    std::string title = doc->GetTitleText(doc->GetPathName());
+    if (saving_)
+        title += kSavingSuffix;
+    doc->SetTitle(title);
     if (saving_)
         SetTitleSuffix(true);
     setUpdatesEnabled(true);

@@ -563,6 +563,12 @@ std::int32_t GridCtrl::GetBottomRow() const
     return std::min(row, rows_.Count() - 1);
 }
 
+int GridCtrl::GetRightCol() const
+{
+    const int col = cols_.ItemAt(cols_.Offset(leftCol_) + ScrollWidth() - 1);
+    return std::min(col, cols_.Count() - 1);
+}
+
 std::int32_t GridCtrl::MaxFirstOf(const AxisView& v)
 {
     const grid::CGridAxis& axis = *v.axis;

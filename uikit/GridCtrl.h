@@ -103,6 +103,8 @@ public:
     std::int32_t GetTopRow() const { return topRow_; }
     int SetLeftCol(int col);
     int GetLeftCol() const { return leftCol_; }
+    // The last column in the scroll area, partly shown or whole.
+    int GetRightCol() const;
     std::int32_t GetBottomRow() const;
     void SetCurrentCellMode(int mode);
     // Held arrow keys step (repeats / divisor)^3 + 1 rows; 0 off.

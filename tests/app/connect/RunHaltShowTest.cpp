@@ -19,6 +19,7 @@
 #include "setup/ui/CSetupDoc.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
@@ -296,15 +297,26 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     EXPECT_EQ(Message(), "Warning: Trace already shown");
     EXPECT_EQ(Traces().size(), 1u);
 
-    // Save As .tra exports the whole trace.
-    const std::string text = env.Path("capture.tra");
+    // Save As .tra (the text filter) with All in the range dialog exports the whole trace.
+    const std::string text = env.Path("capture");
     uikit::SetFileDialogResponder([text](const uikit::FileDialogRequest&) {
         return uikit::FileDialogResult{true, text, CTraceDoc::kTextFileFilter};
     });
+    int rangeDialogs = 0;
+    modalAnswer = [&rangeDialogs](QDialog& d) -> std::optional<int> {
+        auto* range = dynamic_cast<CSaveTraceLinesDlg*>(&d);
+        if (!range)
+            return QDialog::Rejected;
+        ++rangeDialogs;
+        range->AllButton()->setChecked(true);
+        range->accept();
+        return range->result();
+    };
     ASSERT_TRUE(doc->OnCmdMsg(res::ID_FILE_SAVE_AS));
+    EXPECT_EQ(rangeDialogs, 1);
     ASSERT_TRUE(WaitFor([this] { return Log().find("Trace save") != std::string::npos; })) << Log();
-    EXPECT_NE(Log().find("Trace saved to " + text), std::string::npos) << Log();
-    const std::string exported = plat::ReadFileText(text).value_or("");
+    EXPECT_NE(Log().find("Trace saved to " + text + ".tra"), std::string::npos) << Log();
+    const std::string exported = plat::ReadFileText(text + ".tra").value_or("");
     EXPECT_GT(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(file.Count()) / 2);
     doc->OnCloseDocument();
 }

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "setup/analyzer/CSetup.h"
+#include "setup/analyzer/CSubSetup.h"
 #include "setup/sequencer/CSequencer.h"
 #include "model/CModelDefinition.h"
 #include "trace/CTraceFileHeader.h"
@@ -215,9 +216,7 @@ std::string TraceDocLowerExtension(const std::string& path)
 void CTraceDoc::RegisterDocumentCommands()
 {
     OnCommand(res::ID_FILE_SAVE, [this] { DoTraceFileSave(); });
-    // The run path may bring its own Save As; it then keeps it.
-    if (!HasCommandHandler(res::ID_FILE_SAVE_AS))
-        OnCommand(res::ID_FILE_SAVE_AS, [this] { OnTraceFileSaveAs(); });
+    OnCommand(res::ID_FILE_SAVE_AS, [this] { OnTraceFileSaveAs(); });
     auto saveEnabled = [this](uikit::CmdUI& ui) { ui.Enable(!IsLiveTrace() || trace_.IsComplete()); };
     OnUpdate(res::ID_FILE_SAVE, saveEnabled);
     OnUpdate(res::ID_FILE_SAVE_AS, saveEnabled);
@@ -250,7 +249,7 @@ bool CTraceDoc::PromptSaveFileName(std::string& name, unsigned titleId)
     request.filters = {{"Trace Binary Files (.trc)", "*.trc"},
                        {"Trace Ascii Files (.tra)", "*.tra"},
                        {std::string(res::LoadString(res::IDS_ALLFILTER)), "*.*"}};
-    request.filterIndex = binary_ ? 1 : 2;
+    request.filterIndex = binary_ ? kTraceFileFilter : kTextFileFilter;
     request.defaultExtension = binary_ ? "trc" : "tra";
     request.open = false;
     request.pathMustExist = true;
@@ -266,9 +265,11 @@ bool CTraceDoc::PromptSaveFileName(std::string& name, unsigned titleId)
         return false;
     services.SetDocumentsFolder({});
     name = result.path;
-    binary_ = result.filterIndex != 2;
-    if (result.filterIndex != 2 && TraceDocLowerExtension(name) != ".trc")
+    binary_ = result.filterIndex != kTextFileFilter;
+    if (result.filterIndex != kTextFileFilter && TraceDocLowerExtension(name) != ".trc")
         name += ".trc";
+    else if (result.filterIndex == kTextFileFilter && TraceDocLowerExtension(name).empty())
+        name += ".tra";   // the text filter's default extension
     return true;
 }
 
@@ -518,15 +519,17 @@ std::string CTraceDoc::GetTitleText(const std::string& path)
     CModelDefinition* model = setup ? setup->GetModelDefinition() : nullptr;
     if (!model)
         return name;
+    const CSubSetup* sub = setup->GetSubSetup(static_cast<int>(subSetup));
     const CSequencer* seq = nullptr;
     try {
         seq = setup->GetSequencer(static_cast<int>(subSetup), static_cast<int>(sequencer));
     } catch (const std::out_of_range&) {
         seq = nullptr;
     }
-    if (!seq)
+    if (!sub || !seq)
         return name;
-    return ComposeTraceTitle(name, model->GetBusName(), model->GetSamplingModeName(static_cast<int>(subSetup)),
+    // The mode is the sub-setup's own, not its index.
+    return ComposeTraceTitle(name, model->GetBusName(), model->GetSamplingModeName(sub->GetSamplingMode()),
                              model->GetTriggerPositionText(seq->GetTriggerPosition()));
 }
 

@@ -42,16 +42,9 @@ public:
     bool BeginTraceDownload(CCommDispatcher* dispatcher);
     // The upload was started and its first reply (301) has not come yet.
     bool IsDownloadWaiting() const { return trace_.IsDownloadPending(); }
-    // File > Save As of the whole trace: a trace file or (binary false) a text export.
-    bool SaveWholeTraceAs(const std::string& path, bool binary);
-    // Asks for the name and the kind (".trc" or ".tra") and saves.
-    void OnFileSaveAs();
-    static constexpr int kTraceFileFilter = 1;
-    static constexpr int kTextFileFilter = 2;
 
 private:
     static bool IsNewDownloadAsked();
-    bool RegisterRunCommands();
     // Sends the trace's requests through the dispatcher; it outlives the
     // trace's worker (declared before the trace).
     class CDispatcherTraceSender;
@@ -63,7 +56,6 @@ private:
         ~CRunLink();   // gives slot 0 back when the document holds it
     };
     CRunLink runLink_;
-    bool runCommands_ = RegisterRunCommands();
     // ---- end of the run path ----
 
 public:
@@ -107,8 +99,11 @@ public:
     // Command Save: Save As when the file is read-only; remembers the
     // modified flag for a failed save and clears it.
     bool DoTraceFileSave();
-    // Command Save As.
+    // Command Save As: a trace file or a text export (".trc" or ".tra", by
+    // the file dialog's filter) of the lines the range dialog chooses.
     void OnTraceFileSaveAs();
+    static constexpr int kTraceFileFilter = 1;
+    static constexpr int kTextFileFilter = 2;
     bool SaveModified() override;
     // Closes unless a save runs (the first request marks the close pending,
     // the next asks whether to cancel the save) or a dialog of the document

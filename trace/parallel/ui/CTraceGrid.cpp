@@ -323,6 +323,14 @@ bool CTraceGrid::IsGroupExpanded(std::int32_t line) const
     return IsGroupOpen(exceptions_, filters_.collapse, line);
 }
 
+int CTraceGrid::GetExportSettings(std::map<int, int>& groupMap) const
+{
+    groupMap.clear();
+    for (const auto& [line, count] : exceptions_)
+        groupMap.emplace(line, count);
+    return filters_.collapse ? 1 : 0;
+}
+
 void CTraceGrid::CollapseAll()
 {
     const std::size_t groups = source_ ? source_->GetGroupCount() : 0;

@@ -71,6 +71,10 @@ public:
     // Line visibility.
     CTraceFilterState& Filters() { return filters_; }
     const std::map<std::int32_t, std::int32_t>& Exceptions() const { return exceptions_; }
+    // What a text export follows: the collapse mode (1 when the exceptions
+    // list the open groups, 0 when they list the closed ones), and the
+    // exceptions as the group map.
+    int GetExportSettings(std::map<int, int>& groupMap) const;
     void RefreshRows();
     void SetGroupState(std::int32_t line, std::int32_t count, bool expand);
     bool IsGroupExpanded(std::int32_t line) const;

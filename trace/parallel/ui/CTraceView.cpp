@@ -77,12 +77,19 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
     ApplyCustomizeSettings(false);
 
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
-        if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED)
+        if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_SEARCH_RESULT)
             return false;
         CTraceDoc* doc = TraceDocument();
         const CTraceMessageTag* tag = TraceMessageTagOf(m);
         if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId())
             return false;
+        if (m.id == WM_TRACE_SEARCH_RESULT) {
+            // The result list of a search this view asked for.
+            if (tag->receiver != static_cast<const void*>(this))
+                return false;
+            OnSearchResults(static_cast<const CTraceSearchResults*>(tag)->results);
+            return true;
+        }
         if (m.id == WM_TRACE_READY) {
             ++readyCount_;
             OnTraceReady();
@@ -232,6 +239,11 @@ void CTraceView::InitView(bool firstLoad)
         else
             grid_->GotoCell(0, static_cast<std::int32_t>(target));
     }
+    // The document's title, with the saving suffix while a save runs.
+    std::string title = doc->GetTitleText(doc->GetPathName());
+    if (saving_)
+        title += kSavingSuffix;
+    doc->SetTitle(title);
     if (saving_)
         SetTitleSuffix(true);
     setUpdatesEnabled(true);
@@ -363,12 +375,108 @@ std::int64_t CTraceView::GetFirstVisibleLine() const
 
 std::int64_t CTraceView::GetLastVisibleLine() const
 {
-    return grid_->IsWaveformView() ? grid_->GetLeftCol() : grid_->GetBottomRow();
+    // At least the first line, also when the window has no room for one.
+    const std::int64_t last = grid_->IsWaveformView() ? grid_->GetRightCol() : grid_->GetBottomRow();
+    return std::max(last, GetFirstVisibleLine());
 }
 
 void CTraceView::StoreLayout()
 {
     grid_->StoreSettingsInTrace();
+}
+
+void CTraceView::GetExportSettings(int& collapseMode, std::map<int, int>& groupMap) const
+{
+    collapseMode = grid_->GetExportSettings(groupMap);
+}
+
+void CTraceView::SetSearchParameters(int kind, int direction, std::int64_t start)
+{
+    searchKind_ = kind;
+    searchDirection_ = direction;
+    searchStart_ = start;
+}
+
+void CTraceView::OnSearchResults(const std::vector<std::uint32_t>& values)
+{
+    if (values.empty())
+        return;
+    // The last value is the match index.
+    std::vector<std::uint32_t> lines(values.begin(), values.end() - 1);
+    ApplySearchResults(lines, static_cast<std::int32_t>(values.back()));
+}
+
+void CTraceView::ApplySearchResults(const std::vector<std::uint32_t>& lines, std::int32_t matchIndex)
+{
+    if (!lines.empty())
+        searchResults_ = lines;
+    const std::vector<std::int32_t> results(searchResults_.begin(), searchResults_.end());
+    const auto tellGrid = [&](bool hide, bool showOnly, bool mark) {
+        grid_->SetSearchResults(searchDirection_, matchIndex, results, searchStart_, hide, showOnly, mark);
+    };
+    const auto goToFirst = [&] {
+        if (!results.empty())
+            GoToLine(results.front());
+    };
+    switch (searchKind_) {
+    case 0:
+        tellGrid(false, false, false);
+        break;
+    case 2:
+        tellGrid(true, false, false);
+        break;
+    case 1:
+    case 5:
+        tellGrid(false, false, false);
+        goToFirst();
+        break;
+    case 3:
+        tellGrid(false, true, false);
+        goToFirst();
+        break;
+    case 4:
+        tellGrid(false, false, true);
+        goToFirst();
+        break;
+    case 6:
+    case 7:
+        goToFirst();
+        break;
+    default:
+        break;
+    }
+}
+
+void CTraceView::GoToLine(std::int64_t line)
+{
+    if (line < 0)
+        line = 0;
+    if (grid_->IsWaveformView()) {
+        const int cols = grid_->GetNumberCols();
+        if (cols <= 0)
+            return;
+        grid_->GotoCol(static_cast<int>(std::min<std::int64_t>(line, cols - 1)));
+        return;
+    }
+    const std::int32_t rows = grid_->GetNumberRows();
+    if (rows <= 0)
+        return;
+    const std::int32_t row = static_cast<std::int32_t>(std::min<std::int64_t>(line, rows - 1));
+    if (!grid_->IsLineShown(row)) {
+        // Uncover it: the collapsed group that starts at the nearest shown
+        // row above opens, else the filters go.
+        std::int32_t above = row;
+        while (above > 0 && !grid_->IsLineShown(above))
+            --above;
+        const CTraceGroupHit group = source_.GetGroupInfo(above);
+        if (group.found) {
+            grid_->SetGroupState(above, static_cast<std::int32_t>(group.count), true);
+            grid_->RedrawAll();
+        } else {
+            grid_->ClearFilters();
+        }
+    }
+    grid_->GotoRow(row);
 }
 
 void CTraceView::ApplyCustomizeSettings(bool relayout)

@@ -7,11 +7,14 @@
 
 #include "platform/MessageBus.h"
 #include "trace/parallel/ui/CTraceDataSource.h"
+#include "trace/parallel/ui/ITraceDocView.h"
 #include "uikit/View.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 class CTraceDoc;
 class CTraceGrid;
@@ -21,7 +24,7 @@ class QScrollBar;
 class QToolButton;
 class QWidget;
 
-class CTraceView : public uikit::View {
+class CTraceView : public uikit::View, public ITraceDocView {
     Q_OBJECT
 public:
     static constexpr const char* kSavingSuffix = "   (Wait while save operation is in progress!)";
@@ -44,9 +47,9 @@ public:
 
     void InitView(bool firstLoad);
     void OnTraceReady();
-    void ShowProgress(unsigned percent);
+    void ShowProgress(unsigned percent) override;
     void OnWaveformView();
-    void SetSaving(bool saving);
+    void SetSaving(bool saving) override;
     void SetActiveMarker(int marker);
     int GetActiveMarker() const { return activeMarker_; }
     void UpdateMarkerButton(int marker, std::int64_t line);
@@ -55,9 +58,20 @@ public:
     QString GetDeltaCaption(int index) const;
     QString GetMarkerButtonTip(int marker) const;
     bool IsSyncScrolling() const { return true; }
-    std::int64_t GetFirstVisibleLine() const;
-    std::int64_t GetLastVisibleLine() const;
-    void StoreLayout();
+    std::int64_t GetFirstVisibleLine() const override;
+    std::int64_t GetLastVisibleLine() const override;
+    void StoreLayout() override;
+    void GetExportSettings(int& collapseMode, std::map<int, int>& groupMap) const override;
+    // Search kinds: 0 reset, 1 find, 2 hide, 3 show only, 4 mark all,
+    // 5 edge, 6 and 7 compare in the list and the waveform view.
+    void SetSearchParameters(int kind, int direction, std::int64_t start);
+    int GetSearchKind() const { return searchKind_; }
+    // Lines from the trace's first line; without lines the last results stay.
+    void ApplySearchResults(const std::vector<std::uint32_t>& lines, std::int32_t matchIndex) override;
+    const std::vector<std::uint32_t>& GetSearchResults() const { return searchResults_; }
+    // Goes to a line (the other views follow); a hidden row of the list is
+    // uncovered first.
+    void GoToLine(std::int64_t line);
     // Options of the customize page: the eight grid values.
     void ApplyCustomizeSettings(bool relayout);
     QToolButton* ViewTypeButton() const { return viewTypeButton_; }
@@ -78,6 +92,7 @@ private:
     void OnZoomChanged(int zoom);
     std::string CurrentTitle() const;
     void SetTitleSuffix(bool on);
+    void OnSearchResults(const std::vector<std::uint32_t>& values);
 
     CTraceDataSource source_;
     CTraceGrid* grid_ = nullptr;
@@ -98,5 +113,10 @@ private:
     bool ready_ = false;
     bool progressShown_ = true;
     int readyCount_ = 0;
+    // A result that comes before any search was set up is applied as a find.
+    int searchKind_ = 1;
+    int searchDirection_ = 0;
+    std::int64_t searchStart_ = 0;
+    std::vector<std::uint32_t> searchResults_;
     plat::MessageBus::HandlerId busHandler_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "platform/Archive.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/analyzer/CSubSetup.h"
 #include "support/BusModels.h"
 #include "support/GoldenTraceFile.h"
 #include "trace/CTraceCache.h"
@@ -447,4 +449,31 @@ TEST_F(TraceDocument, TitleAndInformationText)
     services.debug = true;
     text = doc->BuildTraceInfoText(true, false, false);
     EXPECT_NE(text.find("File Id                  : Quorbit 5.X V\n"), std::string::npos) << text;
+}
+
+TEST_F(TraceDocument, TheTitleNamesTheSamplingModeOfTheRunsSubSetup)
+{
+    CTraceDoc* doc = Open(100);
+    ASSERT_TRUE(doc);
+    // Sub-setups whose modes are not their indexes.
+    struct Case {
+        int sub;
+        int mode;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 2, "CLOCK"}, Case{1, 0, "TRANSFER"}, Case{2, 1, "STANDARD"}}) {
+        CSetup setup;
+        setup.InitForBus(0, 0);
+        CSubSetup* sub = setup.GetSubSetup(c.sub);
+        ASSERT_NE(sub, nullptr);
+        sub->Init(0, c.mode, sub->GetOptionFlags());
+        doc->AttachSetup(&setup, static_cast<std::uint32_t>(c.sub), 0, 1);
+        const std::string title = doc->GetTitleText("/tmp/x.trc");
+        EXPECT_EQ(title.rfind(std::string("/tmp/x.trc - PCI ") + c.name + " Mode, Triggered at ", 0), 0u) << title;
+    }
+    // A sub-setup the setup does not have: the name alone.
+    CSetup setup;
+    setup.InitForBus(0, 0);
+    doc->AttachSetup(&setup, 7, 0, 1);
+    EXPECT_EQ(doc->GetTitleText("/tmp/x.trc"), "/tmp/x.trc");
 }

@@ -452,7 +452,7 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
 }
 
 bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
-                      int collapseMode, const std::map<int, int>& groupMap)
+                      int collapseMode, const std::map<int, int>* groupMap)
 {
     if (!valid_)
         return false;
@@ -481,7 +481,9 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     request.binary = binary;
     request.saveAs = true;
     request.collapseMode = collapseMode;
-    request.groupMap = groupMap;
+    request.hasGroupMap = groupMap != nullptr;
+    if (groupMap)
+        request.groupMap = *groupMap;
     return StartSaveJob(request, box, post, kSaveAsErrorCaption);
 }
 

@@ -44,6 +44,7 @@ struct CTraceSaveRequest {
     bool saveAs = false;
     int collapseMode = 0;
     std::map<int, int> groupMap;
+    bool hasGroupMap = false;   // no map: every sample (an empty map still filters)
 };
 
 // What a search job is asked to do.
@@ -147,7 +148,7 @@ public:
     // Saving and searching (the jobs run once the trace is complete).
     bool Save(std::uint32_t first, std::uint32_t last);
     bool SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
-                int collapseMode, const std::map<int, int>& groupMap);
+                int collapseMode, const std::map<int, int>* groupMap);
     void CancelSave();
     void CancelSearch();
     bool StartSearch(const CTraceSearchRequest& request);

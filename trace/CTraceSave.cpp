@@ -114,7 +114,7 @@ std::vector<std::uint8_t> TableBytes(const std::vector<Entry>& entries)
 CTraceSave::CTraceSave(CTraceCache& cache, const CTraceSaveRequest& request, std::vector<CAddrMnemonic> mnemonics)
     : cache_(cache), destination_(request.destination), sourcePath_(request.source), saveAs_(request.saveAs),
       first_(request.first), last_(request.last), binary_(request.binary), collapseMode_(request.collapseMode),
-      groupMap_(request.groupMap), hasGroupMap_(!request.groupMap.empty()), mnemonics_(std::move(mnemonics))
+      groupMap_(request.groupMap), hasGroupMap_(request.hasGroupMap), mnemonics_(std::move(mnemonics))
 {
 }
 

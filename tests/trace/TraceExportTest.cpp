@@ -9,6 +9,8 @@
 #include "trace/CTraceSave.h"
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 using namespace tracetest;
@@ -59,7 +61,7 @@ struct TraceExport : ::testing::Test {
 
     // Opens the trace, exports [first, last] and gives the text.
     std::string Export(const qbtest::GoldenTrace& t, std::uint32_t first, std::uint32_t last, int collapseMode,
-                       const std::map<int, int>& groups)
+                       const std::optional<std::map<int, int>>& groups)
     {
         const std::string path = folder.path + "source.trc";
         EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(t)));
@@ -67,7 +69,7 @@ struct TraceExport : ::testing::Test {
         EXPECT_TRUE(WaitFor(rec, [&] { return trace->IsComplete(); }));
         const std::string dest = folder.path + "listing.tra";
         const int before = rec.Count(WM_TRACE_SAVE_DONE) + rec.Count(WM_TRACE_SAVE_FAILED);
-        EXPECT_TRUE(trace->SaveAs(dest, first, last, false, collapseMode, groups));
+        EXPECT_TRUE(trace->SaveAs(dest, first, last, false, collapseMode, groups ? &*groups : nullptr));
         EXPECT_TRUE(WaitFor(rec, [&] {
             return rec.Count(WM_TRACE_SAVE_DONE) + rec.Count(WM_TRACE_SAVE_FAILED) > before;
         }));
@@ -179,7 +181,8 @@ TEST_F(TraceExport, PlainCountsLabelsAndCollapseModes)
 
     // Mode 0: the map lists the collapsed groups; only their first samples
     // show, and 8 follows 4 after 360 ns = 12 clocks.
-    std::string text = Export(t, 0, 11, 0, {{0, 4}, {4, 4}, {8, 4}});
+    using Groups = std::map<int, int>;
+    std::string text = Export(t, 0, 11, 0, Groups{{0, 4}, {4, 4}, {8, 4}});
     EXPECT_EQ(text, "  Sample RelTime MAbort\r\n"
                     "      -4       0      0\r\n"
                     "   TRIG:       1      0\r\n"
@@ -188,7 +191,7 @@ TEST_F(TraceExport, PlainCountsLabelsAndCollapseModes)
     // Mode 1: the map lists the expanded group (4..7); the others show
     // their first sample; consecutive lines show the sample's own RelTime.
     trace = std::make_unique<CQBTrace>(&rec.bus);
-    text = Export(t, 0, 11, 1, {{4, 4}});
+    text = Export(t, 0, 11, 1, Groups{{4, 4}});
     EXPECT_EQ(text, "  Sample RelTime MAbort\r\n"
                     "      -4       0      0\r\n"
                     "   TRIG:       1      0\r\n"
@@ -197,10 +200,18 @@ TEST_F(TraceExport, PlainCountsLabelsAndCollapseModes)
                     "       3       1      0\r\n"
                     "       4       1      0\r\n");
 
+    // Mode 1 with an empty map: every group collapsed, only their first samples.
+    trace = std::make_unique<CQBTrace>(&rec.bus);
+    text = Export(t, 0, 11, 1, Groups{});
+    EXPECT_EQ(text, "  Sample RelTime MAbort\r\n"
+                    "      -4       0      0\r\n"
+                    "   TRIG:       1      0\r\n"
+                    "       4      12      0\r\n");
+
     // Untriggered, a range, no map: every sample; the trigger sample is "HALT:".
     t.triggered = 0;
     trace = std::make_unique<CQBTrace>(&rec.bus);
-    text = Export(t, 2, 6, 0, {});
+    text = Export(t, 2, 6, 0, std::nullopt);
     EXPECT_EQ(text, "  Sample RelTime MAbort\r\n"
                     "      -2       0      0\r\n"
                     "      -1       1      0\r\n"

@@ -213,7 +213,8 @@ TEST_F(TraceObject, JobsWaitForTheWholeTraceThenRunOnce)
     script.length = 2048;
     script.trigger = 0;
     ASSERT_TRUE(trace->OpenCacheFile(&sender));
-    ASSERT_TRUE(trace->SaveAs(folder.path + "copy.trc", 0, 2047, false, 1, {{4, 2}}));
+    const std::map<int, int> groups{{4, 2}};
+    ASSERT_TRUE(trace->SaveAs(folder.path + "copy.trc", 0, 2047, false, 1, &groups));
     int receiver = 0;
     CTraceSearchRequest search;
     search.receiver = &receiver;

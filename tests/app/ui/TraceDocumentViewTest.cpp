@@ -309,6 +309,7 @@ TEST_F(TraceDocumentView, SaveAsRefusesItsOwnNameAndATextExportFollowsTheGroups)
     EXPECT_EQ(saves[0].last, 199u);
     EXPECT_EQ(saves[0].collapseMode, 1);   // the map lists the open groups
     EXPECT_EQ(saves[0].groupMap, (std::map<int, int>{{4, 4}}));
+    EXPECT_TRUE(saves[0].hasGroupMap);
 }
 
 TEST_F(TraceDocumentView, SearchResultsReachTheViewByTheirKind)

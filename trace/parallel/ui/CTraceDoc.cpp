@@ -364,11 +364,13 @@ bool CTraceDoc::DoSave(const std::string& path, bool replace)
     view->StoreLayout();
     if (!path.empty())
         return trace_.Save(first, last);
+    // With the debug commands on a text export shows every sample (no map).
     int collapse = 0;
     std::map<int, int> groupMap;
-    if (!appbase::FrameServices().AreDebugCommandsEnabled())
+    const bool groups = !appbase::FrameServices().AreDebugCommandsEnabled();
+    if (groups)
         view->GetExportSettings(collapse, groupMap);
-    return trace_.SaveAs(name, first, last, binary_, collapse, groupMap);
+    return trace_.SaveAs(name, first, last, binary_, collapse, groups ? &groupMap : nullptr);
 }
 
 bool CTraceDoc::DoTraceFileSave()

@@ -8,6 +8,7 @@
 #include "platform/MessageBus.h"
 #include "trace/CQBTrace.h"
 #include "trace/ITraceDocument.h"
+#include "trace/TraceRunLink.h"
 #include "trace/parallel/TraceSaveRange.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 
@@ -52,17 +53,9 @@ public:
 private:
     static bool IsNewDownloadAsked();
     bool RegisterRunCommands();
-    // Sends the trace's requests through the dispatcher; it outlives the
-    // trace's worker (declared before the trace).
-    class CDispatcherTraceSender;
-    struct CRunLink {
-        CCommDispatcher* dispatcher = nullptr;
-        IDeviceMessageConsumer* self = nullptr;
-        std::unique_ptr<ITraceSender> sender;
-        CRunLink();
-        ~CRunLink();   // gives slot 0 back when the document holds it
-    };
-    CRunLink runLink_;
+    // Slot 0 and the sender of the upload; it outlives the trace's worker
+    // (declared before the trace).
+    CTraceRunLink runLink_;
     bool runCommands_ = RegisterRunCommands();
     // ---- end of the run path ----
 

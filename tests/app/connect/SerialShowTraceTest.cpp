@@ -236,12 +236,17 @@ TEST_F(SerialShowTraceTest, HaltBeforeTheHeaderAndRunCloseTheSerialTraceWindow) 
     EXPECT_EQ(f->GetDataConsumer(0), static_cast<IDeviceMessageConsumer*>(SerialTraces()[0]));
     ASSERT_NE(f->GetRunSetup(), nullptr);   // a default run setup for the board's bus
     EXPECT_EQ(f->GetRunSetup()->GetBusType(), 100);
+    const std::string cache = SerialTraces()[0]->GetTrace().GetPath();
+    ASSERT_TRUE(plat::FileExists(cache));
     sent.clear();
     f->OnHaltAnalyzer();
     EXPECT_TRUE(SerialTraces().empty());
     EXPECT_EQ(f->GetDataConsumer(0), nullptr);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload, Mask(1));
+    // Closed during its upload: the upload is aborted and its cache file goes.
+    EXPECT_FALSE(plat::FileExists(cache));
+    EXPECT_TRUE(WaitFor([this] { return Log().find("Trace load aborted") != std::string::npos; })) << Log();
 
     // A run whose trace is shown: Run closes the window before its setup goes.
     ASSERT_TRUE(WaitFor([f] { return f->GetAnalyzerState() != 1; }));   // the board answered the halt

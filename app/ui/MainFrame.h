@@ -248,6 +248,11 @@ protected:
     bool OnClose() override;
 
 private:
+    // Show Trace of a PCI Express run: the serial trace window takes the upload.
+    void ShowSerialTrace();
+    // Gives a trace of either kind the capture record's times and stamps.
+    template <class Trace>
+    void StampCapture(Trace& trace) const;
     void CreateStatusBar();
     bool CreateToolBars();
     void CreatePanes();

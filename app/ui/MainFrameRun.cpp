@@ -20,6 +20,7 @@
 #include "setup/ui/CSetupView.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
 #include "uikit/CmdUI.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
@@ -42,13 +43,29 @@ std::optional<std::uint64_t> RunFolderFreeSpace(const std::string& folder) {
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
-// Every trace document of the analyzer trace template.
-std::vector<CTraceDoc*> RunTraceDocuments(CQuorbit2000App& app) {
-    std::vector<CTraceDoc*> docs;
-    if (uikit::DocTemplate* t = app.GetDocTemplate(res::IDR_TRACE))
-        for (const auto& d : t->Documents())
-            if (auto* trace = dynamic_cast<CTraceDoc*>(d.get())) docs.push_back(trace);
+// Every trace document of the analyzer and the serial trace templates.
+std::vector<uikit::Document*> RunTraceDocuments(CQuorbit2000App& app) {
+    std::vector<uikit::Document*> docs;
+    for (res::Id id : {res::IDR_TRACE, res::IDR_SERIAL_TRACE})
+        if (uikit::DocTemplate* t = app.GetDocTemplate(id))
+            for (const auto& d : t->Documents())
+                if (dynamic_cast<CTraceDoc*>(d.get()) || dynamic_cast<CSerialTraceDoc*>(d.get()))
+                    docs.push_back(d.get());
     return docs;
+}
+
+// The trace of a trace document of either kind is valid (its worker runs).
+bool RunTraceValid(uikit::Document* doc) {
+    if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) return trace->GetTrace().IsValid();
+    if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc)) return serial->GetTrace().IsValid();
+    return false;
+}
+
+// The document's upload was started and has not had its reply 301 yet.
+bool RunTraceWaiting(uikit::Document* doc) {
+    if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) return trace->IsDownloadWaiting();
+    if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc)) return serial->IsDownloadWaiting();
+    return false;
 }
 
 } // namespace
@@ -88,9 +105,12 @@ app::RunCommandContext CMainFrame::GetRunCommandContext() const {
     c.analyzer = analyzerState_;
     c.statistics = statisticsState_;
     c.checker = protocolCheckerState_;
-    // No serial trace, live chart, statistics setup or exerciser document
-    // exists in this build: their facts stay at "none".
     c.serialTraceShown = false;
+    if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_SERIAL_TRACE))
+        for (const auto& d : t->Documents())
+            if (!d->Views().empty() && RunTraceValid(d.get())) c.serialTraceShown = true;
+    // No live chart, statistics setup or exerciser document exists in this
+    // build: their facts stay at "none".
     c.liveChartShown = false;
     c.runEnabledStatisticsView = false;
     c.exerciserEnabled = IsExerciserEnabled(1);
@@ -268,8 +288,8 @@ void CMainFrame::OnRunAll() {
 // ---- Halt -------------------------------------------------------------------------
 
 bool CMainFrame::IsTraceDownloadWaiting() const {
-    for (CTraceDoc* doc : RunTraceDocuments(app_))
-        if (!doc->Views().empty() && doc->IsDownloadWaiting()) return true;
+    for (uikit::Document* doc : RunTraceDocuments(app_))
+        if (!doc->Views().empty() && RunTraceWaiting(doc)) return true;
     return false;
 }
 
@@ -294,18 +314,29 @@ void CMainFrame::OnHaltAll() {
 
 // ---- Show -------------------------------------------------------------------------
 
+// The stop, start and trigger times and meter stamps of the capture record.
+template <class Trace>
+void CMainFrame::StampCapture(Trace& trace) const {
+    trace.SetFullTime(static_cast<std::time_t>(captureStop_));
+    trace.SetRunTime(static_cast<std::time_t>(captureStart_));
+    trace.SetTriggerTime(static_cast<std::time_t>(captureTrigger_));
+    trace.SetFullStamp(stopStamp_.data());
+    trace.SetRunStamp(startStamp_.data());
+    trace.SetTriggerStamp(triggerStamp_.data());
+}
+
 bool CMainFrame::IsTraceShown(bool onlyValid) const {
-    for (CTraceDoc* doc : RunTraceDocuments(app_))
-        if (!doc->Views().empty() && (!onlyValid || doc->GetTrace().IsValid())) return true;
+    for (uikit::Document* doc : RunTraceDocuments(app_))
+        if (!doc->Views().empty() && (!onlyValid || RunTraceValid(doc))) return true;
     return false;
 }
 
 bool CMainFrame::CloseTraceWindows(bool ask) {
-    const std::vector<CTraceDoc*> docs = RunTraceDocuments(app_);
+    const std::vector<uikit::Document*> docs = RunTraceDocuments(app_);
     if (ask)
-        for (CTraceDoc* doc : docs)
+        for (uikit::Document* doc : docs)
             if (!doc->SaveModified()) return false;
-    for (CTraceDoc* doc : RunTraceDocuments(app_)) doc->OnCloseDocument();
+    for (uikit::Document* doc : RunTraceDocuments(app_)) doc->OnCloseDocument();
     return true;
 }
 
@@ -317,8 +348,8 @@ void CMainFrame::OnShowTrace() {
         ~QueryClear() { frame->SetAnalyzerQueryPending(0); }
     } clearQuery{this};
 
-    for (CTraceDoc* doc : RunTraceDocuments(app_)) {
-        if (doc->Views().empty() || !doc->GetTrace().IsValid()) continue;
+    for (uikit::Document* doc : RunTraceDocuments(app_)) {
+        if (doc->Views().empty() || !RunTraceValid(doc)) continue;
         for (uikit::MdiChildFrame* child : ChildFrames()) {
             if (child->GetDocument() != doc) continue;
             if (child->isMinimized()) {
@@ -340,8 +371,7 @@ void CMainFrame::OnShowTrace() {
         runSub_ = runSequencer_ = runThird_ = 0;
     }
     if (runSetup_->GetBusType() >= 100) {
-        // The serial trace document (template 134) comes with the serial trace window.
-        AddStatusLog(2, "Serial-link traces cannot be shown by this version of the program");
+        ShowSerialTrace();
         return;
     }
     uikit::DocTemplate* traces = app_.GetDocTemplate(res::IDR_TRACE);
@@ -352,13 +382,19 @@ void CMainFrame::OnShowTrace() {
     doc->SetHwInfoTexts(hardwareText_[0], hardwareText_[1]);
     doc->GetTrace().SetAddrMnemonics(std::vector<CAddrMnemonic>{});   // the frame's list comes with the mnemonics dialog
     doc->BeginTraceDownload(dispatcher_.get());
-    CQBTrace& trace = doc->GetTrace();
-    trace.SetFullTime(static_cast<std::time_t>(captureStop_));
-    trace.SetRunTime(static_cast<std::time_t>(captureStart_));
-    trace.SetTriggerTime(static_cast<std::time_t>(captureTrigger_));
-    trace.SetFullStamp(stopStamp_.data());
-    trace.SetRunStamp(startStamp_.data());
-    trace.SetTriggerStamp(triggerStamp_.data());
+    StampCapture(doc->GetTrace());
+}
+
+void CMainFrame::ShowSerialTrace() {
+    uikit::DocTemplate* traces = app_.GetDocTemplate(res::IDR_SERIAL_TRACE);
+    CSerialTraceDoc* doc = traces ? CSerialTraceDoc::OpenForDownload(*traces) : nullptr;
+    if (!doc) return;
+    doc->AttachSetup(runSetup_.get(), static_cast<std::uint32_t>(runSub_), static_cast<std::uint32_t>(runSequencer_),
+                     static_cast<std::uint32_t>(runThird_));
+    doc->SetFileNames(hardwareText_[0], hardwareText_[1]);
+    doc->GetTrace().SetAddrMnemonics(std::vector<CAddrMnemonic>{});   // the frame's list comes with the mnemonics dialog
+    doc->BeginTraceProcessing(dispatcher_.get());
+    StampCapture(doc->GetTrace());
 }
 
 void CMainFrame::OnShowStatistics() {

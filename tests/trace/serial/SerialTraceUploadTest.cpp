@@ -307,6 +307,10 @@ TEST_F(SerialUpload, BadRepliesFailTheUploadWithTheirText)
          [](H& b) { serialfile::StoreU32(b.data() + 4, 0); }, "The instrument sent packets that were not asked for"},
         {"305 not at a block's start", nullptr,
          [](H& b) { serialfile::StoreU32(b.data() + 4, 21); }, "The instrument sent packets that were not asked for"},
+        // The answer of an instrument whose index is still building: no
+        // packets, numbered from 0. It ends the upload with a text; it never hangs.
+        {"305 of twelve zero bytes", nullptr, [](H& b) { b.assign(12, 0); },
+         "The instrument sent packets that were not asked for"},
         {"305 beyond the trace", nullptr,
          [](H& b) { serialfile::StoreU32(b.data() + 4, 50); }, "The instrument sent packets that were not asked for"},
     };

@@ -8,6 +8,7 @@
 #include "platform/MessageBus.h"
 #include "trace/CQBTrace.h"
 #include "trace/ITraceDocument.h"
+#include "trace/TraceRunLink.h"
 #include "trace/parallel/TraceSaveRange.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 
@@ -45,17 +46,9 @@ public:
 
 private:
     static bool IsNewDownloadAsked();
-    // Sends the trace's requests through the dispatcher; it outlives the
-    // trace's worker (declared before the trace).
-    class CDispatcherTraceSender;
-    struct CRunLink {
-        CCommDispatcher* dispatcher = nullptr;
-        IDeviceMessageConsumer* self = nullptr;
-        std::unique_ptr<ITraceSender> sender;
-        CRunLink();
-        ~CRunLink();   // gives slot 0 back when the document holds it
-    };
-    CRunLink runLink_;
+    // Slot 0 and the sender of the upload; it outlives the trace's worker
+    // (declared before the trace).
+    CTraceRunLink runLink_;
     // ---- end of the run path ----
 
 public:

@@ -4,7 +4,9 @@
 #include "resources/ResourceIds.h"
 #include "trace/TraceMessages.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
+#include "uikit/WinApp.h"
 
 CSerialTraceDoc::CSerialTraceDoc()
 {
@@ -41,10 +43,39 @@ CSerialTraceView* CSerialTraceDoc::GetSerialTraceView() const
     return nullptr;
 }
 
+CSerialTraceDoc* CSerialTraceDoc::OpenForDownload(uikit::DocTemplate& docTemplate)
+{
+    CUploadDocumentScope upload;
+    return dynamic_cast<CSerialTraceDoc*>(docTemplate.OpenDocumentFile({}, true));
+}
+
+void CSerialTraceDoc::AttachSetup(const CSetup* setup, std::uint32_t subSetup, std::uint32_t sequencer,
+                                  std::uint32_t third)
+{
+    trace_.SetRunInfo(setup, subSetup, sequencer, third);
+}
+
+void CSerialTraceDoc::SetFileNames(const std::string& text1, const std::string& text2)
+{
+    trace_.SetFileNames(text1, text2);
+}
+
+bool CSerialTraceDoc::BeginTraceProcessing(CCommDispatcher* dispatcher)
+{
+    ITraceSender* sender = runLink_.Begin(dispatcher, this);
+    if (!sender)
+        return false;
+    if (uikit::WinApp* app = uikit::WinApp::Instance())
+        if (uikit::MdiFrame* frame = app->MainWindow())
+            frame->SetMessageText("Processing trace data...");
+    return trace_.OpenCacheFile(sender);
+}
+
 bool CSerialTraceDoc::OnNewDocument()
 {
-    // A serial trace comes from the instrument or from a file, never empty.
-    return false;
+    // A serial trace comes from the instrument or from a file, never empty:
+    // a new document is only the one an upload asks for.
+    return CUploadDocumentScope::IsActive();
 }
 
 bool CSerialTraceDoc::OnOpenDocument(const std::string& path)

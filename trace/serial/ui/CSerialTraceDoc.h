@@ -1,13 +1,15 @@
 #pragma once
 // The serial trace document: it embeds the serial trace object and makes
 // itself its document. A ".str" file opens into it (a file the trace
-// refuses opens no window); device replies of an upload reach the trace
-// through it; and it answers the trace's save results (the commands 33275
+// refuses opens no window); the main frame opens one empty for the upload
+// of a PCI Express capture, whose replies reach the trace through it
+// (consumer slot 0 of the dispatcher); and it answers the trace's save results (the commands 33275
 // to 33277).
 
 #include "comm/DeviceMessageConsumer.h"
 #include "platform/MessageBus.h"
 #include "trace/ITraceDocument.h"
+#include "trace/TraceRunLink.h"
 #include "trace/serial/CSerialTrace.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/Document.h"
@@ -16,6 +18,8 @@
 #include <mutex>
 #include <string>
 
+class CCommDispatcher;
+class CSetup;
 class CSerialTraceView;
 
 class CSerialTraceDoc : public uikit::Document, public IDeviceMessageConsumer, public ITraceDocument {
@@ -26,6 +30,21 @@ public:
     // The document template of the serial trace (document type 134); frame
     // makes its child frames (the program's own, by default the kit's).
     static std::unique_ptr<uikit::DocTemplate> MakeTemplate(uikit::DocTemplate::FrameFactory frame = {});
+
+    // The run path: a trace taken from the instrument.
+    // A new document of the template for an upload (the document opens
+    // empty only this way); null when it could not be made.
+    static CSerialTraceDoc* OpenForDownload(uikit::DocTemplate& docTemplate);
+    // Gives the trace the run setup with its three run selectors.
+    void AttachSetup(const CSetup* setup, std::uint32_t subSetup, std::uint32_t sequencer, std::uint32_t third);
+    // Gives the trace the two hardware information texts of the run.
+    void SetFileNames(const std::string& text1, const std::string& text2);
+    // Opens the trace's cache file for the upload through the dispatcher
+    // (its request 301 goes out) and shows "Processing trace data..."; the
+    // document holds consumer slot 0 of that dispatcher until it goes.
+    bool BeginTraceProcessing(CCommDispatcher* dispatcher);
+    // The upload was started and its first reply (301) has not come yet.
+    bool IsDownloadWaiting() const { return trace_.IsHeaderPending(); }
 
     CSerialTrace& GetTrace() { return trace_; }
     // The view that takes the trace's view messages: the only one, else the
@@ -43,6 +62,9 @@ public:
 private:
     bool OnTraceCommand(std::uintptr_t command);
 
+    // Slot 0 and the sender of the upload; it outlives the trace's worker
+    // (declared before the trace).
+    CTraceRunLink runLink_;
     CSerialTrace trace_;
     mutable std::mutex lock_;   // the close-pending flag
     bool closePending_ = false;

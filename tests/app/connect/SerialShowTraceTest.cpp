@@ -1,0 +1,268 @@
+// Show Trace after a PCI Express run, with the XMC simulator library of the
+// program folder: a capture from a new PCI Express setup to a serial trace
+// window whose packets are the generator's traffic that the program folder's
+// recorded traces were written from; Halt, and Show again on the shown trace.
+#include "app/ui/AppFixture.h"
+
+#include "app/ui/BasicStatusLog.h"
+#include "comm/CommDispatcher.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "comm/ui/ConnectDevicePropPage.h"
+#include "comm/ui/ConnectDevicPropertySheet.h"
+#include "comm/ui/SimulatorSettingsDialog.h"
+#include "platform/Files.h"
+#include "resources/ResourceIds.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/ui/CSetupDoc.h"
+#include "tools/simdata/PcieTraffic.h"
+#include "tools/simdata/SimDataFiles.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/StatusBar.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <cstring>
+
+namespace {
+
+using qbtest::AppFixture;
+
+struct SentMessage {
+    std::uint16_t command;
+    std::vector<std::uint8_t> payload;
+};
+
+class SerialShowTraceTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+        modalAnswer = [](QDialog& dialog) -> std::optional<int> {
+            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
+                QTreeWidget* list = sheet->DevicesPage().List();
+                WaitFor([list] { return list->topLevelItemCount() > 0; });
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Simulator (127.0.0.1)"))
+                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sheet->OkButton()->click();
+                return sheet->result();
+            }
+            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
+                settings->busType = CSimulatorSettingsDialog::kPcie;
+                settings->Button(CSimulatorSettingsDialog::kPcie)->setChecked(true);
+                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
+                return dialog.result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override {
+        if (Frame()) Frame()->SetSendObserver({});
+        AppFixture::TearDown();
+        plat::SetProgramFolderForTesting({});
+    }
+    // Connected to the XMC simulator, the board's setup open and the
+    // analyzer's first state reported.
+    bool StartConnected() {
+        if (!Start({})) return false;
+        const bool ready = WaitFor([this] {
+            return Frame()->GetConnectionState() == 1 && OnlySetup() && Log().find("Analyzer trace empty") != std::string::npos;
+        });
+        if (!ready) return false;
+        Frame()->SetSendObserver([this](const CMessage& m) {
+            const std::uint16_t c = m.GetCommand();
+            if (c != HOST_CMD_RUN && c != HOST_CMD_HALT && c != HOST_CMD_ANALYZER_SETUP) return;
+            sent.push_back({c, std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
+        });
+        return true;
+    }
+    std::string Log() const {
+        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+        return log ? log->toPlainText().toStdString() : std::string();
+    }
+    CSetupDoc* OnlySetup() const {
+        uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_SETUP);
+        return t->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(t->Documents()[0].get()) : nullptr;
+    }
+    std::vector<CSerialTraceDoc*> SerialTraces() const {
+        std::vector<CSerialTraceDoc*> docs;
+        for (const auto& d : app->GetDocTemplate(res::IDR_SERIAL_TRACE)->Documents())
+            docs.push_back(dynamic_cast<CSerialTraceDoc*>(d.get()));
+        return docs;
+    }
+    std::size_t AnalyzerTraces() const { return app->GetDocTemplate(res::IDR_TRACE)->Documents().size(); }
+    static std::vector<std::uint8_t> Mask(std::uint32_t mask) {
+        std::vector<std::uint8_t> p(8, 0);
+        std::memcpy(p.data(), &mask, 4);
+        return p;
+    }
+    std::string Message() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
+
+    std::vector<SentMessage> sent;
+};
+
+// The generator's trace that the program folder's file of this packet count
+// and trigger packet was written from (the folder's default options).
+std::optional<simdata::PcieTrace> GeneratedTrace(std::uint32_t packets, std::uint32_t triggerPacket) {
+    const simdata::Options folder;
+    for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
+        simdata::PcieTrafficOptions o;
+        o.trigger = trigger;
+        o.width = simdata::PcieTraceFileWidth(trigger);
+        o.packets = folder.pciePackets;
+        o.oddStarts = folder.pcieRaw;
+        simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+        if (trace.packets.size() == packets && trace.triggerPacket == triggerPacket) return trace;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));
+    // A new PCI Express setup for the run.
+    CSetupDoc* setup = OnlySetup();
+    CSetup pcie;
+    pcie.InitForBus(100, 0);
+    setup->GetSetup() = pcie;
+    ASSERT_EQ(setup->GetSetup().GetBusType(), 100);
+
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_ANALYZER)) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_ANALYZER_SETUP);
+    EXPECT_FALSE(sent[0].payload.empty());
+    EXPECT_EQ(sent[1].command, HOST_CMD_RUN);
+    EXPECT_EQ(sent[1].payload, Mask(1));
+
+    // The run states bring Show Trace; the serial trace window uploads.
+    ASSERT_TRUE(WaitFor([this] {
+        return Log().find("Trace loaded") != std::string::npos || Log().find("Trace load failed") != std::string::npos ||
+               Log().find("cannot be shown") != std::string::npos;
+    })) << Log();
+    ASSERT_NE(Log().find("Trace loaded"), std::string::npos) << Log();
+    EXPECT_EQ(AnalyzerTraces(), 0u);
+    ASSERT_EQ(SerialTraces().size(), 1u);
+    CSerialTraceDoc* doc = SerialTraces()[0];
+    ASSERT_FALSE(doc->Views().empty());
+    CSerialTrace& trace = doc->GetTrace();
+    ASSERT_TRUE(trace.IsComplete());
+    EXPECT_FALSE(trace.IsFailed()) << trace.GetErrorText();
+    EXPECT_FALSE(doc->IsDownloadWaiting());
+    EXPECT_EQ(Frame()->GetDataConsumer(0), static_cast<IDeviceMessageConsumer*>(doc));
+    std::string hw1, hw2;
+    ASSERT_TRUE(trace.GetFileNames(hw1, hw2));
+    EXPECT_EQ(hw1, Frame()->FormatHardwareInfo(0));
+    EXPECT_EQ(hw2, Frame()->FormatHardwareInfo(1));
+    std::uint32_t v1 = 9, v2 = 9, v3 = 9;
+    const CSetup* runInfo = trace.GetRunInfo(v1, v2, v3);
+    ASSERT_NE(runInfo, nullptr);
+    EXPECT_EQ(runInfo->GetBusType(), 100);
+    EXPECT_TRUE(trace.IsTemporaryFile());
+
+    // Every packet, with its relations, is the generator's.
+    const SerialTraceInfo_T info = trace.GetTraceInfo();
+    ASSERT_GT(info.packetCount, 0u);
+    const std::optional<simdata::PcieTrace> generated = GeneratedTrace(info.packetCount, info.triggerIndex);
+    ASSERT_TRUE(generated) << "packets " << info.packetCount << ", trigger " << info.triggerIndex;
+    EXPECT_EQ(info.linkWidth, static_cast<std::uint32_t>(generated->width));
+    std::vector<std::uint8_t> buffer(10350);
+    std::uint32_t differing = 0;
+    for (std::uint32_t i = 0; i < info.packetCount; ++i) {
+        CSerialTraceCache::PacketData data;
+        ASSERT_TRUE(trace.GetPacketData(i, 0, buffer.data(), data)) << i;
+        const simdata::PciePacket& want = generated->packets[i];
+        const std::vector<std::uint8_t> record = want.UploadRecord();
+        const bool same = data.recordLength == record.size() &&
+                          std::equal(record.begin(), record.end(), buffer.begin()) &&
+                          data.link.LinkDistance == want.linkDistance && data.link.SplitForward == want.splitForward &&
+                          data.link.SplitBackward == want.splitBackward;
+        if (!same && ++differing <= 5)
+            ADD_FAILURE() << "packet " << i << ": length " << data.recordLength << " want " << record.size()
+                          << ", link " << data.link.LinkDistance << "/" << data.link.SplitForward << "/"
+                          << data.link.SplitBackward << " want " << want.linkDistance << "/" << want.splitForward
+                          << "/" << want.splitBackward;
+    }
+    EXPECT_EQ(differing, 0u);
+
+    // Halt sends 102 mask 1 and keeps the window (its 301 came); Show then
+    // finds the trace shown, and its update rule says so.
+    sent.clear();
+    Frame()->OnHaltAnalyzer();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    EXPECT_EQ(sent[0].payload, Mask(1));
+    EXPECT_EQ(SerialTraces().size(), 1u);
+    Frame()->OnShowTrace();
+    EXPECT_EQ(Message(), "Warning: Trace already shown");
+    EXPECT_EQ(SerialTraces().size(), 1u);
+    Frame()->UpdateCommandUI();
+    EXPECT_EQ(Frame()->DisabledReason(res::ID_SHOW_TRACE), "Trace already shown");
+
+    // Closing the window removes its cache file and gives slot 0 back.
+    const std::string cache = trace.GetPath();
+    ASSERT_FALSE(cache.empty());
+    EXPECT_TRUE(plat::FileExists(cache));
+    doc->OnCloseDocument();
+    EXPECT_TRUE(SerialTraces().empty());
+    EXPECT_FALSE(plat::FileExists(cache));
+    EXPECT_EQ(Frame()->GetDataConsumer(0), nullptr);
+}
+
+// Show while sampling on a PCI Express board halts first and opens the
+// serial trace window waiting for its header; a Halt before the header
+// closes it without asking, and a new Run closes a shown one.
+TEST_F(SerialShowTraceTest, HaltBeforeTheHeaderAndRunCloseTheSerialTraceWindow) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrame* f = Frame();
+    CSetupDoc* setup = OnlySetup();
+    CSetup pcie;
+    pcie.InitForBus(100, 0);
+    setup->GetSetup() = pcie;
+
+    f->SetAnalyzerState(1);
+    f->OnShowTrace();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    EXPECT_EQ(sent[0].payload, Mask(1));
+    ASSERT_EQ(SerialTraces().size(), 1u);
+    EXPECT_TRUE(SerialTraces()[0]->IsDownloadWaiting());
+    EXPECT_EQ(f->GetDataConsumer(0), static_cast<IDeviceMessageConsumer*>(SerialTraces()[0]));
+    ASSERT_NE(f->GetRunSetup(), nullptr);   // a default run setup for the board's bus
+    EXPECT_EQ(f->GetRunSetup()->GetBusType(), 100);
+    const std::string cache = SerialTraces()[0]->GetTrace().GetPath();
+    ASSERT_TRUE(plat::FileExists(cache));
+    sent.clear();
+    f->OnHaltAnalyzer();
+    EXPECT_TRUE(SerialTraces().empty());
+    EXPECT_EQ(f->GetDataConsumer(0), nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload, Mask(1));
+    // Closed during its upload: the upload is aborted and its cache file goes.
+    EXPECT_FALSE(plat::FileExists(cache));
+    EXPECT_TRUE(WaitFor([this] { return Log().find("Trace load aborted") != std::string::npos; })) << Log();
+
+    // A run whose trace is shown: Run closes the window before its setup goes.
+    ASSERT_TRUE(WaitFor([f] { return f->GetAnalyzerState() != 1; }));   // the board answered the halt
+    sent.clear();
+    ASSERT_TRUE(f->ExecuteCommand(res::ID_RUN_ANALYZER)) << f->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; })) << Log();
+    ASSERT_EQ(SerialTraces().size(), 1u);
+    f->SetAnalyzerState(3);
+    sent.clear();
+    f->OnRunAnalyzer();
+    EXPECT_TRUE(SerialTraces().empty());
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_ANALYZER_SETUP);
+    // The next upload loads as the first did: no stale block reaches it.
+    ASSERT_TRUE(WaitFor([this] { return SerialTraces().size() == 1 && SerialTraces()[0]->GetTrace().IsComplete(); }))
+        << Log();
+    EXPECT_FALSE(SerialTraces()[0]->GetTrace().IsFailed()) << SerialTraces()[0]->GetTrace().GetErrorText();
+    EXPECT_TRUE(boxes.empty());
+}

@@ -4,6 +4,7 @@
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 // Packet table and link records of a packet source, read once per packet of
@@ -129,7 +130,7 @@ bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 
 void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks)
 {
-    packetCount_ = header.GetPacketCount();
+    PlaceBlocks(header, blocks);
     // The counters come from the file: no layer is sized beyond what N
     // packets can fill (a link group or a split head adds at most one line
     // per packet, the data view at most one entry per packet).
@@ -142,6 +143,17 @@ void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::
     payLoad_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterPayLoad), n));
     const std::uint64_t tlps = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterTlp), n);
     data_.assign(allTlps_ ? tlps : payLoad_, 0xFFFFFFFFu);
+}
+
+void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
+                                     const std::vector<_SerialTraceIndexAndTime>& blocks)
+{
+    packetCount_ = header.GetPacketCount();
+    link_.clear();
+    split_.clear();
+    data_.clear();
+    allTlps_ = AllTlpsOf(header);
+    payLoad_ = 0;
     lastChainPacket_.clear();
     resumeRequest_.clear();
     resumeLine_.clear();
@@ -434,10 +446,14 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
         if (resume != resumeRequest_.end() && resume->second < first)
             from = resume->second;
     }
-    PacketView pv(packets, from, end);
-    if (pv.failed) {
-        error = serialfile::kTruncatedText;
-        return false;
+    // (the block's own packets are read once when no chain resumes)
+    std::optional<PacketView> resumed;
+    if (from != first) {
+        resumed.emplace(packets, from, end);
+        if (resumed->failed) {
+            error = serialfile::kTruncatedText;
+            return false;
+        }
     }
     PacketView own(packets, first, end);
     if (own.failed) {
@@ -449,7 +465,7 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     if (!BuildLink(own, first, end, GetLinkPosition(block), linkEnd, true, stop))
         return false;
     // The split scan indexes the block's own packets in its pre-pass.
-    if (BuildSplit(from == first ? own : pv, block, false, stop))
+    if (BuildSplit(resumed ? *resumed : own, block, false, stop))
         return true;
     if (!(stop && stop->load()))
         error = serialfile::kTruncatedText;

@@ -32,6 +32,10 @@ public:
     // and takes the block table (packet numbers from firstSaved) for the
     // block positions. Clears the split-chain maps.
     void Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks);
+    // Only the block positions of Reset (time and memory grow with the
+    // blocks, not the packets): the layers stay empty, so their lines read
+    // as none until a Reset layers object takes this one's place.
+    void PlaceBlocks(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks);
 
     // Builds the three layers for the packets of block (an index into the
     // block table given to Reset). packets must hold the block's packets;

@@ -54,31 +54,17 @@ public:
     void Blocks(const std::vector<std::uint32_t>& lasts)
     {
         t.blocks.clear();
-        std::uint32_t first = 0;
-        std::uint32_t split = 0, link = 0, data = 0;
         for (std::uint32_t last : lasts) {
             qbtest::GoldenSerialBlock b;
             b.lastPacket = last;
-            for (std::uint32_t i = first; i <= last; ++i) {
-                const auto& p = t.packets[i];
-                if (serialkind::IsTlp(p.kind) && p.linkDistance != 0)
-                    ++b.linkLines;
-                if (serialkind::IsNonPostedRequest(p.kind))
-                    ++b.splitLines;
-                // An implicitly acknowledged split element is one line in the
-                // split layer, two in the link layer.
-                if (serialkind::IsTlp(p.kind) && p.linkDistance == 0x8000 &&
-                    (p.splitBackward != 0 || serialkind::IsNonPostedRequest(p.kind)))
-                    --b.splitLines;
-                const int c = serialkind::KindCode(p.kind);
-                if (serialkind::IsTlp(p.kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || c >= 13))
-                    ++b.dataLines;
-            }
+            t.blocks.push_back(b);
+        }
+        qbtest::GiveBlockLineCounts(t);
+        std::uint32_t split = 0, link = 0, data = 0;
+        for (const qbtest::GoldenSerialBlock& b : t.blocks) {
             split += b.splitLines;
             link += b.linkLines;
             data += b.dataLines;
-            t.blocks.push_back(b);
-            first = last + 1;
         }
         t.counters = {};
         t.counters[46] = split;

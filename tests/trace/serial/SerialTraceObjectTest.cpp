@@ -3,6 +3,7 @@
 // the whole-file build gives them), the refusals of opening, the header
 // setters, bookmarks, the save checks and their texts, trace templates,
 // and a trace whose worker did not start.
+#include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
 #include "platform/Archive.h"
 #include "setup/sequencer/ISequencerPrompt.h"
@@ -80,6 +81,45 @@ struct SerialObject : ::testing::Test {
     {
         return WaitFor(rec, [&] { return rec.Count(id) >= count; });
     }
+    // The trace's layer lines (link, split, data) equal the whole-file
+    // build's of the same file.
+    void ExpectWholeFileLayers(const qbtest::GoldenSerialTrace& golden)
+    {
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        // (a copy: the trace holds its file denying others' writes)
+        CSerialTraceFileReader reader;
+        ASSERT_TRUE(reader.Open(Write(golden, "copy.str"))) << reader.GetErrorText();
+        CSerialTraceLayers whole;
+        whole.Reset(reader.GetHeader(), reader.GetBlocks());
+        std::string error;
+        ASSERT_TRUE(whole.RebuildLayers(reader, nullptr, error)) << error;
+        auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
+            for (std::uint32_t line = 0; line < layer.size() + 2; ++line) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
+                CSerialTraceCache::PacketData data;
+                const bool read = trace->GetPacketData(line, kind, buffer.data(), data);
+                EXPECT_EQ(read, line < layer.size() && layer[line].Packet >= 0);
+                if (read) {
+                    EXPECT_EQ(data.layer, layer[line].Layer);
+                    EXPECT_EQ(data.kind, golden.packets[std::size_t(layer[line].Packet)].kind);
+                }
+            }
+        };
+        expectLayer(whole.GetLinkLayer(), CSerialTraceCache::kLinkLine);
+        expectLayer(whole.GetSplitLayer(), CSerialTraceCache::kSplitLine);
+        ASSERT_FALSE(whole.GetDataView().empty());
+        for (std::uint32_t line = 0; line < whole.GetDataView().size() + 2; ++line) {
+            SCOPED_TRACE(testing::Message() << "data line " << line);
+            CSerialTraceCache::PacketData data;
+            const std::uint32_t packet = line < whole.GetDataView().size() ? whole.GetDataView()[line] : 0xFFFFFFFFu;
+            EXPECT_EQ(trace->GetPacketData(line, CSerialTraceCache::kDataLine, buffer.data(), data),
+                      packet != 0xFFFFFFFFu);
+            if (packet != 0xFFFFFFFFu) {
+                EXPECT_EQ(data.layer, 0);
+                EXPECT_EQ(data.kind, golden.packets[packet].kind);
+            }
+        }
+    }
     std::string OpenGolden(const qbtest::GoldenSerialTrace& t)
     {
         const std::string path = Write(t);
@@ -91,7 +131,8 @@ struct SerialObject : ::testing::Test {
 
 TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
 {
-    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+    qbtest::GiveBlockLineCounts(golden);
     const std::string path = Write(golden);
     ASSERT_TRUE(trace->OpenFile(path));
     // READY comes from the opening itself, with the link width.
@@ -124,38 +165,7 @@ TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
     EXPECT_FALSE(trace->GetPacketData(std::uint32_t(golden.packets.size()), 0, buffer.data(), none));
 
     // Layer lines as the whole-file build gives them.
-    // (a copy: the trace holds its file denying others' writes)
-    CSerialTraceFileReader reader;
-    ASSERT_TRUE(reader.Open(Write(golden, "copy.str"))) << reader.GetErrorText();
-    CSerialTraceLayers whole;
-    whole.Reset(reader.GetHeader(), reader.GetBlocks());
-    std::string error;
-    ASSERT_TRUE(whole.RebuildLayers(reader, nullptr, error)) << error;
-    auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
-        for (std::uint32_t line = 0; line < layer.size(); ++line) {
-            SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
-            CSerialTraceCache::PacketData data;
-            const bool read = trace->GetPacketData(line, kind, buffer.data(), data);
-            EXPECT_EQ(read, layer[line].Packet >= 0);
-            if (read) {
-                EXPECT_EQ(data.layer, layer[line].Layer);
-                EXPECT_EQ(data.kind, golden.packets[std::size_t(layer[line].Packet)].kind);
-            }
-        }
-    };
-    expectLayer(whole.GetLinkLayer(), CSerialTraceCache::kLinkLine);
-    expectLayer(whole.GetSplitLayer(), CSerialTraceCache::kSplitLine);
-    ASSERT_FALSE(whole.GetDataView().empty());
-    for (std::uint32_t line = 0; line < whole.GetDataView().size(); ++line) {
-        CSerialTraceCache::PacketData data;
-        const std::uint32_t packet = whole.GetDataView()[line];
-        EXPECT_EQ(trace->GetPacketData(line, CSerialTraceCache::kDataLine, buffer.data(), data),
-                  packet != 0xFFFFFFFFu);
-        if (packet != 0xFFFFFFFFu) {
-            EXPECT_EQ(data.layer, 0);
-            EXPECT_EQ(data.kind, golden.packets[packet].kind);
-        }
-    }
+    ExpectWholeFileLayers(golden);
 
     // The tail's bookmarks (relative), mnemonics, names and run words.
     std::vector<std::uint32_t> list;
@@ -175,6 +185,80 @@ TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
     EXPECT_EQ(events, 7u);
     // The lane view answers (its lines are the lane view's own tests).
     EXPECT_EQ(trace->GetLaneLine(-5), SerialLaneLine_T{});
+}
+
+// The worker builds an opened file's layers block by block, the view's
+// block first: whatever the blocks and the view position, the lines equal
+// the whole-file build's once LOADED came.
+TEST_F(SerialObject, OpenedFilesBuildTheirLayersBlockByBlockAsTheWholeFileBuild)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> lasts;   // block ends (packet indexes)
+        std::uint32_t viewPosition;         // packet index
+    };
+    const std::vector<Case> cases = {
+        {"one block", {8}, 0},
+        {"the completion's block first", {2, 5, 8}, 4},
+        {"every packet a block", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+        {"a view position past the trace: the last block first", {3, 8}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+        golden.blocks.clear();
+        for (std::uint32_t last : c.lasts)
+            golden.blocks.push_back({golden.firstSaved + last});
+        golden.viewPosition = golden.firstSaved + c.viewPosition;
+        qbtest::GiveBlockLineCounts(golden);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(Write(golden, std::string(c.name) + ".str")));
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        ExpectWholeFileLayers(golden);
+    }
+}
+
+// Opened columns bind by their packet type: a name the type knows to its
+// own definition, another to the type's "EXT0", on type 24 to "LinkChange".
+TEST_F(SerialObject, OpenedColumnsBindByTheirPacketType)
+{
+    struct Case {
+        std::uint32_t view, type;
+        const char* stored;
+        const char* bound;   // the type's definition of this name
+    };
+    const std::vector<Case> cases = {
+        {1, 22, "Start", "Start"},       // the ordered-set start, not the TLP one
+        {1, 2, "Start", "Start"},
+        {1, 24, "Unknown", "LinkChange"},
+        {1, 24, "LinkChange", "LinkChange"},
+        {1, 5, "Unknown", "EXT0"},
+    };
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    for (const Case& c : cases)
+        golden.columns[c.view * 41 + c.type].push_back({c.stored, 2, 1});
+    OpenGolden(golden);
+    CModelDefinition* model = trace->GetCache().GetModelDefinition();
+    ASSERT_NE(model, nullptr);
+    const int mode = static_cast<int>(golden.samplingMode);
+    trace->GetCache().Lock();
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> next;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " type " << c.type << " " << c.stored);
+        CFieldDefinition* expected = model->FindFieldDefinition(int(c.view), mode, c.bound, int(c.type));
+        ASSERT_NE(expected, nullptr);
+        CTraceColumnSet* set = trace->GetCache().GetPacketFields(c.view, c.type);
+        ASSERT_NE(set, nullptr);
+        const std::size_t at = next[{c.view, c.type}]++;
+        ASSERT_LT(at, set->GetColumns().size());
+        EXPECT_EQ(set->GetColumns()[at]->GetDefinition(), expected);
+    }
+    // The two "Start" definitions differ (the binding is by type).
+    EXPECT_NE(model->FindFieldDefinition(1, mode, "Start", 22), model->FindFieldDefinition(1, mode, "Start", 2));
+    trace->GetCache().Unlock();
 }
 
 TEST_F(SerialObject, OpeningRefusesWithTheTextAndLParamOne)

@@ -276,6 +276,7 @@ bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block)
     const std::uint32_t from = first ? first - 1 : 0;   // the packet before the block
     for (std::uint32_t at = from; at < end; at += kStep) {
         const std::uint32_t count = std::min(kStep, end - at);
+        infos.clear();   // (the range is appended)
         if (!reader_.GetPacketTable().GetRange(at, count, infos))
             return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
                               ? reader_.GetPages()->GetErrorText()

@@ -221,6 +221,23 @@ TEST_F(SerialObject, OpenedFilesBuildTheirLayersBlockByBlockAsTheWholeFileBuild)
     }
 }
 
+// A file of more packets than one stretch of the packet table check (and
+// of several blocks) loads, and its last packet reads.
+TEST_F(SerialObject, AFileOfManyBlocksLoads)
+{
+    const std::string path = folder.path + "big.str";
+    constexpr std::uint32_t kPackets = 10000;
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, 5000));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) + rec.Count(WM_TRACE_LOAD_FAILED) > 0; }));
+    ASSERT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0) << rec.Last(WM_TRACE_LOAD_FAILED)->text;
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    CSerialTraceCache::PacketData data;
+    EXPECT_TRUE(trace->GetPacketData(kPackets - 1, CSerialTraceCache::kPacketIndex, buffer.data(), data));
+    EXPECT_TRUE(trace->GetPacketData(kPackets - 1, CSerialTraceCache::kLinkLine, buffer.data(), data));
+    EXPECT_FALSE(trace->GetPacketData(kPackets, CSerialTraceCache::kLinkLine, buffer.data(), data));
+}
+
 // Opened columns bind by their packet type: a name the type knows to its
 // own definition, another to the type's "EXT0", on type 24 to "LinkChange".
 TEST_F(SerialObject, OpenedColumnsBindByTheirPacketType)

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -236,6 +237,46 @@ TEST_F(SerialObject, AFileOfManyBlocksLoads)
     EXPECT_TRUE(trace->GetPacketData(kPackets - 1, CSerialTraceCache::kPacketIndex, buffer.data(), data));
     EXPECT_TRUE(trace->GetPacketData(kPackets - 1, CSerialTraceCache::kLinkLine, buffer.data(), data));
     EXPECT_FALSE(trace->GetPacketData(kPackets, CSerialTraceCache::kLinkLine, buffer.data(), data));
+}
+
+// The view reads packets, layer lines and lane lines while the worker
+// builds an opened file's layers, and a trace closes during its build.
+TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
+{
+    const std::string path = folder.path + "build.str";
+    constexpr std::uint32_t kPackets = 100000;
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, 64));
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    std::uint32_t seed = 1;
+    auto readSome = [&] {
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            CSerialTraceCache::PacketData data;
+            const std::uint32_t p = (seed >> 8) % (2 * kPackets);
+            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data))
+                EXPECT_LE(data.recordLength, buffer.size());
+            trace->GetLaneLine(std::int64_t((seed >> 4) % (2 * kPackets + 8)) - 4);
+            trace->IsPacketAvailable(p);
+        }
+    };
+    ASSERT_TRUE(trace->OpenFile(path));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rec.Count(WM_TRACE_LOADED) == 0 && std::chrono::steady_clock::now() < deadline) {
+        readSome();
+        rec.Pump();
+    }
+    ASSERT_EQ(rec.Count(WM_TRACE_LOADED), 1);
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    rec.notes.clear();
+    ASSERT_TRUE(trace->OpenFile(path));
+    readSome();
+    trace.reset();
+    rec.Pump();
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+    EXPECT_TRUE(std::filesystem::exists(path));   // an opened file stays
 }
 
 // Opened columns bind by their packet type: a name the type knows to its

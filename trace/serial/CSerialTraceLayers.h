@@ -91,4 +91,8 @@ private:
     std::map<std::uint32_t, std::uint32_t> resumeRequest_;     // block -> request
     std::map<std::uint32_t, std::uint64_t> resumeLine_;        // block -> head line
     std::set<std::uint32_t> consumed_;
+    std::vector<std::uint8_t> built_;   // per block: BuildBlock succeeded
+
+    // The stopped chain a block's build resumes (resumeRequest_'s end: none).
+    std::map<std::uint32_t, std::uint32_t>::iterator FindResume(std::uint32_t block);
 };

@@ -202,6 +202,7 @@ TEST_F(SerialObject, OpenedFilesBuildTheirLayersBlockByBlockAsTheWholeFileBuild)
         {"one block", {8}, 0},
         {"the completion's block first", {2, 5, 8}, 4},
         {"every packet a block", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+        {"every packet a block, the view's the last", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 8},
         {"a view position past the trace: the last block first", {3, 8}, 100},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,9 @@
 // non-posted request with its completions, link groups inside) and the
 // data view list (the TLPs that carry or return data). They are built per
 // upload block, in positions computed from the block table's line counts,
-// so blocks can arrive in any order; RebuildLayers builds them for a whole
-// opened file at once (the reference the per-block build must equal).
+// so blocks can arrive in any order (an upload's replies, an opened file's
+// build from the view's block on); RebuildLayers builds them for a whole
+// file at once, the reference the per-block build must equal.
 //
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
@@ -44,7 +45,7 @@ public:
     // False with the text for a packet that cannot be read.
     bool BuildBlock(const ISerialPacketSource& packets, std::uint32_t block, const std::atomic<bool>* stop,
                     std::string& error);
-    // Builds the layers of every packet of an opened file at once.
+    // Builds the layers of every packet of a file at once (the reference).
     bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
 
     const std::vector<_SerialRemap_T>& GetLinkLayer() const { return link_; }

@@ -1,6 +1,7 @@
 // The serial trace object: opening golden .str files through it (READY
-// with the link width, LOADED after the layers, packets and layer lines as
-// the whole-file build gives them), the refusals of opening, the header
+// with the link width, LOADED after the worker's per-block layer build,
+// packets and layer lines as the whole-file build gives them, columns bound
+// by packet type, reads during the build), the refusals of opening, the header
 // setters, bookmarks, the save checks and their texts, trace templates,
 // and a trace whose worker did not start.
 #include "SerialTraceTestSource.h"

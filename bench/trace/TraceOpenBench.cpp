@@ -3,6 +3,7 @@
 // of a process that does only that), and reading samples in order and at
 // random through the page cache (rows per second, page hits and misses).
 
+#include "bench/trace/BenchProcess.h"
 #include "bench/trace/TraceBenchFiles.h"
 #include "platform/MessageBus.h"
 #include "support/BusModels.h"
@@ -13,10 +14,6 @@
 #include "trace/TraceMessages.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,34 +46,14 @@ bool OpenToFirstRows(const std::string& path, plat::MessageBus& bus)
     return ok;
 }
 
-long CurrentRssKb()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
 constexpr char kOpenOnlyFlag[] = "--qb-open-only";
-std::string g_program;
 
 // The peak resident size of a fresh process of this program that only
 // opens the file and reads its first rows.
 long PeakRssOfOpenKb(const std::string& path)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(g_program.c_str(), g_program.c_str(), kOpenOnlyFlag, path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    const benchprocess::ChildResult child = benchprocess::RunChild({kOpenOnlyFlag, path});
+    return child.ok ? child.peakRssKb : -1;
 }
 
 void BM_OpenToReadyAndFirstRows(benchmark::State& state)
@@ -93,7 +70,7 @@ void BM_OpenToReadyAndFirstRows(benchmark::State& state)
         bus.DispatchPending();
     }
     state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
-    state.counters["rss_before_KiB"] = static_cast<double>(CurrentRssKb());
+    state.counters["rss_before_KiB"] = static_cast<double>(benchprocess::CurrentRssKb());
     state.counters["peak_rss_open_KiB"] = static_cast<double>(PeakRssOfOpenKb(path));
 }
 BENCHMARK(BM_OpenToReadyAndFirstRows)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond);
@@ -145,7 +122,6 @@ BENCHMARK(BM_ReadSampleRandom);
 
 int main(int argc, char** argv)
 {
-    g_program = "/proc/self/exe";
     if (argc == 3 && std::string(argv[1]) == kOpenOnlyFlag) {
         qbtest::RegisterBusModels();
         plat::MessageBus bus;

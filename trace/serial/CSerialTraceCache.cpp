@@ -38,6 +38,57 @@ constexpr const char* kSerialOffsetText = "The trace file's packet table is not 
 
 constexpr std::uint32_t kSerialMaxSymbolArea = serialfile::kMaxPacketLength;
 
+// An opened file's packets as its layer build reads them: only those of
+// the blocks built so far and the one being built, as an upload's blocks
+// arrive, so the blocks' order cannot change the layers.
+class BuiltBlockPackets : public ISerialPacketSource {
+public:
+    BuiltBlockPackets(const ISerialPacketSource& file, const std::vector<std::uint8_t>& built,
+                      const CSerialTraceLayers& layers)
+        : file_(file), built_(built), layers_(layers)
+    {
+    }
+    std::uint32_t GetPacketCount() const override { return file_.GetPacketCount(); }
+    bool IsPacketAvailable(std::uint32_t index) const override
+    {
+        if (!file_.IsPacketAvailable(index))
+            return false;
+        // The last block whose first packet is at or before the index.
+        std::uint32_t lo = 0, hi = layers_.GetBlockCount();
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (layers_.GetBlockEnd(mid) <= index)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < built_.size() && built_[lo];
+    }
+    bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override
+    {
+        return IsPacketAvailable(index) && file_.GetPacketInfo(index, info);
+    }
+    bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override
+    {
+        return IsPacketAvailable(index) && file_.GetPacketLink(index, link);
+    }
+    bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
+                          std::string* error = nullptr) const override
+    {
+        if (!IsPacketAvailable(index)) {
+            if (error)
+                error->clear();
+            return false;
+        }
+        return file_.ReadPacketRecord(index, record, error);
+    }
+
+private:
+    const ISerialPacketSource& file_;
+    const std::vector<std::uint8_t>& built_;
+    const CSerialTraceLayers& layers_;
+};
+
 } // namespace
 
 CSerialTraceCache::CSerialTraceCache() : CTraceCacheWorker("qb-serial-cache")
@@ -123,11 +174,14 @@ bool CSerialTraceCache::OpenFile(const std::string& path)
             const int mode = static_cast<int>(reader_.GetHeader().GetSamplingMode());
             for (std::uint32_t v = 0; v < serialfile::kViewTypeCount; ++v)
                 for (std::uint32_t t = 0; t < serialfile::kPacketTypeCount; ++t)
-                    tail.Columns(v, t).Bind(model, static_cast<int>(v), mode);
+                    BindPacketColumns(tail.Columns(v, t), *model, v, mode, t);
             linkWidth = reader_.GetHeader().GetLinkWidth();
-            layers_.Reset(reader_.GetHeader(), reader_.GetBlocks());
+            // Only the block positions here: the layers are sized and built
+            // by the worker, block by block.
+            layers_.PlaceBlocks(reader_.GetHeader(), reader_.GetBlocks());
             laneView_.Reset();
             const std::uint64_t blocks = reader_.GetBlocks().size();
+            blocks_ = std::make_unique<CTraceCachedInfo>(BlockIndexSize(blocks));
             const std::uint64_t read = serialfile::kHeaderSize + 68 * blocks;
             SetProgress(read, read + _SerialTracePacketInfo::kSize * std::uint64_t(reader_.GetPacketCount()));
             ok = true;
@@ -146,45 +200,101 @@ bool CSerialTraceCache::OpenFile(const std::string& path)
 
 bool CSerialTraceCache::RunScan()
 {
-    // An opened file: its packet table is read a stretch at a time; the
-    // offsets must not go back (a record's length is the next offset minus
-    // its own).
+    // An opened file: the layers are built block by block with the
+    // upload's code (positions from the block table's line counts), the
+    // view's block first, then forward, then backward; a block a view asks
+    // for meanwhile goes next. Each block's packet table is checked first:
+    // its offsets must not go back (a record's length is the next offset
+    // minus its own). The packet lock is held for one block at a time.
     if (!fromFile_ || IsComplete())
         return true;
-    const std::uint32_t n = reader_.GetPacketCount();
-    constexpr std::uint32_t kScanStep = 4096;
-    std::vector<_SerialTracePacketInfo> infos;
-    std::uint32_t previous = 0;
-    for (std::uint32_t first = 0; first < n; first += kScanStep) {
-        if (IsStopRequested())
-            return true;
-        const std::uint32_t count = std::min(kScanStep, n - first);
-        {
-            std::lock_guard<std::recursive_mutex> guard(fileLock_);
-            if (!reader_.GetPacketTable().GetRange(first, count, infos))
-                return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
-                                  ? reader_.GetPages()->GetErrorText()
-                                  : std::string(serialfile::kTruncatedText));
-        }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if ((first + i) && infos[i].Offset < previous)
-                return Refuse(kSerialOffsetText);
-            previous = infos[i].Offset;
-        }
-        AddProgress(std::uint64_t(count) * _SerialTracePacketInfo::kSize, 0);
-        UpdateProgress();
-    }
-    // Then the layers of the whole file: a file's block table need not
-    // hold the line counts that place each block's lines on its own.
+    CSerialTraceFileHeader header;
+    std::vector<_SerialTraceIndexAndTime> blocks;
     {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
-        std::string error;
-        if (!layers_.RebuildLayers(*this, nullptr, error))
-            return Refuse(error);
+        if (!reader_.IsOpen() || !blocks_)
+            return true;
+        header = reader_.GetHeader();
+        blocks = reader_.GetBlocks();
+    }
+    // Sized off the packet lock: readers meanwhile find the layers empty.
+    CSerialTraceLayers sized;
+    sized.Reset(header, blocks);
+    std::int64_t first = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(fileLock_);
+        layers_ = std::move(sized);
+        arrived_.assign(blocks.size(), 0);
+        // (a view position outside the saved packets is clamped into them)
+        const std::uint32_t view = std::clamp(header.GetViewPosition(), header.GetFirstSavedPacket(),
+                                              std::max(header.GetFirstSavedPacket(), header.GetLastSavedPacket()));
+        first = blocks.empty() ? -1 : std::max<std::int64_t>(FindBlock(view), 0);
+    }
+    for (std::int64_t block = first; block >= 0;) {
+        if (IsStopRequested())
+            return true;
+        bool wanted = false;
+        std::uint64_t packets = 0;
+        {
+            std::lock_guard<std::recursive_mutex> guard(fileLock_);
+            blocks_->MarkRequested(block);
+            const auto b = static_cast<std::uint32_t>(block);
+            if (!CheckBlockOffsets(b))
+                return false;
+            std::string error;
+            arrived_[b] = 1;
+            const BuiltBlockPackets built(*this, arrived_, layers_);
+            if (!layers_.BuildBlock(built, b, nullptr, error))
+                return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
+            packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
+            wanted = blocks_->IsWanted(block);
+            blocks_->MarkCached(block);
+            std::uint32_t f = 0, l = 0;
+            block = blocks_->GetNextMissingBlock(f, l) ? CTraceCachedInfo::BlockOf(f) : -1;
+        }
+        if (wanted)
+            PostViewMessage(WM_TRACE_BLOCK_CACHED);
+        AddProgress(packets * _SerialTracePacketInfo::kSize, 0);
+        UpdateProgress();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(fileLock_);
+        blocks_.reset();
     }
     SetComplete();
     PostTraceMessage(WM_TRACE_LOADED);
     return true;
+}
+
+bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block)
+{
+    const std::uint32_t first = layers_.GetBlockFirst(block);
+    const std::uint32_t end = layers_.GetBlockEnd(block);
+    constexpr std::uint32_t kStep = 4096;
+    std::vector<_SerialTracePacketInfo> infos;
+    std::uint32_t previous = 0;
+    const std::uint32_t from = first ? first - 1 : 0;   // the packet before the block
+    for (std::uint32_t at = from; at < end; at += kStep) {
+        const std::uint32_t count = std::min(kStep, end - at);
+        infos.clear();   // (the range is appended)
+        if (!reader_.GetPacketTable().GetRange(at, count, infos))
+            return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
+                              ? reader_.GetPages()->GetErrorText()
+                              : std::string(serialfile::kTruncatedText));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (at + i > from && infos[i].Offset < previous)
+                return Refuse(kSerialOffsetText);
+            previous = infos[i].Offset;
+        }
+    }
+    return true;
+}
+
+std::uint32_t CSerialTraceCache::BlockIndexSize(std::uint64_t blocks)
+{
+    // The block index counts in blocks of kBlockSamples "samples".
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(blocks * CTraceCachedInfo::kBlockSamples, 0xFFFFFFFFu));
 }
 
 // ---- Replies -------------------------------------------------------------------------
@@ -307,7 +417,7 @@ bool CSerialTraceCache::OnHeaderReply(CMessage& message)
     {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
         const auto count = static_cast<std::uint32_t>(reader_.GetBlocks().size());
-        blocks_ = std::make_unique<CTraceCachedInfo>(count * CTraceCachedInfo::kBlockSamples);
+        blocks_ = std::make_unique<CTraceCachedInfo>(BlockIndexSize(count));
         first = static_cast<std::uint32_t>(FindBlock(trigger));
         blocks_->MarkRequested(first);
         std::uint32_t f = 0, l = 0;
@@ -341,7 +451,8 @@ std::uint32_t CSerialTraceCache::BlockFirstPacket(std::uint32_t block) const
 bool CSerialTraceCache::OnDataReply(CMessage& message)
 {
     std::lock_guard<std::recursive_mutex> guard(fileLock_);
-    if (!blocks_)
+    // (an opened file's block index is its layer build's, not an upload's)
+    if (!blocks_ || fromFile_)
         return Refuse(headerReceived_.load() ? kSerialBlockRefusedText : kSerialNoHeaderText);
     const std::uint8_t* payload = message.GetPayload();
     const std::uint64_t length = payload ? message.GetPayloadLength() : 0;
@@ -750,17 +861,23 @@ int CSerialTraceCache::SerializeTemplate(plat::Archive& ar)
     for (std::uint32_t v = kFirstView; v <= kLastView; ++v) {
         for (std::uint32_t t = 0; t < serialfile::kPacketTypeCount; ++t, ++i) {
             CTraceColumnSet& set = loaded[i];
-            for (CTraceField* column : set.GetColumns()) {
-                const std::string name = column->GetName();
-                CFieldDefinition* d = model->FindFieldDefinition(int(v), mode, name, int(t));
-                if (!d)
-                    d = model->FindFieldDefinition(int(v), mode, t == 24 ? "LinkChange" : "EXT0", int(t));
-                column->SetDefinition(d);
-            }
+            BindPacketColumns(set, *model, v, mode, t);
             tail.Columns(v, t) = std::move(set);
         }
     }
     return 0;
+}
+
+void CSerialTraceCache::BindPacketColumns(CTraceColumnSet& columns, const CModelDefinition& model,
+                                          std::uint32_t viewType, int samplingMode, std::uint32_t packetType)
+{
+    const int v = static_cast<int>(viewType), t = static_cast<int>(packetType);
+    for (CTraceField* column : columns.GetColumns()) {
+        CFieldDefinition* d = model.FindFieldDefinition(v, samplingMode, column->GetName(), t);
+        if (!d)
+            d = model.FindFieldDefinition(v, samplingMode, packetType == 24 ? "LinkChange" : "EXT0", t);
+        column->SetDefinition(d);
+    }
 }
 
 bool CSerialTraceCache::GetBookmarks(std::uint32_t set, std::vector<std::uint32_t>& list,

@@ -11,11 +11,13 @@
 // the cache file, its packet infos and link records into the file's packet
 // and link tables, so packet data never stays in memory.
 //
-// Open: header, block table, lane infos and line elements are checked and
-// read (their size grows with the blocks, not the packets), then
-// WM_TRACE_READY; the packet and link tables stay in the file and are read
-// through the page cache. The worker then checks the packet table block by
-// block and posts WM_TRACE_LOADED.
+// Open: header, block table, lane infos, line elements and tail are
+// checked and read (their size grows with the blocks, not the packets),
+// then WM_TRACE_READY; the packet and link tables stay in the file and are
+// read through the page cache. The worker then sizes the layers and builds
+// them block by block with the upload's code, the view's block first (a
+// block a view asks for goes next, WM_TRACE_BLOCK_CACHED follows), checking
+// each block's packet table, and posts WM_TRACE_LOADED after the last.
 //
 // Locks, in order: the main lock (replies, jobs, the end), the packet lock
 // (fileLock_: block processing against packet reads, the header image, the
@@ -108,6 +110,12 @@ public:
     // body, the columns then unchanged). 0 ok, -1 unknown version or no
     // model, -2 another sub-setup.
     int SerializeTemplate(plat::Archive& ar);
+    // Binds each column of a packet type's set to the definition of its
+    // name for that packet type, else to the type's "LinkChange" (type 24)
+    // or "EXT0" (unbound when missing too): the binding of opened files and
+    // loaded templates.
+    static void BindPacketColumns(CTraceColumnSet& columns, const CModelDefinition& model, std::uint32_t viewType,
+                                  int samplingMode, std::uint32_t packetType);
 
     // Bookmarks: five sets of ascending packet indexes with comments.
     bool GetBookmarks(std::uint32_t set, std::vector<std::uint32_t>& list, std::map<std::uint32_t, std::string>& texts);
@@ -164,6 +172,10 @@ private:
     // element and the trigger line come with them.
     bool BuildUploadLanes(std::uint32_t block);
     bool WriteBlockTables();
+    // An opened file's packet table of a block: offsets not going back
+    // (from the packet before it); false with the text.
+    bool CheckBlockOffsets(std::uint32_t block);
+    static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);
 
@@ -175,7 +187,7 @@ private:
     CSerialLaneView laneView_;
     std::vector<SerialLaneLine_T> uploadLanes_;   // the build buffer of the upload
     std::vector<std::uint8_t> arrived_;           // per block: its packets are in the file (upload)
-    std::unique_ptr<CTraceCachedInfo> blocks_;   // only while an upload is incomplete
+    std::unique_ptr<CTraceCachedInfo> blocks_;   // only while an upload or a file's layer build is incomplete
     bool opened_ = false;          // an upload or a file open began (GUI thread)
     bool readOnlyFile_ = false;
     std::atomic<bool> fromFile_{false};   // opened from a file: every packet is there

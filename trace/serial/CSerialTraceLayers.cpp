@@ -4,6 +4,7 @@
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 // Packet table and link records of a packet source, read once per packet of
@@ -129,7 +130,7 @@ bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 
 void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks)
 {
-    packetCount_ = header.GetPacketCount();
+    PlaceBlocks(header, blocks);
     // The counters come from the file: no layer is sized beyond what N
     // packets can fill (a link group or a split head adds at most one line
     // per packet, the data view at most one entry per packet).
@@ -142,11 +143,23 @@ void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::
     payLoad_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterPayLoad), n));
     const std::uint64_t tlps = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterTlp), n);
     data_.assign(allTlps_ ? tlps : payLoad_, 0xFFFFFFFFu);
+}
+
+void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
+                                     const std::vector<_SerialTraceIndexAndTime>& blocks)
+{
+    packetCount_ = header.GetPacketCount();
+    link_.clear();
+    split_.clear();
+    data_.clear();
+    allTlps_ = AllTlpsOf(header);
+    payLoad_ = 0;
     lastChainPacket_.clear();
     resumeRequest_.clear();
     resumeLine_.clear();
     consumed_.clear();
 
+    built_.assign(blocks.size(), 0);
     const std::uint32_t firstSaved = header.GetFirstSavedPacket();
     blockEnd_.clear();
     linkBefore_.clear();
@@ -190,6 +203,20 @@ std::uint64_t CSerialTraceLayers::GetSplitPosition(std::uint32_t block) const
 std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
 {
     return block < dataBefore_.size() ? dataBefore_[block] : 0;
+}
+
+std::map<std::uint32_t, std::uint32_t>::iterator CSerialTraceLayers::FindResume(std::uint32_t block)
+{
+    // The nearest earlier block whose chain stopped, with only built
+    // blocks between it and this one (their packets are all there now).
+    for (std::uint32_t a = block; a-- > 0;) {
+        auto resume = resumeRequest_.find(a);
+        if (resume != resumeRequest_.end())
+            return resume;
+        if (a >= built_.size() || !built_[a])
+            break;
+    }
+    return resumeRequest_.end();
 }
 
 bool CSerialTraceLayers::BuildLink(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position,
@@ -291,7 +318,11 @@ bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, b
     const std::uint64_t end = whole ? pv.count : GetBlockEnd(block);
     std::uint64_t pos = whole ? 0 : GetSplitPosition(block);
     std::unordered_set<std::uint32_t> consumed;
-    std::uint64_t limit = end;
+    // A chain is followed as far as its packets are there: into later
+    // blocks already built (their own scan left the chain's slots), up to
+    // the first packet not yet there (the chain then resumes when the next
+    // block comes).
+    const std::uint64_t limit = pv.count;
     const std::uint64_t regionEnd = !whole && block + 1 < GetBlockCount() ? GetSplitPosition(block + 1) : split_.size();
     std::vector<_SerialRemap_T> lines;
     std::uint64_t beyond = 0;
@@ -302,19 +333,17 @@ bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, b
     };
 
     if (!whole) {
-        auto next = lastChainPacket_.find(block + 1);
-        if (next != lastChainPacket_.end() && next->second + std::uint64_t(1) > limit)
-            limit = std::uint64_t(next->second) + 1;
-        auto resume = block > 0 ? resumeRequest_.find(block - 1) : resumeRequest_.end();
+        auto resume = FindResume(block);
         if (resume != resumeRequest_.end()) {
+            const std::uint32_t stopped = resume->first;
             // The previous block stopped at a request whose chain reaches
             // into this block: its scan goes on from there.
             start = resume->second;
-            pos = resumeLine_[block - 1];
+            pos = resumeLine_[stopped];
             for (auto it = consumed_.lower_bound(static_cast<std::uint32_t>(start)); it != consumed_.end();)
                 consumed.insert(*it), it = consumed_.erase(it);
             resumeRequest_.erase(resume);
-            resumeLine_.erase(block - 1);
+            resumeLine_.erase(stopped);
         } else {
             // Packets that belong to chains and link groups begun in an
             // earlier block: that block writes their lines, so their slots
@@ -430,14 +459,18 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     // A resumed split chain reads the previous block's packets again.
     std::uint32_t from = first;
     if (block > 0) {
-        auto resume = resumeRequest_.find(block - 1);
+        auto resume = FindResume(block);
         if (resume != resumeRequest_.end() && resume->second < first)
             from = resume->second;
     }
-    PacketView pv(packets, from, end);
-    if (pv.failed) {
-        error = serialfile::kTruncatedText;
-        return false;
+    // (the block's own packets are read once when no chain resumes)
+    std::optional<PacketView> resumed;
+    if (from != first) {
+        resumed.emplace(packets, from, end);
+        if (resumed->failed) {
+            error = serialfile::kTruncatedText;
+            return false;
+        }
     }
     PacketView own(packets, first, end);
     if (own.failed) {
@@ -449,8 +482,10 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     if (!BuildLink(own, first, end, GetLinkPosition(block), linkEnd, true, stop))
         return false;
     // The split scan indexes the block's own packets in its pre-pass.
-    if (BuildSplit(from == first ? own : pv, block, false, stop))
+    if (BuildSplit(resumed ? *resumed : own, block, false, stop)) {
+        built_[block] = 1;
         return true;
+    }
     if (!(stop && stop->load()))
         error = serialfile::kTruncatedText;
     return false;

@@ -4,8 +4,9 @@
 // non-posted request with its completions, link groups inside) and the
 // data view list (the TLPs that carry or return data). They are built per
 // upload block, in positions computed from the block table's line counts,
-// so blocks can arrive in any order; RebuildLayers builds them for a whole
-// opened file at once (the reference the per-block build must equal).
+// so blocks can arrive in any order (an upload's replies, an opened file's
+// build from the view's block on); RebuildLayers builds them for a whole
+// file at once, the reference the per-block build must equal.
 //
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
@@ -32,6 +33,10 @@ public:
     // and takes the block table (packet numbers from firstSaved) for the
     // block positions. Clears the split-chain maps.
     void Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks);
+    // Only the block positions of Reset (time and memory grow with the
+    // blocks, not the packets): the layers stay empty, so their lines read
+    // as none until a Reset layers object takes this one's place.
+    void PlaceBlocks(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks);
 
     // Builds the three layers for the packets of block (an index into the
     // block table given to Reset). packets must hold the block's packets;
@@ -40,7 +45,7 @@ public:
     // False with the text for a packet that cannot be read.
     bool BuildBlock(const ISerialPacketSource& packets, std::uint32_t block, const std::atomic<bool>* stop,
                     std::string& error);
-    // Builds the layers of every packet of an opened file at once.
+    // Builds the layers of every packet of a file at once (the reference).
     bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
 
     const std::vector<_SerialRemap_T>& GetLinkLayer() const { return link_; }
@@ -87,4 +92,8 @@ private:
     std::map<std::uint32_t, std::uint32_t> resumeRequest_;     // block -> request
     std::map<std::uint32_t, std::uint64_t> resumeLine_;        // block -> head line
     std::set<std::uint32_t> consumed_;
+    std::vector<std::uint8_t> built_;   // per block: BuildBlock succeeded
+
+    // The stopped chain a block's build resumes (resumeRequest_'s end: none).
+    std::map<std::uint32_t, std::uint32_t>::iterator FindResume(std::uint32_t block);
 };

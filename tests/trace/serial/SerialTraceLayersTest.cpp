@@ -54,31 +54,17 @@ public:
     void Blocks(const std::vector<std::uint32_t>& lasts)
     {
         t.blocks.clear();
-        std::uint32_t first = 0;
-        std::uint32_t split = 0, link = 0, data = 0;
         for (std::uint32_t last : lasts) {
             qbtest::GoldenSerialBlock b;
             b.lastPacket = last;
-            for (std::uint32_t i = first; i <= last; ++i) {
-                const auto& p = t.packets[i];
-                if (serialkind::IsTlp(p.kind) && p.linkDistance != 0)
-                    ++b.linkLines;
-                if (serialkind::IsNonPostedRequest(p.kind))
-                    ++b.splitLines;
-                // An implicitly acknowledged split element is one line in the
-                // split layer, two in the link layer.
-                if (serialkind::IsTlp(p.kind) && p.linkDistance == 0x8000 &&
-                    (p.splitBackward != 0 || serialkind::IsNonPostedRequest(p.kind)))
-                    --b.splitLines;
-                const int c = serialkind::KindCode(p.kind);
-                if (serialkind::IsTlp(p.kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || c >= 13))
-                    ++b.dataLines;
-            }
+            t.blocks.push_back(b);
+        }
+        qbtest::GiveBlockLineCounts(t);
+        std::uint32_t split = 0, link = 0, data = 0;
+        for (const qbtest::GoldenSerialBlock& b : t.blocks) {
             split += b.splitLines;
             link += b.linkLines;
             data += b.dataLines;
-            t.blocks.push_back(b);
-            first = last + 1;
         }
         t.counters = {};
         t.counters[46] = split;
@@ -335,6 +321,71 @@ TEST(SerialTraceLayersTest, StopFailsTheBlock)
     EXPECT_FALSE(layers.BuildBlock(source, 0, &stop, error));
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(layers.RebuildLayers(source, &stop, error));
+}
+
+} // namespace
+
+namespace {
+
+// A split chain over several blocks (request, its Ack, the completion and
+// its Ack each a block of its own) gives the whole-file layers in any
+// arrival order: forward, backward, from the middle (as an opened file
+// builds them) and shuffled.
+TEST(SerialTraceLayersTest, ChainsOverSeveralBlocksInEveryOrder)
+{
+    struct Case {
+        const char* name;
+        GoldenSerialTrace trace;
+        std::uint32_t blockPackets;
+        bool ownCounters;   // the trace keeps its header counters
+    };
+    std::vector<Case> cases;
+    cases.push_back({"golden trace", qbtest::MakeGoldenSerialTrace(), 1, true});
+    cases.push_back({"mixed trace", MixedTrace(), 7, false});
+    for (Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << c.blockPackets);
+        LayerTraceBuilder b;
+        b.t = c.trace;
+        const auto n = static_cast<std::uint32_t>(b.t.packets.size());
+        std::vector<std::uint32_t> lasts;
+        for (std::uint32_t last = c.blockPackets - 1; last < n - 1; last += c.blockPackets)
+            lasts.push_back(last);
+        lasts.push_back(n - 1);
+        if (c.ownCounters) {
+            b.t.blocks.clear();
+            for (std::uint32_t last : lasts)
+                b.t.blocks.push_back({last});
+            qbtest::GiveBlockLineCounts(b.t);
+        } else {
+            b.Blocks(lasts);
+        }
+        const Layers whole = Whole(b.t);
+        const auto count = static_cast<std::uint32_t>(lasts.size());
+        std::vector<std::uint32_t> forward(count), backward(count), middle;
+        std::iota(forward.begin(), forward.end(), 0u);
+        std::iota(backward.rbegin(), backward.rend(), 0u);
+        for (std::uint32_t k = count / 2; k < count; ++k)
+            middle.push_back(k);
+        for (std::uint32_t k = count / 2; k-- > 0;)
+            middle.push_back(k);
+        std::vector<std::vector<std::uint32_t>> orders = {forward, backward, middle};
+        std::vector<std::uint32_t> shuffled = forward;
+        std::uint32_t seed = 7;
+        for (int k = 0; k < 200; ++k) {
+            for (std::size_t i = shuffled.size() - 1; i > 0; --i) {
+                seed = seed * 1103515245u + 12345u;
+                std::swap(shuffled[i], shuffled[(seed >> 8) % (i + 1)]);
+            }
+            orders.push_back(shuffled);
+        }
+        for (const auto& order : orders) {
+            SCOPED_TRACE(::testing::PrintToString(order));
+            const Layers got = InOrder(b.t, order);
+            ASSERT_EQ(got.link, whole.link);
+            ASSERT_EQ(got.split, whole.split);
+            ASSERT_EQ(got.data, whole.data);
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The serial trace object: opening golden .str files through it (READY
-// with the link width, LOADED after the layers, packets and layer lines as
-// the whole-file build gives them), the refusals of opening, the header
+// with the link width, LOADED after the worker's per-block layer build,
+// packets and layer lines as the whole-file build gives them, columns bound
+// by packet type, reads during the build), the refusals of opening, the header
 // setters, bookmarks, the save checks and their texts, trace templates,
 // and a trace whose worker did not start.
+#include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
 #include "platform/Archive.h"
 #include "setup/sequencer/ISequencerPrompt.h"
@@ -15,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -80,6 +83,45 @@ struct SerialObject : ::testing::Test {
     {
         return WaitFor(rec, [&] { return rec.Count(id) >= count; });
     }
+    // The trace's layer lines (link, split, data) equal the whole-file
+    // build's of the same file.
+    void ExpectWholeFileLayers(const qbtest::GoldenSerialTrace& golden)
+    {
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        // (a copy: the trace holds its file denying others' writes)
+        CSerialTraceFileReader reader;
+        ASSERT_TRUE(reader.Open(Write(golden, "copy.str"))) << reader.GetErrorText();
+        CSerialTraceLayers whole;
+        whole.Reset(reader.GetHeader(), reader.GetBlocks());
+        std::string error;
+        ASSERT_TRUE(whole.RebuildLayers(reader, nullptr, error)) << error;
+        auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
+            for (std::uint32_t line = 0; line < layer.size() + 2; ++line) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
+                CSerialTraceCache::PacketData data;
+                const bool read = trace->GetPacketData(line, kind, buffer.data(), data);
+                EXPECT_EQ(read, line < layer.size() && layer[line].Packet >= 0);
+                if (read) {
+                    EXPECT_EQ(data.layer, layer[line].Layer);
+                    EXPECT_EQ(data.kind, golden.packets[std::size_t(layer[line].Packet)].kind);
+                }
+            }
+        };
+        expectLayer(whole.GetLinkLayer(), CSerialTraceCache::kLinkLine);
+        expectLayer(whole.GetSplitLayer(), CSerialTraceCache::kSplitLine);
+        ASSERT_FALSE(whole.GetDataView().empty());
+        for (std::uint32_t line = 0; line < whole.GetDataView().size() + 2; ++line) {
+            SCOPED_TRACE(testing::Message() << "data line " << line);
+            CSerialTraceCache::PacketData data;
+            const std::uint32_t packet = line < whole.GetDataView().size() ? whole.GetDataView()[line] : 0xFFFFFFFFu;
+            EXPECT_EQ(trace->GetPacketData(line, CSerialTraceCache::kDataLine, buffer.data(), data),
+                      packet != 0xFFFFFFFFu);
+            if (packet != 0xFFFFFFFFu) {
+                EXPECT_EQ(data.layer, 0);
+                EXPECT_EQ(data.kind, golden.packets[packet].kind);
+            }
+        }
+    }
     std::string OpenGolden(const qbtest::GoldenSerialTrace& t)
     {
         const std::string path = Write(t);
@@ -91,7 +133,8 @@ struct SerialObject : ::testing::Test {
 
 TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
 {
-    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+    qbtest::GiveBlockLineCounts(golden);
     const std::string path = Write(golden);
     ASSERT_TRUE(trace->OpenFile(path));
     // READY comes from the opening itself, with the link width.
@@ -124,38 +167,7 @@ TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
     EXPECT_FALSE(trace->GetPacketData(std::uint32_t(golden.packets.size()), 0, buffer.data(), none));
 
     // Layer lines as the whole-file build gives them.
-    // (a copy: the trace holds its file denying others' writes)
-    CSerialTraceFileReader reader;
-    ASSERT_TRUE(reader.Open(Write(golden, "copy.str"))) << reader.GetErrorText();
-    CSerialTraceLayers whole;
-    whole.Reset(reader.GetHeader(), reader.GetBlocks());
-    std::string error;
-    ASSERT_TRUE(whole.RebuildLayers(reader, nullptr, error)) << error;
-    auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
-        for (std::uint32_t line = 0; line < layer.size(); ++line) {
-            SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
-            CSerialTraceCache::PacketData data;
-            const bool read = trace->GetPacketData(line, kind, buffer.data(), data);
-            EXPECT_EQ(read, layer[line].Packet >= 0);
-            if (read) {
-                EXPECT_EQ(data.layer, layer[line].Layer);
-                EXPECT_EQ(data.kind, golden.packets[std::size_t(layer[line].Packet)].kind);
-            }
-        }
-    };
-    expectLayer(whole.GetLinkLayer(), CSerialTraceCache::kLinkLine);
-    expectLayer(whole.GetSplitLayer(), CSerialTraceCache::kSplitLine);
-    ASSERT_FALSE(whole.GetDataView().empty());
-    for (std::uint32_t line = 0; line < whole.GetDataView().size(); ++line) {
-        CSerialTraceCache::PacketData data;
-        const std::uint32_t packet = whole.GetDataView()[line];
-        EXPECT_EQ(trace->GetPacketData(line, CSerialTraceCache::kDataLine, buffer.data(), data),
-                  packet != 0xFFFFFFFFu);
-        if (packet != 0xFFFFFFFFu) {
-            EXPECT_EQ(data.layer, 0);
-            EXPECT_EQ(data.kind, golden.packets[packet].kind);
-        }
-    }
+    ExpectWholeFileLayers(golden);
 
     // The tail's bookmarks (relative), mnemonics, names and run words.
     std::vector<std::uint32_t> list;
@@ -175,6 +187,138 @@ TEST_F(SerialObject, OpeningAGoldenFilePostsReadyThenLoadedAndServesItsPackets)
     EXPECT_EQ(events, 7u);
     // The lane view answers (its lines are the lane view's own tests).
     EXPECT_EQ(trace->GetLaneLine(-5), SerialLaneLine_T{});
+}
+
+// The worker builds an opened file's layers block by block, the view's
+// block first: whatever the blocks and the view position, the lines equal
+// the whole-file build's once LOADED came.
+TEST_F(SerialObject, OpenedFilesBuildTheirLayersBlockByBlockAsTheWholeFileBuild)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> lasts;   // block ends (packet indexes)
+        std::uint32_t viewPosition;         // packet index
+    };
+    const std::vector<Case> cases = {
+        {"one block", {8}, 0},
+        {"the completion's block first", {2, 5, 8}, 4},
+        {"every packet a block", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+        {"every packet a block, the view's the last", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 8},
+        {"a view position past the trace: the last block first", {3, 8}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(20);
+        golden.blocks.clear();
+        for (std::uint32_t last : c.lasts)
+            golden.blocks.push_back({golden.firstSaved + last});
+        golden.viewPosition = golden.firstSaved + c.viewPosition;
+        qbtest::GiveBlockLineCounts(golden);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(Write(golden, std::string(c.name) + ".str")));
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        ExpectWholeFileLayers(golden);
+    }
+}
+
+// A file of more packets than one stretch of the packet table check (and
+// of several blocks) loads, and its last packet reads.
+TEST_F(SerialObject, AFileOfManyBlocksLoads)
+{
+    const std::string path = folder.path + "big.str";
+    constexpr std::uint32_t kPackets = 10000;
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, 5000));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) + rec.Count(WM_TRACE_LOAD_FAILED) > 0; }));
+    ASSERT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0) << rec.Last(WM_TRACE_LOAD_FAILED)->text;
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    CSerialTraceCache::PacketData data;
+    EXPECT_TRUE(trace->GetPacketData(kPackets - 1, CSerialTraceCache::kPacketIndex, buffer.data(), data));
+    EXPECT_TRUE(trace->GetPacketData(kPackets - 1, CSerialTraceCache::kLinkLine, buffer.data(), data));
+    EXPECT_FALSE(trace->GetPacketData(kPackets, CSerialTraceCache::kLinkLine, buffer.data(), data));
+}
+
+// The view reads packets, layer lines and lane lines while the worker
+// builds an opened file's layers, and a trace closes during its build.
+TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
+{
+    const std::string path = folder.path + "build.str";
+    constexpr std::uint32_t kPackets = 100000;
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, 64));
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    std::uint32_t seed = 1;
+    auto readSome = [&] {
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            CSerialTraceCache::PacketData data;
+            const std::uint32_t p = (seed >> 8) % (2 * kPackets);
+            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data))
+                EXPECT_LE(data.recordLength, buffer.size());
+            trace->GetLaneLine(std::int64_t((seed >> 4) % (2 * kPackets + 8)) - 4);
+            trace->IsPacketAvailable(p);
+        }
+    };
+    ASSERT_TRUE(trace->OpenFile(path));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rec.Count(WM_TRACE_LOADED) == 0 && std::chrono::steady_clock::now() < deadline) {
+        readSome();
+        rec.Pump();
+    }
+    ASSERT_EQ(rec.Count(WM_TRACE_LOADED), 1);
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    rec.notes.clear();
+    ASSERT_TRUE(trace->OpenFile(path));
+    readSome();
+    trace.reset();
+    rec.Pump();
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+    EXPECT_TRUE(std::filesystem::exists(path));   // an opened file stays
+}
+
+// Opened columns bind by their packet type: a name the type knows to its
+// own definition, another to the type's "EXT0", on type 24 to "LinkChange".
+TEST_F(SerialObject, OpenedColumnsBindByTheirPacketType)
+{
+    struct Case {
+        std::uint32_t view, type;
+        const char* stored;
+        const char* bound;   // the type's definition of this name
+    };
+    const std::vector<Case> cases = {
+        {1, 22, "Start", "Start"},       // the ordered-set start, not the TLP one
+        {1, 2, "Start", "Start"},
+        {1, 24, "Unknown", "LinkChange"},
+        {1, 24, "LinkChange", "LinkChange"},
+        {1, 5, "Unknown", "EXT0"},
+    };
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    for (const Case& c : cases)
+        golden.columns[c.view * 41 + c.type].push_back({c.stored, 2, 1});
+    OpenGolden(golden);
+    CModelDefinition* model = trace->GetCache().GetModelDefinition();
+    ASSERT_NE(model, nullptr);
+    const int mode = static_cast<int>(golden.samplingMode);
+    trace->GetCache().Lock();
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> next;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << " type " << c.type << " " << c.stored);
+        CFieldDefinition* expected = model->FindFieldDefinition(int(c.view), mode, c.bound, int(c.type));
+        ASSERT_NE(expected, nullptr);
+        CTraceColumnSet* set = trace->GetCache().GetPacketFields(c.view, c.type);
+        ASSERT_NE(set, nullptr);
+        const std::size_t at = next[{c.view, c.type}]++;
+        ASSERT_LT(at, set->GetColumns().size());
+        EXPECT_EQ(set->GetColumns()[at]->GetDefinition(), expected);
+    }
+    // The two "Start" definitions differ (the binding is by type).
+    EXPECT_NE(model->FindFieldDefinition(1, mode, "Start", 22), model->FindFieldDefinition(1, mode, "Start", 2));
+    trace->GetCache().Unlock();
 }
 
 TEST_F(SerialObject, OpeningRefusesWithTheTextAndLParamOne)

@@ -6,10 +6,38 @@
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/serial/CSerialTraceFileHeader.h"
 #include "trace/serial/ISerialPacketSource.h"
+#include "trace/serial/SerialPacketKind.h"
 
 #include <vector>
 
 namespace qbtest {
+
+// Gives each block of t the link, split and data line counts the layer
+// rules imply for its packets (the counts an instrument sends).
+inline void GiveBlockLineCounts(GoldenSerialTrace& t)
+{
+    std::uint32_t first = 0;
+    for (GoldenSerialBlock& b : t.blocks) {
+        b.splitLines = b.linkLines = b.dataLines = 0;
+        for (std::uint32_t i = first; i <= b.lastPacket - t.firstSaved && i < t.packets.size(); ++i) {
+            const GoldenSerialPacket& p = t.packets[i];
+            if (serialkind::IsTlp(p.kind) && p.linkDistance != 0)
+                ++b.linkLines;
+            if (serialkind::IsNonPostedRequest(p.kind))
+                ++b.splitLines;
+            // An implicitly acknowledged split element is one line in the
+            // split layer, two in the link layer.
+            if (serialkind::IsTlp(p.kind) && p.linkDistance == 0x8000 &&
+                (p.splitBackward != 0 || serialkind::IsNonPostedRequest(p.kind)))
+                --b.splitLines;
+            const int c = serialkind::KindCode(p.kind);
+            if (serialkind::IsTlp(p.kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || c >= 13))
+                ++b.dataLines;
+        }
+        first = b.lastPacket - t.firstSaved + 1;
+    }
+}
+
 
 class MemorySerialSource : public ISerialPacketSource {
 public:

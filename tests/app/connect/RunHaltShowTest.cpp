@@ -297,7 +297,8 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     EXPECT_EQ(Message(), "Warning: Trace already shown");
     EXPECT_EQ(Traces().size(), 1u);
 
-    // Save As .tra (the text filter) with All in the range dialog exports the whole trace.
+    // Save As .tra (the text filter) with All in the range dialog exports the
+    // whole trace as the window shows it: every group collapsed, one line each.
     const std::string text = env.Path("capture");
     uikit::SetFileDialogResponder([text](const uikit::FileDialogRequest&) {
         return uikit::FileDialogResult{true, text, CTraceDoc::kTextFileFilter};
@@ -317,7 +318,8 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     ASSERT_TRUE(WaitFor([this] { return Log().find("Trace save") != std::string::npos; })) << Log();
     EXPECT_NE(Log().find("Trace saved to " + text + ".tra"), std::string::npos) << Log();
     const std::string exported = plat::ReadFileText(text + ".tra").value_or("");
-    EXPECT_GT(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(file.Count()) / 2);
+    EXPECT_EQ(exported.rfind("  Sample ", 0), 0u) << exported.substr(0, 80);
+    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), static_cast<long>(list.GetCount()) + 1);
     doc->OnCloseDocument();
 }
 

@@ -382,6 +382,10 @@ std::int64_t CTraceView::GetLastVisibleLine() const
 
 void CTraceView::StoreLayout()
 {
+    // Until the grid has read the trace's columns (just after READY) it
+    // holds none: the trace keeps its own layout.
+    if (!initialised_)
+        return;
     grid_->StoreSettingsInTrace();
 }
 

@@ -2,7 +2,7 @@
 // a capture from a new PCI setup to a downloaded trace window whose samples
 // are the simulator's sample trace, read here by the test's own reader; the
 // command states with their reasons; the checks that refuse a run.
-#include "app/ui/AppFixture.h"
+#include "SimulatorSessionFixture.h"
 
 #include "app/RunCommandRules.h"
 #include "app/ui/BasicStatusLog.h"
@@ -36,12 +36,7 @@
 
 namespace {
 
-using qbtest::AppFixture;
-
-struct SentMessage {
-    std::uint16_t command;
-    std::vector<std::uint8_t> payload;
-};
+using qbtest::SentMessage;
 
 // The sample trace file as this test reads it: header, records and the
 // header data list, by the file layout alone.
@@ -72,27 +67,11 @@ struct SampleTraceFile {
     }
 };
 
-class RunHaltShowTest : public AppFixture {
+class RunHaltShowTest : public qbtest::SimulatorSessionFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+        SimulatorSessionFixture::SetUp();
         modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
-            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
-                QTreeWidget* list = sheet->DevicesPage().List();
-                WaitFor([list] { return list->topLevelItemCount() > 0; });
-                for (int row = 0; row < list->topLevelItemCount(); ++row)
-                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Simulator (127.0.0.1)"))
-                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
-                sheet->OkButton()->click();
-                return sheet->result();
-            }
-            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
-                settings->busType = busChoice;
-                settings->Button(busChoice)->setChecked(true);
-                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
-                return dialog.result();
-            }
             if (auto* runAll = dynamic_cast<CRunAllDlg*>(&dialog)) {
                 for (int i = 0; i < 4; ++i) {
                     runAllTexts.push_back(runAll->Box(i)->text().toStdString());
@@ -100,35 +79,8 @@ protected:
                 }
                 return QDialog::Rejected;
             }
-            return QDialog::Rejected;
+            return AnswerConnectDialogs(dialog);
         };
-    }
-    void TearDown() override {
-        if (Frame()) Frame()->SetSendObserver({});
-        AppFixture::TearDown();
-        plat::SetProgramFolderForTesting({});
-    }
-    // Connected, the board's setup open and the analyzer's first state reported.
-    bool StartConnected() {
-        if (!Start({})) return false;
-        const bool ready = WaitFor([this] {
-            return Frame()->GetConnectionState() == 1 && OnlySetup() && Log().find("Analyzer trace empty") != std::string::npos;
-        });
-        if (!ready) return false;
-        Frame()->SetSendObserver([this](const CMessage& m) {
-            const std::uint16_t c = m.GetCommand();
-            if (c != HOST_CMD_RUN && c != HOST_CMD_HALT && c != HOST_CMD_ANALYZER_SETUP) return;
-            sent.push_back({c, std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
-        });
-        return true;
-    }
-    std::string Log() const {
-        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-        return log ? log->toPlainText().toStdString() : std::string();
-    }
-    CSetupDoc* OnlySetup() const {
-        uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_SETUP);
-        return t->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(t->Documents()[0].get()) : nullptr;
     }
     std::vector<CTraceDoc*> Traces() const {
         std::vector<CTraceDoc*> docs;
@@ -136,20 +88,11 @@ protected:
             docs.push_back(dynamic_cast<CTraceDoc*>(d.get()));
         return docs;
     }
-    static std::vector<std::uint8_t> Mask(std::uint32_t mask) {
-        std::vector<std::uint8_t> p(8, 0);
-        std::memcpy(p.data(), &mask, 4);
-        return p;
-    }
     std::vector<std::uint16_t> SentCommands() const {
         std::vector<std::uint16_t> c;
         for (const SentMessage& m : sent) c.push_back(m.command);
         return c;
     }
-    std::string Message() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
-
-    int busChoice = CSimulatorSettingsDialog::kPci;
-    std::vector<SentMessage> sent;
     std::vector<std::string> runAllTexts;
     std::vector<bool> runAllEnabled;
 };

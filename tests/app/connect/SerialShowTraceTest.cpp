@@ -2,7 +2,7 @@
 // program folder: a capture from a new PCI Express setup to a serial trace
 // window whose packets are the generator's traffic that the program folder's
 // recorded traces were written from; Halt, and Show again on the shown trace.
-#include "app/ui/AppFixture.h"
+#include "SimulatorSessionFixture.h"
 
 #include "app/ui/BasicStatusLog.h"
 #include "comm/CommDispatcher.h"
@@ -29,64 +29,11 @@
 
 namespace {
 
-using qbtest::AppFixture;
-
-struct SentMessage {
-    std::uint16_t command;
-    std::vector<std::uint8_t> payload;
-};
-
-class SerialShowTraceTest : public AppFixture {
+class SerialShowTraceTest : public qbtest::SimulatorSessionFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
-        modalAnswer = [](QDialog& dialog) -> std::optional<int> {
-            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
-                QTreeWidget* list = sheet->DevicesPage().List();
-                WaitFor([list] { return list->topLevelItemCount() > 0; });
-                for (int row = 0; row < list->topLevelItemCount(); ++row)
-                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Simulator (127.0.0.1)"))
-                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
-                sheet->OkButton()->click();
-                return sheet->result();
-            }
-            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
-                settings->busType = CSimulatorSettingsDialog::kPcie;
-                settings->Button(CSimulatorSettingsDialog::kPcie)->setChecked(true);
-                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
-                return dialog.result();
-            }
-            return QDialog::Rejected;
-        };
-    }
-    void TearDown() override {
-        if (Frame()) Frame()->SetSendObserver({});
-        AppFixture::TearDown();
-        plat::SetProgramFolderForTesting({});
-    }
-    // Connected to the XMC simulator, the board's setup open and the
-    // analyzer's first state reported.
-    bool StartConnected() {
-        if (!Start({})) return false;
-        const bool ready = WaitFor([this] {
-            return Frame()->GetConnectionState() == 1 && OnlySetup() && Log().find("Analyzer trace empty") != std::string::npos;
-        });
-        if (!ready) return false;
-        Frame()->SetSendObserver([this](const CMessage& m) {
-            const std::uint16_t c = m.GetCommand();
-            if (c != HOST_CMD_RUN && c != HOST_CMD_HALT && c != HOST_CMD_ANALYZER_SETUP) return;
-            sent.push_back({c, std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
-        });
-        return true;
-    }
-    std::string Log() const {
-        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-        return log ? log->toPlainText().toStdString() : std::string();
-    }
-    CSetupDoc* OnlySetup() const {
-        uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_SETUP);
-        return t->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(t->Documents()[0].get()) : nullptr;
+        SimulatorSessionFixture::SetUp();
+        busChoice = CSimulatorSettingsDialog::kPcie;
     }
     std::vector<CSerialTraceDoc*> SerialTraces() const {
         std::vector<CSerialTraceDoc*> docs;
@@ -95,14 +42,6 @@ protected:
         return docs;
     }
     std::size_t AnalyzerTraces() const { return app->GetDocTemplate(res::IDR_TRACE)->Documents().size(); }
-    static std::vector<std::uint8_t> Mask(std::uint32_t mask) {
-        std::vector<std::uint8_t> p(8, 0);
-        std::memcpy(p.data(), &mask, 4);
-        return p;
-    }
-    std::string Message() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
-
-    std::vector<SentMessage> sent;
 };
 
 // The generator's trace that the program folder's file of this packet count

@@ -2,7 +2,7 @@
 // program folder: after connecting to the simulated PCI board a new setup
 // opens; it is saved, closed, opened again through File > Open, saved a
 // second time byte for byte the same, and exported as an .ast file.
-#include "app/ui/AppFixture.h"
+#include "SimulatorSessionFixture.h"
 
 #include "comm/ui/ConnectDevicePropPage.h"
 #include "comm/ui/ConnectDevicPropertySheet.h"
@@ -24,40 +24,8 @@
 
 namespace {
 
-using qbtest::AppFixture;
-
-class SetupEndToEndTest : public AppFixture {
+class SetupEndToEndTest : public qbtest::SimulatorSessionFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
-        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
-            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
-                QTreeWidget* list = sheet->DevicesPage().List();
-                WaitFor([list] { return list->topLevelItemCount() > 0; });
-                for (int row = 0; row < list->topLevelItemCount(); ++row)
-                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Simulator (127.0.0.1)"))
-                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
-                sheet->OkButton()->click();
-                return sheet->result();
-            }
-            if (auto* settings = qobject_cast<CSimulatorSettingsDialog*>(&dialog)) {
-                settings->busType = CSimulatorSettingsDialog::kPci;
-                settings->Button(CSimulatorSettingsDialog::kPci)->setChecked(true);
-                settings->findChild<QPushButton*>(QStringLiteral("Simulate"))->click();
-                return dialog.result();
-            }
-            return QDialog::Rejected;
-        };
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        plat::SetProgramFolderForTesting({});
-    }
-    uikit::DocTemplate* Setups() const { return app->GetDocTemplate(res::IDR_SETUP); }
-    CSetupDoc* OnlySetup() const {
-        return Setups()->Documents().size() == 1 ? dynamic_cast<CSetupDoc*>(Setups()->Documents()[0].get()) : nullptr;
-    }
     // The file dialog answers with this path and filter.
     void Choose(const std::string& path, int filter) {
         uikit::SetFileDialogResponder([path, filter](const uikit::FileDialogRequest&) {

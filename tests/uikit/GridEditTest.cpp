@@ -151,3 +151,80 @@ TEST(GridEdit, ARefusedFinishKeepsTheEditOpenAndTakesTheFocusBack)
 }
 
 } // namespace
+
+// ---- marking cell types ---------------------------------------------------------
+
+#include "uikit/GridMarkedTypes.h"
+
+#include <QImage>
+#include <QListWidget>
+
+namespace {
+
+TEST(GridMarkedTypes, BehaveAsTheirBaseTypesAndAreToldApartByType)
+{
+    uikit::CUGBinDropListType bin;
+    uikit::CUGHexDropListType hexList;
+    uikit::CUGHexType hex;
+    Fixture f;
+    f.grid.SetNumberCols(5);
+    f.grid.SetNumberRows(2);
+    const int binIndex = f.grid.AddCellType(&bin);
+    const int hexListIndex = f.grid.AddCellType(&hexList);
+    const int hexIndex = f.grid.AddCellType(&hex);
+    // Row 0: drop list, binary list, hex list, hex cell, normal cell; every
+    // cell the same text and choices.
+    const int types[] = {GridCtrl::kTypeDropList, binIndex, hexListIndex, hexIndex, GridCtrl::kTypeNormal};
+    for (int col = 0; col < 5; ++col) {
+        GridCell cell;
+        f.grid.GetCell(col, 0, &cell);
+        cell.SetCellType(types[col]);
+        cell.SetText(QStringLiteral("1F"));
+        cell.SetLabelText(QStringLiteral("0F\n1F\n"));
+        f.grid.SetCell(col, 0, cell);
+    }
+    f.grid.GotoCell(0, 1);
+    Settle();
+    const QImage image = f.grid.viewport()->grab().toImage();
+    auto cellImage = [&](int col) {
+        QRect rect;
+        f.grid.GetCellRect(col, 0, &rect);
+        return image.copy(rect);
+    };
+    EXPECT_EQ(cellImage(1), cellImage(0)) << "a binary list draws as a drop list";
+    EXPECT_EQ(cellImage(2), cellImage(0)) << "a hex list draws as a drop list";
+    EXPECT_EQ(cellImage(3), cellImage(4)) << "a hex cell draws as a normal cell";
+    EXPECT_NE(cellImage(0), cellImage(4));
+
+    // The lists open on their button like the drop list.
+    for (int col : {1, 2}) {
+        QRect rect;
+        f.grid.GetCellRect(col, 0, &rect);
+        const QPoint button(rect.right() - 3, rect.center().y());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(button), f.grid.viewport()->mapToGlobal(QPointF(button)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.grid.viewport(), &press);
+        auto* type = static_cast<uikit::GridDropListType*>(f.grid.GetCellType(types[col]));
+        ASSERT_NE(type->List(), nullptr) << col;
+        EXPECT_EQ(type->List()->count(), 2);
+    }
+    // A hex cell edits like a normal one.
+    f.grid.GotoCell(3, 0);
+    EXPECT_EQ(f.grid.StartEdit(), 0);
+    Key(f.Edit(), Qt::Key_Escape);
+
+    struct Kind {
+        int index;
+        bool bin, hexList, hexCell;
+    };
+    for (const Kind& k : {Kind{GridCtrl::kTypeDropList, false, false, false}, Kind{binIndex, true, false, false},
+                          Kind{hexListIndex, false, true, false}, Kind{hexIndex, false, false, true},
+                          Kind{GridCtrl::kTypeNormal, false, false, false}}) {
+        const uikit::GridCellType* type = f.grid.GetCellType(k.index);
+        EXPECT_EQ(uikit::IsBinDropList(type), k.bin) << k.index;
+        EXPECT_EQ(uikit::IsHexDropList(type), k.hexList) << k.index;
+        EXPECT_EQ(uikit::IsHexCell(type), k.hexCell) << k.index;
+    }
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,42 @@ TEST(BATtree, ClicksAndKeysToggleWithPropagationAndSignal)
     QTest::keyClick(tree.viewport(), Qt::Key_D);
     EXPECT_EQ(tree.GetCheckState(b, 0), 2);
     EXPECT_EQ(tree.iconSize().width(), 2 * grid::CBATtree::kBoxSize);
+}
+
+TEST(BATtree, ToolTipsShowTheOwnersTwoTextsPerItem)
+{
+    grid::CBATtree tree;
+    tree.resize(300, 200);
+    auto* plain = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Lanes")});
+    auto* marked = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Markup")});
+    auto* longer = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Long")});
+    auto* none = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("None")});
+    grid::CBATtree::SetItemTipTexts(plain, QStringLiteral("Lane test: "), QStringLiteral("checks every lane"));
+    grid::CBATtree::SetItemTipTexts(marked, QStringLiteral("<b>"), QStringLiteral("x"));
+    grid::CBATtree::SetItemTipTexts(longer, QString(1000, QLatin1Char('a')), QString(1000, QLatin1Char('b')));
+    tree.show();
+    QApplication::processEvents();
+    auto hover = [&](QTreeWidgetItem* item) {
+        const QPoint at = tree.visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hover(plain), QStringLiteral("Lane test: checks every lane"));
+    // Text that looks like markup is shown as it is.
+    EXPECT_EQ(hover(marked), QStringLiteral("<qt>&lt;b&gt;x</qt>"));
+    // At most 1024 characters, wrapped at 300 pixels.
+    const QString tip = hover(longer);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("<table width=\"300\">"))) << tip.left(40).toStdString();
+    const QString first1024 = QString(1000, QLatin1Char('a')) + QString(24, QLatin1Char('b'));
+    EXPECT_EQ(tree.ToolTipAt(tree.visualItemRect(longer).center()), first1024);
+    EXPECT_TRUE(tip.contains(QStringLiteral("<td>") + first1024 + QStringLiteral("</td>")));
+    // No record, or no item: no tip.
+    QRect rect;
+    EXPECT_TRUE(tree.ToolTipAt(tree.visualItemRect(none).center(), &rect).isEmpty());
+    EXPECT_TRUE(tree.ToolTipAt(QPoint(5, tree.viewport()->height() - 2)).isEmpty());
+    tree.ToolTipAt(tree.visualItemRect(plain).center(), &rect);
+    EXPECT_EQ(rect, tree.visualItemRect(plain));
 }
 
 TEST(StatusPaneFit, WidthFollowsTheRule)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -219,6 +220,78 @@ TEST_F(HistoryCtrlTest, WorkerLinesRepaintOnTheGuiThreadAndScrollToTheEnd)
     ctrl->AddLineLocked({"x"});
     QApplication::processEvents();
     EXPECT_EQ(ctrl->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(HistoryCtrlTest, NonAsciiSelectionPaintsAndCopiesWhereItWasMade)
+{
+    const QString line = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e Welt \xE6\x97\xA5\xE6\x9C\xAC");
+    ctrl->AddLineLocked({line});
+    grid::CHistoryCtrl plain(nullptr, 8);
+    plain.resize(ctrl->size());
+    plain.AddLineLocked({line});
+    plain.show();
+    QApplication::processEvents();
+    QTest::mousePress(ctrl->viewport(), Qt::LeftButton, {}, At(0, 6));
+    QTest::mouseMove(ctrl->viewport(), At(0, 10));
+    QTest::mouseRelease(ctrl->viewport(), Qt::LeftButton, {}, At(0, 10));
+    EXPECT_EQ(ctrl->GetSelectedText(), QStringLiteral("Welt"));
+    ASSERT_TRUE(ctrl->CopySelection());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Welt"));
+    // Selected to the line's end: the two last characters and a line end.
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(ctrl->GetSelectedText(), QString::fromUtf8("Welt \xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+    QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
+    // Painted: the text before the selection exactly as unselected, the
+    // highlight starting at character 6.
+    const QImage selected = ctrl->viewport()->grab().toImage();
+    const QImage unselected = plain.viewport()->grab().toImage();
+    const int cw = ctrl->CharWidth();
+    const QRect before(0, 0, 6 * cw, ctrl->LineHeight());
+    EXPECT_EQ(selected.copy(before), unselected.copy(before));
+    const QColor highlight = ctrl->palette().color(QPalette::Highlight);
+    auto highlighted = [&](int character) {
+        int count = 0;
+        for (int x = character * cw; x < (character + 1) * cw; ++x)
+            for (int y = 0; y < ctrl->LineHeight(); ++y) count += selected.pixelColor(x, y).rgb() == highlight.rgb();
+        return count > 0;
+    };
+    EXPECT_FALSE(highlighted(5));
+    for (int c = 6; c < 10; ++c) EXPECT_TRUE(highlighted(c)) << c;
+    EXPECT_FALSE(highlighted(10));
+}
+
+TEST_F(HistoryCtrlTest, LinesWithTheLogFlagGoToTheLogFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.log"));
+    EXPECT_FALSE(ctrl->IsLogging());
+    ctrl->AddLine(QStringLiteral("before"), true);   // logging is off
+    ASSERT_TRUE(ctrl->SetLogFile(path));
+    EXPECT_TRUE(ctrl->IsLogging());
+    ctrl->AddLine(QString::fromUtf8("kept \xC3\xBC"), true);
+    ctrl->AddLine(QStringLiteral("not logged"), false);
+    ctrl->AddTimeStampedLine(QStringLiteral("stamped"), QColor(Qt::red), QColor(Qt::white), true);
+    ctrl->AddLine(QStringLiteral("two\nlines"), QColor(Qt::blue), QColor(Qt::white), true);
+    ctrl->AddLineLocked({QStringLiteral("p"), QStringLiteral("q")}, true);
+    ctrl->AddLineLocked({QStringLiteral("r")}, false);
+    ctrl->SetLogFile(QString());
+    EXPECT_FALSE(ctrl->IsLogging());
+    ctrl->AddLine(QStringLiteral("after"), true);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList bodies;
+    for (const QByteArray& l : file.readAll().split('\n'))
+        if (!l.isEmpty()) bodies << QString::fromUtf8(l.mid(20));
+    EXPECT_EQ(bodies, (QStringList{QString::fromUtf8("kept \xC3\xBC"), QStringLiteral("stamped"), QStringLiteral("two\\x0Alines"),
+                                   QStringLiteral("p"), QStringLiteral("q")}));
+    // Refused: a path in no folder; logging stays off.
+    EXPECT_FALSE(ctrl->SetLogFile(dir.filePath(QStringLiteral("none/x.log"))));
+    EXPECT_FALSE(ctrl->IsLogging());
 }
 
 TEST_F(HistoryCtrlTest, RightClickAsksTheOwnerForItsMenu)

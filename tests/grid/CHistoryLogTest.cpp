@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,26 @@ TEST(HistoryLog, AFullFileIsMovedAsideAndBegunAnew)
         EXPECT_EQ(Body(kept[i]), "line " + std::to_string(n) + std::string(80, '.'));
     }
     EXPECT_FALSE(std::ifstream(path + ".2").good());
+}
+
+TEST(HistoryLog, WorkersWritingAtOnceLeaveWholeLines)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/workers.log";
+    grid::CHistoryLog log;
+    ASSERT_TRUE(log.Open(path, 64 * 1024 * 1024));
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&log, w] {
+            for (int i = 0; i < 200; ++i) log.Write("worker " + std::to_string(w) + " line " + std::to_string(i) + std::string(50, 'x'));
+        });
+    for (std::thread& t : workers) t.join();
+    const std::vector<std::string> lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 1600u);
+    std::set<std::string> bodies;
+    for (const std::string& l : lines) bodies.insert(Body(l));
+    EXPECT_EQ(bodies.size(), 1600u);
+    EXPECT_EQ(bodies.count("worker 7 line 199" + std::string(50, 'x')), 1u);
 }
 
 } // namespace

@@ -7,6 +7,33 @@ namespace grid {
 
 CHistoryLines::CHistoryLines(int maxLines) : maxLines_(std::max(1, maxLines)) {}
 
+namespace {
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// The byte offset of character index chars (the text's end beyond it).
+std::size_t ByteOffset(const std::string& text, int chars)
+{
+    if (chars <= 0) return 0;
+    int seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (StartsCharacter(text[i]) && seen++ == chars) return i;
+    }
+    return text.size();
+}
+} // namespace
+
+int CHistoryLines::CharCount(const std::string& text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(), StartsCharacter));
+}
+
+std::string CHistoryLines::CharSlice(const std::string& text, int from, int to)
+{
+    const std::size_t begin = ByteOffset(text, from);
+    const std::size_t end = ByteOffset(text, std::max(from, to));
+    return text.substr(begin, end - begin);
+}
+
 void CHistoryLines::SetChangeHook(ChangeHook hook)
 {
     std::lock_guard lock(mutex_);
@@ -40,7 +67,7 @@ void CHistoryLines::NotifyLocked(unsigned change)
 void CHistoryLines::DropOldestLocked()
 {
     const HistoryEntry& e = lines_.front();
-    auto it = lengths_.find(e.text.size());
+    auto it = lengths_.find(static_cast<std::size_t>(CharCount(e.text)));
     if (it != lengths_.end() && --it->second == 0) lengths_.erase(it);
     auto in = indents_.find(e.indent);
     if (in != indents_.end() && --in->second == 0) indents_.erase(in);
@@ -50,7 +77,7 @@ void CHistoryLines::DropOldestLocked()
 bool CHistoryLines::AddLocked(std::string text, std::uint32_t textColor, std::uint32_t backColor)
 {
     lines_.push_back({std::move(text), textColor, backColor, indent_});
-    ++lengths_[lines_.back().text.size()];
+    ++lengths_[static_cast<std::size_t>(CharCount(lines_.back().text))];
     ++indents_[indent_];
     while (static_cast<int>(lines_.size()) > maxLines_) DropOldestLocked();
     return true;
@@ -243,20 +270,20 @@ std::string CHistoryLines::GetSelectedText() const
     std::string out;
     if (s.startLine == s.endLine) {
         const std::string& line = lineAt(s.startLine);
-        const int length = static_cast<int>(line.size());
+        const int length = CharCount(line);
         const int from = std::max(0, s.startChar);
         if (from >= length) return {};
-        if (s.endChar >= length) return line.substr(static_cast<std::size_t>(from)) + "\r\n";
-        return line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(std::max(0, s.endChar - from)));
+        if (s.endChar >= length) return CharSlice(line, from, length) + "\r\n";
+        return CharSlice(line, from, s.endChar);
     }
     for (int i = s.startLine; i <= s.endLine; ++i) {
         const std::string& line = lineAt(i);
-        const int length = static_cast<int>(line.size());
+        const int length = CharCount(line);
         if (i == s.startLine) {
             const int from = std::max(0, s.startChar);
-            if (from < length) out += line.substr(static_cast<std::size_t>(from));
+            if (from < length) out += CharSlice(line, from, length);
         } else if (i == s.endLine) {
-            out += s.endChar >= length ? line : line.substr(0, static_cast<std::size_t>(std::max(0, s.endChar)));
+            out += s.endChar >= length ? line : CharSlice(line, 0, std::max(0, s.endChar));
         } else {
             out += line;
         }

@@ -5,6 +5,8 @@
 // same lock, so the selection always names the lines it was made on.
 // Selection positions are (line, character); the text is fixed-pitch, so
 // the view turns pixels into characters by dividing by the character width.
+// Lines are stored as UTF-8; a character is one code point (not one byte),
+// for positions, lengths and the widest line alike.
 
 #include <cstdint>
 #include <deque>
@@ -89,6 +91,11 @@ public:
     // Moves the selection up by k lines (the oldest k lines are about to go).
     static HistorySelection MovedUp(const HistorySelection& sel, int k);
     static HistorySelection Normalise(int anchorLine, int anchorChar, int endLine, int endChar);
+
+    // UTF-8 text measured in characters: the count, and the characters
+    // [from, to) (both limited to the text).
+    static int CharCount(const std::string& text);
+    static std::string CharSlice(const std::string& text, int from, int to);
 
 private:
     bool AddLocked(std::string text, std::uint32_t textColor, std::uint32_t backColor);

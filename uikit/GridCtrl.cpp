@@ -1119,8 +1119,9 @@ void GridCtrl::keyReleaseEvent(QKeyEvent* event)
 
 void GridCtrl::mousePressEvent(QMouseEvent* event)
 {
-    if (editing_)
-        FinishEdit(false);
+    // A refused finish keeps the edit and its focus: the click does nothing.
+    if (editing_ && !FinishEdit(false))
+        return;
     setFocus();
     int col;
     std::int32_t row;
@@ -1353,14 +1354,24 @@ bool GridCtrl::eventFilter(QObject* watched, QEvent* event)
 {
     if (editing_ && watched == activeEdit_) {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
-                FinishEdit(false);
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            const int key = keyEvent->key();
+            switch (key) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down: {
+                const bool backwards = key == Qt::Key_Backtab || (keyEvent->modifiers() & Qt::ShiftModifier);
+                int col = -1;
+                std::int32_t row = -1;
+                const bool goesOn = ContinueTarget(key, backwards, &col, &row);
+                FinishEdit(false, goesOn, col, row);
                 return true;
             }
-            if (key == Qt::Key_Escape) {
-                FinishEdit(true);
-                return true;
+            case Qt::Key_Escape: FinishEdit(true); return true;
+            default: break;
             }
         } else if (event->type() == QEvent::FocusOut) {
             FinishEdit(false);
@@ -1369,22 +1380,73 @@ bool GridCtrl::eventFilter(QObject* watched, QEvent* event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-void GridCtrl::FinishEdit(bool cancel)
+bool GridCtrl::ContinueTarget(int key, bool backwards, int* col, std::int32_t* row) const
 {
-    if (!editing_ || !activeEdit_)
-        return;
-    const QString text = activeEdit_->text();
-    if (!OnEditFinish(editCol_, editRow_, activeEdit_, text, cancel))
-        return; // refused: the edit stays open
-    editing_ = false;
+    *col = editCol_;
+    *row = editRow_;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const int dir = key == Qt::Key_Down ? 1 : -1;
+        const std::int32_t next = editRow_ + dir < 0 || editRow_ + dir >= rows_.Count() ? -1 : rows_.NextShown(editRow_ + dir, dir);
+        if (next < 0)
+            return false;
+        *row = next;
+        return true;
+    }
+    const int dir = backwards && key != Qt::Key_Return && key != Qt::Key_Enter ? -1 : 1;
+    const int nextCol = editCol_ + dir < 0 || editCol_ + dir >= cols_.Count() ? -1 : cols_.NextShown(editCol_ + dir, dir);
+    if (nextCol >= 0) {
+        *col = nextCol;
+        return true;
+    }
+    // Past the row's end: the neighbouring row, from its other end.
+    const std::int32_t nextRow =
+        editRow_ + dir < 0 || editRow_ + dir >= rows_.Count() ? -1 : rows_.NextShown(editRow_ + dir, dir);
+    const int wrapCol = cols_.NextShown(dir > 0 ? 0 : cols_.Count() - 1, dir);
+    if (nextRow < 0 || wrapCol < 0)
+        return false;
+    *col = wrapCol;
+    *row = nextRow;
+    return true;
+}
+
+bool GridCtrl::FinishEdit(bool cancel, bool continueFlag, int continueCol, std::int32_t continueRow)
+{
+    if (!editing_ || !activeEdit_ || finishingEdit_)
+        return true;
     QLineEdit* edit = activeEdit_;
+    const QString text = edit->text();
+    finishingEdit_ = true;
+    const int accepted = OnEditFinish(editCol_, editRow_, edit, text, cancel);
+    finishingEdit_ = false;
+    if (!accepted) {
+        // Refused: the edit stays open over its cell, which is current again,
+        // and has the focus.
+        if (currentCol_ != editCol_ || currentRow_ != editRow_) {
+            const std::int32_t oldRow = currentRow_;
+            const int oldCol = currentCol_;
+            currentCol_ = editCol_;
+            currentRow_ = editRow_;
+            RedrawRow(oldRow);
+            RedrawCell(oldCol, oldRow);
+        }
+        if (!edit->hasFocus())
+            edit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    editing_ = false;
     activeEdit_ = nullptr;
     edit->removeEventFilter(this);
+    const bool hadFocus = edit->hasFocus();
+    if (hadFocus)
+        setFocus();
     edit->hide();
     if (!cancel)
         QuickSetText(editCol_, editRow_, text);
     RedrawCell(editCol_, editRow_);
-    setFocus();
+    if (continueFlag && !cancel && OnEditContinue(editCol_, editRow_, &continueCol, &continueRow) &&
+        GotoCell(continueCol, continueRow) == 0 && currentCol_ == continueCol && currentRow_ == continueRow)
+        StartEdit();
+    return true;
 }
 
 } // namespace uikit

@@ -179,6 +179,11 @@ public:
     virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) { return 1; }
     virtual int OnEditStart(int col, std::int32_t row, QLineEdit** edit) { return 1; }
     virtual int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) { return 1; }
+    // An edit ended by Tab, Shift+Tab, Enter, Up or Down continues at
+    // (*newCol, *newRow), which may be changed; 0 ends editing there. Tab and
+    // Enter past the last column continue in the next row's first, Shift+Tab
+    // before the first in the previous row's last; off the grid it ends.
+    virtual int OnEditContinue(int oldCol, std::int32_t oldRow, int* newCol, std::int32_t* newRow) { return 1; }
     // Drag hooks, asked by the grid's drop targets: the drop effect (0 none,
     // non-zero copy) for data entering the grid, passing over a cell and
     // dropped on it. Side heading cells come with column -1.
@@ -253,7 +258,11 @@ private:
     void DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect, bool printing = false);
     void DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed);
     void DrawMarkers(QPainter* painter, const std::vector<Span>& cols);
-    void FinishEdit(bool cancel);
+    // Ends the edit; with a continue flag editing goes on at the target.
+    // False when OnEditFinish refused (the edit stays open with the focus).
+    bool FinishEdit(bool cancel, bool continueFlag = false, int continueCol = -1, std::int32_t continueRow = -1);
+    // The cell an edit continues in from the edit cell, by key; false: none.
+    bool ContinueTarget(int key, bool backwards, int* col, std::int32_t* row) const;
     void AutoScrollStep();
 
     std::unique_ptr<GridMemDataSource> memory_;
@@ -299,6 +308,7 @@ private:
     QLineEdit* ownEdit_ = nullptr;
     QPointer<QLineEdit> replacementEdit_;
     QLineEdit* activeEdit_ = nullptr;
+    bool finishingEdit_ = false;
 };
 
 } // namespace uikit

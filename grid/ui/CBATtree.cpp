@@ -1,9 +1,12 @@
 #include "grid/ui/CBATtree.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace grid {
 
@@ -17,6 +20,45 @@ void CBATtree::SetImageMode(int mode)
     states_.SetImageMode(mode);
     setIconSize(QSize(mode ? 2 * kBoxSize : kBoxSize, kBoxSize));
     for (QTreeWidgetItemIterator it(this); *it; ++it) ShowStates(*it);
+}
+
+void CBATtree::SetItemTipTexts(QTreeWidgetItem* item, const QString& first, const QString& second)
+{
+    if (item) item->setData(0, kTipRole, QStringList{first, second});
+}
+
+QString CBATtree::ToolTipAt(const QPoint& point, QRect* rect) const
+{
+    QTreeWidgetItem* item = itemAt(point);
+    if (!item) return {};
+    const QStringList texts = item->data(0, kTipRole).toStringList();
+    if (texts.isEmpty()) return {};
+    if (rect) *rect = visualItemRect(item);
+    return texts.join(QString()).left(kTipMaxChars);
+}
+
+bool CBATtree::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QRect rect;
+        const QString text = ToolTipAt(help->pos(), &rect);
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        // At most 300 pixels wide: a longer text wraps inside a fixed-width table.
+        const QFontMetrics metrics(QToolTip::font());
+        const bool wide = metrics.horizontalAdvance(text) > kTipMaxWidth;
+        const QString shown = wide ? QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>")
+                                         .arg(kTipMaxWidth)
+                                         .arg(text.toHtmlEscaped())
+                                   : Qt::mightBeRichText(text) ? QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()) : text;
+        QToolTip::showText(help->globalPos(), shown, viewport(), rect);
+        return true;
+    }
+    return CTreeCtrlEx::viewportEvent(event);
 }
 
 QPixmap CBATtree::StatePicture(int state)

@@ -4,6 +4,8 @@
 // two groups, shown side by side. Every state change is reported by
 // checkStateNotify with the state word ((group0 + 8 * group1) << 12) and a
 // mask: 16 a state changed, 2 the user's action has finished.
+// An item's tool tip is the two texts of the owner's record set on it
+// (SetItemTipTexts), joined, at most 1024 characters, 300 pixels wide.
 
 #include "grid/CCheckStates.h"
 #include "grid/ui/CTreeCtrlEx.h"
@@ -17,6 +19,10 @@ class CBATtree : public CTreeCtrlEx, private ICheckTree {
 public:
     static constexpr int kStateRole = Qt::UserRole + 0x7100;
     static constexpr int kBoxSize = 13;
+    // The owner's record of an item: its two texts (a QStringList).
+    static constexpr int kTipRole = Qt::UserRole + 0x7101;
+    static constexpr int kTipMaxWidth = 300;
+    static constexpr int kTipMaxChars = 1024;
 
     explicit CBATtree(QWidget* parent = nullptr);
 
@@ -28,6 +34,11 @@ public:
     // Sets the states without propagation (building the tree).
     void InitCheckState(QTreeWidgetItem* item, int state0, int state1 = 0);
     static QPixmap StatePicture(int state);
+    // The owner's record of an item, shown as its tool tip.
+    static void SetItemTipTexts(QTreeWidgetItem* item, const QString& first, const QString& second);
+    // The tool tip at a viewport point: the text (empty over no item or an
+    // item without a record) and the item's text rectangle it belongs to.
+    QString ToolTipAt(const QPoint& point, QRect* rect = nullptr) const;
 
 signals:
     void checkStateNotify(QTreeWidgetItem* item, unsigned mask, unsigned stateWord);
@@ -36,6 +47,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     QColor DefaultTextColor(QTreeWidgetItem* item) const override;
 
 private:

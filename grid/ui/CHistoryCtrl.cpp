@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -63,26 +64,58 @@ void CHistoryCtrl::ApplyChanges()
     viewport()->update();
 }
 
-bool CHistoryCtrl::AddLine(const QString& text, bool /*log*/) { return lines_.AddLine(text.toStdString()); }
-
-bool CHistoryCtrl::AddLine(const QString& text, const QColor& textColor, const QColor& backColor)
+void CHistoryCtrl::Log(const QString& text, bool log)
 {
-    return lines_.AddLine(text.toStdString(), Rgb(textColor), Rgb(backColor));
+    if (log && log_.IsOpen()) log_.Write(text.toStdString());
 }
 
-bool CHistoryCtrl::AddTimeStampedLine(const QString& text, bool /*log*/) { return lines_.AddTimeStampedLine(text.toStdString()); }
-
-bool CHistoryCtrl::AddTimeStampedLine(const QString& text, const QColor& textColor, const QColor& backColor)
+bool CHistoryCtrl::SetLogFile(const QString& path, qint64 maxBytes)
 {
-    return lines_.AddTimeStampedLine(text.toStdString(), Rgb(textColor), Rgb(backColor));
+    if (path.isEmpty()) {
+        log_.Close();
+        return true;
+    }
+    return log_.Open(QFile::encodeName(path).toStdString(), maxBytes);
 }
 
-bool CHistoryCtrl::AddLineLocked(const QStringList& lines, bool /*log*/)
+bool CHistoryCtrl::AddLine(const QString& text, bool log)
+{
+    const bool ok = lines_.AddLine(text.toStdString());
+    Log(text, log);
+    return ok;
+}
+
+bool CHistoryCtrl::AddLine(const QString& text, const QColor& textColor, const QColor& backColor, bool log)
+{
+    const bool ok = lines_.AddLine(text.toStdString(), Rgb(textColor), Rgb(backColor));
+    Log(text, log);
+    return ok;
+}
+
+// The file's entries carry their own time stamp: the text goes in alone.
+bool CHistoryCtrl::AddTimeStampedLine(const QString& text, bool log)
+{
+    const bool ok = lines_.AddTimeStampedLine(text.toStdString());
+    Log(text, log);
+    return ok;
+}
+
+bool CHistoryCtrl::AddTimeStampedLine(const QString& text, const QColor& textColor, const QColor& backColor, bool log)
+{
+    const bool ok = lines_.AddTimeStampedLine(text.toStdString(), Rgb(textColor), Rgb(backColor));
+    Log(text, log);
+    return ok;
+}
+
+bool CHistoryCtrl::AddLineLocked(const QStringList& lines, bool log)
 {
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(lines.size()));
     for (const QString& l : lines) out.push_back(l.toStdString());
-    return lines_.AddLineLocked(out);
+    const bool ok = lines_.AddLineLocked(out);
+    if (log && log_.IsOpen())
+        for (const std::string& l : out) log_.Write(l);
+    return ok;
 }
 
 void CHistoryCtrl::SetTextColor(const QColor& text, const QColor& back) { lines_.SetColors(Rgb(text), Rgb(back)); }
@@ -163,9 +196,11 @@ void CHistoryCtrl::paintEvent(QPaintEvent* event)
     const QColor highlight = palette().color(QPalette::Highlight);
     const int width = std::max(viewport()->width(), lines_.GetWidestChars() * charWidth_ + lines_.GetMaxIndent());
 
+    // Positions count characters, not the bytes of the stored UTF-8.
     auto drawPart = [&](int left, int top, const std::string& text, int from, int to, bool selected, const QColor& colour) {
-        from = std::clamp(from, 0, static_cast<int>(text.size()));
-        to = std::clamp(to, from, static_cast<int>(text.size()));
+        const int chars = CHistoryLines::CharCount(text);
+        from = std::clamp(from, 0, chars);
+        to = std::clamp(to, from, chars);
         if (selected) {
             // An empty selected part still shows where the selection ends.
             const int w = std::max(to - from, 0) * charWidth_;
@@ -173,7 +208,7 @@ void CHistoryCtrl::paintEvent(QPaintEvent* event)
         }
         if (to <= from) return;
         painter.setPen(selected ? QColor(Qt::white) : colour);
-        const QString part = QString::fromStdString(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+        const QString part = QString::fromStdString(CHistoryLines::CharSlice(text, from, to));
         // Fixed pitch: character i starts at i times the character width;
         // the base line centres the text in its band.
         painter.drawText(QPoint(left + from * charWidth_, top + baseline_), part);
@@ -185,7 +220,7 @@ void CHistoryCtrl::paintEvent(QPaintEvent* event)
         const int left = e.indent - dx;
         painter.fillRect(QRect(-dx, top, width, lineHeight_), FromRgb(e.backColor));
         const QColor colour = FromRgb(e.textColor);
-        const int length = static_cast<int>(e.text.size());
+        const int length = CHistoryLines::CharCount(e.text);
         if (sel.Exists() && line >= sel.startLine && line <= sel.endLine) {
             int from = 0, to = length;
             if (line == sel.startLine && line == sel.endLine) {

@@ -2,9 +2,12 @@
 // The scrolling output log: coloured fixed-pitch text lines up to a limit,
 // added at the bottom from any thread, with a text selection by mouse or
 // Shift+arrows and its copy. Adding takes the lines' lock; the repaint that
-// follows is queued to the GUI thread (many adds, one repaint).
+// follows is queued to the GUI thread (many adds, one repaint). Lines added
+// with the log flag also go to the control's log file while logging is on
+// (SetLogFile; see CHistoryLog for how the file is kept).
 
 #include "grid/CHistoryLines.h"
+#include "grid/CHistoryLog.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -23,11 +26,16 @@ public:
 
     // Any thread.
     bool AddLine(const QString& text, bool log = false);
-    bool AddLine(const QString& text, const QColor& textColor, const QColor& backColor);
+    bool AddLine(const QString& text, const QColor& textColor, const QColor& backColor, bool log = false);
     bool AddTimeStampedLine(const QString& text, bool log = false);
-    bool AddTimeStampedLine(const QString& text, const QColor& textColor, const QColor& backColor);
+    bool AddTimeStampedLine(const QString& text, const QColor& textColor, const QColor& backColor, bool log = false);
     bool AddLineLocked(const QStringList& lines, bool log = false);
     void SetTextColor(const QColor& text, const QColor& back);
+    // Logging on to the file at path (appended; moved aside past maxBytes);
+    // an empty path turns it off. False when the file cannot be opened
+    // safely (logging stays off).
+    bool SetLogFile(const QString& path, qint64 maxBytes = CHistoryLog::kDefaultMaxBytes);
+    bool IsLogging() const { return log_.IsOpen(); }
     void ClearHistory();
     void SetMaxLines(int n);
     int GetMaxLines() const { return lines_.GetMaxLines(); }
@@ -67,7 +75,10 @@ private:
     static std::uint32_t Rgb(const QColor& c);
     static QColor FromRgb(std::uint32_t rgb);
 
+    void Log(const QString& text, bool log);
+
     CHistoryLines lines_;
+    CHistoryLog log_;
     std::atomic<unsigned> pending_{0};
     std::atomic<bool> queued_{false};
     int lineHeight_ = 1;

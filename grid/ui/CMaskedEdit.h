@@ -4,7 +4,7 @@
 // context menu) switch between them. It serves the kit grids' masked cells
 // (the grid shows it through SetEditWidget) and any dialog.
 
-#include "grid/CMaskEngine.h"
+#include "grid/ui/CMaskedTyping.h"
 
 #include <QLineEdit>
 
@@ -15,28 +15,25 @@ namespace grid {
 class CMaskedEdit : public QLineEdit {
     Q_OBJECT
 public:
-    static constexpr int kInsertCommand = 34010;
+    static constexpr int kInsertCommand = CMaskedTyping::kInsertCommand;
     explicit CMaskedEdit(QWidget* parent = nullptr);
 
     // An empty mask switches masking off.
-    void SetMask(const std::string& mask);
-    const CMaskEngine& Mask() const { return mask_; }
-    bool IsOverwrite() const { return overwrite_; }
-    void SetOverwrite(bool overwrite) { overwrite_ = overwrite; }
+    void SetMask(const std::string& mask) { typing_.SetMask(mask); }
+    const CMaskEngine& Mask() const { return typing_.Mask(); }
+    bool IsOverwrite() const { return typing_.IsOverwrite(); }
+    void SetOverwrite(bool overwrite) { typing_.SetOverwrite(overwrite); }
     // Command 34010.
-    void OnCommand(int id);
+    void OnCommand(int id) { typing_.OnCommand(id); }
     // Types c at the caret as the mask allows; false when refused.
-    bool TypeChar(QChar c);
+    bool TypeChar(QChar c) { return typing_.TypeChar(c); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void ApplyMask();
-    CMaskEngine mask_;
-    bool overwrite_ = false;
-    bool updating_ = false;
+    CMaskedTyping typing_{this};
 };
 
 } // namespace grid

@@ -78,7 +78,9 @@ bool CPCEditBase::Finish()
         ctrl_->Info()->targetRow = ctrl_->Info()->currentRow = row;
         cancel_ = false;
         continue_ = false;
+        regaining_ = true;
         setFocus(Qt::OtherFocusReason);
+        regaining_ = false;
         return false;
     }
     cancel_ = false;
@@ -122,6 +124,17 @@ void CPCEditBase::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Backtab: EndByKey(-1, 0, false); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if ((event->modifiers() & Qt::ControlModifier) && IsMultiLineCell()) {
+            // The key ends nothing: the line feed it makes goes into the text.
+            TypeAllowed('\n');
+            return;
+        }
+        {
+            int colStep = 0, rowStep = 1;
+            EnterStep(&colStep, &rowStep);
+            EndByKey(colStep, rowStep, false);
+        }
+        return;
     case Qt::Key_Down: EndByKey(0, 1, false); return;
     case Qt::Key_Up: EndByKey(0, -1, false); return;
     case Qt::Key_Escape: EndByKey(0, 0, true); return;
@@ -133,18 +146,32 @@ void CPCEditBase::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-        int character = typed.at(0).unicode();
-        if (!AllowKey(&character) || character <= 0)
-            return;
-        const QChar c(static_cast<char16_t>(character));
-        if (TypeCharacter(c))
-            return;
-        if (isReadOnly())
-            return;
-        insert(QString(c));
+        TypeAllowed(typed.at(0).unicode());
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void CPCEditBase::TypeAllowed(int character)
+{
+    if (!AllowKey(&character) || character <= 0)
+        return;
+    const QChar c(static_cast<char16_t>(character));
+    if (c.isPrint() && TypeCharacter(c))
+        return;
+    if (isReadOnly())
+        return;
+    insert(QString(c));
+}
+
+bool CPCEditBase::IsMultiLineCell() const
+{
+    if (!ctrl_ || !ctrl_->IsEditing())
+        return false;
+    const CPCGridInfo& in = *ctrl_->Info();
+    CPCCell cell;
+    ctrl_->FetchCell(in.editCol, in.editRow, &cell);
+    return (cell.GetCellTypeEx() & 0x2) != 0;
 }
 
 } // namespace grid

@@ -1,7 +1,7 @@
 #pragma once
 // The in-cell edit of the packet grid: shown over a cell while it is edited.
 // Tab, Enter, the arrows Up and Down and Escape end the edit and say where
-// editing continues; losing the focus hands the text to the control's
+// editing continues (Control+Enter in a multi-line cell types a line feed); losing the focus hands the text to the control's
 // FinishEdit, and a refusal takes the focus back. Typed characters pass
 // through the data source's and the control's OnEditKey first.
 
@@ -40,17 +40,31 @@ protected:
     virtual void OnFocusLost() {}
     // Asks the source and then the control about a key; they may change it.
     bool AllowKey(int* key);
+    // Where Enter continues, as steps from the edit cell: the next row.
+    virtual void EnterStep(int* colStep, int* rowStep) const
+    {
+        *colStep = 0;
+        *rowStep = 1;
+    }
+    // Whether the edit cell's cell type style marks it multi-line (0x2).
+    bool IsMultiLineCell() const;
+    // True while a refused finish gives the focus back (the text stays).
+    bool RegainingFocus() const { return regaining_; }
+    // Ends the edit and continues (or cancels) at the edit cell plus steps.
+    void EndByKey(int colStep, int rowStep, bool cancel);
 
     CPacketCtrl* ctrl_ = nullptr;
 
 private:
-    void EndByKey(int colStep, int rowStep, bool cancel);
+    // A typed character, after the source and the control allowed it.
+    void TypeAllowed(int character);
 
     int continueCol_ = -1;
     std::int32_t continueRow_ = -1;
     bool cancel_ = false;
     bool continue_ = false;
     bool finishing_ = false;
+    bool regaining_ = false;
     int lastKey_ = 0;
 };
 

@@ -2,7 +2,7 @@
 // The in-cell edit of cells with a mask: typed characters must fit the mask
 // character at the caret, and literals are typed by the edit itself.
 
-#include "grid/CMaskEngine.h"
+#include "grid/ui/CMaskedTyping.h"
 #include "grid/ui/CPCEditBase.h"
 
 #include <string>
@@ -16,20 +16,18 @@ public:
 
     // An empty mask switches masking off; otherwise the text is limited to
     // the mask's positions and rebuilt to fit it.
-    void SetMask(const std::string& mask);
-    const CMaskEngine& Mask() const { return mask_; }
+    void SetMask(const std::string& mask) { typing_.SetMask(mask); }
+    const CMaskEngine& Mask() const { return typing_.Mask(); }
     // Whether c may be typed at the caret (literals before it are typed).
     bool AcceptChar(QChar c);
-    void ApplyMask();
+    void ApplyMask() { typing_.ApplyMask(); }
 
 protected:
     bool TypeCharacter(QChar c) override;
     void OnFocusGained() override;
     void OnFocusLost() override;
 
-private:
-    CMaskEngine mask_;
-    bool updating_ = false;
+    CMaskedTyping typing_{this};
 };
 
 } // namespace grid

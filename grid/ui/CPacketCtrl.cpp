@@ -1390,10 +1390,10 @@ int CPacketCtrl::StartEdit(int col, std::int32_t row, int key)
     const char* mask = cell.GetMask();
     const bool masked = mask && *mask;
     CPCEditBase* window = masked ? static_cast<CPCEditBase*>(maskedEdit_) : static_cast<CPCEditBase*>(edit_);
-    if (replacementEdit_)
-        window = replacementEdit_;
-    if (replacementMaskedEdit_)
+    if (masked && replacementMaskedEdit_)
         window = replacementMaskedEdit_;
+    else if (!masked && replacementEdit_)
+        window = replacementEdit_;
     if (!in.source->OnBeginEdit(col, row, &window) || !window || !OnBeginEdit(col, row, &window) || !window) {
         EndEditState();
         RefreshCell(col, row);

@@ -2,8 +2,18 @@
 
 #include "grid/ui/CPCCellDropTarget.h"
 #include "grid/ui/CPCGrid.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
 
 namespace grid {
+
+CPacketDragCtrl::CPacketDragCtrl(QWidget* parent) : CPacketCtrl(parent)
+{
+    maskedEdit_ = new CQbPCMaskedEdit(GridWindow());
+    maskedEdit_->SetControl(this);
+    maskedEdit_->setGeometry(-1, -1, 0, 0);
+    maskedEdit_->hide();
+    SetReplacementMaskedEdit(maskedEdit_);
+}
 
 void CPacketDragCtrl::EnableDropTarget(bool enable)
 {

@@ -12,11 +12,13 @@
 namespace grid {
 
 class CPCCellDropTarget;
+class CQbPCMaskedEdit;
 
 class CPacketDragCtrl : public CPacketCtrl {
     Q_OBJECT
 public:
-    using CPacketCtrl::CPacketCtrl;
+    // Masked cells are edited by a CQbPCMaskedEdit (insert and overwrite).
+    explicit CPacketDragCtrl(QWidget* parent = nullptr);
 
     // Dragged text at a cell: kind 1 field data ("QUORBIT_EVENT_CELL"),
     // kind 2 packet data ("QUORBIT_EVENT_ROW", at column 0 of the row).
@@ -30,9 +32,11 @@ public:
     void EnableDropTarget(bool enable);
     // The registered target, null while drops are off.
     CPCCellDropTarget* DropTargetHandler() const { return dropTarget_; }
+    CQbPCMaskedEdit* PacketMaskedEdit() const { return maskedEdit_; }
 
 private:
     CPCCellDropTarget* dropTarget_ = nullptr;
+    CQbPCMaskedEdit* maskedEdit_ = nullptr;
 };
 
 } // namespace grid

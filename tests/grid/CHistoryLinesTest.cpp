@@ -181,6 +181,39 @@ TEST(HistoryLines, WidestLineFollowsTheDroppedLines)
     EXPECT_EQ(h.GetMaxIndent(), 12);
 }
 
+TEST(HistoryLines, NonAsciiTextCountsCharactersNotBytes)
+{
+    grid::CHistoryLines h(100);
+    // "Grüße Welt", "日本語テキスト", "a😀b", "Zähler über".
+    h.AddLineLocked({"Gr\xC3\xBC\xC3\x9F" "e Welt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88",
+                     "a\xF0\x9F\x98\x80" "b", "Z\xC3\xA4hler \xC3\xBC" "ber"});
+    struct Case { int al, ac, el, ec; const char* text; };
+    const Case cases[] = {
+        {0, 6, 0, 9, "Wel"},
+        {0, 2, 0, 4, "\xC3\xBC\xC3\x9F"},                          // the two letters after "Gr"
+        {0, 3, 0, 3, "\xC3\x9F"},                                  // a click: the character under it
+        {0, 6, 0, 11, "Welt\r\n"},                                 // end beyond the line
+        {0, 10, 0, 12, ""},                                        // beyond the line (10 characters)
+        {1, 3, 1, 7, "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\r\n"},
+        {2, 1, 2, 2, "\xF0\x9F\x98\x80"},
+        {2, 2, 3, 3, "b\r\nZ\xC3\xA4h\r\n"},
+        {3, 7, 1, 6, "\xE3\x83\x88\r\na\xF0\x9F\x98\x80" "b\r\nZ\xC3\xA4hler \xC3\xBC\r\n"},  // backwards
+    };
+    for (const Case& c : cases) {
+        h.SetSelectionEnds(c.al, c.ac, c.el, c.ec);
+        EXPECT_EQ(h.GetSelectedText(), c.text) << c.al << "," << c.ac << " " << c.el << "," << c.ec;
+    }
+    // The widest line is 11 characters ("Zähler über"), not 13 bytes or 21.
+    EXPECT_EQ(h.GetWidestChars(), 11);
+    h.Click(3, 0);
+    ASSERT_TRUE(h.DragTo(9, 0, false));  // below the last line: the end of the widest line
+    EXPECT_EQ(h.GetSelectedText(), "Z\xC3\xA4hler \xC3\xBC" "ber\r\n");
+    EXPECT_EQ(grid::CHistoryLines::CharCount("\xE6\x97\xA5x"), 2);
+    EXPECT_EQ(grid::CHistoryLines::CharSlice("a\xE6\x97\xA5" "b", 1, 2), "\xE6\x97\xA5");
+    EXPECT_EQ(grid::CHistoryLines::CharSlice("ab", 1, 9), "b");
+    EXPECT_EQ(grid::CHistoryLines::CharSlice("ab", 5, 9), "");
+}
+
 TEST(HistoryLines, TimeStampedLines)
 {
     grid::CHistoryLines h(3);

@@ -419,14 +419,20 @@ TEST(GridCtrlEdit, HintsAndReplaceableEditor)
     EXPECT_EQ(replacement.parentWidget(), grid.viewport());
     replacement.setText(QStringLiteral("refuse"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent escape0(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&replacement, &enter);
     EXPECT_TRUE(grid.IsEditing()) << "a refused finish keeps the edit open";
     replacement.setText(QStringLiteral("new"));
     QApplication::sendEvent(&replacement, &enter);
-    EXPECT_FALSE(grid.IsEditing());
     GridCell cell;
     grid.GetCell(1, 2, &cell);
     EXPECT_EQ(cell.GetText(), QStringLiteral("new"));
+    // Enter went on to the next column.
+    EXPECT_TRUE(grid.IsEditing());
+    EXPECT_EQ(grid.GetCurrentCol(), 2);
+    QApplication::sendEvent(&replacement, &escape0);
+    EXPECT_FALSE(grid.IsEditing());
+    grid.GotoCell(1, 2);
     ASSERT_EQ(grid.StartEdit(), 0);
     replacement.setText(QStringLiteral("dropped"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -513,6 +513,10 @@ TEST(PacketCtrl, SpinButtonsShowOnlyOnTheCurrentCellAndCtrlUpSpins)
     f.Window()->setFocus();
     Key(f.Window(), Qt::Key_Up, Qt::ControlModifier);
     Key(f.Window(), Qt::Key_Down, Qt::ControlModifier);
+    // Control let go again: the application's modifier state is shared with
+    // the tests that follow.
+    QWidget idle;
+    Key(&idle, Qt::Key_unknown);
     ASSERT_EQ(f.ctrl.events.size(), 2u);
     EXPECT_EQ(f.ctrl.events[0].first, 16);
     EXPECT_EQ(f.ctrl.events[1].first, 17);

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,42 @@ TEST(BATtree, ClicksAndKeysToggleWithPropagationAndSignal)
     QTest::keyClick(tree.viewport(), Qt::Key_D);
     EXPECT_EQ(tree.GetCheckState(b, 0), 2);
     EXPECT_EQ(tree.iconSize().width(), 2 * grid::CBATtree::kBoxSize);
+}
+
+TEST(BATtree, ToolTipsShowTheOwnersTwoTextsPerItem)
+{
+    grid::CBATtree tree;
+    tree.resize(300, 200);
+    auto* plain = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Lanes")});
+    auto* marked = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Markup")});
+    auto* longer = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Long")});
+    auto* none = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("None")});
+    grid::CBATtree::SetItemTipTexts(plain, QStringLiteral("Lane test: "), QStringLiteral("checks every lane"));
+    grid::CBATtree::SetItemTipTexts(marked, QStringLiteral("<b>"), QStringLiteral("x"));
+    grid::CBATtree::SetItemTipTexts(longer, QString(1000, QLatin1Char('a')), QString(1000, QLatin1Char('b')));
+    tree.show();
+    QApplication::processEvents();
+    auto hover = [&](QTreeWidgetItem* item) {
+        const QPoint at = tree.visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hover(plain), QStringLiteral("Lane test: checks every lane"));
+    // Text that looks like markup is shown as it is.
+    EXPECT_EQ(hover(marked), QStringLiteral("<qt>&lt;b&gt;x</qt>"));
+    // At most 1024 characters, wrapped at 300 pixels.
+    const QString tip = hover(longer);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("<table width=\"300\">"))) << tip.left(40).toStdString();
+    const QString first1024 = QString(1000, QLatin1Char('a')) + QString(24, QLatin1Char('b'));
+    EXPECT_EQ(tree.ToolTipAt(tree.visualItemRect(longer).center()), first1024);
+    EXPECT_TRUE(tip.contains(QStringLiteral("<td>") + first1024 + QStringLiteral("</td>")));
+    // No record, or no item: no tip.
+    QRect rect;
+    EXPECT_TRUE(tree.ToolTipAt(tree.visualItemRect(none).center(), &rect).isEmpty());
+    EXPECT_TRUE(tree.ToolTipAt(QPoint(5, tree.viewport()->height() - 2)).isEmpty());
+    tree.ToolTipAt(tree.visualItemRect(plain).center(), &rect);
+    EXPECT_EQ(rect, tree.visualItemRect(plain));
 }
 
 TEST(StatusPaneFit, WidthFollowsTheRule)
@@ -181,6 +220,78 @@ TEST_F(HistoryCtrlTest, WorkerLinesRepaintOnTheGuiThreadAndScrollToTheEnd)
     ctrl->AddLineLocked({"x"});
     QApplication::processEvents();
     EXPECT_EQ(ctrl->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(HistoryCtrlTest, NonAsciiSelectionPaintsAndCopiesWhereItWasMade)
+{
+    const QString line = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e Welt \xE6\x97\xA5\xE6\x9C\xAC");
+    ctrl->AddLineLocked({line});
+    grid::CHistoryCtrl plain(nullptr, 8);
+    plain.resize(ctrl->size());
+    plain.AddLineLocked({line});
+    plain.show();
+    QApplication::processEvents();
+    QTest::mousePress(ctrl->viewport(), Qt::LeftButton, {}, At(0, 6));
+    QTest::mouseMove(ctrl->viewport(), At(0, 10));
+    QTest::mouseRelease(ctrl->viewport(), Qt::LeftButton, {}, At(0, 10));
+    EXPECT_EQ(ctrl->GetSelectedText(), QStringLiteral("Welt"));
+    ASSERT_TRUE(ctrl->CopySelection());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Welt"));
+    // Selected to the line's end: the two last characters and a line end.
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(ctrl->GetSelectedText(), QString::fromUtf8("Welt \xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+    QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
+    // Painted: the text before the selection exactly as unselected, the
+    // highlight starting at character 6.
+    const QImage selected = ctrl->viewport()->grab().toImage();
+    const QImage unselected = plain.viewport()->grab().toImage();
+    const int cw = ctrl->CharWidth();
+    const QRect before(0, 0, 6 * cw, ctrl->LineHeight());
+    EXPECT_EQ(selected.copy(before), unselected.copy(before));
+    const QColor highlight = ctrl->palette().color(QPalette::Highlight);
+    auto highlighted = [&](int character) {
+        int count = 0;
+        for (int x = character * cw; x < (character + 1) * cw; ++x)
+            for (int y = 0; y < ctrl->LineHeight(); ++y) count += selected.pixelColor(x, y).rgb() == highlight.rgb();
+        return count > 0;
+    };
+    EXPECT_FALSE(highlighted(5));
+    for (int c = 6; c < 10; ++c) EXPECT_TRUE(highlighted(c)) << c;
+    EXPECT_FALSE(highlighted(10));
+}
+
+TEST_F(HistoryCtrlTest, LinesWithTheLogFlagGoToTheLogFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.log"));
+    EXPECT_FALSE(ctrl->IsLogging());
+    ctrl->AddLine(QStringLiteral("before"), true);   // logging is off
+    ASSERT_TRUE(ctrl->SetLogFile(path));
+    EXPECT_TRUE(ctrl->IsLogging());
+    ctrl->AddLine(QString::fromUtf8("kept \xC3\xBC"), true);
+    ctrl->AddLine(QStringLiteral("not logged"), false);
+    ctrl->AddTimeStampedLine(QStringLiteral("stamped"), QColor(Qt::red), QColor(Qt::white), true);
+    ctrl->AddLine(QStringLiteral("two\nlines"), QColor(Qt::blue), QColor(Qt::white), true);
+    ctrl->AddLineLocked({QStringLiteral("p"), QStringLiteral("q")}, true);
+    ctrl->AddLineLocked({QStringLiteral("r")}, false);
+    ctrl->SetLogFile(QString());
+    EXPECT_FALSE(ctrl->IsLogging());
+    ctrl->AddLine(QStringLiteral("after"), true);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList bodies;
+    for (const QByteArray& l : file.readAll().split('\n'))
+        if (!l.isEmpty()) bodies << QString::fromUtf8(l.mid(20));
+    EXPECT_EQ(bodies, (QStringList{QString::fromUtf8("kept \xC3\xBC"), QStringLiteral("stamped"), QStringLiteral("two\\x0Alines"),
+                                   QStringLiteral("p"), QStringLiteral("q")}));
+    // Refused: a path in no folder; logging stays off.
+    EXPECT_FALSE(ctrl->SetLogFile(dir.filePath(QStringLiteral("none/x.log"))));
+    EXPECT_FALSE(ctrl->IsLogging());
 }
 
 TEST_F(HistoryCtrlTest, RightClickAsksTheOwnerForItsMenu)

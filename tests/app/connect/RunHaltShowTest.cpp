@@ -186,6 +186,19 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     trace.GetHardwareInfo(hw1, hw2);
     EXPECT_EQ(hw1, Frame()->FormatHardwareInfo(0));
     EXPECT_EQ(hw2, Frame()->FormatHardwareInfo(1));
+    // The capture record's stamps outlive the download of the trace's header.
+    const CTraceFileHeader header = trace.GetCache().GetHeaderCopy();
+    const std::pair<std::uint32_t, CMainFrame::MeterStamp> stamps[] = {
+        {tracefile::kOffRunStamp, Frame()->GetCaptureStartStamp()},
+        {tracefile::kOffTriggerStamp, Frame()->GetCaptureTriggerStamp()},
+        {tracefile::kOffFullStamp, Frame()->GetCaptureStopStamp()},
+    };
+    for (const auto& [offset, stamp] : stamps) {
+        std::vector<std::uint8_t> got(tracefile::kStampSize);
+        header.GetStamp(offset, got.data());
+        EXPECT_EQ(got, std::vector<std::uint8_t>(stamp.begin(), stamp.begin() + tracefile::kStampSize)) << offset;
+    }
+    EXPECT_NE(Frame()->GetCaptureStartTime(), 0);
     std::uint32_t v1 = 9, v2 = 9, v3 = 9;
     const CSetup* runInfo = trace.GetRunInfo(v1, v2, v3);
     ASSERT_NE(runInfo, nullptr);

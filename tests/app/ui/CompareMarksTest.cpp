@@ -4,10 +4,13 @@
 #include "app/ui/AppFixture.h"
 
 #include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
 #include "support/GoldenTraceFile.h"
 #include "trace/CTraceJob.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DocTemplate.h"
 
 #include <QApplication>
@@ -24,7 +27,7 @@ namespace {
 // tells whose it was.
 class HeldSearch : public CTraceJob {
 public:
-    HeldSearch(std::mutex& lock, std::map<const CQBTrace*, int>& aborted, const CQBTrace* trace)
+    HeldSearch(std::mutex& lock, std::map<const void*, int>& aborted, const void* trace)
         : lock_(lock), aborted_(aborted), trace_(trace) {}
     void Run() override {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -36,8 +39,8 @@ public:
 
 private:
     std::mutex& lock_;
-    std::map<const CQBTrace*, int>& aborted_;
-    const CQBTrace* trace_;
+    std::map<const void*, int>& aborted_;
+    const void* trace_;
 };
 
 class CompareMarks : public qbtest::AppFixture {
@@ -48,6 +51,9 @@ protected:
         CQBTrace::SetSearchJobMaker([this](CQBTrace& t, const CTraceSearchRequest&) {
             return std::make_unique<HeldSearch>(lock, aborted, &t);
         });
+        CSerialTrace::SetSearchJobMaker([this](CSerialTrace& t, const CSerialTraceSearchRequest&) {
+            return std::make_unique<HeldSearch>(lock, aborted, &t);
+        });
     }
     void TearDown() override {
         if (app)
@@ -55,9 +61,19 @@ protected:
                 doc->GetTrace().CancelSearch();
                 doc->OnCloseDocument();
             }
+        if (app) {
+            std::vector<CSerialTraceDoc*> serial;
+            for (const auto& d : app->GetDocTemplate(res::IDR_SERIAL_TRACE)->Documents())
+                if (auto* doc = dynamic_cast<CSerialTraceDoc*>(d.get())) serial.push_back(doc);
+            for (CSerialTraceDoc* doc : serial) {
+                doc->GetTrace().CancelSearch();
+                doc->OnCloseDocument();
+            }
+        }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         CQBTrace::SetSearchJobMaker(nullptr);
+        CSerialTrace::SetSearchJobMaker(nullptr);
         AppFixture::TearDown();
     }
     CTraceDoc* Open(const std::string& name) {
@@ -85,14 +101,35 @@ protected:
         if (!doc->GetTrace().StartSearch(request)) return false;
         return WaitFor([doc] { return doc->GetTrace().GetCache().HasSearchJob(); });
     }
+    int Aborted(CSerialTraceDoc* doc) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = aborted.find(static_cast<const void*>(&doc->GetTrace()));
+        return it == aborted.end() ? 0 : it->second;
+    }
+    CSerialTraceDoc* OpenSerial(const std::string& name) {
+        const std::string path = env.Path(name);
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(qbtest::MakeGoldenSerialTrace(30))));
+        auto* doc =
+            dynamic_cast<CSerialTraceDoc*>(app->GetDocTemplate(res::IDR_SERIAL_TRACE)->OpenDocumentFile(path, true));
+        EXPECT_NE(doc, nullptr);
+        if (doc) EXPECT_TRUE(WaitFor([doc] { return doc->GetTrace().IsComplete(); }));
+        return doc;
+    }
+    bool StartSearch(CSerialTraceDoc* doc) {
+        CSerialTraceSearchRequest request;
+        request.kind = 4;
+        request.receiver = doc->GetSerialTraceView();
+        if (!doc->GetTrace().StartSearch(request)) return false;
+        return WaitFor([doc] { return doc->GetTrace().GetCache().HasSearchJob(); });
+    }
     int Aborted(CTraceDoc* doc) {
         std::lock_guard<std::mutex> guard(lock);
-        auto it = aborted.find(&doc->GetTrace());
+        auto it = aborted.find(static_cast<const void*>(&doc->GetTrace()));
         return it == aborted.end() ? 0 : it->second;
     }
 
     std::mutex lock;
-    std::map<const CQBTrace*, int> aborted;
+    std::map<const void*, int> aborted;
 };
 
 } // namespace
@@ -142,4 +179,23 @@ TEST_F(CompareMarks, ARegisteredViewThatClosesIsForgotten) {
     EXPECT_TRUE(WaitFor([&] { return !compare->GetTrace().GetCache().HasSearchJob(); }));
     EXPECT_EQ(Aborted(compare), 1);
     EXPECT_EQ(Frame()->GetComparedView(1), nullptr);
+}
+
+TEST_F(CompareMarks, ClearingCancelsTheRegisteredSerialViewsSearches) {
+    CSerialTraceDoc* serial = OpenSerial("link.str");
+    CTraceDoc* analyzer = Open("bus.trc");
+    ASSERT_TRUE(serial && analyzer);
+    ASSERT_NE(serial->GetSerialTraceView(), nullptr);
+    Frame()->RegisterComparedSerialViews(serial->GetSerialTraceView(), serial->GetSerialTraceView());
+    EXPECT_EQ(Frame()->GetComparedSerialView(0), serial->GetSerialTraceView());
+    ASSERT_TRUE(StartSearch(serial));
+    ASSERT_TRUE(StartSearch(analyzer));
+    Frame()->ClearSearchMarks();
+    EXPECT_TRUE(WaitFor([&] { return !serial->GetTrace().GetCache().HasSearchJob(); }));
+    EXPECT_EQ(Aborted(serial), 1);
+    EXPECT_EQ(Frame()->GetComparedSerialView(0), nullptr);
+    EXPECT_EQ(Frame()->GetComparedSerialView(1), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(analyzer->GetTrace().GetCache().HasSearchJob());
+    EXPECT_EQ(Aborted(analyzer), 0);
 }

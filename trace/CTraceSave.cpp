@@ -39,6 +39,12 @@ CTraceSave::FreeSpaceProbe& FreeSpaceProbeSlot()
     return probe;
 }
 
+CTraceSave::StepProbe& StepProbeSlot()
+{
+    static CTraceSave::StepProbe probe;
+    return probe;
+}
+
 // Bytes moved per read while copying a whole trace file.
 constexpr std::uint64_t kSaveCopyChunk = 1u << 20;
 constexpr int kSaveCopyAttempts = 4;
@@ -127,6 +133,12 @@ void CTraceSave::SetFreeSpaceProbe(FreeSpaceProbe probe)
 {
     std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
     FreeSpaceProbeSlot() = std::move(probe);
+}
+
+void CTraceSave::SetStepProbe(StepProbe probe)
+{
+    std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
+    StepProbeSlot() = std::move(probe);
 }
 
 bool CTraceSave::IsSameFile(const std::string& a, const std::string& b)
@@ -224,6 +236,13 @@ bool CTraceSave::Prepare()
 
 void CTraceSave::UpdateProgress(std::uint64_t extra)
 {
+    StepProbe probe;
+    {
+        std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
+        probe = StepProbeSlot();
+    }
+    if (probe)
+        probe(done_ + extra, total_);
     const int percent = PercentToPost(g_lastSavePercent, done_ + extra, total_);
     if (percent >= 0)
         cache_.PostTraceMessage(WM_TRACE_SAVE_PROGRESS, static_cast<std::uintptr_t>(percent));

@@ -50,6 +50,11 @@ public:
     // replace it; null restores the file system's answer.
     using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& path)>;
     static void SetFreeSpaceProbe(FreeSpaceProbe probe);
+    // Called with the bytes done and the total at every progress step of
+    // a save (on the worker, before the percent is posted). Tests replace
+    // it to hold a job part-way; null removes it.
+    using StepProbe = std::function<void(std::uint64_t done, std::uint64_t total)>;
+    static void SetStepProbe(StepProbe probe);
 
     // True when both paths name one existing file (same device and inode:
     // hard links and symbolic links included).

@@ -216,7 +216,9 @@ void CMainFrame::CreatePanes() {
         const bool isWorkspace = info.id == res::ID_VIEW_WORKSPACE;
         uikit::DockPane* pane =
             CreateDockPane(info.id, QString::fromUtf8(info.title), isWorkspace ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea);
-        if (info.id == res::ID_VIEW_STATUS_LOG) {
+        if (info.id == res::ID_VIEW_TEMP_VOLT) {
+            meter_.Layout(false);   // laid out before any board is connected
+        } else if (info.id == res::ID_VIEW_STATUS_LOG) {
             statusLog_ = new CBasicStatusLog(pane);
             pane->SetContent(statusLog_);
         } else if (isWorkspace) {
@@ -684,6 +686,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
             if (!dispatcher_->SetKeepAlive(devicePing_ != 0)) devicePing_ = 1;
         }
     } else if (!connected) {
+        meter_.Layout(false);
         analyzerState_ = 0;
         statisticsState_ = 2;
         protocolCheckerState_ = 2;
@@ -728,11 +731,13 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         // length 76: the hardware options sheet shows them once it exists
         return taken();
     case HOST_CMD_SENSOR_DATA:
-        // The meter's latest reading: the stamp a capture takes.
-        if (payload && length >= meterStamp_.size()) std::memcpy(meterStamp_.data(), payload, meterStamp_.size());
+        // The meter takes the reading (the stamp a capture takes) once the
+        // board's set-up is complete and while its pane exists.
         if (const auto readings = app::ReadSensorReply(payload, length);
-            readings && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT))
+            readings && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT)) {
+            meter_.SetReadings(*readings);
             OnSensorData(*readings);
+        }
         return taken();
     case HOST_CMD_MODULE_STATUS:
         moduleStatusReread_ = true;
@@ -1088,6 +1093,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
                                             hwInfo_.serialNumber, hwInfo_.busType, hwInfo_.firmwareVersionMajor,
                                             hwInfo_.firmwareVersionMinor));
     UpdateBoardDependentPanes();
+    meter_.Layout(connectionState_ != 0 && !hostExerciser);   // the host exerciser has no sensors
 }
 
 void CMainFrame::UpdateBusPanes(const HwInfo_T& old) {

@@ -4,12 +4,15 @@
 // states, the consumer slots and the frame timers, and offers them to the
 // rest of the program as plain member operations (GUI thread only).
 
+#include "app/TempVoltRecord.h"
 #include "comm/CommDispatcherHost.h"
 #include "comm/FirmwareImageTables.h"
 #include "comm/HwInfo.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
 #include "uikit/MdiFrame.h"
+
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -37,6 +40,8 @@ namespace plat { struct BusMessage; }
 class CSetup;
 class CSetupDoc;
 class CSetupView;
+class CSerialTraceView;
+class CTraceView;
 struct SensorReadings_T;
 
 // Messages the frame posts to itself.
@@ -216,11 +221,13 @@ public:
     // The free space (bytes) of the drive that holds a folder; tests replace it.
     using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpaceProbe_ = std::move(probe); }
-    // The capture record's meter stamps: the meter's latest reading now.
+    // The capture record's meter stamps: the record the temperature and
+    // voltage meter holds now.
     void StampCaptureStop();
     void StampCaptureStart();
     void StampCaptureTrigger();
-    using MeterStamp = std::array<std::uint8_t, 28>;
+    using MeterStamp = app::TempVoltRecord::Stamp;
+    const MeterStamp& GetMeterStamp() const { return meter_.GetStamp(); }
     std::int64_t GetCaptureStopTime() const { return captureStop_; }
     std::int64_t GetCaptureStartTime() const { return captureStart_; }
     std::int64_t GetCaptureTriggerTime() const { return captureTrigger_; }
@@ -234,8 +241,17 @@ public:
     bool OnWorkerMessage(plat::BusMessage& message);
     void StartComplianceChecker(int check);
     void OnComplianceScan(const std::uint8_t* payload, std::uint32_t length);
-    // Ends a running trace comparison.
+    // Ends a running trace comparison: the searches of the registered
+    // views' traces are cancelled, the views redrawn and forgotten.
     void ClearSearchMarks();
+    // The views a trace comparison compares (0 the reference view, 1 the
+    // compare view), of analyzer or of serial traces; registered by the
+    // trace compare command until the next one or ClearSearchMarks. A view
+    // that is destroyed is forgotten.
+    void RegisterComparedViews(CTraceView* reference, CTraceView* compare);
+    void RegisterComparedSerialViews(CSerialTraceView* reference, CSerialTraceView* compare);
+    CTraceView* GetComparedView(int which) const;
+    CSerialTraceView* GetComparedSerialView(int which) const;
 
     // Frame timers on the main message bus.
     void OnTimer(std::uintptr_t timerId);
@@ -305,6 +321,8 @@ private:
     bool secondaryProgressShown_ = false;
     bool complianceUnfinishedCapture_ = false;
     plat::MessageBus::HandlerId busHandler_ = 0;
+    QPointer<CTraceView> comparedViews_[2];
+    QPointer<CSerialTraceView> comparedSerialViews_[2];
 
     // Run path.
     void RegisterRunCommands();
@@ -316,5 +334,6 @@ private:
     std::string hardwareText_[2];
     int runAllChoices_[4] = {1, 1, 1, 1};
     FreeSpaceProbe freeSpaceProbe_;
-    MeterStamp meterStamp_{}, stopStamp_{}, startStamp_{}, triggerStamp_{};
+    app::TempVoltRecord meter_;
+    MeterStamp stopStamp_{}, startStamp_{}, triggerStamp_{};
 };

@@ -11,6 +11,9 @@
 #include "resources/ResourceIds.h"
 #include "trace/TraceMessages.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MessageBox.h"
 
@@ -74,10 +77,38 @@ void CMainFrame::OnComplianceScan(const std::uint8_t* /*payload*/, std::uint32_t
     plat::Log(plat::LogLevel::Info, "Compliance scan reply: the compliance checker is not part of this version");
 }
 
+void CMainFrame::RegisterComparedViews(CTraceView* reference, CTraceView* compare) {
+    comparedViews_[0] = reference;
+    comparedViews_[1] = compare;
+}
+
+void CMainFrame::RegisterComparedSerialViews(CSerialTraceView* reference, CSerialTraceView* compare) {
+    comparedSerialViews_[0] = reference;
+    comparedSerialViews_[1] = compare;
+}
+
+CTraceView* CMainFrame::GetComparedView(int which) const {
+    return which == 0 || which == 1 ? comparedViews_[which].data() : nullptr;
+}
+
+CSerialTraceView* CMainFrame::GetComparedSerialView(int which) const {
+    return which == 0 || which == 1 ? comparedSerialViews_[which].data() : nullptr;
+}
+
 void CMainFrame::ClearSearchMarks() {
-    // The compare commands register no views yet: the searches of every
-    // open analyzer trace are cancelled instead.
-    if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_TRACE))
-        for (const auto& d : t->Documents())
-            if (auto* doc = dynamic_cast<CTraceDoc*>(d.get())) doc->GetTrace().CancelSearch();
+    // The views' own comparison reset comes with their compare (the trace
+    // views do not compare yet); the search of each view's trace is
+    // cancelled, the view redrawn at once and forgotten.
+    for (QPointer<CTraceView>& view : comparedViews_) {
+        if (!view) continue;
+        if (auto* doc = dynamic_cast<CTraceDoc*>(view->GetDocument())) doc->GetTrace().CancelSearch();
+        view->repaint();
+        view = nullptr;
+    }
+    for (QPointer<CSerialTraceView>& view : comparedSerialViews_) {
+        if (!view) continue;
+        if (auto* doc = dynamic_cast<CSerialTraceDoc*>(view->GetDocument())) doc->GetTrace().CancelSearch();
+        view->repaint();
+        view = nullptr;
+    }
 }

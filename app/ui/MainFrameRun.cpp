@@ -136,9 +136,9 @@ std::string CMainFrame::FormatHardwareInfo(int kind) const {
     return {};
 }
 
-void CMainFrame::StampCaptureStop() { stopStamp_ = meterStamp_; }
-void CMainFrame::StampCaptureStart() { startStamp_ = meterStamp_; }
-void CMainFrame::StampCaptureTrigger() { triggerStamp_ = meterStamp_; }
+void CMainFrame::StampCaptureStop() { stopStamp_ = meter_.GetStamp(); }
+void CMainFrame::StampCaptureStart() { startStamp_ = meter_.GetStamp(); }
+void CMainFrame::StampCaptureTrigger() { triggerStamp_ = meter_.GetStamp(); }
 
 // ---- Choosing and downloading the setup ---------------------------------------
 

@@ -99,6 +99,7 @@ struct TraceSave : ::testing::Test {
     {
         trace.reset();
         CTraceSave::SetFreeSpaceProbe(nullptr);
+        CTraceSave::SetStepProbe(nullptr);
         ISequencerPrompt::Install(nullptr);
     }
     std::string Write(const qbtest::GoldenTrace& t, const std::string& name = "source.trc")
@@ -374,4 +375,85 @@ TEST_F(TraceSave, ACancelledSaveReportsOnlyAbortedAndLeavesTheDestination)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"dest.trc", "source.trc"})) << c.last;
     }
+}
+
+TEST_F(TraceSave, ACancelInsideTheCopyReportsOnlyAbortedAndLeavesTheDestination)
+{
+    // 60000 samples of 40 bytes: the whole copy moves more than one chunk of
+    // 1 MB, a range more than one chunk of records, an export many.
+    ASSERT_TRUE(qbtest::WriteBigTraceFile(folder.path + "source.trc", 60000));
+    Open(folder.path + "source.trc");
+    const std::string dest = folder.path + "dest.trc";
+    std::atomic<bool> held{false};
+    std::atomic<std::uint64_t> heldAt{0};
+    std::atomic<std::uint64_t> heldTotal{0};
+    // The job stops at its first step that is past the start and short of
+    // the end, with its new file half written, until the cancel was given.
+    CTraceSave::SetStepProbe([&](std::uint64_t done, std::uint64_t total) {
+        if (held || done == 0 || done >= total)
+            return;
+        heldAt = done;
+        heldTotal = total;
+        held = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (trace->IsSaving() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const struct {
+        std::uint32_t first, last;
+        bool binary;
+    } cases[] = {{0, 59999, true}, {100, 50000, true}, {0, 59999, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(plat::WriteFileAtomic(dest, std::string_view("old contents")));
+        held = false;
+        const int done = rec.Count(WM_TRACE_SAVE_DONE);
+        const int failed = rec.Count(WM_TRACE_SAVE_FAILED);
+        const int aborted = rec.Count(WM_TRACE_SAVE_ABORTED);
+        ASSERT_TRUE(trace->SaveAs(dest, c.first, c.last, c.binary, 0, {}));
+        ASSERT_TRUE(WaitFor(rec, [&] { return held.load(); }, 30000)) << c.last;
+        // Held in the copy: its temporary file is there beside the destination.
+        EXPECT_GT(folder.Files().size(), 2u) << c.last;
+        trace->CancelSave();   // returns once the job has stopped
+        EXPECT_FALSE(trace->IsSaving());
+        EXPECT_GT(heldAt.load(), 0u);
+        EXPECT_LT(heldAt.load(), heldTotal.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_ABORTED), aborted + 1) << c.last;
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_DONE), done) << c.last;
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_FAILED), failed) << c.last;
+        EXPECT_EQ(FileText(dest), "old contents") << c.last;
+        auto names = folder.Files();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"dest.trc", "source.trc"})) << c.last;
+    }
+}
+
+TEST_F(TraceSave, ANameThatDiffersOnlyInLetterCaseIsAnotherFile)
+{
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 120);
+    const std::string source = Write(t, "trace.trc");
+    const auto original = FileBytes(source);
+    Open(source);
+    const struct {
+        const char* name;
+        std::uint32_t last;
+    } cases[] = {{"TRACE.trc", 0xFFFFFFFFu}, {"Trace.TRC", 50}};
+    for (const auto& c : cases) {
+        const std::string dest = folder.path + c.name;
+        const int before = Ends();
+        ASSERT_TRUE(trace->SaveAs(dest, 0, c.last, true, 0, {})) << c.name;
+        const Note* end = WaitEnd(before);
+        ASSERT_NE(end, nullptr);
+        ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << c.name << " " << end->text;
+        EXPECT_EQ(end->text, dest);
+        CTraceFileReader saved;
+        ASSERT_TRUE(saved.Open(dest)) << saved.GetErrorText();
+        EXPECT_EQ(saved.GetHeader().GetLastSavedLine(), std::min<std::uint32_t>(c.last, 119)) << c.name;
+    }
+    EXPECT_EQ(FileBytes(folder.path + "TRACE.trc"), original);   // the whole trace: a copy
+    EXPECT_EQ(FileBytes(source), original);
+    EXPECT_TRUE(prompt.shown.empty());
+    auto names = folder.Files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TRACE.trc", "Trace.TRC", "trace.trc"}));
 }

@@ -26,13 +26,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -77,7 +80,10 @@ protected:
                     runAllTexts.push_back(runAll->Box(i)->text().toStdString());
                     runAllEnabled.push_back(runAll->Box(i)->isEnabled());
                 }
-                return QDialog::Rejected;
+                if (!runAllTicks) return QDialog::Rejected;
+                for (int i = 0; i < 4; ++i)
+                    if (runAll->Box(i)->isEnabled()) runAll->Box(i)->setChecked((*runAllTicks)[i] != 0);
+                return QDialog::Accepted;
             }
             return AnswerConnectDialogs(dialog);
         };
@@ -95,6 +101,7 @@ protected:
     }
     std::vector<std::string> runAllTexts;
     std::vector<bool> runAllEnabled;
+    std::optional<std::array<int, 4>> runAllTicks;   // set: the Run All dialog is accepted with these ticks
 };
 
 } // namespace
@@ -122,6 +129,19 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     trace.GetHardwareInfo(hw1, hw2);
     EXPECT_EQ(hw1, Frame()->FormatHardwareInfo(0));
     EXPECT_EQ(hw2, Frame()->FormatHardwareInfo(1));
+    // The capture record's stamps outlive the download of the trace's header.
+    const CTraceFileHeader header = trace.GetCache().GetHeaderCopy();
+    const std::pair<std::uint32_t, CMainFrame::MeterStamp> stamps[] = {
+        {tracefile::kOffRunStamp, Frame()->GetCaptureStartStamp()},
+        {tracefile::kOffTriggerStamp, Frame()->GetCaptureTriggerStamp()},
+        {tracefile::kOffFullStamp, Frame()->GetCaptureStopStamp()},
+    };
+    for (const auto& [offset, stamp] : stamps) {
+        std::vector<std::uint8_t> got(tracefile::kStampSize);
+        header.GetStamp(offset, got.data());
+        EXPECT_EQ(got, std::vector<std::uint8_t>(stamp.begin(), stamp.begin() + tracefile::kStampSize)) << offset;
+    }
+    EXPECT_NE(Frame()->GetCaptureStartTime(), 0);
     std::uint32_t v1 = 9, v2 = 9, v3 = 9;
     const CSetup* runInfo = trace.GetRunInfo(v1, v2, v3);
     ASSERT_NE(runInfo, nullptr);
@@ -365,4 +385,116 @@ TEST_F(RunHaltShowTest, PciSetupOnAVmeBoardIsRefused) {
     EXPECT_EQ(boxes[0].caption, "Run Analyzer");
     EXPECT_TRUE(sent.empty());
     doc->SetModifiedFlag(false);
+}
+
+TEST_F(RunHaltShowTest, TheDisabledReasonShowsWhileTheMouseRestsOnTheButton) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrame* f = Frame();
+    f->show();
+    const std::string script = "Exerciser Script (Exerciser not supported)";
+    const struct Row {
+        res::Id command;
+        res::Id toolbar;
+        int analyzer, statistics, checker;
+        std::string reason;   // empty: no reason, the command's own prompt shows
+    } rows[] = {
+        {res::ID_RUN_ANALYZER, res::IDR_TB_RUN, 1, 2, 2, "Analyzer already sampling"},
+        {res::ID_RUN_ANALYZER, res::IDR_TB_RUN, 5, 2, 2, ""},
+        {res::ID_HALT_ANALYZER, res::IDR_TB_HALT, 0, 2, 2, "Analyzer already halted"},
+        {res::ID_HALT_ANALYZER, res::IDR_TB_HALT, 5, 2, 2, ""},
+        {res::ID_RUN_STATISTICS, res::IDR_TB_RUN, 0, 0, 2, "Statistics already sampling"},
+        {res::ID_HALT_STATISTICS, res::IDR_TB_HALT, 0, 2, 2, "Statistics already halted"},
+        {res::ID_RUN_PROTOCOL_CHECKER, res::IDR_TB_RUN, 0, 2, 1, "Protocol Checker already sampling"},
+        {res::ID_RUN_PROTOCOL_CHECKER, res::IDR_TB_RUN, 0, 2, 7, ""},
+        {res::ID_HALT_PROTOCOL_CHECKER, res::IDR_TB_HALT, 0, 2, 2, "Protocol Checker already halted"},
+        {res::ID_SHOW_TRACE, res::IDR_TB_SHOW, 0, 2, 2, "Trace buffer is empty"},
+        {res::ID_SHOW_TRACE, res::IDR_TB_SHOW, 5, 2, 2, ""},
+        {res::ID_SHOW_STATISTICS, res::IDR_TB_SHOW, 0, 2, 2, "Cannot show when halted"},
+        {res::ID_SHOW_STATISTICS, res::IDR_TB_SHOW, 0, 0, 2, "Cannot show when no statistics setup exists"},
+        {res::ID_RUN_ALL, res::IDR_TB_RUN, 1, 0, 0,
+         "Analyzer (Sampling) Statistics (Sampling) Protocol Checker (Sampling) " + script},
+        {res::ID_HALT_ALL, res::IDR_TB_HALT, 0, 2, 2,
+         "Analyzer (Already halted), Statistics (Already halted), Protocol Checker (Already halted), " + script},
+        {res::ID_SHOW_ALL, res::IDR_TB_SHOW, 0, 2, 2,
+         "Analyzer (Trace buffer is empty), Statistics (Cannot show when halted), " + script},
+    };
+    for (const Row& row : rows) {
+        f->SetAnalyzerState(row.analyzer);
+        f->SetStatisticsState(row.statistics);
+        f->SetProtocolCheckerState(row.checker);
+        f->UpdateCommandUI();
+        SCOPED_TRACE(testing::Message() << row.command << " in " << row.analyzer << "/" << row.statistics << "/"
+                                        << row.checker);
+        EXPECT_FALSE(f->QueryCommand(row.command).enabled);
+        uikit::ToolBar* bar = nullptr;
+        for (uikit::ToolBar* b : f->ToolBars())
+            if (b->ResourceId() == row.toolbar) bar = b;
+        ASSERT_NE(bar, nullptr);
+        QAction* action = f->CommandAction(row.command);
+        ASSERT_NE(action, nullptr);
+        const QRect button = bar->actionGeometry(action);
+        ASSERT_FALSE(button.isEmpty());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(bar, &leave);
+        f->SetMessageText("Ready");
+        // The mouse comes to rest on the button.
+        const QPointF at = button.center();
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        if (row.reason.empty())
+            EXPECT_EQ(Message().rfind("Disabled: ", 0), std::string::npos) << Message();
+        else
+            EXPECT_EQ(Message(), "Disabled: " + row.reason);
+        QApplication::sendEvent(bar, &leave);
+        EXPECT_EQ(Message(), "Ready");
+    }
+    f->SetAnalyzerState(0);
+    f->SetStatisticsState(2);
+    f->SetProtocolCheckerState(2);
+}
+
+TEST_F(RunHaltShowTest, RunAllSendsTheTickedModulesSetupsAndOneStart) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrame* f = Frame();
+    // Only the analyzer's setup exists on this build: statistics and protocol
+    // checker have nothing to run and add nothing to the mask.
+    const struct {
+        std::array<int, 4> ticks;
+        std::vector<std::uint16_t> commands;
+        int analyzerState;
+    } cases[] = {
+        {{0, 1, 1, 0}, {}, 0},
+        {{1, 1, 1, 1}, {HOST_CMD_ANALYZER_SETUP, HOST_CMD_RUN}, 1},
+    };
+    for (const auto& c : cases) {
+        sent.clear();
+        runAllTexts.clear();
+        runAllEnabled.clear();
+        f->SetAnalyzerState(0);
+        runAllTicks = c.ticks;
+        f->OnRunAll();
+        ASSERT_EQ(runAllTexts.size(), 4u);
+        EXPECT_EQ(SentCommands(), c.commands) << c.ticks[0];
+        if (!c.commands.empty()) {
+            EXPECT_EQ(sent.back().payload, Mask(1));
+            EXPECT_FALSE(sent.front().payload.empty());
+        }
+        EXPECT_EQ(f->GetAnalyzerState(), c.analyzerState);
+        EXPECT_EQ(f->GetStatisticsState(), 2);
+        EXPECT_EQ(f->GetProtocolCheckerState(), 2);
+        // The ticks are remembered (the script line is disabled: unticked).
+        const int* choices = f->GetRunAllChoices();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(choices[i], c.ticks[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(choices[3], 0);
+    }
+    runAllTicks.reset();
+    // Cancel sends nothing and keeps the remembered ticks.
+    sent.clear();
+    f->SetAnalyzerState(0);
+    f->OnRunAll();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(f->GetRunAllChoices()[0], 1);
+    // The run that Run All started ends in its trace window.
+    EXPECT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; })) << Log();
+    for (CTraceDoc* doc : Traces()) doc->OnCloseDocument();
 }

@@ -267,9 +267,12 @@ bool CTraceCacheWorker::StartSave(std::unique_ptr<CTraceJob> job)
             return false;
         saveJob_ = std::move(job);
     }
+    // Saving from before the worker can see the job: a job that ends at once
+    // clears it after this, never before (the flag would stay set).
+    saving_.store(1);
     const bool signalled = saveEvent_ && saveEvent_->Set();
-    saving_.store(signalled ? 1 : 0);
     if (!signalled) {
+        saving_.store(0);
         std::lock_guard<std::mutex> guard(jobLock_);
         saveJob_.reset();
     }

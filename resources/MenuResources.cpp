@@ -44,6 +44,8 @@ constexpr MenuItem kView[] = {
     {"IPMI Lo&g", ID_VIEW_IPMI_LOG},
     Sep,
     {"F&ull Screen\tF7", ID_VIEW_FULL_SCREEN},
+    Sep,
+    {"Trace &Info...", ID_TRACE_INFO},
 };
 
 constexpr MenuItem kRun[] = {
@@ -112,9 +114,49 @@ constexpr MenuItem kMain[] = {
     {"&Tools", 0, kTools}, {"&Window", 0, kWindow}, {"&Help", 0, kHelp},
 };
 
+// Context menus of the trace windows (resource 176).
+constexpr MenuItem kBusTrace[] = {
+    {"&Copy", ID_EDIT_COPY},
+    Sep,
+    {"Insert &Field(s)...", ID_TRACE_INSERT_FIELDS},
+    {"Delete F&ield", ID_TRACE_DELETE_FIELD},
+    Sep,
+    {"&Bookmarks...", ID_TRACE_BOOKMARKS},
+    {"&Toggle Bookmark", ID_TRACE_TOGGLE_BOOKMARK},
+    {"C&lear Bookmarks", ID_TRACE_CLEAR_BOOKMARKS},
+    {"&Next Bookmark", ID_TRACE_NEXT_BOOKMARK},
+    {"&Previous Bookmark", ID_TRACE_PREVIOUS_BOOKMARK},
+    Sep,
+    {"Best Fi&t", ID_TRACE_BEST_FIT},
+    {"Fit to Win&dow", ID_TRACE_FIT_TO_WINDOW},
+    Sep,
+    {"Collapse &All", ID_TRACE_COLLAPSE_ALL},
+    {"E&xpand All", ID_TRACE_EXPAND_ALL},
+    {"Filter &Wait States", ID_TRACE_FILTER_WAIT},
+    {"Filter Id&le", ID_TRACE_FILTER_IDLE},
+    {"Filter Wait a&nd Idle", ID_TRACE_FILTER_IDLE_WAIT},
+    {"Filter N&one Split Cycles", ID_TRACE_FILTER_SPLIT},
+    Sep,
+    {"Wa&veform", ID_TRACE_WAVEFORM_VIEW},
+    {"&Synchronize Views", ID_TRACE_SYNC_VIEWS},
+    {"Decoding && &Formatting...", ID_TRACE_DECODING},
+    {"Search && Filter &Patterns...", ID_TRACE_SEARCH_PATTERNS},
+    Sep,
+    {"&Options...", ID_TRACE_OPTIONS},
+    {"C&ustomize...", ID_TRACE_CUSTOMIZE},
+};
+constexpr MenuItem kTraceMenus[] = {
+    {"BusTrace", 0, kBusTrace},
+};
+
 } // namespace menus
 using namespace menus;
 
 std::span<const MenuItem> MainMenu() { return kMain; }
+
+std::span<const MenuItem> ContextMenu(Id id) {
+    if (id == IDR_TRACE_CONTEXT_MENU) return kTraceMenus;
+    return {};
+}
 
 } // namespace res

@@ -21,5 +21,8 @@ struct MenuItem {
 
 // The main menu (resource 128), shared by every document type.
 std::span<const MenuItem> MainMenu();
+// A context menu resource: its pop-ups, in order (empty for an unknown id).
+// 176: the trace windows; pop-up 0 "BusTrace" is the parallel-bus trace's.
+std::span<const MenuItem> ContextMenu(Id id);
 
 } // namespace res

@@ -115,6 +115,36 @@ constexpr Id ID_FILE_NEW_SHEET = 34001;
 constexpr Id ID_FILE_SAVE_ALL = 34006;
 constexpr Id ID_EDIT_DELETE = 34009;
 
+// Trace window commands (list and waveform views of a parallel-bus trace).
+constexpr Id ID_EDIT_INSERT = 34010;
+constexpr Id ID_EDIT_SELECT_ALL = 34011;
+constexpr Id ID_TRACE_DECODING = 34026;
+constexpr Id ID_TRACE_SEARCH_PATTERNS = 34035;
+constexpr Id ID_TRACE_OPTIONS = 34080;
+constexpr Id ID_TRACE_FILTER_WAIT = 34122;
+constexpr Id ID_TRACE_FILTER_IDLE = 34123;
+constexpr Id ID_TRACE_FILTER_IDLE_WAIT = 34124;
+constexpr Id ID_TRACE_INSERT_FIELDS = 34125;
+constexpr Id ID_TRACE_DELETE_FIELD = 34126;
+constexpr Id ID_TRACE_COLLAPSE_ALL = 34127;
+constexpr Id ID_TRACE_BOOKMARKS = 34128;
+constexpr Id ID_TRACE_TOGGLE_BOOKMARK = 34129;
+constexpr Id ID_TRACE_CLEAR_BOOKMARKS = 34130;
+constexpr Id ID_TRACE_NEXT_BOOKMARK = 34131;
+constexpr Id ID_TRACE_PREVIOUS_BOOKMARK = 34132;
+constexpr Id ID_TRACE_WAVEFORM_VIEW = 34133;
+constexpr Id ID_TRACE_CUSTOMIZE = 34137;
+constexpr Id ID_TRACE_FILTER_SPLIT = 34140;
+constexpr Id ID_TRACE_EXPAND_ALL = 34204;
+constexpr Id ID_TRACE_INFO = 34213;
+constexpr Id ID_TRACE_EXPAND_CURRENT = 34214;    // Ctrl+Right
+constexpr Id ID_TRACE_COLLAPSE_CURRENT = 34215;  // Ctrl+Left
+constexpr Id ID_TRACE_SYNC_VIEWS = 34246;
+constexpr Id ID_TRACE_BEST_FIT = 34253;
+constexpr Id ID_TRACE_FIT_TO_WINDOW = 34254;
+// The trace windows' context menus.
+constexpr Id IDR_TRACE_CONTEXT_MENU = 176;
+
 // Run, Halt and Show.
 constexpr Id ID_RUN_ALL = 34045;
 constexpr Id ID_RUN_ANALYZER = 34046;

@@ -97,6 +97,12 @@ void MdiFrame::BuildMenuBar(std::span<const res::MenuItem> menu) {
     }
 }
 
+QMenu* MdiFrame::CreatePopupMenu(std::span<const res::MenuItem> items, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    AddMenuItems(menu, items);
+    return menu;
+}
+
 ToolBar* MdiFrame::CreateToolBar(res::Id resourceId, res::Id barId, const QString& title) {
     auto* bar = new ToolBar(this, resourceId, barId, title);
     if (!bar->LoadToolBar()) {

@@ -40,6 +40,9 @@ public:
     // string table, tooltip and status prompt from the string table.
     QAction* CommandAction(res::Id id);
     void BuildMenuBar(std::span<const res::MenuItem> menu);
+    // A context menu of the frame's actions (owned by parent), so that its
+    // commands are routed like those of the menu bar.
+    QMenu* CreatePopupMenu(std::span<const res::MenuItem> items, QWidget* parent);
 
     ToolBar* CreateToolBar(res::Id resourceId, res::Id barId, const QString& title);
     const std::vector<ToolBar*>& ToolBars() const { return toolBars_; }

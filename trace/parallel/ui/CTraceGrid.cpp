@@ -11,10 +11,13 @@
 #include "trace/parallel/ui/CTraceSHCellDropTarget.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "trace/parallel/ui/CWaveformCellType.h"
+#include "trace/ui/CTraceOptionPropSheet.h"
+#include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/Document.h"
 #include "uikit/HintMarkup.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -86,6 +89,7 @@ CTraceGrid::CTraceGrid(CTraceView* view, QWidget* parent) : uikit::GridDragCtrl(
     dropTarget_ = std::make_unique<CTraceSHCellDropTarget>(this);
     viewport()->installEventFilter(dropTarget_.get());
     viewport()->setAcceptDrops(true);
+    RegisterCommands();
 }
 
 CTraceGrid::~CTraceGrid()
@@ -837,4 +841,205 @@ int CTraceGrid::OnSH_Hint(int col, std::int32_t row, int, QString* text)
         return 0;
     *text = QString::fromStdString(f->GetDefinition()->GetDescription(0));
     return text->isEmpty() ? 0 : 1;
+}
+
+void CTraceGrid::RegisterCommands()
+{
+    OnCommand(res::ID_EDIT_COPY, [this] { CopyToClipboard(); });
+    OnCommand(res::ID_EDIT_DELETE, [this] { DeleteFields(); });
+    OnCommand(res::ID_TRACE_DELETE_FIELD, [this] { DeleteFields(); });
+    OnUpdate(res::ID_TRACE_DELETE_FIELD, [](uikit::CmdUI& ui) { ui.Enable(true); });
+    OnCommand(res::ID_EDIT_SELECT_ALL, [this] { SelectAllCells(); });
+    // The field insertion dialog and the decoding dialog come with their own windows.
+    const auto missingDialog = [](uikit::CmdUI& ui) { ui.Enable(false, "the dialog is not available"); };
+    OnUpdate(res::ID_EDIT_INSERT, missingDialog);
+    OnUpdate(res::ID_TRACE_INSERT_FIELDS, missingDialog);
+    OnUpdate(res::ID_TRACE_DECODING, missingDialog);
+
+    const auto groupsRule = [this](uikit::CmdUI& ui, bool collapsed) {
+        const std::size_t groups = source_ ? source_->GetGroupCount() : 0;
+        const bool all = collapsed ? AllGroupsCollapsed(filters_.collapse, exceptions_.size(), groups)
+                                   : AllGroupsExpanded(filters_.collapse, exceptions_.size(), groups);
+        ui.SetCheck(all);
+        ui.Enable(!waveform_, "only in the list view");
+    };
+    OnCommand(res::ID_TRACE_COLLAPSE_ALL, [this] { CollapseAll(); });
+    OnUpdate(res::ID_TRACE_COLLAPSE_ALL, [groupsRule](uikit::CmdUI& ui) { groupsRule(ui, true); });
+    OnCommand(res::ID_TRACE_EXPAND_ALL, [this] { ExpandAll(); });
+    OnUpdate(res::ID_TRACE_EXPAND_ALL, [groupsRule](uikit::CmdUI& ui) { groupsRule(ui, false); });
+
+    struct FilterCommand {
+        res::Id id;
+        TraceFilter filter;
+        bool CTraceFilterState::*flag;
+    };
+    const FilterCommand filterCommands[] = {
+        {res::ID_TRACE_FILTER_IDLE, TraceFilter::kIdle, &CTraceFilterState::filterIdle},
+        {res::ID_TRACE_FILTER_WAIT, TraceFilter::kWait, &CTraceFilterState::filterWait},
+        {res::ID_TRACE_FILTER_IDLE_WAIT, TraceFilter::kIdleAndWait, &CTraceFilterState::filterIdleAndWait},
+        {res::ID_TRACE_FILTER_SPLIT, TraceFilter::kSplitComp, &CTraceFilterState::filterSplitComp},
+    };
+    for (const FilterCommand& c : filterCommands) {
+        OnCommand(c.id, [this, filter = c.filter] { ToggleFilter(filter); });
+        OnUpdate(c.id, [this, c](uikit::CmdUI& ui) {
+            CTraceInfo info;
+            if (trace_)
+                trace_->GetTraceInfo(info);
+            const CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+            ui.SetCheck(filters_.*c.flag);
+            ui.Enable(IsTraceFilterEnabled(c.filter, waveform_, info[CTraceInfo::kSamplingMode],
+                                           model ? model->GetBusType() : 0),
+                      "not for this view or trace");
+        });
+    }
+}
+
+void CTraceGrid::CollapseCurrentGroup()
+{
+    if (waveform_ || !source_ || GetCurrentRow() < 0)
+        return;
+    const CTraceGroupHit g = source_->FindGroup(GetCurrentRow());
+    if (!g.found)
+        return;
+    uikit::GridCell cell;
+    GetCell(-2, static_cast<std::int32_t>(g.firstLine), &cell);
+    if (cell.GetText() != QLatin1String("-"))
+        return;
+    SetGroupState(static_cast<std::int32_t>(g.firstLine), static_cast<std::int32_t>(g.count), false);
+    SetDefRowHeight(lineHeight_);
+    SetTopRow(GetTopRow());
+    RedrawAll();
+}
+
+void CTraceGrid::ExpandCurrentGroup()
+{
+    if (waveform_ || !source_ || GetCurrentRow() < 0)
+        return;
+    const CTraceGroupHit g = source_->FindGroup(GetCurrentRow());
+    if (!g.found)
+        return;
+    uikit::GridCell cell;
+    GetCell(-2, static_cast<std::int32_t>(g.firstLine), &cell);
+    if (cell.GetText() != QLatin1String("+"))
+        return;
+    SetGroupState(static_cast<std::int32_t>(g.firstLine), static_cast<std::int32_t>(g.count), true);
+    RefreshRows();
+}
+
+void CTraceGrid::DeleteFields()
+{
+    if (!source_)
+        return;
+    // The selection is read before multiple selection goes off, so that a
+    // selection of several fields deletes them all.
+    std::vector<std::uint32_t> selected;
+    if (waveform_)
+        GetSelectedRows(&selected);
+    else
+        GetSelectedColumns(&selected);
+    SetMultiSelectMode(false);
+    setUpdatesEnabled(false);
+    CTraceFieldSet& set = FieldSet(waveform_ ? 1 : 0);
+    const int offset = waveform_ ? FixedRows() : 1;
+    std::vector<int> widths;
+    if (!waveform_)
+        for (int c = 0; c < GetNumberCols(); ++c)
+            widths.push_back(GetColWidth(c));
+    bool removed = false;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        const std::int64_t index = std::int64_t(*it) - offset;
+        if (index < 0 || !set.RemoveField(static_cast<std::size_t>(index)))
+            continue;
+        removed = true;
+        if (!waveform_)
+            widths.erase(widths.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+    if (removed) {
+        source_->RefreshColumns();
+        SetDataSource(source_);
+        if (!waveform_) {
+            for (int c = 0; c < GetNumberCols(); ++c) {
+                SetColTranslation(c, c);
+                if (std::size_t(c) < widths.size())
+                    SetColWidth(c, widths[std::size_t(c)]);
+            }
+        } else if (GetNumberRows() > 0 && GetCurrentRow() >= GetNumberRows()) {
+            GotoRow(GetNumberRows() - 1);
+        }
+        if (!waveform_ && GetNumberCols() > 0 && GetCurrentCol() >= GetNumberCols())
+            GotoCol(GetNumberCols() - 1);
+        if (view_ && view_->GetDocument())
+            view_->GetDocument()->SetModifiedFlag(true);
+    }
+    setUpdatesEnabled(true);
+    RedrawAll();
+}
+
+void CTraceGrid::SelectAllCells()
+{
+    SetMultiSelectMode(true);
+    ClearSelections();
+    if (GetNumberCols() > 0 && GetNumberRows() > 0)
+        SelectRange(0, 0, GetNumberCols() - 1, GetNumberRows() - 1);
+    RedrawAll();
+}
+
+void CTraceGrid::OnTraceOptions()
+{
+    CTraceOptionPropSheet sheet(QStringLiteral("Trace Options"), this, 0);
+    auto* page = new CTraceOptionTimeUnitsPropPg(CTraceOptionTimeUnitsPropPg::kParallelPage);
+    const int timeBefore = timeUnits_ ? 1 : 0;
+    const int rulerBefore = source_ && !source_->GetTimeRuler() ? 0 : 1;
+    page->timeUnits = timeBefore;
+    page->rulerUnits = rulerBefore;
+    sheet.AddPage(page);
+    if (sheet.DoModal() != 1)
+        return;
+    bool modified = false;
+    if (page->timeUnits >= 0 && page->timeUnits != timeBefore) {
+        // The markers show their deltas again in the new units.
+        if (page->timeUnits == 1)
+            SetDecodeFlags(kDecodeTime, 0);
+        else
+            SetDecodeFlags(0, kDecodeTime);
+        MoveActiveMarkers(CurrentLine());
+        if (!waveform_ && GetNumberCols() > 1)
+            BestFit(1, GetNumberCols() - 1, 50);
+        RedrawAll();
+        modified = true;
+    }
+    if (page->rulerUnits >= 0 && page->rulerUnits != rulerBefore) {
+        if (page->rulerUnits == 0)
+            SetDecodeFlags(kDecodeRulerSamples, 0);
+        else
+            SetDecodeFlags(0, kDecodeRulerSamples);
+        RedrawAll();
+        modified = true;
+    }
+    if (modified && view_ && view_->GetDocument())
+        view_->GetDocument()->SetModifiedFlag(true);
+}
+
+void CTraceGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint point = viewport()->mapFromGlobal(event->globalPos());
+    int col = 0;
+    std::int32_t row = 0;
+    if (GetCellFromPoint(point.x(), point.y(), &col, &row) == 0 && col != -3 && row != -3) {
+        if (col < 0 && row < 0) {
+            menuContext_ = 3;
+        } else if (row < 0) {
+            menuContext_ = 2;
+            GotoCell(col, GetCurrentRow() < 0 ? 0 : GetCurrentRow());
+        } else if (col < 0) {
+            menuContext_ = 1;
+        } else {
+            menuContext_ = 0;
+        }
+    } else {
+        menuContext_ = 0;
+    }
+    if (view_)
+        view_->ShowContextMenu(event->globalPos());
+    event->accept();
 }

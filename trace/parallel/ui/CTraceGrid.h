@@ -10,6 +10,7 @@
 #include "trace/CTraceCache.h"
 #include "trace/parallel/TraceFieldSet.h"
 #include "trace/parallel/TraceRowVisibility.h"
+#include "uikit/CommandTarget.h"
 #include "uikit/GridDragCtrl.h"
 
 #include <cstdint>
@@ -25,7 +26,9 @@ class CTraceView;
 class CWaveformCellType;
 class CFieldDefinition;
 
-class CTraceGrid : public uikit::GridDragCtrl {
+// The grid answers its own commands (copy, fields, filters, groups, select
+// all, options); the view passes them on while it is ready.
+class CTraceGrid : public uikit::GridDragCtrl, public uikit::CommandTarget {
     Q_OBJECT
 public:
     // Settings section and the profile values the grid keeps there.
@@ -81,6 +84,17 @@ public:
     void CollapseAll();
     void ExpandAll();
     void ToggleFilter(TraceFilter filter);
+    // The current row's group (Ctrl+Left closes it, Ctrl+Right opens it).
+    void CollapseCurrentGroup();
+    void ExpandCurrentGroup();
+    // Removes the fields of the selected rows (waveform) or columns (list).
+    void DeleteFields();
+    void SelectAllCells();
+    // The "Trace Options" sheet with its time units page.
+    void OnTraceOptions();
+    // Where the last context menu was opened: 0 a cell, 1 the side heading,
+    // 2 the top heading, 3 the corner button.
+    int GetMenuContext() const { return menuContext_; }
     void ClearFilters();
     bool IsLineShown(std::int64_t line) const;
     std::int64_t SetSearchResults(int direction, int matchValue, const std::vector<std::int32_t>& results,
@@ -130,8 +144,10 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void RegisterCommands();
     void ReadSettings();
     void WriteSettings();
     void SyncOtherViews(std::int64_t line);
@@ -160,6 +176,7 @@ private:
     std::int64_t dragSourceLine_ = -1;
     bool synchronising_ = false;
     bool inputDisabled_ = false;
+    int menuContext_ = 0;
     // Runs of the trace's filters, read once: idle, wait, split 1, split 2.
     std::vector<CTraceRun> runs_[4];
     bool runsRead_[4] = {false, false, false, false};

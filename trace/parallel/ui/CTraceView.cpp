@@ -1,5 +1,6 @@
 #include "trace/parallel/ui/CTraceView.h"
 
+#include "appbase/FrameServices.h"
 #include "model/CModelDefinition.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
@@ -7,8 +8,13 @@
 #include "trace/TraceMessages.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
+#include "uikit/MdiFrame.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QShortcut>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -75,6 +81,7 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
     bar_->hide();
     grid_->hide();
     ApplyCustomizeSettings(false);
+    RegisterCommands();
 
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
         if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_SEARCH_RESULT)
@@ -614,4 +621,99 @@ void CTraceView::paintEvent(QPaintEvent*)
     p.setPen(pal.color(QPalette::Shadow));
     p.drawLine(strip.bottomLeft(), strip.bottomRight());
     p.drawLine(strip.topRight(), strip.bottomRight());
+}
+
+void CTraceView::RegisterCommands()
+{
+    const auto whenReady = [this](uikit::CmdUI& ui) { ui.Enable(ready_, "the trace is not ready"); };
+    const auto whenReadyList = [this](uikit::CmdUI& ui) {
+        ui.Enable(ready_ && !grid_->IsWaveformView(), ready_ ? "only in the list view" : "the trace is not ready");
+    };
+    OnCommand(res::ID_TRACE_BEST_FIT, [this] {
+        if (!grid_->IsWaveformView() && grid_->GetNumberCols() > 1)
+            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+    });
+    CommandTarget::OnUpdate(res::ID_TRACE_BEST_FIT, whenReadyList);
+    OnCommand(res::ID_TRACE_FIT_TO_WINDOW, [this] {
+        if (!grid_->IsWaveformView() && grid_->GetNumberCols() > 1)
+            grid_->FitToWindow(1, grid_->GetNumberCols() - 1);
+    });
+    CommandTarget::OnUpdate(res::ID_TRACE_FIT_TO_WINDOW, whenReadyList);
+    OnCommand(res::ID_TRACE_WAVEFORM_VIEW, [this] { OnWaveformView(); });
+    CommandTarget::OnUpdate(res::ID_TRACE_WAVEFORM_VIEW, [this](uikit::CmdUI& ui) {
+        ui.SetCheck(grid_->IsWaveformView());
+        ui.Enable(ready_ && source_.Info()[CTraceInfo::kSamplingMode] != 0,
+                  ready_ ? "the trace has no waveforms" : "the trace is not ready");
+    });
+    // The document shows the trace information once the trace is ready.
+    CommandTarget::OnUpdate(res::ID_TRACE_INFO, whenReady);
+    // Always enabled.
+    OnCommand(res::ID_TRACE_CUSTOMIZE, [] { appbase::FrameServices().ShowCustomizePage(1); });
+    OnCommand(res::ID_TOOLS_OPTIONS, [this] { grid_->OnTraceOptions(); });
+    OnCommand(res::ID_TRACE_OPTIONS, [this] { grid_->OnTraceOptions(); });
+    OnCommand(res::ID_TRACE_EXPAND_CURRENT, [this] { grid_->ExpandCurrentGroup(); });
+    OnCommand(res::ID_TRACE_COLLAPSE_CURRENT, [this] { grid_->CollapseCurrentGroup(); });
+
+    // The trace window's keys for the commands above (the others are menu shortcuts).
+    const std::pair<QKeySequence, res::Id> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), res::ID_TRACE_EXPAND_CURRENT},
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), res::ID_TRACE_COLLAPSE_CURRENT},
+        {QKeySequence(Qt::Key_Insert), res::ID_EDIT_INSERT},
+    };
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] {
+            if (auto* frame = dynamic_cast<uikit::MdiFrame*>(window()))
+                frame->ExecuteCommand(id);
+        });
+    }
+}
+
+bool CTraceView::OnCmdMsg(res::Id id)
+{
+    if (uikit::View::OnCmdMsg(id))
+        return true;
+    return ready_ && grid_->OnCmdMsg(id);
+}
+
+bool CTraceView::OnUpdateCmdUI(uikit::CmdUI& ui)
+{
+    if (uikit::View::OnUpdateCmdUI(ui))
+        return true;
+    if (HasCommandHandler(ui.id)) {
+        ui.Enable(true);   // the view's commands without a rule are always enabled
+        return true;
+    }
+    const bool gridRule = grid_->OnUpdateCmdUI(ui);
+    if (!gridRule && !grid_->HasCommandHandler(ui.id))
+        return false;
+    if (!ready_)
+        ui.Enable(false, "the trace is not ready");
+    else if (!gridRule)
+        ui.Enable(true);
+    return true;
+}
+
+void CTraceView::ShowContextMenu(const QPoint& globalPos)
+{
+    if (!ready_)
+        return;
+    auto* frame = dynamic_cast<uikit::MdiFrame*>(window());
+    const auto popups = res::ContextMenu(res::IDR_TRACE_CONTEXT_MENU);
+    if (!frame || popups.empty())
+        return;
+    if (contextMenu_)
+        contextMenu_->deleteLater();
+    QMenu* menu = frame->CreatePopupMenu(popups[0].children, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    contextMenu_ = menu;
+    frame->UpdateCommandUI();
+    menu->popup(globalPos);
+}
+
+void CTraceView::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowContextMenu(event->globalPos());
+    event->accept();
 }

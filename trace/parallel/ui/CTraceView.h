@@ -10,6 +10,9 @@
 #include "trace/parallel/ui/ITraceDocView.h"
 #include "uikit/View.h"
 
+#include <QMenu>
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -79,11 +82,23 @@ public:
     QToolButton* MarkerButton(int marker) const { return markerButtons_[marker]; }
     QScrollBar* ZoomBar() const { return zoomBar_; }
 
+    // Commands: the view's own, then the grid's while the trace is ready
+    // (disabled before).
+    bool OnCmdMsg(res::Id id) override;
+    bool OnUpdateCmdUI(uikit::CmdUI& ui) override;
+    // The context menu (the first pop-up of menu 176) at a screen point,
+    // only while ready; its commands go through the main frame.
+    void ShowContextMenu(const QPoint& globalPos);
+    // The context menu shown last while it is open, else none.
+    QMenu* ContextMenu() const { return contextMenu_; }
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void RegisterCommands();
     CTraceDoc* TraceDocument() const;
     void LayOut();
     void ShowBarForView();
@@ -119,4 +134,5 @@ private:
     std::int64_t searchStart_ = 0;
     std::vector<std::uint32_t> searchResults_;
     plat::MessageBus::HandlerId busHandler_ = 0;
+    QPointer<QMenu> contextMenu_;
 };

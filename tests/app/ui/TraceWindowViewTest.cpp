@@ -3,7 +3,7 @@
 // trigger; the waveform view has its fixed rows; markers, field drops and
 // the saving state; closing the window stores the grid's settings.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/TraceWindowFixture.h"
 
 #include "model/CFieldDefinition.h"
 #include "platform/SettingsStore.h"
@@ -24,61 +24,8 @@
 
 namespace {
 
-class TraceWindowView : public qbtest::AppFixture {
+class TraceWindowView : public qbtest::TraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CTraceDoc* doc : TraceDocs())
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
-    std::vector<CTraceDoc*> TraceDocs() const
-    {
-        std::vector<CTraceDoc*> docs;
-        if (uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_TRACE))
-            for (const auto& d : t->Documents())
-                if (auto* trace = dynamic_cast<CTraceDoc*>(d.get()))
-                    docs.push_back(trace);
-        return docs;
-    }
-    static qbtest::GoldenTrace Trace(std::uint32_t bus, std::uint32_t samples, std::uint32_t mode, std::uint32_t viewType)
-    {
-        qbtest::RegisterBusModels();
-        qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(bus, samples);
-        t.samplingMode = mode;
-        t.viewType = viewType;
-        t.primary = qbtest::GoldenDefaultColumns(bus, 1, mode);
-        t.secondary = qbtest::GoldenDefaultColumns(bus, 2, mode);
-        return t;
-    }
-    // Starts the program and opens the trace by File > Open; the view once initialised.
-    CTraceView* OpenTrace(const qbtest::GoldenTrace& t, const std::string& name)
-    {
-        const std::string path = env.Path(name);
-        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(t)));
-        if (!app && !Start({}))
-            return nullptr;
-        uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
-            uikit::FileDialogResult result;
-            result.accepted = true;
-            result.path = path;
-            return result;
-        });
-        Frame()->CommandAction(res::ID_FILE_OPEN)->trigger();
-        CTraceDoc* doc = nullptr;
-        for (CTraceDoc* d : TraceDocs())
-            if (d->GetPathName() == path)
-                doc = d;
-        if (!doc || doc->Views().empty())
-            return nullptr;
-        auto* view = dynamic_cast<CTraceView*>(doc->Views()[0]);
-        if (!view || !WaitFor([&] { return view->IsInitialised(); }))
-            return nullptr;
-        return view;
-    }
     // The model's text of a field at a line, with the flags the list uses.
     static std::string ModelText(const qbtest::GoldenTrace& t, const CTraceField& f, std::uint32_t decodeFlags,
                                  std::int64_t line, CTraceDataSource& source)
@@ -96,12 +43,6 @@ protected:
         f.GetDefinition()->FormatValue(text, SampleWords(words.data(), 8), flags, t.clockPeriod, source.Mnemonics(),
                                        nullptr, {});
         return text;
-    }
-    static QString Text(CTraceGrid* g, int col, std::int32_t row)
-    {
-        uikit::GridCell cell;
-        g->GetCell(col, row, &cell);
-        return cell.GetText();
     }
 };
 

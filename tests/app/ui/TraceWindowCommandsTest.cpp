@@ -108,6 +108,36 @@ TEST_F(TraceWindowCommands, StatesFollowTheViewTypeTheSamplingModeAndTheBus)
     }
 }
 
+TEST_F(TraceWindowCommands, BeforeTheTraceIsReadyOnlyTheAlwaysCommandsAreEnabled)
+{
+    CTraceView view(nullptr);
+    ASSERT_FALSE(view.IsReady());
+    const std::pair<res::Id, bool> cases[] = {
+        {res::ID_EDIT_COPY, false},
+        {res::ID_EDIT_SELECT_ALL, false},
+        {res::ID_TRACE_DELETE_FIELD, false},
+        {res::ID_TRACE_COLLAPSE_ALL, false},
+        {res::ID_TRACE_FILTER_IDLE, false},
+        {res::ID_TRACE_BEST_FIT, false},
+        {res::ID_TRACE_WAVEFORM_VIEW, false},
+        {res::ID_TRACE_INFO, false},
+        {res::ID_TRACE_OPTIONS, true},
+        {res::ID_TOOLS_OPTIONS, true},
+        {res::ID_TRACE_CUSTOMIZE, true},
+        {res::ID_TRACE_EXPAND_CURRENT, true},
+        {res::ID_TRACE_COLLAPSE_CURRENT, true},
+    };
+    for (const auto& [id, on] : cases) {
+        uikit::CmdUI ui(id);
+        EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
+        EXPECT_EQ(ui.enabled, on) << id;
+    }
+    // A grid command does not run before the trace is ready.
+    EXPECT_FALSE(view.OnCmdMsg(res::ID_TRACE_COLLAPSE_ALL));
+    uikit::CmdUI other(res::ID_FILE_OPEN);
+    EXPECT_FALSE(view.OnUpdateCmdUI(other));   // not the view's
+}
+
 TEST_F(TraceWindowCommands, GroupCommandsOpenAndCloseTheGroups)
 {
     CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "groups.trc");

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QShortcut>
 
 namespace {
 
@@ -178,6 +179,18 @@ TEST_F(TraceWindowCommands, GroupCommandsOpenAndCloseTheGroups)
         EXPECT_EQ(State(res::ID_TRACE_EXPAND_ALL).checked, s.expandChecked) << "step " << i;
         ++i;
     }
+    // The window's keys run the same commands: Ctrl+Left closes the current group, Ctrl+Right opens it.
+    const auto press = [&](QKeySequence key) {
+        for (QShortcut* s : view->findChildren<QShortcut*>())
+            if (s->key() == key)
+                return QMetaObject::invokeMethod(s, "activated");
+        return false;
+    };
+    g->GotoRow(8);
+    ASSERT_TRUE(press(QKeySequence(Qt::CTRL | Qt::Key_Left)));
+    EXPECT_EQ(HiddenLines(g), (Lines{9, 10, 11}));
+    ASSERT_TRUE(press(QKeySequence(Qt::CTRL | Qt::Key_Right)));
+    EXPECT_EQ(HiddenLines(g), Lines{});
 }
 
 TEST_F(TraceWindowCommands, FiltersExcludeOneAnother)

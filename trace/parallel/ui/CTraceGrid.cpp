@@ -894,36 +894,30 @@ void CTraceGrid::RegisterCommands()
     }
 }
 
-void CTraceGrid::CollapseCurrentGroup()
+void CTraceGrid::CollapseCurrentGroup() { SetCurrentGroupOpen(false); }
+
+void CTraceGrid::ExpandCurrentGroup() { SetCurrentGroupOpen(true); }
+
+void CTraceGrid::SetCurrentGroupOpen(bool open)
 {
     if (waveform_ || !source_ || GetCurrentRow() < 0)
         return;
     const CTraceGroupHit g = source_->FindGroup(GetCurrentRow());
     if (!g.found)
         return;
+    // The group's button shows "+" while it is closed, "-" while open.
     uikit::GridCell cell;
     GetCell(-2, static_cast<std::int32_t>(g.firstLine), &cell);
-    if (cell.GetText() != QLatin1String("-"))
+    if (cell.GetText() != (open ? QLatin1String("+") : QLatin1String("-")))
         return;
-    SetGroupState(static_cast<std::int32_t>(g.firstLine), static_cast<std::int32_t>(g.count), false);
+    SetGroupState(static_cast<std::int32_t>(g.firstLine), static_cast<std::int32_t>(g.count), open);
+    if (open) {
+        RefreshRows();
+        return;
+    }
     SetDefRowHeight(lineHeight_);
     SetTopRow(GetTopRow());
     RedrawAll();
-}
-
-void CTraceGrid::ExpandCurrentGroup()
-{
-    if (waveform_ || !source_ || GetCurrentRow() < 0)
-        return;
-    const CTraceGroupHit g = source_->FindGroup(GetCurrentRow());
-    if (!g.found)
-        return;
-    uikit::GridCell cell;
-    GetCell(-2, static_cast<std::int32_t>(g.firstLine), &cell);
-    if (cell.GetText() != QLatin1String("+"))
-        return;
-    SetGroupState(static_cast<std::int32_t>(g.firstLine), static_cast<std::int32_t>(g.count), true);
-    RefreshRows();
 }
 
 void CTraceGrid::DeleteFields()

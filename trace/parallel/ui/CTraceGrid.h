@@ -87,6 +87,7 @@ public:
     // The current row's group (Ctrl+Left closes it, Ctrl+Right opens it).
     void CollapseCurrentGroup();
     void ExpandCurrentGroup();
+    void SetCurrentGroupOpen(bool open);
     // Removes the fields of the selected rows (waveform) or columns (list).
     void DeleteFields();
     void SelectAllCells();

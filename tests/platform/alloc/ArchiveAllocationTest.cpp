@@ -1,72 +1,22 @@
 // Archive reads of lengths and counts from damaged files must fail before
 // they allocate what the file claims. This program replaces the global
-// operator new to see the largest single allocation, so it runs apart from
-// the other tests.
+// operator new to see the largest single allocation (support/LargestAllocation.h),
+// so it runs apart from the other tests.
 
 #include "platform/Archive.h"
+#include "support/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_largest{0};
-
-void* Allocate(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        std::size_t seen = g_largest.load(std::memory_order_relaxed);
-        while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-        }
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// The largest single allocation that f makes.
-template <typename F>
-std::size_t LargestAllocation(F f)
-{
-    g_largest.store(0);
-    g_counting.store(true);
-    f();
-    g_counting.store(false);
-    return g_largest.load();
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
 using plat::Archive;
 using plat::ArchiveError;
 using plat::MemoryStream;
+using qbtest::LargestAllocation;
 
 // Allocations of the failing read itself (the error's text and the like)
 // stay far below this; a read that trusted the file would ask for gigabytes.

@@ -90,21 +90,14 @@ bool CTraceCache::CreateTemporaryCache()
     bool ok = false;
     {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
-        tracefiles::CreatedFile made;
-        if (tracefiles::CreateLockedFile(tracefiles::GetTempFolder(), tracefiles::kAnalyzerCachePrefix, made)) {
-            auto file = std::make_unique<CTraceFile>();
-            const std::string path = made.path;
-            if (file->Attach(made.fd, path, CTraceFile::kReadWrite | CTraceFile::kDenyWrite)) {
-                file->Compress();
-                cacheFile_ = std::move(file);
-                path_ = path;
-                SetTemporary(true);
-                // The header counts from the start; its reply adds it to the done part.
-                SetProgress(0, tracefile::kHeaderSize);
-                ok = true;
-            } else {
-                plat::RemoveFile(path);
-            }
+        std::string path;
+        if (auto file = tracefiles::OpenNewCacheFile(tracefiles::kAnalyzerCachePrefix, path)) {
+            cacheFile_ = std::move(file);
+            path_ = path;
+            SetTemporary(true);
+            // The header counts from the start; its reply adds it to the done part.
+            SetProgress(0, tracefile::kHeaderSize);
+            ok = true;
         }
     }
     if (!ok) {

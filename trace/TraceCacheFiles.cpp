@@ -1,6 +1,7 @@
 #include "trace/TraceCacheFiles.h"
 
 #include "platform/Files.h"
+#include "trace/CTraceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,6 +133,22 @@ void SetMakeTempForTesting(std::function<int(char*)> makeTemp)
 {
     std::lock_guard<std::mutex> guard(CacheFilesLock());
     MakeTempHook() = std::move(makeTemp);
+}
+
+std::unique_ptr<CTraceFile> OpenNewCacheFile(const std::string& prefix, std::string& path)
+{
+    path.clear();
+    CreatedFile made;
+    if (!CreateLockedFile(GetTempFolder(), prefix, made))
+        return nullptr;
+    auto file = std::make_unique<CTraceFile>();
+    if (!file->Attach(made.fd, made.path, CTraceFile::kReadWrite | CTraceFile::kDenyWrite)) {
+        plat::RemoveFile(made.path);
+        return nullptr;
+    }
+    file->Compress();
+    path = made.path;
+    return file;
 }
 
 } // namespace tracefiles

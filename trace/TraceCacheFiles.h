@@ -5,7 +5,10 @@
 // any more (left over by a program that ended without cleaning up).
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class CTraceFile;
 
 namespace tracefiles {
 
@@ -29,6 +32,11 @@ struct CreatedFile {
 // the unique-name rule), up to kCreateAttempts names; false when none could
 // be made (out.attempts tells how many were tried).
 bool CreateLockedFile(const std::string& folder, const std::string& prefix, CreatedFile& out);
+
+// A new cache file of the prefix in the temporary folder, open read-write
+// with writes denied to others and compressed; null (nothing left behind)
+// when none could be made. path is its name.
+std::unique_ptr<CTraceFile> OpenNewCacheFile(const std::string& prefix, std::string& path);
 
 // Takes (true) or releases the whole-file open-file write lock of fd; a
 // lock held by another open file fails at once.

@@ -2,6 +2,7 @@
 
 #include "comm/Message.h"
 #include "platform/MessageBus.h"
+#include "platform/Text.h"
 #include "trace/ITraceDocument.h"
 #include "trace/ITraceSender.h"
 #include "trace/TraceMessages.h"
@@ -101,6 +102,14 @@ bool IsFileReadOnly(const std::string& path)
     if (::stat(path.c_str(), &info) != 0)
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string OpenFailureText(const std::string& path, const std::string& reason)
+{
+    std::string text = plat::Format("Cannot open the trace file %s", path.c_str());
+    if (!reason.empty())
+        text += ":\n" + reason;
+    return text;
 }
 
 bool LocalSystemTime(std::time_t time, TraceSystemTime& out)

@@ -42,6 +42,9 @@ void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64
 // Nobody may write the file (its mode or our access): a read-only file.
 bool IsFileReadOnly(const std::string& path);
 
+// The box text of a trace file that did not open, with the trace's reason when it gave one.
+std::string OpenFailureText(const std::string& path, const std::string& reason);
+
 // A host time as the local calendar's fields (milliseconds 0).
 bool LocalSystemTime(std::time_t time, TraceSystemTime& out);
 

@@ -119,18 +119,12 @@ bool CSerialTraceCache::CreateTemporaryCache()
     bool ok = false;
     {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
-        tracefiles::CreatedFile made;
-        if (tracefiles::CreateLockedFile(tracefiles::GetTempFolder(), tracefiles::kSerialCachePrefix, made)) {
-            auto file = std::make_unique<CTraceFile>();
-            if (file->Attach(made.fd, made.path, CTraceFile::kReadWrite | CTraceFile::kDenyWrite)) {
-                file->Compress();
-                cacheFile_ = std::move(file);
-                path_ = made.path;
-                SetTemporary(true);
-                ok = true;
-            } else {
-                plat::RemoveFile(made.path);
-            }
+        std::string path;
+        if (auto file = tracefiles::OpenNewCacheFile(tracefiles::kSerialCachePrefix, path)) {
+            cacheFile_ = std::move(file);
+            path_ = path;
+            SetTemporary(true);
+            ok = true;
         }
     }
     if (!ok) {

@@ -11,6 +11,7 @@
 #include "setup/sequencer/CSequencer.h"
 #include "model/CModelDefinition.h"
 #include "trace/CTraceFileHeader.h"
+#include "trace/TraceObjectSupport.h"
 #include "trace/parallel/TraceDocReplies.h"
 #include "trace/parallel/TraceInfoText.h"
 #include "trace/parallel/TraceTemplateHeader.h"
@@ -76,11 +77,7 @@ bool CTraceDoc::OnOpenDocument(const std::string& path)
 {
     if (trace_.OpenFile(path))
         return true;
-    std::string text = plat::Format("Cannot open the trace file %s", path.c_str());
-    const std::string reason = trace_.GetErrorText();
-    if (!reason.empty())
-        text += ":\n" + reason;
-    uikit::MessageBox(text, {}, uikit::MB_ICONERROR);
+    uikit::MessageBox(traceobject::OpenFailureText(path, trace_.GetErrorText()), {}, uikit::MB_ICONERROR);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
 #include "trace/TraceMessages.h"
+#include "trace/TraceObjectSupport.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
@@ -82,11 +83,7 @@ bool CSerialTraceDoc::OnOpenDocument(const std::string& path)
 {
     if (trace_.OpenFile(path))
         return true;
-    std::string text = plat::Format("Cannot open the trace file %s", path.c_str());
-    const std::string reason = trace_.GetErrorText();
-    if (!reason.empty())
-        text += ":\n" + reason;
-    uikit::MessageBox(text, {}, uikit::MB_ICONERROR);
+    uikit::MessageBox(traceobject::OpenFailureText(path, trace_.GetErrorText()), {}, uikit::MB_ICONERROR);
     return false;
 }
 

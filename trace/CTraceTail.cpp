@@ -4,9 +4,7 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "trace/CTraceFile.h"
 #include "trace/CTraceFileHeader.h"
-#include "trace/CTraceFileStream.h"
-
-#include <mutex>
+#include "trace/TraceTailItems.h"
 
 namespace {
 
@@ -29,13 +27,6 @@ TailRevision TailRevisionOf(const CTraceFileHeader& header)
     return r;
 }
 
-std::uint32_t TailReadU32(plat::Archive& ar)
-{
-    std::uint32_t v = 0;
-    ar >> v;
-    return v;
-}
-
 } // namespace
 
 void CTraceTail::Serialize(plat::Archive& ar, const CTraceFileHeader& header)
@@ -48,18 +39,10 @@ void CTraceTail::Serialize(plat::Archive& ar, const CTraceFileHeader& header)
         setup.Serialize(ar);
         ar << runValue1 << runValue2;
         if (revision.extended) {
-            ar << static_cast<std::uint32_t>(mnemonics.size());
-            for (CAddrMnemonic m : mnemonics)
-                m.Serialize(ar);
+            tracetail::StoreMnemonics(ar, mnemonics);
             if (revision.bookmarks) {
-                ar << static_cast<std::uint32_t>(bookmarks.size());
-                for (std::uint32_t b : bookmarks)
-                    ar << static_cast<std::uint32_t>(b + firstSaved);
-                ar << static_cast<std::uint32_t>(bookmarkTexts.size());
-                for (const auto& [sample, text] : bookmarkTexts) {
-                    ar << static_cast<std::uint32_t>(sample + firstSaved);
-                    ar.WriteString(text);
-                }
+                tracetail::StoreMarks(ar, bookmarks, firstSaved);
+                tracetail::StoreTexts(ar, bookmarkTexts, firstSaved);
             }
             ar.WriteString(hardwareInfo1);
             if (revision.secondHardware)
@@ -74,39 +57,19 @@ void CTraceTail::Serialize(plat::Archive& ar, const CTraceFileHeader& header)
     loaded.primary.Serialize(ar);
     loaded.secondary.Serialize(ar);
     loaded.setup.Serialize(ar);
-    loaded.runValue1 = TailReadU32(ar);
-    loaded.runValue2 = TailReadU32(ar);
+    loaded.runValue1 = setup::ReadU32(ar);
+    loaded.runValue2 = setup::ReadU32(ar);
     if (revision.extended) {
-        const std::uint32_t count = TailReadU32(ar);
-        ar.RequireRemaining(std::uint64_t(count) * kMinStoredMnemonic);
-        loaded.mnemonics.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            CAddrMnemonic m;
-            m.Serialize(ar);
-            loaded.mnemonics.push_back(std::move(m));
-        }
+        tracetail::LoadMnemonics(ar, loaded.mnemonics);
         if (revision.bookmarks) {
-            const std::uint32_t marks = TailReadU32(ar);
-            ar.RequireRemaining(std::uint64_t(marks) * 4);
-            for (std::uint32_t i = 0; i < marks; ++i) {
-                const std::uint32_t sample = TailReadU32(ar);
-                if (sample >= firstSaved)
-                    loaded.bookmarks.push_back(sample - firstSaved);
-            }
-            const std::uint32_t texts = TailReadU32(ar);
-            ar.RequireRemaining(std::uint64_t(texts) * kMinStoredBookmarkText);
-            for (std::uint32_t i = 0; i < texts; ++i) {
-                const std::uint32_t sample = TailReadU32(ar);
-                std::string text = ar.ReadString();
-                if (sample >= firstSaved)
-                    loaded.bookmarkTexts[sample - firstSaved] = std::move(text);
-            }
+            tracetail::LoadMarks(ar, firstSaved, loaded.bookmarks);
+            tracetail::LoadTexts(ar, firstSaved, loaded.bookmarkTexts);
         }
         loaded.hardwareInfo1 = ar.ReadString();
         if (revision.secondHardware)
             loaded.hardwareInfo2 = ar.ReadString();
     }
-    loaded.runValue3 = revision.runValue3 ? TailReadU32(ar) : 1;
+    loaded.runValue3 = revision.runValue3 ? setup::ReadU32(ar) : 1;
 
     TakeFrom(loaded);
 }
@@ -129,21 +92,11 @@ void CTraceTail::TakeFrom(CTraceTail& loaded)
 bool CTraceTail::Read(CTraceFile& file, const CTraceFileHeader& header, std::uint64_t fileSize,
                       const CModelDefinition* model, std::string& error)
 {
-    error.clear();
-    std::lock_guard<std::recursive_mutex> guard(file.Mutex());
-    CTraceFileStream stream(file, header.GetTailOffset(), fileSize, CTraceFileStream::Mode::Load);
-    plat::Archive ar(stream, plat::Archive::Mode::Load);
     CTraceTail loaded;
-    try {
-        loaded.Serialize(ar, header);
-    } catch (const setup::SetupFileError& e) {
-        error = e.what();
+    if (!tracetail::LoadTail(
+            file, header.GetTailOffset(), fileSize, [&](plat::Archive& ar) { loaded.Serialize(ar, header); },
+            tracefile::kTruncatedText, error))
         return false;
-    } catch (const plat::ArchiveError&) {
-        error = !stream.GetErrorText().empty() ? stream.GetErrorText()
-                                               : std::string(tracefile::kTruncatedText);
-        return false;
-    }
     const int mode = static_cast<int>(header.GetSamplingMode());
     loaded.primary.Bind(model, CTraceColumnSet::kPrimaryTable, mode);
     loaded.secondary.Bind(model, CTraceColumnSet::kSecondaryTable, mode);
@@ -153,20 +106,6 @@ bool CTraceTail::Read(CTraceFile& file, const CTraceFileHeader& header, std::uin
 
 bool CTraceTail::Write(CTraceFile& file, const CTraceFileHeader& header, std::string& error)
 {
-    error.clear();
-    std::lock_guard<std::recursive_mutex> guard(file.Mutex());
-    const std::uint64_t start = header.GetTailOffset();
-    CTraceFileStream stream(file, start, start, CTraceFileStream::Mode::Store);
-    plat::Archive ar(stream, plat::Archive::Mode::Store);
-    try {
-        Serialize(ar, header);
-    } catch (const plat::ArchiveError&) {
-        error = stream.GetErrorText();
-        return false;
-    }
-    if (!stream.Flush() || !file.SetLength(stream.Position())) {
-        error = stream.GetErrorText().empty() ? file.GetErrorText() : stream.GetErrorText();
-        return false;
-    }
-    return true;
+    return tracetail::StoreTail(
+        file, header.GetTailOffset(), [&](plat::Archive& ar) { Serialize(ar, header); }, error);
 }

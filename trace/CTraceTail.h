@@ -42,10 +42,6 @@ public:
     std::string hardwareInfo1;
     std::string hardwareInfo2;
 
-    // Least stored sizes, checked against the bytes left before a count is used.
-    static constexpr std::uint64_t kMinStoredMnemonic = 1 + 6 * 4;
-    static constexpr std::uint64_t kMinStoredBookmarkText = 4 + 1;
-
     // The items of the header's revision, in the file's order. Loading
     // raises plat::ArchiveError (setup::SetupFileError for a setup that
     // reads but cannot be taken) and leaves this tail unchanged; loaded

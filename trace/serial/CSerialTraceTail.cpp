@@ -3,25 +3,15 @@
 #include "platform/Archive.h"
 #include "setup/analyzer/SetupFileError.h"
 #include "trace/CTraceFile.h"
-#include "trace/CTraceFileStream.h"
+#include "trace/TraceTailItems.h"
 #include "trace/serial/CSerialTraceFileHeader.h"
-
-#include <mutex>
-#include <stdexcept>
 
 namespace {
 
-std::uint32_t SerialTailU32(plat::Archive& ar)
-{
-    std::uint32_t v = 0;
-    ar >> v;
-    return v;
-}
-
 // Raised for a tail the five bookmark sets cannot take.
-class SerialTailBookmarkError : public std::runtime_error {
+class SerialTailBookmarkError : public tracetail::TailRefused {
 public:
-    SerialTailBookmarkError() : std::runtime_error(serialfile::kBookmarkSetsText) {}
+    SerialTailBookmarkError() : tracetail::TailRefused(serialfile::kBookmarkSetsText) {}
 };
 
 } // namespace
@@ -39,20 +29,11 @@ void CSerialTraceTail::Serialize(plat::Archive& ar, const CSerialTraceFileHeader
         setup.Serialize(ar);
         ar << runWord1 << runWord2;
         if (extended) {
-            ar << static_cast<std::uint32_t>(mnemonics.size());
-            for (CAddrMnemonic m : mnemonics)
-                m.Serialize(ar);
+            tracetail::StoreMnemonics(ar, mnemonics);
             ar << static_cast<std::uint32_t>(bookmarks.size());
-            for (const auto& set : bookmarks) {
-                ar << static_cast<std::uint32_t>(set.size());
-                for (std::uint32_t b : set)
-                    ar << static_cast<std::uint32_t>(b + firstSaved);
-            }
-            ar << static_cast<std::uint32_t>(bookmarkComments.size());
-            for (const auto& [packet, text] : bookmarkComments) {
-                ar << static_cast<std::uint32_t>(packet + firstSaved);
-                ar.WriteString(text);
-            }
+            for (const auto& set : bookmarks)
+                tracetail::StoreMarks(ar, set, firstSaved);
+            tracetail::StoreTexts(ar, bookmarkComments, firstSaved);
             ar.WriteString(fileName1);
             ar.WriteString(fileName2);
         }
@@ -65,41 +46,20 @@ void CSerialTraceTail::Serialize(plat::Archive& ar, const CSerialTraceFileHeader
     for (CTraceColumnSet& set : loaded.columns)
         set.Serialize(ar);
     loaded.setup.Serialize(ar);
-    loaded.runWord1 = SerialTailU32(ar);
-    loaded.runWord2 = SerialTailU32(ar);
+    loaded.runWord1 = setup::ReadU32(ar);
+    loaded.runWord2 = setup::ReadU32(ar);
     if (extended) {
-        const std::uint32_t count = SerialTailU32(ar);
-        ar.RequireRemaining(std::uint64_t(count) * kMinStoredMnemonic);
-        loaded.mnemonics.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            CAddrMnemonic m;
-            m.Serialize(ar);
-            loaded.mnemonics.push_back(std::move(m));
-        }
-        const std::uint32_t sets = SerialTailU32(ar);
+        tracetail::LoadMnemonics(ar, loaded.mnemonics);
+        const std::uint32_t sets = setup::ReadU32(ar);
         if (sets > serialfile::kBookmarkSets)
             throw SerialTailBookmarkError();
-        for (std::uint32_t s = 0; s < sets; ++s) {
-            const std::uint32_t marks = SerialTailU32(ar);
-            ar.RequireRemaining(std::uint64_t(marks) * 4);
-            for (std::uint32_t i = 0; i < marks; ++i) {
-                const std::uint32_t packet = SerialTailU32(ar);
-                if (packet >= firstSaved)
-                    loaded.bookmarks[s].push_back(packet - firstSaved);
-            }
-        }
-        const std::uint32_t comments = SerialTailU32(ar);
-        ar.RequireRemaining(std::uint64_t(comments) * kMinStoredComment);
-        for (std::uint32_t i = 0; i < comments; ++i) {
-            const std::uint32_t packet = SerialTailU32(ar);
-            std::string text = ar.ReadString();
-            if (packet >= firstSaved)
-                loaded.bookmarkComments[packet - firstSaved] = std::move(text);
-        }
+        for (std::uint32_t s = 0; s < sets; ++s)
+            tracetail::LoadMarks(ar, firstSaved, loaded.bookmarks[s]);
+        tracetail::LoadTexts(ar, firstSaved, loaded.bookmarkComments);
         loaded.fileName1 = ar.ReadString();
         loaded.fileName2 = ar.ReadString();
     }
-    loaded.runWord3 = third ? SerialTailU32(ar) : 1;
+    loaded.runWord3 = third ? setup::ReadU32(ar) : 1;
     TakeFrom(loaded);
 }
 
@@ -120,43 +80,17 @@ void CSerialTraceTail::TakeFrom(CSerialTraceTail& loaded)
 bool CSerialTraceTail::Read(CTraceFile& file, const CSerialTraceFileHeader& header, std::uint64_t fileSize,
                             std::string& error)
 {
-    error.clear();
-    std::lock_guard<std::recursive_mutex> guard(file.Mutex());
-    CTraceFileStream stream(file, header.GetTailOffset(), fileSize, CTraceFileStream::Mode::Load);
-    plat::Archive ar(stream, plat::Archive::Mode::Load);
     CSerialTraceTail loaded;
-    try {
-        loaded.Serialize(ar, header);
-    } catch (const setup::SetupFileError& e) {
-        error = e.what();
+    if (!tracetail::LoadTail(
+            file, header.GetTailOffset(), fileSize, [&](plat::Archive& ar) { loaded.Serialize(ar, header); },
+            serialfile::kTruncatedText, error))
         return false;
-    } catch (const SerialTailBookmarkError& e) {
-        error = e.what();
-        return false;
-    } catch (const plat::ArchiveError&) {
-        error = !stream.GetErrorText().empty() ? stream.GetErrorText() : std::string(serialfile::kTruncatedText);
-        return false;
-    }
     TakeFrom(loaded);
     return true;
 }
 
 bool CSerialTraceTail::Write(CTraceFile& file, const CSerialTraceFileHeader& header, std::string& error)
 {
-    error.clear();
-    std::lock_guard<std::recursive_mutex> guard(file.Mutex());
-    const std::uint64_t start = header.GetTailOffset();
-    CTraceFileStream stream(file, start, start, CTraceFileStream::Mode::Store);
-    plat::Archive ar(stream, plat::Archive::Mode::Store);
-    try {
-        Serialize(ar, header);
-    } catch (const plat::ArchiveError&) {
-        error = stream.GetErrorText();
-        return false;
-    }
-    if (!stream.Flush() || !file.SetLength(stream.Position())) {
-        error = stream.GetErrorText().empty() ? file.GetErrorText() : stream.GetErrorText();
-        return false;
-    }
-    return true;
+    return tracetail::StoreTail(
+        file, header.GetTailOffset(), [&](plat::Archive& ar) { Serialize(ar, header); }, error);
 }

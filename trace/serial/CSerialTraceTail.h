@@ -51,9 +51,6 @@ public:
     std::string fileName1;
     std::string fileName2;
 
-    static constexpr std::uint64_t kMinStoredMnemonic = 1 + 6 * 4;
-    static constexpr std::uint64_t kMinStoredComment = 4 + 1;
-
     // The items of the header's version in the file's order. Loading raises
     // plat::ArchiveError (setup::SetupFileError for a setup that cannot be
     // taken) and leaves this tail unchanged; loaded columns are unbound.

@@ -237,3 +237,218 @@ TEST(PcieStatistics, CountersAndChartsCensus) {
     ExpectCensus(c);
     EXPECT_EQ(c.GetStatisticsCounterDefinitions()->size(), 84u);
 }
+
+namespace {
+
+using qbtest::GoldenDllp;
+using qbtest::GoldenKind;
+using qbtest::GoldenTlp;
+using qbtest::GoldenTs;
+
+constexpr std::uint16_t kTlp = 0x200, kDllp = 0x300, kPlp = 0x400;
+constexpr std::uint32_t kSymbolPeriod = 4000;
+
+// A generated packet as the model reads it: the record as 32-bit words and
+// the packet word.
+struct Packet {
+    std::vector<std::uint32_t> words;
+    std::uint16_t kind = 0;
+};
+
+Packet Make(std::vector<std::uint16_t> symbols, std::uint16_t kind, std::uint64_t time) {
+    const auto bytes = qbtest::GoldenSerialRecordBytes(qbtest::GoldenPacket(std::move(symbols), kind, time));
+    Packet p;
+    p.words.resize((bytes.size() + 3) / 4);
+    std::memcpy(p.words.data(), bytes.data(), bytes.size());
+    p.kind = kind;
+    return p;
+}
+
+// A 3DW TLP whose Length field says dwords (bits 9..8 in symbol 5).
+std::vector<std::uint16_t> Tlp(std::uint8_t fmtType, std::uint32_t dwords) {
+    auto s = GoldenTlp(fmtType, dwords);
+    s[5] = std::uint16_t((dwords >> 8) & 3);
+    return s;
+}
+
+// A message TLP (3DW, no data) with the given message code.
+std::vector<std::uint16_t> Message(std::uint8_t code) {
+    auto s = GoldenTlp(0x30);
+    s[10] = code;   // record bits 180..187
+    return s;
+}
+
+StatisticsParameters Parameters(int selection, std::uint8_t width) {
+    StatisticsParameters p;
+    p.clockPeriod = kSymbolPeriod;
+    p.directionSelection = selection;
+    p.linkWidth = width;
+    return p;
+}
+
+std::vector<std::uint64_t> Counters(const CPCIeModelDefinition& m) {
+    std::vector<std::uint64_t> v;
+    for (int i = 0; i < 84; ++i)
+        v.push_back(m.GetCounterValue(i));
+    return v;
+}
+
+struct SampleCase {
+    const char* what;
+    int selection;
+    std::vector<Packet> packets;
+    std::map<int, std::uint64_t> changes;   // counter -> added value
+    int counted;                            // packets ProcessSample counted
+};
+
+} // namespace
+
+TEST(PcieStatistics, ProcessSampleAddsWhatEachPacketCarries) {
+    // Packet lengths: a 3DW TLP without digest is 20 + 4 x Length symbols,
+    // a DLLP 8, a training sequence on x4 64.
+    const std::vector<SampleCase> cases = {
+        {"TLP, 1 DW", 2, {Make(GoldenTlp(0x40, 1), GoldenKind(kTlp, 5, 0), 100)},
+         {{2, 1}, {12, 24}, {13, 4}, {19, 4}, {21, 1}, {28, 1}, {34, 1}}, 1},
+        {"TLP, 2 DW", 2, {Make(GoldenTlp(0x40, 2), GoldenKind(kTlp, 5, 1), 100)},
+         {{2, 1}, {12, 28}, {13, 8}, {14, 8}, {19, 8}, {22, 1}, {28, 1}, {34, 1}}, 1},
+        {"length field 0", 2, {Make(GoldenTlp(0x40, 0), GoldenKind(kTlp, 5, 0), 100)},
+         {{2, 1}, {12, 4116}, {13, 4096}, {14, 4096}, {19, 4096}, {27, 1}, {28, 1}, {34, 1}}, 1},
+        {"MRd64", 2, {Make(GoldenTlp(0x20), GoldenKind(kTlp, 2, 0), 100)},
+         {{2, 1}, {12, 24}, {20, 1}, {28, 1}, {31, 1}}, 1},
+        {"INTA assert at t, deassert at t + 100", 2,
+         {Make(Message(0x20), GoldenKind(kTlp, 13, 0), 0xFFFFFFF0ull), Make(Message(0x24), GoldenKind(kTlp, 13, 0), 0x100000054ull)},
+         {{2, 2}, {12, 48}, {20, 2}, {28, 2}, {42, 2}, {74, 100}, {78, 1}}, 2},
+        {"INTD deassert without assert", 2, {Make(Message(0x27), GoldenKind(kTlp, 13, 0), 500)},
+         {{2, 1}, {12, 24}, {20, 1}, {28, 1}, {42, 1}}, 1},
+        {"Ack / TS1", 2,
+         {Make(GoldenDllp(0x00), GoldenKind(kDllp, 1, 0), 100), Make(GoldenTs(false, 4), GoldenKind(kPlp, 4, 1), 110)},
+         {{2, 2}, {12, 72}, {48, 1}, {50, 1}, {66, 1}, {71, 1}}, 2},
+        {"other class counts only as a packet", 2, {Make(GoldenDllp(0x00), 0x0503, 100)}, {{2, 1}, {12, 8}}, 1},
+        {"other direction, selection 1", 1, {Make(GoldenTlp(0x40, 1), GoldenKind(kTlp, 5, 0), 100)}, {}, 0},
+        {"other direction, selection 0", 0, {Make(GoldenDllp(0x00), GoldenKind(kDllp, 1, 1), 100)}, {}, 0},
+        {"subtype past its list", 2,
+         {Make(GoldenTlp(0x40, 1), GoldenKind(kTlp, 19, 0), 100), Make(GoldenDllp(0x00), GoldenKind(kDllp, 17, 0), 100),
+          Make(GoldenTs(false, 4), GoldenKind(kPlp, 6, 0), 100)},
+         {}, 0},
+        {"record without its first symbol", 2, {Packet{{1, 2}, GoldenKind(kDllp, 1, 0)}}, {}, 0},
+    };
+    CPCIeModelDefinition m;
+    for (const SampleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.ResetStatistics(Parameters(c.selection, 4));
+        const std::int64_t endBefore = m.Statistics().LatestEnd();
+        const std::vector<std::uint64_t> before = Counters(m);
+        int counted = 0;
+        for (const Packet& p : c.packets)
+            counted += m.ProcessSample(0, SampleWords(p.words), p.kind);
+        EXPECT_EQ(counted, c.counted);
+        const std::vector<std::uint64_t> after = Counters(m);
+        for (int i = 0; i < 84; ++i) {
+            const auto it = c.changes.find(i);
+            EXPECT_EQ(after[std::size_t(i)] - before[std::size_t(i)], it == c.changes.end() ? 0 : it->second)
+                << "counter " << i;
+        }
+        for (int i : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 73, 82, 83})
+            EXPECT_EQ(after[std::size_t(i)], i == 0 ? kSymbolPeriod : 0u) << "counter " << i;
+        if (c.counted == 0) {
+            EXPECT_EQ(m.Statistics().FirstStart(), pcie::PcieStatistics::kNotRecorded);
+            EXPECT_EQ(m.Statistics().LatestEnd(), endBefore);
+        }
+    }
+}
+
+TEST(PcieStatistics, PayloadLengthBuckets) {
+    const std::vector<std::pair<std::uint32_t, int>> cases = {
+        {1, 21}, {2, 22}, {7, 22}, {8, 23}, {31, 23}, {32, 24}, {63, 24}, {64, 25},
+        {127, 25}, {128, 26}, {511, 26}, {512, 27}, {1023, 27}, {0, 27}};
+    CPCIeModelDefinition m;
+    for (const auto& [dwords, counter] : cases) {
+        m.ResetStatistics(Parameters(2, 1));
+        const Packet p = Make(Tlp(0x60, dwords), GoldenKind(kTlp, 6, 0), 0);
+        ASSERT_EQ(m.ProcessSample(0, SampleWords(p.words), p.kind), 1);
+        for (int i = 20; i <= 27; ++i)
+            EXPECT_EQ(m.GetCounterValue(i), i == counter ? 1u : 0u) << dwords << " dwords, counter " << i;
+    }
+}
+
+TEST(PcieStatistics, FinishStepGivesCoveredTimeWidthAndDirections) {
+    // x4: a 1-DW write at 1000 (24 symbols, ends at 1006) and an Ack of the
+    // other direction at 2000 (8 symbols, ends at 2002): 1002 symbol times.
+    const Packet write = Make(GoldenTlp(0x40, 1), GoldenKind(kTlp, 5, 0), 1000);
+    const Packet ack = Make(GoldenDllp(0x00), GoldenKind(kDllp, 1, 1), 2000);
+    struct Case {
+        int selection;
+        std::uint8_t width;
+        std::uint64_t total, directions, transactions, payload;
+    };
+    // On x5 the write ends at 1000 + ceil(24 / 5) = 1005.
+    const Case cases[] = {{2, 4, 2004, 2, 32, 4}, {7, 4, 2004, 2, 32, 4}, {0, 4, 6, 1, 24, 4},
+                          {1, 4, 2, 1, 8, 0}, {0, 5, 5, 1, 24, 4}};
+    CPCIeModelDefinition m;
+    const CStatisticsChartDefinition* utilization = (*m.GetStatisticsChartDefinitions())[1];
+    ASSERT_EQ(utilization->GetName(), "Link Utilization");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        m.ResetStatistics(Parameters(c.selection, c.width));
+        m.ProcessSample(0, SampleWords(write.words), write.kind);
+        m.ProcessSample(1, SampleWords(ack.words), ack.kind);
+        m.FinishStatisticsStep();
+        EXPECT_EQ(m.GetCounterValue(1), c.total);
+        EXPECT_EQ(m.GetCounterValue(83), c.directions);
+        EXPECT_EQ(m.GetCounterValue(82), c.width);
+        EXPECT_EQ(m.GetCounterValue(0), kSymbolPeriod);
+        EXPECT_EQ(m.GetCounterValue(12), c.transactions);
+        std::vector<std::int64_t> values;
+        for (int i = 0; i < 84; ++i)
+            values.push_back(std::int64_t(m.GetCounterValue(i)));
+        // Utilization = Transactions * 100 / LinkWidth / Total, and so on.
+        const double total = double(c.total), width = c.width, tx = double(c.transactions), pl = double(c.payload);
+        const double expected[] = {(tx - pl) * 100. / width / total, pl * 100. / width / total, 0.,
+                                   (total * width - tx) * 100. / width / total, tx * 100. / width / total,
+                                   pl * 100. / tx};
+        for (std::size_t e = 0; e < 6; ++e) {
+            double v = -1;
+            ASSERT_EQ(utilization->GetElementAt(e)->Evaluate(values, v), CStatisticsChartElementDefinition::kValue);
+            EXPECT_NEAR(v, expected[e], 1e-9) << utilization->GetElementAt(e)->GetName();
+        }
+    }
+    // Both directions, 2004 symbol times, 32 symbols on 4 lanes: 800 / 2004 %.
+    m.ResetStatistics(Parameters(2, 4));
+    m.ProcessSample(0, SampleWords(write.words), write.kind);
+    m.ProcessSample(1, SampleWords(ack.words), ack.kind);
+    m.FinishStatisticsStep();
+    std::vector<std::int64_t> values;
+    for (int i = 0; i < 84; ++i)
+        values.push_back(std::int64_t(m.GetCounterValue(i)));
+    double v = 0;
+    ASSERT_EQ(utilization->GetElementAt(4)->Evaluate(values, v), CStatisticsChartElementDefinition::kValue);
+    EXPECT_NEAR(v, 800. / 2004., 1e-12);
+    ASSERT_EQ(utilization->GetElementAt(3)->Evaluate(values, v), CStatisticsChartElementDefinition::kValue);
+    EXPECT_NEAR(v, 100. - 800. / 2004., 1e-12);
+}
+
+TEST(PcieStatistics, ResetKeepsParametersAndNoPacketCoversNothing) {
+    CPCIeModelDefinition m;
+    StatisticsParameters p = Parameters(0, 0);   // a width of 0 lanes counts as 1
+    p.first = 1;
+    p.last = 2;
+    p.windowLow = 3;
+    p.windowHigh = 4;
+    p.spare[0] = 5;
+    p.spare[1] = 6;
+    m.ResetStatistics(p);
+    EXPECT_EQ(m.Statistics().Parameters(), (std::array<std::uint64_t, 6>{1, 2, 3, 4, 5, 6}));
+    m.FinishStatisticsStep();
+    EXPECT_EQ(m.GetCounterValue(1), 0u);
+    EXPECT_EQ(m.GetCounterValue(82), 1u);
+    EXPECT_EQ(m.GetCounterValue(83), 1u);
+    EXPECT_EQ(m.GetCounterValue(84), 0u);
+    EXPECT_EQ(m.GetCounterValue(-1), 0u);
+    // A packet, then a reset: the step covers nothing again.
+    const Packet ack = Make(GoldenDllp(0x00), GoldenKind(kDllp, 1, 0), 5000);
+    m.ProcessSample(0, SampleWords(ack.words), ack.kind);
+    m.ResetStatistics(Parameters(2, 1));
+    m.FinishStatisticsStep();
+    EXPECT_EQ(m.GetCounterValue(1), 0u);
+    EXPECT_EQ(m.GetCounterValue(2), 0u);
+}

@@ -434,9 +434,11 @@ void CPCIeModelDefinition::GetTraceColumnNames(std::vector<std::vector<std::stri
     for (const std::string& name : packet)
         if (name.find("EXT") != std::string::npos)
             addOther(name, kNoColour);
-    if (Holds(ColumnNames(0, kTypeSymbol), "LinkType"))
+    // Each from the table that holds it: the link-type column stands in the
+    // first link category's table, the symbol value in the symbol table.
+    if (Holds(ColumnNames(0, kTypeLinkFirst), "LinkType"))
         addOther("LinkType", kNoColour);
-    if (Holds(ColumnNames(0, kTypeLinkFirst), "SymbolValue"))
+    if (Holds(ColumnNames(0, kTypeSymbol), "SymbolValue"))
         addOther("SymbolValue", kNoColour);
 
     auto append = [&](const char* group, std::uint32_t groupColour, const std::vector<Column>& columns) {

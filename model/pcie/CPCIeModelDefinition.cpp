@@ -26,6 +26,7 @@
 #include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieProtocolRules.h"
 #include "model/pcie/PcieStatisticsTable.h"
+#include "model/pcie/PcieToolTip.h"
 #include "platform/Text.h"
 #include "statistics/StatisticsTableBuild.h"
 #include "trace/CTraceField.h"
@@ -461,4 +462,21 @@ void CPCIeModelDefinition::GetTraceColumnNames(std::vector<std::vector<std::stri
         append(g.name, g.colour, columns);
     }
     append("Other", kOtherColour, other);
+}
+
+void CPCIeModelDefinition::GetPacketToolTip(std::uint64_t packetNumber, DecodeContext& context, SampleWords record,
+                                            SampleWords request, int mode, const CAddrMnemonicArray* mnemonics,
+                                            std::string& html, std::uint64_t& address,
+                                            std::vector<std::uint8_t>& payload, int& payloadDWords,
+                                            int& firstByteEnables, int& lastByteEnables) {
+    PacketToolTip tip;
+    tip.html = std::move(html);
+    tip.payload = std::move(payload);
+    WritePacketToolTip(*this, packetNumber, context, record, request, mode, mnemonics, tip);
+    html = std::move(tip.html);
+    address = tip.address;
+    payload = std::move(tip.payload);
+    payloadDWords = tip.payloadDWords;
+    firstByteEnables = tip.firstByteEnables;
+    lastByteEnables = tip.lastByteEnables;
 }

@@ -56,6 +56,12 @@ public:
     std::uint64_t GetCounterValue(int counter) const override;
     // Split statistics category of chart index 0..4; -1 for other indexes.
     int TranslateCode(int code) const override;
+    // The header table of a packet (pcie::WritePacketToolTip) appended to
+    // html; payload is resized to 4 x payloadDWords bytes.
+    void GetPacketToolTip(std::uint64_t packetNumber, DecodeContext& context, SampleWords record,
+                          SampleWords request, int mode, const CAddrMnemonicArray* mnemonics, std::string& html,
+                          std::uint64_t& address, std::vector<std::uint8_t>& payload, int& payloadDWords,
+                          int& firstByteEnables, int& lastByteEnables) override;
     void GetTraceColumnNames(std::vector<std::vector<std::string>>& groups, std::vector<std::uint32_t>& colours,
                              std::vector<std::uint32_t>& secondColours) override;
 

@@ -354,7 +354,7 @@ std::uint64_t CPCIeModelDefinition::GetCounterValue(int counter) const { return 
 
 int CPCIeModelDefinition::TranslateCode(int code) const {
     static constexpr int kSplitCategories[] = {33, 34, 35, 36, 39};
-    return code >= 0 && code < 5 ? kSplitCategories[code] : -1;
+    return code >= 0 && code < 5 ? kSplitCategories[code] : code;
 }
 
 namespace {

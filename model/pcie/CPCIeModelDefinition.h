@@ -54,7 +54,7 @@ public:
     int ProcessSample(std::uint64_t index, SampleWords record, std::uint32_t packetWord) override;
     void FinishStatisticsStep() override;
     std::uint64_t GetCounterValue(int counter) const override;
-    // Split statistics category of chart index 0..4; -1 for other indexes.
+    // Split statistics category of chart index 0..4; other codes unchanged.
     int TranslateCode(int code) const override;
     // The header table of a packet (pcie::WritePacketToolTip) appended to
     // html; payload is resized to 4 x payloadDWords bytes.

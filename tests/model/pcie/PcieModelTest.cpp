@@ -118,8 +118,8 @@ TEST(PcieModel, MembersAndNames) {
     EXPECT_NE(m.FindFieldDefinition(1, 0, "FmtType", 3), nullptr);
     EXPECT_EQ(m.GetStatusBytePosition(), 0);
     EXPECT_EQ(m.GetStatusByteMask(), 0);
-    // Split statistics categories by chart index; none past the list.
-    const std::pair<int, int> codes[] = {{0, 33}, {1, 34}, {2, 35}, {3, 36}, {4, 39}, {5, -1}, {-1, -1}};
+    // Split statistics categories by chart index; other codes unchanged.
+    const std::pair<int, int> codes[] = {{0, 33}, {1, 34}, {2, 35}, {3, 36}, {4, 39}, {5, 5}, {-1, -1}};
     for (const auto& [code, category] : codes)
         EXPECT_EQ(m.TranslateCode(code), category) << code;
     EXPECT_EQ(m.GetPacketTypeName(13, 0), "TLP Completion W/Data");

@@ -412,8 +412,9 @@ TEST_F(PcieFields, TracePayloadSearchSitsAfterTheHeaderInWireOrder) {
         CSearchField f(payload, nullptr), type(fmt, nullptr);
         f.SetPattern(c.value, c.mask, 0, c.negate, 0, 0, 2);
         // SetPattern clips to the 32-bit field: reach the second DWORD by text.
-        if (c.value >> 32)
+        if (c.value >> 32) {
             ASSERT_EQ(f.ParseText("CAFEF00D12345678"), 0);
+        }
         type.SetPattern(c.fmtType, 0x7F, 0, 0, 0, 0, 2);
         CSearchFieldArray fields = {&type, &f};
         std::vector<std::uint32_t> planes(kWords * kPlanes, 0);

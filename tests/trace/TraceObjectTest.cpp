@@ -387,8 +387,9 @@ TEST_F(TraceObject, TemplatesRoundTripByVersionAndSamplingMode)
         EXPECT_FALSE(trace->SerializeTemplate(ar));
         EXPECT_EQ(trace->GetSecondaryFields()->GetCount(), 0u);   // unchanged
         EXPECT_EQ(prompt.shown.size(), c.message ? 1u : 0u);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(prompt.shown[0], "|The trace template file is not for current sampling mode!");
+        }
     }
     // A cut body leaves the columns as they are.
     std::vector<std::uint8_t> cut(body.begin(), body.begin() + 14);

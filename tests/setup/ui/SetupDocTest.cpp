@@ -270,8 +270,9 @@ TEST_F(SetupDocTest, RefusedFilesOpenNothing)
         CSetupDoc doc;
         EXPECT_FALSE(doc.OnOpenDocument(path));
         ASSERT_EQ(boxes.size(), 1u);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(boxes[0], c.message);
+        }
         EXPECT_EQ(doc.GetSetup().GetSubSetupCount(), 0);
     }
     // A 0.x file opens.

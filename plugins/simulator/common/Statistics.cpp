@@ -1,18 +1,17 @@
-#include "plugins/simulator/Statistics.h"
+#include "plugins/simulator/common/Statistics.h"
 
-#include "plugins/simulator/AnalyzerSetup.h"
-#include "plugins/simulator/BoardClock.h"
-#include "plugins/simulator/StatisticsHW.h"
+#include "plugins/simulator/common/StatisticsCounters.h"
 
-#include "plugins/framework/BoardState.h"
 #include "plugins/framework/StartParameters.h"
 #include "plugins/framework/Trace.h"
 
 #include "comm/DeviceCommands.h"
 
+#include <algorithm>
+
 namespace sim {
 
-CStatistics::CStatistics(IMsgDispatcher* dispatcher, CStatisticsHW* hardware, plat::Semaphore* handshake)
+CStatistics::CStatistics(IMsgDispatcher* dispatcher, CStatisticsCounters* hardware, plat::Semaphore* handshake)
     : CMsgThread(dispatcher, kModuleStatistics), hardware_(hardware), handshake_(handshake)
 {
 }
@@ -36,30 +35,26 @@ void CStatistics::SendByteStatus(std::uint32_t value)
     PostWords(kModuleControl, HOST_CMD_INT_BYTE_STATUS, words, 2);
 }
 
+void CStatistics::SendState(std::uint32_t state) { PostWords(kModuleHostLink, HOST_CMD_STATISTICS_STATUS, &state, 1); }
+
 void CStatistics::ReleaseHandshake()
 {
     if (handshake_)
         handshake_->Release();
 }
 
-void CStatistics::SetCounterCount()
-{
-    const std::uint32_t bus = CBoardState::Instance().BusMode();
-    counterCount_ = bus == 0 ? 55 : bus == 1 ? 59 : 64;
-    counterMap_.resize(counterCount_);
-    for (std::uint32_t k = 0; k < counterCount_; ++k)
-        counterMap_[k] = k;
-}
+// Counter slot k reads counter k of the hardware (the identity map).
+void CStatistics::SetCounterCount() { counterCount_ = hardware_->CounterCount(); }
 
 void CStatistics::Setup(const HostMessage* m)
 {
-    if (m->length < 16)
+    if (m->length < hardware_->SetupBytes())
         return;
     const std::uint32_t period = PayloadWord(m, 0);
     const std::uint32_t perReport = PayloadWord(m, 1);
     const std::uint32_t kind = PayloadWord(m, 2);
     std::uint32_t status = 0;
-    if (CSetup::IsVmeBoard() && SelectSamplingClock(PayloadWord(m, 3), &status))
+    if (hardware_->ApplySetup(m->payload, &status))
         PostWords(kModuleControl, HOST_CMD_MODULE_STATUS, &status, 1);
     const std::uint32_t previousCount = counterCount_;
     SetCounterCount();
@@ -84,31 +79,56 @@ void CStatistics::Patterns(const HostMessage* m)
         return;
     const std::uint32_t announced = PayloadWord(m, 66);
     const std::uint32_t kept = announced < kMaxPatterns ? announced : kMaxPatterns;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(kept) * CSetup::PatternBlockBytes();
+    const std::uint64_t bytes = static_cast<std::uint64_t>(kept) * hardware_->PatternRecordBytes();
     if (268 + bytes > m->length)
         return;
     patternCount_ = kept;
     patterns_.assign(m->payload + 268, m->payload + 268 + bytes);
+    hardware_->ProgramPatterns(patterns_.data(), patternCount_);
+}
+
+void CStatistics::ClearBatch()
+{
+    std::fill(batch_.begin(), batch_.end(), 0u);
+    batchCount_ = 0;
 }
 
 void CStatistics::StartTicking()
 {
-    state_ = kRunning;
+    if (hardware_->StartsAtTickEnd()) {
+        // A new run collects from an empty batch; with utilization reports
+        // on, the run begins at the end of the first tick.
+        startPending_ = true;
+        ClearBatch();
+        if (!utilizationOn_)
+            state_ = kRunning;
+    } else {
+        state_ = kRunning;
+    }
     replayIndex_ = 0;
     Queue().KillTimer(kTickTimer);
     Queue().SetTimer(kTickTimer, kTickMs);
+    hardware_->ArmSampleTimer(true);
 }
 
-void CStatistics::AddTotals(std::uint32_t time)
+void CStatistics::Halt()
 {
-    totals_[0] += time;
-    for (int k = 0; k < 4; ++k)
-        totals_[1 + k] += hardware_->Counter(12 + k);
+    // A start still pending is halted as well: its timer would begin the run.
+    if (state_ != kRunning && !startPending_)
+        return;
+    Queue().KillTimer(kTickTimer);
+    hardware_->ArmSampleTimer(false);
+    startPending_ = false;
+    state_ = kHalted;
+    SendByteStatus(204);
+    SendState(state_);
 }
 
-void CStatistics::SendUtilization()
+void CStatistics::SendUtilization(std::uint32_t time)
 {
-    PostWords(kModuleHostLink, HOST_CMD_STATISTICS_107, totals_, 5);
+    const std::uint32_t words = std::min(hardware_->UtilizationWords(), kMaxUtilizationWords);
+    hardware_->TakeUtilization(totals_, time);
+    PostWords(kModuleHostLink, HOST_CMD_STATISTICS_107, totals_, words);
     for (auto& t : totals_)
         t = 0;
 }
@@ -116,27 +136,7 @@ void CStatistics::SendUtilization()
 void CStatistics::AppendSample()
 {
     const std::uint32_t n = counterCount_;
-    if (n < 2)
-        return;
-    auto c = [this](std::uint32_t k) { return hardware_->Counter(static_cast<int>(counterMap_[k])); };
-    std::uint32_t* sample = batch_.data() + static_cast<std::size_t>(batchCount_) * n;
-    sample[0] = 0;
-    sample[1] = samplePeriod_;
-    for (std::uint32_t k = 2; k + 1 < n; ++k)
-        sample[k] = c(k);
-    const std::uint32_t bus = CBoardState::Instance().BusMode();
-    std::uint32_t total = 0;
-    if (bus == 2) {
-        for (std::uint32_t k = 21; k <= 27; ++k)
-            total += c(k);
-    } else {
-        total = c(19);
-        for (std::uint32_t k = 25; k <= 31; ++k)
-            total += c(k);
-        if (bus == 0)
-            total -= c(34);
-    }
-    sample[n - 1] = total;
+    hardware_->FillSample(batch_.data() + static_cast<std::size_t>(batchCount_) * n, n, samplePeriod_);
     ++batchCount_;
 }
 
@@ -144,36 +144,35 @@ void CStatistics::Tick(bool replay)
 {
     if (replay) {
         if (replayIndex_ == 0)
-            hardware_->OpenChart(StatisticsFolder(), CBoardState::Instance().BusMode(), chartKind_);
-        hardware_->ReadSample(replayIndex_, counterCount_ ? counterCount_ : 0);
+            hardware_->OpenReplay(StatisticsFolder(), chartKind_);
+        hardware_->ReplaySample(replayIndex_, counterCount_);
         ++replayIndex_;
     }
     if (state_ != kRunning) {
-        if (utilizationOn_) {
-            AddTotals(utilizationPeriod_);
-            SendUtilization();
+        if (utilizationOn_)
+            SendUtilization(utilizationPeriod_);
+    } else if (haveBatch_ && counterCount_ != 0 &&
+               batch_.size() >= static_cast<std::size_t>(samplesPerReport_) * counterCount_) {
+        AppendSample();
+        if (batchCount_ < samplesPerReport_) {
+            hardware_->TakeUtilization(totals_, samplePeriod_);
+        } else {
+            const std::uint32_t words = 1 + samplesPerReport_ * counterCount_;
+            if (HostMessage* m = NewHostMessage(HOST_CMD_STATISTICS_COUNTERS, words * 4)) {
+                qb::comm::WriteLe32(m->payload, samplesPerReport_);
+                for (std::uint32_t i = 1; i < words; ++i)
+                    qb::comm::WriteLe32(m->payload + 4 * i, batch_[i - 1]);
+                Post(kModuleHostLink, m);
+            }
+            if (utilizationOn_)
+                SendUtilization(samplePeriod_);
+            batchCount_ = 0;
         }
-        return;
     }
-    if (!haveBatch_ || counterCount_ == 0 || batch_.size() < static_cast<std::size_t>(samplesPerReport_) * counterCount_)
-        return;
-    AppendSample();
-    if (batchCount_ < samplesPerReport_) {
-        AddTotals(samplePeriod_);
-        return;
+    if (startPending_) {
+        state_ = kRunning;
+        startPending_ = false;
     }
-    const std::uint32_t words = 1 + samplesPerReport_ * counterCount_;
-    if (HostMessage* m = NewHostMessage(HOST_CMD_STATISTICS_COUNTERS, words * 4)) {
-        qb::comm::WriteLe32(m->payload, samplesPerReport_);
-        for (std::uint32_t i = 1; i < words; ++i)
-            qb::comm::WriteLe32(m->payload + 4 * i, batch_[i - 1]);
-        Post(kModuleHostLink, m);
-    }
-    if (utilizationOn_) {
-        AddTotals(samplePeriod_);
-        SendUtilization();
-    }
-    batchCount_ = 0;
 }
 
 bool CStatistics::OnWindowsMessage(const ThreadMsg& m)
@@ -194,16 +193,21 @@ bool CStatistics::OnMessage(HostMessage* m)
     switch (m->command) {
     case HOST_CMD_STATISTICS_106:
         if (m->length >= 8) {
+            const std::uint32_t wasOn = utilizationOn_;
             SetCounterCount();
             utilizationOn_ = PayloadWord(m, 0);
             utilizationPeriod_ = PayloadWord(m, 1);
+            hardware_->SetUtilizationPeriod(utilizationPeriod_);
+            // A start waiting for the end of a tick takes effect now.
+            if (startPending_ && state_ != kRunning && !wasOn) {
+                state_ = kRunning;
+                startPending_ = false;
+            }
         }
         break;
-    case HOST_CMD_STATISTICS_STATUS: {
-        const std::uint32_t state = state_;
-        PostWords(kModuleHostLink, HOST_CMD_STATISTICS_STATUS, &state, 1);
+    case HOST_CMD_STATISTICS_STATUS:
+        SendState(state_);
         break;
-    }
     case HOST_CMD_STATISTICS_SETUP:
         Setup(m);
         break;
@@ -212,21 +216,13 @@ bool CStatistics::OnMessage(HostMessage* m)
     case HOST_CMD_STATISTICS_604:
         Patterns(m);
         break;
-    case HOST_CMD_STATISTICS_605: {
+    case HOST_CMD_STATISTICS_605:
         StartTicking();
         SendByteStatus(202);
-        const std::uint32_t state = state_;
-        PostWords(kModuleHostLink, HOST_CMD_STATISTICS_STATUS, &state, 1);
+        SendState(kRunning);
         break;
-    }
     case HOST_CMD_STATISTICS_606:
-        if (state_ == kRunning) {
-            Queue().KillTimer(kTickTimer);
-            state_ = kHalted;
-            SendByteStatus(204);
-            const std::uint32_t state = state_;
-            PostWords(kModuleHostLink, HOST_CMD_STATISTICS_STATUS, &state, 1);
-        }
+        Halt();
         break;
     case HOST_CMD_STATISTICS_607:
         if (state_ == kRunning && patternCount_ != 0)
@@ -234,8 +230,10 @@ bool CStatistics::OnMessage(HostMessage* m)
         ReleaseHandshake();
         break;
     case HOST_CMD_STATISTICS_608:
-        if (state_ == kPaused && patternCount_ != 0)
-            StartTicking();   // the patterns go back to the simulated counters
+        if (state_ == kPaused && patternCount_ != 0) {
+            hardware_->ProgramPatterns(patterns_.data(), patternCount_);
+            StartTicking();
+        }
         ReleaseHandshake();
         break;
     default:

@@ -152,13 +152,18 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
     return c;
 }
 
+const char kChartStart[] = "STATISTICS CHART DATA START";
+
 std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart)
 {
-    static const char kStart[] = "STATISTICS CHART DATA START";
     const std::size_t countAt = ChartDataOffset(busMode) - 4;
-    const std::size_t textAt = countAt - 4 - (sizeof kStart - 1) - 1;
-    std::vector<std::uint8_t> out(textAt, 0);
-    AppendCounted(out, kStart);
+    return ChartImageAt(countAt - 4 - (sizeof kChartStart - 1) - 1, chart);
+}
+
+std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart)
+{
+    std::vector<std::uint8_t> out(lengthAt, 0);
+    AppendCounted(out, kChartStart);
     Append32(out, chart.counters);
     Append32(out, static_cast<std::uint32_t>(chart.samples.size()));
     for (const auto& sample : chart.samples)

@@ -43,6 +43,8 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);
 // Zeros, the counted start text placed so that the sample count lies at
 // data offset - 4, counter count, sample count, samples, the counted end text.
 std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart);
+// The same with the start text's length byte at offset lengthAt.
+std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart);
 
 struct Options {
     std::uint32_t traceSamples = kDefaultSamples;

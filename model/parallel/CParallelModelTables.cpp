@@ -3,6 +3,7 @@
 #include "model/CFieldDefinition.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsCounterDefinition.h"
+#include "statistics/StatisticsTableBuild.h"
 
 #include <algorithm>
 
@@ -79,10 +80,5 @@ void CParallelModelTables::FreeAll()
         fields_[i].clear();
         defaults_[i].clear();
     }
-    for (CStatisticsCounterDefinition* c : counters_)
-        delete c;
-    counters_.clear();
-    for (CStatisticsChartDefinition* c : charts_)
-        delete c;
-    charts_.clear();
+    stats::FreeDefinitions(counters_, charts_);
 }

@@ -25,10 +25,15 @@
 #include "model/pcie/PcieFieldLayout.h"
 #include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieProtocolRules.h"
+#include "model/pcie/PcieStatisticsTable.h"
+#include "model/pcie/PcieToolTip.h"
 #include "platform/Text.h"
+#include "statistics/StatisticsTableBuild.h"
 #include "trace/CTraceField.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 using namespace pcie;
 
@@ -169,6 +174,7 @@ int BuildTables() {
         for (int n : layout.defaults[std::size_t(t)])
             s.defaults[std::size_t(t)].push_back(s.owned[std::size_t(n)].get());
     }
+    CPCIeModelDefinition::BuildStatisticsCounters();
     ++s.builds;
     return 1;
 }
@@ -180,8 +186,7 @@ void FreeTables() {
     for (auto& table : s.defaults)
         table.clear();
     s.owned.clear();   // each definition exactly once
-    s.counters.clear();
-    s.charts.clear();
+    stats::FreeDefinitions(s.counters, s.charts);
 }
 
 // Flat table index, or -1 outside the five field sets and 41 packet types.
@@ -326,4 +331,152 @@ const std::string& CPCIeModelDefinition::GetPacketTypeName(int packetType, int s
     const Texts& t = GetTexts();
     const std::size_t i = packetType >= 0 && packetType < kTableTypeCount ? std::size_t(packetType) : kTableTypeCount;
     return shortForm ? t.shortNames[i] : t.names[i];
+}
+
+int CPCIeModelDefinition::BuildStatisticsCounters() {
+    SharedTables& s = Shared();
+    stats::BuildDefinitions(s.counters, s.charts, std::span<const stats::CounterRow>(kCounterRows),
+                            std::span<const stats::ChartRow>(kChartRows, kChartRowCount));
+    return 1;
+}
+
+void CPCIeModelDefinition::ResetStatistics(const StatisticsParameters& parameters) {
+    statistics_.Reset(parameters);
+}
+
+int CPCIeModelDefinition::ProcessSample(std::uint64_t, SampleWords record, std::uint32_t packetWord) {
+    return statistics_.Process(record, packetWord);
+}
+
+void CPCIeModelDefinition::FinishStatisticsStep() { statistics_.Finish(); }
+
+std::uint64_t CPCIeModelDefinition::GetCounterValue(int counter) const { return statistics_.Value(counter); }
+
+int CPCIeModelDefinition::TranslateCode(int code) const {
+    static constexpr int kSplitCategories[] = {33, 34, 35, 36, 39};
+    return code >= 0 && code < 5 ? kSplitCategories[code] : -1;
+}
+
+namespace {
+
+constexpr std::uint32_t kNoColour = 0x80000000;
+
+struct Column {
+    std::string name;
+    std::uint32_t colour;
+};
+
+// Column colour of a name in a group, by the group's rule.
+using ColourRule = std::uint32_t (*)(const std::string& name, std::uint32_t groupColour);
+
+std::uint32_t NoColour(const std::string&, std::uint32_t) { return kNoColour; }
+std::uint32_t GroupColour(const std::string&, std::uint32_t colour) { return colour; }
+std::uint32_t TlpColour(const std::string& n, std::uint32_t colour) { return n == "FmtType" ? colour : kNoColour; }
+std::uint32_t DllpColour(const std::string& n, std::uint32_t colour) { return n == "Type" ? colour : kNoColour; }
+std::uint32_t PlpColour(const std::string& n, std::uint32_t colour) {
+    const bool symbol = n.find("Symbol") != std::string::npos;
+    const bool id = n.find("ID") != std::string::npos && n.find("RateID") == std::string::npos;
+    return symbol || id ? colour : kNoColour;
+}
+
+struct ColumnGroup {
+    const char* name;
+    std::uint32_t colour;
+    int firstType, lastType;
+    ColourRule rule;
+};
+
+constexpr ColumnGroup kColumnGroups[] = {
+    {"TLP", 0xFF6400, kTypeTlp, kTypeTlpUnknownData, TlpColour},
+    {"DLLP", 0x00FF00, kTypeDllp, kTypeDllpVendor, DllpColour},
+    {"PLP", 0x0064FF, kTypePlp, kTypePlpShort, PlpColour},
+    {"Link", 0x8CB4D2, kTypeLinkFirst, kTypeLinkOther, NoColour},
+    {"Split", 0xFFFFB7, kTypeSplitFirst, kTypeSplitOther, NoColour},
+    {"Link Change", 0x00C800, kTypeLinkChange, kTypeLinkChange, NoColour},
+    {"Undefined", 0x0000FF, kTypeUndefined, kTypeUndefined, GroupColour},
+};
+constexpr std::uint32_t kOtherColour = 0xFFB7FF;
+constexpr std::uint32_t kTimeColour = 0xFFB7B7;
+
+// The column names of an available table: its definitions after the first.
+std::vector<std::string> ColumnNames(int set, int type) {
+    std::vector<std::string> names;
+    const CFieldDefinitionArray& table = Shared().available[std::size_t(TableIndex(set, type))];
+    for (std::size_t i = 1; i < table.size(); ++i)
+        if (table[i])
+            names.push_back(table[i]->GetName());
+    return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+void CPCIeModelDefinition::GetTraceColumnNames(std::vector<std::vector<std::string>>& groups,
+                                               std::vector<std::uint32_t>& colours,
+                                               std::vector<std::uint32_t>& secondColours) {
+    std::set<std::string> taken;
+    std::vector<Column> other;
+    auto addOther = [&](const std::string& name, std::uint32_t colour) {
+        if (taken.insert(name).second)
+            other.push_back({name, colour});
+    };
+    const std::vector<std::string> packet = ColumnNames(1, kTypeMemIoRead);
+    if (!packet.empty())
+        addOther(packet.front(), kNoColour);
+    for (const char* name : {"AbsTime", "RelTime", "IdleTime"})
+        if (Holds(packet, name))
+            addOther(name, kTimeColour);
+    for (const char* name : {"PktLen", "Start", "End", "PChkErr"})
+        if (Holds(packet, name))
+            addOther(name, kNoColour);
+    for (const std::string& name : packet)
+        if (name.find("EXT") != std::string::npos)
+            addOther(name, kNoColour);
+    // Each from the table that holds it: the link-type column stands in the
+    // first link category's table, the symbol value in the symbol table.
+    if (Holds(ColumnNames(0, kTypeLinkFirst), "LinkType"))
+        addOther("LinkType", kNoColour);
+    if (Holds(ColumnNames(0, kTypeSymbol), "SymbolValue"))
+        addOther("SymbolValue", kNoColour);
+
+    auto append = [&](const char* group, std::uint32_t groupColour, const std::vector<Column>& columns) {
+        std::vector<std::string> strings = {group};
+        colours.push_back(groupColour);
+        for (const Column& c : columns) {
+            strings.push_back(c.name);
+            colours.push_back(c.colour);
+        }
+        secondColours.insert(secondColours.end(), strings.size(), kNoColour);
+        groups.push_back(std::move(strings));
+    };
+    for (const ColumnGroup& g : kColumnGroups) {
+        std::vector<Column> columns;
+        for (int set = 0; set < 4; ++set)
+            for (int type = g.firstType; type <= g.lastType; ++type)
+                for (const std::string& name : ColumnNames(set, type))
+                    if (taken.insert(name).second)
+                        columns.push_back({name, g.rule(name, g.colour)});
+        append(g.name, g.colour, columns);
+    }
+    append("Other", kOtherColour, other);
+}
+
+void CPCIeModelDefinition::GetPacketToolTip(std::uint64_t packetNumber, DecodeContext& context, SampleWords record,
+                                            SampleWords request, int mode, const CAddrMnemonicArray* mnemonics,
+                                            std::string& html, std::uint64_t& address,
+                                            std::vector<std::uint8_t>& payload, int& payloadDWords,
+                                            int& firstByteEnables, int& lastByteEnables) {
+    PacketToolTip tip;
+    tip.html = std::move(html);
+    tip.payload = std::move(payload);
+    WritePacketToolTip(*this, packetNumber, context, record, request, mode, mnemonics, tip);
+    html = std::move(tip.html);
+    address = tip.address;
+    payload = std::move(tip.payload);
+    payloadDWords = tip.payloadDWords;
+    firstByteEnables = tip.firstByteEnables;
+    lastByteEnables = tip.lastByteEnables;
 }

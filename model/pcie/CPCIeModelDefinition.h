@@ -4,6 +4,7 @@
 // default families) that the first object builds and the last one frees.
 
 #include "model/CModelDefinition.h"
+#include "model/pcie/PcieStatistics.h"
 
 #include <array>
 #include <string>
@@ -47,9 +48,34 @@ public:
     const std::string& GetPacketTypeName(int packetType, int shortForm) const override;
     int BuildFieldDefinitions() override;
 
+    // Statistics over a trace, packet by packet (the packet word: subtype in
+    // bits 0-7, class in bits 8-11, direction in bit 12).
+    void ResetStatistics(const StatisticsParameters& parameters) override;
+    int ProcessSample(std::uint64_t index, SampleWords record, std::uint32_t packetWord) override;
+    void FinishStatisticsStep() override;
+    std::uint64_t GetCounterValue(int counter) const override;
+    // Split statistics category of chart index 0..4; -1 for other indexes.
+    int TranslateCode(int code) const override;
+    // The header table of a packet (pcie::WritePacketToolTip) appended to
+    // html; payload is resized to 4 x payloadDWords bytes.
+    void GetPacketToolTip(std::uint64_t packetNumber, DecodeContext& context, SampleWords record,
+                          SampleWords request, int mode, const CAddrMnemonicArray* mnemonics, std::string& html,
+                          std::uint64_t& address, std::vector<std::uint8_t>& payload, int& payloadDWords,
+                          int& firstByteEnables, int& lastByteEnables) override;
+    void GetTraceColumnNames(std::vector<std::vector<std::string>>& groups, std::vector<std::uint32_t>& colours,
+                             std::vector<std::uint32_t>& secondColours) override;
+
+    // The 84 counter definitions and 8 default charts into the shared
+    // arrays; run once while the shared tables are built. Returns 1.
+    static int BuildStatisticsCounters();
+    const pcie::PcieStatistics& Statistics() const { return statistics_; }
+
     // Objects that share the tables, and how often the tables were built.
     static int InstanceCount();
     static unsigned BuildCount();
     // Definitions alive in the shared tables (0 while no model exists).
     static std::size_t DefinitionCount();
+
+private:
+    pcie::PcieStatistics statistics_;
 };

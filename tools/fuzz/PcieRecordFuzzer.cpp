@@ -61,5 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int dwords = 0, firstBe = 0, lastBe = 0;
     model.GetPacketToolTip(1, ctx, record, record, 0, &qbfuzz::SampleMnemonics(), html, address, payload, dwords,
                            firstBe, lastBe);
+    if (payload.size() != std::size_t(dwords) * 4) std::abort();
+
+    StatisticsParameters parameters;
+    parameters.clockPeriod = factor;
+    parameters.directionSelection = options % 3;
+    parameters.linkWidth = ctx.LinkWidth;
+    model.ResetStatistics(parameters);
+    const int counted = model.ProcessSample(0, record, factor & 0xFFFF);
+    model.FinishStatisticsStep();
+    if (model.GetCounterValue(0) != factor || model.GetCounterValue(2) != std::uint64_t(counted)) std::abort();
     return 0;
 }

@@ -112,6 +112,16 @@ TEST(PcieModel, MembersAndNames) {
     EXPECT_EQ(m.GetTriggerPositionText(-1), "UNDEFINED");
     EXPECT_EQ(m.GetSamplingModeName(0), "Standard");
     EXPECT_EQ(m.GetSamplingModeName(1), "UNDEFINED");
+    EXPECT_EQ(m.GetSamplingModeName(5), "UNDEFINED");
+    EXPECT_EQ(m.GetPacketTypeName(17, 1), " DLLP ");
+    EXPECT_EQ(m.FindFieldDefinition(1, 0, "fmttype", 3), nullptr);
+    EXPECT_NE(m.FindFieldDefinition(1, 0, "FmtType", 3), nullptr);
+    EXPECT_EQ(m.GetStatusBytePosition(), 0);
+    EXPECT_EQ(m.GetStatusByteMask(), 0);
+    // Split statistics categories by chart index; none past the list.
+    const std::pair<int, int> codes[] = {{0, 33}, {1, 34}, {2, 35}, {3, 36}, {4, 39}, {5, -1}, {-1, -1}};
+    for (const auto& [code, category] : codes)
+        EXPECT_EQ(m.TranslateCode(code), category) << code;
     EXPECT_EQ(m.GetPacketTypeName(13, 0), "TLP Completion W/Data");
     EXPECT_EQ(m.GetPacketTypeName(24, 1), "LNKCHG");
     EXPECT_EQ(m.GetPacketTypeName(41, 0), "");

@@ -668,7 +668,20 @@ protected:
         chart_ = XmcWireChart(samples);
         const auto image = simdata::ChartImageAt(99, chart_);
         ASSERT_EQ(image[100], 'S');
-        simtest::WriteBytes(folder_, "PCIe/PCIe.sch", image);
+        StartWithImage(image);
+    }
+    // The chart the generator makes of a generated trace: the PCI Express
+    // model's counters, one window of packets per sample.
+    void StartWithGeneratedChart(std::uint32_t samples)
+    {
+        simdata::PcieTrafficOptions o;
+        o.packets = 600;
+        chart_ = simdata::BuildPcieChartScript(simdata::BuildPcieTrace(o), samples);
+        StartWithImage(simdata::PcieChartFileImage(chart_));
+    }
+    void StartWithImage(const std::vector<std::uint8_t>& image)
+    {
+        simtest::WriteBytes(folder_, simdata::PcieChartFileName(), image);
         StartBoard();
         EXPECT_EQ(Le32(client_.Request(HOST_CMD_STATISTICS_STATUS).payload, 0), 2u);
     }
@@ -722,7 +735,8 @@ protected:
 
 TEST_F(XmcStatisticsWire, ReportsOfTwoSamplesEverySecondTickFromOneTimer)
 {
-    StartWithChart(3);
+    StartWithGeneratedChart(3);
+    ASSERT_NE(chart_.samples[1][28], 0u);   // TLPs counted
     ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, XmcStatisticsSetup(2)));
     Run();
     Run();   // a second start: still one timer, the replay from sample 0 again

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -774,6 +776,34 @@ TEST_F(XmcStatisticsWire, WithUtilizationReportsTheFirstTickReportsAndSamplesNot
     ASSERT_EQ(reports[1].payload.size(), 4u + 336u);
     ExpectSample(reports[1], 4, 1);
     ExpectUtilization(reports[2], 1);
+}
+
+// A run halted with a sample in its batch: the next run's first report
+// holds only samples of its own replay.
+TEST_F(XmcStatisticsWire, ANewRunCollectsFromAnEmptyBatch)
+{
+    StartWithChart(3);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_STATISTICS_106, {1, 0}));
+    ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, XmcStatisticsSetup(2)));
+    Run();
+    // Tick 1 reports (not running yet), tick 2 collects sample 1 silently.
+    auto first = Reports(1);
+    ASSERT_EQ(first.size(), 1u);
+    ExpectUtilization(first[0], 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {16}));
+    ReceivedMessage m;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_STATISTICS_STATUS, &m, simtest::kReplyWait));
+    ASSERT_EQ(Le32(m.payload, 0), 2u);
+    Run();
+    const auto reports = Reports(3);
+    ASSERT_EQ(reports.size(), 3u);
+    ExpectUtilization(reports[0], 0);
+    ASSERT_EQ(reports[1].command, HOST_CMD_STATISTICS_COUNTERS);
+    ASSERT_EQ(reports[1].payload.size(), 4u + 2 * 336u);
+    ExpectSample(reports[1], 4, 1);
+    ExpectSample(reports[1], 4 + 336, 2);
+    ExpectUtilization(reports[2], 2);
 }
 
 TEST_F(XmcStatisticsWire, NinePatternRecordsAndAHaltBeforeTheFirstTick)

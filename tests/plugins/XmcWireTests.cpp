@@ -748,8 +748,11 @@ TEST_F(XmcStatisticsWire, ReportsOfTwoSamplesEverySecondTickFromOneTimer)
         SCOPED_TRACE(report);
         const ReceivedMessage& r = reports[report];
         ASSERT_EQ(r.command, HOST_CMD_STATISTICS_COUNTERS);
-        // 4 + 2 x 84 words: the host takes 84 words per sample.
-        ASSERT_EQ(r.payload.size(), 676u);
+        // 4 + 2 x 1344 bytes; the samples packed at the front, 84 words
+        // each, as the host reads them, the rest zeros.
+        ASSERT_EQ(r.payload.size(), 2692u);
+        for (std::size_t b = 4 + 2 * 336; b < r.payload.size(); ++b)
+            ASSERT_EQ(r.payload[b], 0u) << b;
         EXPECT_EQ(Le32(r.payload, 0), 2u);
         // Ticks 0 to 3 replay samples 0, 1, 2 and 0; the words as they are.
         for (std::uint32_t i = 0; i < 2; ++i)
@@ -773,7 +776,7 @@ TEST_F(XmcStatisticsWire, WithUtilizationReportsTheFirstTickReportsAndSamplesNot
     ASSERT_EQ(reports.size(), 3u);
     ExpectUtilization(reports[0], 0);
     ASSERT_EQ(reports[1].command, HOST_CMD_STATISTICS_COUNTERS);
-    ASSERT_EQ(reports[1].payload.size(), 4u + 336u);
+    ASSERT_EQ(reports[1].payload.size(), 4u + 1344u);
     ExpectSample(reports[1], 4, 1);
     ExpectUtilization(reports[2], 1);
 }
@@ -800,7 +803,7 @@ TEST_F(XmcStatisticsWire, ANewRunCollectsFromAnEmptyBatch)
     ASSERT_EQ(reports.size(), 3u);
     ExpectUtilization(reports[0], 0);
     ASSERT_EQ(reports[1].command, HOST_CMD_STATISTICS_COUNTERS);
-    ASSERT_EQ(reports[1].payload.size(), 4u + 2 * 336u);
+    ASSERT_EQ(reports[1].payload.size(), 4u + 2 * 1344u);
     ExpectSample(reports[1], 4, 1);
     ExpectSample(reports[1], 4 + 336, 2);
     ExpectUtilization(reports[2], 2);

@@ -46,6 +46,9 @@ public:
     void ArmSampleTimer(bool on) override;
     // The counters as they are.
     void FillSample(std::uint32_t* sample, std::uint32_t n, std::uint32_t samplePeriod) const override;
+    // The XMC board reserves 1344 bytes a sample in its reports.
+    std::uint32_t ReportRecordBytes(std::uint32_t) const override { return kReportRecordBytes; }
+    static constexpr std::uint32_t kReportRecordBytes = 1344;
     // Two groups (link 1, then link 0) of counters 1, 12, 13, 14 and 0.
     std::uint32_t UtilizationWords() const override { return 10; }
     void TakeUtilization(std::uint32_t* totals, std::uint32_t time) const override;

@@ -8,8 +8,19 @@
 #include "comm/DeviceCommands.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sim {
+
+namespace {
+
+// Payload of a counter report (701) of samples records of n counters.
+std::uint64_t ReportBytes(const CStatisticsCounters& hardware, std::uint32_t samples, std::uint32_t n)
+{
+    return 4 + std::uint64_t(samples) * std::max<std::uint64_t>(hardware.ReportRecordBytes(n), 4ull * n);
+}
+
+} // namespace
 
 CStatistics::CStatistics(IMsgDispatcher* dispatcher, CStatisticsCounters* hardware, plat::Semaphore* handshake)
     : CMsgThread(dispatcher, kModuleStatistics), hardware_(hardware), handshake_(handshake)
@@ -58,8 +69,8 @@ void CStatistics::Setup(const HostMessage* m)
         PostWords(kModuleControl, HOST_CMD_MODULE_STATUS, &status, 1);
     const std::uint32_t previousCount = counterCount_;
     SetCounterCount();
-    // A report must fit the host link: S samples of N words and the count.
-    if (4 + 4ull * perReport * counterCount_ > qb::comm::kMaxPayload) {
+    // A report must fit the host link: the count and S sample records.
+    if (ReportBytes(*hardware_, perReport, counterCount_) > qb::comm::kMaxPayload) {
         Trace("StatThread: %u samples per report do not fit a message\n", perReport);
         if (previousCount == 0)
             counterCount_ = 0;
@@ -158,11 +169,15 @@ void CStatistics::Tick(bool replay)
             hardware_->TakeUtilization(totals_, samplePeriod_);
         } else {
             const std::uint32_t words = 1 + samplesPerReport_ * counterCount_;
-            if (HostMessage* m = NewHostMessage(HOST_CMD_STATISTICS_COUNTERS, words * 4)) {
-                qb::comm::WriteLe32(m->payload, samplesPerReport_);
-                for (std::uint32_t i = 1; i < words; ++i)
-                    qb::comm::WriteLe32(m->payload + 4 * i, batch_[i - 1]);
-                Post(kModuleHostLink, m);
+            const std::uint64_t bytes = ReportBytes(*hardware_, samplesPerReport_, counterCount_);
+            if (bytes <= UINT32_MAX) {
+                if (HostMessage* m = NewHostMessage(HOST_CMD_STATISTICS_COUNTERS, static_cast<std::uint32_t>(bytes))) {
+                    std::memset(m->payload, 0, m->length);
+                    qb::comm::WriteLe32(m->payload, samplesPerReport_);
+                    for (std::uint32_t i = 1; i < words; ++i)
+                        qb::comm::WriteLe32(m->payload + 4 * i, batch_[i - 1]);
+                    Post(kModuleHostLink, m);
+                }
             }
             if (utilizationOn_)
                 SendUtilization(samplePeriod_);

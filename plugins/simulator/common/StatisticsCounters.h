@@ -37,6 +37,10 @@ public:
 
     // One sample record of n words from the replayed counters.
     virtual void FillSample(std::uint32_t* sample, std::uint32_t n, std::uint32_t samplePeriod) const = 0;
+    // Bytes the board gives each sample in a counter report (701). The
+    // samples go packed at its front, n words each, as the host reads them;
+    // what a larger record leaves at the end is sent as zeros.
+    virtual std::uint32_t ReportRecordBytes(std::uint32_t n) const { return 4 * n; }
     // Words of a utilization report (107), and taking the counters (and the
     // time of the tick) into its words.
     virtual std::uint32_t UtilizationWords() const = 0;

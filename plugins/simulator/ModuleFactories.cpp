@@ -4,7 +4,7 @@
 #include "plugins/simulator/AnalyzerHW.h"
 #include "plugins/simulator/common/Bat.h"
 #include "plugins/simulator/common/BatHW.h"
-#include "plugins/simulator/Statistics.h"
+#include "plugins/simulator/common/Statistics.h"
 #include "plugins/simulator/StatisticsHW.h"
 
 #include "plugins/framework/BoardState.h"

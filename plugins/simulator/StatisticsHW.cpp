@@ -1,5 +1,10 @@
 #include "plugins/simulator/StatisticsHW.h"
 
+#include "plugins/simulator/AnalyzerSetup.h"
+#include "plugins/simulator/BoardClock.h"
+
+#include "plugins/framework/BoardState.h"
+
 #include "comm/DeviceCommands.h"
 
 namespace sim {
@@ -21,33 +26,68 @@ std::string CStatisticsHW::ChartFileName(std::uint32_t busMode, std::uint32_t ch
 
 bool CStatisticsHW::OpenChart(const std::string& folder, std::uint32_t busMode, std::uint32_t chartKind)
 {
-    file_.Close();
-    sampleCount_ = 0;
+    reader_.Close();
     const std::string name = ChartFileName(busMode, chartKind);
     if (name.empty() || (!folder.empty() && folder.back() != '/'))
         return false;
-    if (!file_.Open(folder + name))
+    if (!reader_.Open(folder + name))
         return false;
-    dataOffset_ = DataOffset(busMode);
-    if (file_.Size() < dataOffset_ || !file_.Data()) {
-        file_.Close();
+    const std::uint32_t dataOffset = DataOffset(busMode);
+    if (reader_.Size() < dataOffset) {
+        reader_.Close();
         return false;
     }
-    sampleCount_ = qb::comm::ReadLe32(file_.Data() + dataOffset_ - 4);
+    reader_.Locate(dataOffset - 4, dataOffset);
     return true;
 }
 
-bool CStatisticsHW::ReadSample(std::uint32_t index, std::uint32_t counters)
+std::uint32_t CStatisticsHW::CounterCount() const
 {
-    if (!file_.IsOpen() || !file_.Data() || sampleCount_ == 0 || counters > kCounterWords)
-        return false;
-    const std::uint64_t j = index % sampleCount_;
-    const std::uint64_t at = dataOffset_ + j * counters * 8;
-    if (at > file_.Size() || static_cast<std::uint64_t>(counters) * 8 > file_.Size() - at)
-        return false;
-    for (std::uint32_t k = 0; k < counters; ++k)
-        counters_[k] = qb::comm::ReadLe32(file_.Data() + at + 8ull * k);
-    return true;
+    const std::uint32_t bus = CBoardState::Instance().BusMode();
+    return bus == 0 ? 55 : bus == 1 ? 59 : 64;
+}
+
+bool CStatisticsHW::OpenReplay(const std::string& folder, std::uint32_t chartKind)
+{
+    return OpenChart(folder, CBoardState::Instance().BusMode(), chartKind);
+}
+
+bool CStatisticsHW::ApplySetup(const std::uint8_t* setup, std::uint32_t* moduleStatus)
+{
+    return CSetup::IsVmeBoard() && SelectSamplingClock(qb::comm::ReadLe32(setup + 12), moduleStatus);
+}
+
+std::uint32_t CStatisticsHW::PatternRecordBytes() const { return CSetup::PatternBlockBytes(); }
+
+void CStatisticsHW::FillSample(std::uint32_t* sample, std::uint32_t n, std::uint32_t samplePeriod) const
+{
+    if (n < 2)
+        return;
+    auto c = [this](std::uint32_t k) { return Counter(static_cast<int>(k)); };
+    sample[0] = 0;
+    sample[1] = samplePeriod;
+    for (std::uint32_t k = 2; k + 1 < n; ++k)
+        sample[k] = c(k);
+    const std::uint32_t bus = CBoardState::Instance().BusMode();
+    std::uint32_t total = 0;
+    if (bus == 2) {
+        for (std::uint32_t k = 21; k <= 27; ++k)
+            total += c(k);
+    } else {
+        total = c(19);
+        for (std::uint32_t k = 25; k <= 31; ++k)
+            total += c(k);
+        if (bus == 0)
+            total -= c(34);
+    }
+    sample[n - 1] = total;
+}
+
+void CStatisticsHW::TakeUtilization(std::uint32_t* totals, std::uint32_t time) const
+{
+    totals[0] += time;
+    for (int k = 0; k < 4; ++k)
+        totals[1 + k] += Counter(12 + k);
 }
 
 } // namespace sim

@@ -2,18 +2,17 @@
 // The simulated counter hardware of the 25x board: 84 counter words that a
 // recorded statistics chart file fills, one sample per tick.
 
-#include "plugins/simulator/ModuleContainer.h"
-
-#include "platform/MappedFile.h"
+#include "plugins/simulator/common/ChartSampleReader.h"
+#include "plugins/simulator/common/StatisticsCounters.h"
 
 #include <cstdint>
 #include <string>
 
 namespace sim {
 
-class CStatisticsHW : public CModuleData {
+class CStatisticsHW : public CStatisticsCounters {
 public:
-    static constexpr int kCounterWords = 84;
+    static constexpr int kCounterWords = CChartSampleReader::kCounterWords;
 
     // "PCI/PciXfer.sch" and so on; empty outside the table.
     static std::string ChartFileName(std::uint32_t busMode, std::uint32_t chartKind);
@@ -25,17 +24,32 @@ public:
     // Loads sample (index mod M) of N counters into the counter words;
     // without a file, with M = 0 or with a sample beyond the file the
     // counter words keep their values.
-    bool ReadSample(std::uint32_t index, std::uint32_t counters);
+    bool ReadSample(std::uint32_t index, std::uint32_t counters) { return reader_.ReadSample(index, counters); }
 
-    std::uint32_t Counter(int k) const { return k >= 0 && k < kCounterWords ? counters_[k] : 0; }
-    std::uint32_t SampleCount() const { return sampleCount_; }
-    bool HasChart() const { return file_.IsOpen(); }
+    std::uint32_t SampleCount() const { return reader_.SampleCount(); }
+    bool HasChart() const { return reader_.HasChart(); }
+
+    // The counters of CStatistics: 55, 59 or 64 of the bus mode; the chart
+    // of the bus mode and chart kind; the setup's sampling clock on VME;
+    // samples with word 0 zero, word 1 the sample period and the last word
+    // the bus total; utilization reports of the time and four counter sums.
+    std::uint32_t CounterCount() const override;
+    bool OpenReplay(const std::string& folder, std::uint32_t chartKind) override;
+    bool ReplaySample(std::uint32_t index, std::uint32_t counters) override { return ReadSample(index, counters); }
+    std::uint32_t Counter(int k) const override { return reader_.Counter(k); }
+    std::uint32_t SetupBytes() const override { return 16; }
+    bool ApplySetup(const std::uint8_t* setup, std::uint32_t* moduleStatus) override;
+    void SetUtilizationPeriod(std::uint32_t) override {}
+    std::uint32_t PatternRecordBytes() const override;
+    void ProgramPatterns(const std::uint8_t*, std::uint32_t) override {}
+    void ArmSampleTimer(bool) override {}
+    void FillSample(std::uint32_t* sample, std::uint32_t n, std::uint32_t samplePeriod) const override;
+    std::uint32_t UtilizationWords() const override { return 5; }
+    void TakeUtilization(std::uint32_t* totals, std::uint32_t time) const override;
+    bool StartsAtTickEnd() const override { return false; }
 
 private:
-    std::uint32_t counters_[kCounterWords] = {};
-    plat::MappedFile file_;
-    std::uint32_t dataOffset_ = 0;
-    std::uint32_t sampleCount_ = 0;
+    CChartSampleReader reader_;
 };
 
 } // namespace sim

@@ -16,7 +16,7 @@
 #include "plugins/simulator/AnalyzerSetup.h"
 #include "plugins/simulator/common/Bat.h"
 #include "plugins/simulator/common/BatHW.h"
-#include "plugins/simulator/Statistics.h"
+#include "plugins/simulator/common/Statistics.h"
 #include "plugins/simulator/StatisticsHW.h"
 
 #include "comm/DeviceCommands.h"

@@ -8,6 +8,7 @@
 #include "model/pcie/CPCIeModelDefinition.h"
 #include "model/pcie/PciePacket.h"
 #include "tools/simdata/PcieTraffic.h"
+#include "tools/simdata/SimDataFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,59 @@ TEST(PcieTraffic, SameOptionsSameTrace) {
     EXPECT_EQ(simdata::PcieTraceFileName(30), "PCIe/pcie_transfer_50.trc");
     EXPECT_EQ(simdata::PcieTraceFileName(25), "PCIe/pcie_transfer_0.trc");
     EXPECT_EQ(simdata::PcieTraceFileName(80), "PCIe/pcie_transfer_100.trc");
+}
+
+// The 27x board's statistics chart: sample j is the model's count of
+// window j of the served trace's packets, both directions.
+TEST(PcieChartSamples, EachSampleCountsItsWindowOfTheTrace)
+{
+    PcieTrafficOptions o;
+    o.width = 4;
+    o.packets = 1200;
+    const PcieTrace trace = simdata::BuildPcieTrace(o);
+    const std::uint32_t samples = 6;
+    const simdata::ChartScript chart = simdata::BuildPcieChartScript(trace, samples);
+    ASSERT_EQ(chart.counters, 84u);
+    ASSERT_EQ(chart.samples.size(), samples);
+    const auto count = static_cast<std::uint32_t>(trace.packets.size());
+    std::uint64_t packets = 0;
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        SCOPED_TRACE(j);
+        const auto& c = chart.samples[j];
+        ASSERT_EQ(c.size(), 84u);
+        const std::uint32_t first = simdata::PcieChartWindowStart(count, samples, j);
+        const std::uint32_t end = simdata::PcieChartWindowStart(count, samples, j + 1);
+        ASSERT_LT(first, end);
+        std::uint64_t tlps = 0, dllps = 0;
+        for (std::uint32_t i = first; i < end; ++i) {
+            tlps += trace.packets[i].packetClass == 1;
+            dllps += trace.packets[i].packetClass == 2;
+        }
+        const PciePacket& a = trace.packets[first];
+        const PciePacket& z = trace.packets[end - 1];
+        const std::uint64_t covered = z.stamp + (z.modelLength + 3) / 4 - a.stamp;
+        EXPECT_EQ(c[0], simdata::kPcieSymbolPeriod);
+        EXPECT_EQ(c[1], 2 * covered);
+        EXPECT_EQ(c[2], end - first);
+        EXPECT_EQ(c[28], tlps);
+        EXPECT_EQ(c[48], dllps);
+        EXPECT_EQ(c[82], 4u);
+        EXPECT_EQ(c[83], 2u);
+        EXPECT_GT(c[13], 0u);   // payload symbols
+        packets += c[2];
+    }
+    EXPECT_EQ(packets, count);
+    // The file as the board reads it: the start text, 84 and M, the samples.
+    const auto image = simdata::PcieChartFileImage(chart);
+    ASSERT_GT(image.size(), simdata::kPcieChartTextAt + 36 + samples * 84 * 8);
+    EXPECT_EQ(image[simdata::kPcieChartTextAt], 27);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()) + simdata::kPcieChartTextAt + 1, 27),
+              "STATISTICS CHART DATA START");
+    const std::size_t d = simdata::kPcieChartTextAt + 28;
+    auto le32 = [&](std::size_t at) { std::uint32_t v; std::memcpy(&v, image.data() + at, 4); return v; };
+    EXPECT_EQ(le32(d), 84u);
+    EXPECT_EQ(le32(d + 4), samples);
+    EXPECT_EQ(le32(d + 8 + 8 * (84 + 13)), static_cast<std::uint32_t>(chart.samples[1][13]));
 }
 
 } // namespace

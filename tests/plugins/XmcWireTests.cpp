@@ -13,6 +13,7 @@
 
 #include "comm/DeviceCommands.h"
 #include "model/pcie/PciePacket.h"
+#include "platform/Clock.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Files.h"
 
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -633,6 +636,202 @@ TEST_F(XmcWire, RawReadOutReloadsIntoIdenticalMemories)
                                            << Le32(first, 116) << " sizes " << Le32(first, 128) << " "
                                            << Le32(first, 124) << " block " << Le32(first, 108) << " bytes "
                                            << int(*diff.first) << "/" << int(*diff.second);
+}
+
+// ---- statistics ----
+
+// A chart of 84 counters whose start text begins at offset 100: the data
+// start is 127, the sample count at 131 and sample 0 at 135.
+simdata::ChartScript XmcWireChart(std::uint32_t samples)
+{
+    simdata::ChartScript chart;
+    chart.counters = 84;
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        std::vector<std::uint64_t> values(84);
+        for (std::uint32_t k = 0; k < 84; ++k)
+            values[k] = (std::uint64_t{j + 7} << 32) | ((j + 1) * 100000u + k * 11u);
+        chart.samples.push_back(values);
+    }
+    return chart;
+}
+
+std::vector<std::uint8_t> XmcStatisticsSetup(std::uint32_t perReport)
+{
+    std::vector<std::uint8_t> payload(76, 0);
+    qb::comm::WriteLe32(payload.data(), 1000);
+    qb::comm::WriteLe32(payload.data() + 4, perReport);
+    return payload;
+}
+
+class XmcStatisticsWire : public XmcWire {
+protected:
+    void StartWithChart(std::uint32_t samples)
+    {
+        chart_ = XmcWireChart(samples);
+        const auto image = simdata::ChartImageAt(99, chart_);
+        ASSERT_EQ(image[100], 'S');
+        StartWithImage(image);
+    }
+    // The chart the generator makes of a generated trace: the PCI Express
+    // model's counters, one window of packets per sample.
+    void StartWithGeneratedChart(std::uint32_t samples)
+    {
+        simdata::PcieTrafficOptions o;
+        o.packets = 600;
+        chart_ = simdata::BuildPcieChartScript(simdata::BuildPcieTrace(o), samples);
+        StartWithImage(simdata::PcieChartFileImage(chart_));
+    }
+    void StartWithImage(const std::vector<std::uint8_t>& image)
+    {
+        simtest::WriteBytes(folder_, simdata::PcieChartFileName(), image);
+        StartBoard();
+        EXPECT_EQ(Le32(client_.Request(HOST_CMD_STATISTICS_STATUS).payload, 0), 2u);
+    }
+    void Run()
+    {
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {16}));
+        ReceivedMessage m;
+        ASSERT_TRUE(client_.WaitFor(HOST_CMD_STATISTICS_STATUS, &m, simtest::kReplyWait));
+        EXPECT_EQ(Le32(m.payload, 0), 0u);
+    }
+    // The next count counter samples and utilization reports, in order.
+    std::vector<ReceivedMessage> Reports(std::size_t count)
+    {
+        std::vector<ReceivedMessage> reports;
+        const std::uint64_t deadline = plat::GetTickCount64() + simtest::kReplyWait;
+        while (reports.size() < count && plat::GetTickCount64() < deadline) {
+            ReceivedMessage m;
+            if (client_.Receive(&m, 200) != plughost::ReceiveResult::Ok)
+                continue;
+            if (m.command == HOST_CMD_STATISTICS_COUNTERS || m.command == HOST_CMD_STATISTICS_107) {
+                times_.push_back(plat::GetTickCount64());
+                reports.push_back(std::move(m));
+            }
+        }
+        EXPECT_EQ(reports.size(), count);
+        return reports;
+    }
+    void ExpectSample(const ReceivedMessage& r, std::size_t at, std::uint32_t sample)
+    {
+        for (std::uint32_t k = 0; k < 84; ++k)
+            ASSERT_EQ(Le32(r.payload, at + 4 * k), static_cast<std::uint32_t>(chart_.samples[sample][k]))
+                << "sample " << sample << " counter " << k;
+    }
+    void ExpectUtilization(const ReceivedMessage& r, std::uint32_t sample)
+    {
+        ASSERT_EQ(r.command, HOST_CMD_STATISTICS_107);
+        ASSERT_EQ(r.payload.size(), 40u);
+        const auto& c = chart_.samples[sample];
+        for (std::size_t group = 0; group < 2; ++group) {
+            const std::size_t g = 20 * group;
+            EXPECT_EQ(Le32(r.payload, g + 0), static_cast<std::uint32_t>(c[1]));
+            EXPECT_EQ(Le32(r.payload, g + 4), static_cast<std::uint32_t>(c[12]));
+            EXPECT_EQ(Le32(r.payload, g + 8), static_cast<std::uint32_t>(c[13]));
+            EXPECT_EQ(Le32(r.payload, g + 12), static_cast<std::uint32_t>(c[14]));
+            EXPECT_EQ(Le32(r.payload, g + 16), 0u);
+        }
+    }
+    simdata::ChartScript chart_;
+    std::vector<std::uint64_t> times_;   // when each report came
+};
+
+TEST_F(XmcStatisticsWire, ReportsOfTwoSamplesEverySecondTickFromOneTimer)
+{
+    StartWithGeneratedChart(3);
+    ASSERT_NE(chart_.samples[1][28], 0u);   // TLPs counted
+    ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, XmcStatisticsSetup(2)));
+    Run();
+    Run();   // a second start: still one timer, the replay from sample 0 again
+    const auto reports = Reports(2);
+    ASSERT_EQ(reports.size(), 2u);
+    for (std::size_t report = 0; report < 2; ++report) {
+        SCOPED_TRACE(report);
+        const ReceivedMessage& r = reports[report];
+        ASSERT_EQ(r.command, HOST_CMD_STATISTICS_COUNTERS);
+        // 4 + 2 x 1344 bytes; the samples packed at the front, 84 words
+        // each, as the host reads them, the rest zeros.
+        ASSERT_EQ(r.payload.size(), 2692u);
+        for (std::size_t b = 4 + 2 * 336; b < r.payload.size(); ++b)
+            ASSERT_EQ(r.payload[b], 0u) << b;
+        EXPECT_EQ(Le32(r.payload, 0), 2u);
+        // Ticks 0 to 3 replay samples 0, 1, 2 and 0; the words as they are.
+        for (std::uint32_t i = 0; i < 2; ++i)
+            ExpectSample(r, 4 + 336 * i, static_cast<std::uint32_t>((2 * report + i) % 3));
+    }
+    // Two ticks of about a second lie between the reports.
+    EXPECT_GE(times_[1] - times_[0], 1800u);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {16}));
+    ReceivedMessage m;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_STATISTICS_STATUS, &m, simtest::kReplyWait));
+    EXPECT_EQ(Le32(m.payload, 0), 2u);
+}
+
+TEST_F(XmcStatisticsWire, WithUtilizationReportsTheFirstTickReportsAndSamplesNothing)
+{
+    StartWithChart(3);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_STATISTICS_106, {1, 0}));
+    ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, XmcStatisticsSetup(1)));
+    Run();
+    const auto reports = Reports(3);
+    ASSERT_EQ(reports.size(), 3u);
+    ExpectUtilization(reports[0], 0);
+    ASSERT_EQ(reports[1].command, HOST_CMD_STATISTICS_COUNTERS);
+    ASSERT_EQ(reports[1].payload.size(), 4u + 1344u);
+    ExpectSample(reports[1], 4, 1);
+    ExpectUtilization(reports[2], 1);
+}
+
+// A run halted with a sample in its batch: the next run's first report
+// holds only samples of its own replay.
+TEST_F(XmcStatisticsWire, ANewRunCollectsFromAnEmptyBatch)
+{
+    StartWithChart(3);
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_STATISTICS_106, {1, 0}));
+    ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, XmcStatisticsSetup(2)));
+    Run();
+    // Tick 1 reports (not running yet), tick 2 collects sample 1 silently.
+    auto first = Reports(1);
+    ASSERT_EQ(first.size(), 1u);
+    ExpectUtilization(first[0], 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {16}));
+    ReceivedMessage m;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_STATISTICS_STATUS, &m, simtest::kReplyWait));
+    ASSERT_EQ(Le32(m.payload, 0), 2u);
+    Run();
+    const auto reports = Reports(3);
+    ASSERT_EQ(reports.size(), 3u);
+    ExpectUtilization(reports[0], 0);
+    ASSERT_EQ(reports[1].command, HOST_CMD_STATISTICS_COUNTERS);
+    ASSERT_EQ(reports[1].payload.size(), 4u + 2 * 1344u);
+    ExpectSample(reports[1], 4, 1);
+    ExpectSample(reports[1], 4 + 336, 2);
+    ExpectUtilization(reports[2], 2);
+}
+
+TEST_F(XmcStatisticsWire, NinePatternRecordsAndAHaltBeforeTheFirstTick)
+{
+    StartWithChart(1);
+    std::vector<std::uint8_t> patterns(268 + 9 * 120, 0x5A);
+    qb::comm::WriteLe32(patterns.data() + 264, 9);
+    ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_604, patterns));
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_STATISTICS_STATUS).payload, 0), 2u);
+    // With utilization reports on, the run begins at the end of the first
+    // tick; a halt before it halts the run all the same.
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_STATISTICS_106, {1, 0}));
+    ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, XmcStatisticsSetup(1)));
+    Run();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_HALT, {16}));
+    ReceivedMessage m;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_STATISTICS_STATUS, &m, simtest::kReplyWait));
+    EXPECT_EQ(Le32(m.payload, 0), 2u);
+    const std::uint64_t until = plat::GetTickCount64() + 1500;
+    while (plat::GetTickCount64() < until) {
+        if (client_.Receive(&m, 100) == plughost::ReceiveResult::Ok) {
+            EXPECT_NE(m.command, HOST_CMD_STATISTICS_107) << "a tick after the halt";
+        }
+    }
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_STATISTICS_STATUS).payload, 0), 2u);
 }
 
 } // namespace

@@ -152,13 +152,18 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
     return c;
 }
 
+const char kChartStart[] = "STATISTICS CHART DATA START";
+
 std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart)
 {
-    static const char kStart[] = "STATISTICS CHART DATA START";
     const std::size_t countAt = ChartDataOffset(busMode) - 4;
-    const std::size_t textAt = countAt - 4 - (sizeof kStart - 1) - 1;
-    std::vector<std::uint8_t> out(textAt, 0);
-    AppendCounted(out, kStart);
+    return ChartImageAt(countAt - 4 - (sizeof kChartStart - 1) - 1, chart);
+}
+
+std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart)
+{
+    std::vector<std::uint8_t> out(lengthAt, 0);
+    AppendCounted(out, kChartStart);
     Append32(out, chart.counters);
     Append32(out, static_cast<std::uint32_t>(chart.samples.size()));
     for (const auto& sample : chart.samples)
@@ -193,20 +198,27 @@ bool WriteSimulatorFiles(const std::string& folder, const Options& options, std:
 
 bool WritePcieFiles(const std::string& folder, const Options& options, std::string* error)
 {
+    PcieTrace served;   // the trace the board serves first (x4)
     for (int trigger : {kPcieTriggerEarly, kPcieTriggerMiddle, kPcieTriggerLate}) {
         PcieTrafficOptions o;
         o.trigger = trigger;
         o.width = PcieTraceFileWidth(trigger);
         o.packets = options.pciePackets;
         o.oddStarts = options.pcieRaw;
-        const PcieTrace trace = BuildPcieTrace(o);
+        PcieTrace trace = BuildPcieTrace(o);
         const auto image = options.pcieRaw ? PcieRawTraceImage(trace) : PcieTraceFileImage(trace);
         if (!Write(folder, PcieTraceFileName(trigger), image.data(), image.size(), error))
             return false;
+        if (trigger == kPcieTriggerEarly)
+            served = std::move(trace);
     }
     // The board asks for "PCIE/PCIe.pcs"; the folder is spelled as the traces'.
     const PcieCheckerScript checker = BuildPcieCheckerScript();
-    return Write(folder, "PCIe/PCIe.pcs", checker.text.data(), checker.text.size(), error);
+    if (!Write(folder, "PCIe/PCIe.pcs", checker.text.data(), checker.text.size(), error))
+        return false;
+    // The statistics chart counts that trace.
+    const auto chart = PcieChartFileImage(BuildPcieChartScript(served, options.chartSamples));
+    return Write(folder, PcieChartFileName(), chart.data(), chart.size(), error);
 }
 
 } // namespace simdata

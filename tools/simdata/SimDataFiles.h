@@ -43,6 +43,25 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);
 // Zeros, the counted start text placed so that the sample count lies at
 // data offset - 4, counter count, sample count, samples, the counted end text.
 std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart);
+// The same with the start text's length byte at offset lengthAt.
+std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart);
+
+// The statistics chart samples of the 27x board, "PCIe/PCIe.sch": 84
+// counters per sample, sample j the PCI Express model's counters over
+// window j of the trace's packets (the packets split into equal runs, the
+// last window taking the rest): ResetStatistics (both directions, the
+// trace's link width and symbol period), ProcessSample of every packet of
+// the window with its recorded packet file record and the serial trace's
+// Kind word, then FinishStatisticsStep.
+struct PcieTrace;
+constexpr std::uint32_t kPcieChartCounters = 84;
+constexpr std::uint32_t kPcieSymbolPeriod = 4000;     // picoseconds
+constexpr std::size_t kPcieChartTextAt = 400;        // the start text's length byte
+std::string PcieChartFileName();                      // "PCIe/PCIe.sch"
+// First packet of window j of samples windows over count packets.
+std::uint32_t PcieChartWindowStart(std::uint32_t count, std::uint32_t samples, std::uint32_t j);
+ChartScript BuildPcieChartScript(const PcieTrace& trace, std::uint32_t samples);
+std::vector<std::uint8_t> PcieChartFileImage(const ChartScript& chart);
 
 struct Options {
     std::uint32_t traceSamples = kDefaultSamples;
@@ -53,8 +72,8 @@ struct Options {
     bool pcieRaw = false;
 };
 
-// The PCI Express traces of the 27x board (PcieTraffic.h) and its protocol
-// checker samples, below folder.
+// The PCI Express traces of the 27x board (PcieTraffic.h), its protocol
+// checker samples and its statistics chart samples, below folder.
 bool WritePcieFiles(const std::string& folder, const Options& options, std::string* error);
 
 // Writes every file below folder (each to a temporary name, then renamed).

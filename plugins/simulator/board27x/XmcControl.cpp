@@ -39,8 +39,7 @@ bool CXmcControl::InitializeModules()
     modules_ = std::make_unique<CXmcModuleContainer>(Dispatcher());
     if (!modules_->Initialize())
         return false;
-    // The statistics module (4) joins once the board has one.
-    for (int id : {2, 3})
+    for (int id : {2, 3, 4})
         if (!modules_->CreateModule(id) || !modules_->StartModule(id))
             return false;
     return true;

@@ -3,7 +3,8 @@
 // direction): plain register memory, zero-filled at creation. Register
 // offsets are relative to the FPGA's base (0x10000000 for id 0, 0x12000000
 // for id 1). Each block is written by one module thread; the interrupt-enable
-// word, which several modules change a bit at a time, is atomic.
+// word and the control block, which several modules change a bit at a time,
+// are atomic.
 
 #include "plugins/simulator/xmc/XmcTraceSize.h"
 
@@ -35,7 +36,9 @@ public:
     std::uint32_t Base() const { return id_ == 0 ? kBase0 : kBase1; }
 
     // Blocks (words of 32 bits unless said).
-    std::array<std::uint32_t, 4> control{};          // 0x00100000: 0 reset, 1 mode register, 3 bit 0 link up
+    // 0x00100000: 0 reset, 1 mode register, 3 bit 0 link up. Atomic: the
+    // analyzer's setup and the statistics module both change the mode register.
+    std::array<std::atomic<std::uint32_t>, 4> control{};
     std::array<std::uint32_t, kLinkControlWords> linkControl{};   // 0x00400000
     std::array<std::array<std::uint32_t, kPatternWords>, kPatternUnits> patternFirst{};    // 0x00600000 + i * 0x100000
     std::array<std::array<std::uint32_t, kPatternWords>, kPatternUnits> patternSecond{};   // 0x00620000 + i * 0x100000

@@ -3,9 +3,11 @@
 #include "plugins/simulator/board27x/XmcAnalyzer.h"
 #include "plugins/simulator/board27x/XmcFpga.h"
 #include "plugins/simulator/board27x/XmcFpgaIst.h"
+#include "plugins/simulator/board27x/XmcStatisticsHw.h"
 #include "plugins/simulator/board27x/XmcTraceMemory.h"
 #include "plugins/simulator/common/Bat.h"
 #include "plugins/simulator/common/BatHW.h"
+#include "plugins/simulator/common/Statistics.h"
 #include "plugins/simulator/xmc/XmcSimPath.h"
 
 #include "plugins/framework/StartParameters.h"
@@ -67,8 +69,12 @@ bool CXmcModuleContainer::CreateModule(int id)
             auto module = std::make_unique<CBat>(dispatcher_, checker_.get(), semaphore_.get());
             handler = module.get();
             modules_[id] = std::move(module);
+        } else if (id == 4 && fpga0_ && fpga1_) {
+            statisticsHw_ = std::make_unique<CXmcStatisticsHw>(fpga1_.get(), fpga0_.get());
+            auto module = std::make_unique<CStatistics>(dispatcher_, statisticsHw_.get(), semaphore_.get());
+            handler = module.get();
+            modules_[id] = std::move(module);
         }
-        // Module 4 (statistics) is not part of this board yet.
         ok = modules_[id] && modules_[id]->Create();
     } catch (const std::exception&) {
         ok = false;
@@ -107,6 +113,8 @@ void CXmcModuleContainer::RemoveModule(int id)
         traceMemory_.reset();
     else if (id == 3)
         checker_.reset();
+    else if (id == 4)
+        statisticsHw_.reset();
 }
 
 void CXmcModuleContainer::StopModule(int id, const std::function<void(int id)>& whileStopping)

@@ -1,8 +1,9 @@
 #pragma once
 // The XMC board's FPGA modules: the analyzer (2) with the two emulated
 // analyzer FPGAs and the trace memory, the protocol checker (3) with its
-// checker pair, and (later) the statistics module (4); the two FPGA
-// interrupt service threads and the modules' semaphore.
+// checker pair, and the statistics module (4) with the counter hardware of
+// the two FPGAs; the two FPGA interrupt service threads and the modules'
+// semaphore.
 
 #include "plugins/framework/MsgThread.h"
 
@@ -16,6 +17,7 @@ namespace sim {
 class CBatHW;
 class CXmcFpga;
 class CXmcFpgaIst;
+class CXmcStatisticsHw;
 class CXmcTraceMemory;
 class IInterruptHandler;
 
@@ -40,6 +42,7 @@ public:
     CXmcFpga* Fpga(int id) const { return id == 0 ? fpga0_.get() : fpga1_.get(); }
     CXmcTraceMemory* TraceMemory() const { return traceMemory_.get(); }
     CBatHW* Checker() const { return checker_.get(); }
+    CXmcStatisticsHw* StatisticsHardware() const { return statisticsHw_.get(); }
 
 private:
     void RemoveModule(int id);
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<CXmcFpga> fpga0_;
     std::unique_ptr<CXmcTraceMemory> traceMemory_;
     std::unique_ptr<CBatHW> checker_;
+    std::unique_ptr<CXmcStatisticsHw> statisticsHw_;
     std::unique_ptr<CMsgThread> modules_[kLastModule + 1];
 };
 

@@ -173,8 +173,8 @@ TEST_P(SimulatorModuleStatesTest, ConnectLogsTheModulesStates) {
 }
 
 // PCI Express in the simulator settings starts the XMC simulator library:
-// the plug-in check passes its record and the frame logs its link and
-// analyzer state.
+// the plug-in check passes its record and the frame logs its link, analyzer
+// and statistics state.
 TEST_F(SimulatorConnectTest, PciExpressStartsTheXmcSimulator) {
     wantBus = CSimulatorSettingsDialog::kPcie;
     ASSERT_TRUE(StartObserved());
@@ -182,7 +182,7 @@ TEST_F(SimulatorConnectTest, PciExpressStartsTheXmcSimulator) {
     ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Sent(HOST_CMD_ANALYZER_STATUS); }))
         << Diagnosis();
     EXPECT_EQ(chosenBus, CSimulatorSettingsDialog::kPcie);
-    for (const char* text : {"The Analyzer Link is Up (x4)", "Analyzer trace empty"})
+    for (const char* text : {"The Analyzer Link is Up (x4)", "Analyzer trace empty", "Statistics sampling halted"})
         ASSERT_TRUE(WaitFor([this, text] { return LogText().find(text) != std::string::npos; })) << text << "\n"
                                                                                                      << Diagnosis();
     EXPECT_EQ(Frame()->GetStatusBar()->PaneText(5).toStdString(), "Simulator PCIe");

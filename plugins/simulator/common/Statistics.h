@@ -1,8 +1,9 @@
 #pragma once
-// Module 4 of the 25x board: the simulated statistics module. Each tick of
+// Module 4 of both simulated boards: the statistics module. Each tick of
 // its 1001 ms timer replays one sample of a recorded chart file into the
 // counter words; while running it packs the samples into counter reports
-// (701) of S samples, and sends utilization reports (107) when asked.
+// (701) of S samples, and sends utilization reports (107) when asked. What
+// the boards differ in is their counter hardware (CStatisticsCounters).
 
 #include "plugins/framework/InterruptServiceThread.h"
 #include "plugins/framework/MsgThread.h"
@@ -14,7 +15,7 @@
 
 namespace sim {
 
-class CStatisticsHW;
+class CStatisticsCounters;
 
 class CStatistics : public CMsgThread, public IInterruptHandler {
 public:
@@ -22,9 +23,10 @@ public:
     static constexpr int kTickMs = 1001;
     static constexpr std::uint32_t kInterruptMessage = WM_APP + 5;
     static constexpr std::uint32_t kMaxPatterns = 8;
+    static constexpr std::uint32_t kMaxUtilizationWords = 10;
     enum State : std::uint32_t { kRunning = 0, kHalted = 2, kPaused = 4 };
 
-    CStatistics(IMsgDispatcher* dispatcher, CStatisticsHW* hardware, plat::Semaphore* handshake);
+    CStatistics(IMsgDispatcher* dispatcher, CStatisticsCounters* hardware, plat::Semaphore* handshake);
 
     const char* GetName() const override { return "StatThread"; }
     bool Create() override;
@@ -39,17 +41,18 @@ private:
     void StartTicking();
     void Tick(bool replay);
     void AppendSample();
-    void AddTotals(std::uint32_t time);
-    void SendUtilization();
+    void ClearBatch();
+    void SendUtilization(std::uint32_t time);
+    void Halt();
+    void SendState(std::uint32_t state);
     void SendByteStatus(std::uint32_t value);
     void SetCounterCount();
     void ReleaseHandshake();
 
-    CStatisticsHW* hardware_;
+    CStatisticsCounters* hardware_;
     plat::Semaphore* handshake_;
     std::uint32_t state_ = kHalted;
     std::uint32_t counterCount_ = 0;
-    std::vector<std::uint32_t> counterMap_;
     std::uint32_t samplePeriod_ = 0;
     std::uint32_t samplesPerReport_ = 0;
     std::uint32_t chartKind_ = 0;
@@ -58,10 +61,11 @@ private:
     bool haveBatch_ = false;
     std::uint32_t utilizationOn_ = 0;
     std::uint32_t utilizationPeriod_ = 0;
-    std::uint32_t totals_[5] = {};
+    std::uint32_t totals_[kMaxUtilizationWords] = {};
     std::uint32_t patternCount_ = 0;
     std::vector<std::uint8_t> patterns_;
     std::uint32_t replayIndex_ = 0;
+    bool startPending_ = false;
 };
 
 } // namespace sim

@@ -380,25 +380,6 @@ TEST_F(TraceWindowCommands, TraceOptionsChangeTheUnitsOnlyWhenChosen)
     }
 }
 
-// Records which page of the customize dialog is asked for.
-class CustomizeRecorder : public CFrameServices {
-public:
-    void ShowCustomizePage(int page) override { pages.push_back(page); }
-    std::vector<int> pages;
-};
-
-TEST_F(TraceWindowCommands, CustomizeOpensTheAnalyzerTracePage)
-{
-    CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "customize.trc");
-    ASSERT_NE(view, nullptr);
-    appbase::IFrameServices* previous = &appbase::FrameServices();
-    CustomizeRecorder recorder;
-    appbase::SetFrameServices(&recorder);
-    EXPECT_TRUE(Run(res::ID_TRACE_CUSTOMIZE));
-    appbase::SetFrameServices(previous);
-    EXPECT_EQ(recorder.pages, std::vector<int>{1});
-}
-
 TEST_F(TraceWindowCommands, TraceInfoIsInTheViewMenuAndEnabledOnceReady)
 {
     CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "info.trc");

@@ -239,4 +239,33 @@ TEST_F(TraceWindowCustomize, AnActivatedWindowIsTheSearchTargetAndKeepsTheSaving
     EXPECT_EQ(frameA->windowTitle(), plain);
 }
 
+TEST_F(TraceWindowCustomize, LineNumberAndGroupButtonCellsDrawTheirBorderStyles)
+{
+    CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "border.trc");
+    ASSERT_NE(view, nullptr);
+    CTraceGrid* g = view->GetGrid();
+    const QPalette pal = g->palette();
+    const QImage image = g->viewport()->grab().toImage();
+    const std::int32_t row = g->GetTopRow();
+    // Line numbers: light top and left, dark bottom and right. Group
+    // buttons: light top, dark bottom, the sides left to the background.
+    const struct {
+        int col;
+        bool sides;
+    } cases[] = {{-1, true}, {-2, false}};
+    for (const auto& c : cases) {
+        QRect r;
+        ASSERT_EQ(g->GetCellRect(c.col, row, &r), 0) << c.col;
+        // Away from the group tree's lines through the middle.
+        const int x = r.left() + 2, y = r.top() + 2;
+        const auto at = [&](int px, int py) { return image.pixelColor(px, py).rgb(); };
+        EXPECT_EQ(at(x, r.top()), pal.color(QPalette::Light).rgb()) << c.col;
+        EXPECT_EQ(at(x, r.bottom()), pal.color(QPalette::Dark).rgb()) << c.col;
+        EXPECT_EQ(at(r.left(), y) == pal.color(QPalette::Light).rgb(), c.sides)
+            << c.col << " " << image.pixelColor(r.left(), y).name().toStdString();
+        EXPECT_EQ(at(r.right(), y) == pal.color(QPalette::Dark).rgb(), c.sides)
+            << c.col << " " << image.pixelColor(r.right(), y).name().toStdString();
+    }
+}
+
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "app/ui/TraceWindowFixture.h"
 
-#include "app/ui/FrameServices.h"
 #include "resources/MenuResources.h"
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"

@@ -111,6 +111,12 @@ void IFrameServices::HideStatusProgress() {}
 TraceOptions IFrameServices::GetTraceOptions() { return {}; }
 void IFrameServices::ShowCustomizePage(int) {}
 uikit::View* IFrameServices::GetActiveView() { return nullptr; }
+void IFrameServices::SearchViewActivated(uikit::View* view) { activatedSearchView_ = view; }
+void IFrameServices::SearchViewClosed(uikit::View* view)
+{
+    if (activatedSearchView_ == view)
+        activatedSearchView_ = nullptr;
+}
 uikit::View* IFrameServices::GetSearchTraceView() { return searchTraceView_; }
 void IFrameServices::SetSearchTraceView(uikit::View* view) { searchTraceView_ = view; }
 

@@ -27,11 +27,15 @@ class View;
 
 namespace appbase {
 
-// One font of the option pages: face, point size and whether it is fixed pitch.
+// One font of the option pages: face, point size, weight (400 normal, 700
+// bold), italic and whether it is fixed pitch.
 struct FontInfo {
     std::string face = "Courier";
     int pointSize = 10;
     bool fixedPitch = true;
+    int weight = 400;
+    bool italic = false;
+    bool operator==(const FontInfo&) const = default;
 };
 
 // The settings of the options dialog's Analyzer Trace page ("CustomizeTracePage").
@@ -50,8 +54,9 @@ struct TraceOptions {
     // line, highlight and compare field.
     std::array<std::uint32_t, 12> colors = {0xA80000, 0,        0xC0,     0xA80000, 0,        0,
                                             0xFFF5F5, 0xDCDCDC, 0xE0FFFF, 0x5BADFF, 0xB4FFFF, 0x498BFF};
-    FontInfo font;                  // the trace lists
-    FontInfo ladderFont;            // the waveform bus ladder
+    FontInfo font;                  // the trace lists (the view's bar and the grid)
+    FontInfo ladderFont;            // the waveform bus ladder (the field cells)
+    bool operator==(const TraceOptions&) const = default;
 };
 
 class IFrameServices {
@@ -125,6 +130,12 @@ public:
     virtual void ShowCustomizePage(int page);
     // The active view of the main frame's active child frame; none without one.
     virtual uikit::View* GetActiveView();
+    // The trace view that became active (the search sheet is told) and the
+    // one withdrawn from it (deactivated or destroyed). The base keeps the
+    // active one.
+    virtual void SearchViewActivated(uikit::View* view);
+    virtual void SearchViewClosed(uikit::View* view);
+    uikit::View* GetActivatedSearchView() const { return activatedSearchView_; }
     // The parallel-bus trace view that search results go to.
     virtual uikit::View* GetSearchTraceView();
     virtual void SetSearchTraceView(uikit::View* view);
@@ -135,6 +146,7 @@ private:
     std::map<std::string, std::string> profileStrings_;
     std::array<IDeviceMessageConsumer*, 8> consumers_{};
     uikit::View* searchTraceView_ = nullptr;
+    uikit::View* activatedSearchView_ = nullptr;
 };
 
 // The registered services, or the defaults of the base when none is registered.

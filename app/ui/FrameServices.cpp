@@ -6,6 +6,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
 #include "comm/Message.h"
+#include "panes/options/TraceOptionsStore.h"
 #include "resources/ResourceIds.h"
 #include "setup/ui/CSetupDoc.h"
 #include "uikit/DocTemplate.h"
@@ -194,30 +195,19 @@ void CFrameServices::HideStatusProgress()
 
 appbase::TraceOptions CFrameServices::GetTraceOptions()
 {
-    // The stored values of the Analyzer Trace page; the keyboard ballistic
-    // settings are not stored and start from their defaults every run.
+    // The Analyzer Trace page's settings; without a frame the stored values.
+    if (CMainFrame* frame = ServicesMainFrame(); frame && frame->GetCustomizeManager())
+        return frame->GetTraceOptions();
     appbase::TraceOptions options;
     const app::CProfile profile;
-    const char* section = "CustomizeTracePage";
-    auto readInt = [&](const char* entry, int& value) {
-        value = static_cast<int>(profile.GetInt(section, entry, static_cast<std::uint32_t>(value)));
-    };
-    readInt("FieldSwapping", options.fieldSwapping);
-    readInt("BallisticMode", options.ballisticMode);
-    readInt("ScrollTracking", options.scrollTracking);
-    readInt("TooltipTraceField", options.tooltipTraceField);
-    readInt("TooltipData", options.tooltipData);
-    readInt("TooltipBookMark", options.tooltipBookMark);
-    static const char* const kColorEntries[12] = {
-        "ColorTransactionHeader", "ColorTransactionBody", "ColorProtocolError", "ColorClock",
-        "ColorLadder",            "ColorWave",            "ColorWaveGrid",      "ColorSearchHighlight",
-        "ColorDiffLine",          "ColorDiffField",       "ColorSearchHighlightAndDiffLine",
-        "ColorSearchHighlightAndDiffField"};
-    for (std::size_t i = 0; i < options.colors.size(); ++i)
-        options.colors[i] = profile.GetInt(section, kColorEntries[i], options.colors[i]);
-    options.font.face = profile.GetString(section, "Font", options.font.face);
-    options.ladderFont.face = profile.GetString(section, "FontLadder", options.ladderFont.face);
+    options::ReadTraceOptions(profile.Store(), profile.SectionKey("CustomizeTracePage"), options);
     return options;
+}
+
+void CFrameServices::ShowCustomizePage(int page)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->ShowCustomizePage(page);
 }
 
 uikit::View* CFrameServices::GetActiveView()

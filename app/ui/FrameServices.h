@@ -40,5 +40,6 @@ public:
     void HideStatusProgress() override;
 
     appbase::TraceOptions GetTraceOptions() override;
+    void ShowCustomizePage(int page) override;
     uikit::View* GetActiveView() override;
 };

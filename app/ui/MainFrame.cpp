@@ -27,6 +27,11 @@
 #include "comm/ui/HiddenDebugCommandsDlg.h"
 #include "comm/ui/RemoteCtrlInfoDlg.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
+#include "panes/options/ui/CCustomizeManager.h"
+#include "panes/options/ui/CCustomizeTracePage.h"
+#include "trace/parallel/ui/CTraceView.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -246,6 +251,20 @@ void CMainFrame::RegisterCommands() {
         ui.Enable(bar != nullptr);
         ui.SetCheck(bar && bar->isVisible());
     });
+    OnCommand(res::ID_CUSTOMIZE, [this] {
+        if (!customize_) customize_ = new CCustomizeManager(this);
+        customize_->ShowDialog();
+    });
+    // Another window on the active document.
+    OnCommand(res::ID_WINDOW_NEW, [this] {
+        uikit::MdiChildFrame* active = ActiveChildFrame();
+        if (!active || !active->GetDocument() || !active->GetDocTemplate()) return;
+        if (uikit::MdiChildFrame* frame = active->GetDocTemplate()->CreateNewFrame(active->GetDocument()))
+            frame->InitialUpdateFrame();
+    });
+    OnUpdate(res::ID_WINDOW_NEW, [this](uikit::CmdUI& ui) {
+        ui.Enable(ActiveChildFrame() && ActiveChildFrame()->GetDocument(), "no document window is active");
+    });
     OnCommand(res::ID_HELP_MANUALS, [this] {
         const std::string path = app_.GetHelpFolder() + "Halvarex_docs.htm";
         if (!plat::FileExists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
@@ -355,9 +374,32 @@ void CMainFrame::SetupOptionDefaults() {
     p.DefaultInt(kWorkspaceState, "IncludeBars", 1);
 }
 
+void CMainFrame::InitializeOptionPages(app::CProfile& profile) {
+    if (!customize_) customize_ = new CCustomizeManager(this);
+    // The page's defaults are those of a settings base without stored values.
+    customize_->GetTracePage()->Initialize(appbase::TraceOptions{}, &profile.Store(),
+                                           profile.SectionKey("CustomizeTracePage"), [this] { ApplyTraceSettings(); });
+}
+
+void CMainFrame::ShowCustomizePage(int page) {
+    if (!customize_) customize_ = new CCustomizeManager(this);
+    customize_->ShowPage(page);
+}
+
+appbase::TraceOptions CMainFrame::GetTraceOptions() const {
+    return customize_ ? customize_->GetTracePage()->GetSettings() : appbase::TraceOptions{};
+}
+
+void CMainFrame::ApplyTraceSettings() {
+    for (uikit::MdiChildFrame* child : ChildFrames())
+        for (CTraceView* view : child->findChildren<CTraceView*>())
+            view->ApplyCustomizeSettings(true);
+}
+
 void CMainFrame::SetupFrame() {
     SetupOptionDefaults();
     app::CProfile p;
+    InitializeOptionPages(p);
 
     mdiClient_->SetWorkSpace(workSpace_);
     if (!mdiClient_->IsAttached()) mdiClient_->SubclassWindow(this);

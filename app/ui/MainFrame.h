@@ -5,6 +5,7 @@
 // rest of the program as plain member operations (GUI thread only).
 
 #include "app/TempVoltRecord.h"
+#include "appbase/FrameServices.h"
 #include "comm/CommDispatcherHost.h"
 #include "comm/FirmwareImageTables.h"
 #include "comm/HwInfo.h"
@@ -24,6 +25,7 @@
 #include <string>
 
 class CBasicStatusLog;
+class CCustomizeManager;
 class CConnectDevicPropertySheet;
 class CDeviceSearchInfoDialog;
 class CCommDispatcher;
@@ -35,7 +37,7 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
+namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
 namespace plat { struct BusMessage; }
 class CSetup;
 class CSetupDoc;
@@ -117,6 +119,14 @@ public:
     // Consumer slots: slot 0 to 9; others throw std::invalid_argument.
     IDeviceMessageConsumer* GetDataConsumer(int slot) const;
     int SetDataConsumer(int slot, IDeviceMessageConsumer* consumer);
+
+    // The options dialog: made in the set-up step, shown by Customize (34083).
+    CCustomizeManager* GetCustomizeManager() const { return customize_; }
+    void ShowCustomizePage(int page);
+    // The Analyzer Trace page's settings (its defaults before the set-up step).
+    appbase::TraceOptions GetTraceOptions() const;
+    // Every trace view re-reads the trace options.
+    void ApplyTraceSettings();
 
     IWorkSpace* GetWorkSpace() const;
     IStatusLog* GetStatusLog() const;
@@ -274,6 +284,7 @@ private:
     void CreatePanes();
     void RegisterCommands();
     void SetupOptionDefaults();
+    void InitializeOptionPages(app::CProfile& profile);
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
     void OnBoardInfo(CMessage* message);
     void UpdateBusPanes(const HwInfo_T& record);
@@ -293,6 +304,7 @@ private:
     std::string disabledText_;
     CBasicStatusLog* statusLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
+    CCustomizeManager* customize_ = nullptr;
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;
     HwInfo_T hwInfo_ = MakeInitialHwInfo();

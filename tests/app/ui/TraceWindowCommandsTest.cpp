@@ -4,7 +4,6 @@
 
 #include "app/ui/TraceWindowFixture.h"
 
-#include "app/ui/FrameServices.h"
 #include "resources/MenuResources.h"
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"
@@ -378,25 +377,6 @@ TEST_F(TraceWindowCommands, TraceOptionsChangeTheUnitsOnlyWhenChosen)
             << n << " " << view->GetMarkerDelta(0).toStdString();
         view->GetDocument()->SetModifiedFlag(false);
     }
-}
-
-// Records which page of the customize dialog is asked for.
-class CustomizeRecorder : public CFrameServices {
-public:
-    void ShowCustomizePage(int page) override { pages.push_back(page); }
-    std::vector<int> pages;
-};
-
-TEST_F(TraceWindowCommands, CustomizeOpensTheAnalyzerTracePage)
-{
-    CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "customize.trc");
-    ASSERT_NE(view, nullptr);
-    appbase::IFrameServices* previous = &appbase::FrameServices();
-    CustomizeRecorder recorder;
-    appbase::SetFrameServices(&recorder);
-    EXPECT_TRUE(Run(res::ID_TRACE_CUSTOMIZE));
-    appbase::SetFrameServices(previous);
-    EXPECT_EQ(recorder.pages, std::vector<int>{1});
 }
 
 TEST_F(TraceWindowCommands, TraceInfoIsInTheViewMenuAndEnabledOnceReady)

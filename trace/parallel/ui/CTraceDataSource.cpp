@@ -307,6 +307,7 @@ void CTraceDataSource::ListCell(int col, std::int32_t row, uikit::GridCell* cell
     if (col == -1) {
         cell->SetText(QStr(TraceLineNumberText(row, trigger, triggered)));
         cell->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->SetBorder(0x8000);
         if (group.found) {
             const bool nextStarts = row + 1 < lineCount_ && GetGroupInfo(row + 1).found;
             drawFlags |= TraceLineNumberGroupFlags(groupStart, group.count, nextHidden, nextStarts,
@@ -326,6 +327,7 @@ void CTraceDataSource::ListCell(int col, std::int32_t row, uikit::GridCell* cell
             drawFlags |= TraceGroupButtonFlags(row, false, 0, firstGroupLine_, lastGroupLine_, nullptr);
         }
         cell->SetAlignment(Qt::AlignCenter);
+        cell->SetBorder(0x4000);
         cell->SetCellTypeEx(drawFlags);
         return;
     }
@@ -447,6 +449,7 @@ void CTraceDataSource::WaveCell(int col, std::int32_t row, uikit::GridCell* cell
         cell->SetAlignment(align | Qt::AlignVCenter);
         // 2: the label is centred on the line's left edge (no clock row, wide columns).
         cell->SetParam(!clockRow_ && zoom >= 21 ? 2 : 0);
+        cell->SetBorder(0x4000);
         drawFlags |= kDrawNoClip;
         return finish();
     }

@@ -1,6 +1,7 @@
 #include "trace/parallel/ui/CTraceView.h"
 
 #include "appbase/FrameServices.h"
+#include "appbase/ui/OptionFont.h"
 #include "model/CModelDefinition.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
@@ -8,6 +9,9 @@
 #include "trace/TraceMessages.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
+#include "setup/analyzer/CSetup.h"
+#include "uikit/ColorRef.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MdiFrame.h"
 
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -80,6 +85,11 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
     progress_->hide();
     bar_->hide();
     grid_->hide();
+    // The heading-hints option switches the bar buttons' tooltips.
+    viewTypeButton_->installEventFilter(this);
+    gridLinesButton_->installEventFilter(this);
+    for (QToolButton* b : markerButtons_)
+        b->installEventFilter(this);
     ApplyCustomizeSettings(false);
     RegisterCommands();
 
@@ -113,6 +123,8 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
 CTraceView::~CTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
+    // No longer a search target.
+    appbase::FrameServices().SearchViewClosed(this);
 }
 
 CTraceDoc* CTraceView::TraceDocument() const
@@ -128,6 +140,12 @@ void CTraceView::OnInitialUpdate()
     source_.SetTrace(&doc->GetTrace());
     source_.SetTraceGrid(grid_);
     grid_->SetTrace(&doc->GetTrace());
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+            const bool active = now.testFlag(Qt::WindowActive);
+            if (active != frameActive_)
+                OnActivateView(active);
+        });
     if (doc->Views().size() > 1 && doc->GetTrace().IsValid()) {
         // A further window on a trace that is ready already.
         progressShown_ = false;
@@ -166,6 +184,7 @@ void CTraceView::OnTraceReady()
     QTimer::singleShot(100, this, [this] {
         InitView(true);
         initialised_ = true;
+        appbase::FrameServices().SearchViewActivated(this);
     });
 }
 
@@ -211,9 +230,21 @@ void CTraceView::InitView(bool firstLoad)
     for (int slot = 2; slot <= 4; ++slot)
         grid_->SetMarker(slot, -1);
     const std::uint32_t mode = info[CTraceInfo::kSamplingMode];
-    const std::uint32_t viewType = mode == 0 ? 0 : info[CTraceInfo::kViewType];
+    // The run information names the sampling mode of the header.
+    std::uint32_t runMode = 0, runValue2 = 0, runValue3 = 0;
+    const CSetup* runSetup = trace.GetRunInfo(runMode, runValue2, runValue3);
+    if (runSetup && runMode != mode) {
+        const CSetup copy(*runSetup);
+        trace.SetRunInfo(&copy, mode, runValue2, runValue3);
+    }
+    // View type: 0 list, 1 waveform, 2 both; a live trace shows as its setup asks.
+    const bool live = trace.GetCacheState() != 0;
+    std::uint32_t viewType = 0;
+    if (mode != 0)
+        viewType = live ? (runSetup ? static_cast<std::uint32_t>(runSetup->GetRunShowMode()) : 0)
+                        : info[CTraceInfo::kViewType];
     // A trace read from a file shows with the decode flags it was saved with.
-    if (trace.GetCacheState() == 0)
+    if (!live)
         grid_->SetDecodeFlags(info[CTraceInfo::kDecodeFlags], ~info[CTraceInfo::kDecodeFlags]);
     const bool waveform = firstLoad && (viewType == 1 || viewType == 2);
     grid_->SetViewType(waveform, &source_);
@@ -255,6 +286,15 @@ void CTraceView::InitView(bool firstLoad)
         SetTitleSuffix(true);
     setUpdatesEnabled(true);
     grid_->RedrawAll();
+    // Both views: a second window on the document shows the list.
+    if (firstLoad && viewType == 2) {
+        auto* main = dynamic_cast<uikit::MdiFrame*>(window());
+        uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this);
+        if (main && frame) {
+            main->MdiArea()->setActiveSubWindow(frame);
+            main->ExecuteCommand(res::ID_WINDOW_NEW);
+        }
+    }
 }
 
 void CTraceView::ShowBarForView()
@@ -298,6 +338,7 @@ void CTraceView::OnWaveformView()
     ShowBarForView();
     setUpdatesEnabled(true);
     grid_->RedrawAll();
+    appbase::FrameServices().SearchViewActivated(this);
 }
 
 void CTraceView::OnGridLinesClicked()
@@ -492,16 +533,57 @@ void CTraceView::GoToLine(std::int64_t line)
 
 void CTraceView::ApplyCustomizeSettings(bool relayout)
 {
-    // Without the customize page's values the grid keeps the defaults: cell
-    // tips, focus and highlight, ballistic delay 10, tracking, all hints.
-    grid_->ApplyCustomizeSettings(true, 3, true, 10, true, true, true, true);
+    const appbase::TraceOptions o = appbase::FrameServices().GetTraceOptions();
+    // The first eight values in the page's order.
+    grid_->ApplyCustomizeSettings(o.fieldSwapping != 0, o.ballisticMode, o.keyboardBallistic != 0,
+                                  o.keyboardDoublingKeys, o.scrollTracking != 0, o.tooltipTraceField != 0,
+                                  o.tooltipData != 0, o.tooltipBookMark != 0);
+    // The page's colours in the data source's order (its last two swapped:
+    // marked and differs, then marked and equal).
+    static constexpr int kPageEntry[CTraceDataSource::kColourCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10};
+    std::array<QColor, CTraceDataSource::kColourCount> colours;
+    for (int i = 0; i < CTraceDataSource::kColourCount; ++i)
+        colours[static_cast<std::size_t>(i)] = uikit::ColorFromRef(o.colors[static_cast<std::size_t>(kPageEntry[i])]);
+    source_.SetColours(colours);
+    barFont_ = appbase::ToQFont(o.font);
+    fieldFont_ = appbase::ToQFont(o.ladderFont);
+    source_.SetFont(&fieldFont_);
+    source_.InvalidateLine();
+    barTips_ = o.tooltipTraceField != 0;
+    grid_->setFont(barFont_);
     grid_->UpdateFontMetrics();
+    for (QLabel* label : deltaCaptions_)
+        label->setFont(barFont_);
+    for (QLabel* label : deltaValues_)
+        label->setFont(barFont_);
+    zoomCaption_->setFont(barFont_);
     if (relayout && ready_) {
         if (!grid_->IsWaveformView())
             grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
         LayOut();
+        update(0, 0, width(), barHeight_);
         grid_->RedrawAll();
     }
+}
+
+bool CTraceView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !barTips_)
+        return true;
+    return uikit::View::eventFilter(watched, event);
+}
+
+void CTraceView::OnActivateView(bool activate)
+{
+    frameActive_ = activate;
+    if (!activate) {
+        appbase::FrameServices().SearchViewClosed(this);
+        return;
+    }
+    grid_->setFocus();
+    appbase::FrameServices().SearchViewActivated(this);
+    if (saving_)
+        SetTitleSuffix(true);
 }
 
 std::string CTraceView::CurrentTitle() const
@@ -571,7 +653,7 @@ void CTraceView::LayOut()
         progress_->setGeometry(20, y, std::max(0, w - 40), 20);
         return;
     }
-    const QFontMetrics m(bar_->font());
+    const QFontMetrics m(barFont_);
     const int w1 = m.horizontalAdvance(QStringLiteral("X-T:"));
     const int w2 = m.horizontalAdvance(QStringLiteral("-1234567 clks"));
     barHeight_ = std::max(m.height() + 8, 24);

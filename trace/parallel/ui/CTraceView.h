@@ -10,6 +10,7 @@
 #include "trace/parallel/ui/ITraceDocView.h"
 #include "uikit/View.h"
 
+#include <QFont>
 #include <QMenu>
 #include <QPointer>
 
@@ -75,8 +76,16 @@ public:
     // Goes to a line (the other views follow); a hidden row of the list is
     // uncovered first.
     void GoToLine(std::int64_t line);
-    // Options of the customize page: the eight grid values.
+    // Re-reads the Analyzer Trace options: eight values to the grid, the
+    // twelve colours and the ladder font to the data source, the list font
+    // to the bar and the grid; with relayout the ready view is laid out again.
     void ApplyCustomizeSettings(bool relayout);
+    const QFont& GetBarFont() const { return barFont_; }
+    // Whether the bar buttons show their tooltips (the heading-hints option).
+    bool AreBarTipsShown() const { return barTips_; }
+    int GetBarHeight() const { return barHeight_; }
+    // The view's frame became the active window (or stopped being it).
+    void OnActivateView(bool activate);
     QToolButton* ViewTypeButton() const { return viewTypeButton_; }
     QToolButton* GridLinesButton() const { return gridLinesButton_; }
     QToolButton* MarkerButton(int marker) const { return markerButtons_[marker]; }
@@ -93,6 +102,7 @@ public:
     QMenu* ContextMenu() const { return contextMenu_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -135,4 +145,8 @@ private:
     std::vector<std::uint32_t> searchResults_;
     plat::MessageBus::HandlerId busHandler_ = 0;
     QPointer<QMenu> contextMenu_;
+    QFont barFont_;
+    QFont fieldFont_;
+    bool barTips_ = true;
+    bool frameActive_ = false;
 };

@@ -1,6 +1,7 @@
 #include "trace/parallel/ui/CWaveformCellType.h"
 
 #include "trace/parallel/TraceCellTexts.h"
+#include "trace/parallel/WaveformBorder.h"
 #include "trace/parallel/WaveformShape.h"
 #include "uikit/GridCell.h"
 #include "uikit/GridCtrl.h"
@@ -29,14 +30,7 @@ void CWaveformCellType::OnDraw(QPainter* painter, const QRect& rect, int col, st
         back = pal.color(QPalette::Highlight);
     }
     painter->fillRect(rect, back);
-    if (heading) {
-        // Light along the top, dark along the bottom.
-        painter->setPen(pal.color(QPalette::Light));
-        painter->drawLine(rect.topLeft(), rect.topRight());
-        painter->setPen(pal.color(QPalette::Dark));
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        inner.adjust(0, 1, 0, -1);
-    }
+    inner = DrawBorder(painter, rect, cell, heading);
     const int width = inner.width();
     if (const QFont* font = cell->GetFont())
         painter->setFont(*font);
@@ -78,4 +72,34 @@ void CWaveformCellType::OnDraw(QPainter* painter, const QRect& rect, int col, st
     for (const CWaveSegment& s : WaveformSegments(shapes, box))
         painter->drawLine(s.x1, s.y1, s.x2, s.y2);
     (void)current;
+}
+
+QRect CWaveformCellType::DrawBorder(QPainter* painter, const QRect& rect, const uikit::GridCell* cell, bool heading)
+{
+    // The kit grid has no border option; its three-dimensional width is 1.
+    constexpr std::uint32_t kHeadingLook = 0x4000;
+    const std::uint32_t style = cell->IsPropertySet(uikit::GridCell::kBorder) ? static_cast<std::uint32_t>(cell->GetBorder())
+                                : heading                                     ? kHeadingLook
+                                                                              : 0;
+    const CWaveformBorder border =
+        WaveformBorder(style, false, 1, {rect.left(), rect.top(), rect.right(), rect.bottom()});
+    const QPalette pal = Grid() ? Grid()->palette() : QApplication::palette();
+    for (const CBorderLine& line : border.lines) {
+        switch (line.pen) {
+        case CBorderPen::Light:
+            painter->setPen(pal.color(QPalette::Light));
+            break;
+        case CBorderPen::Dark:
+            painter->setPen(pal.color(QPalette::Dark));
+            break;
+        case CBorderPen::GridLine:
+            painter->setPen(pal.color(QPalette::Mid));
+            break;
+        case CBorderPen::Cell:
+            painter->setPen(pal.color(QPalette::Shadow));
+            break;
+        }
+        painter->drawLine(line.x1, line.y1, line.x2, line.y2);
+    }
+    return QRect(QPoint(border.inner.left, border.inner.top), QPoint(border.inner.right, border.inner.bottom));
 }

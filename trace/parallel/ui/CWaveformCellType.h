@@ -15,4 +15,7 @@ public:
     bool CanEdit() const override { return false; }
     void OnDraw(QPainter* painter, const QRect& rect, int col, std::int32_t row, uikit::GridCell* cell, bool selected,
                 bool current) override;
+    // Draws the cell's border style (a heading without one: light top, dark
+    // bottom) and returns the rectangle inside it.
+    QRect DrawBorder(QPainter* painter, const QRect& rect, const uikit::GridCell* cell, bool heading);
 };

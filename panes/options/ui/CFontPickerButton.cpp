@@ -1,0 +1,59 @@
+#include "panes/options/ui/CFontPickerButton.h"
+
+#include "appbase/ui/OptionFont.h"
+
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLabel>
+
+#include <algorithm>
+
+CFontPickerButton::CFontPickerButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    connect(this, &QPushButton::clicked, this, [this] { ShowFontDialog(); });
+}
+
+QFont CFontPickerButton::ToQFont(const appbase::FontInfo& font)
+{
+    return appbase::ToQFont(font);
+}
+
+void CFontPickerButton::SetFontInfo(const appbase::FontInfo& font)
+{
+    font_ = font;
+    if (buddy_) {
+        buddy_->setText(QStringLiteral("%1 pt, %2").arg(font.pointSize).arg(QString::fromStdString(font.face)));
+        buddy_->setFont(ToQFont(font));
+    }
+}
+
+bool CFontPickerButton::SetSampleFont(const appbase::FontInfo& font)
+{
+    if (!buddy_)
+        return false;
+    buddy_->setText(fixedPitch_ ? QStringLiteral("%1 pt, %2").arg(font.pointSize).arg(QString::fromStdString(font.face))
+                                : QString::fromStdString(font.face));
+    buddy_->setFont(ToQFont(font));
+    return true;
+}
+
+void CFontPickerButton::ShowFontDialog()
+{
+    QFontDialog dialog(ToQFont(font_), this);
+    dialog.setOption(QFontDialog::MonospacedFonts, fixedPitch_);
+    dialog.setOption(QFontDialog::ScalableFonts, !fixedPitch_);
+    if (dialog.exec() != QDialog::Accepted || !buddy_)
+        return;
+    const QFont chosen = dialog.selectedFont();
+    appbase::FontInfo font;
+    font.face = chosen.family().toStdString();
+    int points = chosen.pointSize() > 0 ? chosen.pointSize() : 10;
+    if (!unlimitedSize_)
+        points = std::clamp(points, 7, 20);
+    font.pointSize = points;
+    font.weight = chosen.bold() ? 700 : 400;
+    font.italic = chosen.italic();
+    font.fixedPitch = fixedPitch_;
+    SetFontInfo(font);
+    emit fontChosen();
+}

@@ -7,6 +7,8 @@
 #include "setup/CEventPattern.h"
 #include "setup/analyzer/DownloadImage.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupOptionPropSheet.h"
+#include "setup/ui/EventNameCommands.h"
 #include "setup/ui/SetupDocHost.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -25,6 +27,10 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
+    OnCommand(kCmdOptions, [this] { OnOptions(); });
+    OnCommand(kCmdInsert, [this] { OnInsertEvent(); });
+    OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
+    OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
 }
 
 CSetupView::~CSetupView() = default;
@@ -290,4 +296,60 @@ void CSetupView::OnSaveTemplate()
     std::string path;
     if (PromptTemplateFile(path, false))
         SaveTemplate(path);
+}
+
+bool CSetupView::OnOptions()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row))
+        return false;
+    ISetupDocHost* host = ISetupDocHost::Get();
+    CSetupOptionPropSheet sheet(*doc->GetSetupInterface(), sub, seq, host ? host->GetTraceRunType() : 0,
+                                host ? host->GetRunSetups() : std::vector<SetupRunEntry>{}, window());
+    if (sheet.DoModal() != uikit::IDOK)
+        return false;
+    const bool changed = sheet.WriteBack();
+    if (host) {
+        host->SetTraceRunType(sheet.GetTraceRunType());
+        host->SetRunSetups(sheet.GetRunSetups());
+    }
+    if (changed)
+        doc->SetModifiedFlag(true);
+    doc->UpdateAllViews();
+    Refresh();
+    return changed;
+}
+
+bool CSetupView::OnInsertEvent()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row))
+        return false;
+    const setupui::EventCommandResult r = setupui::InsertEvent(window(), *doc->GetEventPatternInterface(),
+                                                               *doc->GetSequencerTextEditInterface(), sub, row,
+                                                               lastInsertPosition_);
+    if (!r.changed)
+        return false;
+    doc->SetModifiedFlag(true);
+    FillPage(sub);
+    pages_[static_cast<std::size_t>(sub)].events->setCurrentRow(r.row);
+    return true;
+}
+
+bool CSetupView::OnRenameEvent()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row))
+        return false;
+    const setupui::EventCommandResult r = setupui::RenameEvent(window(), *doc->GetEventPatternInterface(),
+                                                               *doc->GetSequencerTextEditInterface(), sub, row);
+    if (!r.changed)
+        return false;
+    doc->SetModifiedFlag(true);
+    FillPage(sub);
+    pages_[static_cast<std::size_t>(sub)].events->setCurrentRow(r.row);
+    return true;
 }

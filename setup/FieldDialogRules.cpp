@@ -46,4 +46,20 @@ std::string PayloadEditMask(const std::string& text)
     return mask;
 }
 
+std::string FieldDialogSection(const std::string& fieldName)
+{
+    std::string section;
+    for (const char c : fieldName) {
+        if (c == '%')
+            section += "%25";
+        else if (c == '\\')
+            section += "%5C";
+        else if (c == '/')
+            section += "%2F";
+        else
+            section += c;
+    }
+    return section.empty() ? std::string("%") : section;
+}
+
 } // namespace setup

@@ -24,6 +24,9 @@ int PayloadRowCount(int dwords);
 // The edit mask of a payload cell's text: every "(" begins a nibble group
 // "(BBBB)", every other character an "X".
 std::string PayloadEditMask(const std::string& text);
+// The settings section of a dialog named after a field: "%", "\\" and "/"
+// are written %25, %5C and %2F, so that no name reaches another section.
+std::string FieldDialogSection(const std::string& fieldName);
 // The text of a row cleared with the Delete key.
 inline constexpr const char* kPayloadClearedText = "xxxxxxxx";
 

@@ -51,4 +51,21 @@ TEST(FieldDialogRulesTest, PayloadRowsAndMasks)
         EXPECT_EQ(setup::PayloadEditMask(c.text), c.mask) << c.text;
 }
 
+TEST(FieldDialogRulesTest, SectionsNamedAfterFields)
+{
+    struct Case {
+        const char* name;
+        const char* section;
+    };
+    const Case cases[] = {
+        {"C/BE[7:0]#", "C%2FBE[7:0]#"},
+        {"A\\B", "A%5CB"},
+        {"50%", "50%25"},
+        {"Payload", "Payload"},
+        {"", "%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(setup::FieldDialogSection(c.name), c.section) << c.name;
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -43,6 +44,16 @@ CSetupView::Page CSetupView::MakePage(int sub)
     p.splitter = new QSplitter(Qt::Vertical);
     p.events = new QListWidget(p.splitter);
     p.events->setObjectName(QStringLiteral("Events"));
+    // Until the event grid: the event commands on the events pane's menu.
+    p.events->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* insert = new QAction(QStringLiteral("Insert Event..."), p.events);
+    insert->setObjectName(QStringLiteral("InsertEvent"));
+    connect(insert, &QAction::triggered, this, [this] { OnInsertEvent(); });
+    auto* rename = new QAction(QStringLiteral("Rename Event..."), p.events);
+    rename->setObjectName(QStringLiteral("RenameEvent"));
+    connect(rename, &QAction::triggered, this, [this] { OnRenameEvent(); });
+    p.events->addAction(insert);
+    p.events->addAction(rename);
     p.sequencers = new QTabWidget(p.splitter);
     p.sequencers->setObjectName(QStringLiteral("Sequencers"));
     p.splitter->addWidget(p.events);

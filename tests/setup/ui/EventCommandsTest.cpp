@@ -11,6 +11,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -132,7 +133,8 @@ TEST_F(EventCommandsTest, RenameEvent)
     const int rd = static_cast<int>(Rows().indexOf(QStringLiteral("Rd")));
     view->GetEventView(0)->setCurrentRow(rd);
     names = {"Wr", "Rd2"};
-    EXPECT_TRUE(view->OnRenameEvent());
+    // Through the events pane's menu.
+    view->GetEventView(0)->findChild<QAction*>(QStringLiteral("RenameEvent"))->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot rename event to\n\nWr,\n\nsince an event with the same name exists");
     EXPECT_EQ(Rows().at(rd), QStringLiteral("Rd2"));

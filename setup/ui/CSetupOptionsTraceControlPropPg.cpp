@@ -102,8 +102,13 @@ void CSetupOptionsTraceControlPropPg::Fill()
         size_->SetSliderRange(minimum, maximum, 8, 1024);
     else
         size_->SetRange(minimum, maximum, 8);
-    size_->SetValue(static_cast<int>(traceSize));
-    position_->SetValue(triggerPosition);
+    // A stored value outside the range is shown as it is and kept unless edited.
+    if (!size_->SetValue(static_cast<int>(traceSize)))
+        size_->setText(QString::number(traceSize));
+    if (!position_->SetValue(triggerPosition))
+        position_->setText(QString::number(triggerPosition));
+    shownSize_ = size_->text();
+    shownPosition_ = position_->text();
     unit_->setText(range.pcie ? QStringLiteral("K Bytes") : QStringLiteral("K Samples"));
     traceFull_->setVisible(range.pcie);
     timing_->setVisible(!hideTiming);
@@ -116,8 +121,10 @@ void CSetupOptionsTraceControlPropPg::Collect()
 {
     if (!filled_)
         return;
-    traceSize = static_cast<std::uint32_t>(Bounded(size_));
-    triggerPosition = Bounded(position_);
+    if (size_->text() != shownSize_)
+        traceSize = static_cast<std::uint32_t>(Bounded(size_));
+    if (position_->text() != shownPosition_)
+        triggerPosition = Bounded(position_);
     for (int mode = 0; mode < 3; ++mode)
         if (OutputButton(mode)->isChecked())
             triggerOutputMode = mode;

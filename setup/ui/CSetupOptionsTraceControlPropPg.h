@@ -6,6 +6,8 @@
 #include "setup/analyzer/SetupOptionRules.h"
 #include "uikit/PropertyPage.h"
 
+#include <QString>
+
 #include <array>
 
 class QComboBox;
@@ -44,6 +46,8 @@ public:
 
 private:
     bool filled_ = false;
+    QString shownSize_;
+    QString shownPosition_;
     grid::CSmartEdit* size_;
     grid::CLinkSlider* sizeSlider_;
     grid::CSmartEdit* position_;

@@ -183,6 +183,16 @@ TEST_F(SetupOptionsSheetTest, ValuesWrittenBackAndCancel)
     EXPECT_EQ(setup.GetExternalInputName(2), "GNT2#");
     EXPECT_EQ(setup.GetLatchMask(), 0x4u);
 
+    // A stored size outside the sheet's range stays unless it is edited.
+    CSetup full = New(0);
+    full.SetTraceSize(2048);
+    EXPECT_FALSE(Run(full, 0, [](CSetupOptionPropSheet& s) {
+        EXPECT_EQ(s.TracePage()->TraceSizeEdit()->text(), QStringLiteral("2048"));
+    }));
+    EXPECT_EQ(full.GetTraceSize(), 2048u);
+    EXPECT_TRUE(Run(full, 0, [](CSetupOptionPropSheet& s) { s.TracePage()->TraceSizeEdit()->setText("4096"); }));
+    EXPECT_EQ(full.GetTraceSize(), 2047u);
+
     // A notes-only change is a change.
     EXPECT_TRUE(Run(setup, 0, [](CSetupOptionPropSheet& s) { s.NotePage()->Edit()->setPlainText(QStringLiteral("n")); }));
     EXPECT_EQ(setup.GetNotes(), "n");

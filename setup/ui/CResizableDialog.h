@@ -21,12 +21,14 @@ public:
 
     void done(int result) override;
 
+    // The tip of a control when the dialog tool tips are on (width 300);
+    // the dialogs and the property pages of the program use it alike.
+    static void AddToolTip(QWidget* control, const QString& text);
+
 protected:
     // Once, at the first show, before the placement is restored.
     virtual void OnInitDialog() {}
     void SetWidenOnly(bool on) { widenOnly_ = on; }
-    // The tip of a control when the dialog tool tips are on (width 300).
-    static void AddToolTip(QWidget* control, const QString& text);
     void showEvent(QShowEvent* event) override;
 
 private:

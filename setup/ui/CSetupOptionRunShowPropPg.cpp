@@ -1,6 +1,7 @@
 #include "setup/ui/CSetupOptionRunShowPropPg.h"
 
 #include "setup/analyzer/SetupBusType.h"
+#include "setup/ui/CResizableDialog.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -34,11 +35,12 @@ CSetupOptionRunShowPropPg::CSetupOptionRunShowPropPg(int busType, QWidget* paren
     tree_ = new QTreeWidget(runBox);
     tree_->setObjectName(QStringLiteral("Setups"));
     tree_->setHeaderHidden(true);
-    tree_->setToolTip(QStringLiteral("Shows all open setup documents tagged with the icon for trace and statistics run."));
+    CResizableDialog::AddToolTip(
+        tree_, QStringLiteral("Shows all open setup documents tagged with the icon for trace and statistics run."));
     runColumn->addWidget(tree_);
     select_ = new QPushButton(QStringLiteral("&Select Setup"), runBox);
     select_->setObjectName(QStringLiteral("SelectSetup"));
-    select_->setToolTip(QStringLiteral("Tag selected setup to be used when run trace is executed."));
+    CResizableDialog::AddToolTip(select_, QStringLiteral("Tag selected setup to be used when run trace is executed."));
     runColumn->addWidget(select_);
     connect(select_, &QPushButton::clicked, this, &CSetupOptionRunShowPropPg::OnSelectSetup);
     layout->addWidget(runBox);

@@ -2,6 +2,7 @@
 // filter, the reserved words on OK with the two switches, the start-up
 // choices and the widen-only size.
 
+#include "appbase/FrameServices.h"
 #include "grid/ErrorBeep.h"
 #include "setup/ui/CInsertEventDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
@@ -168,6 +169,26 @@ TEST_F(EventNameDialogsTest, WidenOnly)
     EXPECT_GT(rename.maximumWidth(), rename.width());
     rename.resize(rename.width() + 200, rename.height() + 200);
     EXPECT_EQ(rename.height(), rename.maximumHeight());
+}
+
+TEST_F(EventNameDialogsTest, ToolTipsFollowTheOption)
+{
+    struct Tips : appbase::IFrameServices {
+        bool GetDialogToolTips() override { return on; }
+        bool on = false;
+    } services;
+    appbase::SetFrameServices(&services);
+    for (bool on : {false, true}) {
+        services.on = on;
+        CInsertEventDlg dialog(CInsertEventDlg::kParallelTemplate);
+        EXPECT_EQ(dialog.NameEdit()->toolTip().contains(
+                      QStringLiteral("Specify the name of the event. Note, all evnt names must be different.")),
+                  on);
+        EXPECT_EQ(dialog.PositionButton(1)->toolTip().contains(
+                      QStringLiteral("Insert the event after the selected event (row).")),
+                  on);
+    }
+    appbase::SetFrameServices(nullptr);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -103,6 +104,11 @@ TEST_F(SetupOptionsSheetTest, PagesAndGroupsPerBus)
             EXPECT_EQ(trace->TimingGroup()->isVisibleTo(&sheet), k.timing);
             EXPECT_EQ(trace->TraceFullGroup()->isVisibleTo(&sheet), k.traceFull);
             EXPECT_EQ(trace->UnitLabel()->text(), QString::fromLatin1(k.unit));
+            // The trace size slider: one position per value, or 1024 over the large range.
+            auto* slider = trace->findChild<QSlider*>(QStringLiteral("TraceSizeSlider"));
+            ASSERT_NE(slider, nullptr);
+            EXPECT_EQ(slider->maximum(), k.traceFull ? 1024 : 2047);
+            EXPECT_EQ(trace->TraceSizeEdit()->Value().Minimum(), k.traceFull ? 32 : 1);
             EXPECT_EQ(trace->TimingCombo()->count(), 14);
             EXPECT_EQ(trace->TimingCombo()->itemText(1), QStringLiteral("116.66"));
             QTableWidget* list = sheet.InputsPage()->List();

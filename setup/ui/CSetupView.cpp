@@ -7,10 +7,13 @@
 #include "setup/CEventPattern.h"
 #include "setup/analyzer/DownloadImage.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupOptionPropSheet.h"
+#include "setup/ui/EventNameCommands.h"
 #include "setup/ui/SetupDocHost.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -25,6 +28,10 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
+    OnCommand(kCmdOptions, [this] { OnOptions(); });
+    OnCommand(kCmdInsert, [this] { OnInsertEvent(); });
+    OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
+    OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
 }
 
 CSetupView::~CSetupView() = default;
@@ -37,6 +44,16 @@ CSetupView::Page CSetupView::MakePage(int sub)
     p.splitter = new QSplitter(Qt::Vertical);
     p.events = new QListWidget(p.splitter);
     p.events->setObjectName(QStringLiteral("Events"));
+    // Until the event grid: the event commands on the events pane's menu.
+    p.events->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* insert = new QAction(QStringLiteral("Insert Event..."), p.events);
+    insert->setObjectName(QStringLiteral("InsertEvent"));
+    connect(insert, &QAction::triggered, this, [this] { OnInsertEvent(); });
+    auto* rename = new QAction(QStringLiteral("Rename Event..."), p.events);
+    rename->setObjectName(QStringLiteral("RenameEvent"));
+    connect(rename, &QAction::triggered, this, [this] { OnRenameEvent(); });
+    p.events->addAction(insert);
+    p.events->addAction(rename);
     p.sequencers = new QTabWidget(p.splitter);
     p.sequencers->setObjectName(QStringLiteral("Sequencers"));
     p.splitter->addWidget(p.events);
@@ -290,4 +307,60 @@ void CSetupView::OnSaveTemplate()
     std::string path;
     if (PromptTemplateFile(path, false))
         SaveTemplate(path);
+}
+
+bool CSetupView::OnOptions()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row))
+        return false;
+    ISetupDocHost* host = ISetupDocHost::Get();
+    CSetupOptionPropSheet sheet(*doc->GetSetupInterface(), sub, seq, host ? host->GetTraceRunType() : 0,
+                                host ? host->GetRunSetups() : std::vector<SetupRunEntry>{}, window());
+    if (sheet.DoModal() != uikit::IDOK)
+        return false;
+    const bool changed = sheet.WriteBack();
+    if (host) {
+        host->SetTraceRunType(sheet.GetTraceRunType());
+        host->SetRunSetups(sheet.GetRunSetups());
+    }
+    if (changed)
+        doc->SetModifiedFlag(true);
+    doc->UpdateAllViews();
+    Refresh();
+    return changed;
+}
+
+bool CSetupView::OnInsertEvent()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row))
+        return false;
+    const setupui::EventCommandResult r = setupui::InsertEvent(window(), *doc->GetEventPatternInterface(),
+                                                               *doc->GetSequencerTextEditInterface(), sub, row,
+                                                               lastInsertPosition_);
+    if (!r.changed)
+        return false;
+    doc->SetModifiedFlag(true);
+    FillPage(sub);
+    pages_[static_cast<std::size_t>(sub)].events->setCurrentRow(r.row);
+    return true;
+}
+
+bool CSetupView::OnRenameEvent()
+{
+    CSetupDoc* doc = GetSetupDoc();
+    int sub = 0, seq = 0, row = 0;
+    if (!doc || !GetActiveSequencer(sub, seq, row))
+        return false;
+    const setupui::EventCommandResult r = setupui::RenameEvent(window(), *doc->GetEventPatternInterface(),
+                                                               *doc->GetSequencerTextEditInterface(), sub, row);
+    if (!r.changed)
+        return false;
+    doc->SetModifiedFlag(true);
+    FillPage(sub);
+    pages_[static_cast<std::size_t>(sub)].events->setCurrentRow(r.row);
+    return true;
 }

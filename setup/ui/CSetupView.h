@@ -26,6 +26,10 @@ public:
     static constexpr unsigned kCmdLoadDefaultTemplate = 34205;
     static constexpr unsigned kCmdLoadTemplate = 34007;
     static constexpr unsigned kCmdSaveTemplate = 34008;
+    static constexpr unsigned kCmdInsert = 34010;
+    static constexpr unsigned kCmdOptions = 34079;
+    static constexpr unsigned kCmdInsertEvent = 34117;
+    static constexpr unsigned kCmdRenameEvent = 34120;
 
     explicit CSetupView(uikit::Document* document);
     ~CSetupView() override;
@@ -60,6 +64,12 @@ public:
     void OnLoadDefaultTemplate();
     void OnLoadTemplate();
     void OnSaveTemplate();
+    // "Setup Options" for the active position; true when the setup changed.
+    bool OnOptions();
+    // Insert Event and Rename Event on the active page's current event.
+    bool OnInsertEvent();
+    bool OnRenameEvent();
+
     // "$DefaultAnalyzerSetup$" + the bus's display name + ".tpl" in the templates folder.
     static std::string DefaultTemplatePath(const std::string& templatesFolder, const std::string& busName);
 
@@ -76,4 +86,5 @@ private:
     std::vector<Page> pages_;
     CSetupViewState saved_;
     bool savedLoaded_ = false;   // saved_ came from a file
+    int lastInsertPosition_ = 0;
 };

@@ -9,8 +9,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IDeviceMessageConsumer;
+
+// An open setup document as the workspace lists it for trace runs.
+struct SetupRunEntry {
+    std::string title;
+    bool selected = false;   // the setup a trace run uses
+};
 
 class ISetupDocHost {
 public:
@@ -31,8 +38,18 @@ public:
     // With a trailing slash.
     virtual std::string GetTemplatesFolder() const = 0;
     virtual std::string GetDocumentsFolder() const = 0;
+    // The workspace's trace run type (0 current, 1 ask, 2 selected setup) and
+    // its open setups; until the workspace keeps them, this host keeps them.
+    virtual int GetTraceRunType() const { return traceRunType_; }
+    virtual void SetTraceRunType(int type) { traceRunType_ = type; }
+    virtual std::vector<SetupRunEntry> GetRunSetups() const { return runSetups_; }
+    virtual void SetRunSetups(const std::vector<SetupRunEntry>& setups) { runSetups_ = setups; }
 
     // The program-wide host (not owned); null removes it.
     static void Install(ISetupDocHost* host);
     static ISetupDocHost* Get();
+
+private:
+    int traceRunType_ = 0;
+    std::vector<SetupRunEntry> runSetups_;
 };

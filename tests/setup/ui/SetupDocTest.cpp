@@ -10,13 +10,19 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupOptionPropSheet.h"
+#include "setup/ui/CSetupOptionsTraceControlPropPg.h"
+#include "grid/ui/CSmartEdit.h"
+#include "uikit/ModalDialog.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/SetupDocHost.h"
 #include "support/BusModels.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -421,4 +427,44 @@ TEST_F(SetupDocTest, RunStatus)
     auto bystander = std::make_unique<CSetupDoc>();
     bystander.reset();
     EXPECT_EQ(host.slot4, o.doc.get());
+}
+
+TEST_F(SetupDocTest, InsertedEventAndOptionsSavedOpenedAndExported)
+{
+    Opened o = New(0);
+    ASSERT_TRUE(o.doc);
+    o.view->SelectPosition(0, 0, 0);
+    uikit::SetModalResponder([](QDialog& d) -> std::optional<int> {
+        if (auto* sheet = dynamic_cast<CSetupOptionPropSheet*>(&d)) {
+            sheet->TracePage()->TraceSizeEdit()->setText(QStringLiteral("64"));
+            sheet->OkButton()->click();
+        } else {
+            d.findChild<QLineEdit*>(QStringLiteral("Name"))->setText(QStringLiteral("Rd"));
+            d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        }
+        return std::nullopt;
+    });
+    ASSERT_TRUE(o.view->OnInsertEvent());
+    ASSERT_TRUE(o.view->OnOptions());
+    uikit::SetModalResponder({});
+    EXPECT_TRUE(o.doc->IsModified());
+    const std::string path = Path("options.stp");
+    ASSERT_TRUE(o.doc->DoSave(path, true));
+
+    Opened again = Open(path);
+    ASSERT_TRUE(again.doc);
+    EXPECT_EQ(again.doc->GetSetup().GetTraceSize(), 64u);
+    EXPECT_EQ(again.view->GetEventView(0)->item(1)->text(), QStringLiteral("Rd"));
+    again.view->SelectPosition(0, 0, 0);
+    std::vector<std::uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(again.view->BuildDownloadImage(image, error)) << error;
+    ASSERT_GE(image.size(), 12u);
+    const std::uint32_t w2 = image[8] | (image[9] << 8) | (image[10] << 16) | (static_cast<std::uint32_t>(image[11]) << 24);
+    EXPECT_EQ(w2, 65536u);
+    const std::string ast = Path("options.ast");
+    ASSERT_TRUE(again.doc->ExportApiFile(ast));
+    const std::string line = *plat::ReadFileText(ast);
+    const std::size_t hex = line.rfind('#') + 1;
+    EXPECT_EQ(line.substr(hex + 16, 8), "00000100") << line.substr(0, 80);   // w2, its bytes in order
 }

@@ -334,29 +334,28 @@ bool CSetupView::OnOptions()
 
 bool CSetupView::OnInsertEvent()
 {
-    CSetupDoc* doc = GetSetupDoc();
-    int sub = 0, seq = 0, row = 0;
-    if (!doc || !GetActiveSequencer(sub, seq, row))
-        return false;
-    const setupui::EventCommandResult r = setupui::InsertEvent(window(), *doc->GetEventPatternInterface(),
-                                                               *doc->GetSequencerTextEditInterface(), sub, row,
-                                                               lastInsertPosition_);
-    if (!r.changed)
-        return false;
-    doc->SetModifiedFlag(true);
-    FillPage(sub);
-    pages_[static_cast<std::size_t>(sub)].events->setCurrentRow(r.row);
-    return true;
+    return RunEventCommand([this](CSetupDoc& doc, int sub, int row) {
+        return setupui::InsertEvent(window(), *doc.GetEventPatternInterface(), *doc.GetSequencerTextEditInterface(),
+                                    sub, row, lastInsertPosition_);
+    });
 }
 
 bool CSetupView::OnRenameEvent()
+{
+    return RunEventCommand([this](CSetupDoc& doc, int sub, int row) {
+        return setupui::RenameEvent(window(), *doc.GetEventPatternInterface(), *doc.GetSequencerTextEditInterface(),
+                                    sub, row);
+    });
+}
+
+bool CSetupView::RunEventCommand(
+    const std::function<setupui::EventCommandResult(CSetupDoc& doc, int sub, int row)>& command)
 {
     CSetupDoc* doc = GetSetupDoc();
     int sub = 0, seq = 0, row = 0;
     if (!doc || !GetActiveSequencer(sub, seq, row))
         return false;
-    const setupui::EventCommandResult r = setupui::RenameEvent(window(), *doc->GetEventPatternInterface(),
-                                                               *doc->GetSequencerTextEditInterface(), sub, row);
+    const setupui::EventCommandResult r = command(*doc, sub, row);
     if (!r.changed)
         return false;
     doc->SetModifiedFlag(true);

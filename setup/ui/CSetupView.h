@@ -7,9 +7,11 @@
 // its layout in the setup file and owns the template commands.
 
 #include "setup/analyzer/CSetupViewState.h"
+#include "setup/ui/EventNameCommands.h"
 #include "uikit/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,9 @@ public:
     // Insert Event and Rename Event on the active page's current event.
     bool OnInsertEvent();
     bool OnRenameEvent();
+    // Runs an insert or rename of the active sequencer's event row; a change
+    // marks the document and refills the page with the new row current.
+    bool RunEventCommand(const std::function<setupui::EventCommandResult(CSetupDoc& doc, int sub, int row)>& command);
 
     // "$DefaultAnalyzerSetup$" + the bus's display name + ".tpl" in the templates folder.
     static std::string DefaultTemplatePath(const std::string& templatesFolder, const std::string& busName);

@@ -178,6 +178,10 @@ private:
     static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);
+    // The packet lock for a view's read (GetPacketData, GetLaneLine), and
+    // the opened file's build giving views their turn before each block.
+    std::unique_lock<std::recursive_mutex> LockForView();
+    void YieldToViews();
 
     CSerialTraceFileReader reader_;
     std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
@@ -195,4 +199,6 @@ private:
     std::atomic<bool> headerReceived_{false};
     std::atomic<std::uint32_t> cachedBlocks_{0};
     std::recursive_mutex viewLock_;
+    std::atomic<int> viewsWaiting_{0};
+    std::atomic<std::int64_t> lastViewRead_{0};   // steady clock ticks
 };

@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -426,6 +427,122 @@ TEST_F(SerialObject, HeaderSettersWriteTheFieldsTheTraceInfoReports)
     trace->SetRunTime(0);   // 1970 in any local calendar near UTC
     const std::uint16_t year = serialfile::LoadU16(trace->GetCache().GetHeader().Bytes() + serialfile::kOffRunTime);
     EXPECT_TRUE(year == 1970 || year == 1969);
+}
+
+// GetTraceInfo gives every field of the header (the 328-byte record) for
+// golden files at widths 1 and 8, one with NAKs.
+TEST_F(SerialObject, TraceInfoGivesEveryHeaderField)
+{
+    static_assert(sizeof(SerialTraceInfo_T) == 328);
+    struct Case {
+        const char* name;
+        qbtest::GoldenSerialTrace golden;
+    };
+    Case cases[] = {{"x1 with naks", qbtest::MakeGoldenSerialNakTrace(1, 300)},
+                    {"x8", qbtest::MakeGoldenSerialTrace(40, 8)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace& t = c.golden;
+        t.minor = 1;
+        t.triggerPosition = t.firstSaved + 2;
+        t.triggerTimeTicks = 0x0000ABCD12345678ull;
+        t.samplingPeriod = 2500;
+        t.samplingMode = 1;
+        t.triggered = 1;
+        t.scramblingType = 1;
+        t.decodeFlags = 0x15;
+        t.zoom = 6;
+        t.viewPosition = t.firstSaved + 3;
+        t.viewType = 2;
+        t.layerType = 1;
+        for (std::uint32_t i = 0; i < 60; ++i)
+            t.counters[i] = std::max<std::uint32_t>(t.counters[i], 1000 + i);
+        qbtest::GiveBlockLineCounts(t);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(Write(t, std::string(c.name) + ".str")));
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        const SerialTraceInfo_T info = trace->GetTraceInfo();
+        EXPECT_EQ(info.majorVersion, 4u);
+        EXPECT_EQ(info.minorVersion, 1u);
+        EXPECT_EQ(info.busType, 4u);
+        EXPECT_EQ(info.packetCount, t.packets.size());
+        EXPECT_EQ(info.firstSavedPacket, t.firstSaved);
+        EXPECT_EQ(info.triggerIndex, 2u);
+        EXPECT_EQ(info.triggerTimeLow, 0x12345678u);
+        EXPECT_EQ(info.triggerTimeHigh, 0xABCDu);
+        EXPECT_EQ(info.samplingPeriod, 2500u);
+        EXPECT_EQ(info.samplingMode, 1u);
+        EXPECT_EQ(info.triggered, 1u);
+        EXPECT_EQ(info.scramblingType, 1u);
+        EXPECT_EQ(info.decodeFlags, 0x15u);
+        EXPECT_EQ(info.zoomFactor, 6u);
+        EXPECT_EQ(info.viewIndex, 3u);
+        EXPECT_EQ(info.viewType, 2u);
+        EXPECT_EQ(info.layerType, 1u);
+        EXPECT_EQ(info.linkWidth, t.linkWidth);
+        for (std::uint32_t i = 0; i < 60; ++i)
+            EXPECT_EQ(info.counters[i], t.counters[i]) << "counter " << i;
+        EXPECT_EQ(info.trailing, t.boardTrailer);
+    }
+}
+
+// Files with NAKs and at link widths 1 and 8 build, block by block, the
+// layers of the whole-file build; a TLP and the Nak that refuses it form
+// a link group as with an Ack.
+TEST_F(SerialObject, NaksAndWidthsOneAndEightBuildAsTheWholeFile)
+{
+    struct Case {
+        const char* name;
+        qbtest::GoldenSerialTrace golden;
+        std::vector<std::uint32_t> lasts;   // block ends (packet indexes); empty: the golden's
+    };
+    Case cases[] = {
+        {"naks x1", qbtest::MakeGoldenSerialNakTrace(1), {}},
+        {"naks x8, a block per packet", qbtest::MakeGoldenSerialNakTrace(8, 12), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"x1", qbtest::MakeGoldenSerialTrace(0, 1), {}},
+        {"x8", qbtest::MakeGoldenSerialTrace(5, 8), {2, 5, 8}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace& golden = c.golden;
+        if (!c.lasts.empty()) {
+            golden.blocks.clear();
+            for (std::uint32_t last : c.lasts)
+                golden.blocks.push_back({golden.firstSaved + last});
+        }
+        qbtest::GiveBlockLineCounts(golden);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(Write(golden, std::string(c.name) + ".str")));
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        EXPECT_EQ(trace->GetTraceInfo().linkWidth, golden.linkWidth);
+        ExpectWholeFileLayers(golden);
+        if (std::string(c.name).rfind("naks", 0) != 0)
+            continue;
+        // The link view: each TLP heads its group ({2}, {6} itself, {6} its
+        // Ack or Nak); ordered sets stand alone.
+        const std::vector<std::pair<std::int32_t, std::uint32_t>> expected = {
+            {0, 0}, {2, 1}, {6, 1}, {6, 2}, {2, 3}, {6, 3}, {6, 4}, {0, 5},
+            {2, 6}, {6, 6}, {6, 7}, {2, 8}, {6, 8}, {6, 9}, {0, 10}};
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        for (std::uint32_t line = 0; line < expected.size(); ++line) {
+            SCOPED_TRACE(testing::Message() << "link line " << line);
+            CSerialTraceCache::PacketData data;
+            ASSERT_TRUE(trace->GetPacketData(line, CSerialTraceCache::kLinkLine, buffer.data(), data));
+            EXPECT_EQ(data.layer, expected[line].first);
+            EXPECT_EQ(data.kind, golden.packets[expected[line].second].kind);
+            const auto record = qbtest::GoldenSerialRecordBytes(golden.packets[expected[line].second]);
+            ASSERT_EQ(data.recordLength, record.size());
+            EXPECT_TRUE(std::equal(record.begin(), record.end(), buffer.begin()));
+        }
+        CSerialTraceCache::PacketData none;
+        EXPECT_FALSE(trace->GetPacketData(std::uint32_t(expected.size()), CSerialTraceCache::kLinkLine, buffer.data(),
+                                          none));
+    }
 }
 
 TEST_F(SerialObject, BookmarksToggleAndKeepTheirOrder)

@@ -267,6 +267,8 @@ TEST(SerialLaneViewTest, APacketCrossingABlockReadsAsTheWholeTrace)
         {"x4", 4, 0, {{8, 10}, {20, 15}, {8, 17}}, 9, {{0, 4, 0, 1}, {4, 9, 1, 3}}},
         // x8, lane group 0: a TLP of 20 symbols (3 lines), one in block 0.
         {"x8", 8, 0, {{8, 10}, {8, 11}, {20, 14}}, 5, {{0, 3, 0, 2}, {3, 5, 2, 3}}},
+        // x8, lane group 1: the TLP's first line (offset -4) in block 0.
+        {"x8, lane group 1", 8, 1, {{8, 11}, {8, 13}, {20, 16}}, 7, {{0, 5, 0, 2}, {5, 7, 2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,10 @@
 // them block by block with the upload's code, the view's block first (a
 // block a view asks for goes next, WM_TRACE_BLOCK_CACHED follows), checking
 // each block's packet table, and posts WM_TRACE_LOADED after the last.
+// Sizing the layers costs no memory (their pages are made as lines are
+// written), and before each block the build lets a view that is reading
+// its lines go first (the first screen after READY comes before the build;
+// a read waits for one block at most).
 //
 // Locks, in order: the main lock (replies, jobs, the end), the packet lock
 // (fileLock_: block processing against packet reads, the header image, the

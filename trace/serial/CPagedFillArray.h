@@ -20,7 +20,9 @@
 template <class T>
 class CPagedFillArray {
 public:
-    static constexpr std::size_t kPageEntries = std::size_t(1) << 14;
+    // (pages of 64 KiB or less for entries of up to 8 bytes come from the
+    // heap, not each from a mapping of its own with a page of overhead)
+    static constexpr std::size_t kPageEntries = std::size_t(1) << 13;
 
     CPagedFillArray() = default;
     CPagedFillArray(const CPagedFillArray& other) { *this = other; }

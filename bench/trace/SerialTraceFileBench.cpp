@@ -3,9 +3,10 @@
 // the peak memory of a process that does only that); the worker's layer
 // build after it (time, and a fresh process's resident size at its end);
 // reading packet records at random from an opened file through the page
-// cache (rows per second; a small working set that the page cache holds,
-// and the whole file so that most reads miss), and the worst lane block
-// build: a block of the lane buffer's 69,632 lines.
+// cache, by the reader and by the trace object as the views read (rows per
+// second; a small working set that the page cache holds, and the whole
+// file so that most reads miss), and the worst lane block build: a block
+// of the lane buffer's 69,632 lines.
 
 #include "bench/trace/BenchProcess.h"
 #include "platform/MessageBus.h"
@@ -215,6 +216,45 @@ void BM_SerialRandomRecords(benchmark::State& state)
     state.counters["page_misses"] = static_cast<double>(stats.misses);
 }
 BENCHMARK(BM_SerialRandomRecords)->Arg(1000)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Random GetPacketData rows through the trace object, as the packet view
+// reads them (the packet lock, the record through the page cache), once the
+// build ended; range 0: the whole file (most pages miss), else a working set
+// the page cache holds. Range 1: the index kind (0 packets, 2 link lines).
+void BM_SerialRandomPacketData(benchmark::State& state)
+{
+    qbtest::RegisterBusModels();
+    const std::uint32_t packets = 2'000'000;
+    const std::string path = SerialFiles().File(packets, 4096);
+    plat::MessageBus bus;
+    auto trace = std::make_unique<CSerialTrace>(&bus);
+    if (!OpenToFirstLines(path, bus, *trace, true)) {
+        state.SkipWithError("the trace did not load");
+        return;
+    }
+    const std::uint32_t range = state.range(0) ? static_cast<std::uint32_t>(state.range(0)) : packets;
+    const int kind = static_cast<int>(state.range(1));
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint32_t> pick(0, range - 1);
+    std::vector<std::uint8_t> record(serialfile::kMaxPacketRecord);
+    std::int64_t missing = 0;
+    for (auto _ : state) {
+        CSerialTraceCache::PacketData data;
+        missing += trace->GetPacketData(pick(random), kind, record.data(), data) ? 0 : 1;
+        benchmark::DoNotOptimize(record.data());
+    }
+    if (missing)
+        state.SkipWithError("a row was not there");
+    state.SetItemsProcessed(state.iterations());
+    trace.reset();
+    bus.DispatchPending();
+}
+BENCHMARK(BM_SerialRandomPacketData)
+    ->Args({1000, CSerialTraceCache::kPacketIndex})
+    ->Args({0, CSerialTraceCache::kPacketIndex})
+    ->Args({1000, CSerialTraceCache::kLinkLine})
+    ->Args({0, CSerialTraceCache::kLinkLine})
+    ->Unit(benchmark::kMicrosecond);
 
 // The worst block: 69,632 lane lines (34,816 DLLPs of two lines each).
 void BM_SerialWorstLaneBlock(benchmark::State& state)

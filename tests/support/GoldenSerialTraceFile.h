@@ -378,15 +378,15 @@ inline GoldenSerialPacket GoldenPacket(std::vector<std::uint16_t> symbols, std::
     return p;
 }
 
-// A small two-direction trace on a link of width 4: a memory read with a
-// split completion in the other direction, each acknowledged by an Ack,
-// a posted write acknowledged implicitly, ordered sets; one block per
-// blockSize packets (every line count from the layer rules is left to the
+// A small two-direction trace on a link of width w (4 unless given): a
+// memory read with a split completion in the other direction, each
+// acknowledged by an Ack, a posted write acknowledged implicitly, ordered
+// sets; two blocks (every line count from the layer rules is left to the
 // test). Packet numbers from firstSaved.
-inline GoldenSerialTrace MakeGoldenSerialTrace(std::uint32_t firstSaved = 0)
+inline GoldenSerialTrace MakeGoldenSerialTrace(std::uint32_t firstSaved = 0, std::uint32_t w = 4)
 {
     GoldenSerialTrace t;
-    t.linkWidth = 4;
+    t.linkWidth = w;
     t.firstSaved = firstSaved;
     t.setupBytes = GoldenSerialSetupBytes();
     std::uint64_t time = 1000;
@@ -395,14 +395,14 @@ inline GoldenSerialTrace MakeGoldenSerialTrace(std::uint32_t firstSaved = 0)
         time += 10;
         return t.packets.size() - 1;
     };
-    add(GoldenTs(false, 4), GoldenKind(0x400, 4, 0));
-    add(GoldenTs(true, 4), GoldenKind(0x400, 5, 1));
+    add(GoldenTs(false, w), GoldenKind(0x400, 4, 0));
+    add(GoldenTs(true, w), GoldenKind(0x400, 5, 1));
     const auto rd = add(GoldenTlp(0x00), GoldenKind(0x200, 1, 0));        // MRd32
     const auto ack1 = add(GoldenDllp(0x00), GoldenKind(0x300, 1, 1));     // its Ack
     const auto cpl = add(GoldenTlp(0x4A, 1), GoldenKind(0x200, 16, 1));   // CplD
     const auto ack2 = add(GoldenDllp(0x00), GoldenKind(0x300, 1, 0));
     const auto wr = add(GoldenTlp(0x40, 1), GoldenKind(0x200, 5, 0));     // MWr32, implicit
-    add(GoldenSkp(4), GoldenKind(0x400, 3, 0));
+    add(GoldenSkp(w), GoldenKind(0x400, 3, 0));
     add(GoldenDllp(0x40), GoldenKind(0x300, 8, 1));                        // InitFC1-P
     t.packets[rd].linkDistance = static_cast<std::uint16_t>(ack1 - rd);
     t.packets[rd].splitForward = static_cast<std::uint16_t>(cpl - rd);
@@ -447,6 +447,66 @@ inline GoldenSerialTrace MakeGoldenSerialTrace(std::uint32_t firstSaved = 0)
         t.fullStamp[i] = static_cast<std::uint8_t>(0x40 + i);
         t.triggerStamp[i] = static_cast<std::uint8_t>(0x80 + i);
     }
+    return t;
+}
+
+// A trace on a link of width w with a NAK: a memory write the other side
+// refuses with a Nak, its replay acknowledged by an Ack, a completion
+// without data acknowledged by a second Nak and its replay by an Ack, and
+// the FTS, IDL and compliance ordered sets; three blocks.
+inline GoldenSerialTrace MakeGoldenSerialNakTrace(std::uint32_t w, std::uint32_t firstSaved = 0)
+{
+    GoldenSerialTrace t;
+    t.linkWidth = w;
+    t.firstSaved = firstSaved;
+    t.setupBytes = GoldenSerialSetupBytes();
+    std::uint64_t time = 5000;
+    auto add = [&](std::vector<std::uint16_t> s, std::uint16_t kind) {
+        t.packets.push_back(GoldenPacket(std::move(s), kind, time));
+        time += 7;
+        return t.packets.size() - 1;
+    };
+    auto acknowledge = [&](std::size_t tlp, std::size_t dllp) {
+        t.packets[tlp].linkDistance = static_cast<std::uint16_t>(dllp - tlp);
+        t.packets[dllp].linkDistance = static_cast<std::uint16_t>(dllp - tlp);
+    };
+    const std::uint16_t com = kGoldenK | 0xBC;
+    add(GoldenOrderedSet({com, kGoldenK | 0x3C, kGoldenK | 0x3C, kGoldenK | 0x3C}, w), GoldenKind(0x400, 2, 0));   // FTS
+    const auto wr = add(GoldenTlp(0x40, 2), GoldenKind(0x200, 5, 0));     // MWr32
+    const auto nak1 = add(GoldenDllp(0x10), GoldenKind(0x300, 2, 1));    // Nak
+    const auto replay = add(GoldenTlp(0x40, 2), GoldenKind(0x200, 5, 0));
+    const auto ack1 = add(GoldenDllp(0x00), GoldenKind(0x300, 1, 1));    // Ack
+    add(GoldenOrderedSet({com, kGoldenK | 0x7C, kGoldenK | 0x7C, kGoldenK | 0x7C}, w), GoldenKind(0x400, 1, 1));   // IDL
+    const auto cpl = add(GoldenTlp(0x0A), GoldenKind(0x200, 15, 1));     // Cpl
+    const auto nak2 = add(GoldenDllp(0x10), GoldenKind(0x300, 2, 0));
+    const auto cplReplay = add(GoldenTlp(0x0A), GoldenKind(0x200, 15, 1));
+    const auto ack2 = add(GoldenDllp(0x00), GoldenKind(0x300, 1, 0));
+    add(GoldenOrderedSet({com, 0x0B5, static_cast<std::uint16_t>(com | kGoldenRd), 0x04A}, w),
+        GoldenKind(0x400, 6, 0));   // compliance
+    acknowledge(wr, nak1);
+    acknowledge(replay, ack1);
+    acknowledge(cpl, nak2);
+    acknowledge(cplReplay, ack2);
+    const std::uint32_t n = static_cast<std::uint32_t>(t.packets.size());
+    t.origTracePackets = n;
+    t.triggerPosition = firstSaved + 2;
+    t.blocks.push_back({firstSaved + 2});
+    t.blocks.push_back({firstSaved + 6});
+    t.blocks.push_back({firstSaved + n - 1});
+    t.counters[0] = 4;    // TLPs
+    t.counters[6] = 2;    // MWr32
+    t.counters[16] = 2;   // Cpl
+    t.counters[20] = 4;   // DLLPs
+    t.counters[22] = 2;   // Ack
+    t.counters[23] = 2;   // Nak
+    t.counters[38] = 3;   // ordered sets
+    t.counters[40] = 1;   // IDL
+    t.counters[41] = 1;   // FTS
+    t.counters[45] = 1;   // compliance
+    t.counters[47] = 4;   // link: four link groups
+    t.counters[48] = 4;   // data view: the writes and the completions
+    t.columns[0] = {{"Packet", 2, 1}, {"Time", 2, 1}};
+    t.boardTrailer = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
     return t;
 }
 

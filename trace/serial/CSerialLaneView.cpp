@@ -284,7 +284,9 @@ bool SerialLaneBuild::Backward(const _SerialTraceLineElement& element, bool uplo
                 return false;
             cur.offset = StartOffset(cur);
             store = true;
-        } else if (cur.valid && cur.offset >= 0 && cur.offset < std::int64_t(cur.L) - w) {
+        } else if (cur.valid && cur.offset > -w && cur.offset < std::int64_t(cur.L) - w) {
+            // (a packet begun on a lane group above 0 shows a negative
+            // offset on its first line: above -w it still has that line)
             store = true;
         }
         if (store) {

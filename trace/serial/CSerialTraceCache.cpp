@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -187,6 +189,8 @@ bool CSerialTraceCache::OpenFile(const std::string& path)
         return false;
     }
     UpdateProgress();
+    // (the view reads its first lines now: the build begins after them)
+    lastViewRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
     PostViewMessage(WM_TRACE_READY, linkWidth);
     SignalScan();
     return true;
@@ -202,6 +206,7 @@ bool CSerialTraceCache::RunScan()
     // minus its own). The packet lock is held for one block at a time.
     if (!fromFile_ || IsComplete())
         return true;
+    YieldToViews();
     CSerialTraceFileHeader header;
     std::vector<_SerialTraceIndexAndTime> blocks;
     {
@@ -225,6 +230,7 @@ bool CSerialTraceCache::RunScan()
         first = blocks.empty() ? -1 : std::max<std::int64_t>(FindBlock(view), 0);
     }
     for (std::int64_t block = first; block >= 0;) {
+        YieldToViews();
         if (IsStopRequested())
             return true;
         bool wanted = false;
@@ -690,12 +696,39 @@ void CSerialTraceCache::Prioritize(std::int64_t block)
         blocks_->SetWanted(block);
 }
 
+std::unique_lock<std::recursive_mutex> CSerialTraceCache::LockForView()
+{
+    viewsWaiting_.fetch_add(1);
+    std::unique_lock<std::recursive_mutex> lock(fileLock_);
+    viewsWaiting_.fetch_sub(1);
+    lastViewRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    return lock;
+}
+
+void CSerialTraceCache::YieldToViews()
+{
+    // A view reading a screenful of lines goes first: the build waits while
+    // a view waits for the packet lock or read within the last kViewQuiet,
+    // for kViewTurn at most per block (a view that never stops reading
+    // still lets the build go on), so a view waits for one block at most.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kViewQuiet = std::chrono::microseconds(200);
+    constexpr auto kViewTurn = std::chrono::milliseconds(1);
+    const auto until = Clock::now() + kViewTurn;
+    for (auto now = Clock::now(); now < until && !IsStopRequested(); now = Clock::now()) {
+        const Clock::time_point last{Clock::duration(lastViewRead_.load())};
+        if (viewsWaiting_.load() == 0 && now - last >= kViewQuiet)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
 bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out)
 {
     out = PacketData{};
     if (!buffer || indexKind < kPacketIndex || indexKind > kDataLine)
         return false;
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     if (!reader_.IsOpen())
         return false;
     const CSerialTraceCache& self = *this;
@@ -746,7 +779,7 @@ bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* 
 
 SerialLaneLine_T CSerialTraceCache::GetLaneLine(std::int64_t line)
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     if (!reader_.IsOpen())
         return SerialLaneLine_T{};
     return laneView_.GetLaneLine(line, *this, LaneParams(), reader_.GetLaneInfos(), reader_.GetLineElements(),

@@ -18,6 +18,10 @@
 // them block by block with the upload's code, the view's block first (a
 // block a view asks for goes next, WM_TRACE_BLOCK_CACHED follows), checking
 // each block's packet table, and posts WM_TRACE_LOADED after the last.
+// Sizing the layers costs no memory (their pages are made as lines are
+// written), and before each block the build lets a view that is reading
+// its lines go first (the first screen after READY comes before the build;
+// a read waits for one block at most).
 //
 // Locks, in order: the main lock (replies, jobs, the end), the packet lock
 // (fileLock_: block processing against packet reads, the header image, the
@@ -178,6 +182,10 @@ private:
     static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);
+    // The packet lock for a view's read (GetPacketData, GetLaneLine), and
+    // the opened file's build giving views their turn before each block.
+    std::unique_lock<std::recursive_mutex> LockForView();
+    void YieldToViews();
 
     CSerialTraceFileReader reader_;
     std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
@@ -195,4 +203,6 @@ private:
     std::atomic<bool> headerReceived_{false};
     std::atomic<std::uint32_t> cachedBlocks_{0};
     std::recursive_mutex viewLock_;
+    std::atomic<int> viewsWaiting_{0};
+    std::atomic<std::int64_t> lastViewRead_{0};   // steady clock ticks
 };

@@ -276,7 +276,7 @@ bool CSerialTraceLayers::BuildLink(const PacketView& pv, std::uint32_t first, st
     return true;
 }
 
-void CSerialTraceLayers::Commit(std::vector<_SerialRemap_T>& layer, std::uint64_t position,
+void CSerialTraceLayers::Commit(LayerLines& layer, std::uint64_t position,
                                 const std::vector<_SerialRemap_T>& lines, std::uint64_t regionEnd, std::uint64_t beyond)
 {
     // A block writes inside its own lines and the slots the next block

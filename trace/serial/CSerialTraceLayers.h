@@ -14,6 +14,7 @@
 // Thread safety: none of its own; the owner (the cache) builds under its
 // packet lock and the views read under it.
 
+#include "trace/serial/CPagedFillArray.h"
 #include "trace/serial/ISerialPacketSource.h"
 #include "trace/serial/SerialTraceFormat.h"
 
@@ -48,10 +49,13 @@ public:
     // Builds the layers of every packet of a file at once (the reference).
     bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
 
-    const std::vector<_SerialRemap_T>& GetLinkLayer() const { return link_; }
-    const std::vector<_SerialRemap_T>& GetSplitLayer() const { return split_; }
+    // (lines read as none until written: sizing commits no memory)
+    using LayerLines = CPagedFillArray<_SerialRemap_T>;
+    using DataLines = CPagedFillArray<std::uint32_t>;
+    const LayerLines& GetLinkLayer() const { return link_; }
+    const LayerLines& GetSplitLayer() const { return split_; }
     // Packet indexes; entries not used hold 0xFFFFFFFF.
-    const std::vector<std::uint32_t>& GetDataView() const { return data_; }
+    const DataLines& GetDataView() const { return data_; }
     bool GetAllTlps() const { return allTlps_; }
     // The PayLoad counter after the builds (raised when the list grew).
     std::uint32_t GetPayLoad() const { return payLoad_; }
@@ -74,12 +78,12 @@ private:
                    std::uint64_t regionEnd, bool prePass, const std::atomic<bool>* stop);
     bool BuildSplit(const PacketView& pv, std::uint32_t block, bool whole, const std::atomic<bool>* stop);
     void BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position);
-    static void Commit(std::vector<_SerialRemap_T>& layer, std::uint64_t position, const std::vector<_SerialRemap_T>& lines,
+    static void Commit(LayerLines& layer, std::uint64_t position, const std::vector<_SerialRemap_T>& lines,
                        std::uint64_t regionEnd, std::uint64_t beyond);
 
-    std::vector<_SerialRemap_T> link_;
-    std::vector<_SerialRemap_T> split_;
-    std::vector<std::uint32_t> data_;
+    LayerLines link_;
+    LayerLines split_;
+    DataLines data_;
     bool allTlps_ = false;
     std::uint32_t payLoad_ = 0;
     std::uint32_t packetCount_ = 0;

@@ -1,6 +1,6 @@
 // The frame's capture record without an instrument attached: the meter's
 // record that each run state takes as its stamp, and Show Trace handing the
-// three times and stamps to the new trace window.
+// three times and stamps to the new trace window (analyzer and serial).
 #include "app/ui/AppFixture.h"
 
 #include "app/SensorReadings.h"
@@ -11,6 +11,8 @@
 #include "trace/TraceFileFormat.h"
 #include "trace/TraceObjectSupport.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/serial/SerialTraceFormat.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
 #include "uikit/DocTemplate.h"
 
 #include <cstring>
@@ -33,12 +35,13 @@ protected:
         return taken;
     }
     void Connect() { Frame()->OnConnectionEvent(kMsgIdentityConfirmed, 0xFFFF); }
-    bool Board() {
+    // busType 4: a PCI Express board (its runs give serial traces).
+    bool Board(std::uint8_t busType = 0) {
         HwInfo_T r = MakeInitialHwInfo();
         r.kind = 112;
         r.productType = kProductPci;
         r.capabilityFlags = kHwCapSimulator;   // a plug-in: no firmware images to compare
-        r.busType = 0;
+        r.busType = busType;
         r.clockPeriodPs = 30000;
         r.mainFpgaState = 1;
         r.carrierFpgaState = 1;
@@ -121,6 +124,54 @@ TEST_F(CaptureRecordTest, ShowTraceHandsTheTimesAndStampsOfTheRunStatesToTheTrac
         TraceSystemTime want;
         ASSERT_TRUE(traceobject::LocalSystemTime(static_cast<std::time_t>(c.time), want));
         EXPECT_EQ(header.GetTime(c.timeOffset), want) << c.timeOffset;
+    }
+    doc->OnCloseDocument();
+}
+
+TEST_F(CaptureRecordTest, ShowTraceHandsTheTimesAndStampsToASerialTrace) {
+    Connect();
+    ASSERT_TRUE(Board(4));
+    State(0);
+    Sensor(Reading(10));
+    State(1);
+    Sensor(Reading(50));
+    State(2);
+    Sensor(Reading(90));
+    State(3);   // completed: the serial trace is shown
+    uikit::DocTemplate* serial = app->GetDocTemplate(res::IDR_SERIAL_TRACE);
+    ASSERT_NE(serial, nullptr);
+    ASSERT_EQ(serial->Documents().size(), 1u);
+    EXPECT_TRUE(Traces().empty());
+    auto* doc = dynamic_cast<CSerialTraceDoc*>(serial->Documents()[0].get());
+    ASSERT_NE(doc, nullptr);
+    const CSerialTraceFileHeader header = doc->GetTrace().GetCache().GetHeader();
+    // The whole 28-byte stamp: 18 bytes in its first part, 10 in its second.
+    const struct {
+        std::uint32_t part1, part2, timeOffset;
+        Stamp stamp;
+        std::int64_t time;
+    } cases[] = {
+        {serialfile::kOffRunStamp1, serialfile::kOffRunStamp2, serialfile::kOffRunTime, Reading(10),
+         Frame()->GetCaptureStartTime()},
+        {serialfile::kOffTriggerStamp1, serialfile::kOffTriggerStamp2, serialfile::kOffTriggerTime, Reading(50),
+         Frame()->GetCaptureTriggerTime()},
+        {serialfile::kOffFullStamp1, serialfile::kOffFullStamp2, serialfile::kOffFullTime, Reading(90),
+         Frame()->GetCaptureStopTime()},
+    };
+    for (const auto& c : cases) {
+        const std::uint8_t* bytes = header.Bytes();
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes + c.part1, bytes + c.part1 + serialfile::kStampPart1Size),
+                  std::vector<std::uint8_t>(c.stamp.begin(), c.stamp.begin() + serialfile::kStampPart1Size))
+            << c.part1;
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes + c.part2, bytes + c.part2 + serialfile::kStampPart2Size),
+                  std::vector<std::uint8_t>(c.stamp.begin() + serialfile::kStampPart1Size, c.stamp.end()))
+            << c.part2;
+        TraceSystemTime want;
+        ASSERT_TRUE(traceobject::LocalSystemTime(static_cast<std::time_t>(c.time), want));
+        const std::uint16_t fields[8] = {want.year, want.month, want.dayOfWeek, want.day,
+                                         want.hour, want.minute, want.second, 0};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(serialfile::LoadU16(bytes + c.timeOffset + 2 * i), fields[i]) << c.timeOffset << " field " << i;
     }
     doc->OnCloseDocument();
 }

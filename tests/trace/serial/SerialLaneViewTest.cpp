@@ -1,7 +1,8 @@
 // The lane view: the geometry of a packet on the lanes, golden lane lines
 // of small two-direction traces under the current, version-2 and version-1
-// rules with their trigger lines, the version-2 carry, lines past the end,
-// the view buffers, and blocks joined by their line elements.
+// rules with their trigger lines, the version-2 carry, lane groups above 0,
+// lines past the end, the view buffers, and blocks joined by their line
+// elements (also inside a packet that crosses a block).
 
 #include "SerialTraceTestSource.h"
 #include "trace/serial/CSerialLaneView.h"
@@ -224,6 +225,85 @@ TEST_F(LaneViewFixture, UploadBuildsJoinLikeTheWholeTrace)
     ASSERT_TRUE(BuildLaneLines(source, params_, whole, _SerialTraceLineElement{}, false, 0, all, r));
     for (std::int64_t line = 0; line < 8; ++line)
         EXPECT_EQ(view.GetLaneLine(line, source, params_, lanes_, elements_), all[line]) << line;
+}
+
+// Packets on a x8 link starting on lane group 1 (lanes 4-7): a DLLP covers
+// two lines, its first with offset -4; a TLP of 20 symbols three lines
+// (-4, 4, 12). A packet that ends on lanes 0-3 of the line where the next
+// one of its direction begins on lane group 1 gives that line to the next.
+TEST(SerialLaneViewTest, LaneGroupsAboveZero)
+{
+    LaneTrace apart;
+    apart.t.linkWidth = 8;
+    apart.t.packets.push_back(qbtest::GoldenPacket(qbtest::GoldenDllp(0), GoldenKind(0x300, 1, 0), 10));
+    apart.t.packets.push_back(qbtest::GoldenPacket(qbtest::GoldenDllp(0), GoldenKind(0x300, 1, 0), 12, 1));
+    apart.t.packets.push_back(qbtest::GoldenPacket(qbtest::GoldenTlp(0x00), GoldenKind(0x200, 1, 0), 15, 1));
+    const Built b = Build(apart.t, 4, 6, 2);
+    EXPECT_EQ(b.lines, (Lines{L0(0, 0), L0(1, -4), L0(1, 4), L0(2, -4), L0(2, 4), L0(2, 12)}));
+    ASSERT_TRUE(b.result.triggerSet);
+    EXPECT_EQ(b.result.laneTriggerPosition, 3);   // endLine - (L + 4g) div w = 6 - 24 / 8
+
+    LaneTrace shared;
+    shared.t.linkWidth = 8;
+    shared.t.packets.push_back(qbtest::GoldenPacket(std::vector<std::uint16_t>(12, 0x12), GoldenKind(0xF00, 0, 0), 10));
+    shared.t.packets.push_back(qbtest::GoldenPacket(qbtest::GoldenDllp(0), GoldenKind(0x300, 1, 0), 11, 1));
+    EXPECT_EQ(Build(shared.t, 4, 3).lines, (Lines{L0(0, 0), L0(1, -4), L0(1, 4)}));
+}
+
+// A block boundary inside a packet's lines: the upload build of the later
+// block gives the earlier block the line element of the packet it left
+// unfinished, and the view reads every line as the whole trace's build.
+TEST(SerialLaneViewTest, APacketCrossingABlockReadsAsTheWholeTrace)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t w, group;
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> packets;   // symbols, time
+        std::uint32_t lines;
+        std::vector<_SerialTraceLaneInfo> lanes;
+    };
+    const std::vector<Case> cases = {
+        // x4: a TLP of 20 symbols (5 lines) with 2 of its lines in block 0.
+        {"x4", 4, 0, {{8, 10}, {20, 15}, {8, 17}}, 9, {{0, 4, 0, 1}, {4, 9, 1, 3}}},
+        // x8, lane group 0: a TLP of 20 symbols (3 lines), one in block 0.
+        {"x8", 8, 0, {{8, 10}, {8, 11}, {20, 14}}, 5, {{0, 3, 0, 2}, {3, 5, 2, 3}}},
+        // x8, lane group 1: the TLP's first line (offset -4) in block 0.
+        {"x8, lane group 1", 8, 1, {{8, 11}, {8, 13}, {20, 16}}, 7, {{0, 5, 0, 2}, {5, 7, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaneTrace lt;
+        lt.t.linkWidth = c.w;
+        for (const auto& [symbols, time] : c.packets) {
+            std::vector<std::uint16_t> s = symbols == 20 ? qbtest::GoldenTlp(0x00) : qbtest::GoldenDllp(0);
+            lt.t.packets.push_back(qbtest::GoldenPacket(s, symbols == 20 ? GoldenKind(0x200, 1, 0) : GoldenKind(0x300, 1, 0),
+                                                        time, c.group));
+        }
+        qbtest::MemorySerialSource source(lt.t);
+        SerialLaneParams params;
+        params.majorVersion = 4;
+        params.linkWidth = c.w;
+        params.lastSaved = static_cast<std::uint32_t>(lt.t.packets.size() - 1);
+        std::vector<_SerialTraceLineElement> elements(c.lanes.size());
+        for (std::uint32_t block = static_cast<std::uint32_t>(c.lanes.size()); block-- > 0;) {
+            Lines lines;
+            SerialLaneBuildResult result;
+            ASSERT_TRUE(BuildLaneLines(source, params, c.lanes[block], elements[block], true, block, lines, result));
+            if (block > 0) {
+                ASSERT_TRUE(result.elementSet) << "block " << block;
+                elements[block - 1] = result.previousElement;
+            }
+        }
+        EXPECT_EQ(elements[0].Packet, 1 + (c.w == 8 ? 1 : 0));
+        Lines all;
+        SerialLaneBuildResult r;
+        ASSERT_TRUE(BuildLaneLines(source, params, {0, c.lines, 0, static_cast<std::uint32_t>(lt.t.packets.size())},
+                                   _SerialTraceLineElement{}, false, 0, all, r));
+        CSerialLaneView view;
+        for (std::int64_t line = 0; line < c.lines; ++line)
+            EXPECT_EQ(view.GetLaneLine(line, source, params, c.lanes, elements), all[std::size_t(line)]) << line;
+        EXPECT_EQ(view.GetLaneLine(c.lines, source, params, c.lanes, elements), kEmpty);
+    }
 }
 
 TEST(SerialLaneViewTest, FindBlockByRule)

@@ -1,5 +1,5 @@
 // The Kind word of a packet from its stored symbols: every DLLP type, the
-// 18 TLP Fmt/Type values, the ordered sets at widths 1, 4 and 8, markers
+// 18 TLP Fmt/Type values and the ordered sets at widths 1, 4 and 8, markers
 // and link events, data first symbols, the direction bit and packets too
 // short to classify; and the decode of one stored symbol.
 
@@ -37,8 +37,9 @@ TEST(SerialPacketKindTest, EveryDllpType)
                           {0x30, 0x307}, {0x40, 0x308}, {0x47, 0x308}, {0x50, 0x309}, {0x57, 0x309}, {0x60, 0x30A},
                           {0xC0, 0x30B}, {0xD3, 0x30C}, {0xE7, 0x30D}, {0x80, 0x30E}, {0x91, 0x30F}, {0xA7, 0x310},
                           {0x11, 0xF00}, {0x48, 0xF00}, {0x22, 0xF00}, {0xFF, 0xF00}};
-    for (const Case& c : cases)
-        EXPECT_EQ(KindOf(qbtest::GoldenDllp(c.type)), c.kind) << std::hex << int(c.type);
+    for (std::uint32_t w : {1u, 4u, 8u})
+        for (const Case& c : cases)
+            EXPECT_EQ(KindOf(qbtest::GoldenDllp(c.type), w), c.kind) << "x" << w << std::hex << " type " << int(c.type);
 }
 
 TEST(SerialPacketKindTest, TheEighteenTlpTypes)
@@ -50,14 +51,17 @@ TEST(SerialPacketKindTest, TheEighteenTlpTypes)
     const Case cases[] = {{0x00, 1},  {0x20, 2},  {0x01, 3},  {0x21, 4},  {0x40, 5},  {0x60, 6},  {0x02, 7},
                           {0x42, 8},  {0x04, 9},  {0x44, 10}, {0x05, 11}, {0x45, 12}, {0x30, 13}, {0x37, 13},
                           {0x70, 14}, {0x74, 14}, {0x0A, 15}, {0x4A, 16}, {0x0B, 17}, {0x4B, 18}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(KindOf(qbtest::GoldenTlp(c.fmtType)), 0x200 + c.code) << std::hex << int(c.fmtType);
-        // Bit 7 of the Fmt/Type byte plays no part.
-        EXPECT_EQ(KindOf(qbtest::GoldenTlp(static_cast<std::uint8_t>(c.fmtType | 0x80))), 0x200 + c.code);
-        EXPECT_EQ(serialkind::TlpTypeIndex(c.fmtType), c.code);
+    for (std::uint32_t w : {1u, 4u, 8u}) {
+        SCOPED_TRACE(testing::Message() << "x" << w);
+        for (const Case& c : cases) {
+            EXPECT_EQ(KindOf(qbtest::GoldenTlp(c.fmtType), w), 0x200 + c.code) << std::hex << int(c.fmtType);
+            // Bit 7 of the Fmt/Type byte plays no part.
+            EXPECT_EQ(KindOf(qbtest::GoldenTlp(static_cast<std::uint8_t>(c.fmtType | 0x80)), w), 0x200 + c.code);
+            EXPECT_EQ(serialkind::TlpTypeIndex(c.fmtType), c.code);
+        }
+        for (std::uint8_t unknown : {0x03, 0x41, 0x38, 0x0C, 0x6A})
+            EXPECT_EQ(KindOf(qbtest::GoldenTlp(unknown), w), 0xF00) << std::hex << int(unknown);
     }
-    for (std::uint8_t unknown : {0x03, 0x41, 0x38, 0x0C, 0x6A})
-        EXPECT_EQ(KindOf(qbtest::GoldenTlp(unknown)), 0xF00) << std::hex << int(unknown);
 }
 
 TEST(SerialPacketKindTest, OrderedSetsAtEachWidth)

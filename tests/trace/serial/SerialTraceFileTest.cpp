@@ -1,5 +1,6 @@
 // Opening golden serial trace files (.str): the header fields a trace
-// reports, the packet records through FirstSavedPacketOffset, the per-block
+// reports, files at link widths 1 and 8 and with NAKs, the packet records
+// through FirstSavedPacketOffset, the per-block
 // tables, the tail of each version, the header upgrades of 4.0, 3.x and
 // 0.x, the id and version checks, an empty trace, and header and tail
 // written back byte for byte.
@@ -77,6 +78,57 @@ TEST_F(SerialTraceFileTest, TraceInfoFieldsOfTheHeader)
     ASSERT_EQ(reader.GetBlocks().size(), 2u);
     EXPECT_EQ(reader.GetBlocks()[0].LastPacket, 503u);
     EXPECT_EQ(reader.GetLineElements()[1].Packet, -1);
+}
+
+// Golden files at link widths 1 and 8 and with NAKs: header width, every
+// record with its L x 8 / 10 - 8 symbols, the Kind the classification gives
+// the record at that width, and the link fields.
+TEST_F(SerialTraceFileTest, GoldenFilesOfEachWidthAndWithNaks)
+{
+    struct Case {
+        const char* name;
+        qbtest::GoldenSerialTrace trace;
+    };
+    const Case cases[] = {
+        {"x1", qbtest::MakeGoldenSerialTrace(0, 1)},
+        {"x8", qbtest::MakeGoldenSerialTrace(40, 8)},
+        {"naks x1", qbtest::MakeGoldenSerialNakTrace(1)},
+        {"naks x4", qbtest::MakeGoldenSerialNakTrace(4, 30)},
+        {"naks x8", qbtest::MakeGoldenSerialNakTrace(8, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qbtest::GoldenSerialTrace& t = c.trace;
+        CSerialTraceFileReader reader;
+        ASSERT_TRUE(reader.Open(Write(t, std::string(c.name) + ".str"))) << reader.GetErrorText();
+        EXPECT_EQ(reader.GetHeader().GetLinkWidth(), t.linkWidth);
+        EXPECT_EQ(reader.GetHeader().GetFirstSavedPacket(), t.firstSaved);
+        ASSERT_EQ(reader.GetPacketCount(), t.packets.size());
+        EXPECT_EQ(reader.GetBlocks().size(), t.blocks.size());
+        int naks = 0;
+        for (std::uint32_t i = 0; i < t.packets.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qbtest::GoldenSerialPacket& p = t.packets[i];
+            std::vector<std::uint8_t> record;
+            std::string error;
+            ASSERT_TRUE(reader.ReadPacketRecord(i, record, &error)) << error;
+            EXPECT_EQ(record, qbtest::GoldenSerialRecordBytes(p));
+            EXPECT_EQ(record.size() * 8 / 10 - 8, p.symbols.size());
+            EXPECT_EQ(serialkind::ClassifyRecordKind(serialkind::KindDirection(p.kind), record.data(),
+                                                     static_cast<std::uint32_t>(record.size()), t.linkWidth),
+                      p.kind);
+            _SerialTracePacketInfo info;
+            _SerialFilter_T link;
+            ASSERT_TRUE(reader.GetPacketInfo(i, info));
+            ASSERT_TRUE(reader.GetPacketLink(i, link));
+            EXPECT_EQ(info.Kind, p.kind);
+            EXPECT_EQ(link.LinkDistance, p.linkDistance);
+            EXPECT_EQ(link.SplitForward, p.splitForward);
+            EXPECT_EQ(link.SplitBackward, p.splitBackward);
+            naks += (p.kind & 0xFFF) == 0x302 ? 1 : 0;
+        }
+        EXPECT_EQ(naks, std::string(c.name).rfind("naks", 0) == 0 ? 2 : 0);
+    }
 }
 
 TEST_F(SerialTraceFileTest, RecordsThroughTheFirstSavedPacketOffset)

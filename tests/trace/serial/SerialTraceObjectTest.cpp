@@ -2,7 +2,9 @@
 // with the link width, LOADED after the worker's per-block layer build,
 // packets and layer lines as the whole-file build gives them, columns bound
 // by packet type, reads during the build), the refusals of opening, the header
-// setters, bookmarks, the save checks and their texts, trace templates,
+// setters, bookmarks, the save checks and their texts (a file opened
+// read-only, a save asked during an upload), the capture times and stamps
+// of an upload, trace templates,
 // and a trace whose worker did not start.
 #include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
@@ -12,13 +14,20 @@
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/CTraceCacheWorker.h"
 #include "trace/CTraceField.h"
+#include "trace/TraceObjectSupport.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceLayers.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 namespace {
 
@@ -420,6 +429,122 @@ TEST_F(SerialObject, HeaderSettersWriteTheFieldsTheTraceInfoReports)
     EXPECT_TRUE(year == 1970 || year == 1969);
 }
 
+// GetTraceInfo gives every field of the header (the 328-byte record) for
+// golden files at widths 1 and 8, one with NAKs.
+TEST_F(SerialObject, TraceInfoGivesEveryHeaderField)
+{
+    static_assert(sizeof(SerialTraceInfo_T) == 328);
+    struct Case {
+        const char* name;
+        qbtest::GoldenSerialTrace golden;
+    };
+    Case cases[] = {{"x1 with naks", qbtest::MakeGoldenSerialNakTrace(1, 300)},
+                    {"x8", qbtest::MakeGoldenSerialTrace(40, 8)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace& t = c.golden;
+        t.minor = 1;
+        t.triggerPosition = t.firstSaved + 2;
+        t.triggerTimeTicks = 0x0000ABCD12345678ull;
+        t.samplingPeriod = 2500;
+        t.samplingMode = 1;
+        t.triggered = 1;
+        t.scramblingType = 1;
+        t.decodeFlags = 0x15;
+        t.zoom = 6;
+        t.viewPosition = t.firstSaved + 3;
+        t.viewType = 2;
+        t.layerType = 1;
+        for (std::uint32_t i = 0; i < 60; ++i)
+            t.counters[i] = std::max<std::uint32_t>(t.counters[i], 1000 + i);
+        qbtest::GiveBlockLineCounts(t);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(Write(t, std::string(c.name) + ".str")));
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        const SerialTraceInfo_T info = trace->GetTraceInfo();
+        EXPECT_EQ(info.majorVersion, 4u);
+        EXPECT_EQ(info.minorVersion, 1u);
+        EXPECT_EQ(info.busType, 4u);
+        EXPECT_EQ(info.packetCount, t.packets.size());
+        EXPECT_EQ(info.firstSavedPacket, t.firstSaved);
+        EXPECT_EQ(info.triggerIndex, 2u);
+        EXPECT_EQ(info.triggerTimeLow, 0x12345678u);
+        EXPECT_EQ(info.triggerTimeHigh, 0xABCDu);
+        EXPECT_EQ(info.samplingPeriod, 2500u);
+        EXPECT_EQ(info.samplingMode, 1u);
+        EXPECT_EQ(info.triggered, 1u);
+        EXPECT_EQ(info.scramblingType, 1u);
+        EXPECT_EQ(info.decodeFlags, 0x15u);
+        EXPECT_EQ(info.zoomFactor, 6u);
+        EXPECT_EQ(info.viewIndex, 3u);
+        EXPECT_EQ(info.viewType, 2u);
+        EXPECT_EQ(info.layerType, 1u);
+        EXPECT_EQ(info.linkWidth, t.linkWidth);
+        for (std::uint32_t i = 0; i < 60; ++i)
+            EXPECT_EQ(info.counters[i], t.counters[i]) << "counter " << i;
+        EXPECT_EQ(info.trailing, t.boardTrailer);
+    }
+}
+
+// Files with NAKs and at link widths 1 and 8 build, block by block, the
+// layers of the whole-file build; a TLP and the Nak that refuses it form
+// a link group as with an Ack.
+TEST_F(SerialObject, NaksAndWidthsOneAndEightBuildAsTheWholeFile)
+{
+    struct Case {
+        const char* name;
+        qbtest::GoldenSerialTrace golden;
+        std::vector<std::uint32_t> lasts;   // block ends (packet indexes); empty: the golden's
+    };
+    Case cases[] = {
+        {"naks x1", qbtest::MakeGoldenSerialNakTrace(1), {}},
+        {"naks x8, a block per packet", qbtest::MakeGoldenSerialNakTrace(8, 12), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"x1", qbtest::MakeGoldenSerialTrace(0, 1), {}},
+        {"x8", qbtest::MakeGoldenSerialTrace(5, 8), {2, 5, 8}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace& golden = c.golden;
+        if (!c.lasts.empty()) {
+            golden.blocks.clear();
+            for (std::uint32_t last : c.lasts)
+                golden.blocks.push_back({golden.firstSaved + last});
+        }
+        qbtest::GiveBlockLineCounts(golden);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(Write(golden, std::string(c.name) + ".str")));
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        EXPECT_EQ(trace->GetTraceInfo().linkWidth, golden.linkWidth);
+        ExpectWholeFileLayers(golden);
+        if (std::string(c.name).rfind("naks", 0) != 0)
+            continue;
+        // The link view: each TLP heads its group ({2}, {6} itself, {6} its
+        // Ack or Nak); ordered sets stand alone.
+        const std::vector<std::pair<std::int32_t, std::uint32_t>> expected = {
+            {0, 0}, {2, 1}, {6, 1}, {6, 2}, {2, 3}, {6, 3}, {6, 4}, {0, 5},
+            {2, 6}, {6, 6}, {6, 7}, {2, 8}, {6, 8}, {6, 9}, {0, 10}};
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        for (std::uint32_t line = 0; line < expected.size(); ++line) {
+            SCOPED_TRACE(testing::Message() << "link line " << line);
+            CSerialTraceCache::PacketData data;
+            ASSERT_TRUE(trace->GetPacketData(line, CSerialTraceCache::kLinkLine, buffer.data(), data));
+            EXPECT_EQ(data.layer, expected[line].first);
+            EXPECT_EQ(data.kind, golden.packets[expected[line].second].kind);
+            const auto record = qbtest::GoldenSerialRecordBytes(golden.packets[expected[line].second]);
+            ASSERT_EQ(data.recordLength, record.size());
+            EXPECT_TRUE(std::equal(record.begin(), record.end(), buffer.begin()));
+        }
+        CSerialTraceCache::PacketData none;
+        EXPECT_FALSE(trace->GetPacketData(std::uint32_t(expected.size()), CSerialTraceCache::kLinkLine, buffer.data(),
+                                          none));
+    }
+}
+
 TEST_F(SerialObject, BookmarksToggleAndKeepTheirOrder)
 {
     OpenGolden(qbtest::MakeGoldenSerialTrace());
@@ -528,6 +653,26 @@ TEST_F(SerialObject, SaveChecksGiveTheirTexts)
     EXPECT_EQ(saveRequests[1].linkMap.at(2), 3);
 }
 
+// A file without write permission opens read-only (for root too); its save
+// is refused by the open file, also once the permission is back, with the
+// text in the box and the message; Save As to another file still runs.
+TEST_F(SerialObject, SaveOfAFileOpenedReadOnlyIsRefused)
+{
+    const std::string path = Write(qbtest::MakeGoldenSerialTrace(), "opened-ro.str");
+    ::chmod(path.c_str(), 0444);
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    ::chmod(path.c_str(), 0644);
+    EXPECT_FALSE(trace->Save(0, 8));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0], "Trace Save Error|Cannot save trace file " + path + "\nFile was read only when opened!");
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_FAILED));
+    EXPECT_EQ(rec.Last(WM_TRACE_SAVE_FAILED)->text, "File was read only when opened!");
+    EXPECT_EQ(saveRuns.load(), 0);
+    ASSERT_TRUE(trace->SaveAs(folder.path + "copy-of-ro.str", 0, 8, true, 1, true, false, {}, false, {}));
+    EXPECT_TRUE(WaitFor(rec, [&] { return saveRuns.load() == 1; }));
+}
+
 TEST_F(SerialObject, TemplatesOfAnotherSubSetupAreRefusedWithAMessage)
 {
     OpenGolden(qbtest::MakeGoldenSerialTrace());   // run word 1 (sub-setup) is 1
@@ -623,6 +768,151 @@ TEST_F(SerialObject, ViewMessagesWithoutADocumentAreDropped)
     OpenGolden(qbtest::MakeGoldenSerialTrace());
     EXPECT_EQ(rec.Count(WM_TRACE_READY), 0);
     EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 1);   // the main window still hears of it
+}
+
+
+
+// An upload from the scripted instrument, up to its header and first block.
+struct SerialObjectUpload : SerialObject {
+    RecordingSender sender;
+    serialtest::ScriptedSerialTrace script;
+    std::set<std::uint32_t> answered;
+
+    void StartUpload()
+    {
+        ASSERT_TRUE(trace->OpenCacheFile(&sender));
+    }
+    void SendHeader()
+    {
+        EXPECT_TRUE(trace->OnDeviceMessage(serialtest::MakeReply(HOST_CMD_TRACE_301, script.HeaderReply())));
+    }
+    // Answers the next request; false when none came.
+    bool AnswerNext()
+    {
+        const std::size_t next = answered.size();
+        if (!WaitFor(rec, [&] { return serialtest::RequestedBlocks(sender).size() > next; }))
+            return false;
+        const std::uint32_t block = serialtest::RequestedBlocks(sender)[next];
+        answered.insert(block);
+        const std::uint32_t cached = trace->GetCache().GetCachedBlocks();
+        EXPECT_TRUE(trace->OnDeviceMessage(serialtest::MakeReply(HOST_CMD_TRACE_305, script.BlockReply(block))));
+        return WaitFor(rec, [&] { return trace->GetCache().GetCachedBlocks() > cached; });
+    }
+    std::size_t IndexOf(std::uint32_t id) const
+    {
+        for (std::size_t i = 0; i < rec.notes.size(); ++i)
+            if (rec.notes[i].id == id)
+                return i;
+        return rec.notes.size();
+    }
+};
+
+// A save asked during an upload waits for the whole trace: Save As is taken
+// and runs once, after LOADED; meanwhile another save is "in progress" and
+// Save of the temporary trace fails without a text.
+TEST_F(SerialObjectUpload, SaveAsDuringAnUploadRunsOnceTheTraceIsLoaded)
+{
+    StartUpload();
+    SendHeader();
+    ASSERT_TRUE(AnswerNext());
+    const std::string copy = folder.path + "during.str";
+    ASSERT_TRUE(trace->SaveAs(copy, 0, script.packets - 1, true, 1, true, false, {}, false, {}));
+    EXPECT_FALSE(trace->SaveAs(folder.path + "second.str", 0, 9, true, 1, true, false, {}, false, {}));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0], "Trace Save As Error|Cannot save trace file.\nSave operation currently in progress!");
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_FAILED));
+    EXPECT_EQ(rec.Last(WM_TRACE_SAVE_FAILED)->text, "Save operation currently in progress!");
+    EXPECT_FALSE(trace->Save(0, 9));
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_FAILED, 2));
+    EXPECT_FALSE(rec.Last(WM_TRACE_SAVE_FAILED)->hasText);
+    EXPECT_EQ(prompt.shown.size(), 1u);
+
+    // (a while by the clock: no run while blocks are missing)
+    const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < quiet)
+        rec.Pump();
+    EXPECT_EQ(saveRuns.load(), 0);
+    while (answered.size() < script.BlockCount())
+        ASSERT_TRUE(AnswerNext()) << "no request after " << answered.size();
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    ASSERT_TRUE(WaitNote(WM_TRACE_SAVE_DONE));
+    EXPECT_EQ(saveRuns.load(), 1);
+    EXPECT_LT(IndexOf(WM_TRACE_LOADED), IndexOf(WM_TRACE_SAVE_DONE));
+    ASSERT_EQ(saveRequests.size(), 1u);
+    EXPECT_EQ(saveRequests[0].destination, copy);
+    EXPECT_TRUE(saveRequests[0].saveAs);
+    EXPECT_EQ(saveRequests[0].last, script.packets - 1);
+}
+
+// The run's times and meter stamps, given as Show Trace gives them (right
+// after the header is asked for) or while the blocks come, are in the
+// trace's header and in the cache file's header once the trace is loaded.
+TEST_F(SerialObjectUpload, CaptureTimesAndStampsReachTheHeaderOfTheUpload)
+{
+    auto stampOf = [](std::uint8_t seed) {
+        std::array<std::uint8_t, 28> s{};
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<std::uint8_t>(seed + 3 * i);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        void (CSerialTrace::*setStamp)(const std::uint8_t*);
+        void (CSerialTrace::*setTime)(std::time_t);
+        std::uint32_t stamp1, stamp2, time;
+        std::array<std::uint8_t, 28> stamp;
+        std::time_t when;
+        bool beforeHeader;
+    };
+    const std::time_t now = std::time(nullptr);
+    const Case cases[] = {
+        {"run", &CSerialTrace::SetRunStamp, &CSerialTrace::SetRunTime, serialfile::kOffRunStamp1,
+         serialfile::kOffRunStamp2, serialfile::kOffRunTime, stampOf(10), now - 3600, true},
+        {"full", &CSerialTrace::SetFullStamp, &CSerialTrace::SetFullTime, serialfile::kOffFullStamp1,
+         serialfile::kOffFullStamp2, serialfile::kOffFullTime, stampOf(90), now - 60, true},
+        {"trigger", &CSerialTrace::SetTriggerStamp, &CSerialTrace::SetTriggerTime, serialfile::kOffTriggerStamp1,
+         serialfile::kOffTriggerStamp2, serialfile::kOffTriggerTime, stampOf(50), now - 1800, false},
+    };
+    StartUpload();
+    for (const Case& c : cases)
+        if (c.beforeHeader) {
+            (trace.get()->*c.setTime)(c.when);
+            (trace.get()->*c.setStamp)(c.stamp.data());
+        }
+    SendHeader();
+    ASSERT_TRUE(WaitFor(rec, [&] { return !serialtest::RequestedBlocks(sender).empty(); }));
+    for (const Case& c : cases)
+        if (!c.beforeHeader) {
+            (trace.get()->*c.setTime)(c.when);
+            (trace.get()->*c.setStamp)(c.stamp.data());
+        }
+    while (answered.size() < script.BlockCount())
+        ASSERT_TRUE(AnswerNext()) << "no request after " << answered.size();
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+
+    const CSerialTraceFileHeader memory = trace->GetCache().GetHeader();
+    std::vector<std::uint8_t> disk(serialfile::kHeaderSize);
+    {
+        std::ifstream in(trace->GetPath(), std::ios::binary);
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(disk.data()), std::streamsize(disk.size())));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceSystemTime t;
+        ASSERT_TRUE(traceobject::LocalSystemTime(c.when, t));
+        const std::uint16_t fields[8] = {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, 0};
+        for (const std::uint8_t* bytes : {memory.Bytes(), static_cast<const std::uint8_t*>(disk.data())}) {
+            EXPECT_EQ(std::memcmp(bytes + c.stamp1, c.stamp.data(), serialfile::kStampPart1Size), 0);
+            EXPECT_EQ(std::memcmp(bytes + c.stamp2, c.stamp.data() + serialfile::kStampPart1Size,
+                                  serialfile::kStampPart2Size),
+                      0);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(serialfile::LoadU16(bytes + c.time + 2 * i), fields[i]) << "time field " << i;
+        }
+    }
+    // The header reply's own fields stay the instrument's.
+    EXPECT_EQ(memory.GetPacketCount(), script.packets);
+    EXPECT_EQ(memory.GetLinkWidth(), script.linkWidth);
 }
 
 } // namespace

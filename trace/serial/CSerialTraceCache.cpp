@@ -348,6 +348,7 @@ bool CSerialTraceCache::OnHeaderReply(CMessage& message)
     const std::uint64_t length = payload ? message.GetPayloadLength() : 0;
     if (length < serialfile::kTraceHeaderReplySize)
         return Refuse(kSerialHeaderShortText);
+    // Checked on a copy; the live header takes the reply below.
     CSerialTraceFileHeader header = GetHeader();
     header.Init(payload);
     // A link width of 0, another bus or no PCI Express model: refused without a text.
@@ -389,7 +390,13 @@ bool CSerialTraceCache::OnHeaderReply(CMessage& message)
     {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
         std::lock_guard<std::recursive_mutex> view(viewLock_);
-        reader_.GetHeader() = header;
+        // The reply goes onto the live header, so times and stamps set
+        // while it was being checked stay.
+        CSerialTraceFileHeader& live = reader_.GetHeader();
+        live.Init(payload);
+        if (!n)
+            live.SetBlockTableSize(0);
+        header = live;
         reader_.Attach(std::move(cacheFile_));
         reader_.SetBlockTables(std::move(blocks), std::move(lanes), std::move(elements));
         layers_.Reset(header, reader_.GetBlocks());

@@ -587,7 +587,10 @@ bool CSerialTraceCache::BuildUploadLanes(std::uint32_t block)
     if (result.triggerSet)
         header.SetLaneTriggerPosition(result.laneTriggerPosition);
     if (result.elementSet && block > 0) {
+        // The previous block's lines follow its element: a view's buffer
+        // of them is built again.
         elements[block - 1] = result.previousElement;
+        laneView_.Forget(block - 1);
         std::uint8_t bytes[_SerialTraceLineElement::kSize];
         elements[block - 1].ToBytes(bytes);
         if (!pages->Write(header.GetLineElementTableOffset() + std::uint64_t(block - 1) * sizeof bytes, bytes,

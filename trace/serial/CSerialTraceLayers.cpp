@@ -81,9 +81,8 @@ struct CSerialTraceLayers::PacketView {
 
 namespace {
 
-// The packets whose lines earlier packets of a scan write, with their
-// line counts: those of the scanned range per packet, those after it in a
-// map.
+// The packets whose lines earlier packets of a scan write: those of the
+// scanned range flagged, those after it in a map with their line counts.
 class ScanMarks {
 public:
     ScanMarks(std::uint32_t first, std::uint32_t end, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& in)
@@ -97,7 +96,7 @@ public:
         if (p < first_)
             return;
         if (p - first_ < local_.size())
-            local_[p - first_] += lines;
+            local_[p - first_] = 1;
         else
             far_[static_cast<std::uint32_t>(p)] += lines;
     }
@@ -119,7 +118,7 @@ public:
 
 private:
     std::uint64_t first_;
-    std::vector<std::uint32_t> local_;
+    std::vector<char> local_;   // (only packets after the range hand their counts on)
     std::map<std::uint32_t, std::uint32_t> far_;
 };
 
@@ -213,7 +212,7 @@ void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
     data_.clear();
     allTlps_ = AllTlpsOf(header);
     payLoad_ = 0;
-    state_.assign(blocks.size(), BlockState{});
+    state_.clear();   // (sized by the first build)
     built_.clear();
     waiting_.clear();
     const std::uint32_t firstSaved = header.GetFirstSavedPacket();
@@ -538,6 +537,8 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     error.clear();
     if (block >= blockEnd_.size())
         return false;
+    if (state_.size() != blockEnd_.size())
+        state_.resize(blockEnd_.size());
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
     {
@@ -575,7 +576,7 @@ bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const
     std::fill(link_.begin(), link_.end(), _SerialRemap_T{});
     std::fill(split_.begin(), split_.end(), _SerialRemap_T{});
     std::fill(data_.begin(), data_.end(), 0xFFFFFFFFu);
-    state_.assign(state_.size(), BlockState{});
+    state_.clear();
     built_.clear();
     waiting_.clear();
     const std::uint32_t n = packets.GetPacketCount();

@@ -494,16 +494,11 @@ void CSerialTraceLayers::PlaceLayer(Layer layer, std::uint32_t block, Carried in
     }
 }
 
-bool CSerialTraceLayers::PlaceBlock(const ISerialPacketSource& packets, std::uint32_t block,
-                                    const std::atomic<bool>* stop, std::set<std::uint32_t>& work, std::string& error)
+bool CSerialTraceLayers::PlaceBlock(const PacketView& pv, std::uint32_t block, const std::atomic<bool>* stop,
+                                    std::set<std::uint32_t>& work, std::string& error)
 {
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
-    const PacketView pv(packets, first, end);
-    if (pv.failed) {
-        error = serialfile::kTruncatedText;
-        return false;
-    }
     const bool afterBuilt = block > 0 && state_[block - 1].built;
     for (Layer layer : {Layer::Link, Layer::Split}) {
         Carried in;
@@ -541,14 +536,12 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
         state_.resize(blockEnd_.size());
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
-    {
-        const PacketView own(packets, first, end);
-        if (own.failed) {
-            error = serialfile::kTruncatedText;
-            return false;
-        }
-        BuildData(own, first, end, GetDataPosition(block));
+    const PacketView own(packets, first, end);
+    if (own.failed) {
+        error = serialfile::kTruncatedText;
+        return false;
     }
+    BuildData(own, first, end, GetDataPosition(block));
     // The block, the built blocks that waited for its packets, and those
     // after them whose places change with theirs, in block order (each at
     // most once: a placement only moves blocks after it).
@@ -561,9 +554,19 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     while (!work.empty()) {
         const std::uint32_t k = *work.begin();
         work.erase(work.begin());
-        if (k != block && !state_[k].built)
+        if (k == block) {
+            if (!PlaceBlock(own, k, stop, work, error))
+                return false;
             continue;
-        if (!PlaceBlock(packets, k, stop, work, error))
+        }
+        if (!state_[k].built)
+            continue;
+        const PacketView again(packets, GetBlockFirst(k), GetBlockEnd(k));
+        if (again.failed) {
+            error = serialfile::kTruncatedText;
+            return false;
+        }
+        if (!PlaceBlock(again, k, stop, work, error))
             return false;
     }
     return true;

@@ -102,7 +102,7 @@ private:
     static bool ScanSplit(const PacketView& pv, std::uint32_t first, std::uint32_t end,
                           const Carried& in, const std::atomic<bool>* stop, Scan& scan);
     static Carried GuessIn(const PacketView& pv, Layer layer, std::uint32_t first, std::uint32_t end);
-    bool PlaceBlock(const ISerialPacketSource& packets, std::uint32_t block, const std::atomic<bool>* stop,
+    bool PlaceBlock(const PacketView& pv, std::uint32_t block, const std::atomic<bool>* stop,
                     std::set<std::uint32_t>& work, std::string& error);
     void PlaceLayer(Layer layer, std::uint32_t block, Carried in, const Scan& scan,
                     std::set<std::uint32_t>& work);

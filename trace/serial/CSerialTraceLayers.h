@@ -6,7 +6,12 @@
 // upload block, in positions computed from the block table's line counts,
 // so blocks can arrive in any order (an upload's replies, an opened file's
 // build from the view's block on); RebuildLayers builds them for a whole
-// file at once, the reference the per-block build must equal.
+// file at once, the reference the per-block build must equal. A block's
+// lines begin after the slots of its packets whose lines earlier blocks
+// write (link targets and chain elements carried in) and end with the
+// lines its own packets write for later blocks' packets (carried out);
+// a block is placed again when what its predecessor carries out changes
+// or a packet its scan wanted arrives.
 //
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
@@ -21,8 +26,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSerialTraceFileHeader;

@@ -5,6 +5,9 @@
 // it.
 
 #include "SerialTraceTestSource.h"
+#include "SerialUploadSupport.h"
+#include "support/BusModels.h"
+#include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceLayers.h"
 #include "trace/serial/SerialPacketKind.h"
 
@@ -399,6 +402,56 @@ TEST(SerialTraceLayersOrderTest, ABlockIsPlacedAgainWhenItsNeighbourArrives)
     arrive(3);
     arrive(2);
     EXPECT_EQ(layers.GetLinkLayer(), c.link);
+}
+
+} // namespace
+
+namespace {
+
+// An opened file builds its layers block by block on the cache worker, the
+// view's block first: with one- and two-packet blocks under link groups
+// and chains that span several of them, every line it serves is the
+// whole-file build's.
+TEST(SerialTraceLayersOrderTest, AnOpenedFileOfSmallBlocksServesTheWholeFileLines)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    tracetest::NoteRecorder rec;
+    tracetest::TestDocument doc;
+    for (std::uint32_t seed : {80u, 81u, 82u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        GoldenSerialTrace t = RandomTrace(seed, 40);
+        CutBlocks(t, {1, 2});
+        t.viewPosition = 20;
+        t.setupBytes = qbtest::GoldenSerialSetupBytes();
+        const Layers whole = Whole(t);
+        const std::string path = folder.path + "small-blocks-" + std::to_string(seed) + ".str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        rec.notes.clear();
+        CSerialTrace trace(&rec.bus);
+        trace.SetDocument(&doc);
+        ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
+            for (std::uint32_t line = 0; line < layer.size(); ++line) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
+                CSerialTraceCache::PacketData data;
+                const bool read = trace.GetPacketData(line, kind, buffer.data(), data);
+                ASSERT_EQ(read, layer[line].Packet >= 0);
+                if (!read)
+                    continue;
+                const auto& p = t.packets[std::size_t(layer[line].Packet)];
+                EXPECT_EQ(data.layer, layer[line].Layer);
+                EXPECT_EQ(data.kind, p.kind);
+                EXPECT_EQ(data.link.LinkDistance, p.linkDistance);
+                EXPECT_EQ(data.link.SplitForward, p.splitForward);
+                EXPECT_EQ(data.link.SplitBackward, p.splitBackward);
+            }
+        };
+        expectLayer(whole.link, CSerialTraceCache::kLinkLine);
+        expectLayer(whole.split, CSerialTraceCache::kSplitLine);
+    }
 }
 
 } // namespace

@@ -425,6 +425,15 @@ void CSerialLaneView::Reset()
     lastUsed_ = -1;
 }
 
+void CSerialLaneView::Forget(std::uint32_t block)
+{
+    for (int i = 0; i < 2; ++i)
+        if (holds_[i] && heldBlock_[i] == block) {
+            buffers_[i].clear();
+            holds_[i] = false;
+        }
+}
+
 std::int64_t CSerialLaneView::FindBlock(std::uint64_t x, std::uint32_t majorVersion,
                                         const std::vector<_SerialTraceLaneInfo>& lanes)
 {
@@ -476,6 +485,7 @@ SerialLaneLine_T CSerialLaneView::GetLaneLine(std::int64_t line, const ISerialPa
         return empty;
     holds_[b] = true;
     held_[b] = info;
+    heldBlock_[b] = static_cast<std::uint32_t>(block);
     lastUsed_ = b;
     if (result)
         *result = built;

@@ -55,6 +55,9 @@ class CSerialLaneView {
 public:
     // Forgets the buffered blocks.
     void Reset();
+    // Forgets a buffered block (its line element changed: a later block's
+    // arrival gave it).
+    void Forget(std::uint32_t block);
     // Line counted from the first lane line of the file; the empty line
     // {-1, 0, -1, 0} past the end, before the start, without lane infos or
     // when the build fails. A block whose first packet is not available
@@ -71,6 +74,7 @@ public:
 private:
     std::vector<SerialLaneLine_T> buffers_[2];
     _SerialTraceLaneInfo held_[2];
+    std::uint32_t heldBlock_[2] = {0, 0};
     bool holds_[2] = {false, false};
     int lastUsed_ = -1;
 };

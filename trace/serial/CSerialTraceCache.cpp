@@ -40,57 +40,6 @@ constexpr const char* kSerialOffsetText = "The trace file's packet table is not 
 
 constexpr std::uint32_t kSerialMaxSymbolArea = serialfile::kMaxPacketLength;
 
-// An opened file's packets as its layer build reads them: only those of
-// the blocks built so far and the one being built, as an upload's blocks
-// arrive, so the blocks' order cannot change the layers.
-class BuiltBlockPackets : public ISerialPacketSource {
-public:
-    BuiltBlockPackets(const ISerialPacketSource& file, const std::vector<std::uint8_t>& built,
-                      const CSerialTraceLayers& layers)
-        : file_(file), built_(built), layers_(layers)
-    {
-    }
-    std::uint32_t GetPacketCount() const override { return file_.GetPacketCount(); }
-    bool IsPacketAvailable(std::uint32_t index) const override
-    {
-        if (!file_.IsPacketAvailable(index))
-            return false;
-        // The last block whose first packet is at or before the index.
-        std::uint32_t lo = 0, hi = layers_.GetBlockCount();
-        while (lo < hi) {
-            const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (layers_.GetBlockEnd(mid) <= index)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo < built_.size() && built_[lo];
-    }
-    bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override
-    {
-        return IsPacketAvailable(index) && file_.GetPacketInfo(index, info);
-    }
-    bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override
-    {
-        return IsPacketAvailable(index) && file_.GetPacketLink(index, link);
-    }
-    bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
-                          std::string* error = nullptr) const override
-    {
-        if (!IsPacketAvailable(index)) {
-            if (error)
-                error->clear();
-            return false;
-        }
-        return file_.ReadPacketRecord(index, record, error);
-    }
-
-private:
-    const ISerialPacketSource& file_;
-    const std::vector<std::uint8_t>& built_;
-    const CSerialTraceLayers& layers_;
-};
-
 } // namespace
 
 CSerialTraceCache::CSerialTraceCache() : CTraceCacheWorker("qb-serial-cache")
@@ -243,8 +192,9 @@ bool CSerialTraceCache::RunScan()
                 return false;
             std::string error;
             arrived_[b] = 1;
-            const BuiltBlockPackets built(*this, arrived_, layers_);
-            if (!layers_.BuildBlock(built, b, nullptr, error))
+            // (the file's packets are all there: a block's lines that reach
+            // into blocks not built yet are whole at once)
+            if (!layers_.BuildBlock(*this, b, nullptr, error))
                 return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
             packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
             wanted = blocks_->IsWanted(block);
@@ -600,7 +550,10 @@ bool CSerialTraceCache::BuildUploadLanes(std::uint32_t block)
     if (result.triggerSet)
         header.SetLaneTriggerPosition(result.laneTriggerPosition);
     if (result.elementSet && block > 0) {
+        // The previous block's lines follow its element: a view's buffer
+        // of them is built again.
         elements[block - 1] = result.previousElement;
+        laneView_.Forget(block - 1);
         std::uint8_t bytes[_SerialTraceLineElement::kSize];
         elements[block - 1].ToBytes(bytes);
         if (!pages->Write(header.GetLineElementTableOffset() + std::uint64_t(block - 1) * sizeof bytes, bytes,

@@ -4,18 +4,23 @@
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
-#include <optional>
-#include <unordered_set>
+#include <iterator>
+#include <set>
 
-// Packet table and link records of a packet source, read once per packet of
-// the range being built and on demand beyond it.
+// Packet table and link records of a packet source: the range being built
+// read once, packets after it on demand (kept while they follow on). A
+// packet wanted but not available yet (its block has not arrived) is
+// remembered: the build is placed again when it comes.
 struct CSerialTraceLayers::PacketView {
+    static constexpr std::uint64_t kNone = ~std::uint64_t(0);
     const ISerialPacketSource& source;
     std::uint32_t count = 0;   // N
-    std::uint32_t first = 0;   // cached range
-    std::vector<std::uint16_t> kinds;
-    std::vector<_SerialFilter_T> links;
-    mutable bool failed = false;
+    std::uint32_t first = 0;   // cached range [first, first + kinds.size())
+    mutable std::vector<std::uint16_t> kinds;
+    mutable std::vector<_SerialFilter_T> links;
+    bool failed = false;
+    mutable std::uint64_t missing = kNone;   // the first packet wanted and not there
+    mutable std::uint32_t misses = 0;
 
     PacketView(const ISerialPacketSource& s, std::uint32_t from, std::uint32_t end)
         : source(s), count(s.GetPacketCount()), first(from)
@@ -33,7 +38,7 @@ struct CSerialTraceLayers::PacketView {
             links.push_back(link);
         }
     }
-    // False for a packet outside the file or not available.
+    // False for a packet outside the file or not available (remembered).
     bool Get(std::uint64_t i, std::uint16_t& kind, _SerialFilter_T& link) const
     {
         if (i >= count)
@@ -43,79 +48,132 @@ struct CSerialTraceLayers::PacketView {
             link = links[i - first];
             return true;
         }
+        // Packets just after the cached ones extend it; others are read
+        // one at a time (a chain's long step).
+        constexpr std::uint64_t kExtend = 64;
+        while (i >= first && i - first >= kinds.size() && i - first < kinds.size() + kExtend) {
+            const std::uint32_t next = static_cast<std::uint32_t>(first + kinds.size());
+            _SerialTracePacketInfo info;
+            if (!Read(next, info, link))
+                return false;
+            kinds.push_back(info.Kind);
+            links.push_back(link);
+            if (next == i) {
+                kind = info.Kind;
+                return true;
+            }
+        }
         _SerialTracePacketInfo info;
-        if (!source.IsPacketAvailable(static_cast<std::uint32_t>(i)) ||
-            !source.GetPacketInfo(static_cast<std::uint32_t>(i), info) ||
-            !source.GetPacketLink(static_cast<std::uint32_t>(i), link))
+        if (!Read(static_cast<std::uint32_t>(i), info, link))
             return false;
         kind = info.Kind;
         return true;
+    }
+    bool Read(std::uint32_t i, _SerialTracePacketInfo& info, _SerialFilter_T& link) const
+    {
+        if (source.IsPacketAvailable(i) && source.GetPacketInfo(i, info) && source.GetPacketLink(i, link))
+            return true;
+        missing = std::min<std::uint64_t>(missing, i);
+        ++misses;
+        return false;
     }
 };
 
 namespace {
 
+// The packets whose lines earlier packets of a scan write: those of the
+// scanned range flagged, those after it in a map with their line counts.
+class ScanMarks {
+public:
+    ScanMarks(std::uint32_t first, std::uint32_t end, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& in)
+        : first_(first), local_(end - first, 0)
+    {
+        for (const auto& [packet, lines] : in)
+            Set(packet, lines);
+    }
+    void Set(std::uint64_t p, std::uint32_t lines)
+    {
+        if (p < first_)
+            return;
+        if (p - first_ < local_.size())
+            local_[p - first_] = 1;
+        else
+            far_[static_cast<std::uint32_t>(p)] += lines;
+    }
+    bool Has(std::uint64_t p) const
+    {
+        if (p < first_)
+            return false;
+        return p - first_ < local_.size() ? local_[p - first_] != 0 : far_.count(static_cast<std::uint32_t>(p)) != 0;
+    }
+    // True (and unmarked) for a marked packet of the range.
+    bool Take(std::uint64_t p)
+    {
+        if (p < first_ || p - first_ >= local_.size() || !local_[p - first_])
+            return false;
+        local_[p - first_] = 0;
+        return true;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Far() const { return {far_.begin(), far_.end()}; }
+
+private:
+    std::uint64_t first_;
+    std::vector<char> local_;   // (only packets after the range hand their counts on)
+    std::map<std::uint32_t, std::uint32_t> far_;
+};
+
 // One line of a split chain and the packets it consumes.
 struct SplitChainWalk {
     std::vector<_SerialRemap_T> lines;
-    std::vector<std::uint32_t> consumed;
-    std::uint64_t lastPacket = 0;   // the last element or link target walked
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> consumed;   // packet, its lines
 };
 
-enum class SplitChainEnd { Complete, Beyond };
-
-// Follows the chain of split transaction elements from cur. first: cur is
-// the request itself (not consumed). Elements at limit or beyond (or not
-// available) end the walk: Beyond when stopAtLimit, else the chain simply
-// ends there. Distances are bounded by the packet count.
+// Follows the chain of split transaction elements from cur (first: cur is
+// the request itself, not consumed) to its end or the end of the file.
+// False when a packet the chain needs is not available yet. Distances are
+// bounded by the packet count.
 template <class View>
-SplitChainEnd WalkSplitChain(const View& pv, std::uint64_t cur, bool first, std::uint64_t limit, bool stopAtLimit,
-                             SplitChainWalk& walk)
+bool WalkSplitChain(const View& pv, std::uint64_t cur, bool first, SplitChainWalk& walk)
 {
+    const std::uint32_t misses = pv.misses;
     for (std::uint32_t guard = 0; guard <= pv.count; ++guard) {
         std::uint16_t kind = 0;
         _SerialFilter_T link;
-        if (cur >= limit || !pv.Get(cur, kind, link))
-            return stopAtLimit ? SplitChainEnd::Beyond : SplitChainEnd::Complete;
+        if (!pv.Get(cur, kind, link))
+            break;
         std::uint64_t extra = 0;
         const std::uint32_t distance = link.LinkDistance & _SerialFilter_T::kDistanceMask;
         if (serialkind::IsTlp(kind) && distance != 0) {
             const std::uint64_t t = cur + link.LinkDistance;
-            // The link target is a line of the chain, not an element: it may
-            // lie beyond the scan range (the next block leaves its slot).
             const bool implicit = (link.LinkDistance & _SerialFilter_T::kImplicitAck) != 0;
             walk.lines.push_back({3, static_cast<std::int32_t>(cur)});
             walk.lines.push_back({7, static_cast<std::int32_t>(cur)});
             if (!first)
-                walk.consumed.push_back(static_cast<std::uint32_t>(cur));
+                walk.consumed.push_back({static_cast<std::uint32_t>(cur), 2});
             if (!implicit && t < pv.count) {
-                for (std::uint64_t j = cur + 1; j < t && j < limit; ++j) {
+                for (std::uint64_t j = cur + 1; j < t; ++j) {
                     std::uint16_t kj = 0;
                     _SerialFilter_T lj;
                     if (pv.Get(j, kj, lj) && serialkind::IsTlp(kj) && j + lj.LinkDistance == t) {
                         walk.lines.push_back({7, static_cast<std::int32_t>(j)});
-                        walk.consumed.push_back(static_cast<std::uint32_t>(j));
+                        walk.consumed.push_back({static_cast<std::uint32_t>(j), 1});
                         extra += lj.SplitForward;
                     }
                 }
                 walk.lines.push_back({7, static_cast<std::int32_t>(t)});
-                walk.consumed.push_back(static_cast<std::uint32_t>(t));
-                if (t > walk.lastPacket)
-                    walk.lastPacket = t;
+                walk.consumed.push_back({static_cast<std::uint32_t>(t), 1});
             }
         } else {
             walk.lines.push_back({5, static_cast<std::int32_t>(cur)});
             if (!first)
-                walk.consumed.push_back(static_cast<std::uint32_t>(cur));
+                walk.consumed.push_back({static_cast<std::uint32_t>(cur), 1});
         }
-        if (cur > walk.lastPacket)
-            walk.lastPacket = cur;
         first = false;
         if (link.SplitForward == 0)
-            return SplitChainEnd::Complete;
+            break;
         cur += std::uint64_t(link.SplitForward) + extra;
     }
-    return SplitChainEnd::Complete;
+    return pv.misses == misses;
 }
 
 } // namespace
@@ -154,12 +212,9 @@ void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
     data_.clear();
     allTlps_ = AllTlpsOf(header);
     payLoad_ = 0;
-    lastChainPacket_.clear();
-    resumeRequest_.clear();
-    resumeLine_.clear();
-    consumed_.clear();
-
-    built_.assign(blocks.size(), 0);
+    state_.clear();   // (sized by the first build)
+    built_.clear();
+    waiting_.clear();
     const std::uint32_t firstSaved = header.GetFirstSavedPacket();
     blockEnd_.clear();
     linkBefore_.clear();
@@ -205,89 +260,6 @@ std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
     return block < dataBefore_.size() ? dataBefore_[block] : 0;
 }
 
-std::map<std::uint32_t, std::uint32_t>::iterator CSerialTraceLayers::FindResume(std::uint32_t block)
-{
-    // The nearest earlier block whose chain stopped, with only built
-    // blocks between it and this one (their packets are all there now).
-    for (std::uint32_t a = block; a-- > 0;) {
-        auto resume = resumeRequest_.find(a);
-        if (resume != resumeRequest_.end())
-            return resume;
-        if (a >= built_.size() || !built_[a])
-            break;
-    }
-    return resumeRequest_.end();
-}
-
-bool CSerialTraceLayers::BuildLink(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position,
-                                   std::uint64_t regionEnd, bool prePass, const std::atomic<bool>* stop)
-{
-    const std::uint32_t n = end - first;
-    std::vector<char> marked(n, 0);
-    std::uint64_t pos = position;
-    std::vector<_SerialRemap_T> lines;
-    lines.reserve(n + n / 2);
-    std::uint64_t beyond = 0;   // lines of packets after the block (its link targets)
-    if (prePass) {
-        for (std::uint32_t k = 0; k < n; ++k) {
-            const std::uint32_t d = pv.links[k].LinkDistance & _SerialFilter_T::kDistanceMask;
-            if (serialkind::IsDllp(pv.kinds[k]) && d > k) {
-                marked[k] = 1;
-                ++pos;
-            }
-        }
-    }
-    auto add = [&lines](std::int32_t layer, std::uint32_t packet) {
-        lines.push_back({layer, static_cast<std::int32_t>(packet)});
-    };
-    for (std::uint32_t k = 0; k < n; ++k) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            return false;
-        if (marked[k]) {
-            marked[k] = 0;
-            continue;
-        }
-        const std::uint32_t i = first + k;
-        const _SerialFilter_T& link = pv.links[k];
-        if (serialkind::IsTlp(pv.kinds[k]) && link.LinkDistance != 0) {
-            add(2, i);
-            add(6, i);
-            if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
-                const std::uint64_t t = std::uint64_t(k) + link.LinkDistance;   // block-relative
-                for (std::uint64_t j = k + 1; j < t && j < n; ++j) {
-                    if (!marked[j] && serialkind::IsTlp(pv.kinds[j]) && j + pv.links[j].LinkDistance == t) {
-                        add(6, first + static_cast<std::uint32_t>(j));
-                        marked[j] = 1;
-                    }
-                }
-                if (first + t < pv.count) {
-                    add(6, static_cast<std::uint32_t>(first + t));
-                    if (t >= n)
-                        ++beyond;
-                }
-                if (t < n)
-                    marked[t] = 1;
-            }
-        } else {
-            add(0, i);
-        }
-    }
-    Commit(link_, pos, lines, regionEnd, beyond);
-    return true;
-}
-
-void CSerialTraceLayers::Commit(LayerLines& layer, std::uint64_t position,
-                                const std::vector<_SerialRemap_T>& lines, std::uint64_t regionEnd, std::uint64_t beyond)
-{
-    // A block writes inside its own lines and the slots the next block
-    // leaves for the lines of packets after it; lines past them (a block
-    // whose lines exceed its counts) are dropped, never written over a
-    // neighbour.
-    const std::uint64_t limit = std::min<std::uint64_t>(layer.size(), regionEnd + beyond);
-    for (std::size_t k = 0; k < lines.size() && position + k < limit; ++k)
-        layer[position + k] = lines[k];
-}
-
 void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position)
 {
     std::uint64_t pos = position;
@@ -312,93 +284,67 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t first, st
     }
 }
 
-bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, bool whole, const std::atomic<bool>* stop)
+std::uint32_t CSerialTraceLayers::BlockOfPacket(std::uint32_t index) const
 {
-    std::uint64_t start = whole ? 0 : GetBlockFirst(block);
-    const std::uint64_t end = whole ? pv.count : GetBlockEnd(block);
-    std::uint64_t pos = whole ? 0 : GetSplitPosition(block);
-    std::unordered_set<std::uint32_t> consumed;
-    // A chain is followed as far as its packets are there: into later
-    // blocks already built (their own scan left the chain's slots), up to
-    // the first packet not yet there (the chain then resumes when the next
-    // block comes).
-    const std::uint64_t limit = pv.count;
-    const std::uint64_t regionEnd = !whole && block + 1 < GetBlockCount() ? GetSplitPosition(block + 1) : split_.size();
-    std::vector<_SerialRemap_T> lines;
-    std::uint64_t beyond = 0;
-    auto add = [&lines, &beyond, end](std::int32_t layer, std::uint64_t packet) {
-        lines.push_back({layer, static_cast<std::int32_t>(packet)});
-        if (packet >= end)
-            ++beyond;
+    return static_cast<std::uint32_t>(std::upper_bound(blockEnd_.begin(), blockEnd_.end(), index) - blockEnd_.begin());
+}
+
+bool CSerialTraceLayers::ScanLink(const PacketView& pv, std::uint32_t first, std::uint32_t end,
+                                  const Carried& in, const std::atomic<bool>* stop, Scan& scan)
+{
+    ScanMarks marked(first, end, in);
+    auto add = [&scan](std::int32_t layer, std::uint64_t packet) {
+        scan.lines.push_back({layer, static_cast<std::int32_t>(packet)});
     };
-
-    if (!whole) {
-        auto resume = FindResume(block);
-        if (resume != resumeRequest_.end()) {
-            const std::uint32_t stopped = resume->first;
-            // The previous block stopped at a request whose chain reaches
-            // into this block: its scan goes on from there.
-            start = resume->second;
-            pos = resumeLine_[stopped];
-            for (auto it = consumed_.lower_bound(static_cast<std::uint32_t>(start)); it != consumed_.end();)
-                consumed.insert(*it), it = consumed_.erase(it);
-            resumeRequest_.erase(resume);
-            resumeLine_.erase(stopped);
-        } else {
-            // Packets that belong to chains and link groups begun in an
-            // earlier block: that block writes their lines, so their slots
-            // are left here.
-            const std::uint64_t first = start;
-            std::uint64_t lastChain = 0;
-            bool anyChain = false;
-            for (std::uint64_t i = first; i < end; ++i) {
-                const std::uint32_t k = static_cast<std::uint32_t>(i - first);
-                const std::uint16_t kind = pv.kinds[k];
-                const _SerialFilter_T& link = pv.links[k];
-                if (consumed.count(static_cast<std::uint32_t>(i)))
-                    continue;
-                if (serialkind::IsDllp(kind) && (link.LinkDistance & _SerialFilter_T::kDistanceMask) > k) {
-                    consumed.insert(static_cast<std::uint32_t>(i));
-                    ++pos;
-                    continue;
-                }
-                if (link.SplitBackward == 0)
-                    continue;
-                // Does the completion's chain, followed back, leave the block?
-                std::uint64_t back = i;
-                bool leaves = false;
-                for (std::uint32_t guard = 0; guard <= pv.count; ++guard) {
-                    std::uint16_t kb = 0;
-                    _SerialFilter_T lb;
-                    if (!pv.Get(back, kb, lb) || lb.SplitBackward == 0)
-                        break;
-                    if (lb.SplitBackward > back - first) {
-                        leaves = true;
-                        break;
-                    }
-                    back -= lb.SplitBackward;
-                }
-                if (!leaves)
-                    continue;
-                SplitChainWalk walk;
-                WalkSplitChain(pv, i, false, end, false, walk);
-                for (std::uint32_t c : walk.consumed)
-                    consumed.insert(c);
-                pos += walk.lines.size();
-                if (!anyChain || walk.lastPacket > lastChain)
-                    lastChain = walk.lastPacket;
-                anyChain = true;
-            }
-            if (anyChain)
-                lastChainPacket_[block] = static_cast<std::uint32_t>(lastChain);
-        }
-    }
-
-    for (std::uint64_t i = start; i < end; ++i) {
+    scan.lines.reserve((end - first) + (end - first) / 2);
+    for (std::uint32_t i = first; i < end; ++i) {
         if (stop && stop->load(std::memory_order_relaxed))
             return false;
-        const std::uint32_t index = static_cast<std::uint32_t>(i);
-        if (consumed.erase(index))
+        if (marked.Take(i))
+            continue;
+        std::uint16_t kind = 0;
+        _SerialFilter_T link;
+        if (!pv.Get(i, kind, link))
+            return false;
+        if (serialkind::IsTlp(kind) && link.LinkDistance != 0) {
+            add(2, i);
+            add(6, i);
+            if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
+                // The TLPs up to the target that link to it join the group,
+                // in this block or after it.
+                const std::uint64_t t = std::uint64_t(i) + link.LinkDistance;
+                for (std::uint64_t j = i + 1; j < t && j < pv.count; ++j) {
+                    std::uint16_t kj = 0;
+                    _SerialFilter_T lj;
+                    if (!marked.Has(j) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) && j + lj.LinkDistance == t) {
+                        add(6, j);
+                        marked.Set(j, 1);
+                    }
+                }
+                if (t < pv.count) {
+                    add(6, t);
+                    marked.Set(t, 1);
+                }
+            }
+        } else {
+            add(0, i);
+        }
+    }
+    scan.out = marked.Far();
+    return true;
+}
+
+bool CSerialTraceLayers::ScanSplit(const PacketView& pv, std::uint32_t first, std::uint32_t end,
+                                   const Carried& in, const std::atomic<bool>* stop, Scan& scan)
+{
+    ScanMarks consumed(first, end, in);
+    auto add = [&scan](std::int32_t layer, std::uint64_t packet) {
+        scan.lines.push_back({layer, static_cast<std::int32_t>(packet)});
+    };
+    for (std::uint32_t i = first; i < end; ++i) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        if (consumed.Take(i))
             continue;
         std::uint16_t kind = 0;
         _SerialFilter_T link;
@@ -406,45 +352,177 @@ bool CSerialTraceLayers::BuildSplit(const PacketView& pv, std::uint32_t block, b
             return false;
         if (serialkind::IsNonPostedRequest(kind)) {
             SplitChainWalk walk;
-            if (WalkSplitChain(pv, i, true, whole ? pv.count : limit, !whole, walk) == SplitChainEnd::Beyond) {
-                resumeRequest_[block] = index;
-                resumeLine_[block] = pos + lines.size();
-                for (std::uint32_t c : consumed)
-                    if (c >= index)
-                        consumed_.insert(c);
-                Commit(split_, pos, lines, regionEnd, beyond);
-                return true;
-            }
-            add(1, index);
+            // A chain whose packets are not all there yet: the scan stops at
+            // its request (placed again when they come).
+            if (!WalkSplitChain(pv, i, true, walk))
+                break;
+            add(1, i);
             for (const _SerialRemap_T& line : walk.lines)
-                add(line.Layer, static_cast<std::uint32_t>(line.Packet));
-            for (std::uint32_t c : walk.consumed)
-                if (c != index)
-                    consumed.insert(c);
+                scan.lines.push_back(line);
+            for (const auto& [c, lines] : walk.consumed)
+                if (c != i)
+                    consumed.Set(c, lines);
         } else if (serialkind::IsTlp(kind) && link.LinkDistance != 0) {
-            add(2, index);
-            add(6, index);
+            add(2, i);
+            add(6, i);
             if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
-                const std::uint64_t t = i + link.LinkDistance;
-                for (std::uint64_t j = i + 1; j < t && j < end; ++j) {
+                const std::uint64_t t = std::uint64_t(i) + link.LinkDistance;
+                for (std::uint64_t j = i + 1; j < t && j < pv.count; ++j) {
                     std::uint16_t kj = 0;
                     _SerialFilter_T lj;
-                    if (!consumed.count(static_cast<std::uint32_t>(j)) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) &&
-                        j + lj.LinkDistance == t) {
+                    if (!consumed.Has(j) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) && j + lj.LinkDistance == t) {
                         add(6, j);
-                        consumed.insert(static_cast<std::uint32_t>(j));
+                        consumed.Set(j, 1);
                     }
                 }
                 if (t < pv.count) {
                     add(6, t);
-                    consumed.insert(static_cast<std::uint32_t>(t));
+                    consumed.Set(t, 1);
                 }
             }
         } else {
-            add(0, index);
+            add(0, i);
         }
     }
-    Commit(split_, pos, lines, regionEnd, beyond);
+    scan.out = consumed.Far();
+    return true;
+}
+
+CSerialTraceLayers::Carried CSerialTraceLayers::GuessIn(const PacketView& pv, Layer layer, std::uint32_t first,
+                                                        std::uint32_t end)
+{
+    // Before the previous block is built: its DLLPs that acknowledge TLPs
+    // of earlier blocks and, in the split layer, the chains that began in
+    // an earlier block (what the block itself shows of them). The guess
+    // only places the block until its neighbour comes.
+    const std::uint64_t missing = pv.missing;
+    const std::uint32_t misses = pv.misses;
+    std::map<std::uint32_t, std::uint32_t> in;
+    for (std::uint32_t i = first; i < end; ++i) {
+        const std::uint32_t k = i - first;
+        const std::uint16_t kind = pv.kinds[k];
+        const _SerialFilter_T& link = pv.links[k];
+        if (in.count(i))
+            continue;
+        if (serialkind::IsDllp(kind) && (link.LinkDistance & _SerialFilter_T::kDistanceMask) > k) {
+            in[i] = 1;
+            continue;
+        }
+        if (layer != Layer::Split || link.SplitBackward == 0)
+            continue;
+        // Does the completion's chain, followed back, leave the block?
+        std::uint64_t back = i;
+        bool leaves = false;
+        for (std::uint32_t guard = 0; guard <= end - first && back >= first; ++guard) {
+            const _SerialFilter_T& lb = pv.links[back - first];
+            if (lb.SplitBackward == 0)
+                break;
+            if (lb.SplitBackward > back - first) {
+                leaves = true;
+                break;
+            }
+            back -= lb.SplitBackward;
+        }
+        if (!leaves)
+            continue;
+        SplitChainWalk walk;
+        WalkSplitChain(pv, i, false, walk);
+        for (const auto& [c, lines] : walk.consumed)
+            in[c] += lines;
+    }
+    pv.missing = missing;
+    pv.misses = misses;
+    return {in.begin(), in.end()};
+}
+
+void CSerialTraceLayers::PlaceLayer(Layer layer, std::uint32_t block, Carried in, const Scan& scan,
+                                    std::set<std::uint32_t>& work)
+{
+    LayerLines& lines = layer == Layer::Link ? link_ : split_;
+    auto position = [this, layer](std::uint32_t b) {
+        return layer == Layer::Link ? GetLinkPosition(b) : GetSplitPosition(b);
+    };
+    auto placedOf = [this, layer](std::uint32_t b) -> Placed& {
+        return layer == Layer::Link ? state_[b].link : state_[b].split;
+    };
+    const std::uint64_t size = lines.size();
+    // The block's lines begin after the slots of its packets that earlier
+    // packets' lines took (in) and end before those of the next block's
+    // packets that its own lines take (out): the positions of the
+    // whole-file build. Never below the lines of the nearest built block
+    // before it (a guess placed it too early), never past its end.
+    auto linesOf = [](const Carried& carried) {
+        std::uint64_t n = 0;
+        for (const auto& c : carried)
+            n += c.second;
+        return n;
+    };
+    const std::uint64_t want = position(block) + linesOf(in);
+    std::uint64_t begin = want;
+    auto left = built_.lower_bound(block);
+    if (left != built_.begin())
+        begin = std::max(begin, placedOf(*std::prev(left)).end);
+    begin = std::min(begin, size);
+    const std::uint64_t regionEnd = block + 1 < GetBlockCount() ? position(block + 1) + linesOf(scan.out) : size;
+    const std::uint64_t end = std::max(begin, std::min(regionEnd, size));
+    for (std::uint64_t p = begin; p < end; ++p) {
+        const std::uint64_t k = p - want;
+        lines[p] = k < scan.lines.size() ? scan.lines[k] : _SerialRemap_T{};
+    }
+    Placed& placed = placedOf(block);
+    placed.in = std::move(in);
+    placed.out = scan.out;
+    placed.begin = begin;
+    placed.end = end;
+    // Built blocks after it to place again: the next one when it took in
+    // other packets than these lines hand on; any that begin before these
+    // lines end (written over, or placed on a guess that fell short); the
+    // first one when it stood clipped by this block's earlier end.
+    bool first = true;
+    for (auto r = built_.upper_bound(block); r != built_.end(); ++r) {
+        const std::uint32_t m = *r;
+        const Placed& pm = placedOf(m);
+        if (m == block + 1 && pm.in != placed.out)
+            work.insert(m);
+        if (pm.begin < end)
+            work.insert(m);
+        if (first && pm.begin != end && pm.begin > position(m) + linesOf(pm.in))
+            work.insert(m);
+        first = false;
+        if (position(m) >= end)
+            break;
+    }
+}
+
+bool CSerialTraceLayers::PlaceBlock(const PacketView& pv, std::uint32_t block, const std::atomic<bool>* stop,
+                                    std::set<std::uint32_t>& work, std::string& error)
+{
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    const bool afterBuilt = block > 0 && state_[block - 1].built;
+    for (Layer layer : {Layer::Link, Layer::Split}) {
+        Carried in;
+        if (afterBuilt)
+            in = layer == Layer::Link ? state_[block - 1].link.out : state_[block - 1].split.out;
+        else if (block > 0)
+            in = GuessIn(pv, layer, first, end);
+        Scan scan;
+        const bool ok = layer == Layer::Link ? ScanLink(pv, first, end, in, stop, scan)
+                                             : ScanSplit(pv, first, end, in, stop, scan);
+        if (!ok) {
+            if (!(stop && stop->load()))
+                error = serialfile::kTruncatedText;
+            return false;
+        }
+        PlaceLayer(layer, block, std::move(in), scan, work);
+    }
+    state_[block].built = true;
+    built_.insert(block);
+    if (pv.missing != PacketView::kNone && pv.missing < packetCount_) {
+        const std::uint32_t awaited = BlockOfPacket(static_cast<std::uint32_t>(pv.missing));
+        if (awaited < GetBlockCount() && awaited != block)
+            waiting_[awaited].insert(block);
+    }
     return true;
 }
 
@@ -454,66 +532,73 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     error.clear();
     if (block >= blockEnd_.size())
         return false;
+    if (state_.size() != blockEnd_.size())
+        state_.resize(blockEnd_.size());
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
-    // A resumed split chain reads the previous block's packets again.
-    std::uint32_t from = first;
-    if (block > 0) {
-        auto resume = FindResume(block);
-        if (resume != resumeRequest_.end() && resume->second < first)
-            from = resume->second;
-    }
-    // (the block's own packets are read once when no chain resumes)
-    std::optional<PacketView> resumed;
-    if (from != first) {
-        resumed.emplace(packets, from, end);
-        if (resumed->failed) {
-            error = serialfile::kTruncatedText;
-            return false;
-        }
-    }
-    PacketView own(packets, first, end);
+    const PacketView own(packets, first, end);
     if (own.failed) {
         error = serialfile::kTruncatedText;
         return false;
     }
     BuildData(own, first, end, GetDataPosition(block));
-    const std::uint64_t linkEnd = block + 1 < GetBlockCount() ? GetLinkPosition(block + 1) : link_.size();
-    if (!BuildLink(own, first, end, GetLinkPosition(block), linkEnd, true, stop))
-        return false;
-    // The split scan indexes the block's own packets in its pre-pass.
-    if (BuildSplit(resumed ? *resumed : own, block, false, stop)) {
-        built_[block] = 1;
-        return true;
+    // The block, the built blocks that waited for its packets, and those
+    // after them whose places change with theirs, in block order (each at
+    // most once: a placement only moves blocks after it).
+    std::set<std::uint32_t> work{block};
+    auto waiting = waiting_.find(block);
+    if (waiting != waiting_.end()) {
+        work.insert(waiting->second.begin(), waiting->second.end());
+        waiting_.erase(waiting);
     }
-    if (!(stop && stop->load()))
-        error = serialfile::kTruncatedText;
-    return false;
+    while (!work.empty()) {
+        const std::uint32_t k = *work.begin();
+        work.erase(work.begin());
+        if (k == block) {
+            if (!PlaceBlock(own, k, stop, work, error))
+                return false;
+            continue;
+        }
+        if (!state_[k].built)
+            continue;
+        const PacketView again(packets, GetBlockFirst(k), GetBlockEnd(k));
+        if (again.failed) {
+            error = serialfile::kTruncatedText;
+            return false;
+        }
+        if (!PlaceBlock(again, k, stop, work, error))
+            return false;
+    }
+    return true;
 }
 
 bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop,
                                        std::string& error)
 {
     error.clear();
-    std::fill(link_.begin(), link_.end(), _SerialRemap_T{});
-    std::fill(split_.begin(), split_.end(), _SerialRemap_T{});
-    std::fill(data_.begin(), data_.end(), 0xFFFFFFFFu);
-    lastChainPacket_.clear();
-    consumed_.clear();
-    resumeRequest_.clear();
-    resumeLine_.clear();
+    link_.assign(link_.size(), _SerialRemap_T{});
+    split_.assign(split_.size(), _SerialRemap_T{});
+    data_.assign(data_.size(), 0xFFFFFFFFu);
+    state_.clear();
+    built_.clear();
+    waiting_.clear();
     const std::uint32_t n = packets.GetPacketCount();
-    PacketView pv(packets, 0, n);
+    const PacketView pv(packets, 0, n);
     if (pv.failed) {
         error = serialfile::kTruncatedText;
         return false;
     }
     BuildData(pv, 0, n, 0);
-    if (!BuildLink(pv, 0, n, 0, link_.size(), false, stop))
-        return false;
-    if (BuildSplit(pv, 0, true, stop))
-        return true;
-    if (!(stop && stop->load()))
-        error = serialfile::kTruncatedText;
-    return false;
+    for (Layer layer : {Layer::Link, Layer::Split}) {
+        Scan scan;
+        const bool ok = layer == Layer::Link ? ScanLink(pv, 0, n, {}, stop, scan) : ScanSplit(pv, 0, n, {}, stop, scan);
+        if (!ok) {
+            if (!(stop && stop->load()))
+                error = serialfile::kTruncatedText;
+            return false;
+        }
+        LayerLines& lines = layer == Layer::Link ? link_ : split_;
+        std::copy_n(scan.lines.begin(), std::min(scan.lines.size(), lines.size()), lines.begin());
+    }
+    return true;
 }

@@ -6,7 +6,12 @@
 // upload block, in positions computed from the block table's line counts,
 // so blocks can arrive in any order (an upload's replies, an opened file's
 // build from the view's block on); RebuildLayers builds them for a whole
-// file at once, the reference the per-block build must equal.
+// file at once, the reference the per-block build must equal. A block's
+// lines begin after the slots of its packets whose lines earlier blocks
+// write (link targets and chain elements carried in) and end with the
+// lines its own packets write for later blocks' packets (carried out);
+// a block is placed again when what its predecessor carries out changes
+// or a packet its scan wanted arrives.
 //
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
@@ -23,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CSerialTraceFileHeader;
@@ -32,7 +38,7 @@ public:
     // Sizes the layers for a header (N + Link, N + Link + Split lines, the
     // data view PayLoad or, with the all-TLPs flag, TLP entries; all empty)
     // and takes the block table (packet numbers from firstSaved) for the
-    // block positions. Clears the split-chain maps.
+    // block positions. No block is built.
     void Reset(const CSerialTraceFileHeader& header, const std::vector<_SerialTraceIndexAndTime>& blocks);
     // Only the block positions of Reset (time and memory grow with the
     // blocks, not the packets): the layers stay empty, so their lines read
@@ -44,6 +50,10 @@ public:
     // packets after it are used when available. stop (may be null) is
     // tested after each packet: a set stop fails the block (error empty).
     // False with the text for a packet that cannot be read.
+    // Blocks built before are placed again when their lines depend on this
+    // one: those whose scan wanted its packets, and those after whose
+    // lines move with theirs. Once every block is built, in any order and
+    // of any size, the layers equal RebuildLayers'.
     bool BuildBlock(const ISerialPacketSource& packets, std::uint32_t block, const std::atomic<bool>* stop,
                     std::string& error);
     // Builds the layers of every packet of a file at once (the reference).
@@ -74,12 +84,39 @@ public:
 
 private:
     struct PacketView;
-    bool BuildLink(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position,
-                   std::uint64_t regionEnd, bool prePass, const std::atomic<bool>* stop);
-    bool BuildSplit(const PacketView& pv, std::uint32_t block, bool whole, const std::atomic<bool>* stop);
+    // Packets whose lines an earlier packet's lines hold (link targets,
+    // chain elements), each with its count of lines, in packet order.
+    using Carried = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    // Lines of one layer for the packets [first, end), the whole-file rule
+    // with the packets carried in (those of [first, N) whose lines earlier
+    // packets write); out: those of [end, N) after the block.
+    struct Scan {
+        std::vector<_SerialRemap_T> lines;
+        Carried out;
+    };
+    enum class Layer { Link, Split };
+    // Where a built block placed one layer: the packets it took in, those it
+    // handed on, and the lines it wrote, [begin, end).
+    struct Placed {
+        Carried in, out;
+        std::uint64_t begin = 0, end = 0;
+    };
+    struct BlockState {
+        bool built = false;
+        Placed link, split;
+    };
+
+    static bool ScanLink(const PacketView& pv, std::uint32_t first, std::uint32_t end,
+                         const Carried& in, const std::atomic<bool>* stop, Scan& scan);
+    static bool ScanSplit(const PacketView& pv, std::uint32_t first, std::uint32_t end,
+                          const Carried& in, const std::atomic<bool>* stop, Scan& scan);
+    static Carried GuessIn(const PacketView& pv, Layer layer, std::uint32_t first, std::uint32_t end);
+    bool PlaceBlock(const PacketView& pv, std::uint32_t block, const std::atomic<bool>* stop,
+                    std::set<std::uint32_t>& work, std::string& error);
+    void PlaceLayer(Layer layer, std::uint32_t block, Carried in, const Scan& scan,
+                    std::set<std::uint32_t>& work);
     void BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position);
-    static void Commit(LayerLines& layer, std::uint64_t position, const std::vector<_SerialRemap_T>& lines,
-                       std::uint64_t regionEnd, std::uint64_t beyond);
+    std::uint32_t BlockOfPacket(std::uint32_t index) const;
 
     LayerLines link_;
     LayerLines split_;
@@ -91,13 +128,9 @@ private:
     // predecessors' line counts.
     std::vector<std::uint32_t> blockEnd_;
     std::vector<std::uint64_t> linkBefore_, splitBefore_, dataBefore_;
-    // Split chains across blocks (packet indexes).
-    std::map<std::uint32_t, std::uint32_t> lastChainPacket_;   // block -> packet
-    std::map<std::uint32_t, std::uint32_t> resumeRequest_;     // block -> request
-    std::map<std::uint32_t, std::uint64_t> resumeLine_;        // block -> head line
-    std::set<std::uint32_t> consumed_;
-    std::vector<std::uint8_t> built_;   // per block: BuildBlock succeeded
-
-    // The stopped chain a block's build resumes (resumeRequest_'s end: none).
-    std::map<std::uint32_t, std::uint32_t>::iterator FindResume(std::uint32_t block);
+    // Blocks built so far and where they placed their lines; blocks whose
+    // scan wanted packets of a block not yet built (placed again when it is).
+    std::vector<BlockState> state_;
+    std::set<std::uint32_t> built_;
+    std::map<std::uint32_t, std::set<std::uint32_t>> waiting_;
 };

@@ -341,7 +341,8 @@ TEST(SerialTraceLayersTest, ChainsOverSeveralBlocksInEveryOrder)
     };
     std::vector<Case> cases;
     cases.push_back({"golden trace", qbtest::MakeGoldenSerialTrace(), 1, true});
-    cases.push_back({"mixed trace", MixedTrace(), 7, false});
+    for (std::uint32_t size : {1u, 2u, 3u, 7u})
+        cases.push_back({"mixed trace", MixedTrace(), size, false});
     for (Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << c.blockPackets);
         LayerTraceBuilder b;

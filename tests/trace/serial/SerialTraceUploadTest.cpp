@@ -196,6 +196,41 @@ TEST_F(SerialUpload, AViewsPacketOfAMissingBlockGoesNextAndIsAnnounced)
     EXPECT_EQ(rec.Count(WM_TRACE_BLOCK_CACHED), 1);
 }
 
+// A block's lane lines follow its line element, which the next block's
+// arrival gives: a view that read the block before then reads it anew.
+TEST_F(SerialUpload, LaneLinesReadBeforeTheNextBlockArrivesAreBuiltAgain)
+{
+    Start();
+    SendHeader();
+    ASSERT_TRUE(WaitRequests(2));
+    constexpr std::uint32_t kLines = 4;   // lane lines per block (the script's)
+    auto blockLines = [&](std::uint32_t block) {
+        std::vector<SerialLaneLine_T> lines;
+        for (std::uint32_t l = 0; l < kLines; ++l)
+            lines.push_back(trace->GetLaneLine(std::int64_t(block * kLines + l)));
+        return lines;
+    };
+    Answer(2);
+    ASSERT_TRUE(WaitBlocks(1));
+    const auto before = blockLines(2);   // (block 2 now buffered)
+    Answer(3);
+    ASSERT_TRUE(WaitBlocks(2));
+    const auto after = blockLines(2);
+    for (std::size_t next = 2; answered.size() < script.BlockCount(); ++next) {
+        ASSERT_TRUE(WaitRequests(next + 1));
+        const std::uint32_t cached = trace->GetCache().GetCachedBlocks();
+        Answer(RequestedBlocks(sender)[next]);
+        ASSERT_TRUE(WaitBlocks(cached + 1));
+    }
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    // Both buffers taken by other blocks: block 2 built from its final element.
+    blockLines(0);
+    blockLines(4);
+    const auto final = blockLines(2);
+    ASSERT_NE(before, final) << "block 3 must change block 2's lines for this test";
+    EXPECT_EQ(after, final);
+}
+
 TEST_F(SerialUpload, AnEmptyTracePostsEmptyAndAsksForNoBlock)
 {
     script.packets = 0;

@@ -1,0 +1,457 @@
+// The per-block layer build against the whole-file one: many small random
+// traces (link groups and split chains spanning several blocks, blocks of
+// 1 to 5 packets) in many arrival orders, each finishing with exactly
+// RebuildLayers' link, split and data layers; and the named cases behind
+// it.
+
+#include "SerialTraceTestSource.h"
+#include "SerialUploadSupport.h"
+#include "support/BusModels.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/SerialPacketKind.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <sstream>
+
+namespace {
+
+using qbtest::GoldenKind;
+using qbtest::GoldenSerialTrace;
+
+// A small deterministic generator (the same numbers everywhere).
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
+    std::uint32_t Below(std::uint32_t n)
+    {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>((state_ >> 33) % n);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+struct Layers {
+    std::vector<_SerialRemap_T> link, split;
+    std::vector<std::uint32_t> data;
+};
+
+// Header counters and block line counts as an instrument gives them (Split
+// the split transactions: their implicitly acknowledged elements leave
+// lines of the split layer unused at its end).
+void Count(GoldenSerialTrace& t)
+{
+    qbtest::GiveBlockLineCounts(t);
+    t.counters = {};
+    for (const qbtest::GoldenSerialBlock& b : t.blocks) {
+        t.counters[47] += b.linkLines;
+        t.counters[48] += b.dataLines;
+    }
+    for (const auto& p : t.packets) {
+        if (serialkind::IsNonPostedRequest(p.kind))
+            ++t.counters[46];
+        if (serialkind::IsTlp(p.kind))
+            ++t.counters[0];
+        if (serialkind::IsTlp(p.kind) && serialkind::KindCode(p.kind) == 1)
+            ++t.counters[2];
+    }
+}
+
+void CutBlocks(GoldenSerialTrace& t, const std::vector<std::uint32_t>& sizes)
+{
+    t.blocks.clear();
+    std::uint32_t end = 0;
+    for (std::size_t k = 0; end < t.packets.size(); ++k) {
+        end = std::min<std::uint32_t>(end + sizes[k % sizes.size()], static_cast<std::uint32_t>(t.packets.size()));
+        t.blocks.push_back({end - 1});
+    }
+    Count(t);
+}
+
+// Packets emitted one at a time: posted writes and non-posted requests
+// (MRd32, IORd, CfgRd0), each TLP acknowledged by its own DLLP some
+// packets later or implicitly, requests answered by one to three
+// completions spread over the following packets, filler between.
+GoldenSerialTrace RandomTrace(std::uint32_t seed, std::uint32_t packets)
+{
+    Lcg rng(seed);
+    GoldenSerialTrace t;
+    t.linkWidth = 4;
+    struct Due {
+        std::uint32_t at;
+        bool ack;               // an Ack for tlp, else a completion after tlp
+        std::uint32_t tlp;
+        std::uint32_t left;     // completions still to come after this one
+    };
+    std::vector<Due> due;
+    auto add = [&t](std::uint16_t cls, std::uint16_t code, int dir) {
+        qbtest::GoldenSerialPacket p;
+        p.kind = GoldenKind(cls, code, dir);
+        p.symbols = cls == 0x300 ? qbtest::GoldenDllp(0) : qbtest::GoldenTlp(0x40);
+        p.time = 100 + 10 * t.packets.size();
+        t.packets.push_back(p);
+        return static_cast<std::uint32_t>(t.packets.size() - 1);
+    };
+    auto acknowledge = [&](std::uint32_t tlp, std::uint32_t now) {
+        if (rng.Below(4) == 0)
+            t.packets[tlp].linkDistance = 0x8000;
+        else
+            due.push_back({now + 1 + rng.Below(12), true, tlp, 0});
+    };
+    while (t.packets.size() < packets) {
+        const auto now = static_cast<std::uint32_t>(t.packets.size());
+        auto ready = std::find_if(due.begin(), due.end(), [now](const Due& d) { return d.at <= now; });
+        if (ready != due.end() && rng.Below(3) != 0) {
+            const Due d = *ready;
+            due.erase(ready);
+            const int dir = serialkind::KindDirection(t.packets[d.tlp].kind);
+            if (d.ack) {
+                const auto ack = add(0x300, 1, 1 - dir);
+                t.packets[d.tlp].linkDistance = static_cast<std::uint16_t>(ack - d.tlp);
+                t.packets[ack].linkDistance = static_cast<std::uint16_t>(ack - d.tlp);
+            } else {
+                const auto cpl = add(0x200, 16, 1 - dir);
+                t.packets[d.tlp].splitForward = static_cast<std::uint16_t>(cpl - d.tlp);
+                t.packets[cpl].splitBackward = static_cast<std::uint16_t>(cpl - d.tlp);
+                acknowledge(cpl, cpl);
+                if (d.left > 0)
+                    due.push_back({cpl + 1 + rng.Below(8), false, cpl, d.left - 1});
+            }
+            continue;
+        }
+        switch (rng.Below(5)) {
+        case 0:
+        case 1: {
+            const auto wr = add(0x200, rng.Below(2) ? 5 : 6, static_cast<int>(rng.Below(2)));
+            acknowledge(wr, wr);
+            break;
+        }
+        case 2:
+        case 3: {
+            static constexpr std::uint16_t kReads[] = {1, 7, 9};
+            const auto rd = add(0x200, kReads[rng.Below(3)], static_cast<int>(rng.Below(2)));
+            acknowledge(rd, rd);
+            due.push_back({rd + 1 + rng.Below(10), false, rd, rng.Below(3)});
+            break;
+        }
+        default:
+            add(0x400, 3, 0);
+        }
+    }
+    return t;
+}
+
+Layers Whole(const GoldenSerialTrace& t)
+{
+    qbtest::MemorySerialSource source(t);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+    std::string error;
+    EXPECT_TRUE(layers.RebuildLayers(source, nullptr, error)) << error;
+    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
+}
+
+// The blocks built in the given order, each when it "arrives".
+Layers InOrder(const GoldenSerialTrace& t, const std::vector<std::uint32_t>& order)
+{
+    qbtest::MemorySerialSource source(t);
+    source.SetAllAvailable(false);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+    for (std::uint32_t b : order) {
+        source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
+        std::string error;
+        EXPECT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
+    }
+    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
+}
+
+std::vector<std::vector<std::uint32_t>> Orders(std::uint32_t count, std::uint32_t seed, int shuffles)
+{
+    std::vector<std::uint32_t> forward(count), backward(count), middle;
+    std::iota(forward.begin(), forward.end(), 0u);
+    std::iota(backward.rbegin(), backward.rend(), 0u);
+    // From the middle outward, alternately after and before it.
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::int64_t mid = count / 2;
+        const std::int64_t b = k % 2 ? mid - (k + 1) / 2 : mid + k / 2;
+        middle.push_back(static_cast<std::uint32_t>(b));
+    }
+    std::vector<std::vector<std::uint32_t>> orders = {forward, backward, middle};
+    Lcg rng(seed);
+    std::vector<std::uint32_t> shuffled = forward;
+    for (int s = 0; s < shuffles; ++s) {
+        for (std::size_t i = shuffled.size(); i-- > 1;)
+            std::swap(shuffled[i], shuffled[rng.Below(static_cast<std::uint32_t>(i + 1))]);
+        orders.push_back(shuffled);
+    }
+    return orders;
+}
+
+std::string Describe(const GoldenSerialTrace& t)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < t.packets.size(); ++i) {
+        const auto& p = t.packets[i];
+        out << i << ":" << std::hex << p.kind << std::dec << " l" << p.linkDistance << " f" << p.splitForward
+            << " b" << p.splitBackward << "  ";
+    }
+    out << "\nblocks ends:";
+    for (const auto& b : t.blocks)
+        out << " " << b.lastPacket;
+    return out.str();
+}
+
+// How far the traces reach over their blocks (the property must meet the
+// hard cases, not only the easy ones).
+struct Reach {
+    int linkOver3 = 0, chainOver3 = 0;
+};
+
+void MeasureReach(const GoldenSerialTrace& t, Reach& r)
+{
+    std::vector<std::uint32_t> blockOf(t.packets.size());
+    std::uint32_t b = 0;
+    for (std::uint32_t i = 0; i < t.packets.size(); ++i) {
+        while (t.blocks[b].lastPacket < i)
+            ++b;
+        blockOf[i] = b;
+    }
+    for (std::uint32_t i = 0; i < t.packets.size(); ++i) {
+        const auto& p = t.packets[i];
+        if (serialkind::IsTlp(p.kind) && p.linkDistance && p.linkDistance < 0x8000 &&
+            blockOf[i + p.linkDistance] >= blockOf[i] + 2)
+            ++r.linkOver3;
+        if (serialkind::IsNonPostedRequest(p.kind) && p.splitForward) {
+            std::uint32_t last = i;
+            while (t.packets[last].splitForward)
+                last += t.packets[last].splitForward;
+            if (blockOf[last] >= blockOf[i] + 2)
+                ++r.chainOver3;
+        }
+    }
+}
+
+TEST(SerialTraceLayersOrderTest, EveryBlockSizeAndArrivalOrderGivesTheWholeFileLayers)
+{
+    Reach reach;
+    int builds = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        GoldenSerialTrace t = RandomTrace(seed, 12 + seed % 29);
+        Lcg rng(seed + 1000);
+        std::vector<std::uint32_t> sizes;
+        for (int k = 0; k < 8; ++k)
+            sizes.push_back(1 + rng.Below(5));
+        if (seed % 10 == 0)
+            sizes = {1};   // a packet per block
+        CutBlocks(t, sizes);
+        MeasureReach(t, reach);
+        const Layers whole = Whole(t);
+        // The counts fit the trace: the whole-file build fills every line
+        // the block table counts.
+        std::uint32_t splitLines = 0;
+        for (const auto& b : t.blocks)
+            splitLines += b.splitLines + b.linkLines;
+        const auto filled = [](const std::vector<_SerialRemap_T>& layer, std::size_t lines) {
+            return std::count(layer.begin(), layer.begin() + std::min(lines, layer.size()), _SerialRemap_T{0, -1}) == 0;
+        };
+        ASSERT_TRUE(filled(whole.link, t.packets.size() + t.counters[47])) << Describe(t);
+        ASSERT_TRUE(filled(whole.split, t.packets.size() + splitLines)) << Describe(t);
+        for (const auto& order : Orders(static_cast<std::uint32_t>(t.blocks.size()), seed, 12)) {
+            const Layers got = InOrder(t, order);
+            ++builds;
+            ASSERT_EQ(got.link, whole.link) << "seed " << seed << " order " << testing::PrintToString(order) << "\n"
+                                            << Describe(t);
+            ASSERT_EQ(got.split, whole.split) << "seed " << seed << " order " << testing::PrintToString(order)
+                                              << "\n" << Describe(t);
+            ASSERT_EQ(got.data, whole.data) << "seed " << seed;
+        }
+    }
+    EXPECT_EQ(builds, 300 * 15);
+    // The traces did hold what the property is about.
+    EXPECT_GT(reach.linkOver3, 300);
+    EXPECT_GT(reach.chainOver3, 300);
+}
+
+} // namespace
+namespace {
+
+// Named traces of the hard cases, each in every arrival order of its
+// blocks, with the whole-file lines written out.
+struct NamedCase {
+    const char* name;
+    GoldenSerialTrace trace;
+    std::vector<_SerialRemap_T> link, split;
+};
+
+std::vector<NamedCase> NamedCases()
+{
+    std::vector<NamedCase> cases;
+    auto add = [](GoldenSerialTrace& t, std::uint16_t cls, std::uint16_t code, int dir) {
+        qbtest::GoldenSerialPacket p;
+        p.kind = GoldenKind(cls, code, dir);
+        p.symbols = cls == 0x300 ? qbtest::GoldenDllp(0) : qbtest::GoldenTlp(0x40);
+        t.packets.push_back(p);
+        return static_cast<std::uint32_t>(t.packets.size() - 1);
+    };
+    auto ack = [](GoldenSerialTrace& t, std::uint32_t tlp, std::uint32_t dllp) {
+        t.packets[tlp].linkDistance = t.packets[dllp].linkDistance = static_cast<std::uint16_t>(dllp - tlp);
+    };
+    auto split = [](GoldenSerialTrace& t, std::uint32_t from, std::uint32_t to) {
+        t.packets[from].splitForward = t.packets[to].splitBackward = static_cast<std::uint16_t>(to - from);
+    };
+    {
+        // A write acknowledged three blocks later (blocks of one packet).
+        NamedCase c{"link group over four blocks", {}, {}, {}};
+        const auto wr = add(c.trace, 0x200, 5, 0);
+        add(c.trace, 0x400, 3, 0);
+        add(c.trace, 0x400, 3, 0);
+        ack(c.trace, wr, add(c.trace, 0x300, 1, 1));
+        add(c.trace, 0x400, 3, 0);
+        CutBlocks(c.trace, {1});
+        c.link = {{2, 0}, {6, 0}, {6, 3}, {0, 1}, {0, 2}, {0, 4}};
+        c.split = c.link;
+        cases.push_back(std::move(c));
+    }
+    {
+        // Two writes whose Acks come after two blocks that are shorter than
+        // the lines the writes carry into them.
+        NamedCase c{"two link groups over short blocks", {}, {}, {}};
+        const auto a = add(c.trace, 0x200, 5, 0);
+        const auto b = add(c.trace, 0x200, 5, 0);
+        add(c.trace, 0x400, 3, 0);
+        add(c.trace, 0x400, 3, 0);
+        ack(c.trace, a, add(c.trace, 0x300, 1, 1));
+        ack(c.trace, b, add(c.trace, 0x300, 1, 1));
+        CutBlocks(c.trace, {2, 1});
+        c.link = {{2, 0}, {6, 0}, {6, 4}, {2, 1}, {6, 1}, {6, 5}, {0, 2}, {0, 3}};
+        c.split = c.link;
+        cases.push_back(std::move(c));
+    }
+    {
+        // A read, its Ack, two completions (each acknowledged) a block each:
+        // the chain's middle blocks may come before the request's.
+        NamedCase c{"split chain over five blocks", {}, {}, {}};
+        const auto rd = add(c.trace, 0x200, 1, 0);
+        ack(c.trace, rd, add(c.trace, 0x300, 1, 1));
+        add(c.trace, 0x400, 3, 0);
+        const auto c1 = add(c.trace, 0x200, 16, 1);
+        ack(c.trace, c1, add(c.trace, 0x300, 1, 0));
+        add(c.trace, 0x400, 3, 0);
+        const auto c2 = add(c.trace, 0x200, 16, 1);
+        c.trace.packets[c2].linkDistance = 0x8000;
+        split(c.trace, rd, c1);
+        split(c.trace, c1, c2);
+        add(c.trace, 0x400, 3, 0);
+        CutBlocks(c.trace, {2, 1, 2, 1});
+        c.link = {{2, 0}, {6, 0}, {6, 1}, {0, 2}, {2, 3}, {6, 3}, {6, 4}, {0, 5}, {2, 6}, {6, 6}, {0, 7}};
+        c.split = {{1, 0}, {3, 0}, {7, 0}, {7, 1}, {3, 3}, {7, 3}, {7, 4}, {5, 6}, {0, 2}, {0, 5}, {0, 7}};
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+TEST(SerialTraceLayersOrderTest, NamedCasesInEveryArrivalOrder)
+{
+    for (NamedCase& c : NamedCases()) {
+        SCOPED_TRACE(c.name);
+        const Layers whole = Whole(c.trace);
+        ASSERT_EQ(whole.link, c.link);
+        ASSERT_EQ(std::vector<_SerialRemap_T>(whole.split.begin(), whole.split.begin() + c.split.size()), c.split);
+        std::vector<std::uint32_t> order(c.trace.blocks.size());
+        std::iota(order.begin(), order.end(), 0u);
+        int orders = 0;
+        do {
+            SCOPED_TRACE(testing::PrintToString(order));
+            const Layers got = InOrder(c.trace, order);
+            ASSERT_EQ(got.link, whole.link);
+            ASSERT_EQ(got.split, whole.split);
+            ASSERT_EQ(got.data, whole.data);
+            ++orders;
+        } while (std::next_permutation(order.begin(), order.end()));
+        EXPECT_GE(orders, 24);
+    }
+}
+
+// A block built before its neighbours holds its own packets' lines where
+// the block table puts them; the lines its neighbours' packets carry into
+// it appear, and its own move, when they arrive.
+TEST(SerialTraceLayersOrderTest, ABlockIsPlacedAgainWhenItsNeighbourArrives)
+{
+    NamedCase c = std::move(NamedCases()[1]);   // two link groups over short blocks
+    qbtest::MemorySerialSource source(c.trace);
+    source.SetAllAvailable(false);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(c.trace), qbtest::GoldenSerialBlocks(c.trace));
+    auto arrive = [&](std::uint32_t b) {
+        source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
+        std::string error;
+        ASSERT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
+    };
+    arrive(1);   // packet 2 alone: placed at its block's first line
+    EXPECT_EQ(layers.GetLinkLayer()[4], (_SerialRemap_T{0, 2}));
+    arrive(0);   // the writes carry both Acks' lines: packet 2 moves down
+    EXPECT_EQ(layers.GetLinkLayer()[6], (_SerialRemap_T{0, 2}));
+    EXPECT_EQ(layers.GetLinkLayer()[2], (_SerialRemap_T{6, 4}));
+    EXPECT_EQ(layers.GetLinkLayer()[5], (_SerialRemap_T{6, 5}));
+    arrive(3);
+    arrive(2);
+    EXPECT_EQ(layers.GetLinkLayer(), c.link);
+}
+
+} // namespace
+
+namespace {
+
+// An opened file builds its layers block by block on the cache worker, the
+// view's block first: with one- and two-packet blocks under link groups
+// and chains that span several of them, every line it serves is the
+// whole-file build's.
+TEST(SerialTraceLayersOrderTest, AnOpenedFileOfSmallBlocksServesTheWholeFileLines)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    tracetest::NoteRecorder rec;
+    tracetest::TestDocument doc;
+    for (std::uint32_t seed : {80u, 81u, 82u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        GoldenSerialTrace t = RandomTrace(seed, 40);
+        CutBlocks(t, {1, 2});
+        t.viewPosition = 20;
+        t.setupBytes = qbtest::GoldenSerialSetupBytes();
+        const Layers whole = Whole(t);
+        const std::string path = folder.path + "small-blocks-" + std::to_string(seed) + ".str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        rec.notes.clear();
+        CSerialTrace trace(&rec.bus);
+        trace.SetDocument(&doc);
+        ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
+            for (std::uint32_t line = 0; line < layer.size(); ++line) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
+                CSerialTraceCache::PacketData data;
+                const bool read = trace.GetPacketData(line, kind, buffer.data(), data);
+                ASSERT_EQ(read, layer[line].Packet >= 0);
+                if (!read)
+                    continue;
+                const auto& p = t.packets[std::size_t(layer[line].Packet)];
+                EXPECT_EQ(data.layer, layer[line].Layer);
+                EXPECT_EQ(data.kind, p.kind);
+                EXPECT_EQ(data.link.LinkDistance, p.linkDistance);
+                EXPECT_EQ(data.link.SplitForward, p.splitForward);
+                EXPECT_EQ(data.link.SplitBackward, p.splitBackward);
+            }
+        };
+        expectLayer(whole.link, CSerialTraceCache::kLinkLine);
+        expectLayer(whole.split, CSerialTraceCache::kSplitLine);
+    }
+}
+
+} // namespace

@@ -264,8 +264,9 @@ TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
             seed = seed * 1103515245u + 12345u;
             CSerialTraceCache::PacketData data;
             const std::uint32_t p = (seed >> 8) % (2 * kPackets);
-            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data))
+            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data)) {
                 EXPECT_LE(data.recordLength, buffer.size());
+            }
             trace->GetLaneLine(std::int64_t((seed >> 4) % (2 * kPackets + 8)) - 4);
             trace->IsPacketAvailable(p);
         }
@@ -715,8 +716,9 @@ TEST_F(SerialObject, TemplatesOfAnotherSubSetupAreRefusedWithAMessage)
         EXPECT_FALSE(trace->SerializeTemplate(ar));
         EXPECT_EQ(trace->GetPacketFields(3, 1)->GetCount(), 0u);   // unchanged
         ASSERT_EQ(prompt.shown.size(), c.message ? 1u : 0u);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(prompt.shown[0], "|The trace template file is not for current sampling mode!");
+        }
     }
 }
 

@@ -315,7 +315,7 @@ TEST_F(SerialUpload, BadRepliesFailTheUploadWithTheirText)
         {"not PCI Express", [](ScriptedSerialTrace&, H& h) { serialfile::StoreU32(h.data(), 0); }, nullptr, nullptr},
         {"301 shorter than its reply record", [](ScriptedSerialTrace&, H& h) { h.resize(303); }, nullptr,
          "The instrument's trace header is shorter than its block table"},
-        {"301 shorter than its block table", [](ScriptedSerialTrace&, H& h) { h.resize(h.size() - 1); }, nullptr,
+        {"301 shorter than its block table", [](ScriptedSerialTrace&, H& h) { h.pop_back(); }, nullptr,
          "The instrument's trace header is shorter than its block table"},
         {"LastPacket not ascending", [](ScriptedSerialTrace&, H& h) { SetBlockLast(h, 2, 15); }, nullptr, ""},
         {"LastPacket not ending at N - 1", [](ScriptedSerialTrace&, H& h) { SetBlockLast(h, 4, 48); }, nullptr, ""},
@@ -426,8 +426,9 @@ TEST_F(SerialUpload, ReadsDuringTheUploadAndAClosingTraceAreSafe)
             seed = seed * 1103515245u + 12345u;
             CSerialTraceCache::PacketData data;
             const std::uint32_t p = (seed >> 8) % script.packets;
-            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data))
+            if (trace->GetPacketData(p, int(seed % 4), buffer.data(), data)) {
                 EXPECT_LE(data.recordLength, buffer.size());
+            }
             trace->GetLaneLine(std::int64_t((seed >> 4) % (4 * script.BlockCount() + 8)) - 4);
             trace->IsPacketAvailable(p);
         }

@@ -16,29 +16,20 @@
 #include "trace/TraceMessages.h"
 #include "trace/TraceObjectSupport.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 namespace {
 
-std::mutex& TraceJobMakersLock()
+traceobject::JobMakerSlot<CQBTrace::SaveJobMaker>& SaveMaker()
 {
-    static std::mutex lock;
-    return lock;
+    static traceobject::JobMakerSlot<CQBTrace::SaveJobMaker> slot;
+    return slot;
 }
 
-CQBTrace::SaveJobMaker& SaveMaker()
+traceobject::JobMakerSlot<CQBTrace::SearchJobMaker>& SearchMaker()
 {
-    static CQBTrace::SaveJobMaker maker;
-    return maker;
-}
-
-CQBTrace::SearchJobMaker& SearchMaker()
-{
-    static CQBTrace::SearchJobMaker maker;
-    return maker;
+    static traceobject::JobMakerSlot<CQBTrace::SearchJobMaker> slot;
+    return slot;
 }
 
 constexpr const char* kSaveErrorCaption = "Trace Save Error";
@@ -49,14 +40,12 @@ constexpr const char* kNoSaveJobText = "Saving traces is not available in this v
 
 void CQBTrace::SetSaveJobMaker(SaveJobMaker maker)
 {
-    std::lock_guard<std::mutex> guard(TraceJobMakersLock());
-    SaveMaker() = std::move(maker);
+    SaveMaker().Set(std::move(maker));
 }
 
 void CQBTrace::SetSearchJobMaker(SearchJobMaker maker)
 {
-    std::lock_guard<std::mutex> guard(TraceJobMakersLock());
-    SearchMaker() = std::move(maker);
+    SearchMaker().Set(std::move(maker));
 }
 
 CQBTrace::CQBTrace(plat::MessageBus* bus) : bus_(bus ? *bus : plat::MessageBus::Main())
@@ -391,11 +380,7 @@ bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const std::string&
     std::string post = postText;
     bool ok = false;
     if (box.empty() && post.empty()) {
-        SaveJobMaker maker;
-        {
-            std::lock_guard<std::mutex> guard(TraceJobMakersLock());
-            maker = SaveMaker();
-        }
+        const SaveJobMaker maker = SaveMaker().Get();
         std::unique_ptr<CTraceJob> job;
         if (maker)
             job = maker(*this, request);
@@ -429,26 +414,15 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
         return false;
     }
     const std::string path = cache_.GetPath();
-    std::string box, post;
-    if (cache_.HasSaveJob()) {
-        box = "Cannot save trace file.\nSave operation currently in progress!";
-        post = "Save operation currently in progress!";
-    } else if (!plat::FileExists(path)) {
-        box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
-        post = "File does not exist!";
-    } else if (CTraceFile* file = cache_.GetFile(); file && file->IsReadOnly()) {
-        box = plat::Format("Cannot save trace file %s\nFile was read only when opened!", path.c_str());
-        post = "File was read only when opened!";
-    } else if (traceobject::IsFileReadOnly(path)) {
-        box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
-        post = "File is read only!";
-    }
+    CTraceFile* file = cache_.GetFile();
+    const traceobject::SaveRefusal refusal =
+        traceobject::CheckSave(path, cache_.HasSaveJob(), file && file->IsReadOnly());
     CTraceSaveRequest request;
     request.source = path;
     request.destination = path;
     request.first = first;
     request.last = last;
-    return StartSaveJob(request, box, post, kSaveErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, kSaveErrorCaption);
 }
 
 bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
@@ -457,22 +431,7 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     if (!valid_)
         return false;
     const std::string path = cache_.GetPath();
-    std::string box, post;
-    if (cache_.HasSaveJob()) {
-        box = "Cannot save trace file.\nSave operation currently in progress!";
-        post = "Save operation currently in progress!";
-    } else if (!plat::FileExists(path)) {
-        box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
-        post = "Source file does not exist!";
-    } else if (destination == path || CTraceSave::IsSameFile(destination, path)) {
-        // Another name of the same file (a hard or symbolic link) is the same file.
-        box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
-                           destination.c_str());
-        post = "Destination and source file names are equal!";
-    } else if (plat::FileExists(destination) && traceobject::IsFileReadOnly(destination)) {
-        box = plat::Format("Cannot save trace file as %s\nDestination file is read only!", destination.c_str());
-        post = "Destination file is read only!";
-    }
+    const traceobject::SaveRefusal refusal = traceobject::CheckSaveAs(path, destination, cache_.HasSaveJob());
     CTraceSaveRequest request;
     request.source = path;
     request.destination = destination;
@@ -484,7 +443,7 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     request.hasGroupMap = groupMap != nullptr;
     if (groupMap)
         request.groupMap = *groupMap;
-    return StartSaveJob(request, box, post, kSaveAsErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, kSaveAsErrorCaption);
 }
 
 void CQBTrace::CancelSave()
@@ -503,11 +462,7 @@ bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
 {
     if (!valid_ || cache_.HasSearchJob())
         return false;
-    SearchJobMaker maker;
-    {
-        std::lock_guard<std::mutex> guard(TraceJobMakersLock());
-        maker = SearchMaker();
-    }
+    const SearchJobMaker maker = SearchMaker().Get();
     std::unique_ptr<CTraceJob> job;
     if (maker)
         job = maker(*this, request);

@@ -10,6 +10,7 @@
 #include "trace/CTraceFile.h"
 #include "trace/CTraceTail.h"
 #include "trace/TraceMessages.h"
+#include "trace/TraceObjectSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,10 +144,7 @@ void CTraceSave::SetStepProbe(StepProbe probe)
 
 bool CTraceSave::IsSameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return traceobject::IsSameFile(a, b);
 }
 
 // ---- The run -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "trace/TraceObjectSupport.h"
 
 #include "comm/Message.h"
+#include "platform/Files.h"
 #include "platform/MessageBus.h"
 #include "platform/Text.h"
 #include "trace/ITraceDocument.h"
@@ -102,6 +103,53 @@ bool IsFileReadOnly(const std::string& path)
     if (::stat(path.c_str(), &info) != 0)
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+SaveRefusal CheckSave(const std::string& path, bool saving, bool readOnlyWhenOpened)
+{
+    SaveRefusal r;
+    if (saving) {
+        r.box = "Cannot save trace file.\nSave operation currently in progress!";
+        r.post = "Save operation currently in progress!";
+    } else if (!plat::FileExists(path)) {
+        r.box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
+        r.post = "File does not exist!";
+    } else if (readOnlyWhenOpened) {
+        r.box = plat::Format("Cannot save trace file %s\nFile was read only when opened!", path.c_str());
+        r.post = "File was read only when opened!";
+    } else if (IsFileReadOnly(path)) {
+        r.box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
+        r.post = "File is read only!";
+    }
+    return r;
+}
+
+SaveRefusal CheckSaveAs(const std::string& source, const std::string& destination, bool saving)
+{
+    SaveRefusal r;
+    if (saving) {
+        r.box = "Cannot save trace file.\nSave operation currently in progress!";
+        r.post = "Save operation currently in progress!";
+    } else if (!plat::FileExists(source)) {
+        r.box = plat::Format("Cannot save trace file %s\nFile does not exist!", source.c_str());
+        r.post = "Source file does not exist!";
+    } else if (destination == source || IsSameFile(destination, source)) {
+        r.box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
+                             destination.c_str());
+        r.post = "Destination and source file names are equal!";
+    } else if (plat::FileExists(destination) && IsFileReadOnly(destination)) {
+        r.box = plat::Format("Cannot save trace file as %s\nDestination file is read only!", destination.c_str());
+        r.post = "Destination file is read only!";
+    }
+    return r;
 }
 
 std::string OpenFailureText(const std::string& path, const std::string& reason)

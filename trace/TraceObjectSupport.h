@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 class ITraceDocument;
@@ -41,6 +42,44 @@ void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64
 
 // Nobody may write the file (its mode or our access): a read-only file.
 bool IsFileReadOnly(const std::string& path);
+
+// Two names of one file (the same device and inode: a hard or symbolic link).
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// Why a save cannot start: the box shown (with its caption) and the text
+// posted with WM_TRACE_SAVE_FAILED; both empty when it can.
+struct SaveRefusal {
+    std::string box;
+    std::string post;
+    bool Refused() const { return !box.empty() || !post.empty(); }
+};
+// Save over the trace's own file path: a save running, the file gone, read
+// only when it was opened, read only now.
+SaveRefusal CheckSave(const std::string& path, bool saving, bool readOnlyWhenOpened);
+// Save As from source to destination: a save running, the source gone, the
+// destination the source itself (by any name), a read-only destination.
+SaveRefusal CheckSaveAs(const std::string& source, const std::string& destination, bool saving);
+
+// The job maker of one kind of a trace object's jobs: one per program, set
+// by whoever supplies the jobs (tests put their own in).
+template <class Maker>
+class JobMakerSlot {
+public:
+    void Set(Maker maker)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        maker_ = std::move(maker);
+    }
+    Maker Get() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return maker_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    Maker maker_;
+};
 
 // The box text of a trace file that did not open, with the trace's reason when it gave one.
 std::string OpenFailureText(const std::string& path, const std::string& reason);

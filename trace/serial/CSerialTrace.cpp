@@ -17,42 +17,32 @@
 
 namespace {
 
-std::mutex& SerialJobMakersLock()
+traceobject::JobMakerSlot<CSerialTrace::SaveJobMaker>& SerialSaveMaker()
 {
-    static std::mutex lock;
-    return lock;
+    static traceobject::JobMakerSlot<CSerialTrace::SaveJobMaker> slot;
+    return slot;
 }
 
-CSerialTrace::SaveJobMaker& SerialSaveMaker()
+traceobject::JobMakerSlot<CSerialTrace::SearchJobMaker>& SerialSearchMaker()
 {
-    static CSerialTrace::SaveJobMaker maker;
-    return maker;
-}
-
-CSerialTrace::SearchJobMaker& SerialSearchMaker()
-{
-    static CSerialTrace::SearchJobMaker maker;
-    return maker;
+    static traceobject::JobMakerSlot<CSerialTrace::SearchJobMaker> slot;
+    return slot;
 }
 
 constexpr const char* kSerialSaveCaption = "Trace Save Error";
 constexpr const char* kSerialSaveAsCaption = "Trace Save As Error";
 constexpr const char* kSerialNoSaveJobText = "Saving traces is not available in this version of the program";
-constexpr const char* kSerialInProgressBox = "Cannot save trace file.\nSave operation currently in progress!";
-constexpr const char* kSerialInProgressText = "Save operation currently in progress!";
 
 } // namespace
 
 void CSerialTrace::SetSaveJobMaker(SaveJobMaker maker)
 {
-    std::lock_guard<std::mutex> guard(SerialJobMakersLock());
-    SerialSaveMaker() = std::move(maker);
+    SerialSaveMaker().Set(std::move(maker));
 }
 
 void CSerialTrace::SetSearchJobMaker(SearchJobMaker maker)
 {
-    std::lock_guard<std::mutex> guard(SerialJobMakersLock());
-    SerialSearchMaker() = std::move(maker);
+    SerialSearchMaker().Set(std::move(maker));
 }
 
 CSerialTrace::CSerialTrace(plat::MessageBus* bus, bool startWorker)
@@ -410,11 +400,7 @@ bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const st
     std::string post = postText;
     bool ok = false;
     if (boxText.empty() && postText.empty()) {
-        SaveJobMaker maker;
-        {
-            std::lock_guard<std::mutex> guard(SerialJobMakersLock());
-            maker = SerialSaveMaker();
-        }
+        const SaveJobMaker maker = SerialSaveMaker().Get();
         std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
         if (!job)
             post = kSerialNoSaveJobText;
@@ -439,26 +425,14 @@ bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
         return false;
     }
     const std::string path = cache_.GetPath();
-    std::string box, post;
-    if (cache_.HasSaveJob()) {
-        box = kSerialInProgressBox;
-        post = kSerialInProgressText;
-    } else if (!plat::FileExists(path)) {
-        box = plat::Format("Cannot save trace file %s\nFile does not exist!", path.c_str());
-        post = "File does not exist!";
-    } else if (cache_.IsReadOnlyFile()) {
-        box = plat::Format("Cannot save trace file %s\nFile was read only when opened!", path.c_str());
-        post = "File was read only when opened!";
-    } else if (traceobject::IsFileReadOnly(path)) {
-        box = plat::Format("Cannot save trace file %s\nFile is read only!", path.c_str());
-        post = "File is read only!";
-    }
+    const traceobject::SaveRefusal refusal =
+        traceobject::CheckSave(path, cache_.HasSaveJob(), cache_.IsReadOnlyFile());
     CSerialTraceSaveRequest request;
     request.source = path;
     request.destination = path;
     request.first = firstPacket;
     request.last = lastPacket;
-    return StartSaveJob(request, box, post, kSerialSaveCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, kSerialSaveCaption);
 }
 
 bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, std::uint32_t lastPacket, bool asFile,
@@ -468,21 +442,7 @@ bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, st
     if (!valid_)
         return false;
     const std::string source = cache_.GetPath();
-    std::string box, post;
-    if (cache_.HasSaveJob()) {
-        box = kSerialInProgressBox;
-        post = kSerialInProgressText;
-    } else if (!plat::FileExists(source)) {
-        box = plat::Format("Cannot save trace file %s\nFile does not exist!", source.c_str());
-        post = "Source file does not exist!";
-    } else if (path == source) {
-        box = plat::Format("Cannot save trace file as %s\nDestination and source file names are equal!",
-                           path.c_str());
-        post = "Destination and source file names are equal!";
-    } else if (plat::FileExists(path) && traceobject::IsFileReadOnly(path)) {
-        box = plat::Format("Cannot save trace file as %s\nDestination file is read only!", path.c_str());
-        post = "Destination file is read only!";
-    }
+    const traceobject::SaveRefusal refusal = traceobject::CheckSaveAs(source, path, cache_.HasSaveJob());
     CSerialTraceSaveRequest request;
     request.source = source;
     request.destination = path;
@@ -496,7 +456,7 @@ bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, st
     request.linkMap = linkMap;
     request.collapseSplit = collapseSplit;
     request.splitMap = splitMap;
-    return StartSaveJob(request, box, post, kSerialSaveAsCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, kSerialSaveAsCaption);
 }
 
 void CSerialTrace::CancelSave()
@@ -514,11 +474,7 @@ bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
 {
     if (!valid_ || cache_.HasSearchJob())
         return false;
-    SearchJobMaker maker;
-    {
-        std::lock_guard<std::mutex> guard(SerialJobMakersLock());
-        maker = SerialSearchMaker();
-    }
+    const SearchJobMaker maker = SerialSearchMaker().Get();
     std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
     return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
 }

@@ -607,11 +607,19 @@ TEST_F(SerialObject, SaveChecksGiveTheirTexts)
     };
     const std::string other = folder.path + "other.str";
     const std::string readOnly = folder.path + "ro.str";
+    const std::string link = folder.path + "link.str";
     ASSERT_TRUE(qbtest::WriteGoldenBytes(readOnly, {1, 2, 3}));
     ::chmod(readOnly.c_str(), 0444);
     const std::vector<Case> cases = {
         {"same name", [&] { return trace->SaveAs(path, 0, 8, true, 1, true, false, {}, false, {}); },
          "Trace Save As Error|Cannot save trace file as " + path + "\nDestination and source file names are equal!",
+         "Destination and source file names are equal!"},
+        {"a link to the source",
+         [&] {
+             std::filesystem::create_symlink(path, link);
+             return trace->SaveAs(link, 0, 8, true, 1, true, false, {}, false, {});
+         },
+         "Trace Save As Error|Cannot save trace file as " + link + "\nDestination and source file names are equal!",
          "Destination and source file names are equal!"},
         {"read-only destination", [&] { return trace->SaveAs(readOnly, 0, 8, true, 1, true, false, {}, false, {}); },
          "Trace Save As Error|Cannot save trace file as " + readOnly + "\nDestination file is read only!",

@@ -269,30 +269,49 @@ TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)
     EXPECT_GT(shown, 0);
     EXPECT_GT(hidden, 0);
 
-    // A closed group's data column lists the group's values; a group of size 0 has "NO DATA".
-    std::string data0;
-    CModelDefinition* model = DocOf(view)->GetTrace().GetModelDefinition();
-    ASSERT_NE(model, nullptr);
-    model->GetListedFieldName(data0, 1, 0);
-    int dataCol = -1;
-    for (std::size_t i = 0; i < g->FieldSet(0).GetCount(); ++i)
-        if (g->FieldSet(0).GetAt(i)->GetName() == data0)
-            dataCol = int(i) + 1;
-    ASSERT_GT(dataCol, 0) << "no column " << data0;
-    // Group 1 (lines 4 to 7, size 1): its hidden lines' cell texts, read while shown.
-    std::vector<std::string> values;
-    for (std::int32_t l = 5; l < 8; ++l)
-        if (const std::string v = Text(g, dataCol, l).toStdString(); IsTraceDataValueText(v))
-            values.push_back(v);
-    ASSERT_FALSE(values.empty());
-    g->Filters().collapse = true;
-    g->RefreshRows();
-    ASSERT_EQ(Text(g, -2, 4), "+");
-    EXPECT_EQ(g->HintAt(dataCol, 4), uikit::TranslateHintMarkup(QString::fromStdString(TraceGroupDataHint(values, 1))));
-    EXPECT_EQ(g->HintAt(dataCol, 0), "NO DATA");   // group 0 has size 0
-    // An open group's data column hints as any field does.
-    g->SetGroupState(4, 4, true);
-    EXPECT_NE(g->HintAt(dataCol, 4), uikit::TranslateHintMarkup(QString::fromStdString(TraceGroupDataHint(values, 1))));
+}
+
+TEST_F(TraceGridInteraction, AClosedGroupsDataHintListsItsValuesOrNoData)
+{
+    // The values of group 1 (lines 4 to 7, size 1) start at its first line
+    // in sampling mode 0, after it in mode 1.
+    struct Case {
+        std::uint32_t mode;
+        std::int32_t from;
+    };
+    for (const Case& c : {Case{0, 4}, Case{1, 5}}) {
+        SCOPED_TRACE(c.mode);
+        const qbtest::GoldenTrace t = Trace(0, 60, c.mode, 0);
+        CTraceView* view = OpenTrace(t, "groupdata" + std::to_string(c.mode) + ".trc");
+        ASSERT_NE(view, nullptr);
+        CTraceGrid* g = view->GetGrid();
+        ASSERT_FALSE(g->IsWaveformView());
+        std::string data0;
+        CModelDefinition* model = DocOf(view)->GetTrace().GetModelDefinition();
+        ASSERT_NE(model, nullptr);
+        model->GetListedFieldName(data0, int(c.mode), 0);
+        int dataCol = -1;
+        for (std::size_t i = 0; i < g->FieldSet(0).GetCount(); ++i)
+            if (g->FieldSet(0).GetAt(i)->GetName() == data0)
+                dataCol = int(i) + 1;
+        ASSERT_GT(dataCol, 0) << "no column " << data0;
+        // The cell texts, read while every line shows.
+        ShowAllLines(g);
+        std::vector<std::string> values;
+        for (std::int32_t l = c.from; l < 8; ++l)
+            if (const std::string v = Text(g, dataCol, l).toStdString(); IsTraceDataValueText(v))
+                values.push_back(v);
+        ASSERT_FALSE(values.empty());
+        const QString table = uikit::TranslateHintMarkup(QString::fromStdString(TraceGroupDataHint(values, 1)));
+        g->Filters().collapse = true;
+        g->RefreshRows();
+        ASSERT_EQ(Text(g, -2, 4), "+");
+        EXPECT_EQ(g->HintAt(dataCol, 4), table);
+        EXPECT_EQ(g->HintAt(dataCol, 0), "NO DATA");   // group 0 has size 0
+        // Once open, the group's first line hints as any field cell does.
+        g->SetGroupState(4, 4, true);
+        EXPECT_NE(g->HintAt(dataCol, 4), table);
+    }
 }
 
 TEST_F(TraceGridInteraction, TwoWindowsOfOneTraceStayInStep)

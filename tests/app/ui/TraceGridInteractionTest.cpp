@@ -214,6 +214,13 @@ TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)
     // Waveform view: a field of two bits or more hints its tooltip text when
     // it differs from the value's text; one-bit fields never.
     int shown = 0, hidden = 0;
+    int sameMultiBit = 0;
+    // A field of several bits whose tooltip text is its value's text.
+    CFieldDefinition* same = DocOf(view)->GetTrace().GetModelDefinition()->FindFieldDefinition(2, 1, "ITLatency", 0);
+    ASSERT_NE(same, nullptr);
+    g->GotoCell(0, 2);
+    g->InsertField(1, same, false);
+    ASSERT_EQ(g->FieldSet(1).GetAt(0)->GetName(), "ITLatency");
     for (std::int32_t line : {0, 7, 33}) {
         std::vector<std::uint32_t> words;
         ASSERT_TRUE(source.ReadRecord(line, words));
@@ -226,6 +233,7 @@ TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)
             d->FormatValue(text, sample, flags, t.clockPeriod, source.Mnemonics(), nullptr, {});
             d->GetValueToolTip(tip, sample, flags, t.clockPeriod, source.Mnemonics(), nullptr, {});
             const bool expected = d->GetBitCount() >= 2 && text != tip;
+            sameMultiBit += d->GetBitCount() >= 2 && text == tip ? 1 : 0;
             const QString hint = g->HintAt(line, std::int32_t(i) + 2);
             EXPECT_EQ(!hint.isEmpty(), expected) << d->GetName() << " line " << line << ": " << text << " / " << tip;
             if (expected)
@@ -234,7 +242,7 @@ TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)
         }
     }
     EXPECT_GT(shown, 0);
-    EXPECT_GT(hidden, 0);
+    EXPECT_GT(sameMultiBit, 0);
     // Value hints off: none.
     g->ApplyCustomizeSettings(true, 3, true, 10, true, true, false, true);
     for (std::size_t i = 0; i < g->FieldSet(1).GetCount(); ++i)
@@ -273,13 +281,12 @@ TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)
 
 TEST_F(TraceGridInteraction, AClosedGroupsDataHintListsItsValuesOrNoData)
 {
-    // The values of group 1 (lines 4 to 7, size 1) start at its first line
-    // in sampling mode 0, after it in mode 1.
+    // A group's values start at its first line in sampling mode 0, after it in mode 1.
     struct Case {
         std::uint32_t mode;
         std::int32_t from;
     };
-    for (const Case& c : {Case{0, 4}, Case{1, 5}}) {
+    for (const Case& c : {Case{0, 0}, Case{1, 1}}) {
         SCOPED_TRACE(c.mode);
         const qbtest::GoldenTrace t = Trace(0, 60, c.mode, 0);
         CTraceView* view = OpenTrace(t, "groupdata" + std::to_string(c.mode) + ".trc");
@@ -295,22 +302,30 @@ TEST_F(TraceGridInteraction, AClosedGroupsDataHintListsItsValuesOrNoData)
             if (g->FieldSet(0).GetAt(i)->GetName() == data0)
                 dataCol = int(i) + 1;
         ASSERT_GT(dataCol, 0) << "no column " << data0;
-        // The cell texts, read while every line shows.
+        // The cell texts, read while every line shows, of the first group
+        // (four lines, size the group's number) with a value where the list
+        // starts.
         ShowAllLines(g);
+        const auto holdsValue = [&](std::int32_t l) { return IsTraceDataValueText(Text(g, dataCol, l).toStdString()); };
+        std::int32_t first = 4;
+        while (first < 56 && (first / 4 % 3 == 2 || !holdsValue(first + c.from)))
+            first += 4;
+        ASSERT_LT(first, 56);
         std::vector<std::string> values;
-        for (std::int32_t l = c.from; l < 8; ++l)
+        for (std::int32_t l = first + c.from; l < first + 4; ++l)
             if (const std::string v = Text(g, dataCol, l).toStdString(); IsTraceDataValueText(v))
                 values.push_back(v);
         ASSERT_FALSE(values.empty());
-        const QString table = uikit::TranslateHintMarkup(QString::fromStdString(TraceGroupDataHint(values, 1)));
+        const QString table =
+            uikit::TranslateHintMarkup(QString::fromStdString(TraceGroupDataHint(values, std::uint32_t(first / 4))));
         g->Filters().collapse = true;
         g->RefreshRows();
-        ASSERT_EQ(Text(g, -2, 4), "+");
-        EXPECT_EQ(g->HintAt(dataCol, 4), table);
+        ASSERT_EQ(Text(g, -2, first), "+");
+        EXPECT_EQ(g->HintAt(dataCol, first), table);
         EXPECT_EQ(g->HintAt(dataCol, 0), "NO DATA");   // group 0 has size 0
         // Once open, the group's first line hints as any field cell does.
-        g->SetGroupState(4, 4, true);
-        EXPECT_NE(g->HintAt(dataCol, 4), table);
+        g->SetGroupState(first, 4, true);
+        EXPECT_NE(g->HintAt(dataCol, first), table);
     }
 }
 

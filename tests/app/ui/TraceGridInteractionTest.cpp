@@ -165,6 +165,53 @@ TEST_F(TraceGridInteraction, AFieldRowOfTheWaveformSideHeadingStartsADragOfTheFi
     }
 }
 
+TEST_F(TraceGridInteraction, ATopHeadingPressMovesToItsColumnAndOnlyFieldColumnsSwap)
+{
+    CTraceView* view = OpenTrace(Trace(0, 100, 1, 0), "swap.trc");
+    ASSERT_NE(view, nullptr);
+    Enlarge(view);
+    CTraceGrid* g = view->GetGrid();
+    ASSERT_FALSE(g->IsWaveformView());
+    ASSERT_GE(g->FieldSet(0).GetCount(), 3u);
+    const auto names = [&] {
+        std::vector<std::string> v;
+        for (std::size_t i = 0; i < g->FieldSet(0).GetCount(); ++i)
+            v.push_back(g->FieldSet(0).GetAt(i)->GetName());
+        return v;
+    };
+    const std::vector<std::string> before = names();
+    std::vector<std::string> swapped = before;
+    std::swap(swapped[0], swapped[1]);
+    struct Case {
+        int from, to;
+        std::vector<std::string> fields;
+    };
+    // Column 0 (bookmarks) neither moves nor takes a field's place.
+    for (const Case& c : {Case{3, 3, before}, Case{0, 2, before}, Case{2, 0, before}, Case{1, 2, swapped}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        const std::int32_t row = g->GetCurrentRow();
+        view->GetDocument()->SetModifiedFlag(false);
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, CellPoint(g, c.from, -1));
+        EXPECT_EQ(g->GetCurrentCol(), c.from);
+        EXPECT_EQ(g->GetCurrentRow(), row);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, CellPoint(g, c.to, -1));
+        EXPECT_EQ(names(), c.fields);
+        EXPECT_EQ(view->GetDocument()->IsModified(), c.fields != before);
+        if (c.fields != before) {
+            EXPECT_EQ(Text(g, 1, -1).toStdString(), c.fields[0]);
+            EXPECT_EQ(Text(g, 2, -1).toStdString(), c.fields[1]);
+        }
+    }
+    // The waveform ruler: a press goes to its line, nothing swaps.
+    view->OnWaveformView();
+    ASSERT_TRUE(g->IsWaveformView());
+    const int line = g->GetLeftCol() + 2;
+    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, CellPoint(g, line, -1));
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, CellPoint(g, line + 1, -1));
+    EXPECT_EQ(g->GetCurrentCol(), line);
+    EXPECT_EQ(g->Markers().Get(4).line, line);
+}
+
 TEST_F(TraceGridInteraction, TheWaveformSideHeadingIsSizedWithinItsBounds)
 {
     CTraceView* view = OpenTrace(Trace(0, 100, 1, 1), "sizing.trc");

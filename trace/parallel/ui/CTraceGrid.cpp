@@ -580,6 +580,12 @@ void CTraceGrid::SendViewCommand(res::Id id)
         view_->GetDocument()->OnCmdMsg(id);
 }
 
+void CTraceGrid::OnTH_LClicked(int col, std::int32_t, int updn, const QRect&, const QPoint&, int)
+{
+    if (updn && col >= 0)
+        GotoCell(col, GetCurrentRow() < 0 ? 0 : GetCurrentRow());
+}
+
 void CTraceGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoint&, int)
 {
     if (waveform_ ? row == 0 : col == 0)
@@ -862,9 +868,10 @@ int CTraceGrid::OnDragDrop(const QMimeData* data, int col, std::int32_t row)
     return OnDragOver(data, col, row);
 }
 
-int CTraceGrid::OnCanColSwap(int, int toCol)
+int CTraceGrid::OnCanColSwap(int fromCol, int toCol)
 {
-    return !waveform_ && toCol != 0 ? 1 : 0;
+    // Field columns only: column 0 keeps the bookmarks.
+    return !waveform_ && fromCol > 0 && toCol > 0 ? 1 : 0;
 }
 
 void CTraceGrid::OnColSwapped(int fromCol, int toCol)

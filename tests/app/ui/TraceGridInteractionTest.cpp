@@ -212,6 +212,41 @@ TEST_F(TraceGridInteraction, ATopHeadingPressMovesToItsColumnAndOnlyFieldColumns
     EXPECT_EQ(g->Markers().Get(4).line, line);
 }
 
+TEST_F(TraceGridInteraction, TheLineNumbersSelectWholeRows)
+{
+    CTraceView* view = OpenTrace(Trace(0, 100, 1, 0), "rows.trc");
+    ASSERT_NE(view, nullptr);
+    Enlarge(view);
+    CTraceGrid* g = view->GetGrid();
+    ShowAllLines(g);
+    const std::int32_t top = g->GetTopRow();
+    struct Click {
+        std::int32_t row;
+        Qt::KeyboardModifiers keys;
+        std::vector<std::uint32_t> rows;
+        int kind;
+    };
+    const std::uint32_t r = std::uint32_t(top);
+    const Click clicks[] = {
+        {top + 2, Qt::NoModifier, {r + 2}, 2},
+        {top + 5, Qt::ShiftModifier, {r + 2, r + 3, r + 4, r + 5}, 3},
+        {top + 8, Qt::ControlModifier, {r + 2, r + 3, r + 4, r + 5, r + 8}, 3},
+        {top + 1, Qt::NoModifier, {r + 1}, 2},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.row);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, c.keys, CellPoint(g, -1, c.row));
+        std::vector<std::uint32_t> rows;
+        g->GetSelectedRows(&rows);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(g->GetSelectionType(), c.kind);
+        EXPECT_EQ(g->GetCurrentRow(), c.row);
+    }
+    // A cell click ends the row selection.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, CellPoint(g, 1, top + 3));
+    EXPECT_EQ(g->GetSelectionType(), 1);
+}
+
 TEST_F(TraceGridInteraction, TheWaveformSideHeadingIsSizedWithinItsBounds)
 {
     CTraceView* view = OpenTrace(Trace(0, 100, 1, 1), "sizing.trc");

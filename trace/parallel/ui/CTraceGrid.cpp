@@ -635,12 +635,28 @@ void CTraceGrid::OnSH_LClicked(int col, std::int32_t row, int updn, const QRect&
 {
     if (!updn || row < 0)
         return;
+    const std::int32_t anchor = GetCurrentRow();
     GotoCell(GetCurrentCol() < 0 ? 0 : GetCurrentCol(), row);
     if (waveform_) {
         // A field row's drag starts once the mouse moves on with the button
         // held, so that a double click still reaches the heading.
         rowDragArmed_ = row >= FixedRows();
         rowDragPoint_ = point;
+        return;
+    }
+    if (col == -1) {
+        // The line numbers select whole rows: Ctrl adds one, Shift extends
+        // from the previous current row.
+        SetMultiSelectMode(true);
+        const int last = GetNumberCols() - 1;
+        if (pressModifiers_ & Qt::ControlModifier) {
+            SelectRange(0, row, last, row);
+        } else {
+            const std::int32_t from = (pressModifiers_ & Qt::ShiftModifier) && anchor >= 0 ? anchor : row;
+            ClearSelections();
+            SelectRange(0, std::min(from, row), last, std::max(from, row));
+        }
+        RedrawAll();
         return;
     }
     if (!source_ || col != -2)
@@ -760,6 +776,12 @@ void CTraceGrid::mouseMoveEvent(QMouseEvent* event)
         }
     }
     GridDragCtrl::mouseMoveEvent(event);
+}
+
+void CTraceGrid::mousePressEvent(QMouseEvent* event)
+{
+    pressModifiers_ = event->modifiers();
+    GridDragCtrl::mousePressEvent(event);
 }
 
 void CTraceGrid::mouseReleaseEvent(QMouseEvent* event)

@@ -166,6 +166,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -214,6 +215,8 @@ private:
     // A press on a field row of the waveform side heading, until the mouse
     // moves far enough to drag the field or the button is released.
     bool rowDragArmed_ = false;
+    // The keys held at the last press (heading clicks do not carry them).
+    Qt::KeyboardModifiers pressModifiers_;
     QPoint rowDragPoint_;
     bool synchronising_ = false;
     uikit::Document* partner_ = nullptr;

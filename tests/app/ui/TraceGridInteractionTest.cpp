@@ -9,6 +9,8 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
+#include "platform/Archive.h"
+#include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceField.h"
 #include "trace/parallel/TraceCellTexts.h"
@@ -283,6 +285,47 @@ TEST_F(TraceGridInteraction, TheWaveformSideHeadingIsSizedWithinItsBounds)
     QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, QPoint(border + 40, y));
     EXPECT_EQ(g->GetColWidth(-1), before1);
     EXPECT_EQ(g->GetColWidth(-2), before2);
+}
+
+TEST_F(TraceGridInteraction, ExternalInputsShowTheirSetupNamesWidenTheHeadingAndDropAsTheirInput)
+{
+    qbtest::GoldenTrace t = Trace(0, 100, 1, 1);
+    {
+        CSetup setup;
+        setup.InitForBus(qbtest::GoldenModelBus(0), 0);
+        setup.SetExternalInputName(3, "Bus request line");   // 16 characters: 6 beyond 10
+        plat::MemoryStream out;
+        plat::Archive ar(out, plat::Archive::Mode::Store);
+        setup.Serialize(ar);
+        t.setupBytes = out.Bytes();
+    }
+    CTraceView* view = OpenTrace(t, "inputs.trc");
+    ASSERT_NE(view, nullptr);
+    CTraceGrid* g = view->GetGrid();
+    ASSERT_TRUE(g->IsWaveformView());
+    EXPECT_EQ(g->GetLongestInputNameExtra(), 6);
+    const int w = QFontMetrics(g->font()).horizontalAdvance(QLatin1Char('+'));
+    EXPECT_EQ(g->GetColWidth(-2), w * (6 + 11));
+    // The widest side heading follows the extra length too.
+    int width = 10000;
+    g->OnSideHdgSizing(&width);
+    EXPECT_EQ(width, w * (6 + 27) + 8);
+    // EXT3 as a row shows its input's name, and dragged two rows down moves there.
+    CFieldDefinition* ext3 = DocOf(view)->GetTrace().GetModelDefinition()->FindFieldDefinition(2, 1, "EXT3", 0);
+    ASSERT_NE(ext3, nullptr);
+    g->GotoCell(20, 2);
+    g->InsertField(1, ext3, false);
+    EXPECT_EQ(Text(g, -2, 2), "Bus request line");
+    const std::size_t count = g->FieldSet(1).GetCount();
+    g->GotoCell(20, 2);
+    g->ClearSelections();
+    const auto [format, text] = g->MakeClipboardData();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Bus request line");
+    g->GotoCell(20, 4);
+    ASSERT_TRUE(g->DropFieldText(1, text, false));
+    EXPECT_EQ(g->FieldSet(1).GetCount(), count);
+    EXPECT_EQ(g->FieldSet(1).GetAt(2)->GetName(), "EXT3");
+    EXPECT_EQ(Text(g, -2, 4), "Bus request line");
 }
 
 TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)

@@ -74,8 +74,10 @@ int CTraceDataSource::RefreshColumns()
     } else {
         headings_.push_back(QStringLiteral("Sample"));
     }
+    // External inputs show the names the setup gives them.
     for (std::size_t i = 0; i < n; ++i)
-        headings_.push_back(QStr(fields->GetAt(i)->GetName()));
+        headings_.push_back(QStr(trace_ ? trace_->ExpandExtFieldName(fields->GetAt(i)->GetName())
+                                        : fields->GetAt(i)->GetName()));
     fieldCount_ = static_cast<int>(headings_.size());
     if (trace_) {
         mnemonics_.clear();

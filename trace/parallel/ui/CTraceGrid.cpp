@@ -3,6 +3,8 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/parallel/TraceCellTexts.h"
@@ -606,10 +608,20 @@ void CTraceGrid::OnSH_DClicked(int, std::int32_t row, const QRect&, const QPoint
     SendViewCommand(row == 0 ? res::ID_TRACE_BOOKMARKS : res::ID_TRACE_INSERT_FIELDS);
 }
 
+int CTraceGrid::GetLongestInputNameExtra() const
+{
+    std::uint32_t v1 = 0, v2 = 0, v3 = 0;
+    const CSetup* setup = trace_ ? trace_->GetRunInfo(v1, v2, v3) : nullptr;
+    std::size_t longest = 0;
+    for (int i = 0; setup && i < 16; ++i)
+        longest = std::max(longest, setup->GetExternalInputName(i).size());
+    return longest > 10 ? static_cast<int>(longest - 10) : 0;
+}
+
 void CTraceGrid::WaveSideHeadingUnits(int* w, int* n) const
 {
     *w = QFontMetrics(font()).horizontalAdvance(QLatin1Char('+'));
-    *n = 0;   // the longest external input name beyond 10 characters
+    *n = GetLongestInputNameExtra();
 }
 
 void CTraceGrid::OnSideHdgSizing(int* width)
@@ -856,9 +868,14 @@ bool CTraceGrid::DropFieldText(int kind, const std::string& text, bool testOnly)
     CTraceInfo info;
     if (trace_)
         trace_->GetTraceInfo(info);
-    CFieldDefinition* def =
-        model ? model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, int(info[CTraceInfo::kSamplingMode]), name, 0)
-              : nullptr;
+    const int mode = int(info[CTraceInfo::kSamplingMode]);
+    CFieldDefinition* def = model ? model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, mode, name, 0) : nullptr;
+    // An external input is shown by the name its setup gives it.
+    std::uint32_t v1 = 0, v2 = 0, v3 = 0;
+    const CSetup* setup = trace_ ? trace_->GetRunInfo(v1, v2, v3) : nullptr;
+    for (int i = 0; !def && model && setup && !name.empty() && i < 16; ++i)
+        if (setup->GetExternalInputName(i) == name)
+            def = model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, mode, plat::Format("EXT%d", i), 0);
     if (!def)
         return false;
     const int fixed = FixedRows();

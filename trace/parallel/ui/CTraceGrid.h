@@ -137,6 +137,9 @@ public:
     QString HintAt(int col, std::int32_t row);
 
     void UpdateFontMetrics();
+    // The length of the longest of the 16 external input names of the
+    // trace's setup, less 10, at least 0.
+    int GetLongestInputNameExtra() const;
     void SetInputDisabled(bool disabled);
     bool IsInputDisabled() const { return inputDisabled_; }
 

@@ -287,6 +287,34 @@ TEST_F(TraceGridInteraction, TheWaveformSideHeadingIsSizedWithinItsBounds)
     EXPECT_EQ(g->GetColWidth(-2), before2);
 }
 
+TEST_F(TraceGridInteraction, AFontChangeResizesTheSideHeadingOfEitherView)
+{
+    CTraceView* view = OpenTrace(Trace(0, 100, 1, 1), "font.trc");
+    ASSERT_NE(view, nullptr);
+    CTraceGrid* g = view->GetGrid();
+    for (bool waveform : {true, false}) {
+        SCOPED_TRACE(waveform);
+        if (g->IsWaveformView() != waveform)
+            view->OnWaveformView();
+        QFont font = g->font();
+        font.setPointSize(font.pointSize() + 6);
+        g->setFont(font);
+        g->UpdateFontMetrics();
+        const int w = QFontMetrics(font).horizontalAdvance(QLatin1Char('+'));
+        const int height = QFontMetrics(font).height() + 4;
+        EXPECT_EQ(g->LineHeight(), height);
+        if (waveform) {
+            EXPECT_EQ(g->GetColWidth(-2), 11 * w);
+            EXPECT_EQ(g->GetColWidth(-1), 16 * w + 8);
+        } else {
+            EXPECT_EQ(g->GetColWidth(-2) + g->GetColWidth(-1), 10 * w + 16);
+            EXPECT_EQ(g->GetColWidth(-1), 9 * w + 8);
+            EXPECT_EQ(g->GetRowHeight(4), height);   // a group start (shown)
+            EXPECT_EQ(g->GetRowHeight(5), 0);        // inside a closed group
+        }
+    }
+}
+
 TEST_F(TraceGridInteraction, ExternalInputsShowTheirSetupNamesWidenTheHeadingAndDropAsTheirInput)
 {
     qbtest::GoldenTrace t = Trace(0, 100, 1, 1);

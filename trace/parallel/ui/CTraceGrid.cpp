@@ -151,8 +151,6 @@ void CTraceGrid::SetViewType(bool waveform, CTraceDataSource* source)
     const int bus = model ? model->GetBusType() : 0;
     const QFontMetrics metrics(font());
     lineHeight_ = metrics.height() + 4;
-    int w = 0, n = 0;
-    WaveSideHeadingUnits(&w, &n);
     SetLockColNum(0);
     SetLockRowNum(0);
     SetUniformRowHeight(true);
@@ -168,17 +166,14 @@ void CTraceGrid::SetViewType(bool waveform, CTraceDataSource* source)
             SetDefColWidth(zoom_);
         source_->RefreshColumns();
         SetDataSource(source_);
-        // Names (-2) w x (n + 11), values next to the cells 16 x w + 8.
-        SetColWidth(-2, w * (n + 11));
-        SetColWidth(-1, 16 * w + 8);
+        ApplySideHeadingWidths();
         SetLockRowNum(FixedRows());
     } else {
         source_->RefreshColumns();
         SetDataSource(source_);
         SetUniformRowHeight(false);
         SetUniformColWidth(false);
-        SetColWidth(-1, 9 * w + 8);
-        SetColWidth(-2, (10 * w + 16) - (9 * w + 8));
+        ApplySideHeadingWidths();
         SetColWidth(0, 28);
         SetLockColNum(1);
         RefreshRows();
@@ -624,6 +619,21 @@ void CTraceGrid::WaveSideHeadingUnits(int* w, int* n) const
     *n = GetLongestInputNameExtra();
 }
 
+void CTraceGrid::ApplySideHeadingWidths()
+{
+    int w = 0, n = 0;
+    WaveSideHeadingUnits(&w, &n);
+    if (waveform_) {
+        // Names (-2) w x (n + 11), values next to the cells 16 x w + 8.
+        SetColWidth(-2, w * (n + 11));
+        SetColWidth(-1, 16 * w + 8);
+    } else {
+        // Group buttons (-2), line numbers next to the cells 9 x w + 8: 10 x w + 16 in all.
+        SetColWidth(-2, w + 8);
+        SetColWidth(-1, 9 * w + 8);
+    }
+}
+
 void CTraceGrid::OnSideHdgSizing(int* width)
 {
     int w = 0, n = 0;
@@ -765,6 +775,7 @@ void CTraceGrid::UpdateFontMetrics()
         RefreshRows();
     else
         SetDefRowHeight(lineHeight_);
+    ApplySideHeadingWidths();
 }
 
 void CTraceGrid::SetInputDisabled(bool disabled)

@@ -192,6 +192,8 @@ private:
     // The side heading of the waveform view: the width of "+" and the extra
     // length of the longest external input name.
     void WaveSideHeadingUnits(int* w, int* n) const;
+    // The side heading widths of the view type for the font.
+    void ApplySideHeadingWidths();
     std::string RawHint(int col, std::int32_t row, bool* show);
     const std::vector<CTraceRun>& RunsOf(int which);
 

@@ -389,8 +389,9 @@ TEST_F(TraceGridInteraction, ValueHintsShowOnlyWhatTheCellDoesNot)
             sameMultiBit += d->GetBitCount() >= 2 && text == tip ? 1 : 0;
             const QString hint = g->HintAt(line, std::int32_t(i) + 2);
             EXPECT_EQ(!hint.isEmpty(), expected) << d->GetName() << " line " << line << ": " << text << " / " << tip;
-            if (expected)
+            if (expected) {
                 EXPECT_EQ(hint, uikit::TranslateHintMarkup(QString::fromStdString(tip)));
+            }
             (expected ? shown : hidden) += 1;
         }
     }

@@ -59,8 +59,9 @@ TEST(WaveformCellPaint, AFallingEdgeSlantsByTheCellWidth)
         EXPECT_TRUE(Inked(image, kLeft + c.slant, kLow));
         // ... vertical only without a slant ...
         EXPECT_EQ(Inked(image, kLeft, kLow - 4), c.slant == 0);
-        if (c.slant > 0)
+        if (c.slant > 0) {
             EXPECT_FALSE(Inked(image, kLeft + c.slant - 1, kLow));
+        }
         // ... then low to the right edge, nothing at the high level there.
         EXPECT_TRUE(Inked(image, kLeft + c.width - 1, kLow));
         EXPECT_FALSE(Inked(image, kLeft + c.width - 1, kHigh));

@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <array>
+
 namespace {
 
 class TraceGridInteraction : public qbtest::TraceWindowFixture {
@@ -577,6 +579,12 @@ TEST_F(TraceGridInteraction, ComparedTracesMoveTogetherAndColourTheirDifferences
 
     // Colours: only a differing line is coloured, each field by its texts.
     CTraceDataSource& source = a->GetDataSource();
+    std::array<QColor, CTraceDataSource::kColourCount> colours;
+    for (int i = 0; i < CTraceDataSource::kColourCount; ++i)
+        colours[std::size_t(i)] = QColor(10 + i, 20 + i, 30 + i);
+    source.SetColours(colours);
+    const QColor equalBack = colours[CTraceDataSource::kEqualBack];
+    const QColor differsBack = colours[CTraceDataSource::kDiffersBack];
     source.SetCompareTrace(&DocOf(b)->GetTrace(), 0);
     const int fields = int(ga->FieldSet(0).GetCount());
     int differing = 0;
@@ -584,7 +592,7 @@ TEST_F(TraceGridInteraction, ComparedTracesMoveTogetherAndColourTheirDifferences
         uikit::GridCell cell;
         ga->GetCell(c, 60, &cell);
         const bool equal = Text(ga, c, 60) == Text(gb, c, 60);
-        const QColor expected = equal ? QColor(208, 255, 208) : QColor(255, 208, 208);
+        const QColor expected = equal ? equalBack : differsBack;
         EXPECT_EQ(cell.GetBackColor(), expected) << ga->FieldSet(0).GetAt(std::size_t(c - 1))->GetName();
         differing += equal ? 0 : 1;
         uikit::GridCell same;

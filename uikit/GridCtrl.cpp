@@ -1189,6 +1189,7 @@ void GridCtrl::mouseReleaseEvent(QMouseEvent* event)
     autoScroll_->stop();
     if (sizingSide_) {
         sizingSide_ = false;
+        sizingCursor_ = false;
         viewport()->unsetCursor();
         SizeSideHeading(point.x());
         return;
@@ -1264,6 +1265,16 @@ void GridCtrl::mouseMoveEvent(QMouseEvent* event)
     if (sizingSide_) {
         SizeSideHeading(point.x());
         return;
+    }
+    // Over a border that may be dragged, the sizing cursor.
+    const bool sizable = event->buttons() == Qt::NoButton && sideCols_ > 0 && OnSideHeadingBorder(point) &&
+                         OnCanSizeSideHdg();
+    if (sizable != sizingCursor_) {
+        sizingCursor_ = sizable;
+        if (sizable)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
     }
     const bool found = GetCellFromPoint(point.x(), point.y(), &col, &row) == 0;
     if (found && col >= 0 && row >= 0)

@@ -312,6 +312,7 @@ private:
     grid::CBookmarkList bookmarks_;
     int swapFrom_ = -1;
     bool sizingSide_ = false;
+    bool sizingCursor_ = false;
     bool dragSelecting_ = false;
     QPoint dragPoint_;
     QTimer* autoScroll_ = nullptr;

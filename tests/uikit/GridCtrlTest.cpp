@@ -569,10 +569,19 @@ TEST(GridCtrl, DoubleClicksReachTheirHeadingAndTheSideHeadingSizesOnlyWhenAllowe
         Click(grid.viewport(), QPoint(to, rect.center().y()), QEvent::MouseMove);
         Click(grid.viewport(), QPoint(to, rect.center().y()), QEvent::MouseButtonRelease);
     };
+    const auto hover = [&](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 60), grid.viewport()->mapToGlobal(QPointF(x, 60)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        return grid.viewport()->cursor().shape();
+    };
+    EXPECT_EQ(hover(44), Qt::ArrowCursor);
     drag(70);
     EXPECT_EQ(grid.GetColWidth(-1), 25);
     EXPECT_EQ(grid.GetColWidth(-2), 20);
     grid.allowSizing = true;
+    EXPECT_EQ(hover(44), Qt::SplitHCursor);   // on the border
+    EXPECT_EQ(hover(100), Qt::ArrowCursor);   // in the cells
     struct Size {
         int to, inner;
     };

@@ -1131,6 +1131,11 @@ void GridCtrl::mousePressEvent(QMouseEvent* event)
     QRect rect;
     GetCellRect(col, row, &rect);
     const bool left = event->button() == Qt::LeftButton;
+    if (left && sideCols_ > 0 && OnSideHeadingBorder(point) && OnCanSizeSideHdg()) {
+        sizingSide_ = true;
+        viewport()->setCursor(Qt::SplitHCursor);
+        return;
+    }
     if (col < 0 && row < 0) {
         if (left)
             OnCB_LClicked(1, rect, point, 0);
@@ -1182,6 +1187,13 @@ void GridCtrl::mouseReleaseEvent(QMouseEvent* event)
     const bool found = GetCellFromPoint(point.x(), point.y(), &col, &row) == 0;
     dragSelecting_ = false;
     autoScroll_->stop();
+    if (sizingSide_) {
+        sizingSide_ = false;
+        sizingCursor_ = false;
+        viewport()->unsetCursor();
+        SizeSideHeading(point.x());
+        return;
+    }
     if (swapFrom_ >= 0) {
         const int from = swapFrom_;
         swapFrom_ = -1;
@@ -1216,11 +1228,33 @@ void GridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     int col;
     std::int32_t row;
-    if (GetCellFromPoint(point.x(), point.y(), &col, &row) != 0 || col < 0 || row < 0)
+    if (GetCellFromPoint(point.x(), point.y(), &col, &row) != 0 || (col < 0 && row < 0))
         return;
     QRect rect;
     GetCellRect(col, row, &rect);
-    OnDClicked(col, row, rect, point, 0);
+    if (row < 0)
+        OnTH_DClicked(col, row, rect, point, 0);
+    else if (col < 0)
+        OnSH_DClicked(col, row, rect, point, 0);
+    else
+        OnDClicked(col, row, rect, point, 0);
+}
+
+bool GridCtrl::OnSideHeadingBorder(const QPoint& point) const
+{
+    const int border = SideWidth();
+    return point.x() >= border - 3 && point.x() <= border + 2 && point.y() >= 0;
+}
+
+void GridCtrl::SizeSideHeading(int width)
+{
+    int total = std::max(0, width);
+    OnSideHdgSizing(&total);
+    // The column next to the cells takes what the others leave.
+    const int others = SideWidth() - sideWidths_[0];
+    sideWidths_[0] = std::max(0, total - others);
+    UpdateScrollBars();
+    RedrawAll();
 }
 
 void GridCtrl::mouseMoveEvent(QMouseEvent* event)
@@ -1228,6 +1262,20 @@ void GridCtrl::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     int col;
     std::int32_t row;
+    if (sizingSide_) {
+        SizeSideHeading(point.x());
+        return;
+    }
+    // Over a border that may be dragged, the sizing cursor.
+    const bool sizable = event->buttons() == Qt::NoButton && sideCols_ > 0 && OnSideHeadingBorder(point) &&
+                         OnCanSizeSideHdg();
+    if (sizable != sizingCursor_) {
+        sizingCursor_ = sizable;
+        if (sizable)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
     const bool found = GetCellFromPoint(point.x(), point.y(), &col, &row) == 0;
     if (found && col >= 0 && row >= 0)
         OnMouseMove(col, row, point, event->buttons(), 0);

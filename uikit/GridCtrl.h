@@ -165,6 +165,10 @@ public:
     virtual void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) {}
     virtual void OnTH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) {}
     virtual void OnSH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) {}
+    // Double clicks on a top heading cell (row < 0, col >= 0) and on a side
+    // heading cell (col < 0, row >= 0).
+    virtual void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) {}
+    virtual void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) {}
     virtual void OnCB_LClicked(int updn, const QRect& rect, const QPoint& point, int processed) {}
     virtual void OnMouseMove(int col, std::int32_t row, const QPoint& point, Qt::MouseButtons buttons, int processed) {}
     virtual void OnKeyDown(int* key, int processed) {}
@@ -174,6 +178,11 @@ public:
     virtual int OnTH_Hint(int col, std::int32_t row, int section, QString* text) { return 0; }
     virtual int OnSH_Hint(int col, std::int32_t row, int section, QString* text) { return 0; }
     virtual int OnCanColSwap(int fromCol, int toCol) { return 1; }
+    // Sizing the side heading by dragging its right border: whether it may
+    // start (the default: no), then each new total width, which the hook may
+    // change. The column next to the cells (-1) takes the difference.
+    virtual int OnCanSizeSideHdg() { return 0; }
+    virtual void OnSideHdgSizing(int* width) {}
     virtual void OnColSwapped(int fromCol, int toCol) {}
     virtual void OnGetCell(int col, std::int32_t row, GridCell* cell) {}
     virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) { return 1; }
@@ -264,6 +273,9 @@ private:
     // The cell an edit continues in from the edit cell, by key; false: none.
     bool ContinueTarget(int key, bool backwards, int* col, std::int32_t* row) const;
     void AutoScrollStep();
+    // Whether a point lies on the side heading's right border.
+    bool OnSideHeadingBorder(const QPoint& point) const;
+    void SizeSideHeading(int width);
 
     std::unique_ptr<GridMemDataSource> memory_;
     std::unique_ptr<GridPrint> print_;
@@ -299,6 +311,8 @@ private:
     grid::CMarkerSet markers_;
     grid::CBookmarkList bookmarks_;
     int swapFrom_ = -1;
+    bool sizingSide_ = false;
+    bool sizingCursor_ = false;
     bool dragSelecting_ = false;
     QPoint dragPoint_;
     QTimer* autoScroll_ = nullptr;

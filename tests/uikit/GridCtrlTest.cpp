@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -514,3 +515,80 @@ TEST(GridCtrl, AHeadingCellWithAProgramTypeIsDrawnByThatType)
 }
 
 } // namespace
+
+namespace {
+
+// Records the double clicks by where they fell; sizes its side heading
+// between 30 and 90 pixels when allowed.
+class HeadingGrid : public GridCtrl {
+public:
+    int OnCanSizeSideHdg() override { return allowSizing ? 1 : 0; }
+    void OnSideHdgSizing(int* width) override { *width = std::clamp(*width, 30, 90); }
+    void OnDClicked(int col, std::int32_t row, const QRect&, const QPoint&, int) override { Record('C', col, row); }
+    void OnTH_DClicked(int col, std::int32_t row, const QRect&, const QPoint&, int) override { Record('T', col, row); }
+    void OnSH_DClicked(int col, std::int32_t row, const QRect&, const QPoint&, int) override { Record('S', col, row); }
+    void Record(char where, int col, std::int32_t row) { clicks.push_back(QStringLiteral("%1 %2,%3").arg(where).arg(col).arg(row)); }
+    bool allowSizing = false;
+    QStringList clicks;
+};
+
+} // namespace
+
+TEST(GridCtrl, DoubleClicksReachTheirHeadingAndTheSideHeadingSizesOnlyWhenAllowed)
+{
+    HeadingGrid grid;
+    CountingSource source;
+    grid.resize(400, 300);
+    grid.SetDataSource(&source);
+    grid.SetSH_NumberCols(2);
+    grid.SetColWidth(-1, 25);
+    grid.SetColWidth(-2, 20);
+    grid.SetNumberCols(4);
+    grid.SetNumberRows(5);
+    grid.show();
+    Settle();
+    struct Case {
+        int col;
+        std::int32_t row;
+        const char* expected;   // none for the corner
+    };
+    for (const Case& c : {Case{1, -1, "T 1,-1"}, Case{-1, 2, "S -1,2"}, Case{-2, 0, "S -2,0"}, Case{2, 3, "C 2,3"},
+                          Case{-1, -1, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        grid.clicks.clear();
+        QRect rect;
+        ASSERT_EQ(grid.GetCellRect(c.col, c.row, &rect), 0);
+        Click(grid.viewport(), rect.center(), QEvent::MouseButtonDblClick);
+        EXPECT_EQ(grid.clicks, c.expected ? QStringList{QString::fromLatin1(c.expected)} : QStringList{});
+    }
+    // Dragging the side heading's border: refused by default, clamped by the hook.
+    const auto drag = [&](int to) {
+        QRect rect;
+        grid.GetCellRect(-1, 2, &rect);
+        Click(grid.viewport(), QPoint(rect.right(), rect.center().y()));
+        Click(grid.viewport(), QPoint(to, rect.center().y()), QEvent::MouseMove);
+        Click(grid.viewport(), QPoint(to, rect.center().y()), QEvent::MouseButtonRelease);
+    };
+    const auto hover = [&](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 60), grid.viewport()->mapToGlobal(QPointF(x, 60)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        return grid.viewport()->cursor().shape();
+    };
+    EXPECT_EQ(hover(44), Qt::ArrowCursor);
+    drag(70);
+    EXPECT_EQ(grid.GetColWidth(-1), 25);
+    EXPECT_EQ(grid.GetColWidth(-2), 20);
+    grid.allowSizing = true;
+    EXPECT_EQ(hover(44), Qt::SplitHCursor);   // on the border
+    EXPECT_EQ(hover(100), Qt::ArrowCursor);   // in the cells
+    struct Size {
+        int to, inner;
+    };
+    for (const Size& s : {Size{70, 50}, Size{10, 10}, Size{200, 70}}) {
+        SCOPED_TRACE(s.to);
+        drag(s.to);
+        EXPECT_EQ(grid.GetColWidth(-2), 20);   // the outer column keeps its width
+        EXPECT_EQ(grid.GetColWidth(-1), s.inner);
+    }
+}

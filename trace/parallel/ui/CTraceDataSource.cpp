@@ -74,8 +74,10 @@ int CTraceDataSource::RefreshColumns()
     } else {
         headings_.push_back(QStringLiteral("Sample"));
     }
+    // External inputs show the names the setup gives them.
     for (std::size_t i = 0; i < n; ++i)
-        headings_.push_back(QStr(fields->GetAt(i)->GetName()));
+        headings_.push_back(QStr(trace_ ? trace_->ExpandExtFieldName(fields->GetAt(i)->GetName())
+                                        : fields->GetAt(i)->GetName()));
     fieldCount_ = static_cast<int>(headings_.size());
     if (trace_) {
         mnemonics_.clear();
@@ -193,7 +195,53 @@ bool CTraceDataSource::DecodeInto(int buffer, std::int64_t line)
         texts.push_back(std::move(text));
         raw.push_back(std::move(plain));
     }
+    if (compare_)
+        DecodeCompare(buffer, line, texts);
     return true;
+}
+
+void CTraceDataSource::SetCompareTrace(CQBTrace* trace, std::int64_t offset)
+{
+    compare_ = trace;
+    compareOffset_ = trace ? offset : 0;
+    compareInfo_ = CTraceInfo();
+    if (trace)
+        trace->GetTraceInfo(compareInfo_);
+    compareTexts_[0].clear();
+    compareTexts_[1].clear();
+    differs_[0] = differs_[1] = false;
+    InvalidateLine();
+}
+
+void CTraceDataSource::DecodeCompare(int buffer, std::int64_t line, const std::vector<std::string>& texts)
+{
+    std::vector<std::string>& out = compareTexts_[buffer];
+    out.clear();
+    differs_[buffer] = true;
+    const std::int64_t other = line + compareOffset_;
+    const std::uint32_t width = compareInfo_[CTraceInfo::kSampleWidth];
+    if (other < 0 || other >= std::int64_t(compareInfo_[CTraceInfo::kSampleCount]) || width == 0)
+        return;
+    compareWords_.assign((width + 8 + 3) / 4, 0);
+    if (!compare_->GetSample(static_cast<std::uint32_t>(other), compareWords_.data()))
+        return;
+    const CTraceFieldSet* fields = Fields();
+    const std::size_t lead = Waveform() ? std::size_t(FixedRows()) : 1;
+    out.resize(lead);
+    const SampleWords sample(compareWords_.data(), width / 4);
+    bool differs = false;
+    for (std::size_t i = 0; fields && i < fields->GetCount(); ++i) {
+        const CTraceField* f = fields->GetAt(i);
+        std::string text;
+        if (CFieldDefinition* d = f->GetDefinition()) {
+            // The flags of this trace's cells, line 0 being the compare trace's own.
+            const int flags = (FormatFlags(*f, line) & ~0x8) | (other == 0 ? 0x8 : 0);
+            d->FormatValue(text, sample, flags, compareInfo_[CTraceInfo::kClockPeriod], &mnemonics_, nullptr, {});
+        }
+        differs = differs || lead + i >= texts.size() || texts[lead + i] != text;
+        out.push_back(std::move(text));
+    }
+    differs_[buffer] = differs;
 }
 
 bool CTraceDataSource::LoadLine(std::int64_t line)
@@ -255,9 +303,24 @@ int CTraceDataSource::GetNumCols()
     return static_cast<int>(lineCount_);
 }
 
-void CTraceDataSource::ApplyBackground(std::int64_t line, bool oddRow, uikit::GridCell* cell)
+void CTraceDataSource::ApplyBackground(std::int64_t line, bool oddRow, std::size_t slot, uikit::GridCell* cell)
 {
-    if (grid_ && grid_->IsMarkedLine(line))
+    const bool marked = grid_ && grid_->IsMarkedLine(line);
+    if (compare_ && differs_[current_]) {
+        const std::vector<std::string>& other = compareTexts_[current_];
+        if (slot < other.size()) {
+            // The field's text as decoded (a steady waveform cell shows none).
+            const std::vector<std::string>& own = texts_[current_];
+            const bool equal = slot < own.size() && own[slot] == other[slot];
+            if (marked)
+                cell->SetBackColor(Colour(equal ? kMarkedEqualBack : kMarkedDiffersBack));
+            else
+                cell->SetBackColor(Colour(equal ? kEqualBack : kDiffersBack));
+            return;
+        }
+        cell->SetTextColor(QColor(0xC0, 0xC0, 0xC0));
+    }
+    if (marked)
         cell->SetBackColor(Colour(kMarkedBack));
     else if (gridLines_ && oddRow)
         cell->SetBackColor(Colour(kAlternateBack));
@@ -369,7 +432,7 @@ void CTraceDataSource::ListCell(int col, std::int32_t row, uikit::GridCell* cell
             text = summary;
     }
     cell->SetText(QStr(text));
-    ApplyBackground(row, (row & 1) != 0, cell);
+    ApplyBackground(row, (row & 1) != 0, std::size_t(col), cell);
     cell->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cell->SetCellTypeEx(drawFlags);
 }
@@ -493,6 +556,6 @@ void CTraceDataSource::WaveCell(int col, std::int32_t row, uikit::GridCell* cell
         drawFlags |= kDrawGridLine;
     if (font_)
         cell->SetFont(*font_);
-    ApplyBackground(col, ((row - fixed) & 1) != 0, cell);
+    ApplyBackground(col, ((row - fixed) & 1) != 0, slot, cell);
     finish();
 }

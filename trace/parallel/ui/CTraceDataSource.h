@@ -57,6 +57,13 @@ public:
     bool GetGridLines() const { return gridLines_; }
     void SetClockRow(bool on) { clockRow_ = on; }
     bool HasClockRow() const { return clockRow_; }
+    // The trace this one is compared with (none) and the offset from this
+    // trace's lines to its lines. Each line's fields are decoded on both;
+    // cells are coloured equal or differing.
+    void SetCompareTrace(CQBTrace* trace, std::int64_t offset);
+    CQBTrace* GetCompareTrace() const { return compare_; }
+    // Whether the cached line differs from its compare line (or has none).
+    bool CachedLineDiffers() const { return differs_[current_]; }
     void SetTimeRuler(bool on) { timeRuler_ = on; }
     bool GetTimeRuler() const { return timeRuler_; }
 
@@ -101,7 +108,10 @@ private:
     bool DecodeInto(int buffer, std::int64_t line);
     void ListCell(int col, std::int32_t row, uikit::GridCell* cell);
     void WaveCell(int col, std::int32_t row, uikit::GridCell* cell);
-    void ApplyBackground(std::int64_t line, bool oddRow, uikit::GridCell* cell);
+    // Background (and, beyond the compare texts, the text colour) of the
+    // field at slot of the cached line.
+    void ApplyBackground(std::int64_t line, bool oddRow, std::size_t slot, uikit::GridCell* cell);
+    void DecodeCompare(int buffer, std::int64_t line, const std::vector<std::string>& texts);
     QColor Colour(Colour c) const { return colours_[c]; }
 
     CTraceGrid* grid_ = nullptr;
@@ -113,6 +123,12 @@ private:
     std::vector<QString> headings_;
     std::vector<std::string> texts_[2];
     std::vector<std::string> raw_[2];
+    std::vector<std::string> compareTexts_[2];
+    bool differs_[2] = {false, false};
+    CQBTrace* compare_ = nullptr;
+    std::int64_t compareOffset_ = 0;
+    CTraceInfo compareInfo_;
+    std::vector<std::uint32_t> compareWords_;
     int current_ = 0;
     std::int64_t cachedLine_ = kNoLine;
     std::int64_t cachedTime_ = 0;

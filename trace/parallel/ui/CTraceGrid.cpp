@@ -3,6 +3,8 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/parallel/TraceCellTexts.h"
@@ -14,13 +16,16 @@
 #include "trace/ui/CTraceOptionPropSheet.h"
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"
+#include "uikit/DocTemplate.h"
 #include "uikit/Document.h"
 #include "uikit/HintMarkup.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -146,8 +151,6 @@ void CTraceGrid::SetViewType(bool waveform, CTraceDataSource* source)
     const int bus = model ? model->GetBusType() : 0;
     const QFontMetrics metrics(font());
     lineHeight_ = metrics.height() + 4;
-    const int w = metrics.horizontalAdvance(QLatin1Char('+'));
-    const int n = 0;   // the longest external input name beyond 10 characters
     SetLockColNum(0);
     SetLockRowNum(0);
     SetUniformRowHeight(true);
@@ -163,16 +166,14 @@ void CTraceGrid::SetViewType(bool waveform, CTraceDataSource* source)
             SetDefColWidth(zoom_);
         source_->RefreshColumns();
         SetDataSource(source_);
-        SetColWidth(-1, w * (n + 27) + 8 - (16 * w + 8));
-        SetColWidth(-2, 16 * w + 8);
+        ApplySideHeadingWidths();
         SetLockRowNum(FixedRows());
     } else {
         source_->RefreshColumns();
         SetDataSource(source_);
         SetUniformRowHeight(false);
         SetUniformColWidth(false);
-        SetColWidth(-1, 9 * w + 8);
-        SetColWidth(-2, (10 * w + 16) - (9 * w + 8));
+        ApplySideHeadingWidths();
         SetColWidth(0, 28);
         SetLockColNum(1);
         RefreshRows();
@@ -451,16 +452,92 @@ void CTraceGrid::OnLClicked(int, std::int32_t, int updn, const QRect&, const QPo
     SetMultiSelectMode(false);
 }
 
-void CTraceGrid::SyncOtherViews(std::int64_t line)
+std::int64_t CTraceGrid::LastLine() const
 {
-    if (synchronising_ || line < 0 || !view_ || !view_->IsSyncScrolling() || !view_->GetDocument())
+    return (waveform_ ? std::int64_t(GetNumberCols()) : std::int64_t(GetNumberRows())) - 1;
+}
+
+void CTraceGrid::SetComparePartner(uikit::Document* partner, std::int64_t offset)
+{
+    partner_ = partner;
+    partnerOffset_ = partner ? offset : 0;
+}
+
+uikit::Document* CTraceGrid::GetComparePartner() const
+{
+    // The partner may have been closed since: only an open document counts.
+    if (!partner_ || !view_ || !view_->GetDocument() || !view_->GetDocument()->GetDocTemplate())
+        return nullptr;
+    for (const auto& d : view_->GetDocument()->GetDocTemplate()->Documents())
+        if (d.get() == partner_)
+            return partner_;
+    return nullptr;
+}
+
+std::vector<CTraceGrid*> CTraceGrid::GridsOf(uikit::Document* document)
+{
+    std::vector<CTraceGrid*> grids;
+    if (document)
+        for (uikit::View* v : document->Views())
+            if (auto* view = dynamic_cast<CTraceView*>(v); view && view->GetGrid())
+                grids.push_back(view->GetGrid());
+    return grids;
+}
+
+void CTraceGrid::SyncOtherViews(bool colChange, std::int64_t index)
+{
+    if (synchronising_ || index < 0 || !view_)
         return;
     synchronising_ = true;
-    for (uikit::View* v : view_->GetDocument()->Views()) {
-        auto* other = dynamic_cast<CTraceView*>(v);
-        if (!other || other == view_ || !other->GetGrid())
+    // A column is a line in the waveform view, a row in the list view; the
+    // other axis holds the fields.
+    const bool lineMove = colChange == waveform_;
+    if (view_->IsSyncScrolling())
+        for (CTraceGrid* other : GridsOf(view_->GetDocument())) {
+            if (other == this)
+                continue;
+            if (other->IsWaveformView() == waveform_) {
+                const bool was = other->synchronising_;
+                other->synchronising_ = true;
+                if (colChange)
+                    other->GotoCol(static_cast<int>(index));
+                else
+                    other->GotoRow(static_cast<std::int32_t>(index));
+                other->synchronising_ = was;
+            } else if (lineMove) {
+                other->GoToLineQuietly(index);
+            }
+        }
+    if (lineMove)
+        if (uikit::Document* partner = GetComparePartner())
+            for (CTraceGrid* other : GridsOf(partner))
+                if (other->LastLine() >= 0)
+                    other->GoToLineQuietly(std::clamp(index + partnerOffset_, std::int64_t(0), other->LastLine()));
+    synchronising_ = false;
+}
+
+void CTraceGrid::ScrollPartner(std::int64_t firstLine)
+{
+    if (synchronising_ || firstLine < 0)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused))
+        return;
+    uikit::Document* partner = GetComparePartner();
+    if (!partner)
+        return;
+    synchronising_ = true;
+    for (CTraceGrid* other : GridsOf(partner)) {
+        if (other->LastLine() < 0)
             continue;
-        other->GetGrid()->GoToLineQuietly(line);
+        const std::int64_t line = std::clamp(firstLine + partnerOffset_, std::int64_t(0), other->LastLine());
+        const bool was = other->synchronising_;
+        other->synchronising_ = true;
+        if (other->IsWaveformView())
+            other->SetLeftCol(static_cast<int>(line));
+        else
+            other->SetTopRow(static_cast<std::int32_t>(line));
+        other->synchronising_ = was;
     }
     synchronising_ = false;
 }
@@ -468,24 +545,143 @@ void CTraceGrid::SyncOtherViews(std::int64_t line)
 void CTraceGrid::OnColChange(int, int newCol)
 {
     RedrawAll();
-    if (waveform_)
-        SyncOtherViews(newCol);
+    SyncOtherViews(true, newCol);
 }
 
 void CTraceGrid::OnRowChange(std::int32_t, std::int32_t newRow)
 {
     if (waveform_)
         RedrawAll();
-    else
-        SyncOtherViews(newRow);
+    SyncOtherViews(false, newRow);
 }
 
-void CTraceGrid::OnSH_LClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint&, int)
+void CTraceGrid::OnLeftColChange(int, int newCol)
+{
+    if (waveform_)
+        ScrollPartner(newCol);
+}
+
+void CTraceGrid::OnTopRowChange(std::int32_t, std::int32_t newRow)
+{
+    if (!waveform_)
+        ScrollPartner(newRow);
+}
+
+void CTraceGrid::SendViewCommand(res::Id id)
+{
+    // As the view's own menu command: the view's table (and the grid's
+    // behind it), then its document's.
+    if (!view_ || view_->OnCmdMsg(id))
+        return;
+    if (view_->GetDocument())
+        view_->GetDocument()->OnCmdMsg(id);
+}
+
+void CTraceGrid::OnTH_LClicked(int col, std::int32_t, int updn, const QRect&, const QPoint&, int)
+{
+    if (updn && col >= 0)
+        GotoCell(col, GetCurrentRow() < 0 ? 0 : GetCurrentRow());
+}
+
+void CTraceGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoint&, int)
+{
+    if (waveform_ ? row == 0 : col == 0)
+        SendViewCommand(res::ID_TRACE_TOGGLE_BOOKMARK);
+}
+
+void CTraceGrid::OnTH_DClicked(int col, std::int32_t, const QRect&, const QPoint&, int)
+{
+    if (waveform_ || col < 0)
+        return;
+    SendViewCommand(col == 0 ? res::ID_TRACE_BOOKMARKS : res::ID_TRACE_INSERT_FIELDS);
+}
+
+void CTraceGrid::OnSH_DClicked(int, std::int32_t row, const QRect&, const QPoint&, int)
+{
+    if (!waveform_ || row < 0)
+        return;
+    SendViewCommand(row == 0 ? res::ID_TRACE_BOOKMARKS : res::ID_TRACE_INSERT_FIELDS);
+}
+
+int CTraceGrid::GetLongestInputNameExtra() const
+{
+    std::uint32_t v1 = 0, v2 = 0, v3 = 0;
+    const CSetup* setup = trace_ ? trace_->GetRunInfo(v1, v2, v3) : nullptr;
+    std::size_t longest = 0;
+    for (int i = 0; setup && i < 16; ++i)
+        longest = std::max(longest, setup->GetExternalInputName(i).size());
+    return longest > 10 ? static_cast<int>(longest - 10) : 0;
+}
+
+void CTraceGrid::WaveSideHeadingUnits(int* w, int* n) const
+{
+    *w = QFontMetrics(font()).horizontalAdvance(QLatin1Char('+'));
+    *n = GetLongestInputNameExtra();
+}
+
+void CTraceGrid::ApplySideHeadingWidths()
+{
+    int w = 0, n = 0;
+    WaveSideHeadingUnits(&w, &n);
+    if (waveform_) {
+        // Names (-2) w x (n + 11), values next to the cells 16 x w + 8.
+        SetColWidth(-2, w * (n + 11));
+        SetColWidth(-1, 16 * w + 8);
+    } else {
+        // Group buttons (-2), line numbers next to the cells 9 x w + 8: 10 x w + 16 in all.
+        SetColWidth(-2, w + 8);
+        SetColWidth(-1, 9 * w + 8);
+    }
+}
+
+void CTraceGrid::OnSideHdgSizing(int* width)
+{
+    int w = 0, n = 0;
+    WaveSideHeadingUnits(&w, &n);
+    const int names = w * (n + 11);
+    *width = std::clamp(*width, names, w * (n + 27) + 8);
+    // The names keep their width; the values column gets the rest.
+    SetColWidth(-2, names);
+    SetColWidth(-1, *width - names);
+}
+
+Qt::DropAction CTraceGrid::StartRowDrag()
+{
+    // A press started it: the drag takes the mouse from here.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    return StartDrag(MakeSelectionMimeData());
+}
+
+void CTraceGrid::OnSH_LClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int)
 {
     if (!updn || row < 0)
         return;
+    const std::int32_t anchor = GetCurrentRow();
     GotoCell(GetCurrentCol() < 0 ? 0 : GetCurrentCol(), row);
-    if (waveform_ || !source_ || col != -2)
+    if (waveform_) {
+        // A field row's drag starts once the mouse moves on with the button
+        // held, so that a double click still reaches the heading.
+        rowDragArmed_ = row >= FixedRows();
+        rowDragPoint_ = point;
+        return;
+    }
+    if (col == -1) {
+        // The line numbers select whole rows: Ctrl adds one, Shift extends
+        // from the previous current row.
+        SetMultiSelectMode(true);
+        const int last = GetNumberCols() - 1;
+        if (pressModifiers_ & Qt::ControlModifier) {
+            SelectRange(0, row, last, row);
+        } else {
+            const std::int32_t from = (pressModifiers_ & Qt::ShiftModifier) && anchor >= 0 ? anchor : row;
+            ClearSelections();
+            SelectRange(0, std::min(from, row), last, std::max(from, row));
+        }
+        RedrawAll();
+        return;
+    }
+    if (!source_ || col != -2)
         return;
     SetMultiSelectMode(false);
     const CTraceGroupHit g = source_->GetGroupInfo(row);
@@ -579,6 +775,7 @@ void CTraceGrid::UpdateFontMetrics()
         RefreshRows();
     else
         SetDefRowHeight(lineHeight_);
+    ApplySideHeadingWidths();
 }
 
 void CTraceGrid::SetInputDisabled(bool disabled)
@@ -587,6 +784,33 @@ void CTraceGrid::SetInputDisabled(bool disabled)
         return;
     inputDisabled_ = disabled;
     setEnabled(!disabled);
+}
+
+void CTraceGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (rowDragArmed_) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            rowDragArmed_ = false;
+        } else if ((event->position().toPoint() - rowDragPoint_).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+            rowDragArmed_ = false;
+            StartRowDrag();
+            return;
+        }
+    }
+    GridDragCtrl::mouseMoveEvent(event);
+}
+
+void CTraceGrid::mousePressEvent(QMouseEvent* event)
+{
+    pressModifiers_ = event->modifiers();
+    GridDragCtrl::mousePressEvent(event);
+}
+
+void CTraceGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    rowDragArmed_ = false;
+    GridDragCtrl::mouseReleaseEvent(event);
 }
 
 void CTraceGrid::wheelEvent(QWheelEvent* event)
@@ -623,7 +847,7 @@ std::pair<std::string, std::string> CTraceGrid::MakeClipboardData()
     return {d.format, d.text};
 }
 
-void CTraceGrid::CopyToClipboard()
+QMimeData* CTraceGrid::MakeSelectionMimeData()
 {
     std::string plain;
     CopySelectedCells(&plain, false);
@@ -632,7 +856,12 @@ void CTraceGrid::CopyToClipboard()
     uikit::SetPlainText(*data, plain);
     if (const auto f = uikit::ClipFormatFromName(format))
         uikit::SetPrivateText(*data, *f, text);
-    uikit::PutOnClipboard(data);
+    return data;
+}
+
+void CTraceGrid::CopyToClipboard()
+{
+    uikit::PutOnClipboard(MakeSelectionMimeData());
 }
 
 bool CTraceGrid::DropFieldText(int kind, const std::string& text, bool testOnly)
@@ -650,9 +879,14 @@ bool CTraceGrid::DropFieldText(int kind, const std::string& text, bool testOnly)
     CTraceInfo info;
     if (trace_)
         trace_->GetTraceInfo(info);
-    CFieldDefinition* def =
-        model ? model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, int(info[CTraceInfo::kSamplingMode]), name, 0)
-              : nullptr;
+    const int mode = int(info[CTraceInfo::kSamplingMode]);
+    CFieldDefinition* def = model ? model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, mode, name, 0) : nullptr;
+    // An external input is shown by the name its setup gives it.
+    std::uint32_t v1 = 0, v2 = 0, v3 = 0;
+    const CSetup* setup = trace_ ? trace_->GetRunInfo(v1, v2, v3) : nullptr;
+    for (int i = 0; !def && model && setup && !name.empty() && i < 16; ++i)
+        if (setup->GetExternalInputName(i) == name)
+            def = model->FindFieldDefinition(CTraceColumnSet::kSecondaryTable, mode, plat::Format("EXT%d", i), 0);
     if (!def)
         return false;
     const int fixed = FixedRows();
@@ -684,9 +918,10 @@ int CTraceGrid::OnDragDrop(const QMimeData* data, int col, std::int32_t row)
     return OnDragOver(data, col, row);
 }
 
-int CTraceGrid::OnCanColSwap(int, int toCol)
+int CTraceGrid::OnCanColSwap(int fromCol, int toCol)
 {
-    return !waveform_ && toCol != 0 ? 1 : 0;
+    // Field columns only: column 0 keeps the bookmarks.
+    return !waveform_ && fromCol > 0 && toCol > 0 ? 1 : 0;
 }
 
 void CTraceGrid::OnColSwapped(int fromCol, int toCol)
@@ -751,16 +986,24 @@ std::string CTraceGrid::RawHint(int col, std::int32_t row, bool* show)
             const CModelDefinition* model = trace_->GetModelDefinition();
             from = row + (model && model->GetBusType() == CModelDefinition::kBusPcix ? 3 : 2);
         }
+        // The cell texts of the column: the group's first line's own in
+        // sampling mode 0, then each hidden line's after it.
         std::vector<std::uint32_t> w;
-        for (std::int64_t l = from; l < source_->LineCount() && !IsLineShown(l) && values.size() <= 51; ++l) {
+        const auto addValue = [&](std::int64_t l) {
             if (!source_->ReadRecord(l, w))
-                break;
+                return false;
             std::string v;
-            d->FormatValue(v, SampleWords(w.data(), info[CTraceInfo::kSampleWidth] / 4), flags & ~0x10, period,
-                           source_->Mnemonics(), nullptr, {});
+            d->FormatValue(v, SampleWords(w.data(), info[CTraceInfo::kSampleWidth] / 4), source_->FormatFlags(*f, l),
+                           period, source_->Mnemonics(), nullptr, {});
             if (IsTraceDataValueText(v))
                 values.push_back(v);
-        }
+            return true;
+        };
+        if (info[CTraceInfo::kSamplingMode] == 0)
+            addValue(row);
+        for (std::int64_t l = from; l < source_->LineCount() && !IsLineShown(l) && values.size() <= 51; ++l)
+            if (!addValue(l))
+                break;
         *show = true;
         return TraceGroupDataHint(values, g.size);
     }

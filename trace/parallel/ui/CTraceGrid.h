@@ -25,6 +25,7 @@ class CTraceSHCellDropTarget;
 class CTraceView;
 class CWaveformCellType;
 class CFieldDefinition;
+namespace uikit { class Document; }
 
 // The grid answers its own commands (copy, fields, filters, groups, select
 // all, options); the view passes them on while it is ready.
@@ -110,6 +111,15 @@ public:
     bool IsMarkedLine(std::int64_t line) const;
     // Goes to a line along the view's axis without moving the other views.
     void GoToLineQuietly(std::int64_t line);
+    // The last line (the line count less one, -1 without lines).
+    std::int64_t LastLine() const;
+    // The trace this one is compared with: its document (none) and the line
+    // offset from this trace's lines to its lines. Moves of the current line
+    // and scrolling move the partner's views to line + offset.
+    void SetComparePartner(uikit::Document* partner, std::int64_t offset);
+    // The partner while its document is open, else none.
+    uikit::Document* GetComparePartner() const;
+    std::int64_t GetComparePartnerOffset() const { return partnerOffset_; }
 
     // Hints, copy and drop.
     void ApplyCustomizeSettings(bool cellTips, int currentMode, bool ballistic, int ballisticDelay, bool tracking,
@@ -118,12 +128,18 @@ public:
     // The clipboard data of the current selection (format, text).
     std::pair<std::string, std::string> MakeClipboardData();
     bool DropFieldText(int kind, const std::string& text, bool testOnly);
+    // Drags the selection (its plain text and private data) with the copy
+    // effect; the action the drop took.
+    Qt::DropAction StartRowDrag();
     std::int64_t DragSourceLine() const { return dragSourceLine_; }
     CTraceSHCellDropTarget* SideDropTarget() const { return dropTarget_.get(); }
     // The hint of a cell or heading, as the tooltip shows it (rich text).
     QString HintAt(int col, std::int32_t row);
 
     void UpdateFontMetrics();
+    // The length of the longest of the 16 external input names of the
+    // trace's setup, less 10, at least 0.
+    int GetLongestInputNameExtra() const;
     void SetInputDisabled(bool disabled);
     bool IsInputDisabled() const { return inputDisabled_; }
 
@@ -132,6 +148,14 @@ public:
     void OnRowChange(std::int32_t oldRow, std::int32_t newRow) override;
     void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
     void OnSH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnTH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    int OnCanSizeSideHdg() override { return waveform_ ? 1 : 0; }
+    void OnSideHdgSizing(int* width) override;
+    void OnLeftColChange(int oldCol, int newCol) override;
+    void OnTopRowChange(std::int32_t oldRow, std::int32_t newRow) override;
     void OnKeyDown(int* key, int processed) override;
     int OnHint(int col, std::int32_t row, int section, QString* text) override;
     int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
@@ -145,13 +169,31 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void RegisterCommands();
     void ReadSettings();
     void WriteSettings();
-    void SyncOtherViews(std::int64_t line);
+    // Moves the other views after a move of this grid's current column
+    // (colChange) or row to index.
+    void SyncOtherViews(bool colChange, std::int64_t index);
+    // The selection as plain text and the private data of its kind.
+    QMimeData* MakeSelectionMimeData();
+    // Scrolls the partner's views after this grid scrolled to a first line.
+    void ScrollPartner(std::int64_t firstLine);
+    // The grids of a document's trace views.
+    static std::vector<CTraceGrid*> GridsOf(uikit::Document* document);
+    // Sends a command to the owning view, as its menu would.
+    void SendViewCommand(res::Id id);
+    // The side heading of the waveform view: the width of "+" and the extra
+    // length of the longest external input name.
+    void WaveSideHeadingUnits(int* w, int* n) const;
+    // The side heading widths of the view type for the font.
+    void ApplySideHeadingWidths();
     std::string RawHint(int col, std::int32_t row, bool* show);
     const std::vector<CTraceRun>& RunsOf(int which);
 
@@ -175,7 +217,15 @@ private:
     bool timeUnits_ = true;
     std::unique_ptr<CTraceSHCellDropTarget> dropTarget_;
     std::int64_t dragSourceLine_ = -1;
+    // A press on a field row of the waveform side heading, until the mouse
+    // moves far enough to drag the field or the button is released.
+    bool rowDragArmed_ = false;
+    // The keys held at the last press (heading clicks do not carry them).
+    Qt::KeyboardModifiers pressModifiers_;
+    QPoint rowDragPoint_;
     bool synchronising_ = false;
+    uikit::Document* partner_ = nullptr;
+    std::int64_t partnerOffset_ = 0;
     bool inputDisabled_ = false;
     int menuContext_ = 0;
     // Runs of the trace's filters, read once: idle, wait, split 1, split 2.

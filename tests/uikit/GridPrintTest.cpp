@@ -90,8 +90,9 @@ TEST(GridPrint, ThreePagesRepeatTheirHeadings)
         const std::int32_t first = (page - 1) * perPage;
         EXPECT_TRUE(HasWord(text, "S" + std::to_string(first))) << text.substr(0, 120);
         EXPECT_TRUE(HasWord(text, "c2r" + std::to_string(first)));
-        if (page > 1)
+        if (page > 1) {
             EXPECT_FALSE(HasWord(text, "c0r" + std::to_string(first - 1)));
+        }
     }
 }
 

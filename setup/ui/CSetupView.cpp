@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
 #include "setup/analyzer/DownloadImage.h"
+#include "setup/ui/CEventView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupOptionPropSheet.h"
 #include "setup/ui/EventNameCommands.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -36,24 +36,20 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
 
 CSetupView::~CSetupView() = default;
 
+int CSetupView::EventCount(int sub) const
+{
+    CSetupDoc* doc = GetSetupDoc();
+    CSubSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
+    return s ? static_cast<int>(s->GetEventPatterns()->size()) : 0;
+}
+
 CSetupDoc* CSetupView::GetSetupDoc() const { return dynamic_cast<CSetupDoc*>(GetDocument()); }
 
 CSetupView::Page CSetupView::MakePage(int sub)
 {
     Page p;
     p.splitter = new QSplitter(Qt::Vertical);
-    p.events = new QListWidget(p.splitter);
-    p.events->setObjectName(QStringLiteral("Events"));
-    // Until the event grid: the event commands on the events pane's menu.
-    p.events->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* insert = new QAction(QStringLiteral("Insert Event..."), p.events);
-    insert->setObjectName(QStringLiteral("InsertEvent"));
-    connect(insert, &QAction::triggered, this, [this] { OnInsertEvent(); });
-    auto* rename = new QAction(QStringLiteral("Rename Event..."), p.events);
-    rename->setObjectName(QStringLiteral("RenameEvent"));
-    connect(rename, &QAction::triggered, this, [this] { OnRenameEvent(); });
-    p.events->addAction(insert);
-    p.events->addAction(rename);
+    p.events = new CEventView(GetSetupDoc(), this, sub, p.splitter);
     p.sequencers = new QTabWidget(p.splitter);
     p.sequencers->setObjectName(QStringLiteral("Sequencers"));
     p.splitter->addWidget(p.events);
@@ -64,12 +60,21 @@ CSetupView::Page CSetupView::MakePage(int sub)
 
 void CSetupView::FillPage(int sub)
 {
+    Page& p = pages_[static_cast<std::size_t>(sub)];
+    const int row = p.events->GetCurrentEvent();
+    p.events->FillEvents();
+    RefreshSequencerPane(sub);
+    p.events->GotoEvent(row >= 0 ? row : 0);
+}
+
+void CSetupView::RefreshSequencerPane(int sub)
+{
+    if (sub < 0 || sub >= GetPageCount())
+        return;
     CSetupDoc* doc = GetSetupDoc();
     Page& p = pages_[static_cast<std::size_t>(sub)];
     CSubSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
-    const int row = p.events->currentRow();
     const int seq = p.sequencers->currentIndex();
-    p.events->clear();
     while (p.sequencers->count() > 0) {
         QWidget* w = p.sequencers->widget(0);
         p.sequencers->removeTab(0);
@@ -77,8 +82,6 @@ void CSetupView::FillPage(int sub)
     }
     if (!s)
         return;
-    for (const CEventPattern* e : *s->GetEventPatterns())
-        p.events->addItem(QString::fromStdString(e->GetName()));
     CSequencerTextEditInterface* text = doc->GetSequencerTextEditInterface();
     for (int q = 0; q < s->GetSequencerCount(); ++q) {
         auto* listing = new QPlainTextEdit;
@@ -87,8 +90,6 @@ void CSetupView::FillPage(int sub)
         listing->setPlainText(QString::fromStdString(text->GetProgramText(sub, q)).remove(QLatin1Char('\r')));
         p.sequencers->addTab(listing, QString::fromStdString(text->GetSequencerName(sub, q)));
     }
-    if (row >= 0 && row < p.events->count())
-        p.events->setCurrentRow(row);
     if (seq >= 0 && seq < p.sequencers->count())
         p.sequencers->setCurrentIndex(seq);
 }
@@ -121,10 +122,10 @@ void CSetupView::OnInitialUpdate()
         Page& p = pages_.back();
         if (pos.sequencer < static_cast<std::uint32_t>(p.sequencers->count()))
             p.sequencers->setCurrentIndex(static_cast<int>(pos.sequencer));
-        if (pos.eventRow < static_cast<std::uint32_t>(p.events->count()))
-            p.events->setCurrentRow(static_cast<int>(pos.eventRow));
-        else if (p.events->count() > 0)
-            p.events->setCurrentRow(0);
+        if (pos.eventRow < static_cast<std::uint32_t>(EventCount(sub)))
+            p.events->GotoEvent(static_cast<int>(pos.eventRow));
+        else
+            p.events->GotoEvent(0);
     }
     if (tabs_ && saved_.activeTab < static_cast<std::uint32_t>(tabs_->count()))
         tabs_->setCurrentIndex(static_cast<int>(saved_.activeTab));
@@ -146,7 +147,7 @@ void CSetupView::Refresh()
         FillPage(sub);
 }
 
-QListWidget* CSetupView::GetEventView(int n) const
+CEventView* CSetupView::GetEventView(int n) const
 {
     return n >= 0 && n < GetPageCount() ? pages_[static_cast<std::size_t>(n)].events : nullptr;
 }
@@ -165,7 +166,7 @@ bool CSetupView::GetActiveSequencer(int& sub, int& sequencer, int& eventRow) con
     if (!p.sequencers)
         return false;
     sequencer = p.sequencers->currentIndex();
-    eventRow = p.events ? p.events->currentRow() : 1;
+    eventRow = p.events ? p.events->GetCurrentEvent() : 1;
     return sequencer >= 0;
 }
 
@@ -182,8 +183,8 @@ void CSetupView::SelectPosition(int tab, int sequencer, int row)
         p.sequencers->setCurrentIndex(sequencer);
     const std::size_t t = static_cast<std::size_t>(tab);
     const int wanted = savedLoaded_ && t < saved_.pages.size() ? static_cast<int>(saved_.pages[t].eventRow) : row;
-    if (wanted >= 0 && wanted < p.events->count())
-        p.events->setCurrentRow(wanted);
+    if (wanted >= 0 && wanted < EventCount(tab))
+        p.events->GotoEvent(wanted);
 }
 
 CSetupViewState CSetupView::GetViewState() const
@@ -192,7 +193,7 @@ CSetupViewState CSetupView::GetViewState() const
     state.activeTab = tabs_ ? static_cast<std::uint32_t>(std::max(tabs_->currentIndex(), 0)) : saved_.activeTab;
     for (const Page& p : pages_)
         state.pages.push_back({static_cast<std::uint32_t>(std::max(p.sequencers->currentIndex(), 0)),
-                               static_cast<std::uint32_t>(std::max(p.events->currentRow(), 0))});
+                               static_cast<std::uint32_t>(std::max(p.events->GetCurrentEvent(), 0))});
     if (!tabs_)
         state.pages.resize(1);
     return state;
@@ -360,6 +361,6 @@ bool CSetupView::RunEventCommand(
         return false;
     doc->SetModifiedFlag(true);
     FillPage(sub);
-    pages_[static_cast<std::size_t>(sub)].events->setCurrentRow(r.row);
+    pages_[static_cast<std::size_t>(sub)].events->GotoEvent(r.row);
     return true;
 }

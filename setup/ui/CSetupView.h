@@ -1,7 +1,7 @@
 #pragma once
 // The view of an analyzer setup: one page per sub-setup (tabs at the bottom
-// when there are two or more), each a two-row splitter with the event names
-// above and a tab per sequencer with its listing below, all read-only. The
+// when there are two or more), each a two-row splitter with the events pane
+// above and a tab per sequencer with its listing (read-only) below. The
 // current event row and sequencer tab of the page shown are the active
 // position, from which the download image is built. The view also keeps
 // its layout in the setup file and owns the template commands.
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+class CEventView;
 class CSetupDoc;
-class QListWidget;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
@@ -48,8 +48,10 @@ public:
     QTabWidget* GetTabs() const { return tabs_; }
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     // The events pane and the sequencer pane of page n; null past the pages.
-    QListWidget* GetEventView(int n) const;
+    CEventView* GetEventView(int n) const;
     QTabWidget* GetSequencerView(int n) const;
+    // The sequencer listings of page n again (an event was chosen, inserted or renamed).
+    void RefreshSequencerPane(int n);
 
     // The page shown, its sequencer and its event row; false without a usable page.
     bool GetActiveSequencer(int& sub, int& sequencer, int& eventRow) const;
@@ -81,11 +83,12 @@ public:
 private:
     struct Page {
         QSplitter* splitter = nullptr;
-        QListWidget* events = nullptr;
+        CEventView* events = nullptr;
         QTabWidget* sequencers = nullptr;
     };
     Page MakePage(int sub);
     void FillPage(int sub);
+    int EventCount(int sub) const;
 
     QTabWidget* tabs_ = nullptr;
     std::vector<Page> pages_;

@@ -3,6 +3,7 @@
 // modified and the list shows the change.
 
 #include "setup/CEventPattern.h"
+#include "setup/ui/CEventView.h"
 #include "setup/ui/CInsertEventDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
 #include "setup/ui/CSetupDoc.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -64,8 +64,8 @@ protected:
     QStringList Rows() const
     {
         QStringList rows;
-        for (int n = 0; n < view->GetEventView(0)->count(); ++n)
-            rows << view->GetEventView(0)->item(n)->text();
+        for (int n = 0; n < view->GetEventView(0)->GetEventCount(); ++n)
+            rows << QString::fromStdString(view->GetEventView(0)->GetEventName(n));
         return rows;
     }
 
@@ -81,7 +81,7 @@ TEST_F(EventCommandsTest, InsertEvent)
 {
     const QStringList before = Rows();
     ASSERT_FALSE(before.isEmpty());
-    view->GetEventView(0)->setCurrentRow(0);
+    view->GetEventView(0)->GotoEvent(0);
     names = {"", "Rd"};   // empty first: refused, the dialog opens again
     EXPECT_TRUE(view->OnInsertEvent());
     EXPECT_EQ(shown, 2);
@@ -90,7 +90,7 @@ TEST_F(EventCommandsTest, InsertEvent)
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(Rows().size(), before.size() + 1);
     EXPECT_EQ(Rows().at(1), QStringLiteral("Rd"));   // on row 0 the position is fixed to After
-    EXPECT_EQ(view->GetEventView(0)->currentRow(), 1);
+    EXPECT_EQ(view->GetEventView(0)->GetCurrentEvent(), 1);
 
     messages.clear();
     shown = 0;
@@ -115,14 +115,14 @@ TEST_F(EventCommandsTest, InsertEvent)
 
 TEST_F(EventCommandsTest, RenameEvent)
 {
-    view->GetEventView(0)->setCurrentRow(0);
+    view->GetEventView(0)->GotoEvent(0);
     names = {"Rd"};
     ASSERT_TRUE(view->OnInsertEvent());
     names = {"Wr"};
     ASSERT_TRUE(view->OnInsertEvent());
     doc.SetModifiedFlag(false);
 
-    view->GetEventView(0)->setCurrentRow(0);
+    view->GetEventView(0)->GotoEvent(0);
     shown = 0;
     EXPECT_FALSE(view->OnRenameEvent());
     EXPECT_EQ(shown, 0);
@@ -131,10 +131,10 @@ TEST_F(EventCommandsTest, RenameEvent)
 
     messages.clear();
     const int rd = static_cast<int>(Rows().indexOf(QStringLiteral("Rd")));
-    view->GetEventView(0)->setCurrentRow(rd);
+    view->GetEventView(0)->GotoEvent(rd);
     names = {"Wr", "Rd2"};
-    // Through the events pane's menu.
-    view->GetEventView(0)->findChild<QAction*>(QStringLiteral("RenameEvent"))->trigger();
+    // Through the events pane's command.
+    view->GetEventView(0)->OnCommand(CEventView::kCmdRenameEvent);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot rename event to\n\nWr,\n\nsince an event with the same name exists");
     EXPECT_EQ(Rows().at(rd), QStringLiteral("Rd2"));

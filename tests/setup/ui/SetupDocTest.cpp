@@ -21,7 +21,7 @@
 #include "uikit/MessageBox.h"
 
 #include <QLineEdit>
-#include <QListWidget>
+#include "setup/ui/CEventView.h"
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -171,11 +171,11 @@ TEST_F(SetupDocTest, PagesAndActivePosition)
     EXPECT_EQ(tabs->tabText(0), "TRANSFER");
     EXPECT_EQ(tabs->tabText(1), "STANDARD");
     EXPECT_EQ(tabs->tabText(2), "CLOCK");
-    QListWidget* events = pci.view->GetEventView(1);
+    CEventView* events = pci.view->GetEventView(1);
     ASSERT_NE(events, nullptr);
-    ASSERT_EQ(events->count(), 9);
-    EXPECT_EQ(events->item(0)->text(), "Anything");
-    EXPECT_EQ(events->item(8)->text(), "PCI7");
+    ASSERT_EQ(events->GetEventCount(), 9);
+    EXPECT_EQ(events->GetEventName(0), "Anything");
+    EXPECT_EQ(events->GetEventName(8), "PCI7");
     QTabWidget* seqs = pci.view->GetSequencerView(1);
     ASSERT_EQ(seqs->count(), 2);
     EXPECT_EQ(seqs->tabText(0), "Single Event");
@@ -235,7 +235,7 @@ TEST_F(SetupDocTest, SaveAndOpenWithTheViewState)
         EXPECT_EQ(seq, 1);
         EXPECT_EQ(row, 3);
         EXPECT_EQ(again.view->GetSequencerView(0)->count(), 3);
-        EXPECT_EQ(again.view->GetEventView(0)->item(2)->text(), "Renamed");
+        EXPECT_EQ(again.view->GetEventView(0)->GetEventName(2), "Renamed");
         const std::string second = Path("again.stp");
         ASSERT_TRUE(again.doc->DoSave(second, true));
         EXPECT_EQ(Bytes(second), Bytes(path));
@@ -454,7 +454,7 @@ TEST_F(SetupDocTest, InsertedEventAndOptionsSavedOpenedAndExported)
     Opened again = Open(path);
     ASSERT_TRUE(again.doc);
     EXPECT_EQ(again.doc->GetSetup().GetTraceSize(), 64u);
-    EXPECT_EQ(again.view->GetEventView(0)->item(1)->text(), QStringLiteral("Rd"));
+    EXPECT_EQ(again.view->GetEventView(0)->GetEventName(1), "Rd");
     again.view->SelectPosition(0, 0, 0);
     std::vector<std::uint8_t> image;
     std::string error;

@@ -1,0 +1,945 @@
+#include "setup/ui/CEventGrid.h"
+
+#include "grid/CGridDragRules.h"
+#include "grid/ErrorBeep.h"
+#include "grid/ui/CMaskedEdit.h"
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "platform/Text.h"
+#include "setup/CField.h"
+#include "setup/analyzer/CEventPatternInterface.h"
+#include "setup/analyzer/CSequencerTextEditInterface.h"
+#include "setup/analyzer/CSetupInterface.h"
+#include "setup/ui/CEventView.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "setup/ui/EventNameCommands.h"
+#include "uikit/ClipboardFormats.h"
+#include "uikit/GridCell.h"
+#include "uikit/GridMarkedTypes.h"
+#include "uikit/GridSpinType.h"
+#include "uikit/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+
+using namespace setup;
+
+namespace {
+constexpr const char* kAnything = "Anything";
+
+uikit::ClipFormat FormatOf(int clipKind)
+{
+    switch (clipKind) {
+    case kClipRow: return uikit::ClipFormat::EventRow;
+    case kClipColumn: return uikit::ClipFormat::EventColumn;
+    default: return uikit::ClipFormat::EventCell;
+    }
+}
+
+// Switches painting off for a change of many cells and on again after it.
+class PaintingOff {
+public:
+    explicit PaintingOff(QAbstractScrollArea* w) : w_(w), was_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
+    ~PaintingOff()
+    {
+        w_->setUpdatesEnabled(was_);
+        w_->viewport()->update();
+    }
+
+private:
+    QAbstractScrollArea* w_;
+    bool was_;
+};
+
+// A Delete key press and release to the cell editor.
+void SendDeleteKey(QWidget* edit)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+    QCoreApplication::sendEvent(edit, &release);
+}
+} // namespace
+
+CEventGrid::CEventGrid(CEventView* view, QWidget* parent) : uikit::GridDragCtrl(parent), view_(view)
+{
+    OnSetup();
+}
+
+CEventGrid::~CEventGrid()
+{
+    delete hexA_;
+    delete hexB_;
+    delete spinA_;
+    delete spinB_;
+    delete binList_;
+    delete hexList_;
+}
+
+void CEventGrid::OnSetup()
+{
+    if (edit_)
+        return;
+    edit_ = new grid::CMaskedEdit(viewport());
+    edit_->setObjectName(QStringLiteral("EventCellEdit"));
+    edit_->setProperty("controlId", kEditId);
+    edit_->hide();
+    SetEditWidget(edit_);
+    hexA_ = new uikit::CUGHexType;
+    hexB_ = new uikit::CUGHexType;
+    spinA_ = new uikit::GridSpinType;
+    spinB_ = new uikit::GridSpinType;
+    binList_ = new uikit::CUGBinDropListType;
+    hexList_ = new uikit::CUGHexDropListType;
+    const int a = AddCellType(hexA_), b = AddCellType(hexB_), sa = AddCellType(spinA_), sb = AddCellType(spinB_),
+              bl = AddCellType(binList_), hl = AddCellType(hexList_);
+    const int table[9] = {kTypeNormal, sa, a, kTypeDropList, bl, hl, sb, b, kTypeNormal};
+    std::copy(std::begin(table), std::end(table), types_);
+    SetUniformRowHeight(true);
+    UseHints(true);
+    SetMultiSelectMode(true);
+    EnableGridDropTarget(true);
+    EnableSideHeadingDropTarget(true);
+}
+
+CSetupDoc* CEventGrid::Doc() const { return view_ ? view_->GetSetupDoc() : nullptr; }
+CEventPatternInterface* CEventGrid::Events() const { return Doc() ? Doc()->GetEventPatternInterface() : nullptr; }
+int CEventGrid::Sub() const { return view_ ? view_->GetSubSetupIndex() : 0; }
+
+int CEventGrid::CellTypeOfKind(int kind) const { return kind >= 0 && kind < 9 ? types_[kind] : kTypeNormal; }
+
+bool CEventGrid::Applicable(int col, std::int32_t row) const
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev || col < 0 || row < 0 || col >= GetNumberCols() || row >= GetNumberRows())
+        return false;
+    return ev->GetFieldOptionWord(Sub(), row, col) != 0;
+}
+
+EventCellEditor CEventGrid::EditorOf(int col) const
+{
+    CEventPatternInterface* ev = Events();
+    const int kind = ev ? ev->GetFieldDefinitionId(Sub(), 0, col) : 0;
+    switch (kind) {
+    case kKindBinaryBit: return EventCellEditor::SpinA;
+    case kKindEdgeBit: return EventCellEditor::SpinB;
+    case kKindHex: return EventCellEditor::HexA;
+    case kKindDecimal: return EventCellEditor::HexB;
+    case kKindMnemonic: return EventCellEditor::KitDropList;
+    case kKindMnemonicBin: return EventCellEditor::BinDropList;
+    case kKindMnemonicHex: return EventCellEditor::HexDropList;
+    default: return EventCellEditor::Plain;
+    }
+}
+
+unsigned CEventGrid::FlagsOf(int col) const
+{
+    CEventPatternInterface* ev = Events();
+    CField* f = ev ? ev->GetField(Sub(), 0, col) : nullptr;
+    return f && f->GetDefinition() ? f->GetDefinition()->GetFlags() : 0;
+}
+
+std::string CEventGrid::RowHeading(std::int32_t row) const
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev || row < 0 || row >= ev->GetEventPatternCount(Sub()))
+        return {};
+    return ev->GetEventPatternName(Sub(), row) + (ev->IsDontCare(Sub(), row) ? "" : "*");
+}
+
+std::string CEventGrid::ColumnName(int col) const
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev || col < 0 || col >= ev->GetFieldCount(Sub(), 0))
+        return {};
+    return ev->GetFieldDisplayName(Sub(), 0, col);
+}
+
+std::vector<std::string> CEventGrid::AllColumnNames() const
+{
+    std::vector<std::string> names;
+    for (int c = 0; c < GetNumberCols(); ++c)
+        names.push_back(ColumnName(c));
+    return names;
+}
+
+void CEventGrid::SetupRow(std::int32_t row)
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return;
+    const int sub = Sub();
+    for (int col = 0; col < GetNumberCols(); ++col) {
+        uikit::GridCell cell;
+        cell.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const int kind = ev->GetFieldDefinitionId(sub, 0, col);
+        if (ev->GetFieldOptionWord(sub, row, col) != 0) {
+            cell.SetCellType(CellTypeOfKind(kind));
+            switch (kind) {
+            case kKindBinaryBit:
+            case kKindEdgeBit: cell.SetCellTypeEx(kStyleButtonOnCurrent); break;
+            case kKindHex:
+                cell.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                cell.SetCellTypeEx(0);
+                break;
+            case kKindMnemonic:
+            case kKindMnemonicBin:
+            case kKindMnemonicHex: {
+                std::vector<std::string> choices;
+                ev->GetFieldChoiceList(sub, row, col, choices);
+                QString label;
+                for (const std::string& c : choices)
+                    label += QString::fromStdString(c) + QLatin1Char('\n');
+                cell.SetLabelText(label);
+                cell.SetCellTypeEx(kStyleButtonOnCurrent);
+                break;
+            }
+            case kKindEllipsis: break;
+            default: cell.SetCellTypeEx(0); break;
+            }
+        } else {
+            if (kind == kKindHex)
+                cell.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cell.SetCellType(kTypeNormal);
+            cell.SetCellTypeEx(kStyleNotApplicable);
+            cell.SetReadOnly(true);
+        }
+        SetCell(col, row, cell);
+    }
+    uikit::GridCell heading;
+    heading.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetCell(-1, row, heading);
+}
+
+void CEventGrid::Fill()
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return;
+    const int sub = Sub();
+    const int rows = ev->GetEventPatternCount(sub);
+    const int cols = rows > 0 ? ev->GetFieldCount(sub, 0) : 0;
+    PaintingOff off(this);
+    ClearSelections();
+    SetNumberCols(cols, false);
+    SetNumberRows(rows, false);
+    for (std::int32_t row = 0; row < rows; ++row)
+        SetupRow(row);
+}
+
+void CEventGrid::OnGetCell(int col, std::int32_t row, uikit::GridCell* cell)
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return;
+    if (col == -1 && row == -1) {
+        cell->SetText(QStringLiteral("Event:"));
+    } else if (row == -1 && col >= 0) {
+        cell->SetText(QString::fromStdString(ColumnName(col)));
+    } else if (col == -1 && row >= 0) {
+        cell->SetText(QString::fromStdString(RowHeading(row)));
+    } else if (col >= 0 && row >= 0 && row < ev->GetEventPatternCount(Sub()) && col < ev->GetFieldCount(Sub(), row)) {
+        const bool editing = col == editVariantCol_ && row == editVariantRow_;
+        int variant = 0;
+        if (editing)
+            variant = EventEditVariant(EditorOf(col));
+        if (variant < 0)
+            return;   // the cell's own text is kept
+        cell->SetText(QString::fromStdString(ev->GetFieldText(Sub(), row, col, variant)));
+    }
+}
+
+// ---- selection ---------------------------------------------------------------
+
+int CEventGrid::GetSelectionType()
+{
+    std::vector<std::uint32_t> rows, cols;
+    GetSelectedRows(&rows);
+    GetSelectedColumns(&cols);
+    return EventSelectionKind(GetNumberRows(), GetNumberCols(), static_cast<int>(rows.size()),
+                              static_cast<int>(cols.size()), !rows.empty());
+}
+
+void CEventGrid::SelectRows(std::int32_t first, std::int32_t last)
+{
+    if (GetNumberCols() <= 0)
+        return;
+    GotoRow(first);
+    SelectRange(0, first, GetNumberCols() - 1, last);
+    RedrawAll();
+}
+
+void CEventGrid::SelectColumns(int first, int last)
+{
+    if (GetNumberRows() <= 0)
+        return;
+    GotoCol(first);
+    SelectRange(first, 0, last, GetNumberRows() - 1);
+    RedrawAll();
+}
+
+void CEventGrid::SelectAll()
+{
+    if (GetNumberCols() > 0 && GetNumberRows() > 0)
+        SelectRange(0, 0, GetNumberCols() - 1, GetNumberRows() - 1);
+    RedrawAll();
+}
+
+void CEventGrid::OnTH_LClicked(int col, std::int32_t, int updn, const QRect&, const QPoint&, int)
+{
+    if (updn && col >= 0)
+        SelectColumns(col, col);
+}
+
+void CEventGrid::OnSH_LClicked(int, std::int32_t row, int updn, const QRect&, const QPoint&, int)
+{
+    if (updn && row >= 0)
+        SelectRows(row, row);
+}
+
+void CEventGrid::OnCB_LClicked(int updn, const QRect&, const QPoint&, int)
+{
+    if (updn)
+        SelectAll();
+}
+
+void CEventGrid::OnSH_DClicked(int, std::int32_t, const QRect&, const QPoint&, int) { OnRenameEvent(); }
+
+void CEventGrid::ShowMenu(const QPoint& point, int kind)
+{
+    if (view_)
+        view_->ShowContextMenu(point, kind);
+}
+
+void CEventGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int processed)
+{
+    if (!updn || processed)
+        return;
+    if (col == -1 && row == -1)
+        return ShowMenu(point, 3);
+    if (row == -1) {
+        std::vector<std::uint32_t> cols;
+        GetSelectedColumns(&cols);
+        if (!(cols.size() > 1 && GetSelectionType() >= kSelOneColumn))
+            SelectColumns(col, col);
+        return ShowMenu(point, 2);
+    }
+    if (col == -1) {
+        std::vector<std::uint32_t> rows;
+        GetSelectedRows(&rows);
+        if (!(rows.size() > 1 && GetSelectionType() >= kSelOneRow))
+            SelectRows(row, row);
+        return ShowMenu(point, 1);
+    }
+    ClearSelections();
+    ShowMenu(point, 0);
+}
+
+void CEventGrid::OnLClicked(int, std::int32_t, int, const QRect&, const QPoint&, int) {}
+
+void CEventGrid::OnRowChange(std::int32_t, std::int32_t newRow)
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev || newRow < 0 || newRow >= ev->GetEventPatternCount(Sub()))
+        return;
+    RefreshSequencer(newRow, false);
+    SetModified();
+}
+
+void CEventGrid::RefreshSequencer(std::int32_t row, bool)
+{
+    CSetupDoc* doc = Doc();
+    if (!doc)
+        return;
+    doc->GetSequencerTextEditInterface()->SetSingleEventExpression(Sub(), 0,
+                                                                   Events()->GetEventPatternName(Sub(), row));
+    if (CSetupView* sv = view_ ? view_->GetParentSetupView() : nullptr)
+        sv->RefreshSequencerPane(Sub());
+}
+
+void CEventGrid::SetModified()
+{
+    if (CSetupDoc* doc = Doc())
+        doc->SetModifiedFlag(true);
+}
+
+void CEventGrid::Message(const std::string& text) { uikit::MessageBox(text, {}, uikit::MB_OK, window()); }
+
+// ---- editing -----------------------------------------------------------------
+
+void CEventGrid::keyPressEvent(QKeyEvent* event)
+{
+    keyModifiers_ = event->modifiers();
+    uikit::GridDragCtrl::keyPressEvent(event);
+    keyModifiers_ = {};
+}
+
+void CEventGrid::OnKeyDown(int* key, int)
+{
+    if (*key != Qt::Key_Delete)
+        return;
+    if (keyModifiers_ & Qt::ControlModifier)
+        ClearSelectedCells();
+    else
+        OnEditDelete();
+}
+
+void CEventGrid::OnCharDown(QChar* character, int)
+{
+    const int col = GetCurrentCol();
+    const std::int32_t row = GetCurrentRow();
+    const QChar c = *character;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return;
+    if (!Applicable(col, row)) {
+        grid::ErrorBeep(0);
+        return;
+    }
+    const EventCellEditor editor = EditorOf(col);
+    const unsigned flags = FlagsOf(col);
+    const bool dropList = editor == EventCellEditor::KitDropList || editor == EventCellEditor::BinDropList ||
+                          editor == EventCellEditor::HexDropList;
+    if (dropList) {
+        if (c == QLatin1Char('!') && (flags & 0x80)) {
+            std::string text = Events()->GetFieldText(Sub(), row, col, 0);
+            text = !text.empty() && text[0] == '!' ? text.substr(1) : "!" + text;
+            ParseIntoCell(col, row, text);
+            return;
+        }
+        if (c != QLatin1Char('!') && (flags & kFieldFlagFreeTyping)) {
+            StartEdit(c.unicode());
+            return;
+        }
+        grid::ErrorBeep(0);
+        return;
+    }
+    if (c == QLatin1Char('!') && (flags & 0x20000)) {
+        grid::ErrorBeep(0);
+        return;
+    }
+    StartEdit(c.unicode());
+}
+
+void CEventGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoint&, int)
+{
+    if (!Applicable(col, row)) {
+        grid::ErrorBeep(1);
+        return;
+    }
+    const EventCellEditor editor = EditorOf(col);
+    const bool dropList = editor == EventCellEditor::KitDropList || editor == EventCellEditor::BinDropList ||
+                          editor == EventCellEditor::HexDropList;
+    if (dropList && !(FlagsOf(col) & kFieldFlagFreeTyping)) {
+        grid::ErrorBeep(1);
+        return;
+    }
+    editVariantCol_ = col;
+    editVariantRow_ = row;
+    StartEdit();
+    editVariantCol_ = -1;
+    editVariantRow_ = -1;
+}
+
+int CEventGrid::OnEditStart(int col, std::int32_t row, QLineEdit** edit)
+{
+    if (!Applicable(col, row))
+        return 0;
+    const EventCellEditor editor = EditorOf(col);
+    const int variant = EventEditVariant(editor);
+    const std::string text =
+        variant < 0 ? Events()->GetFieldText(Sub(), row, col, 0) : Events()->GetFieldText(Sub(), row, col, variant);
+    lastMask_ = EventEditMask(editor, FlagsOf(col), text);
+    // The kit's masked edit knows other mask letters: the field's parser
+    // checks the text instead.
+    edit_->SetMask({});
+    edit_->SetOverwrite(!insertMode_);
+    *edit = edit_;
+    typedRestart_ = false;
+    return 1;
+}
+
+int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text)
+{
+    CEventPatternInterface* ev = Events();
+    const int sub = Sub();
+    const std::string before = ev->GetFieldText(sub, row, col, 0);
+    const int r = ev->ParseFieldText(sub, row, col, text);
+    if (r == -3) {
+        Message("Illegal don't care pattern!");
+        return r;
+    }
+    if (r == -2) {
+        Message("High value less than Low value in range!");
+        return r;
+    }
+    if (r != 0)
+        return r;
+    if (ev->GetFieldText(sub, row, col, 0) != before || text != before)
+        SetModified();
+    if (ev->PropagateField(sub, row, col))
+        SetupRow(row);
+    RedrawRow(row);
+    return 0;
+}
+
+int CEventGrid::OnEditFinish(int col, std::int32_t row, QLineEdit*, const QString& text, bool cancelled)
+{
+    if (col < 0 || row < 0 || col >= GetNumberCols() || row >= GetNumberRows())
+        return 0;
+    if (cancelled)
+        return 1;
+    return ParseIntoCell(col, row, text.toStdString()) == 0 ? 1 : 0;
+}
+
+int CEventGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param)
+{
+    if (!Applicable(col, row))
+        return 0;
+    uikit::GridCellType* type = GetCellType(typeIndex);
+    if (type == spinA_ || type == spinB_) {
+        if (code != uikit::GridSpinType::kNotifyUp && code != uikit::GridSpinType::kNotifyDown)
+            return 1;
+        const std::string text = Events()->GetFieldText(Sub(), row, col, 0);
+        const char next =
+            EventSpinStep(type == spinB_, text.empty() ? '0' : text[0], code == uikit::GridSpinType::kNotifyUp);
+        ParseIntoCell(col, row, std::string(1, next));
+        return 1;
+    }
+    if (code == uikit::GridDropListType::kNotifySelected) {
+        std::vector<std::string> choices;
+        Events()->GetFieldChoiceList(Sub(), row, col, choices);
+        if (param < 0 || param >= static_cast<long long>(choices.size()))
+            return 0;
+        const std::string& entry = choices[static_cast<std::size_t>(param)];
+        const auto blank = entry.find_last_of(' ');
+        std::string text;
+        if (entry.find("<clear>") != std::string::npos) {
+            text = blank == std::string::npos ? entry : entry.substr(blank + 1);
+            text.erase(0, text.find_first_not_of(' '));
+        } else {
+            text = blank == std::string::npos ? entry : entry.substr(0, blank);
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        ParseIntoCell(col, row, text);
+        return 1;
+    }
+    return 1;
+}
+
+void CEventGrid::ClearSelectedCells()
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return;
+    PaintingOff off(this);
+    int col = 0;
+    std::int32_t row = 0;
+    std::vector<std::pair<int, std::int32_t>> cells;
+    for (bool more = EnumFirstSelected(&col, &row) == 0; more; more = EnumNextSelected(&col, &row) == 0)
+        cells.push_back({col, row});
+    if (cells.empty() && GetCurrentCol() >= 0 && GetCurrentRow() >= 0)
+        cells.push_back({GetCurrentCol(), GetCurrentRow()});
+    const int sub = Sub();
+    for (const auto& [c, r] : cells) {
+        if (!Applicable(c, r))
+            continue;
+        const std::string before = ev->GetFieldText(sub, r, c, 0);
+        if (ev->ParseFieldText(sub, r, c, std::string()) != 0)
+            continue;
+        if (ev->PropagateField(sub, r, c))
+            SetupRow(r);
+        if (ev->GetFieldText(sub, r, c, 0) != before)
+            SetModified();
+    }
+}
+
+void CEventGrid::OnEditClear()
+{
+    if (edit_->hasFocus()) {
+        SendDeleteKey(edit_);
+        return;
+    }
+    ClearSelectedCells();
+}
+
+// ---- delete and insert -------------------------------------------------------
+
+void CEventGrid::OnEditDelete()
+{
+    if (edit_->hasFocus()) {
+        SendDeleteKey(edit_);
+        return;
+    }
+    const int kind = GetSelectionType();
+    if (kind == kSelOneRow || kind == kSelRows)
+        OnDeleteEvents();
+    else if (kind >= kSelOneColumn)
+        OnDeleteFields();
+}
+
+void CEventGrid::OnDeleteEvents()
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return;
+    std::vector<std::uint32_t> rows;
+    GetSelectedRows(&rows);
+    if (rows.empty() && GetCurrentRow() >= 0)
+        rows.push_back(static_cast<std::uint32_t>(GetCurrentRow()));
+    PaintingOff off(this);
+    bool deleted = false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int row = static_cast<int>(*it);
+        if (row == 0) {
+            Message(plat::Format("Not allowed to delete the %s event", kAnything));
+            continue;
+        }
+        const std::string name = ev->GetEventPatternName(Sub(), row);
+        if (!ev->DeleteEventPattern(Sub(), row, true)) {
+            Message(plat::Format("Cannot delete event %s since it is used by the sequencer!", name.c_str()));
+            continue;
+        }
+        deleted = true;
+    }
+    ClearSelections();
+    if (deleted) {
+        const std::int32_t current = std::min<std::int32_t>(GetCurrentRow(), ev->GetEventPatternCount(Sub()) - 1);
+        Fill();
+        GotoRow(std::max<std::int32_t>(current, 0));
+        OnRowChange(-1, GetCurrentRow());
+        SetModified();
+    }
+}
+
+void CEventGrid::OnDeleteFields()
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return;
+    std::vector<std::uint32_t> cols;
+    GetSelectedColumns(&cols);
+    if (cols.empty() && GetCurrentCol() >= 0)
+        cols.push_back(static_cast<std::uint32_t>(GetCurrentCol()));
+    PaintingOff off(this);
+    bool removed = false;
+    for (auto it = cols.rbegin(); it != cols.rend(); ++it) {
+        const int col = static_cast<int>(*it);
+        const std::string name = ColumnName(col);
+        if (!ev->RemoveFieldFromAll(Sub(), col)) {
+            Message(plat::Format("Cannot delete field %s since it is always required by the event!", name.c_str()));
+            continue;
+        }
+        removed = true;
+    }
+    ClearSelections();
+    if (removed) {
+        Fill();
+        SetModified();
+    }
+}
+
+void CEventGrid::OnEditInsert()
+{
+    if (edit_->hasFocus()) {
+        edit_->OnCommand(grid::CMaskedEdit::kInsertCommand);
+        insertMode_ = !edit_->IsOverwrite();
+        return;
+    }
+    if (GetSelectionType() == kSelOneRow)
+        OnInsertEvent();
+}
+
+bool CEventGrid::InsertEvent(const std::string& name, bool after)
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev)
+        return false;
+    const int index = std::max<std::int32_t>(GetCurrentRow(), 0) + (after ? 1 : 0);
+    if (!ev->InsertEventPattern(Sub(), index, name, 0))
+        return false;
+    {
+        PaintingOff off(this);
+        SetNumberRows(ev->GetEventPatternCount(Sub()), false);
+        for (std::int32_t row = index; row < GetNumberRows(); ++row)
+            SetupRow(row);
+    }
+    RefreshSequencer(index, true);
+    SetModified();
+    return true;
+}
+
+void CEventGrid::OnInsertEvent()
+{
+    CSetupDoc* doc = Doc();
+    if (!doc)
+        return;
+    const setupui::EventCommandResult r =
+        setupui::InsertEvent(window(), *doc->GetEventPatternInterface(), *doc->GetSequencerTextEditInterface(), Sub(),
+                             std::max<std::int32_t>(GetCurrentRow(), 0), lastInsertPosition_);
+    if (!r.changed)
+        return;
+    Fill();
+    GotoRow(r.row);
+    RefreshSequencer(r.row, true);
+    SetModified();
+    setFocus();
+}
+
+void CEventGrid::OnRenameEvent()
+{
+    CSetupDoc* doc = Doc();
+    if (!doc)
+        return;
+    const setupui::EventCommandResult r = setupui::RenameEvent(
+        window(), *doc->GetEventPatternInterface(), *doc->GetSequencerTextEditInterface(), Sub(), GetCurrentRow());
+    if (!r.changed)
+        return;
+    RedrawAll();
+    RefreshSequencer(r.row, true);
+    SetModified();
+}
+
+bool CEventGrid::IsFieldPropertiesEnabled() { return Applicable(GetCurrentCol(), GetCurrentRow()); }
+
+int CEventGrid::OnCanColSwap(int fromCol, int toCol)
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev || !ev->MoveFieldInAll(Sub(), fromCol, toCol))
+        return 0;
+    SetModified();
+    return 1;
+}
+
+// ---- hints -------------------------------------------------------------------
+
+int CEventGrid::OnHint(int col, std::int32_t row, int, QString* text)
+{
+    if (!tooltips_ || !Events() || col < 0 || row < 0 || col >= GetNumberCols() || row >= GetNumberRows())
+        return 0;
+    *text = QString::fromStdString(Events()->GetFieldTooltipText(Sub(), row, col, nullptr));
+    return text->isEmpty() ? 0 : 1;
+}
+
+int CEventGrid::OnTH_Hint(int col, std::int32_t, int, QString* text)
+{
+    if (!tooltips_ || !Events() || col < 0 || col >= GetNumberCols())
+        return 0;
+    *text = QString::fromStdString(Events()->GetFieldHeaderText(Sub(), 0, col));
+    return text->isEmpty() ? 0 : 1;
+}
+
+// ---- clipboard ---------------------------------------------------------------
+
+void CEventGrid::CopyToClipboard(bool cut)
+{
+    CEventPatternInterface* ev = Events();
+    const int kind = GetSelectionType();
+    const int clip = EventClipKindOfSelection(kind);
+    if (!ev || clip == kClipNone)
+        return;
+    std::vector<std::uint32_t> rows, cols;
+    GetSelectedRows(&rows);
+    GetSelectedColumns(&cols);
+    std::vector<std::string> fieldNames, eventNames;
+    for (std::uint32_t c : cols)
+        fieldNames.push_back(ColumnName(static_cast<int>(c)));
+    for (std::uint32_t r : rows)
+        eventNames.push_back(ev->GetEventPatternName(Sub(), static_cast<int>(r)));
+    const grid::CGridDragRules::EnumFn first = [this](int* c, std::int32_t* r) { return EnumFirstSelected(c, r); };
+    const grid::CGridDragRules::EnumFn next = [this](int* c, std::int32_t* r) { return EnumNextSelected(c, r); };
+    const std::string cells = grid::CGridDragRules::CellsText(
+        first, next, [&](int c, std::int32_t r) { return ev->GetFieldText(Sub(), r, c, 1); });
+    uikit::PutOnClipboard(uikit::NewClipData(FormatOf(clip), EventClipText(clip, fieldNames, eventNames, cells), cells));
+    if (!cut)
+        return;
+    if (clip == kClipCell)
+        ClearSelectedCells();
+    else if (clip == kClipColumn)
+        OnDeleteFields();
+    else
+        OnDeleteEvents();
+}
+
+int CEventGrid::ReadClipboard(std::string* text)
+{
+    const QMimeData* data = uikit::ClipboardData();
+    const int kinds[] = {kClipCell, kClipRow, kClipColumn};
+    for (const int k : kinds)
+        if (std::optional<std::string> t = uikit::PrivateText(data, FormatOf(k))) {
+            *text = std::move(*t);
+            return k;
+        }
+    return kClipNone;
+}
+
+bool CEventGrid::OnUpdateEditPaste()
+{
+    std::string text;
+    const int clip = ReadClipboard(&text);
+    return EventPasteEnabled(GetSelectionType(), clip, GetNumberCols(), EventClipFirstField(text),
+                             ColumnName(GetCurrentCol()));
+}
+
+void CEventGrid::PasteCellsText(int startCol, std::int32_t startRow, const std::string& text)
+{
+    // Pieces past the grid are dropped.
+    int col = startCol;
+    std::int32_t row = startRow;
+    std::string piece;
+    auto put = [&] {
+        if (col >= 0 && row >= 0 && col < GetNumberCols() && row < GetNumberRows() && Applicable(col, row))
+            ParseIntoCell(col, row, piece);
+        piece.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\t') {
+            put();
+            ++col;
+        } else if (ch == '\n' || ch == '\r') {
+            put();
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            col = startCol;
+            ++row;
+        } else {
+            piece += ch;
+        }
+    }
+    if (!piece.empty() || (!text.empty() && text.back() != '\n' && text.back() != '\r'))
+        put();
+}
+
+void CEventGrid::PasteRows(const std::string& text)
+{
+    CEventPatternInterface* ev = Events();
+    const int kind = GetSelectionType();
+    if (kind == kSelOneColumn || kind == kSelColumns) {
+        Message("The clipboard does not contain field columns");
+        return;
+    }
+    if (kind == kSelNothing && GetCurrentRow() < 0)
+        return;
+    std::string own;
+    for (const std::string& n : AllColumnNames())
+        own += n + '\t';
+    if (own != EventClipLine(text, 0)) {
+        Message("The fields in current event are not the same as the fields in the clipboard");
+        return;
+    }
+    if (kind != kSelCells && kind != kSelNothing)
+        OnDeleteEvents();
+    std::int32_t row = std::max<std::int32_t>(GetCurrentRow(), 0);
+    if (row == 0)
+        row = 1;
+    const std::int32_t firstRow = row;
+    const std::vector<std::string> names = EventClipNames(EventClipLine(text, 1));
+    std::vector<std::int32_t> pastedRows;
+    PaintingOff off(this);
+    for (const std::string& raw : names) {
+        const PastedNameCheck check = CheckPastedEventName(raw);
+        if (!check.message.empty()) {
+            Message(check.message);
+            pastedRows.push_back(-1);
+            continue;
+        }
+        for (int attempt = 0; attempt < 100000; ++attempt)
+            if (ev->InsertEventPattern(Sub(), row, PastedEventName(check.name, attempt), 0))
+                break;
+        pastedRows.push_back(row);
+        ++row;
+    }
+    Fill();
+    // Each pasted row takes its own line of the cell text; refused names skip theirs.
+    const std::string cells = EventClipAfterLines(text, 2);
+    std::size_t start = 0;
+    for (const std::int32_t target : pastedRows) {
+        std::size_t end = cells.find('\n', start);
+        const std::string line = cells.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (target >= 0)
+            PasteCellsText(0, target, line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    GotoCell(0, std::max<std::int32_t>(firstRow, 1));
+    SetModified();
+}
+
+void CEventGrid::PasteColumns(const std::string& text)
+{
+    CEventPatternInterface* ev = Events();
+    CSetupDoc* doc = Doc();
+    const int kind = GetSelectionType();
+    if (kind == kSelRows || (kind == kSelOneRow && GetNumberCols() > 1)) {
+        Message("The clipboard does not contain event patterns");
+        return;
+    }
+    if (kind >= kSelOneColumn)
+        OnDeleteFields();
+    int col = std::max(GetCurrentCol(), 0);
+    const int startCol = col;
+    CSetupInterface* si = doc->GetSetupInterface();
+    CModelDefinition* model = si->GetModelDefinition();
+    const CFieldDefinitionArray* available =
+        model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
+    PaintingOff off(this);
+    for (const std::string& name : EventClipNames(EventClipLine(text, 0))) {
+        if (available)
+            for (CFieldDefinition* d : *available)
+                if (d && d->GetName() == name) {
+                    ev->InsertFieldIntoAll(Sub(), std::min(col, GetNumberCols()), d);
+                    Fill();
+                    break;
+                }
+        ++col;
+    }
+    PasteCellsText(startCol, 0, EventClipAfterLines(text, 1));
+    GotoCell(startCol, 0);
+    SetModified();
+}
+
+void CEventGrid::OnEditPaste()
+{
+    std::string text;
+    switch (ReadClipboard(&text)) {
+    case kClipCell:
+        if (GetCurrentCol() >= 0 && GetCurrentRow() >= 0 && ColumnName(GetCurrentCol()) == EventClipFirstField(text))
+            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), EventClipAfterLines(text, 1));
+        RedrawAll();
+        break;
+    case kClipRow: PasteRows(text); break;
+    case kClipColumn: PasteColumns(text); break;
+    default: break;
+    }
+}
+
+int CEventGrid::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
+{
+    if (kind == grid::CGridDragRules::kDropCells) {
+        if (ColumnName(GetCurrentCol()) != EventClipFirstField(text))
+            return 0;
+        if (apply) {
+            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), EventClipAfterLines(text, 1));
+            RedrawAll();
+        }
+        return 1;
+    }
+    if (kind == grid::CGridDragRules::kDropRows) {
+        std::string own;
+        for (const std::string& n : AllColumnNames())
+            own += n + '\t';
+        if (own != EventClipLine(text, 0))
+            return 0;
+        if (apply) {
+            PasteCellsText(std::max(col, 0), row, EventClipAfterLines(text, 2));
+            SetModified();
+        }
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The event pattern editor of a parallel-bus sub-setup: one row per event
+// (row 0 "Anything"), one column per field, each cell the field's pattern
+// in that event as text. The grid keeps no event data: every text is read
+// from the setup document's event pattern interface when it is drawn, and
+// every change goes there and marks the document modified.
+
+#include "setup/EventGridRules.h"
+#include "uikit/GridDragCtrl.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CEventView;
+class CEventPatternInterface;
+class CSetupDoc;
+namespace grid { class CMaskedEdit; }
+namespace uikit {
+class CUGBinDropListType;
+class CUGHexDropListType;
+class CUGHexType;
+class GridSpinType;
+}
+
+class CEventGrid : public uikit::GridDragCtrl {
+    Q_OBJECT
+public:
+    static constexpr int kEditId = 125;
+    static constexpr std::uint32_t kStyleNotApplicable = 0x80000000u;
+    static constexpr std::uint32_t kStyleButtonOnCurrent = 512;
+    // Commands.
+    static constexpr unsigned kCmdClear = 57632;
+    static constexpr unsigned kCmdCopy = 57634;
+    static constexpr unsigned kCmdCut = 57635;
+    static constexpr unsigned kCmdPaste = 57637;
+    static constexpr unsigned kCmdDelete = 34009;
+    static constexpr unsigned kCmdInsert = 34010;
+
+    explicit CEventGrid(CEventView* view, QWidget* parent = nullptr);
+    ~CEventGrid() override;
+
+    // The cell type of a field display kind (the grid's table).
+    int CellTypeOfKind(int kind) const;
+    // Sets up every cell of a row (alignment, type, styles, choices).
+    void SetupRow(std::int32_t row);
+    // Fills rows, columns and cells from the sub-setup.
+    void Fill();
+
+    // Selection kind (setup::kSel...).
+    int GetSelectionType();
+    void SelectRows(std::int32_t first, std::int32_t last);
+    void SelectColumns(int first, int last);
+    void SelectAll();
+
+    // Commands.
+    void OnEditClear();
+    void OnEditCopy() { CopyToClipboard(false); }
+    void OnEditCut() { CopyToClipboard(true); }
+    void OnEditPaste();
+    void OnEditDelete();
+    void OnEditInsert();
+    bool OnUpdateEditPaste();
+    void OnInsertEvent();
+    void OnRenameEvent();
+    void OnDeleteEvents();
+    void OnDeleteFields();
+    bool IsFieldPropertiesEnabled();
+    void CopyToClipboard(bool cut);
+    // The event data on the clipboard: its kind (setup::kClip...) and text.
+    int ReadClipboard(std::string* text);
+    // Inserts an event at the current row (after it with after); false when the name exists.
+    bool InsertEvent(const std::string& name, bool after);
+    // Clears the selected cells (the Delete key).
+    void ClearSelectedCells();
+
+    void SetFieldTooltips(bool on) { tooltips_ = on; }
+    bool GetFieldTooltips() const { return tooltips_; }
+    void SetInsertMode(bool insert) { insertMode_ = insert; }
+    bool GetInsertMode() const { return insertMode_; }
+    grid::CMaskedEdit* Edit() const { return edit_; }
+    // The mask the last edit started with.
+    const std::string& LastEditMask() const { return lastMask_; }
+
+    // Kit notifications.
+    void OnSetup() override;
+    void OnGetCell(int col, std::int32_t row, uikit::GridCell* cell) override;
+    void OnRowChange(std::int32_t oldRow, std::int32_t newRow) override;
+    void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    void OnTH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnSH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    void OnCB_LClicked(int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnKeyDown(int* key, int processed) override;
+    void OnCharDown(QChar* character, int processed) override;
+    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) override;
+    int OnEditStart(int col, std::int32_t row, QLineEdit** edit) override;
+    int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) override;
+    int OnHint(int col, std::int32_t row, int section, QString* text) override;
+    int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
+    int OnCanColSwap(int fromCol, int toCol) override;
+    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
+
+    // Parses text into a cell as a finished edit would; the parse result
+    // (0, or the refused -2 / -3 after its message).
+    int ParseIntoCell(int col, std::int32_t row, const std::string& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CSetupDoc* Doc() const;
+    CEventPatternInterface* Events() const;
+    int Sub() const;
+    bool Applicable(int col, std::int32_t row) const;
+    setup::EventCellEditor EditorOf(int col) const;
+    unsigned FlagsOf(int col) const;
+    std::string RowHeading(std::int32_t row) const;
+    std::string ColumnName(int col) const;
+    std::vector<std::string> AllColumnNames() const;
+    void SetModified();
+    void RefreshSequencer(std::int32_t row, bool all);
+    void PasteCellsText(int startCol, std::int32_t startRow, const std::string& text);
+    void PasteRows(const std::string& text);
+    void PasteColumns(const std::string& text);
+    void ShowMenu(const QPoint& point, int kind);
+    void Message(const std::string& text);
+
+    CEventView* view_;
+    grid::CMaskedEdit* edit_ = nullptr;
+    uikit::CUGHexType* hexA_ = nullptr;
+    uikit::CUGHexType* hexB_ = nullptr;
+    uikit::GridSpinType* spinA_ = nullptr;
+    uikit::GridSpinType* spinB_ = nullptr;
+    uikit::CUGBinDropListType* binList_ = nullptr;
+    uikit::CUGHexDropListType* hexList_ = nullptr;
+    int types_[9] = {};
+    int editVariantCol_ = -1;
+    std::int32_t editVariantRow_ = -1;
+    bool typedRestart_ = false;
+    bool insertMode_ = false;
+    int lastInsertPosition_ = 0;
+    bool tooltips_ = true;
+    Qt::KeyboardModifiers keyModifiers_;
+    std::string lastMask_;
+};

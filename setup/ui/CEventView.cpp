@@ -1,0 +1,289 @@
+#include "setup/ui/CEventView.h"
+
+#include "appbase/FrameServices.h"
+#include "model/CModelDefinition.h"
+#include "platform/Text.h"
+#include "setup/EventGridRules.h"
+#include "setup/analyzer/CEventPatternInterface.h"
+#include "setup/analyzer/CSetupInterface.h"
+#include "setup/ui/CEventGrid.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "uikit/GridPrint.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+CEventView::PacketEditorFactory g_packetFactory = nullptr;
+CEventView::MenuHook& MenuHookRef()
+{
+    static CEventView::MenuHook hook;
+    return hook;
+}
+constexpr const char* kSetupSection = "Setup";
+constexpr const char* kZoomEntry = "ZoomFactor";
+constexpr const char* kEventPageSection = "CustomizeEventPage";
+constexpr const char* kWrapEntry = "Wordwrap";
+constexpr const char* kSetupPageSection = "CustomizeSetupPage";
+constexpr int kPacketBusType = 100;
+} // namespace
+
+void CEventView::SetPacketEditorFactory(PacketEditorFactory factory) { g_packetFactory = factory; }
+void CEventView::SetMenuHook(MenuHook hook) { MenuHookRef() = std::move(hook); }
+
+CEventView::CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent)
+    : QWidget(parent), doc_(doc), setupView_(setupView), sub_(sub)
+{
+    setObjectName(QStringLiteral("Events"));
+    appbase::IFrameServices& services = appbase::FrameServices();
+    zoom_ = static_cast<int>(services.GetProfileInt(kSetupSection, kZoomEntry, 100));
+    zoom_ = std::clamp(zoom_, setup::kZoomMin, setup::kZoomMax);
+    wordWrap_ = services.GetProfileInt(kEventPageSection, kWrapEntry, 1) != 0;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (IsPacketBus()) {
+        packet_ = g_packetFactory ? g_packetFactory(this) : nullptr;
+        if (packet_) {
+            packet_->setProperty("controlId", kEditorId);
+            layout->addWidget(packet_);
+        }
+    } else {
+        grid_ = new CEventGrid(this, this);
+        grid_->setObjectName(QStringLiteral("EventGrid"));
+        grid_->setProperty("controlId", kEditorId);
+        grid_->setGeometry(0, 0, 50, 50);
+        layout->addWidget(grid_);
+    }
+    ApplyDisplayOptions(false);
+    refitPending_ = false;
+}
+
+CEventView::~CEventView() { appbase::FrameServices().WriteProfileInt(kSetupSection, kZoomEntry, zoom_); }
+
+bool CEventView::IsPacketBus() const
+{
+    CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
+    return model && model->GetBusType() >= kPacketBusType;
+}
+
+int CEventView::FillEvents()
+{
+    if (!doc_ || !doc_->GetEventPatternInterface())
+        return -1;
+    if (grid_) {
+        grid_->Fill();
+        ApplyDisplayOptions(false);
+        refitPending_ = true;
+        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+    }
+    return 0;
+}
+
+void CEventView::ApplyDisplayOptions(bool redraw)
+{
+    appbase::IFrameServices& services = appbase::FrameServices();
+    const bool tooltips = services.GetProfileInt(kSetupPageSection, "FieldTooltips", 1) != 0;
+    if (grid_) {
+        grid_->SetFieldTooltips(tooltips);
+        grid_->SetDefRowHeight(grid_->fontMetrics().height() + 4);
+        if (redraw) {
+            refitPending_ = true;
+            grid_->RedrawAll();
+        }
+    }
+}
+
+int CEventView::GetCurrentEvent() const
+{
+    if (grid_)
+        return grid_->GetCurrentRow();
+    return currentEvent_;
+}
+
+int CEventView::GetEventCount() const
+{
+    CEventPatternInterface* ev = doc_ ? doc_->GetEventPatternInterface() : nullptr;
+    return ev ? ev->GetEventPatternCount(sub_) : 0;
+}
+
+std::string CEventView::GetEventName(int index) const
+{
+    return index >= 0 && index < GetEventCount() ? doc_->GetEventPatternInterface()->GetEventPatternName(sub_, index)
+                                                 : std::string();
+}
+
+void CEventView::GotoEvent(int index)
+{
+    if (grid_ && index >= 0 && index < grid_->GetNumberRows())
+        grid_->GotoCell(std::max(grid_->GetCurrentCol(), 0), index);
+    else if (!grid_ && index >= 0)
+        currentEvent_ = index;
+}
+
+void CEventView::OnUpdate()
+{
+    if (grid_) {
+        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 0);
+        grid_->RedrawAll();
+    } else if (packet_) {
+        packet_->update();
+    }
+}
+
+void CEventView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (grid_ && refitPending_) {
+        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+        refitPending_ = false;
+    }
+}
+
+// ---- commands ----------------------------------------------------------------
+
+void CEventView::OnCommand(unsigned id)
+{
+    if (id == kCmdZoomIn || id == kCmdZoomOut) {
+        if (IsCommandEnabled(id)) {
+            zoom_ = setup::EventZoomStep(zoom_, id == kCmdZoomIn);
+            if (packet_) {
+                QFont f = packet_->font();
+                f.setPointSizeF(std::max(1.0, font().pointSizeF() * zoom_ / 100.0));
+                packet_->setFont(f);
+                packet_->update();
+            }
+        }
+        return;
+    }
+    if (id == kCmdWrap) {
+        if (IsCommandEnabled(id)) {
+            wordWrap_ = !wordWrap_;
+            appbase::FrameServices().WriteProfileInt(kEventPageSection, kWrapEntry, wordWrap_ ? 1 : 0);
+        }
+        return;
+    }
+    if (id == kCmdOptions) {
+        if (setupView_)
+            setupView_->OnOptions();
+        return;
+    }
+    if (id == kCmdCustomize) {
+        appbase::FrameServices().ShowCustomizePage(0);
+        return;
+    }
+    if (!grid_)
+        return;   // the packet editor's commands are its own
+    switch (id) {
+    case CEventGrid::kCmdClear: grid_->OnEditClear(); break;
+    case CEventGrid::kCmdCopy: grid_->OnEditCopy(); break;
+    case CEventGrid::kCmdCut: grid_->OnEditCut(); break;
+    case CEventGrid::kCmdPaste: grid_->OnEditPaste(); break;
+    case CEventGrid::kCmdDelete: grid_->OnEditDelete(); break;
+    case CEventGrid::kCmdInsert: grid_->OnEditInsert(); break;
+    case kCmdInsertEvent: grid_->OnInsertEvent(); break;
+    case kCmdRenameEvent: grid_->OnRenameEvent(); break;
+    case kCmdDeleteEvents: grid_->OnDeleteEvents(); break;
+    case kCmdDeleteFields: grid_->OnDeleteFields(); break;
+    default: break;
+    }
+}
+
+bool CEventView::IsCommandEnabled(unsigned id) const
+{
+    switch (id) {
+    case kCmdZoomIn: return IsPacketBus() && zoom_ < setup::kZoomMax;
+    case kCmdZoomOut: return IsPacketBus() && zoom_ > setup::kZoomMin;
+    case kCmdWrap: return IsPacketBus();
+    case CEventGrid::kCmdPaste: return grid_ && grid_->OnUpdateEditPaste();
+    default: break;
+    }
+    return setup::EventMenuEnabled(id, menuKind_, grid_ && grid_->IsFieldPropertiesEnabled());
+}
+
+bool CEventView::IsCommandChecked(unsigned id) const { return id == kCmdWrap && IsPacketBus() && wordWrap_; }
+
+void CEventView::ShowContextMenu(const QPoint& point, int kind)
+{
+    menuKind_ = kind;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupEvent"));
+    struct Item {
+        unsigned id;
+        const char* text;
+    };
+    const Item items[] = {
+        {CEventGrid::kCmdCut, "Cu&t"},
+        {CEventGrid::kCmdCopy, "&Copy"},
+        {CEventGrid::kCmdPaste, "&Paste"},
+        {CEventGrid::kCmdClear, "Clear\tCtrl+Del"},
+        {0, nullptr},
+        {kCmdInsertEvent, "Insert &Event..."},
+        {kCmdRenameEvent, "&Rename Event..."},
+        {kCmdDeleteEvents, "Delete E&vent(s)"},
+        {0, nullptr},
+        {kCmdInsertFields, "Insert &Field(s)..."},
+        {kCmdDeleteFields, "&Delete Field(s)"},
+        {kCmdFieldProperties, "Field &Properties..."},
+        {0, nullptr},
+        {kCmdOptions, "&Options..."},
+        {kCmdCustomize, "C&ustomize..."},
+    };
+    for (const Item& item : items) {
+        if (!item.text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromLatin1(item.text));
+        a->setData(item.id);
+        a->setEnabled(IsCommandEnabled(item.id));
+        const unsigned id = item.id;
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    if (MenuHookRef()) {
+        MenuHookRef()(menu);
+        return;
+    }
+    QWidget* editor = grid_ ? static_cast<QWidget*>(grid_->viewport()) : packet_;
+    menu.exec(editor ? editor->mapToGlobal(point) : mapToGlobal(point));
+}
+
+// ---- printing ----------------------------------------------------------------
+
+std::string CEventView::PrintHeading() const
+{
+    if (!doc_)
+        return " : Events";
+    const std::string& path = doc_->GetPathName();
+    return (path.empty() ? doc_->GetTitle() : path) + " : Events";
+}
+
+int CEventView::Print(QPagedPaintDevice& device)
+{
+    if (!grid_)
+        return 0;
+    grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
+    grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
+    grid_->PrintSetOption(uikit::GridPrint::kSideHeading, 1);
+    for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
+        grid_->PrintSetOption(option, 7);
+    const int pages = grid_->PrintInit(&device, 0, 0, grid_->GetNumberCols() - 1, grid_->GetNumberRows() - 1);
+    QPainter painter(&device);
+    const QRect rect(0, 0, device.width(), device.height());
+    const QString heading = QString::fromStdString(PrintHeading());
+    int printed = 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            device.newPage();
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
+        if (grid_->PrintPage(&painter, page) == 0)
+            ++printed;
+    }
+    painter.end();
+    return printed;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The events pane of one sub-setup: hosts the event grid for the parallel
+// buses (bus model type below 100) or the packet event editor for PCI
+// Express, fills it from the setup, applies the display options, routes
+// the edit commands, shows the context menu, zooms the packet editor and
+// prints the editor's page headed "<title> : Events".
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class CEventGrid;
+class CSetupDoc;
+class CSetupView;
+class QMenu;
+class QPagedPaintDevice;
+
+class CEventView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kEditorId = 1234;
+    // Commands of the pane.
+    static constexpr unsigned kCmdInsertFields = 34116;
+    static constexpr unsigned kCmdInsertEvent = 34117;
+    static constexpr unsigned kCmdDeleteFields = 34118;
+    static constexpr unsigned kCmdDeleteEvents = 34119;
+    static constexpr unsigned kCmdRenameEvent = 34120;
+    static constexpr unsigned kCmdFieldProperties = 34176;
+    static constexpr unsigned kCmdOptions = 34079;
+    static constexpr unsigned kCmdCustomize = 34138;
+    static constexpr unsigned kCmdZoomIn = 34020;
+    static constexpr unsigned kCmdZoomOut = 34021;
+    static constexpr unsigned kCmdWrap = 34195;
+
+    // The packet event editor of PCI Express setups comes from this hook
+    // (null: the pane stays empty for those setups). The editor gets the
+    // view as its parent; FillEvents and the commands are its own.
+    using PacketEditorFactory = QWidget* (*)(CEventView* view);
+    static void SetPacketEditorFactory(PacketEditorFactory factory);
+
+    CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent = nullptr);
+    ~CEventView() override;
+
+    CSetupDoc* GetSetupDoc() const { return doc_; }
+    CSetupView* GetParentSetupView() const { return setupView_; }
+    void SetSubSetupIndex(int sub) { sub_ = sub; }
+    int GetSubSetupIndex() const { return sub_; }
+    // Whether the setup's bus is PCI Express (the packet editor case).
+    bool IsPacketBus() const;
+    CEventGrid* GetGrid() const { return grid_; }
+    QWidget* GetPacketEditor() const { return packet_; }
+
+    // 0, or -1 without an event pattern interface.
+    int FillEvents();
+    void ApplyDisplayOptions(bool redraw);
+    int GetCurrentEvent() const;
+    // The number of events and the name of one ("" past them).
+    int GetEventCount() const;
+    std::string GetEventName(int index) const;
+    void GotoEvent(int index);
+    // The headings again (external input names may have changed).
+    void OnUpdate();
+
+    // Commands and their enabling.
+    void OnCommand(unsigned id);
+    bool IsCommandEnabled(unsigned id) const;
+    bool IsCommandChecked(unsigned id) const;
+    // The context menu at a point of the editor (kind 0 cell, 1 row
+    // heading, 2 column heading, 3 corner); the menu is built and shown
+    // through the menu hook when one is set (tests), else executed.
+    void ShowContextMenu(const QPoint& point, int kind);
+    int GetLastMenuKind() const { return menuKind_; }
+    using MenuHook = std::function<void(QMenu& menu)>;
+    static void SetMenuHook(MenuHook hook);
+
+    int GetZoom() const { return zoom_; }
+    void SetZoom(int zoom) { zoom_ = zoom; }
+    bool GetWordWrap() const { return wordWrap_; }
+
+    // Prints the editor onto a paged device: a heading of the document's
+    // path (its title without one) and " : Events", the page number as
+    // "- %d -" at the bottom. The number of pages printed.
+    int Print(QPagedPaintDevice& device);
+    // The heading text of the printed pages.
+    std::string PrintHeading() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CSetupDoc* doc_;
+    CSetupView* setupView_;
+    int sub_;
+    CEventGrid* grid_ = nullptr;
+    QWidget* packet_ = nullptr;
+    int menuKind_ = 0;
+    int currentEvent_ = 0;   // without an editor window (the packet editor's hook unset)
+    bool refitPending_ = false;
+    int zoom_ = 100;
+    bool wordWrap_ = true;
+};

@@ -89,6 +89,7 @@ void CEventGrid::OnSetup()
     edit_->setProperty("controlId", kEditId);
     edit_->hide();
     SetEditWidget(edit_);
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { OnEditTextEdited(text); });
     hexA_ = new uikit::CUGHexType;
     hexB_ = new uikit::CUGHexType;
     spinA_ = new uikit::GridSpinType;
@@ -458,8 +459,38 @@ int CEventGrid::OnEditStart(int col, std::int32_t row, QLineEdit** edit)
     edit_->SetMask({});
     edit_->SetOverwrite(!insertMode_);
     *edit = edit_;
-    typedRestart_ = false;
     return 1;
+}
+
+namespace {
+// The shape of a mask: its "!", "-" and "(" characters and the letter of its
+// first run (r or q: the 32-bit or the 64-bit form).
+std::string MaskShape(const std::string& mask)
+{
+    std::string shape;
+    for (const char c : mask)
+        if (c == '!' || c == '-' || c == '(' || ((c == 'r' || c == 'q') && shape.find_first_of("rq") == std::string::npos))
+            shape += c;
+    return shape;
+}
+} // namespace
+
+void CEventGrid::OnEditTextEdited(const QString& text)
+{
+    if (!IsEditing())
+        return;
+    const int col = GetCurrentCol();
+    if (col < 0 || col >= GetNumberCols())
+        return;
+    const std::string mask = EventEditMask(EditorOf(col), FlagsOf(col), text.toStdString());
+    if (MaskShape(mask) == MaskShape(lastMask_)) {
+        lastMask_ = mask;
+        return;
+    }
+    // The user changed the value's shape: the edit goes on with the new
+    // shape's mask and keeps the typed text, selection and caret.
+    lastMask_ = mask;
+    ++restarts_;
 }
 
 int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text)
@@ -548,7 +579,13 @@ void CEventGrid::ClearSelectedCells()
         if (!Applicable(c, r))
             continue;
         const std::string before = ev->GetFieldText(sub, r, c, 0);
+        // An empty text is don't care of the full width: a field of the
+        // short form stays short ("x" is don't care of that form).
+        CField* field = ev->GetField(sub, r, c);
+        const int width = field ? field->GetWidthFlag() : 0;
         if (ev->ParseFieldText(sub, r, c, std::string()) != 0)
+            continue;
+        if (field && field->GetWidthFlag() != width && ev->ParseFieldText(sub, r, c, "x") != 0)
             continue;
         if (ev->PropagateField(sub, r, c))
             SetupRow(r);

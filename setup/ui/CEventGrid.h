@@ -81,6 +81,8 @@ public:
     grid::CMaskedEdit* Edit() const { return edit_; }
     // The mask the last edit started with.
     const std::string& LastEditMask() const { return lastMask_; }
+    // How often typing changed the shape of the edited value (and the mask).
+    int GetTypedRestarts() const { return restarts_; }
 
     // Kit notifications.
     void OnSetup() override;
@@ -127,6 +129,7 @@ private:
     void PasteColumns(const std::string& text);
     void ShowMenu(const QPoint& point, int kind);
     void Message(const std::string& text);
+    void OnEditTextEdited(const QString& text);
 
     CEventView* view_;
     grid::CMaskedEdit* edit_ = nullptr;
@@ -139,10 +142,10 @@ private:
     int types_[9] = {};
     int editVariantCol_ = -1;
     std::int32_t editVariantRow_ = -1;
-    bool typedRestart_ = false;
     bool insertMode_ = false;
     int lastInsertPosition_ = 0;
     bool tooltips_ = true;
     Qt::KeyboardModifiers keyModifiers_;
     std::string lastMask_;
+    int restarts_ = 0;
 };

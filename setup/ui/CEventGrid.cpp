@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 
 #include <algorithm>
@@ -269,6 +270,15 @@ void CEventGrid::SelectRows(std::int32_t first, std::int32_t last)
 {
     if (GetNumberCols() <= 0)
         return;
+    if (!(mouseModifiers_ & (Qt::ControlModifier | Qt::ShiftModifier)))
+        ClearSelections();
+    if ((mouseModifiers_ & Qt::ShiftModifier) && anchorRow_ >= 0) {
+        ClearSelections();
+        first = std::min(first, anchorRow_);
+        last = std::max(last, anchorRow_);
+    } else {
+        anchorRow_ = first;
+    }
     GotoRow(first);
     SelectRange(0, first, GetNumberCols() - 1, last);
     RedrawAll();
@@ -278,9 +288,36 @@ void CEventGrid::SelectColumns(int first, int last)
 {
     if (GetNumberRows() <= 0)
         return;
+    if (!(mouseModifiers_ & (Qt::ControlModifier | Qt::ShiftModifier)))
+        ClearSelections();
+    if ((mouseModifiers_ & Qt::ShiftModifier) && anchorCol_ >= 0) {
+        ClearSelections();
+        first = std::min(first, anchorCol_);
+        last = std::max(last, anchorCol_);
+    } else {
+        anchorCol_ = first;
+    }
     GotoCol(first);
     SelectRange(first, 0, last, GetNumberRows() - 1);
     RedrawAll();
+}
+
+void CEventGrid::mousePressEvent(QMouseEvent* event)
+{
+    mouseModifiers_ = event->modifiers();
+    if (event->button() == Qt::RightButton) {
+        int col = 0;
+        std::int32_t row = 0;
+        const QPoint point = event->position().toPoint();
+        if (GetCellFromPoint(point.x(), point.y(), &col, &row) == 0 && col > -3 && row > -3 && (col < 0 || row < 0)) {
+            // The kit reports right clicks on cells only: headings and the corner here.
+            OnRClicked(col, row, 1, QRect(), point, 0);
+            mouseModifiers_ = {};
+            return;
+        }
+    }
+    uikit::GridDragCtrl::mousePressEvent(event);
+    mouseModifiers_ = {};
 }
 
 void CEventGrid::SelectAll()
@@ -320,19 +357,20 @@ void CEventGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, c
 {
     if (!updn || processed)
         return;
-    if (col == -1 && row == -1)
+    if (col < 0 && row < 0)
         return ShowMenu(point, 3);
-    if (row == -1) {
+    const int kind = GetSelectionType();
+    if (row < 0) {
         std::vector<std::uint32_t> cols;
         GetSelectedColumns(&cols);
-        if (!(cols.size() > 1 && GetSelectionType() >= kSelOneColumn))
+        if (!(cols.size() > 1 && (kind == kSelColumns || kind == kSelEverything)))
             SelectColumns(col, col);
         return ShowMenu(point, 2);
     }
-    if (col == -1) {
+    if (col < 0) {
         std::vector<std::uint32_t> rows;
         GetSelectedRows(&rows);
-        if (!(rows.size() > 1 && GetSelectionType() >= kSelOneRow))
+        if (!(rows.size() > 1 && (kind == kSelRows || kind == kSelEverything)))
             SelectRows(row, row);
         return ShowMenu(point, 1);
     }

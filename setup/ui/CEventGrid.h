@@ -111,6 +111,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     CSetupDoc* Doc() const;
@@ -146,6 +147,9 @@ private:
     int lastInsertPosition_ = 0;
     bool tooltips_ = true;
     Qt::KeyboardModifiers keyModifiers_;
+    Qt::KeyboardModifiers mouseModifiers_;
+    std::int32_t anchorRow_ = -1;
+    int anchorCol_ = -1;
     std::string lastMask_;
     int restarts_ = 0;
 };

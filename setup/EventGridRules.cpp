@@ -56,50 +56,11 @@ std::string EventClipText(int clipKind, const std::vector<std::string>& fieldNam
     return text + cellsText;
 }
 
-std::string EventClipFirstField(const std::string& text)
-{
-    const auto tab = text.find('\t');
-    return tab == std::string::npos ? std::string() : text.substr(0, tab);
-}
-
-std::string EventClipLine(const std::string& text, int n)
-{
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto nl = text.find('\n', start);
-        if (nl == std::string::npos)
-            return {};
-        start = nl + 1;
-    }
-    const auto nl = text.find('\n', start);
-    return text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-}
-
-std::string EventClipAfterLines(const std::string& text, int n)
-{
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto nl = text.find('\n', start);
-        if (nl == std::string::npos)
-            return {};
-        start = nl + 1;
-    }
-    return text.substr(start);
-}
-
 std::vector<std::string> EventClipNames(const std::string& line)
 {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start < line.size()) {
-        const auto tab = line.find('\t', start);
-        if (tab == std::string::npos) {
-            names.push_back(line.substr(start));
-            break;
-        }
-        names.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
+    std::vector<std::string> names = plat::Split(line, '\t');
+    if (!names.empty() && names.back().empty())
+        names.pop_back();
     return names;
 }
 

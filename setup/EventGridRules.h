@@ -33,13 +33,8 @@ int EventClipKindOfSelection(int selectionKind);
 // cells text as it is (no final newline added).
 std::string EventClipText(int clipKind, const std::vector<std::string>& fieldNames,
                           const std::vector<std::string>& eventNames, const std::string& cellsText);
-// The first field name of clipboard text: up to its first tab ("" without one).
-std::string EventClipFirstField(const std::string& text);
-// The first line without its newline (all of it without one), and the
-// lines after the first n.
-std::string EventClipLine(const std::string& text, int n);
-std::string EventClipAfterLines(const std::string& text, int n);
-// The names of a name line: each ended by a tab; a last piece without one counts too.
+// The names of an event-name line: each ended by a tab; a last piece
+// without one counts too.
 std::vector<std::string> EventClipNames(const std::string& line);
 
 // Paste enabling by selection kind and clipboard data kind; for cell data

@@ -1,5 +1,6 @@
 #include "setup/ui/CEventGrid.h"
 
+#include "grid/CDropText.h"
 #include "grid/CGridDragRules.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CMaskedEdit.h"
@@ -855,38 +856,25 @@ bool CEventGrid::OnUpdateEditPaste()
 {
     std::string text;
     const int clip = ReadClipboard(&text);
-    return EventPasteEnabled(GetSelectionType(), clip, GetNumberCols(), EventClipFirstField(text),
-                             ColumnName(GetCurrentCol()));
+    return EventPasteEnabled(GetSelectionType(), clip, GetNumberCols(),
+                             std::string(grid::CGridDragRules::FirstField(text)), ColumnName(GetCurrentCol()));
 }
 
-void CEventGrid::PasteCellsText(int startCol, std::int32_t startRow, const std::string& text)
+void CEventGrid::PasteCellsText(int startCol, std::int32_t startRow, const std::string& text,
+                                const std::vector<std::int32_t>* rowMap)
 {
-    // Pieces past the grid are dropped.
-    int col = startCol;
-    std::int32_t row = startRow;
-    std::string piece;
-    auto put = [&] {
-        if (col >= 0 && row >= 0 && col < GetNumberCols() && row < GetNumberRows() && Applicable(col, row))
-            ParseIntoCell(col, row, piece);
-        piece.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '\t') {
-            put();
-            ++col;
-        } else if (ch == '\n' || ch == '\r') {
-            put();
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            col = startCol;
-            ++row;
-        } else {
-            piece += ch;
+    for (const grid::CDropText::Piece& piece : grid::CDropText::Pieces(text)) {
+        std::int32_t row = startRow + piece.rowOffset;
+        if (rowMap) {
+            // Pasted rows: each line of values goes to its row; a refused row drops its line.
+            if (piece.rowOffset < 0 || static_cast<std::size_t>(piece.rowOffset) >= rowMap->size())
+                continue;
+            row = (*rowMap)[static_cast<std::size_t>(piece.rowOffset)];
         }
+        const int col = startCol + piece.colOffset;
+        if (Applicable(col, row))   // pieces outside the grid are dropped
+            ParseIntoCell(col, row, piece.value);
     }
-    if (!piece.empty() || (!text.empty() && text.back() != '\n' && text.back() != '\r'))
-        put();
 }
 
 void CEventGrid::PasteRows(const std::string& text)
@@ -899,10 +887,7 @@ void CEventGrid::PasteRows(const std::string& text)
     }
     if (kind == kSelNothing && GetCurrentRow() < 0)
         return;
-    std::string own;
-    for (const std::string& n : AllColumnNames())
-        own += n + '\t';
-    if (own != EventClipLine(text, 0)) {
+    if (!grid::CDropText::RowsFit(text, AllColumnNames())) {
         Message("The fields in current event are not the same as the fields in the clipboard");
         return;
     }
@@ -912,7 +897,8 @@ void CEventGrid::PasteRows(const std::string& text)
     if (row == 0)
         row = 1;
     const std::int32_t firstRow = row;
-    const std::vector<std::string> names = EventClipNames(EventClipLine(text, 1));
+    const std::string_view afterFields = grid::CDropText::Values(text);
+    const std::vector<std::string> names = EventClipNames(std::string(grid::CDropText::HeaderLine(afterFields)));
     std::vector<std::int32_t> pastedRows;
     PaintingOff off(this);
     for (const std::string& raw : names) {
@@ -929,18 +915,7 @@ void CEventGrid::PasteRows(const std::string& text)
         ++row;
     }
     Fill();
-    // Each pasted row takes its own line of the cell text; refused names skip theirs.
-    const std::string cells = EventClipAfterLines(text, 2);
-    std::size_t start = 0;
-    for (const std::int32_t target : pastedRows) {
-        std::size_t end = cells.find('\n', start);
-        const std::string line = cells.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (target >= 0)
-            PasteCellsText(0, target, line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    PasteCellsText(0, 0, std::string(grid::CDropText::Values(afterFields)), &pastedRows);
     GotoCell(0, std::max<std::int32_t>(firstRow, 1));
     SetModified();
 }
@@ -963,7 +938,7 @@ void CEventGrid::PasteColumns(const std::string& text)
     const CFieldDefinitionArray* available =
         model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
     PaintingOff off(this);
-    for (const std::string& name : EventClipNames(EventClipLine(text, 0))) {
+    for (const std::string& name : EventClipNames(std::string(grid::CDropText::HeaderLine(text)))) {
         if (available)
             for (CFieldDefinition* d : *available)
                 if (d && d->GetName() == name) {
@@ -973,7 +948,7 @@ void CEventGrid::PasteColumns(const std::string& text)
                 }
         ++col;
     }
-    PasteCellsText(startCol, 0, EventClipAfterLines(text, 1));
+    PasteCellsText(startCol, 0, std::string(grid::CDropText::Values(text)));
     GotoCell(startCol, 0);
     SetModified();
 }
@@ -983,8 +958,8 @@ void CEventGrid::OnEditPaste()
     std::string text;
     switch (ReadClipboard(&text)) {
     case kClipCell:
-        if (GetCurrentCol() >= 0 && GetCurrentRow() >= 0 && ColumnName(GetCurrentCol()) == EventClipFirstField(text))
-            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), EventClipAfterLines(text, 1));
+        if (Applicable(GetCurrentCol(), GetCurrentRow()) && grid::CDropText::CellsFit(text, ColumnName(GetCurrentCol())))
+            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), std::string(grid::CDropText::Values(text)));
         RedrawAll();
         break;
     case kClipRow: PasteRows(text); break;
@@ -996,22 +971,19 @@ void CEventGrid::OnEditPaste()
 int CEventGrid::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
 {
     if (kind == grid::CGridDragRules::kDropCells) {
-        if (ColumnName(GetCurrentCol()) != EventClipFirstField(text))
+        if (!grid::CDropText::CellsFit(text, ColumnName(GetCurrentCol())))
             return 0;
-        if (apply) {
-            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), EventClipAfterLines(text, 1));
+        if (apply && Applicable(GetCurrentCol(), GetCurrentRow())) {
+            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), std::string(grid::CDropText::Values(text)));
             RedrawAll();
         }
         return 1;
     }
     if (kind == grid::CGridDragRules::kDropRows) {
-        std::string own;
-        for (const std::string& n : AllColumnNames())
-            own += n + '\t';
-        if (own != EventClipLine(text, 0))
+        if (!grid::CDropText::RowsFit(text, AllColumnNames()))
             return 0;
         if (apply) {
-            PasteCellsText(std::max(col, 0), row, EventClipAfterLines(text, 2));
+            PasteCellsText(std::max(col, 0), row, std::string(grid::CDropText::Values(grid::CDropText::Values(text))));
             SetModified();
         }
         return 1;

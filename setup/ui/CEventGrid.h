@@ -125,7 +125,10 @@ private:
     std::vector<std::string> AllColumnNames() const;
     void SetModified();
     void RefreshSequencer(std::int32_t row, bool all);
-    void PasteCellsText(int startCol, std::int32_t startRow, const std::string& text);
+    // Values from a start cell: a tab one column right, a line break the
+    // next row; with rowMap, line n goes to row rowMap[n] (-1: dropped).
+    void PasteCellsText(int startCol, std::int32_t startRow, const std::string& text,
+                        const std::vector<std::int32_t>* rowMap = nullptr);
     void PasteRows(const std::string& text);
     void PasteColumns(const std::string& text);
     void ShowMenu(const QPoint& point, int kind);

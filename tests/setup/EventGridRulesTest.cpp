@@ -38,15 +38,10 @@ TEST(EventGridRulesTest, ClipboardTextsAndKinds)
                             {kSelEverything, kClipRow}};
     for (const auto& k : kinds)
         EXPECT_EQ(EventClipKindOfSelection(k[0]), k[1]) << k[0];
-    const std::string row = "A\tB\t\nE1\tE2\t\na\tb\nc\td";
-    EXPECT_EQ(EventClipFirstField(row), "A");
-    EXPECT_EQ(EventClipFirstField("A"), "");
-    EXPECT_EQ(EventClipLine(row, 0), "A\tB\t");
-    EXPECT_EQ(EventClipLine(row, 1), "E1\tE2\t");
-    EXPECT_EQ(EventClipAfterLines(row, 2), "a\tb\nc\td");
-    EXPECT_EQ(EventClipAfterLines("A\t", 1), "");
     EXPECT_EQ(EventClipNames("E1\tE2\t"), (std::vector<std::string>{"E1", "E2"}));
     EXPECT_EQ(EventClipNames("E1\tlast"), (std::vector<std::string>{"E1", "last"}));
+    EXPECT_EQ(EventClipNames("\tE2\t"), (std::vector<std::string>{"", "E2"}));
+    EXPECT_TRUE(EventClipNames("").empty());
 }
 
 TEST(EventGridRulesTest, PasteEnabling)

@@ -141,9 +141,7 @@ TEST_F(EventGridTest, CopyBlockAndRows)
     grid->OnEditCopy();
     const std::optional<std::string> rows = uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow);
     ASSERT_TRUE(rows);
-    EXPECT_EQ(EventClipLine(*rows, 0), "Address\tData\tCommand\tBE#\tTransfer\tStatus\t");
-    EXPECT_EQ(EventClipLine(*rows, 1), "PCI0\tPCI1\t");
-    EXPECT_EQ(EventClipLine(*rows, 2).substr(0, 18), "xxxxxxA1\txxxxxxB1\t");
+    EXPECT_EQ(rows->substr(0, 71), "Address\tData\tCommand\tBE#\tTransfer\tStatus\t\nPCI0\tPCI1\t\nxxxxxxA1\txxxxxxB1\t");
     EXPECT_NE(rows->back(), '\n');
 }
 

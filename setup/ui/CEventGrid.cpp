@@ -27,6 +27,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <set>
 
 using namespace setup;
 
@@ -550,9 +551,14 @@ int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text
         return r;
     if (ev->GetFieldText(sub, row, col, 0) != before || text != before)
         SetModified();
-    if (ev->PropagateField(sub, row, col))
-        SetupRow(row);
-    RedrawRow(row);
+    if (ev->PropagateField(sub, row, col)) {
+        if (deferRows_)
+            deferRows_->insert(row);
+        else
+            SetupRow(row);
+    }
+    if (!deferRows_)
+        RedrawRow(row);
     return 0;
 }
 
@@ -863,6 +869,9 @@ bool CEventGrid::OnUpdateEditPaste()
 void CEventGrid::PasteCellsText(int startCol, std::int32_t startRow, const std::string& text,
                                 const std::vector<std::int32_t>* rowMap)
 {
+    // Rows whose related fields changed are set up once, after every value.
+    std::set<std::int32_t> rows;
+    deferRows_ = &rows;
     for (const grid::CDropText::Piece& piece : grid::CDropText::Pieces(text)) {
         std::int32_t row = startRow + piece.rowOffset;
         if (rowMap) {
@@ -875,6 +884,10 @@ void CEventGrid::PasteCellsText(int startCol, std::int32_t startRow, const std::
         if (Applicable(col, row))   // pieces outside the grid are dropped
             ParseIntoCell(col, row, piece.value);
     }
+    deferRows_ = nullptr;
+    for (const std::int32_t row : rows)
+        SetupRow(row);
+    RedrawAll();
 }
 
 void CEventGrid::PasteRows(const std::string& text)

@@ -9,6 +9,7 @@
 #include "uikit/GridDragCtrl.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,5 @@ private:
     int anchorCol_ = -1;
     std::string lastMask_;
     int restarts_ = 0;
+    std::set<std::int32_t>* deferRows_ = nullptr;   // while many values are pasted
 };

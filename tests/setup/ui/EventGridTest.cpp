@@ -226,6 +226,8 @@ TEST_F(EventGridTest, CellPasteNeedsTheSameField)
     uikit::PutOnClipboard(uikit::NewClipData(uikit::ClipFormat::EventCell, "Data\t\n5", "5"));
     grid->GotoCell(0, 1);
     EXPECT_FALSE(grid->OnUpdateEditPaste());
+    grid->OnEditPaste();   // refused: the Address cell keeps its value
+    EXPECT_EQ(ev->GetFieldText(0, 1, 0, 0), "xxxxxxxx");
     grid->GotoCell(1, 1);
     EXPECT_TRUE(grid->OnUpdateEditPaste());
     grid->OnEditPaste();

@@ -33,6 +33,7 @@ using namespace setup;
 
 namespace {
 constexpr const char* kAnything = "Anything";
+CEventGrid::InsertFieldsDialog g_insertFields = nullptr;
 
 uikit::ClipFormat FormatOf(int clipKind)
 {
@@ -67,6 +68,8 @@ void SendDeleteKey(QWidget* edit)
     QCoreApplication::sendEvent(edit, &release);
 }
 } // namespace
+
+void CEventGrid::SetInsertFieldsDialog(InsertFieldsDialog dialog) { g_insertFields = dialog; }
 
 CEventGrid::CEventGrid(CEventView* view, QWidget* parent) : uikit::GridDragCtrl(parent), view_(view)
 {
@@ -733,6 +736,48 @@ void CEventGrid::OnEditInsert()
     }
     if (GetSelectionType() == kSelOneRow)
         OnInsertEvent();
+    else
+        OnInsertFields();
+}
+
+bool CEventGrid::InsertFieldColumn(CFieldDefinition* definition, bool after)
+{
+    CEventPatternInterface* ev = Events();
+    if (!ev || !definition)
+        return false;
+    const int cols = GetNumberCols();
+    const int index = std::min(std::max(GetCurrentCol(), 0) + (after ? 1 : 0), cols);
+    if (!ev->InsertFieldIntoAll(Sub(), index, definition))
+        return false;
+    PaintingOff off(this);
+    SetNumberCols(ev->GetFieldCount(Sub(), 0), false);
+    for (std::int32_t row = 0; row < GetNumberRows(); ++row)
+        SetupRow(row);
+    return true;
+}
+
+void CEventGrid::OnInsertFields()
+{
+    CSetupDoc* doc = Doc();
+    if (!doc || !g_insertFields)
+        return;
+    CSetupInterface* si = doc->GetSetupInterface();
+    CModelDefinition* model = si->GetModelDefinition();
+    const CFieldDefinitionArray* all = model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
+    if (!all)
+        return;
+    CFieldDefinitionArray shown, chosen;
+    Events()->GetFieldDefinitions(Sub(), 0, shown);
+    if (!g_insertFields(window(), *all, shown, insertFieldsPosition_, insertFieldsHide_, chosen))
+        return;
+    bool inserted = false;
+    for (CFieldDefinition* d : chosen)
+        inserted = InsertFieldColumn(d, insertFieldsPosition_ == 1) || inserted;
+    if (!inserted)
+        return;
+    BestFit(0, GetNumberCols() - 1, 50);
+    SetModified();
+    RedrawAll();
 }
 
 bool CEventGrid::InsertEvent(const std::string& name, bool after)
@@ -955,8 +1000,11 @@ void CEventGrid::PasteColumns(const std::string& text)
         if (available)
             for (CFieldDefinition* d : *available)
                 if (d && d->GetName() == name) {
-                    ev->InsertFieldIntoAll(Sub(), std::min(col, GetNumberCols()), d);
-                    Fill();
+                    GotoCol(std::min(col, std::max(GetNumberCols() - 1, 0)));
+                    if (col >= GetNumberCols())
+                        InsertFieldColumn(d, true);
+                    else
+                        InsertFieldColumn(d, false);
                     break;
                 }
         ++col;

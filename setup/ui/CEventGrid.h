@@ -5,6 +5,7 @@
 // from the setup document's event pattern interface when it is drawn, and
 // every change goes there and marks the document modified.
 
+#include "model/FieldTypes.h"
 #include "setup/EventGridRules.h"
 #include "uikit/GridDragCtrl.h"
 
@@ -37,6 +38,16 @@ public:
     static constexpr unsigned kCmdPaste = 57637;
     static constexpr unsigned kCmdDelete = 34009;
     static constexpr unsigned kCmdInsert = 34010;
+
+    // The insert-fields dialog lives above this library: the program sets
+    // this hook (parent, the bus model's fields for the sampling mode, the
+    // fields shown, the remembered position (0 before, 1 after) and
+    // "&Hide Inserted Fields" switch, which it updates; the chosen fields,
+    // the last chosen first). True on OK. Unset: Insert Field(s) does nothing.
+    using InsertFieldsDialog = bool (*)(QWidget* parent, const CFieldDefinitionArray& all,
+                                        const CFieldDefinitionArray& shown, int& insertMode, int& hideInserted,
+                                        CFieldDefinitionArray& chosen);
+    static void SetInsertFieldsDialog(InsertFieldsDialog dialog);
 
     explicit CEventGrid(CEventView* view, QWidget* parent = nullptr);
     ~CEventGrid() override;
@@ -72,6 +83,11 @@ public:
     int ReadClipboard(std::string* text);
     // Inserts an event at the current row (after it with after); false when the name exists.
     bool InsertEvent(const std::string& name, bool after);
+    // Insert Field(s): the dialog (hook above), then each chosen field as a column.
+    void OnInsertFields();
+    // A column of the definition at the current column (after it with after;
+    // appended at or past the end) in every event.
+    bool InsertFieldColumn(CFieldDefinition* definition, bool after);
     // Clears the selected cells (the Delete key).
     void ClearSelectedCells();
 
@@ -149,6 +165,8 @@ private:
     std::int32_t editVariantRow_ = -1;
     bool insertMode_ = false;
     int lastInsertPosition_ = 0;
+    int insertFieldsPosition_ = 0;   // Before
+    int insertFieldsHide_ = 1;
     bool tooltips_ = true;
     Qt::KeyboardModifiers keyModifiers_;
     Qt::KeyboardModifiers mouseModifiers_;

@@ -189,6 +189,7 @@ void CEventView::OnCommand(unsigned id)
     case kCmdRenameEvent: grid_->OnRenameEvent(); break;
     case kCmdDeleteEvents: grid_->OnDeleteEvents(); break;
     case kCmdDeleteFields: grid_->OnDeleteFields(); break;
+    case kCmdInsertFields: grid_->OnInsertFields(); break;
     default: break;
     }
 }

@@ -4,6 +4,7 @@
 // the messages of refused changes.
 
 #include "grid/ui/CMaskedEdit.h"
+#include "model/CFieldDefinition.h"
 #include "setup/CEventPattern.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSetupInterface.h"
@@ -385,6 +386,53 @@ TEST_F(EventGridTest, RequiredFieldAndSpinCell)
     }
     EXPECT_EQ(seen, "x01x");
     EXPECT_EQ(grid->GetCurrentRow(), 1);   // the spin cell took the arrow
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+} // namespace
+
+namespace {
+
+CFieldDefinition* g_offered = nullptr;
+int g_position = -1;
+
+TEST_F(EventGridTest, ColumnPasteAndInsertFields)
+{
+    ASSERT_EQ(ev->ParseFieldText(0, 2, 1, "5"), 0);
+    grid->SelectColumns(1, 1);   // Data
+    grid->OnEditCut();
+    ASSERT_EQ(ev->GetFieldCount(0, 0), 5);
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 1), "Command");
+    grid->ClearSelections();
+    grid->GotoCell(0, 1);
+    EXPECT_FALSE(grid->OnUpdateEditPaste());   // a cell of another field
+    grid->SelectColumns(0, 0);                 // Address: replaced by the pasted Data
+    ASSERT_TRUE(grid->OnUpdateEditPaste());
+    grid->OnEditPaste();
+    ASSERT_EQ(ev->GetFieldCount(0, 0), 5);
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), "Data");
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 1), "Command");
+    EXPECT_EQ(ev->GetFieldText(0, 2, 0, 0), "xxxxxxx5");
+    EXPECT_EQ(grid->GetNumberCols(), 5);
+
+    // Insert Field(s) through the program's dialog hook: after the current column.
+    CEventGrid::SetInsertFieldsDialog([](QWidget*, const CFieldDefinitionArray& all, const CFieldDefinitionArray&,
+                                         int& insertMode, int&, CFieldDefinitionArray& chosen) {
+        g_position = insertMode;
+        insertMode = 1;
+        for (CFieldDefinition* d : all)
+            if (d->GetName() == "Status")
+                chosen.push_back(g_offered = d);
+        return true;
+    });
+    grid->GotoCell(2, 1);
+    view->GetEventView(0)->OnCommand(CEventView::kCmdInsertFields);
+    CEventGrid::SetInsertFieldsDialog(nullptr);
+    ASSERT_NE(g_offered, nullptr);
+    EXPECT_EQ(g_position, 0);   // Before at first
+    ASSERT_EQ(ev->GetFieldCount(0, 0), 6);
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 3), "Status");
+    EXPECT_EQ(Cell(3, -1), "Status");
     EXPECT_TRUE(Doc().IsModified());
 }
 

@@ -42,6 +42,9 @@ std::vector<std::string> EventClipNames(const std::string& line);
 bool EventPasteEnabled(int selectionKind, int clipKind, int cols, const std::string& firstField,
                        const std::string& currentHeading);
 
+// Names of one clipboard's event or field line taken at most; a longer
+// line is refused whole, before anything changes.
+inline constexpr int kMaxPastedNames = 4096;
 // Pasted event names: attempt 0 is the name itself, 1 "Copy_of_" + name,
 // n >= 2 "Copy<n>_of_" + name.
 std::string PastedEventName(const std::string& name, int attempt);

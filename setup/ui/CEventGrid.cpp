@@ -949,14 +949,18 @@ void CEventGrid::PasteRows(const std::string& text)
         Message("The fields in current event are not the same as the fields in the clipboard");
         return;
     }
+    const std::string_view afterFields = grid::CDropText::Values(text);
+    const std::vector<std::string> names = EventClipNames(std::string(grid::CDropText::HeaderLine(afterFields)));
+    if (names.size() > static_cast<std::size_t>(kMaxPastedNames)) {
+        Message(plat::Format("The clipboard holds more than %d events", kMaxPastedNames));
+        return;
+    }
     if (kind != kSelCells && kind != kSelNothing)
         OnDeleteEvents();
     std::int32_t row = std::max<std::int32_t>(GetCurrentRow(), 0);
     if (row == 0)
         row = 1;
     const std::int32_t firstRow = row;
-    const std::string_view afterFields = grid::CDropText::Values(text);
-    const std::vector<std::string> names = EventClipNames(std::string(grid::CDropText::HeaderLine(afterFields)));
     std::vector<std::int32_t> pastedRows;
     PaintingOff off(this);
     for (const std::string& raw : names) {
@@ -966,11 +970,12 @@ void CEventGrid::PasteRows(const std::string& text)
             pastedRows.push_back(-1);
             continue;
         }
-        for (int attempt = 0; attempt < 100000; ++attempt)
-            if (ev->InsertEventPattern(Sub(), row, PastedEventName(check.name, attempt), 0))
-                break;
-        pastedRows.push_back(row);
-        ++row;
+        bool inserted = false;
+        for (int attempt = 0; !inserted && attempt <= kMaxPastedNames + 1; ++attempt)
+            inserted = ev->InsertEventPattern(Sub(), row, PastedEventName(check.name, attempt), 0);
+        pastedRows.push_back(inserted ? row : -1);
+        if (inserted)
+            ++row;
     }
     Fill();
     PasteCellsText(0, 0, std::string(grid::CDropText::Values(afterFields)), &pastedRows);
@@ -987,6 +992,11 @@ void CEventGrid::PasteColumns(const std::string& text)
         Message("The clipboard does not contain event patterns");
         return;
     }
+    const std::vector<std::string> names = EventClipNames(std::string(grid::CDropText::HeaderLine(text)));
+    if (names.size() > static_cast<std::size_t>(kMaxPastedNames)) {
+        Message(plat::Format("The clipboard holds more than %d fields", kMaxPastedNames));
+        return;
+    }
     if (kind >= kSelOneColumn)
         OnDeleteFields();
     int col = std::max(GetCurrentCol(), 0);
@@ -996,7 +1006,7 @@ void CEventGrid::PasteColumns(const std::string& text)
     const CFieldDefinitionArray* available =
         model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
     PaintingOff off(this);
-    for (const std::string& name : EventClipNames(std::string(grid::CDropText::HeaderLine(text)))) {
+    for (const std::string& name : names) {
         if (available)
             for (CFieldDefinition* d : *available)
                 if (d && d->GetName() == name) {

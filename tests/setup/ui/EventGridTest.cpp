@@ -437,3 +437,38 @@ TEST_F(EventGridTest, ColumnPasteAndInsertFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventGridTest, OverlongNameLinesAreRefusedWhole)
+{
+    const std::string fields = "Address\tData\tCommand\tBE#\tTransfer\tStatus\t\n";
+    std::string many;
+    for (int n = 0; n <= kMaxPastedNames; ++n)
+        many += "E" + std::to_string(n) + '\t';
+    struct Case {
+        uikit::ClipFormat format;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {uikit::ClipFormat::EventRow, fields + many + "\n1", "The clipboard holds more than 4096 events"},
+        {uikit::ClipFormat::EventColumn, many + "\n1", "The clipboard holds more than 4096 fields"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        grid->ClearSelections();
+        grid->SelectRows(2, 2);   // row data would first delete it; column data its single column
+        if (c.format == uikit::ClipFormat::EventColumn)
+            grid->SelectColumns(1, 1);
+        Doc().SetModifiedFlag(false);
+        uikit::PutOnClipboard(uikit::NewClipData(c.format, c.text, "1"));
+        grid->OnEditPaste();
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(ev->GetEventPatternCount(0), 9);
+        EXPECT_EQ(ev->GetFieldCount(0, 0), 6);
+        EXPECT_FALSE(Doc().IsModified());
+    }
+}
+
+} // namespace

@@ -65,6 +65,21 @@ void CGridAxis::RebuildSums()
         RecomputeChunk(static_cast<std::int32_t>(c));
     for (std::size_t b = 0; b < blocks; ++b)
         RecomputeBlock(static_cast<std::int32_t>(b));
+    staleFirst_ = staleLast_ = -1;
+}
+
+void CGridAxis::DeferSums(bool defer)
+{
+    deferSums_ = defer;
+    if (defer || staleFirst_ < 0)
+        return;
+    const std::int32_t chunks = static_cast<std::int32_t>(chunkSum_.size());
+    const std::int32_t last = std::min(staleLast_, chunks - 1);
+    for (std::int32_t c = staleFirst_; c <= last; ++c)
+        RecomputeChunk(c);
+    for (std::int32_t b = staleFirst_ >> kBlockBits; b <= (last >> kBlockBits); ++b)
+        RecomputeBlock(b);
+    staleFirst_ = staleLast_ = -1;
 }
 
 void CGridAxis::SetCount(std::int32_t count)
@@ -185,6 +200,11 @@ void CGridAxis::SetUnitSizes(std::int32_t first, std::int32_t count, int size, b
     }
     const std::int32_t firstChunk = first >> kBits;
     const std::int32_t lastChunk = (end - 1) >> kBits;
+    if (deferSums_) {
+        staleFirst_ = staleFirst_ < 0 ? firstChunk : std::min(staleFirst_, firstChunk);
+        staleLast_ = std::max(staleLast_, lastChunk);
+        return;
+    }
     for (std::int32_t c = firstChunk; c <= lastChunk; ++c)
         RecomputeChunk(c);
     for (std::int32_t b = firstChunk >> kBlockBits; b <= (lastChunk >> kBlockBits); ++b)

@@ -123,6 +123,48 @@ TEST(GridAxis, UniformDropsPerItemSizes)
     EXPECT_EQ(axis.ItemAt(1000), 100);
 }
 
+// Runs written with the sums deferred give the axis that immediate writes
+// give, across chunks and blocks of chunks, once the deferral ends.
+TEST(GridAxis, DeferredWritesEndAsImmediateOnes)
+{
+    const std::int32_t n = 300 * CChunkedBytes::kChunkSize + 17;   // more than one block of chunks
+    struct Run {
+        std::int32_t first, count;
+        int size;
+        bool keepHidden;
+    };
+    const std::vector<std::vector<Run>> cases = {
+        {{5, 1, 0}},
+        {{0, n, 0}, {8, 1, 20}, {n - 1, 1, 20}},   // hide all, show two far apart
+        {{100, 9000, 0}, {4000, 300, 7, true}, {4100, 50, 9}},
+        {{n - 10, 100, 0}, {-5, 10, 0}},   // clipped at both ends
+        {{1000, 1200000, 0}, {1100000, 5, 30}},   // across the first block's end
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        CGridAxis now(20), later(20);
+        now.SetCount(n);
+        later.SetCount(n);
+        later.DeferSums(true);
+        for (const Run& r : cases[k]) {
+            now.SetUnitSizes(r.first, r.count, r.size, r.keepHidden);
+            later.SetUnitSizes(r.first, r.count, r.size, r.keepHidden);
+        }
+        later.SetUnitSize(3, 11);   // a single write among the deferred ones
+        now.SetUnitSize(3, 11);
+        later.DeferSums(false);
+        EXPECT_FALSE(later.AreSumsDeferred());
+        EXPECT_EQ(later.Total(), now.Total());
+        EXPECT_EQ(later.ShownCount(), now.ShownCount());
+        for (std::int32_t i = 0; i < n; i += 4093) {
+            EXPECT_EQ(later.Offset(i), now.Offset(i)) << i;
+            EXPECT_EQ(later.NextShown(i, 1), now.NextShown(i, 1)) << i;
+            EXPECT_EQ(later.NextShown(i, -1), now.NextShown(i, -1)) << i;
+            EXPECT_EQ(later.ItemAt(now.Offset(i)), now.ItemAt(now.Offset(i))) << i;
+        }
+    }
+}
+
 TEST(ChunkedBytes, InsertAndEraseShiftAcrossChunks)
 {
     CChunkedBytes bytes(0);

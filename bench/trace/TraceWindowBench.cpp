@@ -253,9 +253,15 @@ void PageDown(benchmark::State& state, bool waveform)
         ++pages;
     }
     state.SetItemsProcessed(pages);
-    state.counters["lines_per_page"] =
-        static_cast<double>(waveform ? grid->GetRightCol() - grid->GetLeftCol() + 1
-                                     : grid->GetBottomRow() - grid->GetTopRow() + 1);
+    // The lines a page shows (the list view skips the hidden rows of collapsed groups).
+    std::int64_t shown = 0;
+    if (waveform) {
+        shown = grid->GetRightCol() - grid->GetLeftCol() + 1;
+    } else {
+        for (std::int32_t row = grid->GetTopRow(); row <= grid->GetBottomRow(); ++row)
+            shown += grid->IsLineShown(row) ? 1 : 0;
+    }
+    state.counters["lines_per_page"] = static_cast<double>(shown);
 }
 
 void BM_PageDownListView(benchmark::State& state) { PageDown(state, false); }

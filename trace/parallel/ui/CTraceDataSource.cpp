@@ -124,24 +124,21 @@ const CHeaderDataTable& CTraceDataSource::GroupTable()
     return *groups_;
 }
 
-std::vector<CTraceRun> CTraceDataSource::GroupRuns()
+void CTraceDataSource::ForEachGroupRun(const TraceRunVisitor& visit)
 {
     const CHeaderDataTable& table = GroupTable();
-    std::vector<CTraceRun> runs;
-    runs.reserve(table.GetCount());
     constexpr std::uint32_t kPiece = 4096;
     std::vector<HeaderDataReply_T> piece;
-    piece.reserve(kPiece);
+    piece.reserve(std::min(kPiece, table.GetCount()));
     for (std::uint32_t done = 0; done < table.GetCount();) {
         const std::uint32_t take = std::min(kPiece, table.GetCount() - done);
         piece.clear();
         if (!table.GetRange(done, take, piece))
-            return {};
+            return;
         for (const HeaderDataReply_T& g : piece)
-            runs.push_back({g.first, g.count});
+            visit({g.first, g.count});
         done += take;
     }
-    return runs;
 }
 
 std::uint32_t CTraceDataSource::GetGroupCount()

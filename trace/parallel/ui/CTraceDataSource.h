@@ -72,8 +72,9 @@ public:
     CTraceGroupHit GetGroupInfo(std::int64_t line);
     std::uint32_t GetGroupCount();
     // The groups as runs (the line visibility rules take them so), read
-    // from the trace's table for the caller; the source keeps none of them.
-    std::vector<CTraceRun> GroupRuns();
+    // from the trace's table piece by piece; the source keeps none of them.
+    // Stops at a piece that cannot be read.
+    void ForEachGroupRun(const TraceRunVisitor& visit);
 
     const CTraceInfo& Info() const { return info_; }
     std::int64_t LineCount() const { return lineCount_; }

@@ -282,19 +282,20 @@ void CTraceGrid::RefreshRows()
         return;
     setUpdatesEnabled(false);
     // Only the runs the rules use are read: the groups while collapsed
-    // (without the split filter), a filter's runs while it is on.
+    // (without the split filter, piece by piece from the trace's table), a
+    // filter's runs while it is on.
     const CTraceFilterState& f = filters_;
     const bool split = f.filterSplitComp;
     const bool idle = f.filterIdle || f.filterIdleAndWait;
     const bool wait = f.filterWait || f.filterIdleAndWait;
-    const std::vector<CTraceRun> groups = f.collapse && !split ? source_->GroupRuns() : std::vector<CTraceRun>();
     CTraceVisibilityInput in;
     in.firstSample = source_->Info()[CTraceInfo::kFirstSavedLine];
     in.lineCount = GetNumberRows();
     const CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
     in.busKind = model ? model->GetBusType() : 0;
     in.filters = filters_;
-    in.groups = &groups;
+    if (f.collapse && !split)
+        in.eachGroup = [this](const TraceRunVisitor& visit) { source_->ForEachGroupRun(visit); };
     in.idle = idle ? &RunsOf(0) : nullptr;
     in.wait = wait ? &RunsOf(1) : nullptr;
     in.split1 = split ? &RunsOf(2) : nullptr;

@@ -185,7 +185,8 @@ TEST_F(TraceGridRows, GroupLookUpsReadTheTracesGroupTable)
     ASSERT_NE(grid, nullptr);
     CTraceDataSource& source = view->GetDataSource();
     ASSERT_EQ(source.GetGroupCount(), trace.headerData.size());
-    const std::vector<CTraceRun> runs = source.GroupRuns();
+    std::vector<CTraceRun> runs;
+    source.ForEachGroupRun([&runs](const CTraceRun& r) { runs.push_back(r); });
     ASSERT_EQ(runs.size(), trace.headerData.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].first, trace.headerData[i][0]) << i;

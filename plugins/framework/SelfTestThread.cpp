@@ -179,9 +179,10 @@ bool CSelfTestThread::OnWindowsMessage(const ThreadMsg& m)
 {
     if (m.message == WM_APP_SELF_TEST_STEP)
         return RunStep();
-    // WM_QUIT: the control module cancels and deletes this module itself
-    // and answers the host; a "finished" record before its "cancelled"
-    // would contradict it, so the test ends without one.
+    // Any other message ends the test. (WM_QUIT, the control module's
+    // cancel, ends the loop before it gets here: no "finished" record then,
+    // the control module answers "cancelled".)
+    Finish();
     return false;
 }
 

@@ -497,8 +497,11 @@ TEST_P(FirmwareWire, EndlessSelfTestAnswersStatusRefusesAStartAndCancels)
     ASSERT_TRUE(client_.WaitFor(HOST_CMD_ANALYZER_104, &refused, 10000));
     EXPECT_EQ(AllWords(refused), (std::vector<std::uint32_t>{3, 9}));
     ASSERT_TRUE(client_.SendWords(HOST_CMD_MEM_SELF_TEST_STOP, {0}));
-    const auto cancelled = WaitRecord(10, 10000);
+    std::vector<Timed> untilCancelled;
+    const auto cancelled = WaitRecord(10, 10000, &untilCancelled);
     ASSERT_TRUE(cancelled.has_value());
+    for (const Timed& t : untilCancelled)
+        EXPECT_FALSE(t.m.command == HOST_CMD_MEM_SELF_TEST_RESULT && Le32(t.m.payload, 12) == 4) << "finished before cancelled";
     EXPECT_EQ(AllWords(*cancelled), (std::vector<std::uint32_t>{0, 0, 0, 10, 0, 0, 0, 0}));
     // Nothing of the test after its cancellation, no "finished" record either.
     plat::SleepMs(100);

@@ -275,8 +275,13 @@ void CBaseControl::OnFirmwareUpload(HostMessage* m)
 
 void CBaseControl::AbandonFirmwareUpload()
 {
+    // START stopped the sensor timer and only the upload's end starts it
+    // again: a dropped upload must not leave the sensors unsampled.
+    const bool hadUpload = download_ != nullptr || uploadState_ != UploadState::Idle;
     download_.reset();
     uploadState_ = UploadState::Idle;
+    if (hadUpload && samplingEnabled_ && !sensorTimerRunning_)
+        SetSensorTimer(1000);
 }
 
 void CBaseControl::UploadStart(const HostMessage* m)

@@ -397,6 +397,17 @@ TEST_P(FirmwareWire, AClosedConnectionOrAStopKeepsTheFlash)
     EXPECT_EQ(Checksums(), ModelChecksums(model));
 }
 
+TEST_P(FirmwareWire, ADroppedUploadRestartsTheSensorTimer)
+{
+    StartBoard();
+    ASSERT_TRUE(client_.Send(HOST_CMD_FIRMWARE_UPLOAD_START, Words({3, 1000, 1})));
+    client_.Sync();
+    Reconnect();
+    ASSERT_TRUE(client_.SendWords(HOST_CMD_IDENTIFY, {}));
+    ReceivedMessage sample;
+    EXPECT_TRUE(client_.WaitFor(HOST_CMD_SENSOR_DATA, &sample, 5000)) << "no sensor data after the dropped upload";
+}
+
 TEST_P(FirmwareWire, SelfTestOfOneRegionRunsTenSpacedSteps)
 {
     StartBoard();

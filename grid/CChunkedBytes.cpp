@@ -1,6 +1,7 @@
 #include "grid/CChunkedBytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace grid {
@@ -13,39 +14,75 @@ void CChunkedBytes::Resize(std::int32_t size)
     const std::size_t chunks = (static_cast<std::size_t>(size) + kChunkSize - 1) >> kChunkBits;
     chunks_.resize(chunks);
     size_ = size;
-    // A shrunk last chunk keeps stale bytes past the end; reset them so a
+    // A shrunk last chunk keeps stale items past the end; reset them so a
     // later growth reads the default there.
-    if (size < oldSize && (size & (kChunkSize - 1)) && chunks_.back()) {
-        std::uint8_t* data = chunks_.back().get();
-        std::memset(data + (size & (kChunkSize - 1)), default_, kChunkSize - (size & (kChunkSize - 1)));
-    }
+    const std::int32_t tail = size & (kChunkSize - 1);
+    if (size < oldSize && tail && chunks_.back())
+        Write(chunks_.back(), tail, kChunkSize - tail, default_);
 }
 
 void CChunkedBytes::Reset()
 {
-    for (auto& chunk : chunks_)
+    for (Chunk& chunk : chunks_)
         chunk.reset();
 }
 
-std::uint8_t* CChunkedBytes::MakeChunk(std::int32_t chunk)
+CChunkedBytes::Chunk& CChunkedBytes::Prepare(std::int32_t chunkIndex, std::uint8_t value)
 {
-    auto& slot = chunks_[static_cast<std::size_t>(chunk)];
-    if (!slot) {
-        slot.reset(new std::uint8_t[kChunkSize]);
-        std::memset(slot.get(), default_, kChunkSize);
+    Chunk& chunk = chunks_[static_cast<std::size_t>(chunkIndex)];
+    if (value == default_)
+        return chunk;
+    if (!chunk) {
+        chunk.reset(new std::uint8_t[kBitData + kBitBytes]);
+        std::memset(chunk.get(), 0, kBitData + kBitBytes);
+        chunk[0] = kBits;
+        chunk[kOther] = value;
+    } else if (chunk[0] == kBits && chunk[kOther] != value) {
+        MakeDense(chunk);
     }
-    return slot.get();
+    return chunk;
+}
+
+void CChunkedBytes::MakeDense(Chunk& chunk) const
+{
+    Chunk bytes(new std::uint8_t[kDenseData + kChunkSize]);
+    bytes[0] = kDense;
+    const std::uint8_t* bits = chunk.get() + kBitData;
+    for (std::int32_t i = 0; i < kChunkSize; ++i)
+        bytes[kDenseData + i] = (bits[i >> 3] >> (i & 7)) & 1 ? chunk[kOther] : default_;
+    chunk = std::move(bytes);
+}
+
+void CChunkedBytes::Write(Chunk& chunk, std::int32_t offset, std::int32_t count, std::uint8_t value) const
+{
+    if (!chunk || count <= 0)
+        return;
+    if (chunk[0] == kDense) {
+        std::memset(chunk.get() + kDenseData + offset, value, static_cast<std::size_t>(count));
+        return;
+    }
+    // A bit chunk: the bits of the run set (the other value) or cleared (the default).
+    const bool set = value != default_;
+    std::uint8_t* bits = chunk.get() + kBitData;
+    auto one = [&](std::int32_t i) {
+        const auto mask = static_cast<std::uint8_t>(1u << (i & 7));
+        bits[i >> 3] = static_cast<std::uint8_t>(set ? bits[i >> 3] | mask : bits[i >> 3] & ~mask);
+    };
+    std::int32_t i = offset;
+    const std::int32_t end = offset + count;
+    for (; i < end && (i & 7); ++i)
+        one(i);
+    if (const std::int32_t whole = (end - i) >> 3; whole > 0) {
+        std::memset(bits + (i >> 3), set ? 0xFF : 0x00, static_cast<std::size_t>(whole));
+        i += whole << 3;
+    }
+    for (; i < end; ++i)
+        one(i);
 }
 
 void CChunkedBytes::Set(std::int32_t index, std::uint8_t value)
 {
-    const std::int32_t chunk = index >> kChunkBits;
-    if (!chunks_[static_cast<std::size_t>(chunk)]) {
-        if (value == default_)
-            return;
-        MakeChunk(chunk);
-    }
-    chunks_[static_cast<std::size_t>(chunk)][index & (kChunkSize - 1)] = value;
+    Write(Prepare(index >> kChunkBits, value), index & (kChunkSize - 1), 1, value);
 }
 
 void CChunkedBytes::Fill(std::int32_t first, std::int32_t count, std::uint8_t value)
@@ -56,11 +93,10 @@ void CChunkedBytes::Fill(std::int32_t first, std::int32_t count, std::uint8_t va
         const std::int32_t chunk = static_cast<std::int32_t>(pos >> kChunkBits);
         const std::int32_t offset = static_cast<std::int32_t>(pos & (kChunkSize - 1));
         const std::int32_t run = static_cast<std::int32_t>(std::min<std::int64_t>(kChunkSize - offset, end - pos));
-        auto& slot = chunks_[static_cast<std::size_t>(chunk)];
         if (value == default_ && run == kChunkSize)
-            slot.reset();
-        else if (slot || value != default_)
-            std::memset(MakeChunk(chunk) + offset, value, static_cast<std::size_t>(run));
+            chunks_[static_cast<std::size_t>(chunk)].reset();
+        else
+            Write(Prepare(chunk, value), offset, run, value);
         pos += run;
     }
 }
@@ -76,14 +112,16 @@ void CChunkedBytes::Insert(std::int32_t index)
     const std::int32_t last = ChunkCount() - 1;
     for (std::int32_t c = index >> kChunkBits; c <= last; ++c) {
         const std::int32_t start = c == (index >> kChunkBits) ? (index & (kChunkSize - 1)) : 0;
-        auto& slot = chunks_[static_cast<std::size_t>(c)];
-        if (!slot) {
+        Chunk& chunk = chunks_[static_cast<std::size_t>(c)];
+        if (!chunk) {
             if (carry != default_)
-                MakeChunk(c)[start] = carry;
+                Set(c << kChunkBits | start, carry);
             carry = default_;
             continue;
         }
-        std::uint8_t* data = slot.get();
+        if (chunk[0] != kDense)
+            MakeDense(chunk);
+        std::uint8_t* data = chunk.get() + kDenseData;
         const std::uint8_t out = data[kChunkSize - 1];
         std::memmove(data + start + 1, data + start, static_cast<std::size_t>(kChunkSize - 1 - start));
         data[start] = carry;
@@ -99,25 +137,45 @@ void CChunkedBytes::Erase(std::int32_t index)
     for (std::int32_t c = index >> kChunkBits; c <= last; ++c) {
         const std::int32_t start = c == (index >> kChunkBits) ? (index & (kChunkSize - 1)) : 0;
         const std::uint8_t in = c < last ? Get((c + 1) << kChunkBits) : default_;
-        auto& slot = chunks_[static_cast<std::size_t>(c)];
-        if (!slot) {
+        Chunk& chunk = chunks_[static_cast<std::size_t>(c)];
+        if (!chunk) {
             if (in != default_)
-                MakeChunk(c)[kChunkSize - 1] = in;
+                Set(c << kChunkBits | (kChunkSize - 1), in);
             continue;
         }
-        std::uint8_t* data = slot.get();
+        if (chunk[0] != kDense)
+            MakeDense(chunk);
+        std::uint8_t* data = chunk.get() + kDenseData;
         std::memmove(data + start, data + start + 1, static_cast<std::size_t>(kChunkSize - 1 - start));
         data[kChunkSize - 1] = in;
     }
     Resize(size_ - 1);
 }
 
+std::int32_t CChunkedBytes::CountOther(std::int32_t chunk, std::int32_t length, std::uint8_t* other) const
+{
+    const std::uint8_t* c = chunks_[static_cast<std::size_t>(chunk)].get();
+    if (!c || c[0] == kDense)
+        return -1;
+    length = std::clamp<std::int32_t>(length, 0, kChunkSize);
+    const std::uint8_t* bits = c + kBitData;
+    std::int32_t count = 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= length; i += 8)
+        count += std::popcount(static_cast<unsigned>(bits[i >> 3]));
+    if (i < length)
+        count += std::popcount(static_cast<unsigned>(bits[i >> 3] & ((1u << (length - i)) - 1)));
+    if (other)
+        *other = c[kOther];
+    return count;
+}
+
 std::size_t CChunkedBytes::MemoryBytes() const
 {
     std::size_t bytes = chunks_.capacity() * sizeof(chunks_[0]);
-    for (const auto& chunk : chunks_)
+    for (const Chunk& chunk : chunks_)
         if (chunk)
-            bytes += kChunkSize;
+            bytes += chunk[0] == kDense ? kDenseData + kChunkSize : kBitData + kBitBytes;
     return bytes;
 }
 

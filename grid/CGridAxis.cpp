@@ -22,15 +22,22 @@ void CGridAxis::RecomputeChunk(std::int32_t chunk)
     const std::int32_t length = ChunkLength(chunk);
     std::int64_t sum = 0;
     std::int32_t shown = 0;
-    const std::uint8_t* sizes = uniform_ ? nullptr : sizeIndex_.Chunk(chunk);
-    const std::uint8_t* multipliers = multiplier_.Chunk(chunk);
-    if (!sizes && !multipliers) {
+    const bool ownSizes = !uniform_ && !sizeIndex_.IsDefaultChunk(chunk);
+    const bool multipliers = !multiplier_.IsDefaultChunk(chunk);
+    std::uint8_t other = 0;
+    const std::int32_t others = ownSizes && !multipliers ? sizeIndex_.CountOther(chunk, length, &other) : -1;
+    if (!ownSizes && !multipliers) {
         sum = static_cast<std::int64_t>(length) * defaultSize_;
         shown = defaultSize_ > 0 ? length : 0;
+    } else if (others >= 0) {
+        // Two sizes only: the default and one other, counted from the bits.
+        const int otherSize = other ? table_[other] : defaultSize_;
+        sum = static_cast<std::int64_t>(others) * otherSize + static_cast<std::int64_t>(length - others) * defaultSize_;
+        shown = (otherSize > 0 ? others : 0) + (defaultSize_ > 0 ? length - others : 0);
     } else {
+        const std::int32_t start = chunk << kBits;
         for (std::int32_t i = 0; i < length; ++i) {
-            const int unit = sizes && sizes[i] ? table_[sizes[i]] : defaultSize_;
-            const int size = unit * (multipliers ? multipliers[i] : 1);
+            const int size = Size(start + i);
             sum += size;
             shown += size > 0;
         }
@@ -65,6 +72,21 @@ void CGridAxis::RebuildSums()
         RecomputeChunk(static_cast<std::int32_t>(c));
     for (std::size_t b = 0; b < blocks; ++b)
         RecomputeBlock(static_cast<std::int32_t>(b));
+    staleFirst_ = staleLast_ = -1;
+}
+
+void CGridAxis::DeferSums(bool defer)
+{
+    deferSums_ = defer;
+    if (defer || staleFirst_ < 0)
+        return;
+    const std::int32_t chunks = static_cast<std::int32_t>(chunkSum_.size());
+    const std::int32_t last = std::min(staleLast_, chunks - 1);
+    for (std::int32_t c = staleFirst_; c <= last; ++c)
+        RecomputeChunk(c);
+    for (std::int32_t b = staleFirst_ >> kBlockBits; b <= (last >> kBlockBits); ++b)
+        RecomputeBlock(b);
+    staleFirst_ = staleLast_ = -1;
 }
 
 void CGridAxis::SetCount(std::int32_t count)
@@ -185,6 +207,11 @@ void CGridAxis::SetUnitSizes(std::int32_t first, std::int32_t count, int size, b
     }
     const std::int32_t firstChunk = first >> kBits;
     const std::int32_t lastChunk = (end - 1) >> kBits;
+    if (deferSums_) {
+        staleFirst_ = staleFirst_ < 0 ? firstChunk : std::min(staleFirst_, firstChunk);
+        staleLast_ = std::max(staleLast_, lastChunk);
+        return;
+    }
     for (std::int32_t c = firstChunk; c <= lastChunk; ++c)
         RecomputeChunk(c);
     for (std::int32_t b = firstChunk >> kBlockBits; b <= (lastChunk >> kBlockBits); ++b)
@@ -213,7 +240,7 @@ std::int64_t CGridAxis::Offset(std::int32_t index) const
     for (std::int32_t c = block << kBlockBits; c < chunk; ++c)
         sum += chunkSum_[static_cast<std::size_t>(c)];
     const std::int32_t start = chunk << kBits;
-    if (!(uniform_ ? nullptr : sizeIndex_.Chunk(chunk)) && !multiplier_.Chunk(chunk))
+    if ((uniform_ || sizeIndex_.IsDefaultChunk(chunk)) && multiplier_.IsDefaultChunk(chunk))
         return sum + static_cast<std::int64_t>(index - start) * defaultSize_;
     for (std::int32_t i = start; i < index; ++i)
         sum += Size(i);
@@ -255,7 +282,8 @@ std::int32_t CGridAxis::ItemAt(std::int64_t offset, std::int64_t* itemStart) con
     const std::int32_t start = static_cast<std::int32_t>(chunk << kBits);
     const std::int32_t end = start + ChunkLength(static_cast<std::int32_t>(chunk));
     std::int32_t i = start;
-    if (!(uniform_ ? nullptr : sizeIndex_.Chunk(static_cast<std::int32_t>(chunk))) && !multiplier_.Chunk(static_cast<std::int32_t>(chunk)) && defaultSize_ > 0) {
+    const std::int32_t c32 = static_cast<std::int32_t>(chunk);
+    if ((uniform_ || sizeIndex_.IsDefaultChunk(c32)) && multiplier_.IsDefaultChunk(c32) && defaultSize_ > 0) {
         i = start + static_cast<std::int32_t>((offset - sum) / defaultSize_);
         sum += static_cast<std::int64_t>(i - start) * defaultSize_;
     } else {

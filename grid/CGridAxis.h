@@ -57,6 +57,12 @@ public:
     // size 0 stay hidden. One pass, sums rebuilt once.
     void SetUnitSizes(std::int32_t first, std::int32_t count, int size, bool keepHidden = false);
     void SetMultiplier(std::int32_t index, int multiplier);
+    // Bulk writes: while sums are deferred, SetUnitSizes stores the sizes
+    // and only notes the chunks it touched; ending the deferral rebuilds
+    // their sums once. Offsets, ItemAt and shown counts read from the sums,
+    // so they wait until then.
+    void DeferSums(bool defer);
+    bool AreSumsDeferred() const { return deferSums_; }
 
     // Sum of the sizes of the items before index (index may be Count()).
     std::int64_t Offset(std::int32_t index) const;
@@ -92,6 +98,9 @@ private:
     std::vector<std::int32_t> chunkShown_;
     std::vector<std::int64_t> blockSum_;
     std::vector<std::int32_t> blockShown_;
+    bool deferSums_ = false;
+    std::int32_t staleFirst_ = -1;   // chunks whose sums wait for the deferral's end
+    std::int32_t staleLast_ = -1;
 };
 
 } // namespace grid

@@ -192,9 +192,26 @@ int GridCtrl::SetRowHeights(std::int32_t first, std::int32_t count, int height, 
     if (first < 0 || count < 0 || height < 0)
         return 1;
     rows_.SetUnitSizes(first, count, height, keepHidden);
+    if (rowHeightBatch_ > 0)
+        return 0;
     UpdateScrollBars();
     RedrawAll();
     return 0;
+}
+
+void GridCtrl::BeginRowHeights()
+{
+    if (rowHeightBatch_++ == 0)
+        rows_.DeferSums(true);
+}
+
+void GridCtrl::EndRowHeights()
+{
+    if (rowHeightBatch_ == 0 || --rowHeightBatch_ > 0)
+        return;
+    rows_.DeferSums(false);
+    UpdateScrollBars();
+    RedrawAll();
 }
 
 int GridCtrl::GetRowHeight(std::int32_t row) const
@@ -719,6 +736,8 @@ void GridCtrl::UpdateAfterMove(std::int32_t oldTop, int oldLeft, std::int32_t ol
 
 void GridCtrl::UpdateScrollBars()
 {
+    if (rowHeightBatch_ > 0)
+        return;   // the batch's end sets them from the finished sums
     updatingBars_ = true;
     QScrollBar* v = verticalScrollBar();
     v->setRange(lockRows_, MaxTopRow());

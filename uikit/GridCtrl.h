@@ -68,6 +68,11 @@ public:
     int SetRowHeight(std::int32_t row, int height, bool redraw = true);
     // One pass over a run of rows; with keepHidden, hidden rows stay hidden.
     int SetRowHeights(std::int32_t first, std::int32_t count, int height, bool keepHidden = false);
+    // Many row height writes as one: between Begin and End (which nest),
+    // SetRowHeights only stores the heights; the last End rebuilds the
+    // row sums, the scroll bars and the painting once.
+    void BeginRowHeights();
+    void EndRowHeights();
     int GetRowHeight(std::int32_t row) const;
     int SetColWidth(int col, int width);
     int GetColWidth(int col) const;
@@ -301,6 +306,7 @@ private:
     int keyRepeats_ = 0;
     int vTracking_ = 0;
     bool updatingBars_ = false;
+    int rowHeightBatch_ = 0;   // open BeginRowHeights
     bool hints_ = true;
     bool multiSelect_ = false;
     std::vector<Join> selection_;

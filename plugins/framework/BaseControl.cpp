@@ -4,12 +4,19 @@
 #include "plugins/framework/BoardPlatform.h"
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/Display.h"
+#include "plugins/framework/DownloadControl.h"
 #include "plugins/framework/FpgaImageRecord.h"
+#include "plugins/framework/SelfTestThread.h"
 #include "plugins/framework/SensorBus.h"
+#include "plugins/framework/SimulatedFlash.h"
 #include "plugins/framework/StatusTexts.h"
 #include "plugins/framework/Trace.h"
 
 #include "comm/DeviceCommands.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cstring>
 
@@ -20,6 +27,16 @@ constexpr std::uint32_t kSelfTestResultSize = 32;
 // Serial record writes (HOST_CMD_CONTROL_17 and _18; not used by the program).
 constexpr std::uint16_t kCmdWriteSerial = 17;
 constexpr std::uint16_t kCmdWriteValue64 = 18;
+
+constexpr std::uint32_t kFlashPieceWords = 32768;
+constexpr std::uint32_t kBootFlashDestination = 1;
+constexpr std::uint32_t kBootFlashEraseSize = 0x40000;
+constexpr std::uint32_t kFirstPldDestination = 12;
+constexpr std::uint32_t kLastPldDestination = 16;
+constexpr int kUploadErrorWaitMs = 500;
+constexpr int kPercentSpacingMs = 201;
+// Stopping the self-test module: it ends within a step, or one pending wait.
+constexpr int kSelfTestStopMs = 30000;
 
 } // namespace
 
@@ -77,6 +94,9 @@ bool CBaseControl::OnInit()
 
 bool CBaseControl::OnExit()
 {
+    StopSelfTest();
+    download_.reset();
+    uploadState_ = UploadState::Idle;
     ShutdownModules();
     Queue().KillTimer(kDisplayTimer);
     Queue().KillTimer(kSensorTimer);
@@ -93,6 +113,12 @@ void CBaseControl::KillSensorTimer()
 {
     Queue().KillTimer(kSensorTimer);
     sensorTimerRunning_ = false;
+}
+
+void CBaseControl::KillDisplayTimer()
+{
+    Queue().KillTimer(kDisplayTimer);
+    displayTimerRunning_ = false;
 }
 
 void CBaseControl::SetDisplayTimer(int periodMs)
@@ -178,7 +204,12 @@ bool CBaseControl::OnWindowsMessage(const ThreadMsg& m)
         if (samplingEnabled_)
             SampleSensors();
     } else if (m.message == WM_APP_TEST_THREAD_EXIT) {
-        if (StopSelfTest()) {
+        // The notice names its sender: one from a test cancelled meanwhile
+        // must not stop the next test.
+        const bool stale = m.lParam != 0 && selfTest_ && m.lParam != reinterpret_cast<std::intptr_t>(selfTest_.get());
+        if (stale) {
+            Trace("Control: WM_APP_TEST_THREAD_EXIT of an earlier test thread\n");
+        } else if (StopSelfTest()) {
             if (!identified_)
                 selfTestPending_ = true;
         } else {
@@ -234,7 +265,201 @@ void CBaseControl::HandleIdentify()
 
 void CBaseControl::OnFirmwareUpload(HostMessage* m)
 {
-    Trace("Control - Command not handled\n");
+    switch (m->command) {
+    case HOST_CMD_FIRMWARE_UPLOAD_START: UploadStart(m); break;
+    case HOST_CMD_FIRMWARE_UPLOAD_BLOCK: UploadBlock(m); break;
+    case HOST_CMD_FIRMWARE_UPLOAD_END: UploadEnd(m); break;
+    default: Trace("Control - Command not handled\n"); break;
+    }
+}
+
+void CBaseControl::AbandonFirmwareUpload()
+{
+    // START stopped the sensor timer and only the upload's end starts it
+    // again: a dropped upload must not leave the sensors unsampled.
+    const bool hadUpload = download_ != nullptr || uploadState_ != UploadState::Idle;
+    download_.reset();
+    uploadState_ = UploadState::Idle;
+    if (hadUpload && samplingEnabled_ && !sensorTimerRunning_)
+        SetSensorTimer(1000);
+}
+
+void CBaseControl::UploadStart(const HostMessage* m)
+{
+    KillDisplayTimer();
+    KillSensorTimer();
+    if (uploadState_ == UploadState::Idle && !download_) {
+        const std::uint32_t length = HasValidPayload(m) ? m->length : 0;
+        download_ = CDownloadControl::Begin(length ? m->payload : nullptr, length);
+        if (download_) {
+            shownPercent_ = 0;
+            percentShown_ = false;
+            uploadState_ = UploadState::Started;
+            return;
+        }
+        Trace("Control: firmware upload start refused (%u bytes)\n", static_cast<unsigned>(length));
+    }
+    UploadError(1, 0);
+    uploadState_ = UploadState::Idle;
+}
+
+void CBaseControl::UploadBlock(const HostMessage* m)
+{
+    if (!download_)
+        return;
+    const std::uint32_t length = HasValidPayload(m) ? m->length : 0;
+    const CDownloadControl::BlockResult result =
+        uploadState_ == UploadState::Idle ? CDownloadControl::BlockResult::Refused
+                                          : download_->AddBlock(length ? m->payload : nullptr, length);
+    if (result == CDownloadControl::BlockResult::Refused) {
+        UploadError(1, 0);
+        uploadState_ = UploadState::Idle;
+        return;
+    }
+    if (result == CDownloadControl::BlockResult::Empty)
+        return;
+    uploadState_ = UploadState::Receiving;
+    const std::uint32_t percent = download_->Percent();
+    if (percent <= shownPercent_)
+        return;
+    shownPercent_ = percent;
+    CDisplay& display = CDisplay::Instance();
+    if (percent >= 100) {
+        display.Show(nullptr, DisplayMode::Restore);
+        return;
+    }
+    const std::uint64_t now = plat::GetTickCount64();
+    if (!percentShown_ || now - shownPercentMs_ >= kPercentSpacingMs) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%3u%%", static_cast<unsigned>(percent));
+        display.Show(text, DisplayMode::Passing);
+        shownPercentMs_ = now;
+        percentShown_ = true;
+    }
+}
+
+void CBaseControl::UploadEnd(const HostMessage* m)
+{
+    if (!download_)
+        return;
+    const bool noPayload = !HasValidPayload(m) || m->length == 0;
+    if (uploadState_ != UploadState::Receiving || !noPayload || !download_->Complete()) {
+        UploadError(1, 0);
+    } else {
+        const std::uint32_t destination = download_->Destination();
+        if (destination >= kFirstPldDestination && destination <= kLastPldDestination) {
+            if (!WriteFirmwareToPld())
+                UploadError(2, CFpgaImageRecord::kProgramErrorCode);
+        } else if (!WriteFirmwareToFlash()) {
+            UploadError(2, CBoardPlatform::kFlashErrorCode);
+        }
+        if (download_)
+            FinishUpload(1);
+    }
+    uploadState_ = UploadState::Idle;
+}
+
+bool CBaseControl::WriteFirmwareToFlash()
+{
+    Trace("WriteFirmwareToFlash++\n");
+    CDisplay& display = CDisplay::Instance();
+    display.Show("PROG", DisplayMode::Passing);
+    const std::uint32_t destination = download_->Destination();
+    const bool boot = destination == kBootFlashDestination;
+    // The size word and the tag are written too, except to the boot flash.
+    const std::uint32_t length = download_->Size() + (boot ? 0 : 8);
+    Trace("WriteFirmwareToFlash - dest: %d, size: %d\n", static_cast<int>(destination), static_cast<int>(length));
+    std::uint32_t words = (length + 3) / 4;
+    const std::uint32_t steps = 2 * ((words + kFlashPieceWords - 1) / kFlashPieceWords);
+    Progress(0, steps);
+    bool ok = board_.platform != nullptr;
+    if (ok)
+        ok = board_.platform->EraseFlash(boot ? kBootFlashEraseSize : words * 4);
+    const std::uint8_t* source = download_->Staged() + (boot ? 4 : 0);
+    std::uint32_t step = steps / 2;
+    while (ok && words > 0) {
+        const std::uint32_t piece = std::min(words, kFlashPieceWords);
+        Trace("Writing %u dwords to Flash left\n", static_cast<unsigned>(words));
+        ok = board_.platform->WriteFlash(source, piece * 4);
+        if (!ok)
+            Trace("Failed to write firmware to Flash\n");
+        Progress(++step, steps);
+        source += piece * 4;
+        words -= piece;
+    }
+    Progress(steps, steps);
+    ok = ok && board_.platform->FlushFlash();
+    if (ok) {
+        CSimulatedFlash::Instance().Commit(destination, download_->Image(), download_->Size());
+        display.Show(nullptr, DisplayMode::Restore);
+    }
+    Trace("WriteFirmwareToFlash--\n");
+    return ok;
+}
+
+bool CBaseControl::WriteFirmwareToPld()
+{
+    Trace("WriteFirmwareToPLD++\n");
+    CDisplay& display = CDisplay::Instance();
+    display.Show("PROG", DisplayMode::Passing);
+    Trace("WriteFirmwareToPLD - dest: %d, size: %d\n", static_cast<int>(download_->Destination()),
+          static_cast<int>(download_->Size()));
+    Progress(0, 1);
+    const bool ok = board_.fpga && board_.fpga->Program(download_->Image(), download_->Size());
+    Progress(1, 1);
+    if (ok)
+        display.Show(nullptr, DisplayMode::Restore);
+    Trace("WriteFirmwareToPLD--\n");
+    return ok;
+}
+
+void CBaseControl::UploadError(std::uint32_t a, std::uint32_t b)
+{
+    Trace("Error condition reached during firmware upgrade\n");
+    CDisplay::Instance().Show("PERR", DisplayMode::Passing);
+    plat::SleepMs(kUploadErrorWaitMs);
+    SetDisplayTimer(800);
+    SendError(a, b);
+    FinishUpload(0);
+}
+
+void CBaseControl::FinishUpload(std::uint32_t result)
+{
+    if (board_.fpga)
+        board_.fpga->ResetIdentifiers(CBoardState::Instance().BoardKind());
+    SetDisplayTimer(800);
+    SetSensorTimer(1000);
+    const std::uint32_t words[2] = {download_ ? download_->Destination() : 0, result};
+    AnswerWords(HOST_CMD_FIRMWARE_UPLOAD_STATUS, words, 2);
+    download_.reset();
+}
+
+bool CBaseControl::StartSelfTest(const HostMessage* m)
+{
+    const std::uint32_t length = HasValidPayload(m) ? m->length : 0;
+    auto test = std::make_unique<CSelfTestThread>(Dispatcher(), this, length ? m->payload : nullptr, length);
+    if (!test->Create() || !test->Start())
+        return false;
+    if (!test->WaitInitialised()) {
+        DestroyThread(test, kSelfTestStopMs);
+        return false;
+    }
+    selfTest_ = std::move(test);
+    return true;
+}
+
+bool CBaseControl::SelfTestRunning() const
+{
+    return selfTest_ != nullptr;
+}
+
+bool CBaseControl::StopSelfTest()
+{
+    if (!selfTest_)
+        return false;
+    selfTest_->PostThread(WM_QUIT);
+    DestroyThread(selfTest_, kSelfTestStopMs);
+    return true;
 }
 
 void CBaseControl::HandleSelfTest(HostMessage* m)
@@ -339,8 +564,8 @@ void CBaseControl::HandleCreateChecksums(HostMessage* m)
         CBoardState::Instance().SetName(name);
         RebuildScroll();
     }
-    const std::uint8_t checksums[12] = {};
-    Answer(HOST_CMD_CHECKSUMS, checksums, sizeof checksums);
+    const auto sums = CSimulatedFlash::Instance().Checksums();
+    AnswerWords(HOST_CMD_CHECKSUMS, sums.data(), static_cast<std::uint32_t>(sums.size()));
     display.Show(nullptr, DisplayMode::Restore);
 }
 

@@ -10,9 +10,13 @@
 #include "plugins/framework/StatusScroller.h"
 #include "plugins/framework/StatusWords.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace sim {
+
+class CDownloadControl;
+class CSelfTestThread;
 
 class CBaseControl : public CMsgThread {
 public:
@@ -48,14 +52,15 @@ protected:
     // Hooks of the board's own modules.
     virtual std::int32_t CarrierKind() const { return 0; }
     virtual std::int32_t AnalyzerVariant() const { return 0; }
-    // Firmware upload (commands 1 to 3); the simulated board has none yet.
+    // Firmware upload (commands 1 to 3) into the simulated flash or logic.
     virtual void OnFirmwareUpload(HostMessage* m);
-    virtual void AbandonFirmwareUpload() {}
+    // A disconnect: the upload is dropped without an answer.
+    virtual void AbandonFirmwareUpload();
     // Memory self test: creates and starts the module; false when none runs.
-    virtual bool StartSelfTest(const HostMessage* m) { return false; }
-    virtual bool SelfTestRunning() const { return false; }
+    virtual bool StartSelfTest(const HostMessage* m);
+    virtual bool SelfTestRunning() const;
     // Stops and deletes the self-test module; false when none exists.
-    virtual bool StopSelfTest() { return false; }
+    virtual bool StopSelfTest();
 
     // The reboot of the FPGA modules: down, the FPGAs reloaded, the host
     // link told to disconnect, up again (an error reply when that fails),
@@ -71,6 +76,7 @@ protected:
     void SetSensorTimer(int periodMs);
     void KillSensorTimer();
     void SetDisplayTimer(int periodMs);
+    void KillDisplayTimer();
     bool PayloadAtLeast(const HostMessage* m, std::uint32_t bytes) const;
 
     BoardObjects board_;
@@ -87,6 +93,22 @@ private:
     void HandleDebugFlags(HostMessage* m);
     void HandleNetworkSettingsRead();
     void HandleCreateChecksums(HostMessage* m);
+    void UploadStart(const HostMessage* m);
+    void UploadBlock(const HostMessage* m);
+    void UploadEnd(const HostMessage* m);
+    bool WriteFirmwareToFlash();
+    bool WriteFirmwareToPld();
+    void UploadError(std::uint32_t a, std::uint32_t b);
+    void FinishUpload(std::uint32_t result);
+
+    // Upload state: idle, started (no block yet), receiving blocks.
+    enum class UploadState { Started = 0, Idle = 1, Receiving = 2 };
+    UploadState uploadState_ = UploadState::Idle;
+    std::unique_ptr<CDownloadControl> download_;
+    std::uint32_t shownPercent_ = 0;
+    std::uint64_t shownPercentMs_ = 0;
+    bool percentShown_ = false;
+    std::unique_ptr<CSelfTestThread> selfTest_;
 
     bool sensorTimerRunning_ = false;
     bool displayTimerRunning_ = false;

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "plugins/framework/AdapterInfo.h"
+#include "plugins/framework/PortOverrides.h"
 #include "plugins/framework/StartParameters.h"
 
-#include "platform/Clock.h"
 
 #include <cstring>
 
@@ -112,13 +112,13 @@ bool CBoardPlatform::WriteParameterBlock(const std::uint8_t*) { return true; }
 
 bool CBoardPlatform::EraseFlash(std::uint32_t)
 {
-    plat::SleepMs(500);
+    SimulatedWait(500);
     return true;
 }
 
 bool CBoardPlatform::WriteFlash(const void*, std::uint32_t)
 {
-    plat::SleepMs(40);
+    SimulatedWait(40);
     return true;
 }
 

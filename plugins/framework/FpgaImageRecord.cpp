@@ -1,6 +1,6 @@
 #include "plugins/framework/FpgaImageRecord.h"
 
-#include "platform/Clock.h"
+#include "plugins/framework/PortOverrides.h"
 
 namespace sim {
 
@@ -20,7 +20,7 @@ std::uint32_t CFpgaImageRecord::Identifier(int n) const
 
 bool CFpgaImageRecord::Program(const void*, std::uint32_t)
 {
-    plat::SleepMs(500);
+    SimulatedWait(500);
     return true;
 }
 

@@ -61,6 +61,7 @@ bool CHalvarexApplication::Init()
             port = static_cast<std::uint16_t>(stored);
     }
     board.SetPort(PortFromEnvironment(kTcpPortVariable, port));
+    LoadWaitPercent();
     CDisplay::Instance().Show("INIT", DisplayMode::Passing);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -123,12 +124,137 @@ TEST(GridAxis, UniformDropsPerItemSizes)
     EXPECT_EQ(axis.ItemAt(1000), 100);
 }
 
+// Runs written with the sums deferred give the axis that immediate writes
+// give, across chunks and blocks of chunks, once the deferral ends.
+TEST(GridAxis, DeferredWritesEndAsImmediateOnes)
+{
+    const std::int32_t n = 300 * CChunkedBytes::kChunkSize + 17;   // more than one block of chunks
+    struct Run {
+        std::int32_t first, count;
+        int size;
+        bool keepHidden;
+    };
+    const std::vector<std::vector<Run>> cases = {
+        {{5, 1, 0}},
+        {{0, n, 0}, {8, 1, 20}, {n - 1, 1, 20}},   // hide all, show two far apart
+        {{100, 9000, 0}, {4000, 300, 7, true}, {4100, 50, 9}},
+        {{n - 10, 100, 0}, {-5, 10, 0}},   // clipped at both ends
+        {{1000, 1200000, 0}, {1100000, 5, 30}},   // across the first block's end
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        CGridAxis now(20), later(20);
+        now.SetCount(n);
+        later.SetCount(n);
+        later.DeferSums(true);
+        for (const Run& r : cases[k]) {
+            now.SetUnitSizes(r.first, r.count, r.size, r.keepHidden);
+            later.SetUnitSizes(r.first, r.count, r.size, r.keepHidden);
+        }
+        later.SetUnitSize(3, 11);   // a single write among the deferred ones
+        now.SetUnitSize(3, 11);
+        later.DeferSums(false);
+        EXPECT_FALSE(later.AreSumsDeferred());
+        EXPECT_EQ(later.Total(), now.Total());
+        EXPECT_EQ(later.ShownCount(), now.ShownCount());
+        for (std::int32_t i = 0; i < n; i += 4093) {
+            EXPECT_EQ(later.Offset(i), now.Offset(i)) << i;
+            EXPECT_EQ(later.NextShown(i, 1), now.NextShown(i, 1)) << i;
+            EXPECT_EQ(later.NextShown(i, -1), now.NextShown(i, -1)) << i;
+            EXPECT_EQ(later.ItemAt(now.Offset(i)), now.ItemAt(now.Offset(i))) << i;
+        }
+    }
+}
+
+// Chunks of the default and one other value keep a bit an item; a third
+// value, an insert or an erase turns them into a byte an item. Every
+// sequence reads like a plain array of bytes.
+TEST(ChunkedBytes, TwoValuedChunksReadLikeBytes)
+{
+    const std::int32_t n = 3 * CChunkedBytes::kChunkSize + 100;
+    struct Op {
+        char kind;   // 'f' fill, 's' set, 'i' insert, 'e' erase, 'r' resize
+        std::int32_t first, count;
+        std::uint8_t value;
+    };
+    const std::vector<std::vector<Op>> cases = {
+        {{'f', 0, n, 7}, {'s', 5, 0, 0}, {'f', 4090, 20, 0}},   // two values in every chunk
+        {{'f', 3, 9, 7}, {'f', 4000, 300, 7}, {'s', 4001, 0, 9}},   // a third value in the second chunk
+        {{'f', 0, n, 7}, {'f', 0, CChunkedBytes::kChunkSize, 0}},   // a whole chunk back to the default
+        {{'f', 1, 13, 7}, {'i', 2, 0, 0}, {'i', CChunkedBytes::kChunkSize - 1, 0, 0}, {'e', 0, 0, 0}},
+        {{'f', 0, n, 5}, {'r', 4097, 0, 0}, {'r', n, 0, 0}},   // shrunk, then grown: the default again
+        {{'s', CChunkedBytes::kChunkSize * 2 + 7, 0, 3}, {'e', CChunkedBytes::kChunkSize, 0, 0}},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        CChunkedBytes bytes(0);
+        bytes.Resize(n);
+        std::vector<std::uint8_t> model(static_cast<std::size_t>(n), 0);
+        for (const Op& op : cases[k]) {
+            switch (op.kind) {
+            case 'f':
+                bytes.Fill(op.first, op.count, op.value);
+                std::fill(model.begin() + op.first, model.begin() + std::min(n, op.first + op.count), op.value);
+                break;
+            case 's':
+                bytes.Set(op.first, op.value);
+                model[static_cast<std::size_t>(op.first)] = op.value;
+                break;
+            case 'i':
+                bytes.Insert(op.first);
+                model.insert(model.begin() + op.first, 0);
+                model.pop_back();
+                bytes.Resize(n);
+                break;
+            case 'e':
+                bytes.Erase(op.first);
+                model.erase(model.begin() + op.first);
+                model.push_back(0);
+                bytes.Resize(n);
+                break;
+            case 'r':
+                bytes.Resize(op.first);
+                model.resize(static_cast<std::size_t>(op.first));
+                model.resize(static_cast<std::size_t>(n), 0);
+                break;
+            }
+        }
+        ASSERT_EQ(bytes.Size(), n);
+        for (std::int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(bytes.Get(i), model[static_cast<std::size_t>(i)]) << i;
+        for (std::int32_t c = 0; c < bytes.ChunkCount(); ++c) {
+            std::uint8_t other = 0;
+            const std::int32_t counted = bytes.CountOther(c, CChunkedBytes::kChunkSize, &other);
+            if (counted < 0)
+                continue;
+            std::int32_t expected = 0;
+            for (std::int32_t i = c * CChunkedBytes::kChunkSize; i < std::min(n, (c + 1) * CChunkedBytes::kChunkSize); ++i)
+                expected += model[static_cast<std::size_t>(i)] == other && other != 0;
+            EXPECT_EQ(counted, expected) << "chunk " << c;
+        }
+    }
+}
+
+TEST(ChunkedBytes, TwoValuedChunksTakeABitAnItem)
+{
+    CChunkedBytes bytes(0);
+    bytes.Resize(1000 * CChunkedBytes::kChunkSize);
+    for (std::int32_t i = 0; i < bytes.Size(); i += 8)
+        bytes.Set(i, 1);
+    EXPECT_LT(bytes.MemoryBytes(), 1000u * CChunkedBytes::kChunkSize / 6);
+    bytes.Set(3, 2);   // one chunk with a third value
+    EXPECT_LT(bytes.MemoryBytes(), 1000u * CChunkedBytes::kChunkSize / 6 + CChunkedBytes::kChunkSize + 64);
+    EXPECT_EQ(bytes.Get(3), 2);
+    EXPECT_EQ(bytes.Get(8), 1);
+    EXPECT_EQ(bytes.Get(9), 0);
+}
+
 TEST(ChunkedBytes, InsertAndEraseShiftAcrossChunks)
 {
     CChunkedBytes bytes(0);
     bytes.Resize(2 * CChunkedBytes::kChunkSize);
     bytes.Set(CChunkedBytes::kChunkSize - 1, 9);
-    EXPECT_EQ(bytes.Chunk(1), nullptr);
+    EXPECT_TRUE(bytes.IsDefaultChunk(1));
     bytes.Insert(0);
     EXPECT_EQ(bytes.Get(CChunkedBytes::kChunkSize), 9);
     EXPECT_EQ(bytes.Size(), 2 * CChunkedBytes::kChunkSize + 1);

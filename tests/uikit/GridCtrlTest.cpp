@@ -247,6 +247,31 @@ TEST(GridCtrl, HiddenRowsAreSkippedByKeysAndWheel)
     EXPECT_EQ(f.grid.GetTopRow(), 13);
 }
 
+// Row heights written in a batch: nothing is laid out again until the
+// outermost end; then the scroll bar and the rows are those of single writes.
+TEST(GridCtrl, RowHeightsInABatchLayOutOnceAtTheEnd)
+{
+    Fixture single(5000, 3), batched(5000, 3);
+    for (int i = 0; i < 5000; i += 3)
+        single.grid.SetRowHeights(i, 2, 0);
+    batched.grid.BeginRowHeights();
+    batched.grid.BeginRowHeights();
+    const int maximum = batched.grid.verticalScrollBar()->maximum();
+    for (int i = 0; i < 5000; i += 3)
+        batched.grid.SetRowHeights(i, 2, 0);
+    batched.grid.EndRowHeights();
+    EXPECT_EQ(batched.grid.verticalScrollBar()->maximum(), maximum);   // the inner end lays out nothing
+    batched.grid.EndRowHeights();
+    EXPECT_NE(batched.grid.verticalScrollBar()->maximum(), maximum);
+    EXPECT_EQ(batched.grid.verticalScrollBar()->maximum(), single.grid.verticalScrollBar()->maximum());
+    EXPECT_EQ(batched.grid.RowAxis().ShownCount(), single.grid.RowAxis().ShownCount());
+    EXPECT_EQ(batched.grid.RowAxis().Total(), single.grid.RowAxis().Total());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(batched.grid.GetRowHeight(i), single.grid.GetRowHeight(i)) << i;
+    batched.grid.EndRowHeights();   // an end without a begin changes nothing
+    EXPECT_EQ(batched.grid.RowAxis().Total(), single.grid.RowAxis().Total());
+}
+
 TEST(GridCtrl, BallisticKeysAccelerate)
 {
     Fixture f(1000, 2);

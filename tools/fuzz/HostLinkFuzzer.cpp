@@ -14,6 +14,7 @@
 #include "plugins/framework/HostMessage.h"
 #include "plugins/framework/MessageHeap.h"
 #include "plugins/framework/MsgDispatcher.h"
+#include "plugins/framework/PortOverrides.h"
 #include "plugins/framework/SensorBus.h"
 
 #include "comm/DeviceCommands.h"
@@ -116,6 +117,9 @@ void Setup()
         plat::SettingsStore::SetUserPathForTesting(qbfuzz::TempFolder() + "settings.reg");
         static FixedAdapter adapter;
         SetAdapterSourceForTesting(&adapter);
+        // The simulated flash, logic and self-test waits at their shortest.
+        ::setenv(kWaitPercentVariable, "1", 1);
+        LoadWaitPercent();
         return true;
     }();
     (void)done;

@@ -182,8 +182,14 @@ void ApplyTraceRowVisibility(const CTraceVisibilityInput& in, ITraceRowSink& sin
     }
 
     if (f.collapse) {
-        for (const CTraceRun& g : RunsOr(in.groups))
+        const TraceRunVisitor showFirstLine = [&](const CTraceRun& g) {
             sink.SetRows(std::int64_t(g.first) - first, 1, true);
+        };
+        if (in.eachGroup)
+            in.eachGroup(showFirstLine);
+        else
+            for (const CTraceRun& g : RunsOr(in.groups))
+                showFirstLine(g);
         for (const auto& [line, count] : exceptions) {
             if (count > 1)
                 sink.SetRows(std::int64_t(line) + 1, count - 1, true);

@@ -6,6 +6,7 @@
 // millions of lines costs one write per run, not one per line.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -44,12 +45,18 @@ struct CTraceFilterState {
     bool filterSplitComp = false;
 };
 
+// Hands each run of a list, in order, to the visitor (a list read piece by
+// piece, never held whole).
+using TraceRunVisitor = std::function<void(const CTraceRun&)>;
+using TraceRunSource = std::function<void(const TraceRunVisitor&)>;
+
 struct CTraceVisibilityInput {
     std::uint32_t firstSample = 0;
     std::int64_t lineCount = 0;
     int busKind = 0;   // the bus model's type: 0 PCI, 1 PCI-X, 3 VME
     CTraceFilterState filters;
     const std::vector<CTraceRun>* groups = nullptr;
+    TraceRunSource eachGroup;   // when set, the groups come from it instead
     const std::vector<CTraceRun>* idle = nullptr;
     const std::vector<CTraceRun>* wait = nullptr;
     const std::vector<CTraceRun>* split1 = nullptr;

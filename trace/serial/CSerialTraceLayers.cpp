@@ -176,6 +176,35 @@ bool WalkSplitChain(const View& pv, std::uint64_t cur, bool first, SplitChainWal
     return pv.misses == misses;
 }
 
+// A TLP i with its link distance: its lines {2, i} and {6, i}; unless the
+// acknowledgement is implicit, the TLPs up to its target that link to the
+// same target (in this block or after it) and the target, each marked.
+template <class Packets>
+void AddLinkGroup(const Packets& pv, std::uint32_t i, std::uint32_t distance, ScanMarks& marks,
+                  std::vector<_SerialRemap_T>& lines)
+{
+    auto add = [&lines](std::int32_t layer, std::uint64_t packet) {
+        lines.push_back({layer, static_cast<std::int32_t>(packet)});
+    };
+    add(2, i);
+    add(6, i);
+    if (distance & _SerialFilter_T::kImplicitAck)
+        return;
+    const std::uint64_t t = std::uint64_t(i) + distance;
+    for (std::uint64_t j = i + 1; j < t && j < pv.count; ++j) {
+        std::uint16_t kj = 0;
+        _SerialFilter_T lj;
+        if (!marks.Has(j) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) && j + lj.LinkDistance == t) {
+            add(6, j);
+            marks.Set(j, 1);
+        }
+    }
+    if (t < pv.count) {
+        add(6, t);
+        marks.Set(t, 1);
+    }
+}
+
 } // namespace
 
 bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
@@ -307,25 +336,7 @@ bool CSerialTraceLayers::ScanLink(const PacketView& pv, std::uint32_t first, std
         if (!pv.Get(i, kind, link))
             return false;
         if (serialkind::IsTlp(kind) && link.LinkDistance != 0) {
-            add(2, i);
-            add(6, i);
-            if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
-                // The TLPs up to the target that link to it join the group,
-                // in this block or after it.
-                const std::uint64_t t = std::uint64_t(i) + link.LinkDistance;
-                for (std::uint64_t j = i + 1; j < t && j < pv.count; ++j) {
-                    std::uint16_t kj = 0;
-                    _SerialFilter_T lj;
-                    if (!marked.Has(j) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) && j + lj.LinkDistance == t) {
-                        add(6, j);
-                        marked.Set(j, 1);
-                    }
-                }
-                if (t < pv.count) {
-                    add(6, t);
-                    marked.Set(t, 1);
-                }
-            }
+            AddLinkGroup(pv, i, link.LinkDistance, marked, scan.lines);
         } else {
             add(0, i);
         }
@@ -363,23 +374,7 @@ bool CSerialTraceLayers::ScanSplit(const PacketView& pv, std::uint32_t first, st
                 if (c != i)
                     consumed.Set(c, lines);
         } else if (serialkind::IsTlp(kind) && link.LinkDistance != 0) {
-            add(2, i);
-            add(6, i);
-            if (!(link.LinkDistance & _SerialFilter_T::kImplicitAck)) {
-                const std::uint64_t t = std::uint64_t(i) + link.LinkDistance;
-                for (std::uint64_t j = i + 1; j < t && j < pv.count; ++j) {
-                    std::uint16_t kj = 0;
-                    _SerialFilter_T lj;
-                    if (!consumed.Has(j) && pv.Get(j, kj, lj) && serialkind::IsTlp(kj) && j + lj.LinkDistance == t) {
-                        add(6, j);
-                        consumed.Set(j, 1);
-                    }
-                }
-                if (t < pv.count) {
-                    add(6, t);
-                    consumed.Set(t, 1);
-                }
-            }
+            AddLinkGroup(pv, i, link.LinkDistance, consumed, scan.lines);
         } else {
             add(0, i);
         }

@@ -82,7 +82,9 @@ protected:
         EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(qbtest::MakeGoldenTrace(0, 300))));
         auto* doc = dynamic_cast<CTraceDoc*>(app->GetDocTemplate(res::IDR_TRACE)->OpenDocumentFile(path, true));
         EXPECT_NE(doc, nullptr);
-        if (doc) EXPECT_TRUE(WaitFor([doc] { return doc->GetTrace().IsComplete(); }));
+        if (doc) {
+            EXPECT_TRUE(WaitFor([doc] { return doc->GetTrace().IsComplete(); }));
+        }
         return doc;
     }
     std::vector<CTraceDoc*> Docs() const {
@@ -112,7 +114,9 @@ protected:
         auto* doc =
             dynamic_cast<CSerialTraceDoc*>(app->GetDocTemplate(res::IDR_SERIAL_TRACE)->OpenDocumentFile(path, true));
         EXPECT_NE(doc, nullptr);
-        if (doc) EXPECT_TRUE(WaitFor([doc] { return doc->GetTrace().IsComplete(); }));
+        if (doc) {
+            EXPECT_TRUE(WaitFor([doc] { return doc->GetTrace().IsComplete(); }));
+        }
         return doc;
     }
     bool StartSearch(CSerialTraceDoc* doc) {

@@ -296,6 +296,11 @@ TEST(TraceInfoText, StampsOfRevisionZeroAndSetFullTime)
     std::string text = BuildTraceStampsText(h, context);
     EXPECT_NE(text.find("Full Time                : 02/01/2026 03:04:05\n"), std::string::npos);
     EXPECT_EQ(text.find("Trigger Time"), std::string::npos);   // a 1970 trigger time is not shown
+    // A 1970 full time, as a never-set time is: not set, sampling halted.
+    h.SetTime(tracefile::kOffFullTime, early);
+    text = BuildTraceStampsText(h, context);
+    EXPECT_NE(text.find("Full Time            : Not set, sampling halted\n"), std::string::npos);
+    EXPECT_EQ(text.find("Full Time                :"), std::string::npos);
 
     h.SetRecordU32(tracefile::kRecSubVersion, 0);   // revision 0.0: no full time, no stamps
     text = BuildTraceStampsText(h, context);

@@ -59,6 +59,15 @@ TEST_P(TraceRowVisibility, GivesTheShownLines)
     CTraceRowFlags rows(30);
     ApplyTraceRowVisibility(in, rows);
     EXPECT_EQ(rows.ShownLines(), c.shown);
+    // The groups handed over one by one give the same rows.
+    in.groups = nullptr;
+    in.eachGroup = [&groups](const TraceRunVisitor& visit) {
+        for (const CTraceRun& g : groups)
+            visit(g);
+    };
+    CTraceRowFlags visited(30);
+    ApplyTraceRowVisibility(in, visited);
+    EXPECT_EQ(visited.ShownLines(), c.shown);
 }
 
 CTraceFilterState Filters(bool collapse, bool idle = false, bool wait = false, bool both = false, bool split = false)

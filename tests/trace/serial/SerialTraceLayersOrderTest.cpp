@@ -36,10 +36,7 @@ private:
     std::uint64_t state_;
 };
 
-struct Layers {
-    std::vector<_SerialRemap_T> link, split;
-    std::vector<std::uint32_t> data;
-};
+using Layers = qbtest::SerialLayers;
 
 // Header counters and block line counts as an instrument gives them (Split
 // the split transactions: their implicitly acknowledged elements leave
@@ -146,31 +143,6 @@ GoldenSerialTrace RandomTrace(std::uint32_t seed, std::uint32_t packets)
     return t;
 }
 
-Layers Whole(const GoldenSerialTrace& t)
-{
-    qbtest::MemorySerialSource source(t);
-    CSerialTraceLayers layers;
-    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
-    std::string error;
-    EXPECT_TRUE(layers.RebuildLayers(source, nullptr, error)) << error;
-    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
-}
-
-// The blocks built in the given order, each when it "arrives".
-Layers InOrder(const GoldenSerialTrace& t, const std::vector<std::uint32_t>& order)
-{
-    qbtest::MemorySerialSource source(t);
-    source.SetAllAvailable(false);
-    CSerialTraceLayers layers;
-    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
-    for (std::uint32_t b : order) {
-        source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
-        std::string error;
-        EXPECT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
-    }
-    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
-}
-
 std::vector<std::vector<std::uint32_t>> Orders(std::uint32_t count, std::uint32_t seed, int shuffles)
 {
     std::vector<std::uint32_t> forward(count), backward(count), middle;
@@ -251,7 +223,7 @@ TEST(SerialTraceLayersOrderTest, EveryBlockSizeAndArrivalOrderGivesTheWholeFileL
             sizes = {1};   // a packet per block
         CutBlocks(t, sizes);
         MeasureReach(t, reach);
-        const Layers whole = Whole(t);
+        const Layers whole = qbtest::WholeFileLayers(t);
         // The counts fit the trace: the whole-file build fills every line
         // the block table counts.
         std::uint32_t splitLines = 0;
@@ -263,7 +235,7 @@ TEST(SerialTraceLayersOrderTest, EveryBlockSizeAndArrivalOrderGivesTheWholeFileL
         ASSERT_TRUE(filled(whole.link, t.packets.size() + t.counters[47])) << Describe(t);
         ASSERT_TRUE(filled(whole.split, t.packets.size() + splitLines)) << Describe(t);
         for (const auto& order : Orders(static_cast<std::uint32_t>(t.blocks.size()), seed, 12)) {
-            const Layers got = InOrder(t, order);
+            const Layers got = qbtest::LayersInOrder(t, order);
             ++builds;
             ASSERT_EQ(got.link, whole.link) << "seed " << seed << " order " << testing::PrintToString(order) << "\n"
                                             << Describe(t);
@@ -360,7 +332,7 @@ TEST(SerialTraceLayersOrderTest, NamedCasesInEveryArrivalOrder)
 {
     for (NamedCase& c : NamedCases()) {
         SCOPED_TRACE(c.name);
-        const Layers whole = Whole(c.trace);
+        const Layers whole = qbtest::WholeFileLayers(c.trace);
         ASSERT_EQ(whole.link, c.link);
         ASSERT_EQ(std::vector<_SerialRemap_T>(whole.split.begin(), whole.split.begin() + c.split.size()), c.split);
         std::vector<std::uint32_t> order(c.trace.blocks.size());
@@ -368,7 +340,7 @@ TEST(SerialTraceLayersOrderTest, NamedCasesInEveryArrivalOrder)
         int orders = 0;
         do {
             SCOPED_TRACE(testing::PrintToString(order));
-            const Layers got = InOrder(c.trace, order);
+            const Layers got = qbtest::LayersInOrder(c.trace, order);
             ASSERT_EQ(got.link, whole.link);
             ASSERT_EQ(got.split, whole.split);
             ASSERT_EQ(got.data, whole.data);
@@ -424,7 +396,7 @@ TEST(SerialTraceLayersOrderTest, AnOpenedFileOfSmallBlocksServesTheWholeFileLine
         CutBlocks(t, {1, 2});
         t.viewPosition = 20;
         t.setupBytes = qbtest::GoldenSerialSetupBytes();
-        const Layers whole = Whole(t);
+        const Layers whole = qbtest::WholeFileLayers(t);
         const std::string path = folder.path + "small-blocks-" + std::to_string(seed) + ".str";
         ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
         rec.notes.clear();

@@ -79,35 +79,7 @@ public:
     }
 };
 
-struct Layers {
-    Lines link, split;
-    std::vector<std::uint32_t> data;
-};
-
-Layers Whole(const GoldenSerialTrace& t)
-{
-    qbtest::MemorySerialSource source(t);
-    CSerialTraceLayers layers;
-    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
-    std::string error;
-    EXPECT_TRUE(layers.RebuildLayers(source, nullptr, error)) << error;
-    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
-}
-
-// The blocks built in the given order, each when it "arrives".
-Layers InOrder(const GoldenSerialTrace& t, const std::vector<std::uint32_t>& order)
-{
-    qbtest::MemorySerialSource source(t);
-    source.SetAllAvailable(false);
-    CSerialTraceLayers layers;
-    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
-    for (std::uint32_t b : order) {
-        source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
-        std::string error;
-        EXPECT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
-    }
-    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
-}
+using Layers = qbtest::SerialLayers;
 
 TEST(SerialTraceLayersTest, ImplicitAcknowledgement)
 {
@@ -119,7 +91,7 @@ TEST(SerialTraceLayersTest, ImplicitAcknowledgement)
     b.t.packets[cpl].linkDistance = 0x8000;
     b.Split(rd, cpl);
     b.Blocks({2});
-    const Layers l = Whole(b.t);
+    const Layers l = qbtest::WholeFileLayers(b.t);
     EXPECT_EQ(l.link, (Lines{{0, 0}, {2, 1}, {6, 1}, {2, 2}, {6, 2}}));
     // In the split chain the implicitly acknowledged completion is an
     // element without link group.
@@ -127,7 +99,7 @@ TEST(SerialTraceLayersTest, ImplicitAcknowledgement)
     // Split = 0 here (the head's extra line and the completion's missing
     // one cancel) with a read request: the data view lists every TLP.
     EXPECT_EQ(l.data, (std::vector<std::uint32_t>{0, 1, 2}));
-    EXPECT_EQ(InOrder(b.t, {0}).split, l.split);
+    EXPECT_EQ(qbtest::LayersInOrder(b.t, {0}).split, l.split);
 }
 
 TEST(SerialTraceLayersTest, DllpAcknowledgingTheBlockBefore)
@@ -140,11 +112,11 @@ TEST(SerialTraceLayersTest, DllpAcknowledgingTheBlockBefore)
     b.Ack(wr, ack);
     b.Blocks({1, 3});
     const Lines expected{{2, 0}, {6, 0}, {6, 2}, {0, 1}, {0, 3}};
-    EXPECT_EQ(Whole(b.t).link, expected);
+    EXPECT_EQ(qbtest::WholeFileLayers(b.t).link, expected);
     // Either order: block 1 leaves its first slot for block 0's target line.
-    EXPECT_EQ(InOrder(b.t, {0, 1}).link, expected);
-    EXPECT_EQ(InOrder(b.t, {1, 0}).link, expected);
-    const Layers only1 = InOrder(b.t, {1});
+    EXPECT_EQ(qbtest::LayersInOrder(b.t, {0, 1}).link, expected);
+    EXPECT_EQ(qbtest::LayersInOrder(b.t, {1, 0}).link, expected);
+    const Layers only1 = qbtest::LayersInOrder(b.t, {1});
     EXPECT_EQ(only1.link[3], (_SerialRemap_T{0, -1}));
     EXPECT_EQ(only1.link[4], (_SerialRemap_T{0, 3}));
 }
@@ -159,12 +131,12 @@ TEST(SerialTraceLayersTest, CompletionInALaterBlockResumes)
     b.Split(rd, cpl);
     b.Blocks({1, 3});
     const Lines expected{{1, 0}, {5, 0}, {5, 3}, {0, 1}, {0, 2}};
-    EXPECT_EQ(Whole(b.t).split, expected);
+    EXPECT_EQ(qbtest::WholeFileLayers(b.t).split, expected);
     // Block 0 alone: the chain reaches beyond it, so its scan stops at the
     // request and leaves the lines to block 1.
-    EXPECT_EQ(InOrder(b.t, {0}).split[0], (_SerialRemap_T{0, -1}));
-    EXPECT_EQ(InOrder(b.t, {0, 1}).split, expected);
-    EXPECT_EQ(InOrder(b.t, {1, 0}).split, expected);
+    EXPECT_EQ(qbtest::LayersInOrder(b.t, {0}).split[0], (_SerialRemap_T{0, -1}));
+    EXPECT_EQ(qbtest::LayersInOrder(b.t, {0, 1}).split, expected);
+    EXPECT_EQ(qbtest::LayersInOrder(b.t, {1, 0}).split, expected);
 }
 
 TEST(SerialTraceLayersTest, AllTlpsDataView)
@@ -177,14 +149,14 @@ TEST(SerialTraceLayersTest, AllTlpsDataView)
     b.Add(0x200, 16, 1);   // CplD
     b.Blocks({4});
     // Split lines counted: only the always-added TLPs.
-    EXPECT_EQ(Whole(b.t).data, (std::vector<std::uint32_t>{2, 4}));
+    EXPECT_EQ(qbtest::WholeFileLayers(b.t).data, (std::vector<std::uint32_t>{2, 4}));
     // No split grouping (Split = 0) and read requests: every TLP.
     b.t.counters[46] = 0;
     b.t.counters[48] = 2;
     CSerialTraceLayers layers;
     layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
     EXPECT_TRUE(layers.GetAllTlps());
-    const Layers l = Whole(b.t);
+    const Layers l = qbtest::WholeFileLayers(b.t);
     EXPECT_EQ(l.data, (std::vector<std::uint32_t>{0, 1, 2, 4}));
     // Without read requests the flag stays off.
     b.t.counters[2] = 0;
@@ -235,14 +207,14 @@ TEST(SerialTraceLayersTest, EveryArrivalOrderGivesTheWholeFileLayers)
         lasts.push_back(static_cast<std::uint32_t>(t.packets.size() - 1));
         b.Blocks(lasts);
         SCOPED_TRACE(::testing::PrintToString(cuts));
-        const Layers whole = Whole(b.t);
+        const Layers whole = qbtest::WholeFileLayers(b.t);
         ASSERT_EQ(std::count(whole.link.begin(), whole.link.end(), _SerialRemap_T{0, -1}), 0);
         ASSERT_EQ(std::count(whole.split.begin(), whole.split.end(), _SerialRemap_T{0, -1}), 0);
         std::vector<std::uint32_t> order(lasts.size());
         std::iota(order.begin(), order.end(), 0u);
         do {
             SCOPED_TRACE(::testing::PrintToString(order));
-            const Layers got = InOrder(b.t, order);
+            const Layers got = qbtest::LayersInOrder(b.t, order);
             ASSERT_EQ(got.link, whole.link);
             ASSERT_EQ(got.split, whole.split);
             ASSERT_EQ(got.data, whole.data);
@@ -285,9 +257,9 @@ TEST(SerialTraceLayersTest, DistancesBoundedByThePacketCount)
     const auto cpl = b.Add(0x200, 16, 1);
     b.t.packets[cpl].splitBackward = 0xFFFF;
     b.Blocks({2});
-    const Layers l = Whole(b.t);   // no read outside, no crash
+    const Layers l = qbtest::WholeFileLayers(b.t);   // no read outside, no crash
     EXPECT_EQ(l.link[0], (_SerialRemap_T{2, 0}));
-    const Layers byBlock = InOrder(b.t, {0});
+    const Layers byBlock = qbtest::LayersInOrder(b.t, {0});
     EXPECT_EQ(byBlock.link, l.link);
 }
 
@@ -360,7 +332,7 @@ TEST(SerialTraceLayersTest, ChainsOverSeveralBlocksInEveryOrder)
         } else {
             b.Blocks(lasts);
         }
-        const Layers whole = Whole(b.t);
+        const Layers whole = qbtest::WholeFileLayers(b.t);
         const auto count = static_cast<std::uint32_t>(lasts.size());
         std::vector<std::uint32_t> forward(count), backward(count), middle;
         std::iota(forward.begin(), forward.end(), 0u);
@@ -381,7 +353,7 @@ TEST(SerialTraceLayersTest, ChainsOverSeveralBlocksInEveryOrder)
         }
         for (const auto& order : orders) {
             SCOPED_TRACE(::testing::PrintToString(order));
-            const Layers got = InOrder(b.t, order);
+            const Layers got = qbtest::LayersInOrder(b.t, order);
             ASSERT_EQ(got.link, whole.link);
             ASSERT_EQ(got.split, whole.split);
             ASSERT_EQ(got.data, whole.data);

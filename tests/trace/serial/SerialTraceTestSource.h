@@ -5,9 +5,13 @@
 
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/serial/CSerialTraceFileHeader.h"
+#include "trace/serial/CSerialTraceLayers.h"
 #include "trace/serial/ISerialPacketSource.h"
 #include "trace/serial/SerialPacketKind.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 namespace qbtest {
@@ -109,6 +113,38 @@ inline std::vector<_SerialTraceIndexAndTime> GoldenSerialBlocks(const GoldenSeri
         out.push_back(e);
     }
     return out;
+}
+
+// The three layers of a trace, as vectors the tests compare.
+struct SerialLayers {
+    std::vector<_SerialRemap_T> link, split;
+    std::vector<std::uint32_t> data;
+};
+
+// The whole-file build of t's layers.
+inline SerialLayers WholeFileLayers(const GoldenSerialTrace& t)
+{
+    MemorySerialSource source(t);
+    CSerialTraceLayers layers;
+    layers.Reset(GoldenSerialHeader(t), GoldenSerialBlocks(t));
+    std::string error;
+    EXPECT_TRUE(layers.RebuildLayers(source, nullptr, error)) << error;
+    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
+}
+
+// The blocks of t built in the given order, each when it "arrives".
+inline SerialLayers LayersInOrder(const GoldenSerialTrace& t, const std::vector<std::uint32_t>& order)
+{
+    MemorySerialSource source(t);
+    source.SetAllAvailable(false);
+    CSerialTraceLayers layers;
+    layers.Reset(GoldenSerialHeader(t), GoldenSerialBlocks(t));
+    for (std::uint32_t b : order) {
+        source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
+        std::string error;
+        EXPECT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
+    }
+    return {layers.GetLinkLayer(), layers.GetSplitLayer(), layers.GetDataView()};
 }
 
 } // namespace qbtest

@@ -12,6 +12,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -85,7 +86,8 @@ int CTraceDataSource::RefreshColumns()
             if (m)
                 mnemonics_.push_back(*m);
     }
-    Groups();
+    GroupTable();
+    lastGroup_ = {};
     InvalidateLine();
     const QFontMetrics metrics(grid_ ? grid_->font() : QFont());
     const std::int64_t trigger = TriggerLine();
@@ -96,39 +98,69 @@ int CTraceDataSource::RefreshColumns()
     return 1;
 }
 
-const std::vector<HeaderDataReply_T>& CTraceDataSource::Groups()
+void CTraceDataSource::SetTrace(CQBTrace* trace)
+{
+    if (trace != trace_) {
+        groups_.reset();
+        lastGroup_ = {};
+        firstGroupLine_ = kNoLine;
+        lastGroupLine_ = -1;
+    }
+    trace_ = trace;
+}
+
+const CHeaderDataTable& CTraceDataSource::GroupTable()
 {
     if (!groups_) {
-        groups_.emplace();
-        if (trace_) {
-            const CHeaderDataTable table = trace_->GetHeaderDataList();
-            if (!table.GetRange(0, table.GetCount(), *groups_))
-                groups_->clear();
-        }
+        groups_.emplace(trace_ ? trace_->GetHeaderDataList() : CHeaderDataTable{});
         const std::uint32_t first = info_[CTraceInfo::kFirstSavedLine];
-        if (!groups_->empty()) {
-            firstGroupLine_ = std::int64_t(groups_->front().first) - first;
-            lastGroupLine_ = std::int64_t(groups_->back().first) - first;
+        HeaderDataReply_T front, back;
+        if (groups_->IsEmpty() || !groups_->GetAt(0, front) || !groups_->GetAt(groups_->GetCount() - 1, back)) {
+            // An unreadable table counts as none, as when it is empty.
+            groups_.emplace();
+        } else {
+            firstGroupLine_ = std::int64_t(front.first) - first;
+            lastGroupLine_ = std::int64_t(back.first) - first;
         }
     }
     return *groups_;
 }
 
+void CTraceDataSource::ForEachGroupRun(const TraceRunVisitor& visit)
+{
+    const CHeaderDataTable& table = GroupTable();
+    constexpr std::uint32_t kPiece = 4096;
+    std::vector<HeaderDataReply_T> piece;
+    piece.reserve(std::min(kPiece, table.GetCount()));
+    for (std::uint32_t done = 0; done < table.GetCount();) {
+        const std::uint32_t take = std::min(kPiece, table.GetCount() - done);
+        piece.clear();
+        if (!table.GetRange(done, take, piece))
+            return;
+        for (const HeaderDataReply_T& g : piece)
+            visit({g.first, g.count});
+        done += take;
+    }
+}
+
 std::uint32_t CTraceDataSource::GetGroupCount()
 {
-    return static_cast<std::uint32_t>(Groups().size());
+    return GroupTable().GetCount();
 }
 
 CTraceGroupHit CTraceDataSource::FindGroup(std::int64_t line)
 {
-    const auto& g = Groups();
-    return FindTraceGroup(
-        static_cast<std::uint32_t>(g.size()),
-        [&](std::uint32_t i, HeaderDataReply_T& e) {
-            e = g[i];
-            return true;
-        },
+    // The cells of one row ask for the same group: the last one found
+    // answers without a search of the table.
+    if (lastGroup_.found && line >= lastGroup_.firstLine && line < lastGroup_.firstLine + lastGroup_.count)
+        return lastGroup_;
+    const CHeaderDataTable& table = GroupTable();
+    const CTraceGroupHit hit = FindTraceGroup(
+        table.GetCount(), [&](std::uint32_t i, HeaderDataReply_T& e) { return table.GetAt(i, e); },
         info_[CTraceInfo::kFirstSavedLine], line);
+    if (hit.found)
+        lastGroup_ = hit;
+    return hit;
 }
 
 CTraceGroupHit CTraceDataSource::GetGroupInfo(std::int64_t line)

@@ -16,7 +16,9 @@
 #include "setup/CAddrMnemonic.h"
 #include "trace/CTraceCache.h"
 #include "trace/TraceFileFormat.h"
+#include "trace/CTraceTable.h"
 #include "trace/parallel/TraceGroups.h"
+#include "trace/parallel/TraceRowVisibility.h"
 #include "trace/parallel/TraceTimeDelta.h"
 #include "uikit/GridDataSource.h"
 
@@ -49,7 +51,7 @@ public:
     void SetTraceGrid(CTraceGrid* grid) { grid_ = grid; }
     // The grid's index of the waveform cell type, which draws these cells.
     void SetWaveformType(int index) { waveType_ = index; }
-    void SetTrace(CQBTrace* trace) { trace_ = trace; }
+    void SetTrace(CQBTrace* trace);
     CQBTrace* GetTrace() const { return trace_; }
     void SetColours(const std::array<QColor, kColourCount>& colours) { colours_ = colours; }
     void SetFont(const QFont* font);
@@ -76,8 +78,10 @@ public:
     CTraceGroupHit FindGroup(std::int64_t line);
     CTraceGroupHit GetGroupInfo(std::int64_t line);
     std::uint32_t GetGroupCount();
-    // The groups as runs (the line visibility rules take them so).
-    const std::vector<HeaderDataReply_T>& Groups();
+    // The groups as runs (the line visibility rules take them so), read
+    // from the trace's table piece by piece; the source keeps none of them.
+    // Stops at a piece that cannot be read.
+    void ForEachGroupRun(const TraceRunVisitor& visit);
 
     const CTraceInfo& Info() const { return info_; }
     std::int64_t LineCount() const { return lineCount_; }
@@ -137,7 +141,11 @@ private:
     bool timeRuler_ = true;
     std::array<QColor, kColourCount> colours_;
     std::optional<QFont> font_;
-    std::optional<std::vector<HeaderDataReply_T>> groups_;
+    // The trace's group table, taken once; its entries stay in the trace
+    // file and every look-up reads the few it needs.
+    const CHeaderDataTable& GroupTable();
+    std::optional<CHeaderDataTable> groups_;
+    CTraceGroupHit lastGroup_;   // the group FindGroup found last
     std::int64_t firstGroupLine_ = kNoLine;
     std::int64_t lastGroupLine_ = -1;
     int lineLabelWidth_ = 0;

@@ -282,25 +282,33 @@ void CTraceGrid::RefreshRows()
     if (waveform_ || !source_)
         return;
     setUpdatesEnabled(false);
-    std::vector<CTraceRun> groups;
-    groups.reserve(source_->Groups().size());
-    for (const HeaderDataReply_T& g : source_->Groups())
-        groups.push_back({g.first, g.count});
+    // Only the runs the rules use are read: the groups while collapsed
+    // (without the split filter, piece by piece from the trace's table), a
+    // filter's runs while it is on.
+    const CTraceFilterState& f = filters_;
+    const bool split = f.filterSplitComp;
+    const bool idle = f.filterIdle || f.filterIdleAndWait;
+    const bool wait = f.filterWait || f.filterIdleAndWait;
     CTraceVisibilityInput in;
     in.firstSample = source_->Info()[CTraceInfo::kFirstSavedLine];
     in.lineCount = GetNumberRows();
     const CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
     in.busKind = model ? model->GetBusType() : 0;
     in.filters = filters_;
-    in.groups = &groups;
-    in.idle = &RunsOf(0);
-    in.wait = &RunsOf(1);
-    in.split1 = &RunsOf(2);
-    in.split2 = &RunsOf(3);
+    if (f.collapse && !split)
+        in.eachGroup = [this](const TraceRunVisitor& visit) { source_->ForEachGroupRun(visit); };
+    in.idle = idle ? &RunsOf(0) : nullptr;
+    in.wait = wait ? &RunsOf(1) : nullptr;
+    in.split1 = split ? &RunsOf(2) : nullptr;
+    in.split2 = split ? &RunsOf(3) : nullptr;
     in.exceptions = &exceptions_;
     in.search = &search_;
+    // One run of rows per group and filter run, written in bulk: the row
+    // sums, the scroll bars and the painting follow once at the end.
     GridRowSink sink(*this, lineHeight_);
+    BeginRowHeights();
     ApplyTraceRowVisibility(in, sink);
+    EndRowHeights();
     SetDefRowHeight(lineHeight_);
     SetTopRow(GetTopRow());
     setUpdatesEnabled(true);

@@ -151,13 +151,11 @@ std::string CStatisticsSetup::ExpandExtFieldName(const std::string& name) const
 
 std::uint32_t CStatisticsSetup::GetSamplePeriod() const
 {
-    // The table has 21 entries; an index past them is held at its end.
-    const std::uint32_t r = sampleRate_ < kSampleRates ? sampleRate_ : kSampleRates - 1;
-    if (r <= 9)
-        return 100 * (r + 1);
-    if (r <= 18)
-        return 1000 * (r - 8);
-    return r == 19 ? 20000 : 30000;
+    static constexpr std::uint32_t kPeriods[kSampleRates] = {100,  200,  300,  400,  500,  600,  700,
+                                                             800,  900,  1000, 2000, 3000, 4000, 5000,
+                                                             6000, 7000, 8000, 9000, 10000, 20000, 30000};
+    // An index past the table is held at its end.
+    return kPeriods[sampleRate_ < kSampleRates ? sampleRate_ : kSampleRates - 1];
 }
 
 void CStatisticsSetup::ApplyFieldLayouts()

@@ -9,6 +9,7 @@
 #include "setup/CEventPattern.h"
 #include "setup/CField.h"
 #include "setup/analyzer/SetupFileError.h"
+#include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "support/ArchiveTestSupport.h"
@@ -292,8 +293,15 @@ TEST_F(StatisticsSetupFile, RefusedFilesChangeNothing)
 
 TEST_F(StatisticsSetupFile, CutAtEveryByteChangesNothing)
 {
-    CStatisticsSetup vme = New(3);
-    const std::vector<std::uint8_t> file = StoreFile(vme);
+    // A small file that still holds every kind of record.
+    CStatisticsSetup small = New(100);
+    CSubStatisticsSetup& sub = *small.GetSubSetup(0);
+    while (sub.GetEvents().size() > 2)
+        ASSERT_TRUE(sub.RemoveEvent(2, false));
+    for (std::size_t i = sub.GetChartDefinitions().size(); i-- > 1;)
+        while (sub.GetChartDefinition(static_cast<int>(i))->GetElementCount() > 1)
+            sub.GetChartDefinition(static_cast<int>(i))->RemoveElementAt(0);
+    const std::vector<std::uint8_t> file = StoreFile(small);
     CStatisticsSetup target = New(0);
     const std::vector<std::uint8_t> before = StoreFile(target);
     for (std::size_t n = 0; n < file.size(); ++n) {

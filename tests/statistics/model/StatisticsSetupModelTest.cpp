@@ -102,16 +102,23 @@ TEST_F(StatisticsSetupModel, CapabilityTopBitTakesMarkedCharts)
     for (int bus : {0, 1, 3, 100}) {
         SCOPED_TRACE(bus);
         const auto* model = New(bus).GetModelDefinition()->GetStatisticsChartDefinitions();
-        std::size_t marked = 0;
-        for (const CStatisticsChartDefinition* c : *model)
-            marked += (c->GetOptionWord() & 0x10) ? 1 : 0;
+        ASSERT_GE(model->size(), 3u);
+        // The bus models mark none of their charts: mark one for the test.
+        CStatisticsChartDefinition* marked = (*model)[2];
+        const std::uint32_t word = marked->GetOptionWord();
+        marked->SetOptionWord(word | 0x10);
         const CStatisticsSetup narrow = New(bus, 0);
         const CStatisticsSetup wide = New(bus, 0x80000000u);
-        EXPECT_EQ(narrow.GetSubSetup(0)->GetChartDefinitions().size(), model->size() - marked + 1);
+        marked->SetOptionWord(word);
+        const auto& narrowCharts = narrow.GetSubSetup(0)->GetChartDefinitions();
+        EXPECT_EQ(narrowCharts.size(), model->size());   // one left out, "Customize" added
         EXPECT_EQ(wide.GetSubSetup(0)->GetChartDefinitions().size(), model->size() + 1);
+        for (const CStatisticsChartDefinition* c : narrowCharts)
+            EXPECT_NE(c->GetName(), marked->GetName());
         // Left out, but counted among the built-in charts.
         EXPECT_EQ(narrow.GetSubSetup(0)->GetBuiltInChartCount(), model->size());
-        EXPECT_EQ(narrow.GetSubSetup(0)->GetEvent(0)->GetFields().empty(), false);
+        EXPECT_EQ(narrow.GetSubSetup(0)->GetCapability(), 0u);
+        EXPECT_EQ(wide.GetSubSetup(0)->GetCapability(), 0x80000000u);
     }
 }
 

@@ -238,8 +238,16 @@ TEST_F(StatisticsSetupFile, RefusedFilesChangeNothing)
     auto counterVersion = [&] {
         Bytes b = FileStart(3, 2);
         b.U32(3).Text("Old").U32(0).U32(0).U32(0).U32(0).U32(0).U64(0).U64(0).U32(0).U32(1).U32(0).U32(0);
+        // Read on past the unknown counter, the rest would be a whole file.
         b.U32(1).Text("Page").U32(0).U32(0).U32(0).U32(1).U32(2);
-        b.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+        SubSetupRecord(b, 3, 1);
+        return b.b;
+    };
+    auto chartVersion = [&] {
+        Bytes b = FileStart(3, 2);
+        b.U32(3).Text("Old").U32(0).U32(0).U32(0).U32(0).U32(0).U64(0).U64(0).U32(0).U32(0).U32(1).U32(0);
+        b.U32(2);
+        SubSetupRecord(b, 3, 1);
         return b.b;
     };
     auto modeOutOfRange = [&] {
@@ -266,14 +274,15 @@ TEST_F(StatisticsSetupFile, RefusedFilesChangeNothing)
         {"sub-setup version 0", subVersion(0), "Unknown version of the Statistics Setup file!"},
         {"page version 2", pageVersion(), "Unknown version of the Statistics Setup file!"},
         {"counter version 2", counterVersion(), "Unknown version of the Statistics Setup file!"},
+        {"chart version 2", chartVersion(), "Unknown version of the Statistics Setup file!"},
         {"sub-setups not the modes", bus(3), "The statistics setup file holds 1 sub-setups, but the VME bus has 2."},
         {"mode out of range", modeOutOfRange(), "The sampling mode 2 of the sub-setup \"Old\" is not one of the bus."},
         {"timing index", timingOutOfRange(),
          "The timing frequency index 14 of the sub-setup \"Old\" is outside 0 to 13."},
         {"nine counters", pageCounters(), "The counter page \"Page\" holds 9 counters, but the bus has 8 events."},
-        {"events 0xFFFFFFFF", withCount(0), ""},
-        {"pages 0xFFFFFFFF", withCount(1), ""},
-        {"charts 0xFFFFFFFF", withCount(2), ""},
+        {"events 0xFFFFFFFF", withCount(0), "archive is truncated or damaged"},
+        {"pages 0xFFFFFFFF", withCount(1), "archive is truncated or damaged"},
+        {"charts 0xFFFFFFFF", withCount(2), "archive is truncated or damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,12 +5,14 @@
 
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
+#include "setup/CField.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/StatisticsDownload.h"
 #include "statistics/model/StatisticsRunState.h"
 
 #include <cstring>
+#include <map>
 #include <span>
 
 namespace {
@@ -95,6 +97,8 @@ TEST_F(StatisticsDownload, PciPageOfThreeCountersOverTwoEvents)
     page->GetCounter(2)->SetEquation("StatPCI0*StatPCI1");
     for (int k = 3; k < 8; ++k)
         page->GetCounter(k)->SetEnabled(false);
+    s.GetField(0, 0, 0)->SetPattern(0x12345678, 0xFFFFFFFF, 0, 0, 0, 0, 0);   // Address
+    s.GetField(0, 1, 1)->SetPattern(0xCAFE, 0xFFFF, 0, 0, 0, 0, 0);           // Data
     const std::vector<std::uint8_t> block = stats::BuildEventBlock(s, 0, 1);
     const CModelDefinition& m = *s.GetModelDefinition();
     std::uint32_t kind = 0;
@@ -111,6 +115,13 @@ TEST_F(StatisticsDownload, PciPageOfThreeCountersOverTwoEvents)
     EXPECT_EQ(WordAt(block, 264), 2u);
     EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 268, block.begin() + 668), e0);
     EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 668, block.end()), e1);
+    // Golden: the words of the two encodings that are not zero.
+    const std::map<std::size_t, std::uint32_t> golden = {{268, 0xFFFFFFFF}, {348, 0x12345678}, {428, 0x12345678},
+                                                         {676, 0x0000FFFF}, {756, 0x0000CAFE}, {836, 0x0000CAFE}};
+    for (std::size_t at = 268; at < block.size(); at += 4) {
+        const auto it = golden.find(at);
+        EXPECT_EQ(WordAt(block, at), it == golden.end() ? 0u : it->second) << "byte " << at;
+    }
 }
 
 TEST_F(StatisticsDownload, RecordLengthPerBus)

@@ -144,6 +144,10 @@ TEST_F(StatisticsDownload, PcieRecordsLeadWithKindAndTypeWords)
 {
     CStatisticsSetup s = New(100);
     CModelDefinition& m = *s.GetModelDefinition();
+    // Events 0 and 1 look at one link direction each, so that their two words differ.
+    ASSERT_EQ(s.GetField(0, 0, 1)->GetName(), "  Dir  ");
+    ASSERT_EQ(s.GetField(0, 0, 1)->ParseText("01"), 0);
+    ASSERT_EQ(s.GetField(0, 1, 1)->ParseText("10"), 0);
     const std::vector<std::uint8_t> block = stats::BuildEventBlock(s, 0, 1);
     const std::uint32_t typeValue[] = {1, 1, 1, 1, 2, 3, 4, 5};   // types 1, 1, 1, 1, 16, 21, 25, 26
     const std::uint32_t kinds[] = {0, 0x38, 0x58, 0x18, 0xB8, 0xD8, 0x98, 0x88};
@@ -155,6 +159,8 @@ TEST_F(StatisticsDownload, PcieRecordsLeadWithKindAndTypeWords)
         std::vector<std::uint32_t> words(bytes.size() / 4);
         std::memcpy(words.data(), bytes.data(), bytes.size());
         const int selector = m.ExtractPatternSelector(std::span<std::uint32_t>(words), 1);
+        if (i < 2)
+            EXPECT_EQ(selector, i + 1);
         const std::uint32_t kind = flags == 0 || flags >= 14 ? 0 : kinds[flags / 2 + 1];
         EXPECT_EQ(WordAt(block, at), ((selector & 1) ? typeValue[i] : 0) | kind);
         EXPECT_EQ(WordAt(block, at + 4), ((selector & 2) ? typeValue[i] : 0) | kind);

@@ -5,12 +5,11 @@
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
+#include "setup/ExternalInputNames.h"
 #include "setup/analyzer/SetupBusType.h"
 #include "setup/analyzer/SetupFile.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/StatisticsFileTexts.h"
-
-#include <cstdlib>
 
 CStatisticsSetup::CStatisticsSetup(const CStatisticsSetup& other) { *this = other; }
 
@@ -140,13 +139,7 @@ void CStatisticsSetup::SetExternalInputName(int index, const std::string& name)
 
 std::string CStatisticsSetup::ExpandExtFieldName(const std::string& name) const
 {
-    if (name.rfind("EXT", 0) != 0)
-        return name;
-    const long n = std::strtol(name.c_str() + 3, nullptr, 10);
-    if (n >= 0 && static_cast<unsigned long>(n) < externalNames_.size()
-        && !externalNames_[static_cast<std::size_t>(n)].empty())
-        return externalNames_[static_cast<std::size_t>(n)];
-    return name;
+    return setup::ExpandExtFieldName(externalNames_, name);
 }
 
 std::uint32_t CStatisticsSetup::GetSamplePeriod() const

@@ -1,6 +1,7 @@
 #include "setup/CEventPattern.h"
 
 #include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "setup/CField.h"
@@ -175,6 +176,33 @@ bool CEventPattern::PropagateField(int n)
             changed = true;
         }
     return changed;
+}
+
+std::vector<std::unique_ptr<CField>> CEventPattern::FieldNameLayout() const
+{
+    std::vector<std::unique_ptr<CField>> list;
+    for (const CField* f : fields_) {
+        auto field = std::make_unique<CField>();
+        field->SetName(f->GetName());
+        list.push_back(std::move(field));
+    }
+    return list;
+}
+
+std::string CEventPattern::BindFields(const CModelDefinition* model, int samplingMode)
+{
+    for (CField* f : fields_) {
+        std::string name = f->GetName();
+        if (name == "AD[31:0]")
+            name = "AD[63:0]";
+        CFieldDefinition* d = model ? model->FindFieldDefinition(0, samplingMode, name, packetType_) : nullptr;
+        if (!d && model)
+            d = model->FindFieldDefinition(0, samplingMode, "EXT0", packetType_);
+        if (!d)
+            return f->GetName();
+        f->BindDefinition(d);
+    }
+    return {};
 }
 
 bool CEventPattern::IsDontCare() const

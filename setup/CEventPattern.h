@@ -13,6 +13,7 @@
 namespace plat {
 class Archive;
 }
+class CModelDefinition;
 
 class CEventPattern {
 public:
@@ -56,6 +57,13 @@ public:
     bool PropagateField(int n);
     // true when no field compares any bit.
     bool IsDontCare() const;
+    // New fields that carry only the names of this pattern's fields, in
+    // order (a layout for ApplyFieldLayout).
+    std::vector<std::unique_ptr<CField>> FieldNameLayout() const;
+    // Binds every field to the model's definition of its stored name
+    // ("AD[31:0]" as "AD[63:0]", an unknown name as "EXT0"); the first name
+    // that binds to neither, or an empty text.
+    std::string BindFields(const CModelDefinition* model, int samplingMode);
     // Encodes every field into a new zero-filled buffer of wordsPerPlane *
     // planes words; size is its length in bytes.
     void EncodePattern(std::size_t& size, std::vector<std::uint32_t>& buffer, std::uint32_t& flags,

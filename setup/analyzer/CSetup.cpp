@@ -5,11 +5,10 @@
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
+#include "setup/ExternalInputNames.h"
 #include "setup/analyzer/SetupBusType.h"
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
-
-#include <cstdlib>
 
 CSetup::CSetup(const CSetup& other) { *this = other; }
 
@@ -120,14 +119,7 @@ void CSetup::SetExternalInputName(int n, const std::string& name)
 
 std::string CSetup::ExpandExtFieldName(const std::string& name) const
 {
-    if (name.rfind("EXT", 0) != 0)
-        return name;
-    // Leading digits after "EXT", read as the C library reads an integer.
-    const long n = std::strtol(name.c_str() + 3, nullptr, 10);
-    if (n >= 0 && static_cast<unsigned long>(n) < externalNames_.size()
-        && !externalNames_[static_cast<std::size_t>(n)].empty())
-        return externalNames_[static_cast<std::size_t>(n)];
-    return name;
+    return setup::ExpandExtFieldName(externalNames_, name);
 }
 
 bool CSetup::IsSequencerStoreQualified(int sub, int n) const

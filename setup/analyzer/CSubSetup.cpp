@@ -22,18 +22,6 @@ bool HasPatternName(const std::vector<CEventPattern*>& patterns, const std::stri
     return false;
 }
 
-// New fields that carry only the names of a pattern's fields, in order.
-std::vector<std::unique_ptr<CField>> NameLayout(const CEventPattern& pattern)
-{
-    std::vector<std::unique_ptr<CField>> list;
-    for (const CField* f : pattern.GetFields()) {
-        auto field = std::make_unique<CField>();
-        field->SetName(f->GetName());
-        list.push_back(std::move(field));
-    }
-    return list;
-}
-
 } // namespace
 
 CSubSetup::CSubSetup(int busType) : busType_(busType) {}
@@ -360,7 +348,7 @@ void CSubSetup::SerializeTemplate(plat::Archive& ar)
             throw setup::SetupFileError(setup::kUnknownVersionText);
         loaded.patterns_[0]->SerializeTemplate(ar);
         for (std::size_t i = 1; i < loaded.patterns_.size(); ++i) {
-            auto list = NameLayout(*loaded.patterns_[0]);
+            auto list = loaded.patterns_[0]->FieldNameLayout();
             loaded.patterns_[i]->ApplyFieldLayout(list);
         }
     } else {
@@ -372,7 +360,7 @@ void CSubSetup::SerializeTemplate(plat::Archive& ar)
         for (CEventPattern* p : loaded.patterns_)
             for (const auto& temp : temps)
                 if (temp->GetPacketType() == p->GetPacketType()) {
-                    auto list = NameLayout(*temp);
+                    auto list = temp->FieldNameLayout();
                     p->ApplyFieldLayout(list);
                     break;
                 }
@@ -383,17 +371,10 @@ void CSubSetup::SerializeTemplate(plat::Archive& ar)
 std::string CSubSetup::BindFields()
 {
     const CModelDefinition* m = GetModelDefinition();
-    for (CEventPattern* p : patterns_)
-        for (CField* f : p->GetFields()) {
-            std::string name = f->GetName();
-            if (name == "AD[31:0]")
-                name = "AD[63:0]";
-            CFieldDefinition* d = m ? m->FindFieldDefinition(0, samplingMode_, name, p->GetPacketType()) : nullptr;
-            if (!d && m)
-                d = m->FindFieldDefinition(0, samplingMode_, "EXT0", p->GetPacketType());
-            if (!d)
-                return f->GetName();
-            f->BindDefinition(d);
-        }
+    for (CEventPattern* p : patterns_) {
+        std::string missing = p->BindFields(m, samplingMode_);
+        if (!missing.empty())
+            return missing;
+    }
     return {};
 }

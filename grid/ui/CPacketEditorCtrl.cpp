@@ -29,8 +29,11 @@ std::vector<CPacketEditRules::Cell> CPacketEditorCtrl::GetSelectedCells()
     std::vector<CPacketEditRules::Cell> cells;
     int col = 0;
     std::int32_t row = 0;
+    // Whole-row selection reaches past a short row's last cell: only cells
+    // that exist count.
     for (int r = Selection()->EnumFirstSelected(&col, &row); r == 0; r = Selection()->EnumNextSelected(&col, &row))
-        cells.push_back({col, row});
+        if (row >= 0 && row < GetRowCount() && col < GetRowColumnCount(row))
+            cells.push_back({col, row});
     return cells;
 }
 

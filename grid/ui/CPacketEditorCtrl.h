@@ -25,7 +25,7 @@ class CPacketEditorCtrl : public CPacketDragCtrl {
 public:
     explicit CPacketEditorCtrl(QWidget* parent = nullptr);
 
-    // The selected cells in the grid's selection order.
+    // The selected cells that exist, in the grid's selection order.
     std::vector<CPacketEditRules::Cell> GetSelectedCells();
     // 0 to 6 (CPacketEditRules::SelectionShape).
     int GetSelectionShape();

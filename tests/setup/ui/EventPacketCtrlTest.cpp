@@ -1,0 +1,303 @@
+// The packet event editor on a PCI Express setup: retyping an event by its
+// packet-type field, inserted fields, the direction and bit spins, the copy
+// formats, the paste layout check and inactive cells.
+
+#include "grid/CPCCell.h"
+#include "grid/ErrorBeep.h"
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "setup/CEventPattern.h"
+#include "setup/CField.h"
+#include "setup/analyzer/CEventPatternInterface.h"
+#include "setup/analyzer/CSequencerTextEditInterface.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/analyzer/CSetupInterface.h"
+#include "setup/analyzer/CSubSetup.h"
+#include "setup/ui/CEventPacketCtrl.h"
+#include "support/BusModels.h"
+#include "uikit/ClipboardFormats.h"
+#include "uikit/MessageBox.h"
+
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::vector<int> g_beeps;
+void RecordBeep(int kind) { g_beeps.push_back(kind); }
+
+// Rows of the new PCI Express setup.
+constexpr int kTlpRow = 1;   // PCIe0, a TLP
+constexpr int kDllpRow = 5;  // PCIe4
+constexpr int kPlpRow = 6;   // PCIe5
+
+class EventPacketCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qbtest::RegisterBusModels();
+        setup.InitForBus(CModelDefinition::kBusPcie, 0);
+        ctrl = std::make_unique<CEventPacketCtrl>(&setupIf, &events, &text, 0);
+        ctrl->SetModifiedHook([this] { ++modified; });
+        ctrl->resize(900, 600);
+        ctrl->Fill();
+        uikit::SetMessageBoxResponder([this](const uikit::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return uikit::IDOK;
+        });
+        previousBeep = grid::GetErrorBeepHook();
+        grid::SetErrorBeepHook(&RecordBeep);
+        g_beeps.clear();
+    }
+    void TearDown() override
+    {
+        uikit::SetMessageBoxResponder({});
+        grid::SetErrorBeepHook(previousBeep);
+    }
+    CEventPattern* Event(int row) { return setup.GetSubSetup(0)->GetEventPattern(row); }
+    std::vector<std::string> Names(int row)
+    {
+        std::vector<std::string> names;
+        for (int f = 0; f < Event(row)->GetFieldCount(); ++f)
+            names.push_back(Event(row)->GetField(f)->GetName());
+        return names;
+    }
+    int FieldIndex(int row, const std::string& name)
+    {
+        const auto names = Names(row);
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+    std::uint32_t CellEx(int col, int row)
+    {
+        grid::CPCCell cell;
+        ctrl->FetchCell(col, row, &cell);
+        return cell.GetCellTypeEx();
+    }
+    bool Type(int col, int row, const std::string& value)
+    {
+        ctrl->MoveToCell(col, row);
+        int cancel = 0;
+        return ctrl->OnEndEdit(col, row, nullptr, value, &cancel) != 0;
+    }
+
+    CSetup setup;
+    CSetupInterface setupIf{&setup};
+    CEventPatternInterface events{&setup};
+    CSequencerTextEditInterface text{&setup};
+    std::unique_ptr<CEventPacketCtrl> ctrl;
+    int modified = 0;
+    std::vector<std::string> boxes;
+    grid::ErrorBeepHook previousBeep = nullptr;
+};
+
+TEST_F(EventPacketCtrlTest, TypedPacketTypeRebuildsTheEventKeepingSameNamedFields)
+{
+    ASSERT_EQ(Event(kTlpRow)->GetPacketType(), 1);
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));  // MRd: a memory read
+    ASSERT_EQ(Event(kTlpRow)->GetName(), "PCIe0");
+    ASSERT_EQ(Event(kTlpRow)->GetPacketType(), 2);
+    const int length = FieldIndex(kTlpRow, "Length");
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(length, 2);
+    ASSERT_GT(address, 2);
+    ASSERT_TRUE(Type(length, kTlpRow, "010"));
+    const std::string lengthText = Event(kTlpRow)->GetField(length)->GetText(0);
+    const int fmt = FieldIndex(kTlpRow, "FmtType");
+    ASSERT_TRUE(Type(fmt, kTlpRow, "0A"));  // a completion: no address
+    EXPECT_EQ(Event(kTlpRow)->GetName(), "PCIe0");
+    EXPECT_EQ(Event(kTlpRow)->GetPacketType(), 12);
+    EXPECT_EQ(Event(kTlpRow)->GetField(FieldIndex(kTlpRow, "FmtType"))->GetText(0), "Cpl");
+    ASSERT_GT(FieldIndex(kTlpRow, "Length"), 2);
+    EXPECT_EQ(Event(kTlpRow)->GetField(FieldIndex(kTlpRow, "Length"))->GetText(0), lengthText);
+    EXPECT_EQ(FieldIndex(kTlpRow, "Address"), -1);
+    EXPECT_EQ(ctrl->GetRowColumnCount(kTlpRow), Event(kTlpRow)->GetFieldCount());
+    EXPECT_EQ(ctrl->GetRowCount(), setup.GetSubSetup(0)->GetEventPatternCount());
+    EXPECT_EQ(ctrl->Info()->currentRow, kTlpRow);
+    EXPECT_EQ(ctrl->Info()->currentCol, fmt);
+    EXPECT_EQ(ctrl->GetCellText(0, kTlpRow), setup.GetModelDefinition()->GetPacketTypeName(12, 0));
+    EXPECT_GT(modified, 0);
+}
+
+TEST_F(EventPacketCtrlTest, OrderedSetTypesPutTheCursorOnTheLastCell)
+{
+    ASSERT_EQ(Event(kPlpRow)->GetPacketType(), 21);
+    ASSERT_TRUE(Type(2, kPlpRow, "4A"));
+    const int type = Event(kPlpRow)->GetPacketType();
+    EXPECT_GE(type, 22);
+    EXPECT_LE(type, 23);
+    EXPECT_GT(ctrl->GetRowColumnCount(kPlpRow), 3);
+    EXPECT_EQ(ctrl->Info()->currentRow, kPlpRow);
+    EXPECT_EQ(ctrl->Info()->currentCol, ctrl->GetRowColumnCount(kPlpRow) - 1);
+    // A TLP type keeps the column.
+    ASSERT_TRUE(Type(2, kTlpRow, "40"));
+    EXPECT_EQ(ctrl->Info()->currentCol, FieldIndex(kTlpRow, "FmtType"));
+}
+
+TEST_F(EventPacketCtrlTest, AFieldNeverLandsBeforeColumnTwo)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const auto* defs = setup.GetModelDefinition()->GetFieldDefinitions(0, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    CFieldDefinition* seq = nullptr;
+    for (CFieldDefinition* d : *defs)
+        if (d->GetName() == "Seq#")
+            seq = d;
+    ASSERT_NE(seq, nullptr);
+    for (int position : {0, 1}) {
+        ctrl->MoveToCell(2, kTlpRow);
+        ctrl->InsertFieldColumn(position, seq);
+        EXPECT_EQ(Event(kTlpRow)->GetField(1)->GetName(), "  Dir  ") << position;
+        EXPECT_EQ(Event(kTlpRow)->GetField(2)->GetName(), "Seq#") << position;
+        EXPECT_EQ(ctrl->GetCellLabelText(2, kTlpRow), "Seq#") << position;
+        EXPECT_EQ(ctrl->GetRowColumnCount(kTlpRow), Event(kTlpRow)->GetFieldCount());
+        ASSERT_TRUE(Event(kTlpRow)->RemoveField(2));
+        ctrl->Fill();
+    }
+}
+
+TEST_F(EventPacketCtrlTest, DirectionCellSteps)
+{
+    EXPECT_EQ(CellEx(1, kTlpRow), 0x10200u);
+    struct Step {
+        int code;
+        std::uint32_t arrow;
+        const char* text;
+    };
+    const Step steps[] = {{16, 0x4000, "01"}, {16, 0x8000, "10"}, {16, 0x10000, "xx"},
+                          {17, 0x8000, "10"}, {17, 0x4000, "01"}, {17, 0x10000, "xx"}};
+    for (const Step& s : steps) {
+        ctrl->MoveToCell(1, kTlpRow);
+        EXPECT_EQ(ctrl->OnCellTypeEvent(3, 1, kTlpRow, s.code, 0), 0);
+        EXPECT_EQ(CellEx(1, kTlpRow) & 0x1C000u, s.arrow) << s.text;
+        EXPECT_EQ(CellEx(1, kTlpRow) & 0x200u, 0x200u);
+        EXPECT_EQ(Event(kTlpRow)->GetField(1)->GetText(0), s.text);
+    }
+}
+
+TEST_F(EventPacketCtrlTest, CopyFormats)
+{
+    // A whole row: row data with the header line; plain text without it.
+    ctrl->MoveToCell(0, kTlpRow);
+    ctrl->SelectionFollowsColumn();
+    EXPECT_EQ(ctrl->GetSelectionShape(), 2);
+    ctrl->OnCopy();
+    const QMimeData* data = uikit::ClipboardData();
+    ASSERT_NE(data, nullptr);
+    const auto row = uikit::PrivateText(data, uikit::ClipFormat::EventRow);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(*row, "Packet\t  Dir  \tFmtType\t\n\txx\txx");
+    EXPECT_EQ(uikit::PlainText(data).value_or("?"), "\txx\txx");
+    EXPECT_FALSE(uikit::HasClipFormat(data, uikit::ClipFormat::EventCell));
+
+    // Cells: cell data.
+    ctrl->ClearSelection();
+    ctrl->MoveToCell(1, kTlpRow);
+    ctrl->SelectBlock(1, kTlpRow, 2, kTlpRow);
+    EXPECT_EQ(ctrl->GetSelectionShape(), 1);
+    ctrl->OnCopy();
+    data = uikit::ClipboardData();
+    EXPECT_EQ(uikit::PrivateText(data, uikit::ClipFormat::EventCell).value_or("?"), "  Dir  \tFmtType\t\nxx\txx");
+    EXPECT_FALSE(uikit::HasClipFormat(data, uikit::ClipFormat::EventRow));
+}
+
+// The copied text of every field, with a word the plain copy leaves out.
+class SeqTextCtrl : public CEventPacketCtrl {
+public:
+    using CEventPacketCtrl::CEventPacketCtrl;
+
+protected:
+    std::string FieldCopyText(int col, std::int32_t row) override { return "seq" + CEventPacketCtrl::FieldCopyText(col, row); }
+};
+
+TEST_F(EventPacketCtrlTest, PlainCopyDropsTheFirstSeqAndTheNextCharacter)
+{
+    SeqTextCtrl seqCtrl(&setupIf, &events, &text, 0);
+    seqCtrl.resize(900, 600);
+    seqCtrl.Fill();
+    seqCtrl.MoveToCell(1, kTlpRow);
+    seqCtrl.SelectBlock(1, kTlpRow, 2, kTlpRow);
+    seqCtrl.OnCopy();
+    const QMimeData* data = uikit::ClipboardData();
+    EXPECT_EQ(uikit::PrivateText(data, uikit::ClipFormat::EventCell).value_or("?"),
+              "  Dir  \tFmtType\t\nseqxx\tseqxx");
+    EXPECT_EQ(uikit::PlainText(data).value_or("?"), "x\tseqxx");
+}
+
+TEST_F(EventPacketCtrlTest, PasteChecksTheLayout)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    ctrl->MoveToCell(0, kTlpRow);
+    ctrl->SelectionFollowsColumn();
+    ctrl->OnCopy();
+    // Rows onto an event of another layout.
+    ctrl->MoveToCell(0, kDllpRow);
+    ctrl->SelectionFollowsColumn();
+    ctrl->OnPaste();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The fields in current event are not the same as the fields in the clipboard");
+    // Rows onto selected columns.
+    boxes.clear();
+    ctrl->MoveToCell(1, kDllpRow);
+    ctrl->ClearSelection();
+    ctrl->SelectBlock(1, 0, 1, ctrl->GetRowCount() - 1);
+    ASSERT_EQ(ctrl->GetSelectionShape(), 4);
+    ctrl->OnPaste();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The clipboard does not contain field columns");
+    // One cell onto a cell of another name: nothing.
+    boxes.clear();
+    ctrl->ClearSelection();
+    ctrl->MoveToCell(1, kTlpRow);
+    ctrl->SelectBlock(1, kTlpRow, 1, kTlpRow);
+    ASSERT_TRUE(Type(1, kTlpRow, "10"));
+    ctrl->OnCopy();
+    ctrl->ClearSelection();
+    ctrl->MoveToCell(2, kDllpRow);
+    ctrl->SelectBlock(2, kDllpRow, 2, kDllpRow);
+    EXPECT_TRUE(ctrl->IsPasteRefused());
+    const std::string before = Event(kDllpRow)->GetField(2)->GetText(0);
+    ctrl->OnPaste();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Event(kDllpRow)->GetField(2)->GetText(0), before);
+    // The same cell onto its namesake of another row is taken, arrow and all.
+    ctrl->ClearSelection();
+    ctrl->MoveToCell(1, kDllpRow);
+    ctrl->SelectBlock(1, kDllpRow, 1, kDllpRow);
+    EXPECT_FALSE(ctrl->IsPasteRefused());
+    ctrl->OnPaste();
+    EXPECT_EQ(Event(kDllpRow)->GetField(1)->GetText(0), "10");
+    EXPECT_EQ(CellEx(1, kDllpRow) & 0x1C000u, 0x8000u);
+}
+
+TEST_F(EventPacketCtrlTest, InactiveCellsAreGreyAndBeep)
+{
+    CField* f = Event(kTlpRow)->GetField(2);
+    f->SetDefinition(f->GetDefinition(), 0);
+    ctrl->Fill();
+    EXPECT_EQ(CellEx(2, kTlpRow), 0x80000000u);
+    EXPECT_NE(CellEx(2, kTlpRow + 1), 0x80000000u);
+    const std::string before = f->GetText(0);
+    ctrl->MoveToCell(2, kTlpRow);
+    QChar key('0');
+    ctrl->OnGridChar(&key, 0);
+    EXPECT_EQ(g_beeps, std::vector<int>{0});
+    EXPECT_FALSE(ctrl->IsEditing());
+    QRect rect;
+    ctrl->GetCellRect(2, kTlpRow, &rect);
+    ctrl->OnDoubleClick(2, kTlpRow, rect, rect.center() + QPoint(0, rect.height() / 4), 0);
+    EXPECT_EQ(g_beeps, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(ctrl->IsEditing());
+    EXPECT_EQ(ctrl->OnCellTypeEvent(1, 2, kTlpRow, 101, 0), 1);
+    EXPECT_EQ(f->GetText(0), before);
+    // The active neighbour takes keys.
+    g_beeps.clear();
+    ctrl->MoveToCell(2, kTlpRow + 1);
+    ctrl->OnGridChar(&key, 0);
+    EXPECT_TRUE(g_beeps.empty());
+}
+
+} // namespace

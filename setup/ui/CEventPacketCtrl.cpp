@@ -16,6 +16,9 @@
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/EventNameCommands.h"
+#include "resources/ResourceIds.h"
+#include "uikit/CmdUI.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/MessageBox.h"
 
@@ -424,28 +427,111 @@ void CEventPacketCtrl::OnDelete()
     }
 }
 
-void CEventPacketCtrl::OnRenameEvent(const std::string& newName)
+bool CEventPacketCtrl::OnRenameEvent()
 {
     const std::int32_t row = CurrentRow();
-    if (row == 0) {
-        Message(Format("Not allowed to rename the %s event", kFirstEventName));
-        return;
-    }
-    std::string name = newName;
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    if (name.empty()) {
-        Message("An event name must at least contain one character");
-        return;
-    }
-    if (!events_->RenameEventPattern(sub_, row, name)) {
-        Message(Format("Cannot rename event to\n\n%s,\n\nsince an event with the same name exists", name));
-        return;
-    }
+    const setupui::EventCommandResult result = setupui::RenameEvent(this, *events_, *text_, sub_, row);
+    if (!result.changed)
+        return false;
     BuildEventCell(row);
     RefreshAll();
     MarkModified();
-    HandEventToSequencer(row);
+    if (sequencerChanged_)
+        sequencerChanged_();
+    return true;
+}
+
+bool CEventPacketCtrl::OnInsertEvent()
+{
+    const setupui::EventCommandResult result = setupui::InsertPacketEvent(
+        this, CurrentRow(), insertAfter_, packetKind_, [this](const std::string& name, int kind, bool after) {
+            return InsertEventRow(name, setup::PacketTypeOfKind(kind), after, true);
+        });
+    setFocus();
+    return result.changed;
+}
+
+void CEventPacketCtrl::OnInsert()
+{
+    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
+    if (IsEditing() && edit->hasFocus()) {
+        edit->OnCommand(grid::CQbPCMaskedEdit::kInsertCommand);
+        insertMode_ = !edit->IsOverwrite();
+        return;
+    }
+    if (CurrentCol() == 0)
+        OnInsertEvent();
+    else if (hostCommand_)
+        hostCommand_(kCmdInsertFields);
+}
+
+void CEventPacketCtrl::InsertFields(const std::vector<CFieldDefinition*>& chosen)
+{
+    CEventPattern* ev = Event(CurrentRow());
+    const auto* model = GetTypeFieldDefinitions();
+    if (!ev || !model)
+        return;
+    EnablePainting(false);
+    const std::vector<const CFieldDefinition*> modelList(model->begin(), model->end());
+    CFieldDefinitionArray present;
+    ev->GetFieldDefinitions(present);
+    std::vector<const CFieldDefinition*> working(present.begin(), present.end());
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        const int position = setup::FieldInsertPosition(modelList, working, *it);
+        working.insert(working.begin() + std::min<std::size_t>(std::size_t(position), working.size()), *it);
+        InsertFieldColumn(position, *it);
+    }
+    MarkModified();
+    EnablePainting(true);
+    RefreshAll();
+}
+
+bool CEventPacketCtrl::OnCommand(int id)
+{
+    switch (id) {
+    case res::ID_EDIT_DELETE: OnDelete(); return true;
+    case res::ID_EDIT_INSERT: OnInsert(); return true;
+    case kCmdInsertEvent: OnInsertEvent(); return true;
+    case kCmdDeleteFields: OnDeleteFields(); return true;
+    case kCmdDeleteEvents: OnDeleteEvents(); return true;
+    case kCmdRenameEvent: OnRenameEvent(); return true;
+    case res::ID_EDIT_COPY: OnCopy(); return true;
+    case res::ID_EDIT_CUT: OnCut(); return true;
+    case res::ID_EDIT_PASTE: OnPaste(); return true;
+    case res::ID_EDIT_CLEAR: OnEditClear(); return true;
+    case kCmdInsertFields:
+    case kCmdFieldProperties:
+    case kCmdOptions:
+    case kCmdCustomize:
+        if (hostCommand_)
+            hostCommand_(id);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CEventPacketCtrl::OnUpdateCommand(uikit::CmdUI& cmd)
+{
+    switch (cmd.id) {
+    case res::ID_EDIT_PASTE:
+        OnUpdateEditPaste(&cmd);
+        break;
+    case kCmdFieldProperties: {
+        grid::CPCCell cell;
+        const bool inside = CurrentCol() > 0 && CurrentRow() >= 0;
+        if (inside)
+            FetchCell(CurrentCol(), CurrentRow(), &cell);
+        cmd.Enable(inside && !(cell.GetCellTypeEx() & setup::kReadOnlyMark));
+        break;
+    }
+    case res::ID_INDICATOR_OVR:
+        cmd.Enable(!insertMode_);
+        break;
+    default:
+        cmd.Enable(true);
+        break;
+    }
 }
 
 // ---- clipboard -----------------------------------------------------------------------------------
@@ -556,8 +642,12 @@ void CEventPacketCtrl::OnRightButton(int, std::int32_t, int pressed, const QRect
 
 void CEventPacketCtrl::OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int)
 {
-    if (row < 0 || col <= 0)
+    if (row < 0 || col < 0)
         return;
+    if (col == 0) {
+        OnRenameEvent();
+        return;
+    }
     CPCCell cell;
     FetchCell(col, row, &cell);
     const bool readOnly = (cell.GetCellTypeEx() & setup::kReadOnlyMark) != 0;
@@ -574,6 +664,8 @@ void CEventPacketCtrl::OnDoubleClick(int col, std::int32_t row, const QRect& rec
             grid::ErrorBeep(1);
         else
             StartEditAtCurrent();
+    } else if (hostCommand_) {
+        hostCommand_(kCmdFieldProperties);
     }
 }
 

@@ -32,10 +32,23 @@ class CPCSpinButtonType;
 class CPCDropListType;
 } // namespace grid
 
+namespace uikit {
+struct CmdUI;
+}
+
 class CEventPacketCtrl : public grid::CPacketEditorCtrl {
     Q_OBJECT
 public:
     static constexpr int kEditId = 125;
+    // Commands of the editor beside the edit commands.
+    static constexpr int kCmdInsertFields = 34116;
+    static constexpr int kCmdInsertEvent = 34117;
+    static constexpr int kCmdDeleteFields = 34118;
+    static constexpr int kCmdDeleteEvents = 34119;
+    static constexpr int kCmdRenameEvent = 34120;
+    static constexpr int kCmdFieldProperties = 34176;
+    static constexpr int kCmdOptions = 34079;
+    static constexpr int kCmdCustomize = 34138;
 
     CEventPacketCtrl(CSetupInterface* setup, CEventPatternInterface* events, CSequencerTextEditInterface* text,
                      int subSetup, QWidget* parent = nullptr);
@@ -49,6 +62,15 @@ public:
     void SetModifiedHook(std::function<void()> hook) { modified_ = std::move(hook); }
     void SetSequencerChangedHook(std::function<void()> hook) { sequencerChanged_ = std::move(hook); }
     void SetContextMenuHook(std::function<void(const QPoint&)> hook) { contextMenu_ = std::move(hook); }
+    // Commands whose dialogs or pages live above this library (Insert
+    // Field(s), Field Properties, Options, Customize): the host runs them,
+    // Insert Field(s) ending in InsertFields.
+    void SetHostCommandHook(std::function<void(int command)> hook) { hostCommand_ = std::move(hook); }
+
+    // Routes a command id (the edit commands and the editor's own); false
+    // when the id is not the editor's.
+    bool OnCommand(int id);
+    void OnUpdateCommand(uikit::CmdUI& cmd);
 
     // Builds every row from the sub-setup.
     void Fill();
@@ -69,7 +91,12 @@ public:
     void OnDelete();          // 34009
     void OnDeleteEvents();    // 34119
     void OnDeleteFields();    // 34118
-    void OnRenameEvent(const std::string& newName); // the name the dialog gave
+    void OnInsert();          // 34010
+    bool OnInsertEvent();     // 34117: the Insert Event dialog
+    bool OnRenameEvent();     // 34120: the Rename Event dialog
+    // The definitions chosen in Insert Field(s), in list order: each goes
+    // where the model's order puts it among the current row's fields.
+    void InsertFields(const std::vector<CFieldDefinition*>& chosen);
     void OnCopy() { CopySelection(false); }
     void OnCut() { CopySelection(true); }
     void OnPaste();
@@ -123,6 +150,9 @@ private:
     std::function<void()> modified_;
     std::function<void()> sequencerChanged_;
     std::function<void(const QPoint&)> contextMenu_;
+    std::function<void(int)> hostCommand_;
+    int insertAfter_ = 0;
+    int packetKind_ = 0;
 
     std::vector<int> kindTable_;
     std::unique_ptr<grid::CPCSpinButtonType> bitSpin_;

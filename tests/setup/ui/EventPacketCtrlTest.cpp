@@ -14,9 +14,15 @@
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/analyzer/CSubSetup.h"
 #include "setup/ui/CEventPacketCtrl.h"
+#include "setup/ui/CInsertEventDlg.h"
 #include "support/BusModels.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QMimeData>
 
@@ -55,6 +61,7 @@ protected:
     void TearDown() override
     {
         uikit::SetMessageBoxResponder({});
+        uikit::SetModalResponder({});
         grid::SetErrorBeepHook(previousBeep);
     }
     CEventPattern* Event(int row) { return setup.GetSubSetup(0)->GetEventPattern(row); }
@@ -298,6 +305,44 @@ TEST_F(EventPacketCtrlTest, InactiveCellsAreGreyAndBeep)
     ctrl->MoveToCell(2, kTlpRow + 1);
     ctrl->OnGridChar(&key, 0);
     EXPECT_TRUE(g_beeps.empty());
+}
+
+TEST_F(EventPacketCtrlTest, InsertEventByPacketKind)
+{
+    struct Typed {
+        const char* name;
+        int kind;
+    };
+    std::vector<Typed> typed = {{"PCIe4", 1}, {"Ack", 1}};  // a taken name first: refused, asked again
+    int shown = 0;
+    uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+        ++shown;
+        auto* dialog = qobject_cast<CInsertEventDlg*>(&d);
+        if (!dialog || typed.empty())
+            return uikit::IDCANCEL;
+        dialog->NameEdit()->setText(QString::fromLatin1(typed.front().name));
+        dialog->PacketTypeButton(typed.front().kind)->setChecked(true);
+        dialog->PositionButton(1)->setChecked(true);
+        typed.erase(typed.begin());
+        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        return d.isVisible() ? std::optional<int>(uikit::IDCANCEL) : std::nullopt;
+    });
+    int sequencerChanges = 0;
+    ctrl->SetSequencerChangedHook([&] { ++sequencerChanges; });
+    ctrl->MoveToCell(0, kTlpRow);
+    const int rows = ctrl->GetRowCount();
+    EXPECT_TRUE(ctrl->OnCommand(CEventPacketCtrl::kCmdInsertEvent));
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Cannot insert a new event named\n\nPCIe4,\n\nsince an event with the same name exists");
+    ASSERT_EQ(ctrl->GetRowCount(), rows + 1);
+    EXPECT_EQ(Event(kTlpRow + 1)->GetName(), "Ack");
+    EXPECT_EQ(Event(kTlpRow + 1)->GetPacketType(), 16);
+    EXPECT_EQ(ctrl->GetRowColumnCount(kTlpRow + 1), Event(kTlpRow + 1)->GetFieldCount());
+    EXPECT_EQ(ctrl->GetCellLabelText(0, kTlpRow + 1), "Ack");
+    EXPECT_GT(sequencerChanges, 0);
+    EXPECT_GT(modified, 0);
+    EXPECT_FALSE(ctrl->OnCommand(12345));
 }
 
 } // namespace

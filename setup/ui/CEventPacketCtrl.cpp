@@ -16,6 +16,8 @@
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CMnemonicConditionsDlg.h"
+#include "setup/ui/CPayloadDlg.h"
 #include "setup/ui/EventNameCommands.h"
 #include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
@@ -634,6 +636,40 @@ void CEventPacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
         MoveToColumn(last);
 }
 
+void CEventPacketCtrl::OnLeftButton(int col, std::int32_t row, int pressed, const QRect&, const QPoint& point, int)
+{
+    dragArmed_ = false;
+    if (!pressed || row < 0 || col < 0)
+        return;
+    const int type = KindOf(col, row);
+    if (col > 0 && (type == kKindBinaryBit || type == kKindEdgeBit || type == kKindEllipsis))
+        return;
+    pressedCol_ = col;
+    pressedRow_ = row;
+    pressPoint_ = point;
+    dragArmed_ = col == 0 || IsActive(col, row);
+}
+
+void CEventPacketCtrl::OnMouseOverCell(int, std::int32_t, const QPoint& point, int, int)
+{
+    // The drag of the selection starts once the pressed mouse has moved.
+    if (!dragArmed_ || !(QApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragArmed_ = false;
+    StartSelectionDrag();
+}
+
+void CEventPacketCtrl::StartSelectionDrag()
+{
+    std::unique_ptr<QMimeData> data(BuildSelectionData());
+    QMimeData* source = DragSource();
+    for (const QString& format : data->formats())
+        source->setData(format, data->data(format));
+    StartDrag();
+}
+
 void CEventPacketCtrl::OnRightButton(int, std::int32_t, int pressed, const QRect&, const QPoint& point, int handled)
 {
     if (pressed && !handled && contextMenu_)
@@ -806,6 +842,10 @@ int CEventPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, 
         }
         return 0;
     }
+    if (typeIndex == ellipsisIndex_ && code == 100) {
+        OpenEllipsisDialog(col, row);
+        return 0;
+    }
     if (typeIndex == kDropListType && code == 101 && parameter) {
         const std::string item = *reinterpret_cast<const std::string*>(parameter);
         const std::string value = setup::DropListValue(item);
@@ -814,6 +854,48 @@ int CEventPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, 
         return 0;
     }
     return 1;
+}
+
+void CEventPacketCtrl::OpenEllipsisDialog(int col, std::int32_t row)
+{
+    CField* f = FieldAt(col, row);
+    if (!f || !f->GetDefinition())
+        return;
+    std::vector<std::string> choices;
+    f->GetChoiceList(choices);
+    bool changed = false;
+    if (choices.empty()) {
+        CPayloadDlg dialog(this);
+        f->GetPayloadPattern(dialog.values, dialog.masks);
+        dialog.fieldName = f->GetName();
+        dialog.dwordCount = f->GetDefinition()->GetBitCount() / 32;
+        if (dialog.DoModal() == uikit::IDOK) {
+            f->SetPayloadPattern(dialog.values, dialog.masks);
+            changed = true;
+        }
+    } else {
+        std::uint64_t value = 0, mask = 0, high = 0;
+        int negate = 0, range = 0, extra = 0, compare = 0;
+        f->GetPattern(value, mask, high, negate, range, extra, &compare);
+        CMnemonicConditionsDlg dialog(this);
+        dialog.fieldName = f->GetName();
+        dialog.conditions = choices;
+        dialog.conditionWord = {static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+        if (dialog.DoModal() == uikit::IDOK) {
+            value = dialog.conditionWord[0] | (std::uint64_t(dialog.conditionWord[1]) << 32);
+            f->SetPattern(value, mask, high, negate, range, extra, compare);
+            changed = true;
+        }
+    }
+    if (changed) {
+        SetCellText(col, row, f->GetText(0));
+        BuildEventCell(row);
+        RefreshRow(row);
+        MarkModified();
+    }
+    if (parentWidget())
+        parentWidget()->activateWindow();
+    setFocus();
 }
 
 bool CEventPacketCtrl::Commit(int col, std::int32_t row, const std::string& text)

@@ -11,6 +11,8 @@
 
 #include "grid/ui/CPacketEditorCtrl.h"
 
+#include <QPoint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +107,11 @@ public:
     // Notifications.
     int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
     void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) override;
+    void OnLeftButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
+                      int handled) override;
+    // A press on the event cell or an active field arms a drag of the
+    // selection, which starts when the pressed mouse moves on.
+    void OnMouseOverCell(int col, std::int32_t row, const QPoint& point, int keyFlags, int handled) override;
     void OnRightButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
                        int handled) override;
     void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
@@ -127,6 +134,9 @@ protected:
 
 private:
     void Setup();
+    void OpenEllipsisDialog(int col, std::int32_t row);
+    // The selection's two formats in the drag source, then a copy drag.
+    void StartSelectionDrag();
     CEventPattern* Event(std::int32_t row) const;
     CField* FieldAt(int col, std::int32_t row) const;
     int KindOf(int col, std::int32_t row) const;
@@ -151,6 +161,8 @@ private:
     std::function<void()> sequencerChanged_;
     std::function<void(const QPoint&)> contextMenu_;
     std::function<void(int)> hostCommand_;
+    bool dragArmed_ = false;
+    QPoint pressPoint_;
     int insertAfter_ = 0;
     int packetKind_ = 0;
 

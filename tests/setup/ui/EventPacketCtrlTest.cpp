@@ -15,6 +15,7 @@
 #include "setup/analyzer/CSubSetup.h"
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CInsertEventDlg.h"
+#include "setup/ui/CMnemonicConditionsDlg.h"
 #include "support/BusModels.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/MessageBox.h"
@@ -343,6 +344,37 @@ TEST_F(EventPacketCtrlTest, InsertEventByPacketKind)
     EXPECT_GT(sequencerChanges, 0);
     EXPECT_GT(modified, 0);
     EXPECT_FALSE(ctrl->OnCommand(12345));
+}
+
+TEST_F(EventPacketCtrlTest, ConditionsDialogOnTheEllipsis)
+{
+    constexpr int kLinkRow = 8;  // PCIe7: LinkType lists its conditions
+    ASSERT_EQ(Event(kLinkRow)->GetPacketType(), 26);
+    CField* f = Event(kLinkRow)->GetField(2);
+    ASSERT_EQ(f->GetText(0), "All");
+    int shown = 0;
+    uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+        ++shown;
+        auto* dialog = qobject_cast<CMnemonicConditionsDlg*>(&d);
+        if (!dialog)
+            return uikit::IDCANCEL;
+        dialog->OnSelectNone();
+        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        return std::nullopt;
+    });
+    ctrl->MoveToCell(2, kLinkRow);
+    EXPECT_EQ(ctrl->OnCellTypeEvent(ctrl->GetCellTypeIndexForKind(kKindEllipsis), 2, kLinkRow, 100, 0), 0);
+    EXPECT_EQ(shown, 1);
+    std::uint64_t value = 1, mask = 0, high = 0;
+    int negate = 0, range = 0, extra = 0;
+    f->GetPattern(value, mask, high, negate, range, extra);
+    std::vector<std::string> choices;
+    f->GetChoiceList(choices);
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(value & ((std::uint64_t(1) << choices.size()) - 1), 0u);  // bits past the list stay as they were
+    EXPECT_NE(f->GetText(0), "All");
+    EXPECT_EQ(ctrl->GetCellText(2, kLinkRow), f->GetText(0));
+    EXPECT_GT(modified, 0);
 }
 
 } // namespace

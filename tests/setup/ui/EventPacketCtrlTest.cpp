@@ -377,4 +377,43 @@ TEST_F(EventPacketCtrlTest, ConditionsDialogOnTheEllipsis)
     EXPECT_GT(modified, 0);
 }
 
+TEST_F(EventPacketCtrlTest, DeleteBySelectionShape)
+{
+    // Whole rows 0 to 2: row 0 is reported once, the others go.
+    const std::string third = Event(3)->GetName();
+    ctrl->MoveToCell(0, 0);
+    ctrl->SetRowSelectionMode(true);
+    ctrl->Selection()->StartBlock(0, 0);
+    ctrl->Selection()->ExtendBlock(1, 2);
+    ASSERT_EQ(ctrl->GetSelectionShape(), 3);
+    const int rows = ctrl->GetRowCount();
+    ctrl->OnCommand(34009);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Not allowed to delete the Anything event");
+    EXPECT_EQ(ctrl->GetRowCount(), rows - 2);
+    EXPECT_EQ(Event(1)->GetName(), third);
+    EXPECT_EQ(Event(0)->GetName(), "Anything");
+
+    // Some cells: nothing is deleted.
+    boxes.clear();
+    ctrl->MoveToCell(1, 1);
+    ctrl->ClearSelection();
+    ctrl->SelectBlock(1, 1, 2, 1);
+    ASSERT_EQ(ctrl->GetSelectionShape(), 1);
+    ctrl->OnCommand(34009);
+    EXPECT_EQ(ctrl->GetRowCount(), rows - 2);
+    EXPECT_TRUE(boxes.empty());
+
+    // A required field of the current row is reported and stays.
+    ctrl->ClearSelection();
+    ctrl->MoveToCell(2, 1);
+    ctrl->SelectBlock(2, 1, 2, 1);
+    const int fields = Event(1)->GetFieldCount();
+    ctrl->OnDeleteFields();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Cannot delete field FmtType since it is always required by the event!");
+    EXPECT_EQ(Event(1)->GetFieldCount(), fields);
+    EXPECT_EQ(ctrl->GetRowColumnCount(1), fields);
+}
+
 } // namespace

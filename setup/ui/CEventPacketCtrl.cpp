@@ -291,6 +291,9 @@ bool CEventPacketCtrl::InsertEventRow(const std::string& name, int packetType, b
     std::int32_t at = std::max<std::int32_t>(CurrentRow(), 0);
     if (after && GetRowCount() > 0)
         ++at;
+    // Nothing goes before the first event ("Anything").
+    if (at == 0 && GetRowCount() > 0)
+        at = 1;
     if (!events_->InsertEventPattern(sub_, at, name, packetType))
         return false;
     EnablePainting(false);
@@ -901,8 +904,7 @@ void CEventPacketCtrl::OpenEllipsisDialog(int col, std::int32_t row)
 bool CEventPacketCtrl::Commit(int col, std::int32_t row, const std::string& text)
 {
     int cancel = 0;
-    OnEndEdit(col, row, nullptr, text, &cancel);
-    return cancel == 0 || FieldAt(col, row) != nullptr;
+    return OnEndEdit(col, row, nullptr, text, &cancel) != 0;
 }
 
 // ---- in-cell editing -----------------------------------------------------------------------------
@@ -958,7 +960,7 @@ bool CEventPacketCtrl::RetypeEvent(int col, std::int32_t row, int newType)
     const bool wasLast = row == GetRowCount() - 1;
     events_->DeleteEventPattern(sub_, row, false);
     DeleteRowAt(row);
-    MoveToCell(std::max(col, 0), wasLast ? row - 1 : row);
+    MoveToCell(0, wasLast ? row - 1 : row);
     if (!InsertEventRow(name, newType, wasLast, false)) {
         EnablePainting(true);
         return false;

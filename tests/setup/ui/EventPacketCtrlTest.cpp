@@ -344,6 +344,12 @@ TEST_F(EventPacketCtrlTest, InsertEventByPacketKind)
     EXPECT_GT(sequencerChanges, 0);
     EXPECT_GT(modified, 0);
     EXPECT_FALSE(ctrl->OnCommand(12345));
+    // Nothing goes before the first event.
+    ctrl->MoveToCell(0, 0);
+    ASSERT_TRUE(ctrl->InsertEventRow("First", 1, false, true));
+    EXPECT_EQ(Event(0)->GetName(), "Anything");
+    EXPECT_EQ(Event(1)->GetName(), "First");
+    EXPECT_EQ(ctrl->GetCellLabelText(1, 1), "  Dir  ");
 }
 
 TEST_F(EventPacketCtrlTest, ConditionsDialogOnTheEllipsis)

@@ -422,4 +422,33 @@ TEST_F(EventPacketCtrlTest, DeleteBySelectionShape)
     EXPECT_EQ(ctrl->GetRowColumnCount(1), fields);
 }
 
+TEST_F(EventPacketCtrlTest, ClearEmptiesTheSelectedActiveCells)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const int length = FieldIndex(kTlpRow, "Length");
+    ASSERT_TRUE(Type(length, kTlpRow, "010"));
+    ASSERT_TRUE(Type(1, kTlpRow, "10"));
+    ctrl->Fill();
+    ASSERT_EQ(CellEx(1, kTlpRow) & 0x1C000u, 0x8000u);
+    auto clear = [&](int col) {
+        ctrl->MoveToCell(col, kTlpRow);
+        ctrl->ClearSelection();
+        ctrl->SelectBlock(col, kTlpRow, col, kTlpRow);
+        ctrl->OnCommand(57632);  // Clear
+    };
+    modified = 0;
+    clear(1);
+    EXPECT_EQ(Event(kTlpRow)->GetField(1)->GetText(0), "xx");
+    EXPECT_EQ(CellEx(1, kTlpRow) & 0x1C000u, 0x10000u);
+    clear(length);
+    EXPECT_EQ(Event(kTlpRow)->GetField(length)->GetText(0), "xxx");
+    EXPECT_EQ(ctrl->GetCellText(length, kTlpRow), "xxx");
+    EXPECT_GT(modified, 0);
+    // The packet-type field: an open type is a TLP of any kind again.
+    clear(FieldIndex(kTlpRow, "FmtType"));
+    EXPECT_EQ(Event(kTlpRow)->GetPacketType(), 1);
+    EXPECT_EQ(Event(kTlpRow)->GetName(), "PCIe0");
+    EXPECT_EQ(ctrl->GetRowColumnCount(kTlpRow), Event(kTlpRow)->GetFieldCount());
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
 #include "uikit/ClipboardFormats.h"
+#include "uikit/GridBitmaps.h"
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
@@ -87,6 +88,9 @@ void CEventPacketCtrl::Setup()
     // cell and the grid's drop list.
     kindTable_ = {kPlainType, bitSpinIndex_, kPlainType, kDropListType, kDropListType,
                   kDropListType, edgeSpinIndex_, kPlainType, ellipsisIndex_};
+    for (int id : {uikit::kBitmapPacketTlp, uikit::kBitmapPacketDllp, uikit::kBitmapPacketPlp, uikit::kBitmapPacketLink,
+                   uikit::kBitmapPacketOther})
+        rowBitmaps_.push_back(LoadBitmapResource(id));
     EnableMultipleSelection(true);
     SetUniformLineHeight(false);
     EnableCellHints(true, true);
@@ -225,7 +229,15 @@ void CEventPacketCtrl::BuildEventCell(std::int32_t row)
     cell.SetAlignment(1);
     cell.SetLabelText(ev->GetName() + (ev->IsDontCare() ? "" : "*"));
     const CModelDefinition* model = setup_->GetModelDefinition();
-    cell.SetText(model ? model->GetPacketTypeName(ev->GetPacketType(), 0) : std::string());
+    const std::string typeName = model ? model->GetPacketTypeName(ev->GetPacketType(), 0) : std::string();
+    cell.SetText(typeName);
+    // TLP, DLLP and PLP images, then any other packet (the link image is
+    // loaded but, as the packet names decide, not chosen).
+    const int image = setup::RowBitmapOf(typeName);
+    const int slot = image < 3 ? image : 4;
+    if (slot < static_cast<int>(rowBitmaps_.size()))
+        if (const QPixmap* bitmap = GetRegisteredBitmap(rowBitmaps_[static_cast<std::size_t>(slot)]))
+            cell.SetBitmapRaw(bitmap);
     StoreCell(0, row, &cell);
 }
 

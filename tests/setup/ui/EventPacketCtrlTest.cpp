@@ -18,6 +18,7 @@
 #include "setup/ui/CMnemonicConditionsDlg.h"
 #include "support/BusModels.h"
 #include "uikit/ClipboardFormats.h"
+#include "uikit/GridBitmaps.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
@@ -127,6 +128,12 @@ TEST_F(EventPacketCtrlTest, TypedPacketTypeRebuildsTheEventKeepingSameNamedField
     EXPECT_EQ(ctrl->Info()->currentRow, kTlpRow);
     EXPECT_EQ(ctrl->Info()->currentCol, fmt);
     EXPECT_EQ(ctrl->GetCellText(0, kTlpRow), setup.GetModelDefinition()->GetPacketTypeName(12, 0));
+    grid::CPCCell eventCell;
+    ctrl->FetchCell(0, kTlpRow, &eventCell);
+    EXPECT_EQ(eventCell.GetLabelText(), std::string("PCIe0*"));  // the type field now compares bits
+    ASSERT_NE(eventCell.GetBitmap(), nullptr);
+    EXPECT_EQ(static_cast<const QPixmap*>(eventCell.GetBitmap())->toImage(),
+              uikit::GridBitmap(uikit::kBitmapPacketTlp).toImage());
     EXPECT_GT(modified, 0);
 }
 

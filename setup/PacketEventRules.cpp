@@ -154,6 +154,14 @@ std::string BuildEditMask(const std::string& text, char letter, bool ranges, boo
     return run(n);
 }
 
+std::string GridEditMaskOf(const std::string& patternMask)
+{
+    std::string mask;
+    for (char c : patternMask)
+        mask += (c == '-' || c == '!' || c == '(' || c == ')') ? c : 'C';
+    return mask;
+}
+
 namespace {
 
 std::string Trim(const std::string& s)

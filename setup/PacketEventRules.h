@@ -74,6 +74,11 @@ EditForm EditFormOf(int kind, std::uint32_t flags);
 // become "(BBBB)", otherwise one letter per character.
 std::string BuildEditMask(const std::string& text, char letter, bool ranges, bool groups);
 
+// The pattern mask as the packet grid's in-cell edit reads masks: every
+// pattern letter a position that takes any character (the field's parse
+// judges it), "-", "!", "(" and ")" the literals they are.
+std::string GridEditMaskOf(const std::string& patternMask);
+
 // A drop-list choice as a value: cut at its last blank; a "<clear>" item
 // keeps the part from that blank, others the part before; trimmed.
 std::string DropListValue(const std::string& item);

@@ -213,8 +213,8 @@ void CEventPacketCtrl::BuildFieldCell(int col, std::int32_t row, bool refresh)
     if (form.editable && f->GetOptionWord() != 0 && col != 1) {
         const std::uint32_t flags = f->GetDefinition()->GetFlags();
         const std::string editText = form.fromCellText ? text : f->GetText(form.textForm);
-        cell.SetMask(setup::BuildEditMask(editText, form.letter, kind == kKindHex && (flags & 0x200),
-                                          kind == kKindHex || kind == kKindMnemonicHex));
+        cell.SetMask(setup::GridEditMaskOf(setup::BuildEditMask(
+            editText, form.letter, kind == kKindHex && (flags & 0x200), kind == kKindHex || kind == kKindMnemonicHex)));
     }
     StoreCell(col, row, &cell);
 }
@@ -947,7 +947,7 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
     const int kind = f->GetDefinition()->GetKind();
     const std::string mask = setup::BuildEditMask(text, form.letter, kind == kKindHex && (flags & 0x200),
                                                   kind == kKindHex || kind == kKindMnemonicHex);
-    cell.SetMask(mask);
+    cell.SetMask(setup::GridEditMaskOf(mask));
     if (text != (cell.GetText() ? cell.GetText() : "") || kind == kKindBinary)
         cell.SetText(text);
     StoreCell(col, row, &cell);

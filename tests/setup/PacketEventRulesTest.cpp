@@ -119,6 +119,9 @@ TEST(PacketEventRulesTest, EditMasks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildEditMask(c.text, c.letter, c.ranges, c.groups), c.mask) << c.text;
+    EXPECT_EQ(GridEditMaskOf("!rr-rr"), "!CC-CC");
+    EXPECT_EQ(GridEditMaskOf("x(BBBB)x"), "C(CCCC)C");
+    EXPECT_EQ(GridEditMaskOf("####"), "CCCC");
     struct Form {
         int kind;
         std::uint32_t flags;

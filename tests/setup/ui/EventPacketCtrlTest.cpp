@@ -13,6 +13,8 @@
 #include "setup/analyzer/CSetup.h"
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/analyzer/CSubSetup.h"
+#include "grid/CPCGridInfo.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CInsertEventDlg.h"
 #include "setup/ui/CMnemonicConditionsDlg.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QFontMetrics>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -456,6 +459,39 @@ TEST_F(EventPacketCtrlTest, ClearEmptiesTheSelectedActiveCells)
     EXPECT_EQ(Event(kTlpRow)->GetPacketType(), 1);
     EXPECT_EQ(Event(kTlpRow)->GetName(), "PCIe0");
     EXPECT_EQ(ctrl->GetRowColumnCount(kTlpRow), Event(kTlpRow)->GetFieldCount());
+}
+
+TEST_F(EventPacketCtrlTest, EditStartsWithAMaskOfTheText)
+{
+    ctrl->show();
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const int length = FieldIndex(kTlpRow, "Length");
+    ASSERT_TRUE(Type(length, kTlpRow, "1x"));
+    const std::string shown = Event(kTlpRow)->GetField(length)->GetText(1);
+    EXPECT_EQ(ctrl->GetCellText(length, kTlpRow), shown);
+    ASSERT_EQ(ctrl->StartEdit(length, kTlpRow), 0);
+    ASSERT_TRUE(ctrl->IsEditing());
+    EXPECT_EQ(ctrl->EditWindow(), ctrl->PacketMaskedEdit());
+    EXPECT_EQ(ctrl->PacketMaskedEdit()->text().toStdString(), shown);
+    grid::CPCCell cell;
+    ctrl->FetchCell(length, kTlpRow, &cell);
+    ASSERT_NE(cell.GetMask(), nullptr);
+    EXPECT_EQ(std::string(cell.GetMask()), std::string(shown.size(), 'C'));
+    ctrl->FinishEdit(shown, true, false, 0, 0);
+    // The direction, the ellipsis and a list without typing refuse editing.
+    EXPECT_NE(ctrl->StartEdit(1, kTlpRow), 0);
+    EXPECT_FALSE(ctrl->IsEditing());
+    EXPECT_EQ(ctrl->OnEditKey(1, kTlpRow, nullptr, nullptr), 0);
+    EXPECT_EQ(ctrl->OnEditKey(length, kTlpRow, nullptr, nullptr), 1);
+    EXPECT_EQ(ctrl->OnEditKey(length, ctrl->GetRowCount(), nullptr, nullptr), 0);
+}
+
+TEST_F(EventPacketCtrlTest, RowHeightHoldsTwoLines)
+{
+    ctrl->UpdateRowHeight();
+    const QFontMetrics metrics(ctrl->DefaultFont() ? *ctrl->DefaultFont() : ctrl->font());
+    EXPECT_EQ(ctrl->Info()->DefaultLineHeight(), 2 * metrics.boundingRect(QStringLiteral("Wj")).height() + 14);
+    EXPECT_FALSE(ctrl->Info()->UniformLineHeight());
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -477,7 +478,15 @@ TEST_F(EventPacketCtrlTest, EditStartsWithAMaskOfTheText)
     ctrl->FetchCell(length, kTlpRow, &cell);
     ASSERT_NE(cell.GetMask(), nullptr);
     EXPECT_EQ(std::string(cell.GetMask()), std::string(shown.size(), 'C'));
-    ctrl->FinishEdit(shown, true, false, 0, 0);
+    // Typed over the selected text and finished: the field takes it.
+    QTest::keyClicks(ctrl->PacketMaskedEdit(), QStringLiteral("7"));
+    EXPECT_EQ(ctrl->PacketMaskedEdit()->text(), QStringLiteral("7"));
+    modified = 0;
+    ctrl->FinishEdit(ctrl->PacketMaskedEdit()->text().toStdString(), false, false, 0, 0);
+    EXPECT_FALSE(ctrl->IsEditing());
+    EXPECT_NE(Event(kTlpRow)->GetField(length)->GetText(0).find('7'), std::string::npos);
+    EXPECT_EQ(ctrl->GetCellText(length, kTlpRow), Event(kTlpRow)->GetField(length)->GetText(0));
+    EXPECT_GT(modified, 0);
     // The direction, the ellipsis and a list without typing refuse editing.
     EXPECT_NE(ctrl->StartEdit(1, kTlpRow), 0);
     EXPECT_FALSE(ctrl->IsEditing());

@@ -495,6 +495,44 @@ TEST_F(EventPacketCtrlTest, EditStartsWithAMaskOfTheText)
     EXPECT_EQ(ctrl->OnEditKey(length, ctrl->GetRowCount(), nullptr, nullptr), 0);
 }
 
+TEST_F(EventPacketCtrlTest, BitAndEdgeSpins)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const auto* defs = setup.GetModelDefinition()->GetFieldDefinitions(0, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    CFieldDefinition* ext = nullptr;
+    for (CFieldDefinition* d : *defs)
+        if (d->GetName() == "EXT0")
+            ext = d;
+    ASSERT_NE(ext, nullptr);
+    ctrl->MoveToCell(2, kTlpRow);
+    ctrl->InsertFields({ext});
+    const int col = FieldIndex(kTlpRow, "EXT0");
+    ASSERT_EQ(col, ctrl->GetRowColumnCount(kTlpRow) - 1);  // the model lists it after the present fields
+    const int bit = ctrl->GetCellTypeIndexForKind(kKindBinaryBit);
+    const int edge = ctrl->GetCellTypeIndexForKind(kKindEdgeBit);
+    grid::CPCCell cell;
+    ctrl->FetchCell(col, kTlpRow, &cell);
+    EXPECT_EQ(cell.GetCellType(), bit);
+    struct Case {
+        int type;
+        const char* from;
+        int code;
+        const char* to;
+    };
+    const Case cases[] = {
+        {bit, "x", 16, "0"}, {bit, "0", 16, "1"}, {bit, "1", 17, "0"},
+        {edge, "A", 16, "x"}, {edge, "R", 16, "x"}, {edge, "F", 17, "x"},
+    };
+    for (const Case& c : cases) {
+        ctrl->MoveToCell(col, kTlpRow);
+        ctrl->SetCellText(col, kTlpRow, c.from);
+        EXPECT_EQ(ctrl->OnCellTypeEvent(c.type, col, kTlpRow, c.code, 0), 0);
+        EXPECT_EQ(ctrl->GetCellText(col, kTlpRow), c.to) << c.from;
+        EXPECT_EQ(Event(kTlpRow)->GetField(col)->GetText(0), c.to) << c.from;
+    }
+}
+
 TEST_F(EventPacketCtrlTest, RowHeightHoldsTwoLines)
 {
     ctrl->UpdateRowHeight();

@@ -1085,9 +1085,22 @@ int CEventPacketCtrl::OnEndEdit(int col, std::int32_t row, grid::CPCEditBase*, c
     return 1;
 }
 
-int CEventPacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int, QString* text, QRect*, QPoint*)
+int CEventPacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int, QString* text, QRect* rect,
+                                  QPoint* point)
 {
-    if (!hints_ || !text || row < 0 || col < 0)
+    if (!hints_ || !text || row < 0)
+        return 0;
+    if (col == -1) {
+        // The row's note, over its mark only.
+        std::string note;
+        QRect mark = rect ? *rect : QRect();
+        if (!rect || !point || GetBookmarkText(row, &note) != 0 || GetBookmarkIconRect(row, &mark) != 0 ||
+            !mark.contains(*point))
+            return 0;
+        *text = QString::fromStdString(note);
+        return 1;
+    }
+    if (col < 0)
         return 0;
     CEventPattern* ev = Event(row);
     if (!ev || col >= ev->GetFieldCount())

@@ -533,6 +533,29 @@ TEST_F(EventPacketCtrlTest, BitAndEdgeSpins)
     }
 }
 
+TEST_F(EventPacketCtrlTest, Hints)
+{
+    QString hint;
+    QRect rect(0, 0, 60, 40);
+    QPoint point(1, 1);
+    EXPECT_EQ(ctrl->GetHintText(2, kTlpRow, 1, 0, &hint, &rect, &point), 1);
+    EXPECT_EQ(hint.toStdString(), Event(kTlpRow)->GetFieldHeaderText(2));
+    EXPECT_EQ(ctrl->GetHintText(2, kTlpRow, 0, 0, &hint, &rect, &point), 1);
+    EXPECT_EQ(hint.toStdString(), Event(kTlpRow)->GetFieldTooltipText(2, nullptr));
+    // The note mark: only a row with a note, only over its mark.
+    EXPECT_EQ(ctrl->GetHintText(-1, kTlpRow, 0, 0, &hint, &rect, &point), 0);
+    ctrl->AddBookmark(kTlpRow, "check this");
+    QRect mark = rect;
+    ASSERT_EQ(ctrl->GetBookmarkIconRect(kTlpRow, &mark), 0);
+    QPoint on = mark.center();
+    EXPECT_EQ(ctrl->GetHintText(-1, kTlpRow, 0, 0, &hint, &rect, &on), 1);
+    EXPECT_EQ(hint, QStringLiteral("check this"));
+    QPoint off = mark.bottomRight() + QPoint(2, 2);
+    EXPECT_EQ(ctrl->GetHintText(-1, kTlpRow, 0, 0, &hint, &rect, &off), 0);
+    ctrl->EnableHints(false);
+    EXPECT_EQ(ctrl->GetHintText(2, kTlpRow, 1, 0, &hint, &rect, &point), 0);
+}
+
 TEST_F(EventPacketCtrlTest, RowHeightHoldsTwoLines)
 {
     ctrl->UpdateRowHeight();

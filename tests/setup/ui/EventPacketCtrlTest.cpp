@@ -556,6 +556,30 @@ TEST_F(EventPacketCtrlTest, Hints)
     EXPECT_EQ(ctrl->GetHintText(2, kTlpRow, 1, 0, &hint, &rect, &point), 0);
 }
 
+TEST_F(EventPacketCtrlTest, DragTargetsAndDroppedText)
+{
+    CField* f = Event(kTlpRow + 1)->GetField(2);
+    f->SetDefinition(f->GetDefinition(), 0);
+    ctrl->Fill();
+    ctrl->OnLeftButton(2, kTlpRow, 1, QRect(), QPoint(), 0);
+    EXPECT_EQ(ctrl->OnDragOverCell(nullptr, 2, kTlpRow), 0);      // the pressed cell itself
+    EXPECT_EQ(ctrl->OnDragOverCell(nullptr, 1, kTlpRow), 1);      // an active field
+    EXPECT_EQ(ctrl->OnDragOverCell(nullptr, 0, kDllpRow), 1);     // an event cell
+    EXPECT_EQ(ctrl->OnDragOverCell(nullptr, 2, kTlpRow + 1), 0);  // an inactive field
+    // Cells fit the current cell's label, rows the target row's fields.
+    ctrl->MoveToCell(1, kDllpRow);
+    EXPECT_EQ(ctrl->OnDropText(1, kDllpRow, 1, "  Dir  \t\n01", 0), 1);
+    EXPECT_EQ(Event(kDllpRow)->GetField(1)->GetText(0), "xx");  // asked only
+    EXPECT_EQ(ctrl->OnDropText(1, kDllpRow, 1, "Type\t\n01", 1), 0);
+    EXPECT_EQ(ctrl->OnDropText(1, kDllpRow, 1, "  Dir  \t\n01", 1), 1);
+    EXPECT_EQ(Event(kDllpRow)->GetField(1)->GetText(0), "01");
+    EXPECT_EQ(CellEx(1, kDllpRow) & 0x1C000u, 0x4000u);
+    ctrl->MoveToCell(0, kDllpRow);
+    EXPECT_EQ(ctrl->OnDropText(0, kDllpRow, 2, "Packet\t  Dir  \tFmtType\t\n\t10\t", 0), 0);
+    EXPECT_EQ(ctrl->OnDropText(0, kDllpRow, 2, "Packet\t  Dir  \tType\t\n\t10\t", 1), 1);
+    EXPECT_EQ(Event(kDllpRow)->GetField(1)->GetText(0), "10");
+}
+
 TEST_F(EventPacketCtrlTest, RowHeightHoldsTwoLines)
 {
     ctrl->UpdateRowHeight();

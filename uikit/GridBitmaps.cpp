@@ -48,6 +48,26 @@ QImage GridBitmapImage(int id)
             for (int y = 3; y <= 9; y += 3)
                 p.drawLine(13, y, 17, y);
         }
+    } else if (id == kBitmapPacketTlp || id == kBitmapPacketDllp || id == kBitmapPacketPlp || id == kBitmapPacketLink ||
+               id == kBitmapPacketOther) {
+        image = QImage(16, 14, QImage::Format_RGB32);
+        image.fill(kMagenta);
+        QPainter p(&image);
+        // A packet: a box in the kind's colour with as many bars as the
+        // kind has layers (TLP three, DLLP two, PLP one); link events and
+        // other packets a hollow box.
+        const QColor color = id == kBitmapPacketTlp    ? QColor(0, 96, 192)
+                             : id == kBitmapPacketDllp ? QColor(0, 144, 64)
+                             : id == kBitmapPacketPlp  ? QColor(192, 96, 0)
+                             : id == kBitmapPacketLink ? QColor(160, 0, 160)
+                                                       : QColor(96, 96, 96);
+        const int bars = id == kBitmapPacketTlp ? 3 : id == kBitmapPacketDllp ? 2 : id == kBitmapPacketPlp ? 1 : 0;
+        p.setPen(color.darker(150));
+        p.setBrush(bars > 0 ? color : QColor(255, 255, 255));
+        p.drawRect(1, 1, 13, 11);
+        p.setPen(QColor(255, 255, 255));
+        for (int i = 0; i < bars; ++i)
+            p.drawLine(3, 3 + 3 * i, 12, 3 + 3 * i);
     } else if (marker >= 0) {
         image = QImage(14, 11, QImage::Format_RGB32);
         image.fill(kMagenta);

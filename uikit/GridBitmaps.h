@@ -1,8 +1,10 @@
 #pragma once
 // The small bitmaps of the grids, drawn at run time by number: bookmark
 // 22011 (14x14), bookmark with text 22013 (19x14) and the marker flags
-// 22014 to 22018 (14x11). They are painted on magenta, which the returned
-// pixmaps carry as their transparent colour, and marker line colours.
+// 22014 to 22018 (14x11), and the packet editors' row images (16x14): a
+// TLP 361, a DLLP 362, a PLP 363, a link event 366 and any other packet
+// 369. They are painted on magenta, which the returned pixmaps carry as
+// their transparent colour, and marker line colours.
 
 #include <QColor>
 #include <QPixmap>
@@ -12,6 +14,8 @@ namespace uikit {
 enum : int {
     kBitmapBookmark = 22011, kBitmapBookmarkText = 22013,
     kBitmapMarker0 = 22014, kBitmapMarker1 = 22015, kBitmapMarker4 = 22016, kBitmapMarker2 = 22017, kBitmapMarker3 = 22018,
+    kBitmapPacketTlp = 361, kBitmapPacketDllp = 362, kBitmapPacketPlp = 363, kBitmapPacketLink = 366,
+    kBitmapPacketOther = 369,
 };
 
 // The bitmap as painted, magenta background included.

@@ -21,37 +21,62 @@ std::string TrimBlanks(const std::string& s)
 }
 } // namespace
 
-EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
-                               int sub, int currentRow, int& lastPosition)
+namespace {
+
+// The Insert Event dialog until it is cancelled or insert takes the name.
+EventCommandResult RunInsertDialog(QWidget* parent, int templateId, int row, int& lastPosition, int* lastPacketKind,
+                                   const std::function<bool(const std::string&, int, bool)>& insert)
 {
     EventCommandResult result;
-    const int row = std::max(currentRow, 0);
     std::string name;
     for (;;) {
-        CInsertEventDlg dialog(CInsertEventDlg::kParallelTemplate, parent);
-        dialog.Init(QStringLiteral("Insert Event"), row == 0, lastPosition, 0, false);
+        CInsertEventDlg dialog(templateId, parent);
+        dialog.Init(QStringLiteral("Insert Event"), row == 0, lastPosition, lastPacketKind ? *lastPacketKind : 0, false);
         dialog.name = name;
         if (dialog.DoModal() != uikit::IDOK)
             return result;
         lastPosition = dialog.insertPosition;
+        if (lastPacketKind)
+            *lastPacketKind = dialog.packetType;
         name = TrimBlanks(dialog.name);
         if (name.empty()) {
             uikit::MessageBox(kEmptyName, {}, uikit::MB_ICONWARNING, parent);
             continue;
         }
-        const int index = row + (dialog.insertPosition == 1 ? 1 : 0);
-        if (!events.InsertEventPattern(sub, index, name, 0)) {
+        const bool after = dialog.insertPosition == 1;
+        if (!insert(name, dialog.packetType, after)) {
             uikit::MessageBox(plat::Format("Cannot insert a new event named\n\n%s,\n\nsince an event with the same name "
                                            "exists",
                                            name.c_str()),
                               {}, uikit::MB_ICONWARNING, parent);
             continue;
         }
-        text.SetSingleEventExpression(sub, 0, name);
         result.changed = true;
-        result.row = index;
+        result.row = row + (after ? 1 : 0);
         return result;
     }
+}
+
+} // namespace
+
+EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
+                               int sub, int currentRow, int& lastPosition)
+{
+    const int row = std::max(currentRow, 0);
+    return RunInsertDialog(parent, CInsertEventDlg::kParallelTemplate, row, lastPosition, nullptr,
+                           [&](const std::string& name, int, bool after) {
+                               if (!events.InsertEventPattern(sub, row + (after ? 1 : 0), name, 0))
+                                   return false;
+                               text.SetSingleEventExpression(sub, 0, name);
+                               return true;
+                           });
+}
+
+EventCommandResult InsertPacketEvent(QWidget* parent, int currentRow, int& lastPosition, int& lastPacketKind,
+                                     const std::function<bool(const std::string&, int, bool)>& insert)
+{
+    return RunInsertDialog(parent, CInsertEventDlg::kPacketTemplate, std::max(currentRow, 0), lastPosition,
+                           &lastPacketKind, insert);
 }
 
 EventCommandResult RenameEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,

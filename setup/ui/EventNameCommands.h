@@ -5,6 +5,7 @@
 // opens again. The new name becomes the first sequencer's single event
 // expression. The caller marks the document modified and refreshes.
 
+#include <functional>
 #include <string>
 
 class CEventPatternInterface;
@@ -22,6 +23,12 @@ struct EventCommandResult {
 // position chosen is remembered in lastPosition.
 EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
                                int sub, int currentRow, int& lastPosition);
+// The packet editors' form (dialog 373 with the packet kinds): the chosen
+// position and packet kind are remembered; insert makes the event (name,
+// packet kind, after) and answers false when the name is taken. The name
+// goes to the first sequencer only when notify is set.
+EventCommandResult InsertPacketEvent(QWidget* parent, int currentRow, int& lastPosition, int& lastPacketKind,
+                                     const std::function<bool(const std::string&, int, bool)>& insert);
 // Row 0 ("Anything") cannot be renamed.
 EventCommandResult RenameEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
                                int sub, int currentRow);

@@ -316,7 +316,9 @@ TEST(GridCtrl, MarkersOnRowsAndTransposedOnColumns)
 
 TEST(GridCtrl, BitmapsAreMagentaTransparent)
 {
-    for (int id : {uikit::kBitmapBookmark, uikit::kBitmapBookmarkText, uikit::kBitmapMarker0, uikit::kBitmapMarker4}) {
+    for (int id : {uikit::kBitmapBookmark, uikit::kBitmapBookmarkText, uikit::kBitmapMarker0, uikit::kBitmapMarker4,
+                   uikit::kBitmapPacketTlp, uikit::kBitmapPacketDllp, uikit::kBitmapPacketPlp, uikit::kBitmapPacketLink,
+                   uikit::kBitmapPacketOther}) {
         const QImage painted = uikit::GridBitmapImage(id);
         ASSERT_FALSE(painted.isNull());
         EXPECT_EQ(painted.pixelColor(0, 0), QColor(255, 0, 255));
@@ -327,6 +329,10 @@ TEST(GridCtrl, BitmapsAreMagentaTransparent)
     EXPECT_EQ(uikit::GridBitmapImage(uikit::kBitmapMarker0).size(), QSize(14, 11));
     EXPECT_EQ(uikit::GridBitmapImage(uikit::kBitmapBookmarkText).size(), QSize(19, 14));
     EXPECT_EQ(uikit::GridMarkerColor(0), uikit::GridMarkerColor(1));
+    // The packet images differ from each other.
+    EXPECT_EQ(uikit::GridBitmapImage(uikit::kBitmapPacketTlp).size(), QSize(16, 14));
+    EXPECT_NE(uikit::GridBitmapImage(uikit::kBitmapPacketTlp), uikit::GridBitmapImage(uikit::kBitmapPacketDllp));
+    EXPECT_NE(uikit::GridBitmapImage(uikit::kBitmapPacketPlp), uikit::GridBitmapImage(uikit::kBitmapPacketOther));
 }
 
 class NotifyGrid : public GridCtrl {

@@ -5,6 +5,7 @@
 
 #include "grid/CDropText.h"
 #include "grid/CGridDragRules.h"
+#include "grid/CPacketEditRules.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +75,24 @@ void CheckEventText(const std::string& text)
         Require(CGridDragRules::IsPasteRefused(kind, text, true, "\x01never a heading") || kind != 1 ||
                 CGridDragRules::FirstField(text) == "\x01never a heading");
     }
+    // The packet editors' paste rule: cells take cell or row data under the
+    // label of its first name, whole columns nothing, the rest row data only.
+    using grid::CPacketEditRules;
+    const std::string label(CGridDragRules::FirstField(header));
+    for (int shape = 0; shape <= 6; ++shape)
+        for (int kind = 0; kind <= 2; ++kind) {
+            const bool refused = CPacketEditRules::IsPasteRefused(shape, kind, text, label);
+            if (shape == 1)
+                Require(refused == (kind == 0));
+            else if (shape == 4 || shape == 5)
+                Require(refused);
+            else
+                Require(refused == (kind != 2));
+        }
+    // The plain copy loses at most the first "seq" and one character more.
+    const std::string plain = CPacketEditRules::PlainText(text);
+    const std::size_t seq = text.find("seq");
+    Require(seq == std::string::npos ? plain == text : plain.size() == text.size() - std::min<std::size_t>(4, text.size() - seq));
 }
 
 } // namespace

@@ -1,0 +1,180 @@
+#pragma once
+// The packet event editor: the PCI Express form of the analyzer setup's
+// event editor. Each row is one event pattern of a sub-setup drawn as a
+// packet: the event cell (name and packet type), the direction cell and the
+// fields of the packet type, each with its name on top and its pattern
+// below. Every change goes straight into the setup through the document's
+// event pattern interface and is reported through the modified hook.
+//
+// The events view makes it with the document's accessors and the
+// sub-setup it shows, sets its hooks and calls Fill().
+
+#include "grid/ui/CPacketEditorCtrl.h"
+
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CEventPattern;
+class CEventPatternInterface;
+class CField;
+class CFieldDefinition;
+class CModelDefinition;
+class CSequencerTextEditInterface;
+class CSetupDoc;
+class CSetupInterface;
+
+namespace grid {
+class CPCCellType;
+class CPCEllipsisType;
+class CPCSpinButtonType;
+class CPCDropListType;
+} // namespace grid
+
+namespace uikit {
+struct CmdUI;
+}
+
+class CEventPacketCtrl : public grid::CPacketEditorCtrl {
+    Q_OBJECT
+public:
+    static constexpr int kEditId = 125;
+    // Commands of the editor beside the edit commands.
+    static constexpr int kCmdInsertFields = 34116;
+    static constexpr int kCmdInsertEvent = 34117;
+    static constexpr int kCmdDeleteFields = 34118;
+    static constexpr int kCmdDeleteEvents = 34119;
+    static constexpr int kCmdRenameEvent = 34120;
+    static constexpr int kCmdFieldProperties = 34176;
+    static constexpr int kCmdOptions = 34079;
+    static constexpr int kCmdCustomize = 34138;
+
+    CEventPacketCtrl(CSetupInterface* setup, CEventPatternInterface* events, CSequencerTextEditInterface* text,
+                     int subSetup, QWidget* parent = nullptr);
+    // The same on a document's accessors; changes mark the document modified.
+    CEventPacketCtrl(CSetupDoc* doc, int subSetup, QWidget* parent = nullptr);
+    ~CEventPacketCtrl() override;
+
+    // Hooks of the hosting view: a change of the model (after the change),
+    // the first sequencer's program changed, the event context menu asked
+    // for at a point of the drawing window.
+    void SetModifiedHook(std::function<void()> hook) { modified_ = std::move(hook); }
+    void SetSequencerChangedHook(std::function<void()> hook) { sequencerChanged_ = std::move(hook); }
+    void SetContextMenuHook(std::function<void(const QPoint&)> hook) { contextMenu_ = std::move(hook); }
+    // Commands whose dialogs or pages live above this library (Insert
+    // Field(s), Field Properties, Options, Customize): the host runs them,
+    // Insert Field(s) ending in InsertFields.
+    void SetHostCommandHook(std::function<void(int command)> hook) { hostCommand_ = std::move(hook); }
+
+    // Routes a command id (the edit commands and the editor's own); false
+    // when the id is not the editor's.
+    bool OnCommand(int id);
+    void OnUpdateCommand(uikit::CmdUI& cmd);
+
+    // Builds every row from the sub-setup.
+    void Fill();
+    int GetSubSetup() const { return sub_; }
+
+    bool InsertEventRow(const std::string& name, int packetType, bool after, bool notify);
+    void InsertFieldColumn(int position, CFieldDefinition* definition);
+    const std::vector<CFieldDefinition*>* GetTypeFieldDefinitions();
+    grid::CPCCellType* GetCellTypeForKind(int kind) const;
+    int GetCellTypeIndexForKind(int kind) const;
+    std::vector<int> GetSelectedFieldColumns() { return GetSelectedColumnsInCurrentRow(); }
+    void EnableHints(bool on) { hints_ = on; }
+    void SetInsertMode(bool on) { insertMode_ = on; }
+    bool GetInsertMode() const { return insertMode_; }
+    void UpdateRowHeight();
+
+    // Commands.
+    void OnDelete();          // 34009
+    void OnDeleteEvents();    // 34119
+    void OnDeleteFields();    // 34118
+    void OnInsert();          // 34010
+    bool OnInsertEvent();     // 34117: the Insert Event dialog
+    bool OnRenameEvent();     // 34120: the Rename Event dialog
+    // The definitions chosen in Insert Field(s), in list order: each goes
+    // where the model's order puts it among the current row's fields.
+    void InsertFields(const std::vector<CFieldDefinition*>& chosen);
+    void OnCopy() { CopySelection(false); }
+    void OnCut() { CopySelection(true); }
+    void OnPaste();
+    void CopySelection(bool cut);
+
+    // Notifications.
+    int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
+    void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) override;
+    void OnLeftButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
+                      int handled) override;
+    // A press on the event cell or an active field arms a drag of the
+    // selection, which starts when the pressed mouse moves on.
+    void OnMouseOverCell(int col, std::int32_t row, const QPoint& point, int keyFlags, int handled) override;
+    void OnRightButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
+                       int handled) override;
+    void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
+    void OnGridKeyDown(int* key, int handled) override;
+    void OnGridChar(QChar* character, int handled) override;
+    int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) override;
+    int OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase** edit) override;
+    int OnEditKey(int col, std::int32_t row, grid::CPCEditBase* edit, int* key) override;
+    int OnEndEdit(int col, std::int32_t row, grid::CPCEditBase* edit, const std::string& text, int* cancel) override;
+    int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect,
+                    QPoint* point) override;
+    int OnDragEnterGrid(const QMimeData* data) override { return 1; }
+    int OnDragOverCell(const QMimeData* data, int col, std::int32_t row) override;
+    int OnDropOnCell(const QMimeData* data, int col, std::int32_t row) override { return OnDragOverCell(data, col, row); }
+    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
+
+protected:
+    std::string FieldName(int col, std::int32_t row) override;
+    std::string FieldCopyText(int col, std::int32_t row) override;
+
+private:
+    void Setup();
+    void OpenEllipsisDialog(int col, std::int32_t row);
+    // The selection's two formats in the drag source, then a copy drag.
+    void StartSelectionDrag();
+    CEventPattern* Event(std::int32_t row) const;
+    CField* FieldAt(int col, std::int32_t row) const;
+    int KindOf(int col, std::int32_t row) const;
+    bool IsActive(int col, std::int32_t row) const;
+    void BuildFieldCell(int col, std::int32_t row, bool refresh);
+    void BuildEventCell(std::int32_t row);
+    void BuildRow(std::int32_t row);
+    void RebuildOtherCells(int col, std::int32_t row);
+    void MarkModified();
+    void HandEventToSequencer(std::int32_t row);
+    bool RetypeEvent(int col, std::int32_t row, int newType);
+    void ClearCell(int col, std::int32_t row);
+    bool Commit(int col, std::int32_t row, const std::string& text);
+    void Message(const std::string& text);
+    std::string LabelOf(int col, std::int32_t row) const;
+
+    CSetupInterface* setup_ = nullptr;
+    CEventPatternInterface* events_ = nullptr;
+    CSequencerTextEditInterface* text_ = nullptr;
+    int sub_ = 0;
+    std::function<void()> modified_;
+    std::function<void()> sequencerChanged_;
+    std::function<void(const QPoint&)> contextMenu_;
+    std::function<void(int)> hostCommand_;
+    bool dragArmed_ = false;
+    QPoint pressPoint_;
+    int insertAfter_ = 0;
+    int packetKind_ = 0;
+
+    std::vector<int> kindTable_;
+    std::unique_ptr<grid::CPCSpinButtonType> bitSpin_;
+    std::unique_ptr<grid::CPCSpinButtonType> edgeSpin_;
+    std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
+    int bitSpinIndex_ = 0, edgeSpinIndex_ = 0, ellipsisIndex_ = 0;
+    bool restartEdit_ = false;
+    bool insertMode_ = false;
+    bool hints_ = true;
+    int pressedCol_ = -1;
+    std::int32_t pressedRow_ = -1;
+    std::vector<int> rowBitmaps_;
+};

@@ -2,13 +2,28 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "panes/ui/CInsertFieldColumnDlg.h"
 #include "resources/ResourceIds.h"
+#include "setup/ui/CEventGrid.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/SetupDocHost.h"
 #include "uikit/DocTemplate.h"
+#include "uikit/ModalDialog.h"
 
 namespace {
+
+// Insert Field(s) of the event grid: the insert field column dialog over
+// the setup's fields.
+bool RunInsertFieldsDialog(QWidget* parent, const CFieldDefinitionArray& all, const CFieldDefinitionArray& shown,
+                           int& insertMode, int& hideInserted, CFieldDefinitionArray& chosen)
+{
+    CInsertFieldColumnDlg dialog(parent, panes::FieldNameSource::Setup, {}, all, shown, insertMode, hideInserted);
+    if (uikit::RunModal(dialog) != QDialog::Accepted)
+        return false;
+    chosen = dialog.GetSelectedFields();
+    return !chosen.empty();
+}
 
 // The main frame and the application as the setup documents see them. The
 // frame is looked up on every call: documents may outlive a frame in tests.
@@ -105,6 +120,7 @@ std::unique_ptr<uikit::DocTemplate> MakeSetupDocTemplate()
 {
     static CFrameSetupDocHost host;
     ISetupDocHost::Install(&host);
+    CEventGrid::SetInsertFieldsDialog(&RunInsertFieldsDialog);
     return std::make_unique<uikit::DocTemplate>(
         res::IDR_SETUP, [] { return std::make_unique<CSetupDoc>(); },
         [](uikit::Document* doc) -> uikit::View* { return new CSetupView(doc); });

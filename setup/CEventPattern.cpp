@@ -139,6 +139,18 @@ void CEventPattern::RemoveAllFields()
     fields_.clear();
 }
 
+void CEventPattern::ApplyTableLayout(const CFieldDefinitionArray* table)
+{
+    std::vector<std::unique_ptr<CField>> list;
+    if (table)
+        for (CFieldDefinition* d : *table) {
+            auto field = std::make_unique<CField>();
+            field->SetDefinition(d, 1);
+            list.push_back(std::move(field));
+        }
+    ApplyFieldLayout(list);
+}
+
 void CEventPattern::ApplyFieldLayout(std::vector<std::unique_ptr<CField>>& list)
 {
     CFieldArray result;

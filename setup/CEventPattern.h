@@ -51,6 +51,8 @@ public:
     // Takes over the list's fields in its order; present fields of the same
     // name keep their values, the others are deleted. Empties the list.
     void ApplyFieldLayout(std::vector<std::unique_ptr<CField>>& list);
+    // The layout of the table's fields in its order (none for a null table).
+    void ApplyTableLayout(const CFieldDefinitionArray* table);
     // After field n changed: its definition updates related fields, then
     // field n is copied into every other field of the same definition.
     // true when anything else changed.

@@ -214,16 +214,8 @@ bool CSubSetup::MoveFieldInAll(int from, int to)
 
 void CSubSetup::ResetFieldLayout()
 {
-    for (CEventPattern* p : patterns_) {
-        std::vector<std::unique_ptr<CField>> list;
-        if (const CFieldDefinitionArray* table = EventTable(p->GetPacketType()))
-            for (CFieldDefinition* d : *table) {
-                auto field = std::make_unique<CField>();
-                field->SetDefinition(d, 1);
-                list.push_back(std::move(field));
-            }
-        p->ApplyFieldLayout(list);
-    }
+    for (CEventPattern* p : patterns_)
+        p->ApplyTableLayout(EventTable(p->GetPacketType()));
 }
 
 CSequencer* CSubSetup::GetSequencer(int n) const

@@ -269,16 +269,8 @@ bool CSubStatisticsSetup::MoveFieldColumn(int from, int to)
 
 void CSubStatisticsSetup::ApplyFieldLayout()
 {
-    for (CEventPattern* e : events_) {
-        std::vector<std::unique_ptr<CField>> list;
-        if (const CFieldDefinitionArray* table = EventTable(e->GetPacketType()))
-            for (CFieldDefinition* d : *table) {
-                auto field = std::make_unique<CField>();
-                field->SetDefinition(d, 1);
-                list.push_back(std::move(field));
-            }
-        e->ApplyFieldLayout(list);
-    }
+    for (CEventPattern* e : events_)
+        e->ApplyTableLayout(EventTable(e->GetPacketType()));
 }
 
 bool CSubStatisticsSetup::InsertEventCounterCopy(int position, const std::string& name, int source)

@@ -985,7 +985,6 @@ void CEventGrid::PasteRows(const std::string& text)
 
 void CEventGrid::PasteColumns(const std::string& text)
 {
-    CEventPatternInterface* ev = Events();
     CSetupDoc* doc = Doc();
     const int kind = GetSelectionType();
     if (kind == kSelRows || (kind == kSelOneRow && GetNumberCols() > 1)) {

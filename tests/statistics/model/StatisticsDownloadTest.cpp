@@ -159,8 +159,9 @@ TEST_F(StatisticsDownload, PcieRecordsLeadWithKindAndTypeWords)
         std::vector<std::uint32_t> words(bytes.size() / 4);
         std::memcpy(words.data(), bytes.data(), bytes.size());
         const int selector = m.ExtractPatternSelector(std::span<std::uint32_t>(words), 1);
-        if (i < 2)
+        if (i < 2) {
             EXPECT_EQ(selector, i + 1);
+        }
         const std::uint32_t kind = flags == 0 || flags >= 14 ? 0 : kinds[flags / 2 + 1];
         EXPECT_EQ(WordAt(block, at), ((selector & 1) ? typeValue[i] : 0) | kind);
         EXPECT_EQ(WordAt(block, at + 4), ((selector & 2) ? typeValue[i] : 0) | kind);

@@ -69,19 +69,6 @@ std::vector<std::string> FieldNames(const CEventPattern& e)
     return names;
 }
 
-// Replaces every occurrence of a text of the same length.
-void ReplaceAll(std::vector<std::uint8_t>& bytes, const std::string& from, const std::string& to)
-{
-    ASSERT_EQ(from.size(), to.size());
-    auto it = bytes.begin();
-    int hits = 0;
-    while ((it = std::search(it, bytes.end(), from.begin(), from.end())) != bytes.end()) {
-        std::copy(to.begin(), to.end(), it);
-        ++hits;
-    }
-    ASSERT_GT(hits, 0) << from;
-}
-
 // A file header, the default view state and a setup record of a bus with
 // hand-written sub-setup records.
 Bytes FileStart(int bus, std::uint32_t subSetups)
@@ -291,8 +278,9 @@ TEST_F(StatisticsSetupFile, RefusedFilesChangeNothing)
         const std::vector<std::uint8_t> before = StoreFile(target);
         const std::string message = LoadMessage(c.file, target);
         EXPECT_NE(message, "loaded");
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(message, c.message);
+        }
         EXPECT_EQ(StoreFile(target), before);
     }
     CStatisticsSetup zero;

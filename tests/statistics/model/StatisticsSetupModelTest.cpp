@@ -52,8 +52,9 @@ TEST_F(StatisticsSetupModel, NewSetupPerBus)
         for (int i = 0; i < s.GetSubSetupCount(); ++i) {
             const CSubStatisticsSetup& sub = *s.GetSubSetup(i);
             EXPECT_EQ(sub.GetName(), m->GetSamplingModeName(i));
-            if (!c.subSetups.empty())
+            if (!c.subSetups.empty()) {
                 EXPECT_EQ(sub.GetName(), c.subSetups[static_cast<std::size_t>(i)]);
+            }
             std::vector<std::string> expected;
             for (int k = 0; k < 8; ++k)
                 expected.push_back(c.prefix + std::to_string(k));

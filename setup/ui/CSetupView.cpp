@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "resources/ResourceIds.h"
 #include "setup/CEventPattern.h"
 #include "setup/analyzer/DownloadImage.h"
 #include "setup/ui/CEventView.h"
@@ -32,6 +33,23 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdInsert, [this] { OnInsertEvent(); });
     OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
     OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
+    // The Edit menu's commands act on the event grid of the page shown.
+    const auto shownEvents = [this]() -> CEventView* {
+        int sub = 0, seq = 0, row = 0;
+        CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
+        return events && events->GetGrid() ? events : nullptr;
+    };
+    for (const res::Id id :
+         {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR, res::ID_EDIT_DELETE}) {
+        OnCommand(id, [shownEvents, id] {
+            if (CEventView* events = shownEvents())
+                events->OnCommand(id);
+        });
+        uikit::CommandTarget::OnUpdate(id, [shownEvents, id](uikit::CmdUI& ui) {
+            CEventView* events = shownEvents();
+            ui.Enable(events && events->IsCommandEnabled(id));
+        });
+    }
 }
 
 CSetupView::~CSetupView() = default;

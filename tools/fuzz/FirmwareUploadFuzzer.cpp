@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 shadow.insert(shadow.end(), payload.begin() + CDownloadControl::kBlockHeader, payload.end());
             Check(upload->Received() == shadow.size() && upload->Received() <= upload->Size());
             Check(shadow.empty() || std::memcmp(upload->Image(), shadow.data(), shadow.size()) == 0);
-            if (upload->Received() == upload->Size())
+            // A complete image carries the tag (an empty one never completes:
+            // END refuses it).
+            if (upload->Size() != 0 && upload->Received() == upload->Size())
                 Check(std::memcmp(upload->Image() + upload->Size(), sim::kTag, 4) == 0);
             Check(upload->Percent() <= 100);
             break;

@@ -70,6 +70,7 @@ void SendDeleteKey(QWidget* edit)
 } // namespace
 
 void CEventGrid::SetInsertFieldsDialog(InsertFieldsDialog dialog) { g_insertFields = dialog; }
+CEventGrid::InsertFieldsDialog CEventGrid::GetInsertFieldsDialog() { return g_insertFields; }
 
 CEventGrid::CEventGrid(CEventView* view, QWidget* parent) : uikit::GridDragCtrl(parent), view_(view)
 {

@@ -44,10 +44,12 @@ public:
     // fields shown, the remembered position (0 before, 1 after) and
     // "&Hide Inserted Fields" switch, which it updates; the chosen fields,
     // the last chosen first). True on OK. Unset: Insert Field(s) does nothing.
+    // The events view runs the same dialog for the packet event editor.
     using InsertFieldsDialog = bool (*)(QWidget* parent, const CFieldDefinitionArray& all,
                                         const CFieldDefinitionArray& shown, int& insertMode, int& hideInserted,
                                         CFieldDefinitionArray& chosen);
     static void SetInsertFieldsDialog(InsertFieldsDialog dialog);
+    static InsertFieldsDialog GetInsertFieldsDialog();
 
     explicit CEventGrid(CEventView* view, QWidget* parent = nullptr);
     ~CEventGrid() override;

@@ -77,6 +77,9 @@ public:
     // Builds every row from the sub-setup.
     void Fill();
     int GetSubSetup() const { return sub_; }
+    // The current cell, for the hosting view.
+    int GetCurrentCol() const { return CurrentCol(); }
+    std::int32_t GetCurrentRow() const { return CurrentRow(); }
 
     bool InsertEventRow(const std::string& name, int packetType, bool after, bool notify);
     void InsertFieldColumn(int position, CFieldDefinition* definition);

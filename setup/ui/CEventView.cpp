@@ -7,8 +7,10 @@
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/ui/CEventGrid.h"
+#include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "uikit/CmdUI.h"
 #include "uikit/GridPrint.h"
 
 #include <QAction>
@@ -19,7 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-CEventView::PacketEditorFactory g_packetFactory = nullptr;
 CEventView::MenuHook& MenuHookRef()
 {
     static CEventView::MenuHook hook;
@@ -33,7 +34,6 @@ constexpr const char* kSetupPageSection = "CustomizeSetupPage";
 constexpr int kPacketBusType = 100;
 } // namespace
 
-void CEventView::SetPacketEditorFactory(PacketEditorFactory factory) { g_packetFactory = factory; }
 void CEventView::SetMenuHook(MenuHook hook) { MenuHookRef() = std::move(hook); }
 
 CEventView::CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent)
@@ -47,11 +47,17 @@ CEventView::CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (IsPacketBus()) {
-        packet_ = g_packetFactory ? g_packetFactory(this) : nullptr;
-        if (packet_) {
-            packet_->setProperty("controlId", kEditorId);
-            layout->addWidget(packet_);
-        }
+        packet_ = new CEventPacketCtrl(doc_, sub_, this);
+        packet_->setObjectName(QStringLiteral("EventPacketCtrl"));
+        packet_->setProperty("controlId", kEditorId);
+        packet_->CreateControl(QRect(0, 0, 50, 50));
+        packet_->SetSequencerChangedHook([this] {
+            if (setupView_)
+                setupView_->RefreshSequencerPane(sub_);
+        });
+        packet_->SetContextMenuHook([this](const QPoint& point) { ShowContextMenu(point, 0); });
+        packet_->SetHostCommandHook([this](int id) { OnPacketHostCommand(id); });
+        layout->addWidget(packet_);
     } else {
         grid_ = new CEventGrid(this, this);
         grid_->setObjectName(QStringLiteral("EventGrid"));
@@ -80,6 +86,10 @@ int CEventView::FillEvents()
         ApplyDisplayOptions(false);
         refitPending_ = true;
         grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+    } else if (packet_) {
+        packet_->SetWrapMode(wordWrap_);
+        packet_->Fill();
+        ApplyDisplayOptions(false);
     }
     return 0;
 }
@@ -95,14 +105,29 @@ void CEventView::ApplyDisplayOptions(bool redraw)
             refitPending_ = true;
             grid_->RedrawAll();
         }
+    } else if (packet_) {
+        packet_->EnableHints(tooltips);
+        ApplyPacketFont();
+        if (redraw)
+            packet_->RefreshAll();
     }
+}
+
+void CEventView::ApplyPacketFont()
+{
+    packetFont_ = font();
+    packetFont_.setPointSizeF(std::max(1.0, font().pointSizeF() * zoom_ / 100.0));
+    packet_->SetDefaultFont(&packetFont_);
+    packet_->setFont(packetFont_);
+    packet_->UpdateRowHeight();
+    packet_->update();
 }
 
 int CEventView::GetCurrentEvent() const
 {
     if (grid_)
         return grid_->GetCurrentRow();
-    return currentEvent_;
+    return packet_ ? packet_->GetCurrentRow() : 0;
 }
 
 int CEventView::GetEventCount() const
@@ -121,8 +146,8 @@ void CEventView::GotoEvent(int index)
 {
     if (grid_ && index >= 0 && index < grid_->GetNumberRows())
         grid_->GotoCell(std::max(grid_->GetCurrentCol(), 0), index);
-    else if (!grid_ && index >= 0)
-        currentEvent_ = index;
+    else if (packet_ && index >= 0 && index < packet_->GetRowCount())
+        packet_->MoveToCell(std::max(packet_->GetCurrentCol(), 0), index);
 }
 
 void CEventView::OnUpdate()
@@ -133,6 +158,12 @@ void CEventView::OnUpdate()
     } else if (packet_) {
         packet_->update();
     }
+}
+
+QSize CEventView::sizeHint() const
+{
+    // A few packet rows: a grid's hint of a scroll area, twice as high.
+    return packet_ ? QSize(256, 384) : QWidget::sizeHint();
 }
 
 void CEventView::resizeEvent(QResizeEvent* event)
@@ -151,18 +182,16 @@ void CEventView::OnCommand(unsigned id)
     if (id == kCmdZoomIn || id == kCmdZoomOut) {
         if (IsCommandEnabled(id)) {
             zoom_ = setup::EventZoomStep(zoom_, id == kCmdZoomIn);
-            if (packet_) {
-                QFont f = packet_->font();
-                f.setPointSizeF(std::max(1.0, font().pointSizeF() * zoom_ / 100.0));
-                packet_->setFont(f);
-                packet_->update();
-            }
+            if (packet_)
+                ApplyPacketFont();
         }
         return;
     }
     if (id == kCmdWrap) {
         if (IsCommandEnabled(id)) {
             wordWrap_ = !wordWrap_;
+            if (packet_)
+                packet_->SetWrapMode(wordWrap_);
             appbase::FrameServices().WriteProfileInt(kEventPageSection, kWrapEntry, wordWrap_ ? 1 : 0);
         }
         return;
@@ -176,8 +205,12 @@ void CEventView::OnCommand(unsigned id)
         appbase::FrameServices().ShowCustomizePage(0);
         return;
     }
+    if (packet_) {
+        packet_->OnCommand(static_cast<int>(id));
+        return;
+    }
     if (!grid_)
-        return;   // the packet editor's commands are its own
+        return;
     switch (id) {
     case CEventGrid::kCmdClear: grid_->OnEditClear(); break;
     case CEventGrid::kCmdCopy: grid_->OnEditCopy(); break;
@@ -200,10 +233,47 @@ bool CEventView::IsCommandEnabled(unsigned id) const
     case kCmdZoomIn: return IsPacketBus() && zoom_ < setup::kZoomMax;
     case kCmdZoomOut: return IsPacketBus() && zoom_ > setup::kZoomMin;
     case kCmdWrap: return IsPacketBus();
-    case CEventGrid::kCmdPaste: return grid_ && grid_->OnUpdateEditPaste();
+    case CEventGrid::kCmdPaste:
+        if (packet_) {
+            uikit::CmdUI cmd(id);
+            packet_->OnUpdateCommand(cmd);
+            return cmd.enabled;
+        }
+        return grid_ && grid_->OnUpdateEditPaste();
     default: break;
     }
-    return setup::EventMenuEnabled(id, menuKind_, grid_ && grid_->IsFieldPropertiesEnabled());
+    bool fieldProperties = grid_ && grid_->IsFieldPropertiesEnabled();
+    if (packet_) {
+        uikit::CmdUI cmd(kCmdFieldProperties);
+        packet_->OnUpdateCommand(cmd);
+        fieldProperties = cmd.enabled;
+    }
+    return setup::EventMenuEnabled(id, menuKind_, fieldProperties);
+}
+
+void CEventView::OnPacketHostCommand(int id)
+{
+    switch (id) {
+    case kCmdInsertFields: RunPacketInsertFields(); break;
+    case kCmdOptions:
+    case kCmdCustomize: OnCommand(static_cast<unsigned>(id)); break;
+    default: break;   // Field Properties: no dialog for the packet editor yet
+    }
+}
+
+void CEventView::RunPacketInsertFields()
+{
+    const CEventGrid::InsertFieldsDialog dialog = CEventGrid::GetInsertFieldsDialog();
+    CEventPatternInterface* ev = doc_ ? doc_->GetEventPatternInterface() : nullptr;
+    const CFieldDefinitionArray* all = packet_->GetTypeFieldDefinitions();
+    if (!dialog || !ev || !all)
+        return;
+    const std::int32_t row = packet_->GetCurrentRow();
+    CFieldDefinitionArray shown, chosen;
+    ev->GetFieldDefinitions(sub_, row, shown);
+    if (!dialog(window(), *all, shown, packetInsertPosition_, packetInsertHide_, chosen) || chosen.empty())
+        return;
+    packet_->InsertFields(chosen);
 }
 
 bool CEventView::IsCommandChecked(unsigned id) const { return id == kCmdWrap && IsPacketBus() && wordWrap_; }

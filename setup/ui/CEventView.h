@@ -5,12 +5,14 @@
 // the edit commands, shows the context menu, zooms the packet editor and
 // prints the editor's page headed "<title> : Events".
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <string>
 
 class CEventGrid;
+class CEventPacketCtrl;
 class CSetupDoc;
 class CSetupView;
 class QMenu;
@@ -33,12 +35,6 @@ public:
     static constexpr unsigned kCmdZoomOut = 34021;
     static constexpr unsigned kCmdWrap = 34195;
 
-    // The packet event editor of PCI Express setups comes from this hook
-    // (null: the pane stays empty for those setups). The editor gets the
-    // view as its parent; FillEvents and the commands are its own.
-    using PacketEditorFactory = QWidget* (*)(CEventView* view);
-    static void SetPacketEditorFactory(PacketEditorFactory factory);
-
     CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent = nullptr);
     ~CEventView() override;
 
@@ -49,7 +45,7 @@ public:
     // Whether the setup's bus is PCI Express (the packet editor case).
     bool IsPacketBus() const;
     CEventGrid* GetGrid() const { return grid_; }
-    QWidget* GetPacketEditor() const { return packet_; }
+    CEventPacketCtrl* GetPacketEditor() const { return packet_; }
 
     // 0, or -1 without an event pattern interface.
     int FillEvents();
@@ -85,17 +81,31 @@ public:
     // The heading text of the printed pages.
     std::string PrintHeading() const;
 
+    // The packet editor hints no size of its own: without this the pane
+    // would get no height beside the sequencer pane.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The packet editor's host commands: Insert Field(s) through the
+    // program's insert-fields dialog, Options, Customize.
+    void OnPacketHostCommand(int id);
+    void RunPacketInsertFields();
+    void ApplyPacketFont();
+
     CSetupDoc* doc_;
     CSetupView* setupView_;
     int sub_;
     CEventGrid* grid_ = nullptr;
-    QWidget* packet_ = nullptr;
+    CEventPacketCtrl* packet_ = nullptr;
+    QFont packetFont_;       // the packet editor's zoomed font
     int menuKind_ = 0;
-    int currentEvent_ = 0;   // without an editor window (the packet editor's hook unset)
+    // The packet editor's Insert Field(s) options, kept between uses: the
+    // position (the model's order decides it there) and the hide switch.
+    int packetInsertPosition_ = 1;
+    int packetInsertHide_ = 0;
     bool refitPending_ = false;
     int zoom_ = 100;
     bool wordWrap_ = true;

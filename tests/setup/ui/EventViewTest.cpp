@@ -2,13 +2,19 @@
 // menu's enabling by where the right click was, and a printed page.
 
 #include "appbase/FrameServices.h"
+#include "grid/ui/CPCGrid.h"
+#include "model/CFieldDefinition.h"
+#include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/ui/CEventGrid.h"
+#include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CEventView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "support/BusModels.h"
+#include "uikit/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPageSize>
@@ -18,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,14 +54,140 @@ TEST(EventViewTest, EditorByBus)
     EXPECT_FALSE(pci.events->IsPacketBus());
     ASSERT_NE(pci.events->GetGrid(), nullptr);
     EXPECT_EQ(pci.events->GetGrid()->property("controlId").toInt(), CEventView::kEditorId);
+    EXPECT_EQ(pci.events->GetPacketEditor(), nullptr);
     Opened pcie(100);
     EXPECT_TRUE(pcie.events->IsPacketBus());
     EXPECT_EQ(pcie.events->GetGrid(), nullptr);
-    // The grid's commands do nothing there.
+    ASSERT_NE(pcie.events->GetPacketEditor(), nullptr);
+    EXPECT_EQ(pcie.events->GetPacketEditor()->property("controlId").toInt(), CEventView::kEditorId);
+}
+
+TEST(EventViewTest, PacketEditorShowsTheSubSetupsEvents)
+{
+    Opened pcie(100);
+    CEventPacketCtrl* editor = pcie.events->GetPacketEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), pcie.events);
+    CEventPatternInterface* ev = pcie.doc.GetEventPatternInterface();
+    const int count = ev->GetEventPatternCount(0);
+    ASSERT_GT(count, 2);
+    ASSERT_EQ(editor->GetRowCount(), count);
+    for (int row = 0; row < count; ++row) {
+        const int fields = ev->GetFieldCount(0, row);
+        ASSERT_GT(fields, 1) << row;
+        EXPECT_EQ(editor->GetRowColumnCount(row), fields) << row;
+        EXPECT_EQ(editor->GetCellLabelText(0, row).rfind(ev->GetEventPatternName(0, row), 0), 0u) << row;
+        EXPECT_FALSE(editor->GetCellText(0, row).empty()) << row;   // the packet type's name
+        for (int f = 1; f < fields; ++f)
+            EXPECT_EQ(editor->GetCellLabelText(f, row), ev->GetFieldDisplayName(0, row, f)) << row << "," << f;
+    }
+    // The current event is the editor's current row.
+    pcie.events->GotoEvent(count - 1);
+    EXPECT_EQ(editor->GetCurrentRow(), count - 1);
+    EXPECT_EQ(pcie.events->GetCurrentEvent(), count - 1);
+}
+
+// What the registered insert-fields dialog was offered and what it chose.
+struct InsertFieldsCall {
+    int calls = 0;
+    std::vector<std::string> offered, shown;
+    std::string chosen;
+};
+InsertFieldsCall g_insert;
+
+bool ChooseFirstNewField(QWidget*, const CFieldDefinitionArray& all, const CFieldDefinitionArray& shown, int&, int&,
+                         CFieldDefinitionArray& chosen)
+{
+    ++g_insert.calls;
+    for (CFieldDefinition* d : all)
+        g_insert.offered.push_back(d->GetName());
+    for (CFieldDefinition* d : shown)
+        g_insert.shown.push_back(d->GetName());
+    for (CFieldDefinition* d : all)
+        if (std::find(shown.begin(), shown.end(), d) == shown.end()) {
+            chosen.push_back(d);
+            g_insert.chosen = d->GetName();
+            return true;
+        }
+    return false;
+}
+
+TEST(EventViewTest, PacketInsertFieldsRunsTheRegisteredDialog)
+{
+    Opened pcie(100);
+    CEventPatternInterface* ev = pcie.doc.GetEventPatternInterface();
+    constexpr int kRow = 1;
+    CFieldDefinitionArray before;
+    ASSERT_TRUE(ev->GetFieldDefinitions(0, kRow, before));
+    pcie.doc.SetModifiedFlag(false);
+    g_insert = {};
+    CEventGrid::SetInsertFieldsDialog(&ChooseFirstNewField);
+    pcie.events->GotoEvent(kRow);
+    pcie.events->OnCommand(CEventView::kCmdInsertFields);
+    CEventGrid::SetInsertFieldsDialog(nullptr);
+    ASSERT_EQ(g_insert.calls, 1);
+    ASSERT_FALSE(g_insert.chosen.empty());
+    EXPECT_EQ(g_insert.shown.size(), before.size());
+    // The row's packet type's fields, not the whole bus's.
+    EXPECT_LT(g_insert.shown.size(), g_insert.offered.size());
+    CFieldDefinitionArray after;
+    ASSERT_TRUE(ev->GetFieldDefinitions(0, kRow, after));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const auto at = std::find_if(after.begin(), after.end(),
+                                 [](CFieldDefinition* d) { return d->GetName() == g_insert.chosen; });
+    ASSERT_NE(at, after.end());
+    EXPECT_GE(at - after.begin(), 2);
+    CEventPacketCtrl* editor = pcie.events->GetPacketEditor();
+    EXPECT_EQ(editor->GetRowColumnCount(kRow), static_cast<int>(after.size()));
+    EXPECT_EQ(editor->GetCellLabelText(static_cast<int>(at - after.begin()), kRow),
+              ev->GetFieldDisplayName(0, kRow, static_cast<int>(at - after.begin())));
+    EXPECT_TRUE(pcie.doc.IsModified());
+}
+
+TEST(EventViewTest, PacketEditorTakesTheViewsCommands)
+{
+    Opened pcie(100);
+    std::vector<std::string> boxes;
+    uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return uikit::IDOK;
+    });
+    pcie.view->show();
+    CEventPacketCtrl* editor = pcie.events->GetPacketEditor();
+    editor->GridWindow()->repaint();
+    QApplication::processEvents();
+    // The drawing window fills the pane.
+    EXPECT_EQ(editor->GridWindow()->height(), editor->height());
+    EXPECT_GT(editor->height(), 100);
     const int count = pcie.events->GetEventCount();
-    pcie.events->OnCommand(CEventView::kCmdDeleteEvents);
-    pcie.events->OnCommand(CEventGrid::kCmdPaste);
-    EXPECT_EQ(pcie.events->GetEventCount(), count);
+    const int row = count - 1;
+    const std::string name = pcie.events->GetEventName(row);
+    const std::string previous = pcie.events->GetEventName(row - 1);
+    // A click on the last event's cell, then Delete Event(s) of the context
+    // menu the right click opens.
+    pcie.events->GotoEvent(row);   // scrolls it into sight
+    editor->GridWindow()->repaint();
+    QRect rect;
+    ASSERT_EQ(editor->GetCellRect(0, row, &rect), 0);
+    QTest::mouseClick(editor->GridWindow(), Qt::LeftButton, {}, rect.center());
+    std::map<unsigned, QAction*> actions;
+    CEventView::SetMenuHook([&](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                actions[a->data().toUInt()] = a;
+        if (QAction* a = actions[CEventView::kCmdDeleteEvents]; a && a->isEnabled())
+            a->trigger();
+    });
+    QTest::mouseClick(editor->GridWindow(), Qt::RightButton, {}, rect.center());
+    CEventView::SetMenuHook({});
+    uikit::SetMessageBoxResponder({});
+    ASSERT_FALSE(actions.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(pcie.events->GetEventCount(), count - 1);
+    EXPECT_EQ(editor->GetRowCount(), count - 1);
+    EXPECT_EQ(pcie.events->GetEventName(row - 1), previous);
+    for (int r = 0; r < count - 1; ++r)
+        EXPECT_NE(pcie.events->GetEventName(r), name) << r;
 }
 
 TEST(EventViewTest, ZoomAndWrap)

@@ -33,11 +33,12 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdInsert, [this] { OnInsertEvent(); });
     OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
     OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
-    // The Edit menu's commands act on the event grid of the page shown.
+    // The Edit menu's commands act on the event grid or packet editor of
+    // the page shown.
     const auto shownEvents = [this]() -> CEventView* {
         int sub = 0, seq = 0, row = 0;
         CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
-        return events && events->GetGrid() ? events : nullptr;
+        return events && (events->GetGrid() || events->GetPacketEditor()) ? events : nullptr;
     };
     for (const res::Id id :
          {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR, res::ID_EDIT_DELETE}) {

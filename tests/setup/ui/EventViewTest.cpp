@@ -4,6 +4,7 @@
 #include "appbase/FrameServices.h"
 #include "grid/ui/CPCGrid.h"
 #include "model/CFieldDefinition.h"
+#include "resources/ResourceIds.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CEventPacketCtrl.h"
@@ -11,6 +12,7 @@
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "support/BusModels.h"
+#include "uikit/CmdUI.h"
 #include "uikit/MessageBox.h"
 
 #include <QAction>
@@ -188,6 +190,34 @@ TEST(EventViewTest, PacketEditorTakesTheViewsCommands)
     EXPECT_EQ(pcie.events->GetEventName(row - 1), previous);
     for (int r = 0; r < count - 1; ++r)
         EXPECT_NE(pcie.events->GetEventName(r), name) << r;
+}
+
+TEST(EventViewTest, TheSetupViewsEditCommandsReachThePacketEditor)
+{
+    Opened pcie(100);
+    std::vector<std::string> boxes;
+    uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return uikit::IDOK;
+    });
+    pcie.view->show();
+    CEventPacketCtrl* editor = pcie.events->GetPacketEditor();
+    ASSERT_NE(editor, nullptr);
+    const int count = pcie.events->GetEventCount();
+    const int row = count - 1;
+    pcie.events->GotoEvent(row);
+    editor->GridWindow()->repaint();
+    QRect rect;
+    ASSERT_EQ(editor->GetCellRect(0, row, &rect), 0);
+    QTest::mouseClick(editor->GridWindow(), Qt::LeftButton, {}, rect.center());
+    // Edit > Delete through the setup view, as the main frame routes it.
+    uikit::CmdUI ui(res::ID_EDIT_DELETE);
+    ASSERT_TRUE(pcie.view->OnUpdateCmdUI(ui));
+    EXPECT_TRUE(ui.enabled);
+    ASSERT_TRUE(pcie.view->OnCmdMsg(res::ID_EDIT_DELETE));
+    uikit::SetMessageBoxResponder({});
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(pcie.events->GetEventCount(), count - 1);
 }
 
 TEST(EventViewTest, ZoomAndWrap)

@@ -49,6 +49,33 @@ struct Opened {
     CEventView* events = nullptr;
 };
 
+// A PCI Express setup shown, its message boxes recorded and answered OK.
+struct ShownPcie : Opened {
+    ShownPcie() : Opened(100)
+    {
+        uikit::SetMessageBoxResponder([this](const uikit::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return uikit::IDOK;
+        });
+        view->show();
+        editor = events->GetPacketEditor();
+    }
+    ~ShownPcie() { uikit::SetMessageBoxResponder({}); }
+    // A left click on the event's first cell (scrolled into sight first).
+    void ClickEvent(int row, QRect* cell = nullptr)
+    {
+        events->GotoEvent(row);
+        editor->GridWindow()->repaint();
+        QRect rect;
+        ASSERT_EQ(editor->GetCellRect(0, row, &rect), 0);
+        QTest::mouseClick(editor->GridWindow(), Qt::LeftButton, {}, rect.center());
+        if (cell)
+            *cell = rect;
+    }
+    std::vector<std::string> boxes;
+    CEventPacketCtrl* editor = nullptr;
+};
+
 TEST(EventViewTest, EditorByBus)
 {
     Opened pci(0);
@@ -148,14 +175,8 @@ TEST(EventViewTest, PacketInsertFieldsRunsTheRegisteredDialog)
 
 TEST(EventViewTest, PacketEditorTakesTheViewsCommands)
 {
-    Opened pcie(100);
-    std::vector<std::string> boxes;
-    uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return uikit::IDOK;
-    });
-    pcie.view->show();
-    CEventPacketCtrl* editor = pcie.events->GetPacketEditor();
+    ShownPcie pcie;
+    CEventPacketCtrl* editor = pcie.editor;
     editor->GridWindow()->repaint();
     QApplication::processEvents();
     // The drawing window fills the pane.
@@ -167,11 +188,8 @@ TEST(EventViewTest, PacketEditorTakesTheViewsCommands)
     const std::string previous = pcie.events->GetEventName(row - 1);
     // A click on the last event's cell, then Delete Event(s) of the context
     // menu the right click opens.
-    pcie.events->GotoEvent(row);   // scrolls it into sight
-    editor->GridWindow()->repaint();
     QRect rect;
-    ASSERT_EQ(editor->GetCellRect(0, row, &rect), 0);
-    QTest::mouseClick(editor->GridWindow(), Qt::LeftButton, {}, rect.center());
+    pcie.ClickEvent(row, &rect);
     std::map<unsigned, QAction*> actions;
     CEventView::SetMenuHook([&](QMenu& menu) {
         for (QAction* a : menu.actions())
@@ -182,9 +200,8 @@ TEST(EventViewTest, PacketEditorTakesTheViewsCommands)
     });
     QTest::mouseClick(editor->GridWindow(), Qt::RightButton, {}, rect.center());
     CEventView::SetMenuHook({});
-    uikit::SetMessageBoxResponder({});
     ASSERT_FALSE(actions.empty());
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(pcie.boxes.empty()) << pcie.boxes.front();
     ASSERT_EQ(pcie.events->GetEventCount(), count - 1);
     EXPECT_EQ(editor->GetRowCount(), count - 1);
     EXPECT_EQ(pcie.events->GetEventName(row - 1), previous);
@@ -194,29 +211,16 @@ TEST(EventViewTest, PacketEditorTakesTheViewsCommands)
 
 TEST(EventViewTest, TheSetupViewsEditCommandsReachThePacketEditor)
 {
-    Opened pcie(100);
-    std::vector<std::string> boxes;
-    uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return uikit::IDOK;
-    });
-    pcie.view->show();
-    CEventPacketCtrl* editor = pcie.events->GetPacketEditor();
-    ASSERT_NE(editor, nullptr);
+    ShownPcie pcie;
+    ASSERT_NE(pcie.editor, nullptr);
     const int count = pcie.events->GetEventCount();
-    const int row = count - 1;
-    pcie.events->GotoEvent(row);
-    editor->GridWindow()->repaint();
-    QRect rect;
-    ASSERT_EQ(editor->GetCellRect(0, row, &rect), 0);
-    QTest::mouseClick(editor->GridWindow(), Qt::LeftButton, {}, rect.center());
+    pcie.ClickEvent(count - 1);
     // Edit > Delete through the setup view, as the main frame routes it.
     uikit::CmdUI ui(res::ID_EDIT_DELETE);
     ASSERT_TRUE(pcie.view->OnUpdateCmdUI(ui));
     EXPECT_TRUE(ui.enabled);
     ASSERT_TRUE(pcie.view->OnCmdMsg(res::ID_EDIT_DELETE));
-    uikit::SetMessageBoxResponder({});
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(pcie.boxes.empty()) << pcie.boxes.front();
     EXPECT_EQ(pcie.events->GetEventCount(), count - 1);
 }
 

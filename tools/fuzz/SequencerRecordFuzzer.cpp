@@ -3,6 +3,7 @@
 // archive error or reads into a sequencer whose stored form reads back to
 // the same bytes.
 
+#include "ArchiveRoundTrip.h"
 #include "FuzzSupport.h"
 #include "SequencerFuzzOwner.h"
 
@@ -16,22 +17,12 @@ namespace {
 
 std::vector<std::uint8_t> Stored(CSequencer& s)
 {
-    plat::MemoryStream out;
-    plat::Archive ar(out, plat::Archive::Mode::Store);
-    s.Serialize(ar);
-    return out.Bytes();
+    return qbfuzz::Stored([&s](plat::Archive& ar) { s.Serialize(ar); });
 }
 
 bool Loaded(CSequencer& s, const std::vector<std::uint8_t>& bytes)
 {
-    plat::MemoryStream in(bytes);
-    plat::Archive ar(in, plat::Archive::Mode::Load);
-    try {
-        s.Serialize(ar);
-    } catch (const plat::ArchiveError&) {
-        return false;
-    }
-    return true;
+    return qbfuzz::Loaded(bytes, [&s](plat::Archive& ar) { s.Serialize(ar); });
 }
 
 } // namespace

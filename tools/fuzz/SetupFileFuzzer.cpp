@@ -4,6 +4,7 @@
 // unchanged, or reads into a setup whose stored file reads back to the same
 // bytes.
 
+#include "ArchiveRoundTrip.h"
 #include "FuzzSupport.h"
 #include "SequencerFuzzOwner.h"
 
@@ -15,30 +16,6 @@
 #include <functional>
 #include <vector>
 
-namespace {
-
-std::vector<std::uint8_t> Stored(const std::function<void(plat::Archive&)>& store)
-{
-    plat::MemoryStream out;
-    plat::Archive ar(out, plat::Archive::Mode::Store);
-    store(ar);
-    return out.Bytes();
-}
-
-bool Loaded(const std::vector<std::uint8_t>& bytes, const std::function<void(plat::Archive&)>& load)
-{
-    plat::MemoryStream in(bytes);
-    plat::Archive ar(in, plat::Archive::Mode::Load);
-    try {
-        load(ar);
-    } catch (const plat::ArchiveError&) {
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     qbfuzz::FuzzInput in(data, size);
@@ -48,25 +25,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.InitForBus(qbfuzz::kBusTypes[(pick >> 1) % 4], 0);
     CSetupViewState view(setup.GetSubSetupCount());
     auto storeFile = [&](plat::Archive& ar) { setup::StoreSetupFile(ar, setup, view); };
-    const std::vector<std::uint8_t> before = Stored(storeFile);
+    const std::vector<std::uint8_t> before = qbfuzz::Stored(storeFile);
     const std::vector<std::uint8_t> bytes = in.Rest();
     if (pick & 1) {
-        if (!Loaded(bytes, [&](plat::Archive& ar) { setup::LoadTemplateFile(ar, setup); })) {
-            if (Stored(storeFile) != before)
+        if (!qbfuzz::Loaded(bytes, [&](plat::Archive& ar) { setup::LoadTemplateFile(ar, setup); })) {
+            if (qbfuzz::Stored(storeFile) != before)
                 std::abort();
             return 0;
         }
-    } else if (!Loaded(bytes, [&](plat::Archive& ar) { setup::LoadSetupFile(ar, setup, view); })) {
-        if (Stored(storeFile) != before)
+    } else if (!qbfuzz::Loaded(bytes, [&](plat::Archive& ar) { setup::LoadSetupFile(ar, setup, view); })) {
+        if (qbfuzz::Stored(storeFile) != before)
             std::abort();
         return 0;
     }
-    const std::vector<std::uint8_t> once = Stored(storeFile);
+    const std::vector<std::uint8_t> once = qbfuzz::Stored(storeFile);
     CSetup again;
     CSetupViewState againView;
-    if (!Loaded(once, [&](plat::Archive& ar) { setup::LoadSetupFile(ar, again, againView); }))
+    if (!qbfuzz::Loaded(once, [&](plat::Archive& ar) { setup::LoadSetupFile(ar, again, againView); }))
         std::abort();
-    if (Stored([&](plat::Archive& ar) { setup::StoreSetupFile(ar, again, againView); }) != once)
+    if (qbfuzz::Stored([&](plat::Archive& ar) { setup::StoreSetupFile(ar, again, againView); }) != once)
         std::abort();
     return 0;
 }

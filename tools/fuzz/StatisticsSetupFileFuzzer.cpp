@@ -4,6 +4,7 @@
 // error and leaves the targets unchanged, or reads into a setup whose stored
 // file reads back to the same bytes.
 
+#include "ArchiveRoundTrip.h"
 #include "FuzzSupport.h"
 
 #include "platform/Archive.h"
@@ -19,26 +20,6 @@ namespace {
 
 const int kBusTypes[] = {0, 1, 3, 100};
 
-std::vector<std::uint8_t> Stored(const std::function<void(plat::Archive&)>& store)
-{
-    plat::MemoryStream out;
-    plat::Archive ar(out, plat::Archive::Mode::Store);
-    store(ar);
-    return out.Bytes();
-}
-
-bool Loaded(const std::vector<std::uint8_t>& bytes, const std::function<void(plat::Archive&)>& load)
-{
-    plat::MemoryStream in(bytes);
-    plat::Archive ar(in, plat::Archive::Mode::Load);
-    try {
-        load(ar);
-    } catch (const plat::ArchiveError&) {
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,21 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.InitForBus(kBusTypes[(pick >> 1) % 4], 0);
     CStatisticsViewState view;
     auto storeFile = [&](plat::Archive& ar) { stats::StoreSetupFile(ar, setup, view); };
-    const std::vector<std::uint8_t> before = Stored(storeFile);
+    const std::vector<std::uint8_t> before = qbfuzz::Stored(storeFile);
     const std::vector<std::uint8_t> bytes = in.Rest();
-    const bool loaded = (pick & 1) ? Loaded(bytes, [&](plat::Archive& ar) { stats::LoadTemplateFile(ar, setup); })
-                                   : Loaded(bytes, [&](plat::Archive& ar) { stats::LoadSetupFile(ar, setup, view); });
+    const bool loaded = (pick & 1) ? qbfuzz::Loaded(bytes, [&](plat::Archive& ar) { stats::LoadTemplateFile(ar, setup); })
+                                   : qbfuzz::Loaded(bytes, [&](plat::Archive& ar) { stats::LoadSetupFile(ar, setup, view); });
     if (!loaded) {
-        if (Stored(storeFile) != before)
+        if (qbfuzz::Stored(storeFile) != before)
             std::abort();
         return 0;
     }
-    const std::vector<std::uint8_t> once = Stored(storeFile);
+    const std::vector<std::uint8_t> once = qbfuzz::Stored(storeFile);
     CStatisticsSetup again;
     CStatisticsViewState againView;
-    if (!Loaded(once, [&](plat::Archive& ar) { stats::LoadSetupFile(ar, again, againView); }))
+    if (!qbfuzz::Loaded(once, [&](plat::Archive& ar) { stats::LoadSetupFile(ar, again, againView); }))
         std::abort();
-    if (Stored([&](plat::Archive& ar) { stats::StoreSetupFile(ar, again, againView); }) != once)
+    if (qbfuzz::Stored([&](plat::Archive& ar) { stats::StoreSetupFile(ar, again, againView); }) != once)
         std::abort();
     return 0;
 }

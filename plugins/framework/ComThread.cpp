@@ -52,6 +52,9 @@ bool CComThread::OnInit()
         SetLinkPeerAddress(kNoPeer);
     }
     NotifyLinkState(1);
+    // Listening is told before a host that connects at once is: the
+    // transport's connect waits for the link lock.
+    std::lock_guard<std::recursive_mutex> lock(linkLock_);
     if (!tcp_ || !tcp_->Start())
         return false;
     NotifyLinkState(2);

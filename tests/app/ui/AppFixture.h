@@ -5,10 +5,13 @@
 #include "app/TestEnv.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "resources/ResourceIds.h"
+#include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 
@@ -63,6 +66,33 @@ protected:
             if (std::chrono::steady_clock::now() > deadline) return false;
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
+        return true;
+    }
+
+    // The open documents of a template that are a Doc.
+    template <class Doc>
+    std::vector<Doc*> DocumentsOf(res::Id templateId) const
+    {
+        std::vector<Doc*> docs;
+        if (uikit::DocTemplate* t = app ? app->GetDocTemplate(templateId) : nullptr)
+            for (const auto& d : t->Documents())
+                if (auto* doc = dynamic_cast<Doc*>(d.get()))
+                    docs.push_back(doc);
+        return docs;
+    }
+    // File > Open, its file dialog answered with path; false without the command.
+    bool OpenByFileMenu(const std::string& path)
+    {
+        uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
+            uikit::FileDialogResult result;
+            result.accepted = true;
+            result.path = path;
+            return result;
+        });
+        QAction* open = Frame() ? Frame()->CommandAction(res::ID_FILE_OPEN) : nullptr;
+        if (!open)
+            return false;
+        open->trigger();
         return true;
     }
 

@@ -70,15 +70,7 @@ protected:
         AppFixture::TearDown();
         CQBTrace::SetSaveJobMaker(nullptr);
     }
-    std::vector<CTraceDoc*> TraceDocs() const
-    {
-        std::vector<CTraceDoc*> docs;
-        if (uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_TRACE))
-            for (const auto& d : t->Documents())
-                if (auto* trace = dynamic_cast<CTraceDoc*>(d.get()))
-                    docs.push_back(trace);
-        return docs;
-    }
+    std::vector<CTraceDoc*> TraceDocs() const { return DocumentsOf<CTraceDoc>(res::IDR_TRACE); }
     // Starts the program and opens the trace by File > Open, without waiting for it.
     CTraceDoc* OpenTrace(std::uint32_t samples, std::uint32_t mode, std::uint32_t viewType, const std::string& name)
     {
@@ -92,13 +84,8 @@ protected:
         EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(t)));
         if (!app && !Start({}))
             return nullptr;
-        uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest&) {
-            uikit::FileDialogResult result;
-            result.accepted = true;
-            result.path = path;
-            return result;
-        });
-        Frame()->CommandAction(res::ID_FILE_OPEN)->trigger();
+        if (!OpenByFileMenu(path))
+            return nullptr;
         for (CTraceDoc* d : TraceDocs())
             if (d->GetPathName() == path && !d->Views().empty())
                 return d;

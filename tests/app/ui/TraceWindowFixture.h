@@ -28,15 +28,7 @@ protected:
         QApplication::processEvents();
         AppFixture::TearDown();
     }
-    std::vector<CTraceDoc*> TraceDocs() const
-    {
-        std::vector<CTraceDoc*> docs;
-        if (uikit::DocTemplate* t = app->GetDocTemplate(res::IDR_TRACE))
-            for (const auto& d : t->Documents())
-                if (auto* trace = dynamic_cast<CTraceDoc*>(d.get()))
-                    docs.push_back(trace);
-        return docs;
-    }
+    std::vector<CTraceDoc*> TraceDocs() const { return DocumentsOf<CTraceDoc>(res::IDR_TRACE); }
     static GoldenTrace Trace(std::uint32_t bus, std::uint32_t samples, std::uint32_t mode, std::uint32_t viewType)
     {
         RegisterBusModels();
@@ -54,13 +46,8 @@ protected:
         EXPECT_TRUE(WriteGoldenBytes(path, GoldenFileBytes(t)));
         if (!app && !Start({}))
             return nullptr;
-        uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
-            uikit::FileDialogResult result;
-            result.accepted = true;
-            result.path = path;
-            return result;
-        });
-        Frame()->CommandAction(res::ID_FILE_OPEN)->trigger();
+        if (!OpenByFileMenu(path))
+            return nullptr;
         CTraceDoc* doc = nullptr;
         for (CTraceDoc* d : TraceDocs())
             if (d->GetPathName() == path)

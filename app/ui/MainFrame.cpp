@@ -590,6 +590,8 @@ void ShowProgressPair(uikit::StatusBar* bar, int textPane, int barPane, bool& sh
         bar->SetPaneText(textPane, QString::fromStdString(text));
         FitStatusPane(*bar, textPane);
         QProgressBar* progress = bar->CreateProgress(barPane);
+        if (!progress)
+            return;   // the status bar's panes are not made yet
         progress->setRange(0, 100);
         shown = true;
     }

@@ -34,6 +34,7 @@ using namespace setup;
 namespace {
 constexpr const char* kAnything = "Anything";
 CEventGrid::InsertFieldsDialog g_insertFields = nullptr;
+CEventGrid::FieldPropertiesDialog g_fieldProperties = nullptr;
 
 uikit::ClipFormat FormatOf(int clipKind)
 {
@@ -71,6 +72,8 @@ void SendDeleteKey(QWidget* edit)
 
 void CEventGrid::SetInsertFieldsDialog(InsertFieldsDialog dialog) { g_insertFields = dialog; }
 CEventGrid::InsertFieldsDialog CEventGrid::GetInsertFieldsDialog() { return g_insertFields; }
+void CEventGrid::SetFieldPropertiesDialog(FieldPropertiesDialog dialog) { g_fieldProperties = dialog; }
+CEventGrid::FieldPropertiesDialog CEventGrid::GetFieldPropertiesDialog() { return g_fieldProperties; }
 
 CEventGrid::CEventGrid(CEventView* view, QWidget* parent) : uikit::GridDragCtrl(parent), view_(view)
 {
@@ -832,6 +835,29 @@ void CEventGrid::OnRenameEvent()
 }
 
 bool CEventGrid::IsFieldPropertiesEnabled() { return Applicable(GetCurrentCol(), GetCurrentRow()); }
+
+bool CEventGrid::OnFieldProperties()
+{
+    const int col = GetCurrentCol();
+    const std::int32_t row = GetCurrentRow();
+    CEventPatternInterface* ev = Events();
+    CField* field = ev && Applicable(col, row) ? ev->GetField(Sub(), row, col) : nullptr;
+    if (!field || !g_fieldProperties)
+        return false;
+    const EventCellEditor editor = EditorOf(col);
+    const setup::FieldPropertiesChoice before =
+        setup::FieldPropertiesOf(*field, editor == EventCellEditor::HexA || editor == EventCellEditor::Plain, false);
+    setup::FieldPropertiesChoice after = before;
+    const bool accepted = g_fieldProperties(window(), after);
+    setFocus();
+    if (!accepted || !setup::ApplyFieldProperties(*field, before, after))
+        return false;
+    // The cell reads its text from the field when drawn.
+    SetModified();
+    BestFit(col, col, 0);
+    RedrawRow(row);
+    return true;
+}
 
 int CEventGrid::OnCanColSwap(int fromCol, int toCol)
 {

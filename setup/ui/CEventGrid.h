@@ -7,6 +7,7 @@
 
 #include "model/FieldTypes.h"
 #include "setup/EventGridRules.h"
+#include "setup/FieldPropertiesRules.h"
 #include "uikit/GridDragCtrl.h"
 
 #include <cstdint>
@@ -50,6 +51,12 @@ public:
                                         CFieldDefinitionArray& chosen);
     static void SetInsertFieldsDialog(InsertFieldsDialog dialog);
     static InsertFieldsDialog GetInsertFieldsDialog();
+    // The field properties dialog, likewise: it starts from the choice and
+    // leaves the answer there; true on OK. Unset: Field Properties does
+    // nothing. The events view runs it for the packet event editor too.
+    using FieldPropertiesDialog = bool (*)(QWidget* parent, setup::FieldPropertiesChoice& choice);
+    static void SetFieldPropertiesDialog(FieldPropertiesDialog dialog);
+    static FieldPropertiesDialog GetFieldPropertiesDialog();
 
     explicit CEventGrid(CEventView* view, QWidget* parent = nullptr);
     ~CEventGrid() override;
@@ -80,6 +87,9 @@ public:
     void OnDeleteEvents();
     void OnDeleteFields();
     bool IsFieldPropertiesEnabled();
+    // Field Properties of the current cell (an applicable field): the
+    // dialog (hook above); true when the field changed.
+    bool OnFieldProperties();
     void CopyToClipboard(bool cut);
     // The event data on the clipboard: its kind (setup::kClip...) and text.
     int ReadClipboard(std::string* text);

@@ -11,6 +11,7 @@
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
 #include "setup/CField.h"
+#include "setup/FieldPropertiesRules.h"
 #include "setup/PacketEventRules.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
@@ -911,6 +912,28 @@ void CEventPacketCtrl::OpenEllipsisDialog(int col, std::int32_t row)
     if (parentWidget())
         parentWidget()->activateWindow();
     setFocus();
+}
+
+bool CEventPacketCtrl::OnFieldProperties(const std::function<bool(setup::FieldPropertiesChoice&)>& dialog)
+{
+    const int col = CurrentCol();
+    const std::int32_t row = CurrentRow();
+    CField* f = col > 0 && IsActive(col, row) ? FieldAt(col, row) : nullptr;
+    if (!f || !f->GetDefinition() || !dialog)
+        return false;
+    const int kind = f->GetDefinition()->GetKind();
+    const setup::FieldPropertiesChoice before =
+        setup::FieldPropertiesOf(*f, kind == kKindHex || kind == kKindBinary, true);
+    setup::FieldPropertiesChoice after = before;
+    const bool accepted = dialog(after);
+    setFocus();
+    if (!accepted || !setup::ApplyFieldProperties(*f, before, after))
+        return false;
+    SetCellText(col, row, f->GetText(0));
+    BuildEventCell(row);
+    RefreshRow(row);
+    MarkModified();
+    return true;
 }
 
 bool CEventPacketCtrl::Commit(int col, std::int32_t row, const std::string& text)

@@ -37,6 +37,9 @@ class CPCDropListType;
 namespace uikit {
 struct CmdUI;
 }
+namespace setup {
+struct FieldPropertiesChoice;
+}
 
 class CEventPacketCtrl : public grid::CPacketEditorCtrl {
     Q_OBJECT
@@ -102,6 +105,10 @@ public:
     // The definitions chosen in Insert Field(s), in list order: each goes
     // where the model's order puts it among the current row's fields.
     void InsertFields(const std::vector<CFieldDefinition*>& chosen);
+    // Field Properties of the current cell (an active field) through the
+    // dialog runner, which starts from the choice and leaves the answer
+    // there (true on OK); true when the field changed.
+    bool OnFieldProperties(const std::function<bool(setup::FieldPropertiesChoice&)>& dialog);
     void OnCopy() { CopySelection(false); }
     void OnCut() { CopySelection(true); }
     void OnPaste();

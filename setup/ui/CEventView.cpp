@@ -223,6 +223,7 @@ void CEventView::OnCommand(unsigned id)
     case kCmdDeleteEvents: grid_->OnDeleteEvents(); break;
     case kCmdDeleteFields: grid_->OnDeleteFields(); break;
     case kCmdInsertFields: grid_->OnInsertFields(); break;
+    case kCmdFieldProperties: grid_->OnFieldProperties(); break;
     default: break;
     }
 }
@@ -255,9 +256,13 @@ void CEventView::OnPacketHostCommand(int id)
 {
     switch (id) {
     case kCmdInsertFields: RunPacketInsertFields(); break;
+    case kCmdFieldProperties:
+        if (const CEventGrid::FieldPropertiesDialog dialog = CEventGrid::GetFieldPropertiesDialog())
+            packet_->OnFieldProperties([this, dialog](setup::FieldPropertiesChoice& c) { return dialog(window(), c); });
+        break;
     case kCmdOptions:
     case kCmdCustomize: OnCommand(static_cast<unsigned>(id)); break;
-    default: break;   // Field Properties: no dialog for the packet editor yet
+    default: break;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
 #include "setup/CField.h"
+#include "setup/FieldPropertiesRules.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetup.h"
@@ -586,6 +587,55 @@ TEST_F(EventPacketCtrlTest, RowHeightHoldsTwoLines)
     const QFontMetrics metrics(ctrl->DefaultFont() ? *ctrl->DefaultFont() : ctrl->font());
     EXPECT_EQ(ctrl->Info()->DefaultLineHeight(), 2 * metrics.boundingRect(QStringLiteral("Wj")).height() + 14);
     EXPECT_FALSE(ctrl->Info()->UniformLineHeight());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventPacketCtrlTest, FieldPropertiesWritesTheAnswerIntoTheField)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));  // MRd: a memory read with an address
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(address, 2);
+    ASSERT_TRUE(Type(address, kTlpRow, "1234"));
+    CField* f = Event(kTlpRow)->GetField(address);
+    const std::uint32_t flags = f->GetDefinition()->GetFlags();
+    ASSERT_TRUE(flags & 0x20000) << std::hex << flags;   // "!" never typed: Not needs Range
+    ASSERT_TRUE(flags & 0x40) << std::hex << flags;      // 32 or 64 bits
+    ctrl->MoveToCell(address, kTlpRow);
+    setup::FieldPropertiesChoice offered;
+    int calls = 0;
+    auto answer = [&](setup::FieldPropertiesChoice& c) {
+        ++calls;
+        offered = c;
+        c.negate = 1;
+        c.wide = 1 - c.wide;
+        return true;
+    };
+    modified = 0;
+    ASSERT_TRUE(ctrl->OnFieldProperties(answer));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(offered.hideRange, !(flags & 0x200));
+    EXPECT_EQ(offered.hideGroups, !(flags & 0x200000));
+    EXPECT_TRUE(offered.notNeedsRange);
+    EXPECT_FALSE(offered.hide64Bit);
+    EXPECT_EQ(f->GetWidthFlag(), 1 - offered.wide);
+    EXPECT_EQ(f->Pattern().negate, 0);     // Not without Range is dropped
+    EXPECT_EQ(ctrl->GetCellText(address, kTlpRow), f->GetText(0));
+    EXPECT_GT(modified, 0);
+    // Cancelled: nothing changes.
+    modified = 0;
+    EXPECT_FALSE(ctrl->OnFieldProperties([](setup::FieldPropertiesChoice& c) {
+        c.wide = 1 - c.wide;
+        return false;
+    }));
+    EXPECT_EQ(f->GetWidthFlag(), 1 - offered.wide);
+    EXPECT_EQ(modified, 0);
+    // An inactive cell or the event cell: no dialog.
+    ctrl->MoveToCell(0, kTlpRow);
+    EXPECT_FALSE(ctrl->OnFieldProperties(answer));
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace

@@ -509,19 +509,6 @@ int CEventGrid::OnEditStart(int col, std::int32_t row, QLineEdit** edit)
     return 1;
 }
 
-namespace {
-// The shape of a mask: its "!", "-" and "(" characters and the letter of its
-// first run (r or q: the 32-bit or the 64-bit form).
-std::string MaskShape(const std::string& mask)
-{
-    std::string shape;
-    for (const char c : mask)
-        if (c == '!' || c == '-' || c == '(' || ((c == 'r' || c == 'q') && shape.find_first_of("rq") == std::string::npos))
-            shape += c;
-    return shape;
-}
-} // namespace
-
 void CEventGrid::OnEditTextEdited(const QString& text)
 {
     if (!IsEditing())
@@ -530,7 +517,7 @@ void CEventGrid::OnEditTextEdited(const QString& text)
     if (col < 0 || col >= GetNumberCols())
         return;
     const std::string mask = EventEditMask(EditorOf(col), FlagsOf(col), text.toStdString());
-    if (MaskShape(mask) == MaskShape(lastMask_)) {
+    if (setup::EditMaskShape(mask) == setup::EditMaskShape(lastMask_)) {
         lastMask_ = mask;
         return;
     }

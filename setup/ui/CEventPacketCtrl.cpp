@@ -79,6 +79,7 @@ CEventPacketCtrl::~CEventPacketCtrl() = default;
 void CEventPacketCtrl::Setup()
 {
     PacketMaskedEdit()->setObjectName(QString::number(kEditId));
+    connect(PacketMaskedEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { OnEditUpdate(text); });
     bitSpin_ = std::make_unique<grid::CPCSpinButtonType>();
     edgeSpin_ = std::make_unique<grid::CPCSpinButtonType>();
     ellipsis_ = std::make_unique<grid::CPCEllipsisType>();
@@ -745,8 +746,19 @@ void CEventPacketCtrl::ClearCell(int col, std::int32_t row)
     if (!f || !f->GetDefinition())
         return;
     const int kind = f->GetDefinition()->GetKind();
-    if (col == 1) {
+    // The 64-bit choice survives clearing (the parser would set it from the
+    // empty text), except that "xxxxxxxx" is the 32-bit form.
+    const int width = f->GetWidthFlag();
+    const int sequence = f->Pattern().seqCode;
+    const auto parseEmpty = [f, width, sequence] {
         f->ParseText("");
+        // The sequence word goes with the width: kept as well.
+        f->SetWidthFlag(width);
+        const FieldPattern p = f->Pattern();
+        f->SetPattern(p.value, p.mask, p.high, p.negate, p.range, p.edge, sequence);
+    };
+    if (col == 1) {
+        parseEmpty();
     } else if (kind == kKindEllipsis) {
         std::vector<std::string> choices;
         f->GetChoiceList(choices);
@@ -764,8 +776,9 @@ void CEventPacketCtrl::ClearCell(int col, std::int32_t row)
         }
     } else if (f->GetDefinition()->GetFlags() & kAllDontCareFlag) {
         f->ParseText("xxxxxxxx");
+        f->SetWidthFlag(0);
     } else {
-        f->ParseText("");
+        parseEmpty();
     }
     if (f->GetDefinition()->GetFlags() & kPacketTypeFlag) {
         std::uint64_t value = 0, mask = 0, high = 0;
@@ -971,10 +984,51 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
     const std::string mask = setup::BuildEditMask(text, form.letter, kind == kKindHex && (flags & 0x200),
                                                   kind == kKindHex || kind == kKindMnemonicHex);
     cell.SetMask(setup::GridEditMaskOf(mask));
+    editShape_ = setup::EditMaskShape(mask);
     if (text != (cell.GetText() ? cell.GetText() : "") || kind == kKindBinary)
         cell.SetText(text);
     StoreCell(col, row, &cell);
     return 1;
+}
+
+void CEventPacketCtrl::OnEditUpdate(const QString& typed)
+{
+    if (!IsEditing() || restarting_)
+        return;
+    const int col = Info()->editCol;
+    const std::int32_t row = Info()->editRow;
+    CField* f = FieldAt(col, row);
+    if (!f || !f->GetDefinition())
+        return;
+    const std::uint32_t flags = f->GetDefinition()->GetFlags();
+    const int kind = f->GetDefinition()->GetKind();
+    const setup::EditForm form = setup::EditFormOf(kind, flags);
+    const std::string mask = setup::BuildEditMask(typed.toStdString(), form.letter, kind == kKindHex && (flags & 0x200),
+                                                  kind == kKindHex || kind == kKindMnemonicHex);
+    if (setup::EditMaskShape(mask) == editShape_)
+        return;
+    // The edit's rebuild request: editing starts again from the edit's text.
+    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = static_cast<int>(edit->selectedText().size());
+    restartEdit_ = true;
+    restarting_ = true;
+    grid::CPCEditBase* again = nullptr;
+    if (!OnBeginEdit(col, row, &again)) {
+        restartEdit_ = restarting_ = false;
+        return;
+    }
+    CPCCell cell;
+    FetchCell(col, row, &cell);
+    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
+    edit->setText(typed);
+    restarting_ = false;
+    if (selectionStart >= 0 && selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(caret);
+    ++editRestarts_;
 }
 
 int CEventPacketCtrl::OnEditKey(int col, std::int32_t row, grid::CPCEditBase*, int*)

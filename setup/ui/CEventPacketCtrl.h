@@ -94,6 +94,9 @@ public:
     void SetInsertMode(bool on) { insertMode_ = on; }
     bool GetInsertMode() const { return insertMode_; }
     void UpdateRowHeight();
+    // How often typing changed the shape of the edited value, so that the
+    // edit went on with a new mask.
+    int GetEditRestarts() const { return editRestarts_; }
 
     // Commands.
     void OnDelete();          // 34009
@@ -144,6 +147,10 @@ protected:
 
 private:
     void Setup();
+    // The in-cell edit's update (control 125): a text of another shape than
+    // its mask asks for a new mask; the edit goes on with it, keeping text,
+    // selection and caret.
+    void OnEditUpdate(const QString& text);
     void OpenEllipsisDialog(int col, std::int32_t row);
     // The selection's two formats in the drag source, then a copy drag.
     void StartSelectionDrag();
@@ -182,6 +189,9 @@ private:
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     int bitSpinIndex_ = 0, edgeSpinIndex_ = 0, ellipsisIndex_ = 0;
     bool restartEdit_ = false;
+    std::string editShape_;   // the shape of the open edit's mask
+    int editRestarts_ = 0;
+    bool restarting_ = false;
     bool insertMode_ = false;
     bool hints_ = true;
     int pressedCol_ = -1;

@@ -639,3 +639,58 @@ TEST_F(EventPacketCtrlTest, FieldPropertiesWritesTheAnswerIntoTheField)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventPacketCtrlTest, ClearingKeepsTheFieldsOptionWords)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(address, 2);
+    CField* f = Event(kTlpRow)->GetField(address);
+    ASSERT_TRUE(f->GetDefinition()->GetFlags() & 0x40);
+    ASSERT_FALSE(f->GetDefinition()->GetFlags() & 0x200000);
+    ASSERT_TRUE(Type(address, kTlpRow, "1234"));
+    // The options Field Properties sets: 64 bit, one DWORD, sequence First.
+    for (int width : {1, 0}) {
+        f->SetWidthFlag(width);
+        const FieldPattern p = f->Pattern();
+        f->SetPattern(p.value, p.mask, p.high, p.negate, p.range, p.edge, 0);
+        ctrl->MoveToCell(address, kTlpRow);
+        ctrl->ClearSelection();
+        ctrl->SelectBlock(address, kTlpRow, address, kTlpRow);
+        ctrl->OnCommand(57632);   // Clear
+        EXPECT_EQ(f->Pattern().mask, 0u) << width;
+        EXPECT_EQ(f->GetWidthFlag(), width);
+        EXPECT_EQ(f->Pattern().seqCode, 0) << width;   // the parser would make it 3
+        EXPECT_EQ(ctrl->GetCellText(address, kTlpRow), f->GetText(0));
+    }
+}
+
+TEST_F(EventPacketCtrlTest, TypingAnotherShapeRestartsTheEditWithItsMask)
+{
+    ctrl->show();
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(address, 2);
+    ASSERT_TRUE(Type(address, kTlpRow, "1234"));
+    ASSERT_EQ(ctrl->StartEdit(address, kTlpRow), 0);
+    ASSERT_TRUE(ctrl->IsEditing());
+    grid::CQbPCMaskedEdit* edit = ctrl->PacketMaskedEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    EXPECT_EQ(ctrl->GetEditRestarts(), 0);
+    // A nibble group changes the value's shape: the mask follows it.
+    QTest::keyClicks(edit, QStringLiteral("("));
+    EXPECT_EQ(ctrl->GetEditRestarts(), 1);
+    EXPECT_TRUE(ctrl->IsEditing());
+    EXPECT_EQ(edit->text(), QStringLiteral("1("));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    grid::CPCCell cell;
+    ctrl->FetchCell(address, kTlpRow, &cell);
+    ASSERT_NE(cell.GetMask(), nullptr);
+    EXPECT_NE(std::string(cell.GetMask()).find('('), std::string::npos) << cell.GetMask();
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
 #include "uikit/GridPrint.h"
 
@@ -234,6 +235,13 @@ bool CEventView::IsCommandEnabled(unsigned id) const
     case kCmdZoomIn: return IsPacketBus() && zoom_ < setup::kZoomMax;
     case kCmdZoomOut: return IsPacketBus() && zoom_ > setup::kZoomMin;
     case kCmdWrap: return IsPacketBus();
+    case res::ID_INDICATOR_OVR:
+        if (packet_) {
+            uikit::CmdUI cmd(id);
+            packet_->OnUpdateCommand(cmd);
+            return cmd.enabled;
+        }
+        return grid_ && !grid_->GetInsertMode();
     case CEventGrid::kCmdPaste:
         if (packet_) {
             uikit::CmdUI cmd(id);

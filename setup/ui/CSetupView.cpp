@@ -30,9 +30,14 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     OnCommand(kCmdOptions, [this] { OnOptions(); });
-    OnCommand(kCmdInsert, [this] { OnInsertEvent(); });
     OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
     OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
+    // The OVR indicator shows while the events pane's editor overwrites.
+    uikit::CommandTarget::OnUpdate(res::ID_INDICATOR_OVR, [this](uikit::CmdUI& ui) {
+        int sub = 0, seq = 0, row = 0;
+        CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
+        ui.Enable(events && events->IsCommandEnabled(res::ID_INDICATOR_OVR));
+    });
     // The Edit menu's commands act on the event grid or packet editor of
     // the page shown.
     const auto shownEvents = [this]() -> CEventView* {
@@ -40,8 +45,8 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
         CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
         return events && (events->GetGrid() || events->GetPacketEditor()) ? events : nullptr;
     };
-    for (const res::Id id :
-         {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR, res::ID_EDIT_DELETE}) {
+    for (const res::Id id : {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR,
+                             res::ID_EDIT_DELETE, res::ID_EDIT_INSERT}) {
         OnCommand(id, [shownEvents, id] {
             if (CEventView* events = shownEvents())
                 events->OnCommand(id);

@@ -11,13 +11,18 @@
 #include "setup/CField.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/ui/CEventGrid.h"
+#include "setup/ui/CInsertEventDlg.h"
+#include "uikit/StatusBar.h"
 #include "resources/ResourceIds.h"
 #include "setup/ui/CEventView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "uikit/DocTemplate.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 
 namespace {
@@ -122,6 +127,43 @@ TEST_F(SetupInsertFieldsTest, TheEventGridsFieldPropertiesOpensTheFieldPropertie
     events->OnCommand(CEventView::kCmdFieldProperties);
     EXPECT_EQ(patterns->GetField(0, 1, col)->Pattern().range, 1);
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(SetupInsertFieldsTest, TheEditMenusInsertAndTheOvrIndicatorFollowTheEventGrid)
+{
+    CSetupDoc* doc = NewPciSetup();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetSetupView(), nullptr);
+    CEventView* events = doc->GetSetupView()->GetEventView(0);
+    ASSERT_NE(events, nullptr);
+    CEventGrid* grid = events->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    // The Edit menu holds Insert.
+    bool listed = false;
+    for (QAction* top : Frame()->menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QStringLiteral("Edit"))
+            for (QAction* item : top->menu()->actions())
+                listed = listed || item->data().toUInt() == res::ID_EDIT_INSERT;
+    EXPECT_TRUE(listed);
+    // OVR while the grid's editor overwrites, nothing while it inserts.
+    uikit::StatusBar* bar = Frame()->GetStatusBar();
+    const int ovr = bar->CommandToIndex(res::ID_INDICATOR_OVR);
+    ASSERT_GE(ovr, 0);
+    Frame()->UpdateIndicators();
+    EXPECT_EQ(bar->PaneText(ovr).toStdString(), "OVR");
+    grid->SetInsertMode(true);
+    Frame()->UpdateIndicators();
+    EXPECT_TRUE(bar->PaneText(ovr).isEmpty());
+    grid->SetInsertMode(false);
+    // Insert with one whole event selected: the grid's Insert Event dialog.
+    grid->SelectRows(1, 1);
+    bool asked = false;
+    modalAnswer = [&asked](QDialog& dialog) -> std::optional<int> {
+        asked = asked || qobject_cast<CInsertEventDlg*>(&dialog) != nullptr;
+        return QDialog::Rejected;
+    };
+    EXPECT_TRUE(Frame()->ExecuteCommand(res::ID_EDIT_INSERT));
+    EXPECT_TRUE(asked);
 }
 
 } // namespace

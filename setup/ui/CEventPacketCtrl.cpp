@@ -243,6 +243,46 @@ void CEventPacketCtrl::BuildEventCell(std::int32_t row)
     StoreCell(0, row, &cell);
 }
 
+void CEventPacketCtrl::ApplyPacketColours(const std::vector<std::vector<std::string>>& lists,
+                                          const std::vector<std::uint32_t>& textColours,
+                                          const std::vector<std::uint32_t>& backColours)
+{
+    const CModelDefinition* model = setup_->GetModelDefinition();
+    for (std::int32_t row = 0; row < GetRowCount(); ++row) {
+        CEventPattern* ev = Event(row);
+        if (!ev)
+            continue;
+        for (int col = 0; col < ev->GetFieldCount() && col < GetRowColumnCount(row); ++col) {
+            const std::string key = col == 0 ? setup::PacketCategoryOf(model ? model->GetPacketTypeName(ev->GetPacketType(), 0)
+                                                                             : std::string())
+                                             : ev->GetField(col)->GetName();
+            const int entry = setup::PacketColourEntry(lists, key);
+            if (entry < 0)
+                continue;
+            CPCCell cell;
+            FetchCell(col, row, &cell);
+            std::uint32_t rgb = 0;
+            if (std::size_t(entry) < textColours.size() && setup::PacketColourRgb(textColours[std::size_t(entry)], &rgb))
+                cell.SetTextColor(rgb);
+            if (std::size_t(entry) < backColours.size() && setup::PacketColourRgb(backColours[std::size_t(entry)], &rgb))
+                cell.SetBackColor(rgb);
+            StoreCell(col, row, &cell);
+        }
+    }
+}
+
+void CEventPacketCtrl::RefreshFieldLabels()
+{
+    for (std::int32_t row = 0; row < GetRowCount(); ++row)
+        for (int col = 1; col < GetRowColumnCount(row); ++col) {
+            CPCCell cell;
+            FetchCell(col, row, &cell);
+            cell.SetLabelText(LabelOf(col, row));
+            StoreCell(col, row, &cell);
+        }
+    RefreshAll();
+}
+
 void CEventPacketCtrl::BuildRow(std::int32_t row)
 {
     CEventPattern* ev = Event(row);

@@ -94,6 +94,15 @@ public:
     void SetInsertMode(bool on) { insertMode_ = on; }
     bool GetInsertMode() const { return insertMode_; }
     void UpdateRowHeight();
+    // Every cell's colours from the customize Packet page's lists (see
+    // setup::PacketColourEntry): the key of a field cell is its field's
+    // name, of the event cell its packet category; a cell without a
+    // matching entry, or with the system default, keeps its colour.
+    void ApplyPacketColours(const std::vector<std::vector<std::string>>& lists,
+                            const std::vector<std::uint32_t>& textColours, const std::vector<std::uint32_t>& backColours);
+    // The field labels again from the fields' display names (external
+    // input names may have changed).
+    void RefreshFieldLabels();
     // How often typing changed the shape of the edited value, so that the
     // edit went on with a new mask.
     int GetEditRestarts() const { return editRestarts_; }

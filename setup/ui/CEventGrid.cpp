@@ -21,6 +21,7 @@
 #include "uikit/GridSpinType.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -387,7 +388,33 @@ void CEventGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, c
     ShowMenu(point, 0);
 }
 
-void CEventGrid::OnLClicked(int, std::int32_t, int, const QRect&, const QPoint&, int) {}
+void CEventGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int)
+{
+    dragArmed_ = false;
+    // With Shift or Ctrl held the click selects, as the kit does.
+    if (updn != 1 || row < 1 || !Applicable(col, row) || (mouseModifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    const EventCellEditor editor = EditorOf(col);
+    if (editor == EventCellEditor::SpinA || editor == EventCellEditor::SpinB)
+        return;
+    // The drag carries the pressed cell; it starts once the mouse moves on.
+    ClearSelections();
+    dragArmed_ = true;
+    dragPoint_ = point;
+}
+
+void CEventGrid::OnMouseMove(int, std::int32_t, const QPoint& point, Qt::MouseButtons buttons, int)
+{
+    if (!dragArmed_ || !(buttons & Qt::LeftButton))
+        return;
+    if ((point - dragPoint_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragArmed_ = false;
+    if (QMimeData* data = SelectionData(nullptr)) {
+        ++dragsStarted_;
+        StartDrag(data);
+    }
+}
 
 void CEventGrid::OnRowChange(std::int32_t, std::int32_t newRow)
 {
@@ -875,13 +902,14 @@ int CEventGrid::OnTH_Hint(int col, std::int32_t, int, QString* text)
 
 // ---- clipboard ---------------------------------------------------------------
 
-void CEventGrid::CopyToClipboard(bool cut)
+QMimeData* CEventGrid::SelectionData(int* clipKind)
 {
     CEventPatternInterface* ev = Events();
-    const int kind = GetSelectionType();
-    const int clip = EventClipKindOfSelection(kind);
+    const int clip = EventClipKindOfSelection(GetSelectionType());
+    if (clipKind)
+        *clipKind = clip;
     if (!ev || clip == kClipNone)
-        return;
+        return nullptr;
     std::vector<std::uint32_t> rows, cols;
     GetSelectedRows(&rows);
     GetSelectedColumns(&cols);
@@ -894,7 +922,16 @@ void CEventGrid::CopyToClipboard(bool cut)
     const grid::CGridDragRules::EnumFn next = [this](int* c, std::int32_t* r) { return EnumNextSelected(c, r); };
     const std::string cells = grid::CGridDragRules::CellsText(
         first, next, [&](int c, std::int32_t r) { return ev->GetFieldText(Sub(), r, c, 1); });
-    uikit::PutOnClipboard(uikit::NewClipData(FormatOf(clip), EventClipText(clip, fieldNames, eventNames, cells), cells));
+    return uikit::NewClipData(FormatOf(clip), EventClipText(clip, fieldNames, eventNames, cells), cells);
+}
+
+void CEventGrid::CopyToClipboard(bool cut)
+{
+    int clip = kClipNone;
+    QMimeData* data = SelectionData(&clip);
+    if (!data)
+        return;
+    uikit::PutOnClipboard(data);
     if (!cut)
         return;
     if (clip == kClipCell)

@@ -520,3 +520,50 @@ TEST_F(EventGridTest, FieldPropertiesWritesTheAnswerIntoTheField)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventGridTest, PressingAndMovingOnACellDragsIt)
+{
+    Open(1);   // PCI-X: column 4 (CmdDWORD) is a one-bit spin cell
+    view->show();
+    int col = -1;
+    for (int c = 0; c < grid->GetNumberCols() && col < 0; ++c)
+        if (c != 4 && ev->GetFieldOptionWord(0, 1, c) && ev->GetFieldDefinitionId(0, 0, c) == 2)   // a hex cell
+            col = c;
+    ASSERT_GE(col, 0);
+    Type(col, 1, "12");
+    QWidget* port = grid->viewport();
+    auto pressAndMove = [&](int c, int r) {
+        grid->GotoCell(c, r);
+        grid->repaint();
+        QRect rect;
+        grid->GetCellRect(c, r, &rect);
+        const QPoint at = rect.center();
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+        const QPoint to = at + QPoint(0, QApplication::startDragDistance() + 4);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    };
+    // Rows selected before: the press leaves the pressed cell the selection.
+    grid->SelectRows(2, 3);
+    pressAndMove(col, 1);
+    EXPECT_EQ(grid->GetDragsStarted(), 1);
+    EXPECT_EQ(grid->GetSelectionType(), kSelCells);
+    // What it carried: the pressed cell as Copy gives it.
+    grid->GotoCell(col, 1);
+    grid->ClearSelections();
+    int clip = 0;
+    std::unique_ptr<QMimeData> data(grid->SelectionData(&clip));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(clip, kClipCell);
+    EXPECT_EQ(uikit::PrivateText(data.get(), uikit::ClipFormat::EventCell).value_or(""),
+              ev->GetFieldDisplayName(0, 1, col) + "\t\n" + ev->GetFieldText(0, 1, col, 1));
+    // Row 0 and the spin cell start no drag.
+    pressAndMove(col, 0);
+    pressAndMove(4, 1);
+    EXPECT_EQ(grid->GetDragsStarted(), 1);
+}
+
+} // namespace

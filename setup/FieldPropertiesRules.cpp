@@ -24,9 +24,10 @@ FieldPropertiesChoice FieldPropertiesOf(const CField& field, bool hexOrTextCell,
     if (c.description.empty())
         c.description = field.GetName();
     std::uint64_t value = 0, mask = 0, high = 0;
-    int extra = 0, compare = 2;
-    field.GetPattern(value, mask, high, c.negate, c.range, extra, &compare);
+    int extra = 0;
+    field.GetPattern(value, mask, high, c.negate, c.range, extra);
     c.wide = field.GetWidthFlag();
+    const int compare = field.GetSequenceWord();
     if (compare > 2) {
         c.dwordIndex = 1;
         c.sequenceIndex = compare - 3;

@@ -789,13 +789,12 @@ void CEventPacketCtrl::ClearCell(int col, std::int32_t row)
     // The 64-bit choice survives clearing (the parser would set it from the
     // empty text), except that "xxxxxxxx" is the 32-bit form.
     const int width = f->GetWidthFlag();
-    const int sequence = f->Pattern().seqCode;
+    const int sequence = f->GetSequenceWord();
     const auto parseEmpty = [f, width, sequence] {
         f->ParseText("");
         // The sequence word goes with the width: kept as well.
         f->SetWidthFlag(width);
-        const FieldPattern p = f->Pattern();
-        f->SetPattern(p.value, p.mask, p.high, p.negate, p.range, p.edge, sequence);
+        f->SetSequenceWord(sequence);
     };
     if (col == 1) {
         parseEmpty();

@@ -662,7 +662,7 @@ TEST_F(EventPacketCtrlTest, ClearingKeepsTheFieldsOptionWords)
         ctrl->OnCommand(57632);   // Clear
         EXPECT_EQ(f->Pattern().mask, 0u) << width;
         EXPECT_EQ(f->GetWidthFlag(), width);
-        EXPECT_EQ(f->Pattern().seqCode, 0) << width;   // the parser would make it 3
+        EXPECT_EQ(f->GetSequenceWord(), 0) << width;   // the parser would make it 3
         EXPECT_EQ(ctrl->GetCellText(address, kTlpRow), f->GetText(0));
     }
 }

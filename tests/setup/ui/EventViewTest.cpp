@@ -418,4 +418,31 @@ TEST(EventViewTest, PrintedPacketEditor)
     EXPECT_TRUE(data.contains("/Type /Page"));
 }
 
+int g_packetPropertiesCalls = 0;
+std::string g_packetPropertiesDescription;
+bool CountAndCancel(QWidget*, setup::FieldPropertiesChoice& choice)
+{
+    ++g_packetPropertiesCalls;
+    g_packetPropertiesDescription = choice.description;
+    return false;
+}
+
+TEST(EventViewTest, PacketFieldPropertiesRunsTheRegisteredDialog)
+{
+    ShownPcie p;
+    const int fmt = ColumnNamed(p.doc, 1, "FmtType");
+    ASSERT_GT(fmt, 1);
+    CEventGrid::SetFieldPropertiesDialog(&CountAndCancel);
+    g_packetPropertiesCalls = 0;
+    p.editor->MoveToCell(fmt, 1);
+    p.events->OnCommand(CEventView::kCmdFieldProperties);
+    EXPECT_EQ(g_packetPropertiesCalls, 1);
+    EXPECT_FALSE(g_packetPropertiesDescription.empty());
+    // The event cell has no properties.
+    p.editor->MoveToCell(0, 1);
+    p.events->OnCommand(CEventView::kCmdFieldProperties);
+    CEventGrid::SetFieldPropertiesDialog(nullptr);
+    EXPECT_EQ(g_packetPropertiesCalls, 1);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -407,6 +408,18 @@ TEST_F(TraceWindowNavigation, TheToolbarsAndTheContextMenuActOnTheActiveTraceWin
     AnswerJump({0, "11"});
     click(res::ID_TRACE_JUMP_LINE_TIME);
     EXPECT_EQ(g->CurrentLine(), 31);
+    // The context menu's bookmark items are the same commands.
+    view->ShowContextMenu(view->mapToGlobal(QPoint(50, 80)));
+    ASSERT_NE(view->ContextMenu(), nullptr);
+    QAction* previous = nullptr;
+    for (QAction* a : view->ContextMenu()->actions())
+        if (a->data().toUInt() == res::ID_TRACE_PREVIOUS_BOOKMARK)
+            previous = a;
+    ASSERT_NE(previous, nullptr);
+    ASSERT_TRUE(previous->isEnabled());
+    previous->trigger();
+    EXPECT_EQ(g->CurrentLine(), 20);
+    view->ContextMenu()->close();
     // The toolbars hold the buttons.
     for (res::Id bar : {res::IDR_TB_JUMP, res::IDR_TB_BOOKMARKS, res::IDR_TB_ZOOM}) {
         const res::ToolbarResource* tb = res::FindToolbarResource(bar);

@@ -434,3 +434,28 @@ TEST_F(TraceWindowNavigation, TheToolbarsAndTheContextMenuActOnTheActiveTraceWin
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TraceWindowNavigation, ClosingTheWindowEndsItsOpenJumpDialog)
+{
+    CTraceView* view = OpenTrace(Trace(0, 40, 0, 0), "closing.trc");
+    ASSERT_NE(view, nullptr);
+    QPointer<CTraceView> alive(view);
+    int result = -1;
+    bool registered = false;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        registered = view->GetOpenDialog() == &d;
+        uikit::MdiChildFrame::FrameOf(view)->close();
+        result = d.result();
+        return result;
+    };
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_LINE_TIME));
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(result, 3);   // ended from outside
+    EXPECT_TRUE(TraceDocs().empty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+} // namespace

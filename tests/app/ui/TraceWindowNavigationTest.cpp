@@ -235,6 +235,23 @@ TEST_F(TraceWindowNavigation, ZoomStepsAndZoomBetweenMarkers)
         EXPECT_EQ(g->GetColWidth(5), s.zoom) << s.from;
         EXPECT_EQ(view->GetDocument()->IsModified(), s.zoom != s.from) << s.from;   // unchanged: nothing done
     }
+    // The zoom bar: steps of 1, pages of 10, within 2..300.
+    struct Move {
+        int from;
+        QAbstractSlider::SliderAction action;
+        int zoom;
+    };
+    const Move moves[] = {
+        {295, QAbstractSlider::SliderPageStepAdd, 300}, {100, QAbstractSlider::SliderPageStepSub, 90},
+        {5, QAbstractSlider::SliderPageStepSub, 2},     {300, QAbstractSlider::SliderSingleStepAdd, 300},
+        {40, QAbstractSlider::SliderSingleStepSub, 39},  {2, QAbstractSlider::SliderSingleStepSub, 2},
+    };
+    for (const Move& m : moves) {
+        view->SetZoom(m.from);
+        view->ZoomBar()->triggerAction(m.action);
+        EXPECT_EQ(g->GetZoomFactor(), m.zoom) << m.from << " " << m.action;
+        EXPECT_EQ(g->GetColWidth(3), m.zoom) << m.from << " " << m.action;
+    }
     // The keys: + and -.
     view->SetZoom(16);
     ASSERT_TRUE(Press(view, QKeySequence(Qt::Key_Plus)));

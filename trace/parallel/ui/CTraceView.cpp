@@ -360,6 +360,7 @@ void CTraceView::OnZoomChanged(int zoom)
     if (!grid_->IsWaveformView())
         return;
     SetZoom(zoom);
+    grid_->setFocus();
 }
 
 void CTraceView::SetActiveMarker(int marker)

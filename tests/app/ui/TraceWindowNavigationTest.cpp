@@ -476,3 +476,35 @@ TEST_F(TraceWindowNavigation, ClosingTheWindowEndsItsOpenJumpDialog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TraceWindowNavigation, BeforeTheTraceIsReadyOnlyTheTemplateCommandsAreOn)
+{
+    auto holder = std::make_unique<CTraceView>(nullptr);
+    CTraceView& view = *holder;
+    const std::pair<res::Id, bool> cases[] = {
+        {res::ID_TRACE_JUMP_TRIGGER, false},     {res::ID_TRACE_JUMP_LINE_TIME, false},
+        {res::ID_TRACE_JUMP_FIRST, false},       {res::ID_TRACE_JUMP_MARKER_X, false},
+        {res::ID_TRACE_MARKER_Y_ACTIVE, false},  {res::ID_TRACE_TOGGLE_BOOKMARK, false},
+        {res::ID_TRACE_NEXT_BOOKMARK, false},    {res::ID_TRACE_ZOOM_IN, false},
+        {res::ID_TRACE_ZOOM_YZ, false},          {res::ID_TRACE_LOAD_TEMPLATE, true},
+        {res::ID_TRACE_SAVE_TEMPLATE, true},     {res::ID_TRACE_LOAD_DEFAULT_TEMPLATE, true},
+    };
+    for (const auto& [id, on] : cases) {
+        uikit::CmdUI ui(id);
+        EXPECT_TRUE(view.OnUpdateCmdUI(ui)) << id;
+        EXPECT_EQ(ui.enabled, on) << id;
+    }
+    // A jump before the trace is loaded does nothing; the trigger jump says so.
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(view.OnCmdMsg(res::ID_TRACE_JUMP_TRIGGER));
+    EXPECT_NE(StatusText(), "Warning: Trigger line is outside trace");
+    view.OnJumpTrigger();
+    EXPECT_EQ(StatusText(), "Warning: Trigger line is outside trace");
+    view.OnJumpLineTime();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(view.GetGrid()->CurrentLine(), -1);
+}
+
+} // namespace

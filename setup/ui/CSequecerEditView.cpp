@@ -189,6 +189,10 @@ void CSequecerEditView::Render(int change, int line)
 
 void CSequecerEditView::ReplaceMarker(int line, const char* marker)
 {
+    // Sequencer 0 shows its plain program text, which has no marker
+    // columns: a marker there would overwrite the text's first characters.
+    if (seq_ == 0)
+        return;
     const int start = LineStart(line);
     if (start < 0 || LineText(line).size() < 2)
         return;

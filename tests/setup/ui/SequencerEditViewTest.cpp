@@ -147,6 +147,9 @@ TEST(SequencerEditViewTest, SingleEventSequencerIsReadOnly)
     QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(e.view->viewport(), &wheel);
     EXPECT_EQ(e.Text(), before);
+    EXPECT_EQ(g_beeps, 0);   // not even refused: nothing reaches the editor
+    EXPECT_TRUE(e.host.changes.empty());
+    EXPECT_TRUE(e.host.selected.empty());
     EXPECT_EQ(e.view->IsEditing(), 0);
     EXPECT_EQ(e.view->GetPrompt(), "");
     for (unsigned id : {CSequecerEditView::kCmdInsert, CSequecerEditView::kCmdDelete, CSequecerEditView::kCmdClear,
@@ -188,11 +191,11 @@ TEST(SequencerEditViewTest, InsertAndDeleteEnablingByLine)
         EXPECT_EQ(p.view->IsCommandEnabled(CSequecerEditView::kCmdDelete), c.remove) << c.line;
     }
     // A program whose last line is a Store line: Insert is enabled there.
-    Program store({"Sampling in TRANSFER mode", "Store (ALL)", "If (A) then", "Store (B)", "Endif"});
-    store.Goto(3);
+    Program store({"Sampling in TRANSFER mode", "Store (ALL)"});
+    store.Goto(1);
+    EXPECT_EQ(store.view->LineCount(), 3);
     EXPECT_TRUE(store.view->IsCommandEnabled(CSequecerEditView::kCmdInsert));
-    store.Goto(4);
-    EXPECT_FALSE(store.view->IsCommandEnabled(CSequecerEditView::kCmdInsert));
+    EXPECT_FALSE(store.view->IsCommandEnabled(CSequecerEditView::kCmdDelete));
 }
 
 TEST(SequencerEditViewTest, InsertionKeepsTheMarker)

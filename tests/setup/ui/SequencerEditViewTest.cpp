@@ -345,7 +345,7 @@ TEST(SequencerEditViewTest, ZoomKeysReachTheDiagram)
 TEST(SequencerEditViewTest, DelayValueEntry)
 {
     const struct { const char* typed; std::uint32_t stored; } cases[] = {
-        {"123456", 12345}, {"0", 1}, {"40000", 30000}, {"", 1}, {"250", 250}};
+        {"123456", 12345}, {"0", 1}, {"40000", 30000}, {"", 1}, {"250", 250}, {"0100", 100}};
     for (const auto& c : cases) {
         Program p;
         p.Goto(2);
@@ -361,7 +361,111 @@ TEST(SequencerEditViewTest, DelayValueEntry)
         EXPECT_FALSE(p.view->IsNumberEntry());
         EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetDelay(), c.stored) << c.typed;
         EXPECT_EQ(p.view->SelectedText(), std::to_string(c.stored));
+        EXPECT_NE(p.view->LineText(2).find("Delay " + std::to_string(c.stored) + " ns"), std::string::npos) << c.typed;
     }
+}
+
+TEST(SequencerEditViewTest, NumberEntryEscapeAndClickElsewhere)
+{
+    Program p;
+    p.Goto(2);
+    const std::string line = p.view->LineText(2);
+    p.Key(Qt::Key_Return);
+    p.Keys("77");
+    ASSERT_NE(p.view->LineText(2), line);
+    p.Key(Qt::Key_Escape);
+    EXPECT_FALSE(p.view->IsNumberEntry());
+    EXPECT_EQ(p.view->LineText(2), line);
+    EXPECT_EQ(p.view->SelectedText(), "100");
+    // A click on another line commits the number first.
+    p.Key(Qt::Key_Return);
+    p.Keys("5");
+    p.Click(7, static_cast<int>(p.view->LineText(7).find("(B)")) + 1);
+    EXPECT_FALSE(p.view->IsNumberEntry());
+    EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetDelay(), 1005u);
+    EXPECT_EQ(p.view->GetCurrentLine(), 7);
+}
+
+TEST(SequencerEditViewTest, UnitAndTriggerLists)
+{
+    Program p;
+    p.Goto(2);
+    p.Key(Qt::Key_Right);
+    p.Key(Qt::Key_Return);
+    ASSERT_TRUE(p.view->IsListShown());
+    EXPECT_EQ(p.ListItems(), (std::vector<std::string>{"ms", "us", "ns"}));
+    EXPECT_EQ(p.view->GetChoiceList()->currentRow(), 2);
+    p.host.changes.clear();
+    p.view->GetChoiceList()->setCurrentRow(1);
+    p.Key(Qt::Key_Return);
+    EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetUnit(), 1);
+    EXPECT_EQ(p.view->SelectedText(), "us");
+    EXPECT_EQ(p.host.changes, (std::vector<std::pair<int, int>>{{0, -1}}));
+    EXPECT_EQ(p.view->IsEditing(), 0);
+    // The trigger position list: 0% .. 100%, the position selected; a new one shows on the line.
+    p.Goto(4);
+    p.Key(Qt::Key_Return);
+    ASSERT_TRUE(p.view->IsListShown());
+    EXPECT_EQ(p.view->GetChoiceList()->count(), 101);
+    EXPECT_EQ(p.view->GetChoiceList()->currentRow(), 50);
+    EXPECT_LE(p.view->GetVisibleListRows(), 10);
+    p.view->GetChoiceList()->setCurrentRow(10);
+    p.Key(Qt::Key_Return);
+    EXPECT_NE(p.view->LineText(4).find("Trigger at 10% of trace"), std::string::npos);
+    EXPECT_EQ(p.doc.GetSequencerDiagramInterface()->GetTriggerPosition(0, 1), 10);
+}
+
+TEST(SequencerEditViewTest, EventInsertionList)
+{
+    Program p;
+    p.Goto(9);               // If (B)
+    p.Key(Qt::Key_Return);   // expression edit, token B
+    p.Keys("*");
+    p.Key(Qt::Key_Insert);
+    ASSERT_TRUE(p.view->IsInsertingEvent());
+    const std::vector<std::string> items = p.ListItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0], "A");   // no keyword beside other tokens, no "Anything"
+    EXPECT_EQ(std::count(items.begin(), items.end(), "ANYTHING") + std::count(items.begin(), items.end(), "Anything"), 0);
+    p.view->GetChoiceList()->setCurrentRow(static_cast<int>(std::find(items.begin(), items.end(), "A") - items.begin()));
+    p.Key(Qt::Key_Return);
+    EXPECT_FALSE(p.view->IsInsertingEvent());
+    EXPECT_EQ(p.view->GetExpressionModel().GetText(), "B*A");
+    EXPECT_EQ(p.view->SelectedText(), "A");
+    p.Key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(static_cast<CIfStatement*>(p.Statement(9))->GetExpression(), "B*A");
+    // A lone keyword takes nothing beside it: Insert beeps.
+    p.Goto(1);
+    p.Key(Qt::Key_Return);
+    ASSERT_TRUE(p.view->IsExpressionEdit());
+    g_beeps = 0;
+    p.Key(Qt::Key_Insert);
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_FALSE(p.view->IsListShown());
+}
+
+TEST(SequencerEditViewTest, DialogEditRefusedPastTheEventLimit)
+{
+    Program p;
+    int runs = 0;
+    CSequecerEditView::SetExpressionDialog([&](CSequecerEditView&, bool store, std::string& text) {
+        ++runs;
+        EXPECT_FALSE(store);
+        EXPECT_EQ(text, runs == 1 ? "B" : "PCI0+PCI1+PCI2+PCI3+PCI4+PCI5+PCI6+PCI7");
+        text = "PCI0+PCI1+PCI2+PCI3+PCI4+PCI5+PCI6+PCI7";
+        return runs < 3;
+    });
+    p.answer = uikit::IDYES;   // continue to edit: the dialog runs again, then Cancel
+    p.host.changes.clear();
+    p.Click(9, static_cast<int>(p.view->LineText(9).find("(B)")) + 1, true);
+    CSequecerEditView::SetExpressionDialog({});
+    EXPECT_EQ(runs, 3);
+    ASSERT_EQ(p.boxes.size(), 2u);
+    EXPECT_EQ(p.boxes[0], "Maximum 8 events can be used simultaneously in the sequencer program.\nDo you want to continue to edit?");
+    EXPECT_EQ(static_cast<CIfStatement*>(p.Statement(9))->GetExpression(), "B");
+    EXPECT_NE(p.view->LineText(9).find("If (B) then"), std::string::npos);
+    EXPECT_EQ(p.view->IsEditing(), 0);
+    EXPECT_EQ(p.view->SelectedText(), "B");
 }
 
 TEST(SequencerEditViewTest, CountValueEntry)

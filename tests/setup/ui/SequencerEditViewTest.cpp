@@ -18,6 +18,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -340,6 +344,22 @@ TEST(SequencerEditViewTest, ZoomKeysReachTheDiagram)
     EXPECT_EQ(p.Text(), text);
 }
 
+TEST(SequencerEditViewTest, PrintsHeadedPages)
+{
+    Program p;
+    EXPECT_EQ(p.view->PrintHeading(), "Setup3 : Sequencer");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("seq.pdf");
+    int pages = 0;
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        pages = p.view->Print(writer);
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_GT(QFile(file).size(), 0);
+}
+
 // ---- parameter editors -------------------------------------------------
 
 TEST(SequencerEditViewTest, DelayValueEntry)
@@ -562,6 +582,27 @@ TEST(SequencerEditViewTest, EscapeRestoresTheLine)
     EXPECT_EQ(p.view->LineText(2), line);
     EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetExpression(), "A*B");
     EXPECT_EQ(p.view->SelectedText(), "A*B");
+}
+
+TEST(SequencerEditViewTest, LeavingWithSaveChecksTheExpression)
+{
+    Program p;
+    p.Goto(9);
+    p.Key(Qt::Key_Return);
+    p.Keys("*");               // "B*" does not pass the check
+    EXPECT_EQ(p.view->GetPrompt().rfind("Event expression edit mode: ", 0), 0u);
+    EXPECT_NE(p.view->GetPrompt(), "Event expression edit mode: Select Shift+End to leave with save or Esc to leave without save");
+    p.answer = uikit::IDYES;
+    p.Key(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    const std::string tail = "\nDo you want to continue to edit?";
+    EXPECT_EQ(p.boxes[0].substr(p.boxes[0].size() - tail.size()), tail);
+    EXPECT_TRUE(p.view->IsExpressionEdit());   // Yes: the edit goes on
+    p.answer = uikit::IDNO;
+    p.Key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_FALSE(p.view->IsExpressionEdit());  // No: left without saving
+    EXPECT_EQ(static_cast<CIfStatement*>(p.Statement(9))->GetExpression(), "B");
+    EXPECT_NE(p.view->LineText(9).find("If (B) then"), std::string::npos);
 }
 
 TEST(SequencerEditViewTest, GotoListOfOneStateBeeps)

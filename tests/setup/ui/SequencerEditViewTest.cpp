@@ -43,8 +43,9 @@ struct Host : ISequencerEditHost {
     {
         changes.push_back({change, line});
         if (diagram)
-            diagram->TextToDiagram(0, 1, change, line);
+            rebuilt.push_back(diagram->TextToDiagram(0, 1, change, line));
     }
+    std::vector<int> rebuilt;
     CSequencerDiagramInterface* diagram = nullptr;
     void SelectDiagramObject(int state, int transition) override { selected.push_back({state, transition}); }
     void ZoomDiagram(int delta) override { zooms.push_back(delta); }
@@ -358,6 +359,43 @@ TEST(SequencerEditViewTest, PrintsHeadedPages)
     }
     EXPECT_EQ(pages, 1);
     EXPECT_GT(QFile(file).size(), 0);
+}
+
+// A session of edits by keys: after every one the diagram is rebuilt from
+// the text with the change code sent, and its states follow the program's.
+TEST(SequencerEditViewTest, DiagramFollowsEverySessionStep)
+{
+    Program p;
+    p.host.rebuilt.clear();
+    auto* diagram = p.doc.GetSequencerDiagramInterface();
+    auto* text = p.doc.GetSequencerTextEditInterface();
+    std::size_t calls = 0;
+    auto agree = [&](const char* step) {
+        ASSERT_EQ(p.host.rebuilt.size(), calls + 1) << step;   // one rebuild a step
+        calls = p.host.rebuilt.size();
+        EXPECT_EQ(p.host.rebuilt.back(), 1) << step;
+        EXPECT_EQ(diagram->CountNumberedStates(0, 1), text->CountProgramStates(0, 1) + 1) << step;
+        for (int line = 0; line < p.view->LineCount() - 1; ++line)
+            EXPECT_EQ(text->GetLineText(0, 1, line).empty(), false) << step << " line " << line;
+    };
+    p.Goto(8);
+    p.Key(Qt::Key_Delete);                        // a Store before an If: change 1
+    agree("delete store");
+    p.Goto(5);
+    p.Key(Qt::Key_Insert);
+    p.Key(Qt::Key_Return);                        // the first insertable kind after line 5
+    agree("insert");
+    p.Goto(2);
+    p.Key(Qt::Key_Return);
+    p.Keys("9");
+    p.Key(Qt::Key_Return);                        // delay 1009
+    agree("delay value");
+    p.Goto(9);
+    p.Key(Qt::Key_Delete);                        // a condition line
+    agree("delete condition");
+    p.Key(Qt::Key_Z, Qt::ControlModifier);        // undo
+    agree("undo");
+    EXPECT_EQ(std::count(p.host.rebuilt.begin(), p.host.rebuilt.end(), 0), 0);
 }
 
 // ---- parameter editors -------------------------------------------------

@@ -778,6 +778,7 @@ void CSequecerEditView::CommitList()
         }
     }
     CloseList();
+    ShowPrompt();
 }
 
 void CSequecerEditView::CancelList()
@@ -802,6 +803,10 @@ void CSequecerEditView::EditParameter(bool byDialog)
     if (listForParam_)
         return;
     const int kind = currentLine_ >= 0 ? LineType(currentLine_) : kNoLine;
+    // A rendering (undo, a diagram edit) took the selection away: the
+    // parameter is found in the new text before anything opens on it.
+    if (currentParam_ != 0 && selStart_ < 0 && !SelectParameter(currentLine_, currentParam_))
+        return;
     if (currentParam_ == 0) {
         setFocus();
         grid::ErrorBeep(0);

@@ -242,6 +242,11 @@ TEST(SequencerEditViewTest, UndoWithNothingToUndoBeeps)
     p.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(p.view->GetCurrentLine(), 8);
     EXPECT_EQ(p.Text().substr(2), text.substr(2));
+    // The parameter of before is found in the new text: Enter edits it there.
+    p.Key(Qt::Key_Return);
+    EXPECT_TRUE(p.view->IsExpressionEdit());
+    EXPECT_EQ(p.view->SelectedText(), "A");
+    EXPECT_EQ(p.view->GetExpressionModel().GetText(), "A");
     EXPECT_NE(p.Text().find("Store (A)"), std::string::npos);
 }
 

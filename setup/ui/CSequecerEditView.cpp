@@ -32,33 +32,31 @@
 
 #include <algorithm>
 
-using namespace seqtext;
-
 namespace {
 
-CSequecerEditView::ExpressionDialog& DialogRef()
+CSequecerEditView::ExpressionDialog& SeqEditDialogRef()
 {
     static CSequecerEditView::ExpressionDialog dialog;
     return dialog;
 }
 
-constexpr const char* kEventLimitQuestion =
+constexpr const char* kSeqEditLimitQuestion =
     "Maximum %d events can be used simultaneously in the sequencer program.\nDo you want to continue to edit?";
-constexpr const char* kEventLimitQuestionNoModel =
+constexpr const char* kSeqEditLimitQuestionNoModel =
     "Maximum number of events that can be used simultaneously is exceeded in the sequencer program.\n"
     "Do you want to continue to edit?";
 
-bool IsExpressionParam(int kind, int param)
+bool SeqEditIsExpressionParam(int kind, int param)
 {
-    return ((kind == kStore || kind == kIf || kind == kElsif) && param == 1) || (kind == kDelay && param == 3)
-           || (kind == kCount && param == 2);
+    return ((kind == seqtext::kStore || kind == seqtext::kIf || kind == seqtext::kElsif) && param == 1) || (kind == seqtext::kDelay && param == 3)
+           || (kind == seqtext::kCount && param == 2);
 }
 
 // Holds the view's re-entrancy guard while a list is being closed.
-class ListGuard {
+class SeqEditListGuard {
 public:
-    explicit ListGuard(bool& flag) : flag_(flag), taken_(!flag) { flag_ = true; }
-    ~ListGuard()
+    explicit SeqEditListGuard(bool& flag) : flag_(flag), taken_(!flag) { flag_ = true; }
+    ~SeqEditListGuard()
     {
         if (taken_)
             flag_ = false;
@@ -72,7 +70,7 @@ private:
 
 } // namespace
 
-void CSequecerEditView::SetExpressionDialog(ExpressionDialog dialog) { DialogRef() = std::move(dialog); }
+void CSequecerEditView::SetExpressionDialog(ExpressionDialog dialog) { SeqEditDialogRef() = std::move(dialog); }
 
 CSequecerEditView::CSequecerEditView(CSetupDoc* doc, QWidget* parent) : QPlainTextEdit(parent), doc_(doc)
 {
@@ -104,9 +102,9 @@ void CSequecerEditView::Attach(ISequencerEditHost* host, int sub, unsigned seque
     seq_ = sequencer;
 }
 
-EditState CSequecerEditView::State() const
+seqtext::EditState CSequecerEditView::State() const
 {
-    EditState s;
+    seqtext::EditState s;
     s.listForParam = listForParam_;
     s.numberEntry = numberEntry_;
     s.statementList = statementList_;
@@ -134,7 +132,7 @@ int CSequecerEditView::LineStart(int line) const
     return block.isValid() ? block.position() : -1;
 }
 
-int CSequecerEditView::LineType(int line) const { return created_ ? text_->GetLineType(sub_, static_cast<int>(seq_), line) : kNoLine; }
+int CSequecerEditView::LineType(int line) const { return created_ ? text_->GetLineType(sub_, static_cast<int>(seq_), line) : seqtext::kNoLine; }
 
 CSeqStatement* CSequecerEditView::Statement(int line) const
 {
@@ -153,7 +151,7 @@ std::string CSequecerEditView::DisplayText() const
     const std::string head = "Sampling in ", tail = " mode\r\n";
     if (mode.starts_with(head) && mode.ends_with(tail))
         mode = mode.substr(head.size(), mode.size() - head.size() - tail.size());
-    return ReplaceFirstLine(text, setupIf_->GetSubSetupCount(), mode);
+    return seqtext::ReplaceFirstLine(text, setupIf_->GetSubSetupCount(), mode);
 }
 
 void CSequecerEditView::LoadText()
@@ -282,7 +280,7 @@ std::vector<std::string> CSequecerEditView::EventNames() const
     const int n = events_->GetEventPatternCount(sub_);
     for (int i = 0; i < n; ++i)
         names.push_back(events_->GetEventPatternName(sub_, i));
-    return ListEventNames(names);
+    return seqtext::ListEventNames(names);
 }
 
 bool CSequecerEditView::LoadExpression(int line)
@@ -291,7 +289,7 @@ bool CSequecerEditView::LoadExpression(int line)
     if (!s)
         return false;
     CSeqEventExpressionModel model;
-    if (!model.Parse(s->GetExpression(), EventNames(), LineType(line) == kStore)) {
+    if (!model.Parse(s->GetExpression(), EventNames(), LineType(line) == seqtext::kStore)) {
         uikit::MessageBox("Unable to translate event expression\n", "Sequencer Program Error",
                           uikit::MB_OK | uikit::MB_ICONWARNING);
         return false;
@@ -308,16 +306,16 @@ bool CSequecerEditView::SelectParameter(int line, int param)
         return false;
     }
     const int kind = LineType(line);
-    if (kind == kNoLine)
+    if (kind == seqtext::kNoLine)
         return false;
-    const Span span = ParameterSpan(LineText(line), kind, param);
+    const seqtext::Span span = seqtext::ParameterSpan(LineText(line), kind, param);
     if (!span.valid()) {
         grid::ErrorBeep(1);
         return false;
     }
     const int start = LineStart(line);
     SetSelection(start + span.start, start + span.end());
-    if (IsExpressionParam(kind, param) && !LoadExpression(line))
+    if (SeqEditIsExpressionParam(kind, param) && !LoadExpression(line))
         return false;
     currentParam_ = param;
     return true;
@@ -344,7 +342,7 @@ void CSequecerEditView::MoveToLine(int line)
 void CSequecerEditView::MoveRight()
 {
     const int kind = LineType(currentLine_);
-    const ParamPos to = NextParameter(currentLine_, kind, currentParam_, LineCount());
+    const seqtext::ParamPos to = seqtext::NextParameter(currentLine_, kind, currentParam_, LineCount());
     if (to.line != currentLine_)
         MoveToLine(to.line);
     else
@@ -354,8 +352,8 @@ void CSequecerEditView::MoveRight()
 void CSequecerEditView::MoveLeft()
 {
     const int kind = LineType(currentLine_);
-    const int previous = currentLine_ > 0 ? LineType(currentLine_ - 1) : kNoLine;
-    const ParamPos to = PreviousParameter(currentLine_, kind, currentParam_, previous);
+    const int previous = currentLine_ > 0 ? LineType(currentLine_ - 1) : seqtext::kNoLine;
+    const seqtext::ParamPos to = seqtext::PreviousParameter(currentLine_, kind, currentParam_, previous);
     if (to.line != currentLine_) {
         SelectParameter(to.line, to.param);
         MoveMarker(to.line);
@@ -389,7 +387,7 @@ void CSequecerEditView::ShowPrompt()
 {
     if (seq_ == 0)
         return;
-    prompt_ = Prompt(State(), checkMessage_);
+    prompt_ = seqtext::Prompt(State(), checkMessage_);
     appbase::FrameServices().SetStatusText(prompt_, false);
     emit promptChanged(QString::fromStdString(prompt_));
     UpdateEventsPane();
@@ -447,16 +445,16 @@ bool CSequecerEditView::IsCommandEnabled(unsigned id) const
 {
     const bool editing = IsEditing() != 0;
     const int lines = LineCount();
-    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : kNoLine;
+    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : seqtext::kNoLine;
     switch (id) {
     case kCmdInsert:
         return seq_ != 0 && created_
-               && ((exprEdit_ && !listShown_) || (!editing && !numberEntry_ && CanInsertAt(currentLine_, lines, kind)));
+               && ((exprEdit_ && !listShown_) || (!editing && !numberEntry_ && seqtext::CanInsertAt(currentLine_, lines, kind)));
     case kCmdDelete:
     case kCmdClear:
         return seq_ != 0 && created_
                && ((exprEdit_ && !listShown_ && !numberEntry_)
-                   || (!editing && !listShown_ && CanDeleteAt(currentLine_, lines, kind)));
+                   || (!editing && !listShown_ && seqtext::CanDeleteAt(currentLine_, lines, kind)));
     case kCmdUndo:
         return seq_ != 0 && created_ && !editing && text_->CanUndo(sub_, static_cast<int>(seq_));
     case kCmdRedo:
@@ -576,14 +574,14 @@ void CSequecerEditView::DeleteStatementCommand()
     const int seq = static_cast<int>(seq_);
     const int statesBefore = text_->CountProgramStates(sub_, seq);
     const int kind = LineType(line);
-    const int next = line + 1 <= LineCount() - 2 ? LineType(line + 1) : kNoLine;
-    const int previous = line > 0 ? LineType(line - 1) : kNoLine;
+    const int next = line + 1 <= LineCount() - 2 ? LineType(line + 1) : seqtext::kNoLine;
+    const int previous = line > 0 ? LineType(line - 1) : seqtext::kNoLine;
     if (!text_->DeleteLine(sub_, seq, line)) {
         grid::ErrorBeep(1);
         return;
     }
     const int statesAfter = text_->CountProgramStates(sub_, seq);
-    const Change change = DeleteChange(statesBefore, statesAfter, kind, previous, next, line);
+    const seqtext::Change change = seqtext::DeleteChange(statesBefore, statesAfter, kind, previous, next, line);
     Render(change.code, change.line);
     SelectFirstParameter(line - 1);
     MoveMarker(line - 1);
@@ -615,7 +613,7 @@ void CSequecerEditView::PlaceList()
     c.setPosition(std::clamp(listStartPos_, 0, document()->characterCount() - 1));
     const QRect at = cursorRect(c);
     const int rowHeight = list_->count() ? std::max(1, list_->sizeHintForRow(0)) : charHeight_;
-    const ListGeometry g = seqtext::PlaceList(at.left(), at.top(), charHeight_, charWidth_, rowHeight, list_->count(),
+    const seqtext::ListGeometry g = seqtext::PlaceList(at.left(), at.top(), charHeight_, charWidth_, rowHeight, list_->count(),
                                              std::max(list_->WidestItem(), listMinChars_),
                                              list_->verticalScrollBar()->sizeHint().width(), viewport()->height());
     list_->setGeometry(g.x, g.y, g.width, g.height);
@@ -628,7 +626,7 @@ void CSequecerEditView::CloseList()
     list_->clear();
     listShown_ = false;
     listForParam_ = false;
-    listKind_ = kListNone;
+    listKind_ = seqtext::kListNone;
     setFocus();
     UpdateCaret();
     if (exprEdit_)
@@ -640,8 +638,8 @@ void CSequecerEditView::OpenUnitList()
     auto* s = dynamic_cast<CDelayStatement*>(Statement(currentLine_));
     if (!s)
         return;
-    const ChoiceList list = UnitList(s->GetUnit());
-    listKind_ = kListUnits;
+    const seqtext::ChoiceList list = seqtext::UnitList(s->GetUnit());
+    listKind_ = seqtext::kListUnits;
     listForParam_ = true;
     OpenList(list.items, list.selected, selStart_, 0);
 }
@@ -651,12 +649,12 @@ void CSequecerEditView::OpenTargetList()
     auto* s = dynamic_cast<CGotoStatement*>(Statement(currentLine_));
     if (!s)
         return;
-    const ChoiceList list = TargetList(text_->CountProgramStates(sub_, static_cast<int>(seq_)), s->GetTarget());
+    const seqtext::ChoiceList list = seqtext::TargetList(text_->CountProgramStates(sub_, static_cast<int>(seq_)), s->GetTarget());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
     }
-    listKind_ = kListTargets;
+    listKind_ = seqtext::kListTargets;
     listForParam_ = true;
     OpenList(list.items, list.selected, selStart_, 0);
 }
@@ -670,28 +668,28 @@ void CSequecerEditView::OpenTriggerList()
     std::vector<std::string> positions;
     for (int i = 0; i < model->GetTriggerPositionCount(); ++i)
         positions.push_back(model->GetTriggerPositionText(i));
-    const ChoiceList list = TriggerPositionList(positions, s->GetPosition());
+    const seqtext::ChoiceList list = seqtext::TriggerPositionList(positions, s->GetPosition());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
     }
-    listKind_ = kListTriggerPositions;
+    listKind_ = seqtext::kListTriggerPositions;
     listForParam_ = true;
     OpenList(list.items, list.selected, selStart_, 0);
 }
 
 void CSequecerEditView::OpenReplaceList()
 {
-    const ChoiceList list = ReplaceList(TokenText(currentToken_), static_cast<int>(expr_.GetTokens().size()) - 1,
+    const seqtext::ChoiceList list = seqtext::ReplaceList(TokenText(currentToken_), static_cast<int>(expr_.GetTokens().size()) - 1,
                                         expr_.IsStoreMode(), EventNames());
-    listKind_ = kListReplace;
+    listKind_ = seqtext::kListReplace;
     listForParam_ = true;
     OpenList(list.items, list.selected, TokenStart(currentToken_), 0);
 }
 
 void CSequecerEditView::OpenEventInsertList()
 {
-    const ChoiceList list = EventInsertList(expr_.GetText(), expr_.IsStoreMode(), EventNames());
+    const seqtext::ChoiceList list = seqtext::EventInsertList(expr_.GetText(), expr_.IsStoreMode(), EventNames());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
@@ -707,7 +705,7 @@ void CSequecerEditView::OpenStatementList()
         grid::ErrorBeep(1);
         return;
     }
-    const ChoiceList list = StatementList(kinds);
+    const seqtext::ChoiceList list = seqtext::StatementList(kinds);
     insertable_ = kinds;
     statementList_ = true;
     OpenList(list.items, list.selected, LineStart(currentLine_), 7);
@@ -715,7 +713,7 @@ void CSequecerEditView::OpenStatementList()
 
 void CSequecerEditView::CommitList()
 {
-    ListGuard guard(locked_);
+    SeqEditListGuard guard(locked_);
     if (!guard.Taken() || !listShown_)
         return;
     const int chosen = list_->ChosenIndex();
@@ -725,7 +723,7 @@ void CSequecerEditView::CommitList()
         const int before = text_->CountProgramStates(sub_, seq);
         if (chosen >= 0 && chosen < static_cast<int>(insertable_.size())
             && text_->InsertStatement(sub_, seq, insertable_[static_cast<std::size_t>(chosen)], currentLine_ + 1)) {
-            const Change change = InsertChange(before, text_->CountProgramStates(sub_, seq), currentLine_ + 1);
+            const seqtext::Change change = seqtext::InsertChange(before, text_->CountProgramStates(sub_, seq), currentLine_ + 1);
             Render(change.code, change.line);
             SelectFirstParameter(currentLine_);
             MoveMarker(currentLine_);
@@ -743,7 +741,7 @@ void CSequecerEditView::CommitList()
         } else {
             grid::ErrorBeep(1);
         }
-    } else if (listKind_ == kListReplace) {
+    } else if (listKind_ == seqtext::kListReplace) {
         if (chosen >= 0 && currentToken_ > 0) {
             const std::string old = TokenText(currentToken_);
             WriteText(TokenStart(currentToken_), static_cast<int>(old.size()), text);
@@ -754,17 +752,17 @@ void CSequecerEditView::CommitList()
     } else if (chosen >= 0) {
         CSeqStatement* s = Statement(currentLine_);
         bool changed = false;
-        if (auto* delay = dynamic_cast<CDelayStatement*>(s); delay && listKind_ == kListUnits) {
+        if (auto* delay = dynamic_cast<CDelayStatement*>(s); delay && listKind_ == seqtext::kListUnits) {
             if (delay->GetUnit() != chosen) {
                 delay->SetUnit(chosen);
                 changed = true;
             }
-        } else if (auto* go = dynamic_cast<CGotoStatement*>(s); go && listKind_ == kListTargets) {
+        } else if (auto* go = dynamic_cast<CGotoStatement*>(s); go && listKind_ == seqtext::kListTargets) {
             if (go->GetTarget() != static_cast<unsigned>(chosen + 1)) {
                 go->SetTarget(static_cast<unsigned>(chosen + 1));
                 changed = true;
             }
-        } else if (listKind_ == kListTriggerPositions) {
+        } else if (listKind_ == seqtext::kListTriggerPositions) {
             if (diagram_->GetTriggerPosition(sub_, seq) != chosen
                 || (dynamic_cast<CTriggerStatement*>(s) && static_cast<CTriggerStatement*>(s)->GetPosition() != chosen)) {
                 text_->SetTriggerPosition(sub_, seq, chosen);
@@ -783,7 +781,7 @@ void CSequecerEditView::CommitList()
 
 void CSequecerEditView::CancelList()
 {
-    ListGuard guard(locked_);
+    SeqEditListGuard guard(locked_);
     if (!guard.Taken() || !listShown_)
         return;
     const bool param = listForParam_;
@@ -802,7 +800,7 @@ void CSequecerEditView::EditParameter(bool byDialog)
 {
     if (listForParam_)
         return;
-    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : kNoLine;
+    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : seqtext::kNoLine;
     // A rendering (undo, a diagram edit) took the selection away: the
     // parameter is found in the new text before anything opens on it.
     if (currentParam_ != 0 && selStart_ < 0 && !SelectParameter(currentLine_, currentParam_))
@@ -812,7 +810,7 @@ void CSequecerEditView::EditParameter(bool byDialog)
         grid::ErrorBeep(0);
         return;
     }
-    if (IsExpressionParam(kind, currentParam_)) {
+    if (SeqEditIsExpressionParam(kind, currentParam_)) {
         if (byDialog)
             EditExpressionByDialog();
         else if (exprEdit_)
@@ -822,19 +820,19 @@ void CSequecerEditView::EditParameter(bool byDialog)
         return;
     }
     switch (kind) {
-    case kDelay:
+    case seqtext::kDelay:
         if (currentParam_ == 1)
             StartNumberEntry(false);
         else
             OpenUnitList();
         return;
-    case kCount:
+    case seqtext::kCount:
         StartNumberEntry(true);
         return;
-    case kTrigger:
+    case seqtext::kTrigger:
         OpenTriggerList();
         return;
-    case kGoto:
+    case seqtext::kGoto:
         OpenTargetList();
         return;
     default:
@@ -863,7 +861,7 @@ void CSequecerEditView::StartNumberEntry(bool count)
     caretPos_ = static_cast<int>(digits_.size());
     numberEntry_ = true;
     listForParam_ = true;
-    listKind_ = count ? kListCountValue : kListDelayValue;
+    listKind_ = count ? seqtext::kListCountValue : seqtext::kListDelayValue;
     SetSelection(-1, -1);
     UpdateCaret();
 }
@@ -909,7 +907,7 @@ void CSequecerEditView::NumberKey(QKeyEvent* event)
     } else {
         const QString typed = event->text();
         if (typed.size() == 1 && typed[0] >= QLatin1Char('0') && typed[0] <= QLatin1Char('9')
-            && total < DigitLimit(listKind_ == kListCountValue)) {
+            && total < seqtext::DigitLimit(listKind_ == seqtext::kListCountValue)) {
             const char digit = static_cast<char>(typed[0].toLatin1());
             WriteText(numberStart_ + caretPos_, 0, std::string(1, digit));
             digits_.insert(digits_.begin() + caretPos_, digit);
@@ -922,7 +920,7 @@ void CSequecerEditView::NumberKey(QKeyEvent* event)
 void CSequecerEditView::EndNumberEntry()
 {
     digits_.clear();
-    listKind_ = kListNone;
+    listKind_ = seqtext::kListNone;
     numberEntry_ = false;
     listForParam_ = false;
     setCursorWidth(0);
@@ -930,19 +928,19 @@ void CSequecerEditView::EndNumberEntry()
 
 void CSequecerEditView::CommitNumber()
 {
-    const bool count = listKind_ == kListCountValue;
+    const bool count = listKind_ == seqtext::kListCountValue;
     const std::string typed(digits_.begin(), digits_.end());
     CSeqStatement* s = Statement(currentLine_);
     bool changed = false;
     std::uint32_t stored = 0;
     if (auto* c = dynamic_cast<CCountStatement*>(s); c && count) {
-        const std::uint32_t v = CommitCountValue(typed);
+        const std::uint32_t v = seqtext::CommitCountValue(typed);
         changed = v != c->GetCount();
         if (changed)
             c->SetCount(v);
         stored = c->GetCount();
     } else if (auto* d = dynamic_cast<CDelayStatement*>(s); d && !count) {
-        const std::uint32_t v = CommitDelayValue(typed);
+        const std::uint32_t v = seqtext::CommitDelayValue(typed);
         changed = v != d->GetDelay();
         if (changed)
             d->SetDelay(v);
@@ -958,10 +956,10 @@ void CSequecerEditView::CommitNumber()
 
 void CSequecerEditView::CancelNumber()
 {
-    const bool count = listKind_ == kListCountValue;
+    const bool count = listKind_ == seqtext::kListCountValue;
     EndNumberEntry();
     const int kind = LineType(currentLine_);
-    if ((count && kind == kCount) || (!count && kind == kDelay)) {
+    if ((count && kind == seqtext::kCount) || (!count && kind == seqtext::kDelay)) {
         Render(0, -1);
         SelectParameter(currentLine_, currentParam_);
     }
@@ -1044,8 +1042,8 @@ bool CSequecerEditView::AskEventLimit() const
     const CModelDefinition* model = setupIf_->GetModelDefinition();
     char text[256];
     if (model)
-        std::snprintf(text, sizeof text, kEventLimitQuestion, model->GetMaxEvents());
-    const std::string question = model ? std::string(text) : std::string(kEventLimitQuestionNoModel);
+        std::snprintf(text, sizeof text, kSeqEditLimitQuestion, model->GetMaxEvents());
+    const std::string question = model ? std::string(text) : std::string(kSeqEditLimitQuestionNoModel);
     return uikit::MessageBox(question, "Event Expression Error", uikit::MB_YESNO | uikit::MB_ICONERROR) == uikit::IDYES;
 }
 
@@ -1070,7 +1068,7 @@ bool CSequecerEditView::LeaveExpressionWithSave()
     if (!exprEdit_)
         return true;
     const int kind = LineType(currentLine_);
-    if (kind != kStore && kind != kIf && kind != kDelay && kind != kCount && kind != kElsif) {
+    if (kind != seqtext::kStore && kind != seqtext::kIf && kind != seqtext::kDelay && kind != seqtext::kCount && kind != seqtext::kElsif) {
         EndExpressionEdit();
         return true;
     }
@@ -1137,8 +1135,8 @@ void CSequecerEditView::ExpressionKey(QKeyEvent* event)
 {
     const int key = event->key();
     const int total = static_cast<int>(expr_.GetTokens().size());
-    auto move = [&](TokenKey k) {
-        currentToken_ = MoveToken(currentToken_, k, total);
+    auto move = [&](seqtext::TokenKey k) {
+        currentToken_ = seqtext::MoveToken(currentToken_, k, total);
         SelectToken(currentToken_);
         ValidateStatus();
     };
@@ -1147,10 +1145,10 @@ void CSequecerEditView::ExpressionKey(QKeyEvent* event)
         return;
     }
     switch (key) {
-    case Qt::Key_Left: move(TokenKey::Left); return;
-    case Qt::Key_Right: move(TokenKey::Right); return;
-    case Qt::Key_Home: move(TokenKey::Home); return;
-    case Qt::Key_End: move(TokenKey::End); return;
+    case Qt::Key_Left: move(seqtext::TokenKey::Left); return;
+    case Qt::Key_Right: move(seqtext::TokenKey::Right); return;
+    case Qt::Key_Home: move(seqtext::TokenKey::Home); return;
+    case Qt::Key_End: move(seqtext::TokenKey::End); return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Clear: DeleteToken(); return;
@@ -1188,7 +1186,7 @@ void CSequecerEditView::EditExpressionByDialog()
     const int kind = LineType(currentLine_);
     auto* s = dynamic_cast<CSeqEventExpressionStatement*>(Statement(currentLine_));
     const bool wasEditing = exprEdit_;
-    if (!s || !DialogRef()) {
+    if (!s || !SeqEditDialogRef()) {
         grid::ErrorBeep(1);
         return;
     }
@@ -1197,7 +1195,7 @@ void CSequecerEditView::EditExpressionByDialog()
     StopBlink();
     bool changed = false;
     for (;;) {
-        if (!DialogRef()(*this, kind == kStore, text) || text == s->GetExpression())
+        if (!SeqEditDialogRef()(*this, kind == seqtext::kStore, text) || text == s->GetExpression())
             break;
         if (StoreExpression(text)) {
             changed = true;
@@ -1389,7 +1387,7 @@ void CSequecerEditView::mousePressEvent(QMouseEvent* event)
         ShowPrompt();
         return;
     }
-    SelectParameter(line, ParameterAtColumn(LineText(line), LineType(line), column));
+    SelectParameter(line, seqtext::ParameterAtColumn(LineText(line), LineType(line), column));
     ShowPrompt();
     MoveMarker(line);
     Synchronise();
@@ -1414,7 +1412,7 @@ void CSequecerEditView::mouseDoubleClickEvent(QMouseEvent* event)
     if (exprEdit_) {
         EditExpressionByDialog();
     } else {
-        if (SelectParameter(line, ParameterAtColumn(LineText(line), LineType(line), column))) {
+        if (SelectParameter(line, seqtext::ParameterAtColumn(LineText(line), LineType(line), column))) {
             MoveMarker(line);
             Synchronise();
             EditParameter(true);

@@ -48,8 +48,8 @@ constexpr const char* kSeqEditLimitQuestionNoModel =
 
 bool SeqEditIsExpressionParam(int kind, int param)
 {
-    return ((kind == seqtext::kStore || kind == seqtext::kIf || kind == seqtext::kElsif) && param == 1) || (kind == seqtext::kDelay && param == 3)
-           || (kind == seqtext::kCount && param == 2);
+    return ((kind == seqtext::kStore || kind == seqtext::kIf || kind == seqtext::kElsif) && param == 1)
+           || (kind == seqtext::kDelay && param == 3) || (kind == seqtext::kCount && param == 2);
 }
 
 // Holds the view's re-entrancy guard while a list is being closed.
@@ -70,7 +70,10 @@ private:
 
 } // namespace
 
-void CSequecerEditView::SetExpressionDialog(ExpressionDialog dialog) { SeqEditDialogRef() = std::move(dialog); }
+void CSequecerEditView::SetExpressionDialog(ExpressionDialog dialog)
+{
+    SeqEditDialogRef() = std::move(dialog);
+}
 
 CSequecerEditView::CSequecerEditView(CSetupDoc* doc, QWidget* parent) : QPlainTextEdit(parent), doc_(doc)
 {
@@ -114,11 +117,17 @@ seqtext::EditState CSequecerEditView::State() const
     return s;
 }
 
-int CSequecerEditView::IsEditing() const { return seqtext::IsEditing(State()) ? 1 : 0; }
+int CSequecerEditView::IsEditing() const
+{
+    return seqtext::IsEditing(State()) ? 1 : 0;
+}
 
 // ---- text and marker ---------------------------------------------------
 
-int CSequecerEditView::LineCount() const { return document()->blockCount(); }
+int CSequecerEditView::LineCount() const
+{
+    return document()->blockCount();
+}
 
 std::string CSequecerEditView::LineText(int line) const
 {
@@ -132,7 +141,10 @@ int CSequecerEditView::LineStart(int line) const
     return block.isValid() ? block.position() : -1;
 }
 
-int CSequecerEditView::LineType(int line) const { return created_ ? text_->GetLineType(sub_, static_cast<int>(seq_), line) : seqtext::kNoLine; }
+int CSequecerEditView::LineType(int line) const
+{
+    return created_ ? text_->GetLineType(sub_, static_cast<int>(seq_), line) : seqtext::kNoLine;
+}
 
 CSeqStatement* CSequecerEditView::Statement(int line) const
 {
@@ -251,8 +263,14 @@ void CSequecerEditView::ApplySelection()
     setExtraSelections(extras);
 }
 
-int CSequecerEditView::SelectionStart() const { return selStart_; }
-int CSequecerEditView::SelectionEnd() const { return selEnd_; }
+int CSequecerEditView::SelectionStart() const
+{
+    return selStart_;
+}
+int CSequecerEditView::SelectionEnd() const
+{
+    return selEnd_;
+}
 
 std::string CSequecerEditView::SelectedText() const
 {
@@ -321,7 +339,10 @@ bool CSequecerEditView::SelectParameter(int line, int param)
     return true;
 }
 
-bool CSequecerEditView::SelectFirstParameter(int line) { return SelectParameter(line, 1); }
+bool CSequecerEditView::SelectFirstParameter(int line)
+{
+    return SelectParameter(line, 1);
+}
 
 void CSequecerEditView::Synchronise()
 {
@@ -427,7 +448,10 @@ void CSequecerEditView::UpdateCaret()
     }
 }
 
-void CSequecerEditView::ApplyFont() { ApplyFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+void CSequecerEditView::ApplyFont()
+{
+    ApplyFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
 
 void CSequecerEditView::ApplyFont(const QFont& font)
 {
@@ -449,32 +473,26 @@ bool CSequecerEditView::IsCommandEnabled(unsigned id) const
     switch (id) {
     case kCmdInsert:
         return seq_ != 0 && created_
-               && ((exprEdit_ && !listShown_) || (!editing && !numberEntry_ && seqtext::CanInsertAt(currentLine_, lines, kind)));
+               && ((exprEdit_ && !listShown_)
+                   || (!editing && !numberEntry_ && seqtext::CanInsertAt(currentLine_, lines, kind)));
     case kCmdDelete:
     case kCmdClear:
         return seq_ != 0 && created_
                && ((exprEdit_ && !listShown_ && !numberEntry_)
                    || (!editing && !listShown_ && seqtext::CanDeleteAt(currentLine_, lines, kind)));
-    case kCmdUndo:
-        return seq_ != 0 && created_ && !editing && text_->CanUndo(sub_, static_cast<int>(seq_));
-    case kCmdRedo:
-        return seq_ != 0 && created_ && !editing && text_->CanRedo(sub_, static_cast<int>(seq_));
+    case kCmdUndo: return seq_ != 0 && created_ && !editing && text_->CanUndo(sub_, static_cast<int>(seq_));
+    case kCmdRedo: return seq_ != 0 && created_ && !editing && text_->CanRedo(sub_, static_cast<int>(seq_));
     case kCmdCopy:
     case kCmdZoomIn:
-    case kCmdZoomOut:
-        return true;
+    case kCmdZoomOut: return true;
     case kCmdCut:
-    case kCmdPaste:
-        return false;
+    case kCmdPaste: return false;
     case kCmdInsertSequencer:
     case kCmdOptions:
-    case kCmdCustomize:
-        return !editing;
+    case kCmdCustomize: return !editing;
     case kCmdRenameSequencer:
-    case kCmdDeleteSequencer:
-        return seq_ != 0 && !editing;
-    default:
-        return false;
+    case kCmdDeleteSequencer: return seq_ != 0 && !editing;
+    default: return false;
     }
 }
 
@@ -501,15 +519,9 @@ void CSequecerEditView::OnCommand(unsigned id)
         else
             DeleteStatementCommand();
         break;
-    case kCmdUndo:
-        UndoRedo(false);
-        break;
-    case kCmdRedo:
-        UndoRedo(true);
-        break;
-    case kCmdCopy:
-        CopyAll();
-        break;
+    case kCmdUndo: UndoRedo(false); break;
+    case kCmdRedo: UndoRedo(true); break;
+    case kCmdCopy: CopyAll(); break;
     case kCmdInsertSequencer:
         if (host_)
             host_->InsertSequencer();
@@ -526,9 +538,7 @@ void CSequecerEditView::OnCommand(unsigned id)
         if (host_)
             host_->OpenOptions();
         break;
-    case kCmdCustomize:
-        appbase::FrameServices().ShowCustomizePage(0);
-        break;
+    case kCmdCustomize: appbase::FrameServices().ShowCustomizePage(0); break;
     case kCmdZoomIn:
         if (host_)
             host_->ZoomDiagram(10);
@@ -537,8 +547,7 @@ void CSequecerEditView::OnCommand(unsigned id)
         if (host_)
             host_->ZoomDiagram(-10);
         break;
-    default:
-        break;
+    default: break;
     }
     if (exprEdit_)
         StartBlink();
@@ -613,9 +622,10 @@ void CSequecerEditView::PlaceList()
     c.setPosition(std::clamp(listStartPos_, 0, document()->characterCount() - 1));
     const QRect at = cursorRect(c);
     const int rowHeight = list_->count() ? std::max(1, list_->sizeHintForRow(0)) : charHeight_;
-    const seqtext::ListGeometry g = seqtext::PlaceList(at.left(), at.top(), charHeight_, charWidth_, rowHeight, list_->count(),
-                                             std::max(list_->WidestItem(), listMinChars_),
-                                             list_->verticalScrollBar()->sizeHint().width(), viewport()->height());
+    const seqtext::ListGeometry g =
+        seqtext::PlaceList(at.left(), at.top(), charHeight_, charWidth_, rowHeight, list_->count(),
+                           std::max(list_->WidestItem(), listMinChars_), list_->verticalScrollBar()->sizeHint().width(),
+                           viewport()->height());
     list_->setGeometry(g.x, g.y, g.width, g.height);
     listRows_ = g.visibleRows;
 }
@@ -649,7 +659,8 @@ void CSequecerEditView::OpenTargetList()
     auto* s = dynamic_cast<CGotoStatement*>(Statement(currentLine_));
     if (!s)
         return;
-    const seqtext::ChoiceList list = seqtext::TargetList(text_->CountProgramStates(sub_, static_cast<int>(seq_)), s->GetTarget());
+    const seqtext::ChoiceList list =
+        seqtext::TargetList(text_->CountProgramStates(sub_, static_cast<int>(seq_)), s->GetTarget());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
@@ -680,8 +691,8 @@ void CSequecerEditView::OpenTriggerList()
 
 void CSequecerEditView::OpenReplaceList()
 {
-    const seqtext::ChoiceList list = seqtext::ReplaceList(TokenText(currentToken_), static_cast<int>(expr_.GetTokens().size()) - 1,
-                                        expr_.IsStoreMode(), EventNames());
+    const seqtext::ChoiceList list = seqtext::ReplaceList(
+        TokenText(currentToken_), static_cast<int>(expr_.GetTokens().size()) - 1, expr_.IsStoreMode(), EventNames());
     listKind_ = seqtext::kListReplace;
     listForParam_ = true;
     OpenList(list.items, list.selected, TokenStart(currentToken_), 0);
@@ -695,7 +706,8 @@ void CSequecerEditView::OpenEventInsertList()
         return;
     }
     insertingEvent_ = true;
-    OpenList(list.items, list.selected, TokenStart(currentToken_) + static_cast<int>(TokenText(currentToken_).size()), 0);
+    OpenList(list.items, list.selected, TokenStart(currentToken_) + static_cast<int>(TokenText(currentToken_).size()),
+             0);
 }
 
 void CSequecerEditView::OpenStatementList()
@@ -723,7 +735,8 @@ void CSequecerEditView::CommitList()
         const int before = text_->CountProgramStates(sub_, seq);
         if (chosen >= 0 && chosen < static_cast<int>(insertable_.size())
             && text_->InsertStatement(sub_, seq, insertable_[static_cast<std::size_t>(chosen)], currentLine_ + 1)) {
-            const seqtext::Change change = seqtext::InsertChange(before, text_->CountProgramStates(sub_, seq), currentLine_ + 1);
+            const seqtext::Change change =
+                seqtext::InsertChange(before, text_->CountProgramStates(sub_, seq), currentLine_ + 1);
             Render(change.code, change.line);
             SelectFirstParameter(currentLine_);
             MoveMarker(currentLine_);
@@ -764,7 +777,8 @@ void CSequecerEditView::CommitList()
             }
         } else if (listKind_ == seqtext::kListTriggerPositions) {
             if (diagram_->GetTriggerPosition(sub_, seq) != chosen
-                || (dynamic_cast<CTriggerStatement*>(s) && static_cast<CTriggerStatement*>(s)->GetPosition() != chosen)) {
+                || (dynamic_cast<CTriggerStatement*>(s)
+                    && static_cast<CTriggerStatement*>(s)->GetPosition() != chosen)) {
                 text_->SetTriggerPosition(sub_, seq, chosen);
                 changed = true;
             }
@@ -826,15 +840,9 @@ void CSequecerEditView::EditParameter(bool byDialog)
         else
             OpenUnitList();
         return;
-    case seqtext::kCount:
-        StartNumberEntry(true);
-        return;
-    case seqtext::kTrigger:
-        OpenTriggerList();
-        return;
-    case seqtext::kGoto:
-        OpenTargetList();
-        return;
+    case seqtext::kCount: StartNumberEntry(true); return;
+    case seqtext::kTrigger: OpenTriggerList(); return;
+    case seqtext::kGoto: OpenTargetList(); return;
     default:
         setFocus();
         grid::ErrorBeep(0);
@@ -950,7 +958,7 @@ void CSequecerEditView::CommitNumber()
     if (changed)
         Render(0, -1);
     else if (typed != std::to_string(stored))
-        LoadText();   // the typed text (such as "007") gives way to the value kept
+        LoadText(); // the typed text (such as "007") gives way to the value kept
     SelectParameter(currentLine_, currentParam_);
 }
 
@@ -1068,7 +1076,8 @@ bool CSequecerEditView::LeaveExpressionWithSave()
     if (!exprEdit_)
         return true;
     const int kind = LineType(currentLine_);
-    if (kind != seqtext::kStore && kind != seqtext::kIf && kind != seqtext::kDelay && kind != seqtext::kCount && kind != seqtext::kElsif) {
+    if (kind != seqtext::kStore && kind != seqtext::kIf && kind != seqtext::kDelay && kind != seqtext::kCount
+        && kind != seqtext::kElsif) {
         EndExpressionEdit();
         return true;
     }
@@ -1276,8 +1285,9 @@ void CSequecerEditView::keyPressEvent(QKeyEvent* event)
     const unsigned command = Accelerator(event);
     // An accelerator whose command is disabled is no command: the key goes
     // on to the view (Delete then removes a digit of a number entry).
-    if (command && (IsCommandEnabled(command) || command == kCmdUndo || command == kCmdRedo || command == kCmdCut
-                    || command == kCmdPaste || command == kCmdZoomIn || command == kCmdZoomOut)) {
+    if (command
+        && (IsCommandEnabled(command) || command == kCmdUndo || command == kCmdRedo || command == kCmdCut
+            || command == kCmdPaste || command == kCmdZoomIn || command == kCmdZoomOut)) {
         OnCommand(command);
         return;
     }
@@ -1421,8 +1431,14 @@ void CSequecerEditView::mouseDoubleClickEvent(QMouseEvent* event)
     ShowPrompt();
 }
 
-void CSequecerEditView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void CSequecerEditView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void CSequecerEditView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void CSequecerEditView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void CSequecerEditView::wheelEvent(QWheelEvent* event)
 {
@@ -1451,10 +1467,17 @@ void CSequecerEditView::contextMenuEvent(QContextMenuEvent* event)
     const struct {
         unsigned id;
         const char* text;
-    } items[] = {{kCmdInsert, "&Insert\tIns"}, {kCmdDelete, "&Delete\tDel"}, {kCmdUndo, "&Undo\tCtrl+Z"},
-                 {kCmdRedo, "&Redo\tCtrl+Y"}, {kCmdCopy, "&Copy\tCtrl+C"}, {0, nullptr},
-                 {kCmdInsertSequencer, "I&nsert Sequencer..."}, {kCmdRenameSequencer, "&Rename Sequencer..."},
-                 {kCmdDeleteSequencer, "De&lete Sequencer"}, {0, nullptr}, {kCmdOptions, "&Options..."},
+    } items[] = {{kCmdInsert, "&Insert\tIns"},
+                 {kCmdDelete, "&Delete\tDel"},
+                 {kCmdUndo, "&Undo\tCtrl+Z"},
+                 {kCmdRedo, "&Redo\tCtrl+Y"},
+                 {kCmdCopy, "&Copy\tCtrl+C"},
+                 {0, nullptr},
+                 {kCmdInsertSequencer, "I&nsert Sequencer..."},
+                 {kCmdRenameSequencer, "&Rename Sequencer..."},
+                 {kCmdDeleteSequencer, "De&lete Sequencer"},
+                 {0, nullptr},
+                 {kCmdOptions, "&Options..."},
                  {kCmdCustomize, "C&ustomize..."}};
     for (const auto& item : items) {
         if (!item.text) {
@@ -1488,7 +1511,10 @@ void CSequecerEditView::focusInEvent(QFocusEvent* event)
     UpdateCaret();
 }
 
-void CSequecerEditView::focusOutEvent(QFocusEvent* event) { QPlainTextEdit::focusOutEvent(event); }
+void CSequecerEditView::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+}
 
 void CSequecerEditView::showEvent(QShowEvent* event)
 {
@@ -1498,7 +1524,10 @@ void CSequecerEditView::showEvent(QShowEvent* event)
 }
 
 void CSequecerEditView::insertFromMimeData(const QMimeData*) {}
-bool CSequecerEditView::canInsertFromMimeData(const QMimeData*) const { return false; }
+bool CSequecerEditView::canInsertFromMimeData(const QMimeData*) const
+{
+    return false;
+}
 
 // ---- printing -------------------------------------------------------------
 
@@ -1530,7 +1559,8 @@ int CSequecerEditView::Print(QPagedPaintDevice& device)
     for (int page = 1; page <= pages; ++page) {
         if (page > 1)
             device.newPage();
-        painter.drawText(QRect(area.left(), area.top(), area.width(), header), Qt::AlignHCenter | Qt::AlignTop, heading);
+        painter.drawText(QRect(area.left(), area.top(), area.width(), header), Qt::AlignHCenter | Qt::AlignTop,
+                         heading);
         int y = top;
         for (int i = (page - 1) * perPage; i < std::min(static_cast<int>(lines.size()), page * perPage); ++i) {
             painter.drawText(area.left(), y + metrics.ascent(), lines[static_cast<std::size_t>(i)]);

@@ -1509,11 +1509,22 @@ void CSequecerEditView::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
     UpdateCaret();
+    // Activated again (not merely back from the own list): an expression
+    // under edit is checked again and the prompt shows.
+    if (event->reason() != Qt::OtherFocusReason && created_ && seq_ != 0) {
+        if (exprEdit_)
+            ValidateStatus();
+        ShowPrompt();
+    }
 }
 
 void CSequecerEditView::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
+    // Another window or view took the focus: the status bar's idle text.
+    const QWidget* next = QApplication::focusWidget();
+    if (seq_ != 0 && next != list_ && (!next || !isAncestorOf(next)))
+        appbase::FrameServices().SetStatusText("For Help, press F1", false);
 }
 
 void CSequecerEditView::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 // The sequencer text editor driven by keys and clicks offscreen.
 
+#include "appbase/FrameServices.h"
 #include "grid/ErrorBeep.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetup.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -338,6 +340,35 @@ TEST(SequencerEditViewTest, PromptsAndEventsPane)
     p.Key(Qt::Key_Escape);
     EXPECT_FALSE(p.view->IsExpressionEdit());
     EXPECT_TRUE(events->isEnabled());
+}
+
+struct StatusFrame : appbase::IFrameServices {
+    void SetStatusText(const std::string& text, bool) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+TEST(SequencerEditViewTest, StatusBarPromptAndIdleText)
+{
+    StatusFrame frame;
+    appbase::SetFrameServices(&frame);
+    {
+        Program p;
+        QLineEdit other;
+        other.show();
+        p.view->activateWindow();
+        p.view->setFocus();
+        p.Goto(2);
+        ASSERT_FALSE(frame.texts.empty());
+        EXPECT_EQ(frame.texts.back(), p.view->GetPrompt());
+        other.activateWindow();
+        other.setFocus();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() == &other)
+            EXPECT_EQ(frame.texts.back(), "For Help, press F1");
+        else
+            ADD_FAILURE() << "the focus did not move offscreen";
+    }
+    appbase::SetFrameServices(nullptr);
 }
 
 TEST(SequencerEditViewTest, ZoomKeysReachTheDiagram)

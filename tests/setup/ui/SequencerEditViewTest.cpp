@@ -689,6 +689,17 @@ TEST(SequencerEditViewTest, GotoListOfOneStateBeeps)
     EXPECT_EQ(g_beeps, 1);
     EXPECT_FALSE(p.view->IsListShown());
     EXPECT_EQ(p.view->IsEditing(), 0);
+    // With three states the list offers them, the target selected; a choice is stored.
+    Program three;
+    three.Goto(5);
+    three.Key(Qt::Key_Return);
+    ASSERT_TRUE(three.view->IsListShown());
+    EXPECT_EQ(three.ListItems(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(three.view->GetChoiceList()->currentRow(), 0);
+    three.view->GetChoiceList()->setCurrentRow(2);
+    three.Key(Qt::Key_Return);
+    EXPECT_EQ(static_cast<CGotoStatement*>(three.Statement(5))->GetTarget(), 3u);
+    EXPECT_NE(three.view->LineText(5).find("Goto 3"), std::string::npos);
 }
 
 TEST(SequencerEditViewTest, ListShrinksInALowView)

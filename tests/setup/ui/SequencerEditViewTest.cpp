@@ -73,6 +73,8 @@ struct Editor {
         view->LoadText();
         view->resize(600, 400);
         view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         view->setFocus();
     }
     ~Editor()
@@ -490,8 +492,9 @@ TEST(SequencerEditViewTest, UnitAndTriggerLists)
     EXPECT_EQ(p.ListItems(), (std::vector<std::string>{"ms", "us", "ns"}));
     EXPECT_EQ(p.view->GetChoiceList()->currentRow(), 2);
     p.host.changes.clear();
-    p.view->GetChoiceList()->setCurrentRow(1);
-    p.Key(Qt::Key_Return);
+    EXPECT_TRUE(p.view->GetChoiceList()->hasFocus());
+    QTest::keyClick(p.view->GetChoiceList(), Qt::Key_Up);   // keys of the list itself
+    QTest::keyClick(p.view->GetChoiceList(), Qt::Key_Return);
     EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetUnit(), 1);
     EXPECT_EQ(p.view->SelectedText(), "us");
     EXPECT_EQ(p.host.changes, (std::vector<std::pair<int, int>>{{0, -1}}));

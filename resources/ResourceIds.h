@@ -142,6 +142,14 @@ constexpr Id ID_TRACE_COLLAPSE_CURRENT = 34215;  // Ctrl+Left
 constexpr Id ID_TRACE_SYNC_VIEWS = 34246;
 constexpr Id ID_TRACE_BEST_FIT = 34253;
 constexpr Id ID_TRACE_FIT_TO_WINDOW = 34254;
+// The trace window's searches it starts itself, and the trace count.
+constexpr Id ID_TRACE_PREVIOUS_EDGE = 34039;         // Shift+Tab
+constexpr Id ID_TRACE_NEXT_EDGE = 34040;             // Tab
+constexpr Id ID_TRACE_NEXT_DIFFERENCE = 34041;
+constexpr Id ID_TRACE_PREVIOUS_DIFFERENCE = 34042;
+constexpr Id ID_TRACE_PREVIOUS_SPLIT = 34043;        // S
+constexpr Id ID_TRACE_NEXT_SPLIT = 34044;            // s
+constexpr Id ID_TRACE_COUNT = 34072;
 // The trace windows' context menus.
 constexpr Id IDR_TRACE_CONTEXT_MENU = 176;
 

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "trace/CQBTrace.h"
 #include "trace/parallel/TraceCountJob.h"
+#include "trace/parallel/TraceCountSources.h"
 #include "trace/parallel/TraceSaveRange.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/ui/TraceDialogPlacement.h"
@@ -37,47 +38,6 @@
 namespace {
 
 enum : unsigned { kStartSlot = 1 };
-
-// The samples of an analyzer trace.
-class ParallelSource : public ITraceCountSource {
-public:
-    explicit ParallelSource(CQBTrace& trace) : trace_(trace) {}
-    bool Read(std::uint32_t index, std::uint8_t* buffer, SampleWords& words, std::uint32_t& kind) override
-    {
-        if (!trace_.GetSample(index, buffer))
-            return false;
-        const CModelDefinition* model = trace_.GetModelDefinition();
-        const int count = model ? model->GetSampleWordCount() : 0;
-        words = SampleWords(reinterpret_cast<const std::uint32_t*>(buffer),
-                            static_cast<std::size_t>(count > 0 ? count : 10));
-        kind = 0;
-        return true;
-    }
-    bool MayRetry() override { return trace_.GetCacheState() != 0 && !trace_.IsComplete() && !trace_.IsFailed(); }
-
-private:
-    CQBTrace& trace_;
-};
-
-// The packets (packet layer) of a serial trace.
-class SerialSource : public ITraceCountSource {
-public:
-    explicit SerialSource(CSerialTrace& trace) : trace_(trace) {}
-    bool Read(std::uint32_t index, std::uint8_t* buffer, SampleWords& words, std::uint32_t& kind) override
-    {
-        CSerialTraceCache::PacketData data;
-        if (!trace_.GetPacketData(index, CSerialTraceCache::kPacketIndex, buffer, data))
-            return false;
-        const std::uint32_t length = std::min<std::uint32_t>(data.recordLength, kTraceCountBufferSize);
-        words = SampleWords(reinterpret_cast<const std::uint32_t*>(buffer), length / 4);
-        kind = data.kind;
-        return true;
-    }
-    bool MayRetry() override { return trace_.IsTemporaryFile() && !trace_.IsComplete() && !trace_.IsFailed(); }
-
-private:
-    CSerialTrace& trace_;
-};
 
 } // namespace
 
@@ -353,9 +313,9 @@ void CTraceCountDlg::CountOnce()
         QMetaObject::invokeMethod(this, [this] { progress_->setValue(0); progress_->show(); }, Qt::QueuedConnection);
         std::unique_ptr<ITraceCountSource> source;
         if (trace_)
-            source = std::make_unique<ParallelSource>(*trace_);
+            source = std::make_unique<CQBTraceCountSource>(*trace_);
         else
-            source = std::make_unique<SerialSource>(*serial_);
+            source = std::make_unique<CSerialTraceCountSource>(*serial_);
         plat::Handle stop = GetHandle(0);
         TraceCountHooks hooks;
         hooks.stopped = [this] { return IsStopRequested(); };

@@ -10,6 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "resources/ResourceIds.h"
 #include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
 #include "support/GoldenTraceFile.h"
 #include "trace/CTraceJob.h"
 #include "trace/CTraceSearch.h"
@@ -23,6 +24,7 @@
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
 #include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/CSerialTrace.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
@@ -607,6 +609,43 @@ TEST_F(TraceViewSearch, CountDialogSavesTheGoldenReportAndRefusesReadOnly)
     EXPECT_EQ(header, TraceCountHeader(-32, 31, "00000000-FFFFFFFF"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TraceCountCopyText({lines[1]}));
+}
+
+TEST_F(TraceViewSearch, CountDialogOnASerialTraceCountsPacketsOfADirection)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    const std::string path = folder + "serial.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
+    CSerialTrace serial;
+    ASSERT_TRUE(serial.OpenFile(path)) << serial.GetErrorText();
+    ASSERT_TRUE(WaitFor([&] { return serial.IsComplete(); }));
+    const SerialTraceInfo_T info = serial.GetTraceInfo();
+    ASSERT_GT(info.packetCount, 2u);
+    CTraceCountDlg dlg(nullptr, &serial);
+    dlg.from = -static_cast<std::int32_t>(info.triggerIndex);
+    dlg.to = static_cast<std::int32_t>(info.packetCount - info.triggerIndex - 1);
+    std::vector<TraceCountLine> lines;
+    uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+        if (&d != &dlg)
+            return std::nullopt;
+        EXPECT_EQ(dlg.FromLabel()->text(), "&From Trace Packet Number");
+        EXPECT_EQ(dlg.ToLabel()->text(), "&To Trace Packet Number");
+        EXPECT_EQ(dlg.RangeLabel()->text(), "&Count only for Direction");
+        EXPECT_FALSE(dlg.RangeEdit()->isVisibleTo(&dlg));
+        EXPECT_FALSE(dlg.WideBox()->isVisibleTo(&dlg));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(dlg.DirectionButton(i)->isVisibleTo(&dlg)) << i;
+        EXPECT_TRUE(dlg.DirectionButton(2)->isChecked());   // both directions at first
+        dlg.DirectionButton(1)->click();
+        dlg.CountButton()->click();
+        EXPECT_TRUE(WaitFor([&] { return dlg.CountsDone() == 1; }));
+        lines = dlg.Lines();
+        return 2;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.direction, 1);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(dlg.GetReportHeader(), TraceCountHeader(dlg.from, dlg.to, "00000000-FFFFFFFF"));
 }
 
 // ---- the compare dialog ----

@@ -39,7 +39,18 @@ namespace {
 
 enum : unsigned { kStartSlot = 1 };
 
+CTraceCountDlg::SourceMaker& Maker()
+{
+    static CTraceCountDlg::SourceMaker maker;
+    return maker;
+}
+
 } // namespace
+
+void CTraceCountDlg::SetSourceMaker(SourceMaker maker)
+{
+    Maker() = std::move(maker);
+}
 
 CTraceCountDlg::CTraceCountDlg(CQBTrace* trace, CSerialTrace* serialTrace, QWidget* parent)
     : QDialog(parent), CBasicThread("qb-trace-count"), trace_(trace), serial_(serialTrace)
@@ -312,7 +323,9 @@ void CTraceCountDlg::CountOnce()
     if (model) {
         QMetaObject::invokeMethod(this, [this] { progress_->setValue(0); progress_->show(); }, Qt::QueuedConnection);
         std::unique_ptr<ITraceCountSource> source;
-        if (trace_)
+        if (Maker())
+            source = Maker()(trace_, serial_);
+        else if (trace_)
             source = std::make_unique<CQBTraceCountSource>(*trace_);
         else
             source = std::make_unique<CSerialTraceCountSource>(*serial_);
@@ -326,7 +339,8 @@ void CTraceCountDlg::CountOnce()
         hooks.progress = [this](int percent) {
             QMetaObject::invokeMethod(this, [this, percent] { progress_->setValue(percent); }, Qt::QueuedConnection);
         };
-        end = RunTraceCount(*model, p, *source, hooks);
+        if (source)
+            end = RunTraceCount(*model, p, *source, hooks);
         if (end == TraceCountEnd::kDone)
             lines = BuildTraceCountLines(*model, p.modeValue);
     }

@@ -9,12 +9,14 @@
 #include "comm/BasicThread.h"
 #include "platform/Event.h"
 #include "trace/parallel/TraceCountReport.h"
+#include "trace/parallel/TraceCountJob.h"
 #include "trace/parallel/TraceCountRange.h"
 
 #include <QDialog>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,6 +85,10 @@ public:
     QTreeWidget* List() const { return list_; }
     QPushButton* CountButton() const { return countButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
+
+    // Tests stand in their own readers (none: the traces' own).
+    using SourceMaker = std::function<std::unique_ptr<ITraceCountSource>(CQBTrace*, CSerialTrace*)>;
+    static void SetSourceMaker(SourceMaker maker);
 
     void reject() override { OnCancel(); }
     void accept() override { OnCount(); }

@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -533,28 +534,64 @@ TEST_F(TraceViewSearch, CountDialogRangeTextsAndLimits)
     dlg.DoModal();
 }
 
+// Slow reads of the trace's samples: each read takes 100 ms.
+struct SlowReads {
+    std::atomic<bool> inRead{false};
+    std::atomic<int> reads{0};
+};
+class SlowSource : public ITraceCountSource {
+public:
+    SlowSource(CQBTrace& trace, SlowReads& state) : trace_(trace), state_(state) {}
+    bool Read(std::uint32_t index, std::uint8_t* buffer, SampleWords& words, std::uint32_t& kind) override
+    {
+        state_.inRead = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const bool ok = trace_.GetSample(index, buffer);
+        words = SampleWords(reinterpret_cast<const std::uint32_t*>(buffer), 10);
+        kind = 0;
+        ++state_.reads;
+        state_.inRead = false;
+        return ok;
+    }
+    bool MayRetry() override { return false; }
+
+private:
+    CQBTrace& trace_;
+    SlowReads& state_;
+};
+
 TEST_F(TraceViewSearch, CountDialogCancelMidCountClosesAfterItStops)
 {
-    CTraceView* view = Open(0, 300000, "big.trc");
+    CTraceView* view = Open(0, 64, "slow.trc");
     ASSERT_NE(view, nullptr);
+    SlowReads state;
+    CTraceCountDlg::SetSourceMaker([&](CQBTrace* trace, CSerialTrace*) -> std::unique_ptr<ITraceCountSource> {
+        return std::make_unique<SlowSource>(*trace, state);
+    });
     CTraceCountDlg dlg(&Doc(view)->GetTrace(), nullptr);
-    dlg.from = -150000;
-    dlg.to = 149999;
-    bool wasCounting = false;
+    dlg.from = -32;
+    dlg.to = 31;
+    bool readingAtCancel = false, readingAfter = true, countingAfter = true;
     uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
         if (&d != &dlg)
             return std::nullopt;
         dlg.CountButton()->click();
         EXPECT_FALSE(dlg.CountButton()->isEnabled());
-        EXPECT_TRUE(WaitFor([&] { return dlg.Progress()->value() >= 1; }));
-        wasCounting = dlg.IsCounting();
+        EXPECT_TRUE(WaitFor([&] { return state.reads >= 2 && state.inRead; }));
+        readingAtCancel = state.inRead;
         dlg.CancelButton()->click();
-        EXPECT_FALSE(dlg.IsCounting());   // ended before the dialog closed
+        // Closed only once the count has stopped.
+        readingAfter = state.inRead;
+        countingAfter = dlg.IsCounting();
         EXPECT_FALSE(dlg.isVisible());
         return std::nullopt;
     });
     EXPECT_EQ(dlg.DoModal(), uikit::IDCANCEL);
-    EXPECT_TRUE(wasCounting);
+    CTraceCountDlg::SetSourceMaker({});
+    EXPECT_TRUE(readingAtCancel);
+    EXPECT_FALSE(readingAfter);
+    EXPECT_FALSE(countingAfter);
+    EXPECT_LT(state.reads, 64);
     EXPECT_EQ(dlg.List()->topLevelItemCount(), 0);   // a stopped count lists nothing
 }
 
@@ -653,14 +690,18 @@ TEST_F(TraceViewSearch, CountDialogOnASerialTraceCountsPacketsOfADirection)
 TEST_F(TraceViewSearch, CompareDialogRadioRulesAndWidthOnly)
 {
     CTraceCompareDlg dlg;
-    dlg.referenceType = 1;
-    dlg.compareType = 1;
+    // Both asked for as the current trace: the compare side keeps it.
+    dlg.referenceType = 0;
+    dlg.compareType = 0;
     dlg.referenceSync = 0;
     dlg.compareSync = 2;
     dlg.compareLine = 17;
     uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
         if (&d != &dlg)
             return std::nullopt;
+        EXPECT_TRUE(dlg.CompareCurrentButton()->isChecked());
+        EXPECT_TRUE(dlg.ReferenceFileButton()->isChecked());
+        EXPECT_FALSE(dlg.ReferenceCurrentButton()->isEnabled());
         EXPECT_FALSE(dlg.ReferenceLineEdit()->isEnabled());
         EXPECT_FALSE(dlg.ReferenceLineLabel()->isEnabled());
         EXPECT_TRUE(dlg.CompareLineEdit()->isEnabled());
@@ -669,10 +710,6 @@ TEST_F(TraceViewSearch, CompareDialogRadioRulesAndWidthOnly)
         EXPECT_TRUE(dlg.ReferenceLineEdit()->isEnabled());
         dlg.ReferenceSyncBox()->setCurrentIndex(1);
         EXPECT_FALSE(dlg.ReferenceLineEdit()->isEnabled());
-        // The compare trace becomes the current one: the reference goes to a file.
-        dlg.CompareCurrentButton()->click();
-        EXPECT_TRUE(dlg.ReferenceFileButton()->isChecked());
-        EXPECT_FALSE(dlg.ReferenceCurrentButton()->isEnabled());
         dlg.CompareFileButton()->click();
         EXPECT_TRUE(dlg.ReferenceCurrentButton()->isEnabled());
         dlg.ReferenceCurrentButton()->click();

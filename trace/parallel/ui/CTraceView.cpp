@@ -125,9 +125,7 @@ CTraceView::~CTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     EndSearchDialogs();
-    // A bound compare ends with the view.
-    if (GetCompareDocument())
-        appbase::FrameServices().ClearSearchMarks();
+    EndCompare();
     // No longer a search target.
     appbase::FrameServices().SearchViewClosed(this);
 }

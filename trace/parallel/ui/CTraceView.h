@@ -125,6 +125,9 @@ private:
     void RegisterSearchCommands();
     std::int64_t SearchMarkerLine() const;
     void EndSearchDialogs();
+    // A bound compare ends with the view: the frame's marks go, the compare
+    // searches of both traces end, and the partner's views are unbound.
+    void EndCompare();
     void PrintPage(QPainter& painter, QPrinter& printer, int page);
     CTraceDoc* compareDocument_ = nullptr;   // valid while the grid still finds it open
     std::int64_t compareOffset_ = 0;

@@ -24,7 +24,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -313,6 +315,29 @@ void CTraceView::EndSearchDialogs()
         printDialog_->done(3);
     if (countDialog_)
         countDialog_->CancelFromOutside();
+}
+
+void CTraceView::EndCompare()
+{
+    CTraceDoc* partner = GetCompareDocument();
+    if (!partner)
+        return;
+    appbase::FrameServices().ClearSearchMarks();
+    CTraceDoc* own = TraceDocument();
+    // A compare job of either trace reads the other one: it ends first.
+    for (CTraceDoc* doc : {own, partner}) {
+        if (!doc)
+            continue;
+        CQBTrace& trace = doc->GetTrace();
+        trace.CancelSearch();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (trace.GetCache().HasSearchJob() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (uikit::View* view : partner->Views())
+        if (auto* other = dynamic_cast<CTraceView*>(view); other && other != this && other->GetCompareDocument() == own)
+            other->SynchronizeTo(0, 0, nullptr, 0, 0);
+    compareDocument_ = nullptr;
 }
 
 bool CTraceView::OnPreparePrinting()

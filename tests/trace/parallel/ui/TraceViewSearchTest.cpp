@@ -453,6 +453,48 @@ TEST_F(TraceViewSearch, CompareBindsWithTheOffsetAndStepsIncludeTheMarkerLine)
     EXPECT_EQ(own->GetDataSource().GetCompareTrace(), nullptr);
 }
 
+// A search that runs until it is aborted (or a deadline passes).
+class HeldSearch : public CTraceJob {
+public:
+    explicit HeldSearch(std::atomic<int>& ended) : ended_(ended) {}
+    void Run() override
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!IsAborted() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++ended_;
+    }
+
+private:
+    std::atomic<int>& ended_;
+};
+
+TEST_F(TraceViewSearch, ClosingACompareViewEndsTheCompareAndUnbindsThePartner)
+{
+    CTraceView* own = Open(0, 64, "ref.trc");
+    CTraceView* other = Open(0, 64, "cmp.trc");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    std::atomic<int> ended{0};
+    CQBTrace::SetSearchJobMaker([&](CQBTrace&, const CTraceSearchRequest&) { return std::make_unique<HeldSearch>(ended); });
+    own->SynchronizeTo(0, 0, Doc(other), 0, 0);
+    other->SynchronizeTo(0, 0, Doc(own), 0, 0);
+    own->CompareTrace(0, true);
+    ASSERT_TRUE(WaitFor([&] { return Doc(own)->GetTrace().GetCache().HasSearchJob(); }, 5));
+    EXPECT_EQ(ended, 0);
+    // The compare window goes: the running compare (which reads its trace) ends first.
+    CTraceDoc* closing = Doc(other);
+    views.erase(std::find(views.begin(), views.end(), other));
+    delete other;
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(Doc(own)->GetTrace().GetCache().HasSearchJob());
+    EXPECT_EQ(own->GetCompareDocument(), nullptr);
+    EXPECT_EQ(own->GetDataSource().GetCompareTrace(), nullptr);
+    tmpl->RemoveDocument(closing);
+    own->GetGrid()->RedrawAll();
+    QApplication::processEvents();
+}
+
 // ---- the count dialog ----
 
 struct CountRun {

@@ -453,7 +453,7 @@ TEST_F(TraceViewSearch, CompareBindsWithTheOffsetAndStepsIncludeTheMarkerLine)
     EXPECT_EQ(own->GetDataSource().GetCompareTrace(), nullptr);
 }
 
-// A search that runs until it is aborted (or a deadline passes).
+// A search that runs until it is aborted (or a deadline passes), then takes a while to end.
 class HeldSearch : public CTraceJob {
 public:
     explicit HeldSearch(std::atomic<int>& ended) : ended_(ended) {}
@@ -462,6 +462,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!IsAborted() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Slow to end, as a job between two reads of the other trace.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ++ended_;
     }
 

@@ -692,6 +692,38 @@ TEST_F(TraceViewSearch, CountDialogSavesTheGoldenReportAndRefusesReadOnly)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), TraceCountCopyText({lines[1]}));
 }
 
+TEST_F(TraceViewSearch, CountDialogCancelWhileSavingClosesAfterTheSave)
+{
+    CTraceView* view = Open(0, 64, "saving.trc");
+    ASSERT_NE(view, nullptr);
+    CTraceCountDlg dlg(&Doc(view)->GetTrace(), nullptr);
+    dlg.from = -32;
+    dlg.to = 31;
+    const std::string target = folder + "saved.txt";
+    bool openDuringSave = false;
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
+        // Cancel while the save asks for its file: the dialog stays for the save.
+        dlg.CancelButton()->click();
+        openDuringSave = dlg.isVisible();
+        return uikit::FileDialogResult{true, target, 1};
+    });
+    bool written = false, openAfterSave = true;
+    uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+        if (&d != &dlg)
+            return std::nullopt;
+        dlg.CountButton()->click();
+        EXPECT_TRUE(WaitFor([&] { return dlg.CountsDone() == 1; }));
+        written = dlg.OnSave();
+        openAfterSave = dlg.isVisible();
+        return std::nullopt;
+    });
+    EXPECT_EQ(dlg.DoModal(), uikit::IDCANCEL);
+    EXPECT_TRUE(openDuringSave);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(openAfterSave);
+    EXPECT_TRUE(std::filesystem::exists(target));
+}
+
 TEST_F(TraceViewSearch, CountDialogOnASerialTraceCountsPacketsOfADirection)
 {
     const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();

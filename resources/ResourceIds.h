@@ -161,6 +161,14 @@ constexpr Id ID_TRACE_MARKER_X_ACTIVE = 34134;
 constexpr Id ID_TRACE_MARKER_Y_ACTIVE = 34135;
 constexpr Id ID_TRACE_MARKER_Z_ACTIVE = 34136;
 constexpr Id ID_TRACE_LOAD_DEFAULT_TEMPLATE = 34205;
+// The trace window's searches it starts itself, and the trace count.
+constexpr Id ID_TRACE_PREVIOUS_EDGE = 34039;         // Shift+Tab
+constexpr Id ID_TRACE_NEXT_EDGE = 34040;             // Tab
+constexpr Id ID_TRACE_NEXT_DIFFERENCE = 34041;
+constexpr Id ID_TRACE_PREVIOUS_DIFFERENCE = 34042;
+constexpr Id ID_TRACE_PREVIOUS_SPLIT = 34043;        // S
+constexpr Id ID_TRACE_NEXT_SPLIT = 34044;            // s
+constexpr Id ID_TRACE_COUNT = 34072;
 // The trace windows' context menus.
 constexpr Id IDR_TRACE_CONTEXT_MENU = 176;
 

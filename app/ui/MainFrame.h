@@ -189,7 +189,10 @@ public:
     bool IsExerciserEnabled(int withHostExerciser) const { return (hwInfo_.capabilityFlags & kHwCapNoExerciser) == 0; }
     void ActivateExerciser() {}                       // the exerciser window
     void CloseExerciserWindow() {}                    // the exerciser frame
-    bool CloseTraceToolDialogs() { return false; }    // the trace check and count dialogs
+    // Asks the count dialogs of live traces to end (the trace check dialog
+    // is not built yet); true when one was open: its view closes the trace
+    // windows once the dialog has ended.
+    bool CloseTraceToolDialogs();
     // Closes every trace window; with ask a trace scheduled to be saved is
     // asked about first, and a refusal keeps the windows (false).
     bool CloseTraceWindows(bool ask = false);

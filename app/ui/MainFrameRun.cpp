@@ -340,6 +340,17 @@ bool CMainFrame::CloseTraceWindows(bool ask) {
     return true;
 }
 
+bool CMainFrame::CloseTraceToolDialogs() {
+    bool open = false;
+    for (uikit::Document* doc : RunTraceDocuments(app_)) {
+        auto* trace = dynamic_cast<CTraceDoc*>(doc);
+        if (!trace || trace->GetTrace().GetCacheState() == 0) continue;
+        for (uikit::View* view : doc->Views())
+            if (auto* traceView = dynamic_cast<CTraceView*>(view)) open |= traceView->CancelCountDialog();
+    }
+    return open;
+}
+
 void CMainFrame::OnShowTrace() {
     const app::RunCommandContext c = GetRunCommandContext();
     if (!c.connected || c.hostExerciser) return;

@@ -14,6 +14,9 @@
 #include "comm/ui/TransparentBitmap.h"
 #include "comm/ui/UploadFirmwareDialog.h"
 #include "comm/ui/UploadFirmwareProgressDialog.h"
+#include "comm/BootRequest.h"
+#include "comm/TftpDownload.h"
+#include "comm/peer/TftpTestPeer.h"
 #include "tools/firmwaregen/FirmwareFolderWriter.h"
 #include "tools/firmwaregen/FirmwareImageWriter.h"
 
@@ -490,6 +493,111 @@ TEST_F(FirmwareUpgradeTest, RequestDialogWithoutAWatchdogShowsAFailedUpload)
     request.UploadButton()->click();
     EXPECT_FALSE(request.UploadButton()->isEnabled());
     EXPECT_EQ(request.StatusText()->text(), "Upload Failed");
+}
+
+// The request and progress dialogs with a watchdog that uploads to a
+// scripted bootloader: done, then a second request aborted twice and
+// closed with the watchdog switched off.
+TEST_F(FirmwareUpgradeTest, EmergencyUploadDoneAbortedAndTheWatchdogSwitchedOff)
+{
+    auto withWatchdog = [&](const qbtest::TftpPeer& peer) {
+        CommConfig comm;
+        comm.bus = &bus;
+        comm.discoveryScope = 0;
+        comm.firmwareFolder = folder.string();
+        comm.watchdogPort = 0;
+        comm.tftpInstrumentPort = peer.Port();
+        comm.tftpLocalPort = 0;
+        comm.tftpFirstWaitMs = 200;
+        CommDispatcherConfig config;
+        config.deviceListPath = (folder / "quorbitcomm2.ini").string();
+        return std::make_unique<CCommDispatcher>(comm, config);
+    };
+    plat::Socket instrument = plat::Socket::BindUdp(plat::kLoopback, 0);
+    auto bootRequest = [&](CCommDispatcher& d) {
+        CTftpDownload* w = d.Facade().Watchdog();
+        const auto bytes = qb::comm::EncodeBootRequest("SAM_", "BAAA", "123");
+        EXPECT_TRUE(instrument.SendTo(bytes.data(), bytes.size(), plat::kLoopback, w->ListeningPort()));
+    };
+    // The dispatcher's rows: the watchdog's results reach the open request dialog.
+    CTftpDownloadReqDialog* open = nullptr;
+    const auto rows = bus.AddHandler(10, [&](plat::BusMessage& m) {
+        if (m.id != plat::WM_COMMAND || !open) return false;
+        if (m.wParam == kCmdEmergencyUploadDone) open->OnUploadDone();
+        if (m.wParam == kCmdEmergencyUploadFailed) open->OnUploadFailed();
+        return m.wParam == kCmdEmergencyUploadDone || m.wParam == kCmdEmergencyUploadFailed;
+    });
+    {
+        qbtest::TftpPeer peer;
+        auto d = withWatchdog(peer);
+        CTftpDownload* w = d->Facade().Watchdog();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(d->EnableWatchdog());
+        bootRequest(*d);
+        ASSERT_TRUE(Until([&] { return !w->IsListening(); }));
+        CTftpDownloadReqDialog request(nullptr, 30);
+        request.SetInstrument(plat::kLoopback, 65659);
+        request.SetWatchdogEnabled(true);
+        request.SetDispatcher(d.get());
+        open = &request;
+        uikit::SetModalResponder([&](QDialog& shown) -> std::optional<int> {
+            auto* progress = dynamic_cast<CTftpDownloadProgress*>(&shown);
+            if (!progress) return 0;
+            EXPECT_TRUE(progress->IsRunning());
+            EXPECT_EQ(request.Progress(), progress);
+            EXPECT_TRUE(Until([&] { return !progress->IsRunning(); }));
+            EXPECT_EQ(progress->ResultText()->text(), "Upload Done");
+            EXPECT_EQ(progress->Mark(1)->BitmapId(), CTransparentBitmap::kSuccessMark);
+            progress->Button()->click();
+            return progress->result();
+        });
+        request.UploadButton()->click();
+        EXPECT_FALSE(request.UploadButton()->isEnabled());   // once per request
+        EXPECT_EQ(request.StatusText()->text(), "Upload Done");
+        std::lock_guard lock(peer.mutex);
+        std::ifstream in(folder / "PXA25X/Halvarex25x.nb0", std::ios::binary);
+        EXPECT_EQ(peer.data, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        open = nullptr;
+    }
+    {
+        qbtest::TftpPeer silent(true);
+        auto d = withWatchdog(silent);
+        CTftpDownload* w = d->Facade().Watchdog();
+        ASSERT_TRUE(d->EnableWatchdog());
+        bootRequest(*d);
+        ASSERT_TRUE(Until([&] { return !w->IsListening(); }));
+        CTftpDownloadReqDialog request(nullptr, 30);
+        request.SetWatchdogEnabled(true);
+        request.SetDispatcher(d.get());
+        open = &request;
+        int presses = 0;
+        uikit::SetModalResponder([&](QDialog& shown) -> std::optional<int> {
+            auto* progress = dynamic_cast<CTftpDownloadProgress*>(&shown);
+            if (!progress) return 0;
+            progress->Button()->click();   // aborts
+            ++presses;
+            EXPECT_EQ(progress->ResultText()->text(), "Upload Aborted");
+            EXPECT_FALSE(progress->IsRunning());
+            EXPECT_EQ(progress->result(), 0);   // still open
+            progress->Button()->click();   // closes
+            ++presses;
+            return progress->result();
+        });
+        request.UploadButton()->click();
+        EXPECT_EQ(presses, 2);
+        EXPECT_EQ(request.StatusText()->text(), "Upload Aborted");
+        EXPECT_TRUE(w->IsListening());
+        // Close with the box cleared: the watchdog is off, the next request is ignored.
+        request.WatchdogBox()->setChecked(false);
+        request.CloseButton()->click();
+        EXPECT_FALSE(d->IsWatchdogEnabled());
+        EXPECT_FALSE(w->IsEnabled());
+        bootRequest(*d);
+        Until([] { return false; }, 200);
+        EXPECT_TRUE(w->IsListening());
+        open = nullptr;
+    }
+    bus.RemoveHandler(rows);
 }
 
 }  // namespace

@@ -14,13 +14,18 @@
 #include "tools/firmwaregen/FirmwareImageWriter.h"
 #include "uikit/CmdUI.h"
 
+#include "comm/DeviceMessageConsumer.h"
+
 #include <QAction>
+#include <zlib.h>
 #include <QLabel>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <array>
+#include <fstream>
 #include <mutex>
 
 namespace {
@@ -88,6 +93,36 @@ protected:
         return Frame()->QueryCommand(id).enabled;
     }
 
+    // The simulated flash's checksums (38, answered by 39), through the modal-dialog slot.
+    std::optional<std::array<std::uint32_t, 3>> FlashChecksums() {
+        struct Catcher : IDeviceMessageConsumer {
+            std::optional<std::array<std::uint32_t, 3>> sums;
+            bool OnDeviceMessage(CMessage* m) override {
+                if (m->GetCommand() != HOST_CMD_CHECKSUMS || m->GetPayloadLength() < 12) return false;
+                std::array<std::uint32_t, 3> s{};
+                std::memcpy(s.data(), m->GetPayload(), 12);
+                sums = s;
+                delete m;
+                return true;
+            }
+        } catcher;
+        Frame()->SetDataConsumer(6, &catcher);
+        const std::uint32_t keep = 0;
+        Frame()->SendDeviceCommand(HOST_CMD_CREATE_CHECKSUMS, &keep, 4);
+        WaitFor([&] { return catcher.sums.has_value(); });
+        Frame()->SetDataConsumer(6, nullptr);
+        return catcher.sums;
+    }
+    std::uint32_t FileCrc(std::initializer_list<const char*> files) {
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (const char* f : files) {
+            std::ifstream in(program / "Firmware" / f, std::ios::binary);
+            const std::vector<std::uint8_t> b(std::istreambuf_iterator<char>(in), {});
+            crc = crc32_z(crc, b.data(), b.size());
+        }
+        return static_cast<std::uint32_t>(crc);
+    }
+
     fs::path program;
     std::mutex sendLock;
     std::vector<std::uint16_t> all;
@@ -115,12 +150,22 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
     EXPECT_NE(log.find("Please wait while Halvarex is rebooted"), std::string::npos) << log;
     // The reboot ends in a reconnection.
     EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
+    // The flash holds the new images: the CRC of each chip's images in destination order.
+    const auto sums = FlashChecksums();
+    ASSERT_TRUE(sums.has_value());
+    const std::string e = "PXA25X/XC2V1500/Standard/";
+    EXPECT_EQ((*sums)[0], FileCrc({"PXA25X/Halvarex25x.nb0"}));
+    EXPECT_EQ((*sums)[1], FileCrc({"PXA25X/XC2V3000/HalvarexPCI_s_a.bin", "PXA25X/XC2V3000/HalvarexVME_s_a.bin"}));
+    EXPECT_EQ((*sums)[2], FileCrc({"PXA25X/XC2V1500/Standard/HalvarexPCI_c_pci.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pcix.bin",
+                                   "PXA25X/XC2V1500/Standard/HalvarexPCI_c_ft.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_E2.bin"}));
 }
 
 TEST_F(FirmwareUpgradeEndToEndTest, AbortInALargeImageSendsNothingMore) {
     auto big = qbfw::BuildBitstream("HalvarexPCI_s_a.bin", "2v3000", "2026/01/15", "12:00:00", 8u << 20);
     ASSERT_TRUE(qbfw::WriteImage((program / "Firmware/PXA25X/XC2V3000/HalvarexPCI_s_a.bin").string(), big));
     ASSERT_TRUE(StartConnected()) << Log();
+    const auto before = FlashChecksums();
+    ASSERT_TRUE(before.has_value());
     Observe();
     abortAfterBlocks = 20;
     Frame()->ExecuteCommand(res::ID_TOOLS_UPLOAD_FIRMWARE);
@@ -135,6 +180,9 @@ TEST_F(FirmwareUpgradeEndToEndTest, AbortInALargeImageSendsNothingMore) {
     EXPECT_EQ(std::count(after.begin(), after.end(), HOST_CMD_FIRMWARE_UPLOAD_BLOCK), 0);
     EXPECT_EQ(std::count(after.begin(), after.end(), HOST_CMD_FIRMWARE_UPLOAD_END), 0);
     EXPECT_EQ(Count(HOST_CMD_REBOOT), 1u);
+    // After the reconnection the flash still holds the old images.
+    EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
+    EXPECT_EQ(FlashChecksums(), before);
 }
 
 TEST_F(FirmwareUpgradeEndToEndTest, WatchdogRowsSwitchAndMark) {

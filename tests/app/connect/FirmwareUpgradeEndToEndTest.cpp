@@ -73,7 +73,13 @@ protected:
                 sentAtAbort = all.size();
             }
         }
-        WaitFor([&] { return !progress.IsBusy(); });
+        WaitFor([&] {
+            // The instrument's flash progress shows in the status bar meanwhile.
+            uikit::StatusBar* bar = Frame()->GetStatusBar();
+            for (int i = 0; bar && i < bar->PaneCount(); ++i)
+                if (bar->PaneText(i).startsWith(QStringLiteral("Programming Flash: "))) flashProgressSeen = true;
+            return !progress.IsBusy();
+        });
         finalText = progress.LineText(progress.FinalLine())->text().toStdString();
         for (int i = 0; i < progress.FinalLine(); ++i) marks.push_back(progress.LineMark(i)->BitmapId());
         progress.Button()->click();   // Close
@@ -130,6 +136,7 @@ protected:
     std::vector<int> marks;
     std::string finalText;
     std::size_t abortAfterBlocks = 0;
+    bool flashProgressSeen = false;
     std::size_t sentAtAbort = 0;
 };
 
@@ -142,6 +149,7 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
     EXPECT_EQ(finalText, "Firmware Upgrade Done") << Log();
     EXPECT_EQ(marks, (std::vector<int>{CTransparentBitmap::kSuccessMark, CTransparentBitmap::kSuccessMark,
                                        CTransparentBitmap::kSuccessMark}));
+    EXPECT_TRUE(flashProgressSeen);
     EXPECT_EQ(Count(HOST_CMD_FIRMWARE_UPLOAD_START), 7u);
     EXPECT_EQ(Count(HOST_CMD_FIRMWARE_UPLOAD_END), 7u);
     EXPECT_EQ(Count(HOST_CMD_REBOOT), 1u);

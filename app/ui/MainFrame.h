@@ -25,6 +25,8 @@
 #include <string>
 
 class CBasicStatusLog;
+class CTftpDownloadReqDialog;
+struct FirmwareUpgradeContext;
 class CCustomizeManager;
 class CConnectDevicPropertySheet;
 class CDeviceSearchInfoDialog;
@@ -206,7 +208,14 @@ public:
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
     void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
     void ShowLinkStatus(CMessage* message) {}         // the link status dialogs
-    bool RunFirmwareUpload(const std::vector<int>& destinations) { return false; }   // the upload dialog
+    // The progress dialog with these destinations (the firmware check's
+    // upgrade); true when it ran (the caller reboots whatever the outcome).
+    bool RunFirmwareUpload(const std::vector<int>& destinations);
+    FirmwareUpgradeContext MakeFirmwareUpgradeContext();
+    void OnUploadFirmware();                          // Tools > Upload Firmware...
+    void RunUploadRequestDialog(std::uint32_t address, std::uint32_t serialNumber, bool watchdogEnabled) override;
+    void OnEmergencyUploadResult(bool done) override;
+    CTftpDownloadReqDialog* GetUploadRequestDialog() const { return uploadRequest_; }
 
     // ---- Run, Halt and Show (MainFrameRun.cpp) ----
     void OnRunAll();
@@ -290,6 +299,7 @@ private:
     bool CreateToolBars();
     void CreatePanes();
     void RegisterCommands();
+    void RegisterFirmwareCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
@@ -333,6 +343,7 @@ private:
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;
     std::function<void(const CMessage&)> sendObserver_;
+    CTftpDownloadReqDialog* uploadRequest_ = nullptr;
     std::uintptr_t workspaceTimer_ = 0, compareTimer_ = 0, complianceTimer_ = 0, chartPlayTimer_ = 0;
     int internalRelease_ = 0;
     bool closing_ = false;

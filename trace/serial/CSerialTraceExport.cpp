@@ -46,6 +46,22 @@ struct ExportPacket {
     }
 };
 
+// The packet's bits from record bit `from` on (bits before the record read
+// as 0): the lane columns read a line's symbols from its first one.
+void BitsFrom(const std::vector<std::uint32_t>& words, std::int64_t from, std::vector<std::uint32_t>& out)
+{
+    const std::int64_t total = std::int64_t(words.size()) * 32;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < 32; ++b) {
+            const std::int64_t at = from + std::int64_t(i) * 32 + b;
+            if (at >= 0 && at < total && (words[std::size_t(at / 32)] >> (at % 32) & 1))
+                v |= 1u << b;
+        }
+        out[i] = v;
+    }
+}
+
 } // namespace
 
 CSerialTraceExport::CSerialTraceExport(CSerialTraceSave& job) : job_(job) {}
@@ -205,8 +221,12 @@ bool CSerialTraceExport::Run()
 CSerialTraceExport::Shown CSerialTraceExport::IsPacketShown(std::int64_t line, std::int32_t layer) const
 {
     const CSerialTraceSaveRequest& r = job_.GetRequest();
-    const bool linkMap = !r.linkMap.empty() || r.collapseLink;
-    const bool splitMap = !r.splitMap.empty() || r.collapseSplit;
+    // The view hands its maps while it shows the packet view: the link map
+    // under any layer, the split map under the split layer.
+    const CSerialTraceFileHeader& h = job_.GetSourceHeader();
+    const bool packetView = h.GetViewType() == 1;
+    const bool linkMap = packetView && h.GetLayerType() != 0;
+    const bool splitMap = packetView && h.GetLayerType() == 1;
     if (!linkMap && !splitMap)
         return {true, 0};
     const std::int64_t fs = job_.GetSourceHeader().GetFirstSavedPacket();
@@ -279,7 +299,8 @@ bool CSerialTraceExport::ExportPackets()
             continue;
         }
         Decode(context, current.words);
-        const int mode = (layerKind & 4) ? 0 : std::min(layerKind, 3);
+        // A transaction's head line takes its category's columns (split 1, link 2).
+        const int mode = layerKind == 1 || layerKind == 2 ? layerKind : 0;
         const int t = std::clamp(model_->ClassifyPacket(1, mode, int(linkWidth_), SampleWords(current.words),
                                                         int(context.PacketLength), nullptr),
                                  0, int(serialfile::kPacketTypeCount) - 1);
@@ -551,6 +572,7 @@ bool CSerialTraceExport::ExportLanes()
     const std::size_t half = count / 2;
     const std::int64_t fs = h.GetFirstSavedPacket();
     ExportPacket down, up;
+    std::vector<std::uint32_t> symbols(kBufferWords, 0);
     std::int64_t downRead = -1, upRead = -1;
     DecodeContext downContext, upContext;
     std::string text;
@@ -561,6 +583,8 @@ bool CSerialTraceExport::ExportLanes()
         const std::int32_t s = offset;
         const std::int32_t sw = std::int32_t(W);
         const std::uint64_t time = packet.Time() + std::uint64_t(std::int64_t(s / sw));
+        // The line's symbols: those from its symbol offset on (10 bits each after the record's head).
+        BitsFrom(packet.words, 80 + 10 * std::int64_t(s), symbols);
         for (std::size_t c = from; c <= to && c < count; ++c) {
             const CTraceField& column = *columns[c];
             CFieldDefinition* definition = column.GetDefinition();
@@ -575,7 +599,7 @@ bool CSerialTraceExport::ExportLanes()
                 } else {
                     context.SymbolIndex = static_cast<std::uint16_t>(std::max<std::int64_t>(
                         0, s + std::int64_t(c - origin) + std::abs(s % sw) - 2));
-                    definition->FormatValue(text, SampleWords(packet.words), flags, period_, &job_.GetMnemonics(),
+                    definition->FormatValue(text, SampleWords(symbols), flags, period_, &job_.GetMnemonics(),
                                             &context, {});
                 }
             }

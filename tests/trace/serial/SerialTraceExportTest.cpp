@@ -438,6 +438,11 @@ TEST_F(SerialExport, PacketViewOfTheLinkAndSplitLayersWithTheirCollapseMaps)
         "      4      Up\r\n"
         "\r\n"},
     };
+    // A link group inside a split element is shown only when both tests pass.
+    trace->SetLayerType(1);
+    const std::string both = Export(0, 8, 8, true, true, {{3, 2}}, false, {{2, 3}});
+    EXPECT_EQ(both.find("               -2    Down"), std::string::npos) << both;   // its split element collapsed
+    EXPECT_NE(Export(0, 8, 8, true, true, {{3, 2}}, false, {}).find("               -2    Down"), std::string::npos);
     for (const auto& c : cases) {
         trace->SetLayerType(c.layer);
         EXPECT_GOLDEN(Export(0, 8, 8, true, c.collapseLink, c.linkMap, c.collapseSplit, c.splitMap), c.golden);

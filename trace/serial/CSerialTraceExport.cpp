@@ -207,8 +207,20 @@ bool CSerialTraceExport::Run()
     int v = h.GetViewType();
     if (v != 3 && v != 4)
         v = 1;   // every other view is the packet view
+    // A range past the view's lines is cut to them (nothing left: an empty file).
+    std::int64_t low = h.GetFirstSavedPacket(), high = h.GetLastSavedPacket();
+    if (v == 3) {
+        low = 0;
+        high = std::int64_t(job_.GetLayers().GetDataView().size()) - 1;
+    } else if (v == 4) {
+        const auto& lanes = job_.GetReader().GetLaneInfos();
+        low = 0;
+        high = lanes.empty() ? -1 : std::int64_t(lanes.back().EndLine) - lanes.front().FirstLine - 1;
+    }
     BuildLayouts(v);
     base_.PayloadDWsPerLine = v == 3 ? dwords_ : 4;
+    if (!job_.ClampRange(low, high))
+        return job_.FinishText(file);
     job_.SetProgressTotal(std::uint64_t(job_.GetLast()) - job_.GetFirst() + 1);
     bool ok = v == 1 ? ExportPackets() : v == 3 ? ExportData() : ExportLanes();
     if (!ok)

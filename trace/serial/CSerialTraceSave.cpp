@@ -309,11 +309,10 @@ bool CSerialTraceSave::SaveWholeAs()
         return false;
     CTraceFile file;
     std::string error;
-    std::uint64_t length = 0;
-    if (!sourceFile_->GetLength(length))
-        return Fail(sourceFile_->GetErrorText());
+    // Header, packet data and tables move as they are; the tail is written anew.
+    const std::uint64_t length = source_.GetTailOffset();
     if (!tracesave::CopyTraceFile(*sourceFile_, sourcePath_, length, request_.destination, newFile_, file, *this,
-                                  [this](std::uint64_t copied) { ReportProgress(copied); }, error))
+                                  [this](std::uint64_t copied) { ReportProgress(std::min(copied, total_)); }, error))
         return error.empty() ? false : Fail(std::move(error));
     done_ = std::uint64_t(source_.GetHeaderSize()) + source_.GetTraceDataSize();
     bool ok = !IsAborted() && WritePacketTables(file);

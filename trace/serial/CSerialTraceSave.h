@@ -31,6 +31,7 @@
 #include "trace/serial/CSerialTraceFileHeader.h"
 #include "trace/serial/SerialTraceFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -82,6 +83,15 @@ public:
     std::uint32_t GetFirst() const { return first_; }
     std::uint32_t GetLast() const { return last_; }
     void SetProgressTotal(std::uint64_t total) { total_ = total; }
+    // Cuts the range to [low, high]; false when nothing is left.
+    bool ClampRange(std::int64_t low, std::int64_t high)
+    {
+        if (high < low || std::int64_t(last_) < low || std::int64_t(first_) > high)
+            return false;
+        first_ = static_cast<std::uint32_t>(std::max<std::int64_t>(first_, low));
+        last_ = static_cast<std::uint32_t>(std::min<std::int64_t>(last_, high));
+        return true;
+    }
     void AddDone(std::uint64_t n) { done_ += n; }
     // The new file (under its temporary name until FinishText renames it
     // over the destination, unless cancelled).

@@ -349,6 +349,43 @@ TEST_F(SerialSave, TheWholeTraceIsACopyWithItsTablesAndARangeOfARangeKeepsItsPac
     range.GetCache().Shutdown();
 }
 
+TEST_F(SerialSave, ARangeKeepsTheLaneLinesOfItsPackets)
+{
+    // Eight DLLPs one after another, directions alternating, on a x4 link:
+    // two lane lines each, sixteen in all.
+    qbtest::GoldenSerialTrace t;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    for (int i = 0; i < 8; ++i)
+        t.packets.push_back(
+            qbtest::GoldenPacket(qbtest::GoldenDllp(0), qbtest::GoldenKind(0x300, 1, i % 2), 10 + 10 * i));
+    t.blocks.push_back({7});
+    t.blocks[0].laneLines = 16;
+    t.lanes = {{0, 16, 0, 8}};
+    t.triggerPosition = 3;
+    t.laneTriggerPosition = 6;
+    t.counters[20] = 8;
+    t.counters[22] = 8;
+    t.counters[49] = 16;
+    Open(*trace, Write(t, "lanes.str"));
+    for (std::int64_t line = 0; line < 16; ++line)
+        ASSERT_EQ(trace->GetLaneLine(line).Packet0 >= 0 ? trace->GetLaneLine(line).Packet0
+                                                         : trace->GetLaneLine(line).Packet1,
+                  line / 2);
+    const std::string dest = folder.path + "range.str";
+    const int before = Ends();
+    ASSERT_TRUE(trace->SaveAs(dest, 2, 5, true, 1, true, false, {}, false, {}));
+    ASSERT_EQ(WaitEnd(before)->id, WM_TRACE_SAVE_DONE);
+    CSerialTrace copy(&rec.bus);
+    Open(copy, dest);
+    const SerialTraceInfo_T info = copy.GetTraceInfo();
+    EXPECT_EQ(info.counters[49], 8u);   // the lines of packets 2 to 5
+    for (std::int64_t line = 0; line < 8; ++line)
+        EXPECT_EQ(copy.GetLaneLine(line), trace->GetLaneLine(line + 4)) << line;
+    EXPECT_EQ(copy.GetLaneLine(8), SerialLaneLine_T{});
+    EXPECT_EQ(copy.GetCache().GetHeader().GetLaneTriggerPosition(), 2);   // packet 3's first line
+    copy.GetCache().Shutdown();
+}
+
 TEST_F(SerialSave, SaveInPlaceCutsALongerOldTailAfterTheNewOne)
 {
     qbtest::GoldenSerialTrace golden = RepeatedTrace(2);

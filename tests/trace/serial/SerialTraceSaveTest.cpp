@@ -474,6 +474,34 @@ TEST_F(SerialSave, FailuresReportSaveFailedAndLeaveTheDestination)
     EXPECT_EQ(names, (std::vector<std::string>{"hard.str", "soft.str", "source.str"}));
 }
 
+TEST_F(SerialSave, ProgressRisesOnlyWhenItsPercentChangesAndNeverPassesAHundred)
+{
+    Open(*trace, Write(RepeatedTrace(40), "source.str"));
+    const struct {
+        std::uint32_t first, last;
+        bool asFile;
+    } cases[] = {{0, 359, true}, {10, 300, true}, {0, 359, false}};
+    for (const auto& c : cases) {
+        const std::size_t from = rec.notes.size();
+        const int before = Ends();
+        ASSERT_TRUE(trace->SaveAs(folder.path + "progress.out", c.first, c.last, c.asFile, 1, true, false, {}, false,
+                                  {}));
+        const Note* end = WaitEnd(before);
+        ASSERT_NE(end, nullptr);
+        ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+        std::vector<std::uintptr_t> percents;
+        for (std::size_t i = from; i < rec.notes.size(); ++i)
+            if (rec.notes[i].id == WM_TRACE_SAVE_PROGRESS)
+                percents.push_back(rec.notes[i].wParam);
+        ASSERT_FALSE(percents.empty()) << c.last;
+        for (std::size_t i = 0; i < percents.size(); ++i) {
+            EXPECT_LE(percents[i], 100u) << c.last;
+            if (i > 0)
+                EXPECT_NE(percents[i], percents[i - 1]) << c.last;
+        }
+    }
+}
+
 TEST_F(SerialSave, ACancelInsideTheCopyReportsOnlyAbortedAndLeavesTheDestination)
 {
     const qbtest::GoldenSerialTrace golden = RepeatedTrace(40);

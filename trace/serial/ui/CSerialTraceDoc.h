@@ -3,8 +3,9 @@
 // itself its document. A ".str" file opens into it (a file the trace
 // refuses opens no window); the main frame opens one empty for the upload
 // of a PCI Express capture, whose replies reach the trace through it
-// (consumer slot 0 of the dispatcher); and it answers the trace's save results (the commands 33275
-// to 33277).
+// (consumer slot 0 of the dispatcher); File > Save and Save As start the
+// trace's save job, and it answers the trace's save results (the commands
+// 33275 to 33277: a failed or cancelled save gives back the modified flag).
 
 #include "comm/DeviceMessageConsumer.h"
 #include "platform/MessageBus.h"

@@ -12,6 +12,7 @@
 #include "trace/ITraceDocument.h"
 #include "trace/TraceMessages.h"
 #include "trace/TraceObjectSupport.h"
+#include "trace/serial/CSerialTraceSave.h"
 
 #include <cstring>
 
@@ -401,7 +402,7 @@ bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const st
     bool ok = false;
     if (boxText.empty() && postText.empty()) {
         const SaveJobMaker maker = SerialSaveMaker().Get();
-        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : MakeSaveJob(request);
         if (!job)
             post = kSerialNoSaveJobText;
         else
@@ -413,6 +414,15 @@ bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const st
         traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), post);
     }
     return ok;
+}
+
+// The program's save job: the request with copies of the trace's mnemonics.
+std::unique_ptr<CTraceJob> CSerialTrace::MakeSaveJob(const CSerialTraceSaveRequest& request)
+{
+    std::vector<CAddrMnemonic> mnemonics;
+    for (const auto& m : mnemonics_)
+        mnemonics.push_back(*m);
+    return std::make_unique<CSerialTraceSave>(cache_, request, std::move(mnemonics));
 }
 
 bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)

@@ -186,6 +186,7 @@ public:
     bool SerializeTemplate(plat::Archive& ar);
 
 private:
+    std::unique_ptr<CTraceJob> MakeSaveJob(const CSerialTraceSaveRequest& request);
     bool StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
                       const std::string& postText, const char* caption);
     void SetHeaderTime(std::uint32_t offset, std::time_t time);

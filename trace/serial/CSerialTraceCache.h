@@ -142,6 +142,12 @@ public:
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
     std::uint32_t GetBlockCount();
 
+    // What a save or export job reads of the trace (on the worker, the
+    // main lock held, the trace complete): the file's reader (header,
+    // tables, tail) and the layers.
+    const CSerialTraceFileReader& GetSaveReader() const { return reader_; }
+    const CSerialTraceLayers& GetSaveLayers() const { return layers_; }
+
     // The reply handling without the worker (the fuzz target drives it).
     bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
 

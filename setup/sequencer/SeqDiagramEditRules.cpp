@@ -253,3 +253,10 @@ std::string EventLimitQuestion(int maxEvents)
 bool ExceedsEventLimit(int count, const CModelDefinition* model) { return count > MaxEvents(model); }
 
 } // namespace seqrules
+
+namespace seqrules {
+std::string PrintHeading(const std::string& path, const std::string& title)
+{
+    return (path.empty() ? title : path) + " : Sequencer";
+}
+} // namespace seqrules

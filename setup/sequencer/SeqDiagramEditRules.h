@@ -101,3 +101,9 @@ bool ExceedsEventLimit(int count, const CModelDefinition* model);
 int MaxEvents(const CModelDefinition* model);
 
 } // namespace seqrules
+
+namespace seqrules {
+// The heading of a printed sequencer page: the path, or the title when
+// the document has no path, then " : Sequencer".
+std::string PrintHeading(const std::string& path, const std::string& title);
+} // namespace seqrules

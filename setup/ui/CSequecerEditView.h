@@ -19,6 +19,7 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class CSequencerDiagramInterface;
 class CSequencerTextEditComboBox;
 class CSequencerTextEditInterface;
 class CSetupDoc;
+class CSeqStatement;
 class CSetupInterface;
 class ISequencerEditHost;
 class QPagedPaintDevice;
@@ -103,7 +105,8 @@ public:
     bool IsListShown() const { return listShown_; }
     bool IsStatementListOpen() const { return statementList_; }
     bool IsInsertingEvent() const { return insertingEvent_; }
-    // The statement lines (the widget's line count less the trailing empty line).
+    // The widget's line count: the statement lines and the empty line
+    // after the last line break.
     int LineCount() const;
     std::string LineText(int line) const;
     // The selected text range of the current parameter or token.
@@ -113,7 +116,15 @@ public:
     // The prompt last shown ("" none).
     const std::string& GetPrompt() const { return prompt_; }
     CSequencerTextEditComboBox* GetChoiceList() const { return list_; }
+    int GetVisibleListRows() const { return listRows_; }
     const CSeqEventExpressionModel& GetExpressionModel() const { return expr_; }
+
+    // The expression dialog (State Parameters) that a double click opens:
+    // given the store flag and the text, true on OK with the text changed
+    // in place. Installed by the program (the sequencer view's dialog);
+    // without one a double click on an expression beeps.
+    using ExpressionDialog = std::function<bool(CSequecerEditView& view, bool store, std::string& text)>;
+    static void SetExpressionDialog(ExpressionDialog dialog);
 
     // The choice list's commit (Enter or a click) and cancel (Esc).
     void CommitList();
@@ -142,33 +153,41 @@ protected:
 
 private:
     friend class CSequencerTextEditComboBox;
-    class Lock;
+
+    seqtext::EditState State() const;
+    CSeqStatement* Statement(int line) const;
 
     // Rendering, marker, selection.
+    std::string DisplayText() const;
     void Render(int change, int line);
+    void ReplaceMarker(int line, const char* marker);
     void MoveMarker(int line);
     void SetSelection(int start, int end);
+    void ApplySelection();
+    void UpdateCaret();
+    void WriteText(int position, int length, const std::string& text);
     int LineStart(int line) const;
     int LineType(int line) const;
+    int LineAt(const QPoint& pos, int* column) const;
     bool SelectFirstParameter(int line);
-    bool SelectLastParameter(int line);
     bool SelectParameter(int line, int param);
     bool LoadExpression(int line);
     void Synchronise();
-    void ShowPrompt(const std::string& checkMessage = std::string());
+    void ShowPrompt();
     void UpdateEventsPane();
 
-    // Keys.
+    // Keys and commands.
+    static unsigned Accelerator(const QKeyEvent* event);
     void BrowseKey(QKeyEvent* event);
+    void BrowseKeyWhileList(QKeyEvent* event);
     void MoveToLine(int line);
     void MoveRight();
     void MoveLeft();
     void EditParameter(bool byDialog);
-    void InsertStatementCommand();
     void DeleteStatementCommand();
     void UndoRedo(bool redo);
     void CopyAll();
-    void ClickAt(const QPoint& pos, bool dbl);
+    bool PrepareClick(int line);
 
     // Lists.
     void OpenList(const std::vector<std::string>& items, int selected, int startPos, int minChars);
@@ -186,20 +205,23 @@ private:
     void NumberKey(QKeyEvent* event);
     void CommitNumber();
     void CancelNumber();
+    void EndNumberEntry();
 
     // Expression edit mode.
     void StartExpressionEdit();
     void ExpressionKey(QKeyEvent* event);
     void SelectToken(int index);
+    void DeleteToken();
     bool CheckExpression(std::string* message) const;
     void ValidateStatus();
+    bool StoreExpression(const std::string& text);
     // With save: true when the mode ended (or was never on).
     bool LeaveExpressionWithSave();
     void LeaveExpressionWithoutSave();
+    void EndExpressionEdit();
     void EditExpressionByDialog();
     void StartBlink();
     void StopBlink();
-    void ShowTokenHighlight(bool on);
     bool AskEventLimit() const;
     std::vector<std::string> EventNames() const;
     std::string TokenText(int index) const;
@@ -234,13 +256,14 @@ private:
     int caretPos_ = 0;            // the number entry's caret, as a digit index
     int numberStart_ = -1;
     int blinkTimer_ = 0;
-    int blinkStart_ = -1;
-    int blinkEnd_ = -1;
     int blinkPhase_ = 0;
     int selStart_ = -1;
     int selEnd_ = -1;
     int listStartPos_ = 0;
     int listMinChars_ = 0;
+    int listRows_ = 0;
+    int exprStart_ = 0;           // where the expression under edit begins
+    bool highlightOn_ = true;     // the blink's phase shows the highlight
     std::string prompt_;
     std::string checkMessage_;
 };

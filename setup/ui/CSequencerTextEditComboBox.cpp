@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-CSequencerTextEditComboBox::CSequencerTextEditComboBox(CSequecerEditView* view) : QListWidget(view), view_(view)
+CSequencerTextEditComboBox::CSequencerTextEditComboBox(CSequecerEditView* view) : QListWidget(view->viewport()), view_(view)
 {
     setObjectName("SequencerChoiceList");
     setFrameShape(QFrame::Box);

@@ -7,6 +7,9 @@
 
 #include <QListWidget>
 
+#include <string>
+#include <vector>
+
 class CSequecerEditView;
 
 class CSequencerTextEditComboBox : public QListWidget {

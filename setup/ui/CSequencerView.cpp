@@ -13,6 +13,7 @@
 #include "setup/ui/CSetupView.h"
 #include "uikit/MessageBox.h"
 
+#include <QEvent>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -47,6 +48,24 @@ void CSequencerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     tabs_->setGeometry(rect().adjusted(-3, -3, 0, 0));
+}
+
+bool CSequencerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (auto* splitter = qobject_cast<QSplitter*>(watched); splitter && !splitter->property("columnsSized").toBool())
+            SizeColumns(splitter);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CSequencerView::SizeColumns(QSplitter* splitter)
+{
+    // One third and two thirds of the page's width, once it has one.
+    const int width = splitter->width();
+    if (width < 30)
+        return;
+    splitter->setSizes({width / 3, width - width / 3});
+    splitter->setProperty("columnsSized", true);
 }
 
 int CSequencerView::Initialize(int activePage)
@@ -85,10 +104,9 @@ bool CSequencerView::AddSequencerPage(int index)
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     RefreshText(editor, index);
     view->Attach(this, sub_, index);
-    const int width = std::max(tabs_->width(), 3);
-    splitter->setSizes({width / 3, width - width / 3});
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
+    splitter->installEventFilter(this);
     tabs_->insertTab(index, splitter, QString::fromStdString(text->GetSequencerName(sub_, index)));
     return true;
 }

@@ -76,9 +76,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RemovePages();
+    void SizeColumns(QSplitter* splitter);
     void Message(const std::string& text);
     void Modified();
 

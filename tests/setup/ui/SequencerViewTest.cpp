@@ -8,6 +8,7 @@
 #include "setup/analyzer/CSequencerDiagramInterface.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/sequencer/CSeqStateDiagramModel.h"
+#include "setup/sequencer/CSeqStatement.h"
 #include "setup/sequencer/CSequencer.h"
 #include "setup/sequencer/ISequencerPrompt.h"
 #include "setup/sequencer/SeqDiagramEditRules.h"
@@ -536,6 +537,94 @@ TEST_F(SequencerViewTest, DiagramEditsRegenerateTheText)
     EXPECT_EQ(Seq(1)->GetText(), text);
     EXPECT_EQ(DiagramIf()->GetGuard(0, 1, 1, 0), "PCI0");
     EXPECT_FALSE(prompts.shown.empty());
+}
+
+TEST_F(SequencerViewTest, SelectionFollowsBetweenDiagramAndText)
+{
+    SetProgram(1, kBranches);
+    Pane()->SetActiveIndex(1);
+    CSequencerDiagramView* d = Diagram(1);
+    CSequecerEditView* text = Pane()->GetTextEditView(1);
+    Paint(d);
+    int halt = -1;
+    for (int i = 0; i < DiagramIf()->GetStateCount(0, 1); ++i)
+        if (DiagramIf()->GetStateType(0, 1, i) == CSeqDiagramState::kHalt)
+            halt = i;
+    ASSERT_GT(halt, 0);
+    const SeqPoint at = DiagramIf()->GetState(0, 1, halt)->GetPosition();
+    Mouse(d->viewport(), QEvent::MouseButtonPress, QPoint(at.x, at.y), Qt::LeftButton);
+    Mouse(d->viewport(), QEvent::MouseButtonRelease, QPoint(at.x, at.y), Qt::NoButton);
+    EXPECT_EQ(d->GetSelectedState(), halt);
+    EXPECT_EQ(d->GetSelectedTransition(), -1);
+    EXPECT_EQ(text->GetCurrentLine(), 4);   // Elsif (PCI1) then, whose branch halts
+
+    // A line picked in the text selects its object in the diagram.
+    ASSERT_EQ(text->SelectLine(2), 1);
+    Pane()->SelectDiagramObject(1, 0);
+    EXPECT_EQ(d->GetSelectedState(), 1);
+    EXPECT_EQ(d->GetSelectedTransition(), 0);
+    EXPECT_EQ(text->GetCurrentLine(), 2);
+}
+
+// Every Store line holds its state's store expression and every condition
+// line the guard of its transition.
+::testing::AssertionResult Agree(CSetupDoc& doc, int seq)
+{
+    CSequencerTextEditInterface* text = doc.GetSequencerTextEditInterface();
+    CSequencerDiagramInterface* diagram = doc.GetSequencerDiagramInterface();
+    const std::vector<SeqDiagramObjectIndex>& objects = doc.GetSetup().GetSequencer(0, seq)->GetLineObjects();
+    int checked = 0;
+    for (int line = 0; line < static_cast<int>(objects.size()); ++line) {
+        const auto* e = dynamic_cast<const CSeqEventExpressionStatement*>(text->GetLineStatement(0, seq, line));
+        if (!e)
+            continue;
+        const SeqDiagramObjectIndex o = objects[static_cast<std::size_t>(line)];
+        const std::string inDiagram = e->GetType() == kSeqStore ? diagram->GetStoreExpression(0, seq, o.state)
+                                                               : diagram->GetGuard(0, seq, o.state, o.transition);
+        if (inDiagram != e->GetExpression())
+            return ::testing::AssertionFailure() << "line " << line << ": " << e->GetExpression() << " vs " << inDiagram;
+        ++checked;
+    }
+    if (checked == 0)
+        return ::testing::AssertionFailure() << "no expression lines";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SequencerViewTest, TextAndDiagramAgreeThroughASession)
+{
+    SetProgram(1, kBranches);
+    Pane()->SetActiveIndex(1);
+    CSequencerDiagramView* d = Diagram(1);
+    CSequencerTextEditInterface* text = doc.GetSequencerTextEditInterface();
+    Paint(d);
+    ASSERT_TRUE(Agree(doc, 1));
+    // Text: a Count statement into the first branch.
+    ASSERT_NE(text->InsertStatement(0, 1, kSeqCount, 3), 0);
+    Pane()->OnTextChanged(CSequencer::kInsertedStatesGrew, 3);
+    EXPECT_TRUE(Agree(doc, 1));
+    // Diagram: the store expression of state 1 and the guard of its Elsif.
+    const SeqPoint one = DiagramIf()->GetState(0, 1, 1)->GetPosition();
+    actions = {Expression("PCI3")};
+    Mouse(d->viewport(), QEvent::MouseButtonDblClick, QPoint(one.x, one.y), Qt::LeftButton);
+    EXPECT_EQ(DiagramIf()->GetStoreExpression(0, 1, 1), "PCI3");
+    EXPECT_NE(Seq(1)->GetText().find("Store (PCI3)"), std::string::npos);
+    EXPECT_TRUE(Agree(doc, 1));
+    d->SelectObject(1, 1);
+    actions = {Expression("!PCI2")};
+    d->EditTransition();
+    EXPECT_TRUE(Agree(doc, 1));
+    EXPECT_NE(Seq(1)->GetText().find("Elsif (!PCI2) then"), std::string::npos);
+    // Diagram: a state dragged; text: a line deleted.
+    Paint(d);
+    Mouse(d->viewport(), QEvent::MouseButtonPress, QPoint(one.x, one.y), Qt::LeftButton);
+    Mouse(d->viewport(), QEvent::MouseMove, QPoint(one.x + 40, one.y + 20), Qt::LeftButton);
+    Mouse(d->viewport(), QEvent::MouseButtonRelease, QPoint(one.x + 40, one.y + 20), Qt::NoButton);
+    EXPECT_TRUE(Agree(doc, 1));
+    const int lines = static_cast<int>(Seq(1)->GetLineObjects().size());
+    ASSERT_NE(text->DeleteLine(0, 1, 3), 0);
+    Pane()->OnTextChanged(CSequencer::kDeletedStatesFell, 3);
+    EXPECT_LT(static_cast<int>(Seq(1)->GetLineObjects().size()), lines);
+    EXPECT_TRUE(Agree(doc, 1));
 }
 
 TEST_F(SequencerViewTest, PrintsAPageHeadedWithTheTitle)

@@ -13,6 +13,7 @@
 #include "setup/ui/CSetupView.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -266,6 +267,28 @@ void CSequencerView::RenumberPanes(int skippedPage)
             view->Attach(this, sub_, index);
         ++index;
     }
+}
+
+bool CSequencerView::RouteFocusedCommand(unsigned id, bool execute, bool* enabled)
+{
+    const int page = GetActiveIndex();
+    CSequecerEditView* text = GetTextEditView(page);
+    CSequencerDiagramView* diagram = GetDiagramView(page);
+    const QWidget* focus = QApplication::focusWidget();
+    const bool inText = text && focus && (focus == text || text->isAncestorOf(focus));
+    const bool inDiagram = diagram && focus && (focus == diagram || diagram->isAncestorOf(focus));
+    if (!inText && !inDiagram)
+        return false;
+    const bool on = inText ? text->IsCommandEnabled(id) : diagram->IsCommandEnabled(id);
+    if (enabled)
+        *enabled = on;
+    if (execute && on) {
+        if (inText)
+            text->OnCommand(id);
+        else
+            diagram->OnCommand(id);
+    }
+    return true;
 }
 
 void CSequencerView::Message(const std::string& text) { uikit::MessageBox(text, {}, uikit::MB_OK, this); }

@@ -69,6 +69,11 @@ public:
     void DeleteSequencer() override;
     void OpenOptions() override;
 
+    // A command of the window's menus for the text or diagram editor of the
+    // active page when one of them has the focus: true when it is theirs,
+    // with its enabling; carried out only when enabled and execute is set.
+    bool RouteFocusedCommand(unsigned id, bool execute, bool* enabled);
+
     bool GetInsertAfter() const { return insertAfter_; }
     bool GetInsertDefault() const { return insertDefault_; }
     CSetupDoc* GetDocument() const { return doc_; }

@@ -30,23 +30,39 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     OnCommand(kCmdOptions, [this] { OnOptions(); });
-    OnCommand(kCmdInsert, [this] { OnInsertEvent(); });
+    OnCommand(kCmdInsert, [this] {
+        int sub = 0, seq = 0, row = 0;
+        CSequencerView* s = GetActiveSequencer(sub, seq, row) ? GetSequencerView(sub) : nullptr;
+        if (!s || !s->RouteFocusedCommand(kCmdInsert, true, nullptr))
+            OnInsertEvent();
+    });
     OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
     OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
-    // The Edit menu's commands act on the event grid or packet editor of
-    // the page shown.
+    // The Edit menu's commands act on the sequencer editor that has the
+    // focus, else on the event grid or packet editor of the page shown.
     const auto shownEvents = [this]() -> CEventView* {
         int sub = 0, seq = 0, row = 0;
         CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
         return events && (events->GetGrid() || events->GetPacketEditor()) ? events : nullptr;
     };
+    const auto shownSequencers = [this]() -> CSequencerView* {
+        int sub = 0, seq = 0, row = 0;
+        return GetActiveSequencer(sub, seq, row) ? GetSequencerView(sub) : nullptr;
+    };
     for (const res::Id id :
          {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR, res::ID_EDIT_DELETE}) {
-        OnCommand(id, [shownEvents, id] {
+        OnCommand(id, [shownEvents, shownSequencers, id] {
+            if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, true, nullptr))
+                return;
             if (CEventView* events = shownEvents())
                 events->OnCommand(id);
         });
-        uikit::CommandTarget::OnUpdate(id, [shownEvents, id](uikit::CmdUI& ui) {
+        uikit::CommandTarget::OnUpdate(id, [shownEvents, shownSequencers, id](uikit::CmdUI& ui) {
+            bool enabled = false;
+            if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, false, &enabled)) {
+                ui.Enable(enabled);
+                return;
+            }
             CEventView* events = shownEvents();
             ui.Enable(events && events->IsCommandEnabled(id));
         });

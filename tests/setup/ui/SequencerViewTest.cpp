@@ -12,6 +12,7 @@
 #include "setup/sequencer/CSequencer.h"
 #include "setup/sequencer/ISequencerPrompt.h"
 #include "setup/sequencer/SeqDiagramEditRules.h"
+#include "setup/ui/CEventView.h"
 #include "setup/ui/CInsertSequencerDlg.h"
 #include "setup/ui/CSeqDiagramStateSettingsDlg.h"
 #include "setup/ui/CSeqDiagramTransitionSettingsDlg.h"
@@ -20,12 +21,15 @@
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "resources/ResourceIds.h"
 #include "support/BusModels.h"
+#include "uikit/CmdUI.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 #include "grid/ui/CLexEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +40,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -625,6 +630,29 @@ TEST_F(SequencerViewTest, TextAndDiagramAgreeThroughASession)
     Pane()->OnTextChanged(CSequencer::kDeletedStatesFell, 3);
     EXPECT_LT(static_cast<int>(Seq(1)->GetLineObjects().size()), lines);
     EXPECT_TRUE(Agree(doc, 1));
+}
+
+TEST_F(SequencerViewTest, EditMenuReachesTheFocusedSequencerEditor)
+{
+    Pane()->SetActiveIndex(1);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));   // waits by the clock
+    for (QWidget* target : {static_cast<QWidget*>(Pane()->GetTextEditView(1)), static_cast<QWidget*>(Diagram(1))}) {
+        QApplication::clipboard()->setText(QStringLiteral("none"));
+        target->setFocus();
+        ASSERT_TRUE(target->hasFocus());
+        uikit::CmdUI ui(res::ID_EDIT_COPY);
+        ui.enabled = false;
+        ASSERT_TRUE(view->OnUpdateCmdUI(ui));
+        EXPECT_TRUE(ui.enabled);
+        ASSERT_TRUE(view->OnCmdMsg(res::ID_EDIT_COPY));
+        EXPECT_NE(QApplication::clipboard()->text().toStdString().find("Store (ALL)"), std::string::npos);
+    }
+    // Focus elsewhere: the events pane has the command.
+    QApplication::clipboard()->setText(QStringLiteral("none"));
+    view->GetEventView(0)->setFocus();
+    view->OnCmdMsg(res::ID_EDIT_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString().find("Store (ALL)"), std::string::npos);
 }
 
 TEST_F(SequencerViewTest, PrintsAPageHeadedWithTheTitle)

@@ -405,6 +405,42 @@ TEST_F(SequencerViewTest, StateDialogListsAndCancel)
     }
 }
 
+TEST_F(SequencerViewTest, ExpressionDialogButtonsAndListInsertTokens)
+{
+    CSeqDiagramStateSettingsDlg dlg;
+    dlg.Setup(false, "", doc.GetSetup().GetModelDefinition(), doc.GetEventPatternInterface(), 0);
+    std::vector<std::string> seen;
+    actions = {[&seen](QDialog& d) -> std::optional<int> {
+        auto* self = static_cast<CSeqDiagramStateSettingsDlg*>(&d);
+        auto text = [self] { return self->ExpressionEdit()->text().toStdString(); };
+        self->GetButton(CSeqExpressionDlg::kNot)->click();
+        self->InsertEvent(1);   // the first event after ANYTHING
+        seen.push_back(text());
+        self->GetButton(CSeqExpressionDlg::kAnd)->click();
+        seen.push_back(self->GetNote());
+        emit self->EventList()->itemDoubleClicked(self->EventList()->item(2));
+        seen.push_back(text());
+        seen.push_back(self->GetNote());
+        self->GetButton(CSeqExpressionDlg::kBack)->click();
+        seen.push_back(text());
+        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        return d.isVisible() ? std::optional<int>(uikit::IDCANCEL) : std::nullopt;
+    }};
+    answers = {uikit::IDNO};   // OK on "!A*" asks; No cancels
+    EXPECT_NE(dlg.DoModal(), uikit::IDOK);
+    EXPECT_EQ(dlg.GetExpression(), "");
+    const std::string first = (*doc.GetEventPatternInterface()->GetEventPatterns(0))[1]->GetName();
+    const std::string second = (*doc.GetEventPatternInterface()->GetEventPatterns(0))[2]->GetName();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], "!" + first);
+    EXPECT_EQ(seen[1], "Note: '*' not allowed at end of event expression.");
+    EXPECT_EQ(seen[2], "!" + first + "*" + second);
+    EXPECT_EQ(seen[3], "");
+    EXPECT_EQ(seen[4], "!" + first + "*");
+    EXPECT_TRUE(messages.size() == 1 && messages[0].find("not allowed at end") != std::string::npos)
+        << (messages.empty() ? "" : messages[0]);
+}
+
 TEST_F(SequencerViewTest, StateDialogNotesWholeKeywords)
 {
     ASSERT_TRUE(doc.GetEventPatternInterface()->InsertEventPattern(0, 1, "BALL", 0));

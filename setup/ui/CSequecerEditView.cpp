@@ -32,33 +32,31 @@
 
 #include <algorithm>
 
-using namespace seqtext;
-
 namespace {
 
-CSequecerEditView::ExpressionDialog& DialogRef()
+CSequecerEditView::ExpressionDialog& SeqEditDialogRef()
 {
     static CSequecerEditView::ExpressionDialog dialog;
     return dialog;
 }
 
-constexpr const char* kEventLimitQuestion =
+constexpr const char* kSeqEditLimitQuestion =
     "Maximum %d events can be used simultaneously in the sequencer program.\nDo you want to continue to edit?";
-constexpr const char* kEventLimitQuestionNoModel =
+constexpr const char* kSeqEditLimitQuestionNoModel =
     "Maximum number of events that can be used simultaneously is exceeded in the sequencer program.\n"
     "Do you want to continue to edit?";
 
-bool IsExpressionParam(int kind, int param)
+bool SeqEditIsExpressionParam(int kind, int param)
 {
-    return ((kind == kStore || kind == kIf || kind == kElsif) && param == 1) || (kind == kDelay && param == 3)
-           || (kind == kCount && param == 2);
+    return ((kind == seqtext::kStore || kind == seqtext::kIf || kind == seqtext::kElsif) && param == 1)
+           || (kind == seqtext::kDelay && param == 3) || (kind == seqtext::kCount && param == 2);
 }
 
 // Holds the view's re-entrancy guard while a list is being closed.
-class ListGuard {
+class SeqEditListGuard {
 public:
-    explicit ListGuard(bool& flag) : flag_(flag), taken_(!flag) { flag_ = true; }
-    ~ListGuard()
+    explicit SeqEditListGuard(bool& flag) : flag_(flag), taken_(!flag) { flag_ = true; }
+    ~SeqEditListGuard()
     {
         if (taken_)
             flag_ = false;
@@ -72,7 +70,10 @@ private:
 
 } // namespace
 
-void CSequecerEditView::SetExpressionDialog(ExpressionDialog dialog) { DialogRef() = std::move(dialog); }
+void CSequecerEditView::SetExpressionDialog(ExpressionDialog dialog)
+{
+    SeqEditDialogRef() = std::move(dialog);
+}
 
 CSequecerEditView::CSequecerEditView(CSetupDoc* doc, QWidget* parent) : QPlainTextEdit(parent), doc_(doc)
 {
@@ -104,9 +105,9 @@ void CSequecerEditView::Attach(ISequencerEditHost* host, int sub, unsigned seque
     seq_ = sequencer;
 }
 
-EditState CSequecerEditView::State() const
+seqtext::EditState CSequecerEditView::State() const
 {
-    EditState s;
+    seqtext::EditState s;
     s.listForParam = listForParam_;
     s.numberEntry = numberEntry_;
     s.statementList = statementList_;
@@ -116,11 +117,17 @@ EditState CSequecerEditView::State() const
     return s;
 }
 
-int CSequecerEditView::IsEditing() const { return seqtext::IsEditing(State()) ? 1 : 0; }
+int CSequecerEditView::IsEditing() const
+{
+    return seqtext::IsEditing(State()) ? 1 : 0;
+}
 
 // ---- text and marker ---------------------------------------------------
 
-int CSequecerEditView::LineCount() const { return document()->blockCount(); }
+int CSequecerEditView::LineCount() const
+{
+    return document()->blockCount();
+}
 
 std::string CSequecerEditView::LineText(int line) const
 {
@@ -134,7 +141,10 @@ int CSequecerEditView::LineStart(int line) const
     return block.isValid() ? block.position() : -1;
 }
 
-int CSequecerEditView::LineType(int line) const { return created_ ? text_->GetLineType(sub_, static_cast<int>(seq_), line) : kNoLine; }
+int CSequecerEditView::LineType(int line) const
+{
+    return created_ ? text_->GetLineType(sub_, static_cast<int>(seq_), line) : seqtext::kNoLine;
+}
 
 CSeqStatement* CSequecerEditView::Statement(int line) const
 {
@@ -153,7 +163,7 @@ std::string CSequecerEditView::DisplayText() const
     const std::string head = "Sampling in ", tail = " mode\r\n";
     if (mode.starts_with(head) && mode.ends_with(tail))
         mode = mode.substr(head.size(), mode.size() - head.size() - tail.size());
-    return ReplaceFirstLine(text, setupIf_->GetSubSetupCount(), mode);
+    return seqtext::ReplaceFirstLine(text, setupIf_->GetSubSetupCount(), mode);
 }
 
 void CSequecerEditView::LoadText()
@@ -253,8 +263,14 @@ void CSequecerEditView::ApplySelection()
     setExtraSelections(extras);
 }
 
-int CSequecerEditView::SelectionStart() const { return selStart_; }
-int CSequecerEditView::SelectionEnd() const { return selEnd_; }
+int CSequecerEditView::SelectionStart() const
+{
+    return selStart_;
+}
+int CSequecerEditView::SelectionEnd() const
+{
+    return selEnd_;
+}
 
 std::string CSequecerEditView::SelectedText() const
 {
@@ -282,7 +298,7 @@ std::vector<std::string> CSequecerEditView::EventNames() const
     const int n = events_->GetEventPatternCount(sub_);
     for (int i = 0; i < n; ++i)
         names.push_back(events_->GetEventPatternName(sub_, i));
-    return ListEventNames(names);
+    return seqtext::ListEventNames(names);
 }
 
 bool CSequecerEditView::LoadExpression(int line)
@@ -291,7 +307,7 @@ bool CSequecerEditView::LoadExpression(int line)
     if (!s)
         return false;
     CSeqEventExpressionModel model;
-    if (!model.Parse(s->GetExpression(), EventNames(), LineType(line) == kStore)) {
+    if (!model.Parse(s->GetExpression(), EventNames(), LineType(line) == seqtext::kStore)) {
         uikit::MessageBox("Unable to translate event expression\n", "Sequencer Program Error",
                           uikit::MB_OK | uikit::MB_ICONWARNING);
         return false;
@@ -308,22 +324,25 @@ bool CSequecerEditView::SelectParameter(int line, int param)
         return false;
     }
     const int kind = LineType(line);
-    if (kind == kNoLine)
+    if (kind == seqtext::kNoLine)
         return false;
-    const Span span = ParameterSpan(LineText(line), kind, param);
+    const seqtext::Span span = seqtext::ParameterSpan(LineText(line), kind, param);
     if (!span.valid()) {
         grid::ErrorBeep(1);
         return false;
     }
     const int start = LineStart(line);
     SetSelection(start + span.start, start + span.end());
-    if (IsExpressionParam(kind, param) && !LoadExpression(line))
+    if (SeqEditIsExpressionParam(kind, param) && !LoadExpression(line))
         return false;
     currentParam_ = param;
     return true;
 }
 
-bool CSequecerEditView::SelectFirstParameter(int line) { return SelectParameter(line, 1); }
+bool CSequecerEditView::SelectFirstParameter(int line)
+{
+    return SelectParameter(line, 1);
+}
 
 void CSequecerEditView::Synchronise()
 {
@@ -344,7 +363,7 @@ void CSequecerEditView::MoveToLine(int line)
 void CSequecerEditView::MoveRight()
 {
     const int kind = LineType(currentLine_);
-    const ParamPos to = NextParameter(currentLine_, kind, currentParam_, LineCount());
+    const seqtext::ParamPos to = seqtext::NextParameter(currentLine_, kind, currentParam_, LineCount());
     if (to.line != currentLine_)
         MoveToLine(to.line);
     else
@@ -354,8 +373,8 @@ void CSequecerEditView::MoveRight()
 void CSequecerEditView::MoveLeft()
 {
     const int kind = LineType(currentLine_);
-    const int previous = currentLine_ > 0 ? LineType(currentLine_ - 1) : kNoLine;
-    const ParamPos to = PreviousParameter(currentLine_, kind, currentParam_, previous);
+    const int previous = currentLine_ > 0 ? LineType(currentLine_ - 1) : seqtext::kNoLine;
+    const seqtext::ParamPos to = seqtext::PreviousParameter(currentLine_, kind, currentParam_, previous);
     if (to.line != currentLine_) {
         SelectParameter(to.line, to.param);
         MoveMarker(to.line);
@@ -389,7 +408,7 @@ void CSequecerEditView::ShowPrompt()
 {
     if (seq_ == 0)
         return;
-    prompt_ = Prompt(State(), checkMessage_);
+    prompt_ = seqtext::Prompt(State(), checkMessage_);
     appbase::FrameServices().SetStatusText(prompt_, false);
     emit promptChanged(QString::fromStdString(prompt_));
     UpdateEventsPane();
@@ -429,7 +448,10 @@ void CSequecerEditView::UpdateCaret()
     }
 }
 
-void CSequecerEditView::ApplyFont() { ApplyFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+void CSequecerEditView::ApplyFont()
+{
+    ApplyFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
 
 void CSequecerEditView::ApplyFont(const QFont& font)
 {
@@ -447,36 +469,30 @@ bool CSequecerEditView::IsCommandEnabled(unsigned id) const
 {
     const bool editing = IsEditing() != 0;
     const int lines = LineCount();
-    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : kNoLine;
+    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : seqtext::kNoLine;
     switch (id) {
     case kCmdInsert:
         return seq_ != 0 && created_
-               && ((exprEdit_ && !listShown_) || (!editing && !numberEntry_ && CanInsertAt(currentLine_, lines, kind)));
+               && ((exprEdit_ && !listShown_)
+                   || (!editing && !numberEntry_ && seqtext::CanInsertAt(currentLine_, lines, kind)));
     case kCmdDelete:
     case kCmdClear:
         return seq_ != 0 && created_
                && ((exprEdit_ && !listShown_ && !numberEntry_)
-                   || (!editing && !listShown_ && CanDeleteAt(currentLine_, lines, kind)));
-    case kCmdUndo:
-        return seq_ != 0 && created_ && !editing && text_->CanUndo(sub_, static_cast<int>(seq_));
-    case kCmdRedo:
-        return seq_ != 0 && created_ && !editing && text_->CanRedo(sub_, static_cast<int>(seq_));
+                   || (!editing && !listShown_ && seqtext::CanDeleteAt(currentLine_, lines, kind)));
+    case kCmdUndo: return seq_ != 0 && created_ && !editing && text_->CanUndo(sub_, static_cast<int>(seq_));
+    case kCmdRedo: return seq_ != 0 && created_ && !editing && text_->CanRedo(sub_, static_cast<int>(seq_));
     case kCmdCopy:
     case kCmdZoomIn:
-    case kCmdZoomOut:
-        return true;
+    case kCmdZoomOut: return true;
     case kCmdCut:
-    case kCmdPaste:
-        return false;
+    case kCmdPaste: return false;
     case kCmdInsertSequencer:
     case kCmdOptions:
-    case kCmdCustomize:
-        return !editing;
+    case kCmdCustomize: return !editing;
     case kCmdRenameSequencer:
-    case kCmdDeleteSequencer:
-        return seq_ != 0 && !editing;
-    default:
-        return false;
+    case kCmdDeleteSequencer: return seq_ != 0 && !editing;
+    default: return false;
     }
 }
 
@@ -503,15 +519,9 @@ void CSequecerEditView::OnCommand(unsigned id)
         else
             DeleteStatementCommand();
         break;
-    case kCmdUndo:
-        UndoRedo(false);
-        break;
-    case kCmdRedo:
-        UndoRedo(true);
-        break;
-    case kCmdCopy:
-        CopyAll();
-        break;
+    case kCmdUndo: UndoRedo(false); break;
+    case kCmdRedo: UndoRedo(true); break;
+    case kCmdCopy: CopyAll(); break;
     case kCmdInsertSequencer:
         if (host_)
             host_->InsertSequencer();
@@ -528,9 +538,7 @@ void CSequecerEditView::OnCommand(unsigned id)
         if (host_)
             host_->OpenOptions();
         break;
-    case kCmdCustomize:
-        appbase::FrameServices().ShowCustomizePage(0);
-        break;
+    case kCmdCustomize: appbase::FrameServices().ShowCustomizePage(0); break;
     case kCmdZoomIn:
         if (host_)
             host_->ZoomDiagram(10);
@@ -539,8 +547,7 @@ void CSequecerEditView::OnCommand(unsigned id)
         if (host_)
             host_->ZoomDiagram(-10);
         break;
-    default:
-        break;
+    default: break;
     }
     if (exprEdit_)
         StartBlink();
@@ -576,14 +583,14 @@ void CSequecerEditView::DeleteStatementCommand()
     const int seq = static_cast<int>(seq_);
     const int statesBefore = text_->CountProgramStates(sub_, seq);
     const int kind = LineType(line);
-    const int next = line + 1 <= LineCount() - 2 ? LineType(line + 1) : kNoLine;
-    const int previous = line > 0 ? LineType(line - 1) : kNoLine;
+    const int next = line + 1 <= LineCount() - 2 ? LineType(line + 1) : seqtext::kNoLine;
+    const int previous = line > 0 ? LineType(line - 1) : seqtext::kNoLine;
     if (!text_->DeleteLine(sub_, seq, line)) {
         grid::ErrorBeep(1);
         return;
     }
     const int statesAfter = text_->CountProgramStates(sub_, seq);
-    const Change change = DeleteChange(statesBefore, statesAfter, kind, previous, next, line);
+    const seqtext::Change change = seqtext::DeleteChange(statesBefore, statesAfter, kind, previous, next, line);
     Render(change.code, change.line);
     SelectFirstParameter(line - 1);
     MoveMarker(line - 1);
@@ -615,9 +622,10 @@ void CSequecerEditView::PlaceList()
     c.setPosition(std::clamp(listStartPos_, 0, document()->characterCount() - 1));
     const QRect at = cursorRect(c);
     const int rowHeight = list_->count() ? std::max(1, list_->sizeHintForRow(0)) : charHeight_;
-    const ListGeometry g = seqtext::PlaceList(at.left(), at.top(), charHeight_, charWidth_, rowHeight, list_->count(),
-                                             std::max(list_->WidestItem(), listMinChars_),
-                                             list_->verticalScrollBar()->sizeHint().width(), viewport()->height());
+    const seqtext::ListGeometry g =
+        seqtext::PlaceList(at.left(), at.top(), charHeight_, charWidth_, rowHeight, list_->count(),
+                           std::max(list_->WidestItem(), listMinChars_), list_->verticalScrollBar()->sizeHint().width(),
+                           viewport()->height());
     list_->setGeometry(g.x, g.y, g.width, g.height);
     listRows_ = g.visibleRows;
 }
@@ -628,7 +636,7 @@ void CSequecerEditView::CloseList()
     list_->clear();
     listShown_ = false;
     listForParam_ = false;
-    listKind_ = kListNone;
+    listKind_ = seqtext::kListNone;
     setFocus();
     UpdateCaret();
     if (exprEdit_)
@@ -640,8 +648,8 @@ void CSequecerEditView::OpenUnitList()
     auto* s = dynamic_cast<CDelayStatement*>(Statement(currentLine_));
     if (!s)
         return;
-    const ChoiceList list = UnitList(s->GetUnit());
-    listKind_ = kListUnits;
+    const seqtext::ChoiceList list = seqtext::UnitList(s->GetUnit());
+    listKind_ = seqtext::kListUnits;
     listForParam_ = true;
     OpenList(list.items, list.selected, selStart_, 0);
 }
@@ -651,12 +659,13 @@ void CSequecerEditView::OpenTargetList()
     auto* s = dynamic_cast<CGotoStatement*>(Statement(currentLine_));
     if (!s)
         return;
-    const ChoiceList list = TargetList(text_->CountProgramStates(sub_, static_cast<int>(seq_)), s->GetTarget());
+    const seqtext::ChoiceList list =
+        seqtext::TargetList(text_->CountProgramStates(sub_, static_cast<int>(seq_)), s->GetTarget());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
     }
-    listKind_ = kListTargets;
+    listKind_ = seqtext::kListTargets;
     listForParam_ = true;
     OpenList(list.items, list.selected, selStart_, 0);
 }
@@ -670,34 +679,35 @@ void CSequecerEditView::OpenTriggerList()
     std::vector<std::string> positions;
     for (int i = 0; i < model->GetTriggerPositionCount(); ++i)
         positions.push_back(model->GetTriggerPositionText(i));
-    const ChoiceList list = TriggerPositionList(positions, s->GetPosition());
+    const seqtext::ChoiceList list = seqtext::TriggerPositionList(positions, s->GetPosition());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
     }
-    listKind_ = kListTriggerPositions;
+    listKind_ = seqtext::kListTriggerPositions;
     listForParam_ = true;
     OpenList(list.items, list.selected, selStart_, 0);
 }
 
 void CSequecerEditView::OpenReplaceList()
 {
-    const ChoiceList list = ReplaceList(TokenText(currentToken_), static_cast<int>(expr_.GetTokens().size()) - 1,
-                                        expr_.IsStoreMode(), EventNames());
-    listKind_ = kListReplace;
+    const seqtext::ChoiceList list = seqtext::ReplaceList(
+        TokenText(currentToken_), static_cast<int>(expr_.GetTokens().size()) - 1, expr_.IsStoreMode(), EventNames());
+    listKind_ = seqtext::kListReplace;
     listForParam_ = true;
     OpenList(list.items, list.selected, TokenStart(currentToken_), 0);
 }
 
 void CSequecerEditView::OpenEventInsertList()
 {
-    const ChoiceList list = EventInsertList(expr_.GetText(), expr_.IsStoreMode(), EventNames());
+    const seqtext::ChoiceList list = seqtext::EventInsertList(expr_.GetText(), expr_.IsStoreMode(), EventNames());
     if (list.refused) {
         grid::ErrorBeep(1);
         return;
     }
     insertingEvent_ = true;
-    OpenList(list.items, list.selected, TokenStart(currentToken_) + static_cast<int>(TokenText(currentToken_).size()), 0);
+    OpenList(list.items, list.selected, TokenStart(currentToken_) + static_cast<int>(TokenText(currentToken_).size()),
+             0);
 }
 
 void CSequecerEditView::OpenStatementList()
@@ -707,7 +717,7 @@ void CSequecerEditView::OpenStatementList()
         grid::ErrorBeep(1);
         return;
     }
-    const ChoiceList list = StatementList(kinds);
+    const seqtext::ChoiceList list = seqtext::StatementList(kinds);
     insertable_ = kinds;
     statementList_ = true;
     OpenList(list.items, list.selected, LineStart(currentLine_), 7);
@@ -715,7 +725,7 @@ void CSequecerEditView::OpenStatementList()
 
 void CSequecerEditView::CommitList()
 {
-    ListGuard guard(locked_);
+    SeqEditListGuard guard(locked_);
     if (!guard.Taken() || !listShown_)
         return;
     const int chosen = list_->ChosenIndex();
@@ -725,7 +735,8 @@ void CSequecerEditView::CommitList()
         const int before = text_->CountProgramStates(sub_, seq);
         if (chosen >= 0 && chosen < static_cast<int>(insertable_.size())
             && text_->InsertStatement(sub_, seq, insertable_[static_cast<std::size_t>(chosen)], currentLine_ + 1)) {
-            const Change change = InsertChange(before, text_->CountProgramStates(sub_, seq), currentLine_ + 1);
+            const seqtext::Change change =
+                seqtext::InsertChange(before, text_->CountProgramStates(sub_, seq), currentLine_ + 1);
             Render(change.code, change.line);
             SelectFirstParameter(currentLine_);
             MoveMarker(currentLine_);
@@ -743,7 +754,7 @@ void CSequecerEditView::CommitList()
         } else {
             grid::ErrorBeep(1);
         }
-    } else if (listKind_ == kListReplace) {
+    } else if (listKind_ == seqtext::kListReplace) {
         if (chosen >= 0 && currentToken_ > 0) {
             const std::string old = TokenText(currentToken_);
             WriteText(TokenStart(currentToken_), static_cast<int>(old.size()), text);
@@ -754,19 +765,20 @@ void CSequecerEditView::CommitList()
     } else if (chosen >= 0) {
         CSeqStatement* s = Statement(currentLine_);
         bool changed = false;
-        if (auto* delay = dynamic_cast<CDelayStatement*>(s); delay && listKind_ == kListUnits) {
+        if (auto* delay = dynamic_cast<CDelayStatement*>(s); delay && listKind_ == seqtext::kListUnits) {
             if (delay->GetUnit() != chosen) {
                 delay->SetUnit(chosen);
                 changed = true;
             }
-        } else if (auto* go = dynamic_cast<CGotoStatement*>(s); go && listKind_ == kListTargets) {
+        } else if (auto* go = dynamic_cast<CGotoStatement*>(s); go && listKind_ == seqtext::kListTargets) {
             if (go->GetTarget() != static_cast<unsigned>(chosen + 1)) {
                 go->SetTarget(static_cast<unsigned>(chosen + 1));
                 changed = true;
             }
-        } else if (listKind_ == kListTriggerPositions) {
+        } else if (listKind_ == seqtext::kListTriggerPositions) {
             if (diagram_->GetTriggerPosition(sub_, seq) != chosen
-                || (dynamic_cast<CTriggerStatement*>(s) && static_cast<CTriggerStatement*>(s)->GetPosition() != chosen)) {
+                || (dynamic_cast<CTriggerStatement*>(s)
+                    && static_cast<CTriggerStatement*>(s)->GetPosition() != chosen)) {
                 text_->SetTriggerPosition(sub_, seq, chosen);
                 changed = true;
             }
@@ -778,11 +790,12 @@ void CSequecerEditView::CommitList()
         }
     }
     CloseList();
+    ShowPrompt();
 }
 
 void CSequecerEditView::CancelList()
 {
-    ListGuard guard(locked_);
+    SeqEditListGuard guard(locked_);
     if (!guard.Taken() || !listShown_)
         return;
     const bool param = listForParam_;
@@ -801,13 +814,17 @@ void CSequecerEditView::EditParameter(bool byDialog)
 {
     if (listForParam_)
         return;
-    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : kNoLine;
+    const int kind = currentLine_ >= 0 ? LineType(currentLine_) : seqtext::kNoLine;
+    // A rendering (undo, a diagram edit) took the selection away: the
+    // parameter is found in the new text before anything opens on it.
+    if (currentParam_ != 0 && selStart_ < 0 && !SelectParameter(currentLine_, currentParam_))
+        return;
     if (currentParam_ == 0) {
         setFocus();
         grid::ErrorBeep(0);
         return;
     }
-    if (IsExpressionParam(kind, currentParam_)) {
+    if (SeqEditIsExpressionParam(kind, currentParam_)) {
         if (byDialog)
             EditExpressionByDialog();
         else if (exprEdit_)
@@ -817,21 +834,15 @@ void CSequecerEditView::EditParameter(bool byDialog)
         return;
     }
     switch (kind) {
-    case kDelay:
+    case seqtext::kDelay:
         if (currentParam_ == 1)
             StartNumberEntry(false);
         else
             OpenUnitList();
         return;
-    case kCount:
-        StartNumberEntry(true);
-        return;
-    case kTrigger:
-        OpenTriggerList();
-        return;
-    case kGoto:
-        OpenTargetList();
-        return;
+    case seqtext::kCount: StartNumberEntry(true); return;
+    case seqtext::kTrigger: OpenTriggerList(); return;
+    case seqtext::kGoto: OpenTargetList(); return;
     default:
         setFocus();
         grid::ErrorBeep(0);
@@ -858,7 +869,7 @@ void CSequecerEditView::StartNumberEntry(bool count)
     caretPos_ = static_cast<int>(digits_.size());
     numberEntry_ = true;
     listForParam_ = true;
-    listKind_ = count ? kListCountValue : kListDelayValue;
+    listKind_ = count ? seqtext::kListCountValue : seqtext::kListDelayValue;
     SetSelection(-1, -1);
     UpdateCaret();
 }
@@ -904,7 +915,7 @@ void CSequecerEditView::NumberKey(QKeyEvent* event)
     } else {
         const QString typed = event->text();
         if (typed.size() == 1 && typed[0] >= QLatin1Char('0') && typed[0] <= QLatin1Char('9')
-            && total < DigitLimit(listKind_ == kListCountValue)) {
+            && total < seqtext::DigitLimit(listKind_ == seqtext::kListCountValue)) {
             const char digit = static_cast<char>(typed[0].toLatin1());
             WriteText(numberStart_ + caretPos_, 0, std::string(1, digit));
             digits_.insert(digits_.begin() + caretPos_, digit);
@@ -917,7 +928,7 @@ void CSequecerEditView::NumberKey(QKeyEvent* event)
 void CSequecerEditView::EndNumberEntry()
 {
     digits_.clear();
-    listKind_ = kListNone;
+    listKind_ = seqtext::kListNone;
     numberEntry_ = false;
     listForParam_ = false;
     setCursorWidth(0);
@@ -925,19 +936,19 @@ void CSequecerEditView::EndNumberEntry()
 
 void CSequecerEditView::CommitNumber()
 {
-    const bool count = listKind_ == kListCountValue;
+    const bool count = listKind_ == seqtext::kListCountValue;
     const std::string typed(digits_.begin(), digits_.end());
     CSeqStatement* s = Statement(currentLine_);
     bool changed = false;
     std::uint32_t stored = 0;
     if (auto* c = dynamic_cast<CCountStatement*>(s); c && count) {
-        const std::uint32_t v = CommitCountValue(typed);
+        const std::uint32_t v = seqtext::CommitCountValue(typed);
         changed = v != c->GetCount();
         if (changed)
             c->SetCount(v);
         stored = c->GetCount();
     } else if (auto* d = dynamic_cast<CDelayStatement*>(s); d && !count) {
-        const std::uint32_t v = CommitDelayValue(typed);
+        const std::uint32_t v = seqtext::CommitDelayValue(typed);
         changed = v != d->GetDelay();
         if (changed)
             d->SetDelay(v);
@@ -947,16 +958,16 @@ void CSequecerEditView::CommitNumber()
     if (changed)
         Render(0, -1);
     else if (typed != std::to_string(stored))
-        LoadText();   // the typed text (such as "007") gives way to the value kept
+        LoadText(); // the typed text (such as "007") gives way to the value kept
     SelectParameter(currentLine_, currentParam_);
 }
 
 void CSequecerEditView::CancelNumber()
 {
-    const bool count = listKind_ == kListCountValue;
+    const bool count = listKind_ == seqtext::kListCountValue;
     EndNumberEntry();
     const int kind = LineType(currentLine_);
-    if ((count && kind == kCount) || (!count && kind == kDelay)) {
+    if ((count && kind == seqtext::kCount) || (!count && kind == seqtext::kDelay)) {
         Render(0, -1);
         SelectParameter(currentLine_, currentParam_);
     }
@@ -1039,8 +1050,8 @@ bool CSequecerEditView::AskEventLimit() const
     const CModelDefinition* model = setupIf_->GetModelDefinition();
     char text[256];
     if (model)
-        std::snprintf(text, sizeof text, kEventLimitQuestion, model->GetMaxEvents());
-    const std::string question = model ? std::string(text) : std::string(kEventLimitQuestionNoModel);
+        std::snprintf(text, sizeof text, kSeqEditLimitQuestion, model->GetMaxEvents());
+    const std::string question = model ? std::string(text) : std::string(kSeqEditLimitQuestionNoModel);
     return uikit::MessageBox(question, "Event Expression Error", uikit::MB_YESNO | uikit::MB_ICONERROR) == uikit::IDYES;
 }
 
@@ -1065,7 +1076,8 @@ bool CSequecerEditView::LeaveExpressionWithSave()
     if (!exprEdit_)
         return true;
     const int kind = LineType(currentLine_);
-    if (kind != kStore && kind != kIf && kind != kDelay && kind != kCount && kind != kElsif) {
+    if (kind != seqtext::kStore && kind != seqtext::kIf && kind != seqtext::kDelay && kind != seqtext::kCount
+        && kind != seqtext::kElsif) {
         EndExpressionEdit();
         return true;
     }
@@ -1132,8 +1144,8 @@ void CSequecerEditView::ExpressionKey(QKeyEvent* event)
 {
     const int key = event->key();
     const int total = static_cast<int>(expr_.GetTokens().size());
-    auto move = [&](TokenKey k) {
-        currentToken_ = MoveToken(currentToken_, k, total);
+    auto move = [&](seqtext::TokenKey k) {
+        currentToken_ = seqtext::MoveToken(currentToken_, k, total);
         SelectToken(currentToken_);
         ValidateStatus();
     };
@@ -1142,10 +1154,10 @@ void CSequecerEditView::ExpressionKey(QKeyEvent* event)
         return;
     }
     switch (key) {
-    case Qt::Key_Left: move(TokenKey::Left); return;
-    case Qt::Key_Right: move(TokenKey::Right); return;
-    case Qt::Key_Home: move(TokenKey::Home); return;
-    case Qt::Key_End: move(TokenKey::End); return;
+    case Qt::Key_Left: move(seqtext::TokenKey::Left); return;
+    case Qt::Key_Right: move(seqtext::TokenKey::Right); return;
+    case Qt::Key_Home: move(seqtext::TokenKey::Home); return;
+    case Qt::Key_End: move(seqtext::TokenKey::End); return;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Clear: DeleteToken(); return;
@@ -1183,7 +1195,7 @@ void CSequecerEditView::EditExpressionByDialog()
     const int kind = LineType(currentLine_);
     auto* s = dynamic_cast<CSeqEventExpressionStatement*>(Statement(currentLine_));
     const bool wasEditing = exprEdit_;
-    if (!s || !DialogRef()) {
+    if (!s || !SeqEditDialogRef()) {
         grid::ErrorBeep(1);
         return;
     }
@@ -1192,7 +1204,7 @@ void CSequecerEditView::EditExpressionByDialog()
     StopBlink();
     bool changed = false;
     for (;;) {
-        if (!DialogRef()(*this, kind == kStore, text) || text == s->GetExpression())
+        if (!SeqEditDialogRef()(*this, kind == seqtext::kStore, text) || text == s->GetExpression())
             break;
         if (StoreExpression(text)) {
             changed = true;
@@ -1273,8 +1285,9 @@ void CSequecerEditView::keyPressEvent(QKeyEvent* event)
     const unsigned command = Accelerator(event);
     // An accelerator whose command is disabled is no command: the key goes
     // on to the view (Delete then removes a digit of a number entry).
-    if (command && (IsCommandEnabled(command) || command == kCmdUndo || command == kCmdRedo || command == kCmdCut
-                    || command == kCmdPaste || command == kCmdZoomIn || command == kCmdZoomOut)) {
+    if (command
+        && (IsCommandEnabled(command) || command == kCmdUndo || command == kCmdRedo || command == kCmdCut
+            || command == kCmdPaste || command == kCmdZoomIn || command == kCmdZoomOut)) {
         OnCommand(command);
         return;
     }
@@ -1384,7 +1397,7 @@ void CSequecerEditView::mousePressEvent(QMouseEvent* event)
         ShowPrompt();
         return;
     }
-    SelectParameter(line, ParameterAtColumn(LineText(line), LineType(line), column));
+    SelectParameter(line, seqtext::ParameterAtColumn(LineText(line), LineType(line), column));
     ShowPrompt();
     MoveMarker(line);
     Synchronise();
@@ -1409,7 +1422,7 @@ void CSequecerEditView::mouseDoubleClickEvent(QMouseEvent* event)
     if (exprEdit_) {
         EditExpressionByDialog();
     } else {
-        if (SelectParameter(line, ParameterAtColumn(LineText(line), LineType(line), column))) {
+        if (SelectParameter(line, seqtext::ParameterAtColumn(LineText(line), LineType(line), column))) {
             MoveMarker(line);
             Synchronise();
             EditParameter(true);
@@ -1418,8 +1431,14 @@ void CSequecerEditView::mouseDoubleClickEvent(QMouseEvent* event)
     ShowPrompt();
 }
 
-void CSequecerEditView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void CSequecerEditView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void CSequecerEditView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void CSequecerEditView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void CSequecerEditView::wheelEvent(QWheelEvent* event)
 {
@@ -1448,10 +1467,17 @@ void CSequecerEditView::contextMenuEvent(QContextMenuEvent* event)
     const struct {
         unsigned id;
         const char* text;
-    } items[] = {{kCmdInsert, "&Insert\tIns"}, {kCmdDelete, "&Delete\tDel"}, {kCmdUndo, "&Undo\tCtrl+Z"},
-                 {kCmdRedo, "&Redo\tCtrl+Y"}, {kCmdCopy, "&Copy\tCtrl+C"}, {0, nullptr},
-                 {kCmdInsertSequencer, "I&nsert Sequencer..."}, {kCmdRenameSequencer, "&Rename Sequencer..."},
-                 {kCmdDeleteSequencer, "De&lete Sequencer"}, {0, nullptr}, {kCmdOptions, "&Options..."},
+    } items[] = {{kCmdInsert, "&Insert\tIns"},
+                 {kCmdDelete, "&Delete\tDel"},
+                 {kCmdUndo, "&Undo\tCtrl+Z"},
+                 {kCmdRedo, "&Redo\tCtrl+Y"},
+                 {kCmdCopy, "&Copy\tCtrl+C"},
+                 {0, nullptr},
+                 {kCmdInsertSequencer, "I&nsert Sequencer..."},
+                 {kCmdRenameSequencer, "&Rename Sequencer..."},
+                 {kCmdDeleteSequencer, "De&lete Sequencer"},
+                 {0, nullptr},
+                 {kCmdOptions, "&Options..."},
                  {kCmdCustomize, "C&ustomize..."}};
     for (const auto& item : items) {
         if (!item.text) {
@@ -1483,9 +1509,23 @@ void CSequecerEditView::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
     UpdateCaret();
+    // Activated again (not merely back from the own list): an expression
+    // under edit is checked again and the prompt shows.
+    if (event->reason() != Qt::OtherFocusReason && created_ && seq_ != 0) {
+        if (exprEdit_)
+            ValidateStatus();
+        ShowPrompt();
+    }
 }
 
-void CSequecerEditView::focusOutEvent(QFocusEvent* event) { QPlainTextEdit::focusOutEvent(event); }
+void CSequecerEditView::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // Another window or view took the focus: the status bar's idle text.
+    const QWidget* next = QApplication::focusWidget();
+    if (seq_ != 0 && next != list_ && (!next || !isAncestorOf(next)))
+        appbase::FrameServices().SetStatusText("For Help, press F1", false);
+}
 
 void CSequecerEditView::showEvent(QShowEvent* event)
 {
@@ -1495,7 +1535,10 @@ void CSequecerEditView::showEvent(QShowEvent* event)
 }
 
 void CSequecerEditView::insertFromMimeData(const QMimeData*) {}
-bool CSequecerEditView::canInsertFromMimeData(const QMimeData*) const { return false; }
+bool CSequecerEditView::canInsertFromMimeData(const QMimeData*) const
+{
+    return false;
+}
 
 // ---- printing -------------------------------------------------------------
 
@@ -1527,7 +1570,8 @@ int CSequecerEditView::Print(QPagedPaintDevice& device)
     for (int page = 1; page <= pages; ++page) {
         if (page > 1)
             device.newPage();
-        painter.drawText(QRect(area.left(), area.top(), area.width(), header), Qt::AlignHCenter | Qt::AlignTop, heading);
+        painter.drawText(QRect(area.left(), area.top(), area.width(), header), Qt::AlignHCenter | Qt::AlignTop,
+                         heading);
         int y = top;
         for (int i = (page - 1) * perPage; i < std::min(static_cast<int>(lines.size()), page * perPage); ++i) {
             painter.drawText(area.left(), y + metrics.ascent(), lines[static_cast<std::size_t>(i)]);

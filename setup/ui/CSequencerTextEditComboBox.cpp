@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-CSequencerTextEditComboBox::CSequencerTextEditComboBox(CSequecerEditView* view) : QListWidget(view->viewport()), view_(view)
+CSequencerTextEditComboBox::CSequencerTextEditComboBox(CSequecerEditView* view)
+    : QListWidget(view->viewport()), view_(view)
 {
     setObjectName("SequencerChoiceList");
     setFrameShape(QFrame::Box);
@@ -30,7 +31,10 @@ std::string CSequencerTextEditComboBox::ChosenText() const
     return item ? item->text().toStdString() : std::string();
 }
 
-int CSequencerTextEditComboBox::ChosenIndex() const { return currentItem() ? currentRow() : -1; }
+int CSequencerTextEditComboBox::ChosenIndex() const
+{
+    return currentItem() ? currentRow() : -1;
+}
 
 int CSequencerTextEditComboBox::WidestItem() const
 {
@@ -63,7 +67,8 @@ void CSequencerTextEditComboBox::mousePressEvent(QMouseEvent* event)
 void CSequencerTextEditComboBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QListWidget::mouseReleaseEvent(event);
-    const bool commit = pressed_ && event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint())
+    const bool commit = pressed_ && event->button() == Qt::LeftButton
+                        && viewport()->rect().contains(event->position().toPoint())
                         && itemAt(event->position().toPoint()) != nullptr;
     pressed_ = false;
     if (commit)

@@ -1,5 +1,6 @@
 // The sequencer text editor driven by keys and clicks offscreen.
 
+#include "appbase/FrameServices.h"
 #include "grid/ErrorBeep.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetup.h"
@@ -18,6 +19,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -39,8 +45,9 @@ struct Host : ISequencerEditHost {
     {
         changes.push_back({change, line});
         if (diagram)
-            diagram->TextToDiagram(0, 1, change, line);
+            rebuilt.push_back(diagram->TextToDiagram(0, 1, change, line));
     }
+    std::vector<int> rebuilt;
     CSequencerDiagramInterface* diagram = nullptr;
     void SelectDiagramObject(int state, int transition) override { selected.push_back({state, transition}); }
     void ZoomDiagram(int delta) override { zooms.push_back(delta); }
@@ -66,6 +73,8 @@ struct Editor {
         view->LoadText();
         view->resize(600, 400);
         view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         view->setFocus();
     }
     ~Editor()
@@ -147,6 +156,9 @@ TEST(SequencerEditViewTest, SingleEventSequencerIsReadOnly)
     QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(e.view->viewport(), &wheel);
     EXPECT_EQ(e.Text(), before);
+    EXPECT_EQ(g_beeps, 0);   // not even refused: nothing reaches the editor
+    EXPECT_TRUE(e.host.changes.empty());
+    EXPECT_TRUE(e.host.selected.empty());
     EXPECT_EQ(e.view->IsEditing(), 0);
     EXPECT_EQ(e.view->GetPrompt(), "");
     for (unsigned id : {CSequecerEditView::kCmdInsert, CSequecerEditView::kCmdDelete, CSequecerEditView::kCmdClear,
@@ -188,11 +200,11 @@ TEST(SequencerEditViewTest, InsertAndDeleteEnablingByLine)
         EXPECT_EQ(p.view->IsCommandEnabled(CSequecerEditView::kCmdDelete), c.remove) << c.line;
     }
     // A program whose last line is a Store line: Insert is enabled there.
-    Program store({"Sampling in TRANSFER mode", "Store (ALL)", "If (A) then", "Store (B)", "Endif"});
-    store.Goto(3);
+    Program store({"Sampling in TRANSFER mode", "Store (ALL)"});
+    store.Goto(1);
+    EXPECT_EQ(store.view->LineCount(), 3);
     EXPECT_TRUE(store.view->IsCommandEnabled(CSequecerEditView::kCmdInsert));
-    store.Goto(4);
-    EXPECT_FALSE(store.view->IsCommandEnabled(CSequecerEditView::kCmdInsert));
+    EXPECT_FALSE(store.view->IsCommandEnabled(CSequecerEditView::kCmdDelete));
 }
 
 TEST(SequencerEditViewTest, InsertionKeepsTheMarker)
@@ -234,6 +246,11 @@ TEST(SequencerEditViewTest, UndoWithNothingToUndoBeeps)
     p.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(p.view->GetCurrentLine(), 8);
     EXPECT_EQ(p.Text().substr(2), text.substr(2));
+    // The parameter of before is found in the new text: Enter edits it there.
+    p.Key(Qt::Key_Return);
+    EXPECT_TRUE(p.view->IsExpressionEdit());
+    EXPECT_EQ(p.view->SelectedText(), "A");
+    EXPECT_EQ(p.view->GetExpressionModel().GetText(), "A");
     EXPECT_NE(p.Text().find("Store (A)"), std::string::npos);
 }
 
@@ -327,6 +344,35 @@ TEST(SequencerEditViewTest, PromptsAndEventsPane)
     EXPECT_TRUE(events->isEnabled());
 }
 
+struct StatusFrame : appbase::IFrameServices {
+    void SetStatusText(const std::string& text, bool) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+TEST(SequencerEditViewTest, StatusBarPromptAndIdleText)
+{
+    StatusFrame frame;
+    appbase::SetFrameServices(&frame);
+    {
+        Program p;
+        QLineEdit other;
+        other.show();
+        p.view->activateWindow();
+        p.view->setFocus();
+        p.Goto(2);
+        ASSERT_FALSE(frame.texts.empty());
+        EXPECT_EQ(frame.texts.back(), p.view->GetPrompt());
+        other.activateWindow();
+        other.setFocus();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() == &other)
+            EXPECT_EQ(frame.texts.back(), "For Help, press F1");
+        else
+            ADD_FAILURE() << "the focus did not move offscreen";
+    }
+    appbase::SetFrameServices(nullptr);
+}
+
 TEST(SequencerEditViewTest, ZoomKeysReachTheDiagram)
 {
     Program p;
@@ -337,12 +383,65 @@ TEST(SequencerEditViewTest, ZoomKeysReachTheDiagram)
     EXPECT_EQ(p.Text(), text);
 }
 
+TEST(SequencerEditViewTest, PrintsHeadedPages)
+{
+    Program p;
+    EXPECT_EQ(p.view->PrintHeading(), "Setup3 : Sequencer");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("seq.pdf");
+    int pages = 0;
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        pages = p.view->Print(writer);
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_GT(QFile(file).size(), 0);
+}
+
+// A session of edits by keys: after every one the diagram is rebuilt from
+// the text with the change code sent, and its states follow the program's.
+TEST(SequencerEditViewTest, DiagramFollowsEverySessionStep)
+{
+    Program p;
+    p.host.rebuilt.clear();
+    auto* diagram = p.doc.GetSequencerDiagramInterface();
+    auto* text = p.doc.GetSequencerTextEditInterface();
+    std::size_t calls = 0;
+    auto agree = [&](const char* step) {
+        ASSERT_EQ(p.host.rebuilt.size(), calls + 1) << step;   // one rebuild a step
+        calls = p.host.rebuilt.size();
+        EXPECT_EQ(p.host.rebuilt.back(), 1) << step;
+        EXPECT_EQ(diagram->CountNumberedStates(0, 1), text->CountProgramStates(0, 1) + 1) << step;
+        for (int line = 0; line < p.view->LineCount() - 1; ++line)
+            EXPECT_EQ(text->GetLineText(0, 1, line).empty(), false) << step << " line " << line;
+    };
+    p.Goto(8);
+    p.Key(Qt::Key_Delete);                        // a Store before an If: change 1
+    agree("delete store");
+    p.Goto(5);
+    p.Key(Qt::Key_Insert);
+    p.Key(Qt::Key_Return);                        // the first insertable kind after line 5
+    agree("insert");
+    p.Goto(2);
+    p.Key(Qt::Key_Return);
+    p.Keys("9");
+    p.Key(Qt::Key_Return);                        // delay 1009
+    agree("delay value");
+    p.Goto(9);
+    p.Key(Qt::Key_Delete);                        // a condition line
+    agree("delete condition");
+    p.Key(Qt::Key_Z, Qt::ControlModifier);        // undo
+    agree("undo");
+    EXPECT_EQ(std::count(p.host.rebuilt.begin(), p.host.rebuilt.end(), 0), 0);
+}
+
 // ---- parameter editors -------------------------------------------------
 
 TEST(SequencerEditViewTest, DelayValueEntry)
 {
     const struct { const char* typed; std::uint32_t stored; } cases[] = {
-        {"123456", 12345}, {"0", 1}, {"40000", 30000}, {"", 1}, {"250", 250}};
+        {"123456", 12345}, {"0", 1}, {"40000", 30000}, {"", 1}, {"250", 250}, {"0100", 100}};
     for (const auto& c : cases) {
         Program p;
         p.Goto(2);
@@ -358,7 +457,112 @@ TEST(SequencerEditViewTest, DelayValueEntry)
         EXPECT_FALSE(p.view->IsNumberEntry());
         EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetDelay(), c.stored) << c.typed;
         EXPECT_EQ(p.view->SelectedText(), std::to_string(c.stored));
+        EXPECT_NE(p.view->LineText(2).find("Delay " + std::to_string(c.stored) + " ns"), std::string::npos) << c.typed;
     }
+}
+
+TEST(SequencerEditViewTest, NumberEntryEscapeAndClickElsewhere)
+{
+    Program p;
+    p.Goto(2);
+    const std::string line = p.view->LineText(2);
+    p.Key(Qt::Key_Return);
+    p.Keys("77");
+    ASSERT_NE(p.view->LineText(2), line);
+    p.Key(Qt::Key_Escape);
+    EXPECT_FALSE(p.view->IsNumberEntry());
+    EXPECT_EQ(p.view->LineText(2), line);
+    EXPECT_EQ(p.view->SelectedText(), "100");
+    // A click on another line commits the number first.
+    p.Key(Qt::Key_Return);
+    p.Keys("5");
+    p.Click(7, static_cast<int>(p.view->LineText(7).find("(B)")) + 1);
+    EXPECT_FALSE(p.view->IsNumberEntry());
+    EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetDelay(), 1005u);
+    EXPECT_EQ(p.view->GetCurrentLine(), 7);
+}
+
+TEST(SequencerEditViewTest, UnitAndTriggerLists)
+{
+    Program p;
+    p.Goto(2);
+    p.Key(Qt::Key_Right);
+    p.Key(Qt::Key_Return);
+    ASSERT_TRUE(p.view->IsListShown());
+    EXPECT_EQ(p.ListItems(), (std::vector<std::string>{"ms", "us", "ns"}));
+    EXPECT_EQ(p.view->GetChoiceList()->currentRow(), 2);
+    p.host.changes.clear();
+    EXPECT_TRUE(p.view->GetChoiceList()->hasFocus());
+    QTest::keyClick(p.view->GetChoiceList(), Qt::Key_Up);   // keys of the list itself
+    QTest::keyClick(p.view->GetChoiceList(), Qt::Key_Return);
+    EXPECT_EQ(static_cast<CDelayStatement*>(p.Statement(2))->GetUnit(), 1);
+    EXPECT_EQ(p.view->SelectedText(), "us");
+    EXPECT_EQ(p.host.changes, (std::vector<std::pair<int, int>>{{0, -1}}));
+    EXPECT_EQ(p.view->IsEditing(), 0);
+    // The trigger position list: 0% .. 100%, the position selected; a new one shows on the line.
+    p.Goto(4);
+    p.Key(Qt::Key_Return);
+    ASSERT_TRUE(p.view->IsListShown());
+    EXPECT_EQ(p.view->GetChoiceList()->count(), 101);
+    EXPECT_EQ(p.view->GetChoiceList()->currentRow(), 50);
+    EXPECT_LE(p.view->GetVisibleListRows(), 10);
+    p.view->GetChoiceList()->setCurrentRow(10);
+    p.Key(Qt::Key_Return);
+    EXPECT_NE(p.view->LineText(4).find("Trigger at 10% of trace"), std::string::npos);
+    EXPECT_EQ(p.doc.GetSequencerDiagramInterface()->GetTriggerPosition(0, 1), 10);
+}
+
+TEST(SequencerEditViewTest, EventInsertionList)
+{
+    Program p;
+    p.Goto(9);               // If (B)
+    p.Key(Qt::Key_Return);   // expression edit, token B
+    p.Keys("*");
+    p.Key(Qt::Key_Insert);
+    ASSERT_TRUE(p.view->IsInsertingEvent());
+    const std::vector<std::string> items = p.ListItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0], "A");   // no keyword beside other tokens, no "Anything"
+    EXPECT_EQ(std::count(items.begin(), items.end(), "ANYTHING") + std::count(items.begin(), items.end(), "Anything"), 0);
+    p.view->GetChoiceList()->setCurrentRow(static_cast<int>(std::find(items.begin(), items.end(), "A") - items.begin()));
+    p.Key(Qt::Key_Return);
+    EXPECT_FALSE(p.view->IsInsertingEvent());
+    EXPECT_EQ(p.view->GetExpressionModel().GetText(), "B*A");
+    EXPECT_EQ(p.view->SelectedText(), "A");
+    p.Key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(static_cast<CIfStatement*>(p.Statement(9))->GetExpression(), "B*A");
+    // A lone keyword takes nothing beside it: Insert beeps.
+    p.Goto(1);
+    p.Key(Qt::Key_Return);
+    ASSERT_TRUE(p.view->IsExpressionEdit());
+    g_beeps = 0;
+    p.Key(Qt::Key_Insert);
+    EXPECT_EQ(g_beeps, 1);
+    EXPECT_FALSE(p.view->IsListShown());
+}
+
+TEST(SequencerEditViewTest, DialogEditRefusedPastTheEventLimit)
+{
+    Program p;
+    int runs = 0;
+    CSequecerEditView::SetExpressionDialog([&](CSequecerEditView&, bool store, std::string& text) {
+        ++runs;
+        EXPECT_FALSE(store);
+        EXPECT_EQ(text, runs == 1 ? "B" : "PCI0+PCI1+PCI2+PCI3+PCI4+PCI5+PCI6+PCI7");
+        text = "PCI0+PCI1+PCI2+PCI3+PCI4+PCI5+PCI6+PCI7";
+        return runs < 3;
+    });
+    p.answer = uikit::IDYES;   // continue to edit: the dialog runs again, then Cancel
+    p.host.changes.clear();
+    p.Click(9, static_cast<int>(p.view->LineText(9).find("(B)")) + 1, true);
+    CSequecerEditView::SetExpressionDialog({});
+    EXPECT_EQ(runs, 3);
+    ASSERT_EQ(p.boxes.size(), 2u);
+    EXPECT_EQ(p.boxes[0], "Maximum 8 events can be used simultaneously in the sequencer program.\nDo you want to continue to edit?");
+    EXPECT_EQ(static_cast<CIfStatement*>(p.Statement(9))->GetExpression(), "B");
+    EXPECT_NE(p.view->LineText(9).find("If (B) then"), std::string::npos);
+    EXPECT_EQ(p.view->IsEditing(), 0);
+    EXPECT_EQ(p.view->SelectedText(), "B");
 }
 
 TEST(SequencerEditViewTest, CountValueEntry)
@@ -457,6 +661,27 @@ TEST(SequencerEditViewTest, EscapeRestoresTheLine)
     EXPECT_EQ(p.view->SelectedText(), "A*B");
 }
 
+TEST(SequencerEditViewTest, LeavingWithSaveChecksTheExpression)
+{
+    Program p;
+    p.Goto(9);
+    p.Key(Qt::Key_Return);
+    p.Keys("*");               // "B*" does not pass the check
+    EXPECT_EQ(p.view->GetPrompt().rfind("Event expression edit mode: ", 0), 0u);
+    EXPECT_NE(p.view->GetPrompt(), "Event expression edit mode: Select Shift+End to leave with save or Esc to leave without save");
+    p.answer = uikit::IDYES;
+    p.Key(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(p.boxes.size(), 1u);
+    const std::string tail = "\nDo you want to continue to edit?";
+    EXPECT_EQ(p.boxes[0].substr(p.boxes[0].size() - tail.size()), tail);
+    EXPECT_TRUE(p.view->IsExpressionEdit());   // Yes: the edit goes on
+    p.answer = uikit::IDNO;
+    p.Key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_FALSE(p.view->IsExpressionEdit());  // No: left without saving
+    EXPECT_EQ(static_cast<CIfStatement*>(p.Statement(9))->GetExpression(), "B");
+    EXPECT_NE(p.view->LineText(9).find("If (B) then"), std::string::npos);
+}
+
 TEST(SequencerEditViewTest, GotoListOfOneStateBeeps)
 {
     Program p({"Sampling in TRANSFER mode", "Store (ALL)", "If (A) then", "Goto 1", "Endif"});
@@ -467,6 +692,17 @@ TEST(SequencerEditViewTest, GotoListOfOneStateBeeps)
     EXPECT_EQ(g_beeps, 1);
     EXPECT_FALSE(p.view->IsListShown());
     EXPECT_EQ(p.view->IsEditing(), 0);
+    // With three states the list offers them, the target selected; a choice is stored.
+    Program three;
+    three.Goto(5);
+    three.Key(Qt::Key_Return);
+    ASSERT_TRUE(three.view->IsListShown());
+    EXPECT_EQ(three.ListItems(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(three.view->GetChoiceList()->currentRow(), 0);
+    three.view->GetChoiceList()->setCurrentRow(2);
+    three.Key(Qt::Key_Return);
+    EXPECT_EQ(static_cast<CGotoStatement*>(three.Statement(5))->GetTarget(), 3u);
+    EXPECT_NE(three.view->LineText(5).find("Goto 3"), std::string::npos);
 }
 
 TEST(SequencerEditViewTest, ListShrinksInALowView)

@@ -23,10 +23,10 @@ const char kExpressionErrorTitle[] = "Event Expression Error";
 const char kContinueToEdit[] = "\nDo you want to continue to edit?";
 
 namespace {
-constexpr std::array<const char*, 3> kKeywords = {"NOTHING", "ALL", "ANYTHING"};
-constexpr std::array<const char*, 3> kUnitTexts = {"ms", "us", "ns"};
+constexpr std::array<const char*, 3> kDiagramRuleKeywords = {"NOTHING", "ALL", "ANYTHING"};
+constexpr std::array<const char*, 3> kDiagramRuleUnits = {"ms", "us", "ns"};
 
-bool IsOperator(char c) { return c == '(' || c == ')' || c == '+' || c == '*' || c == '!'; }
+bool IsDiagramRuleOperator(char c) { return c == '(' || c == ')' || c == '+' || c == '*' || c == '!'; }
 } // namespace
 
 int ZoomIn(int zoom) { return zoom < kZoomMax ? zoom + kZoomStep : zoom; }
@@ -86,7 +86,7 @@ std::string ObjectTooltip(const CSeqStateDiagramModel& diagram, int state, int t
                                     guard.c_str());
             } else if (t->GetGuardKind() == CSeqDiagramTransition::kGuardDelay) {
                 const int unit = t->GetDelayUnit();
-                const char* unitText = unit >= 0 && unit < 3 ? kUnitTexts[static_cast<std::size_t>(unit)] : "";
+                const char* unitText = unit >= 0 && unit < 3 ? kDiagramRuleUnits[static_cast<std::size_t>(unit)] : "";
                 text = plat::Format("Delay %u %s then if (%s) then\r\n", static_cast<unsigned>(t->GetDelay()), unitText,
                                     guard.c_str());
             } else {
@@ -155,7 +155,7 @@ std::string CombinedKeyword(const std::string& text)
     std::vector<std::string> words;
     std::string word;
     for (const char c : text) {
-        if (IsOperator(c) || c == ' ') {
+        if (IsDiagramRuleOperator(c) || c == ' ') {
             if (!word.empty())
                 words.push_back(word);
             word.clear();
@@ -165,7 +165,7 @@ std::string CombinedKeyword(const std::string& text)
     }
     if (!word.empty())
         words.push_back(word);
-    for (const char* keyword : kKeywords) {
+    for (const char* keyword : kDiagramRuleKeywords) {
         if (text == keyword)
             continue;
         for (const std::string& w : words)

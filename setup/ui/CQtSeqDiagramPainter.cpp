@@ -10,11 +10,11 @@
 #include <cmath>
 
 namespace {
-const QColor kRed(255, 0, 0);
+const QColor kDiagramInk(255, 0, 0);
 
-QPointF P(SeqPoint p) { return QPointF(p.x, p.y); }
+QPointF DiagramPointF(SeqPoint p) { return QPointF(p.x, p.y); }
 
-QBrush PatternBrush(QColor a, QColor b)
+QBrush DiagramPatternBrush(QColor a, QColor b)
 {
     QImage image(8, 8, QImage::Format_RGB32);
     for (int y = 0; y < 8; ++y)
@@ -23,7 +23,7 @@ QBrush PatternBrush(QColor a, QColor b)
     return QBrush(image);
 }
 
-int Alignment(std::uint32_t format)
+int DiagramTextAlignment(std::uint32_t format)
 {
     int flags = 0;
     flags |= (format & kSeqTextCentre) ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -40,13 +40,13 @@ CQtSeqDiagramPainter::CQtSeqDiagramPainter(QPainter& painter, QColor highlight) 
 
 void CQtSeqDiagramPainter::SetFill(Fill fill)
 {
-    painter_.setPen(QPen(kRed, 1));
+    painter_.setPen(QPen(kDiagramInk, 1));
     switch (fill) {
     case Fill::StatePattern:
-        painter_.setBrush(PatternBrush(Qt::white, QColor(255, 255, 0)));
+        painter_.setBrush(DiagramPatternBrush(Qt::white, QColor(255, 255, 0)));
         break;
     case Fill::StartPattern:
-        painter_.setBrush(PatternBrush(QColor(255, 255, 0), Qt::white));
+        painter_.setBrush(DiagramPatternBrush(QColor(255, 255, 0), Qt::white));
         break;
     case Fill::Halt:
         painter_.setBrush(QColor(200, 0, 0));
@@ -63,7 +63,7 @@ void CQtSeqDiagramPainter::SetFill(Fill fill)
 void CQtSeqDiagramPainter::Circle(SeqPoint centre, int radius, Fill fill)
 {
     SetFill(fill);
-    painter_.drawEllipse(P(centre), radius, radius);
+    painter_.drawEllipse(DiagramPointF(centre), radius, radius);
 }
 
 void CQtSeqDiagramPainter::Polygon(const std::vector<SeqPoint>& vertices, Fill fill)
@@ -88,7 +88,7 @@ void CQtSeqDiagramPainter::Text(const std::string& text, const SeqRect& box, std
     painter_.save();
     if (!(format & kSeqTextNoClip))
         painter_.setClipRect(r, Qt::IntersectClip);
-    painter_.drawText(r, Alignment(format) | ((format & kSeqTextNoClip) ? Qt::TextDontClip : 0),
+    painter_.drawText(r, DiagramTextAlignment(format) | ((format & kSeqTextNoClip) ? Qt::TextDontClip : 0),
                       QString::fromStdString(text));
     painter_.restore();
 }
@@ -105,16 +105,16 @@ void CQtSeqDiagramPainter::CardinalSpline(const std::vector<SeqPoint>& points, d
 {
     if (points.size() < 2)
         return;
-    painter_.setPen(QPen(kRed, penWidth));
+    painter_.setPen(QPen(kDiagramInk, penWidth));
     painter_.setBrush(Qt::NoBrush);
-    QPainterPath path(P(points[0]));
+    QPainterPath path(DiagramPointF(points[0]));
     const std::size_t n = points.size();
     const double k = kTension / 3.0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        const QPointF p0 = P(points[i == 0 ? 0 : i - 1]);
-        const QPointF p1 = P(points[i]);
-        const QPointF p2 = P(points[i + 1]);
-        const QPointF p3 = P(points[i + 2 < n ? i + 2 : n - 1]);
+        const QPointF p0 = DiagramPointF(points[i == 0 ? 0 : i - 1]);
+        const QPointF p1 = DiagramPointF(points[i]);
+        const QPointF p2 = DiagramPointF(points[i + 1]);
+        const QPointF p3 = DiagramPointF(points[i + 2 < n ? i + 2 : n - 1]);
         path.cubicTo(p1 + (p2 - p0) * k, p2 - (p3 - p1) * k, p2);
     }
     painter_.drawPath(path);
@@ -122,9 +122,9 @@ void CQtSeqDiagramPainter::CardinalSpline(const std::vector<SeqPoint>& points, d
 
 void CQtSeqDiagramPainter::ArrowLine(SeqPoint from, SeqPoint to, double penWidth)
 {
-    painter_.setPen(QPen(kRed, penWidth));
-    const QPointF a = P(from);
-    const QPointF b = P(to);
+    painter_.setPen(QPen(kDiagramInk, penWidth));
+    const QPointF a = DiagramPointF(from);
+    const QPointF b = DiagramPointF(to);
     const QPointF d = b - a;
     const double length = std::hypot(d.x(), d.y());
     const double size = std::max(6.0, 4.0 * penWidth);
@@ -136,8 +136,8 @@ void CQtSeqDiagramPainter::ArrowLine(SeqPoint from, SeqPoint to, double penWidth
     const QPointF normal(-u.y(), u.x());
     const QPointF base = b - u * size;
     painter_.drawLine(a, base);
-    painter_.setBrush(kRed);
-    painter_.setPen(QPen(kRed, 1));
+    painter_.setBrush(kDiagramInk);
+    painter_.setPen(QPen(kDiagramInk, 1));
     const QPointF triangle[3] = {b, base + normal * (size / 2), base - normal * (size / 2)};
     painter_.drawPolygon(triangle, 3);
 }

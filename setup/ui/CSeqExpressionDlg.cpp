@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 namespace {
-struct ButtonSpec {
+struct ExpressionButtonSpec {
     const char* text;
     const char* name;
     const char* tip;
 };
-constexpr std::array<ButtonSpec, CSeqExpressionDlg::kButtonCount> kButtons = {{
+constexpr std::array<ExpressionButtonSpec, CSeqExpressionDlg::kButtonCount> kExpressionButtons = {{
     {"(", "Open", "Insert a left bracket."},
     {")", "Close", "Insert a right bracket."},
     {"+", "Or", "Insert the OR operator."},
@@ -33,7 +33,7 @@ constexpr std::array<ButtonSpec, CSeqExpressionDlg::kButtonCount> kButtons = {{
     {"Pa", "Paste", "Paste tokens."},
     {"De", "Delete", "Delete the selected tokens."},
 }};
-constexpr std::uint32_t kExpressionMode = 1;
+constexpr std::uint32_t kExpressionEditMode = 1;
 } // namespace
 
 CSeqExpressionDlg::CSeqExpressionDlg(std::string section, QWidget* parent) : CResizableDialog(std::move(section), parent)
@@ -45,12 +45,12 @@ CSeqExpressionDlg::CSeqExpressionDlg(std::string section, QWidget* parent) : CRe
     layout->addWidget(list_, 1, 0, 4, 1);
     layout->addWidget(new QLabel(QStringLiteral("Event E&xpression:"), this), 0, 1);
     auto* row = new QHBoxLayout;
-    for (std::size_t b = 0; b < kButtons.size(); ++b) {
-        buttons_[b] = new QPushButton(QString::fromLatin1(kButtons[b].text), this);
-        buttons_[b]->setObjectName(QString::fromLatin1(kButtons[b].name));
+    for (std::size_t b = 0; b < kExpressionButtons.size(); ++b) {
+        buttons_[b] = new QPushButton(QString::fromLatin1(kExpressionButtons[b].text), this);
+        buttons_[b]->setObjectName(QString::fromLatin1(kExpressionButtons[b].name));
         buttons_[b]->setAutoDefault(false);
         row->addWidget(buttons_[b]);
-        AddToolTip(buttons_[b], QString::fromLatin1(kButtons[b].tip));
+        AddToolTip(buttons_[b], QString::fromLatin1(kExpressionButtons[b].tip));
     }
     row->addStretch();
     layout->addLayout(row, 1, 1);
@@ -140,7 +140,7 @@ void CSeqExpressionDlg::OnInitDialog()
     list_->clear();
     for (const CEventPattern* p : available_)
         list_->addItem(QString::fromStdString(p->GetName()));
-    edit_->SetMode(kExpressionMode);
+    edit_->SetMode(kExpressionEditMode);
     edit_->SetLexText(QString::fromStdString(expression_));
     edit_->MoveCaretToEnd();
     QPalette notePalette = noteLabel_->palette();

@@ -30,8 +30,8 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kSetupPage = "CustomizeSetupPage";
-constexpr int kMaxShifts = 8;
+constexpr const char* kDiagramOptionsSection = "CustomizeSetupPage";
+constexpr int kDiagramMaxShifts = 8;
 } // namespace
 
 CSequencerDiagramView::CSequencerDiagramView(CSetupDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), doc_(doc)
@@ -71,8 +71,8 @@ void CSequencerDiagramView::SelectObject(int state, int transition)
 void CSequencerDiagramView::ApplyOptions()
 {
     appbase::IFrameServices& services = appbase::FrameServices();
-    tooltips_ = services.GetProfileInt(kSetupPage, "FieldTooltips", 1) != 0;
-    const std::string font = services.GetProfileString(kSetupPage, "SeqDiagramFont", "");
+    tooltips_ = services.GetProfileInt(kDiagramOptionsSection, "FieldTooltips", 1) != 0;
+    const std::string font = services.GetProfileString(kDiagramOptionsSection, "SeqDiagramFont", "");
     hasFont_ = !font.empty();
     if (hasFont_) {
         const QString text = QString::fromStdString(font);
@@ -397,7 +397,7 @@ void CSequencerDiagramView::Render(QPainter& painter, QSize area, QPoint scroll)
     CQtSeqDiagramPainter p(painter, palette().color(QPalette::Highlight));
     diagram_->Draw(sub_, seq_, p);
     // A diagram reaching left of or above 0 is moved into view and drawn again.
-    for (int shifts = 0; shifts < kMaxShifts; ++shifts) {
+    for (int shifts = 0; shifts < kDiagramMaxShifts; ++shifts) {
         const SeqRect extent = diagram_->GetExtent(sub_, seq_);
         if (extent.left >= 0 && extent.top >= 0)
             break;

@@ -294,6 +294,9 @@ void CSequencerDiagramView::mouseMoveEvent(QMouseEvent* event)
         diagram_->MoveState(sub_, seq_, state_, delta.x, delta.y);
     else
         diagram_->MoveHandle(sub_, seq_, state_, transition_, delta.x, delta.y);
+    // The layout is part of the setup file.
+    if (doc_)
+        doc_->SetModifiedFlag(true);
     selectionChanged_ = false;
     Redraw();
 }

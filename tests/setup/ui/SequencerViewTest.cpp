@@ -236,8 +236,10 @@ TEST_F(SequencerViewTest, DragMovesPastTheThresholdOnly)
     EXPECT_EQ(d->GetSelectedTransition(), -1);
     Mouse(vp, QEvent::MouseMove, at + QPoint(6, 9), Qt::LeftButton);
     EXPECT_EQ(DiagramIf()->GetState(0, 1, 1)->GetPosition(), start);
+    EXPECT_FALSE(doc.IsModified());
     Mouse(vp, QEvent::MouseMove, at + QPoint(16, 4), Qt::LeftButton);
     EXPECT_EQ(DiagramIf()->GetState(0, 1, 1)->GetPosition(), (SeqPoint{start.x + 10, start.y - 5}));
+    EXPECT_TRUE(doc.IsModified());   // the layout is saved with the setup
     Mouse(vp, QEvent::MouseButtonRelease, at + QPoint(16, 4), Qt::NoButton);
 
     // On sequencer 0 a click selects nothing and a drag moves nothing.

@@ -130,6 +130,15 @@ TEST_F(SetupSequencerEndToEndTest, SequencerEditsSurviveSaveAndReopen)
         QPainter painter(&image);
         diagram->Render(painter, image.size(), {0, 0});
     }
+    // A diagram that does not convert: the program's warning, and the
+    // diagram made from the unchanged text again.
+    boxes.clear();
+    doc->GetSequencerDiagramInterface()->SetGuard(0, 1, 1, 0, "PCI0*");
+    EXPECT_FALSE(pane->OnDiagramChanged());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].caption, "Sequencer Diagram Error");
+    EXPECT_EQ(boxes[0].text, "Unable to convert diagram to text.\nDiagram contains syntax error!\n");
+    EXPECT_EQ(doc->GetSequencerDiagramInterface()->GetGuard(0, 1, 1, 0), "PCI0*PCI1");
     doc->GetSequencerDiagramInterface()->MoveState(0, 1, 2, 80, 40);
     doc->GetSequencerDiagramInterface()->MoveHandle(0, 1, 1, 0, 30, 10);
     const std::string program1 = texts->GetText(0, 1);

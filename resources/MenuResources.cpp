@@ -28,6 +28,7 @@ constexpr MenuItem kEdit[] = {
     {"&Copy\tCtrl+C", ID_EDIT_COPY},
     {"&Paste\tCtrl+V", ID_EDIT_PASTE},
     {"&Delete\tDel", ID_EDIT_DELETE},
+    {"&Insert\tIns", ID_EDIT_INSERT},
 };
 
 constexpr MenuItem kView[] = {

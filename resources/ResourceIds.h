@@ -142,6 +142,25 @@ constexpr Id ID_TRACE_COLLAPSE_CURRENT = 34215;  // Ctrl+Left
 constexpr Id ID_TRACE_SYNC_VIEWS = 34246;
 constexpr Id ID_TRACE_BEST_FIT = 34253;
 constexpr Id ID_TRACE_FIT_TO_WINDOW = 34254;
+// Trace window navigation: templates, zoom, jumps and markers.
+constexpr Id ID_TRACE_LOAD_TEMPLATE = 34007;
+constexpr Id ID_TRACE_SAVE_TEMPLATE = 34008;
+constexpr Id ID_TRACE_ZOOM_IN = 34020;
+constexpr Id ID_TRACE_ZOOM_OUT = 34021;
+constexpr Id ID_TRACE_ZOOM_XY = 34022;
+constexpr Id ID_TRACE_ZOOM_XZ = 34023;
+constexpr Id ID_TRACE_ZOOM_YZ = 34024;
+constexpr Id ID_TRACE_JUMP_FIRST = 34028;
+constexpr Id ID_TRACE_JUMP_LAST = 34029;
+constexpr Id ID_TRACE_JUMP_TRIGGER = 34030;
+constexpr Id ID_TRACE_JUMP_LINE_TIME = 34031;
+constexpr Id ID_TRACE_JUMP_MARKER_X = 34032;
+constexpr Id ID_TRACE_JUMP_MARKER_Y = 34033;
+constexpr Id ID_TRACE_JUMP_MARKER_Z = 34034;
+constexpr Id ID_TRACE_MARKER_X_ACTIVE = 34134;
+constexpr Id ID_TRACE_MARKER_Y_ACTIVE = 34135;
+constexpr Id ID_TRACE_MARKER_Z_ACTIVE = 34136;
+constexpr Id ID_TRACE_LOAD_DEFAULT_TEMPLATE = 34205;
 // The trace windows' context menus.
 constexpr Id IDR_TRACE_CONTEXT_MENU = 176;
 

@@ -66,8 +66,12 @@ public:
     bool IsCleared() const { return cleared_ != 0; }
     void SetCleared(bool cleared) { cleared_ = cleared ? 1 : 0; }
     bool HasNoMask() const { return pattern_.mask == 0; }
+    // The width flag is also the editors' 64-bit option word (1: 64 bits).
     int GetWidthFlag() const { return pattern_.fullWidth; }
     void SetWidthFlag(int widthFlag) { pattern_.fullWidth = widthFlag; }
+    // The sequence word (the compare kind): sequence + 3 for two DWORDs.
+    int GetSequenceWord() const { return pattern_.seqCode; }
+    void SetSequenceWord(int word) { pattern_.seqCode = word; }
 
     // ORs the field's pattern into the planes; flag 0x200000 definitions also
     // OR (compare kind * 2 + 1) into the flags word. Nothing when cleared.

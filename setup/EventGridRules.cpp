@@ -201,4 +201,13 @@ int EventZoomStep(int factor, bool in)
     return in ? std::min(factor + 20, kZoomMax) : std::max(factor - 20, kZoomMin);
 }
 
+std::string EditMaskShape(const std::string& mask)
+{
+    std::string shape;
+    for (const char c : mask)
+        if (c == '!' || c == '-' || c == '(' || ((c == 'r' || c == 'q') && shape.find_first_of("rq") == std::string::npos))
+            shape += c;
+    return shape;
+}
+
 } // namespace setup

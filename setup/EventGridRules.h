@@ -90,4 +90,9 @@ inline constexpr int kZoomMin = 40;
 inline constexpr int kZoomMax = 180;
 int EventZoomStep(int factor, bool in);
 
+// The shape of an edit mask: its "!", "-" and "(" characters and the letter
+// of its first r or q run (the 32-bit or the 64-bit form). Typing that
+// changes it asks for a new mask.
+std::string EditMaskShape(const std::string& mask);
+
 } // namespace setup

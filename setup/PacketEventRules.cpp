@@ -206,4 +206,30 @@ int FieldInsertPosition(const std::vector<const CFieldDefinition*>& model,
     return std::max(count, 2);
 }
 
+int PacketColourEntry(const std::vector<std::vector<std::string>>& lists, const std::string& key)
+{
+    int entry = 0;
+    for (const auto& list : lists)
+        for (const std::string& name : list) {
+            if (name == key)
+                return entry;
+            ++entry;
+        }
+    return -1;
+}
+
+std::string PacketCategoryOf(const std::string& typeName)
+{
+    static const char* const kCategories[] = {"TLP", "DLLP", "PLP", "Other"};
+    return kCategories[RowBitmapOf(typeName)];
+}
+
+bool PacketColourRgb(std::uint32_t colour, std::uint32_t* rgb)
+{
+    if (colour & 0x80000000u)
+        return false;
+    *rgb = ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+    return true;
+}
+
 } // namespace setup

@@ -91,4 +91,14 @@ std::string ToggleNegation(const std::string& text);
 int FieldInsertPosition(const std::vector<const CFieldDefinition*>& model,
                         const std::vector<const CFieldDefinition*>& present, const CFieldDefinition* chosen);
 
+// The packet colours of the customize Packet page: name lists (element 0 of
+// each its group's name) and, per entry counted across the lists, a text
+// and a background colour (0x00BBGGRR; the top bit set: the system default).
+// The entry of the first name equal to key, or -1.
+int PacketColourEntry(const std::vector<std::vector<std::string>>& lists, const std::string& key);
+// The key of an event cell: "TLP", "DLLP", "PLP" or "Other" by its packet type name.
+std::string PacketCategoryOf(const std::string& typeName);
+// A page colour as 0x00RRGGBB; false for the system default.
+bool PacketColourRgb(std::uint32_t colour, std::uint32_t* rgb);
+
 } // namespace setup

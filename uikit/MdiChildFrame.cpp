@@ -65,11 +65,13 @@ void MdiChildFrame::closeEvent(QCloseEvent* event) {
             Document* doc = document_;
             document_ = nullptr;
             closingQuietly_ = true;
+            emit closing();
             QMdiSubWindow::closeEvent(event);
             doc->OnCloseDocument();
             return;
         }
     }
+    emit closing();
     QMdiSubWindow::closeEvent(event);
 }
 

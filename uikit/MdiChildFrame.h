@@ -34,6 +34,11 @@ public:
     // Closes without the save question (the document is closing).
     void DestroyWithoutAsking();
 
+signals:
+    // The frame closes (its document is still there): the last moment a
+    // view can act on its document.
+    void closing();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -50,6 +50,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSplashScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstring>
@@ -99,7 +100,7 @@ constexpr CMainFrame::IndicatorInfo kIndicators[] = {
     {res::ID_INDICATOR_LED, "LED light green when connected, else dark green", "", 16, true},
 };
 
-enum Pane { kMessage = 0, kExerText = 1, kExerBar = 2, kProgressText = 3, kProgressBar = 4, kLinkWidth = 7, kLed = 10 };
+enum Pane { kMessage = 0, kExerText = 1, kExerBar = 2, kProgressText = 3, kProgressBar = 4, kLinkWidth = 7, kOvr = 9, kLed = 10 };
 
 constexpr const char* kWorkspaceState = "CustomizeWorkspaceState";
 
@@ -195,9 +196,21 @@ void CMainFrame::CreateStatusBar() {
     for (int i = 0; i < bar->PaneCount(); ++i)
         if (i != 9) bar->SetPaneTextColor(i, text);
     for (int i : {kExerText, kExerBar, kProgressText, kProgressBar}) bar->SetPaneWidth(i, 0);
-    bar->SetPaneText(9, QString::fromStdString(std::string(res::LoadString(res::ID_INDICATOR_OVR))));
+    bar->SetPaneText(kOvr, QString::fromStdString(std::string(res::LoadString(res::ID_INDICATOR_OVR))));
     bar->SetPaneBitmap(kLed, bitmaps::Load(bitmaps::kLedOff));
     progressShown_ = secondaryProgressShown_ = false;
+    auto* indicators = new QTimer(this);
+    indicators->setInterval(250);
+    connect(indicators, &QTimer::timeout, this, [this] {
+        if (isVisible()) UpdateIndicators();
+    });
+    indicators->start();
+}
+
+void CMainFrame::UpdateIndicators() {
+    const bool overwrite = QueryCommand(res::ID_INDICATOR_OVR).enabled;
+    GetStatusBar()->SetPaneText(
+        kOvr, overwrite ? QString::fromStdString(std::string(res::LoadString(res::ID_INDICATOR_OVR))) : QString());
 }
 
 bool CMainFrame::CreateToolBars() {

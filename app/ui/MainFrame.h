@@ -220,6 +220,10 @@ public:
     void OnHaltProtocolChecker();
     void OnShowAll();
     void OnShowTrace();
+    // The indicator panes that follow the active window: OVR shows "OVR"
+    // while the active editor overwrites (its update handler enables it),
+    // and nothing otherwise. The frame refreshes it every 250 ms.
+    void UpdateIndicators();
     void OnShowStatistics();
     // The facts the command update rules read.
     app::RunCommandContext GetRunCommandContext() const;

@@ -2,6 +2,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "panes/ui/CFieldPropertiesDlg.h"
 #include "panes/ui/CInsertFieldColumnDlg.h"
 #include "resources/ResourceIds.h"
 #include "setup/ui/CEventGrid.h"
@@ -23,6 +24,27 @@ bool RunInsertFieldsDialog(QWidget* parent, const CFieldDefinitionArray& all, co
         return false;
     chosen = dialog.GetSelectedFields();
     return !chosen.empty();
+}
+
+// Field Properties of the event grid and the packet event editor: the
+// field properties dialog from the field's choice, the answer back there.
+bool RunFieldPropertiesDialog(QWidget* parent, setup::FieldPropertiesChoice& choice)
+{
+    CFieldPropertiesDlg dialog(parent);
+    dialog.description = choice.description;
+    dialog.values = {choice.range, choice.negate, choice.wide, choice.dwordIndex, choice.sequenceIndex};
+    dialog.options.hideRange = choice.hideRange;
+    dialog.options.notNeedsRange = choice.notNeedsRange;
+    dialog.options.hide64Bit = choice.hide64Bit;
+    dialog.options.hideGroups = choice.hideGroups;
+    if (uikit::RunModal(dialog) != QDialog::Accepted)
+        return false;
+    choice.range = dialog.values.range;
+    choice.negate = dialog.values.negate;
+    choice.wide = dialog.values.wide;
+    choice.dwordIndex = dialog.values.dwordIndex;
+    choice.sequenceIndex = dialog.values.sequenceIndex;
+    return true;
 }
 
 // The main frame and the application as the setup documents see them. The
@@ -121,6 +143,7 @@ std::unique_ptr<uikit::DocTemplate> MakeSetupDocTemplate()
     static CFrameSetupDocHost host;
     ISetupDocHost::Install(&host);
     CEventGrid::SetInsertFieldsDialog(&RunInsertFieldsDialog);
+    CEventGrid::SetFieldPropertiesDialog(&RunFieldPropertiesDialog);
     return std::make_unique<uikit::DocTemplate>(
         res::IDR_SETUP, [] { return std::make_unique<CSetupDoc>(); },
         [](uikit::Document* doc) -> uikit::View* { return new CSetupView(doc); });

@@ -21,6 +21,7 @@
 #include "uikit/GridSpinType.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,6 +35,7 @@ using namespace setup;
 namespace {
 constexpr const char* kAnything = "Anything";
 CEventGrid::InsertFieldsDialog g_insertFields = nullptr;
+CEventGrid::FieldPropertiesDialog g_fieldProperties = nullptr;
 
 uikit::ClipFormat FormatOf(int clipKind)
 {
@@ -71,6 +73,8 @@ void SendDeleteKey(QWidget* edit)
 
 void CEventGrid::SetInsertFieldsDialog(InsertFieldsDialog dialog) { g_insertFields = dialog; }
 CEventGrid::InsertFieldsDialog CEventGrid::GetInsertFieldsDialog() { return g_insertFields; }
+void CEventGrid::SetFieldPropertiesDialog(FieldPropertiesDialog dialog) { g_fieldProperties = dialog; }
+CEventGrid::FieldPropertiesDialog CEventGrid::GetFieldPropertiesDialog() { return g_fieldProperties; }
 
 CEventGrid::CEventGrid(CEventView* view, QWidget* parent) : uikit::GridDragCtrl(parent), view_(view)
 {
@@ -384,7 +388,33 @@ void CEventGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, c
     ShowMenu(point, 0);
 }
 
-void CEventGrid::OnLClicked(int, std::int32_t, int, const QRect&, const QPoint&, int) {}
+void CEventGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int)
+{
+    dragArmed_ = false;
+    // With Shift or Ctrl held the click selects, as the kit does.
+    if (updn != 1 || row < 1 || !Applicable(col, row) || (mouseModifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    const EventCellEditor editor = EditorOf(col);
+    if (editor == EventCellEditor::SpinA || editor == EventCellEditor::SpinB)
+        return;
+    // The drag carries the pressed cell; it starts once the mouse moves on.
+    ClearSelections();
+    dragArmed_ = true;
+    dragPoint_ = point;
+}
+
+void CEventGrid::OnMouseMove(int, std::int32_t, const QPoint& point, Qt::MouseButtons buttons, int)
+{
+    if (!dragArmed_ || !(buttons & Qt::LeftButton))
+        return;
+    if ((point - dragPoint_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragArmed_ = false;
+    if (QMimeData* data = SelectionData(nullptr)) {
+        ++dragsStarted_;
+        StartDrag(data);
+    }
+}
 
 void CEventGrid::OnRowChange(std::int32_t, std::int32_t newRow)
 {
@@ -506,19 +536,6 @@ int CEventGrid::OnEditStart(int col, std::int32_t row, QLineEdit** edit)
     return 1;
 }
 
-namespace {
-// The shape of a mask: its "!", "-" and "(" characters and the letter of its
-// first run (r or q: the 32-bit or the 64-bit form).
-std::string MaskShape(const std::string& mask)
-{
-    std::string shape;
-    for (const char c : mask)
-        if (c == '!' || c == '-' || c == '(' || ((c == 'r' || c == 'q') && shape.find_first_of("rq") == std::string::npos))
-            shape += c;
-    return shape;
-}
-} // namespace
-
 void CEventGrid::OnEditTextEdited(const QString& text)
 {
     if (!IsEditing())
@@ -527,7 +544,7 @@ void CEventGrid::OnEditTextEdited(const QString& text)
     if (col < 0 || col >= GetNumberCols())
         return;
     const std::string mask = EventEditMask(EditorOf(col), FlagsOf(col), text.toStdString());
-    if (MaskShape(mask) == MaskShape(lastMask_)) {
+    if (setup::EditMaskShape(mask) == setup::EditMaskShape(lastMask_)) {
         lastMask_ = mask;
         return;
     }
@@ -833,6 +850,29 @@ void CEventGrid::OnRenameEvent()
 
 bool CEventGrid::IsFieldPropertiesEnabled() { return Applicable(GetCurrentCol(), GetCurrentRow()); }
 
+bool CEventGrid::OnFieldProperties()
+{
+    const int col = GetCurrentCol();
+    const std::int32_t row = GetCurrentRow();
+    CEventPatternInterface* ev = Events();
+    CField* field = ev && Applicable(col, row) ? ev->GetField(Sub(), row, col) : nullptr;
+    if (!field || !g_fieldProperties)
+        return false;
+    const EventCellEditor editor = EditorOf(col);
+    const setup::FieldPropertiesChoice before =
+        setup::FieldPropertiesOf(*field, editor == EventCellEditor::HexA || editor == EventCellEditor::Plain, false);
+    setup::FieldPropertiesChoice after = before;
+    const bool accepted = g_fieldProperties(window(), after);
+    setFocus();
+    if (!accepted || !setup::ApplyFieldProperties(*field, before, after))
+        return false;
+    // The cell reads its text from the field when drawn.
+    SetModified();
+    BestFit(col, col, 0);
+    RedrawRow(row);
+    return true;
+}
+
 int CEventGrid::OnCanColSwap(int fromCol, int toCol)
 {
     CEventPatternInterface* ev = Events();
@@ -862,13 +902,14 @@ int CEventGrid::OnTH_Hint(int col, std::int32_t, int, QString* text)
 
 // ---- clipboard ---------------------------------------------------------------
 
-void CEventGrid::CopyToClipboard(bool cut)
+QMimeData* CEventGrid::SelectionData(int* clipKind)
 {
     CEventPatternInterface* ev = Events();
-    const int kind = GetSelectionType();
-    const int clip = EventClipKindOfSelection(kind);
+    const int clip = EventClipKindOfSelection(GetSelectionType());
+    if (clipKind)
+        *clipKind = clip;
     if (!ev || clip == kClipNone)
-        return;
+        return nullptr;
     std::vector<std::uint32_t> rows, cols;
     GetSelectedRows(&rows);
     GetSelectedColumns(&cols);
@@ -881,7 +922,16 @@ void CEventGrid::CopyToClipboard(bool cut)
     const grid::CGridDragRules::EnumFn next = [this](int* c, std::int32_t* r) { return EnumNextSelected(c, r); };
     const std::string cells = grid::CGridDragRules::CellsText(
         first, next, [&](int c, std::int32_t r) { return ev->GetFieldText(Sub(), r, c, 1); });
-    uikit::PutOnClipboard(uikit::NewClipData(FormatOf(clip), EventClipText(clip, fieldNames, eventNames, cells), cells));
+    return uikit::NewClipData(FormatOf(clip), EventClipText(clip, fieldNames, eventNames, cells), cells);
+}
+
+void CEventGrid::CopyToClipboard(bool cut)
+{
+    int clip = kClipNone;
+    QMimeData* data = SelectionData(&clip);
+    if (!data)
+        return;
+    uikit::PutOnClipboard(data);
     if (!cut)
         return;
     if (clip == kClipCell)

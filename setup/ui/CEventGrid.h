@@ -7,6 +7,7 @@
 
 #include "model/FieldTypes.h"
 #include "setup/EventGridRules.h"
+#include "setup/FieldPropertiesRules.h"
 #include "uikit/GridDragCtrl.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 class CEventView;
 class CEventPatternInterface;
 class CSetupDoc;
+class QMimeData;
 namespace grid { class CMaskedEdit; }
 namespace uikit {
 class CUGBinDropListType;
@@ -50,6 +52,12 @@ public:
                                         CFieldDefinitionArray& chosen);
     static void SetInsertFieldsDialog(InsertFieldsDialog dialog);
     static InsertFieldsDialog GetInsertFieldsDialog();
+    // The field properties dialog, likewise: it starts from the choice and
+    // leaves the answer there; true on OK. Unset: Field Properties does
+    // nothing. The events view runs it for the packet event editor too.
+    using FieldPropertiesDialog = bool (*)(QWidget* parent, setup::FieldPropertiesChoice& choice);
+    static void SetFieldPropertiesDialog(FieldPropertiesDialog dialog);
+    static FieldPropertiesDialog GetFieldPropertiesDialog();
 
     explicit CEventGrid(CEventView* view, QWidget* parent = nullptr);
     ~CEventGrid() override;
@@ -80,7 +88,16 @@ public:
     void OnDeleteEvents();
     void OnDeleteFields();
     bool IsFieldPropertiesEnabled();
+    // Field Properties of the current cell (an applicable field): the
+    // dialog (hook above); true when the field changed.
+    bool OnFieldProperties();
     void CopyToClipboard(bool cut);
+    // The selection's event data as Copy puts it on the clipboard (plain
+    // text and the private format of its clipboard kind, also returned);
+    // null without a selection kind to copy. The caller owns it.
+    QMimeData* SelectionData(int* clipKind);
+    // How many drags of cells the mouse started.
+    int GetDragsStarted() const { return dragsStarted_; }
     // The event data on the clipboard: its kind (setup::kClip...) and text.
     int ReadClipboard(std::string* text);
     // Inserts an event at the current row (after it with after); false when the name exists.
@@ -107,7 +124,10 @@ public:
     void OnSetup() override;
     void OnGetCell(int col, std::int32_t row, uikit::GridCell* cell) override;
     void OnRowChange(std::int32_t oldRow, std::int32_t newRow) override;
+    // A press on an applicable cell of an event row (not a spin cell) arms
+    // a drag of that cell, which starts when the pressed mouse moves on.
     void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnMouseMove(int col, std::int32_t row, const QPoint& point, Qt::MouseButtons buttons, int processed) override;
     void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnTH_LClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
@@ -176,5 +196,8 @@ private:
     int anchorCol_ = -1;
     std::string lastMask_;
     int restarts_ = 0;
+    bool dragArmed_ = false;
+    QPoint dragPoint_;
+    int dragsStarted_ = 0;
     std::set<std::int32_t>* deferRows_ = nullptr;   // while many values are pasted
 };

@@ -11,6 +11,7 @@
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
 #include "setup/CField.h"
+#include "setup/FieldPropertiesRules.h"
 #include "setup/PacketEventRules.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
@@ -78,6 +79,7 @@ CEventPacketCtrl::~CEventPacketCtrl() = default;
 void CEventPacketCtrl::Setup()
 {
     PacketMaskedEdit()->setObjectName(QString::number(kEditId));
+    connect(PacketMaskedEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { OnEditUpdate(text); });
     bitSpin_ = std::make_unique<grid::CPCSpinButtonType>();
     edgeSpin_ = std::make_unique<grid::CPCSpinButtonType>();
     ellipsis_ = std::make_unique<grid::CPCEllipsisType>();
@@ -239,6 +241,46 @@ void CEventPacketCtrl::BuildEventCell(std::int32_t row)
         if (const QPixmap* bitmap = GetRegisteredBitmap(rowBitmaps_[static_cast<std::size_t>(slot)]))
             cell.SetBitmapRaw(bitmap);
     StoreCell(0, row, &cell);
+}
+
+void CEventPacketCtrl::ApplyPacketColours(const std::vector<std::vector<std::string>>& lists,
+                                          const std::vector<std::uint32_t>& textColours,
+                                          const std::vector<std::uint32_t>& backColours)
+{
+    const CModelDefinition* model = setup_->GetModelDefinition();
+    for (std::int32_t row = 0; row < GetRowCount(); ++row) {
+        CEventPattern* ev = Event(row);
+        if (!ev)
+            continue;
+        for (int col = 0; col < ev->GetFieldCount() && col < GetRowColumnCount(row); ++col) {
+            const std::string key = col == 0 ? setup::PacketCategoryOf(model ? model->GetPacketTypeName(ev->GetPacketType(), 0)
+                                                                             : std::string())
+                                             : ev->GetField(col)->GetName();
+            const int entry = setup::PacketColourEntry(lists, key);
+            if (entry < 0)
+                continue;
+            CPCCell cell;
+            FetchCell(col, row, &cell);
+            std::uint32_t rgb = 0;
+            if (std::size_t(entry) < textColours.size() && setup::PacketColourRgb(textColours[std::size_t(entry)], &rgb))
+                cell.SetTextColor(rgb);
+            if (std::size_t(entry) < backColours.size() && setup::PacketColourRgb(backColours[std::size_t(entry)], &rgb))
+                cell.SetBackColor(rgb);
+            StoreCell(col, row, &cell);
+        }
+    }
+}
+
+void CEventPacketCtrl::RefreshFieldLabels()
+{
+    for (std::int32_t row = 0; row < GetRowCount(); ++row)
+        for (int col = 1; col < GetRowColumnCount(row); ++col) {
+            CPCCell cell;
+            FetchCell(col, row, &cell);
+            cell.SetLabelText(LabelOf(col, row));
+            StoreCell(col, row, &cell);
+        }
+    RefreshAll();
 }
 
 void CEventPacketCtrl::BuildRow(std::int32_t row)
@@ -744,8 +786,18 @@ void CEventPacketCtrl::ClearCell(int col, std::int32_t row)
     if (!f || !f->GetDefinition())
         return;
     const int kind = f->GetDefinition()->GetKind();
-    if (col == 1) {
+    // The 64-bit choice survives clearing (the parser would set it from the
+    // empty text), except that "xxxxxxxx" is the 32-bit form.
+    const int width = f->GetWidthFlag();
+    const int sequence = f->GetSequenceWord();
+    const auto parseEmpty = [f, width, sequence] {
         f->ParseText("");
+        // The sequence word goes with the width: kept as well.
+        f->SetWidthFlag(width);
+        f->SetSequenceWord(sequence);
+    };
+    if (col == 1) {
+        parseEmpty();
     } else if (kind == kKindEllipsis) {
         std::vector<std::string> choices;
         f->GetChoiceList(choices);
@@ -763,8 +815,9 @@ void CEventPacketCtrl::ClearCell(int col, std::int32_t row)
         }
     } else if (f->GetDefinition()->GetFlags() & kAllDontCareFlag) {
         f->ParseText("xxxxxxxx");
+        f->SetWidthFlag(0);
     } else {
-        f->ParseText("");
+        parseEmpty();
     }
     if (f->GetDefinition()->GetFlags() & kPacketTypeFlag) {
         std::uint64_t value = 0, mask = 0, high = 0;
@@ -913,6 +966,28 @@ void CEventPacketCtrl::OpenEllipsisDialog(int col, std::int32_t row)
     setFocus();
 }
 
+bool CEventPacketCtrl::OnFieldProperties(const std::function<bool(setup::FieldPropertiesChoice&)>& dialog)
+{
+    const int col = CurrentCol();
+    const std::int32_t row = CurrentRow();
+    CField* f = col > 0 && IsActive(col, row) ? FieldAt(col, row) : nullptr;
+    if (!f || !f->GetDefinition() || !dialog)
+        return false;
+    const int kind = f->GetDefinition()->GetKind();
+    const setup::FieldPropertiesChoice before =
+        setup::FieldPropertiesOf(*f, kind == kKindHex || kind == kKindBinary, true);
+    setup::FieldPropertiesChoice after = before;
+    const bool accepted = dialog(after);
+    setFocus();
+    if (!accepted || !setup::ApplyFieldProperties(*f, before, after))
+        return false;
+    SetCellText(col, row, f->GetText(0));
+    BuildEventCell(row);
+    RefreshRow(row);
+    MarkModified();
+    return true;
+}
+
 bool CEventPacketCtrl::Commit(int col, std::int32_t row, const std::string& text)
 {
     int cancel = 0;
@@ -948,10 +1023,51 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
     const std::string mask = setup::BuildEditMask(text, form.letter, kind == kKindHex && (flags & 0x200),
                                                   kind == kKindHex || kind == kKindMnemonicHex);
     cell.SetMask(setup::GridEditMaskOf(mask));
+    editShape_ = setup::EditMaskShape(mask);
     if (text != (cell.GetText() ? cell.GetText() : "") || kind == kKindBinary)
         cell.SetText(text);
     StoreCell(col, row, &cell);
     return 1;
+}
+
+void CEventPacketCtrl::OnEditUpdate(const QString& typed)
+{
+    if (!IsEditing() || restarting_)
+        return;
+    const int col = Info()->editCol;
+    const std::int32_t row = Info()->editRow;
+    CField* f = FieldAt(col, row);
+    if (!f || !f->GetDefinition())
+        return;
+    const std::uint32_t flags = f->GetDefinition()->GetFlags();
+    const int kind = f->GetDefinition()->GetKind();
+    const setup::EditForm form = setup::EditFormOf(kind, flags);
+    const std::string mask = setup::BuildEditMask(typed.toStdString(), form.letter, kind == kKindHex && (flags & 0x200),
+                                                  kind == kKindHex || kind == kKindMnemonicHex);
+    if (setup::EditMaskShape(mask) == editShape_)
+        return;
+    // The edit's rebuild request: editing starts again from the edit's text.
+    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = static_cast<int>(edit->selectedText().size());
+    restartEdit_ = true;
+    restarting_ = true;
+    grid::CPCEditBase* again = nullptr;
+    if (!OnBeginEdit(col, row, &again)) {
+        restartEdit_ = restarting_ = false;
+        return;
+    }
+    CPCCell cell;
+    FetchCell(col, row, &cell);
+    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
+    edit->setText(typed);
+    restarting_ = false;
+    if (selectionStart >= 0 && selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(caret);
+    ++editRestarts_;
 }
 
 int CEventPacketCtrl::OnEditKey(int col, std::int32_t row, grid::CPCEditBase*, int*)

@@ -37,6 +37,9 @@ class CPCDropListType;
 namespace uikit {
 struct CmdUI;
 }
+namespace setup {
+struct FieldPropertiesChoice;
+}
 
 class CEventPacketCtrl : public grid::CPacketEditorCtrl {
     Q_OBJECT
@@ -91,6 +94,18 @@ public:
     void SetInsertMode(bool on) { insertMode_ = on; }
     bool GetInsertMode() const { return insertMode_; }
     void UpdateRowHeight();
+    // Every cell's colours from the customize Packet page's lists (see
+    // setup::PacketColourEntry): the key of a field cell is its field's
+    // name, of the event cell its packet category; a cell without a
+    // matching entry, or with the system default, keeps its colour.
+    void ApplyPacketColours(const std::vector<std::vector<std::string>>& lists,
+                            const std::vector<std::uint32_t>& textColours, const std::vector<std::uint32_t>& backColours);
+    // The field labels again from the fields' display names (external
+    // input names may have changed).
+    void RefreshFieldLabels();
+    // How often typing changed the shape of the edited value, so that the
+    // edit went on with a new mask.
+    int GetEditRestarts() const { return editRestarts_; }
 
     // Commands.
     void OnDelete();          // 34009
@@ -102,6 +117,10 @@ public:
     // The definitions chosen in Insert Field(s), in list order: each goes
     // where the model's order puts it among the current row's fields.
     void InsertFields(const std::vector<CFieldDefinition*>& chosen);
+    // Field Properties of the current cell (an active field) through the
+    // dialog runner, which starts from the choice and leaves the answer
+    // there (true on OK); true when the field changed.
+    bool OnFieldProperties(const std::function<bool(setup::FieldPropertiesChoice&)>& dialog);
     void OnCopy() { CopySelection(false); }
     void OnCut() { CopySelection(true); }
     void OnPaste();
@@ -137,6 +156,10 @@ protected:
 
 private:
     void Setup();
+    // The in-cell edit's update (control 125): a text of another shape than
+    // its mask asks for a new mask; the edit goes on with it, keeping text,
+    // selection and caret.
+    void OnEditUpdate(const QString& text);
     void OpenEllipsisDialog(int col, std::int32_t row);
     // The selection's two formats in the drag source, then a copy drag.
     void StartSelectionDrag();
@@ -175,6 +198,9 @@ private:
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     int bitSpinIndex_ = 0, edgeSpinIndex_ = 0, ellipsisIndex_ = 0;
     bool restartEdit_ = false;
+    std::string editShape_;   // the shape of the open edit's mask
+    int editRestarts_ = 0;
+    bool restarting_ = false;
     bool insertMode_ = false;
     bool hints_ = true;
     int pressedCol_ = -1;

@@ -1,6 +1,7 @@
 #include "setup/ui/CEventView.h"
 
 #include "appbase/FrameServices.h"
+#include "grid/CPCGridInfo.h"
 #include "model/CModelDefinition.h"
 #include "platform/Text.h"
 #include "setup/EventGridRules.h"
@@ -10,6 +11,7 @@
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
 #include "uikit/GridPrint.h"
 
@@ -32,6 +34,12 @@ constexpr const char* kEventPageSection = "CustomizeEventPage";
 constexpr const char* kWrapEntry = "Wordwrap";
 constexpr const char* kSetupPageSection = "CustomizeSetupPage";
 constexpr int kPacketBusType = 100;
+constexpr int kPacketCellMargin = 16;
+// The packet grid's print options: the flag, then the four margins (mm).
+constexpr int kPacketPrintFlag = 10;
+constexpr int kPacketLeftMargin = 3;
+constexpr int kPacketBottomMargin = 6;
+constexpr const char* kPacketPageSection = "CustomizePacketPage";
 } // namespace
 
 void CEventView::SetMenuHook(MenuHook hook) { MenuHookRef() = std::move(hook); }
@@ -87,6 +95,7 @@ int CEventView::FillEvents()
         refitPending_ = true;
         grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
     } else if (packet_) {
+        packet_->Info()->cellMargin = kPacketCellMargin;
         packet_->SetWrapMode(wordWrap_);
         packet_->Fill();
         ApplyDisplayOptions(false);
@@ -108,6 +117,7 @@ void CEventView::ApplyDisplayOptions(bool redraw)
     } else if (packet_) {
         packet_->EnableHints(tooltips);
         ApplyPacketFont();
+        ApplyPacketColours();
         if (redraw)
             packet_->RefreshAll();
     }
@@ -121,6 +131,31 @@ void CEventView::ApplyPacketFont()
     packet_->setFont(packetFont_);
     packet_->UpdateRowHeight();
     packet_->update();
+}
+
+void CEventView::ApplyPacketColours()
+{
+    // The customize Packet page's lists: the model's groups and colours,
+    // each entry's colours as the page keeps them ("<group>_<name>_T" and
+    // "_B", a group's own entry named after the group).
+    CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
+    if (!model)
+        return;
+    std::vector<std::vector<std::string>> lists;
+    std::vector<std::uint32_t> text, back;
+    model->GetTraceColumnNames(lists, text, back);
+    appbase::IFrameServices& services = appbase::FrameServices();
+    std::size_t entry = 0;
+    for (const auto& list : lists)
+        for (const std::string& name : list) {
+            if (entry < text.size() && entry < back.size()) {
+                const std::string key = list.front() + "_" + name;
+                text[entry] = services.GetProfileInt(kPacketPageSection, key + "_T", text[entry]);
+                back[entry] = services.GetProfileInt(kPacketPageSection, key + "_B", back[entry]);
+            }
+            ++entry;
+        }
+    packet_->ApplyPacketColours(lists, text, back);
 }
 
 int CEventView::GetCurrentEvent() const
@@ -156,7 +191,7 @@ void CEventView::OnUpdate()
         grid_->BestFit(-1, grid_->GetNumberCols() - 1, 0);
         grid_->RedrawAll();
     } else if (packet_) {
-        packet_->update();
+        packet_->RefreshFieldLabels();
     }
 }
 
@@ -223,6 +258,7 @@ void CEventView::OnCommand(unsigned id)
     case kCmdDeleteEvents: grid_->OnDeleteEvents(); break;
     case kCmdDeleteFields: grid_->OnDeleteFields(); break;
     case kCmdInsertFields: grid_->OnInsertFields(); break;
+    case kCmdFieldProperties: grid_->OnFieldProperties(); break;
     default: break;
     }
 }
@@ -233,6 +269,13 @@ bool CEventView::IsCommandEnabled(unsigned id) const
     case kCmdZoomIn: return IsPacketBus() && zoom_ < setup::kZoomMax;
     case kCmdZoomOut: return IsPacketBus() && zoom_ > setup::kZoomMin;
     case kCmdWrap: return IsPacketBus();
+    case res::ID_INDICATOR_OVR:
+        if (packet_) {
+            uikit::CmdUI cmd(id);
+            packet_->OnUpdateCommand(cmd);
+            return cmd.enabled;
+        }
+        return grid_ && !grid_->GetInsertMode();
     case CEventGrid::kCmdPaste:
         if (packet_) {
             uikit::CmdUI cmd(id);
@@ -255,9 +298,13 @@ void CEventView::OnPacketHostCommand(int id)
 {
     switch (id) {
     case kCmdInsertFields: RunPacketInsertFields(); break;
+    case kCmdFieldProperties:
+        if (const CEventGrid::FieldPropertiesDialog dialog = CEventGrid::GetFieldPropertiesDialog())
+            packet_->OnFieldProperties([this, dialog](setup::FieldPropertiesChoice& c) { return dialog(window(), c); });
+        break;
     case kCmdOptions:
     case kCmdCustomize: OnCommand(static_cast<unsigned>(id)); break;
-    default: break;   // Field Properties: no dialog for the packet editor yet
+    default: break;
     }
 }
 
@@ -335,25 +382,44 @@ std::string CEventView::PrintHeading() const
 
 int CEventView::Print(QPagedPaintDevice& device)
 {
-    if (!grid_)
+    int pages = 0;
+    if (grid_) {
+        grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
+        grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
+        grid_->PrintSetOption(uikit::GridPrint::kSideHeading, 1);
+        for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
+            grid_->PrintSetOption(option, 7);
+        pages = grid_->PrintInit(&device, 0, 0, grid_->GetNumberCols() - 1, grid_->GetNumberRows() - 1);
+    } else if (packet_ && packet_->GetRowCount() > 0) {
+        // The packet grid prints page after page until its last row.
+        packet_->SetPrintOption(kPacketPrintFlag, 0);
+        for (int option = kPacketLeftMargin; option <= kPacketBottomMargin; ++option)
+            packet_->SetPrintOption(option, 7);
+        int lastCol = 0;
+        for (std::int32_t row = 0; row < packet_->GetRowCount(); ++row)
+            lastCol = std::max(lastCol, packet_->GetRowColumnCount(row) - 1);
+        packet_->PrintInit(&device, false, 0, 0, lastCol, packet_->GetRowCount() - 1);
+    } else {
         return 0;
-    grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
-    grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
-    grid_->PrintSetOption(uikit::GridPrint::kSideHeading, 1);
-    for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
-        grid_->PrintSetOption(option, 7);
-    const int pages = grid_->PrintInit(&device, 0, 0, grid_->GetNumberCols() - 1, grid_->GetNumberRows() - 1);
+    }
     QPainter painter(&device);
     const QRect rect(0, 0, device.width(), device.height());
     const QString heading = QString::fromStdString(PrintHeading());
     int printed = 0;
-    for (int page = 1; page <= pages; ++page) {
+    for (int page = 1; page <= (grid_ ? pages : packet_->GetRowCount()); ++page) {
         if (page > 1)
             device.newPage();
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
-        if (grid_->PrintPage(&painter, page) == 0)
-            ++printed;
+        if (grid_) {
+            if (grid_->PrintPage(&painter, page) == 0)
+                ++printed;
+            continue;
+        }
+        const int result = packet_->PrintPage(&painter, page);
+        ++printed;
+        if (result != 0)
+            break;
     }
     painter.end();
     return printed;

@@ -94,6 +94,7 @@ private:
     void OnPacketHostCommand(int id);
     void RunPacketInsertFields();
     void ApplyPacketFont();
+    void ApplyPacketColours();
 
     CSetupDoc* doc_;
     CSetupView* setupView_;

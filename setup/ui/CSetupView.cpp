@@ -30,14 +30,14 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     OnCommand(kCmdOptions, [this] { OnOptions(); });
-    OnCommand(kCmdInsert, [this] {
-        int sub = 0, seq = 0, row = 0;
-        CSequencerView* s = GetActiveSequencer(sub, seq, row) ? GetSequencerView(sub) : nullptr;
-        if (!s || !s->RouteFocusedCommand(kCmdInsert, true, nullptr))
-            OnInsertEvent();
-    });
     OnCommand(kCmdInsertEvent, [this] { OnInsertEvent(); });
     OnCommand(kCmdRenameEvent, [this] { OnRenameEvent(); });
+    // The OVR indicator shows while the events pane's editor overwrites.
+    uikit::CommandTarget::OnUpdate(res::ID_INDICATOR_OVR, [this](uikit::CmdUI& ui) {
+        int sub = 0, seq = 0, row = 0;
+        CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
+        ui.Enable(events && events->IsCommandEnabled(res::ID_INDICATOR_OVR));
+    });
     // The Edit menu's commands act on the sequencer editor that has the
     // focus, else on the event grid or packet editor of the page shown.
     const auto shownEvents = [this]() -> CEventView* {
@@ -49,8 +49,8 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
         int sub = 0, seq = 0, row = 0;
         return GetActiveSequencer(sub, seq, row) ? GetSequencerView(sub) : nullptr;
     };
-    for (const res::Id id :
-         {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR, res::ID_EDIT_DELETE}) {
+    for (const res::Id id : {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR,
+                             res::ID_EDIT_DELETE, res::ID_EDIT_INSERT}) {
         OnCommand(id, [shownEvents, shownSequencers, id] {
             if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, true, nullptr))
                 return;

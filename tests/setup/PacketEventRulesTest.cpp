@@ -175,3 +175,21 @@ TEST(PacketEventRulesTest, FieldInsertPosition)
     for (const Case& c : cases)
         EXPECT_EQ(FieldInsertPosition(model, c.present, &d[c.chosen]), c.position) << c.chosen;
 }
+
+TEST(PacketEventRulesTest, PacketColourEntries)
+{
+    const std::vector<std::vector<std::string>> lists = {{"TLP", "FmtType", "Length"}, {"DLLP", "Type"}, {"Other", "Length"}};
+    const std::pair<const char*, int> cases[] = {{"TLP", 0}, {"Length", 2}, {"DLLP", 3}, {"Type", 4}, {"Other", 5},
+                                                 {"Address", -1}, {"", -1}};
+    for (const auto& [key, entry] : cases)
+        EXPECT_EQ(PacketColourEntry(lists, key), entry) << key;
+    EXPECT_EQ(PacketCategoryOf("MRd TLP"), "TLP");
+    EXPECT_EQ(PacketCategoryOf("Ack DLLP"), "DLLP");
+    EXPECT_EQ(PacketCategoryOf("TS1 PLP"), "PLP");
+    EXPECT_EQ(PacketCategoryOf("Symbol"), "Other");
+    std::uint32_t rgb = 7;
+    ASSERT_TRUE(PacketColourRgb(0xFF6400, &rgb));   // blue, green, red
+    EXPECT_EQ(rgb, 0x0064FFu);
+    EXPECT_FALSE(PacketColourRgb(0x80000000u, &rgb));
+    EXPECT_EQ(rgb, 0x0064FFu);
+}

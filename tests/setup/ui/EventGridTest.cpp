@@ -6,6 +6,7 @@
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CFieldDefinition.h"
 #include "setup/CEventPattern.h"
+#include "setup/CField.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/sequencer/CSequencer.h"
@@ -469,6 +470,100 @@ TEST_F(EventGridTest, OverlongNameLinesAreRefusedWhole)
         EXPECT_EQ(ev->GetFieldCount(0, 0), 6);
         EXPECT_FALSE(Doc().IsModified());
     }
+}
+
+} // namespace
+
+namespace {
+
+setup::FieldPropertiesChoice g_propertiesOffered;
+int g_propertiesCalls = 0;
+bool TurnRangeOn(QWidget*, setup::FieldPropertiesChoice& choice)
+{
+    ++g_propertiesCalls;
+    g_propertiesOffered = choice;
+    choice.range = 1;
+    return true;
+}
+
+TEST_F(EventGridTest, FieldPropertiesWritesTheAnswerIntoTheField)
+{
+    int col = -1;
+    for (int c = 0; c < grid->GetNumberCols() && col < 0; ++c) {
+        CField* f = ev->GetField(0, 1, c);
+        if (f && (f->GetDefinition()->GetFlags() & 0x200) && ev->GetFieldOptionWord(0, 1, c))
+            col = c;
+    }
+    ASSERT_GE(col, 0);
+    CEventGrid::SetFieldPropertiesDialog(&TurnRangeOn);
+    g_propertiesCalls = 0;
+    // Row 0 is not editable: no dialog.
+    grid->GotoCell(col, 0);
+    EXPECT_FALSE(grid->IsFieldPropertiesEnabled());
+    view->GetEventView(0)->OnCommand(CEventView::kCmdFieldProperties);
+    EXPECT_EQ(g_propertiesCalls, 0);
+    Type(col, 1, "12");
+    grid->GotoCell(col, 1);
+    Doc().SetModifiedFlag(false);
+    const std::string before = Cell(col, 1);
+    view->GetEventView(0)->OnCommand(CEventView::kCmdFieldProperties);
+    CEventGrid::SetFieldPropertiesDialog(nullptr);
+    ASSERT_EQ(g_propertiesCalls, 1);
+    EXPECT_FALSE(g_propertiesOffered.hideRange);
+    EXPECT_TRUE(g_propertiesOffered.hideGroups);
+    EXPECT_EQ(g_propertiesOffered.range, 0);
+    EXPECT_EQ(ev->GetField(0, 1, col)->Pattern().range, 1);
+    EXPECT_EQ(ev->GetField(0, 1, col)->Pattern().high & 0xFFu, 0xFFu);
+    EXPECT_NE(Cell(col, 1), before);
+    EXPECT_EQ(Cell(col, 1), ev->GetFieldText(0, 1, col, 0));
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventGridTest, PressingAndMovingOnACellDragsIt)
+{
+    Open(1);   // PCI-X: column 4 (CmdDWORD) is a one-bit spin cell
+    view->show();
+    int col = -1;
+    for (int c = 0; c < grid->GetNumberCols() && col < 0; ++c)
+        if (c != 4 && ev->GetFieldOptionWord(0, 1, c) && ev->GetFieldDefinitionId(0, 0, c) == 2)   // a hex cell
+            col = c;
+    ASSERT_GE(col, 0);
+    Type(col, 1, "12");
+    QWidget* port = grid->viewport();
+    auto pressAndMove = [&](int c, int r) {
+        grid->GotoCell(c, r);
+        grid->repaint();
+        QRect rect;
+        grid->GetCellRect(c, r, &rect);
+        const QPoint at = rect.center();
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+        const QPoint to = at + QPoint(0, QApplication::startDragDistance() + 4);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    };
+    // Rows selected before: the press leaves the pressed cell the selection.
+    grid->SelectRows(2, 3);
+    pressAndMove(col, 1);
+    EXPECT_EQ(grid->GetDragsStarted(), 1);
+    EXPECT_EQ(grid->GetSelectionType(), kSelCells);
+    // What it carried: the pressed cell as Copy gives it.
+    grid->GotoCell(col, 1);
+    grid->ClearSelections();
+    int clip = 0;
+    std::unique_ptr<QMimeData> data(grid->SelectionData(&clip));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(clip, kClipCell);
+    EXPECT_EQ(uikit::PrivateText(data.get(), uikit::ClipFormat::EventCell).value_or(""),
+              ev->GetFieldDisplayName(0, 1, col) + "\t\n" + ev->GetFieldText(0, 1, col, 1));
+    // Row 0 and the spin cell start no drag.
+    pressAndMove(col, 0);
+    pressAndMove(4, 1);
+    EXPECT_EQ(grid->GetDragsStarted(), 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
 #include "setup/CField.h"
+#include "setup/FieldPropertiesRules.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetup.h"
@@ -586,6 +587,110 @@ TEST_F(EventPacketCtrlTest, RowHeightHoldsTwoLines)
     const QFontMetrics metrics(ctrl->DefaultFont() ? *ctrl->DefaultFont() : ctrl->font());
     EXPECT_EQ(ctrl->Info()->DefaultLineHeight(), 2 * metrics.boundingRect(QStringLiteral("Wj")).height() + 14);
     EXPECT_FALSE(ctrl->Info()->UniformLineHeight());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventPacketCtrlTest, FieldPropertiesWritesTheAnswerIntoTheField)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));  // MRd: a memory read with an address
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(address, 2);
+    ASSERT_TRUE(Type(address, kTlpRow, "1234"));
+    CField* f = Event(kTlpRow)->GetField(address);
+    const std::uint32_t flags = f->GetDefinition()->GetFlags();
+    ASSERT_TRUE(flags & 0x20000) << std::hex << flags;   // "!" never typed: Not needs Range
+    ASSERT_TRUE(flags & 0x40) << std::hex << flags;      // 32 or 64 bits
+    ctrl->MoveToCell(address, kTlpRow);
+    setup::FieldPropertiesChoice offered;
+    int calls = 0;
+    auto answer = [&](setup::FieldPropertiesChoice& c) {
+        ++calls;
+        offered = c;
+        c.negate = 1;
+        c.wide = 1 - c.wide;
+        return true;
+    };
+    modified = 0;
+    ASSERT_TRUE(ctrl->OnFieldProperties(answer));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(offered.hideRange, !(flags & 0x200));
+    EXPECT_EQ(offered.hideGroups, !(flags & 0x200000));
+    EXPECT_TRUE(offered.notNeedsRange);
+    EXPECT_FALSE(offered.hide64Bit);
+    EXPECT_EQ(f->GetWidthFlag(), 1 - offered.wide);
+    EXPECT_EQ(f->Pattern().negate, 0);     // Not without Range is dropped
+    EXPECT_EQ(ctrl->GetCellText(address, kTlpRow), f->GetText(0));
+    EXPECT_GT(modified, 0);
+    // Cancelled: nothing changes.
+    modified = 0;
+    EXPECT_FALSE(ctrl->OnFieldProperties([](setup::FieldPropertiesChoice& c) {
+        c.wide = 1 - c.wide;
+        return false;
+    }));
+    EXPECT_EQ(f->GetWidthFlag(), 1 - offered.wide);
+    EXPECT_EQ(modified, 0);
+    // An inactive cell or the event cell: no dialog.
+    ctrl->MoveToCell(0, kTlpRow);
+    EXPECT_FALSE(ctrl->OnFieldProperties(answer));
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventPacketCtrlTest, ClearingKeepsTheFieldsOptionWords)
+{
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(address, 2);
+    CField* f = Event(kTlpRow)->GetField(address);
+    ASSERT_TRUE(f->GetDefinition()->GetFlags() & 0x40);
+    ASSERT_FALSE(f->GetDefinition()->GetFlags() & 0x200000);
+    ASSERT_TRUE(Type(address, kTlpRow, "1234"));
+    // The options Field Properties sets: 64 bit, one DWORD, sequence First.
+    for (int width : {1, 0}) {
+        f->SetWidthFlag(width);
+        const FieldPattern p = f->Pattern();
+        f->SetPattern(p.value, p.mask, p.high, p.negate, p.range, p.edge, 0);
+        ctrl->MoveToCell(address, kTlpRow);
+        ctrl->ClearSelection();
+        ctrl->SelectBlock(address, kTlpRow, address, kTlpRow);
+        ctrl->OnCommand(57632);   // Clear
+        EXPECT_EQ(f->Pattern().mask, 0u) << width;
+        EXPECT_EQ(f->GetWidthFlag(), width);
+        EXPECT_EQ(f->GetSequenceWord(), 0) << width;   // the parser would make it 3
+        EXPECT_EQ(ctrl->GetCellText(address, kTlpRow), f->GetText(0));
+    }
+}
+
+TEST_F(EventPacketCtrlTest, TypingAnotherShapeRestartsTheEditWithItsMask)
+{
+    ctrl->show();
+    ASSERT_TRUE(Type(2, kTlpRow, "00"));
+    const int address = FieldIndex(kTlpRow, "Address");
+    ASSERT_GT(address, 2);
+    ASSERT_TRUE(Type(address, kTlpRow, "1234"));
+    ASSERT_EQ(ctrl->StartEdit(address, kTlpRow), 0);
+    ASSERT_TRUE(ctrl->IsEditing());
+    grid::CQbPCMaskedEdit* edit = ctrl->PacketMaskedEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    EXPECT_EQ(ctrl->GetEditRestarts(), 0);
+    // A nibble group changes the value's shape: the mask follows it.
+    QTest::keyClicks(edit, QStringLiteral("("));
+    EXPECT_EQ(ctrl->GetEditRestarts(), 1);
+    EXPECT_TRUE(ctrl->IsEditing());
+    EXPECT_EQ(edit->text(), QStringLiteral("1("));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    grid::CPCCell cell;
+    ctrl->FetchCell(address, kTlpRow, &cell);
+    ASSERT_NE(cell.GetMask(), nullptr);
+    EXPECT_NE(std::string(cell.GetMask()).find('('), std::string::npos) << cell.GetMask();
 }
 
 } // namespace

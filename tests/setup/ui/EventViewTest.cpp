@@ -2,7 +2,12 @@
 // menu's enabling by where the right click was, and a printed page.
 
 #include "appbase/FrameServices.h"
+#include "grid/CPCCell.h"
+#include "grid/CPCGridInfo.h"
 #include "grid/ui/CPCGrid.h"
+#include "setup/CEventPattern.h"
+#include "setup/CField.h"
+#include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "model/CFieldDefinition.h"
 #include "resources/ResourceIds.h"
 #include "setup/analyzer/CEventPatternInterface.h"
@@ -19,6 +24,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -329,6 +336,113 @@ TEST(EventViewTest, PrintedPageHeading)
     const QByteArray data = pdf.readAll();
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_TRUE(data.contains("/Type /Page"));
+}
+
+// The first field cell of a row whose field has that name; -1 for none.
+int ColumnNamed(CSetupDoc& doc, int row, const std::string& name)
+{
+    CEventPatternInterface* ev = doc.GetEventPatternInterface();
+    for (int c = 0; c < ev->GetFieldCount(0, row); ++c)
+        if (ev->GetField(0, row, c)->GetName() == name)
+            return c;
+    return -1;
+}
+
+TEST(EventViewTest, PacketEditorTakesThePacketPagesColoursAndMargin)
+{
+    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_FmtType_B", 0x0000FF);   // red
+    ShownPcie p;
+    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_FmtType_B", 0x80000000u);
+    EXPECT_EQ(p.editor->Info()->cellMargin, 16);
+    // Row 1 is a TLP: its event cell takes the TLP entry's text colour
+    // (0xFF6400 as blue, green, red), FmtType its own and the page's red.
+    grid::CPCCell cell;
+    p.editor->FetchCell(0, 1, &cell);
+    EXPECT_EQ(cell.GetTextColor(), 0x0064FFu);
+    const int fmt = ColumnNamed(p.doc, 1, "FmtType");
+    ASSERT_GT(fmt, 1);
+    p.editor->FetchCell(fmt, 1, &cell);
+    EXPECT_EQ(cell.GetTextColor(), 0x0064FFu);
+    EXPECT_EQ(cell.GetBackColor(), 0xFF0000u);
+}
+
+TEST(EventViewTest, PacketEditorRefreshesItsLabelsOnUpdate)
+{
+    ShownPcie p;
+    CEventPatternInterface* ev = p.doc.GetEventPatternInterface();
+    const int length = ColumnNamed(p.doc, 1, "FmtType");
+    ASSERT_GT(length, 1);
+    EXPECT_EQ(p.editor->GetCellLabelText(length, 1), ev->GetFieldDisplayName(0, 1, length));
+    // A label gone stale (as after an external input was renamed) is back.
+    grid::CPCCell cell;
+    p.editor->FetchCell(length, 1, &cell);
+    cell.SetLabelText("stale");
+    p.editor->StoreCell(length, 1, &cell);
+    p.events->OnUpdate();
+    EXPECT_EQ(p.editor->GetCellLabelText(length, 1), ev->GetFieldDisplayName(0, 1, length));
+}
+
+TEST(EventViewTest, PacketEventChoiceRefreshesTheSequencerPane)
+{
+    ShownPcie p;
+    auto* sequencers = p.view->findChild<QTabWidget*>(QStringLiteral("Sequencers"));
+    ASSERT_NE(sequencers, nullptr);
+    ASSERT_GT(sequencers->count(), 0);
+    // The pane is built again from the sequencers when the editor hands
+    // them another event: the pages shown before go.
+    p.ClickEvent(1);
+    QPointer<QWidget> shown = sequencers->widget(0);
+    p.ClickEvent(3);
+    ASSERT_EQ(p.editor->GetCurrentRow(), 3);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_GT(sequencers->count(), 0);
+}
+
+TEST(EventViewTest, PrintedPacketEditor)
+{
+    Opened pcie(100);
+    ASSERT_NE(pcie.events->GetPacketEditor(), nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("packets.pdf");
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        EXPECT_GE(pcie.events->Print(writer), 1);
+    }
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray data = pdf.readAll();
+    EXPECT_TRUE(data.startsWith("%PDF"));
+    EXPECT_TRUE(data.contains("/Type /Page"));
+}
+
+int g_packetPropertiesCalls = 0;
+std::string g_packetPropertiesDescription;
+bool CountAndCancel(QWidget*, setup::FieldPropertiesChoice& choice)
+{
+    ++g_packetPropertiesCalls;
+    g_packetPropertiesDescription = choice.description;
+    return false;
+}
+
+TEST(EventViewTest, PacketFieldPropertiesRunsTheRegisteredDialog)
+{
+    ShownPcie p;
+    const int fmt = ColumnNamed(p.doc, 1, "FmtType");
+    ASSERT_GT(fmt, 1);
+    CEventGrid::SetFieldPropertiesDialog(&CountAndCancel);
+    g_packetPropertiesCalls = 0;
+    p.editor->MoveToCell(fmt, 1);
+    p.events->OnCommand(CEventView::kCmdFieldProperties);
+    EXPECT_EQ(g_packetPropertiesCalls, 1);
+    EXPECT_FALSE(g_packetPropertiesDescription.empty());
+    // The event cell has no properties.
+    p.editor->MoveToCell(0, 1);
+    p.events->OnCommand(CEventView::kCmdFieldProperties);
+    CEventGrid::SetFieldPropertiesDialog(nullptr);
+    EXPECT_EQ(g_packetPropertiesCalls, 1);
 }
 
 } // namespace

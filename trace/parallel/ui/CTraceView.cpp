@@ -146,6 +146,8 @@ void CTraceView::OnInitialUpdate()
             if (active != frameActive_)
                 OnActivateView(active);
         });
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+        connect(frame, &uikit::MdiChildFrame::closing, this, [this] { OnFrameClosing(); });
     if (doc->Views().size() > 1 && doc->GetTrace().IsValid()) {
         // A further window on a trace that is ready already.
         progressShown_ = false;
@@ -154,16 +156,7 @@ void CTraceView::OnInitialUpdate()
         LayOut();
         InitView(false);
         initialised_ = true;
-        std::vector<std::uint32_t> marks;
-        std::map<std::uint32_t, std::string> texts;
-        if (doc->GetTrace().GetBookmarks(marks, texts)) {
-            const std::uint32_t first = source_.Info()[CTraceInfo::kFirstSavedLine];
-            for (std::uint32_t s : marks) {
-                const auto it = texts.find(s);
-                grid_->Bookmarks().Toggle(static_cast<std::int32_t>(s - first),
-                                          it == texts.end() ? nullptr : &it->second);
-            }
-        }
+        LoadBookmarksFromTrace();
         return;
     }
     LayOut();
@@ -277,6 +270,8 @@ void CTraceView::InitView(bool firstLoad)
         else
             grid_->GotoCell(0, static_cast<std::int32_t>(target));
     }
+    if (live)
+        ReadDefaultTemplate();
     // The document's title, with the saving suffix while a save runs.
     std::string title = doc->GetTitleText(doc->GetPathName());
     if (saving_)
@@ -364,9 +359,8 @@ void CTraceView::OnZoomChanged(int zoom)
 {
     if (!grid_->IsWaveformView())
         return;
-    grid_->SetZoomFactor(zoom);
-    grid_->SetDefColWidth(zoom);
-    grid_->RedrawAll();
+    SetZoom(zoom);
+    grid_->setFocus();
 }
 
 void CTraceView::SetActiveMarker(int marker)
@@ -497,38 +491,6 @@ void CTraceView::ApplySearchResults(const std::vector<std::uint32_t>& lines, std
     default:
         break;
     }
-}
-
-void CTraceView::GoToLine(std::int64_t line)
-{
-    if (line < 0)
-        line = 0;
-    if (grid_->IsWaveformView()) {
-        const int cols = grid_->GetNumberCols();
-        if (cols <= 0)
-            return;
-        grid_->GotoCol(static_cast<int>(std::min<std::int64_t>(line, cols - 1)));
-        return;
-    }
-    const std::int32_t rows = grid_->GetNumberRows();
-    if (rows <= 0)
-        return;
-    const std::int32_t row = static_cast<std::int32_t>(std::min<std::int64_t>(line, rows - 1));
-    if (!grid_->IsLineShown(row)) {
-        // Uncover it: the collapsed group that starts at the nearest shown
-        // row above opens, else the filters go.
-        std::int32_t above = row;
-        while (above > 0 && !grid_->IsLineShown(above))
-            --above;
-        const CTraceGroupHit group = source_.GetGroupInfo(above);
-        if (group.found) {
-            grid_->SetGroupState(above, static_cast<std::int32_t>(group.count), true);
-            grid_->RedrawAll();
-        } else {
-            grid_->ClearFilters();
-        }
-    }
-    grid_->GotoRow(row);
 }
 
 void CTraceView::ApplyCustomizeSettings(bool relayout)
@@ -735,6 +697,7 @@ void CTraceView::RegisterCommands()
     OnCommand(res::ID_TRACE_OPTIONS, [this] { grid_->OnTraceOptions(); });
     OnCommand(res::ID_TRACE_EXPAND_CURRENT, [this] { grid_->ExpandCurrentGroup(); });
     OnCommand(res::ID_TRACE_COLLAPSE_CURRENT, [this] { grid_->CollapseCurrentGroup(); });
+    RegisterNavigationCommands();
 
     // The trace window's keys for the commands above (the others are menu shortcuts).
     const std::pair<QKeySequence, res::Id> keys[] = {

@@ -6,16 +6,19 @@
 // list or as waveforms. Several views of one document move in step.
 
 #include "platform/MessageBus.h"
+#include "trace/parallel/TraceJump.h"
 #include "trace/parallel/ui/CTraceDataSource.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 #include "uikit/View.h"
 
+#include <QDialog>
 #include <QFont>
 #include <QMenu>
 #include <QPointer>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,9 +76,6 @@ public:
     // Lines from the trace's first line; without lines the last results stay.
     void ApplySearchResults(const std::vector<std::uint32_t>& lines, std::int32_t matchIndex) override;
     const std::vector<std::uint32_t>& GetSearchResults() const { return searchResults_; }
-    // Goes to a line (the other views follow); a hidden row of the list is
-    // uncovered first.
-    void GoToLine(std::int64_t line);
     // Re-reads the Analyzer Trace options: eight values to the grid, the
     // twelve colours and the ladder font to the data source, the list font
     // to the bar and the grid; with relayout the ready view is laid out again.
@@ -149,4 +149,63 @@ private:
     QFont fieldFont_;
     bool barTips_ = true;
     bool frameActive_ = false;
+
+    // ---- Jumps, bookmarks, zoom and templates (CTraceViewNavigation.cpp) ----
+public:
+    // Goes to a line (the other views follow); a hidden row of the list is
+    // uncovered first. MoveToLine moves this view only.
+    void GoToLine(std::int64_t line);
+    void MoveToLine(std::int64_t line);
+    // To the trigger line, else the last line; a warning without one.
+    void OnJumpTrigger();
+    // The jump dialog, filled with the last answer; OK jumps.
+    void OnJumpLineTime();
+    const CTraceJumpRequest& GetJumpMemory() const { return jump_; }
+    // Makes marker 0 X, 1 Y or 2 Z active and goes to its line (line 0 unset).
+    void OnJumpMarker(int marker);
+    // Bookmarks are kept by the grid and by the trace, changed in both;
+    // the other views reload them.
+    void OnToggleBookmark();
+    void OnClearBookmarks();
+    void OnNextBookmark();
+    void OnPreviousBookmark();
+    void OnUpdate() override;
+    // The waveform zoom (the column width, 2..300).
+    void OnZoomIn();
+    void OnZoomOut();
+    // Marker slots (4, 3), (4, 2) or (3, 2): the lines between them fill the grid.
+    void ZoomBetweenMarkers(int slotA, int slotB);
+    void SetZoom(int zoom);
+    // Field templates: the file dialog, then the document's template
+    // serializer; the grid refilled from the trace's field lists.
+    bool PromptTemplateFile(std::string& path, bool open);
+    bool LoadTemplate(const std::string& path);
+    bool SaveTemplate(const std::string& path);
+    void OnLoadTemplate();
+    void OnSaveTemplate();
+    void OnLoadDefaultTemplate();
+    // The default template of the trace's bus and sampling mode ("" without
+    // a Templates folder or a bus model).
+    std::string DefaultTemplatePath() const;
+    // The modal dialog the view has open (the jump dialog), else none.
+    QDialog* GetOpenDialog() const { return openDialog_; }
+
+private:
+    void RegisterNavigationCommands();
+    // Runs a modal dialog as the view's open dialog; its result.
+    int RunOpenDialog(QDialog& dialog, const std::function<int()>& run);
+    // In the list view: a hidden row opens its group, else the filters go.
+    void UncoverRow(std::int32_t row);
+    void RefillFieldsFromTrace();
+    void UpdateOtherViews();
+    void LoadBookmarksFromTrace();
+    // A live trace's first showing reads the default template.
+    void ReadDefaultTemplate();
+    // The frame closes: the default template is written, an open dialog ends.
+    void OnFrameClosing();
+
+    CTraceJumpRequest jump_;
+    QPointer<QDialog> openDialog_;
+    bool closing_ = false;
+    // ---- end of jumps, bookmarks, zoom and templates ----
 };

@@ -1,4 +1,5 @@
 #include "setup/sequencer/SeqDiagramEditRules.h"
+#include "setup/sequencer/SeqTextEditRules.h"
 
 #include "model/CModelDefinition.h"
 #include "platform/Text.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr std::array<const char*, 3> kDiagramRuleKeywords = {"NOTHING", "ALL", "ANYTHING"};
 constexpr std::array<const char*, 3> kDiagramRuleUnits = {"ms", "us", "ns"};
 
-bool IsDiagramRuleOperator(char c) { return c == '(' || c == ')' || c == '+' || c == '*' || c == '!'; }
 } // namespace
 
 int ZoomIn(int zoom) { return zoom < kZoomMax ? zoom + kZoomStep : zoom; }
@@ -152,27 +152,10 @@ std::string TrimName(const std::string& name) { return std::string(plat::Trim(na
 
 std::string CombinedKeyword(const std::string& text)
 {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (IsDiagramRuleOperator(c) || c == ' ') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty())
-        words.push_back(word);
-    for (const char* keyword : kDiagramRuleKeywords) {
+    for (const char* keyword : kDiagramRuleKeywords)
         if (text == keyword)
-            continue;
-        for (const std::string& w : words)
-            if (w == keyword)
-                return keyword;
-    }
-    return {};
+            return {};
+    return seqtext::FindKeywordToken(text);
 }
 
 std::string CheckerMessage(const std::string& text, const std::vector<CLex>& tokens,

@@ -152,7 +152,8 @@ void CSerialTraceSearch::PostEnd(std::uint32_t message)
     PostSearchEnd(cache_, message, failed_, error_, Results().size());
 }
 
-bool CSerialTraceSearch::ReadPacket(CSerialTraceCache& cache, std::uint32_t index, PacketBuffer& buffer, bool other)
+bool CSerialTraceSearch::ReadPacket(CSerialTraceCache& cache, std::uint32_t index, PacketBuffer& buffer, bool other,
+                                    bool withInfo)
 {
     // A trace still loading is read again until it has the packet; one
     // that is there or cannot get further fails the job with its text.
@@ -165,11 +166,13 @@ bool CSerialTraceSearch::ReadPacket(CSerialTraceCache& cache, std::uint32_t inde
             buffer.dirty = buffer.Size();
             return false;
         }
-        return cache.GetPacketInfos(index, 1, info, error);
+        return !withInfo || cache.GetPacketInfos(index, 1, info, error);
     });
     if (read > 0) {
         buffer.Took(data.recordLength);
-        buffer.info = info.front();
+        buffer.info.Kind = data.kind;
+        if (withInfo)
+            buffer.info = info.front();
         return true;
     }
     if (read < 0) {
@@ -233,7 +236,7 @@ bool CSerialTraceSearch::Search()
                 if (!serialsearch::PatternKindMatches(request_.typeWords[j], kind))
                     continue;
                 if (!read) {
-                    if (!ReadPacket(cache_, i, packet, false))
+                    if (!ReadPacket(cache_, i, packet, false, false))
                         return false;
                     model->InitDecodeContext(packet.context, packet.Record());
                     read = true;

@@ -55,7 +55,9 @@ public:
 
 private:
     bool Begin();
-    bool ReadPacket(CSerialTraceCache& cache, std::uint32_t index, PacketBuffer& buffer, bool other);
+    // withInfo: its packet table entry too (the record's Kind comes always).
+    bool ReadPacket(CSerialTraceCache& cache, std::uint32_t index, PacketBuffer& buffer, bool other,
+                    bool withInfo = true);
     void CountProgress();
     void ReportProgress();
     void PostEnd(std::uint32_t message);

@@ -48,8 +48,9 @@ struct SearchBenchFile {
 constexpr std::uint32_t kPackets = 10000000;
 
 // Pumps the bus until one of the messages arrives (not the result list);
-// false after ten minutes.
-bool WaitForMessage(plat::MessageBus& bus, std::initializer_list<std::uint32_t> ids, std::uint32_t* got)
+// false after ten minutes. lParam gets the message's.
+bool WaitForMessage(plat::MessageBus& bus, std::initializer_list<std::uint32_t> ids, std::uint32_t* got,
+                    std::intptr_t* lParam = nullptr)
 {
     bool seen = false;
     const auto handler = bus.AddHandler(0, [&](plat::BusMessage& m) {
@@ -57,6 +58,8 @@ bool WaitForMessage(plat::MessageBus& bus, std::initializer_list<std::uint32_t> 
             if (m.id == id && !(id == WM_TRACE_SEARCH_RESULT && m.data)) {
                 seen = true;
                 *got = id;
+                if (lParam)
+                    *lParam = m.lParam;
             }
         return true;
     });
@@ -108,15 +111,10 @@ void RunSearches(benchmark::State& state, const std::vector<std::uint8_t>& reque
     r.kind = CSerialTraceSearch::kFindAll;
     r.request = request;
     std::intptr_t found = 0;
-    const auto handler = opened.bus.AddHandler(0, [&](plat::BusMessage& m) {
-        if (m.id == WM_TRACE_SEARCH_DONE)
-            found = m.lParam;
-        return true;
-    });
     for (auto _ : state) {
         std::uint32_t got = 0;
         if (!opened.trace.StartSearch(r) ||
-            !WaitForMessage(opened.bus, {WM_TRACE_SEARCH_DONE, WM_TRACE_SEARCH_FAILED}, &got) ||
+            !WaitForMessage(opened.bus, {WM_TRACE_SEARCH_DONE, WM_TRACE_SEARCH_FAILED}, &got, &found) ||
             got != WM_TRACE_SEARCH_DONE) {
             state.SkipWithError("the search failed");
             break;
@@ -126,7 +124,6 @@ void RunSearches(benchmark::State& state, const std::vector<std::uint8_t>& reque
             opened.bus.RunOnce(1);
         opened.bus.DispatchPending();
     }
-    opened.bus.RemoveHandler(handler);
     state.counters["packets_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kPackets, benchmark::Counter::kIsRate);
     state.counters["found"] = static_cast<double>(found);

@@ -214,7 +214,10 @@ bool CSerialTraceSearch::Search()
     packet.context.LinkWidth = static_cast<std::uint8_t>(header.GetLinkWidth());
     packet.context.TimeZero = static_cast<std::int64_t>(header.GetTriggerTimeTicks());
     packet.context.ScramblerKind = header.GetScramblingType();
+    // Room for every packet of the walk and the wrap index the worker adds:
+    // pages that no result reaches stay untouched, and the list never moves.
     std::vector<std::uint32_t>& results = Results();
+    results.reserve(findNext ? 2 : progressTotal_ + 1);
 
     // One packet; false once the pass ends (a match of find next, a
     // failure, the abort).
@@ -269,7 +272,6 @@ bool CSerialTraceSearch::Search()
             visit(0, start - 1);
         }
     }
-    results.shrink_to_fit();
     PostEnd(message);
     return !failed_ && !IsAborted();
 }

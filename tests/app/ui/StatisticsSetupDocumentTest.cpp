@@ -218,6 +218,28 @@ TEST_F(StatisticsSetupDocumentTest, NewSetupReadsTheDefaultTemplateOfItsBus) {
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
+TEST_F(StatisticsSetupDocumentTest, RunStatisticsTakesOnlyASetupOfTheBoardsBus) {
+    Board(0);
+    CStatisticsSetupDoc* doc = NewDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string path = stats::DefaultTemplatePath(app->GetTemplatesFolder(true), "PCI");
+    // A VME board: the PCI setup is refused with its box, nothing is registered or written.
+    Board(2);
+    EXPECT_EQ(Frame()->RunStatistics(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The selected statistics setup is not compatible with the current bus!");
+    EXPECT_EQ(boxes[0].caption, "Run Statistics");
+    EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), nullptr);
+    EXPECT_FALSE(plat::FileExists(path));
+    // The PCI board again: the setup runs (its messages go nowhere unconnected).
+    Board(0);
+    boxes.clear();
+    EXPECT_EQ(Frame()->RunStatistics(), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), static_cast<IDeviceMessageConsumer*>(doc));
+    EXPECT_TRUE(plat::FileExists(path));
+}
+
 namespace {
 
 // Records what the statistics setup document asks of the frame.

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
+#include "setup/ui/CRenameEventDlg.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/SetupDocHost.h"
 #include "statistics/CStatisticsChartDefinition.h"
@@ -14,6 +15,7 @@
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +31,8 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
+    OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
+    OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
 }
 
 CStatisticsSetupView::~CStatisticsSetupView() = default;
@@ -289,4 +293,67 @@ void CStatisticsSetupView::OnLoadDefaultTemplate()
         doc->SetModifiedFlag(true);
         Refresh();
     }
+}
+
+bool CStatisticsSetupView::OnDeleteCounterPage()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    if (!doc || page < 0)
+        return false;
+    if (page == 0) {
+        uikit::MessageBox("Not allowed to delete the \"One to One\" counter page", {}, uikit::MB_OK, window());
+        return false;
+    }
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    const CStatisticsEventCounter* counterPage = setup->GetEventCounter(tab, page);
+    const std::string name = counterPage ? counterPage->GetName() : std::string();
+    if (!setup->RemoveEventCounter(tab, page)) {
+        uikit::MessageBox(plat::Format("Cannot delete counter page\n\n%s\n\nsince it is used by the statistics!", name.c_str()),
+                          {}, uikit::MB_OK, window());
+        return false;
+    }
+    ShowCounterPage(page);
+    doc->SetModifiedFlag(true);
+    return true;
+}
+
+bool CStatisticsSetupView::OnRenameCounterPage()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    if (!doc || page < 0)
+        return false;
+    if (page == 0) {
+        uikit::MessageBox("Not allowed to rename the \"One to One\" counter page", {}, uikit::MB_OK, window());
+        return false;
+    }
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    const CStatisticsEventCounter* counterPage = setup->GetEventCounter(tab, page);
+    if (!counterPage)
+        return false;
+    CRenameEventDlg dialog(window());
+    dialog.SetCaption(QStringLiteral("Rename Counter Page"));
+    dialog.name = counterPage->GetName();
+    dialog.eventNameSwitch = 0;
+    dialog.sequencerSwitch = 0;
+    while (uikit::RunModal(dialog) == QDialog::Accepted) {
+        const std::string name(plat::Trim(dialog.name));
+        if (name.empty()) {
+            uikit::MessageBox("A counter page name must at least contain one character", {}, uikit::MB_OK, window());
+            continue;
+        }
+        if (!setup->RenameEventCounter(tab, page, name)) {
+            uikit::MessageBox(plat::Format("Cannot rename counter page to\n\n%s,\n\nsince a  counter page with the same name exists",
+                                           name.c_str()),
+                              {}, uikit::MB_OK, window());
+            continue;
+        }
+        ShowCounterPage(page);
+        doc->SetModifiedFlag(true);
+        return true;
+    }
+    return false;
 }

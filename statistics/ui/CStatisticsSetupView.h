@@ -30,6 +30,8 @@ public:
     static constexpr unsigned kCmdLoadTemplate = 34007;
     static constexpr unsigned kCmdSaveTemplate = 34008;
     static constexpr unsigned kCmdLoadDefaultTemplate = 34205;
+    static constexpr unsigned kCmdRenameCounterPage = 34149;
+    static constexpr unsigned kCmdDeleteCounterPage = 34150;
 
     explicit CStatisticsSetupView(uikit::Document* document);
     ~CStatisticsSetupView() override;
@@ -75,6 +77,10 @@ public:
     void OnLoadTemplate();
     void OnSaveTemplate();
     void OnLoadDefaultTemplate();
+    // The counter page chosen on the tab shown, renamed (asking for the
+    // name) or deleted; page 0 "One To One" is neither. True when changed.
+    bool OnRenameCounterPage();
+    bool OnDeleteCounterPage();
 
 private:
     struct Page {

@@ -12,7 +12,9 @@
 #include "comm/Message.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "setup/ui/CRenameEventDlg.h"
 #include "setup/ui/SetupDocHost.h"
+#include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/CStatisticsEventPatternInterface.h"
 #include "statistics/model/StatisticsRunState.h"
 #include "statistics/model/StatisticsSetupFile.h"
@@ -22,6 +24,7 @@
 #include "uikit/MdiChildFrame.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -238,6 +241,68 @@ TEST_F(StatisticsSetupDocumentTest, RunStatisticsTakesOnlyASetupOfTheBoardsBus) 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
     EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), static_cast<IDeviceMessageConsumer*>(doc));
     EXPECT_TRUE(plat::FileExists(path));
+}
+
+TEST_F(StatisticsSetupDocumentTest, CounterPageRenameAndDelete) {
+    Board(0);
+    CStatisticsSetupDoc* doc = NewDoc();
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    QComboBox* chooser = view->GetCounterPageChooser(0);
+    ASSERT_EQ(chooser->count(), 2);
+    const std::string pageName = chooser->itemText(1).toStdString();
+    // The names typed into the rename dialog, one per showing; then it is cancelled.
+    std::vector<std::string> typed;
+    std::vector<std::string> shownWith;
+    modalAnswer = [&typed, &shownWith](QDialog& dialog) -> std::optional<int> {
+        auto* rename = qobject_cast<CRenameEventDlg*>(&dialog);
+        if (!rename || typed.empty()) return QDialog::Rejected;
+        shownWith.push_back(rename->windowTitle().toStdString() + "|" + rename->NameEdit()->text().toStdString());
+        rename->NameEdit()->setText(QString::fromStdString(typed.front()));
+        typed.erase(typed.begin());
+        rename->accept();
+        return rename->result();
+    };
+
+    // "One To One" is neither renamed nor deleted.
+    chooser->setCurrentIndex(0);
+    for (unsigned id : {CStatisticsSetupView::kCmdRenameCounterPage, CStatisticsSetupView::kCmdDeleteCounterPage}) {
+        boxes.clear();
+        ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(id)));
+        ASSERT_EQ(boxes.size(), 1u) << id;
+        EXPECT_EQ(boxes[0].text, id == CStatisticsSetupView::kCmdRenameCounterPage
+                                     ? "Not allowed to rename the \"One to One\" counter page"
+                                     : "Not allowed to delete the \"One to One\" counter page");
+    }
+    EXPECT_TRUE(shownWith.empty());
+    EXPECT_EQ(chooser->count(), 2);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Blanks, then a name in use, each refused with the dialog shown again, then a new name.
+    chooser->setCurrentIndex(1);
+    boxes.clear();
+    typed = {"   ", "One To One", " Mine "};
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdRenameCounterPage)));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "A counter page name must at least contain one character");
+    EXPECT_EQ(boxes[1].text, "Cannot rename counter page to\n\nOne To One,\n\nsince a  counter page with the same name exists");
+    ASSERT_EQ(shownWith.size(), 3u);
+    EXPECT_EQ(shownWith[0], "Rename Counter Page|" + pageName);
+    EXPECT_EQ(chooser->itemText(1), "Mine");
+    EXPECT_EQ(chooser->currentIndex(), 1);
+    EXPECT_EQ(doc->GetSetupInterface()->GetEventCounter(0, 1)->GetName(), "Mine");
+    EXPECT_TRUE(doc->IsModified());
+
+    // Deleting the last page chooses the new last one.
+    doc->SetModifiedFlag(false);
+    boxes.clear();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdDeleteCounterPage)));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(doc->GetSetupInterface()->GetEventCounterCount(0), 1);
+    EXPECT_EQ(chooser->count(), 1);
+    EXPECT_EQ(chooser->currentIndex(), 0);
+    EXPECT_TRUE(doc->IsModified());
 }
 
 namespace {

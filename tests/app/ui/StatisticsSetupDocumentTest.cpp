@@ -305,6 +305,47 @@ TEST_F(StatisticsSetupDocumentTest, CounterPageRenameAndDelete) {
     EXPECT_TRUE(doc->IsModified());
 }
 
+TEST_F(StatisticsSetupDocumentTest, TemplateCommandsSaveAndLoadThroughTheTemplateDialog) {
+    Board(0);
+    CStatisticsSetupDoc* doc = NewDoc();
+    ASSERT_NE(doc, nullptr);
+    CStatisticsEventPatternInterface* ev = doc->GetEventPatternInterface();
+    const std::string firstField = ev->GetFieldDisplayName(0, 0, 0);
+    const std::string secondField = ev->GetFieldDisplayName(0, 0, 1);
+
+    // Save Template writes the layouts where the template dialog points.
+    ASSERT_TRUE(ev->MoveFieldColumn(0, 0, 1));
+    chosen = env.Path("moved.tpl");
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdSaveTemplate)));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().title, "Save Template");
+    EXPECT_EQ(requests.back().filters.at(0).name, "Field Template Files (*.tpl)");
+    ASSERT_TRUE(plat::FileExists(chosen));
+
+    // Load Default Template puts the model's order back; Load Template the saved one.
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdLoadDefaultTemplate)));
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), firstField);
+    doc->SetModifiedFlag(false);
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdLoadTemplate)));
+    EXPECT_EQ(requests.back().title, "Load Template");
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), secondField);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+
+    // A template of another bus is refused with its message; the layouts stay.
+    Board(2);
+    CStatisticsSetupDoc* vme = NewDoc();
+    ASSERT_NE(vme, nullptr);
+    ASSERT_EQ(vme->GetSetup().GetBusType(), 3);
+    const std::string vmeFirst = vme->GetEventPatternInterface()->GetFieldDisplayName(0, 0, 0);
+    vme->SetModifiedFlag(false);
+    EXPECT_EQ(vme->GetSetupView()->LoadSetupFile(chosen), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This is a setup template file, but it is not for the current bus model.");
+    EXPECT_EQ(vme->GetEventPatternInterface()->GetFieldDisplayName(0, 0, 0), vmeFirst);
+    EXPECT_FALSE(vme->IsModified());
+}
+
 namespace {
 
 // Records what the statistics setup document asks of the frame.

@@ -12,7 +12,12 @@
 #include "comm/Message.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/sequencer/CSequencer.h"
 #include "setup/ui/CRenameEventDlg.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "model/CModelDefinition.h"
 #include "setup/ui/SetupDocHost.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/CStatisticsEventPatternInterface.h"
@@ -344,6 +349,47 @@ TEST_F(StatisticsSetupDocumentTest, TemplateCommandsSaveAndLoadThroughTheTemplat
     EXPECT_EQ(boxes[0].text, "This is a setup template file, but it is not for the current bus model.");
     EXPECT_EQ(vme->GetEventPatternInterface()->GetFieldDisplayName(0, 0, 0), vmeFirst);
     EXPECT_FALSE(vme->IsModified());
+}
+
+TEST_F(StatisticsSetupDocumentTest, RunAnalyzerBesideAStatisticsRunOfThisSession) {
+    Board(0);
+    std::vector<CSetupDoc*> setups = DocumentsOf<CSetupDoc>(res::IDR_SETUP);
+    ASSERT_EQ(setups.size(), 1u);
+    CSetupView* analyzerView = setups[0]->GetSetupView();
+    ASSERT_NE(analyzerView, nullptr);
+    int sub = 0, seq = 0, row = 0;
+    ASSERT_TRUE(analyzerView->GetActiveSequencer(sub, seq, row));
+    CSequencer* sequencer = setups[0]->GetSetup().GetSequencer(sub, seq);
+    ASSERT_NE(sequencer, nullptr);
+    const int q = sequencer->GetUsedEventCount();
+    const int e = setups[0]->GetSetup().GetModelDefinition()->GetMaxEvents();
+
+    // A statistics run this session did not start: the analyzer must wait.
+    Frame()->SetStatisticsState(0);
+    EXPECT_EQ(Frame()->RunAnalyzer(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("You can not run the analyzer, because the running statistics is not started by this "
+                                  "Quorbit session.", 0), 0u) << boxes[0].text;
+
+    // Started here: the events of its counter page and of the sequencer are counted.
+    Frame()->SetStatisticsState(2);
+    CStatisticsSetupDoc* doc = NewDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Frame()->RunStatistics(), 1);
+    int statisticsSub = -1, page = -1;
+    Frame()->GetRunStatisticsSelectors(statisticsSub, page);
+    CStatisticsEventCounter* running = doc->GetSetupInterface()->GetEventCounter(statisticsSub, page);
+    ASSERT_NE(running, nullptr);
+    const int used = running->GetUsedEventCount();
+    Frame()->SetStatisticsState(0);
+    boxes.clear();
+    // The only analyzer setup is the one to run.
+    // "One To One" of a new PCI setup uses all E events, so no sequencer fits beside it.
+    ASSERT_LT(e, used + q) << used << " + " << q << " of " << e;
+    EXPECT_EQ(Frame()->RunAnalyzer(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You can not run the analyzer, because number of events used by the\nrunning event "
+                             "statistics and the selected sequencer are greater than " + std::to_string(e) + ".");
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SetupDocType.h"
 #include "setup/analyzer/CSetup.h"
+#include "statistics/model/CStatisticsSetup.h"
 
 #include "app/AppVersion.h"
 #include "app/BoardInfoRules.h"

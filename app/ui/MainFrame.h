@@ -39,11 +39,13 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
+namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
 namespace plat { struct BusMessage; }
 class CSetup;
 class CSetupDoc;
 class CSetupView;
+class CStatisticsSetup;
+class CStatisticsSetupView;
 class CSerialTraceView;
 class CTraceView;
 struct SensorReadings_T;
@@ -242,6 +244,10 @@ public:
     // The run setup copy (null before the first run) and its selectors.
     const CSetup* GetRunSetup() const { return runSetup_.get(); }
     void GetRunSelectors(int& sub, int& sequencer, int& third) const;
+    // The run statistics setup copy (null before the first statistics run)
+    // and its sub-setup and counter page.
+    const CStatisticsSetup* GetRunStatisticsSetup() const { return runStatisticsSetup_.get(); }
+    void GetRunStatisticsSelectors(int& sub, int& page) const;
     // The two hardware information texts of a run (kind 0 identity, 1 status).
     std::string FormatHardwareInfo(int kind) const;
     // The free space (bytes) of the drive that holds a folder; tests replace it.
@@ -357,10 +363,15 @@ private:
     // Run path.
     void RegisterRunCommands();
     CSetupView* ChooseRunSetupView();
+    CStatisticsSetupView* ChooseRunStatisticsView();
+    // E, S and Q of the running module's check against the one to start.
+    app::EventBudget RunEventBudget() const;
     bool IsTraceShown(bool onlyValid) const;
     bool IsTraceDownloadWaiting() const;
     std::unique_ptr<CSetup> runSetup_;
     int runSub_ = 0, runSequencer_ = 0, runThird_ = 0;
+    std::unique_ptr<CStatisticsSetup> runStatisticsSetup_;
+    int runStatisticsSub_ = 0, runStatisticsPage_ = 0;
     std::string hardwareText_[2];
     int runAllChoices_[4] = {1, 1, 1, 1};
     FreeSpaceProbe freeSpaceProbe_;

@@ -24,6 +24,8 @@
 #include "platform/Text.h"
 #include "resources/StringTable.h"
 #include "setup/ui/CSequencerPromptBox.h"
+#include "statistics/ui/CStatisticsSetupDoc.h"
+#include "statistics/ui/CStatisticsSetupView.h"
 #include "trace/TraceCacheFiles.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
@@ -238,6 +240,12 @@ void CQuorbit2000App::CreateDocTemplates() {
     for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {
         if (id == res::IDR_SETUP) {
             AddDocTemplate(MakeSetupDocTemplate());
+            continue;
+        }
+        if (id == res::IDR_STATISTICS_SETUP) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CStatisticsSetupDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CStatisticsSetupView(doc); }));
             continue;
         }
         if (id == res::IDR_TRACE) {

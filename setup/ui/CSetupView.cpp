@@ -239,7 +239,9 @@ std::string CSetupView::DefaultTemplatePath(const std::string& templatesFolder, 
     return plat::JoinPath(templatesFolder, "$DefaultAnalyzerSetup$" + busName + ".tpl");
 }
 
-bool CSetupView::PromptTemplateFile(std::string& path, bool open)
+bool CSetupView::PromptTemplateFile(std::string& path, bool open) { return PromptTemplateFile(window(), path, open); }
+
+bool CSetupView::PromptTemplateFile(QWidget* parent, std::string& path, bool open)
 {
     uikit::FileDialogRequest request;
     request.title = open ? "Load Template" : "Save Template";
@@ -251,7 +253,7 @@ bool CSetupView::PromptTemplateFile(std::string& path, bool open)
     request.open = open;
     request.fileMustExist = open;
     request.pathMustExist = true;
-    const uikit::FileDialogResult result = uikit::RunFileDialog(request, window());
+    const uikit::FileDialogResult result = uikit::RunFileDialog(request, parent);
     if (!result.accepted)
         return false;
     path = result.path;

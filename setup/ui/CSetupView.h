@@ -64,6 +64,9 @@ public:
 
     // Templates: the file dialog, load and save with their reports.
     bool PromptTemplateFile(std::string& path, bool open);
+    // The template file dialog ("Load Template" or "Save Template") over
+    // the templates folder; the statistics setup window asks with it too.
+    static bool PromptTemplateFile(QWidget* parent, std::string& path, bool open);
     bool LoadTemplate(const std::string& path);
     bool SaveTemplate(const std::string& path);
     void OnLoadDefaultTemplate();

@@ -13,6 +13,7 @@
 // row unreadable (LoadLine false): its cells draw empty.
 
 #include "model/DecodeContext.h"
+#include "model/FieldTypes.h"
 #include "trace/serial/CSerialTrace.h"
 
 #include <cstdint>
@@ -129,4 +130,5 @@ private:
     // Packet buffers, taken once: current, previous, reference, lane work.
     std::vector<std::uint8_t> buffers_[4];
     DecodeContext context_{};
+    CAddrMnemonicArray mnemonics_;
 };

@@ -69,6 +69,7 @@ void CSerialTraceLines::SetTrace(CSerialTrace* trace)
 {
     trace_ = trace;
     cachedRow_ = kNoRow;
+    recordRow_ = previousRow_ = -1;
     timeBaseValid_ = false;
     triggerRow_ = kTriggerUnknown;
 }
@@ -109,6 +110,7 @@ void CSerialTraceLines::SetColumnWidths(ColumnWidth width, int digitsWidth)
 void CSerialTraceLines::Refresh()
 {
     cachedRow_ = kNoRow;
+    recordRow_ = previousRow_ = -1;
     triggerRow_ = kTriggerUnknown;
     headings_.clear();
     info_ = trace_ ? trace_->GetTraceInfo() : SerialTraceInfo_T{};
@@ -326,9 +328,17 @@ bool CSerialTraceLines::BuildDataLine(std::int64_t row, std::vector<std::string>
     CModelDefinition* model = trace_->GetModelDefinition();
     if (!model || row > 0xFFFFFFFFLL)
         return false;
+    // A paint goes down the rows: the row before keeps its record as the
+    // previous packet of "RelTime", so a row costs one read.
+    if (recordRow_ >= 0 && recordRow_ == row - 1) {
+        buffers_[0].swap(buffers_[1]);
+        previousRow_ = recordRow_;
+    }
+    recordRow_ = -1;
     Packet current{reinterpret_cast<std::uint32_t*>(buffers_[0].data()), {}};
     if (!ReadPacket(std::uint32_t(row), CSerialTraceCache::kDataLine, buffers_[0].data(), current.data))
         return false;
+    recordRow_ = row;
     const std::int64_t packet = trace_->GetDataRowPacket(std::uint32_t(row));
     context_ = DecodeContext{};
     context_.LinkWidth = std::uint8_t(linkWidth_);
@@ -396,9 +406,14 @@ bool CSerialTraceLines::BuildDataLine(std::int64_t row, std::vector<std::string>
             if (row > 0) {
                 if (!previousRead) {
                     Packet prev{reinterpret_cast<std::uint32_t*>(buffers_[1].data()), {}};
-                    if (ReadPacket(std::uint32_t(row - 1), CSerialTraceCache::kDataLine, buffers_[1].data(),
-                                   prev.data))
+                    if (previousRow_ == row - 1 ||
+                        ReadPacket(std::uint32_t(row - 1), CSerialTraceCache::kDataLine, buffers_[1].data(),
+                                   prev.data)) {
                         previous = prev.Words();
+                        previousRow_ = row - 1;
+                    } else {
+                        previousRow_ = -1;
+                    }
                     previousRead = true;
                 }
                 related = previous;
@@ -517,9 +532,10 @@ std::string CSerialTraceLines::GetCellHint(int col, std::int64_t row)
                          : "This Packet is sent\nin the downstream direction\n(away from the root complex)";
     CModelDefinition* model = trace_->GetModelDefinition();
     CSerialTraceCache::PacketData data;
-    if (!model || !ReadPacket(std::uint32_t(row), CSerialTraceCache::kDataLine, buffers_[0].data(), data))
+    if (!model || !ReadPacket(std::uint32_t(row), CSerialTraceCache::kDataLine, buffers_[3].data(), data))
         return {};
-    const SampleWords words(reinterpret_cast<std::uint32_t*>(buffers_[0].data()), kBufferWords);
+    const SampleWords words(reinterpret_cast<std::uint32_t*>(buffers_[3].data()), kBufferWords);
+    std::vector<std::uint8_t> before(buffers_[2].size());
     if (name == "Handshake") {
         const std::uint16_t distance = data.link.LinkDistance & _SerialFilter_T::kDistanceMask;
         const std::int64_t packet = trace_->GetDataRowPacket(std::uint32_t(row));
@@ -530,9 +546,10 @@ std::string CSerialTraceLines::GetCellHint(int col, std::int64_t row)
     }
     const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
     SampleWords related;
+    CSerialTraceCache::PacketData previousData;
     if (name == "RelTime" && row > 0 &&
-        ReadPacket(std::uint32_t(row - 1), CSerialTraceCache::kDataLine, buffers_[1].data(), data))
-        related = SampleWords(reinterpret_cast<std::uint32_t*>(buffers_[1].data()), kBufferWords);
+        ReadPacket(std::uint32_t(row - 1), CSerialTraceCache::kDataLine, before.data(), previousData))
+        related = SampleWords(reinterpret_cast<const std::uint32_t*>(before.data()), kBufferWords);
     DecodeContext context = context_;
     std::string hint;
     const int flags = serialgrid::DataHintFlags(decodeFlags_, decoded, row == 0);

@@ -126,6 +126,8 @@ private:
     int packetStartCol_[2] = {0, 0};
     std::uint16_t packetStart_[2] = {0, 0};
     CSerialTraceLines* compare_ = nullptr;
+    std::int64_t recordRow_ = -1;     // the row whose record buffer 0 holds
+    std::int64_t previousRow_ = -1;   // the row whose record buffer 1 holds
     std::int64_t compareOffset_[2] = {0, 0};
     // Packet buffers, taken once: current, previous, reference, lane work.
     std::vector<std::uint8_t> buffers_[4];

@@ -461,37 +461,37 @@ bool CSerialTraceLines::BuildLaneLine(std::int64_t row, std::vector<std::string>
         const std::int64_t time = serialgrid::LaneRowTime(info_.majorVersion, StampOf(p.Bytes()), offset, linkWidth_,
                                                           context.PacketLength) -
                                   timeBase_;
-        const int from = d == 0 ? 0 : half + 1;
+        // Downstream: column 0 the time, 1 the packet, then the lanes;
+        // upstream: column half + 1 the packet, then its lanes (its time
+        // shows in the row heading when the downstream half is empty).
+        const int packetCol = d == 0 ? 1 : half + 1;
         const int to = d == 0 ? half : cols_ - 1;
+        const std::string timeText = std::to_string(time);
+        if (d == 0) {
+            line[0] = timeText;
+            downHalf = true;
+        } else if (!downHalf) {
+            line[0] = timeText;
+        }
+        if (packetCol < cols_ && offset <= 0) {
+            line[std::size_t(packetCol)] =
+                serialgrid::PacketNumberText(index, info_.triggerIndex, info_.triggered != 0);
+            packetStartCol_[d] = packetCol;
+            packetStart_[d] = std::uint16_t(context.StartSymbol & 0x1FF);
+        }
         BitsFrom(p.words, kBufferWords, 80 + 10 * offset, symbols.data(), symbols.size());
         int blankUntil = -1;   // "." covers a lane and the three after it
-        for (int c = from; c <= to && c < cols_; ++c) {
+        for (int c = packetCol + 1; c <= to && c < cols_; ++c) {
             std::string& text = line[std::size_t(c)];
-            const CTraceField* field = Column(c);
-            const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
-            if (c == from) {
-                text = std::to_string(time);
-                if (d == 0)
-                    downHalf = true;
-                else if (!downHalf)
-                    line[0] = text;
-                continue;
-            }
-            if (c == from + 1) {
-                if (offset <= 0) {
-                    text = serialgrid::PacketNumberText(index, info_.triggerIndex, info_.triggered != 0);
-                    packetStartCol_[d] = c;
-                    packetStart_[d] = std::uint16_t(context.StartSymbol & 0x1FF);
-                }
-                continue;
-            }
-            const std::int64_t position = offset + (c - from - 2);
+            const std::int64_t position = offset + (c - packetCol - 1);
             if (position < 0 || position >= std::int64_t(context.PacketLength) || c <= blankUntil) {
                 text = ".";
                 if (c > blankUntil)
                     blankUntil = c + 3;
                 continue;
             }
+            const CTraceField* field = Column(c);
+            const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
             if (!definition)
                 continue;
             const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;

@@ -113,8 +113,6 @@ void CSerialTraceGrid::SetMode(int mode, CSerialTraceDataSource* source)
 {
     mode_ = mode;
     source_ = source;
-    if (trace_)
-        ; // the record is re-read by the data source's Refresh
     const QFontMetrics metrics(font());
     rowHeight_ = metrics.height() + 4;
     if (!source_)

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -261,4 +262,43 @@ TEST_F(SerialGrid, CopyOfOneCellGivesTheCellFormat)
     grid->SelectAllCells();
     EXPECT_EQ(grid->GetSelectionKind(), 6);
     EXPECT_EQ(grid->MakeCopyData(&plain).format, "TVCT_QUORBIT_TRACE_ROW");
+}
+
+TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->resize(600, 150);
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid->GetNumberRows(), 200);
+    ASSERT_LT(grid->GetBottomRow() - grid->GetTopRow() + 1, 200);
+    grid->GotoRow(3);
+    (void)grid->grab();
+    const std::int64_t cached = source->GetCachedRow();
+    const int readsBefore = source->dataReads;
+    grid->SelectAllCells();
+    std::string plain;
+    const serialgrid::CopyData data = grid->MakeCopyData(&plain);
+    EXPECT_EQ(data.format, "TVCT_QUORBIT_TRACE_ROW");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 200);
+    // The GUI thread's data source was not used: its cached line stays.
+    EXPECT_EQ(source->GetCachedRow(), cached);
+    EXPECT_EQ(source->dataReads, readsBefore);
+    // The heading line names the selected field columns.
+    EXPECT_EQ(data.data.substr(0, data.data.find('\n') + 1).find("\t\n") != std::string::npos, true);
 }

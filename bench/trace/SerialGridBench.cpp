@@ -2,7 +2,9 @@
 // data packets (one data row each), each size in a process of its own:
 // opening the file until the trace is ready and the first screen's rows are
 // built, then the first paint of a 1920x1080 grid (times apart, and the
-// process's peak resident size); then Page Down and Ctrl+End repaints.
+// process's peak resident size, and the resident size the grid and its
+// paint added); then Page Down and Ctrl+End repaints. The trace's worker
+// keeps building the layers meanwhile, which the peak includes.
 
 #include "bench/trace/BenchProcess.h"
 #include "model/CModelDefinition.h"
@@ -98,6 +100,7 @@ int Child(const std::string& path)
         return 2;
     const double open = Seconds(start);
 
+    const long rssBeforeGrid = benchprocess::CurrentRssKb();
     NoHost host;
     CSerialTraceDataSource source;
     source.SetTrace(trace.get());
@@ -114,6 +117,7 @@ int Child(const std::string& path)
     grid.show();
     (void)grid.grab();
     const double paint = Seconds(paintStart);
+    const long rssAfterPaint = benchprocess::CurrentRssKb();
 
     grid.GotoRow(0);
     const std::uint32_t screen = std::uint32_t(grid.GetBottomRow() - grid.GetTopRow() + 1);
@@ -133,7 +137,8 @@ int Child(const std::string& path)
     const double ctrlEndTime = Seconds(paintStart);
     if (grid.GetCurrentRow() != std::int32_t(rows) - 1)
         return 3;
-    std::printf("%.6f %.6f %.6f %.6f %ld\n", open, paint, pageDownTime, ctrlEndTime, benchprocess::PeakRssKb());
+    std::printf("%.6f %.6f %.6f %.6f %ld %ld %ld\n", open, paint, pageDownTime, ctrlEndTime, benchprocess::PeakRssKb(),
+                rssBeforeGrid, rssAfterPaint);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -145,9 +150,9 @@ void BM_SerialGridOpenAndPaint(benchmark::State& state)
     for (auto _ : state) {
         const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, path});
         double open = 0, paint = 0, pageDown = 0, ctrlEnd = 0;
-        long peak = -1;
-        if (!child.ok ||
-            std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld", &open, &paint, &pageDown, &ctrlEnd, &peak) != 5) {
+        long peak = -1, before = -1, after = -1;
+        if (!child.ok || std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %ld", &open, &paint, &pageDown,
+                                     &ctrlEnd, &peak, &before, &after) != 7) {
             state.SkipWithError("the grid process failed");
             break;
         }
@@ -157,6 +162,9 @@ void BM_SerialGridOpenAndPaint(benchmark::State& state)
         state.counters["page_down_ms"] = pageDown * 1000;
         state.counters["ctrl_end_ms"] = ctrlEnd * 1000;
         state.counters["peak_rss_KiB"] = static_cast<double>(child.peakRssKb);
+        // What the grid and its first paint added (the trace's own build
+        // runs on meanwhile).
+        state.counters["grid_rss_KiB"] = static_cast<double>(after - before);
     }
 }
 BENCHMARK(BM_SerialGridOpenAndPaint)

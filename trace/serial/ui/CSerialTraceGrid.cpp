@@ -312,6 +312,8 @@ void CSerialTraceGrid::SetFoundList(int direction, int split, const std::vector<
     found_.split = split;
     found_.entries = list;
     found_.highlight = highlightListed;
+    if (source_)
+        source_->ForgetFoundRow();
     RedrawAll();
 }
 

@@ -302,3 +302,42 @@ TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
     // The heading line names the selected field columns.
     EXPECT_EQ(data.data.substr(0, data.data.find('\n') + 1).find("\t\n") != std::string::npos, true);
 }
+
+TEST_F(SerialGrid, LanePacketStartsTakeTheirClassColours)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 40, 16));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    source->SetPacketClasses({"TLP", "DLLP"}, {QColor(1, 1, 1), QColor(2, 2, 2)}, {QColor(9, 9, 9), QColor(8, 8, 8)});
+    EXPECT_EQ(source->GetPacketClassColor(1), QColor(8, 8, 8));
+    EXPECT_EQ(source->GetPacketClassColor(5), QColor(255, 255, 255));
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    int starts = 0;
+    for (std::int32_t row = 0; row < grid->GetNumberRows(); ++row) {
+        ASSERT_TRUE(source->LoadLine(row));
+        for (int d = 0; d < 2; ++d) {
+            const int col = source->GetPacketStartCol(d);
+            if (col == 0)
+                continue;
+            ++starts;
+            uikit::GridCell cell;
+            ASSERT_EQ(source->GetCell(col, row, &cell), 0);
+            ASSERT_EQ(serialgrid::StartSymbolClass(source->GetPacketStart(d)), 1) << row;   // DLLPs
+            EXPECT_EQ(cell.GetBackColor(), QColor(8, 8, 8)) << row;
+            EXPECT_EQ(cell.GetTextColor(), QColor(2, 2, 2)) << row;
+        }
+    }
+    EXPECT_GE(starts, 40);
+}

@@ -35,6 +35,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr char kChildFlag[] = "--qb-serial-grid-child";
+constexpr char kChildAfterBuildFlag[] = "--qb-serial-grid-child-built";
 
 struct NoDocument : ITraceDocument {
     bool IsClosePending() const override { return false; }
@@ -78,16 +79,17 @@ bool WaitForRows(plat::MessageBus& bus, CSerialTrace& trace, std::uint32_t first
 
 // The child: open, first screen, paint, Page Down, Ctrl+End; prints
 // "open paint pagedown ctrlend peakKiB".
-int Child(const std::string& path)
+int Child(const std::string& path, bool afterBuild)
 {
     qbtest::RegisterBusModels();
     plat::MessageBus bus;
     NoDocument document;
     auto trace = std::make_unique<CSerialTrace>(&bus);
     trace->SetDocument(&document);
-    bool ready = false;
+    bool ready = false, loaded = false;
     bus.AddHandler(0, [&](plat::BusMessage& m) {
         ready |= m.id == WM_TRACE_READY;
+        loaded |= m.id == WM_TRACE_LOADED;
         return true;
     });
     const auto start = Clock::now();
@@ -99,6 +101,12 @@ int Child(const std::string& path)
     if (!ready || !WaitForRows(bus, *trace, 0, 60))
         return 2;
     const double open = Seconds(start);
+    // The paint alone, once the worker's layer build has ended.
+    const auto loadedBy = Clock::now() + std::chrono::minutes(10);
+    while (afterBuild && !loaded && Clock::now() < loadedBy)
+        bus.RunOnce(20);
+    if (afterBuild && !loaded)
+        return 4;
 
     const long rssBeforeGrid = benchprocess::CurrentRssKb();
     NoHost host;
@@ -143,12 +151,12 @@ int Child(const std::string& path)
     std::_Exit(0);
 }
 
-void BM_SerialGridOpenAndPaint(benchmark::State& state)
+void RunGridChild(benchmark::State& state, const char* flag)
 {
     const auto packets = static_cast<std::uint32_t>(state.range(0));
     const std::string path = BenchFile(packets);
     for (auto _ : state) {
-        const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, path});
+        const benchprocess::ChildResult child = benchprocess::RunChild({flag, path});
         double open = 0, paint = 0, pageDown = 0, ctrlEnd = 0;
         long peak = -1, before = -1, after = -1;
         if (!child.ok || std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %ld", &open, &paint, &pageDown,
@@ -167,6 +175,17 @@ void BM_SerialGridOpenAndPaint(benchmark::State& state)
         state.counters["grid_rss_KiB"] = static_cast<double>(after - before);
     }
 }
+void BM_SerialGridOpenAndPaint(benchmark::State& state) { RunGridChild(state, kChildFlag); }
+// The same once the trace's layer build has ended (LOADED): the grid's own
+// paint and memory without the worker beside it.
+void BM_SerialGridPaintAfterBuild(benchmark::State& state) { RunGridChild(state, kChildAfterBuildFlag); }
+
+BENCHMARK(BM_SerialGridPaintAfterBuild)
+    ->Arg(10000)
+    ->Arg(10000000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialGridOpenAndPaint)
     ->Arg(10000)
     ->Arg(10000000)
@@ -182,7 +201,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == kChildFlag)
-        return Child(argv[2]);
+        return Child(argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == kChildAfterBuildFlag)
+        return Child(argv[2], true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

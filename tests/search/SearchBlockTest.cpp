@@ -63,26 +63,32 @@ TEST(SearchBlock, PatternWordsComeFromTheFieldDefinitionsOfTheSearcher)
 {
     auto s = MakeSetup(0);
     EnableOnly(*s, {0});
-    CSearchField* data = s->GetField(0, FieldIndex(*s->GetPattern(0), "Data"));
+    CSearchEventPattern* p = s->GetPattern(0);
+    const int di = FieldIndex(*p, "Data");
+    for (int i = 0; i < p->GetFieldCount(); ++i)
+        p->GetField(i)->SetCleared(i != di);
+    CSearchField* data = p->GetField(di);
     ASSERT_EQ(data->ParseText("12345678"), 0);
+    const CSearchFieldArray fields = p->GetFields();
+    std::vector<std::uint32_t> blocks[2];
     for (bool host : {true, false}) {
         const std::vector<std::uint8_t> block = s->BuildSearchPatterns(host);
         const int words = host ? 10 : 20;
+        // The host compares trace records: the column definition's bits;
+        // the instrument its pattern layout: the pattern definition's.
         std::vector<std::uint32_t> expected(std::size_t(5 * words), 0);
-        std::uint32_t compare = 0;
-        s->GetPattern(0)->EncodeSearchPattern(host, expected, compare, words, 5);
-        bool any = false;
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(ReadWord(block, 68 + 4 * i), expected[i]) << i;
-            any = any || expected[i] != 0;
-        }
-        EXPECT_TRUE(any);
-        data->SetCleared(true);
-        std::vector<std::uint32_t> cleared(expected.size(), 0);
-        s->GetPattern(0)->EncodeSearchPattern(host, cleared, compare, words, 5);
-        EXPECT_NE(cleared, expected);
-        data->SetCleared(false);
+        data->GetFieldDefinition(host ? 1 : 0)->EncodeSearchPattern(expected, *data, fields, words, 5);
+        ASSERT_EQ(block.size(), 68 + 4 * expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(ReadWord(block, 68 + 4 * i), expected[i]) << (host ? "host " : "instrument ") << i;
+        blocks[host ? 0 : 1] = expected;
     }
+    blocks[1].resize(blocks[0].size());
+    EXPECT_NE(blocks[0], blocks[1]) << "the two layouts should differ";
+    data->SetCleared(true);
+    const std::vector<std::uint8_t> none = s->BuildSearchPatterns(true);
+    for (std::size_t at = 68; at < none.size(); at += 4)
+        EXPECT_EQ(ReadWord(none, at), 0u) << "a cleared field is not encoded";
 }
 
 TEST(SearchBlock, PacketClassesAndTheDirectionBits)

@@ -64,11 +64,12 @@ TEST(SearchBlock, PatternWordsComeFromTheFieldDefinitionsOfTheSearcher)
     auto s = MakeSetup(0);
     EnableOnly(*s, {0});
     CSearchEventPattern* p = s->GetPattern(0);
-    const int di = FieldIndex(*p, "Data");
+    // Command lies at other bits in the trace record than in the pattern layout.
+    const int di = FieldIndex(*p, "Command");
     for (int i = 0; i < p->GetFieldCount(); ++i)
         p->GetField(i)->SetCleared(i != di);
     CSearchField* data = p->GetField(di);
-    ASSERT_EQ(data->ParseText("12345678"), 0);
+    ASSERT_EQ(data->ParseText("0110"), 0);
     const CSearchFieldArray fields = p->GetFields();
     std::vector<std::uint32_t> blocks[2];
     for (bool host : {true, false}) {

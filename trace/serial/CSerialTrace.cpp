@@ -12,6 +12,7 @@
 #include "trace/ITraceDocument.h"
 #include "trace/TraceMessages.h"
 #include "trace/TraceObjectSupport.h"
+#include "trace/serial/CSerialTraceSearch.h"
 
 #include <cstring>
 
@@ -475,7 +476,8 @@ bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
     if (!valid_ || cache_.HasSearchJob())
         return false;
     const SearchJobMaker maker = SerialSearchMaker().Get();
-    std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+    std::unique_ptr<CTraceJob> job =
+        maker ? maker(*this, request) : std::make_unique<CSerialTraceSearch>(*this, request);
     return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
 }
 

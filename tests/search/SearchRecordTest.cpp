@@ -9,6 +9,8 @@
 #include "platform/Archive.h"
 #include "search/CSearchSetupList.h"
 #include "search/SearchPatternFile.h"
+#include "model/CHexFieldDefinition.h"
+#include "model/FieldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,74 @@ TEST(SearchPatternFile, FilesOnDiskAndTheirErrors)
     const searchfile::Outcome bad = searchfile::WriteFile(dir + "/no/such/dir/x.spf", list);
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.messages, std::vector<std::string>{searchfile::kCreateFailedText});
+}
+
+} // namespace
+
+namespace {
+
+TEST(SearchFieldRecord, WideFieldsRoundTripAndTakeTheDefinitionsElementCount)
+{
+    auto d128 = MakeField<CHexFieldDefinition>("Payload", 128, kFlagConsecutive | kFlagAddress);
+    auto d96 = MakeField<CHexFieldDefinition>("Narrow", 96, kFlagConsecutive);
+    struct Case {
+        CFieldDefinition* definition;
+        std::vector<std::uint64_t> values, masks;   // as set
+        std::size_t elements;                       // the definition's count
+        std::uint64_t elementMask;
+        std::size_t storedElements;                 // elements a record carries before binding
+    } cases[] = {
+        {d128.get(), {0x1122334455667788ull, 0x99}, {~0ull, 0xFF}, 2, ~0ull, 5},
+        {d96.get(), {0x1122334455667788ull, 0x99, 7}, {~0ull, 0xFF, 1}, 3, 0xFFFFFFFFull, 1},
+    };
+    for (const Case& c : cases) {
+        CSearchField f;
+        f.SetDefinition(c.definition, c.definition, 1);
+        ASSERT_EQ(f.ParseText("1234"), 0);
+        f.SetWidePattern(c.values, c.masks);
+        EXPECT_TRUE(f.IsWide());
+        EXPECT_EQ(f.Pattern().mask, 0u) << "the scalar pattern is cleared";
+        std::vector<std::uint64_t> v, m;
+        f.GetWidePattern(v, m);
+        ASSERT_EQ(v.size(), c.elements);
+        for (std::size_t i = 0; i < c.elements; ++i) {
+            EXPECT_EQ(v[i], (i < c.values.size() ? c.values[i] : 0) & c.elementMask);
+            EXPECT_EQ(m[i], (i < c.masks.size() ? c.masks[i] : 0) & c.elementMask);
+        }
+        plat::MemoryStream out;
+        plat::Archive store(out, plat::Archive::Mode::Store);
+        f.Serialize(store);
+        plat::MemoryStream in(out.Bytes());
+        plat::Archive load(in, plat::Archive::Mode::Load);
+        CSearchField back;
+        back.Serialize(load);
+        EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_TRUE(back.IsUnbound());
+        back.BindLoaded(c.definition, c.definition);
+        std::vector<std::uint64_t> bv, bm;
+        back.GetWidePattern(bv, bm);
+        EXPECT_EQ(bv, v);
+        EXPECT_EQ(bm, m);
+
+        // A record carrying another element count binds to the definition's.
+        spfwriter::Field rec;
+        rec.name = "Payload";
+        rec.wide = 1;
+        for (std::size_t i = 0; i < c.storedElements; ++i)
+            rec.elements.push_back({i + 1, i + 10});
+        spfwriter::Bytes bytes;
+        rec.Write(bytes);
+        plat::MemoryStream in2(bytes.b);
+        plat::Archive load2(in2, plat::Archive::Mode::Load);
+        CSearchField odd;
+        odd.Serialize(load2);
+        odd.BindLoaded(c.definition, c.definition);
+        std::vector<std::uint64_t> ov, om;
+        odd.GetWidePattern(ov, om);
+        EXPECT_EQ(ov.size(), c.elements);
+        EXPECT_EQ(ov[0], 10u);
+        EXPECT_EQ(om[0], 1u);
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
+#include "setup/ui/CInsertSequencerDlg.h"
+#include "statistics/ui/CStatisticsSetupOptionSheet.h"
 #include "setup/ui/CRenameEventDlg.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/SetupDocHost.h"
@@ -31,11 +33,22 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
+    OnCommand(kCmdOptions, [this] { OnOptions(); });
+    OnCommand(kCmdInsertCounterPage, [this] { OnInsertCounterPage(); });
     OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
     OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
 }
 
-CStatisticsSetupView::~CStatisticsSetupView() = default;
+// The pages go first, from the last to the first, so that no chooser
+// reports a change to a window whose lists are already gone.
+CStatisticsSetupView::~CStatisticsSetupView()
+{
+    for (auto p = pages_.rbegin(); p != pages_.rend(); ++p) {
+        p->counterPages->disconnect(this);
+        delete p->splitter;
+    }
+    pages_.clear();
+}
 
 CStatisticsSetupDoc* CStatisticsSetupView::GetSetupDoc() const
 {
@@ -356,4 +369,58 @@ bool CStatisticsSetupView::OnRenameCounterPage()
         return true;
     }
     return false;
+}
+
+bool CStatisticsSetupView::OnInsertCounterPage()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    if (!doc || page < 0)
+        return false;
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    CInsertSequencerDlg dialog(window());
+    dialog.Setup(QStringLiteral("Insert Counter Page"), QStringLiteral("Default Counter Page"),
+                 QStringLiteral("Copy of Current Counter Page"), page == 0, false, insertAfter_, insertDefault_);
+    while (uikit::RunModal(dialog) == QDialog::Accepted) {
+        insertAfter_ = dialog.insertMode == 1;
+        insertDefault_ = dialog.insertType == 0;
+        const std::string name(plat::Trim(dialog.name));
+        if (name.empty()) {
+            uikit::MessageBox("A counter page name must at least contain one character", {}, uikit::MB_OK, window());
+            continue;
+        }
+        const int position = insertAfter_ ? page + 1 : page;
+        if (!setup->InsertEventCounterCopy(tab, position, name, insertDefault_ ? 0 : page)) {
+            uikit::MessageBox(plat::Format("Cannot insert a new counter page named\n\n%s,\n\nbecause a counter page with "
+                                           "the same name exists",
+                                           name.c_str()),
+                              {}, uikit::MB_OK, window());
+            continue;
+        }
+        ShowCounterPage(position);
+        doc->SetModifiedFlag(true);
+        return true;
+    }
+    return false;
+}
+
+bool CStatisticsSetupView::OnOptions()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return false;
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    ISetupDocHost* host = ISetupDocHost::Get();
+    CStatisticsSetupOptionSheet sheet(*doc->GetSetupInterface(), tab, host ? host->GetHwInfo().productType : 0,
+                                      window());
+    if (uikit::RunModal(sheet) != QDialog::Accepted)
+        return false;
+    if (sheet.WriteBack())
+        doc->SetModifiedFlag(true);
+    for (uikit::View* view : doc->Views())
+        if (view != this)
+            view->OnUpdate();
+    return true;
 }

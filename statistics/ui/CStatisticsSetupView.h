@@ -30,6 +30,8 @@ public:
     static constexpr unsigned kCmdLoadTemplate = 34007;
     static constexpr unsigned kCmdSaveTemplate = 34008;
     static constexpr unsigned kCmdLoadDefaultTemplate = 34205;
+    static constexpr unsigned kCmdOptions = 34079;
+    static constexpr unsigned kCmdInsertCounterPage = 34148;
     static constexpr unsigned kCmdRenameCounterPage = 34149;
     static constexpr unsigned kCmdDeleteCounterPage = 34150;
 
@@ -77,6 +79,12 @@ public:
     void OnLoadTemplate();
     void OnSaveTemplate();
     void OnLoadDefaultTemplate();
+    // A new counter page (the default one or a copy of the chosen one) before
+    // or after the chosen one, asking for its name; the choices are kept for
+    // the next time. Only After beside "One To One". True when inserted.
+    bool OnInsertCounterPage();
+    // "Statistics Setup Options"; true after OK.
+    bool OnOptions();
     // The counter page chosen on the tab shown, renamed (asking for the
     // name) or deleted; page 0 "One To One" is neither. True when changed.
     bool OnRenameCounterPage();
@@ -97,4 +105,6 @@ private:
     QTabWidget* tabs_ = nullptr;
     std::vector<Page> pages_;
     CStatisticsViewState restore_;
+    bool insertAfter_ = false;
+    bool insertDefault_ = false;
 };

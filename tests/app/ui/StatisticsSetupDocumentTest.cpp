@@ -14,6 +14,7 @@
 #include "resources/ResourceIds.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/sequencer/CSequencer.h"
+#include "setup/ui/CInsertSequencerDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
@@ -25,6 +26,24 @@
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
+#include "statistics/ui/CStatisticsSetupOptionSheet.h"
+#include "statistics/ui/CStatisticsSetupOptionsArbiterPropPg.h"
+#include "statistics/ui/CStatisticsSetupOptionsGeneralPropPg.h"
+#include "statistics/ui/CStatisticsSetupOptionsPCITransferRatePropPg.h"
+#include "statistics/ui/CStatisticsSetupOptionsPCIXTransferRatePropPg.h"
+#include "setup/ui/CSetupOptionCyclesPropPg.h"
+#include "setup/ui/CSetupOptionNotePropPg.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/CStatisticsEventExpression.h"
+#include "statistics/model/CStatisticsSetupInterface.h"
+#include "grid/ui/CHexEdit.h"
+#include "uikit/PropertyPage.h"
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <functional>
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -32,6 +51,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <cstring>
@@ -471,4 +491,291 @@ TEST(StatisticsSetupRunState, RepliesReachTheStatusThroughTheDocument) {
     delete other;
     EXPECT_TRUE(host.states.empty());
     EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(StatisticsSetupDocumentTest, InsertCounterPageThroughTheSequencersInsertDialog) {
+    Board(0);
+    CStatisticsSetupDoc* doc = NewDoc();
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    QComboBox* chooser = view->GetCounterPageChooser(0);
+    ASSERT_EQ(chooser->count(), 2);
+    const std::string second = chooser->itemText(1).toStdString();
+    // Each showing: what the dialog offered, then the name, mode and type answered.
+    struct Answer { std::string name; int mode; int type; };
+    std::vector<Answer> answers;
+    std::vector<std::string> shown;
+    modalAnswer = [&answers, &shown](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertSequencerDlg*>(&dialog);
+        if (!insert || answers.empty()) return QDialog::Rejected;
+        shown.push_back(insert->windowTitle().toStdString() + "|" + insert->TypeButton(0)->text().toStdString() + "|" +
+                        insert->TypeButton(1)->text().toStdString() + "|" +
+                        (insert->ModeButton(1)->isChecked() ? "After" : "Before") + "|" +
+                        (insert->ModeButton(0)->isEnabled() ? "free" : "fixed") + "|" +
+                        (insert->TypeButton(0)->isChecked() ? "Default" : "Copy"));
+        const Answer a = answers.front();
+        answers.erase(answers.begin());
+        insert->NameEdit()->setText(QString::fromStdString(a.name));
+        insert->ModeButton(a.mode)->setChecked(true);
+        insert->TypeButton(a.type)->setChecked(true);
+        insert->accept();
+        return insert->result();
+    };
+    const std::string offered = "Insert Counter Page|Default Counter Page|Copy of Current Counter Page|";
+
+    // Beside "One To One" only After: blanks, then a name in use (dialog again each time), then a copy of page 0.
+    chooser->setCurrentIndex(0);
+    answers = {{"  ", 1, 1}, {second, 1, 0}, {" Copy0 ", 1, 1}};
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdInsertCounterPage)));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "A counter page name must at least contain one character");
+    EXPECT_EQ(boxes[1].text, "Cannot insert a new counter page named\n\n" + second +
+                                 ",\n\nbecause a counter page with the same name exists");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], offered + "After|fixed|Copy");
+    EXPECT_EQ(shown[2], offered + "After|fixed|Default");   // the last choices again
+    ASSERT_EQ(setup->GetEventCounterCount(0), 3);
+    EXPECT_EQ(setup->GetEventCounter(0, 1)->GetName(), "Copy0");
+    EXPECT_EQ(chooser->itemText(1), "Copy0");
+    EXPECT_EQ(chooser->currentIndex(), 1);
+    EXPECT_TRUE(doc->IsModified());
+
+    // On the last page (a copy of "One To One" has its counters), Before with the default page.
+    chooser->setCurrentIndex(2);
+    const auto expressions = [setup](int page) {
+        std::vector<std::string> all;
+        const CStatisticsEventCounter* p = setup->GetEventCounter(0, page);
+        for (int k = 0; p && k < p->GetCounterCount(); ++k) all.push_back(p->GetCounter(k)->GetEquation());
+        return all;
+    };
+    const std::vector<std::string> defaultPage = expressions(0);
+    setup->GetEventCounter(0, 2)->GetCounter(0)->SetEquation("StatPCI0 & StatPCI1");   // so the two kinds differ
+    ASSERT_NE(expressions(2), defaultPage);
+    answers = {{"Front", 0, 0}};
+    boxes.clear();
+    shown.clear();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdInsertCounterPage)));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(shown.at(0), offered + "After|free|Copy");   // After was the last mode chosen
+    ASSERT_EQ(setup->GetEventCounterCount(0), 4);
+    EXPECT_EQ(setup->GetEventCounter(0, 2)->GetName(), "Front");
+    EXPECT_EQ(expressions(2), defaultPage);
+    EXPECT_EQ(setup->GetEventCounter(0, 3)->GetName(), second);
+    EXPECT_EQ(chooser->currentIndex(), 2);
+
+    // The next showing offers Before and the default page; Cancel inserts nothing.
+    doc->SetModifiedFlag(false);
+    shown.clear();
+    answers = {};
+    modalAnswer = [&shown](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertSequencerDlg*>(&dialog);
+        if (insert) shown.push_back(std::string(insert->ModeButton(0)->isChecked() ? "Before" : "After") + "|" +
+                                    (insert->TypeButton(0)->isChecked() ? "Default" : "Copy"));
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdInsertCounterPage)));
+    EXPECT_EQ(shown, std::vector<std::string>{"Before|Default"});
+    EXPECT_EQ(setup->GetEventCounterCount(0), 4);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+namespace {
+
+std::vector<std::string> PageTitles(const uikit::PropertySheet& sheet) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < sheet.PageCount(); ++i) titles.push_back(sheet.Page(i)->Title().toStdString());
+    return titles;
+}
+
+} // namespace
+
+TEST_F(StatisticsSetupDocumentTest, OptionsSheetOffersThePagesOfTheBus) {
+    struct Case { int board; int bus; std::vector<std::string> pages; int rates; bool units; };
+    const Case cases[] = {
+        {0, 0, {"General", "Bus Transfer Rate", "Arbiter", "Cycles", "External Inputs", "Note"}, 21, true},
+        {1, 1, {"General", "Bus Transfer Rate", "Arbiter", "Cycles", "External Inputs", "Note"}, 21, true},
+        {2, 3, {"General", "Bus Transfer Rate", "External Inputs", "Note"}, 21, true},
+        {4, 100, {"General", "Bus Transfer Rate", "External Inputs", "Note"}, 19, false},
+    };
+    for (const Case& c : cases) {
+        Board(c.board);
+        CStatisticsSetupDoc* doc = NewDoc();
+        ASSERT_NE(doc, nullptr) << c.bus;
+        ASSERT_EQ(doc->GetSetupInterface()->GetBusModelId(), c.bus);
+        int seen = 0;
+        modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CStatisticsSetupOptionSheet*>(&dialog);
+            if (!sheet) return QDialog::Rejected;
+            ++seen;
+            EXPECT_EQ(sheet->windowTitle(), "Statistics Setup Options");
+            EXPECT_EQ(PageTitles(*sheet), c.pages) << c.bus;
+            EXPECT_TRUE(sheet->ApplyButton()->isHidden());
+            QComboBox* rates = sheet->GeneralPage()->SampleRates();
+            EXPECT_EQ(rates->count(), c.rates) << c.bus;
+            EXPECT_EQ(rates->itemText(rates->count() - 1), c.rates == 21 ? "30s" : "10s");
+            EXPECT_EQ(rates->currentIndex(), static_cast<int>(doc->GetSetupInterface()->GetSampleRateIndex()));
+            EXPECT_TRUE(sheet->GeneralPage()->TimingGroup()->isHidden());   // tab 0
+            if (sheet->PciXPage()) {
+                EXPECT_EQ(!sheet->PciXPage()->Units().box->isHidden(), c.units) << c.bus;
+            }
+            // A board of kind 6: two arbiter choices and two grant choices per group.
+            if (CStatisticsSetupOptionsArbiterPropPg* arbiter = sheet->ArbiterPage()) {
+                sheet->SetActivePage(2);
+                EXPECT_FALSE(arbiter->Choices().buttons->button(1)->isHidden());
+                EXPECT_TRUE(arbiter->Choices().buttons->button(2)->isHidden());
+            }
+            if (CStatisticsSetupOptionsPCITransferRatePropPg* pci = sheet->PciPage()) {
+                sheet->SetActivePage(1);
+                EXPECT_FALSE(pci->Grant(0).buttons->button(1)->isHidden());
+                EXPECT_TRUE(pci->Grant(0).buttons->button(2)->isHidden());
+                EXPECT_TRUE(pci->Grant(1).buttons->button(2)->isHidden());
+            }
+            return QDialog::Rejected;
+        };
+        ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdOptions)));
+        EXPECT_EQ(seen, 1) << c.bus;
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
+    }
+}
+
+TEST_F(StatisticsSetupDocumentTest, OptionsOkStoresTheChoicesAndMarksOnlyCyclesAndNotes) {
+    Board(1);
+    CStatisticsSetupDoc* doc = NewDoc();
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    CStatisticsChartDefinition* rate = nullptr;
+    for (CStatisticsChartDefinition* chart : *setup->GetChartDefinitions(0))
+        if (chart->GetUnit() == "MByte/s") rate = chart;
+    ASSERT_NE(rate, nullptr);
+    std::function<void(CStatisticsSetupOptionSheet&)> edit;
+    modalAnswer = [&edit](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CStatisticsSetupOptionSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        edit(*sheet);
+        sheet->OkButton()->click();
+        return sheet->result();
+    };
+    const auto options = [this] { ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdOptions))); };
+
+    // Only the sample rate and the requester IDs (equal ones are fine on PCI-X): not modified.
+    edit = [](CStatisticsSetupOptionSheet& s) {
+        s.GeneralPage()->SampleRates()->setCurrentIndex(4);
+        s.SetActivePage(1);
+        for (int n = 0; n < 4; ++n) s.PciXPage()->IdEdit(n)->setText(n == 3 ? QString() : QStringLiteral("2a"));
+    };
+    options();
+    EXPECT_EQ(setup->GetSampleRateIndex(), 4u);
+    EXPECT_EQ(setup->GetPciXRequesterWord(0), 0x2Au);
+    EXPECT_EQ(setup->GetPciXRequesterWord(2), 0x2Au);
+    EXPECT_EQ(setup->GetPciXRequesterWord(3), 3u);   // an empty text keeps the ID
+    EXPECT_FALSE(doc->IsModified());
+
+    // Transfers: the unit word and the chart unit; the arbiter; a cycle bit marks the document.
+    edit = [](CStatisticsSetupOptionSheet& s) {
+        s.PciXPage()->Units().buttons->button(1)->setChecked(true);
+        s.ArbiterPage()->Choices().buttons->button(1)->setChecked(true);
+        s.CyclesPage()->BitBox(3)->setChecked(!s.CyclesPage()->BitBox(3)->isChecked());
+    };
+    const std::uint32_t cycles = setup->GetCycleMask();
+    options();
+    EXPECT_EQ(setup->GetTransferRateUnit(), 0x8000u);
+    EXPECT_EQ(rate->GetUnit(), "MXfers/s");
+    EXPECT_EQ(setup->GetArbiterSelection(), 2u);
+    EXPECT_EQ(setup->GetCycleMask(), cycles ^ 8u);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Back to bytes: the unit comes back; the notes alone mark the document.
+    doc->SetModifiedFlag(false);
+    edit = [](CStatisticsSetupOptionSheet& s) {
+        s.PciXPage()->Units().buttons->button(0)->setChecked(true);
+        s.NotePage()->Edit()->setPlainText(QStringLiteral("bench 3"));
+    };
+    options();
+    EXPECT_EQ(setup->GetTransferRateUnit(), 0u);
+    EXPECT_EQ(rate->GetUnit(), "MByte/s");
+    EXPECT_EQ(setup->GetNotes(), "bench 3");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+TEST_F(StatisticsSetupDocumentTest, OptionsOfPciExpressAndVme) {
+    // PCI Express: equal requester IDs keep the sheet open; the cycle mask becomes 0 and marks the document.
+    Board(4);
+    CStatisticsSetupDoc* pcie = NewDoc();
+    ASSERT_NE(pcie, nullptr);
+    CStatisticsSetupInterface* setup = pcie->GetSetupInterface();
+    setup->SetCycleMask(5);
+    bool stayedOpen = false;
+    modalAnswer = [&stayedOpen](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CStatisticsSetupOptionSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        sheet->SetActivePage(1);
+        const char* ids[] = {"1", "2", "2", "3"};
+        for (int n = 0; n < 4; ++n) sheet->PciXPage()->IdEdit(n)->setText(QString::fromLatin1(ids[n]));
+        sheet->OkButton()->click();
+        stayedOpen = sheet->isVisible() && sheet->GetActiveIndex() == 1;
+        sheet->PciXPage()->IdEdit(2)->setText(QStringLiteral("4"));
+        sheet->OkButton()->click();
+        return sheet->result();
+    };
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdOptions)));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "All transfer rate ReqIDs must be different!\nPlease correct and try again.");
+    EXPECT_EQ(boxes[0].caption, "Requester IDs");
+    EXPECT_EQ(boxes[0].type & uikit::MB_ICONERROR, uikit::MB_ICONERROR);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(setup->GetPciXRequesterWord(1), 2u);
+    EXPECT_EQ(setup->GetPciXRequesterWord(2), 4u);
+    EXPECT_EQ(setup->GetCycleMask(), 0u);
+    EXPECT_TRUE(pcie->IsModified());
+
+    // VME, second tab: the timing frequency is offered and stored for that sub-setup only.
+    boxes.clear();
+    Board(2);
+    CStatisticsSetupDoc* vme = NewDoc();
+    ASSERT_NE(vme, nullptr);
+    CStatisticsSetupView* view = vme->GetSetupView();
+    ASSERT_TRUE(view->IsTabbed());
+    view->GetTabs()->setCurrentIndex(1);
+    CStatisticsSetupInterface* vmeSetup = vme->GetSetupInterface();
+    const std::uint32_t first = vmeSetup->GetTimingFrequencyIndex(0);
+    bool timingShown = false;
+    modalAnswer = [&timingShown, first](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CStatisticsSetupOptionSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        timingShown = !sheet->GeneralPage()->TimingGroup()->isHidden();
+        sheet->GeneralPage()->TimingFrequencies()->setCurrentIndex(first == 7 ? 6 : 7);
+        sheet->OkButton()->click();
+        return sheet->result();
+    };
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdOptions)));
+    EXPECT_TRUE(timingShown);
+    EXPECT_EQ(vmeSetup->GetTimingFrequencyIndex(1), first == 7 ? 6u : 7u);
+    EXPECT_EQ(vmeSetup->GetTimingFrequencyIndex(0), first);
+    EXPECT_EQ(vmeSetup->GetCycleMask(), 0u);   // VME counts no cycles: the new setup's 127 goes
+    EXPECT_TRUE(vme->IsModified());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+TEST_F(StatisticsSetupDocumentTest, PagesFillTheWindowAcrossResizes) {
+    // PCI has three tabs, PCI Express a single page without tabs.
+    for (int board : {0, 4}) {
+        Board(board);
+        CStatisticsSetupDoc* doc = NewDoc();
+        ASSERT_NE(doc, nullptr);
+        CStatisticsSetupView* view = doc->GetSetupView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->IsTabbed(), board == 0);
+        QWidget* filling = view->IsTabbed() ? static_cast<QWidget*>(view->GetTabs())
+                                            : view->GetEventList(0)->parentWidget();
+        for (const QSize size : {QSize(640, 480), QSize(300, 900), QSize(1200, 200)}) {
+            view->resize(size);
+            view->layout()->activate();
+            EXPECT_EQ(filling->geometry(), view->rect()) << board << " " << size.width();
+        }
+        ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
+    }
 }

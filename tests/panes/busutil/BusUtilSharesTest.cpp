@@ -125,6 +125,7 @@ TEST(BusUtilShares, PercentTextsAndTitles)
     struct { MeterStatus board; double value; const char* text; const char* title; } cases[] = {
         {{0, 0, 0, false}, 12.345, "Not Connected", "Bus Utilization"},
         {{0, 4, 0, false}, 12.345, "Not Connected", "Link Utilization"},
+        {{0, 5, 0, false}, 12.345, "Not Connected", "Bus Utilization"},
         {kBus, 12.346, "12.35%", "Bus Utilization"},
         {{2, 1, 0, false}, 101, "101.00%", "Bus Utilization"},
         {Link(4), 0, "0.00%", "Link Utilization"},

@@ -152,6 +152,9 @@ void CBusUtilMeter::UpdateList() {
 
 void CBusUtilMeter::OnOptions() {
     CBusUtilPropSheet sheet(this);
+    // The sheet's size and page: a sibling of the pane's own settings key.
+    const std::size_t cut = key_.rfind('\\');
+    sheet.SetStateKey(store_, (cut == std::string::npos ? std::string() : key_.substr(0, cut + 1)) + "BusUtilPropSheet");
     CBusUtilViewPropPg& page = sheet.ViewPage();
     page.m_nViewType = viewType_;
     page.m_bUtilization = showUtilization_;

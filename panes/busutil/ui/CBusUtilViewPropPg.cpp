@@ -6,10 +6,9 @@
 #include <QVBoxLayout>
 
 CBusUtilViewPropPg::CBusUtilViewPropPg(QWidget* parent)
-    : QWidget(parent), meters_(new QRadioButton("&Meters", this)), text_(new QRadioButton("&Text", this)),
+    : uikit::PropertyPage("Views", parent), meters_(new QRadioButton("&Meters", this)), text_(new QRadioButton("&Text", this)),
       utilization_(new QCheckBox("&Utilization", this)), efficiency_(new QCheckBox("&Efficiency", this)),
       all_(new QCheckBox("&Show All Counter Values", this)) {
-    setWindowTitle("Views");
     auto* group = new QButtonGroup(this);
     group->addButton(meters_, 0);
     group->addButton(text_, 1);

@@ -2,12 +2,12 @@
 // The "Views" page of the bus utilization options: meters or text, which
 // meters, and whether the text lists every share.
 
-#include <QWidget>
+#include "uikit/PropertyPage.h"
 
 class QCheckBox;
 class QRadioButton;
 
-class CBusUtilViewPropPg : public QWidget {
+class CBusUtilViewPropPg : public uikit::PropertyPage {
     Q_OBJECT
 public:
     explicit CBusUtilViewPropPg(QWidget* parent = nullptr);

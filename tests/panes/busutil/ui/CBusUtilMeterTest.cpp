@@ -193,6 +193,8 @@ TEST_F(BusUtilPane, OptionsApplyAndAreStoredOnOk)
     EXPECT_EQ(store_->GetDword(kKey, "bAll", 9), 1u);
     EXPECT_EQ(store_->GetDword(kKey, "bUtilization", 9), 1u);
     EXPECT_EQ(store_->GetDword(kKey, "bEfficiency", 9), 1u);
+    EXPECT_TRUE(store_->ValueExists("Software\\TRELAX\\Quorbit5\\BusUtilPropSheet", "ActivePage"))
+        << "the sheet keeps its page";
     EXPECT_FALSE(pane_->List()->isHidden());
     EXPECT_EQ(pane_->List()->topLevelItemCount(), 7);
 }

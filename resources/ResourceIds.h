@@ -78,6 +78,7 @@ constexpr Id ID_VIEW_TOOLBARS = 34013;
 constexpr Id ID_VIEW_WORKSPACE = 34014;
 constexpr Id ID_VIEW_STATUS_LOG = 34015;
 constexpr Id ID_VIEW_BUS_UTILIZATION = 34016;
+constexpr Id ID_BUS_UTILIZATION_OPTIONS = 34081;   // the bus utilization pane's "&Options..."
 constexpr Id ID_VIEW_BUS_DEVICES = 34017;
 constexpr Id ID_VIEW_PACKET_DETAILS = 34018;
 constexpr Id ID_VIEW_FULL_SCREEN = 34019;

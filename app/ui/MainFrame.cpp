@@ -28,6 +28,8 @@
 #include "comm/ui/HiddenDebugCommandsDlg.h"
 #include "comm/ui/RemoteCtrlInfoDlg.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
+#include "panes/busutil/UtilizationReply.h"
+#include "panes/busutil/ui/CBusUtilMeter.h"
 #include "panes/options/ui/CCustomizeManager.h"
 #include "panes/options/ui/CCustomizeTracePage.h"
 #include "trace/parallel/ui/CTraceView.h"
@@ -238,7 +240,14 @@ void CMainFrame::CreatePanes() {
         const bool isWorkspace = info.id == res::ID_VIEW_WORKSPACE;
         uikit::DockPane* pane =
             CreateDockPane(info.id, QString::fromUtf8(info.title), isWorkspace ? Qt::LeftDockWidgetArea : Qt::BottomDockWidgetArea);
-        if (info.id == res::ID_VIEW_TEMP_VOLT) {
+        if (info.id == res::ID_VIEW_BUS_UTILIZATION) {
+            app::CProfile profile;
+            busUtil_ = new CBusUtilMeter(profile.Store(), profile.SectionKey("BusUtilMeter"), [this] {
+                return meters::MeterStatus{connectionState_, hwInfo_.busType, hwInfo_.linkWidth,
+                                           (hwInfo_.capabilityFlags & kHwCapHostExerciser) != 0};
+            }, pane);
+            pane->SetContent(busUtil_);
+        } else if (info.id == res::ID_VIEW_TEMP_VOLT) {
             meter_.Layout(false);   // laid out before any board is connected
         } else if (info.id == res::ID_VIEW_STATUS_LOG) {
             statusLog_ = new CBasicStatusLog(pane);
@@ -267,6 +276,12 @@ void CMainFrame::RegisterCommands() {
         uikit::ToolBar* bar = FindToolBar(ui.id);
         ui.Enable(bar != nullptr);
         ui.SetCheck(bar && bar->isVisible());
+    });
+    OnCommand(res::ID_VIEW_BUS_UTILIZATION, [this] {
+        if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_UTILIZATION)) pane->setVisible(!pane->isVisible());
+    });
+    OnCommand(res::ID_BUS_UTILIZATION_OPTIONS, [this] {
+        if (busUtil_) busUtil_->OnOptions();
     });
     OnCommand(res::ID_CUSTOMIZE, [this] {
         if (!customize_) customize_ = new CCustomizeManager(this);
@@ -762,6 +777,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
         else devicePing_ = 1;
     }
     app_.SetDeviceStatus(connectionState_, event->text, info.GetKindText(), info.GetSerialText());
+    if (busUtil_) busUtil_->ArrangeChildren();
 }
 
 void CMainFrame::OnCommErrorText(const std::string* text, std::intptr_t kind) {
@@ -833,7 +849,9 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         if (const auto progress = app::ReadProgressReply(payload, length)) OnProgress(*progress);
         return taken();
     case HOST_CMD_STATISTICS_107:
-        // The bus utilization meter takes 20 or 40 bytes once it exists.
+        // The bus utilization meter takes 20 or 40 bytes.
+        if (const auto reply = busutil::ReadUtilizationReply(payload, length); reply && busUtil_)
+            busUtil_->OnUtilizationData(*reply);
         return taken();
     case HOST_CMD_CONFIG_SCAN:
         if (complianceScanPending_) return taken();   // the compliance checker start takes it once it exists
@@ -1154,6 +1172,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
                                             hwInfo_.serialNumber, hwInfo_.busType, hwInfo_.firmwareVersionMajor,
                                             hwInfo_.firmwareVersionMinor));
     UpdateBoardDependentPanes();
+    if (busUtil_) busUtil_->UpdateTitle();
     meter_.Layout(connectionState_ != 0 && !hostExerciser);   // the host exerciser has no sensors
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 
 class CBasicStatusLog;
+class CBusUtilMeter;
 class CTftpDownloadReqDialog;
 struct FirmwareUpgradeContext;
 class CCustomizeManager;
@@ -133,6 +134,7 @@ public:
     void ApplyTraceSettings();
 
     IWorkSpace* GetWorkSpace() const;
+    CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
     IStatusLog* GetStatusLog() const;
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
     QSplashScreen* GetSplash() const { return splash_; }
@@ -327,6 +329,7 @@ private:
     std::string disabledText_;
     CBasicStatusLog* statusLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
+    CBusUtilMeter* busUtil_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;

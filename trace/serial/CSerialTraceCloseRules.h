@@ -11,6 +11,11 @@
 
 class CSerialTraceCloseRules {
 public:
+    static constexpr const char* kCancelSaveQuestion =
+        "Trace is currently being saved.\nDo you really want to cancel saving?";
+    // Appended to the window title while a save runs.
+    static constexpr const char* kSaveWaitNote = "   (Wait while save operation is in progress!)";
+
     // What the document knows when a close is asked for.
     struct Facts {
         bool currentTraceOffline = false;   // the instrument's trace while no instrument is connected

@@ -11,6 +11,7 @@
 #include "trace/ITraceDocument.h"
 #include "trace/TraceRunLink.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceCloseRules.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/Document.h"
 
@@ -21,6 +22,7 @@
 class CCommDispatcher;
 class CSetup;
 class CSerialTraceView;
+class QDialog;
 
 class CSerialTraceDoc : public uikit::Document, public IDeviceMessageConsumer, public ITraceDocument {
 public:
@@ -59,14 +61,34 @@ public:
     bool IsClosePending() const override;
     void SetClosePending(bool pending);
 
+    // ---- Title, trace information, closing during a save ----
+    static constexpr unsigned kTraceInfoCommand = 34213;
+    // The window title: "Current Trace" or the path cut to 30, with the bus,
+    // link width, sampling mode and trigger position of the capture's setup.
+    std::string BuildTitle(const std::string& path);
+    // The chosen sections of the trace information, joined.
+    std::string BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps);
+    // Trace Info (34213): the choice, the setup window and the text window.
+    void OnTraceInfo();
+    // The trace of the instrument (not a file's).
+    bool IsCurrentTrace() const;
+    bool SaveModified() override;
+    void OnCloseDocument() override;
+    CSerialTraceCloseRules& GetCloseRules() { return closeRules_; }
+
 private:
     bool OnTraceCommand(std::uintptr_t command);
+    CSerialTraceCloseRules::Facts CloseFacts();
+    // Runs one of the document's modal dialogs; false when a close arrived
+    // meanwhile (the document is then closed: nothing may follow).
+    bool RunModalGuarded(QDialog& dialog, int& result);
+    void TellViewSaving(bool saving);
 
     // Slot 0 and the sender of the upload; it outlives the trace's worker
     // (declared before the trace).
     CTraceRunLink runLink_;
     CSerialTrace trace_;
-    mutable std::mutex lock_;   // the close-pending flag
-    bool closePending_ = false;
+    CSerialTraceCloseRules closeRules_;
+    QDialog* openDialog_ = nullptr;
     plat::MessageBus::HandlerId busHandler_ = 0;
 };

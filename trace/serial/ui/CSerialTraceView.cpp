@@ -261,7 +261,9 @@ bool CSerialTraceView::IsProgressVisible() const { return !progress_->isHidden()
 
 void CSerialTraceView::SetFrameTitleNote(bool on)
 {
-    QWidget* frame = parentWidget() ? parentWidget() : window();
+    QWidget* frame = uikit::MdiChildFrame::FrameOf(this);
+    if (!frame)
+        frame = window();
     if (!frame)
         return;
     QString title = frame->windowTitle();

@@ -1,0 +1,142 @@
+// The serial trace window, wired: File > Open of a .str gives the window
+// its title, waits for the trace (33268) and shows the data display under
+// the header band; a missing file on the command line opens no window; the
+// view's progress, saving state, markers and delta fields.
+
+#include "app/ui/AppFixture.h"
+
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "trace/TraceMessages.h"
+#include "trace/parallel/TraceTitle.h"
+#include "trace/serial/CSerialTraceCloseRules.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
+#include "uikit/MdiChildFrame.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace {
+
+class SerialTraceWindow : public qbtest::AppFixture {
+protected:
+    void TearDown() override
+    {
+        if (app)
+            for (CSerialTraceDoc* doc : SerialDocs())
+                doc->OnCloseDocument();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        AppFixture::TearDown();
+    }
+    std::vector<CSerialTraceDoc*> SerialDocs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
+    CSerialTraceDoc* OpenGolden(const std::string& name)
+    {
+        qbtest::RegisterBusModels();
+        const std::string path = env.Path(name);
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(qbtest::MakeGoldenSerialTrace(30))));
+        if (!Start({}) || !OpenByFileMenu(path) || SerialDocs().size() != 1)
+            return nullptr;
+        return SerialDocs()[0];
+    }
+};
+
+TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithItsTitle)
+{
+    CSerialTraceDoc* doc = OpenGolden("window.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->GetReadyCount() == 1 && view->AreDisplaysReady(); }));
+    EXPECT_FALSE(view->IsWaiting());
+    EXPECT_TRUE(view->IsTraceReady());
+    EXPECT_FALSE(view->IsProgressVisible());
+    EXPECT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
+    ASSERT_NE(view->ActiveDisplay(), nullptr);
+    EXPECT_TRUE(view->ActiveDisplay()->isVisibleTo(view));
+    EXPECT_TRUE(view->GridLinesButton()->isEnabled());
+    EXPECT_GT(view->GetHeaderHeight(), 0);
+    EXPECT_EQ(view->ActiveDisplay()->y(), view->GetHeaderHeight()) << "the display lies below the header band";
+    const std::string path = doc->GetPathName();
+    EXPECT_EQ(doc->GetTitle(), doc->BuildTitle(path));
+    EXPECT_EQ(doc->GetTitle().rfind(AbbreviateTracePath(path, 30), 0), 0u) << doc->GetTitle();
+    EXPECT_EQ(view->GetStateText(), "9 packets on 4 lanes, trigger at 4");
+    EXPECT_TRUE(boxes.empty());
+    // Lane (34219) and back to Data (34218) through the commands.
+    ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kLaneDisplayCommand));
+    EXPECT_EQ(view->GetViewType(), CSerialTraceView::kLaneView);
+    ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kDataDisplayCommand));
+    EXPECT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
+    ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kPacketDisplayCommand));
+    EXPECT_FALSE(view->GridLinesButton()->isEnabled()) << "grid lines only in the data and lane displays";
+}
+
+TEST_F(SerialTraceWindow, AMissingFileOnTheCommandLineOpensNoWindow)
+{
+    qbtest::RegisterBusModels();
+    const std::string path = env.Path("missing.str");
+    Start({path});
+    QApplication::processEvents();
+    EXPECT_TRUE(SerialDocs().empty());
+    bool told = false;
+    for (const uikit::MessageBoxRequest& r : boxes)
+        told = told || r.text.find("File " + path + " does not exist") != std::string::npos;
+    EXPECT_TRUE(told) << (boxes.empty() ? std::string("no box") : boxes.front().text);
+}
+
+TEST_F(SerialTraceWindow, MarkersDeltasProgressAndSavingState)
+{
+    CSerialTraceDoc* doc = OpenGolden("markers.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    // While waiting the progress shows in the title and the bar.
+    view->ShowProgress(25);
+    if (view->IsWaiting()) {
+        EXPECT_EQ(doc->GetTitle(), "Processing Trace: 25%");
+        EXPECT_TRUE(view->IsProgressVisible());
+        view->ShowProgress(140);
+        EXPECT_EQ(view->GetProgressPosition(), 100);
+    }
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    const std::string title = doc->GetTitle();
+    view->ShowProgress(50);
+    EXPECT_EQ(doc->GetTitle(), title) << "no progress once the trace is shown";
+
+    // Markers: one pressed button, the first delta label follows it.
+    EXPECT_TRUE(view->MarkerButton(0)->isChecked());
+    view->MarkerButton(2)->click();
+    EXPECT_EQ(view->GetActiveMarker(), 2);
+    EXPECT_FALSE(view->MarkerButton(0)->isChecked());
+    EXPECT_TRUE(view->MarkerButton(2)->isChecked());
+    view->MarkerButton(2)->click();
+    EXPECT_TRUE(view->MarkerButton(2)->isChecked()) << "the active one stays pressed";
+    view->SetMarkerDeltaText(0, "123456 sym");
+    EXPECT_EQ(view->GetMarkerDeltaLabel(0), "Z-T:");
+    EXPECT_EQ(view->GetMarkerDeltaText(0), "123456 sym");
+    view->SetMarkerDeltaText(3, "-");
+    EXPECT_EQ(view->GetMarkerDeltaText(3), "-");
+    view->SetMarkerDeltaText(4, "x");
+    view->SetMarkerDeltaText(-1, "x");
+    EXPECT_EQ(view->GetMarkerDeltaLabel(1), "X-Y:");
+    view->SetMarkerButtonTooltip(1, 10, 4);
+    EXPECT_EQ(view->MarkerButton(1)->toolTip(), "Set marker Y as the active marker (6)");
+    view->SetMarkerButtonTooltip(1, 10, 0);
+    EXPECT_EQ(view->MarkerButton(1)->toolTip(), "Set marker Y as the active marker (10)");
+
+    // Saving: the note once in the frame title, cut with its blanks after.
+    uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(view);
+    ASSERT_NE(frame, nullptr);
+    const std::string before = frame->windowTitle().toStdString();
+    view->SetSaveInProgress(true);
+    view->SetSaveInProgress(true);
+    EXPECT_FALSE(view->isEnabled());
+    EXPECT_EQ(frame->windowTitle().toStdString(), before + CSerialTraceCloseRules::kSaveWaitNote);
+    view->SetSaveInProgress(false);
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_EQ(frame->windowTitle().toStdString(), before);
+}
+
+} // namespace

@@ -150,6 +150,14 @@ public:
     bool IsPacketAvailable(std::uint32_t index);
     // The empty line {-1, 0, -1, 0} while invalid.
     SerialLaneLine_T GetLaneLine(std::int64_t line);
+    // The data display's rows and the lane blocks (0, -1 while invalid).
+    std::uint32_t GetDataRowCount() { return valid_ ? cache_.GetDataRowCount() : 0; }
+    std::int64_t GetDataRowPacket(std::uint32_t row) { return valid_ ? cache_.GetDataRowPacket(row) : -1; }
+    std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info)
+    {
+        return valid_ ? cache_.FindLaneBlock(packetNumber, info) : -1;
+    }
+    std::int64_t GetFirstLaneLine() { return valid_ ? cache_.GetFirstLaneLine() : 0; }
     void Lock() { cache_.Lock(); }
     void Unlock() { cache_.Unlock(); }
 

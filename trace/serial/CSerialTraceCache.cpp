@@ -766,6 +766,48 @@ std::uint32_t CSerialTraceCache::GetBlockCount()
     return static_cast<std::uint32_t>(reader_.GetBlocks().size());
 }
 
+std::uint32_t CSerialTraceCache::GetDataRowCount()
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const std::uint64_t size = layers_.GetDataView().size();
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+}
+
+std::int64_t CSerialTraceCache::GetDataRowPacket(std::uint32_t row)
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto& data = layers_.GetDataView();
+    if (row >= data.size() || data[row] == 0xFFFFFFFFu)
+        return -1;
+    return data[row];
+}
+
+std::int64_t CSerialTraceCache::FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info)
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto& lanes = reader_.GetLaneInfos();
+    // The first block whose last packet (EndPacket - 1) is at or above the packet.
+    std::size_t low = 0, high = lanes.size();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (std::uint64_t(lanes[mid].EndPacket) <= packetNumber)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low >= lanes.size())
+        return -1;
+    info = lanes[low];
+    return static_cast<std::int64_t>(low);
+}
+
+std::int64_t CSerialTraceCache::GetFirstLaneLine()
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto& lanes = reader_.GetLaneInfos();
+    return lanes.empty() ? 0 : lanes.front().FirstLine;
+}
+
 void CSerialTraceCache::BuildDefaultColumns(int samplingMode)
 {
     ResetPacketFields(1, 4, samplingMode);

@@ -142,6 +142,15 @@ public:
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
     std::uint32_t GetBlockCount();
 
+    // What the serial trace grid reads: the data row table's size, the
+    // packet index of a data row (-1 for an entry not built yet or past the
+    // table), and the lane info of the block whose last packet is at or
+    // above a packet number (-1 when none; the block's index otherwise).
+    std::uint32_t GetDataRowCount();
+    std::int64_t GetDataRowPacket(std::uint32_t row);
+    std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info);
+    std::int64_t GetFirstLaneLine();
+
     // The reply handling without the worker (the fuzz target drives it).
     bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
 

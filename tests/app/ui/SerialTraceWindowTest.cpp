@@ -11,6 +11,7 @@
 #include "trace/parallel/TraceTitle.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -56,6 +57,10 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
     EXPECT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
     ASSERT_NE(view->ActiveDisplay(), nullptr);
     EXPECT_TRUE(view->ActiveDisplay()->isVisibleTo(view));
+    ASSERT_EQ(view->ActiveDisplay(), view->GetGrid()) << "the grid hosts the data display";
+    EXPECT_EQ(view->GetGrid()->GetMode(), CSerialTraceView::kDataView);
+    EXPECT_EQ(view->GetGrid()->GetTraceSource(), view->GetGridSource());
+    EXPECT_EQ(view->GetGrid()->GetTrace(), &doc->GetTrace());
     EXPECT_TRUE(view->GridLinesButton()->isEnabled());
     EXPECT_GT(view->GetHeaderHeight(), 0);
     EXPECT_EQ(view->ActiveDisplay()->y(), view->GetHeaderHeight()) << "the display lies below the header band";
@@ -67,6 +72,7 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
     // Lane (34219) and back to Data (34218) through the commands.
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kLaneDisplayCommand));
     EXPECT_EQ(view->GetViewType(), CSerialTraceView::kLaneView);
+    EXPECT_EQ(view->GetGrid()->GetMode(), CSerialTraceView::kLaneView);
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kDataDisplayCommand));
     EXPECT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kPacketDisplayCommand));
@@ -107,8 +113,10 @@ TEST_F(SerialTraceWindow, MarkersDeltasProgressAndSavingState)
 
     // Markers: one pressed button, the first delta label follows it.
     EXPECT_TRUE(view->MarkerButton(0)->isChecked());
+    EXPECT_EQ(view->GetGrid()->GetMarkerMoveFlags(), 1);
     view->MarkerButton(2)->click();
     EXPECT_EQ(view->GetActiveMarker(), 2);
+    EXPECT_EQ(view->GetGrid()->GetMarkerMoveFlags(), 4) << "the grid takes the mask of the active marker";
     EXPECT_FALSE(view->MarkerButton(0)->isChecked());
     EXPECT_TRUE(view->MarkerButton(2)->isChecked());
     view->MarkerButton(2)->click();

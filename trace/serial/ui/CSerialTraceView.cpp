@@ -6,7 +6,10 @@
 #include "platform/Text.h"
 #include "trace/TraceMessages.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
+#include "trace/serial/SerialGridRules.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
@@ -16,7 +19,6 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -72,13 +74,13 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     // 3. The displays and the progress bar.
     packetDisplay_ = new QWidget(this);
     packetDisplay_->setObjectName(QStringLiteral("PacketDisplay"));
-    gridDisplay_ = new QWidget(this);
-    gridDisplay_->setObjectName(QStringLiteral("SerialTraceGrid"));
-    auto* gridLayout = new QVBoxLayout(gridDisplay_);
-    state_ = new QLabel(gridDisplay_);
-    state_->setAlignment(Qt::AlignCenter);
-    gridLayout->addWidget(state_);
+    gridSource_ = std::make_unique<CSerialTraceDataSource>();
+    grid_ = new CSerialTraceGrid(this, this);
+    grid_->setObjectName(QStringLiteral("SerialTraceGrid"));
+    gridDisplay_ = grid_;
     gridDisplay_->hide();
+    state_ = new QLabel(this);
+    state_->hide();
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("TraceProgress"));
     progress_->setRange(0, 100);
@@ -113,6 +115,10 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
 CSerialTraceView::~CSerialTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
+    // The grid goes before the data source it reads.
+    delete grid_;
+    grid_ = nullptr;
+    gridDisplay_ = nullptr;
     appbase::FrameServices().SearchViewClosed(this);
 }
 
@@ -138,6 +144,11 @@ void CSerialTraceView::RegisterCommands()
 void CSerialTraceView::OnInitialUpdate()
 {
     CSerialTraceDoc* doc = SerialDocument();
+    if (doc) {
+        gridSource_->SetTrace(&doc->GetTrace());
+        gridSource_->SetTraceGrid(grid_);
+        grid_->SetTrace(&doc->GetTrace());
+    }
     if (doc && doc->Views().size() > 1 && doc->GetTrace().IsComplete()) {
         // A further window on a trace that is ready already.
         waiting_ = false;
@@ -182,6 +193,16 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
         viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView) ? kLaneView : kDataView;
         viewLayer_ = 0;
     }
+    // The grid: columns of the trace, markers X, Y and Z cleared, the mode of the display.
+    grid_->SetSyncSuppressed(true);
+    for (int slot = 2; slot <= 4; ++slot)
+        grid_->SetMarker(slot, -1);
+    grid_->LoadColumnsFromTrace(serialgrid::LaneTemplateOfWidth(static_cast<int>(info.linkWidth)));
+    if (viewType_ != kPacketView)
+        ShowGridMode(firstShowing);
+    grid_->ApplyFontMetrics();
+    grid_->SetMarkerMoveFlags(1 << activeMarker_);
+    grid_->SetSyncSuppressed(false);
     packetDisplay_->setVisible(viewType_ == kPacketView);
     gridDisplay_->setVisible(viewType_ != kPacketView);
     gridLinesButton_->setEnabled(viewType_ != kPacketView);
@@ -196,6 +217,28 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     update();
 }
 
+void CSerialTraceView::ShowGridMode(bool toTrigger)
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc)
+        return;
+    grid_->SetMode(viewType_, gridSource_.get());
+    // The trigger line carries marker 1, or marker 0 when the capture was halted.
+    const bool triggered = doc->GetTrace().GetTraceInfo().triggered != 0;
+    const std::int64_t trigger = gridSource_->GetTriggerRow();
+    grid_->SetMarker(triggered ? 1 : 0, static_cast<std::int32_t>(trigger));
+    grid_->SetMarker(triggered ? 0 : 1, -1);
+    if (toTrigger && trigger >= 0)
+        grid_->GotoRow(static_cast<std::int32_t>(trigger));
+    const int last = grid_->GetNumberCols() - 1;
+    if (last >= 1) {
+        if (viewType_ == kLaneView)
+            grid_->FitToWindow(1, last);
+        else
+            grid_->BestFit(1, last, 50);
+    }
+}
+
 QWidget* CSerialTraceView::ActiveDisplay() const
 {
     return viewType_ == kPacketView ? packetDisplay_ : gridDisplay_;
@@ -206,6 +249,8 @@ void CSerialTraceView::SwitchDisplay(int viewType)
     if (viewType == viewType_ || (viewType != kPacketView && viewType != kDataView && viewType != kLaneView))
         return;
     viewType_ = viewType;
+    if (viewType_ != kPacketView && displaysReady_)
+        ShowGridMode(false);
     packetDisplay_->setVisible(viewType_ == kPacketView);
     gridDisplay_->setVisible(viewType_ != kPacketView);
     gridLinesButton_->setEnabled(viewType_ != kPacketView);
@@ -288,6 +333,7 @@ void CSerialTraceView::SetSaveInProgress(bool on)
     setEnabled(!on);
     if (QWidget* display = ActiveDisplay())
         display->setEnabled(!on);
+    grid_->SetSaveInProgress(on);
     SetFrameTitleNote(on);
     if (on)
         QApplication::alert(window(), 0);
@@ -300,6 +346,19 @@ void CSerialTraceView::SetActiveMarker(int marker)
     markerButtons_[activeMarker_]->setChecked(false);
     markerButtons_[marker]->setChecked(true);
     activeMarker_ = marker;
+    grid_->SetMarkerMoveFlags(1 << marker);
+}
+
+void CSerialTraceView::SetMarkerButtonTooltip(int marker, std::int64_t row)
+{
+    const std::int64_t trigger = displaysReady_ ? gridSource_->GetTriggerRow() : 0;
+    SetMarkerButtonTooltip(marker, static_cast<int>(row), static_cast<int>(trigger));
+}
+
+void CSerialTraceView::SetModified()
+{
+    if (uikit::Document* doc = GetDocument())
+        doc->SetModifiedFlag(true);
 }
 
 void CSerialTraceView::SetMarkerDeltaText(int field, const std::string& text)

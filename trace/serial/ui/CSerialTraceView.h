@@ -4,24 +4,29 @@
 // (packet 1, data 3, lane 4), and a progress bar while the trace is being
 // processed. It takes the view messages of its own trace from the bus; on
 // 33268 it stops waiting and, 100 ms later, initialises its displays. The
-// packet display and the data and lane grid are hosts for now: a line
-// tells the state of the trace (loading, ready, packets, link width).
+// data and lane displays are the serial trace grid with its data source;
+// the packet display is a host for now. A line (not shown) tells the state
+// of the trace (loading, ready, packets, link width).
 
 #include "platform/MessageBus.h"
+#include "trace/serial/ui/ISerialTraceGridHost.h"
 #include "uikit/View.h"
 
 #include <QFont>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class CSerialTraceDataSource;
 class CSerialTraceDoc;
+class CSerialTraceGrid;
 class QLabel;
 class QProgressBar;
 class QToolButton;
 
-class CSerialTraceView : public uikit::View {
+class CSerialTraceView : public uikit::View, public ISerialTraceGridHost {
     Q_OBJECT
 public:
     static constexpr unsigned kPacketDisplayCommand = 34216;
@@ -54,8 +59,11 @@ public:
     void SetSaveInProgress(bool on);
     bool IsSaveInProgress() const { return saveInProgress_; }
 
-    // Markers: 0 X, 1 Y, 2 Z.
-    void SetActiveMarker(int marker);
+    CSerialTraceGrid* GetGrid() const { return grid_; }
+    CSerialTraceDataSource* GetGridSource() const { return gridSource_.get(); }
+
+    // Markers: 0 X, 1 Y, 2 Z; the displays take the mask 1 << marker.
+    void SetActiveMarker(int marker) override;
     int GetActiveMarker() const { return activeMarker_; }
     // Value field 0 to 3 of the header; field 0 first relabels "X-T:",
     // "Y-T:" or "Z-T:" after the active marker.
@@ -64,6 +72,10 @@ public:
     QString GetMarkerDeltaLabel(int field) const;
     // "Set marker %c as the active marker (%d)" with the row as a line from the trigger row.
     void SetMarkerButtonTooltip(int marker, int row, int triggerRow);
+    // The same with the grid source's trigger row.
+    void SetMarkerButtonTooltip(int marker, std::int64_t row) override;
+    void SetDeltaText(int field, const std::string& text) override { SetMarkerDeltaText(field, text); }
+    void SetModified() override;
     QToolButton* MarkerButton(int marker) const { return markerButtons_.at(static_cast<std::size_t>(marker)); }
     QToolButton* GridLinesButton() const { return gridLinesButton_; }
     int GetHeaderHeight() const { return headerHeight_; }
@@ -83,6 +95,9 @@ private:
     void ShowState();
     void OnTraceReady();
     void InitDisplays(bool firstShowing);
+    // The grid in the mode of the display in use: trigger marker, optionally
+    // the trigger row current, columns fitted (data Best Fit on 50 rows, lane Fit to Window).
+    void ShowGridMode(bool toTrigger);
     void LayOut();
     void SetFrameTitleNote(bool on);
     void RegisterCommands();
@@ -90,7 +105,9 @@ private:
 
     QLabel* state_ = nullptr;
     QWidget* packetDisplay_ = nullptr;   // 2104
-    QWidget* gridDisplay_ = nullptr;     // 2105
+    QWidget* gridDisplay_ = nullptr;     // 2105, the grid
+    CSerialTraceGrid* grid_ = nullptr;
+    std::unique_ptr<CSerialTraceDataSource> gridSource_;
     QProgressBar* progress_ = nullptr;   // 2500
     QToolButton* gridLinesButton_ = nullptr;
     std::array<QToolButton*, 3> markerButtons_{};

@@ -5,7 +5,10 @@
 
 #include "app/ui/AppFixture.h"
 
+#include "comm/Message.h"
 #include "support/BusModels.h"
+#include "trace/ui/CTraceInfoDlg.h"
+#include "trace/ui/CTraceInfoViewDlg.h"
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/TraceMessages.h"
 #include "trace/parallel/TraceTitle.h"
@@ -16,6 +19,8 @@
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -145,6 +150,42 @@ TEST_F(SerialTraceWindow, MarkersDeltasProgressAndSavingState)
     view->SetSaveInProgress(false);
     EXPECT_TRUE(view->isEnabled());
     EXPECT_EQ(frame->windowTitle().toStdString(), before);
+}
+
+TEST_F(SerialTraceWindow, TraceInfoShowsTheChosenSectionsAndProgressRepliesAreTaken)
+{
+    CSerialTraceDoc* doc = OpenGolden("info.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    std::string shown;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        if (auto* choice = dynamic_cast<CTraceInfoDlg*>(&d)) {
+            choice->SetupBox()->setChecked(false);
+            choice->FileInfoBox()->setChecked(true);
+            choice->StampsBox()->setChecked(true);
+            choice->accept();
+            return choice->result();
+        }
+        if (auto* text = dynamic_cast<CTraceInfoViewDlg*>(&d)) {
+            shown = text->TextWindow()->toPlainText().toStdString();
+            return 1;
+        }
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(doc->OnCmdMsg(CSerialTraceDoc::kTraceInfoCommand));
+    EXPECT_EQ(shown.rfind("***** Trace File Info *****\n\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("Link Width               : x4\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n***** Stamps when Trace Captured *****\n\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Hardware Info when"), std::string::npos) << "not chosen";
+    EXPECT_EQ(doc->BuildTraceInfoText(true, false, true), shown);
+
+    // Progress replies are the document's (taken, whatever their payload).
+    const std::uint32_t progress[3] = {4, 50, 200};
+    EXPECT_TRUE(doc->OnDeviceMessage(new CMessage(105, 4, 12, progress)));
+    EXPECT_TRUE(doc->OnDeviceMessage(new CMessage(105, 4, 11, progress)));
+    EXPECT_FALSE(doc->OnDeviceMessage(nullptr));
+    EXPECT_EQ(doc->GetTitle(), doc->BuildTitle(doc->GetPathName())) << "a shown trace keeps its title";
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "app/ui/AppFixture.h"
 
 #include "comm/Message.h"
+#include "platform/Archive.h"
 #include "support/BusModels.h"
 #include "trace/ui/CTraceInfoDlg.h"
 #include "trace/ui/CTraceInfoViewDlg.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "trace/CTraceColumnSet.h"
 #include "trace/TraceMessages.h"
 #include "trace/parallel/TraceTitle.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
@@ -186,6 +188,57 @@ TEST_F(SerialTraceWindow, TraceInfoShowsTheChosenSectionsAndProgressRepliesAreTa
     EXPECT_TRUE(doc->OnDeviceMessage(new CMessage(105, 4, 11, progress)));
     EXPECT_FALSE(doc->OnDeviceMessage(nullptr));
     EXPECT_EQ(doc->GetTitle(), doc->BuildTitle(doc->GetPathName())) << "a shown trace keeps its title";
+}
+
+TEST_F(SerialTraceWindow, TemplateRefusalsLeaveTheColumns)
+{
+    CSerialTraceDoc* doc = OpenGolden("template.str");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return doc->GetSerialTraceView()->AreDisplaysReady(); }));
+    plat::MemoryStream stored;
+    {
+        plat::Archive ar(stored, plat::Archive::Mode::Store);
+        ASSERT_TRUE(doc->SerializeTemplate(ar));
+    }
+    const std::vector<std::uint8_t> bytes = stored.Bytes();
+    ASSERT_GT(bytes.size(), 36u);
+    auto columns = [doc] {
+        std::size_t n = 0;
+        for (std::uint32_t type = 0; type < 41; ++type)
+            if (CTraceColumnSet* set = doc->GetTrace().GetPacketFields(1, type))
+                n += set->GetCount();
+        return n;
+    };
+    const std::size_t before = columns();
+    std::vector<std::uint8_t> v11 = bytes;
+    v11[32] = 1;
+    std::vector<std::uint8_t> v20 = bytes;
+    v20[28] = 2;
+    std::vector<std::uint8_t> other = bytes;
+    other[1] = 'q';
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 5);
+    struct Case {
+        const std::vector<std::uint8_t>* bytes;
+        const char* message;
+    };
+    for (const Case& c : {Case{&v11, "Unknown version of the trace template file!"},
+                          Case{&v20, "Unknown version of the trace template file!"},
+                          Case{&other, "This is not a trace template file!"},
+                          Case{&cut, "This is not a trace template file!"}}) {
+        boxes.clear();
+        plat::MemoryStream in(*c.bytes);
+        plat::Archive ar(in, plat::Archive::Mode::Load);
+        EXPECT_FALSE(doc->SerializeTemplate(ar));
+        ASSERT_EQ(boxes.size(), 1u) << c.message;
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(columns(), before) << "the columns stay";
+    }
+    boxes.clear();
+    plat::MemoryStream in(bytes);
+    plat::Archive ar(in, plat::Archive::Mode::Load);
+    EXPECT_TRUE(doc->SerializeTemplate(ar));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(columns(), before);
 }
 
 } // namespace

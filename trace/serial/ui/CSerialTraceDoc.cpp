@@ -3,12 +3,14 @@
 #include "appbase/FrameServices.h"
 #include "comm/Message.h"
 #include "model/CModelDefinition.h"
+#include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/analyzer/CSubSetup.h"
 #include "setup/sequencer/CSequencer.h"
 #include "trace/parallel/TraceDocReplies.h"
+#include "trace/parallel/TraceTemplateHeader.h"
 #include "trace/serial/SerialTraceInfoText.h"
 #include "trace/serial/SerialTraceProgress.h"
 #include "trace/serial/SerialTraceTitle.h"
@@ -187,6 +189,25 @@ std::string CSerialTraceDoc::BuildTitle(const std::string& path)
         parts.triggerText = model->GetTriggerPositionText(seq->GetTriggerPosition());
     }
     return BuildSerialTraceTitle(parts);
+}
+
+bool CSerialTraceDoc::SerializeTemplate(plat::Archive& ar)
+{
+    try {
+        if (ar.IsStoring()) {
+            StoreTraceTemplateHeader(ar);
+            return trace_.SerializeTemplate(ar);
+        }
+        const std::string refusal = LoadTraceTemplateHeader(ar);
+        if (!refusal.empty()) {
+            uikit::MessageBox(refusal, {}, uikit::MB_OK | uikit::MB_ICONWARNING);
+            return false;
+        }
+        return trace_.SerializeTemplate(ar);
+    } catch (const plat::ArchiveError& error) {
+        uikit::MessageBox(error.what(), {}, uikit::MB_OK | uikit::MB_ICONWARNING);
+        return false;
+    }
 }
 
 std::string CSerialTraceDoc::BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps)

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+namespace plat { class Archive; }
 class CCommDispatcher;
 class CSetup;
 class CSerialTraceView;
@@ -70,6 +71,10 @@ public:
     std::string BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps);
     // Trace Info (34213): the choice, the setup window and the text window.
     void OnTraceInfo();
+    // Reads or writes a trace template file: the shared framing, then the
+    // trace's column template. A refused file shows its message and leaves
+    // the columns; false then.
+    bool SerializeTemplate(plat::Archive& ar);
     // The trace of the instrument (not a file's).
     bool IsCurrentTrace() const;
     bool SaveModified() override;

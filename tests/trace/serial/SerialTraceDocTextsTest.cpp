@@ -1,11 +1,12 @@
 // The serial trace document without widgets: its title, the trace
-// information texts, the processing progress and the rules of closing
-// while a save runs.
+// information texts, the processing progress, the rules of closing while a
+// save runs and the names of Save As.
 
 #include "platform/Text.h"
 #include "trace/TraceMessages.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
 #include "trace/serial/CSerialTraceFileHeader.h"
+#include "trace/serial/SerialSaveNames.h"
 #include "trace/serial/SerialTraceInfoText.h"
 #include "trace/serial/SerialTraceProgress.h"
 #include "trace/serial/SerialTraceTitle.h"
@@ -369,6 +370,43 @@ TEST(SerialTraceCloseRules, SaveResultTable)
     EXPECT_TRUE(other.IsClosePending()) << "another message changes nothing";
     other.SaveStarted(true);
     EXPECT_TRUE(other.ModifiedBeforeSave());
+}
+
+} // namespace
+
+// ---- Save As names
+
+namespace {
+
+TEST(SerialSaveNames, TypeSwitchRewritesTheExtension)
+{
+    struct Case {
+        const char* typed;
+        int type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/t/link.str", 2, "/t/link.tra"}, {"/t/link.tra", 1, "/t/link.str"}, {"/t/link", 2, "/t/link.tra"},
+        {"/t/a.b.str", 2, "/t/a.b.tra"},   {"/t.d/link", 1, "/t.d/link.str"}, {"/t/link.str", 3, "/t/link.str"},
+        {"", 1, ".str"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SerialSaveNameForType(c.typed, c.type), c.name) << c.typed << " type " << c.type;
+}
+
+TEST(SerialSaveNames, BinaryChoiceEndsInStr)
+{
+    struct Case {
+        const char* chosen;
+        int type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/t/link.str", 1, "/t/link.str"}, {"/t/link.STR", 1, "/t/link.STR"}, {"/t/link.tra", 1, "/t/link.tra.str"},
+        {"/t/link", 1, "/t/link.str"},     {"/t/link", 2, "/t/link"},         {"/t/link.x", 3, "/t/link.x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SerialSaveChosenName(c.chosen, c.type), c.name) << c.chosen << " type " << c.type;
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "appbase/FrameServices.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "uikit/ColorRef.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
@@ -68,6 +71,9 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
     EXPECT_EQ(view->GetGrid()->GetMode(), CSerialTraceView::kDataView);
     EXPECT_EQ(view->GetGrid()->GetTraceSource(), view->GetGridSource());
     EXPECT_EQ(view->GetGrid()->GetTrace(), &doc->GetTrace());
+    const appbase::TraceOptions options = appbase::FrameServices().GetTraceOptions();
+    for (std::size_t i = 0; i < options.colors.size(); ++i)
+        EXPECT_EQ(view->GetGridSource()->GetColors()[i], uikit::ColorFromRef(options.colors[i])) << "colour " << i;
     EXPECT_TRUE(view->GridLinesButton()->isEnabled());
     EXPECT_GT(view->GetHeaderHeight(), 0);
     EXPECT_EQ(view->ActiveDisplay()->y(), view->GetHeaderHeight()) << "the display lies below the header band";

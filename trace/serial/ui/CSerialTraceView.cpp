@@ -10,6 +10,7 @@
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
+#include "uikit/ColorRef.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
@@ -392,6 +393,15 @@ void CSerialTraceView::SetMarkerButtonTooltip(int marker, int row, int triggerRo
 void CSerialTraceView::ApplyDisplayOptions(bool relayout)
 {
     const appbase::TraceOptions options = appbase::FrameServices().GetTraceOptions();
+    // The eight display settings to the grid, the twelve colours to its data source.
+    grid_->ApplyDisplayOptions(options.fieldSwapping != 0, options.ballisticMode, options.keyboardBallistic != 0,
+                               options.keyboardDoublingKeys, options.scrollTracking != 0,
+                               options.tooltipTraceField != 0, options.tooltipData != 0,
+                               options.tooltipBookMark != 0);
+    std::array<QColor, CSerialTraceDataSource::kColourCount> colours{};
+    for (std::size_t i = 0; i < colours.size() && i < options.colors.size(); ++i)
+        colours[i] = uikit::ColorFromRef(options.colors[i]);
+    gridSource_->SetColors(colours);
     const QFont base = appbase::ToQFont(options.font);
     baseFontHeight_ = QFontMetrics(base).height();
     font_ = base;   // the packet display's zoom (100 % until it comes)
@@ -399,15 +409,20 @@ void CSerialTraceView::ApplyDisplayOptions(bool relayout)
         label->setFont(font_);
     for (QLabel* value : deltaValues_)
         value->setFont(font_);
-    gridDisplay_->setFont(font_);
+    grid_->setFont(font_);
+    grid_->ApplyFontMetrics();
     packetDisplay_->setFont(font_);
     const bool tips = options.tooltipTraceField != 0;
     gridLinesButton_->setToolTipDuration(tips ? -1 : 1);
     for (QToolButton* b : markerButtons_)
         b->setToolTipDuration(tips ? -1 : 1);
     if (relayout && traceReady_) {
+        if (viewType_ == kDataView && grid_->GetNumberCols() > 1)
+            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
         LayOut();
         update();
+        if (QWidget* display = ActiveDisplay())
+            display->update();
     }
 }
 

@@ -199,6 +199,9 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     for (int slot = 2; slot <= 4; ++slot)
         grid_->SetMarker(slot, -1);
     grid_->LoadColumnsFromTrace(serialgrid::LaneTemplateOfWidth(static_cast<int>(info.linkWidth)));
+    // A trace from a file shows with the decode flags it was saved with.
+    if (!doc->IsCurrentTrace())
+        grid_->SetDecodeFlags(info.decodeFlags, ~info.decodeFlags);
     if (viewType_ != kPacketView)
         ShowGridMode(firstShowing);
     grid_->ApplyFontMetrics();
@@ -249,9 +252,32 @@ void CSerialTraceView::SwitchDisplay(int viewType)
 {
     if (viewType == viewType_ || (viewType != kPacketView && viewType != kDataView && viewType != kLaneView))
         return;
+    // The X, Y and Z markers and the current row cross as packet indices (unset stays unset).
+    const bool gridToGrid = displaysReady_ && viewType_ != kPacketView && viewType != kPacketView;
+    std::array<std::int64_t, 3> markerPackets{-1, -1, -1};
+    std::int64_t currentPacket = -1;
+    if (gridToGrid) {
+        for (int slot = 2; slot <= 4; ++slot) {
+            const std::int32_t row = grid_->Markers().Get(slot).line;
+            markerPackets[slot - 2] = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
+        }
+        const std::int32_t row = grid_->GetCurrentRow();
+        currentPacket = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
+    }
     viewType_ = viewType;
-    if (viewType_ != kPacketView && displaysReady_)
+    if (viewType_ != kPacketView && displaysReady_) {
         ShowGridMode(false);
+        if (gridToGrid) {
+            for (int slot = 2; slot <= 4; ++slot) {
+                const std::int64_t packet = markerPackets[slot - 2];
+                grid_->SetMarker(slot, packet < 0 ? -1
+                                                  : static_cast<std::int32_t>(
+                                                        gridSource_->PacketToRow(packet, false, viewType_)));
+            }
+            if (currentPacket >= 0)
+                grid_->GotoRow(static_cast<std::int32_t>(gridSource_->PacketToRow(currentPacket, false, viewType_)));
+        }
+    }
     packetDisplay_->setVisible(viewType_ == kPacketView);
     gridDisplay_->setVisible(viewType_ != kPacketView);
     gridLinesButton_->setEnabled(viewType_ != kPacketView);

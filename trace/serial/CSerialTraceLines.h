@@ -13,6 +13,7 @@
 // row unreadable (LoadLine false): its cells draw empty.
 
 #include "model/DecodeContext.h"
+#include "model/FieldTypes.h"
 #include "trace/serial/CSerialTrace.h"
 
 #include <cstdint>
@@ -125,8 +126,11 @@ private:
     int packetStartCol_[2] = {0, 0};
     std::uint16_t packetStart_[2] = {0, 0};
     CSerialTraceLines* compare_ = nullptr;
+    std::int64_t recordRow_ = -1;     // the row whose record buffer 0 holds
+    std::int64_t previousRow_ = -1;   // the row whose record buffer 1 holds
     std::int64_t compareOffset_[2] = {0, 0};
     // Packet buffers, taken once: current, previous, reference, lane work.
     std::vector<std::uint8_t> buffers_[4];
     DecodeContext context_{};
+    CAddrMnemonicArray mnemonics_;
 };

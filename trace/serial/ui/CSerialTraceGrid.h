@@ -47,6 +47,9 @@ public:
     // the mode's column set and is refreshed; headings and row height.
     void SetMode(int mode, CSerialTraceDataSource* source);
     int GetMode() const { return mode_; }
+    // WM_TRACE_BLOCK_CACHED / WM_TRACE_LOADED: the counts again and a repaint
+    // (rows of blocks not yet built drew empty).
+    void OnBlockCached();
     void ApplyFontMetrics();
     int GetRowHeightPixels() const { return rowHeight_; }
     void ApplyDisplayOptions(bool swapOption, int ballisticMouse, bool ballisticKeys, int keysBeforeDoubling,
@@ -141,6 +144,13 @@ private:
     void WriteSettings();
     std::string RawHint(int col, std::int32_t row);
     std::int64_t MarkerRow(int marker) const;
+    // The selection as blocks (the grid's own row, column and whole-grid
+    // selections; else the current cell).
+    std::vector<serialgrid::SelectionBlock> SelectionBlocks() const;
+    // The text of the blocks' cells, tab separated, read through a data
+    // source; false when stop was set.
+    bool SelectionText(CSerialTraceDataSource& source, const std::vector<serialgrid::SelectionBlock>& blocks,
+                       std::string* text, const std::atomic<bool>* stop, std::atomic<std::int64_t>* done);
 
     ISerialTraceGridHost* host_;
     CSerialTrace* trace_ = nullptr;
@@ -165,4 +175,5 @@ private:
     bool saveInProgress_ = false;
     QTimer* detailsTimer_ = nullptr;
     std::int64_t detailsRow_ = -1;
+    std::vector<serialgrid::SelectionBlock> blocks_;
 };

@@ -82,12 +82,28 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
     EXPECT_EQ(doc->GetTitle().rfind(AbbreviateTracePath(path, 30), 0), 0u) << doc->GetTitle();
     EXPECT_EQ(view->GetStateText(), "9 packets on 4 lanes, trigger at 4");
     EXPECT_TRUE(boxes.empty());
-    // Lane (34219) and back to Data (34218) through the commands.
+    // Lane (34219) and back to Data (34218) through the commands: marker X
+    // stays on its packet, an unset Y stays unset.
+    CSerialTraceGrid* grid = view->GetGrid();
+    CSerialTraceDataSource* source = view->GetGridSource();
+    ASSERT_GT(source->GetNumRows(), 1);
+    const std::int32_t xRow = source->GetNumRows() - 1;
+    grid->SetMarker(4, xRow);
+    grid->SetMarker(3, -1);
+    grid->GotoRow(0);
+    const std::int64_t xPacket = source->RowToPacketIndex(xRow);
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kLaneDisplayCommand));
     EXPECT_EQ(view->GetViewType(), CSerialTraceView::kLaneView);
-    EXPECT_EQ(view->GetGrid()->GetMode(), CSerialTraceView::kLaneView);
+    EXPECT_EQ(grid->GetMode(), CSerialTraceView::kLaneView);
+    EXPECT_EQ(grid->Markers().Get(4).line, source->PacketToRow(xPacket, false, CSerialTraceView::kLaneView));
+    EXPECT_EQ(grid->Markers().Get(3).line, -1);
+    const std::int64_t laneXPacket = source->RowToPacketIndex(grid->Markers().Get(4).line);
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kDataDisplayCommand));
     EXPECT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
+    if (laneXPacket >= 0)
+        EXPECT_EQ(grid->Markers().Get(4).line, source->PacketToRow(laneXPacket, false, CSerialTraceView::kDataView));
+    else
+        EXPECT_EQ(grid->Markers().Get(4).line, -1) << "a packet the lane rows do not name leaves the marker unset";
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kPacketDisplayCommand));
     EXPECT_FALSE(view->GridLinesButton()->isEnabled()) << "grid lines only in the data and lane displays";
 }

@@ -12,6 +12,7 @@
 #include "trace/ui/CTraceInfoViewDlg.h"
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/CTraceColumnSet.h"
+#include "trace/CTraceJob.h"
 #include "trace/TraceMessages.h"
 #include "trace/parallel/TraceTitle.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
@@ -29,18 +30,54 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
+
+// A save that runs until the test says how it ends.
+class HeldSerialSave : public CTraceJob {
+public:
+    HeldSerialSave(CSerialTrace& trace, std::atomic<int>& outcome) : trace_(trace), outcome_(outcome) {}
+    void Run() override
+    {
+        while (outcome_.load() == 0 && !IsAborted())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!IsAborted() && ClaimEnd()) {
+            CTraceNote note;
+            note.message = static_cast<std::uint32_t>(outcome_.load());
+            trace_.PostTraceMessage(std::move(note));
+        }
+    }
+
+private:
+    CSerialTrace& trace_;
+    std::atomic<int>& outcome_;
+};
 
 class SerialTraceWindow : public qbtest::AppFixture {
 protected:
     void TearDown() override
     {
-        if (app)
+        saveOutcome = WM_TRACE_SAVE_FAILED;
+        if (app) {
+            for (CSerialTraceDoc* doc : SerialDocs())
+                WaitFor([doc] { return !doc->GetTrace().IsSaving(); });
             for (CSerialTraceDoc* doc : SerialDocs())
                 doc->OnCloseDocument();
+        }
+        CSerialTrace::SetSaveJobMaker(nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         AppFixture::TearDown();
+    }
+    std::atomic<int> saveOutcome{0};
+    void HoldSaves()
+    {
+        CSerialTrace::SetSaveJobMaker([this](CSerialTrace& t, const CSerialTraceSaveRequest&) {
+            return std::make_unique<HeldSerialSave>(t, saveOutcome);
+        });
     }
     std::vector<CSerialTraceDoc*> SerialDocs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
     CSerialTraceDoc* OpenGolden(const std::string& name)
@@ -261,6 +298,50 @@ TEST_F(SerialTraceWindow, TemplateRefusalsLeaveTheColumns)
     EXPECT_TRUE(doc->SerializeTemplate(ar));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(columns(), before);
+}
+
+TEST_F(SerialTraceWindow, ClosingDuringASaveWaitsForItsEnd)
+{
+    HoldSaves();
+    CSerialTraceDoc* doc = OpenGolden("closing.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    CSerialTrace& trace = doc->GetTrace();
+    const std::uint32_t last = trace.GetTraceInfo().packetCount - 1;
+    auto startSave = [&] {
+        saveOutcome = 0;
+        return trace.SaveAs(env.Path("copy.str"), 0, last, true, 1, true, false, {}, false, {});
+    };
+    // A failed save: the first close waits, the second asks, No keeps the save.
+    ASSERT_TRUE(startSave());
+    ASSERT_TRUE(trace.IsSaving());
+    doc->SetModifiedFlag(false);
+    doc->GetCloseRules().SaveStarted(true);
+    doc->OnCloseDocument();
+    ASSERT_EQ(SerialDocs().size(), 1u);
+    EXPECT_TRUE(view->IsSaveInProgress());
+    EXPECT_FALSE(view->isEnabled());
+    EXPECT_TRUE(doc->IsClosePending());
+    boxes.clear();
+    answer = uikit::IDNO;
+    doc->OnCloseDocument();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, CSerialTraceCloseRules::kCancelSaveQuestion);
+    EXPECT_TRUE(trace.IsSaving()) << "No changes nothing";
+    saveOutcome = WM_TRACE_SAVE_FAILED;
+    ASSERT_TRUE(WaitFor([&] { return !view->IsSaveInProgress(); }));
+    ASSERT_EQ(SerialDocs().size(), 1u) << "a failed save keeps the document open";
+    EXPECT_TRUE(doc->IsModified()) << "with its changes";
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_FALSE(doc->IsClosePending());
+    // A save that succeeds closes the document it was asked to close.
+    ASSERT_TRUE(WaitFor([&] { return !trace.IsSaving(); }));
+    ASSERT_TRUE(startSave());
+    doc->OnCloseDocument();
+    EXPECT_TRUE(view->IsSaveInProgress());
+    saveOutcome = WM_TRACE_SAVE_DONE;
+    EXPECT_TRUE(WaitFor([&] { return SerialDocs().empty(); }));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "appbase/FrameServices.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "uikit/ColorRef.h"
+#include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
@@ -342,6 +343,48 @@ TEST_F(SerialTraceWindow, ClosingDuringASaveWaitsForItsEnd)
     EXPECT_TRUE(view->IsSaveInProgress());
     saveOutcome = WM_TRACE_SAVE_DONE;
     EXPECT_TRUE(WaitFor([&] { return SerialDocs().empty(); }));
+}
+
+TEST_F(SerialTraceWindow, ProcessingProgressWhileTheUploadWaits)
+{
+    qbtest::RegisterBusModels();
+    ASSERT_TRUE(Start({}));
+    uikit::DocTemplate* traces = app->GetDocTemplate(res::IDR_SERIAL_TRACE);
+    ASSERT_NE(traces, nullptr);
+    CSerialTraceDoc* doc = CSerialTraceDoc::OpenForDownload(*traces);
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsWaiting());
+    EXPECT_FALSE(view->IsProgressVisible()) << "hidden until the first progress";
+    EXPECT_EQ(view->MarkerButton(0)->isVisibleTo(view), false) << "only the progress bar while waiting";
+    auto progress = [doc](std::uint32_t kind, std::uint32_t done, std::uint32_t total, std::uint32_t length) {
+        const std::uint32_t words[4] = {kind, done, total, 0};
+        return doc->OnDeviceMessage(new CMessage(105, 4, length, words));
+    };
+    struct Case {
+        std::uint32_t kind, done, total, length;
+        const char* title;
+        int position;
+    };
+    const Case cases[] = {
+        {4, 50, 200, 12, "Processing Trace: 25%", 25},
+        {4, 50, 200, 11, "Processing Trace: 25%", 25},   // another payload: ignored
+        {3, 150, 200, 12, "Processing Trace: 25%", 25},  // another kind: ignored
+        {4, 0, 0, 12, "Processing Trace: 100%", 100},    // a total of 0 counts as done
+        {4, 10, 200, 12, "Processing Trace: 5%", 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(progress(c.kind, c.done, c.total, c.length)) << c.title;
+        EXPECT_EQ(doc->GetTitle(), c.title);
+        EXPECT_TRUE(view->IsProgressVisible());
+        EXPECT_EQ(view->GetProgressPosition(), c.position);
+    }
+    // While a save runs the title carries the wait note.
+    view->SetSaveInProgress(true);
+    EXPECT_TRUE(progress(4, 100, 200, 12));
+    EXPECT_EQ(doc->GetTitle(), std::string("Processing Trace: 50%") + CSerialTraceCloseRules::kSaveWaitNote);
+    view->SetSaveInProgress(false);
 }
 
 } // namespace

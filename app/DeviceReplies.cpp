@@ -3,8 +3,10 @@
 #include "comm/DeviceCommands.h"
 
 #include "platform/Text.h"
+#include "statistics/model/StatisticsRunState.h"
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace app {
@@ -72,6 +74,12 @@ std::optional<std::uint32_t> ReadRunStateReply(const std::uint8_t* payload, std:
 
 namespace {
 
+constexpr RunStateText FromStatistics(const stats::StatisticsRunStateText& t)
+{
+    return {HOST_CMD_STATISTICS_STATUS, t.state, t.logText, t.statusText, t.bitmap, t.error ? 2 : 0};
+}
+static_assert(std::size(stats::kStatisticsRunStates) == 4);
+
 constexpr RunStateText kRunStates[] = {
     {HOST_CMD_ANALYZER_STATUS, 0, "Analyzer trace empty", "Trace empty", 0, 0},
     {HOST_CMD_ANALYZER_STATUS, 1, "Analyzer sampling...", "Sampling...", 226, 0},
@@ -86,10 +94,11 @@ constexpr RunStateText kRunStates[] = {
     {HOST_CMD_PCHK_STATUS, 1, "Protocol Checker triggered, violations found...", "Triggered, violations found...", 228, 2},
     {HOST_CMD_PCHK_STATUS, 2, "Protocol Checker disabled", "Disabled", 225, 0},
     {HOST_CMD_PCHK_STATUS, -1, "Error in Protocol Checker", "Undefined Error", 228, 2},
-    {HOST_CMD_STATISTICS_STATUS, 0, "Statistics sampling...", "Sampling...", 0, 0},
-    {HOST_CMD_STATISTICS_STATUS, 1, "Statistics triggered, sampling...", "Triggered, sampling...", 0, 0},
-    {HOST_CMD_STATISTICS_STATUS, 2, "Statistics sampling halted", "Sampling halted", 0, 0},
-    {HOST_CMD_STATISTICS_STATUS, -1, "Error in statistics setup", "Error in setup", 0, 2},
+    // The statistics' states are the statistics setup's table.
+    FromStatistics(stats::kStatisticsRunStates[0]),
+    FromStatistics(stats::kStatisticsRunStates[1]),
+    FromStatistics(stats::kStatisticsRunStates[2]),
+    FromStatistics(stats::kStatisticsRunStates[3]),
 };
 
 } // namespace

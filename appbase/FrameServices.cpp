@@ -119,5 +119,8 @@ void IFrameServices::SearchViewClosed(uikit::View* view)
 }
 uikit::View* IFrameServices::GetSearchTraceView() { return searchTraceView_; }
 void IFrameServices::SetSearchTraceView(uikit::View* view) { searchTraceView_ = view; }
+IFrameServices::TraceSearchHardware IFrameServices::GetTraceSearchHardware() { return {}; }
+void IFrameServices::ClearSearchMarks() {}
+void IFrameServices::CloseTraceWindows() {}
 
 } // namespace appbase

@@ -140,6 +140,21 @@ public:
     virtual uikit::View* GetSearchTraceView();
     virtual void SetSearchTraceView(uikit::View* view);
 
+    // ---- Main frame: trace search, compare and count
+    // The hardware's trace search values: the instrument searches its trace
+    // memory when searchValue is not negative and searchLimit is at most
+    // 1,000,000; setupValue goes to the search model of an edge search.
+    struct TraceSearchHardware {
+        std::int32_t searchValue = -1;
+        std::uint32_t searchLimit = 0xFFFFFFFFu;
+        std::int32_t setupValue = 0;
+    };
+    virtual TraceSearchHardware GetTraceSearchHardware();
+    // Removes the search and compare marks and unbinds the compared views.
+    virtual void ClearSearchMarks();
+    // Closes every trace window (after a count dialog the frame asked to end).
+    virtual void CloseTraceWindows();
+
 private:
     std::mutex profileLock_;
     std::map<std::string, std::uint32_t> profileInts_;

@@ -1,5 +1,7 @@
 #include "comm/COMController.h"
 
+#include "comm/DiscoveryScope.h"
+
 #include "platform/Log.h"
 #include "platform/MessageBus.h"
 
@@ -17,6 +19,20 @@ CCOMController::CCOMController(std::mutex& facadeLock, const CommConfig& config,
         return;
     }
     operational_ = true;
+    if (config_.firmwareWatchdog) {
+        TftpDownloadConfig watchdog;
+        watchdog.firmwareFolder = config_.firmwareFolder;
+        watchdog.watchdogPort = config_.watchdogPort;
+        watchdog.bindAddress =
+            qb::comm::ReadDiscoveryScope(config_.discoveryScope) == qb::comm::kScopeNetwork ? 0 : plat::kLoopback;
+        watchdog.sender.instrumentPort = config_.tftpInstrumentPort;
+        watchdog.sender.localPort = config_.tftpLocalPort;
+        watchdog.sender.bindAddress = watchdog.bindAddress;
+        watchdog.sender.firstWaitMs = config_.tftpFirstWaitMs;
+        watchdog.bus = &config_.Bus();
+        watchdog.showError = [this](const std::string& text) { ReportError(text); };
+        watchdog_ = std::make_unique<CTftpDownload>(std::move(watchdog));
+    }
     if (!usb_.InitDriver()) {
         if (usb_.HasBackend())
             ReportError(kUsbDriverText);
@@ -27,6 +43,7 @@ CCOMController::CCOMController(std::mutex& facadeLock, const CommConfig& config,
 
 CCOMController::~CCOMController()
 {
+    watchdog_.reset();
     StopAndWait();
     table_.reset();   // every entry closes its link
     scanThread_.StopAndWait();

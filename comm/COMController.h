@@ -8,6 +8,7 @@
 #include "comm/CommConfig.h"
 #include "comm/HalvarexUsb.h"
 #include "comm/ScanComInterfaceThread.h"
+#include "comm/TftpDownload.h"
 
 #include <atomic>
 #include <memory>
@@ -51,6 +52,8 @@ public:
     bool IsScanning() const { return scanning_.load(); }
 
     CComInterface* Lookup(std::uint16_t id) const { return table_ ? table_->Lookup(id) : nullptr; }
+    // The firmware watchdog; null when the configuration has none.
+    CTftpDownload* Watchdog() const { return watchdog_.get(); }
 
 protected:
     bool Init() override;
@@ -70,4 +73,5 @@ private:
     std::shared_ptr<plat::Event> resultsEvent_;
     std::shared_ptr<plat::Event> startEvent_;
     std::shared_ptr<plat::Event> cancelEvent_;
+    std::unique_ptr<CTftpDownload> watchdog_;
 };

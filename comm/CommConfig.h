@@ -25,6 +25,15 @@ struct CommConfig {
     std::uint16_t discoveryReplyPort = 9000;     // replies come back here
     std::uint16_t releasePort = qb::comm::kReleasePort;   // release requests go to this port of the holder
     int discoveryScope = -1;         // 0 loopback, 1 network, -1 the stored setting
+    // The firmware watchdog (boot requests and release datagrams on UDP) and
+    // its emergency upload. It listens on 127.0.0.1 in the loopback scope,
+    // on all interfaces in the network scope.
+    bool firmwareWatchdog = true;
+    std::string firmwareFolder;                  // the rescue images' folder
+    std::uint16_t watchdogPort = 980;            // 0: any (tests)
+    std::uint16_t tftpInstrumentPort = 980;      // the bootloader's TFTP port
+    std::uint16_t tftpLocalPort = 4660;          // the sender's own port (0: any)
+    int tftpFirstWaitMs = 1000;                  // first wait for a TFTP reply (then 2x, 4x, 8x)
     plat::MessageBus* bus = nullptr;      // null: plat::MessageBus::Main()
     plat::TimerQueue* timers = nullptr;   // null: plat::TimerQueue::Default()
     // Shows a message box text of the communication layer. Without one the

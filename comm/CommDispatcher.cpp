@@ -138,6 +138,9 @@ bool CCommDispatcher::OnBusMessage(plat::BusMessage& m)
     case kMsgReleaseDatagram:
         OnReleaseDatagram(m);
         return true;
+    case kMsgFirmwareUploadRequest:
+        OnBootRequest(static_cast<std::uint32_t>(m.wParam), static_cast<std::uint32_t>(m.lParam));
+        return true;
     case plat::WM_TIMER:
         if (identityTimer_ != 0 && m.wParam == identityTimer_) {
             OnIdentityTimer();
@@ -151,11 +154,14 @@ bool CCommDispatcher::OnBusMessage(plat::BusMessage& m)
         case kCmdLinkLost: OnLinkLost(); return true;
         case kCmdLinkRestored: RequestIdentity(true); return true;
         case kCmdConnectSheetRescan: OnConnectCommand(); return true;
+        case kCmdEmergencyUploadFailed:
+        case kCmdEmergencyUploadDone:
+            if (uploadRequestOpen_ && host_)
+                host_->OnEmergencyUploadResult(m.wParam == kCmdEmergencyUploadDone);
+            return true;
         default: return false;
         }
     default:
-        // 0x8009 and WM_COMMAND 32778/32779 belong to the firmware upload
-        // request dialog, which comes with the firmware watchdog.
         return false;
     }
 }
@@ -792,6 +798,17 @@ void CCommDispatcher::Serialize(plat::Archive& ar)
         }
     }
     AddSoftwareDevices();
+}
+
+// ---- Emergency upload -------------------------------------------------------
+
+void CCommDispatcher::OnBootRequest(std::uint32_t address, std::uint32_t serialNumber)
+{
+    if (uploadRequestOpen_ || !host_)
+        return;
+    uploadRequestOpen_ = true;
+    host_->RunUploadRequestDialog(address, serialNumber, IsWatchdogEnabled());
+    uploadRequestOpen_ = false;
 }
 
 // ---- Release requests -------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "comm/PluginDevice.h"
 #include "comm/ReleaseDatagram.h"
 #include "comm/ScanInfo.h"
+#include "comm/TftpDownload.h"
 
 #include "platform/Archive.h"
 #include "platform/MessageBus.h"
@@ -26,8 +27,7 @@
 #include <string>
 
 // Messages the dispatcher takes from the bus.
-inline constexpr std::uint32_t kMsgFirmwareUploadRequest = 0x8009;   // firmware watchdog
-inline constexpr std::uint32_t kMsgReleaseDatagram = 0x8016;         // text: the datagram bytes; lParam sender
+// (0x8009 and 0x8016 from the firmware watchdog: comm/TftpDownload.h)
 inline constexpr std::uintptr_t kCmdCancelScan = 32780;               // WM_COMMAND of the search wait box
 inline constexpr std::uintptr_t kCmdConnectSheetRescan = 32787;       // WM_COMMAND of the connect sheet
 // Messages it posts to the main frame; wParam the device id, lParam 0.
@@ -70,6 +70,7 @@ public:
     // result of starting the scan; false without a host.
     bool Init(ICommDispatcherHost* host);
     bool IsInitialised() const { return initialised_; }
+    bool IsUploadRequestOpen() const { return uploadRequestOpen_; }
 
     // Consumer slots 0 to 9; other slots throw std::invalid_argument.
     void SetConsumer(int slot, IDeviceMessageConsumer* consumer);
@@ -149,6 +150,7 @@ private:
     void ForgetCurrentDevice();
     void AddSoftwareDevices();
     void OnReleaseDatagram(plat::BusMessage& message);
+    void OnBootRequest(std::uint32_t address, std::uint32_t serialNumber);
     void Post(std::uint32_t id, std::uintptr_t wParam);
     void SetWaitCursor(bool on);
 
@@ -158,6 +160,7 @@ private:
     ICommDispatcherHost* host_ = nullptr;
     bool initialised_ = false;
     bool releaseBusy_ = false;
+    bool uploadRequestOpen_ = false;
     bool checkAfterConnect_ = false;
     bool checkAfterReconnect_ = false;
     bool reconnectSaved_ = false;

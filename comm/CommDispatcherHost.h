@@ -48,5 +48,11 @@ public:
     // The release countdown, modal; true releases (Yes, or the time ran out).
     virtual bool RunReleaseCountdown(const std::string& text) { return true; }
     virtual void ShowMessage(const std::string& text, const std::string& caption, unsigned type) {}
+    // The emergency upload request dialog for an accepted boot request,
+    // modal (address in host order); the dispatcher opens one at a time.
+    virtual void RunUploadRequestDialog(std::uint32_t address, std::uint32_t serialNumber, bool watchdogEnabled) {}
+    // The watchdog's end of an emergency upload, for the open request
+    // dialog: done (WM_COMMAND 32779) or failed (32778).
+    virtual void OnEmergencyUploadResult(bool done) {}
     virtual void SetWaitCursor(bool on) {}
 };

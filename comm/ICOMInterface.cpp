@@ -30,10 +30,32 @@ bool ICOMInterface::CancelScan() { QB_FACADE(CancelScan()); }
 
 #undef QB_FACADE
 
-bool ICOMInterface::EnableWatchdog() { return false; }
-bool ICOMInterface::DisableWatchdog() { return false; }
-bool ICOMInterface::AbortEmergencyUpload() { return false; }
-bool ICOMInterface::StartEmergencyUpload() { return false; }
+// The watchdog keeps its own locks; its requests wait a bounded time.
+bool ICOMInterface::EnableWatchdog()
+{
+    CTftpDownload* w = controller_.Watchdog();
+    return w && w->EnableWatchdog() == 1;
+}
+bool ICOMInterface::DisableWatchdog()
+{
+    CTftpDownload* w = controller_.Watchdog();
+    return w && w->DisableWatchdog() == 1;
+}
+bool ICOMInterface::AbortEmergencyUpload()
+{
+    CTftpDownload* w = controller_.Watchdog();
+    return w && w->AbortUpload() == 1;
+}
+bool ICOMInterface::StartEmergencyUpload()
+{
+    CTftpDownload* w = controller_.Watchdog();
+    return w && w->StartUpload();
+}
+bool ICOMInterface::IsWatchdogEnabled() const
+{
+    const CTftpDownload* w = controller_.Watchdog();
+    return w && w->IsEnabled();
+}
 bool ICOMInterface::SendReleaseDatagram(const std::uint8_t (&datagram)[16], std::uint32_t address)
 {
     return qb::comm::SendReleaseDatagram(datagram, address, releasePort_);

@@ -34,11 +34,13 @@ public:
     bool StartScan();
     bool CancelScan();
 
-    // The firmware watchdog is not part of this build: these report false.
+    // The firmware watchdog: false when there is none or it refused.
     bool EnableWatchdog();
     bool DisableWatchdog();
     bool AbortEmergencyUpload();
     bool StartEmergencyUpload();
+    bool IsWatchdogEnabled() const;
+    CTftpDownload* Watchdog() const { return controller_.Watchdog(); }
     bool SendReleaseDatagram(const std::uint8_t (&datagram)[16], std::uint32_t address);
 
     bool IsOperational() const { return controller_.IsOperational(); }

@@ -9,7 +9,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -274,6 +276,16 @@ int CreateTempBeside(const std::string& path, std::string* tempPath, unsigned ne
     }
     errno = EEXIST;
     return -1;
+}
+
+bool CloneFileInto(const std::string& source, int fd) {
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    const bool ok = ::ioctl(fd, FICLONE, from) == 0;
+    const int saved = errno;
+    ::close(from);
+    errno = saved;
+    return ok;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {

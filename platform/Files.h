@@ -51,6 +51,10 @@ bool AppendToFile(const std::string& path, std::string_view text);
 // newFileMode less the umask. Returns the descriptor (close-on-exec) and
 // sets *tempPath, or returns -1 (errno set).
 int CreateTempBeside(const std::string& path, std::string* tempPath, unsigned newFileMode = 0666);
+// Makes the open file fd share the blocks of the file at source (a
+// reflink: no data is copied); false (errno set) where the file system
+// cannot (then copy the bytes).
+bool CloneFileInto(const std::string& source, int fd);
 // Writes all bytes to a descriptor, retrying short writes; false on failure.
 bool WriteAll(int fd, const void* data, std::size_t size);
 // Writes data to a temporary file beside path, syncs and renames it over

@@ -75,6 +75,14 @@ constexpr MenuItem kControl[] = {
     {"&Show", 0, kShow},
 };
 
+constexpr MenuItem kFirmwareWatchdog[] = {
+    {"&Enable", ID_HARDWARE_WATCHDOG_ENABLE},
+    {"&Disable", ID_HARDWARE_WATCHDOG_DISABLE},
+};
+constexpr MenuItem kHardware[] = {
+    {"Firmware Watchdog", 0, kFirmwareWatchdog},
+};
+
 constexpr MenuItem kTools[] = {
     {"&Trace Compare...", ID_TOOLS_TRACE_COMPARE},
     {"Com&pliance Test...", ID_TOOLS_COMPLIANCE},
@@ -82,6 +90,8 @@ constexpr MenuItem kTools[] = {
     Sep,
     {"&Hardware Connection...", ID_TOOLS_HARDWARE_CONNECTION},
     {"Hardware Disco&nnect", ID_TOOLS_HARDWARE_DISCONNECT},
+    {"&Hardware", 0, kHardware},
+    {"Upload Firm&ware...", ID_TOOLS_UPLOAD_FIRMWARE},
     Sep,
     {"&Options...", ID_TOOLS_OPTIONS},
     {"&Customize...", ID_CUSTOMIZE},

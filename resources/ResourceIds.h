@@ -161,6 +161,14 @@ constexpr Id ID_TRACE_MARKER_X_ACTIVE = 34134;
 constexpr Id ID_TRACE_MARKER_Y_ACTIVE = 34135;
 constexpr Id ID_TRACE_MARKER_Z_ACTIVE = 34136;
 constexpr Id ID_TRACE_LOAD_DEFAULT_TEMPLATE = 34205;
+// The trace window's searches it starts itself, and the trace count.
+constexpr Id ID_TRACE_PREVIOUS_EDGE = 34039;         // Shift+Tab
+constexpr Id ID_TRACE_NEXT_EDGE = 34040;             // Tab
+constexpr Id ID_TRACE_NEXT_DIFFERENCE = 34041;
+constexpr Id ID_TRACE_PREVIOUS_DIFFERENCE = 34042;
+constexpr Id ID_TRACE_PREVIOUS_SPLIT = 34043;        // S
+constexpr Id ID_TRACE_NEXT_SPLIT = 34044;            // s
+constexpr Id ID_TRACE_COUNT = 34072;
 // The trace windows' context menus.
 constexpr Id IDR_TRACE_CONTEXT_MENU = 176;
 
@@ -187,6 +195,9 @@ constexpr Id ID_TOOLS_SYSTEM_MEMORY = 34074;
 constexpr Id ID_TOOLS_HARDWARE_CONNECTION = 34077;
 constexpr Id ID_TOOLS_OPTIONS = 34079;
 constexpr Id ID_TOOLS_HARDWARE_DISCONNECT = 34201;
+constexpr Id ID_TOOLS_UPLOAD_FIRMWARE = 34078;
+constexpr Id ID_HARDWARE_WATCHDOG_ENABLE = 34154;
+constexpr Id ID_HARDWARE_WATCHDOG_DISABLE = 34155;
 constexpr Id ID_CUSTOMIZE = 34083;
 constexpr Id ID_RESET_CUSTOMIZE = 34085;
 constexpr Id ID_HELP_SEARCH = 34086;

@@ -218,8 +218,8 @@ void CTraceCacheWorker::RunSearchJob()
     }
     if (job) {
         job->Run();
-        // An aborted search sends no result list to its window.
-        if (!IsStopRequested() && !job->IsAborted()) {
+        // An aborted search sends its result list only when its kind does.
+        if (!IsStopRequested() && (!job->IsAborted() || job->PostsResultsWhenAborted())) {
             auto results = std::make_shared<CTraceSearchResults>();
             results->traceId = traceId_;
             results->receiver = receiver;

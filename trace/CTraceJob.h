@@ -5,8 +5,13 @@
 // running job checks IsAborted and returns early.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
+
+class CTraceCacheWorker;
 
 class CTraceJob {
 public:
@@ -44,6 +49,33 @@ public:
     std::vector<std::uint32_t>& Results() { return results_; }
     std::uint32_t GetWrapIndex() const { return wrapIndex_; }
     void SetWrapIndex(std::uint32_t index) { wrapIndex_ = index; }
+    // Whether the worker posts the results of a search that was aborted
+    // (those found before the abort); the analyzer's searches post none.
+    virtual bool PostsResultsWhenAborted() const { return false; }
+
+    // The end of a search, through the worker of its trace:
+    // WM_TRACE_SEARCH_ABORTED when aborted, else WM_TRACE_SEARCH_FAILED with
+    // the error text (none when empty) when failed, else `message` with
+    // `count` in lParam.
+    void PostSearchEnd(CTraceCacheWorker& worker, std::uint32_t message, bool failed, const std::string& error,
+                       std::size_t count) const;
+
+    // Reads from a trace that may still be loading: read() again, a short
+    // wait apart, until it succeeds (1), the job is aborted (0) or the trace
+    // cannot give more (-1: its load failed, it ends, or it is complete and
+    // still cannot give the record).
+    template <class Trace, class Read>
+    int ReadWhileLoading(const Trace& trace, Read&& read) const
+    {
+        while (!read()) {
+            if (IsAborted())
+                return 0;
+            if (trace.IsFailed() || trace.IsComplete() || trace.IsStopRequested())
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 1;
+    }
 
 private:
     std::atomic<bool> aborted_{false};

@@ -28,49 +28,12 @@ namespace {
 
 std::atomic<int> g_lastSavePercent{-1};
 
-std::mutex& FreeSpaceProbeLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-CTraceSave::FreeSpaceProbe& FreeSpaceProbeSlot()
-{
-    static CTraceSave::FreeSpaceProbe probe;
-    return probe;
-}
-
-CTraceSave::StepProbe& StepProbeSlot()
-{
-    static CTraceSave::StepProbe probe;
-    return probe;
-}
-
-// Bytes moved per read while copying a whole trace file.
-constexpr std::uint64_t kSaveCopyChunk = 1u << 20;
-constexpr int kSaveCopyAttempts = 4;
-
 // The text right-aligned in width characters, appended to line.
 void AppendRightAligned(std::string& line, const std::string& text, int width)
 {
     if (width > 0 && text.size() < static_cast<std::size_t>(width))
         line.append(static_cast<std::size_t>(width) - text.size(), ' ');
     line += text;
-}
-
-// The path a new file replaces: an existing symbolic link's target, so the
-// link stays a link; otherwise the path itself.
-std::string SaveTargetOf(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string target(real);
-            std::free(real);
-            return target;
-        }
-    }
-    return path;
 }
 
 // Entries of a table that overlap [first, last], shortened to it. Entries
@@ -132,14 +95,12 @@ CTraceSave::~CTraceSave()
 
 void CTraceSave::SetFreeSpaceProbe(FreeSpaceProbe probe)
 {
-    std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
-    FreeSpaceProbeSlot() = std::move(probe);
+    tracesave::SetFreeSpaceProbe(std::move(probe));
 }
 
 void CTraceSave::SetStepProbe(StepProbe probe)
 {
-    std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
-    StepProbeSlot() = std::move(probe);
+    tracesave::SetStepProbe(std::move(probe));
 }
 
 bool CTraceSave::IsSameFile(const std::string& a, const std::string& b)
@@ -234,13 +195,7 @@ bool CTraceSave::Prepare()
 
 void CTraceSave::UpdateProgress(std::uint64_t extra)
 {
-    StepProbe probe;
-    {
-        std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
-        probe = StepProbeSlot();
-    }
-    if (probe)
-        probe(done_ + extra, total_);
+    tracesave::CallStepProbe(done_ + extra, total_);
     const int percent = PercentToPost(g_lastSavePercent, done_ + extra, total_);
     if (percent >= 0)
         cache_.PostTraceMessage(WM_TRACE_SAVE_PROGRESS, static_cast<std::uintptr_t>(percent));
@@ -248,62 +203,34 @@ void CTraceSave::UpdateProgress(std::uint64_t extra)
 
 bool CTraceSave::CheckDiskSpace(std::uint64_t estimate)
 {
-    FreeSpaceProbe probe;
-    {
-        std::lock_guard<std::mutex> guard(FreeSpaceProbeLock());
-        probe = FreeSpaceProbeSlot();
-    }
-    const std::string folder = plat::FolderOf(SaveTargetOf(destination_));
-    const std::string volume = folder.empty() ? std::string(".") : folder;
-    const std::optional<std::uint64_t> free = probe ? probe(volume) : plat::FreeDiskSpace(volume);
-    if (!free)
-        return true;   // unknown: a write that does not fit fails on its own
-    if (*free > estimate && *free >= kMinFreeSpace)
-        return true;
-    return Fail(plat::Format(kDiskSpaceFormat, volume.c_str(), destination_.c_str(),
-                             static_cast<long long>(estimate / 1024), static_cast<long long>(*free / 1024)));
+    // More than the estimate, and never less than 5120 bytes.
+    std::string text = tracesave::CheckDiskSpace(destination_, std::max(estimate, kMinFreeSpace - 1), estimate);
+    return text.empty() || Fail(std::move(text));
 }
 
 // ---- Writing a new file ----------------------------------------------------------------
 
 bool CTraceSave::CreateNewFile(CTraceFile& file)
 {
-    if (destination_.empty())
-        return false;
-    const std::string target = SaveTargetOf(destination_);
-    std::string temp;
-    const int fd = plat::CreateTempBeside(target, &temp, 0666);
-    if (fd < 0)
-        return Fail(plat::Format("Cannot create %s: %s", destination_.c_str(), std::strerror(errno)));
-    tempPath_ = temp;
-    targetPath_ = target;
-    if (!file.Attach(fd, temp, CTraceFile::kReadWrite))
-        return Fail(file.GetErrorText());
-    file.Compress();
-    return true;
+    std::string error;
+    return target_.Create(destination_, file, error) || (!error.empty() && Fail(std::move(error)));
 }
 
 bool CTraceSave::FinishNewFile(CTraceFile& file)
 {
-    if (!file.Flush())
-        return Fail(file.GetErrorText());
-    file.Close();
+    std::string error;
+    if (!CTraceSaveTarget::Close(file, error))
+        return Fail(std::move(error));
     if (IsAborted() || !ClaimEnd())
         return false;
     claimed_ = true;
     // The folder is synced after the rename, so a finished save survives a crash.
-    if (!plat::AtomicReplace(tempPath_, targetPath_))
-        return Fail(plat::Format("Cannot replace %s: %s", destination_.c_str(), std::strerror(errno)));
-    tempPath_.clear();
-    return true;
+    return target_.Commit(error) || Fail(std::move(error));
 }
 
 void CTraceSave::DropTemp()
 {
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
+    target_.Drop();
 }
 
 bool CTraceSave::BuildTail(const CTraceFileHeader& header, std::vector<std::uint8_t>& bytes)
@@ -382,22 +309,14 @@ bool CTraceSave::SaveInPlace()
 
 bool CTraceSave::WriteInPlace(CTraceFile& file, const std::vector<std::uint8_t>& tail)
 {
-    std::lock_guard<std::recursive_mutex> guard(file.Mutex());
-    const std::uint64_t at = destinationHeader_.GetTailOffset();
-    const std::uint64_t end = at + tail.size();
-    std::uint64_t length = 0;
-    if (!file.GetLength(length))
-        return Fail(file.GetErrorText());
-    if (length < end && !file.SetLength(end))
-        return Fail(file.GetErrorText());
-    if (!file.WriteAt(at, tail.data(), tail.size()))
-        return Fail(file.GetErrorText());
-    AddDone(16 * (primary_.GetCount() + secondary_.GetCount()) + 92);
-    if (!destinationHeader_.Write(&file))
-        return Fail(file.GetErrorText());
+    std::string error;
+    const bool ok = tracesave::WriteInPlace(
+        file, destinationHeader_.GetTailOffset(), tail,
+        [this](CTraceFile& f) { return destinationHeader_.Write(&f); },
+        [this] { AddDone(16 * (primary_.GetCount() + secondary_.GetCount()) + 92); }, error);
+    if (!ok)
+        return Fail(std::move(error));
     AddDone(destinationHeader_.GetHeaderSize());
-    if (!(file.Flush() && file.SetLength(end) && file.Flush()))
-        return Fail(file.GetErrorText());
     return true;
 }
 
@@ -410,37 +329,10 @@ bool CTraceSave::CopyWhole()
     // Header, records and tables move as they are; header and tail follow.
     const std::uint64_t bytes = source_.GetTailOffset();
     CTraceFile file;
-    bool copied = false;
-    std::string lastError;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kSaveCopyChunk, bytes)));
-    for (int attempt = 0; attempt < kSaveCopyAttempts && !copied && !IsAborted(); ++attempt) {
-        file.Close();
-        DropTemp();
-        if (!CreateNewFile(file))
-            return false;
-        copied = true;
-        for (std::uint64_t at = 0; at < bytes; at += buffer.size()) {
-            if (IsAborted())
-                return false;
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - at));
-            if (!sourceFile_->ReadAt(at, buffer.data(), n)) {
-                lastError = sourceFile_->GetErrorText();
-                copied = false;
-                break;
-            }
-            if (!file.WriteAt(at, buffer.data(), n)) {
-                lastError = file.GetErrorText();
-                copied = false;
-                break;
-            }
-            UpdateProgress(at + n);
-        }
-    }
-    if (IsAborted())
-        return false;
-    if (!copied)
-        return Fail(plat::Format(kCopyFailedFormat, destination_.c_str(),
-                                 lastError.empty() ? "the file ends early" : lastError.c_str()));
+    std::string error;
+    if (!tracesave::CopyTraceFile(*sourceFile_, sourcePath_, bytes, destination_, target_, file, *this,
+                                  [this](std::uint64_t copied) { UpdateProgress(copied); }, error))
+        return error.empty() ? false : Fail(std::move(error));
     done_ = std::uint64_t(source_.GetSampleCount()) * source_.GetRecordSize();
     if (IsAborted())
         return false;

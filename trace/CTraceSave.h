@@ -22,6 +22,8 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceFileHeader.h"
 #include "trace/CTraceJob.h"
+#include "trace/CTraceSaveTarget.h"
+#include "trace/TraceSaveFiles.h"
 #include "trace/CTraceTable.h"
 
 #include <cstdint>
@@ -39,21 +41,20 @@ class CTraceSave : public CTraceJob {
 public:
     static constexpr std::uint32_t kCopyChunkRecords = 10240;
     static constexpr std::uint32_t kExportChunkRecords = 1024;
-    static constexpr std::uint64_t kMinFreeSpace = 5120;
-    static constexpr const char* kDiskSpaceFormat =
-        "Not enough disk space on %s to save trace in file %s.\n%lld KB needed but only %lld KB available.\n";
+    static constexpr std::uint64_t kMinFreeSpace = tracesave::kMinFreeSpace;
+    static constexpr const char* kDiskSpaceFormat = tracesave::kDiskSpaceFormat;
     static constexpr const char* kDiskSpaceCaption = "Trace Save Error";
-    static constexpr const char* kCopyFailedFormat = "Copy of trace file to %s failed, %s";
+    static constexpr const char* kCopyFailedFormat = tracesave::kCopyFailedFormat;
     static constexpr std::uint32_t kClippedGroupValue = 0xFFFFFFFFu;
 
     // Free bytes of the volume that holds path (none when unknown). Tests
     // replace it; null restores the file system's answer.
-    using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& path)>;
+    using FreeSpaceProbe = tracesave::FreeSpaceProbe;
     static void SetFreeSpaceProbe(FreeSpaceProbe probe);
     // Called with the bytes done and the total at every progress step of
     // a save (on the worker, before the percent is posted). Tests replace
     // it to hold a job part-way; null removes it.
-    using StepProbe = std::function<void(std::uint64_t done, std::uint64_t total)>;
+    using StepProbe = tracesave::StepProbe;
     static void SetStepProbe(StepProbe probe);
 
     // True when both paths name one existing file (same device and inode:
@@ -116,8 +117,7 @@ private:
     std::map<int, int> groupMap_;
     bool hasGroupMap_ = false;
     std::vector<CAddrMnemonic> mnemonics_;
-    std::string tempPath_;     // the new file until it is renamed
-    std::string targetPath_;   // what it replaces (a symbolic link's target)
+    CTraceSaveTarget target_;  // the new file until it is renamed
     bool claimed_ = false;     // this job claimed its end (see CTraceJob::ClaimEnd)
     CHeaderDataTable headerData_;
 };

@@ -23,8 +23,6 @@ std::atomic<int> g_lastSearchPercent{-1};
 constexpr std::uint32_t kSearchWindowRecords = 1024;
 // Samples between two progress checks.
 constexpr std::uint64_t kSearchProgressStep = 4096;
-// Wait between two tries to read a trace that is still loading.
-constexpr auto kCompareRetryWait = std::chrono::milliseconds(10);
 
 } // namespace
 
@@ -151,15 +149,9 @@ void CTraceSearch::UpdateProgress()
 
 void CTraceSearch::PostEnd(std::uint32_t message)
 {
-    if (IsAborted()) {
-        cache_.PostTraceMessage(WM_TRACE_SEARCH_ABORTED);
-    } else if (failed_) {
-        cache_.PostTraceMessage(WM_TRACE_SEARCH_FAILED, 0, 0,
-                                error_.empty() ? nullptr : std::make_unique<std::string>(error_));
-    } else {
+    if (!IsAborted() && !failed_)
         UpdateProgress();
-        cache_.PostTraceMessage(message, 0, static_cast<std::intptr_t>(Results().size()));
-    }
+    PostSearchEnd(cache_, message, failed_, error_, Results().size());
 }
 
 bool CTraceSearch::Matches(const std::uint8_t* record, std::uint32_t pattern) const
@@ -314,21 +306,15 @@ bool CTraceSearch::ReadCompared(CTraceCache& cache, std::uint32_t index, std::ui
 {
     // The other trace may still be loading: try again until it has the
     // sample, the search is cancelled, or that trace's load failed.
-    while (!cache.ReadSample(index, buffer)) {
-        if (IsAborted())
-            return false;
-        if (cache.IsFailed() || cache.IsComplete()) {
-            failed_ = true;
-            if (&cache == &cache_) {
-                error_ = tracefile::kTruncatedText;
-            } else {
-                error_ = cache.GetErrorText().empty() ? std::string(kOtherTraceFailedText) : cache.GetErrorText();
-            }
-            return false;
-        }
-        std::this_thread::sleep_for(kCompareRetryWait);
-    }
-    return true;
+    const int read = ReadWhileLoading(cache, [&] { return cache.ReadSample(index, buffer); });
+    if (read >= 0)
+        return read > 0;
+    failed_ = true;
+    if (&cache == &cache_)
+        error_ = tracefile::kTruncatedText;
+    else
+        error_ = cache.GetErrorText().empty() ? std::string(kOtherTraceFailedText) : cache.GetErrorText();
+    return false;
 }
 
 bool CTraceSearch::Compare()
@@ -354,7 +340,7 @@ bool CTraceSearch::Compare()
             PostEnd(WM_TRACE_COMPARE_RESULT);
             return false;
         }
-        std::this_thread::sleep_for(kCompareRetryWait);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const CTraceFileHeader otherHeader = other.GetHeaderCopy();
     CTraceColumnSet primary;

@@ -34,7 +34,7 @@ constexpr FileNewType kFileNewTypes[] = {
     {131, "Exerciser", false},
     {129, "Notepad", false},
     {132, "Protocol Checker", false},
-    {135, "Statistics Setup", false},
+    {135, "Statistics Setup", true},
 };
 
 } // namespace

@@ -216,3 +216,15 @@ uikit::View* CFrameServices::GetActiveView()
     uikit::MdiChildFrame* child = frame ? frame->ActiveChildFrame() : nullptr;
     return child ? child->GetActiveView() : nullptr;
 }
+
+void CFrameServices::ClearSearchMarks()
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->ClearSearchMarks();
+}
+
+void CFrameServices::CloseTraceWindows()
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->CloseTraceWindows(false);
+}

@@ -42,4 +42,8 @@ public:
     appbase::TraceOptions GetTraceOptions() override;
     void ShowCustomizePage(int page) override;
     uikit::View* GetActiveView() override;
+
+    // Trace compare and count.
+    void ClearSearchMarks() override;
+    void CloseTraceWindows() override;
 };

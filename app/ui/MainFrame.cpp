@@ -2,6 +2,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SetupDocType.h"
 #include "setup/analyzer/CSetup.h"
+#include "statistics/model/CStatisticsSetup.h"
 
 #include "app/AppVersion.h"
 #include "app/BoardInfoRules.h"
@@ -121,11 +122,14 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     resize(1200, 860);
     RegisterCommands();
     RegisterRunCommands();
+    RegisterFirmwareCommands();
     CommDispatcherConfig comm;
     comm.simulatorFolder = app_.GetSimulatorFolder();
     comm.pontalisFolder = app_.GetPontalisFolder();
     comm.deviceListPath = app_.GetDeviceListPath().empty() ? DefaultDeviceListPath(AppDataFolder()) : app_.GetDeviceListPath();
-    dispatcher_ = std::make_unique<CCommDispatcher>(CommConfig{}, std::move(comm));
+    CommConfig link;
+    link.firmwareFolder = app_.GetFirmwareFolder();   // the watchdog's rescue images
+    dispatcher_ = std::make_unique<CCommDispatcher>(link, std::move(comm));
     busHandler_ = plat::MessageBus::Main().AddHandler(0, [this](plat::BusMessage& m) {
         if (m.id >= kMsgLinkLost && m.id <= kMsgReconnectFailed) {
             OnConnectionEvent(m.id, m.wParam);

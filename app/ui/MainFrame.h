@@ -25,6 +25,8 @@
 #include <string>
 
 class CBasicStatusLog;
+class CTftpDownloadReqDialog;
+struct FirmwareUpgradeContext;
 class CCustomizeManager;
 class CConnectDevicPropertySheet;
 class CDeviceSearchInfoDialog;
@@ -37,11 +39,13 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
+namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
 namespace plat { struct BusMessage; }
 class CSetup;
 class CSetupDoc;
 class CSetupView;
+class CStatisticsSetup;
+class CStatisticsSetupView;
 class CSerialTraceView;
 class CTraceView;
 struct SensorReadings_T;
@@ -189,7 +193,10 @@ public:
     bool IsExerciserEnabled(int withHostExerciser) const { return (hwInfo_.capabilityFlags & kHwCapNoExerciser) == 0; }
     void ActivateExerciser() {}                       // the exerciser window
     void CloseExerciserWindow() {}                    // the exerciser frame
-    bool CloseTraceToolDialogs() { return false; }    // the trace check and count dialogs
+    // Asks the count dialogs of live traces to end (the trace check dialog
+    // is not built yet); true when one was open: its view closes the trace
+    // windows once the dialog has ended.
+    bool CloseTraceToolDialogs();
     // Closes every trace window; with ask a trace scheduled to be saved is
     // asked about first, and a refusal keeps the windows (false).
     bool CloseTraceWindows(bool ask = false);
@@ -203,7 +210,14 @@ public:
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
     void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
     void ShowLinkStatus(CMessage* message) {}         // the link status dialogs
-    bool RunFirmwareUpload(const std::vector<int>& destinations) { return false; }   // the upload dialog
+    // The progress dialog with these destinations (the firmware check's
+    // upgrade); true when it ran (the caller reboots whatever the outcome).
+    bool RunFirmwareUpload(const std::vector<int>& destinations);
+    FirmwareUpgradeContext MakeFirmwareUpgradeContext();
+    void OnUploadFirmware();                          // Tools > Upload Firmware...
+    void RunUploadRequestDialog(std::uint32_t address, std::uint32_t serialNumber, bool watchdogEnabled) override;
+    void OnEmergencyUploadResult(bool done) override;
+    CTftpDownloadReqDialog* GetUploadRequestDialog() const { return uploadRequest_; }
 
     // ---- Run, Halt and Show (MainFrameRun.cpp) ----
     void OnRunAll();
@@ -230,6 +244,10 @@ public:
     // The run setup copy (null before the first run) and its selectors.
     const CSetup* GetRunSetup() const { return runSetup_.get(); }
     void GetRunSelectors(int& sub, int& sequencer, int& third) const;
+    // The run statistics setup copy (null before the first statistics run)
+    // and its sub-setup and counter page.
+    const CStatisticsSetup* GetRunStatisticsSetup() const { return runStatisticsSetup_.get(); }
+    void GetRunStatisticsSelectors(int& sub, int& page) const;
     // The two hardware information texts of a run (kind 0 identity, 1 status).
     std::string FormatHardwareInfo(int kind) const;
     // The free space (bytes) of the drive that holds a folder; tests replace it.
@@ -287,6 +305,7 @@ private:
     bool CreateToolBars();
     void CreatePanes();
     void RegisterCommands();
+    void RegisterFirmwareCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
@@ -330,6 +349,7 @@ private:
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;
     std::function<void(const CMessage&)> sendObserver_;
+    CTftpDownloadReqDialog* uploadRequest_ = nullptr;
     std::uintptr_t workspaceTimer_ = 0, compareTimer_ = 0, complianceTimer_ = 0, chartPlayTimer_ = 0;
     int internalRelease_ = 0;
     bool closing_ = false;
@@ -343,10 +363,15 @@ private:
     // Run path.
     void RegisterRunCommands();
     CSetupView* ChooseRunSetupView();
+    CStatisticsSetupView* ChooseRunStatisticsView();
+    // E, S and Q of the running module's check against the one to start.
+    app::EventBudget RunEventBudget() const;
     bool IsTraceShown(bool onlyValid) const;
     bool IsTraceDownloadWaiting() const;
     std::unique_ptr<CSetup> runSetup_;
     int runSub_ = 0, runSequencer_ = 0, runThird_ = 0;
+    std::unique_ptr<CStatisticsSetup> runStatisticsSetup_;
+    int runStatisticsSub_ = 0, runStatisticsPage_ = 0;
     std::string hardwareText_[2];
     int runAllChoices_[4] = {1, 1, 1, 1};
     FreeSpaceProbe freeSpaceProbe_;

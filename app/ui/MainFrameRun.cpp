@@ -18,6 +18,12 @@
 #include "setup/sequencer/CSequencer.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "statistics/CStatisticsEventExpression.h"
+#include "statistics/model/CStatisticsEventCounter.h"
+#include "statistics/model/CStatisticsSetup.h"
+#include "statistics/model/StatisticsSetupFile.h"
+#include "statistics/ui/CStatisticsSetupDoc.h"
+#include "statistics/ui/CStatisticsSetupView.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
@@ -36,6 +42,7 @@
 namespace {
 
 constexpr const char* kRunAnalyzerCaption = "Run Analyzer";
+constexpr const char* kRunStatisticsCaption = "Run Statistics";
 
 std::optional<std::uint64_t> RunFolderFreeSpace(const std::string& folder) {
     struct statvfs info {};
@@ -125,6 +132,11 @@ void CMainFrame::GetRunSelectors(int& sub, int& sequencer, int& third) const {
     third = runThird_;
 }
 
+void CMainFrame::GetRunStatisticsSelectors(int& sub, int& page) const {
+    sub = runStatisticsSub_;
+    page = runStatisticsPage_;
+}
+
 std::string CMainFrame::FormatHardwareInfo(int kind) const {
     // The least form of the hardware information report: its identity and
     // its status line.
@@ -194,13 +206,7 @@ int CMainFrame::RunAnalyzer() {
     const int maxEvents = model ? model->GetMaxEvents() : 0;
     const int sequencerEvents = runSequencer ? runSequencer->GetUsedEventCount() : 0;
     if (statisticsState_ == 0 || statisticsState_ == 1) {
-        // No statistics run is started by this program yet, so the running
-        // one is not this session's.
-        app::EventBudget budget;
-        budget.busType = runSetup_->GetBusType();
-        budget.otherStartedHere = false;
-        budget.maxEvents = maxEvents;
-        budget.sequencerEvents = sequencerEvents;
+        const app::EventBudget budget = RunEventBudget();
         if (const auto box = app::CheckAnalyzerBesideStatistics(budget)) {
             uikit::MessageBox(*box, kRunAnalyzerCaption, uikit::MB_ICONINFORMATION, this);
             return 0;
@@ -216,9 +222,69 @@ int CMainFrame::RunAnalyzer() {
     return 1;
 }
 
+app::EventBudget CMainFrame::RunEventBudget() const {
+    app::EventBudget b;
+    b.otherStartedHere = runSetup_ && runStatisticsSetup_;
+    if (!b.otherStartedHere) return b;
+    b.busType = runSetup_->GetBusType();
+    CModelDefinition* model = runSetup_->GetModelDefinition();
+    b.maxEvents = model ? model->GetMaxEvents() : 0;
+    CSequencer* sequencer = runSetup_->GetSequencer(runSub_, runSequencer_);
+    b.sequencerEvents = sequencer ? sequencer->GetUsedEventCount() : 0;
+    b.analyzerSubSetup = runSub_;
+    b.analyzerFrequency = sequencer ? sequencer->GetTimingFrequency() : 0;
+    b.statisticsSubSetup = runStatisticsSub_;
+    const CSubStatisticsSetup* sub = runStatisticsSetup_->GetSubSetup(runStatisticsSub_);
+    b.statisticsFrequency = sub ? static_cast<int>(sub->GetTimingFrequencyIndex()) : 0;
+    // The running counter page counts when one of its counters is enabled.
+    CStatisticsEventCounter* page = runStatisticsSetup_->GetEventCounter(runStatisticsSub_, runStatisticsPage_);
+    b.counterEnabled = false;
+    for (int k = 0; page && k < page->GetCounterCount(); ++k)
+        if (const CStatisticsEventExpression* c = page->GetCounter(k); c && c->IsEnabled()) b.counterEnabled = true;
+    b.statisticsEvents = page ? page->GetUsedEventCount() : 0;
+    return b;
+}
+
+CStatisticsSetupView* CMainFrame::ChooseRunStatisticsView() {
+    // Run type 0: the active child's statistics setup view, else the last
+    // opened one (the workspace's run-enabled mark comes with the workspace).
+    if (uikit::MdiChildFrame* child = ActiveChildFrame())
+        if (auto* view = dynamic_cast<CStatisticsSetupView*>(child->GetActiveView())) return view;
+    uikit::DocTemplate* setups = app_.GetDocTemplate(res::IDR_STATISTICS_SETUP);
+    if (!setups) return nullptr;
+    for (auto it = setups->Documents().rbegin(); it != setups->Documents().rend(); ++it)
+        if (auto* doc = dynamic_cast<CStatisticsSetupDoc*>(it->get()))
+            if (CStatisticsSetupView* view = doc->GetSetupView()) return view;
+    return nullptr;
+}
+
 int CMainFrame::RunStatistics() {
-    // No statistics setup document exists in this build: nothing to run.
-    return 0;
+    CStatisticsSetupView* view = ChooseRunStatisticsView();
+    CStatisticsSetupDoc* doc = view ? view->GetSetupDoc() : nullptr;
+    if (!doc) return 0;
+    if (!runStatisticsSetup_) runStatisticsSetup_ = std::make_unique<CStatisticsSetup>(doc->GetSetup());
+    else *runStatisticsSetup_ = doc->GetSetup();
+    if (!app::BusModeAgrees(hwInfo_.busType, runStatisticsSetup_->GetBusType())) {
+        uikit::MessageBox("The selected statistics setup is not compatible with the current bus!",
+                          kRunStatisticsCaption, uikit::MB_ICONINFORMATION, this);
+        return 0;
+    }
+    std::vector<std::uint8_t> block, header;
+    if (!view->CollectUsedEvents(block, header)) return 0;
+    view->GetCurrentPage(runStatisticsSub_, runStatisticsPage_);
+    if (analyzerState_ == 1 || analyzerState_ == 2) {
+        if (const auto box = app::CheckStatisticsBesideAnalyzer(RunEventBudget())) {
+            uikit::MessageBox(*box, kRunStatisticsCaption, uikit::MB_ICONINFORMATION, this);
+            return 0;
+        }
+    }
+    CloseStatisticsWindows();
+    SetDataConsumer(CStatisticsSetupDoc::kConsumerSlot, doc);
+    SendDeviceCommand(HOST_CMD_STATISTICS_604, block.data(), static_cast<std::uint32_t>(block.size()));
+    SendDeviceCommand(HOST_CMD_STATISTICS_SETUP, header.data(), static_cast<std::uint32_t>(header.size()));
+    if (CModelDefinition* model = runStatisticsSetup_->GetModelDefinition())
+        view->SaveSetupFile(stats::DefaultTemplatePath(app_.GetTemplatesFolder(true), model->GetBusName()));
+    return 1;
 }
 
 int CMainFrame::RunProtocolChecker() {
@@ -338,6 +404,17 @@ bool CMainFrame::CloseTraceWindows(bool ask) {
             if (!doc->SaveModified()) return false;
     for (uikit::Document* doc : RunTraceDocuments(app_)) doc->OnCloseDocument();
     return true;
+}
+
+bool CMainFrame::CloseTraceToolDialogs() {
+    bool open = false;
+    for (uikit::Document* doc : RunTraceDocuments(app_)) {
+        auto* trace = dynamic_cast<CTraceDoc*>(doc);
+        if (!trace || trace->GetTrace().GetCacheState() == 0) continue;
+        for (uikit::View* view : doc->Views())
+            if (auto* traceView = dynamic_cast<CTraceView*>(view)) open |= traceView->CancelCountDialog();
+    }
+    return open;
 }
 
 void CMainFrame::OnShowTrace() {

@@ -23,6 +23,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
+#include "setup/ui/CSequencerPromptBox.h"
+#include "statistics/ui/CStatisticsSetupDoc.h"
+#include "statistics/ui/CStatisticsSetupView.h"
 #include "trace/TraceCacheFiles.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
@@ -50,6 +53,12 @@ QString RecentFileText(int index, const std::string& path) {
     return QStringLiteral("&%1 %2").arg(index).arg(name);
 }
 
+// The sequencer's conversion warnings as message boxes.
+CSequencerPromptBox& SequencerPromptBox() {
+    static CSequencerPromptBox prompt;
+    return prompt;
+}
+
 // The shared controls' refused-input beep goes to the application's options.
 void AppErrorBeepHook(int kind) {
     if (CQuorbit2000App* app = CQuorbit2000App::Get()) app->ErrorBeep(kind);
@@ -60,11 +69,13 @@ void AppErrorBeepHook(int kind) {
 CQuorbit2000App::CQuorbit2000App() : frameServices_(std::make_unique<CFrameServices>()) {
     RegisterCommands();
     grid::SetErrorBeepHook(&AppErrorBeepHook);
+    ISequencerPrompt::Install(&SequencerPromptBox());
     appbase::SetFrameServices(frameServices_.get());
 }
 
 CQuorbit2000App::~CQuorbit2000App() {
     if (grid::GetErrorBeepHook() == &AppErrorBeepHook) grid::SetErrorBeepHook(nullptr);
+    ISequencerPrompt::Install(nullptr);
     instanceServer_.reset();
     DestroyMainWindow();
     if (&appbase::FrameServices() == frameServices_.get()) appbase::SetFrameServices(nullptr);
@@ -229,6 +240,12 @@ void CQuorbit2000App::CreateDocTemplates() {
     for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {
         if (id == res::IDR_SETUP) {
             AddDocTemplate(MakeSetupDocTemplate());
+            continue;
+        }
+        if (id == res::IDR_STATISTICS_SETUP) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CStatisticsSetupDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CStatisticsSetupView(doc); }));
             continue;
         }
         if (id == res::IDR_TRACE) {

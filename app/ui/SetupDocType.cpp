@@ -111,6 +111,16 @@ public:
         if (CMainFrame* f = Frame())
             f->OnShowTrace();
     }
+    void SetStatisticsState(int state) override
+    {
+        if (CMainFrame* f = Frame())
+            f->SetStatisticsState(state);
+    }
+    void ShowStatistics() override
+    {
+        if (CMainFrame* f = Frame())
+            f->OnShowStatistics();
+    }
     // Link-state replies are not announced during a run start yet, so there
     // is no watch to clear.
     void SetLinkWatch(bool) override {}

@@ -59,6 +59,12 @@ int CSequencerDiagramInterface::GetUsedEventCount(int sub, int seq) const
     return q ? q->GetUsedEventCount() : 0;
 }
 
+int CSequencerDiagramInterface::GetDiagramEventCount(int sub, int seq) const
+{
+    CSequencer* q = Sequencer(sub, seq);
+    return q ? q->GetDiagramEventCount() : -1;
+}
+
 SeqRect CSequencerDiagramInterface::GetObjectRect(int sub, int seq, int state, int transition) const
 {
     CSeqDiagramState* s = GetState(sub, seq, state);

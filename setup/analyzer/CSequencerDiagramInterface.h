@@ -29,6 +29,9 @@ public:
     int CountNumberedStates(int sub, int seq) const;                          // -1
     int GetTransitionCount(int sub, int seq, int state) const;                // 0
     int GetUsedEventCount(int sub, int seq) const;                            // 0
+    // The distinct events of the text the diagram converts to (the program
+    // text stays as it is): what an edit of the diagram would make of it.
+    int GetDiagramEventCount(int sub, int seq) const;                         // -1
     SeqRect GetObjectRect(int sub, int seq, int state, int transition) const; // empty
     int HitTest(int sub, int seq, SeqPoint point, int& state, int& transition) const;   // 0
     CSeqStateDiagramModel* GetDiagram(int sub, int seq) const;

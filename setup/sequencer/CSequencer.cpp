@@ -5,11 +5,13 @@
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
+#include "setup/sequencer/CSeqEventExpressionModel.h"
 #include "setup/sequencer/ISequencerOwner.h"
 #include "setup/sequencer/ISequencerPrompt.h"
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -417,36 +419,82 @@ bool CSequencer::ConvertState(CSeqTextModel& model, int s, int from, int& line, 
     return true;
 }
 
-bool CSequencer::DiagramToText(bool showMessages)
+bool CSequencer::ConvertDiagram(std::unique_ptr<CSeqTextModel>& model, std::string& text, std::string* message,
+                                bool compile)
 {
     if (!diagram_)
         return false;
-    std::string message;
-    if (!diagram_->CheckTransitions(message)) {
-        if (showMessages)
-            ISequencerPrompt::Show(kDiagramError, plat::Format("Unable to convert diagram to program.\n%s", message.c_str()));
+    std::string check;
+    if (!diagram_->CheckTransitions(check)) {
+        if (message)
+            *message = plat::Format("Unable to convert diagram to program.\n%s", check.c_str());
         return false;
     }
-    // The new text is built aside; the current one stays until the new one
-    // converts and compiles.
-    std::unique_ptr<CSeqTextModel> model = NewTextModel();
+    model = NewTextModel();
     bool ok = diagram_->GetStateCount() > 1 && diagram_->GetState(1)->GetType() == CSeqDiagramState::kNumbered;
     if (ok) {
         std::vector<int> numbers(static_cast<std::size_t>(diagram_->GetStateCount()), 0);
         int line = 0;
         ok = ConvertState(*model, 1, 0, line, numbers);
     }
-    std::string text;
     if (ok)
         model->GetProgramText(text);
-    if (!ok || !CheckProgram(text)) {
-        if (showMessages)
-            ISequencerPrompt::Show(kDiagramError, "Unable to convert diagram to text.\nDiagram contains syntax error!\n");
+    if (!ok || (compile && !CheckProgram(text))) {
+        if (message)
+            *message = "Unable to convert diagram to text.\nDiagram contains syntax error!\n";
+        return false;
+    }
+    return true;
+}
+
+bool CSequencer::DiagramToText(bool showMessages)
+{
+    // The new text is built aside; the current one stays until the new one
+    // converts and compiles.
+    std::unique_ptr<CSeqTextModel> model;
+    std::string text;
+    std::string message;
+    if (!ConvertDiagram(model, text, &message, true)) {
+        if (showMessages && !message.empty())
+            ISequencerPrompt::Show(kDiagramError, message);
         return false;
     }
     model->EnableUndo();
     text_ = std::move(model);
     return true;
+}
+
+int CSequencer::GetDiagramEventCount()
+{
+    // Counted on the converted text itself: the compiler stops at the
+    // model's maximum, so a program past it would not compile to a count.
+    std::unique_ptr<CSeqTextModel> model;
+    std::string text;
+    if (!ConvertDiagram(model, text, nullptr, false))
+        return -1;
+    const std::vector<CEventPattern*>* patterns = Patterns();
+    std::set<std::string> used;
+    for (const CSeqStatement* line : model->Lines()) {
+        const auto* e = dynamic_cast<const CSeqEventExpressionStatement*>(line);
+        if (!e)
+            continue;
+        std::string word;
+        const std::string& expression = e->GetExpression();
+        for (std::size_t i = 0; i <= expression.size(); ++i) {
+            if (i < expression.size() && !CSeqEventExpressionModel::IsOperator(expression[i])) {
+                word += expression[i];
+                continue;
+            }
+            if (!word.empty() && patterns)
+                for (const CEventPattern* p : *patterns)
+                    if (p && p->GetName() == word) {
+                        used.insert(word);
+                        break;
+                    }
+            word.clear();
+        }
+    }
+    return static_cast<int>(used.size());
 }
 
 // The diagram of the current program text: START at (60, 60) leading to

@@ -102,6 +102,10 @@ public:
     std::uint32_t GetReservedWord() const { return reserved_; }
 
     bool DiagramToText(bool showMessages);
+    // The distinct events of the program the diagram converts to, counted
+    // on a text built aside (the program text stays); -1 when the diagram
+    // does not convert to statements.
+    int GetDiagramEventCount();
     bool TextToDiagram(int changeCode, int line);
 
     SeqDiagramObjectIndex GetLineObject(int line) const;
@@ -127,6 +131,9 @@ private:
     const std::vector<CEventPattern*>* Patterns() const;
     std::unique_ptr<CSeqTextModel> NewTextModel() const;
     bool ReadProgram(const std::string& text);
+    // The diagram as a new text model and its text; false (with the message
+    // when asked) when it does not convert or (with compile) not compile.
+    bool ConvertDiagram(std::unique_ptr<CSeqTextModel>& model, std::string& text, std::string* message, bool compile);
     bool ConvertState(CSeqTextModel& model, int s, int from, int& line, std::vector<int>& numbers);
     bool BuildDiagram(CSeqStateDiagramModel& diagram, std::vector<SeqDiagramObjectIndex>& objects) const;
     void TakeLayout();

@@ -193,21 +193,28 @@ Change DeleteChange(int statesBefore, int statesAfter, int deletedKind, int prev
     return {6, deletedLine + 1};
 }
 
-bool HasKeywordToken(const std::string& expression)
+std::string FindKeywordToken(const std::string& expression)
 {
+    std::vector<std::string> words;
     std::string word;
-    auto keyword = [](const std::string& w) { return w == "ALL" || w == "ANYTHING" || w == "NOTHING"; };
-    for (char c : expression) {
+    for (const char c : expression) {
         if (c == '!' || c == '+' || c == '*' || c == '(' || c == ')' || c == ' ') {
-            if (keyword(word))
-                return true;
+            if (!word.empty())
+                words.push_back(word);
             word.clear();
         } else {
             word += c;
         }
     }
-    return keyword(word);
+    if (!word.empty())
+        words.push_back(word);
+    for (const char* keyword : {"NOTHING", "ALL", "ANYTHING"})
+        if (std::find(words.begin(), words.end(), keyword) != words.end())
+            return keyword;
+    return {};
 }
+
+bool HasKeywordToken(const std::string& expression) { return !FindKeywordToken(expression).empty(); }
 
 std::vector<std::string> ListEventNames(const std::vector<std::string>& names)
 {

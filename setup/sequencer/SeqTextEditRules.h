@@ -87,6 +87,9 @@ Change DeleteChange(int statesBefore, int statesAfter, int deletedKind, int prev
 
 // Whether a whole token of the expression is one of the keywords "ALL",
 // "ANYTHING", "NOTHING" ("BALL" is not; "!NOTHING" and "NOTHING+A" are).
+// The first of NOTHING, ALL and ANYTHING that is a whole token of the
+// expression (empty: none).
+std::string FindKeywordToken(const std::string& expression);
 bool HasKeywordToken(const std::string& expression);
 
 // A choice list: items and the selected one (-1 none); refused true means

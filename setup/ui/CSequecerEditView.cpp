@@ -1,5 +1,7 @@
 #include "setup/ui/CSequecerEditView.h"
 
+#include "setup/sequencer/SeqDiagramEditRules.h"
+
 #include "appbase/FrameServices.h"
 #include "grid/ErrorBeep.h"
 #include "model/CModelDefinition.h"
@@ -1544,10 +1546,7 @@ bool CSequecerEditView::canInsertFromMimeData(const QMimeData*) const
 
 std::string CSequecerEditView::PrintHeading() const
 {
-    if (!doc_)
-        return " : Sequencer";
-    const std::string& path = doc_->GetPathName();
-    return (path.empty() ? doc_->GetTitle() : path) + " : Sequencer";
+    return doc_ ? seqrules::PrintHeading(doc_->GetPathName(), doc_->GetTitle()) : seqrules::PrintHeading({}, {});
 }
 
 int CSequecerEditView::Print(QPagedPaintDevice& device)

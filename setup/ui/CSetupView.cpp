@@ -9,6 +9,7 @@
 #include "setup/analyzer/DownloadImage.h"
 #include "setup/ui/CEventView.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupOptionPropSheet.h"
 #include "setup/ui/EventNameCommands.h"
 #include "setup/ui/SetupDocHost.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,20 +38,31 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
         CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
         ui.Enable(events && events->IsCommandEnabled(res::ID_INDICATOR_OVR));
     });
-    // The Edit menu's commands act on the event grid or packet editor of
-    // the page shown.
+    // The Edit menu's commands act on the sequencer editor that has the
+    // focus, else on the event grid or packet editor of the page shown.
     const auto shownEvents = [this]() -> CEventView* {
         int sub = 0, seq = 0, row = 0;
         CEventView* events = GetActiveSequencer(sub, seq, row) ? GetEventView(sub) : nullptr;
         return events && (events->GetGrid() || events->GetPacketEditor()) ? events : nullptr;
     };
+    const auto shownSequencers = [this]() -> CSequencerView* {
+        int sub = 0, seq = 0, row = 0;
+        return GetActiveSequencer(sub, seq, row) ? GetSequencerView(sub) : nullptr;
+    };
     for (const res::Id id : {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR,
                              res::ID_EDIT_DELETE, res::ID_EDIT_INSERT}) {
-        OnCommand(id, [shownEvents, id] {
+        OnCommand(id, [shownEvents, shownSequencers, id] {
+            if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, true, nullptr))
+                return;
             if (CEventView* events = shownEvents())
                 events->OnCommand(id);
         });
-        uikit::CommandTarget::OnUpdate(id, [shownEvents, id](uikit::CmdUI& ui) {
+        uikit::CommandTarget::OnUpdate(id, [shownEvents, shownSequencers, id](uikit::CmdUI& ui) {
+            bool enabled = false;
+            if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, false, &enabled)) {
+                ui.Enable(enabled);
+                return;
+            }
             CEventView* events = shownEvents();
             ui.Enable(events && events->IsCommandEnabled(id));
         });
@@ -74,8 +85,9 @@ CSetupView::Page CSetupView::MakePage(int sub)
     Page p;
     p.splitter = new QSplitter(Qt::Vertical);
     p.events = new CEventView(GetSetupDoc(), this, sub, p.splitter);
-    p.sequencers = new QTabWidget(p.splitter);
-    p.sequencers->setObjectName(QStringLiteral("Sequencers"));
+    p.sequencers = new CSequencerView(GetSetupDoc(), this, p.splitter);
+    p.sequencers->setObjectName(QStringLiteral("SequencerView"));
+    p.sequencers->SetSubSetupIndex(sub);
     p.splitter->addWidget(p.events);
     p.splitter->addWidget(p.sequencers);
     p.splitter->setObjectName(QStringLiteral("SubSetup%1").arg(sub));
@@ -97,25 +109,11 @@ void CSetupView::RefreshSequencerPane(int sub)
         return;
     CSetupDoc* doc = GetSetupDoc();
     Page& p = pages_[static_cast<std::size_t>(sub)];
-    CSubSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
-    const int seq = p.sequencers->currentIndex();
-    while (p.sequencers->count() > 0) {
-        QWidget* w = p.sequencers->widget(0);
-        p.sequencers->removeTab(0);
-        delete w;
-    }
-    if (!s)
-        return;
-    CSequencerTextEditInterface* text = doc->GetSequencerTextEditInterface();
-    for (int q = 0; q < s->GetSequencerCount(); ++q) {
-        auto* listing = new QPlainTextEdit;
-        listing->setReadOnly(true);
-        listing->setLineWrapMode(QPlainTextEdit::NoWrap);
-        listing->setPlainText(QString::fromStdString(text->GetProgramText(sub, q)).remove(QLatin1Char('\r')));
-        p.sequencers->addTab(listing, QString::fromStdString(text->GetSequencerName(sub, q)));
-    }
-    if (seq >= 0 && seq < p.sequencers->count())
-        p.sequencers->setCurrentIndex(seq);
+    // A setup with other sequencers (a new one received) gets new pages.
+    if (doc && p.sequencers->GetPageCount() != doc->GetSequencerTextEditInterface()->GetSequencerCount(sub))
+        p.sequencers->Reload();
+    else
+        p.sequencers->RefreshAll();
 }
 
 void CSetupView::OnInitialUpdate()
@@ -144,8 +142,8 @@ void CSetupView::OnInitialUpdate()
             static_cast<std::size_t>(sub) < saved_.pages.size() ? saved_.pages[static_cast<std::size_t>(sub)]
                                                                   : SetupPagePosition{};
         Page& p = pages_.back();
-        if (pos.sequencer < static_cast<std::uint32_t>(p.sequencers->count()))
-            p.sequencers->setCurrentIndex(static_cast<int>(pos.sequencer));
+        if (pos.sequencer < static_cast<std::uint32_t>(p.sequencers->GetPageCount()))
+            p.sequencers->SetActiveIndex(static_cast<int>(pos.sequencer));
         if (pos.eventRow < static_cast<std::uint32_t>(EventCount(sub)))
             p.events->GotoEvent(static_cast<int>(pos.eventRow));
         else
@@ -176,7 +174,7 @@ CEventView* CSetupView::GetEventView(int n) const
     return n >= 0 && n < GetPageCount() ? pages_[static_cast<std::size_t>(n)].events : nullptr;
 }
 
-QTabWidget* CSetupView::GetSequencerView(int n) const
+CSequencerView* CSetupView::GetSequencerView(int n) const
 {
     return n >= 0 && n < GetPageCount() ? pages_[static_cast<std::size_t>(n)].sequencers : nullptr;
 }
@@ -189,7 +187,7 @@ bool CSetupView::GetActiveSequencer(int& sub, int& sequencer, int& eventRow) con
     const Page& p = pages_[static_cast<std::size_t>(sub)];
     if (!p.sequencers)
         return false;
-    sequencer = p.sequencers->currentIndex();
+    sequencer = p.sequencers->GetActiveIndex();
     eventRow = p.events ? p.events->GetCurrentEvent() : 1;
     return sequencer >= 0;
 }
@@ -203,8 +201,7 @@ void CSetupView::SelectPosition(int tab, int sequencer, int row)
     if (tabs_)
         tabs_->setCurrentIndex(tab);
     Page& p = pages_[static_cast<std::size_t>(tab)];
-    if (sequencer >= 0 && sequencer < p.sequencers->count())
-        p.sequencers->setCurrentIndex(sequencer);
+    p.sequencers->SetActiveIndex(sequencer);
     const std::size_t t = static_cast<std::size_t>(tab);
     const int wanted = savedLoaded_ && t < saved_.pages.size() ? static_cast<int>(saved_.pages[t].eventRow) : row;
     if (wanted >= 0 && wanted < EventCount(tab))
@@ -216,7 +213,7 @@ CSetupViewState CSetupView::GetViewState() const
     CSetupViewState state;
     state.activeTab = tabs_ ? static_cast<std::uint32_t>(std::max(tabs_->currentIndex(), 0)) : saved_.activeTab;
     for (const Page& p : pages_)
-        state.pages.push_back({static_cast<std::uint32_t>(std::max(p.sequencers->currentIndex(), 0)),
+        state.pages.push_back({static_cast<std::uint32_t>(std::max(p.sequencers->GetActiveIndex(), 0)),
                                static_cast<std::uint32_t>(std::max(p.events->GetCurrentEvent(), 0))});
     if (!tabs_)
         state.pages.resize(1);
@@ -242,7 +239,9 @@ std::string CSetupView::DefaultTemplatePath(const std::string& templatesFolder, 
     return plat::JoinPath(templatesFolder, "$DefaultAnalyzerSetup$" + busName + ".tpl");
 }
 
-bool CSetupView::PromptTemplateFile(std::string& path, bool open)
+bool CSetupView::PromptTemplateFile(std::string& path, bool open) { return PromptTemplateFile(window(), path, open); }
+
+bool CSetupView::PromptTemplateFile(QWidget* parent, std::string& path, bool open)
 {
     uikit::FileDialogRequest request;
     request.title = open ? "Load Template" : "Save Template";
@@ -254,7 +253,7 @@ bool CSetupView::PromptTemplateFile(std::string& path, bool open)
     request.open = open;
     request.fileMustExist = open;
     request.pathMustExist = true;
-    const uikit::FileDialogResult result = uikit::RunFileDialog(request, window());
+    const uikit::FileDialogResult result = uikit::RunFileDialog(request, parent);
     if (!result.accepted)
         return false;
     path = result.path;

@@ -1,7 +1,8 @@
 #pragma once
 // The view of an analyzer setup: one page per sub-setup (tabs at the bottom
 // when there are two or more), each a two-row splitter with the events pane
-// above and a tab per sequencer with its listing (read-only) below. The
+// above and the sequencer pane (a tab per sequencer with its text and
+// diagram editors) below. The
 // current event row and sequencer tab of the page shown are the active
 // position, from which the download image is built. The view also keeps
 // its layout in the setup file and owns the template commands.
@@ -16,8 +17,8 @@
 #include <vector>
 
 class CEventView;
+class CSequencerView;
 class CSetupDoc;
-class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
 
@@ -49,8 +50,8 @@ public:
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     // The events pane and the sequencer pane of page n; null past the pages.
     CEventView* GetEventView(int n) const;
-    QTabWidget* GetSequencerView(int n) const;
-    // The sequencer listings of page n again (an event was chosen, inserted or renamed).
+    CSequencerView* GetSequencerView(int n) const;
+    // The sequencer texts of page n again (an event was chosen, inserted or renamed).
     void RefreshSequencerPane(int n);
 
     // The page shown, its sequencer and its event row; false without a usable page.
@@ -63,6 +64,9 @@ public:
 
     // Templates: the file dialog, load and save with their reports.
     bool PromptTemplateFile(std::string& path, bool open);
+    // The template file dialog ("Load Template" or "Save Template") over
+    // the templates folder; the statistics setup window asks with it too.
+    static bool PromptTemplateFile(QWidget* parent, std::string& path, bool open);
     bool LoadTemplate(const std::string& path);
     bool SaveTemplate(const std::string& path);
     void OnLoadDefaultTemplate();
@@ -84,7 +88,7 @@ private:
     struct Page {
         QSplitter* splitter = nullptr;
         CEventView* events = nullptr;
-        QTabWidget* sequencers = nullptr;
+        CSequencerView* sequencers = nullptr;
     };
     Page MakePage(int sub);
     void FillPage(int sub);

@@ -32,6 +32,10 @@ public:
     virtual void SetStatusBitmap(int index, unsigned bitmap) = 0;
     virtual void SetStatusPaneColor(int pane, unsigned value, int kind) = 0;
     virtual void ShowTrace() = 0;
+    // The statistics setup document's: the frame's statistics state and
+    // Show Statistics.
+    virtual void SetStatisticsState(int state) {}
+    virtual void ShowStatistics() {}
     virtual void SetLinkWatch(bool on) = 0;
     virtual IDeviceMessageConsumer* GetDataConsumer(int slot) const = 0;
     virtual void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) = 0;

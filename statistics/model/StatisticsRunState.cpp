@@ -4,32 +4,14 @@ namespace stats {
 
 StatisticsRunState DescribeStatisticsState(std::uint32_t state)
 {
+    const StatisticsRunStateText& t = FindStatisticsRunState(state);
     StatisticsRunState r;
     r.state = state;
-    switch (state) {
-    case 0:
-        r.logText = "Statistics sampling...";
-        r.statusText = "Sampling...";
-        r.bitmap = 226;
-        r.showCharts = true;
-        break;
-    case 1:
-        r.logText = "Statistics triggered, sampling...";
-        r.statusText = "Triggered, sampling...";
-        r.bitmap = 230;
-        break;
-    case 2:
-        r.logText = "Statistics sampling halted";
-        r.statusText = "Sampling halted";
-        r.bitmap = 225;
-        break;
-    default:
-        r.logText = "Error in statistics setup";
-        r.statusText = "Error in setup";
-        r.bitmap = 228;
-        r.error = true;
-        break;
-    }
+    r.logText = t.logText;
+    r.statusText = t.statusText;
+    r.bitmap = t.bitmap;
+    r.error = t.error;
+    r.showCharts = t.showCharts;
     return r;
 }
 

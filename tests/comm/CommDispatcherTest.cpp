@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,8 +87,22 @@ public:
         return release;
     }
     void ShowMessage(const std::string& text, const std::string&, unsigned) override { messages.push_back(text); }
+    void RunUploadRequestDialog(std::uint32_t address, std::uint32_t serial, bool watchdogOn) override
+    {
+        requestDialogs.push_back({address, serial, watchdogOn});
+        if (whileRequestOpen)
+            whileRequestOpen();
+    }
+    void OnEmergencyUploadResult(bool done) override { uploadResults.push_back(done); }
 
     OfferLog log;
+    struct RequestDialog {
+        std::uint32_t address, serial;
+        bool watchdogOn;
+    };
+    std::vector<RequestDialog> requestDialogs;
+    std::function<void()> whileRequestOpen;
+    std::vector<bool> uploadResults;
     std::vector<std::uint16_t> frameCodes;
     ConnectSheetResult sheet;
     int sheetRuns = 0;
@@ -561,6 +576,45 @@ TEST_F(CommDispatcherTest, FailedSaveLeavesTheOldFile)
         ++files;
     }
     EXPECT_EQ(files, 1u);   // no temporary file left behind
+}
+
+// ---- Emergency upload requests ----------------------------------------------
+
+TEST_F(CommDispatcherTest, BootRequestOpensOneRequestDialogThatTakesTheUploadResults)
+{
+    comm.watchdogPort = 0;
+    Make();
+    ASSERT_TRUE(dispatcher->Init(&host));
+    host.whileRequestOpen = [&] {
+        // While the dialog runs: a second request is ignored, the results reach it.
+        recorder.Bus().Post(kMsgFirmwareUploadRequest, 0x0A000002, 7);
+        recorder.Bus().Post(plat::WM_COMMAND, kCmdEmergencyUploadDone, 0);
+        recorder.Bus().Post(plat::WM_COMMAND, kCmdEmergencyUploadFailed, 0);
+        recorder.Pump(100);
+        EXPECT_TRUE(dispatcher->IsUploadRequestOpen());
+    };
+    recorder.Bus().Post(kMsgFirmwareUploadRequest, 0x0A000001, 65659);
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return !host.requestDialogs.empty(); }, kWait));
+    recorder.Pump(50);
+    ASSERT_EQ(host.requestDialogs.size(), 1u);
+    EXPECT_EQ(host.requestDialogs[0].address, 0x0A000001u);
+    EXPECT_EQ(host.requestDialogs[0].serial, 65659u);
+    EXPECT_EQ(host.requestDialogs[0].watchdogOn, dispatcher->IsWatchdogEnabled());
+    EXPECT_EQ(host.uploadResults, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(dispatcher->IsUploadRequestOpen());
+    // No dialog open: a result changes nothing; the next request opens one.
+    recorder.Bus().Post(plat::WM_COMMAND, kCmdEmergencyUploadDone, 0);
+    host.whileRequestOpen = nullptr;
+    recorder.Bus().Post(kMsgFirmwareUploadRequest, 0x0A000003, 9);
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return host.requestDialogs.size() == 2; }, kWait));
+    EXPECT_EQ(host.uploadResults.size(), 2u);
+    // The switch: the watchdog's own state.
+    EXPECT_TRUE(dispatcher->EnableWatchdog());
+    EXPECT_TRUE(dispatcher->IsWatchdogEnabled());
+    EXPECT_TRUE(dispatcher->Facade().IsWatchdogEnabled());
+    EXPECT_TRUE(dispatcher->DisableWatchdog());
+    EXPECT_FALSE(dispatcher->IsWatchdogEnabled());
+    EXPECT_FALSE(dispatcher->Facade().IsWatchdogEnabled());
 }
 
 // ---- Release datagrams ------------------------------------------------------

@@ -29,8 +29,9 @@ TEST(CommandIcons, MappedToolbarCommandsGetTheThemesImage) {
             ASSERT_FALSE(icon.isNull()) << id;
             const char* name = uikit::CommandIconName(id);
             if (!name) {
-                if (id != res::ID_CONTEXT_HELP)   // the style's own icon
+                if (id != res::ID_CONTEXT_HELP) {   // the style's own icon
                     EXPECT_EQ(Image(icon), Image(uikit::CommandGlyph(id))) << id;
+                }
                 continue;
             }
             mapped.insert(id);

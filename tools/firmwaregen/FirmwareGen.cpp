@@ -1,8 +1,11 @@
 // qb-firmwaregen <firmware folder>: writes the firmware images that the
-// program ships for its simulated boards. The 25x and 27x simulators' main
+// program ships for its simulated boards. qb-firmwaregen --all <folder>
+// writes every file of the image tables (for upgrade tests and the
+// simulators' flash). The 25x and 27x simulators' main
 // images carry each simulator's own firmware version, so the plug-in check
 // accepts exactly that plug-in.
 
+#include "tools/firmwaregen/FirmwareFolderWriter.h"
 #include "tools/firmwaregen/FirmwareImageWriter.h"
 
 #include "comm/FirmwareImageReaders.h"
@@ -13,11 +16,25 @@
 #include "platform/Files.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--all") {
+        qbfw::FirmwareFolderVersions versions;
+        versions.main25x[0] = sim::CSimulator::kVersionMajor;
+        versions.main25x[1] = sim::CSimulator::kVersionMinor;
+        versions.main27x[0] = sim::CXmcSimulator::kVersionMajor;
+        versions.main27x[1] = sim::CXmcSimulator::kVersionMinor;
+        std::string failed;
+        if (!qbfw::WriteFirmwareFolder(argv[2], versions, &failed)) {
+            std::fprintf(stderr, "qb-firmwaregen: cannot write %s\n", failed.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qb-firmwaregen <firmware folder>\n");
+        std::fprintf(stderr, "usage: qb-firmwaregen [--all] <firmware folder>\n");
         return 2;
     }
     const std::string folder = argv[1];

@@ -12,6 +12,8 @@
 #include "trace/ITraceDocument.h"
 #include "trace/TraceMessages.h"
 #include "trace/TraceObjectSupport.h"
+#include "trace/serial/CSerialTraceSave.h"
+#include "trace/serial/CSerialTraceSearch.h"
 
 #include <cstring>
 
@@ -401,7 +403,7 @@ bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const st
     bool ok = false;
     if (boxText.empty() && postText.empty()) {
         const SaveJobMaker maker = SerialSaveMaker().Get();
-        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : MakeSaveJob(request);
         if (!job)
             post = kSerialNoSaveJobText;
         else
@@ -413,6 +415,15 @@ bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const st
         traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), post);
     }
     return ok;
+}
+
+// The program's save job: the request with copies of the trace's mnemonics.
+std::unique_ptr<CTraceJob> CSerialTrace::MakeSaveJob(const CSerialTraceSaveRequest& request)
+{
+    std::vector<CAddrMnemonic> mnemonics;
+    for (const auto& m : mnemonics_)
+        mnemonics.push_back(*m);
+    return std::make_unique<CSerialTraceSave>(cache_, request, std::move(mnemonics));
 }
 
 bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
@@ -475,7 +486,8 @@ bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
     if (!valid_ || cache_.HasSearchJob())
         return false;
     const SearchJobMaker maker = SerialSearchMaker().Get();
-    std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : nullptr;
+    std::unique_ptr<CTraceJob> job =
+        maker ? maker(*this, request) : std::make_unique<CSerialTraceSearch>(*this, request);
     return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
 }
 

@@ -76,12 +76,17 @@ struct CSerialTraceSaveRequest {
     std::map<int, int> splitMap;
 };
 
-// What a search job of a serial trace is asked to do (the parameters pass unchanged).
+class CSerialTrace;
+
+// What a search job of a serial trace is asked to do (CSerialTraceSearch).
 struct CSerialTraceSearchRequest {
-    const void* receiver = nullptr;
-    int kind = 0;   // 6 and above: compare
-    std::vector<std::uint8_t> request;
-    const void* other = nullptr;
+    const void* receiver = nullptr;   // who gets the result list
+    int kind = 0;   // 1 find next, 6 and above compare, others find all
+    std::vector<std::uint8_t> request;   // laid out as SerialSearchRequest.h says
+    // Compare only: the second trace (shared so that it outlives the job;
+    // null compares with this trace) and the offset: packet index i of this
+    // trace meets index i + offset of the other.
+    std::shared_ptr<CSerialTrace> other;
     std::int64_t offset = 0;
 };
 
@@ -194,6 +199,7 @@ public:
     bool SerializeTemplate(plat::Archive& ar);
 
 private:
+    std::unique_ptr<CTraceJob> MakeSaveJob(const CSerialTraceSaveRequest& request);
     bool StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
                       const std::string& postText, const char* caption);
     void SetHeaderTime(std::uint32_t offset, std::time_t time);

@@ -683,9 +683,13 @@ void CSerialTraceCache::YieldToViews()
     }
 }
 
-bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out)
+bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out,
+                                      std::string* error)
 {
     out = PacketData{};
+    std::string ignored;
+    std::string& text = error ? *error : ignored;
+    text.clear();
     if (!buffer || indexKind < kPacketIndex || indexKind > kDataLine)
         return false;
     const auto guard = LockForView();
@@ -723,18 +727,58 @@ bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* 
         return false;
     }
     _SerialTracePacketInfo info;
-    if (!reader_.GetPacketInfo(packet, info) || !reader_.GetPacketLink(packet, out.link))
+    if (!reader_.GetPacketInfo(packet, info) || !reader_.GetPacketLink(packet, out.link)) {
+        text = ReadErrorText();
         return false;
+    }
     out.kind = info.Kind;
     // A damaged table (offsets going back, outside the data, a record too
     // long for the callers' buffer) gives nothing.
     std::uint64_t position = 0;
     std::uint32_t size = 0;
-    if (!reader_.GetPacketRecordRange(packet, position, size))
+    if (!reader_.GetPacketRecordRange(packet, position, size, &text)) {
+        if (text.empty())
+            text = serialfile::kTruncatedText;
         return false;
+    }
     out.recordLength = size;
     out.symbolCount = size * 8 / 10 - 8;
-    return reader_.GetPages()->Read(position, buffer, size);
+    if (!reader_.GetPages()->Read(position, buffer, size)) {
+        text = ReadErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool CSerialTraceCache::GetPacketInfos(std::uint32_t index, std::uint32_t count,
+                                       std::vector<_SerialTracePacketInfo>& out, std::string& error)
+{
+    error.clear();
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    if (!reader_.IsOpen())
+        return false;
+    const CSerialTraceCache& self = *this;
+    if (count == 0)
+        return true;
+    if (index >= reader_.GetPacketCount() || count > reader_.GetPacketCount() - index)
+        return false;
+    for (std::uint32_t i = 0; !IsComplete() && i < count; ++i)
+        if (!self.IsPacketAvailable(index + i)) {
+            // Not uploaded yet: its block goes next.
+            Prioritize(FindBlock(index + i + reader_.GetHeader().GetFirstSavedPacket()));
+            return false;
+        }
+    if (!reader_.GetPacketTable().GetRange(index, count, out)) {
+        error = ReadErrorText();
+        return false;
+    }
+    return true;
+}
+
+std::string CSerialTraceCache::ReadErrorText() const
+{
+    const CTracePageCache* pages = reader_.GetPages();
+    return pages && !pages->GetErrorText().empty() ? pages->GetErrorText() : std::string(serialfile::kTruncatedText);
 }
 
 SerialLaneLine_T CSerialTraceCache::GetLaneLine(std::int64_t line)

@@ -79,7 +79,10 @@ public:
     // Reads a packet record (callers give serialfile::kMaxPacketRecord
     // bytes). While an upload runs, a packet not yet there gives false and
     // makes its block the next one asked for (WM_TRACE_BLOCK_CACHED follows).
-    bool GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out);
+    // A failed read of a packet that is there gives its text in error (when
+    // not null; empty when the packet is not there yet).
+    bool GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out,
+                       std::string* error = nullptr);
     bool IsPacketAvailable(std::uint32_t index);
     // A line of the lane view, counted from the file's first lane line
     // ({-1, 0, -1, 0} past the end or while its block is not there; that
@@ -137,6 +140,12 @@ public:
     void SetFileNames(const std::string& first, const std::string& second);
     std::vector<CAddrMnemonic> GetFileMnemonics();
 
+    // The searches' reads of the packet table alone: entries [index, index
+    // + count) appended to out. False when one is not there yet (error
+    // empty) or cannot be read (error the text).
+    bool GetPacketInfos(std::uint32_t index, std::uint32_t count, std::vector<_SerialTracePacketInfo>& out,
+                        std::string& error);
+
     // What the upload has received (tests and the halt command).
     bool IsHeaderWritten() const { return headerWritten_.load(); }
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
@@ -150,6 +159,12 @@ public:
     std::int64_t GetDataRowPacket(std::uint32_t row);
     std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info);
     std::int64_t GetFirstLaneLine();
+
+    // What a save or export job reads of the trace (on the worker, the
+    // main lock held, the trace complete): the file's reader (header,
+    // tables, tail) and the layers.
+    const CSerialTraceFileReader& GetSaveReader() const { return reader_; }
+    const CSerialTraceLayers& GetSaveLayers() const { return layers_; }
 
     // The reply handling without the worker (the fuzz target drives it).
     bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
@@ -191,6 +206,9 @@ private:
     static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);
+    // The text of a failed read through the page cache (the file's, else
+    // the truncation text).
+    std::string ReadErrorText() const;
     // The packet lock for a view's read (GetPacketData, GetLaneLine), and
     // the opened file's build giving views their turn before each block.
     std::unique_lock<std::recursive_mutex> LockForView();

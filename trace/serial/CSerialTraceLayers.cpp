@@ -207,6 +207,12 @@ void AddLinkGroup(const Packets& pv, std::uint32_t i, std::uint32_t distance, Sc
 
 } // namespace
 
+bool CSerialTraceLayers::IsDataViewKind(std::uint16_t kind)
+{
+    const int c = serialkind::KindCode(kind);
+    return serialkind::IsTlp(kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18));
+}
+
 bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 {
     return h.GetCounter(serialfile::kCounterSplit) == 0 &&
@@ -296,9 +302,7 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t first, st
         const std::uint16_t kind = pv.kinds[k];
         if (!serialkind::IsTlp(kind))
             continue;
-        const int c = serialkind::KindCode(kind);
-        const bool always = c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18);
-        if (!always && !allTlps_)
+        if (!IsDataViewKind(kind) && !allTlps_)
             continue;
         if (pos >= data_.size()) {
             // The data view holds at most one entry per packet; a block the

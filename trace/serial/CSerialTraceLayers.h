@@ -79,6 +79,9 @@ public:
     std::uint32_t GetBlockEnd(std::uint32_t block) const;
     std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(blockEnd_.size()); }
 
+    // A TLP of a kind the data view always lists (others only with the
+    // all-TLPs flag).
+    static bool IsDataViewKind(std::uint16_t kind);
     // The all-TLPs flag of a header's counters.
     static bool AllTlpsOf(const CSerialTraceFileHeader& header);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
+constexpr std::size_t kLineBufferWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
 constexpr int kCplData = 13;             // completion with data
 constexpr std::uint32_t kSpecialColumn = 0x40000;
 constexpr std::uint32_t kComparePayload = 0x200000;
@@ -53,14 +53,14 @@ void BitsFrom(const std::uint32_t* words, std::size_t count, std::int64_t from, 
 struct CSerialTraceLines::Packet {
     std::uint32_t* words;
     CSerialTraceCache::PacketData data;
-    SampleWords Words() const { return SampleWords(words, kBufferWords); }
+    SampleWords Words() const { return SampleWords(words, kLineBufferWords); }
     const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(words); }
 };
 
 CSerialTraceLines::CSerialTraceLines()
 {
     for (auto& buffer : buffers_)
-        buffer.assign(kBufferWords * 4, 0);
+        buffer.assign(kLineBufferWords * 4, 0);
 }
 
 CSerialTraceLines::~CSerialTraceLines() = default;
@@ -280,7 +280,7 @@ std::int64_t CSerialTraceLines::GetRowSymbolTime(std::int64_t row)
         return 0;
     DecodeContext context{};
     context.LinkWidth = std::uint8_t(linkWidth_);
-    model->InitDecodeContext(context, SampleWords(reinterpret_cast<std::uint32_t*>(buffers_[3].data()), kBufferWords));
+    model->InitDecodeContext(context, SampleWords(reinterpret_cast<std::uint32_t*>(buffers_[3].data()), kLineBufferWords));
     return serialgrid::LaneSymbolTime(StampOf(buffers_[3].data()), offset, linkWidth_, context.PacketLength);
 }
 
@@ -443,7 +443,7 @@ bool CSerialTraceLines::BuildLaneLine(std::int64_t row, std::vector<std::string>
     if (lane.Packet0 < 0 && lane.Packet1 < 0)
         return true;
     const int half = cols_ / 2;
-    std::vector<std::uint32_t> symbols(kBufferWords, 0);
+    std::vector<std::uint32_t> symbols(kLineBufferWords, 0);
     bool downHalf = false;
     for (int d = 0; d < 2; ++d) {
         const std::int64_t number = d == 0 ? lane.Packet0 : lane.Packet1;
@@ -463,7 +463,7 @@ bool CSerialTraceLines::BuildLaneLine(std::int64_t row, std::vector<std::string>
                                   timeBase_;
         const int from = d == 0 ? 0 : half + 1;
         const int to = d == 0 ? half : cols_ - 1;
-        BitsFrom(p.words, kBufferWords, 80 + 10 * offset, symbols.data(), symbols.size());
+        BitsFrom(p.words, kLineBufferWords, 80 + 10 * offset, symbols.data(), symbols.size());
         int blankUntil = -1;   // "." covers a lane and the three after it
         for (int c = from; c <= to && c < cols_; ++c) {
             std::string& text = line[std::size_t(c)];
@@ -534,7 +534,7 @@ std::string CSerialTraceLines::GetCellHint(int col, std::int64_t row)
     CSerialTraceCache::PacketData data;
     if (!model || !ReadPacket(std::uint32_t(row), CSerialTraceCache::kDataLine, buffers_[3].data(), data))
         return {};
-    const SampleWords words(reinterpret_cast<std::uint32_t*>(buffers_[3].data()), kBufferWords);
+    const SampleWords words(reinterpret_cast<std::uint32_t*>(buffers_[3].data()), kLineBufferWords);
     std::vector<std::uint8_t> before(buffers_[2].size());
     if (name == "Handshake") {
         const std::uint16_t distance = data.link.LinkDistance & _SerialFilter_T::kDistanceMask;
@@ -549,7 +549,7 @@ std::string CSerialTraceLines::GetCellHint(int col, std::int64_t row)
     CSerialTraceCache::PacketData previousData;
     if (name == "RelTime" && row > 0 &&
         ReadPacket(std::uint32_t(row - 1), CSerialTraceCache::kDataLine, before.data(), previousData))
-        related = SampleWords(reinterpret_cast<const std::uint32_t*>(before.data()), kBufferWords);
+        related = SampleWords(reinterpret_cast<const std::uint32_t*>(before.data()), kLineBufferWords);
     DecodeContext context = context_;
     std::string hint;
     const int flags = serialgrid::DataHintFlags(decodeFlags_, decoded, row == 0);

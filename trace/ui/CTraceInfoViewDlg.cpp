@@ -1,5 +1,7 @@
 #include "trace/ui/CTraceInfoViewDlg.h"
 
+#include "trace/ui/TraceDialogPlacement.h"
+
 #include "appbase/FrameServices.h"
 #include "uikit/ModalDialog.h"
 
@@ -43,15 +45,7 @@ int CTraceInfoViewDlg::DoModal()
 {
     // The text window keeps bare line feeds as line ends.
     window_->setPlainText(QString::fromStdString(text));
-    appbase::IFrameServices& services = appbase::FrameServices();
-    const int w = static_cast<int>(services.GetProfileInt(kTraceInfoViewSection, "Width", 0));
-    const int h = static_cast<int>(services.GetProfileInt(kTraceInfoViewSection, "Height", 0));
-    if (w > 100 && h > 100 && w < 20000 && h < 20000)
-        resize(w, h);
-    const int x = static_cast<int>(services.GetProfileInt(kTraceInfoViewSection, "Left", 0x7FFFFFFF));
-    const int y = static_cast<int>(services.GetProfileInt(kTraceInfoViewSection, "Top", 0x7FFFFFFF));
-    if (x != 0x7FFFFFFF && y != 0x7FFFFFFF)
-        move(x, y);
+    RestoreTraceDialogPlacement(*this, kTraceInfoViewSection);
     return uikit::RunModal(*this);
 }
 
@@ -59,10 +53,6 @@ void CTraceInfoViewDlg::EndDialog(int result) { done(result); }
 
 void CTraceInfoViewDlg::done(int result)
 {
-    appbase::IFrameServices& services = appbase::FrameServices();
-    services.WriteProfileInt(kTraceInfoViewSection, "Width", std::uint32_t(width()));
-    services.WriteProfileInt(kTraceInfoViewSection, "Height", std::uint32_t(height()));
-    services.WriteProfileInt(kTraceInfoViewSection, "Left", std::uint32_t(x()));
-    services.WriteProfileInt(kTraceInfoViewSection, "Top", std::uint32_t(y()));
+    SaveTraceDialogPlacement(*this, kTraceInfoViewSection);
     QDialog::done(result);
 }

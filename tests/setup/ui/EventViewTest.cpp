@@ -14,6 +14,8 @@
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CEventView.h"
+#include "setup/ui/CSequecerEditView.h"
+#include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "support/BusModels.h"
@@ -385,17 +387,19 @@ TEST(EventViewTest, PacketEditorRefreshesItsLabelsOnUpdate)
 TEST(EventViewTest, PacketEventChoiceRefreshesTheSequencerPane)
 {
     ShownPcie p;
-    auto* sequencers = p.view->findChild<QTabWidget*>(QStringLiteral("Sequencers"));
+    CSequencerView* sequencers = p.view->GetSequencerView(0);
     ASSERT_NE(sequencers, nullptr);
-    ASSERT_GT(sequencers->count(), 0);
-    // The pane is built again from the sequencers when the editor hands
-    // them another event: the pages shown before go.
+    ASSERT_GT(sequencers->GetPageCount(), 0);
+    // The pages stay; the single-event sequencer's text shows the event
+    // the editor hands it.
     p.ClickEvent(1);
-    QPointer<QWidget> shown = sequencers->widget(0);
+    QPointer<QWidget> shown = sequencers->GetPage(0);
     p.ClickEvent(3);
     ASSERT_EQ(p.editor->GetCurrentRow(), 3);
-    EXPECT_TRUE(shown.isNull());
-    EXPECT_GT(sequencers->count(), 0);
+    EXPECT_FALSE(shown.isNull());
+    const std::string name = p.doc.GetEventPatternInterface()->GetEventPatternName(0, 3);
+    const std::string text = sequencers->GetTextEditView(0)->toPlainText().toStdString();
+    EXPECT_NE(text.find("(" + name + ")"), std::string::npos) << text;
 }
 
 TEST(EventViewTest, PrintedPacketEditor)

@@ -14,6 +14,7 @@
 #include "setup/ui/CSetupOptionsTraceControlPropPg.h"
 #include "grid/ui/CSmartEdit.h"
 #include "uikit/ModalDialog.h"
+#include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/SetupDocHost.h"
 #include "support/BusModels.h"
@@ -176,7 +177,7 @@ TEST_F(SetupDocTest, PagesAndActivePosition)
     ASSERT_EQ(events->GetEventCount(), 9);
     EXPECT_EQ(events->GetEventName(0), "Anything");
     EXPECT_EQ(events->GetEventName(8), "PCI7");
-    QTabWidget* seqs = pci.view->GetSequencerView(1);
+    QTabWidget* seqs = pci.view->GetSequencerView(1)->GetTabs();
     ASSERT_EQ(seqs->count(), 2);
     EXPECT_EQ(seqs->tabText(0), "Single Event");
     EXPECT_EQ(seqs->tabText(1), "Sequencer");
@@ -234,7 +235,7 @@ TEST_F(SetupDocTest, SaveAndOpenWithTheViewState)
         EXPECT_EQ(sub, last);
         EXPECT_EQ(seq, 1);
         EXPECT_EQ(row, 3);
-        EXPECT_EQ(again.view->GetSequencerView(0)->count(), 3);
+        EXPECT_EQ(again.view->GetSequencerView(0)->GetPageCount(), 3);
         EXPECT_EQ(again.view->GetEventView(0)->GetEventName(2), "Renamed");
         const std::string second = Path("again.stp");
         ASSERT_TRUE(again.doc->DoSave(second, true));

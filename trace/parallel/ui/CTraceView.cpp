@@ -92,6 +92,7 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
         b->installEventFilter(this);
     ApplyCustomizeSettings(false);
     RegisterCommands();
+    RegisterSearchCommands();
 
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
         if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_SEARCH_RESULT)
@@ -123,6 +124,8 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
 CTraceView::~CTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
+    EndSearchDialogs();
+    EndCompare();
     // No longer a search target.
     appbase::FrameServices().SearchViewClosed(this);
 }

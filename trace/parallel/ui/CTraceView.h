@@ -8,6 +8,8 @@
 #include "platform/MessageBus.h"
 #include "trace/parallel/TraceJump.h"
 #include "trace/parallel/ui/CTraceDataSource.h"
+#include "trace/parallel/ITraceEdgeSearchSetup.h"
+#include "trace/parallel/TraceSaveRange.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 #include "uikit/View.h"
 
@@ -19,11 +21,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
+class CTraceCountDlg;
 class CTraceDoc;
+class QDialog;
+class QPainter;
+class QPrinter;
 class CTraceGrid;
 class QLabel;
 class QProgressBar;
@@ -76,6 +83,65 @@ public:
     // Lines from the trace's first line; without lines the last results stay.
     void ApplySearchResults(const std::vector<std::uint32_t>& lines, std::int32_t matchIndex) override;
     const std::vector<std::uint32_t>& GetSearchResults() const { return searchResults_; }
+
+    // ---- Edge and split-completion searches, compare, count and printing (CTraceViewSearch.cpp) ----
+public:
+    using EdgeSetupMaker = std::function<std::unique_ptr<ITraceEdgeSearchSetup>()>;
+    // The search model of the edge search (none: an edge search builds no request).
+    static void SetEdgeSearchSetupMaker(EdgeSetupMaker maker);
+    // Next (0) or previous (1) edge of the selected field.
+    void SearchEdge(int direction);
+    // Next (0) or previous (1) split completion or split response (PCI-X).
+    void SearchSplitCompletion(int direction);
+    // Binds the view to a compare trace (none unbinds) with the offset of
+    // the two sync points.
+    void SynchronizeTo(int ownSync, std::int64_t ownLine, CTraceDoc* other, int otherSync, std::int64_t otherLine);
+    // The next difference to the compare trace; includeCurrent compares the
+    // marker's own line first.
+    void CompareTrace(int direction, bool includeCurrent);
+    CTraceDoc* GetCompareDocument() const;
+    std::int64_t GetCompareOffset() const { return compareOffset_; }
+    int GetSearchDirection() const { return searchDirection_; }
+    std::int64_t GetSearchStart() const { return searchStart_; }
+    // The trace count dialog over the whole trace; the open one, or none.
+    void OnTraceCount();
+    CTraceCountDlg* GetCountDialog() const { return countDialog_; }
+    // Asks an open count dialog to end (the trace windows close after it).
+    bool CancelCountDialog();
+    // Printing: the line range dialog ("Print Trace Lines"; false when
+    // cancelled), then the pages of the range on a printer (the page count).
+    bool OnPreparePrinting();
+    int PrintPages(QPrinter& printer);
+    // The chosen range, lines from the first line.
+    std::int64_t GetPrintFirstLine() const { return printFirst_; }
+    std::int64_t GetPrintLastLine() const { return printLast_; }
+    bool IsPrinting() const { return printing_; }
+    // Print (the system's print dialog) and Print Preview. Tests answer the
+    // print dialog: the printer is set up and true prints.
+    using PrintDialogResponder = std::function<bool(QPrinter&)>;
+    static PrintDialogResponder SetPrintDialogResponder(PrintDialogResponder responder);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+private:
+    void RegisterSearchCommands();
+    std::int64_t SearchMarkerLine() const;
+    void EndSearchDialogs();
+    // A bound compare ends with the view: the frame's marks go, the compare
+    // searches of both traces end, and the partner's views are unbound.
+    void EndCompare();
+    void PrintPage(QPainter& painter, QPrinter& printer, int page);
+    CTraceDoc* compareDocument_ = nullptr;   // valid while the grid still finds it open
+    std::int64_t compareOffset_ = 0;
+    CTraceCountDlg* countDialog_ = nullptr;
+    bool countCancelled_ = false;
+    CTraceSaveRange printRange_;
+    std::int64_t printFirst_ = 0;
+    std::int64_t printLast_ = 0;
+    bool printing_ = false;
+    QPointer<QDialog> printDialog_;
+    // ---- end of the searches, compare, count and printing ----
+public:
     // Re-reads the Analyzer Trace options: eight values to the grid, the
     // twelve colours and the ladder font to the data source, the list font
     // to the bar and the grid; with relayout the ready view is laid out again.

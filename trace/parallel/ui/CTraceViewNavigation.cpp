@@ -478,10 +478,10 @@ void CTraceView::RegisterNavigationCommands()
         {QKeySequence(Qt::SHIFT | Qt::Key_F2), res::ID_TRACE_PREVIOUS_BOOKMARK},
         {QKeySequence(Qt::CTRL | Qt::Key_F2), res::ID_TRACE_TOGGLE_BOOKMARK},
         {QKeySequence(Qt::ALT | Qt::Key_F2), res::ID_TRACE_BOOKMARKS},
-        {QKeySequence(Qt::Key_Tab), res::Id(34040)},             // next edge
-        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), res::Id(34039)},   // previous edge
-        {QKeySequence(Qt::Key_S), res::Id(34044)},
-        {QKeySequence(Qt::SHIFT | Qt::Key_S), res::Id(34043)},
+        {QKeySequence(Qt::Key_Tab), res::ID_TRACE_NEXT_EDGE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), res::ID_TRACE_PREVIOUS_EDGE},
+        {QKeySequence(Qt::Key_S), res::ID_TRACE_NEXT_SPLIT},
+        {QKeySequence(Qt::SHIFT | Qt::Key_S), res::ID_TRACE_PREVIOUS_SPLIT},
         {QKeySequence(Qt::Key_Plus), res::ID_TRACE_ZOOM_IN},
         {QKeySequence(Qt::Key_Minus), res::ID_TRACE_ZOOM_OUT},
     };

@@ -3,8 +3,9 @@
 // itself its document. A ".str" file opens into it (a file the trace
 // refuses opens no window); the main frame opens one empty for the upload
 // of a PCI Express capture, whose replies reach the trace through it
-// (consumer slot 0 of the dispatcher); and it answers the trace's save results (the commands 33275
-// to 33277).
+// (consumer slot 0 of the dispatcher); File > Save and Save As start the
+// trace's save job, and it answers the trace's save results (the commands
+// 33275 to 33277: a failed or cancelled save gives back the modified flag).
 
 #include "comm/DeviceMessageConsumer.h"
 #include "platform/MessageBus.h"
@@ -57,6 +58,14 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
+    // File > Save (path: the document's own file, whole; a read-only file
+    // or none makes it Save As) and File > Save As (path empty: the file
+    // dialog with the ".str" and ".tra" types, then the whole trace as a
+    // trace file or as text). True when the save started.
+    bool DoSave(const std::string& path, bool replace = true) override;
+    static constexpr int kTraceFileFilter = 1;
+    static constexpr int kTextFileFilter = 2;
+    static constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
     bool OnDeviceMessage(CMessage* message) override;
 
     bool IsClosePending() const override;
@@ -88,12 +97,20 @@ private:
     // meanwhile (the document is then closed: nothing may follow).
     bool RunModalGuarded(QDialog& dialog, int& result);
     void TellViewSaving(bool saving);
+    bool OnTraceFileSave();
+    bool PromptSaveFileName(std::string& name, bool replace);
+    void OnSaveStarted();
 
     // Slot 0 and the sender of the upload; it outlives the trace's worker
     // (declared before the trace).
     CTraceRunLink runLink_;
     CSerialTrace trace_;
+    // The close-pending flag, the modified flag of the running save, the
+    // open modal dialog.
     CSerialTraceCloseRules closeRules_;
     QDialog* openDialog_ = nullptr;
+    bool saveBinary_ = true;        // the last Save As chose ".str" (else ".tra")
+    std::uint32_t maxPayloadDwords_ = 1;
+    bool wrapPayload_ = true;
     plat::MessageBus::HandlerId busHandler_ = 0;
 };

@@ -1,0 +1,359 @@
+#include "statistics/ui/CStatisticsSetupView.h"
+
+#include "model/CModelDefinition.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "setup/CEventPattern.h"
+#include "setup/ui/CRenameEventDlg.h"
+#include "setup/ui/CSetupView.h"
+#include "setup/ui/SetupDocHost.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/CStatisticsEventExpression.h"
+#include "statistics/model/CStatisticsEventCounter.h"
+#include "statistics/model/StatisticsDownload.h"
+#include "statistics/model/StatisticsSetupFile.h"
+#include "statistics/ui/CStatisticsSetupDoc.h"
+#include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::View(document)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
+    OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
+    OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
+    OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
+    OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
+}
+
+CStatisticsSetupView::~CStatisticsSetupView() = default;
+
+CStatisticsSetupDoc* CStatisticsSetupView::GetSetupDoc() const
+{
+    return dynamic_cast<CStatisticsSetupDoc*>(GetDocument());
+}
+
+CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub)
+{
+    Page p;
+    p.splitter = new QSplitter(Qt::Vertical);
+    p.splitter->setObjectName(QStringLiteral("SubSetup%1").arg(sub));
+    p.events = new QListWidget(p.splitter);
+    p.events->setObjectName(QStringLiteral("Events"));
+    auto* counterPane = new QWidget(p.splitter);
+    auto* counterLayout = new QVBoxLayout(counterPane);
+    counterLayout->setContentsMargins(0, 0, 0, 0);
+    p.counterPages = new QComboBox(counterPane);
+    p.counterPages->setObjectName(QStringLiteral("CounterPages"));
+    p.counters = new QListWidget(counterPane);
+    p.counters->setObjectName(QStringLiteral("Counters"));
+    counterLayout->addWidget(p.counterPages);
+    counterLayout->addWidget(p.counters);
+    p.charts = new QListWidget(p.splitter);
+    p.charts->setObjectName(QStringLiteral("Charts"));
+    p.splitter->addWidget(p.events);
+    p.splitter->addWidget(counterPane);
+    p.splitter->addWidget(p.charts);
+    connect(p.counterPages, &QComboBox::currentIndexChanged, this, [this, sub] { FillCounters(sub); });
+    return p;
+}
+
+void CStatisticsSetupView::FillPage(int sub, int counterPage)
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    CSubStatisticsSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
+    Page& p = pages_[static_cast<std::size_t>(sub)];
+    p.events->clear();
+    p.charts->clear();
+    const QSignalBlocker block(p.counterPages);
+    p.counterPages->clear();
+    if (s) {
+        for (const CEventPattern* e : s->GetEvents())
+            p.events->addItem(QString::fromStdString(e->GetName()));
+        for (const CStatisticsEventCounter* page : s->GetEventCounters())
+            p.counterPages->addItem(QString::fromStdString(page->GetName()));
+        for (const CStatisticsChartDefinition* c : s->GetChartDefinitions())
+            p.charts->addItem(QString::fromStdString(c->GetName()));
+    }
+    const int count = p.counterPages->count();
+    if (count > 0)
+        p.counterPages->setCurrentIndex(counterPage >= 0 && counterPage < count ? counterPage : 0);
+    FillCounters(sub);
+}
+
+void CStatisticsSetupView::FillCounters(int sub)
+{
+    if (sub < 0 || sub >= static_cast<int>(pages_.size()))
+        return;
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    Page& p = pages_[static_cast<std::size_t>(sub)];
+    p.counters->clear();
+    CStatisticsEventCounter* page = doc ? doc->GetSetup().GetEventCounter(sub, p.counterPages->currentIndex()) : nullptr;
+    if (!page)
+        return;
+    for (int k = 0; k < page->GetCounterCount(); ++k)
+        if (const CStatisticsEventExpression* c = page->GetCounter(k))
+            p.counters->addItem(QString::fromStdString(plat::Format("%s: %s%s", c->GetName().c_str(),
+                                                                    c->GetEquation().c_str(),
+                                                                    c->IsEnabled() ? "" : " (disabled)")));
+}
+
+void CStatisticsSetupView::OnInitialUpdate()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return;
+    restore_ = doc->GetLoadedViewState();
+    const int count = doc->GetSetupInterface()->GetSubSetupCount();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (count >= 2) {
+        tabs_ = new QTabWidget(this);
+        tabs_->setObjectName(QStringLiteral("SubSetups"));
+        tabs_->setTabPosition(QTabWidget::South);
+        layout->addWidget(tabs_);
+    }
+    for (int sub = 0; sub < std::max(count, 1); ++sub) {
+        pages_.push_back(MakePage(sub));
+        if (tabs_)
+            tabs_->addTab(pages_.back().splitter, QString::fromStdString(doc->GetSetupInterface()->GetSubSetupName(sub)));
+        else
+            layout->addWidget(pages_.back().splitter);
+        const std::size_t i = static_cast<std::size_t>(sub);
+        FillPage(sub, i < restore_.pages.size() ? static_cast<int>(restore_.pages[i]) : 0);
+    }
+    if (tabs_ && restore_.activeTab < static_cast<std::uint32_t>(tabs_->count()))
+        tabs_->setCurrentIndex(static_cast<int>(restore_.activeTab));
+
+    // A new setup takes the field layouts of the setup last run on its bus;
+    // without that file it keeps the model's, silently.
+    ISetupDocHost* host = ISetupDocHost::Get();
+    CModelDefinition* model = doc->GetSetup().GetModelDefinition();
+    if (doc->GetPathName().empty() && host && model) {
+        const std::string path = stats::DefaultTemplatePath(host->GetTemplatesFolder(), model->GetBusName());
+        if (plat::FileExists(path) && LoadSetupFile(path))
+            Refresh();
+    }
+    doc->SetModifiedFlag(false);
+}
+
+void CStatisticsSetupView::Refresh()
+{
+    for (int sub = 0; sub < static_cast<int>(pages_.size()); ++sub)
+        FillPage(sub, pages_[static_cast<std::size_t>(sub)].counterPages->currentIndex());
+}
+
+int CStatisticsSetupView::GetTabCount() const { return tabs_ ? tabs_->count() : 1; }
+
+void CStatisticsSetupView::GetCurrentPage(int& tab, int& page) const
+{
+    tab = tabs_ ? std::max(tabs_->currentIndex(), 0) : 0;
+    page = tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counterPages->currentIndex() : 0;
+}
+
+int CStatisticsSetupView::ShowCounterPage(int page)
+{
+    int tab = 0, current = 0;
+    GetCurrentPage(tab, current);
+    if (tab >= static_cast<int>(pages_.size()))
+        return 1;
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    const int count = doc ? doc->GetSetupInterface()->GetEventCounterCount(tab) : 0;
+    FillPage(tab, page >= count ? count - 1 : page);
+    return 1;
+}
+
+CStatisticsEventView* CStatisticsSetupView::GetEventView(int) const { return nullptr; }
+CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int) const { return nullptr; }
+CStatisticsControlView* CStatisticsSetupView::GetControlView(int) const { return nullptr; }
+
+QListWidget* CStatisticsSetupView::GetEventList(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].events : nullptr;
+}
+
+QComboBox* CStatisticsSetupView::GetCounterPageChooser(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counterPages
+                                                               : nullptr;
+}
+
+QListWidget* CStatisticsSetupView::GetCounterList(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counters : nullptr;
+}
+
+QListWidget* CStatisticsSetupView::GetChartList(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].charts : nullptr;
+}
+
+CStatisticsViewState CStatisticsSetupView::GetViewState() const
+{
+    CStatisticsViewState state;
+    state.activeTab = tabs_ ? static_cast<std::uint32_t>(std::max(tabs_->currentIndex(), 0)) : restore_.activeTab;
+    state.pages.clear();
+    for (const Page& p : pages_)
+        state.pages.push_back(static_cast<std::uint32_t>(std::max(p.counterPages->currentIndex(), 0)));
+    state.pages.resize(tabs_ ? pages_.size() : 1);
+    return state;
+}
+
+bool CStatisticsSetupView::CollectUsedEvents(std::vector<std::uint8_t>& block, std::vector<std::uint8_t>& header) const
+{
+    block.clear();
+    header.clear();
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return false;
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    ISetupDocHost* host = ISetupDocHost::Get();
+    const std::uint32_t clock = host ? host->GetHwInfo().clockPeriodPs : 0;
+    block = stats::BuildEventBlock(doc->GetSetup(), tab, page);
+    if (block.empty())
+        return false;
+    header = stats::HeaderBytes(stats::BuildDownloadHeader(doc->GetSetup(), tab, clock));
+    return true;
+}
+
+int CStatisticsSetupView::SaveSetupFile(const std::string& path)
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return 0;
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Write);
+        plat::Archive archive(stream, plat::Archive::Mode::Store);
+        doc->SerializeTemplate(archive);
+        if (!stream.Commit())
+            throw plat::ArchiveError("the file cannot be written");
+    } catch (const std::exception& e) {
+        uikit::MessageBox(plat::Format("Failed to save document %s.\n%s", path.c_str(), e.what()), {},
+                          uikit::MB_ICONERROR, window());
+        return 0;
+    }
+    return 1;
+}
+
+int CStatisticsSetupView::LoadSetupFile(const std::string& path)
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    if (!doc)
+        return 0;
+    bool ok = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Read);
+        if (stream.Remaining() == 0) {
+            QApplication::restoreOverrideCursor();
+            return 1;   // an empty template changes nothing
+        }
+        plat::Archive archive(stream, plat::Archive::Mode::Load);
+        ok = doc->SerializeTemplate(archive);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        uikit::MessageBox(plat::Format("Failed to open document %s.\n%s", path.c_str(), e.what()), {},
+                          uikit::MB_ICONERROR, window());
+        return 0;
+    }
+    QApplication::restoreOverrideCursor();
+    return ok ? 1 : 0;
+}
+
+void CStatisticsSetupView::OnLoadTemplate()
+{
+    std::string path;
+    if (CSetupView::PromptTemplateFile(window(), path, true) && LoadSetupFile(path)) {
+        Refresh();
+        if (CStatisticsSetupDoc* doc = GetSetupDoc())
+            doc->SetModifiedFlag(true);
+    }
+}
+
+void CStatisticsSetupView::OnSaveTemplate()
+{
+    std::string path;
+    if (CSetupView::PromptTemplateFile(window(), path, false))
+        SaveSetupFile(path);
+}
+
+void CStatisticsSetupView::OnLoadDefaultTemplate()
+{
+    if (CStatisticsSetupDoc* doc = GetSetupDoc()) {
+        doc->GetSetupInterface()->ApplyFieldLayouts();
+        doc->SetModifiedFlag(true);
+        Refresh();
+    }
+}
+
+bool CStatisticsSetupView::OnDeleteCounterPage()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    if (!doc || page < 0)
+        return false;
+    if (page == 0) {
+        uikit::MessageBox("Not allowed to delete the \"One to One\" counter page", {}, uikit::MB_OK, window());
+        return false;
+    }
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    const CStatisticsEventCounter* counterPage = setup->GetEventCounter(tab, page);
+    const std::string name = counterPage ? counterPage->GetName() : std::string();
+    if (!setup->RemoveEventCounter(tab, page)) {
+        uikit::MessageBox(plat::Format("Cannot delete counter page\n\n%s\n\nsince it is used by the statistics!", name.c_str()),
+                          {}, uikit::MB_OK, window());
+        return false;
+    }
+    ShowCounterPage(page);
+    doc->SetModifiedFlag(true);
+    return true;
+}
+
+bool CStatisticsSetupView::OnRenameCounterPage()
+{
+    CStatisticsSetupDoc* doc = GetSetupDoc();
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    if (!doc || page < 0)
+        return false;
+    if (page == 0) {
+        uikit::MessageBox("Not allowed to rename the \"One to One\" counter page", {}, uikit::MB_OK, window());
+        return false;
+    }
+    CStatisticsSetupInterface* setup = doc->GetSetupInterface();
+    const CStatisticsEventCounter* counterPage = setup->GetEventCounter(tab, page);
+    if (!counterPage)
+        return false;
+    CRenameEventDlg dialog(window());
+    dialog.SetCaption(QStringLiteral("Rename Counter Page"));
+    dialog.name = counterPage->GetName();
+    dialog.eventNameSwitch = 0;
+    dialog.sequencerSwitch = 0;
+    while (uikit::RunModal(dialog) == QDialog::Accepted) {
+        const std::string name(plat::Trim(dialog.name));
+        if (name.empty()) {
+            uikit::MessageBox("A counter page name must at least contain one character", {}, uikit::MB_OK, window());
+            continue;
+        }
+        if (!setup->RenameEventCounter(tab, page, name)) {
+            uikit::MessageBox(plat::Format("Cannot rename counter page to\n\n%s,\n\nsince a  counter page with the same name exists",
+                                           name.c_str()),
+                              {}, uikit::MB_OK, window());
+            continue;
+        }
+        ShowCounterPage(page);
+        doc->SetModifiedFlag(true);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,130 @@
+// Run Statistics end to end with the 25x simulator library of the program
+// folder: a new statistics setup from File New on the simulated PCI board,
+// run with F11, reaches the board as the event block 604 and the header
+// 602 of the counter page chosen, then the start 101; the board's run state
+// replies come to the setup document, and Halt brings the halted state back.
+// The run leaves the default template of the bus behind.
+#include "SimulatorSessionFixture.h"
+
+#include "app/ui/FileNewFilesPropPg.h"
+#include "app/ui/FileNewPropSheet.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "platform/Files.h"
+#include "resources/ResourceIds.h"
+#include "statistics/model/StatisticsDownload.h"
+#include "statistics/model/StatisticsSetupFile.h"
+#include "statistics/ui/CStatisticsSetupDoc.h"
+#include "statistics/ui/CStatisticsSetupView.h"
+#include "uikit/DocTemplate.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cstring>
+
+namespace {
+
+using qbtest::SentMessage;
+
+class StatisticsRunTest : public qbtest::SimulatorSessionFixture {
+protected:
+    std::vector<CStatisticsSetupDoc*> Docs() const { return DocumentsOf<CStatisticsSetupDoc>(res::IDR_STATISTICS_SETUP); }
+    std::size_t Count(const std::string& text) const {
+        const std::string log = Log();
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+    // File New, its sheet answered with the type "Statistics Setup".
+    void FileNewStatisticsSetup() {
+        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+            if (!sheet) return AnswerConnectDialogs(dialog);
+            QListWidget* list = sheet->FilesPage().List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == QStringLiteral("Statistics Setup")) list->setCurrentRow(i);
+            sheet->OkButton()->click();
+            return dialog.result();
+        };
+        app->OnCmdMsg(res::ID_FILE_NEW_SHEET);
+        modalAnswer = [this](QDialog& dialog) { return AnswerConnectDialogs(dialog); };
+    }
+};
+
+} // namespace
+
+TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 1; })) << Log();
+    ASSERT_EQ(Frame()->GetStatisticsState(), 2);
+    const std::string templatePath = stats::DefaultTemplatePath(app->GetTemplatesFolder(true), "PCI");
+    ASSERT_FALSE(plat::FileExists(templatePath));
+
+    FileNewStatisticsSetup();
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsSetupDoc* doc = Docs()[0];
+    CStatisticsSetupView* view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetTabCount(), 3);
+    EXPECT_EQ(view->GetTabs()->tabText(0), "TRANSFER");
+    EXPECT_EQ(view->GetTabs()->tabText(1), "STANDARD");
+    EXPECT_EQ(view->GetTabs()->tabText(2), "CLOCK");
+    // The run takes the page chosen on the tab shown: STANDARD's "One To One".
+    view->GetTabs()->setCurrentIndex(1);
+    view->GetCounterPageChooser(1)->setCurrentIndex(0);
+
+    // What the board is to get, built here from a copy of the setup.
+    CStatisticsSetup expected = doc->GetSetup();
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    const std::vector<std::uint8_t> block = stats::BuildEventBlock(expected, 1, 0);
+    const std::vector<std::uint8_t> header = stats::HeaderBytes(stats::BuildDownloadHeader(expected, 1, board.clockPeriodPs));
+    ASSERT_GE(block.size(), 268u);
+    ASSERT_EQ(header.size(), 76u);
+
+    Frame()->SetSendObserver([this](const CMessage& m) {
+        const std::uint16_t c = m.GetCommand();
+        if (c != HOST_CMD_RUN && c != HOST_CMD_HALT && c != HOST_CMD_STATISTICS_SETUP && c != HOST_CMD_STATISTICS_604)
+            return;
+        sent.push_back({c, std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
+    });
+    EXPECT_EQ(Frame()->CommandAction(res::ID_RUN_STATISTICS)->shortcut(), QKeySequence(Qt::Key_F11));
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_STATISTICS)) << Frame()->DisabledReason(res::ID_RUN_STATISTICS);
+    ASSERT_EQ(sent.size(), 3u) << (boxes.empty() ? std::string() : boxes.back().text);
+    EXPECT_EQ(sent[0].command, HOST_CMD_STATISTICS_604);
+    EXPECT_EQ(sent[0].payload, block);
+    EXPECT_EQ(sent[1].command, HOST_CMD_STATISTICS_SETUP);
+    EXPECT_EQ(sent[1].payload, header);
+    EXPECT_EQ(sent[2].command, HOST_CMD_RUN);
+    EXPECT_EQ(sent[2].payload, Mask(16));
+    EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), static_cast<IDeviceMessageConsumer*>(doc));
+    int sub = -1, page = -1;
+    Frame()->GetRunStatisticsSelectors(sub, page);
+    EXPECT_EQ(sub, 1);
+    EXPECT_EQ(page, 0);
+    ASSERT_NE(Frame()->GetRunStatisticsSetup(), nullptr);
+    EXPECT_EQ(Frame()->GetRunStatisticsSetup()->GetSubSetupCount(), 3);
+    EXPECT_TRUE(plat::FileExists(templatePath));
+
+    // The board's run state comes to the document: sampling, then halted.
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling...") == 1; })) << Log();
+    EXPECT_EQ(Frame()->GetStatisticsState(), 0);
+    sent.clear();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_HALT_STATISTICS));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    EXPECT_EQ(sent[0].payload, Mask(16));
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 2; })) << Log();
+    EXPECT_EQ(Frame()->GetStatisticsState(), 2);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+
+    // Closing the document gives its consumer slot back.
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), nullptr);
+}

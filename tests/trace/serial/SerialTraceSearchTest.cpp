@@ -1,0 +1,460 @@
+// Searching and comparing serial traces through the trace object: the kind
+// search by direction and code masks, find next and find all with the wrap
+// index in both directions, pattern searches over TLP headers and payloads,
+// the refusals of a request (nine patterns, cut patterns), a failed read,
+// progress and a cancel that still posts what was found, and the compare
+// with itself, with a changed copy and with a second trace that is still
+// loading, fails or is closed while the compare runs.
+
+#include "SerialSearchSupport.h"
+#include "SerialUploadSupport.h"
+
+#include "comm/DeviceCommands.h"
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "trace/CTraceField.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceSearch.h"
+
+#include <unistd.h>
+
+#include <thread>
+
+using namespace tracetest;
+using namespace serialsearchtest;
+
+namespace {
+
+constexpr std::uint32_t kNoWrap = CSerialTraceSearch::kNoWrap;
+constexpr std::uint32_t kFirst = 1000;   // first saved packet of the small traces
+
+// Payload DWORD k of a TestTlp (its bytes 4k..4k+3 as 10-bit symbols).
+std::uint64_t GoldenDword(std::uint32_t k)
+{
+    std::uint64_t v = 0;
+    for (std::uint32_t m = 0; m < 4; ++m)
+        v |= std::uint64_t((4 * k + m) & 0xFF) << (10 * m);
+    return v;
+}
+
+// A TLP with a whole 3-DWORD header (STP, two sequence bytes, twelve
+// header bytes with the length in the fourth), payload byte i = i, LCRC, END.
+std::vector<std::uint16_t> TestTlp(std::uint8_t fmtType, std::uint32_t dwords = 0)
+{
+    std::vector<std::uint16_t> s = {static_cast<std::uint16_t>(qbtest::kGoldenK | 0xFB), 0x00, 0x05, fmtType, 0x00,
+                                    0x00, static_cast<std::uint16_t>(dwords & 0xFF)};
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<std::uint16_t>(0x10 + i));
+    for (std::uint32_t i = 0; i < 4 * dwords; ++i)
+        s.push_back(static_cast<std::uint16_t>(i & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<std::uint16_t>(0xA0 + i));
+    s.push_back(static_cast<std::uint16_t>(qbtest::kGoldenK | 0xFD));
+    return s;
+}
+
+// Writes to the big test trace (DLLPs, direction = index & 1) are slow
+// enough to be seen running.
+constexpr std::uint32_t kBigPackets = 600000;
+
+} // namespace
+
+struct SerialSearch : ::testing::Test {
+    TempFolder folder;
+    NoteRecorder rec;
+    std::shared_ptr<CSerialTrace> trace;
+
+    void SetUp() override
+    {
+        qbtest::RegisterBusModels();
+        trace = std::make_shared<CSerialTrace>(&rec.bus);
+        ASSERT_TRUE(trace->IsValid());
+    }
+    void TearDown() override { trace.reset(); }
+
+    std::string Open(const qbtest::GoldenSerialTrace& t, std::shared_ptr<CSerialTrace> into = nullptr,
+                     const std::string& name = "source.str")
+    {
+        const std::string path = folder.path + name;
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        return OpenPath(path, into);
+    }
+    std::string OpenBig(std::shared_ptr<CSerialTrace> into = nullptr, const std::string& name = "big.str")
+    {
+        const std::string path = folder.path + name;
+        EXPECT_TRUE(qbtest::WriteBigSerialTraceFile(path, kBigPackets));
+        return OpenPath(path, into);
+    }
+    std::string OpenPath(const std::string& path, std::shared_ptr<CSerialTrace> into)
+    {
+        CSerialTrace& target = into ? *into : *trace;
+        EXPECT_TRUE(target.OpenFile(path));
+        EXPECT_TRUE(WaitFor(rec, [&] { return target.IsComplete(); }, 60000));
+        // The model's packet view columns for every packet type.
+        target.ResetPacketFields();
+        return path;
+    }
+    int Ends()
+    {
+        return rec.Count(WM_TRACE_SEARCH_RESULT) + rec.Count(WM_TRACE_SEARCH_DONE) +
+               rec.Count(WM_TRACE_COMPARE_RESULT) + rec.Count(WM_TRACE_SEARCH_FAILED) +
+               rec.Count(WM_TRACE_SEARCH_ABORTED);
+    }
+    struct Outcome {
+        std::uint32_t message = 0;
+        std::intptr_t count = -1;
+        bool hasText = false;
+        std::string text;
+        std::vector<std::uint32_t> results;   // the list, wrap index last
+        bool listPosted = false;
+    };
+    CSerialTraceSearchRequest Request(int kind, const std::vector<std::uint8_t>& bytes,
+                                      std::shared_ptr<CSerialTrace> other = nullptr, std::int64_t offset = 0)
+    {
+        CSerialTraceSearchRequest request;
+        request.receiver = this;
+        request.kind = kind;
+        request.request = bytes;
+        request.other = std::move(other);
+        request.offset = offset;
+        return request;
+    }
+    // Runs one search to its end: the job's message and the list the worker posts.
+    Outcome Run(int kind, const std::vector<std::uint8_t>& bytes, std::shared_ptr<CSerialTrace> other = nullptr,
+                std::int64_t offset = 0)
+    {
+        Outcome out;
+        const std::size_t notesBefore = rec.notes.size();
+        const int before = Ends();
+        EXPECT_TRUE(trace->StartSearch(Request(kind, bytes, std::move(other), offset)));
+        EXPECT_TRUE(WaitFor(rec, [&] { return Ends() > before; }, 60000));
+        EXPECT_TRUE(WaitFor(rec, [&] { return !trace->GetCache().HasSearchJob(); }, 60000));
+        rec.Pump();
+        for (std::size_t i = notesBefore; i < rec.notes.size(); ++i) {
+            const Note& n = rec.notes[i];
+            if (n.id == WM_TRACE_SEARCH_PROGRESS)
+                continue;
+            if (n.id == WM_TRACE_SEARCH_RESULT && n.traceId != 0) {
+                out.results = n.results;
+                out.listPosted = true;
+            } else if (out.message == 0) {
+                out.message = n.id;
+                out.count = n.lParam;
+                out.hasText = n.hasText;
+                out.text = n.text;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SerialSearch, KindSearchByDirectionAndCodeMasks)
+{
+    // 0 TS1 (down), 1 TS2 (up), 2 MRd32, 3 Ack (up), 4 CplD (up), 5 Ack, 6 MWr32, 7 SKP, 8 InitFC1-P (up).
+    Open(qbtest::MakeGoldenSerialTrace(kFirst));
+    const std::uint32_t all = ~0u;
+    const struct {
+        const char* name;
+        std::uint32_t filter;
+        std::array<std::uint32_t, 4> masks;
+        std::vector<std::uint32_t> found;
+    } cases[] = {
+        {"filter 0: the Up packets", 0, {all, all, all, all}, {1, 3, 4, 8}},
+        {"filter 1: the others", 1, {all, all, all, all}, {0, 2, 5, 6, 7}},
+        {"filter 2: both", 2, {all, all, all, all}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"filter 3: nothing", 3, {all, all, all, all}, {}},
+        {"TLP codes 1 and 5", 2, {1u << 1 | 1u << 5, 0, 0, 0}, {2, 6}},
+        {"DLLP code 8", 2, {0, 1u << 8, 0, 0}, {8}},
+        {"TS1 and TS2", 2, {0, 0, 0x30, 0}, {0, 1}},
+        {"TS1 and TS2, down only", 1, {0, 0, 0x30, 0}, {0}},
+        {"Acks going up", 0, {0, 1u << 1, 0, 0}, {3}},
+        {"no mask", 2, {0, 0, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        RequestBytes b(kFirst, false, false, c.filter);
+        b.Masks(c.masks[0], c.masks[1], c.masks[2], c.masks[3]);
+        const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_DONE) << c.name;
+        EXPECT_EQ(o.count, std::intptr_t(c.found.size())) << c.name;
+        std::vector<std::uint32_t> expected = c.found;
+        expected.push_back(kNoWrap);
+        EXPECT_EQ(o.results, expected) << c.name;
+    }
+}
+
+TEST_F(SerialSearch, FindNextAndFindAllWithTheWrapIndex)
+{
+    Open(qbtest::MakeGoldenSerialTrace(kFirst));
+    // The DLLPs: 3 and 5 (Ack), 8 (InitFC1-P).
+    const struct {
+        const char* name;
+        int kind;
+        std::uint32_t start;   // index
+        bool wrap, backward;
+        std::uint32_t dllpMask;
+        std::vector<std::uint32_t> results;   // with the wrap index
+    } cases[] = {
+        {"next at a matching start", 1, 3, false, false, 0x2, {3, kNoWrap}},
+        {"next after the start", 1, 4, false, false, 0x2, {5, kNoWrap}},
+        {"next: none before the end", 1, 6, false, false, 0x2, {kNoWrap}},
+        {"next wraps to the start", 1, 6, true, false, 0x2, {3, 0}},
+        {"next in the last packet: no wrap pass", 1, 6, true, false, 0x100, {8, kNoWrap}},
+        {"next backward", 1, 4, false, true, 0x2, {3, kNoWrap}},
+        {"next backward: none", 1, 2, false, true, 0x2, {kNoWrap}},
+        {"next backward wraps to the end", 1, 2, true, true, 0x2, {5, 0}},
+        {"all forward, wrapping", 0, 4, true, false, 0x102, {5, 8, 3, 2}},
+        {"all backward, wrapping", 0, 4, true, true, 0x102, {3, 8, 5, 1}},
+        {"all forward", 3, 4, false, false, 0x102, {5, 8, kNoWrap}},
+        {"all from the first packet, wrapping: no second pass", 2, 0, true, false, 0x102, {3, 5, 8, 3}},
+        {"a start beyond the trace is its last packet", 1, 500, false, true, 0x102, {8, kNoWrap}},
+    };
+    for (const auto& c : cases) {
+        RequestBytes b(kFirst + c.start, c.wrap, c.backward);
+        b.Masks(0, c.dllpMask, 0, 0);
+        const Outcome o = Run(c.kind, b.bytes);
+        EXPECT_EQ(o.message, c.kind == 1 ? WM_TRACE_SEARCH_RESULT : WM_TRACE_SEARCH_DONE) << c.name;
+        EXPECT_EQ(o.count, std::intptr_t(c.results.size() - 1)) << c.name;
+        EXPECT_TRUE(o.listPosted) << c.name;
+        EXPECT_EQ(o.results, c.results) << c.name;
+    }
+}
+
+TEST_F(SerialSearch, PatternsOverHeadersAndPayloads)
+{
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    std::uint64_t time = 100;
+    auto add = [&](std::vector<std::uint16_t> s, std::uint16_t kind) {
+        t.packets.push_back(qbtest::GoldenPacket(std::move(s), kind, time));
+        time += 50;
+    };
+    add(TestTlp(0x00), qbtest::GoldenKind(0x200, 1, 0));      // 0 MRd32
+    add(TestTlp(0x40, 1), qbtest::GoldenKind(0x200, 5, 0));   // 1 MWr32, 1 DWORD
+    add(TestTlp(0x40, 2), qbtest::GoldenKind(0x200, 5, 0));   // 2 MWr32, 2 DWORDs
+    add(TestTlp(0x40, 4), qbtest::GoldenKind(0x200, 5, 1));   // 3 MWr32, 4 DWORDs, up
+    add(TestTlp(0x4A, 1), qbtest::GoldenKind(0x200, 16, 1));  // 4 CplD
+    add(qbtest::GoldenDllp(0x00), qbtest::GoldenKind(0x300, 1, 0));     // 5 Ack
+    t.blocks.push_back({kFirst + 5});
+    t.origTracePackets = 6;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+    constexpr std::uint32_t kS = 230;
+    constexpr std::uint32_t kFmtTypeBit = 110;   // symbol 3
+    const struct {
+        const char* name;
+        std::vector<Pattern> patterns;
+        std::vector<std::uint32_t> found;
+    } cases[] = {
+        {"writes by their Fmt/Type symbol", {Pattern(TypeWord(1, 0, 0)).SetBits(kFmtTypeBit, 10, 0x40)}, {1, 2, 3}},
+        {"type 3 takes the writes only", {Pattern(TypeWord(3, 0, 0))}, {1, 2, 3}},
+        {"type 2 takes the read", {Pattern(TypeWord(2, 0, 0))}, {0}},
+        {"writes going up", {Pattern(TypeWord(3, 0, 1))}, {3}},
+        {"writes going down", {Pattern(TypeWord(3, 0, 2))}, {1, 2}},
+        {"last DWORD is DWORD 1", {Pattern(TypeWord(3, 1, 0)).SetBits(kS, 40, GoldenDword(1))}, {2}},
+        {"any DWORD is DWORD 1", {Pattern(TypeWord(3, 2, 0)).SetBits(kS, 40, GoldenDword(1))}, {2, 3}},
+        {"DWORDs 2 and 3 in a row", {Pattern(TypeWord(3, 5, 0)).SetBits(kS, 40, GoldenDword(2)).SetBits(kS + 40, 40, GoldenDword(3))}, {3}},
+        {"more than one DWORD", {Pattern(TypeWord(1, 3, 0))}, {2, 3}},
+        {"either pattern, each packet once",
+         {Pattern(TypeWord(13, 0, 0)), Pattern(TypeWord(17, 0, 0)), Pattern(TypeWord(1, 0, 1))},
+         {3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        RequestBytes b(kFirst, false, false);
+        for (const Pattern& p : c.patterns)
+            b.Add(p);
+        const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_DONE) << c.name << " " << o.text;
+        std::vector<std::uint32_t> expected = c.found;
+        expected.push_back(kNoWrap);
+        EXPECT_EQ(o.results, expected) << c.name;
+    }
+}
+
+TEST_F(SerialSearch, RequestsItCannotTakeFailWithTheirText)
+{
+    Open(qbtest::MakeGoldenSerialTrace(kFirst));
+    RequestBytes nine(kFirst, false, false);
+    for (int j = 0; j < 9; ++j)
+        nine.Add(Pattern(TypeWord(1, 0, 0)));
+    RequestBytes cut(kFirst, false, false);
+    cut.Add(Pattern(TypeWord(1, 0, 0))).Add(Pattern(TypeWord(1, 0, 0)));
+    cut.bytes.erase(cut.bytes.end() - 4, cut.bytes.end());
+    const struct {
+        const char* name;
+        int kind;
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+    } cases[] = {
+        {"nine patterns", CSerialTraceSearch::kFindAll, nine.bytes, serialsearch::kTooManyPatternsText},
+        {"nine patterns, find next", CSerialTraceSearch::kFindNext, nine.bytes, serialsearch::kTooManyPatternsText},
+        {"a request shorter than its patterns", CSerialTraceSearch::kFindAll, cut.bytes,
+         serialsearch::kShortRequestText},
+        {"a compare without its head", CSerialTraceSearch::kCompare, std::vector<std::uint8_t>(20, 0),
+         serialsearch::kShortRequestText},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(c.kind, c.bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_FAILED) << c.name;
+        EXPECT_TRUE(o.hasText) << c.name;
+        EXPECT_EQ(o.text, c.text) << c.name;
+    }
+}
+
+TEST_F(SerialSearch, AFailedReadEndsTheSearchWithItsText)
+{
+    const std::string path = OpenBig();
+    // The file cut in the middle of its records: the packet table is gone.
+    ASSERT_EQ(::truncate(path.c_str(), 511 + 20ll * kBigPackets / 2), 0);
+    RequestBytes kinds(0, false, false);
+    kinds.Masks(0, ~0u, 0, 0);
+    RequestBytes patterns(0, false, false);
+    patterns.Add(Pattern(TypeWord(16, 0, 0)));
+    for (const auto* b : {&kinds, &patterns}) {
+        const Outcome o = Run(CSerialTraceSearch::kFindAll, b->bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_FAILED);
+        EXPECT_TRUE(o.hasText);
+        EXPECT_FALSE(o.text.empty());
+    }
+}
+
+TEST_F(SerialSearch, ProgressWhileItRunsAndACancelStillPostsWhatWasFound)
+{
+    OpenBig();
+    // Seven patterns that fail at the first symbol, then every DLLP going
+    // up (the odd packets): each record read, a long walk.
+    RequestBytes b(0, false, false);
+    for (int j = 0; j < 7; ++j)
+        b.Add(Pattern(TypeWord(16, 0, 0)).SetBits(80, 10, 0x1FB));
+    b.Add(Pattern(TypeWord(16, 0, 1)).SetBits(80, 10, 0x15C));
+    ASSERT_TRUE(trace->StartSearch(Request(CSerialTraceSearch::kFindAll, b.bytes)));
+    ASSERT_TRUE(WaitFor(rec, [&] {
+        const Note* p = rec.Last(WM_TRACE_SEARCH_PROGRESS);
+        return p && p->wParam >= 1;
+    }, 60000));
+    trace->CancelSearch();
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_SEARCH_ABORTED) > 0; }, 60000));
+    ASSERT_TRUE(WaitFor(rec, [&] { return !trace->GetCache().HasSearchJob(); }, 60000));
+    rec.Pump();
+    EXPECT_EQ(rec.Count(WM_TRACE_SEARCH_DONE), 0);
+    EXPECT_LT(rec.Last(WM_TRACE_SEARCH_PROGRESS)->wParam, 100u);
+    const Note* list = rec.Last(WM_TRACE_SEARCH_RESULT);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->traceId, 0u);
+    ASSERT_GE(list->results.size(), 2u);
+    EXPECT_EQ(list->results.back(), kNoWrap);
+    EXPECT_LT(list->results.size() - 1, kBigPackets / 2);
+    for (std::size_t i = 0; i + 1 < list->results.size(); ++i)
+        ASSERT_EQ(list->results[i], 2 * i + 1) << i;
+    // The progress went up as the search ran.
+    std::uintptr_t last = 0;
+    for (const Note& n : rec.notes)
+        if (n.id == WM_TRACE_SEARCH_PROGRESS) {
+            EXPECT_GE(n.wParam, last);
+            last = n.wParam;
+        }
+}
+
+TEST_F(SerialSearch, CompareFindsTheFirstDifferingPair)
+{
+    const qbtest::GoldenSerialTrace t = qbtest::MakeGoldenSerialTrace(kFirst);
+    Open(t);
+    qbtest::GoldenSerialTrace changed = t;
+    changed.packets[5].idle = 99;   // the second Ack's IdleTime
+    auto other = std::make_shared<CSerialTrace>(&rec.bus);
+    Open(changed, other, "changed.str");
+    // The packet view of the Acks (type 17) shows their IdleTime too.
+    CFieldDefinition* idle = trace->GetModelDefinition()->FindFieldDefinition(1, 0, "IdleTime", 17);
+    ASSERT_NE(idle, nullptr);
+    auto column = std::make_unique<CTraceField>();
+    column->Init(idle, 0);
+    ASSERT_TRUE(trace->InsertPacketField(0, column.release(), 1, 17));
+    const struct {
+        const char* name;
+        std::uint32_t start;   // index
+        bool wrap, backward;
+        std::shared_ptr<CSerialTrace> other;
+        std::int64_t offset;
+        std::vector<std::uint32_t> results;
+    } cases[] = {
+        {"itself", 0, false, false, nullptr, 0, {kNoWrap}},
+        {"itself, wrapping", 3, true, false, nullptr, 0, {0}},
+        {"itself one packet on: TS2 against MRd32", 0, false, false, nullptr, 1, {1, kNoWrap}},
+        {"itself one packet back: MRd32 against TS2", 1, false, false, nullptr, -1, {2, kNoWrap}},
+        {"the changed copy", 0, false, false, other, 0, {5, kNoWrap}},
+        {"the changed copy backward", 8, false, true, other, 0, {5, kNoWrap}},
+        {"the changed copy from after it, wrapping", 6, true, false, other, 0, {5, 0}},
+        {"the changed copy from after it", 6, false, false, other, 0, {kNoWrap}},
+        {"no pair in range", 0, false, false, other, 20, {kNoWrap}},
+    };
+    for (const auto& c : cases) {
+        RequestBytes b(kFirst + c.start, c.wrap, c.backward);
+        const Outcome o = Run(CSerialTraceSearch::kCompare, b.bytes, c.other, c.offset);
+        EXPECT_EQ(o.message, WM_TRACE_COMPARE_RESULT) << c.name << " " << o.text;
+        EXPECT_EQ(o.count, std::intptr_t(c.results.size() - 1)) << c.name;
+        EXPECT_EQ(o.results, c.results) << c.name;
+    }
+}
+
+TEST_F(SerialSearch, TheComparedTraceLivesAsLongAsTheCompare)
+{
+    Open(qbtest::MakeGoldenSerialTrace(kFirst));
+    RecordingSender sender;
+    auto other = std::make_shared<CSerialTrace>(&rec.bus);
+    ASSERT_TRUE(other->OpenCacheFile(&sender));   // still loading: the compare waits
+    ASSERT_TRUE(trace->StartSearch(Request(CSerialTraceSearch::kCompare, RequestBytes(kFirst, false, false).bytes,
+                                           other)));
+    std::weak_ptr<CSerialTrace> watch = other;
+    other.reset();   // its document closed: the compare still holds it
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(Ends(), 0);
+    trace->CancelSearch();
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_SEARCH_ABORTED) > 0; }, 30000));
+    ASSERT_TRUE(WaitFor(rec, [&] { return watch.expired(); }, 30000));
+    EXPECT_EQ(rec.Count(WM_TRACE_COMPARE_RESULT), 0);
+}
+
+TEST_F(SerialSearch, ACompareWithATraceWhoseLoadFailsEndsWithAText)
+{
+    Open(qbtest::MakeGoldenSerialTrace(kFirst));
+    RecordingSender sender;
+    auto other = std::make_shared<CSerialTrace>(&rec.bus);
+    ASSERT_TRUE(other->OpenCacheFile(&sender));
+    ASSERT_TRUE(trace->StartSearch(Request(CSerialTraceSearch::kCompare, RequestBytes(kFirst, false, false).bytes,
+                                           other)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Ends(), 0);   // it waits
+    // A header of another bus is refused: the other trace's load fails.
+    serialtest::ScriptedSerialTrace bad;
+    bad.busType = 3;
+    EXPECT_TRUE(other->OnDeviceMessage(serialtest::MakeReply(HOST_CMD_TRACE_301, bad.HeaderReply())));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_SEARCH_FAILED) > 0; }, 30000));
+    EXPECT_TRUE(rec.Last(WM_TRACE_SEARCH_FAILED)->hasText);
+    EXPECT_FALSE(rec.Last(WM_TRACE_SEARCH_FAILED)->text.empty());
+    EXPECT_EQ(rec.Count(WM_TRACE_COMPARE_RESULT), 0);
+}
+
+TEST_F(SerialSearch, ASecondTraceClosedWhileTheCompareRunsEndsIt)
+{
+    OpenBig();
+    auto other = std::make_shared<CSerialTrace>(&rec.bus);
+    OpenBig(other, "other.str");
+    ASSERT_TRUE(trace->StartSearch(Request(CSerialTraceSearch::kCompare, RequestBytes(0, false, false).bytes,
+                                           other)));
+    ASSERT_TRUE(WaitFor(rec, [&] {
+        const Note* p = rec.Last(WM_TRACE_SEARCH_PROGRESS);
+        return p && p->wParam >= 1;
+    }, 60000));
+    // Its document closes it: the worker ends and lets go of its file.
+    other->GetCache().Shutdown();
+    other.reset();
+    ASSERT_TRUE(WaitFor(rec, [&] { return Ends() > 0; }, 60000));
+    ASSERT_TRUE(WaitFor(rec, [&] { return !trace->GetCache().HasSearchJob(); }, 60000));
+    EXPECT_EQ(rec.Count(WM_TRACE_COMPARE_RESULT), 0);
+    ASSERT_EQ(rec.Count(WM_TRACE_SEARCH_FAILED), 1);
+    EXPECT_TRUE(rec.Last(WM_TRACE_SEARCH_FAILED)->hasText);
+}

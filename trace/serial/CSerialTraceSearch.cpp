@@ -1,0 +1,452 @@
+#include "trace/serial/CSerialTraceSearch.h"
+
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "model/DecodeContext.h"
+#include "model/FieldTypes.h"
+#include "trace/CTraceColumnSet.h"
+#include "trace/CTraceField.h"
+#include "trace/TraceMessages.h"
+#include "trace/serial/SerialPacketKind.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+std::atomic<int> g_lastSerialSearchPercent{-1};
+
+// Packet table entries read at once while walking the trace.
+constexpr std::uint32_t kInfoWindow = 4096;
+// Flags of the packet view's columns that the compare reads.
+constexpr std::uint32_t kOwnTextColumn = 0x40000;
+constexpr std::uint32_t kPayloadColumn = 0x200000;
+constexpr std::uint32_t kPacketViewType = 1;
+
+// A window of packet table entries, read in aligned pieces so that a walk
+// in either direction reads each entry once.
+class PacketInfoWindow {
+public:
+    PacketInfoWindow(CSerialTraceCache& cache, std::uint32_t count) : cache_(cache), count_(count) {}
+
+    // The entry of a packet index, or null (error set) when it cannot be read.
+    const _SerialTracePacketInfo* Get(std::uint32_t index, std::string& error)
+    {
+        if (index >= count_)
+            return nullptr;
+        if (infos_.empty() || index < first_ || index >= first_ + infos_.size()) {
+            first_ = index / kInfoWindow * kInfoWindow;
+            infos_.clear();
+            if (!cache_.GetPacketInfos(first_, std::min(kInfoWindow, count_ - first_), infos_, error)) {
+                infos_.clear();
+                if (error.empty())
+                    error = serialfile::kTruncatedText;
+                return nullptr;
+            }
+        }
+        return &infos_[index - first_];
+    }
+
+private:
+    CSerialTraceCache& cache_;
+    std::uint32_t count_;
+    std::uint32_t first_ = 0;
+    std::vector<_SerialTracePacketInfo> infos_;
+};
+
+} // namespace
+
+// One packet read for matching: the record in words (zeros after the
+// record's own bytes), its packet table entry and its decoding context.
+struct CSerialTraceSearch::PacketBuffer {
+    std::vector<std::uint32_t> words;
+    std::size_t dirty = 0;   // bytes from the start that may hold an earlier record
+    std::uint32_t length = 0;
+    _SerialTracePacketInfo info;
+    DecodeContext context;
+
+    explicit PacketBuffer(std::size_t bytes) : words((bytes + 3) / 4, 0) {}
+    std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(words.data()); }
+    std::size_t Size() const { return words.size() * 4; }
+    SampleWords Record() const { return SampleWords(words.data(), (length + 3) / 4); }
+    // After a read of length bytes: what an earlier record left behind goes.
+    void Took(std::uint32_t bytes)
+    {
+        length = bytes;
+        if (dirty > bytes)
+            std::memset(Bytes() + bytes, 0, dirty - bytes);
+        dirty = bytes;
+    }
+};
+
+CSerialTraceSearch::CSerialTraceSearch(CSerialTrace& trace, const CSerialTraceSearchRequest& request)
+    : cache_(trace.GetCache()), kind_(request.kind), bytes_(request.request), other_(request.other),
+      offset_(request.offset)
+{
+    for (const auto& m : trace.GetAddrMnemonics())
+        if (m)
+            mnemonics_.push_back(*m);
+    if (other_) {
+        for (const auto& m : other_->GetAddrMnemonics())
+            if (m)
+                otherMnemonics_.push_back(*m);
+    } else {
+        otherMnemonics_ = mnemonics_;
+    }
+}
+
+CSerialTraceSearch::~CSerialTraceSearch() = default;
+
+void CSerialTraceSearch::Run()
+{
+    if (kind_ >= kCompare)
+        Compare();
+    else
+        Search();
+}
+
+bool CSerialTraceSearch::Begin()
+{
+    SetWrapIndex(kNoWrap);
+    Results().clear();
+    error_.clear();
+    failed_ = false;
+    progressCount_ = 0;
+    progressTotal_ = 0;
+    nextProgressCheck_ = 0;
+    const CModelDefinition* model = cache_.GetModelDefinition();
+    const std::uint32_t words = model ? static_cast<std::uint32_t>(std::max(model->GetSampleWordCount(), 0)) : 0;
+    const std::uint32_t planes = model ? static_cast<std::uint32_t>(std::max(model->GetPatternPlaneCount(), 0)) : 0;
+    if (!serialsearch::ParseRequest(bytes_.data(), bytes_.size(), words, planes, request_, error_)) {
+        failed_ = true;
+        return false;
+    }
+    ranges_ = serialsearch::MakeKindRanges(request_.codeMasks);
+    return true;
+}
+
+void CSerialTraceSearch::CountProgress()
+{
+    ++progressCount_;
+    // Checked about a thousand times a pass (each packet of a short one).
+    if (progressCount_ >= nextProgressCheck_) {
+        ReportProgress();
+        nextProgressCheck_ = progressCount_ + std::max<std::uint64_t>(1, progressTotal_ / 1000);
+    }
+}
+
+void CSerialTraceSearch::ReportProgress()
+{
+    const int percent = PercentToPost(g_lastSerialSearchPercent, progressCount_, progressTotal_);
+    if (percent >= 0)
+        cache_.PostTraceMessage(WM_TRACE_SEARCH_PROGRESS, static_cast<std::uintptr_t>(percent));
+}
+
+void CSerialTraceSearch::PostEnd(std::uint32_t message)
+{
+    if (!IsAborted() && !failed_)
+        ReportProgress();
+    PostSearchEnd(cache_, message, failed_, error_, Results().size());
+}
+
+bool CSerialTraceSearch::ReadPacket(CSerialTraceCache& cache, std::uint32_t index, PacketBuffer& buffer, bool other,
+                                    bool withInfo)
+{
+    // A trace still loading is read again until it has the packet; one
+    // that is there or cannot get further fails the job with its text.
+    std::string error;
+    CSerialTraceCache::PacketData data;
+    std::vector<_SerialTracePacketInfo> info;
+    const int read = ReadWhileLoading(cache, [&] {
+        info.clear();
+        if (!cache.GetPacketData(index, CSerialTraceCache::kPacketIndex, buffer.Bytes(), data, &error)) {
+            buffer.dirty = buffer.Size();
+            return false;
+        }
+        return !withInfo || cache.GetPacketInfos(index, 1, info, error);
+    });
+    if (read > 0) {
+        buffer.Took(data.recordLength);
+        buffer.info.Kind = data.kind;
+        if (withInfo)
+            buffer.info = info.front();
+        return true;
+    }
+    if (read < 0) {
+        failed_ = true;
+        if (other)
+            error_ = !cache.GetErrorText().empty() ? cache.GetErrorText()
+                     : !error.empty()              ? error
+                                                   : std::string(kOtherTraceFailedText);
+        else
+            error_ = error.empty() ? std::string(serialfile::kTruncatedText) : error;
+    }
+    return false;
+}
+
+// ---- Search ---------------------------------------------------------------------------
+
+bool CSerialTraceSearch::Search()
+{
+    const bool findNext = kind_ == kFindNext;
+    const std::uint32_t message = findNext ? WM_TRACE_SEARCH_RESULT : WM_TRACE_SEARCH_DONE;
+    if (!Begin()) {
+        PostEnd(message);
+        return false;
+    }
+    const CSerialTraceFileHeader header = cache_.GetHeader();
+    const CModelDefinition* model = cache_.GetModelDefinition();
+    const std::uint32_t count = header.GetPacketCount();
+    if (count == 0) {
+        PostEnd(message);
+        return true;
+    }
+    const std::int64_t start = std::clamp<std::int64_t>(
+        std::int64_t(request_.start) - header.GetFirstSavedPacket(), 0, std::int64_t(count) - 1);
+    const bool backward = request_.backward;
+    progressTotal_ = request_.wrap ? count : (backward ? start + 1 : count - start);
+
+    PacketInfoWindow infos(cache_, count);
+    PacketBuffer packet(std::max<std::size_t>(serialfile::kMaxPacketRecord + 16, 4ull * request_.words));
+    packet.context.LinkWidth = static_cast<std::uint8_t>(header.GetLinkWidth());
+    packet.context.TimeZero = static_cast<std::int64_t>(header.GetTriggerTimeTicks());
+    packet.context.ScramblerKind = header.GetScramblingType();
+    // Room for every packet of the walk and the wrap index the worker adds:
+    // pages that no result reaches stay untouched, and the list never moves.
+    std::vector<std::uint32_t>& results = Results();
+    results.reserve(findNext ? 2 : progressTotal_ + 1);
+
+    // One packet; false once the pass ends (a match of find next, a
+    // failure, the abort).
+    auto visitOne = [&](std::uint32_t i) {
+        const _SerialTracePacketInfo* info = infos.Get(i, error_);
+        if (!info) {
+            failed_ = true;
+            return false;
+        }
+        const std::uint16_t kind = info->Kind;
+        bool matched = false;
+        if (request_.patternCount == 0) {
+            matched = serialsearch::KindSelected(request_, ranges_, kind);
+        } else {
+            bool read = false;
+            for (std::uint32_t j = 0; j < request_.patternCount && !matched; ++j) {
+                if (IsAborted())
+                    return false;
+                if (!serialsearch::PatternKindMatches(request_.typeWords[j], kind))
+                    continue;
+                if (!read) {
+                    if (!ReadPacket(cache_, i, packet, false, false))
+                        return false;
+                    model->InitDecodeContext(packet.context, packet.Record());
+                    read = true;
+                }
+                const serialsearch::PacketShape shape{packet.context.HeaderEndBit, packet.context.PayloadBits};
+                matched = serialsearch::PatternMatches(request_, j, packet.Bytes(), packet.Size(), shape);
+            }
+        }
+        if (matched)
+            results.push_back(i);
+        CountProgress();
+        return !(matched && findNext);
+    };
+    // Visits [from, to] in the walk's direction; false once the search ends.
+    auto visit = [&](std::int64_t from, std::int64_t to) {
+        const std::int64_t step = backward ? -1 : 1;
+        for (std::int64_t i = from; backward ? i >= to : i <= to; i += step) {
+            if (IsAborted() || !visitOne(static_cast<std::uint32_t>(i)))
+                return false;
+        }
+        return true;
+    };
+    const bool going = visit(start, backward ? 0 : std::int64_t(count) - 1);
+    if (going && request_.wrap && (!findNext || results.empty())) {
+        SetWrapIndex(static_cast<std::uint32_t>(results.size()));
+        if (backward) {
+            if (start < std::int64_t(count) - 1)
+                visit(std::int64_t(count) - 1, start + 1);
+        } else if (start > 0) {
+            visit(0, start - 1);
+        }
+    }
+    PostEnd(message);
+    return !failed_ && !IsAborted();
+}
+
+// ---- Compare ---------------------------------------------------------------------------
+
+bool CSerialTraceSearch::Compare()
+{
+    constexpr std::uint32_t message = WM_TRACE_COMPARE_RESULT;
+    if (!Begin()) {
+        PostEnd(message);
+        return false;
+    }
+    auto fail = [&](std::string text) {
+        failed_ = true;
+        error_ = std::move(text);
+        PostEnd(message);
+        return false;
+    };
+    if (other_ && !other_->IsValid())
+        return fail(kOtherTraceFailedText);
+    CSerialTraceCache& other = other_ ? other_->GetCache() : cache_;
+    CModelDefinition* model = cache_.GetModelDefinition();
+    // The second trace's size is known once its header came.
+    while (other.GetHeader().GetLinkWidth() == 0 && !other.IsComplete()) {
+        if (IsAborted()) {
+            PostEnd(message);
+            return false;
+        }
+        if (other.IsFailed() || other.IsStopRequested())
+            return fail(other.GetErrorText().empty() ? std::string(kOtherTraceFailedText) : other.GetErrorText());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const CSerialTraceFileHeader header = cache_.GetHeader();
+    const CSerialTraceFileHeader otherHeader = other.GetHeader();
+    // This trace's packet view columns, by packet type.
+    std::vector<CTraceColumnSet> columns(serialfile::kPacketTypeCount);
+    cache_.Lock();
+    for (std::uint32_t t = 0; t < serialfile::kPacketTypeCount; ++t)
+        if (const CTraceColumnSet* set = cache_.GetPacketFields(kPacketViewType, t))
+            columns[t] = *set;
+    cache_.Unlock();
+
+    const std::int64_t count = header.GetPacketCount();
+    const std::int64_t otherCount = otherHeader.GetPacketCount();
+    // Indexes i of this trace whose counterpart i + offset is in the other.
+    const std::int64_t lo = std::max<std::int64_t>(0, -offset_);
+    const std::int64_t hi = std::min<std::int64_t>(count - 1, otherCount - 1 - offset_);
+    if (lo > hi) {
+        PostEnd(message);
+        return true;
+    }
+    const bool backward = request_.backward;
+    const std::int64_t start = std::int64_t(request_.start) - header.GetFirstSavedPacket();
+    const std::int64_t from =
+        backward ? std::min(start <= 0 ? std::int64_t(0) : start - 1, hi) : std::max(start + 1, lo);
+    const std::int64_t firstPass = backward ? std::max<std::int64_t>(from - lo + 1, 0)
+                                            : std::max<std::int64_t>(hi - from + 1, 0);
+    progressTotal_ = static_cast<std::uint64_t>(request_.wrap ? hi - lo + 1 : firstPass);
+
+    const std::size_t bufferBytes = serialfile::kMaxPacketRecord + 16;
+    PacketBuffer mine(bufferBytes), theirs(bufferBytes), minePrevious(bufferBytes), theirsPrevious(bufferBytes);
+    auto setUp = [](PacketBuffer& b, const CSerialTraceFileHeader& h) {
+        b.context.LinkWidth = static_cast<std::uint8_t>(h.GetLinkWidth());
+        b.context.TimeZero = static_cast<std::int64_t>(h.GetTriggerTimeTicks());
+        b.context.ScramblerKind = h.GetScramblingType();
+    };
+    setUp(mine, header);
+    setUp(theirs, otherHeader);
+    std::string a;
+    std::string b;
+    std::string html;
+    std::vector<std::uint8_t> payloadA;
+    std::vector<std::uint8_t> payloadB;
+
+    // The text of one column for one packet of one trace.
+    auto text = [&](std::string& out, const CTraceField& column, CFieldDefinition& definition, PacketBuffer& packet,
+                    const CSerialTraceFileHeader& h, std::int64_t index, const CAddrMnemonicArray& mnemonics,
+                    PacketBuffer* previous) {
+        const std::uint32_t decode = h.GetDecodeFlags();
+        const int bitRule = (column.GetFlags() & CTraceField::kFlagDecode) ? int(decode & kModeDecode) : 0;
+        const int first = index == 0 ? int(kModePlaceholder) : 0;
+        const std::string& name = definition.GetName();
+        const bool own = (definition.GetFlags() & kOwnTextColumn) != 0;
+        out.clear();
+        if (own && name == "  Dir  ") {
+            out = (packet.info.Kind & serialkind::kDirectionBit) ? "1" : "0";
+        } else if (own && name == "IdleTime") {
+            const std::uint32_t idle = packet.info.IdleTime;
+            definition.FormatValue(out, SampleWords(&idle, 1), int(decode & 0x22) | bitRule | first,
+                                   h.GetSamplingPeriod(), &mnemonics, &packet.context, {});
+        } else if (own && name == "PktLen") {
+            const std::uint32_t length = packet.context.PacketLength;
+            definition.FormatValue(out, SampleWords(&length, 1), int(decode & 0x20) | bitRule,
+                                   h.GetSamplingPeriod(), &mnemonics, &packet.context, {});
+        } else {
+            const SampleWords related = previous && index > 0 ? previous->Record() : SampleWords{};
+            definition.FormatValue(out, packet.Record(), int(decode & 0x22) | bitRule | first, h.GetSamplingPeriod(),
+                                   &mnemonics, &packet.context, related);
+        }
+    };
+    auto payloadOf = [&](PacketBuffer& packet, const CAddrMnemonicArray& mnemonics, std::vector<std::uint8_t>& bytes) {
+        std::uint64_t address = 0;
+        int dwords = 0, firstBe = 0, lastBe = 0;
+        html.clear();
+        bytes.clear();
+        model->GetPacketToolTip(0, packet.context, packet.Record(), {}, 0, &mnemonics, html, address, bytes, dwords,
+                                firstBe, lastBe);
+        bytes.resize(std::size_t(std::max(dwords, 0)) * 4);
+        return dwords;
+    };
+
+    // One pair; false once the pass ends (a difference, a failure, the abort).
+    auto compareOne = [&](std::int64_t i) {
+        const std::int64_t j = i + offset_;
+        if (!ReadPacket(cache_, static_cast<std::uint32_t>(i), mine, false) ||
+            !ReadPacket(other, static_cast<std::uint32_t>(j), theirs, true))
+            return false;
+        model->InitDecodeContext(mine.context, mine.Record());
+        model->InitDecodeContext(theirs.context, theirs.Record());
+        bool differs = serialkind::KindClass(mine.info.Kind) != serialkind::KindClass(theirs.info.Kind);
+        const int type = model->ClassifyPacket(1, 0, 1, mine.Record(), int(mine.context.PacketLength), nullptr);
+        const std::vector<CTraceField*> set =
+            type >= 0 && type < int(columns.size()) ? columns[std::size_t(type)].GetColumns() : std::vector<CTraceField*>{};
+        bool previousRead = false;
+        for (std::size_t c = 0; c < set.size() && !differs; ++c) {
+            CFieldDefinition* definition = set[c]->GetDefinition();
+            if (!definition)
+                continue;
+            const std::string& name = definition->GetName();
+            if ((definition->GetFlags() & kOwnTextColumn) && name == "Packet")
+                continue;
+            const bool relative = name == "RelTime";
+            if (relative && !previousRead) {
+                if ((i > 0 && !ReadPacket(cache_, static_cast<std::uint32_t>(i - 1), minePrevious, false)) ||
+                    (j > 0 && !ReadPacket(other, static_cast<std::uint32_t>(j - 1), theirsPrevious, true)))
+                    return false;
+                previousRead = true;
+            }
+            text(a, *set[c], *definition, mine, header, i, mnemonics_, relative ? &minePrevious : nullptr);
+            text(b, *set[c], *definition, theirs, otherHeader, j, otherMnemonics_,
+                 relative ? &theirsPrevious : nullptr);
+            if (definition->GetFlags() & kPayloadColumn) {
+                if (payloadOf(mine, mnemonics_, payloadA) != payloadOf(theirs, otherMnemonics_, payloadB) ||
+                    payloadA != payloadB)
+                    a.clear();
+            }
+            differs = a != b;
+        }
+        if (differs)
+            Results().push_back(static_cast<std::uint32_t>(i));
+        CountProgress();
+        return !differs;
+    };
+    // Compares [first, last] in the walk's direction; false once the compare ends.
+    auto visit = [&](std::int64_t first, std::int64_t last) {
+        const std::int64_t step = backward ? -1 : 1;
+        for (std::int64_t i = first; backward ? i >= last : i <= last; i += step)
+            if (IsAborted() || !compareOne(i))
+                return false;
+        return true;
+    };
+    const bool going = firstPass == 0 || visit(from, backward ? lo : hi);
+    if (going && request_.wrap && Results().empty()) {
+        SetWrapIndex(0);
+        if (backward) {
+            const std::int64_t stop = std::max(from + 1, lo);
+            if (stop <= hi)
+                visit(hi, stop);
+        } else {
+            const std::int64_t stop = std::min(from - 1, hi);
+            if (stop >= lo)
+                visit(lo, stop);
+        }
+    }
+    PostEnd(message);
+    return !failed_ && !IsAborted();
+}

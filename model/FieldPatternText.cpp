@@ -74,4 +74,41 @@ std::string FormatText(CFieldDefinition* definition, const FieldPattern& p, int 
                                      p.seqCode);
 }
 
+int PayloadWordBits(const CFieldDefinition* definition, int unbound)
+{
+    if (!definition)
+        return unbound;
+    return (definition->GetFlags() & kFlagAddress) ? 64 : 32;
+}
+
+std::size_t PayloadWordCount(const CFieldDefinition* definition, int unbound)
+{
+    return definition ? static_cast<std::size_t>(definition->GetBitCount() / PayloadWordBits(definition, unbound))
+                      : 0;
+}
+
+void StorePayload(const CFieldDefinition* definition, int unbound, const std::vector<std::uint64_t>& values,
+                  const std::vector<std::uint64_t>& masks, std::vector<std::uint64_t>& outValues,
+                  std::vector<std::uint64_t>& outMasks)
+{
+    const std::size_t n = PayloadWordCount(definition, unbound);
+    const std::uint64_t cut = WidthMask(PayloadWordBits(definition, unbound));
+    outValues.assign(n, 0);
+    outMasks.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        outValues[i] = i < values.size() ? values[i] & cut : 0;
+        outMasks[i] = i < masks.size() ? masks[i] & cut : 0;
+    }
+}
+
+void NarrowPayload(bool wideWords, const std::vector<std::uint64_t>& words, std::vector<std::uint32_t>& out)
+{
+    out.clear();
+    for (const std::uint64_t w : words) {
+        out.push_back(static_cast<std::uint32_t>(w));
+        if (wideWords)
+            out.push_back(static_cast<std::uint32_t>(w >> 32));
+    }
+}
+
 } // namespace fieldpattern

@@ -6,6 +6,7 @@
 #include "model/FieldTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace fieldpattern {
 
@@ -32,5 +33,19 @@ void StoreClipped(const CFieldDefinition* definition, FieldPattern& pattern, std
 // Field width the pattern compares: the bit count, or half of it for a
 // 32-bit pattern of a dual-width field; at most 64.
 int PatternWidth(const CFieldDefinition* definition, int fullWidth);
+
+// Payload patterns (fields wider than 64 bits) as arrays of words: 64 bits
+// per word for a definition with flag 0x40, else 32 (held in the low half);
+// `unbound` is the word size while no definition is bound.
+int PayloadWordBits(const CFieldDefinition* definition, int unbound);
+// The definition's bit count divided by the word size; 0 without definition.
+std::size_t PayloadWordCount(const CFieldDefinition* definition, int unbound);
+// Resizes the arrays to PayloadWordCount and stores each element masked to
+// the word size (missing input elements are 0).
+void StorePayload(const CFieldDefinition* definition, int unbound, const std::vector<std::uint64_t>& values,
+                  const std::vector<std::uint64_t>& masks, std::vector<std::uint64_t>& outValues,
+                  std::vector<std::uint64_t>& outMasks);
+// The words as packed 32-bit words (a 64-bit word as its low, then high half).
+void NarrowPayload(bool wideWords, const std::vector<std::uint64_t>& words, std::vector<std::uint32_t>& out);
 
 } // namespace fieldpattern

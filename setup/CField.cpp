@@ -80,36 +80,17 @@ void CField::GetPattern(std::uint64_t& value, std::uint64_t& mask, std::uint64_t
     fieldpattern::CopyOut(pattern_, value, mask, high, negate, range, extra, compareKind);
 }
 
-int CField::PayloadWordBits() const
-{
-    if (!definition_)
-        return loadedWordBits_;
-    return (definition_->GetFlags() & kFlagAddress) ? 64 : 32;
-}
+int CField::PayloadWordBits() const { return fieldpattern::PayloadWordBits(definition_, loadedWordBits_); }
 
-std::size_t CField::PayloadWordCount() const
-{
-    return definition_ ? static_cast<std::size_t>(definition_->GetBitCount() / PayloadWordBits()) : 0;
-}
-
-std::uint64_t CField::PayloadWordMask() const { return WidthMask(PayloadWordBits()); }
+std::size_t CField::PayloadWordCount() const { return fieldpattern::PayloadWordCount(definition_, loadedWordBits_); }
 
 void CField::SetPayloadPattern(const std::vector<std::uint64_t>& values, const std::vector<std::uint64_t>& masks)
 {
     pattern_.negate = pattern_.range = pattern_.edge = 0;
     pattern_.high = pattern_.mask = pattern_.value = 0;
     pattern_.seqCode = 2;
-    const std::size_t n = PayloadWordCount();
-    if (!payloadFlag_ || payloadValues_.size() != n) {
-        payloadValues_.assign(n, 0);
-        payloadMasks_.assign(n, 0);
-        payloadFlag_ = 1;
-    }
-    const std::uint64_t cut = PayloadWordMask();
-    for (std::size_t i = 0; i < n; ++i) {
-        payloadValues_[i] = i < values.size() ? values[i] & cut : 0;
-        payloadMasks_[i] = i < masks.size() ? masks[i] & cut : 0;
-    }
+    fieldpattern::StorePayload(definition_, loadedWordBits_, values, masks, payloadValues_, payloadMasks_);
+    payloadFlag_ = 1;
 }
 
 void CField::GetPayloadPattern(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& masks)
@@ -127,17 +108,9 @@ void CField::GetPayloadPatternNarrow(std::vector<std::uint32_t>& values, std::ve
 {
     std::vector<std::uint64_t> v, m;
     GetPayloadPattern(v, m);
-    values.clear();
-    masks.clear();
     const bool wide = PayloadWordBits() == 64;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        values.push_back(static_cast<std::uint32_t>(v[i]));
-        masks.push_back(static_cast<std::uint32_t>(m[i]));
-        if (wide) {
-            values.push_back(static_cast<std::uint32_t>(v[i] >> 32));
-            masks.push_back(static_cast<std::uint32_t>(m[i] >> 32));
-        }
-    }
+    fieldpattern::NarrowPayload(wide, v, values);
+    fieldpattern::NarrowPayload(wide, m, masks);
 }
 
 std::string CField::GetText(int style) const

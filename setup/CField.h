@@ -88,7 +88,6 @@ public:
 private:
     int PayloadWordBits() const;
     std::size_t PayloadWordCount() const;
-    std::uint64_t PayloadWordMask() const;
 
     CFieldDefinition* definition_ = nullptr;   // borrowed from the bus model
     FieldPattern pattern_;                      // value, mask, high, not, range, extra, width, compare kind

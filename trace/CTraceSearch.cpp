@@ -70,7 +70,7 @@ std::size_t CTraceSearch::PatternBlockSize(const CModelDefinition* model, std::u
 {
     if (!model)
         return kHeadSize;
-    return kHeadSize + 4ull * static_cast<std::size_t>(model->GetPatternWordCount()) *
+    return kHeadSize + 4ull * static_cast<std::size_t>(model->GetSampleWordCount()) *
                            static_cast<std::size_t>(model->GetPatternPlaneCount()) * patterns;
 }
 
@@ -116,7 +116,7 @@ bool CTraceSearch::Begin()
         failed_ = true;
         return false;
     }
-    words_ = static_cast<std::uint32_t>(std::max(model->GetPatternWordCount(), 0));
+    words_ = static_cast<std::uint32_t>(std::max(model->GetSampleWordCount(), 0));
     planes_ = static_cast<std::uint32_t>(std::max(model->GetPatternPlaneCount(), 0));
     patterns_ = HeadWord(kOffPatternCount);
     // A block shorter than its patterns say is refused rather than read beyond.

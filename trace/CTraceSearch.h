@@ -6,7 +6,7 @@
 //
 // Pattern block: 68 bytes of head (u32 start sample at 0, u32 wrap at 4,
 // u32 direction at 8 (0 forward), u32 pattern count at 32), then the
-// patterns, each GetPatternPlaneCount planes of GetPatternWordCount u32
+// patterns, each GetPatternPlaneCount planes of GetSampleWordCount u32
 // words: plane 0 mask, 1 low value, 2 high value, 3 compare flag. A plane
 // covers the first 4 x words bytes of a record as 64-bit words.
 //

@@ -519,8 +519,11 @@ namespace qbtest {
 // directions, one every 3 symbol times (two lane lines each), blocks of
 // blockPackets packets with their lane infos, the trigger in the middle,
 // and a tail with an empty column set, a PCI Express setup and no
-// bookmarks. Writes in 1 MiB pieces; false when a write fails.
-inline bool WriteBigSerialTraceFile(const std::string& path, std::uint32_t packets, std::uint32_t blockPackets = 4096)
+// bookmarks. Writes in 1 MiB pieces; false when a write fails. With
+// dataPackets the packets are memory writes of one double word instead
+// (posted, implicitly acknowledged): every packet is a data view row.
+inline bool WriteBigSerialTraceFile(const std::string& path, std::uint32_t packets, std::uint32_t blockPackets = 4096,
+                                    bool dataPackets = false)
 {
     GoldenSerialTrace t;
     t.linkWidth = 4;
@@ -528,10 +531,16 @@ inline bool WriteBigSerialTraceFile(const std::string& path, std::uint32_t packe
     t.origTracePackets = packets;
     t.triggerPosition = packets / 2;
     t.setupBytes = GoldenSerialSetupBytes();
-    t.counters[20] = packets;
-    t.counters[29] = packets;
+    t.counters[20] = dataPackets ? 0 : packets;
+    t.counters[29] = dataPackets ? 0 : packets;
+    t.counters[0] = dataPackets ? packets : 0;
+    t.counters[48] = dataPackets ? packets : 0;
     t.counters[49] = 2 * packets;
-    const GoldenSerialPacket sample = GoldenPacket(GoldenDllp(0x40), GoldenKind(0x300, 8, 0), 0);
+    const std::uint16_t kindClass = dataPackets ? 0x200 : 0x300;
+    const std::uint16_t kindCode = dataPackets ? 5 : 8;
+    const GoldenSerialPacket sample =
+        dataPackets ? GoldenPacket(GoldenTlp(0x40, 1), GoldenKind(kindClass, kindCode, 0), 0)
+                    : GoldenPacket(GoldenDllp(0x40), GoldenKind(kindClass, kindCode, 0), 0);
     const std::uint32_t recordSize = static_cast<std::uint32_t>(GoldenSerialRecordBytes(sample).size());
     t.traceDataSize = recordSize * packets;
     t.origTraceLength = recordSize * packets;
@@ -559,7 +568,7 @@ inline bool WriteBigSerialTraceFile(const std::string& path, std::uint32_t packe
         flush(false);
     }
     for (std::uint32_t i = 0; i < packets; ++i) {
-        goldenserial::Add16(out, GoldenKind(0x300, 8, i & 1));
+        goldenserial::Add16(out, GoldenKind(kindClass, kindCode, i & 1));
         golden::Add32(out, 511 + recordSize * i);
         golden::Add32(out, 1);
         flush(false);
@@ -567,7 +576,7 @@ inline bool WriteBigSerialTraceFile(const std::string& path, std::uint32_t packe
     for (std::uint32_t b = 0; b < blocks; ++b) {
         const std::uint32_t first = b * blockPackets;
         const std::uint32_t end = std::min(packets, first + blockPackets);
-        for (std::uint32_t v : {end - 1, 0u, 0u, 0u, 0u, 0u, 2 * (end - first)})
+        for (std::uint32_t v : {end - 1, 0u, 0u, 0u, 0u, dataPackets ? end - first : 0u, 2 * (end - first)})
             golden::Add32(out, v);
         flush(false);
     }

@@ -31,7 +31,7 @@ struct PatternBlock {
     PatternBlock(std::uint32_t start, bool wrap, bool backward)
     {
         const CModelDefinition* model = model::GetModelDefinition(0);
-        words = static_cast<std::uint32_t>(model->GetPatternWordCount());
+        words = static_cast<std::uint32_t>(model->GetSampleWordCount());
         planes = static_cast<std::uint32_t>(model->GetPatternPlaneCount());
         bytes.assign(CTraceSearch::kHeadSize, 0);
         Put32(0, start);

@@ -151,6 +151,12 @@ public:
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
     std::uint32_t GetBlockCount();
 
+    // What a save or export job reads of the trace (on the worker, the
+    // main lock held, the trace complete): the file's reader (header,
+    // tables, tail) and the layers.
+    const CSerialTraceFileReader& GetSaveReader() const { return reader_; }
+    const CSerialTraceLayers& GetSaveLayers() const { return layers_; }
+
     // What the serial trace grid reads: the data row table's size, the
     // packet index of a data row (-1 for an entry not built yet or past the
     // table), and the lane info of the block whose last packet is at or
@@ -159,12 +165,6 @@ public:
     std::int64_t GetDataRowPacket(std::uint32_t row);
     std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info);
     std::int64_t GetFirstLaneLine();
-
-    // What a save or export job reads of the trace (on the worker, the
-    // main lock held, the trace complete): the file's reader (header,
-    // tables, tail) and the layers.
-    const CSerialTraceFileReader& GetSaveReader() const { return reader_; }
-    const CSerialTraceLayers& GetSaveLayers() const { return layers_; }
 
     // The reply handling without the worker (the fuzz target drives it).
     bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }

@@ -10,6 +10,7 @@
 #include "trace/serial/CSerialTraceLayers.h"
 #include "trace/serial/CSerialTraceSave.h"
 #include "trace/serial/SerialPacketKind.h"
+#include "trace/serial/SerialRecordBits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,22 +46,6 @@ struct ExportPacket {
         return words[0] | std::uint64_t(words[1] & 0xFFFF) << 32;
     }
 };
-
-// The packet's bits from record bit `from` on (bits before the record read
-// as 0): the lane columns read a line's symbols from its first one.
-void BitsFrom(const std::vector<std::uint32_t>& words, std::int64_t from, std::vector<std::uint32_t>& out)
-{
-    const std::int64_t total = std::int64_t(words.size()) * 32;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        std::uint32_t v = 0;
-        for (int b = 0; b < 32; ++b) {
-            const std::int64_t at = from + std::int64_t(i) * 32 + b;
-            if (at >= 0 && at < total && (words[std::size_t(at / 32)] >> (at % 32) & 1))
-                v |= 1u << b;
-        }
-        out[i] = v;
-    }
-}
 
 } // namespace
 
@@ -596,7 +581,7 @@ bool CSerialTraceExport::ExportLanes()
         const std::int32_t sw = std::int32_t(W);
         const std::uint64_t time = packet.Time() + std::uint64_t(std::int64_t(s / sw));
         // The line's symbols: those from its symbol offset on (10 bits each after the record's head).
-        BitsFrom(packet.words, 80 + 10 * std::int64_t(s), symbols);
+        serialbits::BitsFrom(packet.words.data(), packet.words.size(), 80 + 10 * std::int64_t(s), symbols.data(), symbols.size());
         for (std::size_t c = from; c <= to && c < count; ++c) {
             const CTraceField& column = *columns[c];
             CFieldDefinition* definition = column.GetDefinition();

@@ -5,6 +5,7 @@
 #include "setup/CAddrMnemonic.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/SerialGridRules.h"
+#include "trace/serial/SerialRecordBits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,28 +25,6 @@ std::int64_t StampOf(const std::uint8_t* record)
     std::memcpy(&low, record, 4);
     std::memcpy(&high, record + 4, 2);
     return std::int64_t(low) | (std::int64_t(high) << 32);
-}
-
-// The bits of a record from a bit position on (the lane cells read the
-// row's symbols at the lane field's own positions).
-void BitsFrom(const std::uint32_t* words, std::size_t count, std::int64_t from, std::uint32_t* out,
-              std::size_t outCount)
-{
-    const std::int64_t total = std::int64_t(count) * 32;
-    for (std::size_t i = 0; i < outCount; ++i) {
-        std::uint32_t v = 0;
-        const std::int64_t base = from + std::int64_t(i) * 32;
-        if (base >= 0 && base + 32 <= total && (base % 32) == 0) {
-            out[i] = words[std::size_t(base / 32)];
-            continue;
-        }
-        for (int b = 0; b < 32; ++b) {
-            const std::int64_t at = base + b;
-            if (at >= 0 && at < total && ((words[std::size_t(at / 32)] >> (at % 32)) & 1))
-                v |= 1u << b;
-        }
-        out[i] = v;
-    }
 }
 
 } // namespace
@@ -461,37 +440,37 @@ bool CSerialTraceLines::BuildLaneLine(std::int64_t row, std::vector<std::string>
         const std::int64_t time = serialgrid::LaneRowTime(info_.majorVersion, StampOf(p.Bytes()), offset, linkWidth_,
                                                           context.PacketLength) -
                                   timeBase_;
-        const int from = d == 0 ? 0 : half + 1;
+        // Downstream: column 0 the time, 1 the packet, then the lanes;
+        // upstream: column half + 1 the packet, then its lanes (its time
+        // shows in the row heading when the downstream half is empty).
+        const int packetCol = d == 0 ? 1 : half + 1;
         const int to = d == 0 ? half : cols_ - 1;
-        BitsFrom(p.words, kLineBufferWords, 80 + 10 * offset, symbols.data(), symbols.size());
+        const std::string timeText = std::to_string(time);
+        if (d == 0) {
+            line[0] = timeText;
+            downHalf = true;
+        } else if (!downHalf) {
+            line[0] = timeText;
+        }
+        if (packetCol < cols_ && offset <= 0) {
+            line[std::size_t(packetCol)] =
+                serialgrid::PacketNumberText(index, info_.triggerIndex, info_.triggered != 0);
+            packetStartCol_[d] = packetCol;
+            packetStart_[d] = std::uint16_t(context.StartSymbol & 0x1FF);
+        }
+        serialbits::BitsFrom(p.words, kLineBufferWords, 80 + 10 * offset, symbols.data(), symbols.size());
         int blankUntil = -1;   // "." covers a lane and the three after it
-        for (int c = from; c <= to && c < cols_; ++c) {
+        for (int c = packetCol + 1; c <= to && c < cols_; ++c) {
             std::string& text = line[std::size_t(c)];
-            const CTraceField* field = Column(c);
-            const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
-            if (c == from) {
-                text = std::to_string(time);
-                if (d == 0)
-                    downHalf = true;
-                else if (!downHalf)
-                    line[0] = text;
-                continue;
-            }
-            if (c == from + 1) {
-                if (offset <= 0) {
-                    text = serialgrid::PacketNumberText(index, info_.triggerIndex, info_.triggered != 0);
-                    packetStartCol_[d] = c;
-                    packetStart_[d] = std::uint16_t(context.StartSymbol & 0x1FF);
-                }
-                continue;
-            }
-            const std::int64_t position = offset + (c - from - 2);
+            const std::int64_t position = offset + (c - packetCol - 1);
             if (position < 0 || position >= std::int64_t(context.PacketLength) || c <= blankUntil) {
                 text = ".";
                 if (c > blankUntil)
                     blankUntil = c + 3;
                 continue;
             }
+            const CTraceField* field = Column(c);
+            const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
             if (!definition)
                 continue;
             const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;

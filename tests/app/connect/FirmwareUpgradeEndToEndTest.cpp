@@ -189,8 +189,21 @@ TEST_F(FirmwareUpgradeEndToEndTest, AbortInALargeImageSendsNothingMore) {
     EXPECT_EQ(std::count(after.begin(), after.end(), HOST_CMD_FIRMWARE_UPLOAD_END), 0);
     EXPECT_EQ(Count(HOST_CMD_REBOOT), 1u);
     // After the reconnection the flash still holds the old images.
+    // An image finished before the abort (the boot image, destination 0, on
+    // flash 0) stays committed; the aborted one leaves its flash as it was.
     EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
-    EXPECT_EQ(FlashChecksums(), before);
+    std::size_t endsBeforeAbort = 0;
+    {
+        std::lock_guard lock(sendLock);
+        endsBeforeAbort = static_cast<std::size_t>(
+            std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(sentAtAbort), HOST_CMD_FIRMWARE_UPLOAD_END));
+    }
+    ASSERT_LE(endsBeforeAbort, 1u);
+    const auto sums = FlashChecksums();
+    ASSERT_TRUE(sums.has_value());
+    EXPECT_EQ((*sums)[0], endsBeforeAbort == 1 ? FileCrc({"PXA25X/Halvarex25x.nb0"}) : (*before)[0]);
+    EXPECT_EQ((*sums)[1], (*before)[1]);
+    EXPECT_EQ((*sums)[2], (*before)[2]);
 }
 
 TEST_F(FirmwareUpgradeEndToEndTest, WatchdogRowsSwitchAndMark) {

@@ -272,3 +272,38 @@ TEST_F(SerialLines, CompareWithAShorterTraceMarksMissingRowsDiffering)
     ASSERT_TRUE(lines.LoadLine(0));
     EXPECT_FALSE(lines.LineDiffers());
 }
+
+TEST_F(SerialLines, LaneDisplayConversionsAcrossBlocks)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    std::vector<CTraceField*> none;
+    CSerialTraceLines lines;
+    lines.SetTrace(trace.get());
+    lines.SetMode(serialgrid::kLaneDisplay);
+    lines.SetColumns(&none);
+    lines.Refresh();
+    ASSERT_EQ(lines.GetRowCount(), 200);   // the lane view length counter
+    int checked = 0;
+    for (std::int64_t row = 0; row < lines.GetRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const std::int64_t packet = lines.RowToPacketIndex(row);
+        if (packet < 0)
+            continue;
+        const std::int64_t first = lines.PacketToRow(packet, false);
+        const std::int64_t last = lines.PacketToRow(packet, true);
+        EXPECT_LE(first, row);
+        EXPECT_GE(last, row);
+        EXPECT_LE(first, last);
+        EXPECT_EQ(lines.RowToPacketIndex(first), packet);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    // Beyond the last packet: 0.
+    EXPECT_EQ(lines.PacketToRow(100, false), 0);
+    EXPECT_EQ(lines.PacketToRow(100, true), 0);
+}

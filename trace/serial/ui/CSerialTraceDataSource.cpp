@@ -63,6 +63,7 @@ void CSerialTraceDataSource::SetCompareTrace(CSerialTraceDataSource* other, std:
 int CSerialTraceDataSource::Refresh()
 {
     CSerialTraceLines::Refresh();
+    ForgetFoundRow();
     return 0;
 }
 
@@ -114,7 +115,13 @@ int CSerialTraceDataSource::HeadingCell(int col, std::int32_t row, uikit::GridCe
 
 void CSerialTraceDataSource::ShadeDataCell(int col, std::int32_t row, uikit::GridCell* cell)
 {
-    const bool found = grid_ && grid_->IsRowFound(row);
+    // Once per row: the lane display's test reads the row's line element.
+    if (foundRow_ != row || foundList_ != grid_) {
+        foundRow_ = row;
+        foundList_ = grid_;
+        found_ = grid_ && grid_->IsRowFound(row);
+    }
+    const bool found = found_;
     const auto& line = GetLine();
     const auto& other = GetCompareLine();
     const bool beyond = std::size_t(col) >= other.size();

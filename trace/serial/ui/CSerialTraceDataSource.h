@@ -40,6 +40,9 @@ public:
 
     // Reruns Refresh (row and column edits of the grid).
     int Refresh();
+    // The grid's found list changed: the found state of the last row asked
+    // is tested again.
+    void ForgetFoundRow() { foundRow_ = -1; }
 
     int GetCell(int col, std::int32_t row, uikit::GridCell* cell) override;
     std::int32_t GetNumRows() override;
@@ -53,4 +56,7 @@ private:
     std::array<QColor, kColourCount> colours_;
     std::array<QColor, 5> classText_;
     std::array<QColor, 5> classBack_;
+    std::int64_t foundRow_ = -1;
+    const CSerialTraceGrid* foundList_ = nullptr;
+    bool found_ = false;
 };

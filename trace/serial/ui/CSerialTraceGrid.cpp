@@ -113,8 +113,6 @@ void CSerialTraceGrid::SetMode(int mode, CSerialTraceDataSource* source)
 {
     mode_ = mode;
     source_ = source;
-    if (trace_)
-        ; // the record is re-read by the data source's Refresh
     const QFontMetrics metrics(font());
     rowHeight_ = metrics.height() + 4;
     if (!source_)
@@ -314,6 +312,8 @@ void CSerialTraceGrid::SetFoundList(int direction, int split, const std::vector<
     found_.split = split;
     found_.entries = list;
     found_.highlight = highlightListed;
+    if (source_)
+        source_->ForgetFoundRow();
     RedrawAll();
 }
 

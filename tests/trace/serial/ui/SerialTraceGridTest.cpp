@@ -1,0 +1,343 @@
+// The serial trace grid with its data source on an opened golden .str
+// file, offscreen: the data display's cells (row headings from the trigger
+// row, TRIG, direction arrows), one packet read per row per paint, rows
+// that cannot be read drawing empty, the lane display's upper headings,
+// marker activation by a click on a marker's row, the delta texts (halt
+// reference), one details call after several quick moves, the found rows'
+// colour, and the single-cell copy format.
+#include "../SerialTraceTestSource.h"
+#include "../SerialUploadSupport.h"
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "trace/CTraceField.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialGridRules.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/ISerialTraceGridHost.h"
+#include "uikit/GridCell.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace tracetest;
+
+struct RecordingHost : ISerialTraceGridHost {
+    void SetActiveMarker(int marker) override { active.push_back(marker); }
+    void SetMarkerButtonTooltip(int marker, std::int64_t row) override { tooltips[marker] = row; }
+    void SetDeltaText(int field, const std::string& text) override { deltas[field] = text; }
+    void SetModified() override { ++modified; }
+    void ShowPacketDetails(const std::string& html, std::uint64_t, const std::vector<std::uint8_t>&, int, int,
+                           int) override
+    {
+        details.push_back(html);
+    }
+    std::vector<int> active;
+    std::map<int, std::int64_t> tooltips;
+    std::map<int, std::string> deltas;
+    std::vector<std::string> details;
+    int modified = 0;
+};
+
+class CountingSource : public CSerialTraceDataSource {
+public:
+    bool ReadPacket(std::uint32_t index, int kind, std::uint8_t* buffer, CSerialTraceCache::PacketData& out) override
+    {
+        if (kind == CSerialTraceCache::kDataLine) {
+            ++dataReads;
+            if (failRows.count(index))
+                return false;
+        }
+        return CSerialTraceDataSource::ReadPacket(index, kind, buffer, out);
+    }
+    int dataReads = 0;
+    std::set<std::uint32_t> failRows;
+};
+
+struct SerialGrid : ::testing::Test {
+    TempFolder folder;
+    NoteRecorder rec;
+    TestDocument doc;
+    RecordingHost host;
+    std::unique_ptr<CSerialTrace> trace;
+    std::unique_ptr<CountingSource> source;
+    std::unique_ptr<CSerialTraceGrid> grid;
+    qbtest::GoldenSerialTrace golden;
+
+    void SetUp() override { qbtest::RegisterBusModels(); }
+    void TearDown() override
+    {
+        grid.reset();
+        source.reset();
+        trace.reset();
+    }
+    void Open(std::uint32_t triggered = 1)
+    {
+        golden = qbtest::MakeGoldenSerialTrace(20);
+        qbtest::GiveBlockLineCounts(golden);
+        golden.triggered = triggered;
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        const std::string path = folder.path + "grid.str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        source = std::make_unique<CountingSource>();
+        source->SetTrace(trace.get());
+        grid = std::make_unique<CSerialTraceGrid>(&host);
+        grid->SetTrace(trace.get());
+        CModelDefinition* model = trace->GetModelDefinition();
+        for (int mode : {serialgrid::kDataDisplay, serialgrid::kLaneDisplay}) {
+            const CFieldDefinitionArray* defs = model->GetDefaultTraceFields(mode, 0, mode == 4 ? 2 : 0);
+            ASSERT_NE(defs, nullptr);
+            int at = -1;
+            for (CFieldDefinition* d : *defs)
+                ASSERT_TRUE(grid->InsertFieldColumn(mode, d, at++));
+        }
+        grid->resize(900, 400);
+        grid->SetMode(serialgrid::kDataDisplay, source.get());
+        grid->show();
+        QApplication::processEvents();
+    }
+    std::string Text(int col, std::int32_t row)
+    {
+        uikit::GridCell cell;
+        grid->GetCell(col, row, &cell);
+        return cell.GetText().toStdString();
+    }
+    int ColumnOf(const std::string& heading)
+    {
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            if (Text(c, -1) == heading)
+                return c;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(SerialGrid, DataDisplayCellsFromTheTriggerRow)
+{
+    Open();
+    const std::int32_t rows = grid->GetNumberRows();
+    ASSERT_GE(rows, 2);
+    EXPECT_EQ(Text(-1, -1), "Sample");
+    const std::int64_t trigger = source->GetTriggerRow();
+    ASSERT_GE(trigger, 0);
+    const int packetCol = ColumnOf("Packet"), dirCol = ColumnOf("  Dir  ");
+    ASSERT_GT(packetCol, 0);
+    ASSERT_GT(dirCol, 0);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        EXPECT_EQ(Text(-1, r), std::to_string(r - trigger)) << r;
+        uikit::GridCell cell;
+        ASSERT_EQ(source->GetCell(dirCol, r, &cell), 0);
+        EXPECT_TRUE(cell.IsPropertySet(uikit::GridCell::kCellType)) << r;
+    }
+    EXPECT_EQ(Text(packetCol, std::int32_t(trigger)), "TRIG");
+    EXPECT_EQ(Text(0, 0), "");
+}
+
+TEST_F(SerialGrid, HaltedCaptureShowsHaltAndMeasuresAgainstTheHaltMarker)
+{
+    Open(0);
+    const int packetCol = ColumnOf("Packet");
+    const std::int64_t trigger = source->GetTriggerRow();
+    EXPECT_EQ(Text(packetCol, std::int32_t(trigger)), "HALT");
+    grid->SetMarker(0, 0);   // halt marker, trigger marker unset
+    grid->SetMarkerMoveFlags(1);
+    grid->GotoRow(1);
+    ASSERT_TRUE(host.deltas.count(0));
+    EXPECT_EQ(host.deltas[0], grid->GetDeltaText(1, 0, grid->GetTimeUnits() ? 1 : 0));
+    EXPECT_NE(host.deltas[0], "-");
+    // Y and Z unset: their deltas are "-".
+    EXPECT_EQ(host.deltas[1], "-");
+    EXPECT_EQ(host.deltas[3], "-");
+    EXPECT_EQ(grid->GetDeltaText(-1, 0, 0), "-");
+}
+
+TEST_F(SerialGrid, OnePacketReadPerRowPerPaintAndUnreadableRowsDrawEmpty)
+{
+    Open();
+    const int rows = grid->GetNumberRows();
+    for (int paint = 0; paint < 2; ++paint) {
+        source->InvalidateLine();
+        source->dataReads = 0;
+        (void)grid->grab();
+        EXPECT_EQ(source->dataReads, rows) << "paint " << paint;
+    }
+    source->failRows = {1};
+    source->InvalidateLine();
+    uikit::GridCell cell;
+    EXPECT_EQ(source->GetCell(1, 1, &cell), -1);
+    EXPECT_EQ(source->GetCell(1, 0, &cell), 0);
+    (void)grid->grab();   // paints without the row
+}
+
+TEST_F(SerialGrid, LaneDisplayJoinsTheDirectionsOverTheLanes)
+{
+    Open();
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    ASSERT_EQ(grid->GetNumberCols(), 2 * 4 + 3);
+    EXPECT_EQ(Text(1, -2), "Downstream");
+    EXPECT_EQ(Text(4 + 2, -2), "Upstream");
+    int c1 = 0, c2 = 0;
+    std::int32_t r1 = 0, r2 = 0;
+    ASSERT_TRUE(grid->GetJoinRange(3, -2, &c1, &r1, &c2, &r2));
+    EXPECT_EQ(c1, 1);
+    EXPECT_EQ(c2, 4 + 1);
+    EXPECT_FALSE(grid->OnCanColSwap(2, 3));
+}
+
+TEST_F(SerialGrid, AClickOnAMarkersRowActivatesItOnceAfterTheRelease)
+{
+    Open();
+    grid->SetMarkerMoveFlags(0);
+    grid->SetMarker(3, 1);   // Y on row 1
+    grid->SetMarker(4, 0);   // X on row 0 (set last)
+    grid->GotoRow(1);
+    ASSERT_EQ(host.active.size(), 1u);
+    EXPECT_EQ(host.active[0], 1);   // Y
+    // Further moves (keys) before a release change nothing.
+    grid->GotoRow(0);
+    EXPECT_EQ(host.active.size(), 1u);
+    // A release ends the latch: the next move may activate again.
+    grid->OnLClicked(1, 0, 0, {}, {}, 0);
+    grid->GotoRow(1);
+    EXPECT_EQ(host.active.size(), 2u);
+}
+
+TEST_F(SerialGrid, OneDetailsCallAfterSeveralQuickMoves)
+{
+    Open();
+    grid->SetMarkerMoveFlags(1);
+    grid->GotoRow(1);
+    grid->GotoRow(0);
+    grid->GotoRow(1);
+    EXPECT_TRUE(host.details.empty());
+    EXPECT_TRUE(grid->IsDetailsTimerPending());
+    EXPECT_TRUE(grid->FireDetailsTimer());
+    EXPECT_EQ(host.details.size(), 1u);
+    EXPECT_FALSE(grid->FireDetailsTimer());
+    EXPECT_EQ(host.tooltips[0], 1);   // X followed the row
+}
+
+TEST_F(SerialGrid, FoundRowsTakeTheSearchColour)
+{
+    Open();
+    std::array<QColor, CSerialTraceDataSource::kColourCount> colours;
+    colours.fill(QColor(0, 0, 0));
+    colours[7] = QColor(1, 2, 3);
+    source->SetColors(colours);
+    const std::uint32_t packet = std::uint32_t(source->RowToPacketIndex(1));
+    grid->SetFoundList(0, 0, {packet}, 0, false, false, true);
+    uikit::GridCell found, plain;
+    ASSERT_EQ(source->GetCell(2, 1, &found), 0);
+    ASSERT_EQ(source->GetCell(2, 0, &plain), 0);
+    EXPECT_EQ(found.GetBackColor(), QColor(1, 2, 3));
+    EXPECT_FALSE(plain.IsPropertySet(uikit::GridCell::kBackColor));
+    grid->SetFoundList(0, 0, {packet}, 0, false, false, false);
+    EXPECT_FALSE(grid->IsRowFound(1));
+}
+
+TEST_F(SerialGrid, CopyOfOneCellGivesTheCellFormat)
+{
+    Open();
+    const int packetCol = ColumnOf("Packet");
+    grid->GotoCell(packetCol, 0);
+    std::string plain;
+    const serialgrid::CopyData data = grid->MakeCopyData(&plain);
+    EXPECT_EQ(data.format, "TVCT_QUORBIT_TRACE_CELL");
+    EXPECT_EQ(plain, Text(packetCol, 0) + "\n");
+    EXPECT_EQ(data.data, "\n" + plain);
+    grid->SelectAllCells();
+    EXPECT_EQ(grid->GetSelectionKind(), 6);
+    EXPECT_EQ(grid->MakeCopyData(&plain).format, "TVCT_QUORBIT_TRACE_ROW");
+}
+
+TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->resize(600, 150);
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid->GetNumberRows(), 200);
+    ASSERT_LT(grid->GetBottomRow() - grid->GetTopRow() + 1, 200);
+    grid->GotoRow(3);
+    (void)grid->grab();
+    const std::int64_t cached = source->GetCachedRow();
+    const int readsBefore = source->dataReads;
+    grid->SelectAllCells();
+    std::string plain;
+    const serialgrid::CopyData data = grid->MakeCopyData(&plain);
+    EXPECT_EQ(data.format, "TVCT_QUORBIT_TRACE_ROW");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 200);
+    // The GUI thread's data source was not used: its cached line stays.
+    EXPECT_EQ(source->GetCachedRow(), cached);
+    EXPECT_EQ(source->dataReads, readsBefore);
+    // The heading line names the selected field columns.
+    EXPECT_EQ(data.data.substr(0, data.data.find('\n') + 1).find("\t\n") != std::string::npos, true);
+}
+
+TEST_F(SerialGrid, LanePacketStartsTakeTheirClassColours)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 40, 16));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    source->SetPacketClasses({"TLP", "DLLP"}, {QColor(1, 1, 1), QColor(2, 2, 2)}, {QColor(9, 9, 9), QColor(8, 8, 8)});
+    EXPECT_EQ(source->GetPacketClassColor(1), QColor(8, 8, 8));
+    EXPECT_EQ(source->GetPacketClassColor(5), QColor(255, 255, 255));
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    int starts = 0;
+    for (std::int32_t row = 0; row < grid->GetNumberRows(); ++row) {
+        ASSERT_TRUE(source->LoadLine(row));
+        for (int d = 0; d < 2; ++d) {
+            const int col = source->GetPacketStartCol(d);
+            if (col == 0)
+                continue;
+            ++starts;
+            uikit::GridCell cell;
+            ASSERT_EQ(source->GetCell(col, row, &cell), 0);
+            ASSERT_EQ(serialgrid::StartSymbolClass(source->GetPacketStart(d)), 1) << row;   // DLLPs
+            EXPECT_EQ(cell.GetBackColor(), QColor(8, 8, 8)) << row;
+            EXPECT_EQ(cell.GetTextColor(), QColor(2, 2, 2)) << row;
+        }
+    }
+    EXPECT_GE(starts, 40);
+}

@@ -1,6 +1,6 @@
 // Serial trace files (.str): the input is the file. Opening either fails
 // with the reader closed, or gives a header whose tables and tail lie
-// inside the file; then the first, middle and last packet records read or
+// inside the file; its trace information texts are built; then the first, middle and last packet records read or
 // are refused with a text, the layers of the whole file and of every block
 // build inside their sizes, lane lines of every block read, and the header
 // and tail written back into a copy open again with the same items.
@@ -11,6 +11,7 @@
 #include "trace/serial/CSerialLaneView.h"
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/SerialTraceInfoText.h"
 #include "trace/serial/SerialPacketKind.h"
 
 #include <cstdlib>
@@ -29,6 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const CSerialTraceFileHeader& header = reader.GetHeader();
     if (header.GetTailOffset() > size || header.GetLinkWidth() == 0)
+        std::abort();
+    // The trace information texts of the header, with every debug line.
+    SerialTraceInfoContext info;
+    info.debug = true;
+    info.stampText = [](const std::uint8_t*, std::size_t length) {
+        if (length != serialfile::kStampPart1Size + serialfile::kStampPart2Size)
+            std::abort();
+        return std::string();
+    };
+    if (JoinSerialTraceInfo(true, true, true, header, info).rfind("***** Trace File Info *****\n\n", 0) != 0)
         std::abort();
     const std::uint32_t n = header.GetPacketCount();
     std::vector<std::uint8_t> record;

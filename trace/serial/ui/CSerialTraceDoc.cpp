@@ -1,7 +1,27 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 
+#include "appbase/FrameServices.h"
+#include "comm/Message.h"
+#include "model/CModelDefinition.h"
+#include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/analyzer/CSubSetup.h"
+#include "setup/sequencer/CSequencer.h"
+#include "trace/parallel/TraceDocReplies.h"
+#include "trace/parallel/TraceTemplateHeader.h"
+#include "trace/serial/SerialTraceInfoText.h"
+#include "trace/serial/SerialTraceProgress.h"
+#include "trace/serial/SerialTraceTitle.h"
+#include "trace/ui/CTraceInfoDlg.h"
+#include "trace/ui/CTraceInfoViewDlg.h"
+#include "uikit/ModalDialog.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <stdexcept>
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "trace/TraceMessages.h"
@@ -17,6 +37,7 @@
 CSerialTraceDoc::CSerialTraceDoc()
 {
     trace_.SetDocument(this);
+    OnCommand(kTraceInfoCommand, [this] { OnTraceInfo(); });
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
         if (m.id != plat::WM_COMMAND || m.wParam < WM_TRACE_SAVE_DONE || m.wParam > WM_TRACE_SAVE_ABORTED)
             return false;
@@ -37,6 +58,9 @@ CSerialTraceDoc::CSerialTraceDoc()
 
 CSerialTraceDoc::~CSerialTraceDoc()
 {
+    appbase::IFrameServices& services = appbase::FrameServices();
+    if (services.GetDataConsumer(0) == static_cast<IDeviceMessageConsumer*>(this))
+        services.SetDataConsumer(0, nullptr);
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     trace_.SetDocument(nullptr);
 }
@@ -120,7 +144,7 @@ bool CSerialTraceDoc::OnTraceFileSave()
 
 void CSerialTraceDoc::OnSaveStarted()
 {
-    modifiedAtSave_ = IsModified();
+    closeRules_.SaveStarted(IsModified());
     SetModifiedFlag(false);
 }
 
@@ -193,32 +217,222 @@ bool CSerialTraceDoc::DoSave(const std::string& path, bool replace)
 
 bool CSerialTraceDoc::OnDeviceMessage(CMessage* message)
 {
-    return trace_.OnDeviceMessage(message);
+    if (!message)
+        return false;
+    if (message->GetCommand() != kTraceProgressReply)
+        return trace_.OnDeviceMessage(message);
+    std::unique_ptr<CMessage> owned(message);
+    const std::optional<SerialTraceProgress> progress =
+        ReadSerialTraceProgress(owned->GetPayload(), owned->GetPayloadLength());
+    if (!progress)
+        return true;
+    if (CSerialTraceView* view = GetSerialTraceView())
+        view->ShowProgress(static_cast<int>(progress->percent));
+    appbase::IFrameServices& services = appbase::FrameServices();
+    services.ShowStatusProgress(static_cast<int>(progress->percent), progress->text);
+    if (progress->hide)
+        services.HideStatusProgress();
+    return true;
 }
 
-bool CSerialTraceDoc::IsClosePending() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return closePending_;
-}
+bool CSerialTraceDoc::IsClosePending() const { return closeRules_.IsClosePending(); }
 
-void CSerialTraceDoc::SetClosePending(bool pending)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    closePending_ = pending;
-}
+void CSerialTraceDoc::SetClosePending(bool pending) { closeRules_.SetClosePending(pending); }
 
 bool CSerialTraceDoc::OnTraceCommand(std::uintptr_t command)
 {
-    bool wasPending = false;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        wasPending = closePending_;
-        closePending_ = false;
-    }
-    if (command == WM_TRACE_SAVE_FAILED || (command == WM_TRACE_SAVE_ABORTED && !wasPending))
-        SetModifiedFlag(modifiedAtSave_);
-    if (wasPending && command != WM_TRACE_SAVE_FAILED && !Views().empty())
-        OnCloseDocument();   // frees this document: nothing may follow
+    const CSerialTraceCloseRules::ResultActions actions = closeRules_.OnSaveResult(
+        static_cast<std::uint32_t>(command), !Views().empty(), appbase::FrameServices().IsComplianceTestSheetOpen());
+    if (actions.saveOver)
+        TellViewSaving(false);
+    if (actions.restoreModified)
+        SetModifiedFlag(closeRules_.ModifiedBeforeSave());
+    if (actions.close)
+        uikit::Document::OnCloseDocument();   // frees this document: nothing may follow
     return true;
+}
+
+// ---- Title, trace information, closing during a save ----
+
+bool CSerialTraceDoc::IsCurrentTrace() const { return trace_.IsTemporaryFile(); }
+
+std::string CSerialTraceDoc::BuildTitle(const std::string& path)
+{
+    SerialTraceTitleParts parts;
+    parts.currentTrace = IsCurrentTrace();
+    parts.path = path;
+    std::uint32_t subSetup = 0;
+    std::uint32_t sequencer = 0;
+    std::uint32_t runValue = 0;
+    const CSetup* setup = trace_.GetRunInfo(subSetup, sequencer, runValue);
+    CModelDefinition* model = setup ? setup->GetModelDefinition() : nullptr;
+    const CSubSetup* sub = setup ? setup->GetSubSetup(static_cast<int>(subSetup)) : nullptr;
+    const CSequencer* seq = nullptr;
+    if (sub) {
+        try {
+            seq = setup->GetSequencer(static_cast<int>(subSetup), static_cast<int>(sequencer));
+        } catch (const std::out_of_range&) {
+            seq = nullptr;
+        }
+    }
+    if (model && sub && seq) {
+        parts.hasSetup = true;
+        parts.busName = model->GetBusName();
+        parts.linkWidth = trace_.GetTraceInfo().linkWidth;
+        parts.samplingModeCount = model->GetSamplingModeCount();
+        parts.samplingModeName = model->GetSamplingModeName(sub->GetSamplingMode());
+        parts.triggerText = model->GetTriggerPositionText(seq->GetTriggerPosition());
+    }
+    return BuildSerialTraceTitle(parts);
+}
+
+bool CSerialTraceDoc::SerializeTemplate(plat::Archive& ar)
+{
+    try {
+        if (ar.IsStoring()) {
+            StoreTraceTemplateHeader(ar);
+            return trace_.SerializeTemplate(ar);
+        }
+        const std::string refusal = LoadTraceTemplateHeader(ar);
+        if (!refusal.empty()) {
+            uikit::MessageBox(refusal, {}, uikit::MB_OK | uikit::MB_ICONWARNING);
+            return false;
+        }
+        return trace_.SerializeTemplate(ar);
+    } catch (const plat::ArchiveError& error) {
+        uikit::MessageBox(error.what(), {}, uikit::MB_OK | uikit::MB_ICONWARNING);
+        return false;
+    }
+}
+
+std::string CSerialTraceDoc::BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps)
+{
+    appbase::IFrameServices& services = appbase::FrameServices();
+    const CSerialTraceFileHeader header = trace_.GetCache().GetHeader();
+    SerialTraceInfoContext context;
+    context.debug = services.AreDebugCommandsEnabled();
+    std::uint32_t subSetup = 0;
+    std::uint32_t sequencer = 0;
+    std::uint32_t runValue = 0;
+    if (const CSetup* setup = trace_.GetRunInfo(subSetup, sequencer, runValue))
+        if (CModelDefinition* model = setup->GetModelDefinition())
+            context.samplingModeName = model->GetSamplingModeName(static_cast<int>(header.GetSamplingMode()));
+    context.hasHardwareInfo = trace_.GetFileNames(context.hardwareInfo, context.hardwareExtra);
+    const bool live = IsCurrentTrace();
+    const std::string storedText = context.hardwareInfo;
+    context.stampText = [&services, live, storedText](const std::uint8_t* stamp, std::size_t length) {
+        return services.GetHwInfoText(stamp, length, live, storedText);
+    };
+    return JoinSerialTraceInfo(fileInfo, hardwareInfo, stamps, header, context);
+}
+
+bool CSerialTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
+{
+    closeRules_.SetModalOpen(true);
+    openDialog_ = &dialog;
+    if (auto* info = dynamic_cast<CTraceInfoDlg*>(&dialog))
+        result = info->DoModal();
+    else if (auto* text = dynamic_cast<CTraceInfoViewDlg*>(&dialog))
+        result = text->DoModal();
+    else
+        result = uikit::RunModal(dialog);
+    openDialog_ = nullptr;
+    closeRules_.SetModalOpen(false);
+    if (closeRules_.TakeCloseRequest()) {
+        uikit::Document::OnCloseDocument();   // frees this document: nothing may follow
+        return false;
+    }
+    return true;
+}
+
+void CSerialTraceDoc::OnTraceInfo()
+{
+    uikit::MdiFrame* main = uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
+    CTraceInfoDlg choice(main);
+    int result = 0;
+    if (!RunModalGuarded(choice, result) || result != uikit::IDOK)
+        return;
+    if (choice.showSetup) {
+        std::uint32_t subSetup = 0;
+        std::uint32_t sequencer = 0;
+        std::uint32_t runValue = 0;
+        if (const CSetup* setup = trace_.GetRunInfo(subSetup, sequencer, runValue)) {
+            std::string title = plat::FileNameOf(GetPathName().empty() ? GetTitle() : GetPathName());
+            if (const std::size_t dot = title.find_last_of('.'); dot != std::string::npos)
+                title.erase(dot);
+            appbase::FrameServices().ShowSetupDocument(*setup, subSetup, sequencer, runValue, title + " Setup");
+        }
+    }
+    const std::string text =
+        BuildTraceInfoText(choice.showFileInfo != 0, choice.showHwInfo != 0, choice.showStamps != 0);
+    if (text.empty())
+        return;
+    CTraceInfoViewDlg viewer(main);
+    viewer.text = text;
+    RunModalGuarded(viewer, result);
+}
+
+CSerialTraceCloseRules::Facts CSerialTraceDoc::CloseFacts()
+{
+    appbase::IFrameServices& services = appbase::FrameServices();
+    CSerialTraceCloseRules::Facts facts;
+    facts.currentTraceOffline = IsCurrentTrace() && services.GetConnectionState() != 1;
+    facts.saving = trace_.IsSaving();
+    facts.complianceOpen = services.IsComplianceTestSheetOpen();
+    return facts;
+}
+
+void CSerialTraceDoc::TellViewSaving(bool saving)
+{
+    if (CSerialTraceView* view = GetSerialTraceView())
+        view->SetSaveInProgress(saving);
+}
+
+bool CSerialTraceDoc::SaveModified()
+{
+    // The questions are asked outside the rules' lock; the state is read again after.
+    switch (closeRules_.DecideSaveModified(CloseFacts())) {
+    case CSerialTraceCloseRules::SaveQuestion::kAskCancelMayClose:
+        if (uikit::MessageBox(CSerialTraceCloseRules::kCancelSaveQuestion, {},
+                              uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+            return true;
+        if (closeRules_.MarkPendingIfSaving(trace_.IsSaving()))
+            TellViewSaving(true);
+        return false;
+    case CSerialTraceCloseRules::SaveQuestion::kAskCancelOnly:
+        if (uikit::MessageBox(CSerialTraceCloseRules::kCancelSaveQuestion, {},
+                              uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+            trace_.CancelSave();   // the abort then closes the document
+        return false;
+    case CSerialTraceCloseRules::SaveQuestion::kAskSaveChanges:
+        break;
+    }
+    if (!uikit::Document::SaveModified())
+        return false;
+    if (closeRules_.MarkPendingIfSaving(trace_.IsSaving())) {
+        TellViewSaving(true);
+        return false;   // the document closes when the save ends
+    }
+    return true;
+}
+
+void CSerialTraceDoc::OnCloseDocument()
+{
+    switch (closeRules_.DecideClose(CloseFacts())) {
+    case CSerialTraceCloseRules::CloseAction::kClose:
+        uikit::Document::OnCloseDocument();   // frees this document: nothing may follow
+        return;
+    case CSerialTraceCloseRules::CloseAction::kMarkedPending:
+        TellViewSaving(true);
+        return;
+    case CSerialTraceCloseRules::CloseAction::kAskCancel:
+        if (uikit::MessageBox(CSerialTraceCloseRules::kCancelSaveQuestion, {},
+                              uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+            trace_.CancelSave();   // the abort then closes the document
+        return;
+    case CSerialTraceCloseRules::CloseAction::kEndDialog:
+        if (openDialog_)
+            openDialog_->done(3);
+        return;
+    }
 }

@@ -12,6 +12,7 @@
 #include "trace/ITraceDocument.h"
 #include "trace/TraceRunLink.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceCloseRules.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/Document.h"
 
@@ -19,9 +20,11 @@
 #include <mutex>
 #include <string>
 
+namespace plat { class Archive; }
 class CCommDispatcher;
 class CSetup;
 class CSerialTraceView;
+class QDialog;
 
 class CSerialTraceDoc : public uikit::Document, public IDeviceMessageConsumer, public ITraceDocument {
 public:
@@ -68,8 +71,32 @@ public:
     bool IsClosePending() const override;
     void SetClosePending(bool pending);
 
+    // ---- Title, trace information, closing during a save ----
+    static constexpr unsigned kTraceInfoCommand = 34213;
+    // The window title: "Current Trace" or the path cut to 30, with the bus,
+    // link width, sampling mode and trigger position of the capture's setup.
+    std::string BuildTitle(const std::string& path);
+    // The chosen sections of the trace information, joined.
+    std::string BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps);
+    // Trace Info (34213): the choice, the setup window and the text window.
+    void OnTraceInfo();
+    // Reads or writes a trace template file: the shared framing, then the
+    // trace's column template. A refused file shows its message and leaves
+    // the columns; false then.
+    bool SerializeTemplate(plat::Archive& ar);
+    // The trace of the instrument (not a file's).
+    bool IsCurrentTrace() const;
+    bool SaveModified() override;
+    void OnCloseDocument() override;
+    CSerialTraceCloseRules& GetCloseRules() { return closeRules_; }
+
 private:
     bool OnTraceCommand(std::uintptr_t command);
+    CSerialTraceCloseRules::Facts CloseFacts();
+    // Runs one of the document's modal dialogs; false when a close arrived
+    // meanwhile (the document is then closed: nothing may follow).
+    bool RunModalGuarded(QDialog& dialog, int& result);
+    void TellViewSaving(bool saving);
     bool OnTraceFileSave();
     bool PromptSaveFileName(std::string& name, bool replace);
     void OnSaveStarted();
@@ -78,11 +105,12 @@ private:
     // (declared before the trace).
     CTraceRunLink runLink_;
     CSerialTrace trace_;
-    mutable std::mutex lock_;   // the close-pending flag
-    bool closePending_ = false;
+    // The close-pending flag, the modified flag of the running save, the
+    // open modal dialog.
+    CSerialTraceCloseRules closeRules_;
+    QDialog* openDialog_ = nullptr;
     bool saveBinary_ = true;        // the last Save As chose ".str" (else ".tra")
     std::uint32_t maxPayloadDwords_ = 1;
     bool wrapPayload_ = true;
-    bool modifiedAtSave_ = false;   // restored by a failed or cancelled save
     plat::MessageBus::HandlerId busHandler_ = 0;
 };

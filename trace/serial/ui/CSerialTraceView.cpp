@@ -1,18 +1,99 @@
 #include "trace/serial/ui/CSerialTraceView.h"
 
+#include "appbase/FrameServices.h"
+#include "appbase/ui/OptionFont.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
 #include "trace/TraceMessages.h"
+#include "trace/serial/CSerialTraceCloseRules.h"
+#include "trace/serial/SerialGridRules.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
+#include "uikit/ColorRef.h"
+#include "uikit/MdiChildFrame.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kCustomizeTraceKey = "Software\\TRELAX\\Quorbit5\\CustomizeTracePage";
+constexpr const char* kDeltaLabels[4] = {"X-T:", "X-Y:", "X-Z:", "Y-Z:"};
+
+QToolButton* MakeHeaderButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QString MarkerTip(int marker, int line)
+{
+    return QString::fromStdString(plat::Format("Set marker %c as the active marker (%d)", char('X' + marker), line));
+}
+
+} // namespace
 
 CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(document)
 {
     setMinimumSize(200, 120);
-    auto* layout = new QVBoxLayout(this);
+    // 1. The delta labels and their value fields.
+    for (int i = 0; i < 4; ++i) {
+        deltaLabels_[i] = new QLabel(QString::fromLatin1(kDeltaLabels[i]), this);
+        deltaLabels_[i]->setStyleSheet(QStringLiteral("color: #0000A8;"));
+        deltaValues_[i] = new QLabel(this);
+        deltaValues_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        deltaValues_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    // 2. The grid-lines button and the marker buttons.
+    gridLinesButton_ = MakeHeaderButton(this, QStringLiteral("#"), QStringLiteral("Toggle grid lines around each cell"),
+                                        "gridLines");
+    connect(gridLinesButton_, &QToolButton::clicked, this, [this] { OnGridLinesClicked(); });
+    for (int k = 0; k < 3; ++k) {
+        const char* names[3] = {"markerX", "markerY", "markerZ"};
+        markerButtons_[k] = MakeHeaderButton(this, QString(QChar('X' + k)), MarkerTip(k, 0), names[k]);
+        connect(markerButtons_[k], &QToolButton::clicked, this, [this, k] {
+            SetActiveMarker(k);
+            markerButtons_[activeMarker_]->setChecked(true);   // a click on the active one keeps it pressed
+            if (QWidget* display = ActiveDisplay())
+                display->setFocus();
+        });
+    }
+    markerButtons_[activeMarker_]->setChecked(true);
+    // 3. The displays and the progress bar.
+    packetDisplay_ = new QWidget(this);
+    packetDisplay_->setObjectName(QStringLiteral("PacketDisplay"));
+    gridSource_ = std::make_unique<CSerialTraceDataSource>();
+    grid_ = new CSerialTraceGrid(this, this);
+    grid_->setObjectName(QStringLiteral("SerialTraceGrid"));
+    gridDisplay_ = grid_;
+    gridDisplay_->hide();
     state_ = new QLabel(this);
-    state_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(state_);
+    state_->hide();
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("TraceProgress"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #00C000; }"));
+    progress_->hide();
+    // 4. Waiting; the display options without re-layout.
+    waiting_ = true;
+    ApplyDisplayOptions(false);
+    RegisterCommands();
+
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
         if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_LOADED)
             return false;
@@ -20,18 +101,26 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
         const CTraceMessageTag* tag = TraceMessageTagOf(m);
         if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || doc->GetSerialTraceView() != this)
             return false;
-        if (m.id == WM_TRACE_READY)
+        if (m.id == WM_TRACE_READY) {
             ++readyCount_;
+            OnTraceReady();
+        }
         ShowState();
         // WM_TRACE_LOADED is the main window's too.
         return m.id != WM_TRACE_LOADED;
     });
     ShowState();
+    LayOut();
 }
 
 CSerialTraceView::~CSerialTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
+    // The grid goes before the data source it reads.
+    delete grid_;
+    grid_ = nullptr;
+    gridDisplay_ = nullptr;
+    appbase::FrameServices().SearchViewClosed(this);
 }
 
 CSerialTraceDoc* CSerialTraceView::SerialDocument() const
@@ -39,9 +128,162 @@ CSerialTraceDoc* CSerialTraceView::SerialDocument() const
     return dynamic_cast<CSerialTraceDoc*>(GetDocument());
 }
 
+void CSerialTraceView::RegisterCommands()
+{
+    const std::pair<unsigned, int> displays[] = {
+        {kPacketDisplayCommand, kPacketView}, {kDataDisplayCommand, kDataView}, {kLaneDisplayCommand, kLaneView}};
+    for (const auto& [command, type] : displays) {
+        const int viewType = type;
+        OnCommand(command, [this, viewType] { SwitchDisplay(viewType); });
+        uikit::CommandTarget::OnUpdate(command, [this, viewType](uikit::CmdUI& ui) {
+            ui.Enable(traceReady_);
+            ui.SetCheck(viewType_ == viewType);
+        });
+    }
+}
+
 void CSerialTraceView::OnInitialUpdate()
 {
+    CSerialTraceDoc* doc = SerialDocument();
+    if (doc) {
+        gridSource_->SetTrace(&doc->GetTrace());
+        gridSource_->SetTraceGrid(grid_);
+        grid_->SetTrace(&doc->GetTrace());
+    }
+    if (doc && doc->Views().size() > 1 && doc->GetTrace().IsComplete()) {
+        // A further window on a trace that is ready already.
+        waiting_ = false;
+        progress_->hide();
+        LayOut();
+        traceReady_ = true;
+        InitDisplays(false);
+        saveTemplateOnClose_ = true;
+    }
     ShowState();
+    LayOut();
+}
+
+void CSerialTraceView::OnTraceReady()
+{
+    if (traceReady_)
+        return;
+    waiting_ = false;
+    progress_->hide();
+    LayOut();
+    traceReady_ = true;
+    // A short pause before the first reading of the trace.
+    QTimer::singleShot(100, this, [this] {
+        InitDisplays(true);
+        saveTemplateOnClose_ = true;
+        appbase::FrameServices().SearchViewActivated(this);
+    });
+}
+
+void CSerialTraceView::InitDisplays(bool firstShowing)
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc)
+        return;
+    setUpdatesEnabled(false);
+    const SerialTraceInfo_T info = doc->GetTrace().GetTraceInfo();
+    const bool gridLines = plat::SettingsStore::User().GetDword(kCustomizeTraceKey, "GridLines", 0) != 0;
+    gridLinesButton_->setChecked(gridLines);
+    displaysReady_ = true;
+    if (firstShowing) {
+        // Until the packet display comes, a trace stored in it shows in the data display.
+        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView) ? kLaneView : kDataView;
+        viewLayer_ = 0;
+    }
+    // The grid: columns of the trace, markers X, Y and Z cleared, the mode of the display.
+    grid_->SetSyncSuppressed(true);
+    for (int slot = 2; slot <= 4; ++slot)
+        grid_->SetMarker(slot, -1);
+    grid_->LoadColumnsFromTrace(serialgrid::LaneTemplateOfWidth(static_cast<int>(info.linkWidth)));
+    // A trace from a file shows with the decode flags it was saved with.
+    if (!doc->IsCurrentTrace())
+        grid_->SetDecodeFlags(info.decodeFlags, ~info.decodeFlags);
+    if (viewType_ != kPacketView)
+        ShowGridMode(firstShowing);
+    grid_->ApplyFontMetrics();
+    grid_->SetMarkerMoveFlags(1 << activeMarker_);
+    grid_->SetSyncSuppressed(false);
+    packetDisplay_->setVisible(viewType_ == kPacketView);
+    gridDisplay_->setVisible(viewType_ != kPacketView);
+    gridLinesButton_->setEnabled(viewType_ != kPacketView);
+    if (QWidget* display = ActiveDisplay())
+        display->setFocus();
+    std::string title = doc->BuildTitle(doc->GetPathName());
+    if (saveInProgress_)
+        title += CSerialTraceCloseRules::kSaveWaitNote;
+    doc->SetTitle(title);
+    setUpdatesEnabled(true);
+    LayOut();
+    update();
+}
+
+void CSerialTraceView::ShowGridMode(bool toTrigger)
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc)
+        return;
+    grid_->SetMode(viewType_, gridSource_.get());
+    // The trigger line carries marker 1, or marker 0 when the capture was halted.
+    const bool triggered = doc->GetTrace().GetTraceInfo().triggered != 0;
+    const std::int64_t trigger = gridSource_->GetTriggerRow();
+    grid_->SetMarker(triggered ? 1 : 0, static_cast<std::int32_t>(trigger));
+    grid_->SetMarker(triggered ? 0 : 1, -1);
+    if (toTrigger && trigger >= 0)
+        grid_->GotoRow(static_cast<std::int32_t>(trigger));
+    const int last = grid_->GetNumberCols() - 1;
+    if (last >= 1) {
+        if (viewType_ == kLaneView)
+            grid_->FitToWindow(1, last);
+        else
+            grid_->BestFit(1, last, 50);
+    }
+}
+
+QWidget* CSerialTraceView::ActiveDisplay() const
+{
+    return viewType_ == kPacketView ? packetDisplay_ : gridDisplay_;
+}
+
+void CSerialTraceView::SwitchDisplay(int viewType)
+{
+    if (viewType == viewType_ || (viewType != kPacketView && viewType != kDataView && viewType != kLaneView))
+        return;
+    // The X, Y and Z markers and the current row cross as packet indices (unset stays unset).
+    const bool gridToGrid = displaysReady_ && viewType_ != kPacketView && viewType != kPacketView;
+    std::array<std::int64_t, 3> markerPackets{-1, -1, -1};
+    std::int64_t currentPacket = -1;
+    if (gridToGrid) {
+        for (int slot = 2; slot <= 4; ++slot) {
+            const std::int32_t row = grid_->Markers().Get(slot).line;
+            markerPackets[slot - 2] = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
+        }
+        const std::int32_t row = grid_->GetCurrentRow();
+        currentPacket = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
+    }
+    viewType_ = viewType;
+    if (viewType_ != kPacketView && displaysReady_) {
+        ShowGridMode(false);
+        if (gridToGrid) {
+            for (int slot = 2; slot <= 4; ++slot) {
+                const std::int64_t packet = markerPackets[slot - 2];
+                grid_->SetMarker(slot, packet < 0 ? -1
+                                                  : static_cast<std::int32_t>(
+                                                        gridSource_->PacketToRow(packet, false, viewType_)));
+            }
+            if (currentPacket >= 0)
+                grid_->GotoRow(static_cast<std::int32_t>(gridSource_->PacketToRow(currentPacket, false, viewType_)));
+        }
+    }
+    packetDisplay_->setVisible(viewType_ == kPacketView);
+    gridDisplay_->setVisible(viewType_ != kPacketView);
+    gridLinesButton_->setEnabled(viewType_ != kPacketView);
+    if (QWidget* display = ActiveDisplay())
+        display->setFocus();
+    LayOut();
 }
 
 QString CSerialTraceView::GetStateText() const
@@ -66,4 +308,225 @@ void CSerialTraceView::ShowState()
                         .arg(info.packetCount)
                         .arg(info.linkWidth)
                         .arg(info.triggerIndex));
+}
+
+void CSerialTraceView::ShowProgress(int percent)
+{
+    if (!waiting_)
+        return;
+    const int shown = std::clamp(percent, 0, 100);
+    if (uikit::Document* doc = GetDocument()) {
+        std::string title = plat::Format("Processing Trace: %d%%", percent);
+        if (saveInProgress_)
+            title += CSerialTraceCloseRules::kSaveWaitNote;
+        doc->SetTitle(title);
+    }
+    if (progress_->isHidden())
+        progress_->show();
+    progress_->setValue(shown);
+    LayOut();
+}
+
+int CSerialTraceView::GetProgressPosition() const { return progress_->value(); }
+
+bool CSerialTraceView::IsProgressVisible() const { return !progress_->isHidden(); }
+
+void CSerialTraceView::SetFrameTitleNote(bool on)
+{
+    QWidget* frame = uikit::MdiChildFrame::FrameOf(this);
+    if (!frame)
+        frame = window();
+    if (!frame)
+        return;
+    QString title = frame->windowTitle();
+    const QString note = QString::fromLatin1(CSerialTraceCloseRules::kSaveWaitNote);
+    const int at = title.indexOf(note.trimmed());
+    if (on) {
+        if (at < 0)
+            frame->setWindowTitle(title + note);
+    } else if (at >= 0) {
+        QString cut = title.left(at);
+        while (cut.endsWith(QLatin1Char(' ')))
+            cut.chop(1);
+        frame->setWindowTitle(cut);
+    }
+}
+
+void CSerialTraceView::SetSaveInProgress(bool on)
+{
+    if (on == saveInProgress_)
+        return;
+    saveInProgress_ = on;
+    setEnabled(!on);
+    if (QWidget* display = ActiveDisplay())
+        display->setEnabled(!on);
+    grid_->SetSaveInProgress(on);
+    SetFrameTitleNote(on);
+    if (on)
+        QApplication::alert(window(), 0);
+}
+
+void CSerialTraceView::SetActiveMarker(int marker)
+{
+    if (marker < 0 || marker > 2 || marker == activeMarker_)
+        return;
+    markerButtons_[activeMarker_]->setChecked(false);
+    markerButtons_[marker]->setChecked(true);
+    activeMarker_ = marker;
+    grid_->SetMarkerMoveFlags(1 << marker);
+}
+
+void CSerialTraceView::SetMarkerButtonTooltip(int marker, std::int64_t row)
+{
+    const std::int64_t trigger = displaysReady_ ? gridSource_->GetTriggerRow() : 0;
+    SetMarkerButtonTooltip(marker, static_cast<int>(row), static_cast<int>(trigger));
+}
+
+void CSerialTraceView::SetModified()
+{
+    if (uikit::Document* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+}
+
+void CSerialTraceView::SetMarkerDeltaText(int field, const std::string& text)
+{
+    if (field < 0 || field > 3)
+        return;
+    if (field == 0)
+        deltaLabels_[0]->setText(QString::fromStdString(plat::Format("%c-T:", char('X' + activeMarker_))));
+    deltaValues_[field]->setText(QString::fromStdString(text));
+}
+
+QString CSerialTraceView::GetMarkerDeltaText(int field) const
+{
+    return field >= 0 && field < 4 ? deltaValues_[field]->text() : QString();
+}
+
+QString CSerialTraceView::GetMarkerDeltaLabel(int field) const
+{
+    return field >= 0 && field < 4 ? deltaLabels_[field]->text() : QString();
+}
+
+void CSerialTraceView::SetMarkerButtonTooltip(int marker, int row, int triggerRow)
+{
+    if (marker < 0 || marker > 2)
+        return;
+    // The grid counts from its trigger row when it has one above row 0.
+    const int line = triggerRow > 0 ? row - triggerRow : row;
+    markerButtons_[marker]->setToolTip(MarkerTip(marker, line));
+}
+
+void CSerialTraceView::ApplyDisplayOptions(bool relayout)
+{
+    const appbase::TraceOptions options = appbase::FrameServices().GetTraceOptions();
+    // The eight display settings to the grid, the twelve colours to its data source.
+    grid_->ApplyDisplayOptions(options.fieldSwapping != 0, options.ballisticMode, options.keyboardBallistic != 0,
+                               options.keyboardDoublingKeys, options.scrollTracking != 0,
+                               options.tooltipTraceField != 0, options.tooltipData != 0,
+                               options.tooltipBookMark != 0);
+    std::array<QColor, CSerialTraceDataSource::kColourCount> colours{};
+    for (std::size_t i = 0; i < colours.size() && i < options.colors.size(); ++i)
+        colours[i] = uikit::ColorFromRef(options.colors[i]);
+    gridSource_->SetColors(colours);
+    const QFont base = appbase::ToQFont(options.font);
+    baseFontHeight_ = QFontMetrics(base).height();
+    font_ = base;   // the packet display's zoom (100 % until it comes)
+    for (QLabel* label : deltaLabels_)
+        label->setFont(font_);
+    for (QLabel* value : deltaValues_)
+        value->setFont(font_);
+    grid_->setFont(font_);
+    grid_->ApplyFontMetrics();
+    packetDisplay_->setFont(font_);
+    const bool tips = options.tooltipTraceField != 0;
+    gridLinesButton_->setToolTipDuration(tips ? -1 : 1);
+    for (QToolButton* b : markerButtons_)
+        b->setToolTipDuration(tips ? -1 : 1);
+    if (relayout && traceReady_) {
+        if (viewType_ == kDataView && grid_->GetNumberCols() > 1)
+            grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
+        LayOut();
+        update();
+        if (QWidget* display = ActiveDisplay())
+            display->update();
+    }
+}
+
+void CSerialTraceView::OnGridLinesClicked()
+{
+    plat::SettingsStore::User().SetDword(kCustomizeTraceKey, "GridLines", gridLinesButton_->isChecked() ? 1 : 0);
+    gridDisplay_->update();
+    gridDisplay_->setFocus();
+}
+
+void CSerialTraceView::resizeEvent(QResizeEvent* event)
+{
+    uikit::View::resizeEvent(event);
+    LayOut();
+}
+
+void CSerialTraceView::LayOut()
+{
+    const int w = width();
+    const int h = height();
+    if (waiting_ && !traceReady_) {
+        // Only the progress bar, vertically centred.
+        const int barHeight = 20;
+        progress_->setGeometry(20, std::max(0, h / 2 - barHeight / 2), std::max(0, w - 40), barHeight);
+        for (QLabel* l : deltaLabels_)
+            l->hide();
+        for (QLabel* v : deltaValues_)
+            v->hide();
+        gridLinesButton_->hide();
+        for (QToolButton* b : markerButtons_)
+            b->hide();
+        packetDisplay_->hide();
+        gridDisplay_->hide();
+        return;
+    }
+    const QFontMetrics metrics(font_);
+    const int buttonHeight = markerButtons_[0]->sizeHint().height();
+    headerHeight_ = std::max(metrics.height() + 8, buttonHeight);
+    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("X-T:")) + 4;
+    const int valueWidth = metrics.horizontalAdvance(QStringLiteral("-0 000.000 000 000s")) + 4;
+    gridLinesButton_->setGeometry(4, 1, 26, headerHeight_ - 2);
+    gridLinesButton_->show();
+    int x = 4 + 30;
+    for (QToolButton* b : markerButtons_) {
+        b->setGeometry(x, 1, 26, headerHeight_ - 2);
+        b->show();
+        x += 26;
+    }
+    x += 4;
+    for (int i = 0; i < 4; ++i) {
+        deltaLabels_[i]->setGeometry(x, 2, labelWidth, headerHeight_ - 4);
+        deltaValues_[i]->setGeometry(x + labelWidth, 2, valueWidth, headerHeight_ - 4);
+        deltaLabels_[i]->show();
+        deltaValues_[i]->show();
+        x += labelWidth + valueWidth + 12;
+    }
+    const QRect below(0, headerHeight_, w, std::max(0, h - headerHeight_));
+    packetDisplay_->setGeometry(below);
+    gridDisplay_->setGeometry(below);
+    packetDisplay_->setVisible(viewType_ == kPacketView);
+    gridDisplay_->setVisible(viewType_ != kPacketView);
+}
+
+void CSerialTraceView::paintEvent(QPaintEvent* event)
+{
+    uikit::View::paintEvent(event);
+    QPainter painter(this);
+    const QColor face = palette().color(QPalette::Button);
+    if (waiting_ && !traceReady_) {
+        painter.fillRect(rect(), face);
+        return;
+    }
+    const QRect band(0, 0, width(), headerHeight_);
+    painter.fillRect(band, face);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(band.topLeft(), band.topRight());
+    painter.drawLine(band.topLeft(), band.bottomLeft());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(band.bottomLeft(), band.bottomRight());
+    painter.drawLine(band.topRight(), band.bottomRight());
 }

@@ -8,7 +8,7 @@
 
 #include "platform/Archive.h"
 #include "trace/parallel/TraceDocReplies.h"
-#include "trace/parallel/TraceTemplateHeader.h"
+#include "trace/TraceTemplateHeader.h"
 
 #include <cstdlib>
 

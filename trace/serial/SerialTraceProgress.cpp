@@ -1,6 +1,6 @@
 #include "trace/serial/SerialTraceProgress.h"
 
-#include "trace/parallel/TraceDocReplies.h"
+#include "trace/TraceProgressReply.h"
 
 std::optional<SerialTraceProgress> ReadSerialTraceProgress(const std::uint8_t* payload, std::size_t length)
 {

@@ -1,7 +1,7 @@
 #include "trace/serial/SerialTraceTitle.h"
 
 #include "platform/Text.h"
-#include "trace/parallel/TraceTitle.h"
+#include "trace/TraceTitle.h"
 
 std::string SerialLinkWidthText(std::uint32_t width)
 {

@@ -14,7 +14,7 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceJob.h"
 #include "trace/TraceMessages.h"
-#include "trace/parallel/TraceTitle.h"
+#include "trace/TraceTitle.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"

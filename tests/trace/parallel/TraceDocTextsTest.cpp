@@ -8,8 +8,8 @@
 #include "trace/parallel/TraceDocReplies.h"
 #include "trace/parallel/TraceInfoText.h"
 #include "trace/parallel/TraceSaveRange.h"
-#include "trace/parallel/TraceTemplateHeader.h"
-#include "trace/parallel/TraceTitle.h"
+#include "trace/TraceTemplateHeader.h"
+#include "trace/TraceTitle.h"
 
 #include <gtest/gtest.h>
 

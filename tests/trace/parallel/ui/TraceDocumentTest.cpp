@@ -16,7 +16,7 @@
 #include "trace/TraceCacheFiles.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/TraceMessages.h"
-#include "trace/parallel/TraceTemplateHeader.h"
+#include "trace/TraceTemplateHeader.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"

@@ -1,4 +1,4 @@
-#include "trace/parallel/TraceTemplateHeader.h"
+#include "trace/TraceTemplateHeader.h"
 
 #include "platform/Archive.h"
 

@@ -1,4 +1,4 @@
-#include "trace/parallel/TraceTitle.h"
+#include "trace/TraceTitle.h"
 
 #include "platform/Text.h"
 

@@ -160,6 +160,58 @@ constexpr MenuItem kTraceMenus[] = {
     {"BusTrace", 0, kBusTrace},
 };
 
+// Context menus of the analyzer setup window (resource 179).
+constexpr MenuItem kPopupEvent[] = {
+    {"Cu&t", ID_EDIT_CUT},
+    {"&Copy", ID_EDIT_COPY},
+    {"&Paste", ID_EDIT_PASTE},
+    {"Clear\tCtrl+Del", ID_EDIT_CLEAR},
+    Sep,
+    {"Insert &Event...", 34117},
+    {"&Rename Event...", 34120},
+    {"Delete E&vent(s)", 34119},
+    Sep,
+    {"Insert &Field(s)...", 34116},
+    {"&Delete Field(s)", 34118},
+    {"Field &Properties...", 34176},
+    Sep,
+    {"&Options...", ID_TOOLS_OPTIONS},
+    {"C&ustomize...", ID_SETUP_CUSTOMIZE},
+};
+constexpr MenuItem kStatementEdit[] = {
+    {"&Insert\tIns", ID_EDIT_INSERT},
+    {"&Delete\tDel", ID_EDIT_DELETE},
+    {"C&lear\tCtrl+Del", ID_EDIT_CLEAR},
+    Sep,
+    {"&Undo\tCtrl+Z", ID_EDIT_UNDO},
+    {"&Redo\tCtrl+Y", ID_EDIT_REDO},
+    Sep,
+    {"Cu&t\tCtrl+X", ID_EDIT_CUT},
+    {"&Copy\tCtrl+C", ID_EDIT_COPY},
+    {"&Paste\tCtrl+V", ID_EDIT_PASTE},
+};
+constexpr MenuItem kPopupSequencer[] = {
+    {"Statement &Edit", 0, kStatementEdit},
+    Sep,
+    {"I&nsert Sequencer...", ID_SEQ_INSERT_SEQUENCER},
+    {"&Rename Sequencer...", ID_SEQ_RENAME_SEQUENCER},
+    {"De&lete Sequencer", ID_SEQ_DELETE_SEQUENCER},
+    Sep,
+    {"&Options...", ID_TOOLS_OPTIONS},
+    {"C&ustomize...", ID_SETUP_CUSTOMIZE},
+};
+constexpr MenuItem kPopupSequencerDiagram[] = {
+    {"&In\tz", ID_TRACE_ZOOM_IN},
+    {"&Out\tZ", ID_TRACE_ZOOM_OUT},
+    {"&Fit to view", ID_SEQ_FIT_TO_VIEW},
+    {"&Set default", ID_SEQ_SET_DEFAULT},
+};
+constexpr MenuItem kSetupMenus[] = {
+    {"PopupEvent", 0, kPopupEvent},
+    {"PopupSequencer", 0, kPopupSequencer},
+    {"PopupSequencerDiagram", 0, kPopupSequencerDiagram},
+};
+
 } // namespace menus
 using namespace menus;
 
@@ -167,6 +219,7 @@ std::span<const MenuItem> MainMenu() { return kMain; }
 
 std::span<const MenuItem> ContextMenu(Id id) {
     if (id == IDR_TRACE_CONTEXT_MENU) return kTraceMenus;
+    if (id == IDR_SETUP_CONTEXT_MENU) return kSetupMenus;
     return {};
 }
 

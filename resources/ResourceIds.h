@@ -172,6 +172,16 @@ constexpr Id ID_TRACE_NEXT_SPLIT = 34044;            // s
 constexpr Id ID_TRACE_COUNT = 34072;
 // The trace windows' context menus.
 constexpr Id IDR_TRACE_CONTEXT_MENU = 176;
+// The analyzer setup window's context menus and its sequencer commands.
+constexpr Id IDR_SETUP_CONTEXT_MENU = 179;
+constexpr Id ID_EDIT_UNDO = 57643;
+constexpr Id ID_EDIT_REDO = 57644;
+constexpr Id ID_SEQ_FIT_TO_VIEW = 34107;
+constexpr Id ID_SEQ_SET_DEFAULT = 34108;
+constexpr Id ID_SEQ_INSERT_SEQUENCER = 34113;
+constexpr Id ID_SEQ_DELETE_SEQUENCER = 34114;
+constexpr Id ID_SEQ_RENAME_SEQUENCER = 34115;
+constexpr Id ID_SETUP_CUSTOMIZE = 34138;
 
 // Run, Halt and Show.
 constexpr Id ID_RUN_ALL = 34045;

@@ -32,6 +32,7 @@
 #include "panes/busutil/ui/CBusUtilMeter.h"
 #include "panes/options/ui/CCustomizeManager.h"
 #include "panes/options/ui/CCustomizeTracePage.h"
+#include "setup/ui/CSetupView.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
@@ -408,6 +409,8 @@ void CMainFrame::SetupOptionDefaults() {
 
 void CMainFrame::InitializeOptionPages(app::CProfile& profile) {
     if (!customize_) customize_ = new CCustomizeManager(this);
+    // OK of the customize dialog: the analyzer setup windows take their fonts again.
+    connect(customize_, &QDialog::accepted, this, &CMainFrame::ApplySetupSettings, Qt::UniqueConnection);
     // The page's defaults are those of a settings base without stored values.
     customize_->GetTracePage()->Initialize(appbase::TraceOptions{}, &profile.Store(),
                                            profile.SectionKey("CustomizeTracePage"), [this] { ApplyTraceSettings(); });
@@ -420,6 +423,12 @@ void CMainFrame::ShowCustomizePage(int page) {
 
 appbase::TraceOptions CMainFrame::GetTraceOptions() const {
     return customize_ ? customize_->GetTracePage()->GetSettings() : appbase::TraceOptions{};
+}
+
+void CMainFrame::ApplySetupSettings() {
+    for (uikit::MdiChildFrame* child : ChildFrames())
+        for (CSetupView* view : child->findChildren<CSetupView*>())
+            view->ApplyFonts();
 }
 
 void CMainFrame::ApplyTraceSettings() {

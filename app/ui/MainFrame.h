@@ -132,6 +132,8 @@ public:
     appbase::TraceOptions GetTraceOptions() const;
     // Every trace view re-reads the trace options.
     void ApplyTraceSettings();
+    // Every analyzer setup window re-reads its sequencer fonts.
+    void ApplySetupSettings();
 
     IWorkSpace* GetWorkSpace() const;
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }

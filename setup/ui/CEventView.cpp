@@ -11,6 +11,7 @@
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "setup/ui/SetupPopupMenus.h"
 #include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
 #include "uikit/GridPrint.h"
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 CEventView::MenuHook& MenuHookRef()
@@ -328,40 +331,11 @@ bool CEventView::IsCommandChecked(unsigned id) const { return id == kCmdWrap && 
 void CEventView::ShowContextMenu(const QPoint& point, int kind)
 {
     menuKind_ = kind;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("PopupEvent"));
-    struct Item {
-        unsigned id;
-        const char* text;
-    };
-    const Item items[] = {
-        {CEventGrid::kCmdCut, "Cu&t"},
-        {CEventGrid::kCmdCopy, "&Copy"},
-        {CEventGrid::kCmdPaste, "&Paste"},
-        {CEventGrid::kCmdClear, "Clear\tCtrl+Del"},
-        {0, nullptr},
-        {kCmdInsertEvent, "Insert &Event..."},
-        {kCmdRenameEvent, "&Rename Event..."},
-        {kCmdDeleteEvents, "Delete E&vent(s)"},
-        {0, nullptr},
-        {kCmdInsertFields, "Insert &Field(s)..."},
-        {kCmdDeleteFields, "&Delete Field(s)"},
-        {kCmdFieldProperties, "Field &Properties..."},
-        {0, nullptr},
-        {kCmdOptions, "&Options..."},
-        {kCmdCustomize, "C&ustomize..."},
-    };
-    for (const Item& item : items) {
-        if (!item.text) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* a = menu.addAction(QString::fromLatin1(item.text));
-        a->setData(item.id);
-        a->setEnabled(IsCommandEnabled(item.id));
-        const unsigned id = item.id;
-        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
+    setupui::PopupCommands commands;
+    commands.enabled = [this](unsigned id) { return IsCommandEnabled(id); };
+    commands.run = [this](unsigned id) { OnCommand(id); };
+    std::unique_ptr<QMenu> popup(setupui::CreateSetupPopup("PopupEvent", this, commands));
+    QMenu& menu = *popup;
     if (MenuHookRef()) {
         MenuHookRef()(menu);
         return;

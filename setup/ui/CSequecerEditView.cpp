@@ -16,6 +16,8 @@
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/ISequencerEditHost.h"
+#include "setup/ui/SetupFonts.h"
+#include "setup/ui/SetupPopupMenus.h"
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -452,7 +455,12 @@ void CSequecerEditView::UpdateCaret()
 
 void CSequecerEditView::ApplyFont()
 {
-    ApplyFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The "SeqTextFont" setting; the fixed system font without one.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (setupui::FontFromSetting(
+            appbase::FrameServices().GetProfileString(setupui::kSetupOptionsSection, "SeqTextFont", ""), font))
+        font.setStyleHint(QFont::TypeWriter);
+    ApplyFont(font);
 }
 
 void CSequecerEditView::ApplyFont(const QFont& font)
@@ -1464,34 +1472,11 @@ void CSequecerEditView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
     if (IsEditing())
         return;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("PopupSequencer"));
-    const struct {
-        unsigned id;
-        const char* text;
-    } items[] = {{kCmdInsert, "&Insert\tIns"},
-                 {kCmdDelete, "&Delete\tDel"},
-                 {kCmdUndo, "&Undo\tCtrl+Z"},
-                 {kCmdRedo, "&Redo\tCtrl+Y"},
-                 {kCmdCopy, "&Copy\tCtrl+C"},
-                 {0, nullptr},
-                 {kCmdInsertSequencer, "I&nsert Sequencer..."},
-                 {kCmdRenameSequencer, "&Rename Sequencer..."},
-                 {kCmdDeleteSequencer, "De&lete Sequencer"},
-                 {0, nullptr},
-                 {kCmdOptions, "&Options..."},
-                 {kCmdCustomize, "C&ustomize..."}};
-    for (const auto& item : items) {
-        if (!item.text) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromLatin1(item.text));
-        action->setEnabled(IsCommandEnabled(item.id));
-        const unsigned id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
-    menu.exec(event->globalPos());
+    setupui::PopupCommands commands;
+    commands.enabled = [this](unsigned id) { return IsCommandEnabled(id); };
+    commands.run = [this](unsigned id) { OnCommand(id); };
+    std::unique_ptr<QMenu> menu(setupui::CreateSetupPopup("PopupSequencer", this, commands));
+    setupui::RunSetupPopup(*menu, event->globalPos());
     RestoreFocus();
 }
 

@@ -126,6 +126,11 @@ public:
     using ExpressionDialog = std::function<bool(CSequecerEditView& view, bool store, std::string& text)>;
     static void SetExpressionDialog(ExpressionDialog dialog);
 
+    // The command of an accelerator key of the setup window (Ins, Del,
+    // Ctrl+Del, z, Z) or the main window (Ctrl+Z, Alt+Backspace, Ctrl+Y,
+    // Ctrl+C, Ctrl+Insert, Ctrl+X, Shift+Delete, Ctrl+V, Shift+Insert); 0 none.
+    static unsigned Accelerator(const QKeyEvent* event);
+
     // The choice list's commit (Enter or a click) and cancel (Esc).
     void CommitList();
     void CancelList();
@@ -177,7 +182,6 @@ private:
     void UpdateEventsPane();
 
     // Keys and commands.
-    static unsigned Accelerator(const QKeyEvent* event);
     void BrowseKey(QKeyEvent* event);
     void BrowseKeyWhileList(QKeyEvent* event);
     void MoveToLine(int line);

@@ -15,11 +15,14 @@
 #include "setup/ui/CSequecerEditView.h"
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/SetupFonts.h"
+#include "setup/ui/SetupPopupMenus.h"
 #include "uikit/MessageBox.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
@@ -30,7 +33,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kDiagramOptionsSection = "CustomizeSetupPage";
+constexpr const char* kDiagramOptionsSection = setupui::kSetupOptionsSection;
 constexpr int kDiagramMaxShifts = 8;
 } // namespace
 
@@ -73,12 +76,7 @@ void CSequencerDiagramView::ApplyOptions()
     appbase::IFrameServices& services = appbase::FrameServices();
     tooltips_ = services.GetProfileInt(kDiagramOptionsSection, "FieldTooltips", 1) != 0;
     const std::string font = services.GetProfileString(kDiagramOptionsSection, "SeqDiagramFont", "");
-    hasFont_ = !font.empty();
-    if (hasFont_) {
-        const QString text = QString::fromStdString(font);
-        if (!text.contains(QLatin1Char(',')) || !font_.fromString(text))
-            font_ = QFont(text);
-    }
+    hasFont_ = setupui::FontFromSetting(font, font_);
     Redraw();
 }
 
@@ -205,23 +203,25 @@ bool CSequencerDiagramView::OnCommand(unsigned id)
 
 QMenu* CSequencerDiagramView::CreateContextMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("PopupSequencerDiagram"));
-    const struct {
-        unsigned id;
-        const char* text;
-    } items[] = {{kCmdZoomIn, "Zoom &In"}, {kCmdZoomOut, "Zoom &Out"}, {kCmdFitToView, "&Fit to view"},
-                 {kCmdSetDefault, "&Set default"}};
-    for (const auto& item : items) {
-        QAction* a = menu->addAction(QString::fromLatin1(item.text));
-        a->setData(item.id);
-        a->setEnabled(IsCommandEnabled(item.id));
-        a->setCheckable(item.id == kCmdFitToView);
-        a->setChecked(IsCommandChecked(item.id));
-        const unsigned id = item.id;
-        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    setupui::PopupCommands commands;
+    commands.enabled = [this](unsigned id) { return IsCommandEnabled(id); };
+    commands.checked = [this](unsigned id) { return id == kCmdFitToView ? int(IsCommandChecked(id)) : -1; };
+    commands.run = [this](unsigned id) { OnCommand(id); };
+    return setupui::CreateSetupPopup("PopupSequencerDiagram", parent, commands);
+}
+
+// The setup window's accelerators and the main window's editing keys, as
+// the text editor maps them: a typed z or Z zooms, the rest is forwarded.
+void CSequencerDiagramView::keyPressEvent(QKeyEvent* event)
+{
+    const unsigned command = CSequecerEditView::Accelerator(event);
+    if (!command) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
-    return menu;
+    event->accept();
+    if (!OnCommand(command))
+        grid::ErrorBeep(1);
 }
 
 // --- Mouse ---
@@ -330,7 +330,7 @@ void CSequencerDiagramView::contextMenuEvent(QContextMenuEvent* event)
             SelectAt(event->pos());
     }
     std::unique_ptr<QMenu> menu(CreateContextMenu(this));
-    menu->exec(event->globalPos());
+    setupui::RunSetupPopup(*menu, event->globalPos());
 }
 
 void CSequencerDiagramView::focusOutEvent(QFocusEvent* event)

@@ -7,6 +7,7 @@
 #include "setup/sequencer/SeqDiagramEditRules.h"
 #include "setup/ui/CInsertSequencerDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
+#include "setup/ui/CSeqDiagramStateSettingsDlg.h"
 #include "setup/ui/CSequecerEditView.h"
 #include "setup/ui/CSequencerDiagramView.h"
 #include "setup/ui/CSetupDoc.h"
@@ -102,6 +103,8 @@ bool CSequencerView::AddSequencerPage(int index)
     splitter->addWidget(editor);
     splitter->addWidget(view);
     editor->Attach(this, sub_, static_cast<unsigned>(index));
+    // A double click on an expression opens the State Parameters dialog.
+    CSequecerEditView::SetExpressionDialog(&CSequencerView::EditExpression);
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     RefreshText(editor, index);
     view->Attach(this, sub_, index);
@@ -109,6 +112,21 @@ bool CSequencerView::AddSequencerPage(int index)
     splitter->setStretchFactor(1, 2);
     splitter->installEventFilter(this);
     tabs_->insertTab(index, splitter, QString::fromStdString(text->GetSequencerName(sub_, index)));
+    return true;
+}
+
+bool CSequencerView::EditExpression(CSequecerEditView& editor, bool store, std::string& text)
+{
+    auto* host = dynamic_cast<CSequencerView*>(editor.GetHost());
+    CSetupDoc* doc = host ? host->GetDocument() : nullptr;
+    if (!doc)
+        return false;
+    CSeqDiagramStateSettingsDlg dialog(&editor);
+    dialog.Setup(store, text, doc->GetSetup().GetModelDefinition(), doc->GetEventPatternInterface(),
+                 editor.GetSubSetupIndex());
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    text = dialog.GetExpression();
     return true;
 }
 

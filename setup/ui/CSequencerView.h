@@ -74,6 +74,10 @@ public:
     // with its enabling; carried out only when enabled and execute is set.
     bool RouteFocusedCommand(unsigned id, bool execute, bool* enabled);
 
+    // The text editor's expression dialog (State Parameters, in store mode
+    // for a Store statement): true on OK with the text taken from it.
+    static bool EditExpression(CSequecerEditView& editor, bool store, std::string& text);
+
     bool GetInsertAfter() const { return insertAfter_; }
     bool GetInsertDefault() const { return insertDefault_; }
     CSetupDoc* GetDocument() const { return doc_; }

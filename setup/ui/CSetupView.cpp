@@ -9,6 +9,7 @@
 #include "setup/analyzer/DownloadImage.h"
 #include "setup/ui/CEventView.h"
 #include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSequencerDiagramView.h"
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupOptionPropSheet.h"
 #include "setup/ui/EventNameCommands.h"
@@ -50,7 +51,7 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
         return GetActiveSequencer(sub, seq, row) ? GetSequencerView(sub) : nullptr;
     };
     for (const res::Id id : {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, res::ID_EDIT_CLEAR,
-                             res::ID_EDIT_DELETE, res::ID_EDIT_INSERT}) {
+                             res::ID_EDIT_DELETE, res::ID_EDIT_INSERT, res::ID_EDIT_UNDO, res::ID_EDIT_REDO}) {
         OnCommand(id, [shownEvents, shownSequencers, id] {
             if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, true, nullptr))
                 return;
@@ -67,6 +68,49 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
             ui.Enable(events && events->IsCommandEnabled(id));
         });
     }
+    // The zoom (toolbar, menus): the focused sequencer editor, else the
+    // events pane when it has the focus and can zoom, else the diagram of
+    // the sequencer shown.
+    const auto focusedEvents = [shownEvents](res::Id id) -> CEventView* {
+        CEventView* events = shownEvents();
+        const QWidget* focus = QApplication::focusWidget();
+        return events && focus && events->isAncestorOf(focus) && events->IsCommandEnabled(id) ? events : nullptr;
+    };
+    const auto shownDiagram = [shownSequencers]() -> CSequencerDiagramView* {
+        CSequencerView* s = shownSequencers();
+        return s ? s->GetDiagramView(s->GetActiveIndex()) : nullptr;
+    };
+    for (const res::Id id : {res::ID_TRACE_ZOOM_IN, res::ID_TRACE_ZOOM_OUT}) {
+        OnCommand(id, [shownSequencers, focusedEvents, shownDiagram, id] {
+            if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, true, nullptr))
+                return;
+            if (CEventView* events = focusedEvents(id))
+                events->OnCommand(id);
+            else if (CSequencerDiagramView* diagram = shownDiagram())
+                diagram->OnCommand(id);
+        });
+        uikit::CommandTarget::OnUpdate(id, [shownSequencers, focusedEvents, shownDiagram, id](uikit::CmdUI& ui) {
+            bool enabled = false;
+            if (CSequencerView* s = shownSequencers(); s && s->RouteFocusedCommand(id, false, &enabled))
+                ui.Enable(enabled);
+            else if (focusedEvents(id))
+                ui.Enable(true);
+            else
+                ui.Enable(shownDiagram() && shownDiagram()->IsCommandEnabled(id), "no sequencer diagram is shown");
+        });
+    }
+    // Options: while the sequencer text shown is not being edited.
+    uikit::CommandTarget::OnUpdate(kCmdOptions, [shownSequencers](uikit::CmdUI& ui) {
+        CSequencerView* s = shownSequencers();
+        ui.Enable(s && s->GetPageCount() > 0 && !s->IsEditing(), "the sequencer program is being edited");
+    });
+}
+
+void CSetupView::ApplyFonts()
+{
+    for (const Page& p : pages_)
+        if (p.sequencers)
+            p.sequencers->ApplyFonts();
 }
 
 CSetupView::~CSetupView() = default;

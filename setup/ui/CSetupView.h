@@ -44,6 +44,9 @@ public:
     void OnInitialUpdate() override;
     // Fills every page's events and sequencer listings again.
     void Refresh();
+    // The sequencer fonts and diagram options again on every page (after
+    // the customize options changed).
+    void ApplyFonts();
 
     bool IsTabbed() const { return tabs_ != nullptr; }
     QTabWidget* GetTabs() const { return tabs_; }

@@ -21,6 +21,7 @@
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "setup/ui/SetupPopupMenus.h"
 #include "resources/ResourceIds.h"
 #include "support/BusModels.h"
 #include "uikit/CmdUI.h"
@@ -30,6 +31,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -691,6 +694,223 @@ TEST_F(SequencerViewTest, EditMenuReachesTheFocusedSequencerEditor)
     view->GetEventView(0)->setFocus();
     view->OnCmdMsg(res::ID_EDIT_COPY);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString().find("Store (ALL)"), std::string::npos);
+}
+
+// A double click on a line's expression in the text editor opens the State
+// Parameters dialog (store mode for a Store statement, a guard otherwise);
+// OK changes the program and its diagram, Cancel changes nothing.
+TEST_F(SequencerViewTest, TextDoubleClickOnAnExpressionOpensTheStateParameters)
+{
+    Pane()->SetActiveIndex(1);
+    CSequecerEditView* text = Pane()->GetTextEditView(1);
+    Paint(Diagram(1));
+    const auto doubleClick = [&](int line, const char* word) {
+        const int column = static_cast<int>(text->LineText(line).find(word));
+        ASSERT_GE(column, 0) << text->LineText(line);
+        QTextCursor c(text->document()->findBlockByNumber(line));
+        c.setPosition(c.block().position() + column + 1);
+        const QPoint at = text->cursorRect(c).center();
+        Mouse(text->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Mouse(text->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+        Mouse(text->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        Mouse(text->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    const struct {
+        int line;
+        const char* word;
+        const char* typed;   // null: Cancel
+        const char* title;
+        const char* firstListed;
+        const char* expected;
+    } cases[] = {
+        {1, "ALL", "NOTHING", "Store Event Expression", "NOTHING", "Store (NOTHING)"},
+        {1, "NOTHING", nullptr, "Store Event Expression", "NOTHING", "Store (NOTHING)"},
+        {2, "ANYTHING", "PCI2", "Event Expression", "ANYTHING", "If (PCI2) then"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const int before = shown;
+        titles.clear();
+        QStringList listed;
+        if (c.typed)
+            actions = {Expression(c.typed, &listed)};
+        doubleClick(c.line, c.word);
+        ASSERT_EQ(shown, before + 1) << "no dialog opened";
+        EXPECT_EQ(titles.back(), c.title);
+        if (c.typed) {
+            ASSERT_FALSE(listed.isEmpty());
+            EXPECT_EQ(listed.front(), c.firstListed);
+        }
+        EXPECT_NE(text->LineText(c.line).find(c.expected), std::string::npos) << text->LineText(c.line);
+        EXPECT_NE(Seq(1)->GetText().find(c.expected), std::string::npos);
+        EXPECT_TRUE(Agree(doc, 1));
+    }
+    EXPECT_EQ(DiagramIf()->GetStoreExpression(0, 1, 1), "NOTHING");
+}
+
+// The editors' context menus are the pop-ups of the setup window's menu
+// resource, each item enabled by its editor's rule and run through it.
+TEST_F(SequencerViewTest, ContextMenusComeFromTheResourceWithTheEditorsRules)
+{
+    struct Item {
+        std::string text;
+        bool enabled;
+        int checked;   // -1 not checkable
+    };
+    std::vector<Item> items;
+    std::string name, submenu;
+    std::function<void(QMenu&)> then;
+    setupui::SetSetupPopupHook([&](QMenu& menu) {
+        items.clear();
+        name = menu.objectName().toStdString();
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu()) {
+                submenu = a->text().toStdString();
+                for (QAction* sub : a->menu()->actions())
+                    if (!sub->isSeparator())
+                        items.push_back({sub->text().toStdString(), sub->isEnabled(), -1});
+                continue;
+            }
+            items.push_back({a->text().toStdString(), a->isEnabled(), a->isCheckable() ? int(a->isChecked()) : -1});
+        }
+        if (then)
+            then(menu);
+    });
+    const auto state = [&](const std::string& text) -> const Item* {
+        for (const Item& i : items)
+            if (i.text == text)
+                return &i;
+        return nullptr;
+    };
+    const auto open = [](QWidget* w) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 20), w->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(w, &e);
+    };
+
+    // Sequencer 0 and 1: the text editor's menu.
+    const struct {
+        int page;
+        const char* text;
+        bool enabled;
+    } textCases[] = {
+        {0, "&Insert\tIns", false}, {0, "&Delete\tDel", false}, {0, "&Undo\tCtrl+Z", false},
+        {0, "&Copy\tCtrl+C", true}, {0, "Cu&t\tCtrl+X", false}, {0, "I&nsert Sequencer...", true},
+        {0, "&Rename Sequencer...", false}, {0, "De&lete Sequencer", false}, {0, "&Options...", true},
+        {1, "&Rename Sequencer...", true}, {1, "De&lete Sequencer", true}, {1, "&Undo\tCtrl+Z", false},
+        {1, "C&ustomize...", true},
+    };
+    for (int page : {0, 1}) {
+        Pane()->SetActiveIndex(page);
+        if (page == 1)
+            Pane()->GetTextEditView(1)->SelectLine(1);
+        name.clear();
+        open(Pane()->GetTextEditView(page)->viewport());
+        ASSERT_EQ(name, "PopupSequencer") << "no menu";
+        EXPECT_EQ(submenu, "Statement &Edit");
+        EXPECT_EQ(items.size(), 13u);
+        for (const auto& c : textCases) {
+            if (c.page != page)
+                continue;
+            const Item* i = state(c.text);
+            ASSERT_NE(i, nullptr) << c.text;
+            EXPECT_EQ(i->enabled, c.enabled) << page << " " << c.text;
+        }
+    }
+    // An item chosen runs its command: Insert Sequencer opens its dialog.
+    then = [](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            if (a->text() == QStringLiteral("I&nsert Sequencer..."))
+                a->trigger();
+    };
+    titles.clear();
+    open(Pane()->GetTextEditView(1)->viewport());
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "Insert Sequencer");
+
+    // The diagram's menu: zoom, fit (checkable) and default; In zooms.
+    then = [](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            if (a->text() == QStringLiteral("&In\tz"))
+                a->trigger();
+    };
+    CSequencerDiagramView* d = Diagram(1);
+    Paint(d);
+    open(d->viewport());
+    EXPECT_EQ(name, "PopupSequencerDiagram");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].text, "&In\tz");
+    EXPECT_EQ(items[1].text, "&Out\tZ");
+    EXPECT_EQ(items[2].checked, 0);
+    EXPECT_EQ(items[3].checked, -1);
+    EXPECT_EQ(d->GetZoom(), 110);
+    then = {};
+    d->OnCommand(CSequencerDiagramView::kCmdFitToView);
+    open(d->viewport());
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[2].checked, 1);
+    setupui::SetSetupPopupHook({});
+}
+
+// The setup window's zoom (the toolbar's 34020/34021) reaches the diagram
+// of the sequencer shown; keys typed in the diagram are the window's
+// accelerators; Undo and Redo go to the focused editor; Options is off
+// while the text is being edited.
+TEST_F(SequencerViewTest, SetupWindowCommandsReachTheSequencerPane)
+{
+    Pane()->SetActiveIndex(1);
+    CSequencerDiagramView* d = Diagram(1);
+    CSequecerEditView* text = Pane()->GetTextEditView(1);
+    const auto enabled = [&](res::Id id) {
+        uikit::CmdUI ui(id);
+        ui.enabled = false;
+        EXPECT_TRUE(view->OnUpdateCmdUI(ui)) << id;
+        return ui.enabled;
+    };
+    EXPECT_TRUE(enabled(res::ID_TRACE_ZOOM_IN));
+    ASSERT_TRUE(view->OnCmdMsg(res::ID_TRACE_ZOOM_IN));
+    EXPECT_EQ(d->GetZoom(), 110);
+    ASSERT_TRUE(view->OnCmdMsg(res::ID_TRACE_ZOOM_OUT));
+    ASSERT_TRUE(view->OnCmdMsg(res::ID_TRACE_ZOOM_OUT));
+    EXPECT_EQ(d->GetZoom(), 90);
+
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));   // waits by the clock
+    d->setFocus();
+    ASSERT_TRUE(d->hasFocus());
+    QTest::keyClicks(d, "zzz");
+    EXPECT_EQ(d->GetZoom(), 120);
+    QTest::keyClicks(d, "Z");
+    EXPECT_EQ(d->GetZoom(), 110);
+
+    // A statement deleted in the text, undone from the diagram's keys and
+    // redone through the window's command.
+    text->setFocus();
+    ASSERT_EQ(text->SelectLine(2), 1);
+    const std::string program = Seq(1)->GetText();
+    EXPECT_FALSE(enabled(res::ID_EDIT_UNDO));
+    QTest::keyClick(text, Qt::Key_Delete);
+    ASSERT_NE(Seq(1)->GetText(), program);
+    const std::string deleted = Seq(1)->GetText();
+    d->setFocus();
+    EXPECT_TRUE(enabled(res::ID_EDIT_UNDO));
+    QTest::keyClick(d, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Seq(1)->GetText(), program);
+    EXPECT_TRUE(enabled(res::ID_EDIT_REDO));
+    ASSERT_TRUE(view->OnCmdMsg(res::ID_EDIT_REDO));
+    EXPECT_EQ(Seq(1)->GetText(), deleted);
+    EXPECT_TRUE(Agree(doc, 1));
+
+    // Options follows the text editor's editing state.
+    EXPECT_TRUE(enabled(CSetupView::kCmdOptions));
+    text->setFocus();
+    ASSERT_EQ(text->SelectLine(1), 1);
+    QTest::keyClick(text, Qt::Key_Return);   // the Store expression under edit
+    ASSERT_NE(text->IsEditing(), 0);
+    EXPECT_FALSE(enabled(CSetupView::kCmdOptions));
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_TRUE(enabled(CSetupView::kCmdOptions));
 }
 
 TEST_F(SequencerViewTest, PrintsAPageHeadedWithTheTitle)

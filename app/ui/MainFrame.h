@@ -41,6 +41,8 @@ class IWorkSpace;
 class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
 namespace plat { struct BusMessage; }
+namespace busdev { class CBusDevices; }
+namespace uikit { class DockPane; }
 class CSetup;
 class CSetupDoc;
 class CSetupView;
@@ -200,8 +202,9 @@ public:
     bool CloseTraceWindows(bool ask = false);
     void CloseStatisticsWindows() {}                  // the statistics documents
     void LoadAddressMnemonics(const std::string& section) {}   // the address mnemonics dialog
-    void RunFirstBusScan() {}                         // the bus devices pane
+    void RunFirstBusScan();                           // the bus devices pane
     void ShowBusDevicesPane();
+    busdev::CBusDevices* GetBusDevices() const { return busDevices_; }
     void RestoreWorkspaceForBoard();                  // the workspace on a new board
     void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
@@ -298,6 +301,10 @@ private:
     void CreateStatusBar();
     bool CreateToolBars();
     void CreatePanes();
+    // The bus devices pane (MainFrameBusDevices.cpp).
+    void CreateBusDevicesPane(uikit::DockPane* pane);
+    void RegisterBusDevicesCommands();
+    void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();
     void RegisterFirmwareCommands();
     void SetupOptionDefaults();
@@ -321,6 +328,7 @@ private:
     std::string disabledText_;
     CBasicStatusLog* statusLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
+    busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;

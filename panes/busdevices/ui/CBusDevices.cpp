@@ -13,7 +13,9 @@
 #include "uikit/ModalDialog.h"
 #include "uikit/SplitterBar.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QHeaderView>
 #include <QTabWidget>
 
@@ -104,6 +106,30 @@ CBusDevices::~CBusDevices() {
 void CBusDevices::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ArrangeChildren();
+}
+
+QMenu* CBusDevices::MakeContextMenu() {
+    auto* menu = new QMenu(this);
+    auto add = [&](const char* text, bool enabled, void (CBusDevices::*handler)()) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    add("&Copy", CanCopy(), &CBusDevices::OnEditCopy);
+    menu->addSeparator();
+    add("&Exerciser Configuration Scan", CanExerciserScan(), &CBusDevices::OnExerciserScan);
+    add("&Host PC Configuration Scan", CanHostScan(), &CBusDevices::OnHostScan);
+    add("O&pen...", CanOpen(), &CBusDevices::OnOpenScan);
+    add("&Save...", CanSave(), &CBusDevices::OnSaveScan);
+    add("&Options...", true, &CBusDevices::OnOptions);
+    menu->addSeparator();
+    return menu;
+}
+
+void CBusDevices::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = MakeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void CBusDevices::ArrangeChildren() {

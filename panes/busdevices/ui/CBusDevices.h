@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+class QMenu;
 class QTabWidget;
 class QTreeWidgetItem;
 namespace grid { class CHistoryCtrl; class CTreeCtrlEx; }
@@ -91,12 +92,15 @@ public:
     void SelectItem(QTreeWidgetItem* item);
 
     QString OnRegisterListTip(int row, int column) const;
+    // The context menu "PopupBusDevices" (built, not shown; the caller owns it).
+    QMenu* MakeContextMenu();
 
 signals:
     void hostScanFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class ExerciserRequester;

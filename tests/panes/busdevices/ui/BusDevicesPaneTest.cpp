@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -165,6 +166,12 @@ TEST_F(BusDevicesPane, CopyOnlyOnATextPageWithASelection) {
     EXPECT_TRUE(pane->CanCopy());
     pane->Pages()->setCurrentIndex(2);
     EXPECT_FALSE(pane->CanCopy());
+    // The context menu offers the same, in its order.
+    std::unique_ptr<QMenu> menu(pane->MakeContextMenu());
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Copy (off)", "-", "&Exerciser Configuration Scan", "&Host PC Configuration Scan",
+                                               "O&pen...", "&Save...", "&Options...", "-"}));
 }
 
 TEST_F(BusDevicesPane, ExerciserScanRequestsAndReplies) {

@@ -830,7 +830,10 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         // The bus utilization meter takes 20 or 40 bytes once it exists.
         return taken();
     case HOST_CMD_CONFIG_SCAN:
-        if (complianceScanPending_) return taken();   // the compliance checker start takes it once it exists
+        if (complianceScanPending_) {   // the frame's own scan: its consumer clears the flag
+            OnComplianceScan(payload, length);
+            return taken();
+        }
         OnBusDevicesReply(message->GetCommand(), payload, length);
         return taken();
     case HOST_CMD_READ_CONFIG_SPACE:

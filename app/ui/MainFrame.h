@@ -205,6 +205,10 @@ public:
     void RunFirstBusScan();                           // the bus devices pane
     void ShowBusDevicesPane();
     busdev::CBusDevices* GetBusDevices() const { return busDevices_; }
+    // The next scan reply (108) is the frame's own: the address mnemonics
+    // and compliance dialogs call it when they send 108.
+    void ExpectOwnConfigScan() { complianceScanPending_ = true; }
+    bool IsOwnConfigScanPending() const { return complianceScanPending_; }
     void RestoreWorkspaceForBoard();                  // the workspace on a new board
     void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title

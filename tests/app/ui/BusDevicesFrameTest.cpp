@@ -90,6 +90,19 @@ TEST_F(BusDevicesFrameTest, RepliesGoToThePane) {
     EXPECT_TRUE(Pane()->Session().extRecords.empty());
 }
 
+TEST_F(BusDevicesFrameTest, AScanTheFrameAskedForGoesToTheFrame) {
+    ASSERT_TRUE(Start({}));
+    const auto data = Scan({Entry(0x8086, 0x10D3, 0, 2, false)});
+    Frame()->ExpectOwnConfigScan();
+    Reply(108, data);
+    EXPECT_TRUE(Pane()->NoScanYet());
+    EXPECT_FALSE(Frame()->IsOwnConfigScanPending());
+    // The next one is the pane's again.
+    Reply(108, data);
+    EXPECT_FALSE(Pane()->NoScanYet());
+    EXPECT_EQ(Pane()->Session().functions.size(), 1u);
+}
+
 TEST_F(BusDevicesFrameTest, ToggleCommandAndExerciserScanOffWithoutAnExerciser) {
     ASSERT_TRUE(Start({}));
     const bool visible = Dock()->isVisible();

@@ -135,7 +135,8 @@ void CBusDevices::contextMenuEvent(QContextMenuEvent* event) {
 void CBusDevices::ArrangeChildren() {
     constexpr int B = uikit::CSplitterBar::kBorder, F = uikit::CSplitterBar::kFrame;
     const int w = width(), h = height();
-    int right = treeCtrl_->geometry().width() > 1 && treeCtrl_->isVisible() ? treeCtrl_->geometry().right() + 1 : 0;
+    // The tree keeps the width it was given (by the splitter bar) once laid out.
+    int right = laidOut_ ? treeCtrl_->geometry().right() + 1 : 0;
     if (right <= 0) right = w * 3 / 4;
     if (right > w - (4 * B + 2 * F)) right = w - (4 * B + 2 * F);
     if (right < 1) right = 1;
@@ -144,6 +145,7 @@ void CBusDevices::ArrangeChildren() {
     const int left = right + 2 * B + F;
     tabs_->setGeometry(left, 0, w - left > 1 ? w - left : 1, bottom > 1 ? bottom : 1);
     splitter_->SetPanes(treeCtrl_, tabs_);
+    laidOut_ = w > 0;
 }
 
 void CBusDevices::ReadSettings() {

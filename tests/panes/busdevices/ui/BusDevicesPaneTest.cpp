@@ -342,6 +342,10 @@ TEST_F(BusDevicesPane, SplitterReleasePastTheLimitClampsAndSignalsOnce) {
     EXPECT_EQ(bar->x(), upper);
     EXPECT_EQ(pane->TreeCtrl()->geometry().right(), bar->x() - uikit::CSplitterBar::kBorder - 1);
     EXPECT_EQ(pane->Pages()->x(), bar->x() + bar->width() + uikit::CSplitterBar::kBorder);
+    // A later layout keeps the tree's width.
+    const int treeWidth = pane->TreeCtrl()->width();
+    pane->resize(pane->width() + 100, pane->height());
+    EXPECT_EQ(pane->TreeCtrl()->width(), treeWidth);
 }
 
 TEST_F(BusDevicesPane, RegisterTipsAskForValueCellsOnly) {

@@ -6,6 +6,7 @@
 #include "panes/busdevices/HostScan.h"
 #include "panes/busdevices/ui/CBusDevOptions.h"
 #include "panes/busdevices/ui/CHtmlTooltipListCtrl.h"
+#include "panes/busdevices/ui/DeviceTreeIcons.h"
 #include "panes/busdevices/ui/HistoryPageSink.h"
 #include "platform/Files.h"
 #include "uikit/FileDialog.h"
@@ -63,6 +64,7 @@ CBusDevices::CBusDevices(BusDevicesServices services, QWidget* parent)
     auto* root = new QTreeWidgetItem(treeCtrl_, {QString::fromUtf8(kRootNotScanned)});
     root->setData(0, kRoleItem, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&tree_.Root())));
     root->setData(0, kRoleImage, kImageRoot);
+    root->setIcon(0, DeviceTreeIcon(kImageRoot));
     treeCtrl_->SetItemBold(root, true);
 
     tabs_ = new QTabWidget(this);
@@ -306,6 +308,7 @@ void CBusDevices::MirrorItem(const DeviceTreeItem& item, QTreeWidgetItem* widget
     widgetItem->setText(0, QString::fromStdString(item.text));
     widgetItem->setData(0, kRoleItem, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&item)));
     widgetItem->setData(0, kRoleImage, item.image);
+    widgetItem->setIcon(0, DeviceTreeIcon(item.image));
     treeCtrl_->SetItemBold(widgetItem, item.bold);
     if (item.colour) treeCtrl_->SetItemColor(widgetItem, FromColorRef(item.colour));
     for (const auto& child : item.children) MirrorItem(*child, new QTreeWidgetItem(widgetItem));

@@ -11,6 +11,7 @@
 #include "panes/busdevices/ui/CBusDevOptions.h"
 #include "panes/busdevices/ui/CBusDevices.h"
 #include "panes/busdevices/ui/CHtmlTooltipListCtrl.h"
+#include "panes/busdevices/ui/DeviceTreeIcons.h"
 #include "platform/Files.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -130,6 +131,11 @@ TEST_F(BusDevicesPane, TreeMirrorsTheScanAndTheRootCountsItsChildren) {
     walk(pane->Tree().Root(), 0);
     EXPECT_EQ(TreeText(), expected);
     EXPECT_NE(expected.find("Multifunction"), std::string::npos);
+    // Each item carries its image number and that image.
+    for (QTreeWidgetItemIterator it(pane->TreeCtrl()); *it; ++it) {
+        EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+        EXPECT_EQ((*it)->icon(0).cacheKey(), DeviceTreeIcon((*it)->data(0, Qt::UserRole + 1).toInt()).cacheKey());
+    }
     const std::string info = PageText(pane->InformationPage());
     EXPECT_NE(info.find("Total number of devices on bus : " +
                         std::to_string(pane->Tree().Root().children.size())),

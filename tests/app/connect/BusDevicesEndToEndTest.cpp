@@ -90,5 +90,23 @@ TEST_F(BusDevicesEndToEnd, HostScanListsThisMachineAndRoundTripsThroughAFile) {
     plat::RemoveFile(path);
 }
 
+TEST_F(BusDevicesEndToEnd, ExerciserScanSendsItsRequestThroughTheFrame) {
+    ASSERT_TRUE(StartConnected());
+    CBusDevices* pane = Frame()->GetBusDevices();
+    std::vector<SentMessage> scans;
+    Frame()->SetSendObserver([&scans](const CMessage& m) {
+        if (m.GetCommand() == HOST_CMD_CONFIG_SCAN)
+            scans.push_back({m.GetCommand(), std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
+    });
+    ASSERT_TRUE(pane->CanExerciserScan());
+    app::CProfile().WriteInt("BusDevices", "Scan Device Independent", 1);
+    app::CProfile().WriteInt("BusDevices", "Scan Unitialized Bridges", 0);
+    pane->RunFirstScan();   // type 0: reads the settings and scans nothing
+    EXPECT_TRUE(scans.empty());
+    ASSERT_TRUE(Frame()->ExecuteCommand(34177));
+    ASSERT_EQ(scans.size(), 1u);
+    EXPECT_EQ(scans[0].payload, ScanRequest(1, 0));
+}
+
 } // namespace
 } // namespace qbtest

@@ -253,6 +253,8 @@ void CMainFrame::CreatePanes() {
         } else if (info.id == res::ID_VIEW_STATUS_LOG) {
             statusLog_ = new CBasicStatusLog(pane);
             pane->SetContent(statusLog_);
+        } else if (info.id == res::ID_VIEW_BUS_DEVICES) {
+            CreateBusDevicesPane(pane);
         } else if (isWorkspace) {
             workSpace_ = new CBasicWorkSpace(pane);
             pane->SetContent(workSpace_);
@@ -560,13 +562,6 @@ int CMainFrame::CheckPluginVersions(const HwInfo_T& record, int adviseReinstall,
     return 0;
 }
 
-void CMainFrame::OpenScanFile(const std::string& path) {
-    if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) {
-        pane->show();
-        pane->raise();
-    }
-    plat::Log(plat::LogLevel::Info, "Bus scan files are read by the bus devices pane: " + path);
-}
 
 // ---- Timers ------------------------------------------------------------------
 
@@ -863,12 +858,15 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
             busUtil_->OnUtilizationData(*reply);
         return taken();
     case HOST_CMD_CONFIG_SCAN:
-        if (complianceScanPending_) return taken();   // the compliance checker start takes it once it exists
-        ShowBusDevicesPane();
+        if (complianceScanPending_) {   // the frame's own scan: its consumer clears the flag
+            OnComplianceScan(payload, length);
+            return taken();
+        }
+        OnBusDevicesReply(message->GetCommand(), payload, length);
         return taken();
     case HOST_CMD_READ_CONFIG_SPACE:
     case HOST_CMD_CONFIG_112:
-        ShowBusDevicesPane();
+        OnBusDevicesReply(message->GetCommand(), payload, length);
         return taken();
     case HOST_CMD_ANALYZER_STATUS:
     case HOST_CMD_PCHK_STATUS:
@@ -897,7 +895,10 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
 }
 
 void CMainFrame::ShowBusDevicesPane() {
-    if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) pane->show();
+    if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) {
+        pane->show();
+        pane->raise();
+    }
 }
 
 void CMainFrame::ShowSelfTestResult(CMessage* message) {

@@ -42,6 +42,8 @@ class IWorkSpace;
 class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
 namespace plat { struct BusMessage; }
+namespace busdev { class CBusDevices; }
+namespace uikit { class DockPane; }
 class CSetup;
 class CSetupDoc;
 class CSetupView;
@@ -206,8 +208,13 @@ public:
     bool CloseTraceWindows(bool ask = false);
     void CloseStatisticsWindows() {}                  // the statistics documents
     void LoadAddressMnemonics(const std::string& section) {}   // the address mnemonics dialog
-    void RunFirstBusScan() {}                         // the bus devices pane
+    void RunFirstBusScan();                           // the bus devices pane
     void ShowBusDevicesPane();
+    busdev::CBusDevices* GetBusDevices() const { return busDevices_; }
+    // The next scan reply (108) is the frame's own: the address mnemonics
+    // and compliance dialogs call it when they send 108.
+    void ExpectOwnConfigScan() { complianceScanPending_ = true; }
+    bool IsOwnConfigScanPending() const { return complianceScanPending_; }
     void RestoreWorkspaceForBoard();                  // the workspace on a new board
     void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
@@ -308,6 +315,10 @@ private:
     void CreateStatusBar();
     bool CreateToolBars();
     void CreatePanes();
+    // The bus devices pane (MainFrameBusDevices.cpp).
+    void CreateBusDevicesPane(uikit::DockPane* pane);
+    void RegisterBusDevicesCommands();
+    void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();
     void RegisterFirmwareCommands();
     void SetupOptionDefaults();
@@ -332,6 +343,7 @@ private:
     CBasicStatusLog* statusLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
     CBusUtilMeter* busUtil_ = nullptr;
+    busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;

@@ -293,7 +293,7 @@ bool CQuorbit2000App::OpenFile(const std::string& path) {
         return true;
     }
     if (ext == ".bsd") {
-        if (CMainFrame* frame = GetMainFrame(); frame && frame->isVisible()) frame->OpenScanFile(path);
+        if (CMainFrame* frame = GetMainFrame()) frame->OpenScanFile(path);
         return true;
     }
     return OpenDocumentFile(path) != nullptr;

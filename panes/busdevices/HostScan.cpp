@@ -189,7 +189,8 @@ public:
         session_.UpdateCapabilityRecord(record->data(), record->size());
     }
     void RequestExtRecord(const PciDeviceRecord& r) override {
-        if (auto ext = scan_.ScanExtended(r.Bus(), r.Device(), r.Function())) session_.AddScanRecord(ext->data(), ext->size());
+        if (auto ext = scan_.ScanExtended(r.Bus(), r.Device(), r.Function()))
+            session_.AddScanRecord(ext->data(), ext->size(), r.entry.data());
     }
 
 private:

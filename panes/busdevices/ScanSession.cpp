@@ -79,24 +79,27 @@ bool ScanSession::ShowScanData(const std::uint8_t* data, std::size_t size, std::
     exerciser = exerciserFlag;
     busKind = kind;
     functions.clear();
-    slots.clear();
+    vmeSlots.clear();
     std::size_t k = 0;
     for (const EntrySpan& s : *spans) {
         if (vme) {
             VmeScanEntry e;
             std::memcpy(e.bytes.data(), data + s.offset, kVmeEntrySize);
-            slots.push_back(e);
+            vmeSlots.push_back(e);
             continue;
         }
         auto record = BuildPciDeviceRecord(data + s.offset, s.size, busKind);
         const bool ask = requester && !loading_;
-        if (ask && record->IsPcie()) requester->RequestExtRecord(*record);
-        if (record->IsPcie() && k < extRecords.size()) {
+        // A file's extended records follow its functions in order; a new
+        // scan's records attach by address as they arrive, so a function
+        // whose record cannot be read shifts nothing.
+        if (loading_ && record->IsPcie() && k < extRecords.size()) {
             AttachExtRecord(*record, extRecords[k].data(), static_cast<std::int32_t>(k));
             ++k;
         }
         functions.push_back(std::move(record));
         const PciDeviceRecord& added = *functions.back();
+        if (ask && added.IsPcie()) requester->RequestExtRecord(added);
         if (ask)
             for (const PciCapEntry& c : added.caps)
                 if (c.id == 3) requester->RequestVpd(added, c.offset, c.vpd.key);

@@ -46,7 +46,7 @@ public:
     std::vector<std::uint8_t> scanData;                    // count and entries as read
     std::vector<std::vector<std::uint8_t>> extRecords;     // kExtRecordSize each
     std::vector<std::unique_ptr<PciDeviceRecord>> functions;
-    std::vector<VmeScanEntry> slots;
+    std::vector<VmeScanEntry> vmeSlots;   // (not "slots": a Qt keyword)
 
     bool IsVme() const { return exerciser != 0 && busKind == kBusKindVme; }
 

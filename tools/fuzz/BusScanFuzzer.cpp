@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 f->extIndex >= 0 ? session.extRecords[static_cast<std::size_t>(f->extIndex)].data() : nullptr;
             ReportAll(*f, e, context);
         }
-        for (const auto& s : session.slots) ShowVmeInformation(info, &s, context);
+        for (const auto& s : session.vmeSlots) ShowVmeInformation(info, &s, context);
         const auto saved = session.SaveScanFile();
         ScanSession again;
         if (!again.LoadScanFile(saved, &error) || again.SaveScanFile() != saved) __builtin_trap();

@@ -1,5 +1,8 @@
 #include "app/ui/AppFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "appbase/ui/QuorbitDocument.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
@@ -227,14 +230,16 @@ TEST_F(DocumentSaveTest, OpenDialogRemembersTheFilter) {
 }
 
 TEST_F(DocumentSaveTest, OpeningByExtension) {
-    // A bus scan file while the window is hidden: nothing happens, success.
+    // A bus scan file goes to the bus devices pane, also while the window
+    // is hidden (a missing one: the system's text).
     Frame()->hide();
     EXPECT_TRUE(app->OpenFile(env.Path("SCAN.BSD")));
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::strerror(ENOENT));
     EXPECT_TRUE(app->OpenFile(env.Path("w.wsp")));
     EXPECT_EQ(app->GetWorkspaceFileName(), env.Path("w.wsp"));
     EXPECT_FALSE(app->OpenFile(env.Path("unknown.xyz")));
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 } // namespace

@@ -177,8 +177,8 @@ TEST(ScanFile, VmeScanSavesNoVpdRecords) {
     data[4 + kVmeEntrySize + 4] = 5;
     ScanSession s;
     ASSERT_TRUE(s.ShowScanData(data.data(), data.size(), kBusKindVme, 1));
-    ASSERT_EQ(s.slots.size(), 2u);
-    EXPECT_EQ(s.slots[1].Slot(), 5);
+    ASSERT_EQ(s.vmeSlots.size(), 2u);
+    EXPECT_EQ(s.vmeSlots[1].Slot(), 5);
     const auto file = s.SaveScanFile();
     ASSERT_EQ(file.size(), 38 + 12 + data.size() + 4 + 4);
     EXPECT_EQ(Le32(file.data() + file.size() - 8), 0u);   // no extended records

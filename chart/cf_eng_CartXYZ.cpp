@@ -273,7 +273,11 @@ void cf_eng_CartXYZ::BuildStacks(cf_ChartData& data, bool solid)
             }
             if (solid) {
                 stack->SetAttributes(set->GetAttributes());
-                stack->AddStack(x - w, x + w, low, high, 0.5 - w, 0.5 + w);
+                cf_3DPolyHedra* block = stack->AddStack(x - w, x + w, low, high, 0.5 - w, 0.5 + w);
+                // The series draws with the last set's tools: each block
+                // selects its own set's, so the segments keep their colours.
+                block->SetNoPen(0);
+                block->SetNoBrush(0);
             } else {
                 auto poly = std::make_unique<cf_3DPolygon>();
                 poly->SetAttributes(set->GetAttributes());

@@ -225,7 +225,7 @@ std::vector<ChartPair> ChartPairs()
     std::vector<ChartPair> pairs;
     for (int type = 1; type <= 9; ++type)
         for (int mode = 1; mode <= 2; ++mode)
-            pairs.push_back({type, mode, std::string("preview-") + kNames[type - 1] + (mode == 1 ? "2d" : "3d")});
+            pairs.push_back({type, mode, std::string("preview_") + kNames[type - 1] + (mode == 1 ? "2d" : "3d")});
     return pairs;
 }
 

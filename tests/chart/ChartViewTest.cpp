@@ -66,6 +66,8 @@ TEST(ChartViewFactory, ReplacingTheEngineKeepsTheData)
     EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_Col3D)));
     view.SetDisplayMode(1);
     EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_Col2D)));
+    view.ChangeChartType(8);
+    EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_Stack2D)));
     EXPECT_EQ(view.GetData().GetListener(), view.GetEngine());
     EXPECT_EQ(view.GetData().GetDataSet(1)->GetCount(), 1);
 }
@@ -187,6 +189,13 @@ TEST(ChartView, ValueLimitsReplaceTheZeroBase)
     EXPECT_DOUBLE_EQ(view.GetData().GetValueMax(), 100);
     EXPECT_EQ(view.SetValueLimits(25, 28), 0);
     EXPECT_EQ(view.SetZeroBaseRatio(1), 1);   // [20, 30] does not contain 0
+    // Values 5 to 30 would reach down to 0 with the zero base on.
+    cf_ChartView low(3, 2, 1);
+    low.AddValue(1, 5);
+    low.AddValue(1, 30);
+    EXPECT_DOUBLE_EQ(low.GetData().GetValueMin(), 0);
+    low.SetValueLimits(10, 100);
+    EXPECT_DOUBLE_EQ(low.GetData().GetValueMin(), 5);
 }
 
 TEST(ChartView, DrawBuildsOnceAfterNewData)

@@ -255,6 +255,24 @@ TEST(CartesianEngines, WorldExtentsReachTheOriginForAZeroRangeEnd)
     }
 }
 
+TEST(CartesianEngines, NoDataLeavesOnlyTheRangeMarkers)
+{
+    for (int type : {1, 2, 3, 4, 6, 7, 8}) {
+        for (int mode : {1, 2}) {
+            auto data = Values({});
+            auto engine = cf_ChartView::CreateEngine(type, mode);
+            Build(*engine, *data);
+            SCOPED_TRACE(testing::Message() << "type " << type << " mode " << mode);
+            EXPECT_TRUE(engine->ObjectsList().empty());
+            // The stack's hidden point (at f + 1 = 1) comes before the two range markers.
+            ASSERT_EQ(engine->PointList().size(), type == 8 ? 3u : 2u);
+            for (const auto& p : engine->PointList())
+                EXPECT_EQ(p->IsVisible(), 0);
+            EXPECT_EQ(engine->TickList().size(), 7u);
+        }
+    }
+}
+
 // ---- Pies ----
 
 constexpr double kR = 49.9;   // box x max - 0.1

@@ -15,9 +15,6 @@ void CSearchEdgeSetup::SelectField(std::size_t index, const std::string& name)
     CSearchEventPattern* pattern = setup_.GetPattern(0);
     if (!pattern)
         return;
-    // Only the first pattern takes part.
-    for (int p = 0; p < setup_.GetPatternCount(); ++p)
-        setup_.SetPatternEnabled(p, p == 0);
     const int count = pattern->GetFieldCount();
     for (int i = 0; i < count; ++i)
         if (CSearchField* field = setup_.GetField(0, i))

@@ -25,6 +25,7 @@ TEST(SearchEdgeSetup, SelectedFieldAloneIsComparedInTheFirstPattern)
     edge.SelectField(static_cast<std::size_t>(command), "Command");
     for (int i = 0; i < p->GetFieldCount(); ++i)
         EXPECT_EQ(p->GetField(i)->IsDontCare(), i != command) << i;
+    // A new setup enables only its first pattern: the block holds that one.
     for (int i = 0; i < s.GetPatternCount(); ++i)
         EXPECT_EQ(s.IsPatternEnabled(i), i == 0) << i;
     // A second selection replaces the first.

@@ -9,9 +9,20 @@
 #include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 
+#include <QShortcut>
+
 namespace {
 
-class TraceNextMatch : public qbtest::TraceWindowFixture {};
+class TraceNextMatch : public qbtest::TraceWindowFixture {
+protected:
+    static bool Press(CTraceView* view, QKeySequence key)
+    {
+        for (QShortcut* s : view->findChildren<QShortcut*>())
+            if (s->key() == key && s->isEnabled())
+                return QMetaObject::invokeMethod(s, "activated");
+        return false;
+    }
+};
 
 TEST_F(TraceNextMatch, NoSetupThenTheFirstMatchAfterTheMarker)
 {
@@ -54,12 +65,19 @@ TEST_F(TraceNextMatch, NoSetupThenTheFirstMatchAfterTheMarker)
             expected = line;
     ASSERT_GE(expected, 0);
 
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(34037)));
+    ASSERT_TRUE(Press(view, QKeySequence(Qt::Key_F3)));
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(view->GetSearchKind(), 1);
     EXPECT_EQ(view->GetSearchStart(), marker + 1);
     ASSERT_TRUE(WaitFor([&] { return !view->GetSearchResults().empty(); }));
     EXPECT_EQ(std::int64_t(view->GetSearchResults().front()), expected);
+
+    // Shift+F3 searches up from the line before the (moved) marker.
+    const std::int64_t now = grid->Markers().Get(4).line;
+    ASSERT_TRUE(Press(view, QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+    EXPECT_EQ(view->GetSearchKind(), 1);
+    EXPECT_EQ(view->GetSearchStart(), now - 1);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

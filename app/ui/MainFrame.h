@@ -11,6 +11,7 @@
 #include "comm/HwInfo.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
+#include "search/CSearchSetupList.h"
 #include "uikit/MdiFrame.h"
 
 #include <QPointer>
@@ -303,6 +304,13 @@ public:
     // The toolbar context menu.
     QMenu* createPopupMenu() override;
 
+    // Trace search: the frame's search setups, one per bus type, sampling
+    // mode and view type; Next and Previous Match of a trace view.
+    CSearchSetup* GetSearchSetup(CTraceView* view, bool create);
+    int GetSearchSetupCount() const { return searchSetups_.GetSearchSetupCount(); }
+    CSearchSetupList& SearchSetups() { return searchSetups_; }
+    void SearchTrace(CTraceView* view, bool backward);
+
 protected:
     bool OnClose() override;
 
@@ -321,6 +329,7 @@ private:
     void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();
     void RegisterFirmwareCommands();
+    void RegisterSearchCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
@@ -348,6 +357,7 @@ private:
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;
     HwInfo_T hwInfo_ = MakeInitialHwInfo();
+    CSearchSetupList searchSetups_;
     const FirmwareImageTable* currentImageTable_ = nullptr;   // set by each firmware check
     int analyzerState_ = 0;
     int protocolCheckerState_ = 2;

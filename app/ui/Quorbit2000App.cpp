@@ -23,6 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "resources/StringTable.h"
+#include "search/CSearchEdgeSetup.h"
 #include "setup/ui/CSequencerPromptBox.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
@@ -71,11 +72,14 @@ CQuorbit2000App::CQuorbit2000App() : frameServices_(std::make_unique<CFrameServi
     grid::SetErrorBeepHook(&AppErrorBeepHook);
     ISequencerPrompt::Install(&SequencerPromptBox());
     appbase::SetFrameServices(frameServices_.get());
+    // The trace views' edge searches build their patterns with the search model.
+    CTraceView::SetEdgeSearchSetupMaker([] { return std::make_unique<CSearchEdgeSetup>(); });
 }
 
 CQuorbit2000App::~CQuorbit2000App() {
     if (grid::GetErrorBeepHook() == &AppErrorBeepHook) grid::SetErrorBeepHook(nullptr);
     ISequencerPrompt::Install(nullptr);
+    CTraceView::SetEdgeSearchSetupMaker({});
     instanceServer_.reset();
     DestroyMainWindow();
     if (&appbase::FrameServices() == frameServices_.get()) appbase::SetFrameServices(nullptr);

@@ -474,6 +474,8 @@ void CTraceView::RegisterNavigationCommands()
         {QKeySequence(Qt::CTRL | Qt::Key_T), res::ID_TRACE_JUMP_TRIGGER},
         {QKeySequence(Qt::CTRL | Qt::Key_L), res::ID_TRACE_JUMP_LINE_TIME},
         {QKeySequence(Qt::CTRL | Qt::Key_F), res::ID_TRACE_SEARCH_PATTERNS},
+        {QKeySequence(Qt::Key_F3), res::Id(34037)},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), res::Id(34038)},
         {QKeySequence(Qt::Key_F2), res::ID_TRACE_NEXT_BOOKMARK},
         {QKeySequence(Qt::SHIFT | Qt::Key_F2), res::ID_TRACE_PREVIOUS_BOOKMARK},
         {QKeySequence(Qt::CTRL | Qt::Key_F2), res::ID_TRACE_TOGGLE_BOOKMARK},

@@ -58,7 +58,13 @@ std::vector<Golden> GoldenFiles()
 
 std::string GoldenDir() { return std::string(QB_TEST_SOURCE_DIR) + "/tests/fuzz/corpus/search_pattern_file/"; }
 
-TEST(SearchPatternFile, GoldenFilesAreTheTablesBytesAndRoundTrip)
+// Every file test binds to the bus models, whichever test runs first.
+class SearchPatternFile : public ::testing::Test {
+protected:
+    void SetUp() override { qbtest::RegisterBusModels(); }
+};
+
+TEST_F(SearchPatternFile, GoldenFilesAreTheTablesBytesAndRoundTrip)
 {
     qbtest::RegisterBusModels();
     for (const Golden& g : GoldenFiles()) {
@@ -77,7 +83,7 @@ TEST(SearchPatternFile, GoldenFilesAreTheTablesBytesAndRoundTrip)
     }
 }
 
-TEST(SearchPatternFile, LoadedFieldsBindToTheModelsDefinitions)
+TEST_F(SearchPatternFile, LoadedFieldsBindToTheModelsDefinitions)
 {
     CSearchSetupList list;
     spfwriter::File f;
@@ -106,7 +112,7 @@ TEST(SearchPatternFile, LoadedFieldsBindToTheModelsDefinitions)
     EXPECT_EQ(pcie->GetField(0, 0)->GetFieldDefinition(0), Model(100)->FindFieldDefinition(0, 0, "FmtType", 1));
 }
 
-TEST(SearchPatternFile, OlderRecordVersionsLoadWithTheirDefaults)
+TEST_F(SearchPatternFile, OlderRecordVersionsLoadWithTheirDefaults)
 {
     struct Case {
         std::uint32_t setup, pattern, field;
@@ -155,7 +161,7 @@ int ModeWith(int bus, const char* name)
     return -1;
 }
 
-TEST(SearchPatternFile, FieldNamesBindByTheirRules)
+TEST_F(SearchPatternFile, FieldNamesBindByTheirRules)
 {
     const int adMode = ModeWith(0, "AD[63:0]");
     ASSERT_GE(adMode, 0);
@@ -188,7 +194,7 @@ TEST(SearchPatternFile, FieldNamesBindByTheirRules)
     }
 }
 
-TEST(SearchPatternFile, AFieldWithoutNamesakeOrEXT0StaysUnbound)
+TEST_F(SearchPatternFile, AFieldWithoutNamesakeOrEXT0StaysUnbound)
 {
     // A name unknown under a packet type without definitions (99) has no
     // EXT0 to fall back on: it stays unbound, read-only, never encoded, and
@@ -211,7 +217,7 @@ TEST(SearchPatternFile, AFieldWithoutNamesakeOrEXT0StaysUnbound)
     EXPECT_EQ(block.size(), 68u + 8 + 4 * 14 * 2);
 }
 
-TEST(SearchPatternFile, VersionTwoWideFieldLoadsAsAScalarPattern)
+TEST_F(SearchPatternFile, VersionTwoWideFieldLoadsAsAScalarPattern)
 {
     spfwriter::Record r = spfwriter::PciRecord();
     r.setup.patterns.resize(1);
@@ -252,7 +258,7 @@ void ExpectRefused(const std::vector<std::uint8_t>& bytes, bool ok, const std::s
     EXPECT_EQ(Stored(h.list), before) << what << ": something was merged";
 }
 
-TEST(SearchPatternFile, BadHeadersAndVersionsAreRefusedWithTheirText)
+TEST_F(SearchPatternFile, BadHeadersAndVersionsAreRefusedWithTheirText)
 {
     using namespace searchfile;
     auto file = [](auto change) {
@@ -295,7 +301,7 @@ TEST(SearchPatternFile, BadHeadersAndVersionsAreRefusedWithTheirText)
         ExpectRefused(c.bytes, c.ok, c.text, c.what);
 }
 
-TEST(SearchPatternFile, EveryCutIsRefusedAndNothingMerged)
+TEST_F(SearchPatternFile, EveryCutIsRefusedAndNothingMerged)
 {
     spfwriter::File f;
     f.records = {spfwriter::PciRecord(), spfwriter::PcieRecord()};
@@ -305,7 +311,7 @@ TEST(SearchPatternFile, EveryCutIsRefusedAndNothingMerged)
                       ("cut at " + std::to_string(n)).c_str());
 }
 
-TEST(SearchPatternFile, VersionZeroAndAnEmptyFileLoadSilently)
+TEST_F(SearchPatternFile, VersionZeroAndAnEmptyFileLoadSilently)
 {
     spfwriter::File f;
     f.major = 0;
@@ -324,7 +330,7 @@ TEST(SearchPatternFile, VersionZeroAndAnEmptyFileLoadSilently)
     EXPECT_EQ(Stored(empty.list), before);
 }
 
-TEST(SearchPatternFile, ARecordForAnotherBusIsSkippedAndTheNextLoads)
+TEST_F(SearchPatternFile, ARecordForAnotherBusIsSkippedAndTheNextLoads)
 {
     spfwriter::File f;
     spfwriter::Record wrong = spfwriter::PciRecord();
@@ -347,7 +353,7 @@ TEST(SearchPatternFile, ARecordForAnotherBusIsSkippedAndTheNextLoads)
     EXPECT_EQ(h.list.Find(0, 0, false)->GetPatternName(0), "First");
 }
 
-TEST(SearchPatternFile, LoadingTwiceAddsNoSetup)
+TEST_F(SearchPatternFile, LoadingTwiceAddsNoSetup)
 {
     spfwriter::File f;
     f.records = {spfwriter::PciRecord(), spfwriter::PcieRecord()};
@@ -359,7 +365,7 @@ TEST(SearchPatternFile, LoadingTwiceAddsNoSetup)
     EXPECT_EQ(Stored(list), once);
 }
 
-TEST(SearchPatternFile, FilesOnDiskAndTheirErrors)
+TEST_F(SearchPatternFile, FilesOnDiskAndTheirErrors)
 {
     const std::string dir = testing::TempDir();
     CSearchSetupList list;

@@ -122,6 +122,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     RegisterCommands();
     RegisterRunCommands();
     RegisterFirmwareCommands();
+    RegisterHardwareCommands();
     CommDispatcherConfig comm;
     comm.simulatorFolder = app_.GetSimulatorFolder();
     comm.pontalisFolder = app_.GetPontalisFolder();

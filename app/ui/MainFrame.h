@@ -39,7 +39,7 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; }
+namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; }
 namespace plat { struct BusMessage; }
 class CSetup;
 class CSetupDoc;
@@ -213,6 +213,20 @@ public:
     bool RunFirmwareUpload(const std::vector<int>& destinations);
     FirmwareUpgradeContext MakeFirmwareUpgradeContext();
     void OnUploadFirmware();                          // Tools > Upload Firmware...
+
+    // ---- Hardware commands (MainFrameHardware.cpp) ----
+    app::HardwareCommandFacts GetHardwareCommandFacts() const;
+    // The reboot request: the blue status line, then HOST_CMD_REBOOT.
+    void RequestReboot();
+    void OnHardwareOptions();
+    void OnHardwareInfo();
+    void OnChangeDeviceName();
+    void OnChecksums();
+    void OnHardwareReset();
+    void OnComplianceTest();
+    int GetLastResetChoice() const { return lastResetChoice_; }
+    std::int32_t GetComplianceCarrierImage() const { return complianceCarrierImage_; }
+    bool IsComplianceStartRequested() const { return complianceStartRequest_; }
     void RunUploadRequestDialog(std::uint32_t address, std::uint32_t serialNumber, bool watchdogEnabled) override;
     void OnEmergencyUploadResult(bool done) override;
     CTftpDownloadReqDialog* GetUploadRequestDialog() const { return uploadRequest_; }
@@ -242,8 +256,9 @@ public:
     // The run setup copy (null before the first run) and its selectors.
     const CSetup* GetRunSetup() const { return runSetup_.get(); }
     void GetRunSelectors(int& sub, int& sequencer, int& third) const;
-    // The two hardware information texts of a run (kind 0 identity, 1 status).
-    std::string FormatHardwareInfo(int kind) const;
+    // The hardware information report of the board record (kind 0 identity,
+    // 1 status, 2 both); a carrier load state of 0 clears the record's carrier image identity.
+    std::string FormatHardwareInfo(int kind);
     // The free space (bytes) of the drive that holds a folder; tests replace it.
     using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpaceProbe_ = std::move(probe); }
@@ -300,6 +315,7 @@ private:
     void CreatePanes();
     void RegisterCommands();
     void RegisterFirmwareCommands();
+    void RegisterHardwareCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
@@ -340,6 +356,8 @@ private:
     bool complianceStartRequest_ = false, complianceScanPending_ = false;
     int workspaceRestoreState_ = 0;
     int pendingExerciserVariant_ = 0;
+    int lastResetChoice_ = 0;
+    std::int32_t complianceCarrierImage_ = 0;   // the carrier image at the last compliance start
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;
     std::function<void(const CMessage&)> sendObserver_;

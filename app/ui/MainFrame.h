@@ -55,6 +55,7 @@ inline constexpr std::uint32_t kMsgComplianceStart = 0x8211;      // wParam 1: s
 
 class CMainFrame : public uikit::MdiFrame, public ICommDispatcherHost {
     Q_OBJECT
+    friend class CMainFrameTestPeer;   // tests set the board record and the connection
 public:
     struct ToolbarInfo {
         res::Id id;

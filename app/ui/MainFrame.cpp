@@ -758,8 +758,12 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
         complianceStartRequest_ = false;
         complianceScanPending_ = false;
         NotifyConnectionChanged();
-        if (message == kMsgLinkLost) HideStatusProgress();
-        else devicePing_ = 1;
+        if (message == kMsgLinkLost) {
+            HideStatusProgress();
+            AbortSelfTestOnDisconnect();
+        } else {
+            devicePing_ = 1;
+        }
     }
     app_.SetDeviceStatus(connectionState_, event->text, info.GetKindText(), info.GetSerialText());
 }
@@ -871,11 +875,6 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
 
 void CMainFrame::ShowBusDevicesPane() {
     if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) pane->show();
-}
-
-void CMainFrame::ShowSelfTestResult(CMessage* message) {
-    // The memory self-test dialog takes the result once it exists.
-    delete message;
 }
 
 void CMainFrame::OnSensorData(const SensorReadings_T& readings) {

@@ -26,6 +26,8 @@
 
 class CBasicStatusLog;
 class CTftpDownloadReqDialog;
+class CSelftestDlg;
+struct DeviceDialogContext;
 struct FirmwareUpgradeContext;
 class CCustomizeManager;
 class CConnectDevicPropertySheet;
@@ -217,6 +219,12 @@ public:
 
     // ---- Hardware commands (MainFrameHardware.cpp) ----
     app::HardwareCommandFacts GetHardwareCommandFacts() const;
+    DeviceDialogContext MakeDeviceDialogContext();
+    void OnSelfTest();                                // Hardware > Selftest...
+    // The self-test dialog, modal; first is a result it takes on opening (or null).
+    void RunSelfTestDialog(CMessage* first);
+    CSelftestDlg* GetSelfTestDialog() const { return selfTestDialog_; }
+    void AbortSelfTestOnDisconnect();
     // The reboot request: the blue status line, then HOST_CMD_REBOOT.
     void RequestReboot();
     void OnHardwareOptions();
@@ -358,6 +366,7 @@ private:
     int workspaceRestoreState_ = 0;
     int pendingExerciserVariant_ = 0;
     int lastResetChoice_ = 0;
+    CSelftestDlg* selfTestDialog_ = nullptr;
     std::int32_t complianceCarrierImage_ = 0;   // the carrier image at the last compliance start
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;

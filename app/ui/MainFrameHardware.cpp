@@ -10,8 +10,10 @@
 #include "comm/DeviceCommands.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
 #include "comm/ui/CreateChecksumDialog.h"
+#include "comm/ui/DeviceDialogContext.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/HwResetDlg.h"
+#include "comm/ui/SelftestDlg.h"
 
 #include "uikit/CmdUI.h"
 #include "uikit/MessageBox.h"
@@ -58,6 +60,7 @@ void CMainFrame::RegisterHardwareCommands() {
     rule(res::ID_HARDWARE_CHECKSUMS, HardwareCommand::Checksums);
     OnCommand(res::ID_HARDWARE_RESET, [this] { OnHardwareReset(); });
     rule(res::ID_HARDWARE_RESET, HardwareCommand::Reset);
+    OnCommand(res::ID_HARDWARE_SELFTEST, [this] { OnSelfTest(); });
     rule(res::ID_HARDWARE_SELFTEST, HardwareCommand::SelfTest);
     OnCommand(res::ID_VIEW_LINK_STATUS, [this] { SendDeviceCommand(HOST_CMD_READ_LINK_STATUS); });
     rule(res::ID_VIEW_LINK_STATUS, HardwareCommand::LinkStatus);
@@ -145,4 +148,44 @@ void CMainFrame::OnComplianceTest() {
     } else {
         StartComplianceChecker(0);
     }
+}
+
+DeviceDialogContext CMainFrame::MakeDeviceDialogContext() {
+    DeviceDialogContext c;
+    c.dispatcher = dispatcher_.get();
+    c.record = hwInfo_;
+    c.exerciserEnabled = IsExerciserEnabled(1);
+    c.connectionState = [this] { return connectionState_; };
+    c.send = [this](CMessage** message) { return SendDeviceMessage(message); };
+    c.statusLog = [this](int kind, const std::string& text) { AddStatusLog(kind, text); };
+    c.showProgress = [this](int percent, const std::string& text) { ShowStatusProgress(percent, text); };
+    c.hideProgress = [this] { HideStatusProgress(); };
+    return c;
+}
+
+void CMainFrame::RunSelfTestDialog(CMessage* first) {
+    selfTestExpected_ = false;
+    auto dialog = std::make_unique<CSelftestDlg>(MakeDeviceDialogContext(), nullptr, debugMode_ != 0);
+    if (first) dialog->SetPendingMessage(first);
+    selfTestDialog_ = dialog.get();
+    dialog->DoModal();
+    const bool ran = dialog->TestRan();
+    selfTestDialog_ = nullptr;
+    dialog.reset();
+    if (!debugMode_ && ran && connectionState_ == 1) RequestReboot();
+}
+
+void CMainFrame::OnSelfTest() { RunSelfTestDialog(nullptr); }
+
+void CMainFrame::ShowSelfTestResult(CMessage* message) {
+    // A result while no dialog is open: the dialog opens and takes it first.
+    if (selfTestDialog_) {
+        if (!selfTestDialog_->OnDeviceMessage(message)) delete message;
+        return;
+    }
+    RunSelfTestDialog(message);
+}
+
+void CMainFrame::AbortSelfTestOnDisconnect() {
+    if (selfTestDialog_) selfTestDialog_->AbortOnDisconnect();
 }

@@ -4,12 +4,14 @@
 #include "app/ui/BasicStatusLog.h"
 #include "app/ui/MainFrameTestPeer.h"
 
+#include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
 #include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/HwResetDlg.h"
+#include "comm/ui/SelftestDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -241,6 +243,37 @@ TEST_F(HardwareCommandsTest, ComplianceRequestsTheExerciserFunctionOnlyWhenTheIm
             EXPECT_FALSE(Frame()->IsComplianceStartRequested());
         }
         if (!c.flags) EXPECT_EQ(Frame()->GetComplianceCarrierImage(), c.carrier);
+    }
+}
+
+TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost) {
+    struct Case { const char* name; int debug; bool loseLink; bool reboot; };
+    const Case cases[] = {{"ran", 0, false, true}, {"debug", 1, false, false}, {"link lost", 0, true, false}};
+    Board(MakeBoard(kProductPci, 0, 0));
+    for (const Case& c : cases) {
+        sent.clear();
+        peer->SetConnectionState(1);
+        peer->SetDebugMode(c.debug);
+        bool registered = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& dialog = dynamic_cast<CSelftestDlg&>(d);
+            registered = Frame()->GetSelfTestDialog() == &dialog && Frame()->GetDataConsumer(6) == &dialog;
+            dialog.Run();
+            if (c.loseLink) {
+                Frame()->OnConnectionEvent(kMsgLinkLost, 0xFFFF);
+            } else {
+                const std::uint32_t w[8] = {6, 4, 3, 4, 1, 0, 0, 0};
+                dialog.OnDeviceMessage(new CMessage(HOST_CMD_MEM_SELF_TEST_RESULT, 0, sizeof w, w));
+            }
+            return d.result();
+        };
+        Frame()->ExecuteCommand(res::ID_HARDWARE_SELFTEST);
+        EXPECT_TRUE(registered) << c.name;
+        EXPECT_EQ(Frame()->GetSelfTestDialog(), nullptr);
+        EXPECT_EQ(Frame()->GetDataConsumer(6), nullptr);
+        ASSERT_FALSE(sent.empty()) << c.name;
+        EXPECT_EQ(sent[0].command, HOST_CMD_MEM_SELF_TEST_START);
+        EXPECT_EQ(sent.back().command == HOST_CMD_REBOOT, c.reboot) << c.name;
     }
 }
 

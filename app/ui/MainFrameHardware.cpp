@@ -9,6 +9,7 @@
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
+#include "comm/ui/CommunicationTestDlg.h"
 #include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/DeviceDialogContext.h"
 #include "comm/ui/HwInfoDialog.h"
@@ -16,6 +17,9 @@
 #include "comm/ui/SelftestDlg.h"
 
 #include "uikit/CmdUI.h"
+
+#include <QAction>
+#include <QKeySequence>
 #include "uikit/MessageBox.h"
 
 namespace {
@@ -66,6 +70,17 @@ void CMainFrame::RegisterHardwareCommands() {
     rule(res::ID_VIEW_LINK_STATUS, HardwareCommand::LinkStatus);
     OnCommand(res::ID_TOOLS_COMPLIANCE, [this] { OnComplianceTest(); });
     rule(res::ID_TOOLS_COMPLIANCE, HardwareCommand::Compliance);
+    // The hidden communication test (Ctrl+Shift+T), only while the debug commands are on.
+    OnCommand(res::ID_COMMUNICATION_TEST, [this] {
+        if (!debugMode_) return;
+        CCommunicationTestDlg dialog(MakeDeviceDialogContext(), this);
+        dialog.DoModal();
+    });
+    if (QAction* test = CommandAction(res::ID_COMMUNICATION_TEST)) {
+        test->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+        test->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(test);
+    }
     OnCommand(res::ID_TOOLS_CONFIGURATION_SCAN, [this] {
         ShowBusDevicesPane();
         RunFirstBusScan();   // the pane's host PC configuration scan

@@ -856,8 +856,8 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         return taken();
     }
     case HOST_CMD_READ_LINK_STATUS:
-        ShowLinkStatus(message);
-        return false;
+        ShowLinkStatus(message);   // takes the message
+        return true;
     case HOST_CMD_LINK_STATE:
     case HOST_CMD_BUS_RESET:
         OnLinkEvent(message->GetCommand(), *message);

@@ -210,7 +210,7 @@ public:
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
     void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
-    void ShowLinkStatus(CMessage* message) {}         // the link status dialogs
+    void ShowLinkStatus(CMessage* message);           // the link status dialogs (takes the message)
     // The progress dialog with these destinations (the firmware check's
     // upgrade); true when it ran (the caller reboots whatever the outcome).
     bool RunFirmwareUpload(const std::vector<int>& destinations);
@@ -367,6 +367,7 @@ private:
     int pendingExerciserVariant_ = 0;
     int lastResetChoice_ = 0;
     CSelftestDlg* selfTestDialog_ = nullptr;
+    bool linkStatusOpen_ = false;
     std::int32_t complianceCarrierImage_ = 0;   // the carrier image at the last compliance start
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;

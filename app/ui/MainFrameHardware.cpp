@@ -14,6 +14,8 @@
 #include "comm/ui/DeviceDialogContext.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/HwResetDlg.h"
+#include "comm/ui/LinkStatusDialog.h"
+#include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
 
 #include "uikit/CmdUI.h"
@@ -203,4 +205,25 @@ void CMainFrame::ShowSelfTestResult(CMessage* message) {
 
 void CMainFrame::AbortSelfTestOnDisconnect() {
     if (selfTestDialog_) selfTestDialog_->AbortOnDisconnect();
+}
+
+void CMainFrame::ShowLinkStatus(CMessage* message) {
+    std::unique_ptr<CMessage> owned(message);
+    if (!message || linkStatusOpen_) return;   // at most one link status view
+    linkStatusOpen_ = true;
+    const int lanes = static_cast<int>(hwInfo_.linkWidth);
+    if (debugMode_) {
+        CLinkStatusDialog dialog(MakeDeviceDialogContext(), this);
+        dialog.SetReply(message->GetPayload(), message->GetPayloadLength());
+        dialog.SetLaneCount(lanes);
+        dialog.SetShowAll(true);
+        owned.reset();
+        dialog.DoModal();
+    } else {
+        CLinkViewDlg dialog(this);
+        dialog.SetReply(message->GetPayload(), message->GetPayloadLength());
+        owned.reset();
+        dialog.DoModal();
+    }
+    linkStatusOpen_ = false;
 }

@@ -11,6 +11,8 @@
 #include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/HwResetDlg.h"
+#include "comm/ui/LinkStatusDialog.h"
+#include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
 
 #include <QCheckBox>
@@ -274,6 +276,33 @@ TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost
         ASSERT_FALSE(sent.empty()) << c.name;
         EXPECT_EQ(sent[0].command, HOST_CMD_MEM_SELF_TEST_START);
         EXPECT_EQ(sent.back().command == HOST_CMD_REBOOT, c.reboot) << c.name;
+    }
+}
+
+TEST_F(HardwareCommandsTest, LinkStatusReplyOpensTheViewOrInDebugModeTheDialog) {
+    HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
+    r.linkWidth = 4;
+    Board(r);
+    std::vector<std::uint8_t> payload(4 + 2048, 0);
+    const std::uint32_t n = 2048;
+    std::memcpy(payload.data(), &n, 4);
+    for (int debug : {0, 1}) {
+        sent.clear();
+        dialogs.clear();
+        peer->SetDebugMode(debug);
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            if (auto* status = dynamic_cast<CLinkStatusDialog*>(&d)) {
+                EXPECT_EQ(Frame()->GetDataConsumer(6), status);
+                status->Refresh();
+            }
+            return QDialog::Accepted;
+        };
+        auto* m = new CMessage(HOST_CMD_READ_LINK_STATUS, 4, static_cast<std::uint32_t>(payload.size()), payload.data());
+        EXPECT_TRUE(Frame()->OnDeviceMessage(m));   // taken (and deleted) by the frame
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0], debug ? "CLinkStatusDialog" : "CLinkViewDlg");
+        EXPECT_EQ(Commands(), debug ? std::vector<std::uint16_t>{HOST_CMD_READ_LINK_STATUS} : std::vector<std::uint16_t>{});
+        EXPECT_EQ(Frame()->GetDataConsumer(6), nullptr);
     }
 }
 

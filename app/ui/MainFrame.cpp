@@ -159,6 +159,7 @@ CMainFrame::~CMainFrame() {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);
     delete splash_;
+    FreeHostMemory();
 }
 
 bool CMainFrame::IsNormalStart() const {

@@ -9,6 +9,7 @@
 #include "comm/CommDispatcherHost.h"
 #include "comm/FirmwareImageTables.h"
 #include "comm/HwInfo.h"
+#include "comm/WdSystemMemory.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
 #include "uikit/MdiFrame.h"
@@ -225,6 +226,9 @@ public:
     void RunSelfTestDialog(CMessage* first);
     CSelftestDlg* GetSelfTestDialog() const { return selfTestDialog_; }
     void AbortSelfTestOnDisconnect();
+    void OnSystemMemoryAllocation();                  // Tools > Host PC > System Memory Allocation...
+    const WdSystemMemory_T& GetHostMemory() const { return hostMemory_; }
+    void FreeHostMemory();                            // at exit
     // The reboot request: the blue status line, then HOST_CMD_REBOOT.
     void RequestReboot();
     void OnHardwareOptions();
@@ -368,6 +372,7 @@ private:
     int lastResetChoice_ = 0;
     CSelftestDlg* selfTestDialog_ = nullptr;
     bool linkStatusOpen_ = false;
+    WdSystemMemory_T hostMemory_{};                   // the exerciser's PC memory target
     std::int32_t complianceCarrierImage_ = 0;   // the carrier image at the last compliance start
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;

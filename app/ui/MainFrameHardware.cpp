@@ -17,6 +17,8 @@
 #include "comm/ui/LinkStatusDialog.h"
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
+#include "comm/ui/SystemMemoryAllocation.h"
+#include "comm/QbWinDriver.h"
 
 #include "uikit/CmdUI.h"
 
@@ -83,6 +85,7 @@ void CMainFrame::RegisterHardwareCommands() {
         test->setShortcutContext(Qt::ApplicationShortcut);
         addAction(test);
     }
+    OnCommand(res::ID_TOOLS_SYSTEM_MEMORY, [this] { OnSystemMemoryAllocation(); });
     OnCommand(res::ID_TOOLS_CONFIGURATION_SCAN, [this] {
         ShowBusDevicesPane();
         RunFirstBusScan();   // the pane's host PC configuration scan
@@ -226,4 +229,20 @@ void CMainFrame::ShowLinkStatus(CMessage* message) {
         dialog.DoModal();
     }
     linkStatusOpen_ = false;
+}
+
+void CMainFrame::OnSystemMemoryAllocation() {
+    WdSystemMemory_T copy = hostMemory_;
+    CSystemMemoryAllocation dialog(copy, this);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    hostMemory_ = copy;
+    AddStatusLog(0, app::SystemMemoryAllocationText(hostMemory_));
+    // The status log pane's PC memory target takes the record once it exists.
+}
+
+void CMainFrame::FreeHostMemory() {
+    if (!hostMemory_.handle) return;
+    CQbWinDriver::FreeSystemMemory(hostMemory_);
+    hostMemory_.handle = 0;
+    hostMemory_.size = 0;
 }

@@ -14,6 +14,9 @@
 #include "comm/ui/LinkStatusDialog.h"
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
+#include "comm/ui/SystemMemoryAllocation.h"
+#include "comm/QbWinDriver.h"
+#include <QComboBox>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -304,6 +307,27 @@ TEST_F(HardwareCommandsTest, LinkStatusReplyOpensTheViewOrInDebugModeTheDialog) 
         EXPECT_EQ(Commands(), debug ? std::vector<std::uint16_t>{HOST_CMD_READ_LINK_STATUS} : std::vector<std::uint16_t>{});
         EXPECT_EQ(Frame()->GetDataConsumer(6), nullptr);
     }
+}
+
+TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
+    CQbWinDriver::Backend().Configure(0xFFF00000ull, 2u << 20);
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        auto& dialog = dynamic_cast<CSystemMemoryAllocation&>(d);
+        dialog.SizeList()->setCurrentIndex(0);   // 64K
+        dialog.Allocate();
+        return d.result();
+    };
+    Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
+    EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): 0xFFF00000 - 0xFFF0FFFF");
+    EXPECT_EQ(Frame()->GetHostMemory().size, 65536u);
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        dynamic_cast<CSystemMemoryAllocation&>(d).Free();
+        return d.result();
+    };
+    Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
+    EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): None");
+    EXPECT_EQ(CQbWinDriver::Backend().BlockCount(), 0u);
+    CQbWinDriver::Backend().Configure(CSimulatedHostMemory::kDefaultBase, CSimulatedHostMemory::kDefaultCapacity);
 }
 
 } // namespace

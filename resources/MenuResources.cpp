@@ -47,6 +47,7 @@ constexpr MenuItem kView[] = {
     {"F&ull Screen\tF7", ID_VIEW_FULL_SCREEN},
     Sep,
     {"Trace &Info...", ID_TRACE_INFO},
+    {"Li&nk Status...", ID_VIEW_LINK_STATUS},
 };
 
 constexpr MenuItem kRun[] = {
@@ -80,13 +81,23 @@ constexpr MenuItem kFirmwareWatchdog[] = {
     {"&Disable", ID_HARDWARE_WATCHDOG_DISABLE},
 };
 constexpr MenuItem kHardware[] = {
+    {"&Options...", ID_HARDWARE_OPTIONS},
+    {"Info...", ID_HARDWARE_INFO},
+    {"Change &Device Name...", ID_HARDWARE_CHANGE_DEVICE_NAME},
+    {"&Checksums...", ID_HARDWARE_CHECKSUMS},
+    {"&Selftest...", ID_HARDWARE_SELFTEST},
+    {"&Reset...", ID_HARDWARE_RESET},
     {"Firmware Watchdog", 0, kFirmwareWatchdog},
+};
+constexpr MenuItem kHostPc[] = {
+    {"System &Memory Allocation...", ID_TOOLS_SYSTEM_MEMORY},
+    {"Configuration &Scan", ID_TOOLS_CONFIGURATION_SCAN},
 };
 
 constexpr MenuItem kTools[] = {
     {"&Trace Compare...", ID_TOOLS_TRACE_COMPARE},
     {"Com&pliance Test...", ID_TOOLS_COMPLIANCE},
-    {"System &Memory Allocation...", ID_TOOLS_SYSTEM_MEMORY},
+    {"Host PC", 0, kHostPc},
     Sep,
     {"&Hardware Connection...", ID_TOOLS_HARDWARE_CONNECTION},
     {"Hardware Disco&nnect", ID_TOOLS_HARDWARE_DISCONNECT},

@@ -126,6 +126,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     RegisterCommands();
     RegisterRunCommands();
     RegisterFirmwareCommands();
+    RegisterHardwareCommands();
     CommDispatcherConfig comm;
     comm.simulatorFolder = app_.GetSimulatorFolder();
     comm.pontalisFolder = app_.GetPontalisFolder();
@@ -162,6 +163,7 @@ CMainFrame::~CMainFrame() {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);
     delete splash_;
+    FreeHostMemory();
 }
 
 bool CMainFrame::IsNormalStart() const {
@@ -778,8 +780,12 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
         complianceStartRequest_ = false;
         complianceScanPending_ = false;
         NotifyConnectionChanged();
-        if (message == kMsgLinkLost) HideStatusProgress();
-        else devicePing_ = 1;
+        if (message == kMsgLinkLost) {
+            HideStatusProgress();
+            AbortSelfTestOnDisconnect();
+        } else {
+            devicePing_ = 1;
+        }
     }
     app_.SetDeviceStatus(connectionState_, event->text, info.GetKindText(), info.GetSerialText());
     if (busUtil_) busUtil_->ArrangeChildren();
@@ -878,8 +884,8 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         return taken();
     }
     case HOST_CMD_READ_LINK_STATUS:
-        ShowLinkStatus(message);
-        return false;
+        ShowLinkStatus(message);   // takes the message
+        return true;
     case HOST_CMD_LINK_STATE:
     case HOST_CMD_BUS_RESET:
         OnLinkEvent(message->GetCommand(), *message);
@@ -900,11 +906,6 @@ void CMainFrame::ShowBusDevicesPane() {
         pane->show();
         pane->raise();
     }
-}
-
-void CMainFrame::ShowSelfTestResult(CMessage* message) {
-    // The memory self-test dialog takes the result once it exists.
-    delete message;
 }
 
 void CMainFrame::OnSensorData(const SensorReadings_T& readings) {

@@ -9,6 +9,7 @@
 #include "comm/CommDispatcherHost.h"
 #include "comm/FirmwareImageTables.h"
 #include "comm/HwInfo.h"
+#include "comm/WdSystemMemory.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
 #include "search/CSearchSetupList.h"
@@ -28,6 +29,8 @@
 class CBasicStatusLog;
 class CBusUtilMeter;
 class CTftpDownloadReqDialog;
+class CSelftestDlg;
+struct DeviceDialogContext;
 struct FirmwareUpgradeContext;
 class CCustomizeManager;
 class CConnectDevicPropertySheet;
@@ -41,7 +44,7 @@ class IDeviceMessageConsumer;
 class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
-namespace app { class CProfile; struct FirmwareCheckResult; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
+namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
 namespace plat { struct BusMessage; }
 namespace busdev { class CBusDevices; }
 namespace uikit { class DockPane; }
@@ -61,6 +64,7 @@ inline constexpr std::uint32_t kMsgComplianceStart = 0x8211;      // wParam 1: s
 
 class CMainFrame : public uikit::MdiFrame, public ICommDispatcherHost {
     Q_OBJECT
+    friend class CMainFrameTestPeer;   // tests set the board record and the connection
 public:
     struct ToolbarInfo {
         res::Id id;
@@ -221,12 +225,35 @@ public:
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
     void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
-    void ShowLinkStatus(CMessage* message) {}         // the link status dialogs
+    void ShowLinkStatus(CMessage* message);           // the link status dialogs (takes the message)
     // The progress dialog with these destinations (the firmware check's
     // upgrade); true when it ran (the caller reboots whatever the outcome).
     bool RunFirmwareUpload(const std::vector<int>& destinations);
     FirmwareUpgradeContext MakeFirmwareUpgradeContext();
     void OnUploadFirmware();                          // Tools > Upload Firmware...
+
+    // ---- Hardware commands (MainFrameHardware.cpp) ----
+    app::HardwareCommandFacts GetHardwareCommandFacts() const;
+    DeviceDialogContext MakeDeviceDialogContext();
+    void OnSelfTest();                                // Hardware > Selftest...
+    // The self-test dialog, modal; first is a result it takes on opening (or null).
+    void RunSelfTestDialog(CMessage* first);
+    CSelftestDlg* GetSelfTestDialog() const { return selfTestDialog_; }
+    void AbortSelfTestOnDisconnect();
+    void OnSystemMemoryAllocation();                  // Tools > Host PC > System Memory Allocation...
+    const WdSystemMemory_T& GetHostMemory() const { return hostMemory_; }
+    void FreeHostMemory();                            // at exit
+    // The reboot request: the blue status line, then HOST_CMD_REBOOT.
+    void RequestReboot();
+    void OnHardwareOptions();
+    void OnHardwareInfo();
+    void OnChangeDeviceName();
+    void OnChecksums();
+    void OnHardwareReset();
+    void OnComplianceTest();
+    int GetLastResetChoice() const { return lastResetChoice_; }
+    std::int32_t GetComplianceCarrierImage() const { return complianceCarrierImage_; }
+    bool IsComplianceStartRequested() const { return complianceStartRequest_; }
     void RunUploadRequestDialog(std::uint32_t address, std::uint32_t serialNumber, bool watchdogEnabled) override;
     void OnEmergencyUploadResult(bool done) override;
     CTftpDownloadReqDialog* GetUploadRequestDialog() const { return uploadRequest_; }
@@ -260,8 +287,9 @@ public:
     // and its sub-setup and counter page.
     const CStatisticsSetup* GetRunStatisticsSetup() const { return runStatisticsSetup_.get(); }
     void GetRunStatisticsSelectors(int& sub, int& page) const;
-    // The two hardware information texts of a run (kind 0 identity, 1 status).
-    std::string FormatHardwareInfo(int kind) const;
+    // The hardware information report of the board record (kind 0 identity,
+    // 1 status, 2 both); a carrier load state of 0 clears the record's carrier image identity.
+    std::string FormatHardwareInfo(int kind);
     // The free space (bytes) of the drive that holds a folder; tests replace it.
     using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpaceProbe_ = std::move(probe); }
@@ -330,6 +358,7 @@ private:
     void RegisterCommands();
     void RegisterFirmwareCommands();
     void RegisterSearchCommands();
+    void RegisterHardwareCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
@@ -373,6 +402,11 @@ private:
     bool complianceStartRequest_ = false, complianceScanPending_ = false;
     int workspaceRestoreState_ = 0;
     int pendingExerciserVariant_ = 0;
+    int lastResetChoice_ = 0;
+    CSelftestDlg* selfTestDialog_ = nullptr;
+    bool linkStatusOpen_ = false;
+    WdSystemMemory_T hostMemory_{};                   // the exerciser's PC memory target
+    std::int32_t complianceCarrierImage_ = 0;   // the carrier image at the last compliance start
     CConnectDevicPropertySheet* connectSheet_ = nullptr;
     CDeviceSearchInfoDialog* searchWaitBox_ = nullptr;
     std::function<void(const CMessage&)> sendObserver_;

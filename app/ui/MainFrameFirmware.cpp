@@ -16,10 +16,6 @@
 
 #include <set>
 
-namespace {
-constexpr const char* kRebootText = "Please wait while Halvarex is rebooted (connection lost and reestablished) ......";
-}  // namespace
-
 void CMainFrame::RegisterFirmwareCommands() {
     OnCommand(res::ID_TOOLS_UPLOAD_FIRMWARE, [this] { OnUploadFirmware(); });
     OnUpdate(res::ID_TOOLS_UPLOAD_FIRMWARE, [this](uikit::CmdUI& ui) {
@@ -70,8 +66,7 @@ void CMainFrame::OnUploadFirmware() {
         result = dialog.DoModal();
     }
     if (result != QDialog::Accepted) return;
-    AddStatusLog(1, kRebootText);
-    SendDeviceCommand(HOST_CMD_REBOOT);
+    RequestReboot();
     SendBoardDisplaySettings();
 }
 

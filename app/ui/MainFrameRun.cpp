@@ -137,17 +137,6 @@ void CMainFrame::GetRunStatisticsSelectors(int& sub, int& page) const {
     page = runStatisticsPage_;
 }
 
-std::string CMainFrame::FormatHardwareInfo(int kind) const {
-    // The least form of the hardware information report: its identity and
-    // its status line.
-    if (kind == 0)
-        return plat::Format("Board %d, serial %u, firmware %u.%02u", hwInfo_.productType, hwInfo_.serialNumber,
-                            hwInfo_.firmwareVersionMajor, hwInfo_.firmwareVersionMinor);
-    if (kind == 1) return plat::Format("Bus type %d, clock period %u ps", hwInfo_.busType, hwInfo_.clockPeriodPs);
-    if (kind == 2) return FormatHardwareInfo(0) + FormatHardwareInfo(1);
-    return {};
-}
-
 void CMainFrame::StampCaptureStop() { stopStamp_ = meter_.GetStamp(); }
 void CMainFrame::StampCaptureStart() { startStamp_ = meter_.GetStamp(); }
 void CMainFrame::StampCaptureTrigger() { triggerStamp_ = meter_.GetStamp(); }

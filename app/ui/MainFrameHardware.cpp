@@ -1,0 +1,248 @@
+// The main frame's instrument maintenance commands of the Tools menu: the
+// hardware connection, the Hardware submenu (options, information, device
+// name, checksums, self test, reset), the link status request, the
+// compliance checker start and the host PC commands.
+#include "app/ui/MainFrame.h"
+
+#include "app/HardwareCommandRules.h"
+#include "app/HardwareInfoReport.h"
+#include "comm/CommDispatcher.h"
+#include "comm/DeviceCommands.h"
+#include "comm/ui/ChangeDeviceNameDialog.h"
+#include "comm/ui/CommunicationTestDlg.h"
+#include "comm/ui/CreateChecksumDialog.h"
+#include "comm/ui/DeviceDialogContext.h"
+#include "comm/ui/HwInfoDialog.h"
+#include "comm/ui/HwResetDlg.h"
+#include "comm/ui/LinkStatusDialog.h"
+#include "comm/ui/LinkViewDlg.h"
+#include "comm/ui/SelftestDlg.h"
+#include "comm/ui/SystemMemoryAllocation.h"
+#include "comm/QbWinDriver.h"
+
+#include "uikit/CmdUI.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include "uikit/MessageBox.h"
+
+namespace {
+constexpr const char* kRebootRequestText = "Please wait while Halvarex is rebooted (connection lost and reestablished) ......";
+}  // namespace
+
+app::HardwareCommandFacts CMainFrame::GetHardwareCommandFacts() const {
+    app::HardwareCommandFacts f;
+    f.connected = connectionState_ == 1;
+    f.capabilityFlags = hwInfo_.capabilityFlags;
+    f.productType = hwInfo_.productType;
+    f.busType = hwInfo_.busType;
+    f.debugMode = debugMode_ != 0;
+    f.analyzer = analyzerState_;
+    f.statistics = statisticsState_;
+    f.checker = protocolCheckerState_;
+    f.exerciserIdle = true;   // no exerciser document exists in this build
+    f.deviceFixed = dispatcher_ && dispatcher_->IsCurrentDeviceFixed();
+    return f;
+}
+
+void CMainFrame::RegisterHardwareCommands() {
+    using app::HardwareCommand;
+    auto rule = [this](res::Id id, HardwareCommand command) {
+        OnUpdate(id, [this, command](uikit::CmdUI& ui) {
+            const app::HardwareCommandState s = app::EvaluateHardwareCommand(command, GetHardwareCommandFacts());
+            ui.Enable(s.enabled, s.reason);
+        });
+    };
+    OnCommand(res::ID_TOOLS_HARDWARE_CONNECTION, [this] { dispatcher_->OnConnectCommand(); });
+    OnCommand(res::ID_TOOLS_HARDWARE_DISCONNECT, [this] { DisconnectDevice(); });
+    OnUpdate(res::ID_TOOLS_HARDWARE_DISCONNECT,
+             [this](uikit::CmdUI& ui) { ui.Enable(connectionState_ != 0, "no device is connected"); });
+
+    OnCommand(res::ID_HARDWARE_OPTIONS, [this] { OnHardwareOptions(); });
+    rule(res::ID_HARDWARE_OPTIONS, HardwareCommand::Options);
+    OnCommand(res::ID_HARDWARE_INFO, [this] { OnHardwareInfo(); });
+    rule(res::ID_HARDWARE_INFO, HardwareCommand::Info);
+    OnCommand(res::ID_HARDWARE_CHANGE_DEVICE_NAME, [this] { OnChangeDeviceName(); });
+    rule(res::ID_HARDWARE_CHANGE_DEVICE_NAME, HardwareCommand::ChangeDeviceName);
+    OnCommand(res::ID_HARDWARE_CHECKSUMS, [this] { OnChecksums(); });
+    rule(res::ID_HARDWARE_CHECKSUMS, HardwareCommand::Checksums);
+    OnCommand(res::ID_HARDWARE_RESET, [this] { OnHardwareReset(); });
+    rule(res::ID_HARDWARE_RESET, HardwareCommand::Reset);
+    OnCommand(res::ID_HARDWARE_SELFTEST, [this] { OnSelfTest(); });
+    rule(res::ID_HARDWARE_SELFTEST, HardwareCommand::SelfTest);
+    OnCommand(res::ID_VIEW_LINK_STATUS, [this] { SendDeviceCommand(HOST_CMD_READ_LINK_STATUS); });
+    rule(res::ID_VIEW_LINK_STATUS, HardwareCommand::LinkStatus);
+    OnCommand(res::ID_TOOLS_COMPLIANCE, [this] { OnComplianceTest(); });
+    rule(res::ID_TOOLS_COMPLIANCE, HardwareCommand::Compliance);
+    // The hidden communication test (Ctrl+Shift+T), only while the debug commands are on.
+    OnCommand(res::ID_COMMUNICATION_TEST, [this] {
+        if (!debugMode_) return;
+        CCommunicationTestDlg dialog(MakeDeviceDialogContext(), this);
+        dialog.DoModal();
+    });
+    if (QAction* test = CommandAction(res::ID_COMMUNICATION_TEST)) {
+        test->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+        test->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(test);
+    }
+    OnCommand(res::ID_TOOLS_SYSTEM_MEMORY, [this] { OnSystemMemoryAllocation(); });
+    OnCommand(res::ID_TOOLS_CONFIGURATION_SCAN, [this] {
+        ShowBusDevicesPane();
+        RunFirstBusScan();   // the pane's host PC configuration scan
+    });
+}
+
+void CMainFrame::RequestReboot() {
+    AddStatusLog(1, kRebootRequestText);
+    SendDeviceCommand(HOST_CMD_REBOOT);
+}
+
+std::string CMainFrame::FormatHardwareInfo(int kind) { return app::FormatHardwareInfo(hwInfo_, kind); }
+
+void CMainFrame::OnHardwareOptions() {
+    if (hwInfo_.productType < kProductXmc) SendDeviceCommand(HOST_CMD_HW_OPTIONS);
+    else SendDeviceCommand(HOST_CMD_CONTROL_42);
+}
+
+void CMainFrame::OnHardwareInfo() {
+    CHwInfoDialog dialog(this);
+    dialog.text = FormatHardwareInfo(debugMode_ ? 2 : 0);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnChangeDeviceName() {
+    const std::string current = dispatcher_->GetDeviceNameText();
+    CChangeDeviceNameDialog dialog(this);
+    dialog.deviceName = current;
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    if (dialog.deviceName != current) dispatcher_->SetDeviceName(dialog.deviceName);
+}
+
+void CMainFrame::OnChecksums() {
+    CCreateChecksumDialog dialog(this);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    const std::uint32_t reset = dialog.resetSettings;
+    SendDeviceCommand(HOST_CMD_CREATE_CHECKSUMS, &reset, sizeof reset);
+}
+
+void CMainFrame::OnHardwareReset() {
+    CHwResetDlg dialog(hwInfo_, this);
+    dialog.resetChoice = lastResetChoice_;
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    lastResetChoice_ = dialog.resetChoice;
+    if (lastResetChoice_ == CHwResetDlg::kResetAll) {
+        RequestReboot();
+        return;
+    }
+    if (lastResetChoice_ < 1 || lastResetChoice_ > 3) return;
+    // The exerciser document resets its own state here once it exists (slot 1).
+    const std::uint32_t kind = static_cast<std::uint32_t>(lastResetChoice_ - 1);
+    SendDeviceCommand(HOST_CMD_CONTROL_32, &kind, sizeof kind);
+}
+
+void CMainFrame::OnComplianceTest() {
+    const app::HardwareCommandFacts facts = GetHardwareCommandFacts();
+    auto refuse = [this](const std::string& reason) {
+        uikit::MessageBox(app::kComplianceRefusalPrefix + reason, app::kComplianceCaption, uikit::MB_ICONWARNING, this);
+    };
+    if (const auto reason = app::ComplianceRefusal(facts)) {
+        refuse(*reason);
+        return;
+    }
+    AddStatusLog(0, "Please wait while Compliance Checker is starting");
+    std::optional<std::uint32_t> function;
+    if (!IsPluginRecord(hwInfo_)) {
+        complianceCarrierImage_ = hwInfo_.carrierImageIdentity;
+        function = app::ComplianceExerciserFunction(hwInfo_);
+    }
+    if (!CloseTraceWindows(true)) {
+        refuse("Saving currrent trace is in progress");
+        return;
+    }
+    CloseStatisticsWindows();
+    if (function) {
+        const std::uint32_t value = *function;
+        SendDeviceCommand(HOST_CMD_CONTROL_28, &value, sizeof value);
+        SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+        complianceStartRequest_ = true;
+    } else {
+        StartComplianceChecker(0);
+    }
+}
+
+DeviceDialogContext CMainFrame::MakeDeviceDialogContext() {
+    DeviceDialogContext c;
+    c.dispatcher = dispatcher_.get();
+    c.record = hwInfo_;
+    c.exerciserEnabled = IsExerciserEnabled(1);
+    c.connectionState = [this] { return connectionState_; };
+    c.send = [this](CMessage** message) { return SendDeviceMessage(message); };
+    c.statusLog = [this](int kind, const std::string& text) { AddStatusLog(kind, text); };
+    c.showProgress = [this](int percent, const std::string& text) { ShowStatusProgress(percent, text); };
+    c.hideProgress = [this] { HideStatusProgress(); };
+    return c;
+}
+
+void CMainFrame::RunSelfTestDialog(CMessage* first) {
+    selfTestExpected_ = false;
+    auto dialog = std::make_unique<CSelftestDlg>(MakeDeviceDialogContext(), nullptr, debugMode_ != 0);
+    if (first) dialog->SetPendingMessage(first);
+    selfTestDialog_ = dialog.get();
+    dialog->DoModal();
+    const bool ran = dialog->TestRan();
+    selfTestDialog_ = nullptr;
+    dialog.reset();
+    if (!debugMode_ && ran && connectionState_ == 1) RequestReboot();
+}
+
+void CMainFrame::OnSelfTest() { RunSelfTestDialog(nullptr); }
+
+void CMainFrame::ShowSelfTestResult(CMessage* message) {
+    // A result while no dialog is open: the dialog opens and takes it first.
+    if (selfTestDialog_) {
+        if (!selfTestDialog_->OnDeviceMessage(message)) delete message;
+        return;
+    }
+    RunSelfTestDialog(message);
+}
+
+void CMainFrame::AbortSelfTestOnDisconnect() {
+    if (selfTestDialog_) selfTestDialog_->AbortOnDisconnect();
+}
+
+void CMainFrame::ShowLinkStatus(CMessage* message) {
+    std::unique_ptr<CMessage> owned(message);
+    if (!message || linkStatusOpen_) return;   // at most one link status view
+    linkStatusOpen_ = true;
+    const int lanes = static_cast<int>(hwInfo_.linkWidth);
+    if (debugMode_) {
+        CLinkStatusDialog dialog(MakeDeviceDialogContext(), this);
+        dialog.SetReply(message->GetPayload(), message->GetPayloadLength());
+        dialog.SetLaneCount(lanes);
+        dialog.SetShowAll(true);
+        owned.reset();
+        dialog.DoModal();
+    } else {
+        CLinkViewDlg dialog(this);
+        dialog.SetReply(message->GetPayload(), message->GetPayloadLength());
+        owned.reset();
+        dialog.DoModal();
+    }
+    linkStatusOpen_ = false;
+}
+
+void CMainFrame::OnSystemMemoryAllocation() {
+    WdSystemMemory_T copy = hostMemory_;
+    CSystemMemoryAllocation dialog(copy, this);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    hostMemory_ = copy;
+    AddStatusLog(0, app::SystemMemoryAllocationText(hostMemory_));
+    // The status log pane's PC memory target takes the record once it exists.
+}
+
+void CMainFrame::FreeHostMemory() {
+    if (!hostMemory_.handle) return;
+    CQbWinDriver::FreeSystemMemory(hostMemory_);
+    hostMemory_.handle = 0;
+    hostMemory_.size = 0;
+}

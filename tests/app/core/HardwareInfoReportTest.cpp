@@ -1,0 +1,197 @@
+// The hardware information report of each board layout against golden
+// texts, its kinds, the carrier identity rule and the PLD time tag texts.
+#include "app/HardwareInfoReport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class HardwareInfoReport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        std::setlocale(LC_ALL, "C");
+    }
+    void TearDown() override {
+        if (savedTz_) ::setenv("TZ", savedTz_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    static void Text(char* field, std::size_t size, const char* text) {
+        std::memset(field, 0, size);
+        std::memcpy(field, text, std::min(size, std::strlen(text)));   // a full field has no terminator
+    }
+    template <std::size_t N>
+    static void Text(char (&field)[N], const char* text) { Text(field, N, text); }
+
+    static std::uint32_t Tag(unsigned year, unsigned month, unsigned day, unsigned seconds) {
+        return (year - 2000) | (month << 6) | (day << 10) | (seconds << 15);
+    }
+
+    static HwInfo_T Board(std::int32_t product, std::int32_t bus) {
+        HwInfo_T r = MakeInitialHwInfo();
+        r.kind = kHwInfoKind;
+        r.productType = product;
+        r.capabilityFlags = 0;
+        r.serialNumber = 104711;
+        r.secondSerialNumber = 204712;
+        r.mainEcoLetter = 0x0102;   // low byte 2: "C"
+        r.mainEcoNumber = 3;
+        r.secondEcoLetter = 1;
+        r.secondEcoNumber = 7;
+        r.thirdEcoLetter = 4;
+        r.thirdEcoNumber = 9;
+        r.switchBankA = 0xA5;
+        r.switchBankB = 0x03;
+        r.busType = bus;
+        r.clockPeriodPs = bus == 4 ? 4000 : 30303;
+        r.linkWidth = 4;
+        r.adapterType = 100;
+        r.cpuType = 7;
+        r.firmwareFlashType = 4;
+        r.analyzerFlashType = 1;
+        r.exerciserFlashType = 9;   // outside the table
+        Text(r.firmwareDate, "Mar 14 2024");
+        Text(r.firmwareTime, "12:34:56");
+        r.firmwareVersionMajor = 5;
+        r.firmwareVersionMinor = 40;
+        r.bootloaderVersionMajor = 2;
+        r.bootloaderVersionMinor = 1;
+        r.mainFpgaState = 1;
+        r.carrierFpgaState = 1;
+        r.carrierImageIdentity = 5;
+        r.mainImageIdentity = 1;
+        r.images[1].present = 1;
+        Text(r.images[1].designFile, "exerciser_e2_design_file_name_32");   // exactly 32 characters
+        Text(r.images[1].buildDate, "Jan 02 2023");
+        Text(r.images[1].buildTime, "01:02:03");
+        Text(r.images[1].deviceType, "XC3S1500");
+        r.images[7].present = 1;
+        Text(r.images[7].designFile, "analyzer.bit");
+        Text(r.images[7].buildDate, "Feb 03 2023");
+        Text(r.images[7].buildTime, "04:05:06");
+        Text(r.images[7].deviceType, "XC4VLX60");
+        r.pldTimeTags[0] = Tag(2021, 6, 15, 3600 * 13 + 60 * 4 + 5);
+        r.pldTimeTags[1] = Tag(2022, 12, 31, 86399);
+        r.pldTimeTags[2] = 0;
+        r.pldTimeTags[3] = Tag(2037, 1, 1, 0);
+        r.mainNvRegister = 0x0F;
+        r.carrierNvRegister = 0xA0;
+        r.etc = -2;
+        r.ec = 65535;
+        r.ramStatus = 0x1F;
+        return r;
+    }
+
+    static std::string Golden(const std::string& name) {
+        std::ifstream in(std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Compares with the golden file; QB_WRITE_GOLDEN=1 writes it instead (and fails).
+    static void ExpectGolden(const std::string& name, const std::string& text) {
+        if (std::getenv("QB_WRITE_GOLDEN")) {
+            std::ofstream(std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name, std::ios::binary) << text;
+            ADD_FAILURE() << "golden written: " << name;
+            return;
+        }
+        EXPECT_EQ(text, Golden(name)) << name;
+    }
+
+private:
+    std::optional<std::string> savedTz_;
+};
+
+TEST_F(HardwareInfoReport, EachLayoutMatchesItsGoldenText) {
+    struct Case { std::int32_t product, bus; std::uint32_t flags; const char* golden; };
+    const Case cases[] = {
+        {0, 1, 0, "hwinfo_sam_carrier.txt"},
+        {2, 0, 0, "hwinfo_pmc.txt"},
+        {3, 2, kHwCapNoExerciser, "hwinfo_vme_no_exerciser.txt"},
+        {6, 4, 0, "hwinfo_pcie.txt"},
+    };
+    for (const Case& c : cases) {
+        HwInfo_T r = Board(c.product, c.bus);
+        r.capabilityFlags = c.flags;
+        ExpectGolden(c.golden, app::FormatHardwareInfo(r, 2));
+    }
+}
+
+TEST_F(HardwareInfoReport, KindTwoIsKindZeroThenOneAndOtherKindsAreEmpty) {
+    for (std::int32_t product : {0, 1, 2, 3, 4, 5, 6, 7, 99, -1}) {
+        HwInfo_T r = Board(product, product >= 6 ? 4 : 0);
+        const std::string identity = app::FormatHardwareInfo(r, 0), status = app::FormatHardwareInfo(r, 1);
+        EXPECT_FALSE(identity.empty()) << product;
+        EXPECT_FALSE(status.empty()) << product;
+        EXPECT_EQ(app::FormatHardwareInfo(r, 2), identity + status) << product;
+        EXPECT_EQ(app::FormatHardwareInfo(r, 3), "") << product;
+        EXPECT_EQ(app::FormatHardwareInfo(r, -1), "") << product;
+    }
+}
+
+TEST_F(HardwareInfoReport, ValuesOutsideTheTables) {
+    HwInfo_T r = Board(99, 3);
+    r.adapterType = 5;
+    r.cpuType = -1;
+    r.mainFpgaState = 17;
+    r.mainImageIdentity = 9;
+    const std::string text = app::FormatHardwareInfo(r, 2);
+    for (const char* line : {"Product Type             : Unknown\n", "Adapter Type             : -\n",
+                             "Link Type                : Unknown\n", "CPU Type                 : Undefined\n",
+                             "Image Status             : Undefined\n", "Image ID                 : Undefined\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    r.clockPeriodPs = 0;
+    EXPECT_NE(app::FormatHardwareInfo(r, 1).find("Link Speed               : No Clk\n"), std::string::npos);
+}
+
+TEST_F(HardwareInfoReport, CarrierStateZeroShowsNotPresentAndClearsTheIdentity) {
+    struct Case { std::int32_t product; const char* line; };
+    const Case cases[] = {{0, "FPGA Carrier Image ID    : Not present\n"},
+                          {2, "FPGA Exerciser Image ID  : Not present\n"},
+                          {3, "FPGA Exerciser Image ID  : Not present\n"}};
+    for (const Case& c : cases) {
+        HwInfo_T r = Board(c.product, 0);
+        r.carrierFpgaState = 0;
+        r.carrierImageIdentity = 5;
+        EXPECT_NE(app::FormatHardwareInfo(r, 0).find(c.line), std::string::npos) << c.product;
+        EXPECT_EQ(r.carrierImageIdentity, 0) << c.product;
+    }
+    HwInfo_T vme = Board(3, 2);
+    vme.carrierFpgaState = 0;
+    vme.carrierImageIdentity = 6;
+    EXPECT_NE(app::FormatHardwareInfo(vme, 1).find("FPGA Exerciser Image ID  : Undefined\n"), std::string::npos);
+    HwInfo_T loaded = Board(0, 0);   // a loaded carrier keeps its identity
+    app::FormatHardwareInfo(loaded, 2);
+    EXPECT_EQ(loaded.carrierImageIdentity, 5);
+}
+
+TEST_F(HardwareInfoReport, PldTimeTags) {
+    struct Case { std::uint32_t tag; const char* text; };
+    const Case cases[] = {
+        {Tag(2021, 6, 15, 3600 * 13 + 60 * 4 + 5), "Jun 15 2021, 13:04:05"},
+        {Tag(2037, 12, 31, 86399), "Dec 31 2037, 23:59:59"},
+        {Tag(2000, 1, 1, 0), "Jan 01 2000, 00:00:00"},
+        {Tag(2021, 6, 0, 0), "Illegal date & time"},     // day 0
+        {Tag(2021, 0, 5, 0), "Illegal date & time"},     // month 0
+        {Tag(2021, 13, 5, 0), "Illegal date & time"},    // month 13
+        {Tag(2038, 1, 5, 0), "Illegal date & time"},     // year 2038
+        {Tag(2063, 1, 5, 0), "Illegal date & time"},
+        {Tag(2021, 6, 5, 86400), "Illegal date & time"}, // hour 24
+        {0, "Illegal date & time"},
+        {0xFFFFFFFFu, "Illegal date & time"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::FormatPldTimeTag(c.tag), c.text) << std::hex << c.tag;
+}
+
+} // namespace

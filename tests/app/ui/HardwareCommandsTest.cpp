@@ -1,0 +1,333 @@
+// The Tools > Hardware commands of the main frame: their enabling, the
+// messages they send and the dialogs they run.
+#include "app/ui/AppFixture.h"
+#include "app/ui/BasicStatusLog.h"
+#include "app/ui/MainFrameTestPeer.h"
+
+#include "comm/CommDispatcher.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "comm/ui/ChangeDeviceNameDialog.h"
+#include "comm/ui/CreateChecksumDialog.h"
+#include "comm/ui/HwInfoDialog.h"
+#include "comm/ui/HwResetDlg.h"
+#include "comm/ui/LinkStatusDialog.h"
+#include "comm/ui/LinkViewDlg.h"
+#include "comm/ui/SelftestDlg.h"
+#include "comm/ui/SystemMemoryAllocation.h"
+#include "comm/QbWinDriver.h"
+#include <QComboBox>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cstring>
+
+namespace {
+
+using qbtest::AppFixture;
+
+struct Sent {
+    std::uint16_t command;
+    std::vector<std::uint8_t> payload;
+};
+
+class HardwareCommandsTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+        peer = std::make_unique<CMainFrameTestPeer>(*Frame());
+        Frame()->SetSendObserver([this](const CMessage& m) {
+            const std::uint8_t* p = m.GetPayload();
+            sent.push_back({m.GetCommand(), std::vector<std::uint8_t>(p, p + m.GetPayloadLength())});
+        });
+        Board(MakeBoard(kProductPci, 0, 0));
+        peer->SetConnectionState(1);
+    }
+    void TearDown() override {
+        peer.reset();
+        AppFixture::TearDown();
+    }
+    static HwInfo_T MakeBoard(std::int32_t product, std::int32_t bus, std::uint32_t flags) {
+        HwInfo_T r = MakeInitialHwInfo();
+        r.kind = kHwInfoKind;
+        r.productType = product;
+        r.busType = bus;
+        r.capabilityFlags = flags;
+        r.mainFpgaState = r.carrierFpgaState = 1;
+        return r;
+    }
+    void Board(const HwInfo_T& r) { peer->SetHwInfo(r); }
+    bool Enabled(res::Id id) {
+        Frame()->UpdateCommandUI();
+        return Frame()->CommandAction(id)->isEnabled();
+    }
+    std::vector<std::uint16_t> Commands() const {
+        std::vector<std::uint16_t> c;
+        for (const Sent& s : sent) c.push_back(s.command);
+        return c;
+    }
+    static std::vector<std::uint8_t> U32(std::uint32_t v) {
+        std::vector<std::uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    }
+    std::string LastLine() const {
+        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+        return log->LastLine(nullptr).mid(21).toStdString();
+    }
+    std::unique_ptr<CMainFrameTestPeer> peer;
+    std::vector<Sent> sent;
+};
+
+TEST_F(HardwareCommandsTest, HostExerciserAndConnectionDisableTheInstrumentCommands) {
+    const res::Id instrument[] = {res::ID_HARDWARE_OPTIONS, res::ID_HARDWARE_INFO,    res::ID_HARDWARE_CHECKSUMS,
+                                  res::ID_HARDWARE_RESET,   res::ID_HARDWARE_SELFTEST, res::ID_HARDWARE_CHANGE_DEVICE_NAME};
+    for (res::Id id : instrument) EXPECT_TRUE(Enabled(id)) << id;
+    Board(MakeBoard(kProductPci, 0, kHwCapHostExerciser));
+    for (res::Id id : instrument) {
+        EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_FALSE(Frame()->DisabledReason(id).empty()) << id;
+    }
+    EXPECT_TRUE(Enabled(res::ID_TOOLS_COMPLIANCE));
+    Board(MakeBoard(kProductPci, 0, 0));
+    peer->SetConnectionState(0);
+    for (res::Id id : instrument) EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(res::ID_TOOLS_HARDWARE_DISCONNECT));
+    EXPECT_TRUE(Enabled(res::ID_TOOLS_HARDWARE_CONNECTION));
+    EXPECT_TRUE(Enabled(res::ID_TOOLS_CONFIGURATION_SCAN));
+}
+
+TEST_F(HardwareCommandsTest, LinkStatusNeedsProductAboveFiveAndComplianceBusZeroOrOne) {
+    struct Case { std::int32_t product, bus; bool link, compliance; };
+    const Case cases[] = {{5, 0, false, true}, {6, 4, true, false}, {7, 4, true, false}, {3, 2, false, false},
+                          {1, 1, false, true}};
+    for (const Case& c : cases) {
+        Board(MakeBoard(c.product, c.bus, 0));
+        EXPECT_EQ(Enabled(res::ID_VIEW_LINK_STATUS), c.link) << c.product;
+        EXPECT_EQ(Enabled(res::ID_TOOLS_COMPLIANCE), c.compliance) << c.product;
+    }
+    Board(MakeBoard(kProductXmc, 4, 0));
+    Frame()->ExecuteCommand(res::ID_VIEW_LINK_STATUS);
+    EXPECT_EQ(Commands(), std::vector<std::uint16_t>{HOST_CMD_READ_LINK_STATUS});
+}
+
+TEST_F(HardwareCommandsTest, OptionsAsksFor20BelowXmcAnd42FromIt) {
+    struct Case { std::int32_t product; std::uint16_t command; };
+    for (const Case& c : {Case{kProductPci, HOST_CMD_HW_OPTIONS}, Case{kProductPciZeroSlot, HOST_CMD_HW_OPTIONS},
+                          Case{kProductXmc, HOST_CMD_CONTROL_42}, Case{kProductSae, HOST_CMD_CONTROL_42}}) {
+        sent.clear();
+        Board(MakeBoard(c.product, c.product >= 6 ? 4 : 0, 0));
+        Frame()->ExecuteCommand(res::ID_HARDWARE_OPTIONS);
+        EXPECT_EQ(Commands(), std::vector<std::uint16_t>{c.command}) << c.product;
+    }
+}
+
+TEST_F(HardwareCommandsTest, ResetAllRebootsAndTheOthersSend32) {
+    struct Case { int choice; std::vector<std::uint16_t> commands; std::uint32_t word; };
+    const Case cases[] = {{0, {HOST_CMD_REBOOT}, 0}, {1, {HOST_CMD_CONTROL_32}, 0},
+                          {2, {HOST_CMD_CONTROL_32}, 1}, {3, {HOST_CMD_CONTROL_32}, 2}};
+    Board(MakeBoard(kProductPci, 0, kHwCapSystemController));   // every choice available
+    for (const Case& c : cases) {
+        sent.clear();
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& reset = dynamic_cast<CHwResetDlg&>(d);
+            reset.Button(c.choice)->setChecked(true);
+            reset.accept();
+            return d.result();
+        };
+        Frame()->ExecuteCommand(res::ID_HARDWARE_RESET);
+        EXPECT_EQ(Commands(), c.commands) << c.choice;
+        EXPECT_EQ(Frame()->GetLastResetChoice(), c.choice);
+        if (c.choice == 0) EXPECT_EQ(LastLine(), "Please wait while Halvarex is rebooted (connection lost and reestablished) ......");
+        else EXPECT_EQ(sent.at(0).payload, U32(c.word)) << c.choice;
+    }
+    // The last choice is preselected next time; Cancel sends nothing.
+    sent.clear();
+    int preselected = -1;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        preselected = dynamic_cast<CHwResetDlg&>(d).resetChoice;
+        return QDialog::Rejected;
+    };
+    Frame()->ExecuteCommand(res::ID_HARDWARE_RESET);
+    EXPECT_EQ(preselected, 3);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(HardwareCommandsTest, ChecksumsSend38WithTheResetChoice) {
+    for (bool reset : {true, false}) {
+        sent.clear();
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& dialog = dynamic_cast<CCreateChecksumDialog&>(d);
+            dialog.ResetBox()->setChecked(reset);
+            dialog.accept();
+            return d.result();
+        };
+        Frame()->ExecuteCommand(res::ID_HARDWARE_CHECKSUMS);
+        ASSERT_EQ(Commands(), std::vector<std::uint16_t>{HOST_CMD_CREATE_CHECKSUMS});
+        EXPECT_EQ(sent[0].payload, U32(reset ? 1 : 0));
+    }
+    sent.clear();
+    modalAnswer = {};
+    Frame()->ExecuteCommand(res::ID_HARDWARE_CHECKSUMS);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(HardwareCommandsTest, UnchangedDeviceNameSendsNothing) {
+    std::string shown;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto& dialog = dynamic_cast<CChangeDeviceNameDialog&>(d);
+        shown = dialog.deviceName;
+        dialog.NameEdit()->setText(QString::fromStdString(dialog.deviceName));
+        dialog.accept();
+        return d.result();
+    };
+    Frame()->ExecuteCommand(res::ID_HARDWARE_CHANGE_DEVICE_NAME);
+    EXPECT_EQ(shown, "Undefined");
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(dialogs.size(), 1u);
+}
+
+TEST_F(HardwareCommandsTest, InfoShowsTheIdentityHalfOrBothInDebugMode) {
+    HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
+    r.clockPeriodPs = 4000;
+    Board(r);
+    std::string text;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        text = dynamic_cast<CHwInfoDialog&>(d).text;
+        return QDialog::Accepted;
+    };
+    Frame()->ExecuteCommand(res::ID_HARDWARE_INFO);
+    EXPECT_EQ(text, Frame()->FormatHardwareInfo(0));
+    EXPECT_EQ(text.find("Link Speed"), std::string::npos);
+    peer->SetDebugMode(1);
+    Frame()->ExecuteCommand(res::ID_HARDWARE_INFO);
+    EXPECT_EQ(text, Frame()->FormatHardwareInfo(0) + Frame()->FormatHardwareInfo(1));
+    EXPECT_NE(text.find("Link Speed               : 2.50GBit/s\n"), std::string::npos);
+}
+
+TEST_F(HardwareCommandsTest, ComplianceChecksGiveTheirTextsInOrder) {
+    Frame()->SetAnalyzerState(1);
+    Frame()->SetStatisticsState(0);
+    Frame()->SetProtocolCheckerState(3);
+    const char* texts[] = {"Analyzer is running", "Statistics are running", "Protocol Checker is running"};
+    for (const char* text : texts) {
+        boxes.clear();
+        Frame()->ExecuteCommand(res::ID_TOOLS_COMPLIANCE);
+        ASSERT_EQ(boxes.size(), 1u) << text;
+        EXPECT_EQ(boxes[0].text, std::string("Unable to start Compliance Checker\r\n") + text);
+        EXPECT_EQ(boxes[0].caption, "Compliance Checker");
+        if (Frame()->GetAnalyzerState() == 1) Frame()->SetAnalyzerState(0);
+        else if (Frame()->GetStatisticsState() != 2) Frame()->SetStatisticsState(2);
+        else Frame()->SetProtocolCheckerState(2);
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(HardwareCommandsTest, ComplianceRequestsTheExerciserFunctionOnlyWhenTheImageDiffers) {
+    struct Case { std::int32_t bus, carrier; std::uint32_t flags; bool requests; std::uint32_t function; };
+    const Case cases[] = {{1, 5, 0, false, 0}, {1, 4, 0, true, 2}, {0, 5, 0, true, 0}, {0, 3, 0, false, 0},
+                          {1, 4, kHwCapSimulator, false, 0}};
+    for (const Case& c : cases) {
+        sent.clear();
+        boxes.clear();
+        HwInfo_T r = MakeBoard(c.bus == 1 ? kProductPci : kProductPci, c.bus, c.flags);
+        r.carrierImageIdentity = c.carrier;
+        Board(r);
+        Frame()->ExecuteCommand(res::ID_TOOLS_COMPLIANCE);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(LastLine(), "Please wait while Compliance Checker is starting");
+        if (c.requests) {
+            ASSERT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_CONTROL_28, HOST_CMD_GET_BOARD_INFO})) << c.carrier;
+            EXPECT_EQ(sent[0].payload, U32(c.function));
+            EXPECT_TRUE(Frame()->IsComplianceStartRequested());
+        } else {
+            EXPECT_TRUE(sent.empty()) << c.bus << " " << c.carrier;
+            EXPECT_FALSE(Frame()->IsComplianceStartRequested());
+        }
+        if (!c.flags) EXPECT_EQ(Frame()->GetComplianceCarrierImage(), c.carrier);
+    }
+}
+
+TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost) {
+    struct Case { const char* name; int debug; bool loseLink; bool reboot; };
+    const Case cases[] = {{"ran", 0, false, true}, {"debug", 1, false, false}, {"link lost", 0, true, false}};
+    Board(MakeBoard(kProductPci, 0, 0));
+    for (const Case& c : cases) {
+        sent.clear();
+        peer->SetConnectionState(1);
+        peer->SetDebugMode(c.debug);
+        bool registered = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& dialog = dynamic_cast<CSelftestDlg&>(d);
+            registered = Frame()->GetSelfTestDialog() == &dialog && Frame()->GetDataConsumer(6) == &dialog;
+            dialog.Run();
+            if (c.loseLink) {
+                Frame()->OnConnectionEvent(kMsgLinkLost, 0xFFFF);
+            } else {
+                const std::uint32_t w[8] = {6, 4, 3, 4, 1, 0, 0, 0};
+                dialog.OnDeviceMessage(new CMessage(HOST_CMD_MEM_SELF_TEST_RESULT, 0, sizeof w, w));
+            }
+            return d.result();
+        };
+        Frame()->ExecuteCommand(res::ID_HARDWARE_SELFTEST);
+        EXPECT_TRUE(registered) << c.name;
+        EXPECT_EQ(Frame()->GetSelfTestDialog(), nullptr);
+        EXPECT_EQ(Frame()->GetDataConsumer(6), nullptr);
+        ASSERT_FALSE(sent.empty()) << c.name;
+        EXPECT_EQ(sent[0].command, HOST_CMD_MEM_SELF_TEST_START);
+        EXPECT_EQ(sent.back().command == HOST_CMD_REBOOT, c.reboot) << c.name;
+    }
+}
+
+TEST_F(HardwareCommandsTest, LinkStatusReplyOpensTheViewOrInDebugModeTheDialog) {
+    HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
+    r.linkWidth = 4;
+    Board(r);
+    std::vector<std::uint8_t> payload(4 + 2048, 0);
+    const std::uint32_t n = 2048;
+    std::memcpy(payload.data(), &n, 4);
+    for (int debug : {0, 1}) {
+        sent.clear();
+        dialogs.clear();
+        peer->SetDebugMode(debug);
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            if (auto* status = dynamic_cast<CLinkStatusDialog*>(&d)) {
+                EXPECT_EQ(Frame()->GetDataConsumer(6), status);
+                status->Refresh();
+            }
+            return QDialog::Accepted;
+        };
+        auto* m = new CMessage(HOST_CMD_READ_LINK_STATUS, 4, static_cast<std::uint32_t>(payload.size()), payload.data());
+        EXPECT_TRUE(Frame()->OnDeviceMessage(m));   // taken (and deleted) by the frame
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0], debug ? "CLinkStatusDialog" : "CLinkViewDlg");
+        EXPECT_EQ(Commands(), debug ? std::vector<std::uint16_t>{HOST_CMD_READ_LINK_STATUS} : std::vector<std::uint16_t>{});
+        EXPECT_EQ(Frame()->GetDataConsumer(6), nullptr);
+    }
+}
+
+TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
+    CQbWinDriver::Backend().Configure(0xFFF00000ull, 2u << 20);
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        auto& dialog = dynamic_cast<CSystemMemoryAllocation&>(d);
+        dialog.SizeList()->setCurrentIndex(0);   // 64K
+        dialog.Allocate();
+        return d.result();
+    };
+    Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
+    EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): 0xFFF00000 - 0xFFF0FFFF");
+    EXPECT_EQ(Frame()->GetHostMemory().size, 65536u);
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        dynamic_cast<CSystemMemoryAllocation&>(d).Free();
+        return d.result();
+    };
+    Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
+    EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): None");
+    EXPECT_EQ(CQbWinDriver::Backend().BlockCount(), 0u);
+    CQbWinDriver::Backend().Configure(CSimulatedHostMemory::kDefaultBase, CSimulatedHostMemory::kDefaultCapacity);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The link status reply reader, the register report (golden texts of a
+// 2048-byte reply, lane counts and show-all), change marks and the link view.
+#include "comm/LinkStatusReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using linkstatus::Options;
+
+std::vector<std::uint8_t> Payload(std::uint32_t n, std::size_t bytes,
+                                  std::uint32_t (*value)(bool upstream, std::uint32_t offset)) {
+    std::vector<std::uint8_t> p(4 + bytes, 0);
+    std::memcpy(p.data(), &n, 4);
+    const std::size_t half = bytes / 2;
+    for (int side = 0; side < 2; ++side)
+        for (std::uint32_t o = 0; o + 4 <= half; o += 4) {
+            const std::uint32_t v = value(side == 0, o);
+            std::memcpy(p.data() + 4 + side * half + o, &v, 4);
+        }
+    return p;
+}
+
+std::uint32_t Fixture(bool upstream, std::uint32_t o) {
+    if (o == 0x038) return 0x0F;
+    if (o == 0x05C) return upstream ? 0x0B : 0x1B;
+    return (upstream ? 0xA5000000u : 0x5A000000u) | (o << 8) | ((o / 4) & 0xFF);
+}
+
+std::string Join(const std::vector<linkstatus::Line>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l.text + "\r\n";
+    return s;
+}
+
+void ExpectGolden(const std::string& name, const std::string& text) {
+    const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/comm/golden/" + name;
+    if (std::getenv("QB_WRITE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << text;
+        ADD_FAILURE() << "golden written: " << name;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(text, s.str()) << name;
+}
+
+TEST(LinkStatusReport, GoldenTextsOfA2048ByteReply) {
+    const auto p = Payload(2048, 2048, Fixture);
+    const auto reply = linkstatus::ReadReply(p.data(), p.size());
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->upstream.size(), 1024u);
+    struct Case { int lanes; bool showAll; const char* golden; };
+    for (const Case& c : {Case{4, false, "linkstatus_x4.txt"}, Case{4, true, "linkstatus_x4_all.txt"},
+                          Case{2, false, "linkstatus_x2.txt"}, Case{2, true, "linkstatus_x2_all.txt"}})
+        ExpectGolden(c.golden, Join(linkstatus::BuildReport(*reply, c.lanes, Options::Dialog(c.showAll))));
+}
+
+TEST(LinkStatusReport, LaneRowsCloseAtTheLaneCountOrAreStruckOut) {
+    const auto p = Payload(2048, 2048, Fixture);
+    const auto reply = *linkstatus::ReadReply(p.data(), p.size());
+    const auto plain = linkstatus::BuildReport(reply, 2, Options::Dialog(false));
+    const std::string text = Join(plain);
+    EXPECT_NE(text.find("Training result lane 1 "), std::string::npos);
+    EXPECT_EQ(text.find("Training result lane 2 "), std::string::npos);
+    EXPECT_EQ(text.find("| Reserved                    |"), std::string::npos);
+    EXPECT_EQ(text.find("Loopback"), std::string::npos);
+    for (const auto& l : plain) EXPECT_FALSE(l.strikeAddress);
+    const auto all = linkstatus::BuildReport(reply, 2, Options::Dialog(true));
+    int struck = 0;
+    for (const auto& l : all)
+        if (l.strikeAddress) {
+            ++struck;
+            EXPECT_EQ(l.text.find("lane 0 "), std::string::npos) << l.text;
+            EXPECT_EQ(l.text.find("lane 1 "), std::string::npos) << l.text;
+        }
+    EXPECT_EQ(struck, 6 * 6);   // lanes 2-7 of training, link control, TS1, TS2 and both debug states
+    const std::string allText = Join(all);
+    EXPECT_NE(allText.find("| 1?40.0028 |  R/W  | Loopback for lanes 0-7      |"), std::string::npos);
+    EXPECT_NE(allText.find("Debug and Reserved registers:"), std::string::npos);
+    // Lane 0 reads right-most.
+    EXPECT_EQ(linkstatus::LaneBits(0xF, 4), "xxxx1111");
+    EXPECT_EQ(linkstatus::LaneBits(0x5, 4), "xxxx0101");
+    EXPECT_EQ(linkstatus::LaneBits(0x1, 0), "xxxxxxxx");
+    EXPECT_EQ(linkstatus::LaneBits(0x80, 16), "10000000");
+    EXPECT_NE(allText.find("| 1?40.0038 |  R    | Active lanes                | 0x0000000F | xxxxxx11 |"), std::string::npos);
+}
+
+TEST(LinkStatusReport, CountBoundedByThePayload) {
+    struct Case { std::uint32_t n; std::size_t bytes; std::size_t half; };
+    const Case cases[] = {{100, 2048, 50}, {2048, 100, 50}, {0xFFFFFFFF, 64, 32}, {3, 64, 1}, {0, 64, 0}};
+    for (const Case& c : cases) {
+        const auto p = Payload(c.n, c.bytes, Fixture);
+        const auto reply = linkstatus::ReadReply(p.data(), p.size());
+        ASSERT_TRUE(reply) << c.n;
+        EXPECT_EQ(reply->upstream.size(), c.half) << c.n;
+        EXPECT_EQ(reply->downstream.size(), c.half) << c.n;
+    }
+    const auto small = Payload(100, 2048, Fixture);
+    const auto reply = *linkstatus::ReadReply(small.data(), small.size());
+    const std::string text = Join(linkstatus::BuildReport(reply, 4, Options::Dialog(true)));
+    EXPECT_NE(text.find("| 1?40.002C |"), std::string::npos);   // 48 + 4 <= 50
+    EXPECT_EQ(text.find("| 1?40.0030 |"), std::string::npos);
+    const std::uint8_t three[3] = {1, 2, 3};
+    EXPECT_FALSE(linkstatus::ReadReply(three, 3));
+    EXPECT_FALSE(linkstatus::ReadReply(nullptr, 8));
+    EXPECT_TRUE(linkstatus::BuildReport(*linkstatus::ReadReply(Payload(0, 0, Fixture).data(), 4), 4, Options{}).empty());
+}
+
+TEST(LinkStatusReport, ASecondReplyMarksOnlyTheChangedRow) {
+    const auto first = Payload(2048, 2048, Fixture);
+    auto second = first;
+    const std::uint32_t synced = 0xFFFF;
+    std::memcpy(second.data() + 4 + 1024 + 0x060, &synced, 4);   // downstream "Lane synced"
+    const auto a = linkstatus::BuildReport(*linkstatus::ReadReply(first.data(), first.size()), 4, Options::Dialog(true));
+    const auto b = linkstatus::BuildReport(*linkstatus::ReadReply(second.data(), second.size()), 4, Options::Dialog(true));
+    const auto changed = linkstatus::ChangedLines(a, b);
+    ASSERT_EQ(changed.size(), b.size());
+    int count = 0;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (changed[i]) {
+            ++count;
+            EXPECT_NE(b[i].text.find("Lane synced"), std::string::npos);
+        }
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(linkstatus::ChangedLines({}, b), std::vector<bool>(b.size(), false));
+}
+
+std::uint32_t g_up[3], g_down[3];   // active lanes, polarity, status for the view table
+std::uint32_t ViewValue(bool upstream, std::uint32_t o) {
+    const std::uint32_t* v = upstream ? g_up : g_down;
+    return o == 0x038 ? v[0] : o == 0x050 ? v[1] : o == 0x05C ? v[2] : 0;
+}
+
+TEST(LinkStatusReport, LinkViewTable) {
+    using linkstatus::Order;
+    using linkstatus::Scrambling;
+    struct Case {
+        std::uint32_t up[3], down[3];
+        int width;
+        Order upOrder, downOrder, upPolarity;
+        Scrambling scrambling;
+        int visibleUp;
+    };
+    const Case cases[] = {
+        {{0x0F, 0x05, 0x0F}, {0x0F, 0x00, 0x1F}, 4, Order::Normal, Order::Reversed, Order::Normal, Scrambling::Rev10, 4},
+        {{0x0F, 0, 0x0B}, {0x0F, 0, 0x1B}, 4, Order::Normal, Order::Reversed, Order::Normal, Scrambling::Rev10a, 4},
+        {{0xFF, 0, 0x09}, {0xFF, 0, 0x0F}, 8, Order::Normal, Order::Normal, Order::Normal, Scrambling::NeedsTraining, 8},
+        {{0x03, 0, 0x00}, {0x03, 0, 0x00}, 2, Order::NeedsTraining, Order::NeedsTraining, Order::NeedsTraining,
+         Scrambling::NeedsTraining, 0},
+        {{0x0F, 0, 0x0F}, {0x03, 0, 0x0F}, 0, Order::Unknown, Order::Unknown, Order::Unknown, Scrambling::Unknown, 0},
+        {{0x07, 0, 0x0F}, {0x07, 0, 0x0F}, 0, Order::Unknown, Order::Unknown, Order::Unknown, Scrambling::Unknown, 0},
+        {{0x01, 0, 0x19}, {0x01, 0, 0x09}, 1, Order::Reversed, Order::Normal, Order::Normal, Scrambling::NeedsTraining, 1},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(g_up, c.up, sizeof g_up);
+        std::memcpy(g_down, c.down, sizeof g_down);
+        const auto p = Payload(2048, 2048, ViewValue);
+        const linkstatus::View v = linkstatus::DecodeView(*linkstatus::ReadReply(p.data(), p.size()));
+        const int row = static_cast<int>(&c - cases);
+        EXPECT_EQ(v.width, c.width) << row;
+        EXPECT_EQ(v.upstreamOrder, c.upOrder) << row;
+        EXPECT_EQ(v.downstreamOrder, c.downOrder) << row;
+        EXPECT_EQ(v.upstreamPolarityText, c.upPolarity) << row;
+        EXPECT_EQ(v.scrambling, c.scrambling) << row;
+        int visible = 0;
+        for (bool b : v.upstreamLaneVisible) visible += b;
+        EXPECT_EQ(visible, c.visibleUp) << row;
+        EXPECT_EQ(v.upstreamPolarity, c.up[1] & 0xFF) << row;
+    }
+    EXPECT_STREQ(linkstatus::OrderText(Order::NeedsTraining), "Requiers training to detect");
+    EXPECT_STREQ(linkstatus::ScramblingText(Scrambling::Rev10a), "Spec Rev 1.0a Compatibility Mode");
+}
+
+} // namespace

@@ -26,7 +26,7 @@ std::string FormatHexDump(const std::uint8_t* data, std::size_t length)
     if (length < 0xFFFFFFF0u) {
         const std::size_t lines = length / 16 + 1;
         std::vector<std::uint8_t> padded(lines * 16, 0);
-        std::memcpy(padded.data(), data, length);
+        if (length) std::memcpy(padded.data(), data, length);
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint8_t* p = padded.data() + line * 16;
             out += plat::Format("0x%08x: ", static_cast<unsigned>(line * 16));
@@ -48,6 +48,7 @@ std::string FormatHexDump(const std::uint8_t* data, std::size_t length)
 
 std::string FormatFileView(const std::uint8_t* data, std::size_t length)
 {
+    if (length == 0) return {};
     if (IsTextBuffer(data, std::min<std::size_t>(length, 100), 5, 32, 126)) {
         const std::uint8_t* zero = static_cast<const std::uint8_t*>(std::memchr(data, 0, length));
         return std::string(reinterpret_cast<const char*>(data), zero ? static_cast<std::size_t>(zero - data) : length);

@@ -19,7 +19,7 @@ bool IsTextBuffer(const std::uint8_t* data, std::size_t length, int tolerance, i
 // of a multiple of 16 gives one more line of zeros, as the original view did.
 std::string FormatHexDump(const std::uint8_t* data, std::size_t length);
 
-// What the view shows for a file's first bytes (at most 65536 read).
+// What the view shows for a file's first bytes (at most 65536 read); nothing for none.
 std::string FormatFileView(const std::uint8_t* data, std::size_t length);
 
 inline constexpr std::size_t kViewReadLimit = 65536;

@@ -87,8 +87,11 @@ TEST(ReportFiles, BackupTakesTheFirstFreeNumber)
     TempFolder dir;
     const std::string zip = dir.File("Quorbit5_Error.zip");
     EXPECT_TRUE(crash::BackupExistingFile(zip));   // nothing to back up
-    WriteFile(zip, "current");
+    WriteFile(zip, "first");
+    EXPECT_TRUE(crash::BackupExistingFile(zip));
+    EXPECT_EQ(ReadFile(zip + ".0001"), "first");
     WriteFile(zip + ".0001", "older");
+    WriteFile(zip, "current");
     EXPECT_TRUE(crash::BackupExistingFile(zip));
     EXPECT_EQ(ReadFile(zip + ".0002"), "current");
     EXPECT_EQ(ReadFile(zip + ".0001"), "older");

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -96,6 +97,13 @@ CDlg::CDlg(const CrashArguments& args, const plat::SettingsStore& store, QWidget
                   "you accessed, what functions you were using (analyzer, protocol checker, etc.):", this);
     description_ = new QPlainTextEdit(this);
     description_->setPlainText(kDescriptionPlaceholder);
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        // The box holds at most kDescriptionBoxLimit characters; a paste beyond is cut.
+        if (description_->document()->characterCount() - 1 <= kDescriptionBoxLimit) return;
+        QString text = description_->toPlainText().left(kDescriptionBoxLimit);
+        description_->setPlainText(text);
+        description_->moveCursor(QTextCursor::End);
+    });
     description_->selectAll();
     body->addWidget(description_, 1);
     AddText(body, "Thank you for helping us make a better product!\n\nBest regards,\nThe Quorbit Engineering Team",

@@ -19,6 +19,7 @@ namespace plat { class SettingsStore; }
 namespace crash {
 
 inline constexpr const char* kDescriptionPlaceholder = "--- Replace this text with a description of the problem ---";
+inline constexpr int kDescriptionBoxLimit = 131072;
 inline constexpr const char* kSupportAddressKey = "Software\\TRELAX\\Quorbit5\\CrashReport";
 inline constexpr const char* kSupportAddressValue = "SupportAddress";
 inline constexpr const char* kDefaultSupportAddress = "support@halvarex.example";

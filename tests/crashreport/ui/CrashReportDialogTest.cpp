@@ -70,6 +70,8 @@ TEST(CrashReportDialog, CommandLinesGiveCaptionTitleAndList)
         EXPECT_EQ(ZipNames(dlg.ArchivePath()), c.files);   // built once at start
         EXPECT_EQ(dlg.DescriptionBox()->toPlainText(), crash::kDescriptionPlaceholder);
         EXPECT_EQ(dlg.DescriptionBox()->textCursor().selectedText(), crash::kDescriptionPlaceholder);
+        dlg.DescriptionBox()->setPlainText(QString(crash::kDescriptionBoxLimit + 10, 'd'));
+        EXPECT_EQ(dlg.DescriptionBox()->toPlainText().size(), crash::kDescriptionBoxLimit);
     }
 }
 

@@ -232,7 +232,6 @@ TEST(CrashReportDialog, ReadOnlyViewSwallowsTypingAndCopies)
 TEST(CrashReportProgram, UnderFourArgumentsNoWindow)
 {
     ReporterFixture f;
-    ::setenv("XDG_CONFIG_HOME", f.dir.Path().c_str(), 1);
     for (const QStringList& args : {QStringList{}, QStringList{"/opt/q/Quorbit5", "5.40.000", "0"}}) {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

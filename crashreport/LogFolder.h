@@ -1,0 +1,21 @@
+#pragma once
+// The log folder of the problem reports, found by one rule in both programs.
+
+#include <string>
+
+namespace plat { class SettingsStore; }
+
+namespace crash {
+
+// The settings key and value the file-locations options write.
+inline constexpr const char* kLogFolderKey = "Software\\TRELAX\\Quorbit5\\CustomizeFileLocationPage";
+inline constexpr const char* kLogFolderValue = "Log";
+
+// The log folder, always ending in '/': the value "Log" of the key above
+// followed by '/' (even when it ends in one already) when it is a text of
+// fewer than 261 characters; otherwise $XDG_DATA_HOME (else ~/.local/share)
+// followed by "/TRELAX/Quorbit5/Log/". The folder is not created.
+std::string GetLogFolderPath(const plat::SettingsStore& store);
+std::string GetLogFolderPath();   // the per-user store
+
+} // namespace crash

@@ -131,6 +131,17 @@ std::vector<std::uint8_t> BuildPacketSearchBlock(const CSearchSetup& setup, int 
     return block;
 }
 
+std::string PacketPageTitle(bool viewBound, bool haveSetup, bool packetSupported, const std::string& busName)
+{
+    if (viewBound && haveSetup)
+        return "Search and Filter Patterns for " + busName;
+    if (!packetSupported)
+        return "Search and Filter Packets Disabled, Not Supported for Current Bus";
+    if (viewBound)
+        return "Search and Filter Patterns Disabled, Waiting for Trace Header to be Downloaded";
+    return "Search and Filter Patterns Disabled, No Trace Window Active";
+}
+
 std::string EditMaskOf(const CSearchField& field, const std::string& text)
 {
     const int kind = field.GetDisplayKind();

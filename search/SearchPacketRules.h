@@ -62,6 +62,10 @@ void StoreSelection(const PacketTypeTable& table, const PacketTypeCounts& counts
 // below columnCount 0, start position, wrap and direction from the setup.
 std::vector<std::uint8_t> BuildPacketSearchBlock(const CSearchSetup& setup, int columnCount, std::uint32_t start);
 
+// The page's title: bound with a setup "Search and Filter Patterns for
+// <bus>"; otherwise the waiting, no-window or not-supported text.
+std::string PacketPageTitle(bool viewBound, bool haveSetup, bool packetSupported, const std::string& busName);
+
 // --- packet-pattern editor ---
 
 // The in-cell edit mask for a field's text (masked-edit letters).

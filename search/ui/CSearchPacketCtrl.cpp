@@ -1,6 +1,8 @@
 #include "search/ui/CSearchPacketCtrl.h"
 
 #include "grid/CPCCell.h"
+#include "grid/ErrorBeep.h"
+#include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "search/CSearchEventPattern.h"
 #include "search/CSearchField.h"
@@ -134,6 +136,77 @@ int CSearchPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row,
         OnCheckRow(row, IsRowChecked(row));
         return 0;
     }
+    return 1;
+}
+
+void CSearchPacketCtrl::OnGridChar(QChar* character, int handled)
+{
+    const int col = CurrentCol();
+    const std::int32_t row = CurrentRow();
+    CSearchField* f = setup_ ? setup_->GetField(row, col) : nullptr;
+    if (handled || !character || !f || col < 2 || !f->GetFieldDefinition(0))
+        return;
+    const int kind = f->GetDisplayKind();
+    const std::uint32_t flags = f->GetFieldDefinition(0)->GetFlags();
+    const bool readOnly = f->GetOptionWord() == 0;
+    const bool bang = character->unicode() == u'!';
+    if (kind == kKindMnemonic || kind == kKindMnemonicBin || kind == kKindMnemonicHex) {
+        if (bang && (flags & 0x80) && !readOnly) {
+            if (searchpacket::ToggleFieldNegation(*setup_, row, col)) {
+                BuildRow(row);
+                RefreshAll();
+            }
+            return;
+        }
+        if (readOnly || !(flags & 0x2000))
+            grid::ErrorBeep(0);
+        return;
+    }
+    if (readOnly || (bang && (flags & 0x20000)))
+        grid::ErrorBeep(0);
+}
+
+int CSearchPacketCtrl::OnEndEdit(int col, std::int32_t row, grid::CPCEditBase*, const std::string& text, int* cancel)
+{
+    return FinishEdit(col, row, text, cancel && *cancel);
+}
+
+int CSearchPacketCtrl::FinishEdit(int col, std::int32_t row, const std::string& text, bool cancelled)
+{
+    CSearchEventPattern* p = setup_ ? setup_->GetPattern(row) : nullptr;
+    CSearchField* f = p ? p->GetField(col) : nullptr;
+    if (!f || col >= GetRowColumnCount(row))
+        return 0;
+    if (cancelled) {
+        BuildRow(row);
+        return 1;
+    }
+    const int result = f->ParseText(text);
+    if (result == -3) {
+        Message("Illegal don't care pattern!");
+        return 0;
+    }
+    if (result == -2) {
+        Message("High value less than Low value in range!");
+        return 0;
+    }
+    if (result != 0)
+        return 0;
+    const CFieldDefinition* d = f->GetFieldDefinition(0);
+    const CModelDefinition* model = setup_->GetModelDefinition();
+    if (d && (d->GetFlags() & 4) && model) {
+        const int type = searchpacket::PacketTypeOfField(*model, p->GetPacketType(), *f);
+        if (type != p->GetPacketType() && searchpacket::ChangePacketType(*setup_, row, type, col)) {
+            EnablePainting(false);
+            BuildRow(row);
+            EnablePainting(true);
+            RefreshAll();
+            return 1;
+        }
+    }
+    p->PropagateField(col);
+    BuildRow(row);
+    RefreshAll();
     return 1;
 }
 

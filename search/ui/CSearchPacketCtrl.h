@@ -40,6 +40,16 @@ public:
     void OnCheckRow(std::int32_t row, bool checked);
     bool IsRowChecked(std::int32_t row);
 
+    // "!" in a drop-list cell toggles a negatable field's negation; "!" on
+    // a field that refuses negation (flag 0x20000) or a read-only cell beeps.
+    void OnGridChar(QChar* character, int handled) override;
+    // Parses the edited text into the field; a type-selecting field (flag 4)
+    // whose value denotes another packet type rebuilds the row for it. -3
+    // and -2 keep the edit open with their message, -1 without one.
+    int OnEndEdit(int col, std::int32_t row, grid::CPCEditBase* edit, const std::string& text, int* cancel) override;
+    // The text the end of an edit judges (also without the in-cell editor).
+    int FinishEdit(int col, std::int32_t row, const std::string& text, bool cancelled);
+
     int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) override;
 
 protected:

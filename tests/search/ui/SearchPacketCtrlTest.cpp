@@ -104,3 +104,24 @@ TEST(SearchPacketCtrl, InsertEventClasses)
     EXPECT_EQ(e.messages[0], "Cannot insert a new event named\n\nD,\n\nsince an event with the same name exists");
     EXPECT_EQ(e.messages[1], "An event name must at least contain one character");
 }
+
+TEST(SearchPacketCtrl, TypeEditRebuildsRowKeepingNameCheckAndFields)
+{
+    Editor e;
+    e.ClickCheck(1);
+    ASSERT_TRUE(e.setup->IsPatternEnabled(1));
+    ASSERT_EQ(e.setup->GetField(1, 2)->ParseText("3A5"), 0);   // Seq#
+    const int before = e.ctrl.GetRowColumnCount(1);
+    EXPECT_EQ(e.ctrl.FinishEdit(3, 1, "MRd", false), 1);        // FmtType
+    EXPECT_EQ(e.setup->GetPattern(1)->GetPacketType(), 2);
+    EXPECT_GT(e.ctrl.GetRowColumnCount(1), before);
+    EXPECT_EQ(e.ctrl.GetRowColumnCount(1), e.setup->GetPattern(1)->GetFieldCount());
+    EXPECT_EQ(std::string(e.Cell(0, 1).GetLabelText()), "SearchPCIe1*");
+    EXPECT_TRUE(e.ctrl.IsRowChecked(1));
+    EXPECT_EQ(std::string(e.Cell(2, 1).GetText()), "3A5");
+    // A bad text keeps the edit open and changes nothing.
+    EXPECT_EQ(e.ctrl.FinishEdit(2, 1, "!xxx", false), 0);
+    EXPECT_EQ(e.setup->GetField(1, 2)->GetText(0), "3A5");
+    ASSERT_FALSE(e.messages.empty());
+    EXPECT_EQ(e.messages.back(), "Illegal don't care pattern!");
+}

@@ -3,7 +3,8 @@
 // the collapse maps' indents, ECRC present and absent, wrapped payloads,
 // the handshake of a link group and an empty line after each packet; the
 // data view with TRIG or HALT and a split completion; the lane view at
-// every link width with a missing half; other view types.
+// every link width with a missing half; other view types; a packet read
+// that fails part-way.
 #include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
 #include "model/CModelDefinition.h"
@@ -40,7 +41,11 @@ struct SerialExport : ::testing::Test {
         ASSERT_TRUE(trace->IsValid());
         trace->SetDocument(&doc);
     }
-    void TearDown() override { trace.reset(); }
+    void TearDown() override
+    {
+        trace.reset();
+        tracesave::SetStepProbe(nullptr);
+    }
     void Open(const qbtest::GoldenSerialTrace& t)
     {
         const std::string path = folder.path + "source.str";

@@ -112,6 +112,8 @@ TEST(SerialPacketRows, SplitLayerGlyphsAndHeights)
          {3, 4, 4, 4, 8, 5}, {0, 2, 4, 8, 0, 0}, {H, H, H, H, H, H}},
         {"inner link group closing a split: last-group box 6 and 10", {1, 5, 3, 7, 0}, 0, 0,
          {2, 8, 4, 4, 5}, {0, 0, 6, 10, 0}, {H, 0, 0, 0, H}},
+        {"a link group after the last split closes the layer", {1, 5, 0, 2, 6, 6}, 0, 0,
+         {2, 8, 1, 6, 9, 10}, {0, 0, 0, 0, 0, 0}, {H, 0, H, H, 0, 0}},
         {"last split whose first member is an inner link group", {0, 1, 3, 7, 5}, 0, 0,
          {1, 6, 9, 9, 10}, {0, 0, 2, 8, 0}, {H, H, 0, 0, 0}},
     };

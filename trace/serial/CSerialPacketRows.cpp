@@ -7,6 +7,18 @@ int KindAt(const ISerialRemapRows& table, std::int64_t i)
     return i >= 0 && static_cast<std::size_t>(i) < table.size() ? table[static_cast<std::size_t>(i)].Layer : -1;
 }
 
+// Begin and end of a batch on the sink.
+class UpdateScope {
+public:
+    explicit UpdateScope(ISerialPacketRowSink& sink) : sink_(sink) { sink_.BeginUpdate(); }
+    ~UpdateScope() { sink_.EndUpdate(); }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    ISerialPacketRowSink& sink_;
+};
+
 int BoxCode(int height) { return height != 0 ? 3 : 2; }
 int LastBoxCode(int height) { return height != 0 ? 7 : 6; }
 
@@ -240,9 +252,11 @@ void CSerialPacketRows::ApplyCollapse(const ISerialRemapRows& table, int layer, 
 {
     if (layer == 2) {
         sink.SetRowCount(static_cast<std::int32_t>(table.size()));
+        const UpdateScope batch(sink);
         ApplyLinkLayer(table, linkHeight, sink);
     } else if (layer == 1) {
         sink.SetRowCount(static_cast<std::int32_t>(table.size()));
+        const UpdateScope batch(sink);
         ApplySplitLayer(table, linkHeight, splitHeight, sink);
     } else {
         // The packet layer has no groups: the codes read as 0 without
@@ -258,6 +272,7 @@ void CSerialPacketRows::ReapplyCollapse(const ISerialRemapRows& table, int layer
     if (layer != 1 && layer != 2)
         return;
     sink.SetRowCount(static_cast<std::int32_t>(table.size()));
+    const UpdateScope batch(sink);
     const std::int64_t n = static_cast<std::int64_t>(table.size());
     std::int64_t g = -1, s = -1;
     const auto rule = [&](std::int64_t header, std::int64_t end, int height, const Exceptions& ex) {

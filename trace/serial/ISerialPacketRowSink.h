@@ -24,4 +24,8 @@ public:
     // them. With onlyShown, rows of height 0 keep it.
     virtual void SetHeights(std::int32_t first, std::int32_t count, int height, bool onlyShown) = 0;
     virtual int DefaultHeight() const = 0;
+    // Around a batch of changes (a whole layer's set-up): the sink may
+    // defer its own bookkeeping to the end.
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
 };

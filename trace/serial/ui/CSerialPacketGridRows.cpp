@@ -31,3 +31,7 @@ void CSerialPacketGridRows::SetHeights(std::int32_t first, std::int32_t count, i
 }
 
 int CSerialPacketGridRows::DefaultHeight() const { return grid_.Info()->DefaultLineHeight(); }
+
+void CSerialPacketGridRows::BeginUpdate() { grid_.Info()->DeferRowSums(true); }
+
+void CSerialPacketGridRows::EndUpdate() { grid_.Info()->DeferRowSums(false); }

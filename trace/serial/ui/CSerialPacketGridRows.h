@@ -21,6 +21,8 @@ public:
     void SetHeight(std::int32_t row, int height) override;
     void SetHeights(std::int32_t first, std::int32_t count, int height, bool onlyShown) override;
     int DefaultHeight() const override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
 
 private:
     grid::CPacketCtrl& grid_;

@@ -38,6 +38,12 @@ TEST(SerialPacketGridRows, SplitLayerOnTheGridAndABoxClick)
     EXPECT_EQ(g0, (std::vector<int>{2, 4, 4, 4, 4, 8, 5}));
     EXPECT_EQ(g1, (std::vector<int>{0, 2, 4, 8, 0, 0, 0}));
     EXPECT_EQ(h, (std::vector<int>{30, 0, 0, 0, 0, 0, 30}));
+    // The grid's row sums (deferred during the set-up) are up to date.
+    std::int64_t total = 0;
+    for (int r = 0; r < 7; ++r)
+        total += grid.GetRowHeight(r);
+    EXPECT_EQ(grid.Info()->Rows().Total(), total);
+    EXPECT_FALSE(grid.Info()->Rows().AreSumsDeferred());
     bool expanded = false;
     std::int32_t count = 0;
     ASSERT_TRUE(CSerialPacketRows::ToggleGroup(0, 0, 30, sink, expanded, count));

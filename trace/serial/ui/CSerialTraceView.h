@@ -15,9 +15,11 @@
 #include <QFont>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 class CSerialTraceDataSource;
 class CSerialTraceDoc;
@@ -86,6 +88,16 @@ public:
     void SwitchDisplay(int viewType);
     QWidget* ActiveDisplay() const;
 
+    // ---- Commands on the trace as a whole (CSerialTraceViewCommands.cpp)
+    static constexpr unsigned kVerifyTraceCommand = 34321;   // Ctrl+Shift+C
+    // CRC and sequence number check of the lines first..last (from the
+    // trigger; last below first: the whole trace) on a worker; its lines go
+    // to the status log, its progress to the status bar. False while one runs.
+    bool Verify(std::int64_t first, std::int64_t last, bool checkCrc, bool checkSequence);
+    bool IsVerifying() const { return verifyRunning_; }
+    // The trace was captured with a store qualifier: only CRCs can be checked.
+    bool IsStoreQualified() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +114,8 @@ private:
     void SetFrameTitleNote(bool on);
     void RegisterCommands();
     void OnGridLinesClicked();
+    void RegisterTraceCommands();
+    void StopVerify();
 
     QLabel* state_ = nullptr;
     QWidget* packetDisplay_ = nullptr;   // 2104
@@ -126,4 +140,7 @@ private:
     bool saveTemplateOnClose_ = false;
     int readyCount_ = 0;
     plat::MessageBus::HandlerId busHandler_ = 0;
+    std::thread verifyThread_;
+    std::atomic<bool> verifyStop_{false};
+    bool verifyRunning_ = false;
 };

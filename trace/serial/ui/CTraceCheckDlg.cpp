@@ -9,8 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,7 +52,6 @@ CTraceCheckDlg::CTraceCheckDlg(CSerialTrace& trace, QWidget* parent, ISerialChec
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPixelSize(13);
     report_->setFont(courier);
-    report_->installEventFilter(this);
     groupLayout->addWidget(report_);
     top->addWidget(group, 1);
     auto* bottom = new QHBoxLayout;
@@ -116,16 +113,6 @@ void CTraceCheckDlg::showEvent(QShowEvent* event)
         modeButtons_[mode_]->setChecked(true);
     for (QRadioButton* b : modeButtons_)
         b->setEnabled(!crcOnly_);
-}
-
-bool CTraceCheckDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == report_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        CopyReport();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CTraceCheckDlg::CopyReport()

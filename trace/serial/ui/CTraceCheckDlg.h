@@ -2,7 +2,8 @@
 // "Trace Verifcation": the CRC and sequence number check of a range of a
 // serial trace on the dialog's worker thread, its lines in a report (a
 // history control) that can be copied. "&Verify" starts a check, Cancel
-// stops it at the next packet and closes the dialog.
+// stops it at the next packet and closes the dialog. Ctrl+C in the report
+// copies its selection (the history control does that itself).
 
 #include "trace/serial/SerialPacketChecker.h"
 
@@ -56,7 +57,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void WorkerLoop();

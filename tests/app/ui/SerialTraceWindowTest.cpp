@@ -20,6 +20,7 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/serial/ui/CTraceCheckDlg.h"
 #include "appbase/FrameServices.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "uikit/ColorRef.h"
@@ -31,6 +32,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -421,4 +425,29 @@ TEST_F(SerialTraceWindow, CtrlShiftCLogsTheVerificationOfTheWholeTrace)
         ASSERT_NE(at, std::string::npos) << line << " in\n" << text;
     }
     EXPECT_EQ(text.find("No CRC errors"), std::string::npos);
+}
+
+// "Trace &Verification..." opens the check dialog modally on the whole trace as lines (-4 .. 4), both checks chosen.
+TEST_F(SerialTraceWindow, TraceVerificationOpensTheCheckDialogOnTheWholeTrace)
+{
+    CSerialTraceDoc* doc = OpenGolden("check.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    std::string from, to;
+    bool both = false;
+    QTimer::singleShot(0, [&] {
+        CTraceCheckDlg* dlg = view->GetCheckDialog();
+        if (!dlg)
+            return;
+        from = dlg->FromEdit()->text().toStdString();
+        to = dlg->ToEdit()->text().toStdString();
+        both = dlg->ModeButton(2)->isChecked();
+        dlg->reject();
+    });
+    ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kTraceVerificationCommand));
+    EXPECT_EQ(from, "-4");
+    EXPECT_EQ(to, "4");
+    EXPECT_TRUE(both);
+    EXPECT_EQ(view->GetCheckDialog(), nullptr);
 }

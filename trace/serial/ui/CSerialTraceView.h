@@ -24,6 +24,7 @@
 class CSerialTraceDataSource;
 class CSerialTraceDoc;
 class CSerialTraceGrid;
+class CTraceCheckDlg;
 class QLabel;
 class QProgressBar;
 class QToolButton;
@@ -97,6 +98,11 @@ public:
     bool IsVerifying() const { return verifyRunning_; }
     // The trace was captured with a store qualifier: only CRCs can be checked.
     bool IsStoreQualified() const;
+    // "Trace &Verification..." (34334): the trace check dialog, modal, on the
+    // stored range (the whole trace while last is below first) and option.
+    static constexpr unsigned kTraceVerificationCommand = 34334;
+    void OpenTraceCheckDialog();
+    CTraceCheckDlg* GetCheckDialog() const { return checkDlg_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -143,4 +149,8 @@ private:
     std::thread verifyThread_;
     std::atomic<bool> verifyStop_{false};
     bool verifyRunning_ = false;
+    std::int64_t verifyFirst_ = 0;
+    std::int64_t verifyLast_ = -1;
+    int verifyOption_ = 2;
+    CTraceCheckDlg* checkDlg_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "trace/serial/CSerialTraceCheckSource.h"
 #include "trace/serial/SerialPacketChecker.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CTraceCheckDlg.h"
 #include "uikit/MdiFrame.h"
 
 #include <QKeySequence>
@@ -18,6 +19,8 @@ void CSerialTraceView::RegisterTraceCommands()
 {
     OnCommand(kVerifyTraceCommand, [this] { Verify(0, -1, true, true); });
     uikit::CommandTarget::OnUpdate(kVerifyTraceCommand, [](uikit::CmdUI& ui) { ui.Enable(true); });
+    OnCommand(kTraceVerificationCommand, [this] { OpenTraceCheckDialog(); });
+    uikit::CommandTarget::OnUpdate(kTraceVerificationCommand, [this](uikit::CmdUI& ui) { ui.Enable(traceReady_); });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
@@ -90,6 +93,26 @@ bool CSerialTraceView::Verify(std::int64_t first, std::int64_t last, bool checkC
             Qt::QueuedConnection);
     });
     return true;
+}
+
+void CSerialTraceView::OpenTraceCheckDialog()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || checkDlg_)
+        return;
+    CSerialTrace& trace = doc->GetTrace();
+    if (verifyLast_ < verifyFirst_) {
+        const SerialTraceInfo_T info = trace.GetTraceInfo();
+        verifyFirst_ = SerialPacketChecker::FirstLine(info.triggerIndex);
+        verifyLast_ = SerialPacketChecker::LastLine(info.triggerIndex, info.packetCount);
+    }
+    CTraceCheckDlg dlg(trace, this);
+    dlg.SetRange(int(verifyFirst_), int(verifyLast_));
+    dlg.SetMode(verifyOption_);
+    dlg.SetCrcOnly(IsStoreQualified());
+    checkDlg_ = &dlg;
+    dlg.exec();
+    checkDlg_ = nullptr;
 }
 
 void CSerialTraceView::StopVerify()

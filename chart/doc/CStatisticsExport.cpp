@@ -62,6 +62,12 @@ ExportSnapshot TakeExportSnapshot(const CStatisticsSamples& doc)
     s.counterPage = doc.GetCounterPageIndex();
     s.samplePeriod = doc.GetSamplePeriod();
     s.samples = doc.GetSamples();
+    if (const CSubStatisticsSetup* sub = Sub(s)) {
+        for (const CStatisticsChartDefinition* chart : sub->GetChartDefinitions()) {
+            if (chart)
+                s.charts.push_back(std::make_shared<const CStatisticsChartDefinition>(*chart));
+        }
+    }
     return s;
 }
 
@@ -81,9 +87,8 @@ void CStatisticsExport::BuildChartHeadings()
     const bool text = kind_ == kExportChartText;
     std::string titles = text ? std::string(10, ' ') : std::string();
     std::string names = text ? Format("%10s", "Time (s)") : std::string("Time (s)");
-    const CSubStatisticsSetup* sub = Sub(snapshot_);
-    if (sub) {
-        for (const CStatisticsChartDefinition* chart : sub->GetChartDefinitions()) {
+    {
+        for (const auto& chart : snapshot_.charts) {
             if (!chart || chart->GetElementCount() == 0)
                 continue;
             std::vector<ElementColumn> columns;

@@ -7,9 +7,11 @@
 #include "chart/doc/CStatisticsSamples.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CStatisticsChartDefinition;
 class CStatisticsChartElementDefinition;
 
 namespace chartdoc {
@@ -23,6 +25,8 @@ struct ExportSnapshot {
     int counterPage = 0;
     std::uint32_t samplePeriod = 0;   // ms
     std::vector<Sample> samples;      // as stored
+    // Copies of the running sub-setup's chart definitions, in order.
+    std::vector<std::shared_ptr<const CStatisticsChartDefinition>> charts;
 };
 
 ExportSnapshot TakeExportSnapshot(const CStatisticsSamples& doc);

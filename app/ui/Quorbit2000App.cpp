@@ -24,6 +24,8 @@
 #include "platform/Text.h"
 #include "resources/StringTable.h"
 #include "setup/ui/CSequencerPromptBox.h"
+#include "chart/doc/ui/CStatisticsDoc.h"
+#include "chart/doc/ui/CStatisticsView.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "trace/TraceCacheFiles.h"
@@ -246,6 +248,12 @@ void CQuorbit2000App::CreateDocTemplates() {
             AddDocTemplate(std::make_unique<uikit::DocTemplate>(
                 id, [] { return std::make_unique<CStatisticsSetupDoc>(); },
                 [](uikit::Document* doc) -> uikit::View* { return new CStatisticsSetupView(doc); }));
+            continue;
+        }
+        if (id == res::IDR_STATISTICS_CHART) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CStatisticsDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CStatisticsView(doc); }));
             continue;
         }
         if (id == res::IDR_TRACE) {

@@ -80,7 +80,8 @@ TEST_F(StatisticsChartDocumentTest, RefusedFilesOpenNoDocumentAndShowTheirText)
     other[3] = 'X';
     std::vector<std::uint8_t> newer = ChartFile({chartdoc::ChartViewRecord{}});
     newer[34] = 4;   // minor version
-    const std::vector<std::uint8_t> cut(newer.begin(), newer.begin() + 200);
+    const std::vector<std::uint8_t> good = ChartFile({chartdoc::ChartViewRecord{}});
+    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + 200);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;

@@ -26,6 +26,8 @@ public:
     void SetDataKind(int kind, int notify);
 
     cf_DataSet* GetDataSet(int n);
+    // Set n if it exists (null otherwise); the current set is left alone.
+    cf_DataSet* FindDataSet(int n) const { return SetAt(n); }
     int GetDataSetCount() const { return static_cast<int>(sets_.size()); }
     int GetLastSet() const { return lastSet_; }
     int GetFirstSet() const { return firstSet_; }

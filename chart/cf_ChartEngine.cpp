@@ -213,6 +213,7 @@ void cf_ChartEngine::BuildScene(cf_ChartData& data)
 {
     ClearDataObjects();
     drawnOnce_ = 0;
+    ++builds_;
     ComputeDataRanges(data);
     ComputeWorldExtents();
     GetTitleManager()->Build(data);

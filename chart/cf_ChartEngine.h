@@ -107,6 +107,10 @@ public:
     double GetScale(int axis) const { return scale_[axis]; }
     double GetOffset(int axis) const { return offset_[axis]; }
     double GetBarWidthFactor() const { return barWidth_; }
+    double GetHeightRatio() const { return heightRatio_; }
+    double GetDepthRatio() const { return depthRatio_; }
+    // Scene builds since construction.
+    int GetBuildCount() const { return builds_; }
     void SetBarWidthFactor(double f) { barWidth_ = f; }
 
     const ObjectList& TickList() const { return ticks_; }
@@ -148,6 +152,7 @@ protected:
     double scale_[3] = {1, 1, 1}, offset_[3] = {0, 0, 0};
     double barWidth_ = 1.0;
     int drawnOnce_ = 0;
+    int builds_ = 0;
     int needLayout_ = 1, needProjection_ = 1, needMapping_ = 1;
     double savedAngleX_ = 0, savedAngleY_ = 0, savedAngleZ_ = 0, savedPerspective_ = 0;
 };

@@ -8,6 +8,8 @@
 constexpr double CF_NUM_ZERO_IF_LT = 0.001;
 // Degrees to radians, with the factor every drawing depends on.
 constexpr double CF_DEG_TO_RAD = 0.017453292;
+// Pi as the pie engines turn percentages into angles.
+constexpr double CF_PIE_PI = 3.141592653;
 
 // A debug check: when it fails it writes one warning naming the source and
 // line (once per place) and the caller goes on.

@@ -1,7 +1,10 @@
 // Project, map and draw a column chart of 16 sets x 20 values (320 column
 // solids) with walls and the Cartesian tick series into a 1920 x 1080
-// image. Goal: median under 10 ms per frame.
+// image; and each of the 18 chart type and display mode pairs of 16 sets x
+// 20 samples, rebuilt from its data and drawn into a 1920 x 1080 image.
+// Goal: median under 10 ms per frame.
 #include "chart/cf_ChartEngine.h"
+#include "chart/cf_ChartView.h"
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
 #include "tools/chartscenes/SceneEngine.h"
@@ -39,6 +42,35 @@ void BM_ColumnChartFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 320);
 }
 BENCHMARK(BM_ColumnChartFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One frame of a statistics chart: the scene rebuilt from the data (build,
+// rescale, projection, mapping, layout) and drawn.
+void ChartPairFrame(benchmark::State& state, ChartPair pair)
+{
+    bf_QtDisplay::LoadFonts();
+    auto view = MakeSizedChart(pair.chartType, pair.displayMode, 16, 20);
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    bf_QtDisplay display(image);
+    PaintChart(*view, display);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        view->GetData().Notify(1, 1, 1, 1, 1);
+        view->Draw(display);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 320);
+}
+
+const bool kPairsRegistered = [] {
+    for (const ChartPair& pair : ChartPairs())
+        benchmark::RegisterBenchmark(("BM_ChartFrame/" + pair.name).c_str(), ChartPairFrame, pair)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    return true;
+}();
 
 } // namespace
 

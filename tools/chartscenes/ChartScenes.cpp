@@ -5,6 +5,7 @@
 #include "chart/cf_3DPhedraSeries.h"
 #include "chart/cf_3DTextMarker.h"
 #include "chart/cf_ChartData.h"
+#include "chart/cf_ChartView.h"
 #include "tools/chartscenes/SceneEngine.h"
 
 #include <cmath>
@@ -147,9 +148,21 @@ void PieArcScene(bf_Display& display)
     display.RestorePen();
 }
 
+void PrepareChart(cf_ChartView& view, int chartType, int displayMode)
+{
+    view.SetStretch(1);
+    view.GetTickSeries(2)->Disable();
+    view.GetTickSeries(4)->Disable();
+    if (chartType == 9 && displayMode == 1) {
+        view.SetViewAngles(90, 0);
+        view.SetPerspective(0);
+    }
+}
+
 const std::map<std::string, std::function<void(bf_Display&)>>& Scenes()
 {
-    static const std::map<std::string, std::function<void(bf_Display&)>> scenes = {
+    static const std::map<std::string, std::function<void(bf_Display&)>> scenes = [] {
+    std::map<std::string, std::function<void(bf_Display&)>> made = {
         {"box3d", [](bf_Display& d) { BoxScene(d, 2); }},
         {"box2d", [](bf_Display& d) { BoxScene(d, 1); }},
         {"columns", ColumnsScene},
@@ -158,6 +171,13 @@ const std::map<std::string, std::function<void(bf_Display&)>>& Scenes()
         {"labels", LabelsScene},
         {"piearc", PieArcScene},
     };
+    for (const ChartPair& pair : ChartPairs())
+        made[pair.name] = [pair](bf_Display& d) {
+            auto view = MakePreviewChart(pair.chartType, pair.displayMode);
+            PaintChart(*view, d);
+        };
+    return made;
+    }();
     return scenes;
 }
 
@@ -197,4 +217,45 @@ ColumnScene::ColumnScene(int sets, int values)
 ColumnScene::~ColumnScene()
 {
     data->SetListener(nullptr);
+}
+
+std::vector<ChartPair> ChartPairs()
+{
+    static const char* const kNames[9] = {"area", "bar", "column", "line", "pie", "points", "ribbon", "stack", "xpie"};
+    std::vector<ChartPair> pairs;
+    for (int type = 1; type <= 9; ++type)
+        for (int mode = 1; mode <= 2; ++mode)
+            pairs.push_back({type, mode, std::string("preview_") + kNames[type - 1] + (mode == 1 ? "2d" : "3d")});
+    return pairs;
+}
+
+std::unique_ptr<cf_ChartView> MakePreviewChart(int chartType, int displayMode)
+{
+    auto view = std::make_unique<cf_ChartView>(chartType, displayMode, 2);
+    const double sets[3][5] = {{33, 22, 10, 3, 15}, {17, 33, 3, 5, 9}, {3, 5, 9, 17, 3}};
+    for (int n = 0; n < 3; ++n)
+        for (double v : sets[n])
+            view->AddValue(n + 1, v);
+    PrepareChart(*view, chartType, displayMode);
+    return view;
+}
+
+std::unique_ptr<cf_ChartView> MakeSizedChart(int chartType, int displayMode, int sets, int values)
+{
+    auto view = std::make_unique<cf_ChartView>(chartType, displayMode, 2);
+    for (int n = 1; n <= sets; ++n)
+        for (int i = 1; i <= values; ++i)
+            view->AddValue(n, std::fmod(n * 7.0 + i * 13.0, 50.0) + 1);
+    PrepareChart(*view, chartType, displayMode);
+    return view;
+}
+
+void PaintChart(cf_ChartView& view, bf_Display& display)
+{
+    view.SetViewport(display);
+    view.GetData().Notify(1, 1, 1, 1, 1);
+    if (!view.IsReady())
+        view.Refresh(display);
+    view.SetTextBackground(BF_RGB(255, 255, 255));
+    view.Draw(display);
 }

@@ -8,6 +8,7 @@
 
 class bf_Display;
 class cf_ChartData;
+class cf_ChartView;
 class SceneEngine;
 
 std::vector<std::string> ChartSceneNames();
@@ -22,3 +23,19 @@ struct ColumnScene {
     std::unique_ptr<cf_ChartData> data;
     std::unique_ptr<SceneEngine> engine;
 };
+
+// The chart-type preview of one type and display mode: the three preview
+// data sets (values numbered from 0), proportions matched to the window,
+// axes 2 and 4 hidden; the exploded pie in 2-D looks straight down.
+std::unique_ptr<cf_ChartView> MakePreviewChart(int chartType, int displayMode);
+// The same with sets x values of generated data (the benchmark's charts).
+std::unique_ptr<cf_ChartView> MakeSizedChart(int chartType, int displayMode, int sets, int values);
+// Lays out, rebuilds and draws a chart as the chart window paints it.
+void PaintChart(cf_ChartView& view, bf_Display& display);
+// The 18 type and mode pairs of the preview scenes, with their names.
+struct ChartPair {
+    int chartType;
+    int displayMode;
+    std::string name;
+};
+std::vector<ChartPair> ChartPairs();

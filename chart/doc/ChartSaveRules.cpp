@@ -91,11 +91,7 @@ std::string NameForFilter(const std::string& name, int filter)
 
 std::optional<std::string> CheckSaveDestination(const std::string& documentPath, const std::string& chosen)
 {
-    struct stat sa {};
-    struct stat sb {};
-    const bool same = chosen == documentPath ||
-                      (!documentPath.empty() && ::stat(documentPath.c_str(), &sa) == 0 &&
-                       ::stat(chosen.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+    const bool same = chosen == documentPath || (!documentPath.empty() && plat::IsSameFile(documentPath, chosen));
     if (same)
         return "Cannot save chart file as " + chosen + "\nDestination and source file names are equal!";
     struct stat sc {};

@@ -854,7 +854,7 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         return false;
     }
     case HOST_CMD_CONTROL_42:
-        // length 16: the link settings of the hardware options sheet once it exists
+        SetLinkSettings(payload, length);
         return taken();
     case HOST_CMD_PROGRESS:
         if (const auto progress = app::ReadProgressReply(payload, length)) OnProgress(*progress);

@@ -9,6 +9,7 @@
 #include "comm/CommDispatcherHost.h"
 #include "comm/FirmwareImageTables.h"
 #include "comm/HwInfo.h"
+#include "comm/HwOptionsRules.h"
 #include "comm/WdSystemMemory.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
@@ -199,7 +200,12 @@ public:
     // Hooks that later parts of the program fill in.
     void OpenScanFile(const std::string& path);       // the bus devices pane
     void BuildLaneCodeTables() {}
-    void SendBoardDisplaySettings() {}                // the hardware options sheet
+    // The trigger output, LED display and (PCI Express) link settings the
+    // board gets after every connection and from the hardware options sheet.
+    void SendBoardDisplaySettings();
+    // A 16-byte HOST_CMD_CONTROL_42 reply: keeps the link settings and asks
+    // for the hardware options.
+    void SetLinkSettings(const std::uint8_t* payload, std::uint32_t length);
     // Whether the exerciser can be used (1: also counting the host exerciser); the exerciser commands refine it.
     bool IsExerciserEnabled(int withHostExerciser) const { return (hwInfo_.capabilityFlags & kHwCapNoExerciser) == 0; }
     void ActivateExerciser() {}                       // the exerciser window
@@ -388,6 +394,7 @@ private:
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;
     HwInfo_T hwInfo_ = MakeInitialHwInfo();
+    hwoptions::LinkSettings linkSettings_;   // the connected board's, beside its record
     CSearchSetupList searchSetups_;
     const FirmwareImageTable* currentImageTable_ = nullptr;   // set by each firmware check
     int analyzerState_ = 0;

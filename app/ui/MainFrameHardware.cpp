@@ -4,8 +4,11 @@
 // compliance checker start and the host PC commands.
 #include "app/ui/MainFrame.h"
 
+#include <cstring>
+
 #include "app/HardwareCommandRules.h"
 #include "app/HardwareInfoReport.h"
+#include "app/ui/BasicWorkSpace.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
@@ -98,6 +101,29 @@ void CMainFrame::RequestReboot() {
 }
 
 std::string CMainFrame::FormatHardwareInfo(int kind) { return app::FormatHardwareInfo(hwInfo_, kind); }
+
+void CMainFrame::SendBoardDisplaySettings() {
+    hwoptions::DisplaySettings s;
+    s.product = hwInfo_.productType;
+    s.capabilityFlags = hwInfo_.capabilityFlags;
+    s.busType = hwInfo_.busType;
+    s.link = linkSettings_;
+    if (workSpace_) {
+        s.triggerSource = static_cast<std::uint32_t>(workSpace_->GetTriggerSource());
+        s.triggerPolarity = static_cast<std::uint32_t>(workSpace_->GetTriggerPolarity());
+        s.ledMask = workSpace_->GetLedDisplayType();
+    }
+    for (const hwoptions::OutMessage& m : hwoptions::BoardDisplaySettings(s))
+        SendDeviceCommand(m.command, m.payload.data(), static_cast<std::uint32_t>(m.payload.size()));
+}
+
+void CMainFrame::SetLinkSettings(const std::uint8_t* payload, std::uint32_t length) {
+    if (!payload || length != hwoptions::kLinkSettingsSize) return;
+    std::uint32_t w[4];
+    std::memcpy(w, payload, sizeof w);
+    linkSettings_ = {w[0], w[1], w[2], w[3]};
+    SendDeviceCommand(HOST_CMD_HW_OPTIONS);
+}
 
 void CMainFrame::OnHardwareOptions() {
     if (hwInfo_.productType < kProductXmc) SendDeviceCommand(HOST_CMD_HW_OPTIONS);

@@ -91,7 +91,9 @@ TEST_F(DeviceGatewayTest, ConnectingAsksForTheBoardAndTheSelfTest) {
     Frame()->SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);   // not connected: dropped
     EXPECT_TRUE(sent.empty());
     Connect();
-    EXPECT_EQ(sent, (std::vector<std::uint16_t>{HOST_CMD_GET_BOARD_INFO, HOST_CMD_MEM_SELF_TEST_GET_STATUS}));
+    // then the board display settings (trigger output, LED display)
+    EXPECT_EQ(sent, (std::vector<std::uint16_t>{HOST_CMD_GET_BOARD_INFO, HOST_CMD_MEM_SELF_TEST_GET_STATUS,
+                                                HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33}));
     EXPECT_TRUE(Frame()->IsAnalyzerQueryPending());
     EXPECT_TRUE(Frame()->IsProtocolCheckerQueryPending());
     EXPECT_TRUE(Frame()->IsStatisticsQueryPending());

@@ -331,3 +331,54 @@ TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The board display settings: 43 only for type 6 and up with a link width,
+// then 103 with the workspace's trigger output and 33 with its LED mask,
+// bit 7 kept up to bus 1 and bit 13 only on bus 4; nothing for the host
+// exerciser.
+TEST_F(HardwareCommandsTest, BoardDisplaySettingsFromTheWorkspace) {
+    CBasicWorkSpace* ws = peer->WorkSpace();
+    ASSERT_NE(ws, nullptr);
+    ws->SetTriggerSource(1);
+    ws->SetTriggerPolarity(1);
+    ws->SetLedDisplayType((1u << 7) | (1u << 13) | 1u);
+    peer->SetLinkSettings({0x08, 4, 0, 0});
+    struct Case { std::int32_t product, bus; std::uint32_t flags; std::vector<std::uint16_t> commands; std::uint32_t led; };
+    const Case cases[] = {
+        {kProductPci, 1, 0, {HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33}, (1u << 7) | 1u},
+        {kProductVme, 2, 0, {HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33}, 1u},
+        {kProductXmc, 4, 0, {HOST_CMD_CONTROL_43, HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33}, (1u << 13) | 1u},
+        {kProductPciZeroSlot, 4, 0, {HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33}, (1u << 13) | 1u},
+        {kProductXmc, 4, kHwCapHostExerciser, {}, 0},
+    };
+    for (const Case& c : cases) {
+        Board(MakeBoard(c.product, c.bus, c.flags));
+        sent.clear();
+        peer->SendBoardDisplaySettings();
+        EXPECT_EQ(Commands(), c.commands) << c.product << "/" << c.bus;
+        if (c.commands.size() < 2) continue;
+        EXPECT_EQ(sent[sent.size() - 2].payload, (std::vector<std::uint8_t>{1, 0, 0, 0, 1, 0, 0, 0}));
+        EXPECT_EQ(sent.back().payload, U32(c.led)) << c.product << "/" << c.bus;
+    }
+}
+
+// A 16-byte link settings reply is kept and asks for the hardware options;
+// other lengths change nothing and send nothing.
+TEST_F(HardwareCommandsTest, LinkSettingsReplyKeptThenOptionsAsked) {
+    Board(MakeBoard(kProductXmc, 4, 0));
+    const std::uint32_t w[5] = {0x19, 8, 0x0F, 0xF0, 7};
+    for (std::uint32_t length : {12u, 20u, 0u}) {
+        sent.clear();
+        Frame()->OnDeviceMessage(new CMessage(HOST_CMD_CONTROL_42, 4, length, w));
+        EXPECT_TRUE(sent.empty()) << length;
+        EXPECT_EQ(peer->LinkSettings(), hwoptions::LinkSettings{}) << length;
+    }
+    sent.clear();
+    Frame()->OnDeviceMessage(new CMessage(HOST_CMD_CONTROL_42, 4, 16, w));
+    EXPECT_EQ(peer->LinkSettings(), (hwoptions::LinkSettings{0x19, 8, 0x0F, 0xF0}));
+    EXPECT_EQ(Commands(), std::vector<std::uint16_t>{HOST_CMD_HW_OPTIONS});
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // Sets the main frame's board record, connection state and debug mode as the
 // reply and connection handling would, for tests of the frame's commands.
 
+#include "app/ui/BasicWorkSpace.h"
 #include "app/ui/MainFrame.h"
 
 class CMainFrameTestPeer {
@@ -11,6 +12,10 @@ public:
     const HwInfo_T& HwInfo() const { return frame_.hwInfo_; }
     void SetConnectionState(int state) { frame_.connectionState_ = state; }
     void SetDebugMode(int on) { frame_.debugMode_ = on; }
+    const hwoptions::LinkSettings& LinkSettings() const { return frame_.linkSettings_; }
+    void SetLinkSettings(const hwoptions::LinkSettings& s) { frame_.linkSettings_ = s; }
+    CBasicWorkSpace* WorkSpace() const { return frame_.workSpace_; }
+    void SendBoardDisplaySettings() { frame_.SendBoardDisplaySettings(); }
 
 private:
     CMainFrame& frame_;

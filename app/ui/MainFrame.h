@@ -48,6 +48,7 @@ namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareComma
 namespace plat { struct BusMessage; }
 namespace busdev { class CBusDevices; }
 namespace uikit { class DockPane; }
+class CSearchPropSheet;
 class CSetup;
 class CSetupDoc;
 class CSetupView;
@@ -338,6 +339,13 @@ public:
     int GetSearchSetupCount() const { return searchSetups_.GetSearchSetupCount(); }
     CSearchSetupList& SearchSetups() { return searchSetups_; }
     void SearchTrace(CTraceView* view, bool backward);
+    // The modeless search sheet (at most one): opened for a trace view,
+    // told when a trace view becomes active or closes, forgotten on close.
+    void ShowSearchSheet(CTraceView* view);
+    CSearchPropSheet* GetSearchSheet() const;
+    void SearchViewActivated(CTraceView* view);
+    void SearchViewClosed(CTraceView* view);
+    void OnSearchSheetClosed();
 
 protected:
     bool OnClose() override;
@@ -387,6 +395,8 @@ private:
     std::unique_ptr<CCommDispatcher> dispatcher_;
     HwInfo_T hwInfo_ = MakeInitialHwInfo();
     CSearchSetupList searchSetups_;
+    QPointer<CSearchPropSheet> searchSheet_;
+    CTraceView* searchSheetView_ = nullptr;   // compared only: it may be going
     const FirmwareImageTable* currentImageTable_ = nullptr;   // set by each firmware check
     int analyzerState_ = 0;
     int protocolCheckerState_ = 2;

@@ -158,7 +158,8 @@ void CSearchPropPg::StoreControls(CSearchSetup& setup) const
 
 bool CSearchPropPg::OnKillActive()
 {
-    if (CSearchSetup* setup = host_.setup ? host_.setup() : nullptr)
+    // The setup bound last: the view may be going already.
+    if (CSearchSetup* setup = grid_->GetSetup())
         StoreControls(*setup);
     return true;
 }
@@ -180,6 +181,9 @@ void CSearchPropPg::Search(int kind)
     }
     if (host_.search)
         host_.search(kind, checked);
+    // The host may have moved the start (markers following a find).
+    if (CSearchSetup* after = host_.setup ? host_.setup() : nullptr)
+        SetStartFrom(after->GetStartFrom());
     if (!pinned)
         emit CloseRequested();
 }

@@ -486,7 +486,9 @@ int cf_ChartEngine::SetDisplayMode(int mode)
     return 1;
 }
 
-int cf_ChartEngine::SetDimensionMode(int mode)
+int cf_ChartEngine::SetDimensionMode(int mode) { return ApplyDimensionMode(mode, 0); }
+
+int cf_ChartEngine::ApplyDimensionMode(int mode, double flatAngleX)
 {
     if (mode == 1) {
         if (displayMode_ != 1) {
@@ -495,7 +497,7 @@ int cf_ChartEngine::SetDimensionMode(int mode)
             savedAngleZ_ = geometry_->GetAngleZ();
             savedPerspective_ = geometry_->GetPerspective();
         }
-        geometry_->SetViewAngles(0, 0);
+        geometry_->SetViewAngles(flatAngleX, 0);
         geometry_->SetPerspective(0);
     } else if (mode == 2) {
         geometry_->SetViewAngles(savedAngleX_, savedAngleY_);

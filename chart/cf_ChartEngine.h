@@ -126,6 +126,9 @@ public:
     bool WasDrawnOnce() const { return drawnOnce_ != 0; }
 
 protected:
+    // Mode 1 (flat: the view turned to flatAngleX, 0 without perspective,
+    // the 3-D angles kept) or 2 (those angles back); 0 for another mode.
+    int ApplyDimensionMode(int mode, double flatAngleX);
     // Draws one list in order with each object's 2-D or 3-D operation.
     void DrawList(const ObjectList& list, bf_Display& display, bool threeD);
     void DrawWall(cf_3DPolygon& wall, int shown, bf_Display& display);

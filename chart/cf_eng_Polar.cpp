@@ -87,27 +87,8 @@ int cf_eng_Polar::MapScene()
     return 1;
 }
 
-int cf_eng_Polar::SetDimensionMode(int mode)
-{
-    if (mode == 1) {
-        if (displayMode_ != 1) {
-            savedAngleX_ = geometry_->GetAngleX();
-            savedAngleY_ = geometry_->GetAngleY();
-            savedAngleZ_ = geometry_->GetAngleZ();
-            savedPerspective_ = geometry_->GetPerspective();
-        }
-        geometry_->SetViewAngles(90, 0);
-        geometry_->SetPerspective(0);
-    } else if (mode == 2) {
-        geometry_->SetViewAngles(savedAngleX_, savedAngleY_);
-        geometry_->SetPerspective(savedPerspective_);
-    } else {
-        return 0;
-    }
-    if (displayMode_ != mode)
-        needProjection_ = 1;
-    return 1;
-}
+// Flat, a polar chart is seen from above.
+int cf_eng_Polar::SetDimensionMode(int mode) { return ApplyDimensionMode(mode, 90); }
 
 bf_Rect cf_eng_Polar::EllipseRect(const cf_3DPoint points[4], const cf_3DPoint copies[4])
 {

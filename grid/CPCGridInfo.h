@@ -89,6 +89,8 @@ public:
     void SetLineCount(std::int32_t row, int lines) { rows_.SetMultiplier(row, lines); }
     int RowHeight(std::int32_t row) const { return row >= 0 && row < RowCount() ? rows_.Size(row) : 0; }
     const CGridAxis& Rows() const { return rows_; }
+    // While deferred, many height changes update the row sums once at the end.
+    void DeferRowSums(bool defer) { rows_.DeferSums(defer); }
     int Glyph(std::int32_t row, int level) const;
     void SetGlyph(std::int32_t row, int level, int code);
     // The extra indentation of a row's fields for its glyph codes.

@@ -25,6 +25,9 @@ std::string ExtensionOf(std::string_view path);  // with the dot, "" when none
 bool IsAbsolutePath(std::string_view path);
 
 bool FileExists(const std::string& path);
+// Both name one existing file (same device and inode: hard links and
+// symbolic links included).
+bool IsSameFile(const std::string& a, const std::string& b);
 bool FolderExists(const std::string& path);
 bool MakeFolders(const std::string& path);       // like mkdir -p
 std::optional<std::uint64_t> FileSize(const std::string& path);

@@ -105,13 +105,7 @@ bool IsFileReadOnly(const std::string& path)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
+bool IsSameFile(const std::string& a, const std::string& b) { return plat::IsSameFile(a, b); }
 
 SaveRefusal CheckSave(const std::string& path, bool saving, bool readOnlyWhenOpened)
 {

@@ -212,7 +212,9 @@ public:
     // Closes every trace window; with ask a trace scheduled to be saved is
     // asked about first, and a refusal keeps the windows (false).
     bool CloseTraceWindows(bool ask = false);
-    void CloseStatisticsWindows() {}                  // the statistics documents
+    // Detaches the live statistics chart: no longer live, slot 3 cleared,
+    // left open and modified so that its measurement is kept.
+    void CloseStatisticsWindows();
     void LoadAddressMnemonics(const std::string& section) {}   // the address mnemonics dialog
     void RunFirstBusScan();                           // the bus devices pane
     void ShowBusDevicesPane();

@@ -20,7 +20,11 @@
 #include "setup/ui/CSetupView.h"
 #include "statistics/CStatisticsEventExpression.h"
 #include "statistics/model/CStatisticsEventCounter.h"
+#include "chart/doc/ui/CStatisticsDoc.h"
+#include "chart/doc/ui/CStatisticsView.h"
+#include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsSetup.h"
+#include "statistics/model/CSubStatisticsSetup.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
@@ -466,13 +470,56 @@ void CMainFrame::ShowSerialTrace() {
 void CMainFrame::OnShowStatistics() {
     const app::RunCommandContext c = GetRunCommandContext();
     if (!c.connected || c.hostExerciser) return;
+    if (auto* live = dynamic_cast<CStatisticsDoc*>(GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+        live && live->IsLive()) {
+        SetStatusText("Warning: Statistics already shown", true);
+        return;
+    }
     if (statisticsState_ == 2) {
         SetStatusText("Warning: Cannot show when halted", true);
         return;
     }
     if (statisticsState_ != 0 && statisticsState_ != 1) return;
-    // No statistics setup exists in this build.
-    SetStatusText("Warning: Cannot show when no statistics setup exists", true);
+    const CStatisticsSetup* setup = GetRunStatisticsSetup();
+    if (!setup) {
+        SetStatusText("Warning: Cannot show when no statistics setup exists", true);
+        return;
+    }
+    uikit::DocTemplate* charts = app_.GetDocTemplate(res::IDR_STATISTICS_CHART);
+    auto* doc = charts ? dynamic_cast<CStatisticsDoc*>(charts->OpenDocumentFile({})) : nullptr;
+    if (!doc) return;
+    doc->SetLive(true);
+    SetDataConsumer(CStatisticsDoc::kConsumerSlot, doc);
+    doc->SetStatisticsSetup(*setup, runStatisticsSub_, runStatisticsPage_);
+    // One window per shown chart, bound from the last shown chart towards the first.
+    std::vector<int> shown;
+    if (const CSubStatisticsSetup* sub = doc->Samples().GetSetup().GetSubSetup(runStatisticsSub_)) {
+        const auto& defs = sub->GetChartDefinitions();
+        for (std::size_t k = 0; k < defs.size(); ++k)
+            if (defs[k] && defs[k]->GetShowFlag()) shown.push_back(static_cast<int>(k));
+    }
+    for (std::size_t k = 1; k < shown.size(); ++k) {
+        uikit::MdiChildFrame* frame = charts->CreateNewFrame(doc);
+        if (!frame) break;
+        frame->InitialUpdateFrame();
+    }
+    const auto& views = doc->Views();
+    for (std::size_t k = 0; k < views.size() && k < shown.size(); ++k) {
+        if (auto* view = dynamic_cast<CStatisticsView*>(views[k])) {
+            chartdoc::ChartViewRecord record = view->GetRecord();
+            record.chartIndex = shown[shown.size() - 1 - k];
+            view->SetRecord(record);
+        }
+    }
+    doc->UpdateAllViews();
+}
+
+void CMainFrame::CloseStatisticsWindows() {
+    auto* live = dynamic_cast<CStatisticsDoc*>(GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+    if (!live) return;
+    live->SetLive(false);
+    live->SetModifiedFlag(true);
+    SetDataConsumer(CStatisticsDoc::kConsumerSlot, nullptr);
 }
 
 void CMainFrame::OnShowAll() {

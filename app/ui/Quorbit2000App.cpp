@@ -25,6 +25,8 @@
 #include "resources/StringTable.h"
 #include "search/CSearchEdgeSetup.h"
 #include "setup/ui/CSequencerPromptBox.h"
+#include "chart/doc/ui/CStatisticsDoc.h"
+#include "chart/doc/ui/CStatisticsView.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "trace/TraceCacheFiles.h"
@@ -250,6 +252,12 @@ void CQuorbit2000App::CreateDocTemplates() {
             AddDocTemplate(std::make_unique<uikit::DocTemplate>(
                 id, [] { return std::make_unique<CStatisticsSetupDoc>(); },
                 [](uikit::Document* doc) -> uikit::View* { return new CStatisticsSetupView(doc); }));
+            continue;
+        }
+        if (id == res::IDR_STATISTICS_CHART) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CStatisticsDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CStatisticsView(doc); }));
             continue;
         }
         if (id == res::IDR_TRACE) {

@@ -41,6 +41,8 @@ DirectionShares CBusUtilShares::Compute(const DirectionCounts& c, std::uint32_t 
         s.overhead = kImpossibleShare;
     else
         s.overhead = share(c.busy - c.retry - c.data);
+    // A busy count beyond the interval (a damaged reply) shows the same mark.
+    if (s.overhead > 100.0) s.overhead = kImpossibleShare;
     s.idle = 100.0 - s.overhead - s.dataSingle - s.dataBurst - s.retry;
     if (s.idle < 0) s.idle = 0;
     s.needleColor = kNeedleDarkBlue;

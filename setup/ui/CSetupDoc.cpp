@@ -13,6 +13,7 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/SetupDocHost.h"
+#include "setup/ui/SetupDocumentFile.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -83,20 +84,8 @@ bool CSetupDoc::OnNewDocument()
 
 bool CSetupDoc::OnOpenDocument(const std::string& path)
 {
-    try {
-        plat::FileStream stream(path, plat::FileStream::Mode::Read);
-        plat::Archive archive(stream, plat::Archive::Mode::Load);
-        Serialize(archive);
-    } catch (const setup::SetupFileError& e) {
-        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
-        uikit::MessageBox(e.what(), {}, uikit::MB_ICONERROR, SetupDocParent());
+    if (!setupdoc::OpenDocumentFile(path, SetupDocParent(), [this](plat::Archive& ar) { Serialize(ar); }))
         return false;
-    } catch (const std::exception& e) {
-        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
-        uikit::MessageBox(plat::Format("Failed to open document %s.\n%s", path.c_str(), e.what()), {},
-                          uikit::MB_ICONERROR, SetupDocParent());
-        return false;
-    }
     SetModifiedFlag(false);
     return true;
 }

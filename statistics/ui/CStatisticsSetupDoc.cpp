@@ -8,6 +8,7 @@
 #include "setup/analyzer/SetupBusType.h"
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/ui/SetupDocHost.h"
+#include "setup/ui/SetupDocumentFile.h"
 #include "statistics/model/StatisticsRunState.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupView.h"
@@ -65,20 +66,8 @@ bool CStatisticsSetupDoc::OnNewDocument()
 
 bool CStatisticsSetupDoc::OnOpenDocument(const std::string& path)
 {
-    try {
-        plat::FileStream stream(path, plat::FileStream::Mode::Read);
-        plat::Archive archive(stream, plat::Archive::Mode::Load);
-        Serialize(archive);
-    } catch (const setup::SetupFileError& e) {
-        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
-        uikit::MessageBox(e.what(), {}, uikit::MB_ICONERROR, StatisticsDocParent());
+    if (!setupdoc::OpenDocumentFile(path, StatisticsDocParent(), [this](plat::Archive& ar) { Serialize(ar); }))
         return false;
-    } catch (const std::exception& e) {
-        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
-        uikit::MessageBox(plat::Format("Failed to open document %s.\n%s", path.c_str(), e.what()), {},
-                          uikit::MB_ICONERROR, StatisticsDocParent());
-        return false;
-    }
     SetModifiedFlag(false);
     return true;
 }

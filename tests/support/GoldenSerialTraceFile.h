@@ -336,6 +336,23 @@ inline std::vector<std::uint16_t> GoldenTlp(std::uint8_t fmtType, std::uint32_t 
     return s;
 }
 
+// A TLP with a whole 3-DW header: STP, two sequence bytes, twelve header
+// bytes (Fmt/Type, two zeros, the length field dwords, then 0x10 .. 0x17:
+// a request's address is 0x14151617), payload byte i = i, LCRC and END.
+inline std::vector<std::uint16_t> GoldenWholeTlp(std::uint8_t fmtType, std::uint32_t payloadDwords = 0)
+{
+    std::vector<std::uint16_t> s = {static_cast<std::uint16_t>(kGoldenK | 0xFB), 0x00, 0x05, fmtType, 0x00, 0x00,
+                                    static_cast<std::uint16_t>(payloadDwords & 0xFF)};
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<std::uint16_t>(0x10 + i));
+    for (std::uint32_t i = 0; i < payloadDwords * 4; ++i)
+        s.push_back(static_cast<std::uint16_t>(i & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<std::uint16_t>(0xA0 + i));
+    s.push_back(static_cast<std::uint16_t>(kGoldenK | 0xFD));
+    return s;
+}
+
 // An ordered set of n symbol times on all w lanes: COM then the given
 // symbols (each repeated on every lane).
 inline std::vector<std::uint16_t> GoldenOrderedSet(const std::vector<std::uint16_t>& times, std::uint32_t w)

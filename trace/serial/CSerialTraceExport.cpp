@@ -82,9 +82,11 @@ bool CSerialTraceExport::ReadPacket(std::uint32_t index, int kind, std::vector<s
                                     std::int32_t* layer, std::uint16_t* packetKind)
 {
     CSerialTraceCache::PacketData data;
-    if (!job_.GetCache().GetPacketData(index, kind, words.data(), data)) {
+    std::string error;
+    if (!job_.GetCache().GetPacketData(index, kind, words.data(), data, &error)) {
+        // The cache's text of the failed read, else the source file's.
         CTraceFile* source = job_.GetReader().GetFile();
-        const std::string text = source ? source->GetErrorText() : std::string();
+        const std::string text = !error.empty() ? error : source ? source->GetErrorText() : std::string();
         return job_.Fail(text.empty() ? plat::Format("Packet %u of the trace cannot be read", index) : text);
     }
     // Bits after the record read as 0.

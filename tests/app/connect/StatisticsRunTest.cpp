@@ -14,6 +14,10 @@
 #include "resources/ResourceIds.h"
 #include "statistics/model/StatisticsDownload.h"
 #include "statistics/model/StatisticsSetupFile.h"
+#include "chart/doc/ui/CStatisticsDoc.h"
+#include "chart/doc/ui/CStatisticsView.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/model/CSubStatisticsSetup.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "uikit/DocTemplate.h"
@@ -123,8 +127,43 @@ TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
     EXPECT_EQ(Frame()->GetStatisticsState(), 2);
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 
-    // Closing the document gives its consumer slot back.
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
+    // Closing the document gives its consumer slot back (the sampling state
+    // opened the live chart, which is the active window now).
+    doc->OnCloseDocument();
     EXPECT_TRUE(Docs().empty());
     EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), nullptr);
+}
+
+// The board's "sampling" state shows the live chart: one window per shown
+// chart of the run sub-setup, bound from the last towards the first. A
+// disconnect detaches it: it stays open, no longer live, slot 3 empty.
+TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 1; })) << Log();
+    FileNewStatisticsSetup();
+    ASSERT_EQ(Docs().size(), 1u);
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_STATISTICS)) << Frame()->DisabledReason(res::ID_RUN_STATISTICS);
+    auto live = [this] {
+        return dynamic_cast<CStatisticsDoc*>(Frame()->GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+    };
+    ASSERT_TRUE(WaitFor([&] { return live() != nullptr; })) << Log();
+    CStatisticsDoc* chart = live();
+    EXPECT_TRUE(chart->IsLive());
+    int sub = -1, page = -1;
+    Frame()->GetRunStatisticsSelectors(sub, page);
+    std::vector<int> shown;
+    const auto& defs = Frame()->GetRunStatisticsSetup()->GetSubSetup(sub)->GetChartDefinitions();
+    for (std::size_t k = 0; k < defs.size(); ++k)
+        if (defs[k]->GetShowFlag()) shown.push_back(static_cast<int>(k));
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(chart->Views().size(), shown.size());
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(dynamic_cast<CStatisticsView*>(chart->Views()[k])->GetRecord().chartIndex, shown[shown.size() - 1 - k]);
+    Frame()->DisconnectDevice();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->GetDataConsumer(CStatisticsDoc::kConsumerSlot) == nullptr; })) << Log();
+    const auto charts = DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART);
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_FALSE(charts[0]->IsLive());
+    EXPECT_TRUE(charts[0]->IsModified());
 }

@@ -4,6 +4,7 @@
 // view's progress, saving state, markers and delta fields.
 
 #include "app/ui/AppFixture.h"
+#include "app/ui/BasicStatusLog.h"
 
 #include "comm/Message.h"
 #include "platform/Archive.h"
@@ -19,6 +20,7 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/serial/ui/CTraceCheckDlg.h"
 #include "appbase/FrameServices.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "uikit/ColorRef.h"
@@ -29,6 +31,10 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QShortcut>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -388,3 +394,60 @@ TEST_F(SerialTraceWindow, ProcessingProgressWhileTheUploadWaits)
 }
 
 } // namespace
+
+// Ctrl+Shift+C verifies the whole trace on a worker and logs what it finds:
+// the golden trace's wrong CRCs and its out-of-order downstream TLP, with
+// the two summaries; the status bar progress is hidden at the end.
+TEST_F(SerialTraceWindow, CtrlShiftCLogsTheVerificationOfTheWholeTrace)
+{
+    CSerialTraceDoc* doc = OpenGolden("verify.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+    ASSERT_NE(log, nullptr);
+    const std::string before = log->toPlainText().toStdString();
+    bool pressed = false;
+    for (QShortcut* s : view->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))
+            pressed = QMetaObject::invokeMethod(s, "activated");
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(view->IsVerifying());
+    EXPECT_FALSE(view->Verify(0, -1, true, true)) << "one verification at a time";
+    ASSERT_TRUE(WaitFor([&] { return !view->IsVerifying(); }));
+    const std::string text = log->toPlainText().toStdString().substr(before.size());
+    const char* expected[] = {"CRC error in packet -2", "CRC error in packet -1", "CRC error in packet 1",
+                              "Sequence Number error in packet 2", "CRC error in packet 4",
+                              "--- 4 CRC errors in trace ---", "--- 1 Sequence Number errors in trace ---"};
+    std::size_t at = 0;
+    for (const char* line : expected) {
+        at = text.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("No CRC errors"), std::string::npos);
+}
+
+// "Trace &Verification..." opens the check dialog modally on the whole trace as lines (-4 .. 4), both checks chosen.
+TEST_F(SerialTraceWindow, TraceVerificationOpensTheCheckDialogOnTheWholeTrace)
+{
+    CSerialTraceDoc* doc = OpenGolden("check.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    std::string from, to;
+    bool both = false;
+    QTimer::singleShot(0, [&] {
+        CTraceCheckDlg* dlg = view->GetCheckDialog();
+        if (!dlg)
+            return;
+        from = dlg->FromEdit()->text().toStdString();
+        to = dlg->ToEdit()->text().toStdString();
+        both = dlg->ModeButton(2)->isChecked();
+        dlg->reject();
+    });
+    ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kTraceVerificationCommand));
+    EXPECT_EQ(from, "-4");
+    EXPECT_EQ(to, "4");
+    EXPECT_TRUE(both);
+    EXPECT_EQ(view->GetCheckDialog(), nullptr);
+}

@@ -39,6 +39,7 @@ const ShareCase kShares[] = {
     {"R + D past 32 bits", {1000, 100, 0xFFFFFFF0u, 0xFFFFFFF0u, 0x20}, 1, 10, 0xFFFFFFF0u * 100.0 / 100, 0,
      0xFFFFFFF0u / 10.0, 3.2, 101, 0},
     {"D below U: data single shows 101", {1000, 500, 10, 20, 0}, 1, 50, 2, 101, 2, 0, 49, 0},
+    {"B beyond the interval: overhead shows 101", {100, 1000, 0, 0, 0}, 1, 1000, 0, 0, 0, 0, 101, 0},
 };
 
 TEST(BusUtilShares, SharesFromTheCounts)

@@ -3,7 +3,8 @@
 // the collapse maps' indents, ECRC present and absent, wrapped payloads,
 // the handshake of a link group and an empty line after each packet; the
 // data view with TRIG or HALT and a split completion; the lane view at
-// every link width with a missing half; other view types.
+// every link width with a missing half; other view types; a packet read
+// that fails part-way.
 #include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
 #include "model/CModelDefinition.h"
@@ -17,6 +18,11 @@
 #include "trace/serial/CSerialTrace.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +41,11 @@ struct SerialExport : ::testing::Test {
         ASSERT_TRUE(trace->IsValid());
         trace->SetDocument(&doc);
     }
-    void TearDown() override { trace.reset(); }
+    void TearDown() override
+    {
+        trace.reset();
+        tracesave::SetStepProbe(nullptr);
+    }
     void Open(const qbtest::GoldenSerialTrace& t)
     {
         const std::string path = folder.path + "source.str";
@@ -466,6 +476,113 @@ TEST_F(SerialExport, DataViewShowsTrigOrHaltAndNoEmptyLines)
             golden.replace(golden.find("TRIG"), 4, "HALT");
         EXPECT_GOLDEN(Export(0, 1, 8, true), golden);
     }
+}
+
+// A memory read of 6 DWORDs completed in three parts (2, 1 and 3 DWORDs)
+// with DLLPs between them; each part's SplitBackward leads to the one
+// before, the first part's to the read.
+qbtest::GoldenSerialTrace CompletionTrace()
+{
+    qbtest::GoldenSerialTrace t;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    t.viewType = 3;
+    std::vector<std::uint16_t> read = qbtest::GoldenWholeTlp(0x00);
+    read[6] = 6;     // the length asked for
+    read[10] = 0xFF; // every byte of the first and last DWORD
+    const struct {
+        std::vector<std::uint16_t> symbols;
+        std::uint16_t kind;
+        std::uint16_t forward, backward;
+    } packets[] = {
+        {read, qbtest::GoldenKind(0x200, 1, 0), 2, 0},                                     // 0 MRd32
+        {qbtest::GoldenDllp(0x00), qbtest::GoldenKind(0x300, 1, 1), 0, 0},                // 1 Ack
+        {qbtest::GoldenWholeTlp(0x4A, 2), qbtest::GoldenKind(0x200, 16, 1), 1, 2},        // 2 CplD, 2 DWs
+        {qbtest::GoldenWholeTlp(0x4A, 1), qbtest::GoldenKind(0x200, 16, 1), 2, 1},        // 3 CplD, 1 DW
+        {qbtest::GoldenDllp(0x00), qbtest::GoldenKind(0x300, 1, 0), 0, 0},                // 4 Ack
+        {qbtest::GoldenWholeTlp(0x4A, 3), qbtest::GoldenKind(0x200, 16, 1), 0, 2},        // 5 CplD, 3 DWs
+    };
+    std::uint64_t time = 1000;
+    for (const auto& p : packets) {
+        t.packets.push_back(qbtest::GoldenPacket(p.symbols, p.kind, time));
+        t.packets.back().splitForward = p.forward;
+        t.packets.back().splitBackward = p.backward;
+        time += 20;
+    }
+    t.triggerPosition = 3;
+    t.blocks.push_back({5});
+    t.counters[0] = 4;
+    t.counters[2] = 1;
+    t.counters[17] = 3;
+    t.counters[20] = 2;
+    t.counters[22] = 2;
+    t.counters[46] = 4;
+    qbtest::GiveBlockLineCounts(t);
+    return t;
+}
+
+TEST_F(SerialExport, DataViewWalksASplitCompletionBackToItsRead)
+{
+    Open(CompletionTrace());
+    ASSERT_EQ(trace->GetDataRowCount(), 3u);
+    for (std::uint32_t row = 0; row < 3; ++row)
+        ASSERT_EQ(trace->GetDataRowPacket(row), std::int64_t(row < 2 ? 2 + row : 5)) << row;
+    UseColumns(*trace, 3, {"Packet", "  Dir  ", "Address"});
+    // One line per part; each part's address is the read's moved on by the
+    // payload bytes of the parts before it: 0, 8, then 8 + 4.
+    EXPECT_GOLDEN(Export(0, 2, 8, true),
+        "  Sample Packet   Dir            Address\r\n"
+        "       0     -1      Up         14151617\r\n"
+        "       1   TRIG      Up         1415161F\r\n"
+        "       2      2      Up         14151623\r\n");
+    // A range of the lines walks the same way.
+    EXPECT_GOLDEN(Export(2, 2, 8, true),
+        "  Sample Packet   Dir            Address\r\n"
+        "       2      2      Up         14151623\r\n");
+}
+
+TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
+{
+    const std::string source = folder.path + "big.str";
+    constexpr std::uint32_t kPackets = 400000;
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(source, kPackets));
+    const int loaded = rec.Count(WM_TRACE_LOADED);
+    ASSERT_TRUE(trace->OpenFile(source)) << trace->GetErrorText();
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }, 60000));
+    UseColumns(*trace, 1, {"Packet", "  Dir  "});
+    // Once the export is under way the source loses its second half.
+    std::atomic<std::uint64_t> cutAt{0};
+    tracesave::SetStepProbe([&](std::uint64_t done, std::uint64_t) {
+        if (done >= 1000 && cutAt == 0) {
+            cutAt = done;
+            ASSERT_EQ(::truncate(source.c_str(), 511 + 20ll * kPackets / 2), 0);
+        }
+    });
+    const std::string dest = folder.path + "export.tra";
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an existing destination" : "no destination");
+        // The same bytes again (the open trace keeps its file).
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(source, kPackets));
+        if (existing)
+            ASSERT_TRUE(plat::WriteFileAtomic(dest, std::string_view("old\r\n")));
+        cutAt = 0;
+        bool failed = false;
+        const std::string text = Export(0, kPackets - 1, 8, true, false, {}, false, {}, &failed);
+        EXPECT_TRUE(failed);
+        // The cache's text of the read past the file's new end.
+        EXPECT_EQ(text.substr(0, 100), tracefile::kTruncatedText);
+        EXPECT_GE(cutAt.load(), 1000u);
+        EXPECT_EQ(rec.Count(WM_TRACE_SAVE_DONE), 0);
+        if (existing)
+            EXPECT_EQ(plat::ReadFileText(dest).value_or(""), "old\r\n");
+        else
+            EXPECT_FALSE(plat::FileExists(dest));
+        auto names = folder.Files();
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> left = existing ? std::vector<std::string>{"big.str", "export.tra"}
+                                                       : std::vector<std::string>{"big.str"};
+        EXPECT_EQ(names, left);
+    }
+    tracesave::SetStepProbe(nullptr);
 }
 
 TEST_F(SerialExport, ViewTypesOtherThanDataAndLaneExportThePacketView)

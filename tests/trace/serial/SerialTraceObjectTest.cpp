@@ -16,6 +16,7 @@
 #include "trace/CTraceField.h"
 #include "trace/TraceObjectSupport.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceCheckSource.h"
 #include "trace/serial/CSerialTraceLayers.h"
 
 #include <sys/stat.h>
@@ -926,3 +927,26 @@ TEST_F(SerialObjectUpload, CaptureTimesAndStampsReachTheHeaderOfTheUpload)
 }
 
 } // namespace
+
+// The packet checker over a golden trace read through the trace's packets and
+// its bus model: the made-up CRCs of the header-only TLP and of the DLLPs are
+// wrong (the model leaves the two TLPs with payload unchecked), ordered sets
+// carry none; all TLPs carry sequence number 5, so the second
+// downstream TLP (packet 6, line 2) is out of order and the lone upstream one is not.
+TEST_F(SerialObject, CheckSourceFeedsTheCheckerFromTheTrace)
+{
+    OpenGolden(qbtest::MakeGoldenSerialTrace());
+    const SerialTraceInfo_T info = trace->GetTraceInfo();
+    CSerialTraceCheckSource source(*trace);
+    std::vector<std::string> lines;
+    SerialPacketChecker::Range range;
+    range.trigger = info.triggerIndex;
+    range.count = info.packetCount;
+    const SerialPacketChecker::Result result = SerialPacketChecker(SerialPacketChecker::Style::View)
+        .Run(source, range, [&](int, const std::string& text) { lines.push_back(text); }, nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"CRC error in packet -2", "CRC error in packet -1",
+                                               "CRC error in packet 1", "Sequence Number error in packet 2",
+                                               "CRC error in packet 4", "--- 4 CRC errors in trace ---",
+                                               "--- 1 Sequence Number errors in trace ---"}));
+    EXPECT_EQ(result.packetsRead, 9u);
+}

@@ -39,20 +39,10 @@ std::uint64_t GoldenDword(std::uint32_t k)
     return v;
 }
 
-// A TLP with a whole 3-DWORD header (STP, two sequence bytes, twelve
-// header bytes with the length in the fourth), payload byte i = i, LCRC, END.
+// A TLP with a whole 3-DWORD header (the support's builder).
 std::vector<std::uint16_t> TestTlp(std::uint8_t fmtType, std::uint32_t dwords = 0)
 {
-    std::vector<std::uint16_t> s = {static_cast<std::uint16_t>(qbtest::kGoldenK | 0xFB), 0x00, 0x05, fmtType, 0x00,
-                                    0x00, static_cast<std::uint16_t>(dwords & 0xFF)};
-    for (int i = 0; i < 8; ++i)
-        s.push_back(static_cast<std::uint16_t>(0x10 + i));
-    for (std::uint32_t i = 0; i < 4 * dwords; ++i)
-        s.push_back(static_cast<std::uint16_t>(i & 0xFF));
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<std::uint16_t>(0xA0 + i));
-    s.push_back(static_cast<std::uint16_t>(qbtest::kGoldenK | 0xFD));
-    return s;
+    return qbtest::GoldenWholeTlp(fmtType, dwords);
 }
 
 // Writes to the big test trace (DLLPs, direction = index & 1) are slow

@@ -116,6 +116,7 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
 CSerialTraceView::~CSerialTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
+    StopVerify();
     // The grid goes before the data source it reads.
     delete grid_;
     grid_ = nullptr;
@@ -140,6 +141,7 @@ void CSerialTraceView::RegisterCommands()
             ui.SetCheck(viewType_ == viewType);
         });
     }
+    RegisterTraceCommands();
 }
 
 void CSerialTraceView::OnInitialUpdate()

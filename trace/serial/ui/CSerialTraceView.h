@@ -15,13 +15,16 @@
 #include <QFont>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 class CSerialTraceDataSource;
 class CSerialTraceDoc;
 class CSerialTraceGrid;
+class CTraceCheckDlg;
 class QLabel;
 class QProgressBar;
 class QToolButton;
@@ -86,6 +89,21 @@ public:
     void SwitchDisplay(int viewType);
     QWidget* ActiveDisplay() const;
 
+    // ---- Commands on the trace as a whole (CSerialTraceViewCommands.cpp)
+    static constexpr unsigned kVerifyTraceCommand = 34321;   // Ctrl+Shift+C
+    // CRC and sequence number check of the lines first..last (from the
+    // trigger; last below first: the whole trace) on a worker; its lines go
+    // to the status log, its progress to the status bar. False while one runs.
+    bool Verify(std::int64_t first, std::int64_t last, bool checkCrc, bool checkSequence);
+    bool IsVerifying() const { return verifyRunning_; }
+    // The trace was captured with a store qualifier: only CRCs can be checked.
+    bool IsStoreQualified() const;
+    // "Trace &Verification..." (34334): the trace check dialog, modal, on the
+    // stored range (the whole trace while last is below first) and option.
+    static constexpr unsigned kTraceVerificationCommand = 34334;
+    void OpenTraceCheckDialog();
+    CTraceCheckDlg* GetCheckDialog() const { return checkDlg_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +120,8 @@ private:
     void SetFrameTitleNote(bool on);
     void RegisterCommands();
     void OnGridLinesClicked();
+    void RegisterTraceCommands();
+    void StopVerify();
 
     QLabel* state_ = nullptr;
     QWidget* packetDisplay_ = nullptr;   // 2104
@@ -126,4 +146,11 @@ private:
     bool saveTemplateOnClose_ = false;
     int readyCount_ = 0;
     plat::MessageBus::HandlerId busHandler_ = 0;
+    std::thread verifyThread_;
+    std::atomic<bool> verifyStop_{false};
+    bool verifyRunning_ = false;
+    std::int64_t verifyFirst_ = 0;
+    std::int64_t verifyLast_ = -1;
+    int verifyOption_ = 2;
+    CTraceCheckDlg* checkDlg_ = nullptr;
 };

@@ -1,0 +1,204 @@
+#include "chart/doc/CStatisticsExport.h"
+
+#include "model/CModelDefinition.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/CStatisticsChartElementDefinition.h"
+#include "statistics/CStatisticsCounterDefinition.h"
+#include "statistics/CStatisticsEventExpression.h"
+#include "statistics/model/CStatisticsEventCounter.h"
+#include "statistics/model/CSubStatisticsSetup.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace chartdoc {
+
+namespace {
+
+constexpr std::uint32_t kLeftOutOfExports = 0x800;
+constexpr std::uint32_t kEventCounterKind = 0x4;
+
+// snprintf in the C locale: the program never changes LC_NUMERIC, so "%g"
+// always writes a point.
+template <typename... Args>
+std::string Format(const char* format, Args... args)
+{
+    char buffer[512];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    if (n < 0)
+        return {};
+    if (static_cast<std::size_t>(n) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(n));
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), format, args...);
+    big.resize(static_cast<std::size_t>(n));
+    return big;
+}
+
+std::string RightAligned(const std::string& text, int width)
+{
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+    return text.size() >= w ? text : std::string(w - text.size(), ' ') + text;
+}
+
+const CSubStatisticsSetup* Sub(const ExportSnapshot& s)
+{
+    return s.setup.GetSubSetup(s.subSetup);
+}
+
+bool Exported(const CStatisticsChartElementDefinition* e)
+{
+    return e && (e->GetFlags() & kLeftOutOfExports) == 0;
+}
+
+} // namespace
+
+ExportSnapshot TakeExportSnapshot(const CStatisticsSamples& doc)
+{
+    ExportSnapshot s;
+    s.setup = doc.GetSetup();
+    s.subSetup = doc.GetSubSetupIndex();
+    s.counterPage = doc.GetCounterPageIndex();
+    s.samplePeriod = doc.GetSamplePeriod();
+    s.samples = doc.GetSamples();
+    if (const CSubStatisticsSetup* sub = Sub(s)) {
+        for (const CStatisticsChartDefinition* chart : sub->GetChartDefinitions()) {
+            if (chart)
+                s.charts.push_back(std::make_shared<const CStatisticsChartDefinition>(*chart));
+        }
+    }
+    return s;
+}
+
+CStatisticsExport::CStatisticsExport(int kind, const ExportSnapshot& snapshot) : kind_(kind), snapshot_(snapshot)
+{
+    if (kind == kExportChartText || kind == kExportChartCsv) {
+        BuildChartHeadings();
+        valid_ = true;
+    } else if (kind == kExportCounterText || kind == kExportCounterCsv) {
+        BuildCounterHeadings();
+        valid_ = true;
+    }
+}
+
+void CStatisticsExport::BuildChartHeadings()
+{
+    const bool text = kind_ == kExportChartText;
+    std::string titles = text ? std::string(10, ' ') : std::string();
+    std::string names = text ? Format("%10s", "Time (s)") : std::string("Time (s)");
+    {
+        for (const auto& chart : snapshot_.charts) {
+            if (!chart || chart->GetElementCount() == 0)
+                continue;
+            std::vector<ElementColumn> columns;
+            for (std::size_t i = 0; i < chart->GetElementCount(); ++i) {
+                const CStatisticsChartElementDefinition* e = chart->GetElementAt(i);
+                if (Exported(e))
+                    columns.push_back({e, std::max(static_cast<int>(e->GetName().size()) + 1, 12)});
+            }
+            const std::string title = Format("%s (%s)", chart->GetName().c_str(), chart->GetUnit().c_str());
+            if (text) {
+                const int w = std::max(static_cast<int>(title.size()) + 1, 12);
+                titles += " " + RightAligned(title, w);
+                int room = w + 1;
+                bool overflowed = false;
+                for (const ElementColumn& c : columns) {
+                    if (overflowed) {
+                        titles.append(static_cast<std::size_t>(c.width + 1), ' ');
+                    } else if (c.width + 1 <= room) {
+                        room -= c.width + 1;
+                    } else {
+                        titles.append(static_cast<std::size_t>(c.width + 1 - room), ' ');
+                        overflowed = true;
+                    }
+                }
+                for (const ElementColumn& c : columns)
+                    names += " " + RightAligned(c.element->GetName(), c.width);
+            } else {
+                for (std::size_t k = 0; k < columns.size(); ++k) {
+                    titles += ",";
+                    if (k == 0)
+                        titles += "\"" + title + "\"";
+                    names += ",\"" + columns[k].element->GetName() + "\"";
+                }
+            }
+            elements_.insert(elements_.end(), columns.begin(), columns.end());
+        }
+    }
+    heading_ = {titles, names};
+}
+
+void CStatisticsExport::BuildCounterHeadings()
+{
+    const CModelDefinition* model = snapshot_.setup.GetModelDefinition();
+    const auto* defs = model ? model->GetStatisticsCounterDefinitions() : nullptr;
+    const CStatisticsEventCounter* page = snapshot_.setup.GetEventCounter(snapshot_.subSetup, snapshot_.counterPage);
+    const std::size_t n = snapshot_.samples.empty() ? (defs ? defs->size() : 0) : snapshot_.samples.front().size();
+    if (defs) {
+        for (std::size_t slot = 0; slot < defs->size() && slot < n; ++slot) {
+            const CStatisticsCounterDefinition* def = (*defs)[slot];
+            if (!def)
+                continue;
+            std::string name = def->GetName();
+            if ((def->GetKind() & kEventCounterKind) && slot >= 4 && page) {
+                const CStatisticsEventExpression* counter = page->GetCounter(static_cast<int>(slot) - 4);
+                if (counter) {
+                    if (!counter->IsEnabled())
+                        continue;
+                    if (!counter->GetName().empty())
+                        name = counter->GetName();
+                }
+            }
+            counters_.push_back({slot, name, std::max(static_cast<int>(name.size()) + 1, 10)});
+        }
+    }
+    std::string line;
+    if (kind_ == kExportCounterText) {
+        line = Format("%8s", "Sample");
+        for (const CounterColumn& c : counters_)
+            line += " " + RightAligned(c.name, c.width);
+    } else {
+        line = "\"Sample\",";
+        for (std::size_t k = 0; k < counters_.size(); ++k)
+            line += (k ? ",\"" : "\"") + counters_[k].name + "\"";
+    }
+    heading_ = {line};
+}
+
+double CStatisticsExport::Value(const ElementColumn& column, const Sample& sample) const
+{
+    std::vector<std::int64_t> counters(sample.begin(), sample.end());
+    double value = 0;
+    if (column.element->Evaluate(counters, value) != CStatisticsChartElementDefinition::kValue || !(value >= 0))
+        return 0;
+    return value;
+}
+
+std::string CStatisticsExport::GetSampleLine(std::size_t index) const
+{
+    if (!valid_ || index >= snapshot_.samples.size())
+        return {};
+    const Sample& sample = snapshot_.samples[index];
+    std::string line;
+    if (kind_ == kExportChartText || kind_ == kExportChartCsv) {
+        const double time = static_cast<double>(index) * snapshot_.samplePeriod / 1000.0;
+        const bool text = kind_ == kExportChartText;
+        line = Format(text ? "%10g" : "%g", time);
+        for (const ElementColumn& c : elements_) {
+            const double v = Value(c, sample);
+            line += text ? Format(" %*g", c.width, v) : Format(",%g", v);
+        }
+    } else {
+        const bool text = kind_ == kExportCounterText;
+        line = Format(text ? "%8d" : "%d,", static_cast<int>(index));
+        for (std::size_t k = 0; k < counters_.size(); ++k) {
+            const std::size_t slot = counters_[k].slot;
+            const auto v = static_cast<long long>(slot < sample.size() ? sample[slot] : 0);
+            line += text ? Format(" %*lld", counters_[k].width, v) : Format(k ? ",%lld" : "%lld", v);
+        }
+    }
+    return line;
+}
+
+} // namespace chartdoc

@@ -1,0 +1,67 @@
+#pragma once
+// The four text exports of a statistics chart document: chart values or raw
+// counters, as fixed-width text (.sca) or comma-separated values (.csv).
+// Built over a snapshot of the setup and the samples; lines are returned
+// without their line end (the writer ends each with CR LF). Numbers are
+// formatted in the C locale.
+#include "chart/doc/CStatisticsSamples.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CStatisticsChartDefinition;
+class CStatisticsChartElementDefinition;
+
+namespace chartdoc {
+
+enum ExportKind : int { kExportBinary = 0, kExportChartText = 1, kExportCounterText = 2, kExportChartCsv = 3,
+                        kExportCounterCsv = 4 };
+
+struct ExportSnapshot {
+    CStatisticsSetup setup;
+    int subSetup = -1;
+    int counterPage = 0;
+    std::uint32_t samplePeriod = 0;   // ms
+    std::vector<Sample> samples;      // as stored
+    // Copies of the running sub-setup's chart definitions, in order.
+    std::vector<std::shared_ptr<const CStatisticsChartDefinition>> charts;
+};
+
+ExportSnapshot TakeExportSnapshot(const CStatisticsSamples& doc);
+
+class CStatisticsExport {
+public:
+    // An unknown kind builds no lines (IsValid() false).
+    CStatisticsExport(int kind, const ExportSnapshot& snapshot);
+
+    bool IsValid() const { return valid_; }
+    int GetKind() const { return kind_; }
+    const std::vector<std::string>& GetHeadingLines() const { return heading_; }
+    std::size_t GetSampleCount() const { return snapshot_.samples.size(); }
+    std::string GetSampleLine(std::size_t index) const;
+
+private:
+    struct ElementColumn {
+        const CStatisticsChartElementDefinition* element;
+        int width;
+    };
+    struct CounterColumn {
+        std::size_t slot;
+        std::string name;
+        int width;
+    };
+    void BuildChartHeadings();
+    void BuildCounterHeadings();
+    double Value(const ElementColumn& column, const Sample& sample) const;
+
+    int kind_;
+    bool valid_ = false;
+    const ExportSnapshot& snapshot_;
+    std::vector<ElementColumn> elements_;
+    std::vector<CounterColumn> counters_;
+    std::vector<std::string> heading_;
+};
+
+} // namespace chartdoc

@@ -1,0 +1,140 @@
+#include "chart/doc/ui/CStatisticsDoc.h"
+
+#include "appbase/FrameServices.h"
+#include "chart/doc/ChartFileError.h"
+#include "chart/doc/ChartSaveAs.h"
+#include "chart/doc/StatisticsChartFile.h"
+#include "chart/doc/StatisticsReply701.h"
+#include "chart/doc/ui/CStatisticsView.h"
+#include "comm/HwInfo.h"
+#include "comm/Message.h"
+#include "platform/Archive.h"
+#include "platform/Log.h"
+#include "uikit/MdiFrame.h"
+#include "uikit/MessageBox.h"
+#include "uikit/WinApp.h"
+
+#include <QWidget>
+
+#include <span>
+
+namespace {
+
+QWidget* ChartDocParent()
+{
+    return uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
+}
+
+} // namespace
+
+CStatisticsDoc::CStatisticsDoc() = default;
+
+CStatisticsDoc::~CStatisticsDoc()
+{
+    if (appbase::FrameServices().GetDataConsumer(kConsumerSlot) == this)
+        appbase::FrameServices().SetDataConsumer(kConsumerSlot, nullptr);
+}
+
+bool CStatisticsDoc::OnNewDocument()
+{
+    if (!CQuorbitDocument::OnNewDocument())
+        return false;
+    SetModifiedFlag(true);
+    return true;
+}
+
+void CStatisticsDoc::SetStatisticsSetup(const CStatisticsSetup& setup, int subSetup, int counterPage)
+{
+    samples_.SetStatisticsSetup(setup, subSetup, counterPage);
+}
+
+void CStatisticsDoc::SetPlayPosition(std::uint32_t position)
+{
+    samples_.SetPlayPosition(position);
+    UpdateAllViews();
+}
+
+bool CStatisticsDoc::OnOpenDocument(const std::string& path)
+{
+    chartdoc::ChartFileContents contents;
+    try {
+        plat::FileStream stream(path, plat::FileStream::Mode::Read);
+        plat::Archive archive(stream, plat::Archive::Mode::Load);
+        contents = chartdoc::LoadChartFile(archive);
+    } catch (const chartdoc::ChartFileError& e) {
+        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
+        uikit::MessageBox(e.what(), {}, uikit::MB_OK, ChartDocParent());
+        return false;
+    } catch (const std::exception& e) {
+        plat::LogF(plat::LogLevel::Error, "Opening %s failed: %s", path.c_str(), e.what());
+        uikit::MessageBox(std::string(chartdoc::kFailedToOpenText) + "\n" + e.what(), {}, uikit::MB_OK,
+                          ChartDocParent());
+        return false;
+    }
+    chartdoc::ApplyChartFile(contents, samples_);
+    loadedViews_ = contents.views;
+    windowsToOpen_ = loadedViews_.size() > 1 ? loadedViews_.size() - 1 : 0;
+    for (std::size_t k = 0; k < Views().size() && k < loadedViews_.size(); ++k) {
+        if (auto* view = dynamic_cast<CStatisticsView*>(Views()[k]))
+            view->SetRecord(loadedViews_[k]);
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+std::vector<chartdoc::ChartViewRecord> CStatisticsDoc::GetViewRecords() const
+{
+    std::vector<chartdoc::ChartViewRecord> records;
+    for (uikit::View* v : Views()) {
+        if (auto* view = dynamic_cast<CStatisticsView*>(v))
+            records.push_back(view->GetRecord());
+    }
+    if (records.empty())
+        return loadedViews_;
+    return records;
+}
+
+bool CStatisticsDoc::OnSaveDocument(const std::string& path)
+{
+    const chartdoc::SaveOutcome r = chartdoc::SaveChartFile(path, GetViewRecords(), samples_);
+    if (!r.ok) {
+        uikit::MessageBox(r.message, r.caption, uikit::MB_ICONWARNING, ChartDocParent());
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CStatisticsDoc::Serialize(plat::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        chartdoc::StoreChartFile(ar, GetViewRecords(), samples_);
+        return;
+    }
+    const chartdoc::ChartFileContents contents = chartdoc::LoadChartFile(ar);
+    chartdoc::ApplyChartFile(contents, samples_);
+    loadedViews_ = contents.views;
+}
+
+bool CStatisticsDoc::OnDeviceMessage(CMessage* message)
+{
+    if (!message || message->GetCommand() != kCountersCommand)
+        return false;
+    const std::uint8_t* payload = message->GetPayload();
+    if (payload && samples_.GetCounterCount() != 0) {
+        const HwInfo_T hw = appbase::FrameServices().GetHwInfo();
+        chartdoc::Reply701Slots layout;
+        layout.counterCount = samples_.GetCounterCount();
+        layout.usedCounters = samples_.GetUsedCounterMask();
+        layout.timeBase = static_cast<std::int32_t>(hw.clockPeriodPs);
+        layout.pciExpress = samples_.IsPciExpress();
+        layout.pcieWord = static_cast<std::int32_t>(hw.linkWidth);
+        layout.linkDivider = samples_.GetLinkDivider();
+        for (chartdoc::Sample& s :
+             chartdoc::ParseReply701(std::span<const std::uint8_t>(payload, message->GetPayloadLength()), layout))
+            samples_.AddSample(std::move(s));
+        UpdateAllViews();
+    }
+    delete message;
+    return true;
+}

@@ -49,6 +49,7 @@ namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareComma
 namespace plat { struct BusMessage; }
 namespace busdev { class CBusDevices; }
 namespace uikit { class DockPane; }
+class CSearchPropSheet;
 class CSetup;
 class CSetupDoc;
 class CSetupView;
@@ -346,6 +347,13 @@ public:
     int GetSearchSetupCount() const { return searchSetups_.GetSearchSetupCount(); }
     CSearchSetupList& SearchSetups() { return searchSetups_; }
     void SearchTrace(CTraceView* view, bool backward);
+    // The modeless search sheet (at most one): opened for a trace view,
+    // told when a trace view becomes active or closes, forgotten on close.
+    void ShowSearchSheet(CTraceView* view);
+    CSearchPropSheet* GetSearchSheet() const;
+    void SearchViewActivated(CTraceView* view);
+    void SearchViewClosed(CTraceView* view);
+    void OnSearchSheetClosed();
 
 protected:
     bool OnClose() override;
@@ -396,6 +404,8 @@ private:
     HwInfo_T hwInfo_ = MakeInitialHwInfo();
     hwoptions::LinkSettings linkSettings_;   // the connected board's, beside its record
     CSearchSetupList searchSetups_;
+    QPointer<CSearchPropSheet> searchSheet_;
+    CTraceView* searchSheetView_ = nullptr;   // compared only: it may be going
     const FirmwareImageTable* currentImageTable_ = nullptr;   // set by each firmware check
     int analyzerState_ = 0;
     int protocolCheckerState_ = 2;

@@ -7,28 +7,154 @@
 #include "model/CModelDefinition.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
+#include "search/ui/CSearchPropSheet.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
+#include "trace/parallel/ui/CTraceDataSource.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "uikit/MessageBox.h"
+
+#include <QMdiArea>
 
 namespace {
 
 constexpr res::Id kNextMatch = 34037;
 constexpr res::Id kPreviousMatch = 34038;
+constexpr res::Id kSearchPatterns = 34035;
 
 CTraceDoc* DocOf(CTraceView* view)
 {
     return view ? dynamic_cast<CTraceDoc*>(view->GetDocument()) : nullptr;
 }
 
+searchrequest::InstrumentState HardwareOf(const CMainFrame& frame, CQBTrace& trace)
+{
+    HwInfo_T hw{};
+    frame.GetHwInfo(hw);
+    return {hw.productType, hw.clockPeriodPs, static_cast<std::uint32_t>(trace.GetCacheState()), hw.capabilityFlags};
+}
+
+// Runs a sheet search of a kind on a trace view, or resets its search.
+void SheetSearch(CMainFrame& frame, CTraceView* view, int kind, const std::vector<bool>& checkedRows)
+{
+    CTraceDoc* doc = DocOf(view);
+    if (!doc || !view->IsInitialised())
+        return;
+    CQBTrace& trace = doc->GetTrace();
+    if (kind == searchsheet::kKindReset) {
+        view->SetSearchParameters(0, 0, 0);
+        trace.CancelSearch();
+        view->ApplySearchResults({}, -1);
+        return;
+    }
+    CSearchSetup* setup = frame.GetSearchSetup(view, false);
+    if (!setup)
+        return;
+    CTraceInfo info;
+    trace.GetTraceInfo(info);
+    CTraceGrid* grid = view->GetGrid();
+    searchsheet::StartFacts start;
+    start.startFrom = setup->GetStartFrom();
+    start.up = setup->GetSearchDirection() == 1;
+    start.wrap = setup->GetWrapAround() != 0;
+    start.rows = view->GetDataSource().LineCount();
+    // X, Y and Z are the grid's marker slots 4, 3 and 2.
+    for (int marker = 0; marker < 3; ++marker)
+        start.markerRow[marker] = grid->Markers().Get(4 - marker).line;
+    start.firstVisible = view->GetFirstVisibleLine();
+    start.lastVisible = view->GetLastVisibleLine();
+    const std::int64_t trigger = view->GetDataSource().TriggerLine();
+    if (trigger >= 0)
+        start.triggerRow = trigger;
+    start.first = info[CTraceInfo::kFirstSavedLine];
+    searchplan::Plan plan = searchplan::PlanPageSearch(*setup, kind, checkedRows, start, HardwareOf(frame, trace));
+    if (!plan.error.empty()) {
+        uikit::MessageBox(plan.error, "Search", uikit::MB_OK | uikit::MB_ICONINFORMATION, &frame);
+        return;
+    }
+    if (plan.block.empty())
+        return;
+    view->SetSearchParameters(kind, setup->GetSearchDirection(), plan.relativePosition);
+    appbase::FrameServices().SetSearchTraceView(view);
+    // After a find the start follows the markers that move to the found line.
+    if (kind == searchsheet::kKindFind)
+        setup->SetStartFrom(searchsheet::StartFromAfterFind(setup->GetStartFrom(),
+                                                            static_cast<std::uint32_t>(grid->GetMarkerMask())));
+    if (plan.instrument) {
+        auto* message = new CMessage(static_cast<std::uint16_t>(plan.command), 0,
+                                     static_cast<std::uint32_t>(plan.block.size()), plan.block.data());
+        frame.SendDeviceMessage(&message);
+        return;
+    }
+    CTraceSearchRequest request;
+    request.receiver = view;
+    request.kind = kind;
+    request.patterns = std::move(plan.block);
+    trace.StartSearch(request);
+}
+
+CSearchSheetHost SheetHost(CMainFrame& frame, CTraceView* view)
+{
+    CSearchSheetHost host;
+    host.setup = [&frame, view] { return frame.GetSearchSetup(view, true); };
+    host.waveform = [view] { return view->GetGrid()->IsWaveformView(); };
+    host.search = [&frame, view](int kind, const std::vector<bool>& rows) { SheetSearch(frame, view, kind, rows); };
+    return host;
+}
+
 } // namespace
+
+void CMainFrame::ShowSearchSheet(CTraceView* view)
+{
+    if (searchSheet_ || !view)
+        return;
+    searchSheetView_ = view;
+    searchSheet_ = new CSearchPropSheet(SheetHost(*this, view), this);
+    connect(searchSheet_.data(), &CSearchPropSheet::Closed, this, [this] { OnSearchSheetClosed(); });
+    connect(view, &QObject::destroyed, searchSheet_.data(), [this, view] { SearchViewClosed(view); });
+    searchSheet_->show();
+}
+
+CSearchPropSheet* CMainFrame::GetSearchSheet() const
+{
+    return searchSheet_.data();
+}
+
+void CMainFrame::OnSearchSheetClosed()
+{
+    searchSheet_ = nullptr;
+    searchSheetView_ = nullptr;
+}
+
+void CMainFrame::SearchViewActivated(CTraceView* view)
+{
+    if (!searchSheet_ || !view || view == searchSheetView_)
+        return;
+    searchSheetView_ = view;
+    searchSheet_->Rebind(SheetHost(*this, view));
+    connect(view, &QObject::destroyed, searchSheet_.data(), [this, view] { SearchViewClosed(view); });
+}
+
+void CMainFrame::SearchViewClosed(CTraceView* view)
+{
+    if (!searchSheet_ || view != searchSheetView_)
+        return;
+    searchSheetView_ = nullptr;
+    searchSheet_->Unbind();
+}
 
 void CMainFrame::RegisterSearchCommands()
 {
+    const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
+    OnCommand(kSearchPatterns, [this, activeView] { ShowSearchSheet(activeView()); });
+    OnUpdate(kSearchPatterns, [activeView](uikit::CmdUI& ui) {
+        ui.Enable(activeView() != nullptr, "no parallel-bus trace window is active");
+    });
+    connect(MdiArea(), &QMdiArea::subWindowActivated, this,
+            [this, activeView] { SearchViewActivated(activeView()); });
     const auto activeTraceView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     OnCommand(kNextMatch, [this, activeTraceView] { SearchTrace(activeTraceView(), false); });
     OnCommand(kPreviousMatch, [this, activeTraceView] { SearchTrace(activeTraceView(), true); });
@@ -70,8 +196,12 @@ void CMainFrame::SearchTrace(CTraceView* view, bool backward)
     CTraceDoc* doc = DocOf(view);
     if (!doc || !view->IsInitialised())
         return;
-    // (An open search sheet searches from its active page instead; the sheet
-    // is not part of the program yet.)
+    // An open search sheet searches from its page, in the asked direction.
+    if (searchSheet_) {
+        searchSheet_->FieldPage()->SetDirection(backward ? 1 : 0);
+        searchSheet_->FieldPage()->Search(searchsheet::kKindFind);
+        return;
+    }
     CSearchSetup* setup = GetSearchSetup(view, false);
     CQBTrace& trace = doc->GetTrace();
     CTraceInfo info;

@@ -456,7 +456,7 @@ TEST_F(TraceWindowCommands, TheContextMenuOffersTheCommandsAndRunsThem)
         {"Wa&veform", true},
         {"&Synchronize Views", false},
         {"Decoding && &Formatting...", false},
-        {"Search && Filter &Patterns...", false},
+        {"Search && Filter &Patterns...", true},
         {"-", false},
         {"&Options...", true},
         {"C&ustomize...", true},

@@ -1,0 +1,41 @@
+// The search and filter sheet.
+
+#include "search/ui/CSearchPropSheet.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+CSearchPropSheet::CSearchPropSheet(CSearchSheetHost host, QWidget* parent)
+    : uikit::PropertySheet(QStringLiteral("Search and Filter Patterns"), parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowFlag(Qt::Tool);
+    OkButton()->hide();
+    CancelButton()->hide();
+    fieldPage_ = new CSearchPropPg(std::move(host), this);
+    // (The packet-type page is added here after the field page.)
+    AddPage(fieldPage_);
+    connect(fieldPage_, &CSearchPropPg::TitleChanged, this, [this](const QString& title) { setWindowTitle(title); });
+    connect(fieldPage_, &CSearchPropPg::CloseRequested, this, &QWidget::close);
+    fieldPage_->Bind();
+}
+
+void CSearchPropSheet::Rebind(CSearchSheetHost host)
+{
+    fieldPage_->OnKillActive();
+    fieldPage_->SetHost(std::move(host));
+    fieldPage_->Bind();
+}
+
+void CSearchPropSheet::Unbind()
+{
+    fieldPage_->OnKillActive();
+    fieldPage_->Unbind();
+}
+
+void CSearchPropSheet::closeEvent(QCloseEvent* event)
+{
+    emit Closed();
+    uikit::PropertySheet::closeEvent(event);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The modeless "Search and Filter Patterns" sheet: the field-pattern page
+// (and room for the packet pages), titled by its active page. Deleted when
+// closed; Closed tells the owner.
+
+#include "search/ui/CSearchPropPg.h"
+#include "uikit/PropertySheet.h"
+
+class CSearchPropSheet : public uikit::PropertySheet {
+    Q_OBJECT
+public:
+    CSearchPropSheet(CSearchSheetHost host, QWidget* parent = nullptr);
+
+    CSearchPropPg* FieldPage() const { return fieldPage_; }
+    // The bound view changed (Bind) or closed (Unbind).
+    void Rebind(CSearchSheetHost host);
+    void Unbind();
+
+signals:
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CSearchPropPg* fieldPage_;
+};

@@ -131,6 +131,12 @@ endfunction()
 function(_qb_test_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
+  # The code under test keeps the build's optimisation; the tests' own code
+  # (mostly expanded assertion macros) compiles unoptimised, which halves
+  # its compile time and costs the run next to nothing.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_compile_definitions(${name} PRIVATE
     QB_TEST_PROGRAM_DIR="${QB_PROGRAM_DIR}"
     QB_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -159,8 +165,9 @@ function(_qb_test_header_target kind)
   target_precompile_headers(${t} PRIVATE ${_headers})
 endfunction()
 
+set(QB_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unity batch")
 function(qb_test name)
-  cmake_parse_arguments(A "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(A_GUI AND NOT QB_BUILD_GUI)
     return()
   endif()
@@ -179,6 +186,11 @@ function(qb_test name)
     target_precompile_headers(${name} REUSE_FROM qb_test_headers_${_kind})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test sources compile in batches: most of their time goes into the
+  # project headers they share, which a batch parses once.
+  if(QB_UNITY AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_TEST_UNITY_BATCH})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -189,6 +201,14 @@ function(qb_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${_env}")
+endfunction()
+
+# qb_test_solo(<source> ...): test sources compiled on their own, outside
+# their program's unity batches (their file-local helpers share names with
+# a neighbour's).
+function(qb_test_solo)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # qb_bench(<name> SOURCES ... [LIBS ...] [WIDGET_MAIN]): a Google Benchmark

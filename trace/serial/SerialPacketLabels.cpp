@@ -35,13 +35,4 @@ std::string ColourKey(std::string_view typeName)
     return Has(typeName, "Undefined") ? "Undefined" : "Other";
 }
 
-std::string PacketNumberText(std::int64_t packet, std::int64_t trigger, bool triggered)
-{
-    if (packet == trigger)
-        return triggered ? "TRIG" : "HALT";
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(packet - trigger));
-    return text;
-}
-
 } // namespace serialpacketlabels

@@ -5,6 +5,8 @@
 // packet number relative to the trigger ("TRIG", "HALT") and the "Status"
 // rule that a transaction whose first link distance is 0 shows ".".
 
+#include "trace/serial/SerialGridRules.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,9 +28,9 @@ KindLabel PacketKindLabel(std::string_view typeName);
 // "TLP", "DLLP", "PLP", "Link Change", "Link", "Split", else "Undefined"
 // when the name holds it, else "Other".
 std::string ColourKey(std::string_view typeName);
-// packet - trigger as "%d"; at the trigger "TRIG" when the trace was
-// triggered, else "HALT".
-std::string PacketNumberText(std::int64_t packet, std::int64_t trigger, bool triggered);
+// packet - trigger; at the trigger "TRIG" when the trace was triggered,
+// else "HALT" (the data display's numbering).
+using serialgrid::PacketNumberText;
 // The packet a "Status" cell formats: the forward link distances followed
 // from packet to packet until one is 0; -1 when the first is already 0 (the
 // cell shows "."). distance(p) gives packet p's forward distance; a walk

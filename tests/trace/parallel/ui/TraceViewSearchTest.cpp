@@ -621,8 +621,9 @@ TEST_F(TraceViewSearch, CountDialogCancelMidCountClosesAfterItStops)
             return std::nullopt;
         dlg.CountButton()->click();
         EXPECT_FALSE(dlg.CountButton()->isEnabled());
-        EXPECT_TRUE(WaitFor([&] { return state.reads >= 2 && state.inRead; }));
-        readingAtCancel = state.inRead;
+        // Taken from the wait itself: a second look could already fall
+        // between two reads on a loaded machine.
+        readingAtCancel = WaitFor([&] { return state.reads >= 2 && state.inRead; });
         dlg.CancelButton()->click();
         // Closed only once the count has stopped.
         readingAfter = state.inRead;

@@ -171,6 +171,7 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
     led.busType = board.busType;
     led.Fill();
     sheet.AddPages(pages, &linkPage);
+    if (app_.DialogToolTips()) sheet.AddToolTips();
     if (sheet.DoModal() != QDialog::Accepted) return;
 
     // 1: the link settings, kept per board when they changed.

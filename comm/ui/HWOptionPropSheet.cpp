@@ -47,4 +47,27 @@ void CHWOptionPropSheet::AddPages(const std::vector<hwoptions::Page>& pages, uik
     }
 }
 
+void CHWOptionPropSheet::AddToolTips() {
+    struct Tip { const char* name; const char* text; };
+    static constexpr Tip kTips[] = {
+        {"FunctionGroup", "The exerciser function the instrument loads"},
+        {"BusModeGroup", "The bus mode the exerciser runs in"},
+        {"LowFrequency", "Load the exerciser image for bus clocks below 30 MHz"},
+        {"ClockGroup", "The PCI clock the instrument drives as system controller"},
+        {"PreventBridge", "Keep the host from configuring the bridge"},
+        {"HostBusModeGroup", "The bus mode of the host side"},
+        {"SourceGroup", "The module that drives the trigger output"},
+        {"PolarityGroup", "The active level of the trigger output"},
+        {"AddressingGroup", "How the instrument gets its IP address"},
+        {"Apipa", "Fall back to a private address when no DHCP server answers"},
+        {"LinkSpeed", "The Ethernet link speed and duplex"},
+        {"Port", "The TCP port the instrument listens on"},
+        {"ViewDhcp", "The addresses the DHCP server leased"},
+    };
+    for (int i = 0; i < PageCount(); ++i)
+        for (QWidget* w : Page(i)->findChildren<QWidget*>())
+            for (const Tip& t : kTips)
+                if (w->objectName() == QLatin1String(t.name)) w->setToolTip(QString::fromUtf8(t.text));
+}
+
 int CHWOptionPropSheet::DoModal() { return uikit::RunModal(*this); }

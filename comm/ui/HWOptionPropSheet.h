@@ -27,6 +27,8 @@ public:
 
     // Adds the pages in the order given; linkPage stands for Page::Link.
     void AddPages(const std::vector<hwoptions::Page>& pages, uikit::PropertyPage* linkPage);
+    // With the dialog tooltip option on: tooltips on the pages' main controls.
+    void AddToolTips();
     int DoModal();
 
     CHWOptionCarrierPropPg& CarrierPage() const { return *carrier_; }

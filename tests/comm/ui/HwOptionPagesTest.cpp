@@ -5,6 +5,7 @@
 
 #include "comm/ui/HWOptionCarrierCPciPropPg.h"
 #include "comm/ui/HWOptionNetworkConnectionPropPg.h"
+#include "comm/ui/HWOptionPropSheet.h"
 #include "comm/ui/HWOptionsLedDisplay.h"
 #include "uikit/IpAddressEdit.h"
 
@@ -120,6 +121,16 @@ TEST_F(HwOptionPagesTest, CompactPciClockGroup) {
     off.Fill();
     EXPECT_FALSE(off.ClockModeButtons()->button(0)->isEnabled());
     EXPECT_FALSE(off.FrequencyButtons()->button(0)->isEnabled());
+}
+
+TEST_F(HwOptionPagesTest, ToolTipsOnlyWhenAsked) {
+    for (bool on : {false, true}) {
+        CHWOptionPropSheet sheet;
+        sheet.AddPages({hwoptions::Page::CarrierCPci, hwoptions::Page::Network}, nullptr);
+        if (on) sheet.AddToolTips();
+        EXPECT_EQ(sheet.NetworkPage().PortEdit()->toolTip().isEmpty(), !on);
+        EXPECT_EQ(sheet.CPciPage().LowFrequencyBox()->toolTip().isEmpty(), !on);
+    }
 }
 
 }  // namespace

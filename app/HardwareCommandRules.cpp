@@ -6,6 +6,14 @@
 
 namespace app {
 
+const char* RunningModule(const HardwareCommandFacts& f) {
+    if (f.analyzer == 1 || f.analyzer == 2) return "the analyzer is running";
+    if (f.statistics == 0 || f.statistics == 1) return "the statistics are running";
+    if (f.checker != 2) return "the protocol checker is running";
+    if (!f.exerciserIdle) return "an exerciser command is running";
+    return nullptr;
+}
+
 HardwareCommandState EvaluateHardwareCommand(HardwareCommand command, const HardwareCommandFacts& f) {
     auto no = [](const char* why) { return HardwareCommandState{false, why}; };
     if (!f.connected) return no("no device is connected");
@@ -27,10 +35,7 @@ HardwareCommandState EvaluateHardwareCommand(HardwareCommand command, const Hard
         break;
     case HardwareCommand::SelfTest:
         if (f.debugMode) break;
-        if (f.analyzer == 1 || f.analyzer == 2) return no("the analyzer is running");
-        if (f.statistics == 0 || f.statistics == 1) return no("the statistics are running");
-        if (f.checker != 2) return no("the protocol checker is running");
-        if (!f.exerciserIdle) return no("an exerciser command is running");
+        if (const char* why = RunningModule(f)) return no(why);
         break;
     default:
         break;
@@ -51,6 +56,23 @@ std::optional<std::uint32_t> ComplianceExerciserFunction(const HwInfo_T& r) {
     if (r.busType == 1 && r.carrierImageIdentity != 5) return 2u;
     if (r.busType == 0 && r.carrierImageIdentity != 3) return 0u;
     return std::nullopt;
+}
+
+bool ComplianceImageSuits(const HwInfo_T& r) {
+    if (r.busType == 1) return r.carrierImageIdentity == 5;
+    if (r.busType == 0) return r.carrierImageIdentity == 3;
+    return true;
+}
+
+std::uint32_t ComplianceRestoreFunction(std::int32_t carrierImage) {
+    switch (carrierImage) {
+    case 2: return 4;
+    case 3:
+    case 4: return 0;
+    case 5: return 2;
+    case 6: return 5;
+    default: return 3;
+    }
 }
 
 std::string SystemMemoryAllocationText(const WdSystemMemory_T& m) {

@@ -33,6 +33,10 @@ struct HardwareCommandState {
     std::string reason;   // why not, when disabled
 };
 
+// Why not every module is halted (analyzer neither 1 nor 2, statistics
+// neither 0 nor 1, protocol checker 2, exerciser idle); null when all are.
+const char* RunningModule(const HardwareCommandFacts& facts);
+
 HardwareCommandState EvaluateHardwareCommand(HardwareCommand command, const HardwareCommandFacts& facts);
 
 // The compliance checker's start checks in order: the first reason that
@@ -45,6 +49,14 @@ inline constexpr const char* kComplianceRefusalPrefix = "Unable to start Complia
 // 2 on PCI-X without the E2 exerciser image, 0 on PCI without the PCI image,
 // nullopt otherwise and for plug-in boards.
 std::optional<std::uint32_t> ComplianceExerciserFunction(const HwInfo_T& record);
+
+// With the check flag, the compliance run needs the exerciser image of its
+// bus: E2 (5) on PCI-X, PCI (3) on PCI; other buses are not checked.
+bool ComplianceImageSuits(const HwInfo_T& record);
+inline constexpr const char* kComplianceImageRefusal = "Failed to load valid exerciser image";
+// The exerciser function (HOST_CMD_CONTROL_28) that loads the carrier image
+// of this identity again after the run: 2 -> 4, 3 and 4 -> 0, 5 -> 2, 6 -> 5, else 3.
+std::uint32_t ComplianceRestoreFunction(std::int32_t carrierImage);
 
 // "System Memory Allocation (PCI address range): ..." of an allocation.
 std::string SystemMemoryAllocationText(const WdSystemMemory_T& memory);

@@ -171,4 +171,77 @@ std::vector<OutMessage> BoardDisplaySettings(const DisplaySettings& s) {
     return out;
 }
 
+CarrierChoices ReadCarrierChoices(const HwInfo_T& r) {
+    CarrierChoices c;
+    const std::uint32_t flags = r.capabilityFlags;
+    c.function = FunctionIndex(r.carrierNvRegister);
+    c.e2Enabled = r.busType == 1;
+    c.lowFrequency = (flags & kHwCapLowFrequencyImage) != 0;
+    const std::uint8_t third = r.thirdNvRegister;
+    const int thirdBus = (third >> 5) & 7;
+    if (r.productType == kProductCompactPci || r.productType == kProductPciZeroSlot) {
+        c.autoAndPciOnlyEnabled = AutoAndPciOnlyEnabled(r.clockPeriodPs);
+        c.clockMode = (third & 2u) ? 0 : 1;
+        c.frequency = (third >> 2) & 7;
+        if (r.productType == kProductCompactPci) {
+            c.busMode = thirdBus == 7 ? 4 : thirdBus;
+            c.clockGroupEnabled = (flags & kHwCapSystemController) != 0;
+        } else {
+            static constexpr int kTestBus[8] = {0, 1, 2, 2, 4, 5, 3, 3};
+            c.busMode = kTestBus[thirdBus];
+            c.lowFrequency = false;   // the 0-slot pages have no low frequency check
+            c.bridge = (third & 1u) != 0;
+            c.hostBusMode = (r.carrierNvRegister >> 6) & 3;
+        }
+    } else {
+        c.busMode = (r.carrierNvRegister >> 6) & 3;
+        c.functionsEnabled = (flags & kHwCapNoExerciser) == 0;
+    }
+    return c;
+}
+
+namespace {
+std::uint32_t BusCode(std::int32_t product, int index) {
+    if (product != kProductCompactPci && index == 3) return 4;
+    return static_cast<std::uint32_t>(index);
+}
+OutMessage Words(std::uint16_t command, std::initializer_list<std::uint32_t> words) {
+    OutMessage m{command, {}};
+    PutWords(m.payload, words);
+    return m;
+}
+}  // namespace
+
+ExerciserSteps PlanExerciserSteps(const HwInfo_T& r, const CarrierChoices& shown, const CarrierChoices& chosen,
+                                  bool halted) {
+    ExerciserSteps steps;
+    const std::int32_t product = r.productType;
+    if (chosen.function != shown.function) {
+        if (halted) steps.messages.push_back(Words(HOST_CMD_CONTROL_28, {static_cast<std::uint32_t>(chosen.function)}));
+        else steps.haltedError = true;
+    }
+    if (chosen.busMode != shown.busMode || chosen.hostBusMode != shown.hostBusMode) {
+        const std::uint32_t host = product == kProductPciZeroSlot ? BusCode(product, chosen.hostBusMode) : 0u;
+        steps.messages.push_back(Words(HOST_CMD_CONTROL_30, {BusCode(product, chosen.busMode), host}));
+    }
+    if (product == kProductCompactPci || product == kProductPciZeroSlot) {
+        if (chosen.clockMode != shown.clockMode || (chosen.clockMode == 1 && chosen.frequency != shown.frequency))
+            steps.messages.push_back(Words(HOST_CMD_CONTROL_34, {chosen.clockMode == 0 ? 1u : 0u,
+                                                                  static_cast<std::uint32_t>(chosen.frequency)}));
+    }
+    if (product == kProductPciZeroSlot && chosen.bridge != shown.bridge)
+        steps.messages.push_back(Words(HOST_CMD_CONTROL_35, {chosen.bridge ? 1u : 0u, 0u, 0u, 0u}));
+    steps.lowFrequencyBefore = (r.capabilityFlags & kHwCapLowFrequencyImage) != 0;
+    if (chosen.lowFrequency != shown.lowFrequency) {
+        if (halted) steps.lowFrequency = LowFrequencyStep::Ask;
+        else if (!steps.haltedError) steps.lowFrequency = LowFrequencyStep::HaltedError;
+    }
+    return steps;
+}
+
+int PendingVariant(bool reloadRequested, bool lowFrequencyBefore) {
+    if (!reloadRequested) return 0;
+    return lowFrequencyBefore ? 1 : 2;
+}
+
 }  // namespace hwoptions

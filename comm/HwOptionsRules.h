@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct HwInfo_T;
+
 namespace hwoptions {
 
 inline constexpr std::size_t kHwOptionsSize = 76;
@@ -89,5 +91,50 @@ struct DisplaySettings {
 };
 // The board display settings in sending order (none for the host exerciser).
 std::vector<OutMessage> BoardDisplaySettings(const DisplaySettings& s);
+
+// What the carrier-type pages (carrier, cPCI, 0-slot with its host bus page)
+// show and hold, read from the board record. Radio members are button
+// indexes in template order, -1 for none.
+struct CarrierChoices {
+    int function = -1;              // 0 automatic, 1 PCI only, 2 E2, 3 none
+    int busMode = -1;               // bus mode (0-slot: test bus mode) index
+    bool lowFrequency = false;
+    int clockMode = 0;              // 0 automatic, 1 manual
+    int frequency = -1;             // 0 25 MHz .. 5 133 MHz
+    bool bridge = false;            // 0-slot: prevent the bridge from being configured
+    int hostBusMode = -1;           // 0-slot host bus page
+    // Enabling read with the choices.
+    bool autoAndPciOnlyEnabled = true;
+    bool e2Enabled = true;
+    bool functionsEnabled = true;   // false: every function button off and the PH5 note shown
+    bool clockGroupEnabled = true;
+    bool operator==(const CarrierChoices&) const = default;
+};
+CarrierChoices ReadCarrierChoices(const HwInfo_T& record);
+inline constexpr const char* kPh5Note =
+    "NOTE: All items disabled to avoid conflict on GNT# and REQ# when top-spacer pinheader PH5 is in position Primary.";
+
+// Steps 5 to 9 of OK: the exerciser function (28), bus mode (30), clock (34)
+// and bridge (35) messages in sending order, and the boxes to show. shown is
+// what the pages showed at opening, chosen what they hold after the sheet ran
+// (the same for products whose page is not shown). halted: every module halted.
+enum class LowFrequencyStep { None, Ask, HaltedError };
+struct ExerciserSteps {
+    std::vector<OutMessage> messages;
+    bool haltedError = false;       // the function change was refused
+    LowFrequencyStep lowFrequency = LowFrequencyStep::None;
+    bool lowFrequencyBefore = false;
+};
+ExerciserSteps PlanExerciserSteps(const HwInfo_T& record, const CarrierChoices& shown, const CarrierChoices& chosen,
+                                  bool halted);
+inline constexpr const char* kOptionsCaption = "Hardware Options";
+inline constexpr const char* kHaltedText = "All 'modules' must be halted to change exerciser functionality!";
+inline constexpr const char* kLowFrequencyCaption = "Hardware Options Warning";
+inline constexpr const char* kLowFrequencyText =
+    "Changing the 'Low Frequency' setting requires reload of the exerciser firmware.\n"
+    "All existing data in the Halvarex will be lost. Do you want to continue?";
+// The pending exerciser firmware variant after OK: 0 no reload, 2 to the
+// low-frequency image (it was off), 1 back to the normal one.
+int PendingVariant(bool reloadRequested, bool lowFrequencyBefore);
 
 }  // namespace hwoptions

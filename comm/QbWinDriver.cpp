@@ -1,8 +1,17 @@
 #include "comm/QbWinDriver.h"
 
-bool CQbWinDriver::InitializeLibrary() { return true; }
+namespace {
+bool libraryInitialized = false;
+}  // namespace
 
-void CQbWinDriver::FreeLibrary() {}
+bool CQbWinDriver::InitializeLibrary() {
+    libraryInitialized = true;
+    return true;
+}
+
+void CQbWinDriver::FreeLibrary() { libraryInitialized = false; }
+
+bool CQbWinDriver::IsLibraryInitialized() { return libraryInitialized; }
 
 int CQbWinDriver::AllocateSystemMemory(WdSystemMemory_T& memory) { return Backend().Allocate(memory) ? 1 : 0; }
 

@@ -10,6 +10,8 @@ class CQbWinDriver {
 public:
     static bool InitializeLibrary();
     static void FreeLibrary();
+    // Between InitializeLibrary and FreeLibrary.
+    static bool IsLibraryInitialized();
     // memory.size set by the caller; non-zero result: address and handle filled in.
     static int AllocateSystemMemory(WdSystemMemory_T& memory);
     static void FreeSystemMemory(WdSystemMemory_T memory);

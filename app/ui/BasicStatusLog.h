@@ -16,6 +16,9 @@ public:
     void SetCurrentStatus(int line, int kind, const std::string& text) override;
     void SetModuleIndicator(int index, unsigned bitmapId) override {}
     bool GetMoveToTop() const override { return false; }
+    // Kept for the Current Status page, which belongs to the full pane.
+    void SetPcMemoryTarget(WdSystemMemory_T memory) override { pcMemoryTarget_ = memory; }
+    const WdSystemMemory_T& GetPcMemoryTarget() const { return pcMemoryTarget_; }
 
     // All lines, one "\n" between two.
     QString toPlainText() const;
@@ -26,4 +29,6 @@ public:
 
 private:
     void ShowContextMenu(const QPoint& globalPos);
+
+    WdSystemMemory_T pcMemoryTarget_{};
 };

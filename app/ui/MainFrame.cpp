@@ -816,7 +816,7 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         ShowSelfTestResult(message);
         return true;
     case HOST_CMD_HW_OPTIONS:
-        // length 76: the hardware options sheet shows them once it exists
+        ShowHardwareOptions(payload, length);
         return taken();
     case HOST_CMD_SENSOR_DATA:
         // The meter takes the reading (the stamp a capture takes) once the
@@ -1167,6 +1167,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
                 if (hwInfo_.busType == 4) {
                     AddStatusLog(0, hwInfo_.linkWidth == 0 ? std::string("The Analyzer Link is Down")
                                                            : plat::Format("The Analyzer Link is Up (x%d)", hwInfo_.linkWidth));
+                    LoadLinkSettings();
                 }
                 SendBoardDisplaySettings();
                 SendDeviceCommand(HOST_CMD_ANALYZER_STATUS);
@@ -1326,8 +1327,7 @@ void CMainFrame::OfferFirmwareUpgrade(const HwInfo_T& record, const std::vector<
     }
     dispatcher_->SetKeepAlive(false);
     if (RunFirmwareUpload(offer.upgradeSet)) {
-        AddStatusLog(1, "Please wait while the Halvarex is restarting (connection lost and reestablished) ......");
-        SendDeviceCommand(HOST_CMD_REBOOT);
+        RequestReboot("Please wait while the Halvarex is restarting (connection lost and reestablished) ......");
         SendBoardDisplaySettings();
     }
     dispatcher_->SetKeepAlive(devicePing_ != 0);

@@ -252,8 +252,16 @@ public:
     void OnSystemMemoryAllocation();                  // Tools > Host PC > System Memory Allocation...
     const WdSystemMemory_T& GetHostMemory() const { return hostMemory_; }
     void FreeHostMemory();                            // at exit
-    // The reboot request: the blue status line, then HOST_CMD_REBOOT.
-    void RequestReboot();
+    // The reboot request: the blue status line (the reboot text unless
+    // given), then HOST_CMD_REBOOT.
+    void RequestReboot(const char* statusText = nullptr);
+    // A 76-byte HOST_CMD_HW_OPTIONS reply: builds, runs and applies the
+    // hardware options sheet; other lengths open nothing.
+    void ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t length);
+    // CCommDispatcher::GetInterfaceType of the connection (3: over IP).
+    int GetInterfaceType() const;
+    // The link settings kept in "LinkSettings_%d" of the board's serial number.
+    void LoadLinkSettings();
     void OnHardwareOptions();
     void OnHardwareInfo();
     void OnChangeDeviceName();
@@ -421,6 +429,7 @@ private:
     bool complianceStartRequest_ = false, complianceScanPending_ = false;
     int workspaceRestoreState_ = 0;
     int pendingExerciserVariant_ = 0;
+    int interfaceTypeOverride_ = -1;   // tests: the interface type when >= 0
     int lastResetChoice_ = 0;
     CSelftestDlg* selfTestDialog_ = nullptr;
     bool linkStatusOpen_ = false;

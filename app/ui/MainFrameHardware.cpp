@@ -4,11 +4,15 @@
 // compliance checker start and the host PC commands.
 #include "app/ui/MainFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/HardwareCommandRules.h"
 #include "app/HardwareInfoReport.h"
+#include "app/HwOptionsLink.h"
+#include "app/Profile.h"
 #include "app/ui/BasicWorkSpace.h"
+#include "app/ui/StatusLogInterface.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
@@ -17,16 +21,28 @@
 #include "comm/ui/DeviceDialogContext.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/HwResetDlg.h"
+#include "comm/ui/HWOptionCarrierCPciPropPg.h"
+#include "comm/ui/HWOptionCarrierHostNullSlotPropPg.h"
+#include "comm/ui/HWOptionCarrierNullSlotPropPg.h"
+#include "comm/ui/HWOptionCarrierPropPg.h"
+#include "comm/ui/HWOptionNetworkConnectionPropPg.h"
+#include "comm/ui/HWOptionPropSheet.h"
+#include "comm/ui/HWOptionTriggerPropPg.h"
+#include "comm/ui/HWOptionsLedDisplay.h"
 #include "comm/ui/LinkStatusDialog.h"
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
 #include "comm/ui/SystemMemoryAllocation.h"
 #include "comm/QbWinDriver.h"
 
+#include "setup/ui/CSetupOptionLinkPropPg.h"
 #include "uikit/CmdUI.h"
 
 #include <QAction>
 #include <QKeySequence>
+
+#include <chrono>
+#include <thread>
 #include "uikit/MessageBox.h"
 
 namespace {
@@ -95,9 +111,137 @@ void CMainFrame::RegisterHardwareCommands() {
     });
 }
 
-void CMainFrame::RequestReboot() {
-    AddStatusLog(1, kRebootRequestText);
+void CMainFrame::RequestReboot(const char* statusText) {
+    AddStatusLog(1, statusText ? statusText : kRebootRequestText);
     SendDeviceCommand(HOST_CMD_REBOOT);
+}
+
+int CMainFrame::GetInterfaceType() const {
+    if (interfaceTypeOverride_ >= 0) return interfaceTypeOverride_;
+    return dispatcher_ ? dispatcher_->GetInterfaceType() : 0;
+}
+
+void CMainFrame::LoadLinkSettings() {
+    const app::CProfile profile;
+    const std::string section = app::LinkSettingsSection(hwInfo_.serialNumber);
+    std::uint32_t w[4];
+    for (int i = 0; i < 4; ++i) w[i] = profile.GetInt(section, app::kLinkSettingsValues[i], 0);
+    linkSettings_ = {w[0], w[1], w[2], w[3]};
+}
+
+void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t length) {
+    const std::optional<hwoptions::HwOptions> received = hwoptions::ReadHwOptions(payload, length);
+    if (!received) return;
+    const HwInfo_T board = hwInfo_;
+    const std::int32_t product = board.productType;
+    const bool hostExerciser = (board.capabilityFlags & kHwCapHostExerciser) != 0;
+    const std::vector<hwoptions::Page> pages = hwoptions::PagesFor(product, board.capabilityFlags);
+    auto shownPage = [&pages](hwoptions::Page p) { return std::find(pages.begin(), pages.end(), p) != pages.end(); };
+
+    CSetupOptionLinkPropPg linkPage;   // outlives the sheet, which only shows it
+    CHWOptionPropSheet sheet(this);
+    const setup::LinkOptions shownLink = app::DecodeLinkSettings(linkSettings_);
+    if (product >= kProductXmc) {
+        linkPage.options = shownLink;
+        linkPage.Fill();
+    }
+    CHWOptionTriggerPropPg& trigger = sheet.TriggerPage();
+    trigger.source = workSpace_ ? workSpace_->GetTriggerSource() : 0;
+    trigger.polarity = workSpace_ ? workSpace_->GetTriggerPolarity() : 0;
+    trigger.exerciserShown = IsExerciserEnabled(1);
+    trigger.Fill();
+    CHWOptionNetworkConnectionPropPg& network = sheet.NetworkPage();
+    network.network = hwoptions::ReadNetwork(*received);
+    network.Fill();
+    const hwoptions::CarrierChoices shown = hwoptions::ReadCarrierChoices(board);
+    CHWOptionCarrierPageBase* carrier = nullptr;
+    if (product == kProductCompactPci) carrier = &sheet.CPciPage();
+    else if (product == kProductPciZeroSlot) carrier = &sheet.NullSlotPage();
+    else if (!hostExerciser) carrier = &sheet.CarrierPage();
+    if (carrier) {
+        carrier->choices = shown;
+        carrier->Fill();
+    }
+    CHWOptionCarrierHostNullSlotPropPg& hostBus = sheet.HostNullSlotPage();
+    hostBus.preventBridge = shown.bridge;
+    hostBus.hostBusMode = shown.hostBusMode;
+    hostBus.Fill();
+    CHWOptionsLedDisplay& led = sheet.LedPage();
+    led.mask = workSpace_ ? workSpace_->GetLedDisplayType() : 0;
+    led.busType = board.busType;
+    led.Fill();
+    sheet.AddPages(pages, &linkPage);
+    if (app_.DialogToolTips()) sheet.AddToolTips();
+    if (sheet.DoModal() != QDialog::Accepted) return;
+
+    // 1: the link settings, kept per board when they changed.
+    if (product >= kProductXmc) {
+        linkPage.Collect();
+        const hwoptions::LinkSettings chosen = app::EncodeLinkSettings(linkPage.options, shownLink);
+        if (!(chosen == linkSettings_)) {
+            linkSettings_ = chosen;
+            app::CProfile profile;
+            const std::string section = app::LinkSettingsSection(board.serialNumber);
+            const std::uint32_t w[4] = {chosen.options, chosen.linkWidth, chosen.upstreamPolarity,
+                                        chosen.downstreamPolarity};
+            for (int i = 0; i < 4; ++i) profile.WriteInt(section, app::kLinkSettingsValues[i], w[i]);
+        }
+    }
+    // 2, 3: trigger output and LED display, then the display settings.
+    if (shownPage(hwoptions::Page::Trigger)) trigger.Collect();
+    if (shownPage(hwoptions::Page::Led)) led.Collect();
+    if (workSpace_) {
+        workSpace_->SetTriggerSource(trigger.source);
+        workSpace_->SetTriggerPolarity(trigger.polarity);
+        workSpace_->SetLedDisplayType(led.mask);
+    }
+    SendBoardDisplaySettings();
+    // 4: the network settings, after the reboot warning.
+    network.Collect();
+    if (hwoptions::NetworkChanged(*received, network.network)) {
+        const bool overIp = GetInterfaceType() == 3;
+        if (uikit::MessageBox(hwoptions::IpChangedText(overIp), hwoptions::kIpChangedCaption,
+                              uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) == uikit::IDOK) {
+            const hwoptions::HwOptions out = hwoptions::ApplyNetwork(*received, network.network);
+            SendDeviceCommand(HOST_CMD_SET_HW_OPTIONS, out.bytes.data(), static_cast<std::uint32_t>(out.bytes.size()));
+            SendDeviceCommand(HOST_CMD_REBOOT);
+            SendBoardDisplaySettings();
+            if (overIp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                DisconnectDevice();
+            }
+        }
+    }
+    // 5-9: exerciser function, bus mode, clock, bridge, low frequency.
+    hwoptions::CarrierChoices chosen = shown;
+    const bool carrierShown = carrier && (shownPage(hwoptions::Page::Carrier) || shownPage(hwoptions::Page::CarrierCPci) ||
+                                          shownPage(hwoptions::Page::NullSlot));
+    if (carrierShown) {
+        carrier->Collect();
+        chosen = carrier->choices;
+    }
+    if (shownPage(hwoptions::Page::HostNullSlot)) {
+        hostBus.Collect();
+        chosen.bridge = hostBus.preventBridge;
+        chosen.hostBusMode = hostBus.hostBusMode;
+    }
+    const bool halted = app::RunningModule(GetHardwareCommandFacts()) == nullptr;
+    const hwoptions::ExerciserSteps steps = hwoptions::PlanExerciserSteps(board, shown, chosen, halted);
+    auto haltedError = [this] {
+        uikit::MessageBox(hwoptions::kHaltedText, hwoptions::kOptionsCaption, uikit::MB_ICONERROR, this);
+    };
+    if (steps.haltedError) haltedError();
+    for (const hwoptions::OutMessage& m : steps.messages)
+        SendDeviceCommand(m.command, m.payload.data(), static_cast<std::uint32_t>(m.payload.size()));
+    bool reload = false;
+    if (steps.lowFrequency == hwoptions::LowFrequencyStep::Ask)
+        reload = uikit::MessageBox(hwoptions::kLowFrequencyText, hwoptions::kLowFrequencyCaption,
+                                   uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) == uikit::IDOK;
+    else if (steps.lowFrequency == hwoptions::LowFrequencyStep::HaltedError)
+        haltedError();
+    pendingExerciserVariant_ = hwoptions::PendingVariant(reload, steps.lowFrequencyBefore);
+    // 10: the board record again.
+    SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
 }
 
 std::string CMainFrame::FormatHardwareInfo(int kind) { return app::FormatHardwareInfo(hwInfo_, kind); }
@@ -263,7 +407,7 @@ void CMainFrame::OnSystemMemoryAllocation() {
     if (dialog.DoModal() != QDialog::Accepted) return;
     hostMemory_ = copy;
     AddStatusLog(0, app::SystemMemoryAllocationText(hostMemory_));
-    // The status log pane's PC memory target takes the record once it exists.
+    if (IStatusLog* log = GetStatusLog()) log->SetPcMemoryTarget(hostMemory_);
 }
 
 void CMainFrame::FreeHostMemory() {

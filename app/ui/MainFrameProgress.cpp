@@ -64,17 +64,28 @@ bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
 }
 
 void CMainFrame::StartComplianceChecker(int check) {
-    // The compliance checker and its sheet come with their own issue: the
-    // start request is cleared and nothing is sent.
     complianceStartRequest_ = false;
-    plat::Log(plat::LogLevel::Info, check ? "Compliance checker start (checked) requested"
-                                          : "Compliance checker start requested");
+    if (check && !app::ComplianceImageSuits(hwInfo_)) {
+        uikit::MessageBox(std::string(app::kComplianceRefusalPrefix) + app::kComplianceImageRefusal, app::kComplianceCaption,
+                          uikit::MB_ICONWARNING, this);
+        return;
+    }
+    const std::uint32_t scan = 1;
+    SendDeviceCommand(HOST_CMD_CONFIG_SCAN, &scan, sizeof scan);
+    complianceScanPending_ = true;
+    StartTimer(res::kTimerComplianceStart, 10000, complianceTimer_);
 }
 
 void CMainFrame::OnComplianceScan(const std::uint8_t* /*payload*/, std::uint32_t /*length*/) {
     KillTimer(complianceTimer_);
     complianceScanPending_ = false;
-    plat::Log(plat::LogLevel::Info, "Compliance scan reply: the compliance checker is not part of this version");
+    // The compliance test sheet (and the device list it runs on) comes with
+    // the compliance checker's issue; the run ends here.
+    plat::Log(plat::LogLevel::Info, "Compliance scan reply: the compliance test sheet is not part of this version");
+    if (IsPluginRecord(hwInfo_)) return;
+    const std::uint32_t function = app::ComplianceRestoreFunction(complianceCarrierImage_);
+    SendDeviceCommand(HOST_CMD_CONTROL_28, &function, sizeof function);
+    SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
 }
 
 void CMainFrame::RegisterComparedViews(CTraceView* reference, CTraceView* compare) {

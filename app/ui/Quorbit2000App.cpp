@@ -7,6 +7,7 @@
 #include "app/FileTypeRegistration.h"
 #include "app/Profile.h"
 #include "app/SettingsResetRule.h"
+#include "comm/QbWinDriver.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/ChildFrame.h"
@@ -222,7 +223,7 @@ bool CQuorbit2000App::InitInstance() {
     }
     frame->show();
     UpdateRecentFileMenu();
-    InitDriverLibrary();
+    CQbWinDriver::InitializeLibrary();   // its result is ignored
     if (commandLine_->m_nShellCommand != app::CCommandLineInfo::FileDDE) ShowTipAtStartup();
     return true;
 }
@@ -230,7 +231,7 @@ bool CQuorbit2000App::InitInstance() {
 int CQuorbit2000App::ExitInstance() {
     app::CSettingsResetRule::WriteVersion(plat::SettingsStore::User(), GetResetAtNextStart() != 0);
     pendingRecentFiles_.reset();
-    FreeDriverLibrary();
+    CQbWinDriver::FreeLibrary();
     if (commandLine_) {
         app::CProfile profile;
         recentFiles_.Save(profile);

@@ -60,8 +60,6 @@ public:
 
     // Hooks of later parts: the crash handler, the driver library, the tip of the day.
     void InstallCrashHandler() {}
-    void InitDriverLibrary() {}
-    void FreeDriverLibrary() {}
     void ShowTipAtStartup() {}
 
 private:

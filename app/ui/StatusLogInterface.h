@@ -1,6 +1,8 @@
 #pragma once
 // What the main frame needs of the status log pane.
 
+#include "comm/WdSystemMemory.h"
+
 #include <string>
 
 class IStatusLog {
@@ -11,4 +13,6 @@ public:
     virtual void SetCurrentStatus(int line, int kind, const std::string& text) = 0;
     virtual void SetModuleIndicator(int index, unsigned bitmapId) = 0;
     virtual bool GetMoveToTop() const = 0;
+    // The host memory window of the exerciser's PC memory target.
+    virtual void SetPcMemoryTarget(WdSystemMemory_T memory) = 0;
 };

@@ -5,7 +5,9 @@
 #include "SimulatorSessionFixture.h"
 
 #include "comm/CommDispatcher.h"
+#include "platform/Text.h"
 #include "comm/FirmwareImageReaders.h"
+#include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/UploadFirmwareDialog.h"
 #include "comm/ui/UploadFirmwareProgressDialog.h"
 #include "comm/ui/TransparentBitmap.h"
@@ -54,6 +56,10 @@ protected:
                 return simple->result();
             }
             if (auto* progress = qobject_cast<CUploadFirmwareProgressDialog*>(&dialog)) return RunProgress(*progress);
+            if (auto* checksums = qobject_cast<CCreateChecksumDialog*>(&dialog)) {
+                checksums->accept();
+                return checksums->result();
+            }
             return AnswerConnectDialogs(dialog);
         };
     }
@@ -166,6 +172,13 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
     EXPECT_EQ((*sums)[1], FileCrc({"PXA25X/XC2V3000/HalvarexPCI_s_a.bin", "PXA25X/XC2V3000/HalvarexVME_s_a.bin"}));
     EXPECT_EQ((*sums)[2], FileCrc({"PXA25X/XC2V1500/Standard/HalvarexPCI_c_pci.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pcix.bin",
                                    "PXA25X/XC2V1500/Standard/HalvarexPCI_c_ft.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_E2.bin"}));
+    // Hardware > Checksums... shows the same CRCs in its box.
+    boxes.clear();
+    Frame()->ExecuteCommand(res::ID_HARDWARE_CHECKSUMS);
+    ASSERT_TRUE(WaitFor([this] { return !boxes.empty(); })) << Log();
+    EXPECT_EQ(boxes[0].caption, "Checksums");
+    EXPECT_EQ(boxes[0].text, plat::Format("Halvarex Flash checksums:\n\n Flash 1: 0x%08X\n Flash 2: 0x%08X\n Flash 3: 0x%08X",
+                                          (*sums)[0], (*sums)[1], (*sums)[2]));
 }
 
 TEST_F(FirmwareUpgradeEndToEndTest, AbortInALargeImageSendsNothingMore) {

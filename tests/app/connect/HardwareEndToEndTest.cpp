@@ -1,13 +1,21 @@
-// The Tools > Hardware commands against the 25x simulator over loopback:
-// the information report, the memory self test with its reboot and
-// reconnection, and the communication test's echoes.
+// The Tools > Hardware commands against the simulators over loopback: the
+// options sheet with the board's network record, the information report,
+// the memory self test with its reboot and reconnection,
+// the communication test's echoes (25x), and View > Link Status... (27x).
 #include "SimulatorSessionFixture.h"
 
 #include "app/ui/MainFrameTestPeer.h"
+#include "comm/CommDispatcher.h"
 #include "comm/ui/CommunicationTestDlg.h"
+#include "comm/ui/HWOptionNetworkConnectionPropPg.h"
+#include "comm/ui/HWOptionPropSheet.h"
+#include "comm/ui/LinkStatusDialog.h"
+#include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/SelftestDlg.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cstdlib>
@@ -81,6 +89,65 @@ TEST_F(HardwareEndToEndTest, CommunicationTestCountsTheEchoes) {
     Frame()->ExecuteCommand(res::ID_COMMUNICATION_TEST);
     EXPECT_GE(received, 9);
     EXPECT_EQ(received, sentCount);
+}
+
+TEST_F(HardwareEndToEndTest, OptionsShowsTheBoardsNetworkRecord) {
+    ASSERT_TRUE(StartConnected());
+    bool opened = false;
+    std::string port, mac;
+    int pages = 0;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* sheet = dynamic_cast<CHWOptionPropSheet*>(&d);
+        if (!sheet) return AnswerConnectDialogs(d);
+        opened = true;
+        pages = sheet->PageCount();
+        port = sheet->NetworkPage().PortEdit()->text().toStdString();
+        mac = sheet->NetworkPage().MacText()->text().toStdString();
+        return QDialog::Rejected;
+    };
+    Frame()->ExecuteCommand(res::ID_HARDWARE_OPTIONS);
+    ASSERT_TRUE(WaitFor([&] { return opened; })) << Log();
+    EXPECT_EQ(port, "24001");
+    EXPECT_EQ(mac.size(), 17u) << mac;
+    EXPECT_EQ(pages, 4);   // PCI: carrier, trigger, network, LED
+}
+
+class LinkStatusEndToEndTest : public qbtest::SimulatorSessionFixture {
+protected:
+    void SetUp() override {
+        SimulatorSessionFixture::SetUp();
+        busChoice = CSimulatorSettingsDialog::kPcie;
+    }
+};
+
+TEST_F(LinkStatusEndToEndTest, ViewLinkStatusOpensTheViewOrInDebugModeTheDialog) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrameTestPeer peer(*Frame());
+    for (int debug : {0, 1}) {
+        peer.SetDebugMode(debug);
+        std::string opened;
+        int requests = 0;
+        Frame()->SetSendObserver([&](const CMessage& m) {
+            if (m.GetCommand() == HOST_CMD_READ_LINK_STATUS) ++requests;
+        });
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            if (auto* status = dynamic_cast<CLinkStatusDialog*>(&d)) {
+                opened = "dialog";
+                status->Refresh();   // asks again
+                return QDialog::Accepted;
+            }
+            if (dynamic_cast<CLinkViewDlg*>(&d)) {
+                opened = "view";
+                return QDialog::Accepted;
+            }
+            return AnswerConnectDialogs(d);
+        };
+        Frame()->ExecuteCommand(res::ID_VIEW_LINK_STATUS);
+        ASSERT_TRUE(WaitFor([&] { return !opened.empty(); })) << debug << Log();
+        EXPECT_EQ(opened, debug ? "dialog" : "view");
+        EXPECT_EQ(requests, debug ? 2 : 1);
+        Frame()->SetSendObserver({});
+    }
 }
 
 } // namespace

@@ -125,3 +125,21 @@ TEST(HardwareCommandRules, AllocationLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HardwareCommandRules, ComplianceImageAndItsRestore) {
+    struct Case { std::int32_t bus, carrier; bool suits; };
+    for (const Case& c : {Case{1, 5, true}, Case{1, 4, false}, Case{0, 3, true}, Case{0, 5, false}, Case{2, 0, true},
+                          Case{4, 1, true}}) {
+        HwInfo_T r = MakeInitialHwInfo();
+        r.busType = c.bus;
+        r.carrierImageIdentity = c.carrier;
+        EXPECT_EQ(app::ComplianceImageSuits(r), c.suits) << c.bus << "/" << c.carrier;
+    }
+    const std::uint32_t restore[8] = {3, 3, 4, 0, 0, 2, 5, 3};
+    for (int image = 0; image < 8; ++image) EXPECT_EQ(app::ComplianceRestoreFunction(image), restore[image]) << image;
+    EXPECT_EQ(app::ComplianceRestoreFunction(-1), 3u);
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -244,11 +245,50 @@ TEST_F(HardwareCommandsTest, ComplianceRequestsTheExerciserFunctionOnlyWhenTheIm
             EXPECT_EQ(sent[0].payload, U32(c.function));
             EXPECT_TRUE(Frame()->IsComplianceStartRequested());
         } else {
-            EXPECT_TRUE(sent.empty()) << c.bus << " " << c.carrier;
+            // The checker starts at once: the exerciser's configuration scan.
+            ASSERT_EQ(Commands(), std::vector<std::uint16_t>{HOST_CMD_CONFIG_SCAN}) << c.bus << " " << c.carrier;
+            EXPECT_EQ(sent[0].payload, U32(1));
+            EXPECT_TRUE(Frame()->IsOwnConfigScanPending());
             EXPECT_FALSE(Frame()->IsComplianceStartRequested());
         }
         if (!c.flags) EXPECT_EQ(Frame()->GetComplianceCarrierImage(), c.carrier);
     }
+}
+
+// The compliance start: with the check flag the image must suit the bus;
+// the scan reply ends the run by loading the image the board had before.
+TEST_F(HardwareCommandsTest, ComplianceStartChecksTheImageThenScansAndRestores) {
+    struct Case { std::int32_t bus, carrier; bool suits; };
+    for (const Case& c : {Case{1, 4, false}, Case{0, 5, false}, Case{1, 5, true}, Case{0, 3, true}}) {
+        HwInfo_T r = MakeBoard(kProductPci, c.bus, 0);
+        r.carrierImageIdentity = c.carrier;
+        Board(r);
+        sent.clear();
+        boxes.clear();
+        Frame()->StartComplianceChecker(1);
+        if (!c.suits) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Unable to start Compliance Checker\r\nFailed to load valid exerciser image");
+            EXPECT_TRUE(sent.empty());
+            EXPECT_FALSE(Frame()->IsOwnConfigScanPending());
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Commands(), std::vector<std::uint16_t>{HOST_CMD_CONFIG_SCAN}) << c.bus;
+            EXPECT_TRUE(Frame()->IsOwnConfigScanPending());
+        }
+    }
+    // The reply: the image from before the run comes back (4 was the PCI-X exerciser: function 0).
+    HwInfo_T r = MakeBoard(kProductPci, 1, 0);
+    r.carrierImageIdentity = 4;
+    Board(r);
+    Frame()->ExecuteCommand(res::ID_TOOLS_COMPLIANCE);   // remembers 4, asks for E2
+    Frame()->StartComplianceChecker(0);
+    sent.clear();
+    const std::uint8_t scan[4] = {};
+    Frame()->OnDeviceMessage(new CMessage(HOST_CMD_CONFIG_SCAN, 4, sizeof scan, scan));
+    EXPECT_FALSE(Frame()->IsOwnConfigScanPending());
+    ASSERT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_CONTROL_28, HOST_CMD_GET_BOARD_INFO}));
+    EXPECT_EQ(sent[0].payload, U32(0));
 }
 
 TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost) {
@@ -320,12 +360,16 @@ TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
     Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
     EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): 0xFFF00000 - 0xFFF0FFFF");
     EXPECT_EQ(Frame()->GetHostMemory().size, 65536u);
+    const auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+    EXPECT_EQ(log->GetPcMemoryTarget().pciAddress, 0xFFF00000ull);   // the exerciser's PC memory target
+    EXPECT_EQ(log->GetPcMemoryTarget().size, 65536u);
     modalAnswer = [](QDialog& d) -> std::optional<int> {
         dynamic_cast<CSystemMemoryAllocation&>(d).Free();
         return d.result();
     };
     Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
     EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): None");
+    EXPECT_EQ(log->GetPcMemoryTarget().size, 0u);
     EXPECT_EQ(CQbWinDriver::Backend().BlockCount(), 0u);
     CQbWinDriver::Backend().Configure(CSimulatedHostMemory::kDefaultBase, CSimulatedHostMemory::kDefaultCapacity);
 }
@@ -379,6 +423,237 @@ TEST_F(HardwareCommandsTest, LinkSettingsReplyKeptThenOptionsAsked) {
     Frame()->OnDeviceMessage(new CMessage(HOST_CMD_CONTROL_42, 4, 16, w));
     EXPECT_EQ(peer->LinkSettings(), (hwoptions::LinkSettings{0x19, 8, 0x0F, 0xF0}));
     EXPECT_EQ(Commands(), std::vector<std::uint16_t>{HOST_CMD_HW_OPTIONS});
+}
+
+}  // namespace
+
+#include "app/HwOptionsLink.h"
+#include "app/Profile.h"
+#include "comm/ui/HWOptionCarrierCPciPropPg.h"
+#include "comm/ui/HWOptionCarrierPropPg.h"
+#include "comm/ui/HWOptionNetworkConnectionPropPg.h"
+#include "comm/ui/HWOptionPropSheet.h"
+#include "comm/ui/HWOptionsLedDisplay.h"
+#include "setup/ui/CSetupOptionLinkPropPg.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+
+namespace {
+
+// A received network record: DHCP, "Auto Detect" with APIPA, port 24001,
+// the bytes the host does not read set to markers.
+std::vector<std::uint8_t> OptionsRecord() {
+    std::vector<std::uint8_t> r(76, 0);
+    const std::uint8_t address[4] = {10, 0, 0, 5};
+    std::memcpy(&r[4], address, 4);
+    r[28] = 3;
+    r[34] = 0x5D;
+    r[35] = 0xC1;
+    for (std::size_t at : {42u, 43u, 48u, 56u, 64u, 72u}) r[at] = static_cast<std::uint8_t>(0xA0 + at);
+    return r;
+}
+
+class HardwareOptionsSheetTest : public HardwareCommandsTest {
+protected:
+    // Runs the sheet on the reply; act works on it, then it ends with result.
+    void Run(const std::function<void(CHWOptionPropSheet&)>& act, int result = QDialog::Accepted,
+             std::vector<std::uint8_t> record = OptionsRecord()) {
+        sent.clear();
+        boxes.clear();
+        dialogs.clear();
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& sheet = dynamic_cast<CHWOptionPropSheet&>(d);
+            titles.clear();
+            for (int i = 0; i < sheet.PageCount(); ++i) titles.push_back(sheet.Page(i)->Title().toStdString());
+            if (act) act(sheet);
+            if (result == QDialog::Accepted) sheet.accept();
+            return result;
+        };
+        Frame()->OnDeviceMessage(new CMessage(HOST_CMD_HW_OPTIONS, 4, static_cast<std::uint32_t>(record.size()), record.data()));
+        modalAnswer = {};
+    }
+    std::vector<std::string> titles;
+};
+
+TEST_F(HardwareOptionsSheetTest, PagesPerProduct) {
+    const std::string carrier = "Exerciser Function / Bus Mode", trigger = "Trigger Output", network = "Network Connection",
+                      led = "LED Display";
+    struct Case { std::int32_t product, bus; std::uint32_t flags; std::vector<std::string> pages; };
+    const Case cases[] = {
+        {kProductPci, 0, 0, {carrier, trigger, network, led}},
+        {kProductCompactPci, 1, 0, {carrier, trigger, network, led}},
+        {kProductPmc, 0, 0, {carrier, trigger, network}},
+        {kProductVme, 2, 0, {trigger, network, led}},
+        {kProductPciZeroSlot, 0, 0, {"Exerciser Function / Test Bus Mode", "Host Bus", trigger, network, led}},
+        {kProductXmc, 4, 0, {"Link", trigger, network, led}},
+        {kProductPci, 0, kHwCapHostExerciser, {network}},
+    };
+    for (const Case& c : cases) {
+        Board(MakeBoard(c.product, c.bus, c.flags));
+        Run({}, QDialog::Rejected);
+        EXPECT_EQ(titles, c.pages) << c.product;
+        EXPECT_TRUE(sent.empty()) << c.product;   // Cancel sends nothing
+    }
+    // Other reply lengths open nothing.
+    for (std::size_t length : {0u, 75u, 77u}) {
+        Run({}, QDialog::Accepted, std::vector<std::uint8_t>(length, 0));
+        EXPECT_TRUE(dialogs.empty()) << length;
+        EXPECT_TRUE(sent.empty()) << length;
+    }
+}
+
+TEST_F(HardwareOptionsSheetTest, OkUnchangedSendsOnlyTheDisplaySettingsAndTheRecordRequest) {
+    struct Case { std::int32_t product, bus; std::vector<std::uint16_t> commands; };
+    peer->SetLinkSettings({0x08, 4, 0, 0});
+    const Case cases[] = {
+        {kProductPci, 1, {HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_GET_BOARD_INFO}},
+        {kProductCompactPci, 0, {HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_GET_BOARD_INFO}},
+        {kProductPciZeroSlot, 0, {HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_GET_BOARD_INFO}},
+        {kProductXmc, 4, {HOST_CMD_CONTROL_43, HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_GET_BOARD_INFO}},
+    };
+    for (const Case& c : cases) {
+        HwInfo_T r = MakeBoard(c.product, c.bus, kHwCapLowFrequencyImage);
+        r.carrierNvRegister = 0x45;   // E2, bus index 1
+        r.thirdNvRegister = 0x9C;     // bus 4 (0-slot: no button), manual clock, frequency 7 (no button)
+        Board(r);
+        Run({});
+        EXPECT_EQ(Commands(), c.commands) << c.product;
+        EXPECT_TRUE(boxes.empty()) << c.product;
+        EXPECT_EQ(peer->PendingExerciserVariant(), 0);
+    }
+}
+
+TEST_F(HardwareOptionsSheetTest, FunctionMovesTheBusModeAndTheClockRuleDisables) {
+    Board(MakeBoard(kProductPci, 1, 0));
+    Run([](CHWOptionPropSheet& sheet) {
+        CHWOptionCarrierPropPg& page = sheet.CarrierPage();
+        page.BusModeButtons()->button(3)->setChecked(true);      // PCI-X 133
+        page.FunctionButtons()->button(1)->setChecked(true);     // PCI only
+        EXPECT_EQ(page.BusModeButtons()->checkedId(), 1);        // PCI 66
+        EXPECT_FALSE(page.BusModeButtons()->button(2)->isEnabled());
+        page.BusModeButtons()->button(0)->setChecked(true);      // PCI 33
+        page.FunctionButtons()->button(2)->setChecked(true);     // E2
+        EXPECT_EQ(page.BusModeButtons()->checkedId(), 2);        // PCI-X 66
+        EXPECT_FALSE(page.BusModeButtons()->button(0)->isEnabled());
+        EXPECT_TRUE(page.FunctionButtons()->button(4)->isHidden());
+    });
+    // The function and the bus mode changed: 28 {2}, 30 {2, 0}.
+    EXPECT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_CONTROL_28,
+                                                       HOST_CMD_CONTROL_30, HOST_CMD_GET_BOARD_INFO}));
+    EXPECT_EQ(sent[2].payload, U32(2));
+    EXPECT_EQ(sent[3].payload, (std::vector<std::uint8_t>{2, 0, 0, 0, 0, 0, 0, 0}));
+
+    struct Case { std::uint32_t period; bool enabled; };
+    for (const Case& c : {Case{7500, false}, Case{0, true}, Case{30000, true}}) {
+        HwInfo_T r = MakeBoard(kProductCompactPci, 1, 0);
+        r.clockPeriodPs = c.period;
+        Board(r);
+        Run([&](CHWOptionPropSheet& sheet) {
+            QButtonGroup* f = sheet.CPciPage().FunctionButtons();
+            EXPECT_EQ(f->button(0)->isEnabled(), c.enabled) << c.period;
+            EXPECT_EQ(f->button(1)->isEnabled(), c.enabled) << c.period;
+            EXPECT_TRUE(f->button(2)->isEnabled());
+            EXPECT_FALSE(sheet.CPciPage().FrequencyButtons()->button(0)->isEnabled());   // no system controller
+        }, QDialog::Rejected);
+    }
+    Board(MakeBoard(kProductPci, 0, kHwCapNoExerciser));
+    Run([](CHWOptionPropSheet& sheet) {
+        EXPECT_FALSE(sheet.CarrierPage().Note()->isHidden());
+        EXPECT_FALSE(sheet.CarrierPage().FunctionButtons()->button(0)->isEnabled());
+    }, QDialog::Rejected);
+}
+
+TEST_F(HardwareOptionsSheetTest, NetworkChangeWarnsThenSetsRebootsAndOverIpDisconnects) {
+    Board(MakeBoard(kProductPci, 0, 0));
+    auto slowHalf = [](CHWOptionPropSheet& sheet) { sheet.NetworkPage().LinkSpeedList()->setCurrentIndex(4); };
+    for (int type : {3, 1}) {
+        peer->SetInterfaceType(type);
+        Run(slowHalf);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "IP settings changed");
+        EXPECT_EQ(boxes[0].text.find("disconnnected") != std::string::npos, type == 3);
+        EXPECT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_SET_HW_OPTIONS,
+                                                           HOST_CMD_REBOOT, HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33,
+                                                           HOST_CMD_GET_BOARD_INFO}));
+        std::vector<std::uint8_t> expected = OptionsRecord();
+        expected[28] = 1;   // APIPA alone
+        EXPECT_EQ(sent[2].payload, expected);
+    }
+    // Cancel in the warning drops only the network change.
+    answer = uikit::IDCANCEL;
+    Run([&](CHWOptionPropSheet& sheet) {
+        slowHalf(sheet);
+        sheet.CarrierPage().BusModeButtons()->button(1)->setChecked(true);
+    });
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_CONTROL_30,
+                                                       HOST_CMD_GET_BOARD_INFO}));
+}
+
+TEST_F(HardwareOptionsSheetTest, RunningModuleRefusesTheFunctionOnceAndLowFrequencySetsTheVariant) {
+    HwInfo_T r = MakeBoard(kProductPci, 1, 0);
+    r.carrierNvRegister = 0x20;   // automatic, bus index 0
+    Board(r);
+    Frame()->SetAnalyzerState(1);
+    Run([](CHWOptionPropSheet& sheet) {
+        sheet.CarrierPage().FunctionButtons()->button(3)->setChecked(true);
+        sheet.CarrierPage().LowFrequencyBox()->setChecked(true);
+        sheet.CarrierPage().BusModeButtons()->button(1)->setChecked(true);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "All 'modules' must be halted to change exerciser functionality!");
+    EXPECT_EQ(boxes[0].caption, "Hardware Options");
+    EXPECT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_CONTROL_30,
+                                                       HOST_CMD_GET_BOARD_INFO}));
+    EXPECT_EQ(peer->PendingExerciserVariant(), 0);
+    Frame()->SetAnalyzerState(0);
+    struct Case { std::uint32_t flags; int answerWith; int variant; };
+    for (const Case& c : {Case{0, uikit::IDOK, 2}, Case{kHwCapLowFrequencyImage, uikit::IDOK, 1},
+                          Case{0, uikit::IDCANCEL, 0}}) {
+        Board(MakeBoard(kProductPci, 1, c.flags));
+        answer = c.answerWith;
+        peer->SetPendingExerciserVariant(7);
+        Run([&](CHWOptionPropSheet& sheet) { sheet.CarrierPage().LowFrequencyBox()->setChecked(!c.flags); });
+        ASSERT_EQ(boxes.size(), 1u) << c.flags;
+        EXPECT_EQ(boxes[0].caption, "Hardware Options Warning");
+        EXPECT_EQ(peer->PendingExerciserVariant(), c.variant) << c.flags;
+    }
+}
+
+TEST_F(HardwareOptionsSheetTest, LinkSettingsWrittenPerBoardAndReadAtTheNextPcieRecord) {
+    HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
+    r.serialNumber = 77001;
+    Board(r);
+    peer->SetLinkSettings({0x08, 4, 0, 0});   // automatic width
+    Run([](CHWOptionPropSheet& sheet) {
+        auto* link = dynamic_cast<CSetupOptionLinkPropPg*>(sheet.Page(0));
+        ASSERT_NE(link, nullptr);
+        link->AutoBox(0)->setChecked(false);
+        link->WidthButtons()->button(2)->setChecked(true);   // x4
+        link->ScramblingButtons()->button(2)->setChecked(true);
+    });
+    const hwoptions::LinkSettings expected{0x04, 4, 0, 0};
+    EXPECT_EQ(peer->LinkSettings(), expected);
+    const app::CProfile profile;
+    EXPECT_EQ(profile.GetInt("LinkSettings_77001", "Options", 99), 0x04u);
+    EXPECT_EQ(profile.GetInt("LinkSettings_77001", "LinkWidth", 99), 4u);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].command, HOST_CMD_CONTROL_43);
+    EXPECT_EQ(sent[0].payload, (std::vector<std::uint8_t>{4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // The next PCI Express record with the analyzer query pending reads it back.
+    peer->SetLinkSettings({});
+    Frame()->OnConnectionEvent(kMsgIdentityConfirmed, 0xFFFF);
+    HwInfo_T next = r;
+    next.capabilityFlags = kHwCapSimulator;   // a plug-in: no firmware images to compare
+    next.clockPeriodPs = 4000;
+    next.linkWidth = 4;
+    sent.clear();
+    EXPECT_TRUE(Frame()->OnDeviceMessage(new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof next, &next)));
+    EXPECT_EQ(peer->LinkSettings(), expected);
+    const auto c43 = std::find_if(sent.begin(), sent.end(), [](const Sent& m) { return m.command == HOST_CMD_CONTROL_43; });
+    ASSERT_NE(c43, sent.end());
+    EXPECT_EQ(c43->payload, (std::vector<std::uint8_t>{4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ public:
     void SetLinkSettings(const hwoptions::LinkSettings& s) { frame_.linkSettings_ = s; }
     CBasicWorkSpace* WorkSpace() const { return frame_.workSpace_; }
     void SendBoardDisplaySettings() { frame_.SendBoardDisplaySettings(); }
+    void SetInterfaceType(int type) { frame_.interfaceTypeOverride_ = type; }
+    int PendingExerciserVariant() const { return frame_.pendingExerciserVariant_; }
+    void SetPendingExerciserVariant(int v) { frame_.pendingExerciserVariant_ = v; }
 
 private:
     CMainFrame& frame_;

@@ -1,6 +1,7 @@
 #include "app/ui/AppFixture.h"
 
 #include "app/ui/BasicWorkSpace.h"
+#include "comm/QbWinDriver.h"
 #include "platform/Files.h"
 #include "platform/SettingsStore.h"
 #include "uikit/DockPane.h"
@@ -129,8 +130,11 @@ TEST_F(StartUpTest, FreshStartWritesTheSettingsDefaults) {
 }
 
 TEST_F(StartUpTest, ExitWritesTheVersion) {
+    CQbWinDriver::FreeLibrary();
     ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(CQbWinDriver::IsLibraryInitialized());   // the driver library at the end of the start
     app->Finish();
+    EXPECT_FALSE(CQbWinDriver::IsLibraryInitialized());  // and freed at exit
     app.reset();
     EXPECT_EQ(env.Store().GetString(kRoot, "Version"), std::optional<std::string>("5.40.000"));
 }

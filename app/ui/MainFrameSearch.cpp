@@ -102,6 +102,7 @@ CSearchSheetHost SheetHost(CMainFrame& frame, CTraceView* view)
     host.setup = [&frame, view] { return frame.GetSearchSetup(view, true); };
     host.waveform = [view] { return view->GetGrid()->IsWaveformView(); };
     host.search = [&frame, view](int kind, const std::vector<bool>& rows) { SheetSearch(frame, view, kind, rows); };
+    host.setups = [&frame] { return &frame.SearchSetups(); };
     return host;
 }
 

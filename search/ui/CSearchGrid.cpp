@@ -6,17 +6,139 @@
 #include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/SearchSheetRules.h"
+#include "grid/ErrorBeep.h"
+#include "grid/ui/CMaskedEdit.h"
+#include "model/CFieldDefinition.h"
+#include "setup/PacketEventRules.h"
 #include "uikit/GridCell.h"
 #include "uikit/GridCheckBoxType.h"
+#include "uikit/GridDropListType.h"
+#include "uikit/GridMarkedTypes.h"
+#include "uikit/GridSpinType.h"
 #include "uikit/MessageBox.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
 namespace {
-constexpr std::uint32_t kStyleCheckHeading = 4096;
+std::string Trimmed(const std::string& typed)
+{
+    const std::size_t b = typed.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : typed.substr(b, typed.find_last_not_of(" \t") - b + 1);
 }
+
+constexpr std::uint32_t kStyleCheckHeading = 4096;
+// Display kinds.
+constexpr int kShowSingleBit = 1;
+constexpr int kShowHex = 2;
+constexpr int kShowEdge = 6;
+constexpr std::uint32_t kFlagTyped = 0x2000;
+constexpr int kSelOneRow = 2;
+constexpr int kSelRows = 3;
+constexpr int kSelEverything = 6;
+
+bool IsDropKind(int kind) { return kind >= 3 && kind <= 5; }
+} // namespace
 
 CSearchGrid::CSearchGrid(QWidget* parent) : uikit::GridDragCtrl(parent)
 {
     SetSH_NumberCols(1);
+    OnSetup();
+}
+
+CSearchGrid::~CSearchGrid()
+{
+    delete hex_;
+    delete spinBit_;
+    delete spinEdge_;
+}
+
+void CSearchGrid::OnSetup()
+{
+    if (edit_)
+        return;
+    edit_ = new grid::CMaskedEdit(viewport());
+    edit_->setObjectName(QStringLiteral("SearchCellEdit"));
+    edit_->setProperty("controlId", kEditId);
+    edit_->hide();
+    SetEditWidget(edit_);
+    hex_ = new uikit::CUGHexType;
+    spinBit_ = new uikit::GridSpinType;
+    spinEdge_ = new uikit::GridSpinType;
+    const int hex = AddCellType(hex_), bit = AddCellType(spinBit_), edge = AddCellType(spinEdge_);
+    const int table[9] = {kTypeNormal, bit, hex, kTypeDropList, kTypeDropList, kTypeDropList, edge, kTypeNormal,
+                          kTypeNormal};
+    std::copy(std::begin(table), std::end(table), types_);
+    SetUniformRowHeight(true);
+    UseHints(true);
+    SetMultiSelectMode(true);
+    EnableGridDropTarget(true);
+    EnableSideHeadingDropTarget(true);
+}
+
+int CSearchGrid::CellTypeOfKind(int kind) const { return kind >= 0 && kind < 9 ? types_[kind] : kTypeNormal; }
+
+CSearchField* CSearchGrid::FieldAt(int col, std::int32_t row) const
+{
+    if (!setup_ || col < 0 || row < 0 || row >= setup_->GetPatternCount())
+        return nullptr;
+    return setup_->GetField(row, col);
+}
+
+bool CSearchGrid::Editable(int col, std::int32_t row) const
+{
+    const CSearchField* field = FieldAt(col, row);
+    return field && field->GetOptionWord() != 0;
+}
+
+int CSearchGrid::KindOf(int col) const
+{
+    const CSearchField* field = FieldAt(col, 0);
+    return field ? field->GetDisplayKind() : 0;
+}
+
+std::uint32_t CSearchGrid::FlagsOf(int col) const
+{
+    const CSearchField* field = FieldAt(col, 0);
+    const CFieldDefinition* definition = field ? field->GetFieldDefinition(0) : nullptr;
+    return definition ? definition->GetFlags() : 0;
+}
+
+void CSearchGrid::Message(const std::string& text) { uikit::MessageBox(text, {}, uikit::MB_OK, window()); }
+
+void CSearchGrid::SetupRow(std::int32_t row)
+{
+    for (int col = 0; col < GetNumberCols(); ++col) {
+        CSearchField* field = FieldAt(col, row);
+        if (!field)
+            continue;
+        uikit::GridCell cell;
+        const int kind = field->GetDisplayKind();
+        cell.SetAlignment(kind == kShowHex ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        if (field->GetOptionWord() != 0) {
+            cell.SetCellType(CellTypeOfKind(kind));
+            if (kind == kShowSingleBit || kind == kShowEdge) {
+                cell.SetCellTypeEx(kStyleButtonOnCurrent);
+            } else if (IsDropKind(kind)) {
+                std::vector<std::string> choices;
+                field->GetChoiceList(choices, false);
+                QString label;
+                for (const std::string& c : choices)
+                    label += QString::fromStdString(c) + QLatin1Char('\n');
+                cell.SetLabelText(label);
+                cell.SetCellTypeEx(kStyleButtonOnCurrent);
+            } else {
+                cell.SetCellTypeEx(0);
+            }
+        } else {
+            cell.SetCellType(kTypeNormal);
+            cell.SetCellTypeEx(kStyleReadOnly);
+            cell.SetReadOnly(true);
+        }
+        SetCell(col, row, cell);
+    }
 }
 
 void CSearchGrid::SetSetup(CSearchSetup* setup)
@@ -32,8 +154,10 @@ void CSearchGrid::Fill()
     ClearSelections();
     SetNumberCols(cols, false);
     SetNumberRows(rows, false);
-    for (std::int32_t row = 0; row < rows; ++row)
+    for (std::int32_t row = 0; row < rows; ++row) {
         SetupHeading(row);
+        SetupRow(row);
+    }
     RedrawAll();
 }
 
@@ -70,13 +194,8 @@ void CSearchGrid::OnGetCell(int col, std::int32_t row, uikit::GridCell* cell)
     } else if (col == -1 && row >= 0 && row < setup_->GetPatternCount()) {
         cell->SetLabelText(QString::fromStdString(RowLabel(row)));
     } else if (col >= 0 && row >= 0 && row < setup_->GetPatternCount()) {
-        if (CSearchField* field = setup_->GetField(row, col)) {
+        if (CSearchField* field = setup_->GetField(row, col))
             cell->SetText(QString::fromStdString(field->GetText(0)));
-            if (field->GetOptionWord() == 0) {
-                cell->SetCellTypeEx(0x80000000u);
-                cell->SetReadOnly(true);
-            }
-        }
     }
 }
 
@@ -113,7 +232,28 @@ void CSearchGrid::EnabledFromBoxes()
 
 int CSearchGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param)
 {
-    if (typeIndex != kTypeCheckBox || col != -1 || code != uikit::GridCheckBoxType::kNotifyChanged || !setup_)
+    if (!setup_)
+        return 1;
+    if (col >= 0) {
+        CSearchField* field = FieldAt(col, row);
+        if (!field || !Editable(col, row))
+            return 0;
+        uikit::GridCellType* type = GetCellType(typeIndex);
+        if ((type == spinBit_ || type == spinEdge_) &&
+            (code == uikit::GridSpinType::kNotifyUp || code == uikit::GridSpinType::kNotifyDown)) {
+            ParseIntoCell(col, row, searchsheet::SpinText(code, field->GetText(0)));
+            return 1;
+        }
+        if (code == uikit::GridDropListType::kNotifySelected) {
+            std::vector<std::string> choices;
+            field->GetChoiceList(choices, false);
+            if (param < 0 || param >= static_cast<long long>(choices.size()))
+                return 0;
+            ParseIntoCell(col, row, setup::DropListValue(choices[static_cast<std::size_t>(param)]));
+        }
+        return 1;
+    }
+    if (typeIndex != kTypeCheckBox || col != -1 || code != uikit::GridCheckBoxType::kNotifyChanged)
         return 1;
     int checked = 0;
     for (bool on : CheckedRows())
@@ -144,8 +284,8 @@ int CSearchGrid::ParseIntoCell(int col, std::int32_t row, const std::string& tex
         uikit::MessageBox("High value less than Low value in range!", {}, uikit::MB_OK, this);
         return result;
     }
-    if (result == 0)
-        pattern->PropagateField(col);
+    if (result == 0 && pattern->PropagateField(col))
+        SetupRow(row);
     RedrawRow(row);
     RedrawCell(-1, row);
     return result;
@@ -153,8 +293,12 @@ int CSearchGrid::ParseIntoCell(int col, std::int32_t row, const std::string& tex
 
 int CSearchGrid::OnEditFinish(int col, std::int32_t row, QLineEdit*, const QString& text, bool cancelled)
 {
-    if (cancelled)
+    if (!FieldAt(col, row))
+        return 0;
+    if (cancelled) {
+        RedrawCell(col, row);   // the field's own text again
         return 1;
+    }
     const int result = ParseIntoCell(col, row, text.toStdString());
     return result == -2 || result == -3 ? 0 : 1;
 }
@@ -182,5 +326,245 @@ bool CSearchGrid::PasteRowCopy(std::int32_t row)
     for (int col = 0; from && to && col < from->GetFieldCount() && col < to->GetFieldCount(); ++col)
         to->GetField(col)->ParseText(from->GetField(col)->GetText(1));
     Fill();
+    return true;
+}
+
+int CSearchGrid::OnEditStart(int col, std::int32_t row, QLineEdit** edit)
+{
+    CSearchField* field = FieldAt(col, row);
+    if (!field || !Editable(col, row))
+        return 0;
+    const int kind = field->GetDisplayKind();
+    const std::uint32_t flags = FlagsOf(col);
+    if ((IsDropKind(kind) || kind == kShowEdge) && !(flags & kFlagTyped))
+        return 0;
+    lastMask_ = searchsheet::EditMask({kind, flags}, field->GetText(0));
+    // The field's parser judges the text; the mask letters are the rule's.
+    edit_->SetMask({});
+    *edit = edit_;
+    return 1;
+}
+
+void CSearchGrid::OnCharDown(QChar* character, int)
+{
+    const QChar c = *character;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() > 0x7e)
+        return;
+    const int col = GetCurrentCol();
+    const std::int32_t row = GetCurrentRow();
+    CSearchField* field = FieldAt(col, row);
+    if (!field)
+        return;
+    searchsheet::CharFacts facts;
+    facts.displayKind = field->GetDisplayKind();
+    facts.definitionFlags = FlagsOf(col);
+    facts.readOnly = !Editable(col, row);
+    switch (searchsheet::TypedCharAction(facts, static_cast<char>(c.unicode()))) {
+    case searchsheet::CharAction::Beep: grid::ErrorBeep(0); return;
+    case searchsheet::CharAction::ToggleNot: ParseIntoCell(col, row, setup::ToggleNegation(field->GetText(0))); return;
+    case searchsheet::CharAction::StartEdit: StartEdit(c.unicode()); return;
+    }
+}
+
+void CSearchGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoint&, int)
+{
+    CSearchField* field = FieldAt(col, row);
+    if (!field)
+        return;
+    const int kind = field->GetDisplayKind();
+    if (!Editable(col, row)) {
+        grid::ErrorBeep(1);
+        return;
+    }
+    if ((IsDropKind(kind) || kind == kShowEdge) && !(FlagsOf(col) & kFlagTyped))
+        return;
+    StartEdit();
+}
+
+void CSearchGrid::keyPressEvent(QKeyEvent* event)
+{
+    keyModifiers_ = event->modifiers();
+    uikit::GridDragCtrl::keyPressEvent(event);
+    keyModifiers_ = {};
+}
+
+void CSearchGrid::OnKeyDown(int* key, int)
+{
+    if (*key == Qt::Key_Delete) {
+        if (keyModifiers_ & Qt::ControlModifier)
+            ClearSelectedCells();
+        else
+            OnEditDelete();
+    } else if (*key == Qt::Key_Insert) {
+        OnEditInsert();
+    }
+}
+
+void CSearchGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int processed)
+{
+    if (!updn || processed)
+        return;
+    int area = 0;
+    if (col < 0 && row < 0) {
+        area = 3;
+    } else if (row < 0) {
+        area = 2;
+        ClearSelections();
+        SelectRange(col, 0, col, GetNumberRows() - 1);
+    } else if (col < 0) {
+        area = 1;
+        std::vector<std::uint32_t> rows;
+        GetSelectedRows(&rows);
+        if (rows.size() < 2 || std::find(rows.begin(), rows.end(), std::uint32_t(row)) == rows.end())
+            SelectRows(row, row);
+    } else {
+        ClearSelections();
+    }
+    emit PopupRequested(point, area);
+}
+
+int CSearchGrid::OnTH_Hint(int col, std::int32_t row, int, QString* text)
+{
+    if (!showHints_ || row >= 0 || !setup_ || setup_->GetPatternCount() == 0)
+        return 0;
+    const CSearchEventPattern* pattern = setup_->GetPattern(0);
+    if (!pattern || col < 0 || col >= pattern->GetFieldCount())
+        return 0;
+    *text = QString::fromStdString(pattern->GetFieldDescription(col));
+    return text->isEmpty() ? 0 : 1;
+}
+
+void CSearchGrid::SelectRows(std::int32_t first, std::int32_t last)
+{
+    ClearSelections();
+    if (GetNumberCols() > 0)
+        SelectRange(0, first, GetNumberCols() - 1, last);
+}
+
+void CSearchGrid::ClearSelectedCells()
+{
+    if (!setup_)
+        return;
+    std::vector<std::pair<int, std::int32_t>> cells;
+    int col = 0;
+    std::int32_t row = 0;
+    for (bool more = EnumFirstSelected(&col, &row) == 0; more; more = EnumNextSelected(&col, &row) == 0)
+        cells.push_back({col, row});
+    if (cells.empty() && GetCurrentCol() >= 0 && GetCurrentRow() >= 0)
+        cells.push_back({GetCurrentCol(), GetCurrentRow()});
+    for (const auto& [c, r] : cells)
+        if (Editable(c, r))
+            ParseIntoCell(c, r, std::string());
+}
+
+void CSearchGrid::OnEditClear()
+{
+    if (edit_->hasFocus()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit_, &press);
+        return;
+    }
+    ClearSelectedCells();
+}
+
+void CSearchGrid::OnEditDelete()
+{
+    if (edit_->hasFocus()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit_, &press);
+        return;
+    }
+    const int kind = GetSelectionType();
+    if (kind == kSelOneRow || kind == kSelRows)
+        OnDeleteEvents();
+    else if (kind == kSelEverything)
+        OnDeleteFields();
+}
+
+void CSearchGrid::OnEditInsert()
+{
+    if (edit_->hasFocus()) {
+        edit_->OnCommand(grid::CMaskedEdit::kInsertCommand);
+        return;
+    }
+    emit InsertRequested(GetSelectionType() == kSelOneRow);
+}
+
+void CSearchGrid::OnDeleteEvents()
+{
+    if (!setup_)
+        return;
+    std::vector<std::uint32_t> rows;
+    GetSelectedRows(&rows);
+    if (rows.empty() && GetCurrentRow() >= 0)
+        rows.push_back(static_cast<std::uint32_t>(GetCurrentRow()));
+    std::sort(rows.begin(), rows.end());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (setup_->GetPatternCount() <= 1) {
+            Message("The trace search setup must at least contain one event!");
+            break;
+        }
+        setup_->RemovePattern(static_cast<int>(*it));
+    }
+    const std::int32_t current = std::min<std::int32_t>(GetCurrentRow(), setup_->GetPatternCount() - 1);
+    Fill();
+    GotoRow(std::max<std::int32_t>(current, 0));
+}
+
+void CSearchGrid::OnDeleteFields()
+{
+    if (!setup_ || setup_->GetPatternCount() == 0)
+        return;
+    std::vector<std::uint32_t> cols;
+    GetSelectedColumns(&cols);
+    if (cols.empty() && GetCurrentCol() >= 0)
+        cols.push_back(static_cast<std::uint32_t>(GetCurrentCol()));
+    std::sort(cols.begin(), cols.end());
+    for (auto it = cols.rbegin(); it != cols.rend(); ++it) {
+        CSearchField* field = FieldAt(static_cast<int>(*it), 0);
+        if (!field)
+            continue;
+        const std::string name = setup_->ExpandExtFieldName(field->GetName());
+        if (!setup_->RemoveFieldFromAll(static_cast<int>(*it)))
+            Message("Cannot delete field " + name + " since it is always required by the search pattern!");
+    }
+    Fill();
+}
+
+bool CSearchGrid::InsertEvent(const std::string& typed, bool after)
+{
+    if (!setup_)
+        return false;
+    const std::string name = Trimmed(typed);
+    if (name.empty()) {
+        Message("An event name must at least contain one character");
+        return false;
+    }
+    const int current = std::max<std::int32_t>(GetCurrentRow(), 0);
+    const int at = std::min(setup_->GetPatternCount(), after ? current + 1 : current);
+    if (!setup_->InsertPattern(at, name, 0)) {
+        Message("Cannot insert a new event named\n\n" + name + ",\n\nsince an event with the same name exists");
+        return false;
+    }
+    Fill();
+    GotoRow(at);
+    return true;
+}
+
+bool CSearchGrid::RenameEvent(const std::string& typed)
+{
+    const std::int32_t row = GetCurrentRow();
+    if (!setup_ || row < 0 || row >= setup_->GetPatternCount())
+        return false;
+    const std::string name = Trimmed(typed);
+    if (name.empty()) {
+        Message("An event name must at least contain one character");
+        return false;
+    }
+    if (!setup_->RenamePattern(row, name)) {
+        Message("Cannot rename event to\n\n" + name + ",\n\nsince an event with the same name exists");
+        return false;
+    }
+    RedrawCell(-1, row);
     return true;
 }

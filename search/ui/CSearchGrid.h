@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+class CSearchField;
 class CSearchSetup;
+namespace grid { class CMaskedEdit; }
+namespace uikit {
+class CUGHexType;
+class GridSpinType;
+}
 
 class CSearchGrid : public uikit::GridDragCtrl {
     Q_OBJECT
@@ -18,7 +24,38 @@ public:
     // At most this many patterns are searched at once.
     static constexpr int kMaxSearchPatterns = 8;
 
+    static constexpr int kEditId = 2135;
+    static constexpr std::uint32_t kStyleReadOnly = 0x80000000u;
+    static constexpr std::uint32_t kStyleButtonOnCurrent = 512;
+
     explicit CSearchGrid(QWidget* parent = nullptr);
+    ~CSearchGrid() override;
+
+    // The cell type of a field display kind (0..8).
+    int CellTypeOfKind(int kind) const;
+    // Styles every cell of a row from its fields (type, style, choices).
+    void SetupRow(std::int32_t row);
+    grid::CMaskedEdit* Edit() const { return edit_; }
+    // The mask the last edit started with.
+    const std::string& LastEditMask() const { return lastMask_; }
+
+    // Commands (the page's accelerators and popup menu).
+    void OnEditClear();     // 57632: the editor's Delete key, else clears the selected cells
+    void OnEditDelete();    // 34009: whole rows: Delete Event(s); everything: Delete Field(s)
+    void OnEditInsert();    // 34010: the editor's insert mode; else Insert Event or Insert Field(s)
+    void OnDeleteEvents();  // 34119
+    void OnDeleteFields();  // 34118
+    // Insert Event at the current row (after it with after); the message
+    // and false for an empty or taken name.
+    bool InsertEvent(const std::string& name, bool after);
+    // Rename Event of the current row; the message and false when refused.
+    bool RenameEvent(const std::string& name);
+    void ClearSelectedCells();
+    void SetShowHints(bool on) { showHints_ = on; }
+    bool GetShowHints() const { return showHints_; }
+
+    // Selection helpers.
+    void SelectRows(std::int32_t first, std::int32_t last);
 
     // Binds to a setup (not owned; null empties the grid) and fills it.
     void SetSetup(CSearchSetup* setup);
@@ -40,14 +77,45 @@ public:
     // (-2, -3) after its message.
     int ParseIntoCell(int col, std::int32_t row, const std::string& text);
 
+    void OnSetup() override;
     void OnGetCell(int col, std::int32_t row, uikit::GridCell* cell) override;
     int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) override;
+    int OnEditStart(int col, std::int32_t row, QLineEdit** edit) override;
     int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) override;
+    void OnCharDown(QChar* character, int processed) override;
+    void OnKeyDown(int* key, int processed) override;
+    void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
+
+signals:
+    // A right click asks the page for the popup menu of an area (0 cell,
+    // 1 event heading, 2 field heading, 3 corner), at a viewport point.
+    void PopupRequested(const QPoint& point, int area);
+    // The Insert key outside the editor: Insert Event (one whole row
+    // selected) or Insert Field(s) (the page runs the dialog).
+    void InsertRequested(bool event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    CSearchField* FieldAt(int col, std::int32_t row) const;
+    bool Editable(int col, std::int32_t row) const;
+    int KindOf(int col) const;
+    std::uint32_t FlagsOf(int col) const;
+    void Message(const std::string& text);
     std::string RowLabel(std::int32_t row) const;
     void SetupHeading(std::int32_t row);
     void EnabledFromBoxes();
 
     CSearchSetup* setup_ = nullptr;
+    grid::CMaskedEdit* edit_ = nullptr;
+    uikit::CUGHexType* hex_ = nullptr;
+    uikit::GridSpinType* spinBit_ = nullptr;
+    uikit::GridSpinType* spinEdge_ = nullptr;
+    int types_[9] = {};
+    std::string lastMask_;
+    bool showHints_ = true;
+    Qt::KeyboardModifiers keyModifiers_;
 };

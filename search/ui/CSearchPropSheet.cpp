@@ -2,6 +2,8 @@
 
 #include "search/ui/CSearchPropSheet.h"
 
+#include "appbase/FrameServices.h"
+
 #include <QCloseEvent>
 #include <QPushButton>
 
@@ -13,6 +15,10 @@ CSearchPropSheet::CSearchPropSheet(CSearchSheetHost host, QWidget* parent)
     setWindowFlag(Qt::Tool);
     OkButton()->hide();
     CancelButton()->hide();
+    // The sheet's placement and active page under "SearchsPropertySheet".
+    appbase::IFrameServices& services = appbase::FrameServices();
+    if (plat::SettingsStore* store = services.GetProfileStore())
+        SetStateKey(*store, services.GetProfileSectionKey("SearchsPropertySheet"));
     fieldPage_ = new CSearchPropPg(std::move(host), this);
     // (The packet-type page is added here after the field page.)
     AddPage(fieldPage_);
@@ -32,6 +38,12 @@ void CSearchPropSheet::Unbind()
 {
     fieldPage_->OnKillActive();
     fieldPage_->Unbind();
+}
+
+bool CSearchPropSheet::LoadPatternFile(const std::string& path)
+{
+    // One read serves the sheet's pages: the field page reads and rebinds.
+    return fieldPage_->LoadPatternFile(path);
 }
 
 void CSearchPropSheet::closeEvent(QCloseEvent* event)

@@ -15,6 +15,8 @@ public:
     // The bound view changed (Bind) or closed (Unbind).
     void Rebind(CSearchSheetHost host);
     void Unbind();
+    // Reads a pattern file into the frame's setups; the pages rebind.
+    bool LoadPatternFile(const std::string& path);
 
 signals:
     void Closed();

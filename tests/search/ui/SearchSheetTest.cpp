@@ -4,11 +4,27 @@
 #include "search/ui/CSearchPropPg.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "tests/search/SearchTestSupport.h"
+#include "grid/ErrorBeep.h"
+#include "grid/ui/CMaskedEdit.h"
+#include "search/CSearchSetupList.h"
+#include "uikit/FileDialog.h"
+#include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
 
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -106,7 +122,7 @@ TEST(SearchSheet, FindHandsTheCheckedRowsToTheHostAndClosesUnpinned)
     EXPECT_TRUE(sheet && sheet->isVisible()) << "pinned: the sheet stays";
     bool closed = false;
     QObject::connect(sheet.data(), &CSearchPropSheet::Closed, [&] { closed = true; });
-    sheet->FieldPage()->pinned = false;
+    sheet->FieldPage()->SetPinned(false);
     sheet->FieldPage()->FindButton()->click();
     EXPECT_EQ(searches.size(), 2u);
     EXPECT_TRUE(closed);
@@ -146,4 +162,303 @@ TEST(SearchGrid, PastedRowsAreNamedCopyOf)
     EXPECT_EQ(setup->GetPatternName(n), "Copy_of_Rd");
     EXPECT_EQ(setup->GetPatternName(n + 1), "Copy2_of_Rd");
     EXPECT_EQ(grid.GetNumberRows(), n + 2);
+}
+
+// ---- pattern files, the grid's editing and the page's commands ----------------
+
+namespace {
+
+struct Dialogs {
+    std::vector<uikit::FileDialogRequest> requests;
+    std::string answer;
+    uikit::FileDialogResponder old;
+    Dialogs()
+    {
+        old = uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest& r) {
+            requests.push_back(r);
+            return uikit::FileDialogResult{!answer.empty(), answer, 1};
+        });
+    }
+    ~Dialogs() { uikit::SetFileDialogResponder(old); }
+};
+
+struct Answering {
+    std::vector<uikit::MessageBoxRequest> asked;
+    int answer = uikit::IDOK;
+    uikit::MessageBoxResponder old;
+    Answering()
+    {
+        old = uikit::SetMessageBoxResponder([this](const uikit::MessageBoxRequest& r) {
+            asked.push_back(r);
+            return answer;
+        });
+    }
+    ~Answering() { uikit::SetMessageBoxResponder(old); }
+};
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("qb_sheet37c_" + std::to_string(QCoreApplication::applicationPid()) + "_" + name))
+        .string();
+}
+
+// The record count n of a pattern file (i32 at 42); -1 without a file.
+int RecordCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char bytes[46] = {};
+    if (!in.read(bytes, sizeof bytes))
+        return -1;
+    std::int32_t n = 0;
+    std::memcpy(&n, bytes + 42, 4);
+    return n;
+}
+
+int g_beeps = 0;
+void CountBeep(int) { ++g_beeps; }
+
+CSearchSheetHost FileHost(CSearchSetupList& list, CSearchSetup* setup)
+{
+    CSearchSheetHost host = HostFor(setup);
+    host.setups = [&list] { return &list; };
+    return host;
+}
+
+} // namespace
+
+TEST(SearchPatternFiles, SaveAsksOnlyWithSeveralSetupsAndLoadRestores)
+{
+    CSearchSetupList list;
+    const std::vector<CFieldDefinitionArray> columns = searchtest::Columns(0);
+    CSearchSetup* pci = list.GetSearchSetup(0, 0, false, false, true, columns, {});
+    ASSERT_NE(pci, nullptr);
+    CSearchPropPg page(FileHost(list, pci));
+    page.Bind();
+    ASSERT_TRUE(page.SaveButton()->isEnabled());
+    Answering boxes;
+    // One setup: never asked, n = 1.
+    const std::string one = TempPath("one.spf");
+    ASSERT_TRUE(page.SavePatternFile(one));
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_EQ(RecordCount(one), 1);
+
+    // Two setups: Yes writes all, No the current one, Cancel nothing.
+    ASSERT_NE(list.GetSearchSetup(0, 1, false, false, true, searchtest::Columns(0, 1), {}), nullptr);
+    struct Case {
+        int answer;
+        bool written;
+        int n;
+    };
+    const Case cases[] = {{uikit::IDYES, true, 2}, {uikit::IDNO, true, 1}, {uikit::IDCANCEL, false, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string path = TempPath("two" + std::to_string(c.answer) + ".spf");
+        std::filesystem::remove(path);
+        boxes.asked.clear();
+        boxes.answer = c.answer;
+        EXPECT_EQ(page.SavePatternFile(path), c.written);
+        ASSERT_EQ(boxes.asked.size(), 1u);
+        EXPECT_EQ(boxes.asked[0].caption, "Save Searc Pattern");
+        EXPECT_EQ(boxes.asked[0].type, uikit::MB_YESNOCANCEL | uikit::MB_ICONINFORMATION);
+        EXPECT_NE(boxes.asked[0].text.find("for all busses, sampling modes and view types?"), std::string::npos);
+        EXPECT_EQ(RecordCount(path), c.n);
+        std::filesystem::remove(path);
+    }
+
+    // A changed pattern comes back from the file; the grid shows it.
+    const std::string name = pci->GetPatternName(0);
+    ASSERT_TRUE(pci->RenamePattern(0, "Changed"));
+    page.Grid()->Fill();
+    boxes.asked.clear();
+    ASSERT_TRUE(page.LoadPatternFile(one));
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_EQ(pci->GetPatternName(0), name);
+    uikit::GridCell heading;
+    page.Grid()->GetCell(-1, 0, &heading);
+    EXPECT_EQ(heading.GetLabelText().toStdString().rfind(name, 0), 0u) << heading.GetLabelText().toStdString();
+    std::filesystem::remove(one);
+}
+
+TEST(SearchPatternFiles, DialogsAndFileErrors)
+{
+    CSearchSetupList list;
+    CSearchSetup* pci = list.GetSearchSetup(0, 0, false, false, true, searchtest::Columns(0), {});
+    CSearchPropPg page(FileHost(list, pci));
+    page.Bind();
+    Answering boxes;
+    Dialogs dialogs;
+    // The buttons ask the file dialog first; cancelled, nothing happens.
+    page.LoadButton()->click();
+    page.SaveButton()->click();
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].title, "Load Search Pattern");
+    EXPECT_TRUE(dialogs.requests[0].open);
+    EXPECT_TRUE(dialogs.requests[0].fileMustExist);
+    EXPECT_EQ(dialogs.requests[1].title, "Save Search Pattern");
+    EXPECT_FALSE(dialogs.requests[1].open);
+    for (const uikit::FileDialogRequest& r : dialogs.requests) {
+        EXPECT_EQ(r.defaultExtension, "spf");
+        ASSERT_EQ(r.filters.size(), 2u);
+        EXPECT_EQ(r.filters[0].name, "Field Search Pattern Files (*.spf)");
+        EXPECT_EQ(r.filters[0].pattern, "*.spf");
+        EXPECT_EQ(r.filterIndex, 1);
+    }
+    EXPECT_TRUE(boxes.asked.empty());
+    // Unreadable and uncreatable files.
+    const std::string missing = TempPath("no/such/dir/x.spf");
+    dialogs.answer = missing;
+    page.LoadButton()->click();
+    page.SaveButton()->click();
+    ASSERT_EQ(boxes.asked.size(), 2u);
+    EXPECT_EQ(boxes.asked[0].text, "Failed to open document.");
+    EXPECT_EQ(boxes.asked[1].text, "Incorrect filename.");
+    // A bad header shows its text once; nothing changes.
+    const std::string bad = TempPath("bad.spf");
+    {
+        std::ofstream out(bad, std::ios::binary);
+        // The kind text's counted form with one letter changed, version 1.0.
+        const std::string kind = "Quorbit Trace Search Pattern Fils";
+        out.put(static_cast<char>(kind.size()));
+        out << kind;
+        const std::int32_t words[3] = {1, 0, 1};
+        out.write(reinterpret_cast<const char*>(words), sizeof words);
+    }
+    boxes.asked.clear();
+    const std::string name = pci->GetPatternName(0);
+    EXPECT_TRUE(page.LoadPatternFile(bad));
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0].text, "This is not a trace search pattern file!");
+    EXPECT_EQ(pci->GetPatternName(0), name);
+    std::filesystem::remove(bad);
+}
+
+TEST(SearchGrid, DeletingBothOfTwoRowsLeavesOneWithTheMessage)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    while (setup->GetPatternCount() > 2)
+        ASSERT_TRUE(setup->RemovePattern(setup->GetPatternCount() - 1));
+    CSearchPropPg page(HostFor(setup.get()));
+    page.Bind();
+    CSearchGrid* grid = page.Grid();
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    grid->SelectRows(0, 1);
+    ASSERT_TRUE(page.OnCommand(34119));   // Delete E&vent(s)
+    EXPECT_EQ(setup->GetPatternCount(), 1);
+    EXPECT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"The trace search setup must at least contain one event!"});
+}
+
+TEST(SearchGrid, CellTypesTypedCharactersSpinsAndRanges)
+{
+    Messages messages;
+    grid::SetErrorBeepHook(&CountBeep);
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.resize(800, 300);
+    grid.SetSetup(setup.get());
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int bit = -1, hexRange = -1, bang = -1;
+    for (int c = 0; c < pattern->GetFieldCount(); ++c) {
+        CSearchField* f = pattern->GetField(c);
+        const std::uint32_t flags = f->GetFieldDefinition(0) ? f->GetFieldDefinition(0)->GetFlags() : 0;
+        if (f->GetOptionWord() == 0)
+            continue;
+        if (f->GetDisplayKind() == 1 && bit < 0)
+            bit = c;
+        if (f->GetDisplayKind() == 2 && (flags & 0x200) && hexRange < 0)
+            hexRange = c;
+    }
+    ASSERT_GE(bit, 0) << "a single-bit field";
+    ASSERT_GE(hexRange, 0) << "a hexadecimal field with ranges";
+    // The cell types by display kind.
+    for (int c = 0; c < pattern->GetFieldCount(); ++c) {
+        uikit::GridCell cell;
+        grid.GetCell(c, 0, &cell);
+        CSearchField* f = pattern->GetField(c);
+        if (f->GetOptionWord() == 0)
+            EXPECT_EQ(cell.GetCellTypeEx(), CSearchGrid::kStyleReadOnly) << c;
+        else
+            EXPECT_EQ(cell.GetCellType(), grid.CellTypeOfKind(f->GetDisplayKind())) << c;
+    }
+    EXPECT_EQ(grid.CellTypeOfKind(3), uikit::GridCtrl::kTypeDropList);
+    EXPECT_NE(grid.CellTypeOfKind(1), grid.CellTypeOfKind(6));
+    EXPECT_NE(grid.CellTypeOfKind(2), uikit::GridCtrl::kTypeNormal);
+
+    // Spin 16 on the single-bit cell: "1" -> "x" -> "0".
+    uikit::GridCell bitCell;
+    grid.GetCell(bit, 0, &bitCell);
+    ASSERT_EQ(grid.ParseIntoCell(bit, 0, "1"), 0);
+    for (const char* expected : {"x", "0"}) {
+        grid.OnCellTypeNotify(bitCell.GetCellType(), bit, 0, 16, 0);
+        EXPECT_EQ(pattern->GetField(bit)->GetText(0), expected);
+    }
+
+    // "!" on a definition with flag 0x20000 beeps and starts no edit (the
+    // flag is PCI Express's: its fields in the same grid); "1" there edits.
+    {
+        auto link = searchtest::MakeSetup(100);
+        CSearchGrid linkGrid;
+        linkGrid.resize(800, 300);
+        linkGrid.SetSetup(link.get());
+        CSearchEventPattern* p = link->GetPattern(0);
+        for (int c = 0; c < p->GetFieldCount() && bang < 0; ++c) {
+            CSearchField* f = p->GetField(c);
+            const std::uint32_t flags = f->GetFieldDefinition(0) ? f->GetFieldDefinition(0)->GetFlags() : 0;
+            if (f->GetOptionWord() != 0 && f->GetDisplayKind() == 2 && (flags & 0x20000))
+                bang = c;
+        }
+        ASSERT_GE(bang, 0) << "a hexadecimal field with flag 0x20000";
+        g_beeps = 0;
+        linkGrid.GotoCell(bang, 0);
+        QChar c('!');
+        linkGrid.OnCharDown(&c, 0);
+        EXPECT_EQ(g_beeps, 1);
+        EXPECT_FALSE(linkGrid.IsEditing());
+        QChar one('1');
+        linkGrid.OnCharDown(&one, 0);
+        EXPECT_EQ(g_beeps, 1);
+        EXPECT_TRUE(linkGrid.IsEditing());
+    }
+
+    // A range with its low bound above its high bound keeps the editor open.
+    grid.GotoCell(hexRange, 0);
+    grid.setFocus();
+    ASSERT_EQ(grid.StartEdit(), 0);
+    ASSERT_TRUE(grid.IsEditing());
+    grid.Edit()->setText(QStringLiteral("20-10"));
+    QTest::keyClick(grid.Edit(), Qt::Key_Return);
+    EXPECT_TRUE(grid.IsEditing());
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"High value less than Low value in range!"});
+    QTest::keyClick(grid.Edit(), Qt::Key_Escape);
+    EXPECT_FALSE(grid.IsEditing());
+    grid::SetErrorBeepHook(nullptr);
+}
+
+TEST(SearchSheet, PopupAreasPinAndPlacement)
+{
+    auto setup = searchtest::MakeSetup(0);
+    QPointer<CSearchPropSheet> sheet = new CSearchPropSheet(HostFor(setup.get()));
+    CSearchPropPg* page = sheet->FieldPage();
+    EXPECT_TRUE(page->IsPinned()) << "pinned at start";
+    EXPECT_TRUE(page->PinButton()->isCheckable());
+    EXPECT_TRUE(page->StreamDirectionGroup()->isHidden());
+    EXPECT_FALSE(page->LoadButton()->isEnabled()) << "no frame setups: no pattern files";
+    struct Case {
+        int area;
+        bool deleteEvents;
+        bool deleteFields;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
+        std::unique_ptr<QMenu> menu(page->MakePopupMenu(c.area));
+        EXPECT_EQ(page->GetPopupArea(), c.area);
+        std::map<unsigned, bool> enabled;
+        for (QAction* a : menu->actions())
+            enabled[a->data().toUInt()] = a->isEnabled();
+        EXPECT_EQ(enabled.at(34119), c.deleteEvents) << c.area;
+        EXPECT_EQ(enabled.at(34118), c.deleteFields) << c.area;
+        EXPECT_TRUE(enabled.at(57632)) << c.area;
+    }
+    delete sheet.data();
 }

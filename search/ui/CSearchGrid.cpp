@@ -6,10 +6,14 @@
 #include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/SearchSheetRules.h"
+#include "grid/CDropText.h"
+#include "grid/CGridDragRules.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CFieldDefinition.h"
+#include "setup/EventGridRules.h"
 #include "setup/PacketEventRules.h"
+#include "uikit/ClipboardFormats.h"
 #include "uikit/GridCell.h"
 #include "uikit/GridCheckBoxType.h"
 #include "uikit/GridDropListType.h"
@@ -19,6 +23,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -35,12 +41,23 @@ constexpr int kShowSingleBit = 1;
 constexpr int kShowHex = 2;
 constexpr int kShowEdge = 6;
 constexpr std::uint32_t kFlagTyped = 0x2000;
-constexpr int kSelOneRow = 2;
-constexpr int kSelRows = 3;
-constexpr int kSelEverything = 6;
-
 bool IsDropKind(int kind) { return kind >= 3 && kind <= 5; }
+
+uikit::ClipFormat FormatOf(int clipKind)
+{
+    switch (clipKind) {
+    case setup::kClipRow: return uikit::ClipFormat::EventRow;
+    case setup::kClipColumn: return uikit::ClipFormat::EventColumn;
+    default: return uikit::ClipFormat::EventCell;
+    }
+}
+
+CSearchGrid::InsertEventDialog g_insertEvent = nullptr;
+CSearchGrid::RenameEventDialog g_renameEvent = nullptr;
 } // namespace
+
+void CSearchGrid::SetInsertEventDialog(InsertEventDialog dialog) { g_insertEvent = dialog; }
+void CSearchGrid::SetRenameEventDialog(RenameEventDialog dialog) { g_renameEvent = dialog; }
 
 CSearchGrid::CSearchGrid(QWidget* parent) : uikit::GridDragCtrl(parent)
 {
@@ -474,10 +491,10 @@ void CSearchGrid::OnEditDelete()
         QCoreApplication::sendEvent(edit_, &press);
         return;
     }
-    const int kind = GetSelectionType();
-    if (kind == kSelOneRow || kind == kSelRows)
+    const int kind = SelectionKind();
+    if (kind == setup::kSelOneRow || kind == setup::kSelRows)
         OnDeleteEvents();
-    else if (kind == kSelEverything)
+    else if (kind >= setup::kSelOneColumn)
         OnDeleteFields();
 }
 
@@ -487,7 +504,10 @@ void CSearchGrid::OnEditInsert()
         edit_->OnCommand(grid::CMaskedEdit::kInsertCommand);
         return;
     }
-    emit InsertRequested(GetSelectionType() == kSelOneRow);
+    if (SelectionKind() == setup::kSelOneRow)
+        OnInsertEvent();
+    else
+        emit InsertRequested(false);
 }
 
 void CSearchGrid::OnDeleteEvents()
@@ -567,4 +587,210 @@ bool CSearchGrid::RenameEvent(const std::string& typed)
     }
     RedrawCell(-1, row);
     return true;
+}
+
+void CSearchGrid::OnInsertEvent()
+{
+    if (!setup_ || !g_insertEvent)
+        return;
+    std::string name;
+    while (g_insertEvent(window(), name, insertEventAfter_))
+        if (InsertEvent(name, insertEventAfter_ != 0))
+            return;
+}
+
+void CSearchGrid::OnRenameEvent()
+{
+    const std::int32_t row = GetCurrentRow();
+    if (!setup_ || !g_renameEvent || row < 0 || row >= setup_->GetPatternCount())
+        return;
+    std::string name = setup_->GetPatternName(row);
+    while (g_renameEvent(window(), name))
+        if (RenameEvent(name))
+            return;
+}
+
+void CSearchGrid::OnSH_DClicked(int, std::int32_t row, const QRect&, const QPoint&, int)
+{
+    if (row >= 0 && row < GetNumberRows()) {
+        GotoRow(row);
+        OnRenameEvent();
+    }
+}
+
+std::string CSearchGrid::ColumnName(int col) const
+{
+    const CSearchField* field = FieldAt(col, 0);
+    return field ? setup_->ExpandExtFieldName(field->GetName()) : std::string();
+}
+
+std::vector<std::string> CSearchGrid::AllColumnNames() const
+{
+    std::vector<std::string> names;
+    for (int c = 0; c < GetNumberCols(); ++c)
+        names.push_back(ColumnName(c));
+    return names;
+}
+
+int CSearchGrid::SelectionKind()
+{
+    std::vector<std::uint32_t> rows, cols;
+    GetSelectedRows(&rows);
+    GetSelectedColumns(&cols);
+    return setup::EventSelectionKind(GetNumberRows(), GetNumberCols(), static_cast<int>(rows.size()),
+                                     static_cast<int>(cols.size()), !rows.empty());
+}
+
+QMimeData* CSearchGrid::SelectionData(int* clipKind)
+{
+    const int clip = setup::EventClipKindOfSelection(SelectionKind());
+    if (clipKind)
+        *clipKind = clip;
+    if (!setup_ || clip == setup::kClipNone)
+        return nullptr;
+    std::vector<std::uint32_t> rows, cols;
+    GetSelectedRows(&rows);
+    GetSelectedColumns(&cols);
+    std::vector<std::string> fieldNames, eventNames;
+    for (std::uint32_t c : cols)
+        fieldNames.push_back(ColumnName(static_cast<int>(c)));
+    for (std::uint32_t r : rows)
+        eventNames.push_back(setup_->GetPatternName(static_cast<int>(r)));
+    const grid::CGridDragRules::EnumFn first = [this](int* c, std::int32_t* r) { return EnumFirstSelected(c, r); };
+    const grid::CGridDragRules::EnumFn next = [this](int* c, std::int32_t* r) { return EnumNextSelected(c, r); };
+    const std::string cells = grid::CGridDragRules::CellsText(first, next, [this](int c, std::int32_t r) {
+        const CSearchField* field = FieldAt(c, r);
+        return field ? field->GetText(1) : std::string();
+    });
+    return uikit::NewClipData(FormatOf(clip), setup::EventClipText(clip, fieldNames, eventNames, cells), cells);
+}
+
+void CSearchGrid::CopyToClipboard(bool cut)
+{
+    int clip = setup::kClipNone;
+    QMimeData* data = SelectionData(&clip);
+    if (!data)
+        return;
+    uikit::PutOnClipboard(data);
+    if (!cut)
+        return;
+    if (clip == setup::kClipCell)
+        ClearSelectedCells();
+    else if (clip == setup::kClipColumn)
+        OnDeleteFields();
+    else
+        OnDeleteEvents();
+}
+
+int CSearchGrid::ReadClipboard(std::string* text)
+{
+    const QMimeData* data = uikit::ClipboardData();
+    for (const int k : {setup::kClipCell, setup::kClipRow, setup::kClipColumn})
+        if (std::optional<std::string> t = uikit::PrivateText(data, FormatOf(k))) {
+            *text = std::move(*t);
+            return k;
+        }
+    return setup::kClipNone;
+}
+
+bool CSearchGrid::OnUpdateEditPaste()
+{
+    std::string text;
+    const int clip = ReadClipboard(&text);
+    return setup::EventPasteEnabled(SelectionKind(), clip, GetNumberCols(),
+                                    std::string(grid::CGridDragRules::FirstField(text)), ColumnName(GetCurrentCol()));
+}
+
+void CSearchGrid::PasteCellsText(int startCol, std::int32_t startRow, const std::string& text,
+                                 const std::vector<std::int32_t>* rowMap)
+{
+    for (const grid::CDropText::Piece& piece : grid::CDropText::Pieces(text)) {
+        std::int32_t row = startRow + piece.rowOffset;
+        if (rowMap) {
+            if (piece.rowOffset < 0 || static_cast<std::size_t>(piece.rowOffset) >= rowMap->size())
+                continue;
+            row = (*rowMap)[static_cast<std::size_t>(piece.rowOffset)];
+        }
+        const int col = startCol + piece.colOffset;
+        if (Editable(col, row))   // pieces outside the grid are dropped
+            ParseIntoCell(col, row, piece.value);
+    }
+    RedrawAll();
+}
+
+void CSearchGrid::PasteRows(const std::string& text)
+{
+    const int kind = SelectionKind();
+    if (kind == setup::kSelNothing && GetCurrentRow() < 0)
+        return;
+    if (kind == setup::kSelOneColumn || kind == setup::kSelColumns) {
+        Message("The clipboard does not contain field columns");
+        return;
+    }
+    if (!grid::CDropText::RowsFit(text, AllColumnNames())) {
+        Message("The fields in current event are not the same as the fields in the clipboard");
+        return;
+    }
+    const std::string_view afterFields = grid::CDropText::Values(text);
+    const std::vector<std::string> names =
+        setup::EventClipNames(std::string(grid::CDropText::HeaderLine(afterFields)));
+    if (names.size() > static_cast<std::size_t>(setup::kMaxPastedNames)) {
+        Message("The clipboard holds more than " + std::to_string(setup::kMaxPastedNames) + " events");
+        return;
+    }
+    if (kind != setup::kSelCells && kind != setup::kSelNothing)
+        OnDeleteEvents();
+    const std::int32_t current = GetCurrentRow();
+    std::int32_t row = current < 0 ? 0 : (current == 0 ? 1 : current);
+    row = std::min<std::int32_t>(row, setup_->GetPatternCount());
+    const std::int32_t firstRow = row;
+    std::vector<std::int32_t> pastedRows;
+    for (const std::string& name : names) {
+        const bool inserted = setup_->InsertPattern(row, PasteName(name), 0);
+        pastedRows.push_back(inserted ? row : -1);
+        if (inserted)
+            ++row;
+    }
+    Fill();
+    PasteCellsText(0, 0, std::string(grid::CDropText::Values(afterFields)), &pastedRows);
+    GotoCell(0, std::min<std::int32_t>(firstRow, GetNumberRows() - 1));
+}
+
+void CSearchGrid::OnEditPaste()
+{
+    if (!setup_)
+        return;
+    std::string text;
+    switch (ReadClipboard(&text)) {
+    case setup::kClipCell:
+        if (Editable(GetCurrentCol(), GetCurrentRow()) &&
+            grid::CDropText::CellsFit(text, ColumnName(GetCurrentCol())))
+            ParseIntoCell(GetCurrentCol(), GetCurrentRow(), std::string(grid::CDropText::Values(text)));
+        RedrawAll();
+        break;
+    case setup::kClipRow: PasteRows(text); break;
+    default: break;
+    }
+}
+
+int CSearchGrid::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
+{
+    if (!setup_)
+        return 0;
+    if (kind == grid::CGridDragRules::kDropCells) {
+        if (!Editable(col, row) || !grid::CDropText::CellsFit(text, ColumnName(col)))
+            return 0;
+        if (apply)
+            ParseIntoCell(col, row, std::string(grid::CDropText::Values(text)));
+        return 1;
+    }
+    if (kind == grid::CGridDragRules::kDropRows) {
+        if (!grid::CDropText::RowsFit(text, AllColumnNames()))
+            return 0;
+        if (apply)
+            PasteCellsText(std::max(col, 0), std::max<std::int32_t>(row, 0),
+                           std::string(grid::CDropText::Values(grid::CDropText::Values(text))));
+        return 1;
+    }
+    return 0;
 }

@@ -12,6 +12,7 @@
 
 class CSearchField;
 class CSearchSetup;
+class QMimeData;
 namespace grid { class CMaskedEdit; }
 namespace uikit {
 class CUGHexType;
@@ -51,6 +52,29 @@ public:
     // Rename Event of the current row; the message and false when refused.
     bool RenameEvent(const std::string& name);
     void ClearSelectedCells();
+
+    // The insert and rename dialogs live above this library: the program
+    // sets these hooks (the name typed and, for Insert Event, the insert
+    // mode 0 "&Before" / 1 "&After", both in and out). True on OK. Unset:
+    // the commands do nothing.
+    using InsertEventDialog = bool (*)(QWidget* parent, std::string& name, int& insertAfter);
+    using RenameEventDialog = bool (*)(QWidget* parent, std::string& name);
+    static void SetInsertEventDialog(InsertEventDialog dialog);
+    static void SetRenameEventDialog(RenameEventDialog dialog);
+    // 34117 and 34120: the dialog until it is cancelled or the name is taken.
+    void OnInsertEvent();
+    void OnRenameEvent();
+
+    // Selection kind (setup::kSel...: whole columns counted too).
+    int SelectionKind();
+    // Clipboard (57634 copy, 57635 cut, 57637 paste).
+    void CopyToClipboard(bool cut);
+    void OnEditPaste();
+    bool OnUpdateEditPaste();
+    // The selection's data as Copy puts it on the clipboard; null without
+    // one. The caller owns it.
+    QMimeData* SelectionData(int* clipKind);
+    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
     void SetShowHints(bool on) { showHints_ = on; }
     bool GetShowHints() const { return showHints_; }
 
@@ -86,6 +110,7 @@ public:
     void OnKeyDown(int* key, int processed) override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
 
 signals:
@@ -105,6 +130,12 @@ private:
     int KindOf(int col) const;
     std::uint32_t FlagsOf(int col) const;
     void Message(const std::string& text);
+    std::string ColumnName(int col) const;
+    std::vector<std::string> AllColumnNames() const;
+    int ReadClipboard(std::string* text);
+    void PasteCellsText(int startCol, std::int32_t startRow, const std::string& text,
+                        const std::vector<std::int32_t>* rowMap = nullptr);
+    void PasteRows(const std::string& text);
     std::string RowLabel(std::int32_t row) const;
     void SetupHeading(std::int32_t row);
     void EnabledFromBoxes();
@@ -115,6 +146,7 @@ private:
     uikit::GridSpinType* spinBit_ = nullptr;
     uikit::GridSpinType* spinEdge_ = nullptr;
     int types_[9] = {};
+    int insertEventAfter_ = 0;
     std::string lastMask_;
     bool showHints_ = true;
     Qt::KeyboardModifiers keyModifiers_;

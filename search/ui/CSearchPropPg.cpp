@@ -33,8 +33,10 @@ constexpr unsigned kCmdCut = 57635;
 constexpr unsigned kCmdPaste = 57637;
 constexpr unsigned kCmdDelete = 34009;
 constexpr unsigned kCmdInsert = 34010;
+constexpr unsigned kCmdInsertEvent = 34117;
 constexpr unsigned kCmdDeleteFields = 34118;
 constexpr unsigned kCmdDeleteEvents = 34119;
+constexpr unsigned kCmdRenameEvent = 34120;
 
 // The items of the popup menu that the grid carries out.
 struct PopupItem {
@@ -42,7 +44,12 @@ struct PopupItem {
     const char* text;
 };
 constexpr PopupItem kPopupItems[] = {
+    {kCmdCut, "Cu&t\tCtrl+X"},
+    {kCmdCopy, "&Copy\tCtrl+C"},
+    {kCmdPaste, "&Paste\tCtrl+V"},
     {kCmdClear, "C&lear\tCtrl+Del"},
+    {kCmdInsertEvent, "Insert &Event..."},
+    {kCmdRenameEvent, "&Rename Event..."},
     {kCmdDeleteEvents, "Delete E&vent(s)"},
     {kCmdDeleteFields, "Delete F&ield(s)"},
 };
@@ -326,7 +333,8 @@ QMenu* CSearchPropPg::MakePopupMenu(int area)
     for (const PopupItem& item : kPopupItems) {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
-        action->setEnabled(searchsheet::PopupCommandEnabled(static_cast<int>(item.id), area));
+        action->setEnabled(item.id == kCmdPaste ? grid_->OnUpdateEditPaste()
+                                                : searchsheet::PopupCommandEnabled(static_cast<int>(item.id), area));
         connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
     }
     return menu;
@@ -349,6 +357,11 @@ bool CSearchPropPg::OnCommand(unsigned id)
     case kCmdInsert: grid_->OnEditInsert(); return true;
     case kCmdDeleteEvents: grid_->OnDeleteEvents(); return true;
     case kCmdDeleteFields: grid_->OnDeleteFields(); return true;
+    case kCmdCopy: grid_->CopyToClipboard(false); return true;
+    case kCmdCut: grid_->CopyToClipboard(true); return true;
+    case kCmdPaste: grid_->OnEditPaste(); return true;
+    case kCmdInsertEvent: grid_->OnInsertEvent(); return true;
+    case kCmdRenameEvent: grid_->OnRenameEvent(); return true;
     default: return false;
     }
 }

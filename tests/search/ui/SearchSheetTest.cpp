@@ -7,6 +7,7 @@
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "search/CSearchSetupList.h"
+#include "uikit/ClipboardFormats.h"
 #include "uikit/FileDialog.h"
 #include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
@@ -14,12 +15,14 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -461,4 +464,114 @@ TEST(SearchSheet, PopupAreasPinAndPlacement)
         EXPECT_TRUE(enabled.at(57632)) << c.area;
     }
     delete sheet.data();
+}
+
+TEST(SearchGrid, BlockCopyRowPasteAndItsHeadingMessage)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    ASSERT_TRUE(setup->RenamePattern(0, "Rd"));
+    CSearchGrid grid;
+    grid.resize(800, 300);
+    grid.SetSetup(setup.get());
+    ASSERT_GE(grid.GetNumberCols(), 2);
+    // A block of two cells of row 0: plain text with a tab, the private
+    // text headed by the two column names.
+    ASSERT_EQ(grid.ParseIntoCell(0, 0, setup->GetField(0, 0)->GetText(0)), 0);
+    grid.ClearSelections();
+    grid.SelectRange(0, 0, 1, 0);
+    int clip = 0;
+    std::unique_ptr<QMimeData> block(grid.SelectionData(&clip));
+    ASSERT_TRUE(block);
+    const std::string a = setup->GetField(0, 0)->GetText(1), b = setup->GetField(0, 1)->GetText(1);
+    const std::string heading = setup->ExpandExtFieldName(setup->GetField(0, 0)->GetName()) + "\t" +
+                                setup->ExpandExtFieldName(setup->GetField(0, 1)->GetName()) + "\t\n";
+    EXPECT_EQ(uikit::PlainText(block.get()).value_or("?"), a + "\t" + b);
+    EXPECT_EQ(uikit::PrivateText(block.get(), uikit::ClipFormat::EventCell).value_or("?"), heading + a + "\t" + b);
+
+    // Row 0 copied, pasted twice while a block of cells is selected.
+    const int n = setup->GetPatternCount();
+    grid.SelectRows(0, 0);
+    grid.CopyToClipboard(false);
+    for (int i = 0; i < 2; ++i) {
+        grid.ClearSelections();
+        grid.SelectRange(0, 1, 0, 1);
+        grid.GotoCell(0, 1);
+        grid.SelectRange(0, 1, 0, 1);
+        grid.OnEditPaste();
+    }
+    ASSERT_EQ(setup->GetPatternCount(), n + 2);
+    std::vector<std::string> names;
+    for (int i = 0; i < setup->GetPatternCount(); ++i)
+        names.push_back(setup->GetPatternName(i));
+    EXPECT_NE(std::find(names.begin(), names.end(), "Copy_of_Rd"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Copy2_of_Rd"), names.end());
+    EXPECT_TRUE(messages.texts.empty());
+
+    // Row data of other fields: the heading message, nothing inserted.
+    auto vme = searchtest::MakeSetup(3);
+    CSearchGrid other;
+    other.SetSetup(vme.get());
+    other.SelectRows(0, 0);
+    other.CopyToClipboard(false);
+    grid.ClearSelections();
+    grid.GotoCell(0, 1);
+    grid.OnEditPaste();
+    EXPECT_EQ(setup->GetPatternCount(), n + 2);
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"The fields in current event are not the same as the fields in the clipboard"});
+    uikit::ClearClipboard();
+}
+
+namespace {
+std::vector<std::string> g_answers;
+int g_asked = 0;
+bool AnswerInsert(QWidget*, std::string& name, int& after)
+{
+    if (static_cast<std::size_t>(g_asked) >= g_answers.size())
+        return false;
+    name = g_answers[static_cast<std::size_t>(g_asked++)];
+    after = 1;
+    return true;
+}
+bool AnswerRename(QWidget* parent, std::string& name)
+{
+    int after = 0;
+    return AnswerInsert(parent, name, after);
+}
+} // namespace
+
+TEST(SearchGrid, InsertAndRenameEventComeBackUntilTheNameFits)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.SetSetup(setup.get());
+    CSearchGrid::SetInsertEventDialog(&AnswerInsert);
+    CSearchGrid::SetRenameEventDialog(&AnswerRename);
+    const int n = setup->GetPatternCount();
+    const std::string taken = setup->GetPatternName(1);
+    g_answers = {"  ", taken, "  Fresh "};
+    g_asked = 0;
+    grid.GotoCell(0, 0);
+    grid.OnInsertEvent();
+    EXPECT_EQ(g_asked, 3);
+    ASSERT_EQ(setup->GetPatternCount(), n + 1);
+    EXPECT_EQ(setup->GetPatternName(1), "Fresh") << "after the current row, trimmed";
+    EXPECT_EQ(grid.GetNumberRows(), n + 1);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[0], "An event name must at least contain one character");
+    EXPECT_EQ(messages.texts[1],
+              "Cannot insert a new event named\n\n" + taken + ",\n\nsince an event with the same name exists");
+    messages.texts.clear();
+    g_answers = {taken, "Renamed"};
+    g_asked = 0;
+    grid.GotoCell(0, 1);
+    grid.OnRenameEvent();
+    EXPECT_EQ(g_asked, 2);
+    EXPECT_EQ(setup->GetPatternName(1), "Renamed");
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"Cannot rename event to\n\n" + taken + ",\n\nsince an event with the same name exists"});
+    CSearchGrid::SetInsertEventDialog(nullptr);
+    CSearchGrid::SetRenameEventDialog(nullptr);
 }

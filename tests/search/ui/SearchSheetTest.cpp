@@ -271,12 +271,15 @@ TEST(SearchPatternFiles, SaveAsksOnlyWithSeveralSetupsAndLoadRestores)
 
     // A changed pattern comes back from the file; the grid shows it.
     const std::string name = pci->GetPatternName(0);
+    const int rows = pci->GetPatternCount();
     ASSERT_TRUE(pci->RenamePattern(0, "Changed"));
+    ASSERT_TRUE(pci->RemovePattern(rows - 1));
     page.Grid()->Fill();
     boxes.asked.clear();
     ASSERT_TRUE(page.LoadPatternFile(one));
     EXPECT_TRUE(boxes.asked.empty());
     EXPECT_EQ(pci->GetPatternName(0), name);
+    EXPECT_EQ(page.Grid()->GetNumberRows(), rows) << "the page rebinds";
     uikit::GridCell heading;
     page.Grid()->GetCell(-1, 0, &heading);
     EXPECT_EQ(heading.GetLabelText().toStdString().rfind(name, 0), 0u) << heading.GetLabelText().toStdString();
@@ -433,6 +436,8 @@ TEST(SearchGrid, CellTypesTypedCharactersSpinsAndRanges)
     grid.Edit()->setText(QStringLiteral("20-10"));
     QTest::keyClick(grid.Edit(), Qt::Key_Return);
     EXPECT_TRUE(grid.IsEditing());
+    EXPECT_EQ(grid.GetCurrentRow(), 0) << "the edit stays on its cell";
+    EXPECT_EQ(grid.Edit()->text().toStdString(), "20-10");
     EXPECT_EQ(messages.texts, std::vector<std::string>{"High value less than Low value in range!"});
     QTest::keyClick(grid.Edit(), Qt::Key_Escape);
     EXPECT_FALSE(grid.IsEditing());

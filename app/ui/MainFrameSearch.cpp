@@ -7,7 +7,10 @@
 #include "model/CModelDefinition.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
+#include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropSheet.h"
+#include "setup/ui/CInsertEventDlg.h"
+#include "setup/ui/CRenameEventDlg.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
@@ -96,6 +99,30 @@ void SheetSearch(CMainFrame& frame, CTraceView* view, int kind, const std::vecto
     trace.StartSearch(request);
 }
 
+// The search grid's insert and rename dialogs: the analyzer setup's.
+bool RunSearchInsertEventDialog(QWidget* parent, std::string& name, int& insertAfter)
+{
+    CInsertEventDlg dialog(CInsertEventDlg::kParallelTemplate, parent);
+    dialog.Init(QStringLiteral("Insert Event"), false, insertAfter, 0, false);
+    dialog.name = name;
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    insertAfter = dialog.insertPosition;
+    name = dialog.name;
+    return true;
+}
+
+bool RunSearchRenameEventDialog(QWidget* parent, std::string& name)
+{
+    CRenameEventDlg dialog(parent);
+    dialog.SetCaption(QStringLiteral("Rename Event"));
+    dialog.name = name;
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    name = dialog.name;
+    return true;
+}
+
 CSearchSheetHost SheetHost(CMainFrame& frame, CTraceView* view)
 {
     CSearchSheetHost host;
@@ -149,6 +176,8 @@ void CMainFrame::SearchViewClosed(CTraceView* view)
 
 void CMainFrame::RegisterSearchCommands()
 {
+    CSearchGrid::SetInsertEventDialog(&RunSearchInsertEventDialog);
+    CSearchGrid::SetRenameEventDialog(&RunSearchRenameEventDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView] { ShowSearchSheet(activeView()); });
     OnUpdate(kSearchPatterns, [activeView](uikit::CmdUI& ui) {

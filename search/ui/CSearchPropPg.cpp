@@ -268,6 +268,11 @@ void CSearchPropPg::Search(int kind)
         emit CloseRequested();
 }
 
+void CSearchPropPg::OnSetActive() { emit Activated(); }
+bool CSearchPropPg::IsUpSelected() const { return up_->isChecked(); }
+bool CSearchPropPg::GetWrap() const { return wrap_->isChecked(); }
+void CSearchPropPg::SetWrap(bool wrap) { wrap_->setChecked(wrap); }
+
 bool CSearchPropPg::IsPinned() const { return pin_->isChecked(); }
 void CSearchPropPg::SetPinned(bool pinned) { pin_->setChecked(pinned); }
 

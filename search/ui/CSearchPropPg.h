@@ -56,6 +56,10 @@ public:
     int GetStartFrom() const;
     void SetStartFrom(int startFrom);
     bool OnKillActive() override;
+    void OnSetActive() override;
+    bool IsUpSelected() const;
+    bool GetWrap() const;
+    void SetWrap(bool wrap);
 
     QPushButton* FindButton() const { return find_; }
     QPushButton* ShowButton() const { return show_; }
@@ -91,6 +95,7 @@ signals:
     void CloseRequested();
     // A pattern file was read: the sheet's other pages rebind.
     void PatternFileLoaded();
+    void Activated();
 
 private:
     void ShowPopupMenu(const QPoint& point, int area);

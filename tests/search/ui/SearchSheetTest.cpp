@@ -2,6 +2,7 @@
 
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropPg.h"
+#include "search/ui/CSearchPacketPropPg.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "tests/search/SearchTestSupport.h"
 #include "grid/ErrorBeep.h"
@@ -579,4 +580,30 @@ TEST(SearchGrid, InsertAndRenameEventComeBackUntilTheNameFits)
               std::vector<std::string>{"Cannot rename event to\n\n" + taken + ",\n\nsince an event with the same name exists"});
     CSearchGrid::SetInsertEventDialog(nullptr);
     CSearchGrid::SetRenameEventDialog(nullptr);
+}
+
+TEST(SearchSheet, PacketsPageSwitchCarriesDirectionAndWrapAndItsTitle)
+{
+    auto setup = searchtest::MakeSetup(0);
+    setup->SetSearchDirection(1);
+    setup->SetWrapAround(1);
+    QPointer<CSearchPropSheet> sheet = new CSearchPropSheet(HostFor(setup.get()));
+    sheet->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheet->PageCount(), 2);
+    EXPECT_EQ(sheet->Page(0)->Title().toStdString(), "Events");
+    EXPECT_EQ(sheet->Page(1)->Title().toStdString(), "Packets");
+    const std::string fieldTitle = sheet->windowTitle().toStdString();
+    EXPECT_EQ(fieldTitle.rfind("Search and Filter Patterns for ", 0), 0u) << fieldTitle;
+    EXPECT_TRUE(sheet->FieldPage()->IsUpSelected()) << "shown first, the field page keeps its setup's values";
+    EXPECT_TRUE(sheet->FieldPage()->GetWrap());
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    // A bus-cycle trace view: the packet page is not for its bus.
+    EXPECT_EQ(sheet->windowTitle().toStdString(), "Search and Filter Packets Disabled, Not Supported for Current Bus");
+    EXPECT_TRUE(sheet->PacketPage()->TypePage()->GetWrap());
+    sheet->PacketPage()->TypePage()->SetWrap(false);
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    EXPECT_EQ(sheet->windowTitle().toStdString(), fieldTitle);
+    EXPECT_FALSE(sheet->FieldPage()->GetWrap());
+    delete sheet.data();
 }

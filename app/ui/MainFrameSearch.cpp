@@ -9,6 +9,7 @@
 #include "search/TraceSearchPlan.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropSheet.h"
+#include "setup/ui/CEventGrid.h"
 #include "setup/ui/CInsertEventDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
 #include "setup/analyzer/CSetup.h"
@@ -123,6 +124,15 @@ bool RunSearchRenameEventDialog(QWidget* parent, std::string& name)
     return true;
 }
 
+// The insert-fields dialog of the analyzer setup's event grid serves the
+// search grid too.
+bool RunSearchInsertFieldsDialog(QWidget* parent, const CFieldDefinitionArray& all, const CFieldDefinitionArray& shown,
+                                 int& insertMode, int& hideInserted, CFieldDefinitionArray& chosen)
+{
+    CEventGrid::InsertFieldsDialog dialog = CEventGrid::GetInsertFieldsDialog();
+    return dialog && dialog(parent, all, shown, insertMode, hideInserted, chosen);
+}
+
 CSearchSheetHost SheetHost(CMainFrame& frame, CTraceView* view)
 {
     CSearchSheetHost host;
@@ -178,6 +188,7 @@ void CMainFrame::RegisterSearchCommands()
 {
     CSearchGrid::SetInsertEventDialog(&RunSearchInsertEventDialog);
     CSearchGrid::SetRenameEventDialog(&RunSearchRenameEventDialog);
+    CSearchGrid::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView] { ShowSearchSheet(activeView()); });
     OnUpdate(kSearchPatterns, [activeView](uikit::CmdUI& ui) {

@@ -11,6 +11,7 @@
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
 #include "setup/EventGridRules.h"
 #include "setup/PacketEventRules.h"
 #include "uikit/ClipboardFormats.h"
@@ -54,7 +55,10 @@ uikit::ClipFormat FormatOf(int clipKind)
 
 CSearchGrid::InsertEventDialog g_insertEvent = nullptr;
 CSearchGrid::RenameEventDialog g_renameEvent = nullptr;
+CSearchGrid::InsertFieldsDialog g_insertFields = nullptr;
 } // namespace
+
+void CSearchGrid::SetInsertFieldsDialog(InsertFieldsDialog dialog) { g_insertFields = dialog; }
 
 void CSearchGrid::SetInsertEventDialog(InsertEventDialog dialog) { g_insertEvent = dialog; }
 void CSearchGrid::SetRenameEventDialog(RenameEventDialog dialog) { g_renameEvent = dialog; }
@@ -507,7 +511,7 @@ void CSearchGrid::OnEditInsert()
     if (SelectionKind() == setup::kSelOneRow)
         OnInsertEvent();
     else
-        emit InsertRequested(false);
+        OnInsertFields();
 }
 
 void CSearchGrid::OnDeleteEvents()
@@ -793,4 +797,51 @@ int CSearchGrid::OnDropText(int col, std::int32_t row, int kind, const std::stri
         return 1;
     }
     return 0;
+}
+
+const CFieldDefinitionArray* CSearchGrid::GetColumnDefinitions() const
+{
+    CModelDefinition* model = setup_ ? setup_->GetModelDefinition() : nullptr;
+    return model ? model->GetFieldDefinitions(setup_->GetViewType() == 1 ? 2 : 1, setup_->GetSamplingMode(), 0)
+                 : nullptr;
+}
+
+bool CSearchGrid::InsertFieldColumn(CFieldDefinition* column, bool after)
+{
+    if (!setup_ || !column || setup_->GetPatternCount() == 0)
+        return false;
+    const int cols = GetNumberCols();
+    const int index = std::min(std::max(GetCurrentCol(), 0) + (after && GetCurrentCol() >= 0 ? 1 : 0), cols);
+    if (!setup_->InsertFieldInAll(index, column))
+        return false;
+    SetNumberCols(setup_->GetPattern(0)->GetFieldCount(), false);
+    for (std::int32_t row = 0; row < GetNumberRows(); ++row)
+        SetupRow(row);
+    return true;
+}
+
+void CSearchGrid::OnInsertFields()
+{
+    const CFieldDefinitionArray* all = GetColumnDefinitions();
+    if (!all || !g_insertFields || !setup_ || setup_->GetPatternCount() == 0)
+        return;
+    CFieldDefinitionArray shown, chosen;
+    const CSearchEventPattern* pattern = setup_->GetPattern(0);
+    for (int c = 0; c < pattern->GetFieldCount(); ++c) {
+        const CSearchField* field = pattern->GetField(c);
+        if (CFieldDefinition* column = field->GetFieldDefinition(1))
+            shown.push_back(column);
+    }
+    if (!g_insertFields(window(), *all, shown, insertFieldPosition_, insertFieldOption_, chosen))
+        return;
+    for (CFieldDefinition* d : chosen)
+        InsertFieldColumn(d, insertFieldPosition_ == 1);
+    RedrawAll();
+}
+
+void CSearchGrid::OnTH_DClicked(int col, std::int32_t, const QRect&, const QPoint&, int)
+{
+    if (col >= 0 && col < GetNumberCols())
+        GotoCol(col);
+    OnInsertFields();
 }

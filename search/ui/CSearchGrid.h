@@ -4,6 +4,7 @@
 // (the pattern's enabled flag) labelled with the pattern name and "*" when
 // the pattern compares anything. Edits go through the fields' parsers.
 
+#include "model/FieldTypes.h"
 #include "uikit/GridDragCtrl.h"
 
 #include <cstdint>
@@ -61,6 +62,22 @@ public:
     using RenameEventDialog = bool (*)(QWidget* parent, std::string& name);
     static void SetInsertEventDialog(InsertEventDialog dialog);
     static void SetRenameEventDialog(RenameEventDialog dialog);
+    // The insert-fields dialog (the analyzer setup's, same form): parent,
+    // the insertable columns, the columns shown, the remembered position
+    // (0 before, 1 after) and hide choice (updated), the chosen columns,
+    // last chosen first. True on OK.
+    using InsertFieldsDialog = bool (*)(QWidget* parent, const CFieldDefinitionArray& all,
+                                        const CFieldDefinitionArray& shown, int& insertMode, int& hideInserted,
+                                        CFieldDefinitionArray& chosen);
+    static void SetInsertFieldsDialog(InsertFieldsDialog dialog);
+    // The model's columns that can be inserted: table 2 in the waveform
+    // view, else 1, for the setup's sampling mode and packet type 0.
+    const CFieldDefinitionArray* GetColumnDefinitions() const;
+    // 34116: the dialog, then each chosen column at the current column
+    // (one further right with "&After"; appended at the end).
+    void OnInsertFields();
+    // One column of a definition in every pattern; false when refused.
+    bool InsertFieldColumn(CFieldDefinition* column, bool after);
     // 34117 and 34120: the dialog until it is cancelled or the name is taken.
     void OnInsertEvent();
     void OnRenameEvent();
@@ -111,15 +128,13 @@ public:
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
     void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
 
 signals:
     // A right click asks the page for the popup menu of an area (0 cell,
     // 1 event heading, 2 field heading, 3 corner), at a viewport point.
     void PopupRequested(const QPoint& point, int area);
-    // The Insert key outside the editor: Insert Event (one whole row
-    // selected) or Insert Field(s) (the page runs the dialog).
-    void InsertRequested(bool event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -147,6 +162,8 @@ private:
     uikit::GridSpinType* spinEdge_ = nullptr;
     int types_[9] = {};
     int insertEventAfter_ = 0;
+    int insertFieldPosition_ = 0;
+    int insertFieldOption_ = 1;
     std::string lastMask_;
     bool showHints_ = true;
     Qt::KeyboardModifiers keyModifiers_;

@@ -33,6 +33,7 @@ constexpr unsigned kCmdCut = 57635;
 constexpr unsigned kCmdPaste = 57637;
 constexpr unsigned kCmdDelete = 34009;
 constexpr unsigned kCmdInsert = 34010;
+constexpr unsigned kCmdInsertFields = 34116;
 constexpr unsigned kCmdInsertEvent = 34117;
 constexpr unsigned kCmdDeleteFields = 34118;
 constexpr unsigned kCmdDeleteEvents = 34119;
@@ -51,6 +52,7 @@ constexpr PopupItem kPopupItems[] = {
     {kCmdInsertEvent, "Insert &Event..."},
     {kCmdRenameEvent, "&Rename Event..."},
     {kCmdDeleteEvents, "Delete E&vent(s)"},
+    {kCmdInsertFields, "Insert &Field(s)..."},
     {kCmdDeleteFields, "Delete F&ield(s)"},
 };
 
@@ -366,6 +368,7 @@ bool CSearchPropPg::OnCommand(unsigned id)
     case kCmdCut: grid_->CopyToClipboard(true); return true;
     case kCmdPaste: grid_->OnEditPaste(); return true;
     case kCmdInsertEvent: grid_->OnInsertEvent(); return true;
+    case kCmdInsertFields: grid_->OnInsertFields(); return true;
     case kCmdRenameEvent: grid_->OnRenameEvent(); return true;
     default: return false;
     }

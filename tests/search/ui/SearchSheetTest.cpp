@@ -607,3 +607,57 @@ TEST(SearchSheet, PacketsPageSwitchCarriesDirectionAndWrapAndItsTitle)
     EXPECT_FALSE(sheet->FieldPage()->GetWrap());
     delete sheet.data();
 }
+
+namespace {
+CFieldDefinition* g_chosen = nullptr;
+std::size_t g_shownCount = 0;
+bool g_shownHasChosen = false;
+bool AnswerFields(QWidget*, const CFieldDefinitionArray&, const CFieldDefinitionArray& shown, int& mode, int&,
+                  CFieldDefinitionArray& chosen)
+{
+    g_shownCount = shown.size();
+    g_shownHasChosen = std::find(shown.begin(), shown.end(), g_chosen) != shown.end();
+    mode = 1;   // "&After"
+    chosen = {g_chosen};
+    return true;
+}
+} // namespace
+
+TEST(SearchGrid, InsertFieldsPutsTheChosenColumnAfterTheCurrentOne)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.SetSetup(setup.get());
+    const CFieldDefinitionArray* columns = grid.GetColumnDefinitions();
+    ASSERT_NE(columns, nullptr);
+    // Remove a column that may go, then insert it again after column 0.
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int removed = -1;
+    for (int c = pattern->GetFieldCount() - 1; c > 0 && removed < 0; --c)
+        if (setup->RemoveFieldFromAll(c))
+            removed = c;
+    ASSERT_GT(removed, 0);
+    grid.Fill();
+    const int before = pattern->GetFieldCount();
+    g_chosen = nullptr;
+    for (CFieldDefinition* d : *columns) {
+        bool present = false;
+        for (int c = 0; c < pattern->GetFieldCount(); ++c)
+            present = present || pattern->GetField(c)->GetName() == d->GetName();
+        if (!present && !g_chosen && setup->GetModelDefinition()->FindFieldDefinition(0, 0, d->GetName(), 0))
+            g_chosen = d;
+    }
+    ASSERT_NE(g_chosen, nullptr);
+    CSearchGrid::SetInsertFieldsDialog(&AnswerFields);
+    grid.GotoCell(0, 0);
+    grid.OnInsertFields();
+    CSearchGrid::SetInsertFieldsDialog(nullptr);
+    EXPECT_EQ(g_shownCount, static_cast<std::size_t>(before));
+    EXPECT_FALSE(g_shownHasChosen);
+    ASSERT_EQ(pattern->GetFieldCount(), before + 1);
+    EXPECT_EQ(pattern->GetField(1)->GetName(), g_chosen->GetName());
+    EXPECT_EQ(setup->GetPattern(1)->GetField(1)->GetName(), g_chosen->GetName()) << "in every pattern";
+    EXPECT_EQ(grid.GetNumberCols(), before + 1);
+    EXPECT_TRUE(messages.texts.empty());
+}

@@ -661,3 +661,29 @@ TEST(SearchGrid, InsertFieldsPutsTheChosenColumnAfterTheCurrentOne)
     EXPECT_EQ(grid.GetNumberCols(), before + 1);
     EXPECT_TRUE(messages.texts.empty());
 }
+
+TEST(SearchGrid, DeletingEveryFieldKeepsTheRequiredOnesNamingThem)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    CSearchPropPg page(HostFor(setup.get()));
+    page.Bind();
+    CSearchGrid* grid = page.Grid();
+    const int before = grid->GetNumberCols();
+    ASSERT_GT(before, 1);
+    grid->SelectRange(0, 0, grid->GetNumberCols() - 1, grid->GetNumberRows() - 1);
+    ASSERT_EQ(grid->SelectionKind(), 6);
+    ASSERT_TRUE(page.OnCommand(34009));   // Del: everything selected deletes fields
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    ASSERT_LT(pattern->GetFieldCount(), before);
+    EXPECT_EQ(grid->GetNumberCols(), pattern->GetFieldCount());
+    ASSERT_EQ(messages.texts.size(), static_cast<std::size_t>(pattern->GetFieldCount()));
+    for (int c = 0; c < pattern->GetFieldCount(); ++c) {
+        const CSearchField* f = pattern->GetField(c);
+        EXPECT_NE(f->GetFieldDefinition(0)->GetFlags() & 0x100u, 0u) << f->GetName();   // required
+        // Named in the message, last column first.
+        EXPECT_EQ(messages.texts[static_cast<std::size_t>(pattern->GetFieldCount() - 1 - c)],
+                  "Cannot delete field " + setup->ExpandExtFieldName(f->GetName()) +
+                      " since it is always required by the search pattern!");
+    }
+}

@@ -665,7 +665,17 @@ TEST(SearchGrid, InsertFieldsPutsTheChosenColumnAfterTheCurrentOne)
 TEST(SearchGrid, DeletingEveryFieldKeepsTheRequiredOnesNamingThem)
 {
     Messages messages;
-    auto setup = searchtest::MakeSetup(0);
+    // A bus and sampling mode whose columns hold a required field (flag 0x100).
+    std::unique_ptr<CSearchSetup> setup;
+    for (int bus : {0, 1, 3})
+        for (int mode = 0; mode < 4 && !setup; ++mode) {
+            auto candidate = searchtest::MakeSetup(bus, mode);
+            const CSearchEventPattern* p = candidate->GetPatternCount() ? candidate->GetPattern(0) : nullptr;
+            for (int c = 0; p && c < p->GetFieldCount() && !setup; ++c)
+                if (const CFieldDefinition* d = p->GetField(c)->GetFieldDefinition(0); d && (d->GetFlags() & 0x100))
+                    setup = std::move(candidate);
+        }
+    ASSERT_TRUE(setup) << "no bus-cycle columns with a required field";
     CSearchPropPg page(HostFor(setup.get()));
     page.Bind();
     CSearchGrid* grid = page.Grid();
@@ -676,6 +686,7 @@ TEST(SearchGrid, DeletingEveryFieldKeepsTheRequiredOnesNamingThem)
     ASSERT_TRUE(page.OnCommand(34009));   // Del: everything selected deletes fields
     CSearchEventPattern* pattern = setup->GetPattern(0);
     ASSERT_LT(pattern->GetFieldCount(), before);
+    ASSERT_GT(pattern->GetFieldCount(), 0);
     EXPECT_EQ(grid->GetNumberCols(), pattern->GetFieldCount());
     ASSERT_EQ(messages.texts.size(), static_cast<std::size_t>(pattern->GetFieldCount()));
     for (int c = 0; c < pattern->GetFieldCount(); ++c) {

@@ -6,6 +6,7 @@
 #include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/SearchSheetRules.h"
+#include "search/ui/CSearchPacketTypeGrid.h"
 #include "grid/CDropText.h"
 #include "grid/CGridDragRules.h"
 #include "grid/ErrorBeep.h"
@@ -844,4 +845,13 @@ void CSearchGrid::OnTH_DClicked(int col, std::int32_t, const QRect&, const QPoin
     if (col >= 0 && col < GetNumberCols())
         GotoCol(col);
     OnInsertFields();
+}
+
+void CSearchGrid::ApplyDisplayOptions(const DisplayOptions& options, bool redraw)
+{
+    setFont(options.eventFont);
+    CSearchPacketTypeGrid::FitRowHeightToFont(*this);
+    showHints_ = options.fieldTooltips;
+    if (redraw)
+        RedrawAll();
 }

@@ -7,6 +7,8 @@
 #include "model/FieldTypes.h"
 #include "uikit/GridDragCtrl.h"
 
+#include <QFont>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +94,15 @@ public:
     // one. The caller owns it.
     QMimeData* SelectionData(int* clipKind);
     int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
+    // The analyzer setup display settings the grid takes (the defaults
+    // until the options dialog sets them).
+    struct DisplayOptions {
+        QFont eventFont;
+        bool fieldTooltips = true;
+    };
+    // Event font, row height fitted to it, field tooltips; with redraw the
+    // whole grid is drawn again.
+    void ApplyDisplayOptions(const DisplayOptions& options, bool redraw);
     void SetShowHints(bool on) { showHints_ = on; }
     bool GetShowHints() const { return showHints_; }
 

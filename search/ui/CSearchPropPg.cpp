@@ -192,6 +192,8 @@ void CSearchPropPg::Bind()
     }
     titleText_ = searchsheet::PageTitle(facts);
     grid_->SetSetup(setup);
+    if (setup)
+        grid_->ApplyDisplayOptions(CSearchGrid::DisplayOptions{}, true);
     EnableControls(setup != nullptr);
     if (setup) {
         (setup->GetSearchDirection() == 1 ? up_ : down_)->setChecked(true);

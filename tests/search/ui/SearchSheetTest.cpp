@@ -698,3 +698,27 @@ TEST(SearchGrid, DeletingEveryFieldKeepsTheRequiredOnesNamingThem)
                       " since it is always required by the search pattern!");
     }
 }
+
+TEST(SearchGrid, DisplayOptionsFontRowHeightAndFieldTooltips)
+{
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.SetSetup(setup.get());
+    int col = -1;
+    for (int c = 0; c < setup->GetPattern(0)->GetFieldCount() && col < 0; ++c)
+        if (!setup->GetPattern(0)->GetFieldDescription(c).empty())
+            col = c;
+    ASSERT_GE(col, 0) << "a field with a description";
+    const std::string description = setup->GetPattern(0)->GetFieldDescription(col);
+    QString hint;
+    EXPECT_EQ(grid.OnTH_Hint(col, -1, 0, &hint), 1) << "tooltips on by default";
+    EXPECT_EQ(hint.toStdString(), description);
+    CSearchGrid::DisplayOptions options;
+    options.eventFont.setPointSize(options.eventFont.pointSize() * 3);
+    options.fieldTooltips = false;
+    grid.ApplyDisplayOptions(options, true);
+    EXPECT_EQ(grid.GetDefRowHeight(), QFontMetrics(options.eventFont).height() + 4);
+    hint.clear();
+    EXPECT_EQ(grid.OnTH_Hint(col, -1, 0, &hint), 0);
+    EXPECT_TRUE(hint.isEmpty());
+}

@@ -133,6 +133,12 @@ bool RunSearchInsertFieldsDialog(QWidget* parent, const CFieldDefinitionArray& a
     return dialog && dialog(parent, all, shown, insertMode, hideInserted, chosen);
 }
 
+bool RunSearchFieldPropertiesDialog(QWidget* parent, setup::FieldPropertiesChoice& choice)
+{
+    CEventGrid::FieldPropertiesDialog dialog = CEventGrid::GetFieldPropertiesDialog();
+    return dialog && dialog(parent, choice);
+}
+
 CSearchSheetHost SheetHost(CMainFrame& frame, CTraceView* view)
 {
     CSearchSheetHost host;
@@ -189,6 +195,7 @@ void CMainFrame::RegisterSearchCommands()
     CSearchGrid::SetInsertEventDialog(&RunSearchInsertEventDialog);
     CSearchGrid::SetRenameEventDialog(&RunSearchRenameEventDialog);
     CSearchGrid::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
+    CSearchGrid::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView] { ShowSearchSheet(activeView()); });
     OnUpdate(kSearchPatterns, [activeView](uikit::CmdUI& ui) {

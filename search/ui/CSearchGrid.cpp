@@ -57,7 +57,10 @@ uikit::ClipFormat FormatOf(int clipKind)
 CSearchGrid::InsertEventDialog g_insertEvent = nullptr;
 CSearchGrid::RenameEventDialog g_renameEvent = nullptr;
 CSearchGrid::InsertFieldsDialog g_insertFields = nullptr;
+CSearchGrid::FieldPropertiesDialog g_fieldProperties = nullptr;
 } // namespace
+
+void CSearchGrid::SetFieldPropertiesDialog(FieldPropertiesDialog dialog) { g_fieldProperties = dialog; }
 
 void CSearchGrid::SetInsertFieldsDialog(InsertFieldsDialog dialog) { g_insertFields = dialog; }
 
@@ -854,4 +857,25 @@ void CSearchGrid::ApplyDisplayOptions(const DisplayOptions& options, bool redraw
     showHints_ = options.fieldTooltips;
     if (redraw)
         RedrawAll();
+}
+
+bool CSearchGrid::IsFieldPropertiesEnabled() const { return Editable(GetCurrentCol(), GetCurrentRow()); }
+
+bool CSearchGrid::OnFieldProperties()
+{
+    const int col = GetCurrentCol();
+    const std::int32_t row = GetCurrentRow();
+    CSearchField* field = Editable(col, row) ? FieldAt(col, row) : nullptr;
+    if (!field || !g_fieldProperties)
+        return false;
+    const setup::FieldPropertiesChoice before =
+        searchsheet::FieldPropertiesOf(*field, field->GetDisplayKind() == kShowHex);
+    setup::FieldPropertiesChoice after = before;
+    const bool accepted = g_fieldProperties(window(), after);
+    setFocus();
+    if (!accepted || !searchsheet::ApplyFieldProperties(*field, before, after))
+        return false;
+    RedrawRow(row);
+    RedrawCell(-1, row);
+    return true;
 }

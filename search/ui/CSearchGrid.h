@@ -5,6 +5,7 @@
 // the pattern compares anything. Edits go through the fields' parsers.
 
 #include "model/FieldTypes.h"
+#include "setup/FieldPropertiesRules.h"
 #include "uikit/GridDragCtrl.h"
 
 #include <QFont>
@@ -80,6 +81,13 @@ public:
     void OnInsertFields();
     // One column of a definition in every pattern; false when refused.
     bool InsertFieldColumn(CFieldDefinition* column, bool after);
+    // The field properties dialog (the analyzer setup's): starts from the
+    // choice and leaves the answer there; true on OK.
+    using FieldPropertiesDialog = bool (*)(QWidget* parent, setup::FieldPropertiesChoice& choice);
+    static void SetFieldPropertiesDialog(FieldPropertiesDialog dialog);
+    // 34176, enabled on an editable current cell; true when the field changed.
+    bool IsFieldPropertiesEnabled() const;
+    bool OnFieldProperties();
     // 34117 and 34120: the dialog until it is cancelled or the name is taken.
     void OnInsertEvent();
     void OnRenameEvent();

@@ -38,6 +38,7 @@ constexpr unsigned kCmdInsertEvent = 34117;
 constexpr unsigned kCmdDeleteFields = 34118;
 constexpr unsigned kCmdDeleteEvents = 34119;
 constexpr unsigned kCmdRenameEvent = 34120;
+constexpr unsigned kCmdFieldProperties = 34176;
 
 // The items of the popup menu that the grid carries out.
 struct PopupItem {
@@ -54,6 +55,7 @@ constexpr PopupItem kPopupItems[] = {
     {kCmdDeleteEvents, "Delete E&vent(s)"},
     {kCmdInsertFields, "Insert &Field(s)..."},
     {kCmdDeleteFields, "Delete F&ield(s)"},
+    {kCmdFieldProperties, "Field Propertie&s..."},
 };
 
 constexpr const char* kSaveAllQuestion =
@@ -342,8 +344,12 @@ QMenu* CSearchPropPg::MakePopupMenu(int area)
     for (const PopupItem& item : kPopupItems) {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
-        action->setEnabled(item.id == kCmdPaste ? grid_->OnUpdateEditPaste()
-                                                : searchsheet::PopupCommandEnabled(static_cast<int>(item.id), area));
+        bool enabled = searchsheet::PopupCommandEnabled(static_cast<int>(item.id), area);
+        if (item.id == kCmdPaste)
+            enabled = grid_->OnUpdateEditPaste();
+        else if (item.id == kCmdFieldProperties)
+            enabled = enabled && grid_->IsFieldPropertiesEnabled();
+        action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
     }
     return menu;
@@ -371,6 +377,7 @@ bool CSearchPropPg::OnCommand(unsigned id)
     case kCmdPaste: grid_->OnEditPaste(); return true;
     case kCmdInsertEvent: grid_->OnInsertEvent(); return true;
     case kCmdInsertFields: grid_->OnInsertFields(); return true;
+    case kCmdFieldProperties: grid_->OnFieldProperties(); return true;
     case kCmdRenameEvent: grid_->OnRenameEvent(); return true;
     default: return false;
     }

@@ -722,3 +722,40 @@ TEST(SearchGrid, DisplayOptionsFontRowHeightAndFieldTooltips)
     EXPECT_EQ(grid.OnTH_Hint(col, -1, 0, &hint), 0);
     EXPECT_TRUE(hint.isEmpty());
 }
+
+namespace {
+bool g_sawHex = false;
+bool AnswerRange(QWidget*, setup::FieldPropertiesChoice& choice)
+{
+    g_sawHex = !choice.notNeedsRange;
+    choice.range = 1;
+    return true;
+}
+} // namespace
+
+TEST(SearchGrid, FieldPropertiesOfTheCurrentCellThroughTheDialog)
+{
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.SetSetup(setup.get());
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int col = -1;
+    for (int c = 0; c < pattern->GetFieldCount() && col < 0; ++c) {
+        const CSearchField* f = pattern->GetField(c);
+        if (f->GetOptionWord() && f->GetDisplayKind() == 2 && (f->GetFieldDefinition(0)->GetFlags() & 0x200))
+            col = c;
+    }
+    ASSERT_GE(col, 0);
+    ASSERT_EQ(grid.ParseIntoCell(col, 0, "20"), 0);
+    grid.GotoCell(col, 0);
+    ASSERT_TRUE(grid.IsFieldPropertiesEnabled());
+    CSearchGrid::SetFieldPropertiesDialog(&AnswerRange);
+    EXPECT_TRUE(grid.OnFieldProperties());
+    CSearchGrid::SetFieldPropertiesDialog(nullptr);
+    EXPECT_TRUE(g_sawHex) << "a hexadecimal cell with digits";
+    std::uint64_t value = 0, mask = 0, high = 0;
+    int negate = 0, range = 0, option = 0;
+    pattern->GetField(col)->GetPattern(value, mask, high, negate, range, option);
+    EXPECT_EQ(range, 1);
+    EXPECT_NE(pattern->GetField(col)->GetText(0).find('-'), std::string::npos) << pattern->GetField(col)->GetText(0);
+}

@@ -5,7 +5,9 @@
 #include "search/ui/CSearchPacketPropPg.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "tests/search/SearchTestSupport.h"
+#include "appbase/FrameServices.h"
 #include "grid/ErrorBeep.h"
+#include "platform/SettingsStore.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "search/CSearchSetupList.h"
 #include "uikit/ClipboardFormats.h"
@@ -758,4 +760,41 @@ TEST(SearchGrid, FieldPropertiesOfTheCurrentCellThroughTheDialog)
     pattern->GetField(col)->GetPattern(value, mask, high, negate, range, option);
     EXPECT_EQ(range, 1);
     EXPECT_NE(pattern->GetField(col)->GetText(0).find('-'), std::string::npos) << pattern->GetField(col)->GetText(0);
+}
+
+namespace {
+// The program's services as far as the sheet asks them: dialog tooltips
+// and a profile store.
+class SheetServices : public appbase::IFrameServices {
+public:
+    explicit SheetServices(std::string path) : store(std::move(path)) {}
+    bool GetDialogToolTips() override { return tips; }
+    plat::SettingsStore* GetProfileStore() override { return &store; }
+    std::string GetProfileSectionKey(const std::string& section) override { return "Test\\" + section; }
+    bool tips = false;
+    plat::SettingsStore store;
+};
+} // namespace
+
+TEST(SearchSheet, DialogToolTipsAndThePlacementUnderSearchsPropertySheet)
+{
+    auto setup = searchtest::MakeSetup(0);
+    const std::string path = TempPath("profile.ini");
+    std::filesystem::remove(path);
+    SheetServices services(path);
+    appbase::SetFrameServices(&services);
+    for (bool tips : {false, true}) {
+        services.tips = tips;
+        auto* sheet = new CSearchPropSheet(HostFor(setup.get()));
+        EXPECT_EQ(sheet->FieldPage()->PinButton()->toolTip().isEmpty(), !tips) << tips;
+        sheet->show();
+        QCoreApplication::processEvents();
+        sheet->SetActivePage(1);
+        sheet->close();   // deleted on close; the placement and page are kept
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(services.store.GetBinary("Test\\SearchsPropertySheet", "WindowPlacement").has_value());
+    EXPECT_EQ(services.store.GetDword("Test\\SearchsPropertySheet", "ActivePage").value_or(99), 1u);
+    appbase::SetFrameServices(nullptr);
+    std::filesystem::remove(path);
 }

@@ -777,6 +777,7 @@ void CSearchGrid::OnEditPaste()
         RedrawAll();
         break;
     case setup::kClipRow: PasteRows(text); break;
+    case setup::kClipColumn: PasteColumns(text); break;
     default: break;
     }
 }
@@ -878,4 +879,50 @@ bool CSearchGrid::OnFieldProperties()
     RedrawRow(row);
     RedrawCell(-1, row);
     return true;
+}
+
+void CSearchGrid::OnColSwapped(int fromCol, int toCol)
+{
+    if (!setup_ || !setup_->MoveFieldInAll(fromCol, toCol))
+        return;
+    for (std::int32_t row = 0; row < GetNumberRows(); ++row)
+        SetupRow(row);
+    RedrawAll();
+}
+
+void CSearchGrid::PasteColumns(const std::string& text)
+{
+    const int kind = SelectionKind();
+    if (kind == setup::kSelRows || (kind == setup::kSelOneRow && GetNumberCols() > 1)) {
+        Message("The clipboard does not contain event patterns");
+        return;
+    }
+    const std::vector<std::string> names =
+        setup::EventClipNames(std::string(grid::CDropText::HeaderLine(text)));
+    if (names.size() > static_cast<std::size_t>(setup::kMaxPastedNames)) {
+        Message("The clipboard holds more than " + std::to_string(setup::kMaxPastedNames) + " fields");
+        return;
+    }
+    if (kind >= setup::kSelOneColumn)
+        OnDeleteFields();
+    const CFieldDefinitionArray* available = GetColumnDefinitions();
+    int col = std::max(GetCurrentCol(), 0);
+    const int startCol = col;
+    for (const std::string& name : names) {
+        if (available)
+            for (CFieldDefinition* d : *available)
+                if (d && d->GetName() == name) {
+                    if (col >= GetNumberCols()) {
+                        GotoCol(std::max(GetNumberCols() - 1, 0));
+                        InsertFieldColumn(d, true);
+                    } else {
+                        GotoCol(col);
+                        InsertFieldColumn(d, false);
+                    }
+                    break;
+                }
+        ++col;
+    }
+    PasteCellsText(startCol, 0, std::string(grid::CDropText::Values(text)));
+    GotoCell(startCol, 0);
 }

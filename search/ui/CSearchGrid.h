@@ -149,6 +149,8 @@ public:
     void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
+    // A column heading moved by dragging moves the field in every pattern.
+    void OnColSwapped(int fromCol, int toCol) override;
 
 signals:
     // A right click asks the page for the popup menu of an area (0 cell,
@@ -170,6 +172,7 @@ private:
     void PasteCellsText(int startCol, std::int32_t startRow, const std::string& text,
                         const std::vector<std::int32_t>* rowMap = nullptr);
     void PasteRows(const std::string& text);
+    void PasteColumns(const std::string& text);
     std::string RowLabel(std::int32_t row) const;
     void SetupHeading(std::int32_t row);
     void EnabledFromBoxes();

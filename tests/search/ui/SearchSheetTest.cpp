@@ -798,3 +798,47 @@ TEST(SearchSheet, DialogToolTipsAndThePlacementUnderSearchsPropertySheet)
     appbase::SetFrameServices(nullptr);
     std::filesystem::remove(path);
 }
+
+TEST(SearchGrid, ColumnsCutAndPastedBackAndMovedHeadings)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.resize(800, 300);
+    grid.SetSetup(setup.get());
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    // A column that may go, with a value in row 0.
+    int col = -1;
+    for (int c = pattern->GetFieldCount() - 1; c > 0 && col < 0; --c)
+        if (pattern->GetField(c)->GetOptionWord() && pattern->GetField(c)->GetDisplayKind() == 2 &&
+            !(pattern->GetField(c)->GetFieldDefinition(0)->GetFlags() & 0x100))
+            col = c;
+    ASSERT_GT(col, 0);
+    const std::string name = pattern->GetField(col)->GetName();
+    ASSERT_EQ(grid.ParseIntoCell(col, 0, "1F"), 0);
+    const std::string text = pattern->GetField(col)->GetText(0);
+    const int before = pattern->GetFieldCount();
+    grid.ClearSelections();
+    grid.SelectRange(col, 0, col, grid.GetNumberRows() - 1);
+    ASSERT_EQ(grid.SelectionKind(), 4);
+    grid.CopyToClipboard(true);   // cut: the field goes
+    ASSERT_EQ(pattern->GetFieldCount(), before - 1);
+    grid.ClearSelections();
+    grid.GotoCell(0, 0);
+    grid.OnEditPaste();
+    ASSERT_EQ(pattern->GetFieldCount(), before);
+    EXPECT_EQ(pattern->GetField(0)->GetName(), name) << "at the current column";
+    EXPECT_EQ(pattern->GetField(0)->GetText(0), text) << "with its values";
+    EXPECT_TRUE(messages.texts.empty());
+    // Rows selected: column data is refused.
+    grid.SelectRows(0, 1);
+    grid.OnEditPaste();
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"The clipboard does not contain event patterns"});
+    // A moved heading moves the field in every pattern.
+    const std::string second = pattern->GetField(1)->GetName();
+    grid.OnColSwapped(0, 1);
+    EXPECT_EQ(pattern->GetField(1)->GetName(), name);
+    EXPECT_EQ(pattern->GetField(0)->GetName(), second);
+    EXPECT_EQ(setup->GetPattern(1)->GetField(1)->GetName(), name);
+    uikit::ClearClipboard();
+}

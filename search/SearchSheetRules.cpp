@@ -1,5 +1,7 @@
 #include "search/SearchSheetRules.h"
 
+#include "search/CSearchField.h"
+#include "model/CFieldDefinition.h"
 #include "search/SearchRequest.h"
 
 #include <algorithm>
@@ -199,6 +201,43 @@ std::string EditMask(const MaskFacts& f, const std::string& text)
     for (std::size_t i = 0; i < text.size(); ++i)
         mask += (i == 0 && text[i] == '!') ? '!' : 'B';
     return mask;
+}
+
+setup::FieldPropertiesChoice FieldPropertiesOf(const CSearchField& field, bool hexCell)
+{
+    setup::FieldPropertiesChoice c;
+    const CFieldDefinition* definition = field.GetFieldDefinition(0);
+    const std::uint32_t flags = definition ? definition->GetFlags() : 0;
+    c.description = field.GetDescription(0);
+    if (c.description.empty())
+        c.description = field.GetName();
+    std::uint64_t value = 0, mask = 0, high = 0;
+    int option = 0;
+    field.GetPattern(value, mask, high, c.negate, c.range, option);
+    c.wide = field.GetWidthFlag();
+    c.hide64Bit = !(flags & 0x40);
+    c.hideRange = !(flags & 0x200);
+    const std::string text = field.GetText(0);
+    c.notNeedsRange = text.find_first_of("0123456789ABCDEF") == std::string::npos || !hexCell;
+    c.hideGroups = true;
+    return c;
+}
+
+bool ApplyFieldProperties(CSearchField& field, const setup::FieldPropertiesChoice& before,
+                          setup::FieldPropertiesChoice after)
+{
+    if (after.notNeedsRange && !after.range)
+        after.negate = 0;
+    if (after.wide == before.wide && after.negate == before.negate && after.range == before.range)
+        return false;
+    std::uint64_t value = 0, mask = 0, high = 0;
+    int negate = 0, range = 0, option = 0, compare = 0;
+    field.GetPattern(value, mask, high, negate, range, option, &compare);
+    if (after.range && !range)
+        high = ~std::uint64_t(0);
+    field.SetWidthFlag(after.wide);
+    field.SetPattern(value, mask, high, after.negate, after.range, option, compare);
+    return true;
 }
 
 } // namespace searchsheet

@@ -5,10 +5,14 @@
 // a find, spin-button cycles, paste names, the check limit, the edit masks
 // and the typed-character rule.
 
+#include "setup/FieldPropertiesRules.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+class CSearchField;
 
 namespace searchsheet {
 
@@ -118,5 +122,17 @@ struct MaskFacts {
     std::uint32_t definitionFlags = 0;
 };
 std::string EditMask(const MaskFacts& facts, const std::string& text);
+
+// Field Properties of a cell's field: the dialog's start (description, or
+// the name without one; Not, Range, 64 Bit; 64 Bit hidden without
+// definition flag 0x40, Range without 0x200; Not needs Range when the text
+// holds no hexadecimal digit or the cell is no hexadecimal cell).
+setup::FieldPropertiesChoice FieldPropertiesOf(const CSearchField& field, bool hexCell);
+// The answer written back: with Not needing Range, Not stays only with
+// Range; when 64 Bit, Not or Range changed, a new range's high value is all
+// ones, the width flag takes 64 Bit and the pattern is stored with the
+// unchanged flags and sequence word. True when the field changed.
+bool ApplyFieldProperties(CSearchField& field, const setup::FieldPropertiesChoice& before,
+                          setup::FieldPropertiesChoice after);
 
 } // namespace searchsheet

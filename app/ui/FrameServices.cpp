@@ -137,6 +137,20 @@ HwInfo_T CFrameServices::GetHwInfo()
     return record;
 }
 
+appbase::IFrameServices::TraceSearchHardware CFrameServices::TraceSearchHardwareOf(const HwInfo_T& record)
+{
+    TraceSearchHardware hardware;
+    hardware.searchValue = (record.capabilityFlags & kHwCapSimulator) != 0 ? -1 : 0;
+    hardware.searchLimit = record.clockPeriodPs;
+    hardware.setupValue = static_cast<std::int32_t>(record.capabilityFlags);
+    return hardware;
+}
+
+appbase::IFrameServices::TraceSearchHardware CFrameServices::GetTraceSearchHardware()
+{
+    return TraceSearchHardwareOf(GetHwInfo());
+}
+
 std::string CFrameServices::GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
                                           const std::string& traceHardwareText)
 {

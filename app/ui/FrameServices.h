@@ -43,6 +43,12 @@ public:
     void ShowCustomizePage(int page) override;
     uikit::View* GetActiveView() override;
 
+    // Trace search: the board record's values. The instrument may search
+    // unless the board is the firmware simulator (capability bit 31); the
+    // limit is the bus clock period (ps); the setup value the capability word.
+    TraceSearchHardware GetTraceSearchHardware() override;
+    static TraceSearchHardware TraceSearchHardwareOf(const HwInfo_T& record);
+
     // Trace compare and count.
     void ClearSearchMarks() override;
     void CloseTraceWindows() override;

@@ -7,7 +7,11 @@
 #include "model/CModelDefinition.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
+#include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropSheet.h"
+#include "setup/ui/CEventGrid.h"
+#include "setup/ui/CInsertEventDlg.h"
+#include "setup/ui/CRenameEventDlg.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
@@ -96,12 +100,52 @@ void SheetSearch(CMainFrame& frame, CTraceView* view, int kind, const std::vecto
     trace.StartSearch(request);
 }
 
+// The search grid's insert and rename dialogs: the analyzer setup's.
+bool RunSearchInsertEventDialog(QWidget* parent, std::string& name, int& insertAfter)
+{
+    CInsertEventDlg dialog(CInsertEventDlg::kParallelTemplate, parent);
+    dialog.Init(QStringLiteral("Insert Event"), false, insertAfter, 0, false);
+    dialog.name = name;
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    insertAfter = dialog.insertPosition;
+    name = dialog.name;
+    return true;
+}
+
+bool RunSearchRenameEventDialog(QWidget* parent, std::string& name)
+{
+    CRenameEventDlg dialog(parent);
+    dialog.SetCaption(QStringLiteral("Rename Event"));
+    dialog.name = name;
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    name = dialog.name;
+    return true;
+}
+
+// The insert-fields dialog of the analyzer setup's event grid serves the
+// search grid too.
+bool RunSearchInsertFieldsDialog(QWidget* parent, const CFieldDefinitionArray& all, const CFieldDefinitionArray& shown,
+                                 int& insertMode, int& hideInserted, CFieldDefinitionArray& chosen)
+{
+    CEventGrid::InsertFieldsDialog dialog = CEventGrid::GetInsertFieldsDialog();
+    return dialog && dialog(parent, all, shown, insertMode, hideInserted, chosen);
+}
+
+bool RunSearchFieldPropertiesDialog(QWidget* parent, setup::FieldPropertiesChoice& choice)
+{
+    CEventGrid::FieldPropertiesDialog dialog = CEventGrid::GetFieldPropertiesDialog();
+    return dialog && dialog(parent, choice);
+}
+
 CSearchSheetHost SheetHost(CMainFrame& frame, CTraceView* view)
 {
     CSearchSheetHost host;
     host.setup = [&frame, view] { return frame.GetSearchSetup(view, true); };
     host.waveform = [view] { return view->GetGrid()->IsWaveformView(); };
     host.search = [&frame, view](int kind, const std::vector<bool>& rows) { SheetSearch(frame, view, kind, rows); };
+    host.setups = [&frame] { return &frame.SearchSetups(); };
     return host;
 }
 
@@ -148,6 +192,10 @@ void CMainFrame::SearchViewClosed(CTraceView* view)
 
 void CMainFrame::RegisterSearchCommands()
 {
+    CSearchGrid::SetInsertEventDialog(&RunSearchInsertEventDialog);
+    CSearchGrid::SetRenameEventDialog(&RunSearchRenameEventDialog);
+    CSearchGrid::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
+    CSearchGrid::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView] { ShowSearchSheet(activeView()); });
     OnUpdate(kSearchPatterns, [activeView](uikit::CmdUI& ui) {

@@ -102,9 +102,9 @@ void CSearchPacketTypeGrid::ChangeCellState(int col, int row, int action)
     }
 }
 
-void CSearchPacketTypeGrid::FitRowHeightToFont()
+void CSearchPacketTypeGrid::FitRowHeightToFont(uikit::GridCtrl& grid)
 {
-    SetDefRowHeight(QFontMetrics(font()).height() + 4);
+    grid.SetDefRowHeight(QFontMetrics(grid.font()).height() + 4);
 }
 
 int CSearchPacketTypeGrid::OnCanMove(int, std::int32_t, int newCol, std::int32_t newRow)

@@ -36,7 +36,9 @@ public:
     const searchpacket::CPacketTypeStates& States() const { return states_; }
 
     // The default row height: the height of "Wj" in the grid's font plus 4.
-    void FitRowHeightToFont();
+    void FitRowHeightToFont() { FitRowHeightToFont(*this); }
+    // The same for any of the small kit grids (the search grid too).
+    static void FitRowHeightToFont(uikit::GridCtrl& grid);
 
     int OnCanMove(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;

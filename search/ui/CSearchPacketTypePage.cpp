@@ -103,6 +103,8 @@ void CSearchPacketTypePage::SetTrace(const Trace* trace, CSearchSetup* setup)
 }
 
 bool CSearchPacketTypePage::IsUpSelected() const { return direction_->checkedId() == 1; }
+bool CSearchPacketTypePage::GetWrap() const { return wrap_->isChecked(); }
+void CSearchPacketTypePage::SetWrap(bool wrap) { wrap_->setChecked(wrap); }
 
 void CSearchPacketTypePage::SetDirection(int direction)
 {

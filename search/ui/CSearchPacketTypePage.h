@@ -44,6 +44,8 @@ public:
     void OnKillActive();
     void SetDirection(int direction);
     bool IsUpSelected() const;
+    bool GetWrap() const;
+    void SetWrap(bool wrap);
 
 signals:
     void titleChanged(const QString& title);

@@ -4,22 +4,64 @@
 
 #include "model/CModelDefinition.h"
 #include "search/CSearchSetup.h"
+#include "appbase/FrameServices.h"
+#include "search/CSearchSetupList.h"
+#include "search/SearchPatternFile.h"
 #include "search/ui/CSearchGrid.h"
+#include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 // Radio order of the start-from group.
 constexpr const char* kStartTexts[] = {"&X-Marker", "&Y-Marker", "&Z-Marker", "B&eginning of Trace",
                                        "Beginning of &View", "&Trigger / Halt Position"};
-}
+
+constexpr unsigned kCmdClear = 57632;
+constexpr unsigned kCmdCopy = 57634;
+constexpr unsigned kCmdCut = 57635;
+constexpr unsigned kCmdPaste = 57637;
+constexpr unsigned kCmdDelete = 34009;
+constexpr unsigned kCmdInsert = 34010;
+constexpr unsigned kCmdInsertFields = 34116;
+constexpr unsigned kCmdInsertEvent = 34117;
+constexpr unsigned kCmdDeleteFields = 34118;
+constexpr unsigned kCmdDeleteEvents = 34119;
+constexpr unsigned kCmdRenameEvent = 34120;
+constexpr unsigned kCmdFieldProperties = 34176;
+
+// The items of the popup menu that the grid carries out.
+struct PopupItem {
+    unsigned id;
+    const char* text;
+};
+constexpr PopupItem kPopupItems[] = {
+    {kCmdCut, "Cu&t\tCtrl+X"},
+    {kCmdCopy, "&Copy\tCtrl+C"},
+    {kCmdPaste, "&Paste\tCtrl+V"},
+    {kCmdClear, "C&lear\tCtrl+Del"},
+    {kCmdInsertEvent, "Insert &Event..."},
+    {kCmdRenameEvent, "&Rename Event..."},
+    {kCmdDeleteEvents, "Delete E&vent(s)"},
+    {kCmdInsertFields, "Insert &Field(s)..."},
+    {kCmdDeleteFields, "Delete F&ield(s)"},
+    {kCmdFieldProperties, "Field Propertie&s..."},
+};
+
+constexpr const char* kSaveAllQuestion =
+    "Do you want to save the search pattern for all busses, sampling modes and view types?\n"
+    "If no, only the current search pattern will be saved.";
+} // namespace
 
 CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
     : uikit::PropertyPage(QStringLiteral("Events"), parent), host_(std::move(host))
@@ -46,7 +88,22 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
     wrap_ = new QCheckBox(this);
     dirLayout->addWidget(wrap_);
     row->addWidget(direction);
+    // The stream direction belongs to the packet pages: hidden here.
+    stream_ = new QGroupBox(QStringLiteral("Stream Direction"), this);
+    auto* streamLayout = new QVBoxLayout(stream_);
+    for (const char* text : {"U&p", "D&own", "&Both"})
+        streamLayout->addWidget(new QRadioButton(QString::fromUtf8(text), stream_));
+    row->addWidget(stream_);
+    stream_->hide();
     auto* buttons = new QVBoxLayout;
+    pin_ = new QToolButton(this);
+    pin_->setObjectName(QStringLiteral("PinButton"));
+    pin_->setText(QStringLiteral("PP"));
+    pin_->setCheckable(true);
+    pin_->setChecked(true);
+    if (appbase::FrameServices().GetDialogToolTips())
+        pin_->setToolTip(QStringLiteral("Keep the window open after a search"));
+    buttons->addWidget(pin_);
     find_ = new QPushButton(QStringLiteral("&Find"), this);
     find_->setDefault(true);
     mark_ = new QPushButton(QStringLiteral("&Mark All"), this);
@@ -54,7 +111,9 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
     hide_ = new QPushButton(QStringLiteral("&Hide Matches"), this);
     reset_ = new QPushButton(QStringLiteral("&Reset"), this);
     close_ = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* b : {find_, mark_, show_, hide_, reset_, close_})
+    load_ = new QPushButton(QStringLiteral("&Load..."), this);
+    save_ = new QPushButton(QStringLiteral("S&ave..."), this);
+    for (QPushButton* b : {find_, mark_, show_, hide_, load_, save_, reset_, close_})
         buttons->addWidget(b);
     row->addLayout(buttons);
     layout->addLayout(row);
@@ -69,6 +128,27 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
             host_.search(searchsheet::kKindReset, {});
     });
     connect(close_, &QPushButton::clicked, this, [this] { emit CloseRequested(); });
+    connect(load_, &QPushButton::clicked, this, [this] {
+        std::string path;
+        if (PromptForPatternFile(path, true, this))
+            LoadPatternFile(path);
+    });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        std::string path;
+        if (PromptForPatternFile(path, false, this))
+            SavePatternFile(path);
+    });
+    connect(grid_, &CSearchGrid::PopupRequested, this,
+            [this](const QPoint& point, int area) { ShowPopupMenu(point, area); });
+    // The page's accelerators: Del, Ins and Ctrl+Del.
+    const std::pair<QKeySequence, unsigned> keys[] = {{QKeySequence(Qt::Key_Delete), kCmdDelete},
+                                                      {QKeySequence(Qt::Key_Insert), kCmdInsert},
+                                                      {QKeySequence(Qt::CTRL | Qt::Key_Delete), kCmdClear}};
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { OnCommand(id); });
+    }
     connect(up_, &QRadioButton::toggled, this, [this] { UpdateLabels(); });
     UpdateLabels();
 }
@@ -87,8 +167,12 @@ void CSearchPropPg::EnableControls(bool on)
     for (QAbstractButton* b : start_->buttons())
         b->setEnabled(on);
     for (QWidget* w : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_), static_cast<QWidget*>(wrap_),
-                       static_cast<QWidget*>(find_), static_cast<QWidget*>(mark_), static_cast<QWidget*>(reset_)})
+                       static_cast<QWidget*>(find_), static_cast<QWidget*>(mark_), static_cast<QWidget*>(reset_),
+                       static_cast<QWidget*>(pin_)})
         w->setEnabled(on);
+    const bool files = on && host_.setups && host_.setups();
+    load_->setEnabled(files);
+    save_->setEnabled(files);
     const bool matches = on && searchsheet::MatchButtonsEnabled(host_.waveform && host_.waveform());
     show_->setEnabled(matches);
     hide_->setEnabled(matches);
@@ -110,6 +194,8 @@ void CSearchPropPg::Bind()
     }
     titleText_ = searchsheet::PageTitle(facts);
     grid_->SetSetup(setup);
+    if (setup)
+        grid_->ApplyDisplayOptions(CSearchGrid::DisplayOptions{}, true);
     EnableControls(setup != nullptr);
     if (setup) {
         (setup->GetSearchDirection() == 1 ? up_ : down_)->setChecked(true);
@@ -184,6 +270,115 @@ void CSearchPropPg::Search(int kind)
     // The host may have moved the start (markers following a find).
     if (CSearchSetup* after = host_.setup ? host_.setup() : nullptr)
         SetStartFrom(after->GetStartFrom());
-    if (!pinned)
+    if (!IsPinned())
         emit CloseRequested();
+}
+
+void CSearchPropPg::OnSetActive() { emit Activated(); }
+bool CSearchPropPg::IsUpSelected() const { return up_->isChecked(); }
+bool CSearchPropPg::GetWrap() const { return wrap_->isChecked(); }
+void CSearchPropPg::SetWrap(bool wrap) { wrap_->setChecked(wrap); }
+
+bool CSearchPropPg::IsPinned() const { return pin_->isChecked(); }
+void CSearchPropPg::SetPinned(bool pinned) { pin_->setChecked(pinned); }
+
+bool CSearchPropPg::PromptForPatternFile(std::string& path, bool open, QWidget* parent)
+{
+    uikit::FileDialogRequest request;
+    request.title = open ? "Load Search Pattern" : "Save Search Pattern";
+    request.folder = appbase::FrameServices().GetDocumentsFolder(false);
+    request.filters = {{"Field Search Pattern Files (*.spf)", "*.spf"}, {"All Files (*.*)", "*.*"}};
+    request.filterIndex = 1;
+    request.defaultExtension = "spf";
+    request.open = open;
+    request.fileMustExist = open;
+    request.pathMustExist = true;
+    const uikit::FileDialogResult result = uikit::RunFileDialog(request, parent);
+    if (!result.accepted || result.path.empty())
+        return false;
+    path = result.path;
+    return true;
+}
+
+bool CSearchPropPg::LoadPatternFile(const std::string& path)
+{
+    CSearchSetupList* list = host_.setups ? host_.setups() : nullptr;
+    if (!list)
+        return false;
+    const searchfile::Outcome outcome = searchfile::ReadFile(path, *list);
+    for (const std::string& text : outcome.messages)
+        uikit::MessageBox(text, {}, uikit::MB_OK, this);
+    if (!outcome.ok)
+        return false;
+    // The replaced setups show anew.
+    Bind();
+    emit PatternFileLoaded();
+    return true;
+}
+
+bool CSearchPropPg::SavePatternFile(const std::string& path)
+{
+    CSearchSetupList* list = host_.setups ? host_.setups() : nullptr;
+    CSearchSetup* setup = host_.setup ? host_.setup() : nullptr;
+    if (!list || !setup)
+        return false;
+    bool all = false;
+    if (searchsheet::AskSaveAll(list->GetSearchSetupCount())) {
+        const int answer = uikit::MessageBox(kSaveAllQuestion, "Save Searc Pattern",
+                                             uikit::MB_YESNOCANCEL | uikit::MB_ICONINFORMATION, this);
+        if (answer == uikit::IDCANCEL)
+            return false;
+        all = answer == uikit::IDYES;
+    }
+    StoreControls(*setup);
+    const searchfile::Outcome outcome = searchfile::WriteFile(path, *list, all ? nullptr : setup);
+    for (const std::string& text : outcome.messages)
+        uikit::MessageBox(text, {}, uikit::MB_OK, this);
+    return outcome.ok;
+}
+
+QMenu* CSearchPropPg::MakePopupMenu(int area)
+{
+    popupArea_ = area;
+    auto* menu = new QMenu(this);
+    for (const PopupItem& item : kPopupItems) {
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        bool enabled = searchsheet::PopupCommandEnabled(static_cast<int>(item.id), area);
+        if (item.id == kCmdPaste)
+            enabled = grid_->OnUpdateEditPaste();
+        else if (item.id == kCmdFieldProperties)
+            enabled = enabled && grid_->IsFieldPropertiesEnabled();
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+    }
+    return menu;
+}
+
+void CSearchPropPg::ShowPopupMenu(const QPoint& point, int area)
+{
+    QMenu* menu = MakePopupMenu(area);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(grid_->viewport()->mapToGlobal(point));
+}
+
+bool CSearchPropPg::OnCommand(unsigned id)
+{
+    if (!grid_->GetSetup())
+        return false;
+    switch (id) {
+    case kCmdClear: grid_->OnEditClear(); return true;
+    case kCmdDelete: grid_->OnEditDelete(); return true;
+    case kCmdInsert: grid_->OnEditInsert(); return true;
+    case kCmdDeleteEvents: grid_->OnDeleteEvents(); return true;
+    case kCmdDeleteFields: grid_->OnDeleteFields(); return true;
+    case kCmdCopy: grid_->CopyToClipboard(false); return true;
+    case kCmdCut: grid_->CopyToClipboard(true); return true;
+    case kCmdPaste: grid_->OnEditPaste(); return true;
+    case kCmdInsertEvent: grid_->OnInsertEvent(); return true;
+    case kCmdInsertFields: grid_->OnInsertFields(); return true;
+    case kCmdFieldProperties: grid_->OnFieldProperties(); return true;
+    case kCmdRenameEvent: grid_->OnRenameEvent(); return true;
+    default: return false;
+    }
 }

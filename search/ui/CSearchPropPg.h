@@ -12,7 +12,11 @@
 
 class CSearchGrid;
 class CSearchSetup;
+class CSearchSetupList;
 class QButtonGroup;
+class QGroupBox;
+class QMenu;
+class QToolButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -28,6 +32,8 @@ struct CSearchSheetHost {
     std::function<void(int kind, const std::vector<bool>& checkedRows)> search;
     // The bound view is in its waveform view.
     std::function<bool()> waveform;
+    // The frame's search setups (pattern files); null: Load and Save off.
+    std::function<CSearchSetupList*()> setups;
 };
 
 class CSearchPropPg : public uikit::PropertyPage {
@@ -50,20 +56,49 @@ public:
     int GetStartFrom() const;
     void SetStartFrom(int startFrom);
     bool OnKillActive() override;
+    void OnSetActive() override;
+    bool IsUpSelected() const;
+    bool GetWrap() const;
+    void SetWrap(bool wrap);
 
     QPushButton* FindButton() const { return find_; }
     QPushButton* ShowButton() const { return show_; }
     QPushButton* HideButton() const { return hide_; }
+    QPushButton* LoadButton() const { return load_; }
+    QPushButton* SaveButton() const { return save_; }
+    QToolButton* PinButton() const { return pin_; }
+    QGroupBox* StreamDirectionGroup() const { return stream_; }
+
+    // The pin keeps the sheet open after a search; pinned at start.
+    bool IsPinned() const;
+    void SetPinned(bool pinned);
+
+    // Pattern files. The buttons run the file dialog, then these. Load
+    // reads the file into the frame's setups and rebinds; Save asks "all
+    // or current" when the frame holds more than one setup. False when
+    // the file could not be read or written, or the question was cancelled.
+    bool LoadPatternFile(const std::string& path);
+    bool SavePatternFile(const std::string& path);
+    // The file dialog's request ("Load Search Pattern" / "Save Search Pattern").
+    static bool PromptForPatternFile(std::string& path, bool open, QWidget* parent);
+
+    // The popup menu of an area (0 cell, 1 event heading, 2 field heading,
+    // 3 corner) with its items enabled by the area; the caller owns it.
+    QMenu* MakePopupMenu(int area);
+    int GetPopupArea() const { return popupArea_; }
+    // Runs one of the forwarded commands on the grid; false for others.
+    bool OnCommand(unsigned id);
 
 signals:
     void TitleChanged(const QString& title);
     // A search ran while the sheet is not pinned.
     void CloseRequested();
-
-public:
-    bool pinned = true;
+    // A pattern file was read: the sheet's other pages rebind.
+    void PatternFileLoaded();
+    void Activated();
 
 private:
+    void ShowPopupMenu(const QPoint& point, int area);
     void StoreControls(CSearchSetup& setup) const;
     void UpdateLabels();
     void EnableControls(bool on);
@@ -82,4 +117,9 @@ private:
     QPushButton* hide_;
     QPushButton* reset_;
     QPushButton* close_;
+    QPushButton* load_;
+    QPushButton* save_;
+    QToolButton* pin_;
+    QGroupBox* stream_;
+    int popupArea_ = 0;
 };

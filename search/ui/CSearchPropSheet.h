@@ -4,6 +4,8 @@
 // closed; Closed tells the owner.
 
 #include "search/ui/CSearchPropPg.h"
+
+class CSearchPacketPropPg;
 #include "uikit/PropertySheet.h"
 
 class CSearchPropSheet : public uikit::PropertySheet {
@@ -12,9 +14,12 @@ public:
     CSearchPropSheet(CSearchSheetHost host, QWidget* parent = nullptr);
 
     CSearchPropPg* FieldPage() const { return fieldPage_; }
+    CSearchPacketPropPg* PacketPage() const { return packetPage_; }
     // The bound view changed (Bind) or closed (Unbind).
     void Rebind(CSearchSheetHost host);
     void Unbind();
+    // Reads a pattern file into the frame's setups; the pages rebind.
+    bool LoadPatternFile(const std::string& path);
 
 signals:
     void Closed();
@@ -23,5 +28,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The page being entered takes the left page's direction and wrap; the
+    // title becomes the entered page's.
+    void SyncToFieldPage();
+    void SyncToPacketPage();
+
     CSearchPropPg* fieldPage_;
+    CSearchPacketPropPg* packetPage_;
+    bool packetActive_ = false;
 };

@@ -2,6 +2,7 @@
 // start-from after a find, start positions, spin cycles, paste names, the
 // check limit, typed characters and edit masks.
 #include "search/SearchSheetRules.h"
+#include "tests/search/SearchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,47 @@ TEST(SearchSheetRules, EditMasks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EditMask(c.facts, c.text), c.mask) << c.text;
+}
+
+TEST(SearchSheetRules, FieldPropertiesStartAndAnswer)
+{
+    auto setup = searchtest::MakeSetup(0);
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    // A hexadecimal field with ranges.
+    int col = -1;
+    for (int c = 0; c < pattern->GetFieldCount() && col < 0; ++c) {
+        const CSearchField* f = pattern->GetField(c);
+        if (f->GetDisplayKind() == 2 && f->GetFieldDefinition(0) && (f->GetFieldDefinition(0)->GetFlags() & 0x200))
+            col = c;
+    }
+    ASSERT_GE(col, 0);
+    CSearchField& field = *pattern->GetField(col);
+    const std::uint32_t flags = field.GetFieldDefinition(0)->GetFlags();
+    ASSERT_EQ(field.ParseText(""), 0);
+    setup::FieldPropertiesChoice start = searchsheet::FieldPropertiesOf(field, true);
+    EXPECT_FALSE(start.hideRange);
+    EXPECT_EQ(start.hide64Bit, !(flags & 0x40));
+    EXPECT_TRUE(start.notNeedsRange) << "a don't-care text holds no hexadecimal digit";
+    EXPECT_FALSE(start.description.empty());
+    // Not alone is dropped while it needs Range: nothing changes.
+    setup::FieldPropertiesChoice answer = start;
+    answer.negate = 1;
+    EXPECT_FALSE(searchsheet::ApplyFieldProperties(field, start, answer));
+    // Range switched on: the high value becomes all ones; Not stays with it.
+    ASSERT_EQ(field.ParseText("10"), 0);
+    start = searchsheet::FieldPropertiesOf(field, true);
+    EXPECT_FALSE(start.notNeedsRange) << "a hexadecimal cell with digits";
+    EXPECT_TRUE(searchsheet::FieldPropertiesOf(field, false).notNeedsRange) << "not a hexadecimal cell";
+    answer = start;
+    answer.range = 1;
+    answer.negate = 1;
+    ASSERT_TRUE(searchsheet::ApplyFieldProperties(field, start, answer));
+    std::uint64_t value = 0, mask = 0, high = 0;
+    int negate = 0, range = 0, option = 0;
+    field.GetPattern(value, mask, high, negate, range, option);
+    EXPECT_EQ(range, 1);
+    EXPECT_EQ(negate, 1);
+    EXPECT_EQ(value, 0x10u);
+    EXPECT_NE(high, 0u);
+    EXPECT_EQ(high, high | mask) << "all ones over the compare width";
 }

@@ -4,6 +4,10 @@
 
 #include "app/ui/TraceWindowFixture.h"
 
+#include "app/ui/FrameServices.h"
+#include "app/ui/MainFrame.h"
+#include "appbase/FrameServices.h"
+#include "comm/Message.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -37,6 +41,54 @@ TEST_F(TraceEdgeSearchProgram, NextEdgeFindsTheFirstChangeOfTheSelectedField)
             expected = line;
     ASSERT_GE(expected, 0) << "the golden trace's Command never changes";
     EXPECT_EQ(found, expected);
+}
+
+// The edge search asks the program for the board's search values: the
+// instrument may search unless the board is the firmware simulator.
+TEST_F(TraceEdgeSearchProgram, SearchValuesComeFromTheBoardRecord)
+{
+    struct Case {
+        std::uint32_t capabilities;
+        std::uint32_t clockPs;
+        std::int32_t searchValue;
+    };
+    const Case cases[] = {
+        {0, 30000, 0},
+        {kHwCapBus64, 7500, 0},
+        {kHwCapSimulator, 30000, -1},
+        {kHwCapSimulator | kHwCapBus64, 2000000, -1},
+    };
+    for (const Case& c : cases) {
+        HwInfo_T record = MakeInitialHwInfo();
+        record.capabilityFlags = c.capabilities;
+        record.clockPeriodPs = c.clockPs;
+        const appbase::IFrameServices::TraceSearchHardware h = CFrameServices::TraceSearchHardwareOf(record);
+        EXPECT_EQ(h.searchValue, c.searchValue) << c.capabilities;
+        EXPECT_EQ(h.searchLimit, c.clockPs);
+        EXPECT_EQ(h.setupValue, static_cast<std::int32_t>(c.capabilities));
+    }
+    // The program's services answer from the frame's board record.
+    ASSERT_TRUE(Start({}));
+    auto* frame = dynamic_cast<CMainFrame*>(Frame());
+    ASSERT_NE(frame, nullptr);
+    HwInfo_T board = MakeInitialHwInfo();
+    board.kind = kHwInfoKind;
+    board.productType = 6;
+    board.capabilityFlags = kHwCapSimulator;
+    board.busType = 4;
+    board.clockPeriodPs = 4000;
+    board.mainFpgaState = 1;
+    board.carrierFpgaState = 1;
+    auto* reply = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof board, &board);
+    if (!frame->OnDeviceMessage(reply))
+        delete reply;
+    HwInfo_T held{};
+    frame->GetHwInfo(held);
+    ASSERT_EQ(held.clockPeriodPs, 4000u);
+    const appbase::IFrameServices::TraceSearchHardware h = appbase::FrameServices().GetTraceSearchHardware();
+    EXPECT_EQ(h.searchValue, -1);
+    EXPECT_EQ(h.searchLimit, 4000u);
+    EXPECT_EQ(h.setupValue, static_cast<std::int32_t>(kHwCapSimulator));
 }
 
 } // namespace

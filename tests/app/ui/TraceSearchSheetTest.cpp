@@ -14,6 +14,8 @@
 #include "search/ui/CSearchPropSheet.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -114,6 +116,92 @@ TEST_F(TraceSearchSheet, FindFromTheSheetThenF3ThroughItThenTheViewCloses)
     EXPECT_EQ(frame->GetSearchSheet(), nullptr);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
+}
+
+// Mark All, Hide, Show and Reset from the sheet run on the view; a saved
+// pattern file loads back into the frame's setups.
+TEST_F(TraceSearchSheet, MarkAllHideShowResetAndThePatternFile)
+{
+    CTraceView* view = OpenTrace(Trace(0, 300, 0, 0), "marks.trc");
+    ASSERT_NE(view, nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(Frame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Press(view, QKeySequence(Qt::CTRL | Qt::Key_F)));
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    CSearchPropPg* page = sheet->FieldPage();
+    CSearchGrid* grid = page->Grid();
+    CSearchSetup* setup = grid->GetSetup();
+    ASSERT_NE(setup, nullptr);
+    int command = -1;
+    for (int c = 0; c < setup->GetPattern(0)->GetFieldCount(); ++c)
+        if (setup->GetField(0, c)->GetName() == "Command")
+            command = c;
+    ASSERT_GE(command, 0);
+    ASSERT_EQ(grid->ParseIntoCell(command, 0, "MemRd"), 0);
+    for (std::int32_t row = 0; row < grid->GetNumberRows(); ++row)
+        grid->SetRowChecked(row, row == 0);
+    CTraceGrid* traceGrid = view->GetGrid();
+    const int col = ColumnNamed(traceGrid, "Command");
+    ASSERT_GT(col, 0);
+    std::vector<std::uint32_t> memRd;
+    for (std::uint32_t line = 0; line < 300; ++line)
+        if (Text(traceGrid, col, static_cast<std::int32_t>(line)).startsWith(QStringLiteral("MemRd")))
+            memRd.push_back(line);
+    ASSERT_GE(memRd.size(), 2u);
+
+    struct Step {
+        const char* button;
+        int kind;
+    };
+    const Step steps[] = {{"&Mark All", 4}, {"&Hide Matches", 2}, {"&Show Matches", 3}};
+    std::vector<std::uint32_t> marked;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.button);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(step.button))
+                button = b;
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        // A sentinel result the search's own results replace.
+        const std::vector<std::uint32_t> sentinel{999999u};
+        view->ApplySearchResults(sentinel, -1);
+        page->SetStartFrom(3);   // from the beginning of the trace: every match
+        button->click();
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+        EXPECT_EQ(view->GetSearchKind(), step.kind);
+        EXPECT_EQ(view->GetSearchStart(), 0);
+        ASSERT_TRUE(WaitFor([&] { return view->GetSearchResults() != sentinel; }));
+        ASSERT_GE(view->GetSearchResults().size(), memRd.size());
+        // Every line whose Command reads MemRd is among the matches.
+        const std::vector<std::uint32_t>& found = view->GetSearchResults();
+        for (std::uint32_t line : memRd)
+            EXPECT_NE(std::find(found.begin(), found.end(), line), found.end()) << line;
+        if (step.kind == 4)
+            marked = found;
+        else
+            EXPECT_EQ(found, marked) << "the same matches";
+    }
+    QPushButton* reset = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Reset"))
+            reset = b;
+    ASSERT_NE(reset, nullptr);
+    reset->click();
+    EXPECT_EQ(view->GetSearchKind(), 0);
+    EXPECT_EQ(view->GetSearchStart(), 0);
+
+    // Save the patterns, change them, load them back.
+    const std::string path = env.Path("patterns.spf");
+    ASSERT_TRUE(page->SavePatternFile(path));
+    const std::string text = setup->GetField(0, command)->GetText(0);
+    ASSERT_EQ(grid->ParseIntoCell(command, 0, ""), 0);
+    ASSERT_NE(setup->GetField(0, command)->GetText(0), text);
+    ASSERT_TRUE(sheet->LoadPatternFile(path));
+    EXPECT_EQ(setup->GetField(0, command)->GetText(0), text);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    sheet->close();
 }
 
 } // namespace

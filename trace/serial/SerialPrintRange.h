@@ -26,9 +26,12 @@ struct Rows {
 // The display: packetDisplay with its layer (0 packets), or a grid display.
 // firstPacket..lastPacket: the range's packet indexes (All: the whole trace);
 // top and bottom: the rows in view; rowOf (packet, last) the first or last
-// row of a packet in the display's rows.
+// row of a packet in the display's rows, packetOf the packet of a row. A
+// packet without rows of its own (the data display shows data packets only)
+// answers a row of a neighbour: the rows are cut to the range's packets.
 using RowOfPacket = std::function<std::int64_t(std::int64_t packet, bool last)>;
+using PacketOfRow = std::function<std::int64_t(std::int64_t row)>;
 Rows PrintRows(int kind, bool packetDisplay, int layer, std::int64_t firstPacket, std::int64_t lastPacket,
-               std::int64_t top, std::int64_t bottom, const RowOfPacket& rowOf);
+               std::int64_t top, std::int64_t bottom, const RowOfPacket& rowOf, const PacketOfRow& packetOf);
 
 } // namespace serialprint

@@ -26,7 +26,29 @@ TEST(SerialPrintRange, RowsPerKindAndDisplay)
         {kFromTo, true, 1, 2, 5, 0, 0, {8, 23}},        // split layer: rows of those packets
         {kAll, true, 2, 0, 9, 0, 0, {0, 39}},           // link layer
     };
+    const PacketOfRow packetOf = [](std::int64_t row) { return row / 4; };
     for (const Case& c : cases)
-        EXPECT_EQ(PrintRows(c.kind, c.packetDisplay, c.layer, c.first, c.last, c.top, c.bottom, rowOf), c.want)
+        EXPECT_EQ(PrintRows(c.kind, c.packetDisplay, c.layer, c.first, c.last, c.top, c.bottom, rowOf, packetOf),
+                  c.want)
             << c.kind << " " << c.packetDisplay << " " << c.layer;
+}
+
+TEST(SerialPrintRange, PacketsWithoutRowsOfTheirOwnAreCutOff)
+{
+    // Data rows only for packets 4 and 6 (rows 0 and 1); a packet without a
+    // row answers the next data packet's row.
+    const RowOfPacket rowOf = [](std::int64_t p, bool) { return p <= 4 ? 0 : p <= 6 ? 1 : 2; };
+    const PacketOfRow packetOf = [](std::int64_t row) { return row == 0 ? 4 : row == 1 ? 6 : 9; };
+    struct Case {
+        std::int64_t first, last;
+        Rows want;
+    };
+    const Case cases[] = {
+        {3, 5, {0, 0}},   // the CplD only, not the MWr after packet 5
+        {5, 6, {1, 1}},   // the MWr only
+        {4, 6, {0, 1}},
+        {5, 5, {1, 0}},   // no data row: nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintRows(kFromTo, false, 0, c.first, c.last, 0, 0, rowOf, packetOf), c.want) << c.first << ".." << c.last;
 }

@@ -250,7 +250,8 @@ TEST_F(SerialTraceViewCompare, HidingTheClassesInTurnEmptiesThePacketDisplayAndS
 
     // While another search runs the filter search waits, retried every 50 ms.
     std::atomic<int> made{0};
-    CSerialTrace::SetSearchJobMaker([&](CSerialTrace& t, const CSerialTraceSearchRequest& r) -> std::unique_ptr<CTraceJob> {
+    CSerialTrace::SetSearchJobMaker([&](CSerialTrace& t,
+                                        const CSerialTraceSearchRequest& r) -> std::unique_ptr<CTraceJob> {
         if (made++ == 0)
             return std::make_unique<HeldSearch>(release);
         return std::make_unique<CSerialTraceSearch>(t, r);

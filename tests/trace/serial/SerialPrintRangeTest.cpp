@@ -50,5 +50,6 @@ TEST(SerialPrintRange, PacketsWithoutRowsOfTheirOwnAreCutOff)
         {5, 5, {1, 0}},   // no data row: nothing
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PrintRows(kFromTo, false, 0, c.first, c.last, 0, 0, rowOf, packetOf), c.want) << c.first << ".." << c.last;
+        EXPECT_EQ(PrintRows(kFromTo, false, 0, c.first, c.last, 0, 0, rowOf, packetOf), c.want)
+            << c.first << ".." << c.last;
 }

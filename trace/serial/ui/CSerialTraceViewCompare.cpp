@@ -29,12 +29,15 @@ void CSerialTraceView::RegisterCompareCommands()
     OnCommand(res::ID_TRACE_PREVIOUS_DIFFERENCE, [this] { CompareWithReference(1, false); });
     for (res::Id id : {res::ID_TRACE_NEXT_DIFFERENCE, res::ID_TRACE_PREVIOUS_DIFFERENCE})
         uikit::CommandTarget::OnUpdate(id, [this](uikit::CmdUI& ui) { ui.Enable(traceReady_); });
-    const std::pair<unsigned, int> filters[] = {
-        {kHideTlpCommand, serialfilter::kTlp}, {kHideDllpCommand, serialfilter::kDllp}, {kHidePlpCommand, serialfilter::kPlp}};
+    const std::pair<unsigned, int> filters[] = {{kHideTlpCommand, serialfilter::kTlp},
+                                                {kHideDllpCommand, serialfilter::kDllp},
+                                                {kHidePlpCommand, serialfilter::kPlp}};
     for (const auto& [command, cls] : filters) {
         const int packetClass = cls;
         OnCommand(command, [this, packetClass] {
-            bool& shown = packetClass == serialfilter::kTlp ? showTlp_ : packetClass == serialfilter::kDllp ? showDllp_ : showPlp_;
+            bool& shown = packetClass == serialfilter::kTlp    ? showTlp_
+                          : packetClass == serialfilter::kDllp ? showDllp_
+                                                               : showPlp_;
             shown = !shown;
             ApplyPacketClassFilter();
         });
@@ -89,7 +92,8 @@ void CSerialTraceView::CompareWithDocument(int ownKind, std::int64_t ownOffset, 
     CSerialTraceDataSource* ownSource = gridSource_.get();
     CSerialTraceDataSource* otherSource = otherView->GetGridSource();
     const serialcompare::Offsets offsets = serialcompare::CompareOffsets(
-        {ownKind, ownOffset}, T, [ownSource](std::int64_t p, int mode) { return ownSource->PacketToRow(p, false, mode); },
+        {ownKind, ownOffset}, T,
+        [ownSource](std::int64_t p, int mode) { return ownSource->PacketToRow(p, false, mode); },
         {otherKind, otherOffset}, O,
         [otherSource](std::int64_t p, int mode) { return otherSource->PacketToRow(p, false, mode); });
     compareDoc_ = other;
@@ -256,7 +260,8 @@ void CSerialTraceView::ApplyPacketClassFilter()
     const std::int64_t firstPacket =
         viewType_ == kPacketView || !displaysReady_ ? 0 : std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(0));
     const std::uint32_t start = static_cast<std::uint32_t>(firstPacket) + info.firstSavedPacket;
-    filterRequest_ = serialfilter::FilterRequest(start, serialfilter::FilterMasks(info.counters, showTlp_, showDllp_, showPlp_));
+    filterRequest_ = serialfilter::FilterRequest(
+        start, serialfilter::FilterMasks(info.counters, showTlp_, showDllp_, showPlp_));
     SetSearchPosition(serialfilter::kHideMatches, 0, start);
     appbase::FrameServices().SetSearchTraceView(this);
     StartFilterSearch();

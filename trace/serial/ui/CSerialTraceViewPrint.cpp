@@ -90,7 +90,8 @@ bool CSerialTraceView::OnPreparePrinting()
     if (bottom < top)
         bottom = grid_->GetNumberRows() - 1;
     bottom = std::min<std::int64_t>(bottom, grid_->GetNumberRows() - 1);
-    const std::int32_t topPacket = static_cast<std::int32_t>(std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(top)));
+    const std::int32_t topPacket =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(top)));
     const std::int32_t bottomPacket =
         static_cast<std::int32_t>(std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(bottom)));
     const int kind = std::clamp(dialog.range, 0, 2);

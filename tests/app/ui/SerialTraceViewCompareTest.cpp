@@ -25,10 +25,12 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/parallel/ui/CTraceCompareDlg.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/GridCell.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -153,9 +155,26 @@ TEST_F(SerialTraceViewCompare, TwoTracesCompareFromTheirSynchronisingPointsUntil
     EXPECT_TRUE(Told(serialcompare::kNoCompareFileText));
     boxes.clear();
 
-    // The reference at its trigger, the compare one packet after its trigger
-    // (the dialog's "Trigger" and "Line/Packet Number" 1).
-    CSerialTraceView::CompareViews(*a, 0, 0, *b, 2, 1);
+    // The compare dialog: the reference at its trigger, the compare one
+    // packet after its trigger ("Trigger" and "Line/Packet Number" 1).
+    CTraceCompareDlg dialog(Frame());
+    dialog.referenceType = 0;
+    dialog.compareType = 1;
+    dialog.compareFile = env.Path("compare.str");
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CTraceCompareDlg*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        dlg->ReferenceSyncBox()->setCurrentIndex(0);
+        dlg->CompareSyncBox()->setCurrentIndex(2);
+        EXPECT_TRUE(dlg->CompareLineEdit()->isEnabled());
+        dlg->CompareLineEdit()->setText(QStringLiteral("1"));
+        dlg->accept();
+        return std::nullopt;
+    };
+    ASSERT_EQ(dialog.DoModal(), 1);
+    modalAnswer = {};
+    CSerialTraceView::CompareViews(dialog, *a, *b);
     auto* docA = dynamic_cast<CSerialTraceDoc*>(a->GetDocument());
     auto* docB = dynamic_cast<CSerialTraceDoc*>(b->GetDocument());
     EXPECT_EQ(a->GetCompareDocument(), docB);

@@ -28,6 +28,7 @@ class CSerialTraceDataSource;
 class CSerialTraceDoc;
 class CSerialTraceGrid;
 class CTraceCheckDlg;
+class CTraceCompareDlg;
 class QDialog;
 class QLabel;
 class QPainter;
@@ -125,6 +126,8 @@ public:
     // synchronising points (0 "Trigger", 1 "Start of Trace", 2 "Line/Packet Number").
     static void CompareViews(CSerialTraceView& reference, int referenceSync, std::int64_t referenceLine,
                              CSerialTraceView& compare, int compareSync, std::int64_t compareLine);
+    // The same with the points the compare dialog ("Trace Compare") was left with.
+    static void CompareViews(const CTraceCompareDlg& dialog, CSerialTraceView& reference, CSerialTraceView& compare);
     // The next (0) or previous (1) difference from the active marker's
     // packet; step starts beside it. Without a compare "No trace compare file defined!".
     void CompareWithReference(int direction, bool step);

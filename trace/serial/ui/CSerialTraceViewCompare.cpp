@@ -6,6 +6,7 @@
 #include "resources/ResourceIds.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialClassFilter.h"
+#include "trace/parallel/ui/CTraceCompareDlg.h"
 #include "trace/serial/SerialTraceCompare.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
@@ -112,6 +113,13 @@ void CSerialTraceView::CompareViews(CSerialTraceView& reference, int referenceSy
     CSerialTraceDoc* compareDoc = compare.SerialDocument();
     reference.CompareWithDocument(referenceSync, referenceLine, compareDoc, compareSync, compareLine);
     compare.CompareWithDocument(compareSync, compareLine, referenceDoc, referenceSync, referenceLine);
+}
+
+void CSerialTraceView::CompareViews(const CTraceCompareDlg& dialog, CSerialTraceView& reference,
+                                    CSerialTraceView& compare)
+{
+    CompareViews(reference, dialog.referenceSync, dialog.referenceLine, compare, dialog.compareSync,
+                 dialog.compareLine);
 }
 
 std::vector<CSerialTraceGrid*> CSerialTraceView::GetCompareGrids()

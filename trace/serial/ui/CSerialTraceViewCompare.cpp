@@ -215,12 +215,15 @@ void CSerialTraceView::SetFoundPackets(const std::vector<std::uint32_t>* found, 
     if (!foundPackets_.empty() && displaysReady_)
         target = viewType_ == kPacketView ? foundPackets_.front()
                                           : gridSource_->PacketToRow(foundPackets_.front(), false, viewType_);
-    if (display.passed) {
+    // The active display takes the search display (the packet display's
+    // state is kept for the packet grid).
+    if (display.passed && viewType_ == kPacketView) {
         packetSearchDisplay_ = display;
+        if (display.resetFilter)
+            ResetClassFilter();
+    } else if (display.passed) {
         grid_->SetFoundList(searchData_, matchPosition, foundPackets_, searchValue_, display.hide, display.showOnly,
                             display.highlight);
-        if (display.resetFilter && viewType_ == kPacketView)
-            ResetClassFilter();
     }
     if (display.goToFound && target >= 0 && viewType_ != kPacketView)
         grid_->GotoRow(static_cast<std::int32_t>(target));

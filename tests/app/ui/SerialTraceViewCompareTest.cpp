@@ -476,6 +476,7 @@ TEST_F(SerialTraceViewCompare, TemplatesRoundTripAndAnotherSamplingModeIsRefused
     std::ofstream(refused, std::ios::binary) << other;
     boxes.clear();
     EXPECT_FALSE(view->LoadTemplateFile(refused));
+    EXPECT_TRUE(Told("The trace template file is not for current sampling mode!"));
     EXPECT_EQ(headings(), without);
     const std::vector<std::string> before = without;
     // A file that cannot be opened.

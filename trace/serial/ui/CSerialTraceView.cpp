@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QDialog>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
@@ -95,10 +97,18 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     RegisterCommands();
 
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
-        if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_LOADED)
+        if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_LOADED &&
+            m.id != WM_TRACE_SEARCH_RESULT)
             return false;
         CSerialTraceDoc* doc = SerialDocument();
         const CTraceMessageTag* tag = TraceMessageTagOf(m);
+        if (m.id == WM_TRACE_SEARCH_RESULT) {
+            // The result list of a search this view asked for.
+            if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || tag->receiver != this)
+                return false;
+            OnSearchResults(static_cast<const CTraceSearchResults*>(tag)->results);
+            return true;
+        }
         if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || doc->GetSerialTraceView() != this)
             return false;
         if (m.id == WM_TRACE_READY) {
@@ -117,6 +127,7 @@ CSerialTraceView::~CSerialTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     StopVerify();
+    OnFrameClosing();
     // The grid goes before the data source it reads.
     delete grid_;
     grid_ = nullptr;
@@ -142,10 +153,25 @@ void CSerialTraceView::RegisterCommands()
         });
     }
     RegisterTraceCommands();
+    RegisterCompareCommands();
+    RegisterPrintCommands();
+    RegisterTemplateCommands();
+}
+
+void CSerialTraceView::OnFrameClosing()
+{
+    if (modalDlg_)
+        modalDlg_->done(3);
+    EndPrinting();
+    WriteDefaultTemplate();
+    saveTemplateOnClose_ = false;
+    EndCompare();
 }
 
 void CSerialTraceView::OnInitialUpdate()
 {
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+        connect(frame, &uikit::MdiChildFrame::closing, this, [this] { OnFrameClosing(); });
     CSerialTraceDoc* doc = SerialDocument();
     if (doc) {
         gridSource_->SetTrace(&doc->GetTrace());
@@ -200,6 +226,8 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     grid_->SetSyncSuppressed(true);
     for (int slot = 2; slot <= 4; ++slot)
         grid_->SetMarker(slot, -1);
+    if (firstShowing && doc->IsCurrentTrace())
+        ReadDefaultTemplate();
     grid_->LoadColumnsFromTrace(serialgrid::LaneTemplateOfWidth(static_cast<int>(info.linkWidth)));
     // A trace from a file shows with the decode flags it was saved with.
     if (!doc->IsCurrentTrace())
@@ -267,6 +295,7 @@ void CSerialTraceView::SwitchDisplay(int viewType)
         currentPacket = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
     }
     viewType_ = viewType;
+    ResetClassFilter();
     if (viewType_ != kPacketView && displaysReady_) {
         ShowGridMode(false);
         if (gridToGrid) {

@@ -9,6 +9,7 @@
 // of the trace (loading, ready, packets, link width).
 
 #include "platform/MessageBus.h"
+#include "trace/serial/SerialClassFilter.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
 #include "uikit/View.h"
 
@@ -17,15 +18,23 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CSerialTraceDataSource;
 class CSerialTraceDoc;
 class CSerialTraceGrid;
 class CTraceCheckDlg;
+class CTraceCompareDlg;
+class QDialog;
 class QLabel;
+class QPainter;
+class QPrinter;
+class QProgressDialog;
+class QTimer;
 class QProgressBar;
 class QToolButton;
 
@@ -104,6 +113,80 @@ public:
     void OpenTraceCheckDialog();
     CTraceCheckDlg* GetCheckDialog() const { return checkDlg_; }
 
+    // ---- Compare, search results and the packet class filter (CSerialTraceViewCompare.cpp)
+    static constexpr unsigned kHideTlpCommand = 34318;
+    static constexpr unsigned kHideDllpCommand = 34319;
+    static constexpr unsigned kHidePlpCommand = 34320;
+    // Binds this view to the other trace's document (null unbinds) with the
+    // two alignments (0 trigger, 1 first packet, 2 offset from the trigger):
+    // the grid and its data source mark the differing rows.
+    void CompareWithDocument(int ownKind, std::int64_t ownOffset, CSerialTraceDoc* other, int otherKind,
+                             std::int64_t otherOffset);
+    // Binds two serial trace views to each other with the compare dialog's
+    // synchronising points (0 "Trigger", 1 "Start of Trace", 2 "Line/Packet Number").
+    static void CompareViews(CSerialTraceView& reference, int referenceSync, std::int64_t referenceLine,
+                             CSerialTraceView& compare, int compareSync, std::int64_t compareLine);
+    // The same with the points the compare dialog ("Trace Compare") was left with.
+    static void CompareViews(const CTraceCompareDlg& dialog, CSerialTraceView& reference, CSerialTraceView& compare);
+    // The next (0) or previous (1) difference from the active marker's
+    // packet; step starts beside it. Without a compare "No trace compare file defined!".
+    void CompareWithReference(int direction, bool step);
+    CSerialTraceDoc* GetCompareDocument() const { return compareDoc_; }
+    std::int64_t GetCompareOffset() const { return compareOffset_; }
+    std::int64_t GetCompareDataOffset() const { return compareDataOffset_; }
+    std::int64_t GetCompareLaneOffset() const { return compareLaneOffset_; }
+    // The grids of the compared document's views: a row change moves them too.
+    std::vector<CSerialTraceGrid*> GetCompareGrids() override;
+    // The search whose results the view expects: mode (0 reset, 1 find, 2
+    // hide, 3 show only, 4 highlight, 6 compare, 8 hide everything), its
+    // data word (the direction) and start packet.
+    void SetSearchPosition(int mode, int data, std::int64_t start);
+    int GetSearchMode() const { return searchMode_; }
+    std::int64_t GetSearchValue() const { return searchValue_; }
+    // Takes a search's packets (null: none) and the current match's place.
+    void SetFoundPackets(const std::vector<std::uint32_t>* found, int matchPosition);
+    const std::vector<std::uint32_t>& GetFoundPackets() const { return foundPackets_; }
+    // The packet class filter: Hide TLP, DLLP and PLP Packets (34318 to 34320).
+    void ApplyPacketClassFilter();
+    bool IsClassShown(int packetClass) const;
+    bool IsFilterRetryPending() const;
+    // What the packet display was last told of a search (hide, show only, highlight).
+    const serialfilter::SearchDisplay& GetPacketSearchDisplay() const { return packetSearchDisplay_; }
+    // Both displays write their columns, current row and decode flags into the trace.
+    void StoreLayoutInTrace();
+
+    // ---- Printing (CSerialTraceViewPrint.cpp)
+    // Tests answer the print dialog (false: cancelled) instead of showing it.
+    using PrintDialogResponder = std::function<bool(QPrinter&)>;
+    static PrintDialogResponder SetPrintDialogResponder(PrintDialogResponder responder);
+    // The range dialog "Print Trace Lines"; false when nothing is to be printed.
+    bool OnPreparePrinting();
+    // File > Print: the range, the print dialog, then the pages, one per
+    // event-loop turn with a progress dialog whose Cancel stops after the page.
+    void OnFilePrint();
+    bool BeginPrinting(std::unique_ptr<QPrinter> printer);
+    void CancelPrinting();
+    bool IsPrinting() const { return printing_; }
+    int GetPrintPageCount() const { return printPages_; }
+    int GetPrintedPageCount() const { return printedPages_; }
+    int GetPrintRangeKind() const { return printRangeKind_; }
+    std::int64_t GetPrintFirstRow() const { return printFirstRow_; }
+    std::int64_t GetPrintLastRow() const { return printLastRow_; }
+    QProgressDialog* GetPrintProgress() const;
+
+    // ---- Templates (CSerialTraceViewTemplates.cpp)
+    // The file dialog "Load Template" or "Save Template" over "Field Template Files (*.tpl)".
+    bool ChooseTemplateFile(std::string& path, bool open);
+    // Read into the trace through the document; errors are shown, the columns kept.
+    bool LoadTemplateFile(const std::string& path);
+    bool SaveTemplateFile(const std::string& path);
+    void OnLoadTemplate();
+    void OnSaveTemplate();
+    void OnLoadDefaultTemplate();
+    // "$DefaultAnalyzerTrace$" with the bus and sampling mode in the
+    // Templates folder; empty without one or without a bus model.
+    std::string DefaultTemplatePath() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -153,4 +236,43 @@ private:
     std::int64_t verifyLast_ = -1;
     int verifyOption_ = 2;
     CTraceCheckDlg* checkDlg_ = nullptr;
+
+    // The window closes (its document still there): an open range dialog
+    // ends, a print and a compare end, the default template is written.
+    void OnFrameClosing();
+    // Compare, search results, filter.
+    void RegisterCompareCommands();
+    void OnSearchResults(const std::vector<std::uint32_t>& values);
+    void EndCompare();
+    void StartFilterSearch();
+    void ResetClassFilter();
+    std::int64_t ActiveMarkerPacket() const;
+    CSerialTraceDoc* compareDoc_ = nullptr;
+    std::int64_t compareOffset_ = 0, compareDataOffset_ = 0, compareLaneOffset_ = 0;
+    int searchMode_ = 0;
+    int searchData_ = 0;
+    std::int64_t searchValue_ = 0;
+    std::vector<std::uint32_t> foundPackets_;
+    bool showTlp_ = true, showDllp_ = true, showPlp_ = true;
+    QTimer* filterRetry_ = nullptr;
+    serialfilter::SearchDisplay packetSearchDisplay_;
+    std::vector<std::uint8_t> filterRequest_;
+    // Printing.
+    void RegisterPrintCommands();
+    void PrintNextPage();
+    void EndPrinting();
+    int printRangeKind_ = 0;
+    std::int32_t printFirst_ = 0x7FFFFFFF, printLast_ = 0x7FFFFFFF;
+    std::int64_t printFirstRow_ = 0, printLastRow_ = -1;
+    bool printing_ = false;
+    int printPages_ = 0, printedPages_ = 0;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> printPainter_;
+    QProgressDialog* printProgress_ = nullptr;
+    QDialog* modalDlg_ = nullptr;
+    // Templates.
+    void RegisterTemplateCommands();
+    void RebuildColumnsFromTrace();
+    void ReadDefaultTemplate();
+    void WriteDefaultTemplate();
 };

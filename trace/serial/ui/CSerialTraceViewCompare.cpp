@@ -1,0 +1,295 @@
+// The serial trace view's compare with a second serial trace, the results
+// of its searches, and the packet class filter (a search hiding its matches).
+#include "trace/serial/ui/CSerialTraceView.h"
+
+#include "appbase/FrameServices.h"
+#include "resources/ResourceIds.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialClassFilter.h"
+#include "trace/parallel/ui/CTraceCompareDlg.h"
+#include "trace/serial/SerialTraceCompare.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
+#include "uikit/MessageBox.h"
+
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kFilterRetryMs = 50;
+
+} // namespace
+
+void CSerialTraceView::RegisterCompareCommands()
+{
+    OnCommand(res::ID_TRACE_NEXT_DIFFERENCE, [this] { CompareWithReference(0, false); });
+    OnCommand(res::ID_TRACE_PREVIOUS_DIFFERENCE, [this] { CompareWithReference(1, false); });
+    for (res::Id id : {res::ID_TRACE_NEXT_DIFFERENCE, res::ID_TRACE_PREVIOUS_DIFFERENCE})
+        uikit::CommandTarget::OnUpdate(id, [this](uikit::CmdUI& ui) { ui.Enable(traceReady_); });
+    const std::pair<unsigned, int> filters[] = {{kHideTlpCommand, serialfilter::kTlp},
+                                                {kHideDllpCommand, serialfilter::kDllp},
+                                                {kHidePlpCommand, serialfilter::kPlp}};
+    for (const auto& [command, cls] : filters) {
+        const int packetClass = cls;
+        OnCommand(command, [this, packetClass] {
+            bool& shown = packetClass == serialfilter::kTlp    ? showTlp_
+                          : packetClass == serialfilter::kDllp ? showDllp_
+                                                               : showPlp_;
+            shown = !shown;
+            ApplyPacketClassFilter();
+        });
+        uikit::CommandTarget::OnUpdate(command, [this, packetClass](uikit::CmdUI& ui) {
+            CSerialTraceDoc* doc = SerialDocument();
+            if (!traceReady_ || !doc) {
+                ui.Enable(false);
+                ui.SetCheck(false);
+                return;
+            }
+            const SerialTraceInfo_T info = doc->GetTrace().GetTraceInfo();
+            ui.Enable(viewType_ == kPacketView && serialfilter::ClassTotal(info.counters, packetClass) != 0);
+            ui.SetCheck(!IsClassShown(packetClass));
+        });
+    }
+    filterRetry_ = new QTimer(this);
+    filterRetry_->setSingleShot(true);
+    filterRetry_->setInterval(kFilterRetryMs);
+    connect(filterRetry_, &QTimer::timeout, this, [this] { StartFilterSearch(); });
+}
+
+void CSerialTraceView::StoreLayoutInTrace()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || !displaysReady_)
+        return;
+    // The packet display keeps its columns in the trace itself; the active display last.
+    grid_->StoreColumnsInTrace();
+    if (viewType_ == kPacketView) {
+        doc->GetTrace().SetViewType(static_cast<std::uint32_t>(kPacketView));
+        doc->GetTrace().SetLayerType(static_cast<std::uint32_t>(viewLayer_));
+    }
+}
+
+// ---- Compare ---------------------------------------------------------------------
+
+void CSerialTraceView::CompareWithDocument(int ownKind, std::int64_t ownOffset, CSerialTraceDoc* other,
+                                           int otherKind, std::int64_t otherOffset)
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    CSerialTraceView* otherView = other ? other->GetSerialTraceView() : nullptr;
+    if (!doc || !other || !otherView) {
+        compareDoc_ = nullptr;
+        compareOffset_ = compareDataOffset_ = compareLaneOffset_ = 0;
+        grid_->SetCompareDocument(nullptr, 0, 0);
+        gridSource_->SetCompareTrace(nullptr, 0, 0);
+        grid_->RedrawAll();
+        return;
+    }
+    const std::int64_t T = doc->GetTrace().GetTraceInfo().triggerIndex;
+    const std::int64_t O = other->GetTrace().GetTraceInfo().triggerIndex;
+    CSerialTraceDataSource* ownSource = gridSource_.get();
+    CSerialTraceDataSource* otherSource = otherView->GetGridSource();
+    const serialcompare::Offsets offsets = serialcompare::CompareOffsets(
+        {ownKind, ownOffset}, T,
+        [ownSource](std::int64_t p, int mode) { return ownSource->PacketToRow(p, false, mode); },
+        {otherKind, otherOffset}, O,
+        [otherSource](std::int64_t p, int mode) { return otherSource->PacketToRow(p, false, mode); });
+    compareDoc_ = other;
+    compareOffset_ = offsets.packet;
+    compareDataOffset_ = offsets.dataRows;
+    compareLaneOffset_ = offsets.laneRows;
+    grid_->SetCompareDocument(other, compareDataOffset_, compareLaneOffset_);
+    gridSource_->SetCompareTrace(otherSource, compareDataOffset_, compareLaneOffset_);
+    grid_->RedrawAll();
+}
+
+void CSerialTraceView::CompareViews(CSerialTraceView& reference, int referenceSync, std::int64_t referenceLine,
+                                    CSerialTraceView& compare, int compareSync, std::int64_t compareLine)
+{
+    CSerialTraceDoc* referenceDoc = reference.SerialDocument();
+    CSerialTraceDoc* compareDoc = compare.SerialDocument();
+    reference.CompareWithDocument(referenceSync, referenceLine, compareDoc, compareSync, compareLine);
+    compare.CompareWithDocument(compareSync, compareLine, referenceDoc, referenceSync, referenceLine);
+}
+
+void CSerialTraceView::CompareViews(const CTraceCompareDlg& dialog, CSerialTraceView& reference,
+                                    CSerialTraceView& compare)
+{
+    CompareViews(reference, dialog.referenceSync, dialog.referenceLine, compare, dialog.compareSync,
+                 dialog.compareLine);
+}
+
+std::vector<CSerialTraceGrid*> CSerialTraceView::GetCompareGrids()
+{
+    std::vector<CSerialTraceGrid*> grids;
+    if (compareDoc_)
+        for (uikit::View* view : compareDoc_->Views())
+            if (auto* other = dynamic_cast<CSerialTraceView*>(view); other && other != this)
+                grids.push_back(other->GetGrid());
+    return grids;
+}
+
+std::int64_t CSerialTraceView::ActiveMarkerPacket() const
+{
+    if (viewType_ == kPacketView || !displaysReady_)
+        return -1;
+    const std::int32_t row = grid_->Markers().Get(4 - activeMarker_).line;
+    return row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
+}
+
+void CSerialTraceView::CompareWithReference(int direction, bool step)
+{
+    if (!compareDoc_) {
+        uikit::MessageBox(serialcompare::kNoCompareFileText, {}, uikit::MB_OK, this);
+        return;
+    }
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || !traceReady_)
+        return;
+    StoreLayoutInTrace();
+    appbase::FrameServices().SetSearchTraceView(this);
+    CSerialTrace& trace = doc->GetTrace();
+    const SerialTraceInfo_T info = trace.GetTraceInfo();
+    const std::uint32_t start =
+        serialcompare::CompareStart(ActiveMarkerPacket(), info.firstSavedPacket, info.packetCount, direction, step);
+    SetSearchPosition(serialfilter::kCompare, direction, start);
+    CSerialTraceSearchRequest r;
+    r.receiver = this;
+    r.kind = serialfilter::kCompare;
+    r.request = serialcompare::CompareRequest(start, direction);
+    // Not owned: the compare is unbound (and its search ended) before either window goes.
+    r.other = std::shared_ptr<CSerialTrace>(std::shared_ptr<CSerialTrace>(), &compareDoc_->GetTrace());
+    r.offset = compareOffset_;
+    trace.StartSearch(r);
+}
+
+void CSerialTraceView::EndCompare()
+{
+    CSerialTraceDoc* partner = compareDoc_;
+    if (!partner)
+        return;
+    appbase::FrameServices().ClearSearchMarks();
+    CSerialTraceDoc* own = SerialDocument();
+    // A compare job of either trace reads the other one: it ends first.
+    for (CSerialTraceDoc* doc : {own, partner}) {
+        if (!doc)
+            continue;
+        CSerialTrace& trace = doc->GetTrace();
+        trace.CancelSearch();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (trace.GetCache().HasSearchJob() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (uikit::View* view : partner->Views())
+        if (auto* other = dynamic_cast<CSerialTraceView*>(view); other && other != this && other->compareDoc_ == own)
+            other->CompareWithDocument(0, 0, nullptr, 0, 0);
+    CompareWithDocument(0, 0, nullptr, 0, 0);
+}
+
+// ---- Search results ---------------------------------------------------------------
+
+void CSerialTraceView::SetSearchPosition(int mode, int data, std::int64_t start)
+{
+    searchMode_ = mode;
+    searchData_ = data;
+    searchValue_ = start;
+}
+
+void CSerialTraceView::OnSearchResults(const std::vector<std::uint32_t>& values)
+{
+    if (values.empty())
+        return;
+    // The last value is the place of the current match.
+    const std::vector<std::uint32_t> found(values.begin(), values.end() - 1);
+    SetFoundPackets(&found, static_cast<int>(values.back()));
+}
+
+void CSerialTraceView::SetFoundPackets(const std::vector<std::uint32_t>* found, int matchPosition)
+{
+    foundPackets_ = found ? *found : std::vector<std::uint32_t>();
+    const serialfilter::SearchDisplay display = serialfilter::SearchDisplayOf(searchMode_);
+    std::int64_t target = -1;
+    if (!foundPackets_.empty() && displaysReady_)
+        target = viewType_ == kPacketView ? foundPackets_.front()
+                                          : gridSource_->PacketToRow(foundPackets_.front(), false, viewType_);
+    // The active display takes the search display (the packet display's
+    // state is kept for the packet grid).
+    if (display.passed && viewType_ == kPacketView) {
+        packetSearchDisplay_ = display;
+        if (display.resetFilter)
+            ResetClassFilter();
+    } else if (display.passed) {
+        grid_->SetFoundList(searchData_, matchPosition, foundPackets_, searchValue_, display.hide, display.showOnly,
+                            display.highlight);
+    }
+    if (display.goToFound && target >= 0 && viewType_ != kPacketView)
+        grid_->GotoRow(static_cast<std::int32_t>(target));
+}
+
+// ---- Packet class filter -----------------------------------------------------------
+
+bool CSerialTraceView::IsClassShown(int packetClass) const
+{
+    switch (packetClass) {
+    case serialfilter::kTlp: return showTlp_;
+    case serialfilter::kDllp: return showDllp_;
+    case serialfilter::kPlp: return showPlp_;
+    default: return true;
+    }
+}
+
+bool CSerialTraceView::IsFilterRetryPending() const
+{
+    return filterRetry_ && filterRetry_->isActive();
+}
+
+void CSerialTraceView::ResetClassFilter()
+{
+    showTlp_ = showDllp_ = showPlp_ = true;
+}
+
+void CSerialTraceView::ApplyPacketClassFilter()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc)
+        return;
+    CSerialTrace& trace = doc->GetTrace();
+    const SerialTraceInfo_T info = trace.GetTraceInfo();
+    const int mode = serialfilter::FilterMode(showTlp_, showDllp_, showPlp_);
+    if (mode != serialfilter::kHideMatches) {
+        // All shown removes the filter, none shown leaves an empty display.
+        filterRetry_->stop();
+        filterRequest_.clear();
+        SetSearchPosition(mode, 0, 0);
+        trace.CancelSearch();
+        SetFoundPackets(nullptr, 0);
+        return;
+    }
+    const std::int64_t firstPacket =
+        viewType_ == kPacketView || !displaysReady_ ? 0 : std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(0));
+    const std::uint32_t start = static_cast<std::uint32_t>(firstPacket) + info.firstSavedPacket;
+    filterRequest_ = serialfilter::FilterRequest(
+        start, serialfilter::FilterMasks(info.counters, showTlp_, showDllp_, showPlp_));
+    SetSearchPosition(serialfilter::kHideMatches, 0, start);
+    appbase::FrameServices().SetSearchTraceView(this);
+    StartFilterSearch();
+}
+
+void CSerialTraceView::StartFilterSearch()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || filterRequest_.empty())
+        return;
+    CSerialTraceSearchRequest r;
+    r.receiver = this;
+    r.kind = serialfilter::kHideMatches;
+    r.request = filterRequest_;
+    // The trace refuses while another search runs: again in 50 ms.
+    if (doc->GetTrace().StartSearch(r))
+        filterRequest_.clear();
+    else
+        filterRetry_->start();
+}

@@ -1,0 +1,219 @@
+// Printing the serial trace view: the range dialog, then the display's
+// pages through QPrinter, one page per event-loop turn with a progress
+// dialog whose Cancel ends the print after the page in hand.
+#include "trace/serial/ui/CSerialTraceView.h"
+
+#include "platform/Text.h"
+#include "resources/ResourceIds.h"
+#include "trace/parallel/TraceSaveRange.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialPrintRange.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/ui/CSaveTraceLinesDlg.h"
+#include "uikit/GridPrint.h"
+#include "uikit/MessageBox.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+CSerialTraceView::PrintDialogResponder& PrintResponder()
+{
+    static CSerialTraceView::PrintDialogResponder responder;
+    return responder;
+}
+
+} // namespace
+
+CSerialTraceView::PrintDialogResponder CSerialTraceView::SetPrintDialogResponder(PrintDialogResponder responder)
+{
+    PrintDialogResponder old = std::move(PrintResponder());
+    PrintResponder() = std::move(responder);
+    return old;
+}
+
+void CSerialTraceView::RegisterPrintCommands()
+{
+    OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
+    // The packet display prints once it is the packet grid; a print runs alone.
+    uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT, [this](uikit::CmdUI& ui) {
+        ui.Enable(displaysReady_ && viewType_ != kPacketView && !printing_);
+    });
+}
+
+QProgressDialog* CSerialTraceView::GetPrintProgress() const
+{
+    return printProgress_;
+}
+
+bool CSerialTraceView::OnPreparePrinting()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || !displaysReady_ || printing_ || viewType_ == kPacketView)
+        return false;
+    const SerialTraceInfo_T info = doc->GetTrace().GetTraceInfo();
+    if (info.packetCount == 0)
+        return false;
+    CTraceSaveRange range;
+    range.choice = printRangeKind_;
+    range.first = printFirst_;
+    range.last = printLast_;
+    const CTraceSaveRangeDialogValues values = PrepareTraceSaveRange(range, info.packetCount, info.triggerIndex);
+    CSaveTraceLinesDlg dialog(serialprint::kDialogTitle, window());
+    dialog.range = values.choice;
+    dialog.from = values.from;
+    dialog.to = values.to;
+    dialog.lowest = values.lowest;
+    dialog.highest = values.highest;
+    modalDlg_ = &dialog;
+    const QPointer<CSerialTraceView> self(this);
+    const int result = dialog.DoModal();
+    if (!self)
+        return false;   // the view went while the dialog ran
+    modalDlg_ = nullptr;
+    if (result != uikit::IDOK)
+        return false;
+    // Current View: the packets of the rows in view.
+    const std::int64_t top = grid_->GetTopRow();
+    // The grid's bottom row counts only rows under its scroll area; past the
+    // last row it is the last row.
+    std::int64_t bottom = grid_->GetBottomRow();
+    if (bottom < top)
+        bottom = grid_->GetNumberRows() - 1;
+    bottom = std::min<std::int64_t>(bottom, grid_->GetNumberRows() - 1);
+    const std::int32_t topPacket =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(top)));
+    const std::int32_t bottomPacket =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(bottom)));
+    const int kind = std::clamp(dialog.range, 0, 2);
+    const CTraceSavedLines packets = ApplyTraceSaveRange(range, kind, dialog.from, dialog.to, info.packetCount, 0,
+                                                         info.triggerIndex, topPacket, bottomPacket);
+    printRangeKind_ = kind;
+    printFirst_ = range.first;   // All keeps the range for the next time
+    printLast_ = range.last;
+    const int mode = viewType_;
+    CSerialTraceDataSource* source = gridSource_.get();
+    const serialprint::Rows rows = serialprint::PrintRows(
+        kind, false, viewLayer_, packets.first, packets.last, top, bottom,
+        [source, mode](std::int64_t packet, bool last) { return source->PacketToRow(packet, last, mode); },
+        [source](std::int64_t row) { return source->RowToPacketIndex(row); });
+    printFirstRow_ = std::max<std::int64_t>(0, rows.first);
+    printLastRow_ = std::min<std::int64_t>(rows.last, grid_->GetNumberRows() - 1);
+    return printFirstRow_ <= printLastRow_;
+}
+
+void CSerialTraceView::OnFilePrint()
+{
+    if (!OnPreparePrinting())
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setFullPage(true);
+    if (PrintDialogResponder& responder = PrintResponder()) {
+        if (responder(*printer))
+            BeginPrinting(std::move(printer));
+        return;
+    }
+    QPrintDialog dialog(printer.get(), window());
+    if (dialog.exec() == QDialog::Accepted)
+        BeginPrinting(std::move(printer));
+}
+
+bool CSerialTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
+{
+    if (printing_ || !printer || printLastRow_ < printFirstRow_)
+        return false;
+    grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
+    grid_->PrintSetOption(uikit::GridPrint::kSideHeading, 1);
+    grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
+    for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
+        grid_->PrintSetOption(option, serialprint::kMarginMm);
+    const int pages = grid_->PrintInit(printer.get(), 1, static_cast<std::int32_t>(printFirstRow_),
+                                       grid_->GetNumberCols() - 1, static_cast<std::int32_t>(printLastRow_));
+    if (pages <= 0)
+        return false;
+    printer->setFromTo(1, pages);
+    printer_ = std::move(printer);
+    printPainter_ = std::make_unique<QPainter>();
+    if (!printPainter_->begin(printer_.get())) {
+        printPainter_.reset();
+        printer_.reset();
+        return false;
+    }
+    printing_ = true;
+    printPages_ = pages;
+    printedPages_ = 0;
+    printProgress_ = new QProgressDialog(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, pages, this);
+    printProgress_->setWindowTitle(QStringLiteral("Print"));
+    printProgress_->setMinimumDuration(0);
+    printProgress_->setAutoClose(false);
+    printProgress_->setAutoReset(false);
+    connect(printProgress_, &QProgressDialog::canceled, this, [this] { CancelPrinting(); });
+    printProgress_->show();
+    QTimer::singleShot(0, this, [this] { PrintNextPage(); });
+    return true;
+}
+
+void CSerialTraceView::PrintNextPage()
+{
+    if (!printing_)
+        return;
+    CSerialTraceDoc* doc = SerialDocument();
+    const int page = printedPages_ + 1;
+    if (page > 1 && !printer_->newPage()) {
+        EndPrinting();
+        return;
+    }
+    QPainter& painter = *printPainter_;
+    const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
+    const double pxPerMm = paper.width() / printer_->paperRect(QPrinter::Millimeter).width();
+    const int margin = static_cast<int>(serialprint::kMarginMm * pxPerMm);
+    // The document's title centred at the top, the page number at the bottom.
+    const std::string title = doc ? doc->GetTitle() : std::string();
+    painter.save();
+    painter.setFont(uikit::PrintFont(grid_->font(), pxPerMm / 3.78));
+    painter.drawText(QRect(paper.left(), paper.top(), paper.width(), margin), Qt::AlignCenter,
+                     QString::fromStdString(title));
+    painter.drawText(QRect(paper.left(), paper.bottom() - margin, paper.width(), margin), Qt::AlignCenter,
+                     QString::fromStdString(plat::Format(serialprint::kPageNumberFormat, page)));
+    painter.restore();
+    grid_->PrintPage(&painter, page);
+    printedPages_ = page;
+    if (printProgress_)
+        printProgress_->setValue(page);
+    if (page >= printPages_) {
+        EndPrinting();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { PrintNextPage(); });
+}
+
+void CSerialTraceView::CancelPrinting()
+{
+    // The page in hand is whole; the print ends with it.
+    if (printing_)
+        EndPrinting();
+}
+
+void CSerialTraceView::EndPrinting()
+{
+    if (printPainter_ && printPainter_->isActive())
+        printPainter_->end();
+    printPainter_.reset();
+    printer_.reset();
+    printing_ = false;
+    if (printProgress_) {
+        printProgress_->disconnect(this);
+        printProgress_->hide();
+        printProgress_->deleteLater();
+        printProgress_ = nullptr;
+    }
+}

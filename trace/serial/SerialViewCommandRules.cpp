@@ -1,5 +1,10 @@
 #include "trace/serial/SerialViewCommandRules.h"
 
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialTraceFormat.h"
+
+#include <memory>
+
 #include <algorithm>
 
 namespace serialview {
@@ -154,6 +159,18 @@ std::optional<std::int64_t> StepSplitCompletion(const SplitReader& read, std::in
             return p;
     }
     return std::nullopt;
+}
+
+SplitReader TraceSplitReader(CSerialTrace& trace)
+{
+    auto buffer = std::make_shared<std::vector<std::uint8_t>>(serialfile::kMaxPacketRecord);
+    return [&trace, buffer](std::int64_t p) -> std::optional<SplitEntry> {
+        CSerialTraceCache::PacketData data;
+        if (p < 0 || p > 0xFFFFFFFFLL ||
+            !trace.GetPacketData(std::uint32_t(p), CSerialTraceCache::kPacketIndex, buffer->data(), data))
+            return std::nullopt;
+        return SplitEntry{data.link.SplitForward, data.link.SplitBackward, ((data.kind >> 8) & 0xF) == 2};
+    };
 }
 
 CommandUi ViewCommandUi(unsigned id, const ViewCommandState& s)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class CSerialTrace;
+
 namespace serialview {
 
 inline constexpr int kZoomMin = 40;
@@ -81,6 +83,8 @@ struct SplitEntry {
     bool tlp = false;
 };
 using SplitReader = std::function<std::optional<SplitEntry>(std::int64_t packet)>;
+// The split entries of a trace's packets (its link records and packet classes).
+SplitReader TraceSplitReader(CSerialTrace& trace);
 inline constexpr const char* kNoNextSplitText = "No next split completion!";
 inline constexpr const char* kNoPreviousSplitText = "No previous split completion!";
 // The packet Next (forward) or Previous Split Completion goes to from

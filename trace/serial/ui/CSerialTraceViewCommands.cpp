@@ -607,15 +607,8 @@ void CSerialTraceView::OnSplitCompletion(bool forward)
         return;
     CSerialTrace& trace = doc->GetTrace();
     const std::int64_t count = trace.GetTraceInfo().packetCount;
-    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
-    const serialview::SplitReader read = [&trace, &buffer](std::int64_t p) -> std::optional<serialview::SplitEntry> {
-        CSerialTraceCache::PacketData data;
-        if (!trace.GetPacketData(std::uint32_t(p), CSerialTraceCache::kPacketIndex, buffer.data(), data))
-            return std::nullopt;
-        return serialview::SplitEntry{data.link.SplitForward, data.link.SplitBackward, ((data.kind >> 8) & 0xF) == 2};
-    };
-    const std::optional<std::int64_t> to =
-        serialview::StepSplitCompletion(read, ActiveRowToPacket(ActiveCurrentRow()), count, forward);
+    const std::optional<std::int64_t> to = serialview::StepSplitCompletion(
+        serialview::TraceSplitReader(trace), ActiveRowToPacket(ActiveCurrentRow()), count, forward);
     if (!to) {
         uikit::MessageBox(forward ? serialview::kNoNextSplitText : serialview::kNoPreviousSplitText, {}, uikit::MB_OK,
                           window());

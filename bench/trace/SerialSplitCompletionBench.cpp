@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -64,14 +65,18 @@ void BM_SerialNextSplitCompletionWalk(benchmark::State& state)
     }
     const std::int64_t count = opened.trace.GetTraceInfo().packetCount;
     const serialview::SplitReader read = serialview::TraceSplitReader(opened.trace);
-    bool found = false;
+    std::optional<std::int64_t> found;
     for (auto _ : state) {
-        found = serialview::StepSplitCompletion(read, 0, count, true).has_value();
+        found = serialview::StepSplitCompletion(read, 0, count, true);
         benchmark::DoNotOptimize(found);
+    }
+    if (found) {
+        state.SkipWithError("a split completion was found: the walk did not reach the end");
+        std::fprintf(stderr, "found packet %lld\n", static_cast<long long>(*found));
+        return;
     }
     state.counters["packets_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * double(count), benchmark::Counter::kIsRate);
-    state.counters["found"] = found ? 1 : 0;
 }
 BENCHMARK(BM_SerialNextSplitCompletionWalk)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -305,7 +305,7 @@ TEST_F(SerialTraceCommands, SplitCompletionsMoveOrSayThereIsNone)
     EXPECT_EQ(Current(view), 0);
 }
 
-TEST_F(SerialTraceCommands, AutomaticCrcCheckSavesATestTraceAndTheFrameClosesAnOpenCheckDialog)
+TEST_F(SerialTraceCommands, AutomaticCrcCheckSavesATestTrace)
 {
     CSerialTraceView* view = OpenGolden("auto.str");
     ASSERT_NE(view, nullptr);
@@ -319,7 +319,19 @@ TEST_F(SerialTraceCommands, AutomaticCrcCheckSavesATestTraceAndTheFrameClosesAnO
     EXPECT_EQ(path.size(), folder.size() + std::string("/CrcTest").size() + 17 + 4) << path;
     auto* doc = dynamic_cast<CSerialTraceDoc*>(view->GetDocument());
     ASSERT_TRUE(WaitFor([&] { return !doc->GetTrace().IsSaving() && plat::FileExists(path); }));
+    // The saved test trace opens in a window of its own, complete.
+    ASSERT_TRUE(WaitFor([&] {
+        for (CSerialTraceDoc* d : SerialDocs())
+            if (d->GetPathName() == path)
+                return d->GetTrace().IsComplete();
+        return false;
+    }));
+}
 
+TEST_F(SerialTraceCommands, TheFrameClosesAnOpenCheckDialogAndThenTheTraceWindows)
+{
+    CSerialTraceView* view = OpenGolden("close.str");
+    ASSERT_NE(view, nullptr);
     // The frame wants to close the trace windows while the check dialog is open.
     bool closedFlag = false;
     QTimer::singleShot(0, [&] {

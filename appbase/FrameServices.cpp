@@ -102,6 +102,7 @@ HwInfo_T IFrameServices::GetHwInfo() { return MakeInitialHwInfo(); }
 std::string IFrameServices::GetHwInfoText(const std::uint8_t*, std::size_t, bool, const std::string&) { return {}; }
 bool IFrameServices::IsComplianceTestSheetOpen() { return false; }
 bool IFrameServices::AreDebugCommandsEnabled() { return false; }
+bool IFrameServices::GetAutoSamplingCrcCheck() { return false; }
 bool IFrameServices::HasMainFrame() { return false; }
 void IFrameServices::AddStatusLog(int, const std::string&) {}
 void IFrameServices::SetCurrentStatus(int, int, const std::string&) {}

@@ -113,6 +113,8 @@ public:
     virtual bool IsComplianceTestSheetOpen();
     // The hidden "Enable &Debug Commands" setting.
     virtual bool AreDebugCommandsEnabled();
+    // The hidden "Enable automatic sampling with &CRC check" setting.
+    virtual bool GetAutoSamplingCrcCheck();
 
     // ---- Main frame: status
     // false without a main frame: the callers skip their view and status steps.

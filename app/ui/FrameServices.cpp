@@ -175,6 +175,12 @@ bool CFrameServices::AreDebugCommandsEnabled()
     return frame && frame->GetDebugMode() != 0;
 }
 
+bool CFrameServices::GetAutoSamplingCrcCheck()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame && frame->GetAutoSamplingCrcCheck() != 0;
+}
+
 bool CFrameServices::HasMainFrame() { return ServicesMainFrame() != nullptr; }
 
 void CFrameServices::AddStatusLog(int kind, const std::string& text)

@@ -31,6 +31,7 @@ public:
     std::string GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
                               const std::string& traceHardwareText) override;
     bool AreDebugCommandsEnabled() override;
+    bool GetAutoSamplingCrcCheck() override;
 
     bool HasMainFrame() override;
     void AddStatusLog(int kind, const std::string& text) override;

@@ -31,6 +31,7 @@
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/CmdUI.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
@@ -402,6 +403,11 @@ bool CMainFrame::CloseTraceWindows(bool ask) {
 bool CMainFrame::CloseTraceToolDialogs() {
     bool open = false;
     for (uikit::Document* doc : RunTraceDocuments(app_)) {
+        if (dynamic_cast<CSerialTraceDoc*>(doc)) {
+            for (uikit::View* view : doc->Views())
+                if (auto* serialView = dynamic_cast<CSerialTraceView*>(view)) open |= serialView->CloseTraceCheckDlg();
+            continue;
+        }
         auto* trace = dynamic_cast<CTraceDoc*>(doc);
         if (!trace || trace->GetTrace().GetCacheState() == 0) continue;
         for (uikit::View* view : doc->Views())

@@ -49,6 +49,9 @@ CSerialTraceSave::~CSerialTraceSave() = default;
 void CSerialTraceSave::Run()
 {
     error_.clear();
+    // A save posts its own percents from the first: one that ended on this
+    // percent before must not swallow it.
+    g_lastSerialSavePercent.store(-1);
     sourcePath_ = cache_.GetPath();
     bool ok = Prepare();
     if (ok) {

@@ -14,9 +14,9 @@
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
@@ -114,6 +114,8 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
         if (m.id == WM_TRACE_READY) {
             ++readyCount_;
             OnTraceReady();
+        } else if (m.id == WM_TRACE_LOADED) {
+            OnTraceLoaded();
         }
         ShowState();
         // WM_TRACE_LOADED is the main window's too.
@@ -128,6 +130,8 @@ CSerialTraceView::~CSerialTraceView()
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     StopVerify();
     OnFrameClosing();
+    if (modalDlg_)
+        modalDlg_->done(3);
     // The grid goes before the data source it reads.
     delete grid_;
     grid_ = nullptr;
@@ -240,6 +244,7 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     packetDisplay_->setVisible(viewType_ == kPacketView);
     gridDisplay_->setVisible(viewType_ != kPacketView);
     gridLinesButton_->setEnabled(viewType_ != kPacketView);
+    LoadBookmarksFromTrace();
     if (QWidget* display = ActiveDisplay())
         display->setFocus();
     std::string title = doc->BuildTitle(doc->GetPathName());
@@ -309,6 +314,8 @@ void CSerialTraceView::SwitchDisplay(int viewType)
                 grid_->GotoRow(static_cast<std::int32_t>(gridSource_->PacketToRow(currentPacket, false, viewType_)));
         }
     }
+    if (displaysReady_)
+        LoadBookmarksFromTrace();
     packetDisplay_->setVisible(viewType_ == kPacketView);
     gridDisplay_->setVisible(viewType_ != kPacketView);
     gridLinesButton_->setEnabled(viewType_ != kPacketView);
@@ -461,7 +468,9 @@ void CSerialTraceView::ApplyDisplayOptions(bool relayout)
     gridSource_->SetColors(colours);
     const QFont base = appbase::ToQFont(options.font);
     baseFontHeight_ = QFontMetrics(base).height();
-    font_ = base;   // the packet display's zoom (100 % until it comes)
+    font_ = base;   // at the packet display's zoom
+    if (zoom_ != 100)
+        font_.setPixelSize(std::max(1, baseFontHeight_ * zoom_ / 100));
     for (QLabel* label : deltaLabels_)
         label->setFont(font_);
     for (QLabel* value : deltaValues_)

@@ -10,6 +10,7 @@
 
 #include "platform/MessageBus.h"
 #include "trace/serial/SerialClassFilter.h"
+#include "trace/serial/SerialJumpRules.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
 #include "uikit/View.h"
 
@@ -35,6 +36,7 @@ class QPainter;
 class QPrinter;
 class QProgressDialog;
 class QTimer;
+namespace grid { class CBookmarkList; }
 class QProgressBar;
 class QToolButton;
 
@@ -112,6 +114,50 @@ public:
     static constexpr unsigned kTraceVerificationCommand = 34334;
     void OpenTraceCheckDialog();
     CTraceCheckDlg* GetCheckDialog() const { return checkDlg_; }
+    // The frame closes all trace windows: an open check dialog is closed
+    // and the flag set (its command then closes the windows again). Returns the flag.
+    bool CloseTraceCheckDlg();
+    // Upload complete with the frame's automatic CRC check on (live traces):
+    // verify the whole trace; errors save it as a test trace, else the
+    // analyzer runs again (34046). False when no check started.
+    bool RunAutomaticCrcCheck();
+    // Saves the whole trace as "<Documents>CrcTest<%y_%m_%d %H_%M_%S>.str"; false when it did not start.
+    bool SaveCrcTestTrace();
+    std::string GetLastCrcTestPath() const { return crcTestPath_; }
+
+    // ---- Position and display commands (CSerialTraceViewCommands.cpp)
+    // The packet display as the commands reach it. Until the packet display
+    // fills these in, the commands act on the data and lane displays only.
+    struct PacketDisplayCalls {
+        std::function<std::int64_t()> rowCount;
+        std::function<std::int64_t()> currentRow;
+        std::function<void(std::int64_t row, bool centred)> goToRow;   // uncovers a hidden row first
+        std::function<std::int64_t(std::int64_t row)> rowToPacket;
+        // The n-th row of a packet in a layer (0 packet, 1 split, 2 link).
+        std::function<std::int64_t(int layer, std::int64_t packet, int n)> packetToRow;
+        std::function<int(std::int64_t row)> rowKind;                 // the transaction kind
+        std::function<std::int64_t(int slot)> markerRow;
+        std::function<grid::CBookmarkList*()> bookmarks;
+        std::function<void()> redraw;
+        std::function<void(int zoom)> setZoom;   // the view font changed with it
+        std::function<void(std::int64_t packet)> setAbsTimeZero;
+        std::function<bool()> wordWrap;
+    };
+    void SetPacketDisplayCalls(PacketDisplayCalls calls) { packetCalls_ = std::move(calls); }
+    // Limits the row to the active display and makes it current (centred when scrolled).
+    void GoToRow(std::int64_t row);
+    void GoToRowUncentered(std::int64_t row);
+    // A click in the packet time distribution pane (offset after packet 0's time).
+    void GoToTime(std::int64_t offset, bool hit, std::int64_t packet);
+    const serialjump::JumpMemory& GetJumpMemory() const { return jump_; }
+    int GetZoom() const { return zoom_; }
+    std::int64_t GetAbsTimeZero() const { return absTimeZero_; }
+    // The bookmark set of the display in use (0 link .. 4 lane).
+    int ActiveBookmarkSet() const;
+    // Reloads the display's bookmarks from its set of the trace.
+    void LoadBookmarksFromTrace();
+    void OnUpdate() override;
+    void OnGridCommand(int id) override;
 
     // ---- Compare, search results and the packet class filter (CSerialTraceViewCompare.cpp)
     static constexpr unsigned kHideTlpCommand = 34318;
@@ -204,7 +250,29 @@ private:
     void RegisterCommands();
     void OnGridLinesClicked();
     void RegisterTraceCommands();
+    void RegisterPositionCommands();
     void StopVerify();
+    void OnTraceLoaded();
+    bool StartVerify(std::int64_t first, std::int64_t last, bool checkCrc, bool checkSequence,
+                     std::function<void(bool errors)> done);
+    // Position and display commands.
+    bool PacketDisplayReachable() const;
+    std::unique_ptr<serialjump::ISerialJumpDisplay> ActiveJumpDisplay();
+    std::int64_t ActiveRowCount();
+    std::int64_t ActiveCurrentRow();
+    std::int64_t ActiveRowToPacket(std::int64_t row);
+    grid::CBookmarkList* ActiveBookmarks();
+    void RedrawActive();
+    void OnJumpLineTime();
+    void OnTriggerLine();
+    void OnJumpMarker(int marker);
+    void OnZoom(bool in);
+    void SetAbsTimeZero(std::int64_t packet);
+    void OnToggleBookmark();
+    void OnClearBookmarks();
+    void OnStepBookmark(bool forward);
+    void OnSplitCompletion(bool forward);
+    void UpdateOtherViews();
 
     QLabel* state_ = nullptr;
     QWidget* packetDisplay_ = nullptr;   // 2104
@@ -275,4 +343,12 @@ private:
     void RebuildColumnsFromTrace();
     void ReadDefaultTemplate();
     void WriteDefaultTemplate();
+    bool checkDlgClosed_ = false;
+    std::function<void(bool)> verifyDone_;
+    std::string crcTestPath_;
+    PacketDisplayCalls packetCalls_;
+    serialjump::JumpMemory jump_;
+    QDialog* modalDlg_ = nullptr;
+    int zoom_ = 100;
+    std::int64_t absTimeZero_ = -1;
 };

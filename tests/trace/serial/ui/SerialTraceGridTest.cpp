@@ -20,10 +20,17 @@
 #include "uikit/GridCell.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <memory>
 #include <set>
@@ -301,6 +308,72 @@ TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
     EXPECT_EQ(source->dataReads, readsBefore);
     // The heading line names the selected field columns.
     EXPECT_EQ(data.data.substr(0, data.data.find('\n') + 1).find("\t\n") != std::string::npos, true);
+}
+
+// Escape in the progress of a copy beyond one screen cancels it: nothing is
+// copied. (The worker waits at its first row until the progress showed.)
+TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->resize(600, 150);
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->show();
+    QApplication::processEvents();
+    grid->SelectAllCells();
+
+    bool escaped = false;
+    std::atomic<bool> release{false};
+    const QDeadlineTimer deadline(20000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* progress = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                progress = p;
+        for (QProgressDialog* p : grid->findChildren<QProgressDialog*>())
+            if (p->isVisible())
+                progress = p;
+        if (!progress && !deadline.hasExpired())
+            return;
+        poll.stop();
+        if (progress) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(progress, &press);
+            escaped = true;
+        }
+        release = true;
+    });
+    CSerialTraceGrid::SetCopyRowProbe([&](std::int64_t) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    poll.start(20);
+    std::string plain = "untouched";
+    const serialgrid::CopyData data = grid->MakeCopyData(&plain);
+    CSerialTraceGrid::SetCopyRowProbe({});
+    ASSERT_TRUE(escaped) << "no progress appeared";
+    EXPECT_TRUE(data.format.empty());
+    EXPECT_TRUE(data.data.empty());
+    EXPECT_EQ(plain, "untouched");
+    // Without Escape the same copy gives every row.
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 0);
+    std::string all;
+    grid->MakeCopyData(&all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 200);
 }
 
 TEST_F(SerialGrid, LanePacketStartsTakeTheirClassColours)

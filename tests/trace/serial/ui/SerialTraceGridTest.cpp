@@ -376,6 +376,58 @@ TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 200);
 }
 
+// In the lane display with times in symbols, the marker deltas are the
+// differences of the rows' symbol times, as the time column shows them.
+TEST_F(SerialGrid, LaneDeltasInSymbolsFollowTheRowsSymbolTimes)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->resize(600, 300);
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
+    grid->show();
+    QApplication::processEvents();
+    // The time column as a copy reads it (a second source: the grid's stays).
+    CSerialTraceDataSource reader;
+    reader.SetTrace(trace.get());
+    reader.SetMode(serialgrid::kLaneDisplay);
+    reader.SetColumns(&grid->ColumnSet(serialgrid::kLaneDisplay));
+    reader.SetDecodeFlags(grid->GetDecodeFlags());
+    reader.Refresh();
+    auto time = [&](std::int32_t row) {
+        EXPECT_TRUE(reader.LoadLine(row)) << row;
+        return reader.GetLine().empty() ? 0LL : std::stoll(reader.GetLine()[0]);
+    };
+    struct Case {
+        std::int32_t x, y, z;
+    };
+    for (const Case c : {Case{5, 2, 0}, Case{0, 7, 3}, Case{150, 1, 150}}) {
+        SCOPED_TRACE(::testing::Message() << c.x << " " << c.y << " " << c.z);
+        grid->SetMarker(3, c.y);
+        grid->SetMarker(2, c.z);
+        grid->GotoRow(c.x);   // the active marker X follows the current row
+        QApplication::processEvents();
+        ASSERT_EQ(grid->Markers().Get(4).line, c.x);
+        const auto sym = [](long long d) { return std::to_string(d) + " sym"; };
+        EXPECT_EQ(host.deltas[1], sym(time(c.x) - time(c.y)));
+        EXPECT_EQ(host.deltas[2], sym(time(c.x) - time(c.z)));
+        EXPECT_EQ(host.deltas[3], sym(time(c.y) - time(c.z)));
+    }
+}
+
 TEST_F(SerialGrid, LanePacketStartsTakeTheirClassColours)
 {
     trace = std::make_unique<CSerialTrace>(&rec.bus);

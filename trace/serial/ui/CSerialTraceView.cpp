@@ -107,6 +107,9 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
         if (m.id == WM_TRACE_READY) {
             ++readyCount_;
             OnTraceReady();
+        } else if (displaysReady_ && viewType_ != kPacketView) {
+            // Rows of blocks not built yet drew empty: counts again, repaint.
+            grid_->OnBlockCached();
         }
         ShowState();
         // WM_TRACE_LOADED is the main window's too.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace uikit {
 
@@ -41,6 +42,18 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* parent
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (request.onTypeChanged) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            const int index = static_cast<int>(filters.indexOf(filter)) + 1;
+            if (index < 1) return;
+            const QStringList typed = dialog.selectedFiles();
+            std::string name = typed.isEmpty() ? std::string() : QFileInfo(typed.first()).fileName().toStdString();
+            std::string extension = dialog.defaultSuffix().toStdString();
+            request.onTypeChanged(index, name, extension);
+            dialog.setDefaultSuffix(QString::fromStdString(extension));
+            if (!name.empty()) dialog.selectFile(QString::fromStdString(name));
+        });
+    }
 
     FileDialogResult result;
     result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

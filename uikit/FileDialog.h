@@ -25,6 +25,10 @@ struct FileDialogRequest {
     bool open = true;
     bool fileMustExist = false;
     bool pathMustExist = false;
+    // Called when the user picks another file type (1-based filter index):
+    // may rewrite the typed file name and the default extension. A
+    // responder calls it to play such a pick.
+    std::function<void(int filterIndex, std::string& fileName, std::string& defaultExtension)> onTypeChanged;
 };
 
 struct FileDialogResult {

@@ -88,9 +88,12 @@ private:
     {
         return v2_ ? static_cast<std::int32_t>(s.L) - static_cast<std::int32_t>(w_) : LaneStartOffset(s.L, s.g, w_);
     }
+    // The lines from a packet's first line to the line after its last: its
+    // line count, so that a packet shorter than the link (one line, below
+    // one lane width of symbols) marks its own line, not the one after it.
     std::int32_t TriggerBack(const SerialLaneSlot& s) const
     {
-        return static_cast<std::int32_t>(v2_ ? s.L / w_ : (s.L + 4 * s.g) / w_);
+        return static_cast<std::int32_t>(LaneLinesOf(s.L, v2_ ? 0 : s.g, w_));
     }
     // Packet a ends where packet b began.
     bool Ends(const SerialLaneSlot& a, const SerialLaneSlot& b) const
@@ -164,26 +167,12 @@ bool SerialLaneBuild::Backward(const _SerialTraceLineElement& element, bool uplo
     slots[1 - c].offset = 0;
 
     while (H >= firstPacket - 1 && I >= 0) {
-        SerialLaneSlot& cur0 = slots[c];
         // a. the next packet down into a slot
         if (Available(H)) {
             const SerialLaneSlot R = slots[1 - c];
-            if (cur0.offset < 0) {
-                SerialLaneSlot probe;
-                if (!Read(H, probe))
-                    return false;
-                if (probe.direction != cur0.direction) {
-                    if (v2_)
-                        carry_[cur0.direction] = cur0.offset;
-                    probe.offset = StartOffset(probe);
-                    slots[c] = probe;
-                    if (IsTrigger(slots[c])) {
-                        SetTrigger(std::int64_t(info_.FirstLine) + I + 1 - TriggerBack(slots[c]));
-                        triggerPlaced = true;
-                    }
-                    --H;
-                }
-            }
+            // A current packet with a negative offset still has its first
+            // line to show (short packets on wide links start that way): it
+            // stays current, so no packet is dropped before it is shown.
             SerialLaneSlot& cur = slots[c];
             SerialLaneSlot& oth = slots[1 - c];
             if (Available(H)) {

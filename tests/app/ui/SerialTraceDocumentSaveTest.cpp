@@ -14,13 +14,19 @@
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/DocTemplate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -50,9 +56,21 @@ protected:
             }
         return nullptr;
     }
-    // Answers the next file dialog with path and the file type (1 .str, 2 .tra).
+    // Answers the next file dialog with path and the file type (1 .str, 2
+    // .tra), and the Save Trace Packets dialog with OK on what it shows.
     void AnswerFileDialog(const std::string& path, int filter)
     {
+        modalAnswer = [this](QDialog& d) -> std::optional<int> {
+            auto* range = dynamic_cast<CSaveTraceLinesDlg*>(&d);
+            if (!range)
+                return QDialog::Rejected;
+            rangeDialogs.push_back({range->windowTitle().toStdString(), range->from, range->to,
+                                    range->PayloadEdit()->isVisibleTo(range)});
+            if (rangeAnswer)
+                rangeAnswer(*range);
+            range->accept();
+            return range->result();
+        };
         uikit::SetFileDialogResponder([this, path, filter](const uikit::FileDialogRequest& r) {
             requests.push_back(r);
             uikit::FileDialogResult result;
@@ -77,6 +95,13 @@ protected:
         return log ? log->toPlainText().toStdString() : std::string();
     }
     std::vector<uikit::FileDialogRequest> requests;
+    struct RangeDialogSeen {
+        std::string title;
+        int from, to;
+        bool payloadOptions;
+    };
+    std::vector<RangeDialogSeen> rangeDialogs;
+    std::function<void(CSaveTraceLinesDlg&)> rangeAnswer;   // sets the controls before OK
 };
 
 qbtest::GoldenSerialTrace BigTrace()
@@ -126,6 +151,17 @@ TEST_F(SerialTraceDocumentSave, SaveAsWritesTheWholeTraceAsAFileOrTextWithProgre
         release = false;
         steps = 0;
         const std::string path = env.Path(c.written);
+        // The text export is of the display in use: here the packet
+        // display's (Save As goes to the active window: after the first
+        // case the copy's).
+        if (c.filter == 2)
+            ASSERT_TRUE(WaitFor([&] { return SerialDocs().size() == 2; }));
+        for (CSerialTraceDoc* d : SerialDocs()) {
+            CSerialTraceView* view = d->GetSerialTraceView();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(WaitFor([view] { return view->AreDisplaysReady(); }));
+            view->SwitchDisplay(CSerialTraceView::kPacketView);
+        }
         AnswerFileDialog(env.Path(c.name), c.filter);
         ASSERT_TRUE(Trigger(res::ID_FILE_SAVE_AS));
         ASSERT_FALSE(requests.empty());
@@ -153,7 +189,7 @@ TEST_F(SerialTraceDocumentSave, SaveAsWritesTheWholeTraceAsAFileOrTextWithProgre
     std::size_t lines = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
         ++lines;
-    EXPECT_EQ(lines, 3u * 3600);
+    EXPECT_EQ(lines, 3u * 3600) << text.substr(0, 400);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -184,6 +220,93 @@ TEST_F(SerialTraceDocumentSave, SaveRewritesTheOwnFileAndSaveAsOntoItIsRefused)
     CSerialTraceFileReader reader;
     ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
     EXPECT_EQ(reader.GetTail().fileName1, "a");
+}
+
+// Save As asks for the range in lines from the trigger packet (the last
+// range comes back the next time), offers the payload options only for a
+// text export of the data display, saves the chosen packets, and a switch
+// of the dialog's file type puts that type's extension on the typed name.
+TEST_F(SerialTraceDocumentSave, SaveAsSavesTheChosenRangeOfPackets)
+{
+    qbtest::RegisterBusModels();
+    ASSERT_TRUE(Start({}));
+    qbtest::GoldenSerialTrace t = BigTrace();
+    t.triggerPosition = 100;
+    CSerialTraceDoc* doc = OpenTrace("range.str", t);
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([view] { return view->AreDisplaysReady(); }));
+    ASSERT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
+
+    // From line -10 to line 20 as a trace file: 31 packets.
+    rangeAnswer = [](CSaveTraceLinesDlg& d) {
+        d.FromButton()->setChecked(true);
+        d.FromEdit()->setText(QStringLiteral("-10"));
+        d.ToEdit()->setText(QStringLiteral("20"));
+    };
+    AnswerFileDialog(env.Path("part.str"), 1);
+    ASSERT_TRUE(Trigger(res::ID_FILE_SAVE_AS));
+    ASSERT_EQ(rangeDialogs.size(), 1u);
+    EXPECT_EQ(rangeDialogs[0].title, CSerialTraceDoc::kSaveRangeCaption);
+    EXPECT_EQ(rangeDialogs[0].from, -100);   // the whole trace at first
+    EXPECT_EQ(rangeDialogs[0].to, 3600 - 100 - 1);
+    EXPECT_FALSE(rangeDialogs[0].payloadOptions);   // (a trace file)
+    ASSERT_TRUE(WaitFor([&] { return Log().find("Trace saved to " + env.Path("part.str")) != std::string::npos; }))
+        << Log();
+    // (the saved trace file opens in a window of its own)
+    CSerialTraceDoc* part = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (CSerialTraceDoc* d : SerialDocs())
+            if (d->GetPathName() == env.Path("part.str"))
+                part = d;
+        return part && part->GetTrace().IsComplete();
+    }));
+    EXPECT_EQ(part->GetTrace().GetTraceInfo().packetCount, 31u);
+    EXPECT_EQ(part->GetTrace().GetTraceInfo().triggerIndex, 10u);
+    part->OnCloseDocument();
+
+    // As text of the data display: the range of last time, the payload
+    // options; Cancel saves nothing.
+    modalAnswer = [this](QDialog& d) -> std::optional<int> {
+        auto* range = dynamic_cast<CSaveTraceLinesDlg*>(&d);
+        if (range)
+            rangeDialogs.push_back({range->windowTitle().toStdString(), range->from, range->to,
+                                    range->PayloadEdit()->isVisibleTo(range)});
+        return QDialog::Rejected;
+    };
+    uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest& r) {
+        requests.push_back(r);
+        uikit::FileDialogResult result;
+        result.accepted = true;
+        result.path = env.Path("part.tra");
+        result.filterIndex = 2;
+        return result;
+    });
+    ASSERT_TRUE(Trigger(res::ID_FILE_SAVE_AS));
+    ASSERT_EQ(rangeDialogs.size(), 2u);
+    EXPECT_EQ(rangeDialogs[1].from, -10);
+    EXPECT_EQ(rangeDialogs[1].to, 20);
+    EXPECT_TRUE(rangeDialogs[1].payloadOptions);
+    EXPECT_FALSE(plat::FileExists(env.Path("part.tra")));
+
+    // The file type switch rewrites the typed name through the document.
+    ASSERT_FALSE(requests.empty());
+    const uikit::FileDialogRequest& request = requests.back();
+    ASSERT_TRUE(request.onTypeChanged);
+    struct Switch {
+        int type;
+        const char* typed;
+        const char* name;
+        const char* extension;
+    };
+    for (const Switch& sw : {Switch{2, "copy.str", "copy.tra", "tra"}, Switch{1, "dir.x/copy.tra", "dir.x/copy.str", "str"},
+                             Switch{1, "copy", "copy.str", "str"}, Switch{3, "copy.tra", "copy.tra", "tra"}}) {
+        std::string name = sw.typed, extension = "tra";
+        request.onTypeChanged(sw.type, name, extension);
+        EXPECT_EQ(name, sw.name) << sw.typed;
+        EXPECT_EQ(extension, sw.extension) << sw.typed;
+    }
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
@@ -150,6 +151,43 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
         EXPECT_EQ(grid->Markers().Get(4).line, -1) << "a packet the lane rows do not name leaves the marker unset";
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kPacketDisplayCommand));
     EXPECT_FALSE(view->GridLinesButton()->isEnabled()) << "grid lines only in the data and lane displays";
+}
+
+// A block cached (33269's kin WM_TRACE_BLOCK_CACHED) refreshes the grid's
+// data source (its cached line is dropped: rows of blocks that were not
+// built draw again) in the data and lane displays; another trace's does not.
+TEST_F(SerialTraceWindow, ABlockCachedRefreshesTheGridOfItsTrace)
+{
+    CSerialTraceDoc* doc = OpenGolden("cached.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    CSerialTraceDataSource* source = view->GetGridSource();
+    auto post = [](std::uint64_t traceId) {
+        plat::BusMessage m;
+        m.id = WM_TRACE_BLOCK_CACHED;
+        auto tag = std::make_shared<CTraceMessageTag>();
+        tag->traceId = traceId;
+        m.data = MakeTraceMessageData(tag);
+        plat::MessageBus::Main().Post(std::move(m));
+    };
+    struct Case {
+        const char* name;
+        bool ownTrace;
+        bool refreshed;
+    };
+    for (const Case c : {Case{"another trace", false, false}, Case{"its trace", true, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(source->LoadLine(0));
+        ASSERT_EQ(source->GetCachedRow(), 0);
+        post(c.ownTrace ? doc->GetTrace().GetTraceId() : doc->GetTrace().GetTraceId() + 1000);
+        // (another trace's message is given half a second to do nothing)
+        const QDeadlineTimer deadline(500);
+        while (source->GetCachedRow() == 0 && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(source->GetCachedRow() != 0, c.refreshed);
+    }
 }
 
 TEST_F(SerialTraceWindow, AMissingFileOnTheCommandLineOpensNoWindow)

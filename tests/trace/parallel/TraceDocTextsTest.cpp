@@ -7,7 +7,7 @@
 #include "trace/TraceFileFormat.h"
 #include "trace/parallel/TraceDocReplies.h"
 #include "trace/parallel/TraceInfoText.h"
-#include "trace/parallel/TraceSaveRange.h"
+#include "trace/TraceSaveRange.h"
 #include "trace/TraceTemplateHeader.h"
 #include "trace/TraceTitle.h"
 

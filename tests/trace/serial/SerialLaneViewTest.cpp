@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using qbtest::GoldenKind;
@@ -314,6 +316,40 @@ TEST(SerialLaneViewTest, FindBlockByRule)
     EXPECT_EQ(CSerialLaneView::FindBlock(10, 1, lanes), 2);   // the first block whose EndLine > x
     EXPECT_EQ(CSerialLaneView::FindBlock(9, 1, lanes), 0);
     EXPECT_EQ(CSerialLaneView::FindBlock(30, 1, lanes), -1);
+}
+
+// On links wider than a packet (x16 and x32 DLLPs start with a negative
+// offset), a packet followed by one of the other direction keeps its line:
+// every packet is shown, and the trigger line is the trigger packet's line.
+TEST(SerialLaneViewTest, ShortPacketsOnWideLinksAreAllShown)
+{
+    struct Case {
+        std::uint32_t w;
+        std::int16_t o;   // startOffset of a DLLP
+    };
+    for (const Case c : {Case{8, 0}, Case{16, -4}, Case{32, -20}}) {
+        SCOPED_TRACE(::testing::Message() << "x" << c.w);
+        LaneTrace lt;
+        lt.t.linkWidth = c.w;
+        lt.Dllp(0, 100);
+        lt.Dllp(1, 200);
+        lt.Dllp(0, 300);
+        lt.Dllp(1, 300);
+        EXPECT_EQ(Build(lt.t, 4, 4).lines, (Lines{kEmpty, L0(0, c.o), L1(1, c.o), LB(2, c.o, 3, c.o)}));
+        const std::int32_t triggerLines[] = {1, 2, 3, 3};   // the line each packet is shown on
+        for (std::int64_t trigger = 0; trigger < 4; ++trigger) {
+            const Built b = Build(lt.t, 4, 4, trigger);
+            ASSERT_TRUE(b.result.triggerSet) << trigger;
+            EXPECT_EQ(b.result.laneTriggerPosition, triggerLines[trigger]) << trigger;
+        }
+        // Every packet appears under the version-2 rule too.
+        std::set<std::int32_t> shown;
+        for (const SerialLaneLine_T& line : Build(lt.t, 2, 4).lines)
+            for (std::int32_t p : {line.Packet0, line.Packet1})
+                if (p != kNone)
+                    shown.insert(p);
+        EXPECT_EQ(shown, (std::set<std::int32_t>{0, 1, 2, 3}));
+    }
 }
 
 } // namespace

@@ -694,11 +694,11 @@ TEST_F(SerialExport, LaneViewAtEveryLinkWidthWithAMissingHalf)
                 EXPECT_EQ(line.substr(18 + half, 8), label(lane.Packet1, lane.Offset1)) << j;
             ++halves[lane.Packet0 >= 0 && lane.Packet1 >= 0 ? 2 : lane.Packet0 >= 0 ? 0 : 1];
         }
+        // Every width shows each half alone and both at once (no packet lost
+        // on links wider than a packet).
         EXPECT_GT(halves[0], 0);
-        if (w < 12) {   // (wider links place these packets on lines of their own)
-            EXPECT_GT(halves[1], 0);
-            EXPECT_GT(halves[2], 0);
-        }
+        EXPECT_GT(halves[1], 0);
+        EXPECT_GT(halves[2], 0);
     }
     // A link width without a lane column set: the text, no file.
     trace.reset();

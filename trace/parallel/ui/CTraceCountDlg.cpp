@@ -6,7 +6,7 @@
 #include "trace/CQBTrace.h"
 #include "trace/parallel/TraceCountJob.h"
 #include "trace/parallel/TraceCountSources.h"
-#include "trace/parallel/TraceSaveRange.h"
+#include "trace/TraceSaveRange.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/ui/TraceDialogPlacement.h"
 #include "uikit/FileDialog.h"

@@ -9,7 +9,7 @@
 #include "trace/CQBTrace.h"
 #include "trace/ITraceDocument.h"
 #include "trace/TraceRunLink.h"
-#include "trace/parallel/TraceSaveRange.h"
+#include "trace/TraceSaveRange.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "trace/parallel/TraceJump.h"
 #include "trace/parallel/ui/CTraceDataSource.h"
 #include "trace/parallel/ITraceEdgeSearchSetup.h"
-#include "trace/parallel/TraceSaveRange.h"
+#include "trace/TraceSaveRange.h"
 #include "trace/parallel/ui/ITraceDocView.h"
 #include "uikit/View.h"
 

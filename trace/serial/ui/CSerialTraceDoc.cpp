@@ -11,6 +11,8 @@
 #include "setup/sequencer/CSequencer.h"
 #include "trace/TraceProgressReply.h"
 #include "trace/TraceTemplateHeader.h"
+#include "trace/serial/SerialSaveNames.h"
+#include "trace/serial/SerialSaveRange.h"
 #include "trace/serial/SerialTraceInfoText.h"
 #include "trace/serial/SerialTraceProgress.h"
 #include "trace/serial/SerialTraceTitle.h"
@@ -26,12 +28,16 @@
 #include "resources/StringTable.h"
 #include "trace/TraceMessages.h"
 #include "trace/TraceObjectSupport.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
 #include "uikit/WinApp.h"
 
+#include <algorithm>
 #include <cctype>
 
 CSerialTraceDoc::CSerialTraceDoc()
@@ -161,18 +167,21 @@ bool CSerialTraceDoc::PromptSaveFileName(std::string& name, bool replace)
     request.defaultExtension = saveBinary_ ? "str" : "tra";
     request.open = false;
     request.pathMustExist = true;
+    // A switch to the binary or text type puts its extension on the typed name.
+    request.onTypeChanged = [](int type, std::string& typed, std::string& extension) {
+        if (type != kSerialBinaryFileType && type != kSerialTextFileType)
+            return;
+        typed = SerialSaveNameForType(typed, type);
+        extension = type == kSerialBinaryFileType ? "str" : "tra";
+    };
     uikit::MdiFrame* frame = uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
     const uikit::FileDialogResult result = uikit::RunFileDialog(request, frame);
     if (!result.accepted)
         return false;
     name = result.path;
     saveBinary_ = result.filterIndex != kTextFileFilter;
-    std::string ext = plat::ExtensionOf(name);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (saveBinary_ && ext != ".str")
-        name += ".str";
-    else if (!saveBinary_ && ext.empty())
+    name = SerialSaveChosenName(name, saveBinary_ ? kSerialBinaryFileType : kSerialTextFileType);
+    if (!saveBinary_ && plat::ExtensionOf(name).empty())
         name += ".tra";
     return true;
 }
@@ -207,12 +216,64 @@ bool CSerialTraceDoc::DoSave(const std::string& path, bool replace)
                           kSaveAsErrorCaption, uikit::MB_ICONWARNING);
         return false;
     }
-    // The whole trace (the range dialog comes with the serial trace view);
-    // a text export of the data or lane view takes all its lines. No
-    // collapse state: the view keeps none yet.
-    const bool lines = !saveBinary_ && (info.viewType == 3 || info.viewType == 4);
-    return trace_.SaveAs(name, lines ? 0 : first, lines ? 0xFFFFFFFFu : last, saveBinary_, maxPayloadDwords_,
-                         wrapPayload_, false, {}, false, {});
+    // The range: the Save Trace Packets dialog, in lines from the trigger packet.
+    CSerialTraceView* view = GetSerialTraceView();
+    if (!view)
+        return false;
+    const int viewType = view->GetViewType();
+    const CTraceSaveRangeDialogValues values = PrepareTraceSaveRange(saveRange_, info.packetCount, info.triggerIndex);
+    uikit::MdiFrame* main = uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
+    CSaveTraceLinesDlg dialog(kSaveRangeCaption, main);
+    dialog.range = values.choice;
+    dialog.from = values.from;
+    dialog.to = values.to;
+    dialog.lowest = values.lowest;
+    dialog.highest = values.highest;
+    dialog.packets = true;
+    dialog.noPayloadOptions = saveBinary_;
+    dialog.payloadOptions = viewType == CSerialTraceView::kPacketView || viewType == CSerialTraceView::kDataView;
+    dialog.payloadLength = static_cast<int>(maxPayloadDwords_);
+    dialog.wrapPayload = wrapPayload_;
+    int result = 0;
+    if (!RunModalGuarded(dialog, result))
+        return false;   // closed meanwhile: nothing may follow
+    maxPayloadDwords_ = static_cast<std::uint32_t>(std::max(1, dialog.payloadLength));
+    wrapPayload_ = dialog.wrapPayload;
+    view = GetSerialTraceView();
+    if (result != uikit::IDOK || !view)
+        return false;
+    // A text export of the data or lane display saves rows of that display.
+    SerialSaveRangeQuery query;
+    query.choice = std::max(0, dialog.range);
+    query.from = dialog.from;
+    query.to = dialog.to;
+    query.count = info.packetCount;
+    query.firstSaved = first;
+    query.trigger = info.triggerIndex;
+    query.lines = !saveBinary_ && viewType >= CSerialTraceView::kDataView;
+    CSerialTraceGrid* grid = view->GetGrid();
+    CSerialTraceDataSource* source = view->GetGridSource();
+    if (viewType != CSerialTraceView::kPacketView && grid && source) {
+        query.visibleFirst = grid->GetTopRow();
+        query.visibleLast = grid->GetBottomRow();
+        query.packetToRow = [source, viewType](std::int64_t packet, bool last) {
+            return source->PacketToRow(packet, last, viewType);
+        };
+        query.rowToPacket = [source](std::int64_t row) { return source->RowToPacketIndex(row); };
+    } else {
+        // (the packet display shows no rows yet: its view is the whole trace)
+        query.visibleFirst = 0;
+        query.visibleLast = std::int64_t(info.packetCount) - 1;
+        query.rowToPacket = [](std::int64_t row) { return row; };
+    }
+    const SerialSavedRange range = ApplySerialSaveRange(saveRange_, query);
+    // The saved file carries the view's columns and display; no collapse
+    // state outside the packet display.
+    if (grid)
+        grid->StoreColumnsInTrace();
+    trace_.SetViewType(static_cast<std::uint32_t>(viewType));
+    return trace_.SaveAs(name, static_cast<std::uint32_t>(range.start), static_cast<std::uint32_t>(range.end), saveBinary_,
+                         maxPayloadDwords_, wrapPayload_, false, {}, false, {});
 }
 
 bool CSerialTraceDoc::OnDeviceMessage(CMessage* message)
@@ -334,6 +395,8 @@ bool CSerialTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
         result = info->DoModal();
     else if (auto* text = dynamic_cast<CTraceInfoViewDlg*>(&dialog))
         result = text->DoModal();
+    else if (auto* lines = dynamic_cast<CSaveTraceLinesDlg*>(&dialog))
+        result = lines->DoModal();
     else
         result = uikit::RunModal(dialog);
     openDialog_ = nullptr;

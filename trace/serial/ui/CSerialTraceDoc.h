@@ -11,6 +11,7 @@
 #include "platform/MessageBus.h"
 #include "trace/ITraceDocument.h"
 #include "trace/TraceRunLink.h"
+#include "trace/TraceSaveRange.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
 #include "uikit/DocTemplate.h"
@@ -60,12 +61,14 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     // File > Save (path: the document's own file, whole; a read-only file
     // or none makes it Save As) and File > Save As (path empty: the file
-    // dialog with the ".str" and ".tra" types, then the whole trace as a
-    // trace file or as text). True when the save started.
+    // dialog with the ".str" and ".tra" types, then the Save Trace Packets
+    // range with the payload options, as a trace file or as text of the
+    // display in use). True when the save started.
     bool DoSave(const std::string& path, bool replace = true) override;
     static constexpr int kTraceFileFilter = 1;
     static constexpr int kTextFileFilter = 2;
     static constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
+    static constexpr const char* kSaveRangeCaption = "Save Trace Packets";
     bool OnDeviceMessage(CMessage* message) override;
 
     bool IsClosePending() const override;
@@ -112,5 +115,6 @@ private:
     bool saveBinary_ = true;        // the last Save As chose ".str" (else ".tra")
     std::uint32_t maxPayloadDwords_ = 1;
     bool wrapPayload_ = true;
+    CTraceSaveRange saveRange_;     // the last range of Save Trace Packets (unset: the whole trace)
     plat::MessageBus::HandlerId busHandler_ = 0;
 };

@@ -513,6 +513,14 @@ int CSerialTraceGrid::GetSelectionKind()
     return serialgrid::SelectionType(SelectionBlocks(), GetNumberCols(), GetNumberRows());
 }
 
+std::function<void(std::int64_t)>& CSerialTraceGrid::CopyRowProbe()
+{
+    static std::function<void(std::int64_t)> probe;
+    return probe;
+}
+
+void CSerialTraceGrid::SetCopyRowProbe(std::function<void(std::int64_t row)> probe) { CopyRowProbe() = std::move(probe); }
+
 bool CSerialTraceGrid::SelectionText(CSerialTraceDataSource& source,
                                      const std::vector<serialgrid::SelectionBlock>& blocks, std::string* text,
                                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* done)
@@ -530,8 +538,11 @@ bool CSerialTraceGrid::SelectionText(CSerialTraceDataSource& source,
                     *text += source.GetLine()[std::size_t(col)];
             }
             *text += '\n';
-            if (done)
+            if (done) {
                 ++*done;
+                if (CopyRowProbe())
+                    CopyRowProbe()(row);
+            }
         }
     }
     return true;
@@ -589,6 +600,9 @@ bool CSerialTraceGrid::CopyLargeSelection(std::string* plainText, serialgrid::Co
     QProgressDialog progress(QStringLiteral("Copying the selection..."), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
+    // Escape closes the dialog (a rejection) as well as cancelling through
+    // its shortcut: either way the copy stops.
+    connect(&progress, &QDialog::rejected, this, [&stop] { stop = true; });
     while (!finished.load()) {
         progress.setValue(int(total > 0 ? done.load() * 1000 / total : 0));
         QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 class CFieldDefinition;
@@ -101,6 +102,8 @@ public:
     // A copy beyond one screen: on a worker with a second data source;
     // false when cancelled.
     bool CopyLargeSelection(std::string* plainText, serialgrid::CopyData* data);
+    // Tests: called on the copy's worker after each row (empty: none).
+    static void SetCopyRowProbe(std::function<void(std::int64_t row)> probe);
     void DeleteSelectedColumns();
     void InsertColumns();
     void SelectAllCells();
@@ -139,6 +142,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    static std::function<void(std::int64_t)>& CopyRowProbe();
     void RegisterCommands();
     void ReadSettings();
     void WriteSettings();

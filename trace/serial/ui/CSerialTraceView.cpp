@@ -1,12 +1,15 @@
 #include "trace/serial/ui/CSerialTraceView.h"
 
 #include "appbase/FrameServices.h"
+#include "appbase/ui/CEventUsageWarningDlg.h"
 #include "appbase/ui/OptionFont.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "trace/TraceMessages.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
 #include "trace/serial/SerialGridRules.h"
+#include "trace/serial/SerialStoreQualifier.h"
+#include "setup/analyzer/CSetup.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
@@ -114,8 +117,13 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
         if (m.id == WM_TRACE_READY) {
             ++readyCount_;
             OnTraceReady();
-        } else if (m.id == WM_TRACE_LOADED) {
-            OnTraceLoaded();
+        } else {
+            if (displaysReady_ && viewType_ != kPacketView) {
+                // Rows of blocks not built yet drew empty: counts again, repaint.
+                grid_->OnBlockCached();
+            }
+            if (m.id == WM_TRACE_LOADED)
+                OnTraceLoaded();
         }
         ShowState();
         // WM_TRACE_LOADED is the main window's too.
@@ -208,6 +216,7 @@ void CSerialTraceView::OnTraceReady()
         InitDisplays(true);
         saveTemplateOnClose_ = true;
         appbase::FrameServices().SearchViewActivated(this);
+        ShowStoreQualifierNote();
     });
 }
 
@@ -226,6 +235,8 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
         viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView) ? kLaneView : kDataView;
         viewLayer_ = 0;
     }
+    // The capture setup against the capture's sampling mode.
+    CheckStoreQualified(info);
     // The grid: columns of the trace, markers X, Y and Z cleared, the mode of the display.
     grid_->SetSyncSuppressed(true);
     for (int slot = 2; slot <= 4; ++slot)
@@ -278,6 +289,36 @@ void CSerialTraceView::ShowGridMode(bool toTrigger)
     }
 }
 
+void CSerialTraceView::CheckStoreQualified(const SerialTraceInfo_T& info)
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc)
+        return;
+    CSerialTrace& trace = doc->GetTrace();
+    std::uint32_t subSetup = 0, sequencer = 0, events = 0;
+    trace.Lock();
+    CSetup* setup = trace.GetRunInfo(subSetup, sequencer, events);
+    const SerialStoreQualifiedCheck check = CheckSerialStoreQualified(setup, subSetup, sequencer, info.samplingMode);
+    std::unique_ptr<CSetup> copy;
+    if (check.reattach)
+        copy = std::make_unique<CSetup>(*setup);
+    trace.Unlock();
+    // (the setup goes back to the trace with the capture's sampling mode)
+    if (copy)
+        trace.SetRunInfo(copy.get(), info.samplingMode, sequencer, events);
+    storeQualified_ = check.storeQualified;
+}
+
+void CSerialTraceView::ShowStoreQualifierNote()
+{
+    const bool ctrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    if (!ShowsStoreQualifierNote(storeQualified_, viewType_,
+                                 CEventUsageWarningDlg::IsSuppressed(kStoreQualifierNoteSection), ctrl))
+        return;
+    CEventUsageWarningDlg note(kStoreQualifierNote, kStoreQualifierNoteSection, this);
+    note.DoModal();
+}
+
 QWidget* CSerialTraceView::ActiveDisplay() const
 {
     return viewType_ == kPacketView ? packetDisplay_ : gridDisplay_;
@@ -301,6 +342,8 @@ void CSerialTraceView::SwitchDisplay(int viewType)
     }
     viewType_ = viewType;
     ResetClassFilter();
+    if (viewType_ == kDataView && displaysReady_)
+        ShowStoreQualifierNote();
     if (viewType_ != kPacketView && displaysReady_) {
         ShowGridMode(false);
         if (gridToGrid) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 class CSerialTraceDataSource;
+struct SerialTraceInfo_T;
 class CSerialTraceDoc;
 class CSerialTraceGrid;
 class CTraceCheckDlg;
@@ -109,6 +110,8 @@ public:
     bool IsVerifying() const { return verifyRunning_; }
     // The trace was captured with a store qualifier: only CRCs can be checked.
     bool IsStoreQualified() const;
+    // What the last display set-up found.
+    bool WasFoundStoreQualified() const { return storeQualified_; }
     // "Trace &Verification..." (34334): the trace check dialog, modal, on the
     // stored range (the whole trace while last is below first) and option.
     static constexpr unsigned kTraceVerificationCommand = 34334;
@@ -242,6 +245,10 @@ private:
     void ShowState();
     void OnTraceReady();
     void InitDisplays(bool firstShowing);
+    // The capture setup checked against the capture's sampling mode; the
+    // store-qualifier note before the data display of such a trace shows.
+    void CheckStoreQualified(const SerialTraceInfo_T& info);
+    void ShowStoreQualifierNote();
     // The grid in the mode of the display in use: trigger marker, optionally
     // the trigger row current, columns fitted (data Best Fit on 50 rows, lane Fit to Window).
     void ShowGridMode(bool toTrigger);
@@ -295,6 +302,7 @@ private:
     bool displaysReady_ = false;
     bool saveInProgress_ = false;
     bool saveTemplateOnClose_ = false;
+    bool storeQualified_ = false;
     int readyCount_ = 0;
     plat::MessageBus::HandlerId busHandler_ = 0;
     std::thread verifyThread_;

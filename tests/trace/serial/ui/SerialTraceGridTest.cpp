@@ -20,10 +20,17 @@
 #include "uikit/GridCell.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <memory>
 #include <set>
@@ -301,6 +308,124 @@ TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
     EXPECT_EQ(source->dataReads, readsBefore);
     // The heading line names the selected field columns.
     EXPECT_EQ(data.data.substr(0, data.data.find('\n') + 1).find("\t\n") != std::string::npos, true);
+}
+
+// Escape in the progress of a copy beyond one screen cancels it: nothing is
+// copied. (The worker waits at its first row until the progress showed.)
+TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->resize(600, 150);
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->show();
+    QApplication::processEvents();
+    grid->SelectAllCells();
+
+    bool escaped = false;
+    std::atomic<bool> release{false};
+    const QDeadlineTimer deadline(20000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* progress = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                progress = p;
+        for (QProgressDialog* p : grid->findChildren<QProgressDialog*>())
+            if (p->isVisible())
+                progress = p;
+        if (!progress && !deadline.hasExpired())
+            return;
+        poll.stop();
+        if (progress) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(progress, &press);
+            escaped = true;
+        }
+        release = true;
+    });
+    CSerialTraceGrid::SetCopyRowProbe([&](std::int64_t) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    poll.start(20);
+    std::string plain = "untouched";
+    const serialgrid::CopyData data = grid->MakeCopyData(&plain);
+    CSerialTraceGrid::SetCopyRowProbe({});
+    ASSERT_TRUE(escaped) << "no progress appeared";
+    EXPECT_TRUE(data.format.empty());
+    EXPECT_TRUE(data.data.empty());
+    EXPECT_EQ(plain, "untouched");
+    // Without Escape the same copy gives every row.
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 0);
+    std::string all;
+    grid->MakeCopyData(&all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 200);
+}
+
+// In the lane display with times in symbols, the marker deltas are the
+// differences of the rows' symbol times, as the time column shows them.
+TEST_F(SerialGrid, LaneDeltasInSymbolsFollowTheRowsSymbolTimes)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->resize(600, 300);
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
+    grid->show();
+    QApplication::processEvents();
+    // The time column as a copy reads it (a second source: the grid's stays).
+    CSerialTraceDataSource reader;
+    reader.SetTrace(trace.get());
+    reader.SetMode(serialgrid::kLaneDisplay);
+    reader.SetColumns(&grid->ColumnSet(serialgrid::kLaneDisplay));
+    reader.SetDecodeFlags(grid->GetDecodeFlags());
+    reader.Refresh();
+    auto time = [&](std::int32_t row) {
+        EXPECT_TRUE(reader.LoadLine(row)) << row;
+        return reader.GetLine().empty() ? 0LL : std::stoll(reader.GetLine()[0]);
+    };
+    struct Case {
+        std::int32_t x, y, z;
+    };
+    for (const Case c : {Case{5, 2, 0}, Case{0, 7, 3}, Case{150, 1, 150}}) {
+        SCOPED_TRACE(::testing::Message() << c.x << " " << c.y << " " << c.z);
+        grid->SetMarker(3, c.y);
+        grid->SetMarker(2, c.z);
+        grid->GotoRow(c.x);   // the active marker X follows the current row
+        QApplication::processEvents();
+        ASSERT_EQ(grid->Markers().Get(4).line, c.x);
+        const auto sym = [](long long d) { return std::to_string(d) + " sym"; };
+        EXPECT_EQ(host.deltas[1], sym(time(c.x) - time(c.y)));
+        EXPECT_EQ(host.deltas[2], sym(time(c.x) - time(c.z)));
+        EXPECT_EQ(host.deltas[3], sym(time(c.y) - time(c.z)));
+    }
 }
 
 TEST_F(SerialGrid, LanePacketStartsTakeTheirClassColours)

@@ -1,4 +1,4 @@
-#include "trace/parallel/TraceSaveRange.h"
+#include "trace/TraceSaveRange.h"
 
 #include <sys/stat.h>
 

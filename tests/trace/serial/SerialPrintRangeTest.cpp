@@ -8,7 +8,7 @@ using namespace serialprint;
 TEST(SerialPrintRange, RowsPerKindAndDisplay)
 {
     // Packet p has rows 4p .. 4p + 3 in the grid displays and in the split layer.
-    const RowOfPacket rowOf = [](std::int64_t p, bool last) { return 4 * p + (last ? 3 : 0); };
+    const serialprint::RowOfPacket rowOf = [](std::int64_t p, bool last) { return 4 * p + (last ? 3 : 0); };
     struct Case {
         int kind;
         bool packetDisplay;
@@ -37,7 +37,7 @@ TEST(SerialPrintRange, PacketsWithoutRowsOfTheirOwnAreCutOff)
 {
     // Data rows only for packets 4 and 6 (rows 0 and 1); a packet without a
     // row answers the next data packet's row.
-    const RowOfPacket rowOf = [](std::int64_t p, bool) { return p <= 4 ? 0 : p <= 6 ? 1 : 2; };
+    const serialprint::RowOfPacket rowOf = [](std::int64_t p, bool) { return p <= 4 ? 0 : p <= 6 ? 1 : 2; };
     const PacketOfRow packetOf = [](std::int64_t row) { return row == 0 ? 4 : row == 1 ? 6 : 9; };
     struct Case {
         std::int64_t first, last;

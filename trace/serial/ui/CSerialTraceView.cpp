@@ -137,9 +137,7 @@ CSerialTraceView::~CSerialTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     StopVerify();
-    OnFrameClosing();
-    if (modalDlg_)
-        modalDlg_->done(3);
+    OnFrameClosing();   // also ends an open modal dialog
     // The grid goes before the data source it reads.
     delete grid_;
     grid_ = nullptr;

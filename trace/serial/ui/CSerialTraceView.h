@@ -356,7 +356,6 @@ private:
     std::string crcTestPath_;
     PacketDisplayCalls packetCalls_;
     serialjump::JumpMemory jump_;
-    QDialog* modalDlg_ = nullptr;
     int zoom_ = 100;
     std::int64_t absTimeZero_ = -1;
 };

@@ -5,7 +5,7 @@
 
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
-#include "trace/parallel/TraceSaveRange.h"
+#include "trace/TraceSaveRange.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialPrintRange.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"

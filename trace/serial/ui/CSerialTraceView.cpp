@@ -10,6 +10,7 @@
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/CTracePacketCtrl.h"
 #include "uikit/ColorRef.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -73,8 +74,8 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     }
     markerButtons_[activeMarker_]->setChecked(true);
     // 3. The displays and the progress bar.
-    packetDisplay_ = new QWidget(this);
-    packetDisplay_->setObjectName(QStringLiteral("PacketDisplay"));
+    packetCtrl_ = new CTracePacketCtrl(this, this);
+    packetDisplay_ = packetCtrl_;
     gridSource_ = std::make_unique<CSerialTraceDataSource>();
     grid_ = new CSerialTraceGrid(this, this);
     grid_->setObjectName(QStringLiteral("SerialTraceGrid"));
@@ -117,7 +118,10 @@ CSerialTraceView::~CSerialTraceView()
 {
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     StopVerify();
-    // The grid goes before the data source it reads.
+    // The displays go before the data sources they read.
+    delete packetCtrl_;
+    packetCtrl_ = nullptr;
+    packetDisplay_ = nullptr;
     delete grid_;
     grid_ = nullptr;
     gridDisplay_ = nullptr;
@@ -142,6 +146,20 @@ void CSerialTraceView::RegisterCommands()
         });
     }
     RegisterTraceCommands();
+    // The packet display's collapse commands and Ctrl+Right/Left.
+    const std::pair<unsigned, std::pair<bool, bool>> groups[] = {
+        {CTracePacketCtrl::kCollapseAllLink, {false, true}}, {CTracePacketCtrl::kExpandAllLink, {false, false}},
+        {CTracePacketCtrl::kCollapseAllSplit, {true, true}}, {CTracePacketCtrl::kExpandAllSplit, {true, false}}};
+    for (const auto& [command, what] : groups) {
+        const bool split = what.first, collapse = what.second;
+        OnCommand(command, [this, split, collapse] { packetCtrl_->SetAllGroups(split, collapse); });
+        uikit::CommandTarget::OnUpdate(command, [this, split, collapse](uikit::CmdUI& ui) {
+            ui.Enable(viewType_ == kPacketView && packetCtrl_->IsCommandEnabled(split));
+            ui.SetCheck(packetCtrl_->IsAllChecked(split, collapse));
+        });
+    }
+    OnCommand(CTracePacketCtrl::kExpandCurrent, [this] { packetCtrl_->ExpandCurrent(); });
+    OnCommand(CTracePacketCtrl::kCollapseCurrent, [this] { packetCtrl_->CollapseCurrent(); });
 }
 
 void CSerialTraceView::OnInitialUpdate()
@@ -151,6 +169,7 @@ void CSerialTraceView::OnInitialUpdate()
         gridSource_->SetTrace(&doc->GetTrace());
         gridSource_->SetTraceGrid(grid_);
         grid_->SetTrace(&doc->GetTrace());
+        packetCtrl_->SetTrace(&doc->GetTrace());
     }
     if (doc && doc->Views().size() > 1 && doc->GetTrace().IsComplete()) {
         // A further window on a trace that is ready already.
@@ -192,9 +211,10 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     gridLinesButton_->setChecked(gridLines);
     displaysReady_ = true;
     if (firstShowing) {
-        // Until the packet display comes, a trace stored in it shows in the data display.
-        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView) ? kLaneView : kDataView;
-        viewLayer_ = 0;
+        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView)   ? kLaneView
+                    : info.viewType == static_cast<std::uint32_t>(kDataView) ? kDataView
+                                                                             : kPacketView;
+        viewLayer_ = info.layerType <= 2 ? static_cast<int>(info.layerType) : 0;
     }
     // The grid: columns of the trace, markers X, Y and Z cleared, the mode of the display.
     grid_->SetSyncSuppressed(true);
@@ -204,8 +224,12 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     // A trace from a file shows with the decode flags it was saved with.
     if (!doc->IsCurrentTrace())
         grid_->SetDecodeFlags(info.decodeFlags, ~info.decodeFlags);
+    packetCtrl_->LoadColumns();
+    packetCtrl_->SetMarkerMoveFlags(1 << activeMarker_);
     if (viewType_ != kPacketView)
         ShowGridMode(firstShowing);
+    else
+        packetCtrl_->Rebuild(viewLayer_);
     grid_->ApplyFontMetrics();
     grid_->SetMarkerMoveFlags(1 << activeMarker_);
     grid_->SetSyncSuppressed(false);
@@ -267,6 +291,8 @@ void CSerialTraceView::SwitchDisplay(int viewType)
         currentPacket = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
     }
     viewType_ = viewType;
+    if (viewType_ == kPacketView && displaysReady_)
+        packetCtrl_->Rebuild(viewLayer_);
     if (viewType_ != kPacketView && displaysReady_) {
         ShowGridMode(false);
         if (gridToGrid) {
@@ -376,6 +402,16 @@ void CSerialTraceView::SetActiveMarker(int marker)
     markerButtons_[marker]->setChecked(true);
     activeMarker_ = marker;
     grid_->SetMarkerMoveFlags(1 << marker);
+    packetCtrl_->SetMarkerMoveFlags(1 << marker);
+}
+
+void CSerialTraceView::SetViewLayer(int layer)
+{
+    if (layer < 0 || layer > 2)
+        return;
+    viewLayer_ = layer;
+    if (viewType_ == kPacketView && displaysReady_)
+        packetCtrl_->Rebuild(viewLayer_);
 }
 
 void CSerialTraceView::SetMarkerButtonTooltip(int marker, std::int64_t row)

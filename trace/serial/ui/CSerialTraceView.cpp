@@ -211,9 +211,10 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     gridLinesButton_->setChecked(gridLines);
     displaysReady_ = true;
     if (firstShowing) {
-        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView)   ? kLaneView
-                    : info.viewType == static_cast<std::uint32_t>(kDataView) ? kDataView
-                                                                             : kPacketView;
+        // A trace shows in the display it was stored in (the data display when none is named).
+        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView)     ? kLaneView
+                    : info.viewType == static_cast<std::uint32_t>(kPacketView) ? kPacketView
+                                                                               : kDataView;
         viewLayer_ = info.layerType <= 2 ? static_cast<int>(info.layerType) : 0;
     }
     // The grid: columns of the trace, markers X, Y and Z cleared, the mode of the display.

@@ -417,7 +417,7 @@ void CTracePacketCtrl::OnLeftButton(int col, std::int32_t row, int pressed, cons
     leftDown_ = pressed != 0;
     if (col == -1 && row >= 0 && pressed) {
         for (int level = 0; level < 2; ++level) {
-            QRect box;
+            QRect box = rect;   // the row's margin
             if (GetGlyphBoxRect(row, level, &box) != 0)
                 continue;
             const int code = GetRowGlyph(row, level);

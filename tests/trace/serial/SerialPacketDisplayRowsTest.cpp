@@ -132,6 +132,9 @@ TEST(SerialPacketDisplayRows, AStoppedOrFailedBuildGivesNothing)
     Build::Result result;
     std::atomic<bool> stop{true};
     EXPECT_FALSE(Build::Run(r, link.size(), ReaderOf(link), &stop, nullptr, result));
+    Build::Request packets = r;
+    packets.layer = 0;
+    EXPECT_FALSE(Build::Run(packets, 0, {}, &stop, nullptr, result)) << "a stopped packet layer too";
     // The layer is shorter than said: the read fails.
     EXPECT_FALSE(Build::Run(r, link.size() + 1, ReaderOf(link), nullptr, nullptr, result));
     ASSERT_TRUE(Build::Run(r, link.size(), ReaderOf(link), nullptr, nullptr, result));

@@ -19,6 +19,7 @@
 #include "uikit/CommandTarget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <set>
@@ -209,6 +210,25 @@ TEST_F(SerialPacketDisplay, EscapeDuringABuildKeepsTheRowsShown)
         EXPECT_EQ(h[std::size_t(r)] > 0, r == 2 || r == 5) << r;
     EXPECT_TRUE(ctrl->IsFoundPacket(5));
     EXPECT_FALSE(ctrl->IsFoundPacket(4));
+}
+
+TEST_F(SerialPacketDisplay, ALargeCopyOnTheWorkerGivesWhatTheScreenCopyGives)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ctrl->EnableMultipleSelection(true);
+    ctrl->SelectBlock(0, 2, 1, 6);
+    ctrl->SetScreenCopyRows(1000);
+    ctrl->CopySelection();
+    const QString screen = QApplication::clipboard()->text();
+    // Packet 4 is the trigger: its number "TRIG" under the kind label.
+    EXPECT_TRUE(screen.contains(QStringLiteral("TRIG"))) << screen.toStdString();
+    EXPECT_EQ(screen.count(QStringLiteral("\r\n\r\n")), 4) << "five rows apart by empty lines";
+    QApplication::clipboard()->clear();
+    ctrl->SetScreenCopyRows(2);
+    ctrl->CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), screen);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
+#include "trace/serial/ui/SerialWorkerProgress.h"
 #include "uikit/ClipboardFormats.h"
 
 #include <QFontMetrics>
@@ -591,11 +592,77 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
     return 0;
 }
 
+std::string CTracePacketCtrl::SelectionTextOf(CSerialPacketLine& line, const std::atomic<bool>* stop,
+                                              std::atomic<std::int64_t>* done) const
+{
+    // As the grid copies: per row a line of labels and one of values
+    // (tab-separated), rows apart by an empty line; hidden rows skipped.
+    int left = 0, right = 0;
+    std::int32_t top = 0, bottom = -1;
+    std::string text;
+    if (Selection()->GetSelectionBounds(&left, &top, &right, &bottom) != 0)
+        return text;
+    bool first = true;
+    for (std::int32_t row = std::max(0, top); row <= bottom && row < GetRowCount(); ++row) {
+        if (stop && stop->load())
+            return {};
+        if (done)
+            done->store(row - top + 1);
+        if (GetRowHeight(row) == 0 || !line.LoadRow(row))
+            continue;
+        std::string labels, values;
+        bool any = false;
+        for (int col = std::max(0, left); col <= right && col < int(line.Texts().size()); ++col) {
+            if (!Selection()->IsSelected(col, row))
+                continue;
+            std::string label, value;
+            CTracePacketDataSource::CellTexts(line, col, label, value);
+            if (any) {
+                labels += '\t';
+                values += '\t';
+            }
+            labels += label;
+            values += value;
+            any = true;
+        }
+        if (!any)
+            continue;
+        if (!first)
+            text += "\r\n\r\n";
+        text += labels + "\r\n" + values;
+        first = false;
+    }
+    return text;
+}
+
 void CTracePacketCtrl::CopySelection()
 {
+    int left = 0, right = 0;
+    std::int32_t top = 0, bottom = -1;
     std::string text;
-    if (CopySelectionText(&text, false) != 0)
+    if (Selection()->GetSelectionBounds(&left, &top, &right, &bottom) != 0)
         return;
+    const std::int64_t rows = std::int64_t(bottom) - top + 1;
+    if (rows <= screenCopyRows_) {
+        text = SelectionTextOf(source_->Line(), nullptr, nullptr);
+    } else {
+        // A second line reader on the worker: the GUI thread's loaded row
+        // stays, and the builds wait (the rows must not change meanwhile).
+        CancelBuild();
+        CSerialPacketLine copy;
+        copy.SetTrace(trace_);
+        copy.SetColumns(&columns_);
+        copy.SetDecodeFlags(source_->Line().GetDecodeFlags());
+        copy.SetLayer(GetLayer(), source_->GetRemap().get(), GetRowCount());
+        const bool complete = serialprogress::RunWithProgress(
+            this, QStringLiteral("Copying the selection..."), rows,
+            [&](const std::atomic<bool>& stop, std::atomic<std::int64_t>& done) {
+                text = SelectionTextOf(copy, &stop, &done);
+                return !stop.load();
+            });
+        if (!complete)
+            return;
+    }
     auto* mime = new QMimeData;
     uikit::SetPlainText(*mime, text);
     uikit::PutOnClipboard(mime);

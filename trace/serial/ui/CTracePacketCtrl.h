@@ -105,6 +105,12 @@ public:
     // The selection as text (labels and values per row) onto the clipboard;
     // a selection beyond one screen of rows is copied on a worker.
     void CopySelection();
+    // Selections of more rows than this are copied on a worker.
+    void SetScreenCopyRows(std::int64_t rows) { screenCopyRows_ = rows; }
+    // The text of the selection, rows read through line (the worker's own
+    // for a large copy); empty when stopped.
+    std::string SelectionTextOf(CSerialPacketLine& line, const std::atomic<bool>* stop,
+                                std::atomic<std::int64_t>* done) const;
 
     // Notifications.
     void OnGridCreated() override;
@@ -165,6 +171,7 @@ private:
     std::int64_t keepPacket_ = -1;
     bool layerChange_ = false;
     std::size_t swaps_ = 0;
+    std::int64_t screenCopyRows_ = 200;
     QTimer* poll_ = nullptr;
     QProgressBar* bar_ = nullptr;
 };

@@ -61,27 +61,42 @@ int CTracePacketDataSource::GetColumnWidth(int col, std::int32_t row)
     return ctrl_ ? ctrl_->GetBestCellWidth(col, row) : 75;
 }
 
+bool CTracePacketDataSource::CellTexts(const CSerialPacketLine& line, int col, std::string& label, std::string& text)
+{
+    const auto& texts = line.Texts();
+    if (col < 0 || std::size_t(col) >= texts.size())
+        return false;
+    const int type = line.RowPacketType();
+    label = line.Label(type, col);
+    text = texts[std::size_t(col)];
+    const CTraceField* field = line.Column(type, col);
+    const std::string name = field ? field->GetName() : std::string();
+    if (name == "Packet") {
+        const SerialTraceInfo_T& info = line.GetInfo();
+        label = serialpacketlabels::PacketKindLabel(text).label;
+        text = serialpacketlabels::PacketNumberText(line.RowPacket(), info.triggerIndex, info.triggered != 0);
+    } else if (name == "  Dir  ") {
+        label = "Dir";
+    }
+    return true;
+}
+
 int CTracePacketDataSource::GetCell(int col, std::int32_t row, grid::CPCCell* cell)
 {
     if (col < 0 || row < 0)
         return 0;
     if (!line_.LoadRow(row))
         return -1;
-    const auto& texts = line_.Texts();
-    if (std::size_t(col) >= texts.size())
+    std::string label, text;
+    if (!CellTexts(line_, col, label, text))
         return -1;
     const int type = line_.RowPacketType();
     cell->SetTextColor(colours_[1]);
-    const std::string& label = line_.Label(type, col);
     cell->SetLabelText(label);
-    std::string text = texts[std::size_t(col)];
     const CTraceField* field = line_.Column(type, col);
     const std::string name = field ? field->GetName() : std::string();
     if (name == "Packet") {
-        const SerialTraceInfo_T& info = line_.GetInfo();
-        const serialpacketlabels::KindLabel kind = serialpacketlabels::PacketKindLabel(text);
-        text = serialpacketlabels::PacketNumberText(line_.RowPacket(), info.triggerIndex, info.triggered != 0);
-        cell->SetLabelText(kind.label);
+        const serialpacketlabels::KindLabel kind = serialpacketlabels::PacketKindLabel(line_.Texts()[std::size_t(col)]);
         if (ctrl_)
             if (const void* bitmap = ctrl_->KindBitmap(static_cast<int>(kind.bitmap)))
                 cell->SetLabelBitmap(bitmap);
@@ -89,7 +104,6 @@ int CTracePacketDataSource::GetCell(int col, std::int32_t row, grid::CPCCell* ce
         if (back != kPacketNoColour)
             cell->SetLabelBackColor(back);
     } else if (name == "  Dir  ") {
-        cell->SetLabelText("Dir");
         const bool up = text == "1";
         cell->SetCellType(kPacketArrowType);
         cell->SetCellTypeEx(up ? 0x44000 : 0x48000);

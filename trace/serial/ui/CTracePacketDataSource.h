@@ -42,6 +42,10 @@ public:
     int GetRowKind(std::int64_t row) const;
     std::int64_t SavedRange() const;
 
+    // The label and text a cell of line's loaded row shows (the "Packet"
+    // column's kind label and packet number, "Dir"); false past its columns.
+    static bool CellTexts(const CSerialPacketLine& line, int col, std::string& label, std::string& text);
+
     std::int32_t GetRowCount() override;
     int GetColumnCount() override { return line_.GetMaxColumns(); }
     int GetRowColumnCount(std::int32_t row) override;

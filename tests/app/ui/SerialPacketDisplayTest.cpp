@@ -128,6 +128,7 @@ TEST_F(SerialPacketDisplay, FileOpenShowsOneRowPerPacketThenLinkAndSplitLayersWi
 
     // The link layer: 9 packets + 3 link headers, the groups collapsed.
     ASSERT_TRUE(Rebuilt(view, 2));
+    EXPECT_FALSE(ctrl->OnLayersChanged()) << "built from the whole layers: nothing to build again";
     ASSERT_EQ(ctrl->GetRowCount(), 12);
     std::int32_t header = -1;
     for (std::int32_t r = 0; r < 12 && header < 0; ++r)

@@ -106,6 +106,8 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
             ++readyCount_;
             OnTraceReady();
         }
+        if (m.id != WM_TRACE_READY && displaysReady_ && viewType_ == kPacketView)
+            packetCtrl_->OnLayersChanged();
         ShowState();
         // WM_TRACE_LOADED is the main window's too.
         return m.id != WM_TRACE_LOADED;

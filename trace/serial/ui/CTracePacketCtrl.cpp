@@ -218,11 +218,23 @@ void CTracePacketCtrl::StartBuild(CSerialPacketLayerBuild::Request request)
         ok_ = ok;
         done_ = true;
     });
+    incompleteAtStart_ = !trace_ || !trace_->IsComplete();
     bar_->setValue(0);
     LayOutProgress();
     bar_->show();
     bar_->raise();
     poll_->start();
+}
+
+bool CTracePacketCtrl::OnLayersChanged()
+{
+    const int layer = GetLayer();
+    if ((layer != 1 && layer != 2) || !builtIncomplete_ || IsBuilding())
+        return false;
+    CSerialPacketLayerBuild::Request r = MakeRequest(layer);
+    layerChange_ = false;
+    StartBuild(std::move(r));
+    return true;
 }
 
 void CTracePacketCtrl::CancelBuild()
@@ -264,6 +276,7 @@ void CTracePacketCtrl::TakeResult()
         SetRowCount(rows, false);
     }
     SetRowMarginWidth(r.layer == 0 ? 40 : 60);
+    builtIncomplete_ = incompleteAtStart_;
     ++swaps_;
     if (layerChange_) {
         // 2. The trigger markers: 1 on a triggered trace, else 0 (halted).

@@ -62,6 +62,12 @@ public:
     int GetLayer() const;
     bool IsBuilding() const { return worker_.joinable(); }
     int GetBuildProgress() const { return progress_.load(); }
+    // The trace built more of its layers (33269 of a block a view waited
+    // for, 33271 at the end): a split or link layer built while the
+    // trace's layers were incomplete is built again (off the GUI thread,
+    // keeping the current packet and the exceptions). False when nothing
+    // needs it.
+    bool OnLayersChanged();
     // Stops a running build; the rows shown stay as they are.
     void CancelBuild();
     int GetShownLineHeight() const { return shownHeight_; }
@@ -170,6 +176,8 @@ private:
     CSerialPacketLayerBuild::Result result_;
     std::int64_t keepPacket_ = -1;
     bool layerChange_ = false;
+    bool builtIncomplete_ = false;
+    bool incompleteAtStart_ = false;   // the shown layer was copied before the trace's layers were whole
     std::size_t swaps_ = 0;
     std::int64_t screenCopyRows_ = 200;
     QTimer* poll_ = nullptr;

@@ -5,6 +5,7 @@
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "trace/serial/ui/CSerialPacketGridRows.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
@@ -316,44 +317,11 @@ void CTracePacketCtrl::resizeEvent(QResizeEvent* event)
 
 // ---- Groups ------------------------------------------------------------------
 
-namespace {
-
-// The row state on the grid (the same logic as on a built state).
-class GridSink final : public ISerialPacketRowSink {
-public:
-    explicit GridSink(grid::CPacketCtrl& g) : g_(g) {}
-    std::int32_t RowCount() const override { return g_.GetRowCount(); }
-    void SetRowCount(std::int32_t count) override
-    {
-        if (count != g_.GetRowCount())
-            g_.SetRowCount(count, false);
-    }
-    int Glyph(std::int32_t row, int level) const override { return g_.GetRowGlyph(row, level); }
-    void SetGlyph(std::int32_t row, int level, int code) override
-    {
-        if (g_.GetRowGlyph(row, level) != code)
-            g_.SetRowGlyph(row, level, code);
-    }
-    int Height(std::int32_t row) const override { return g_.GetLineHeight(row); }
-    void SetHeight(std::int32_t row, int height) override { g_.SetLineHeight(row, height); }
-    void SetHeights(std::int32_t first, std::int32_t count, int height, bool onlyShown) override
-    {
-        if (height >= 0 && count > 0)
-            g_.SetShownLineHeights(first, count, height, onlyShown);
-    }
-    int DefaultHeight() const override { return g_.Info()->DefaultLineHeight(); }
-
-private:
-    grid::CPacketCtrl& g_;
-};
-
-} // namespace
-
 bool CTracePacketCtrl::ToggleRowGroup(std::int32_t row, int level)
 {
     if (IsBuilding() || row < 0 || row >= GetRowCount())
         return false;
-    GridSink sink(*this);
+    CSerialPacketGridRows sink(*this);
     bool expanded = false;
     std::int32_t count = 0;
     if (!CSerialPacketRows::ToggleGroup(row, level, shownHeight_, sink, expanded, count))

@@ -259,6 +259,38 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     return true;
 }
 
+std::string CSerialPacketLine::LabelHint(int col) const
+{
+    const CTraceField* field = Column(rowType_, col);
+    const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+    if (loadedRow_ == kNoRow || !definition)
+        return {};
+    return definition->GetDescription(info_.majorVersion <= 1 ? 1 : 0);
+}
+
+std::string CSerialPacketLine::ValueHint(int col)
+{
+    const CTraceField* field = Column(rowType_, col);
+    const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+    if (loadedRow_ == kNoRow || !definition || col < 0 || std::size_t(col) >= texts_.size())
+        return {};
+    const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
+    const int flags = serialgrid::DataHintFlags(decodeFlags_, decoded, rowPacket_ == 0);
+    DecodeContext context = context_;
+    context.TimeZero = timeZero_;
+    const std::string& cellText = texts_[std::size_t(col)];
+    auto* def = const_cast<CFieldDefinition*>(definition);
+    std::string hint;
+    def->GetValueToolTip(hint, WordsOf(buffers_[0]), flags, info_.samplingPeriod, &mnemonics_, &context, {});
+    if (hint == cellText) {
+        hint.clear();
+        def->FormatValue(hint, WordsOf(buffers_[0]), flags ^ 1, info_.samplingPeriod, &mnemonics_, &context, {});
+        if (hint == cellText)
+            hint.clear();
+    }
+    return hint;
+}
+
 bool CSerialPacketLine::ReadPacket(std::uint32_t index, int indexKind, std::uint8_t* buffer,
                                    CSerialTraceCache::PacketData& out)
 {

@@ -63,6 +63,14 @@ public:
     bool IsUpstream() const { return upstream_; }
     bool IsCrcError() const { return crcError_; }
 
+    // The hint of an ordinary field of the loaded row: the field's value
+    // tool tip, or when that is the cell's text the value formatted the
+    // other way (raw or decoded); empty when that is the cell's text too.
+    std::string ValueHint(int col);
+    // The label half's hint: the field's description (1 for traces of main
+    // version 0 or 1, else 0).
+    std::string LabelHint(int col) const;
+
     virtual bool ReadPacket(std::uint32_t index, int indexKind, std::uint8_t* buffer,
                             CSerialTraceCache::PacketData& out);
 

@@ -233,6 +233,17 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
             EXPECT_EQ(line.Texts()[std::size_t(dir)], up ? "1" : "0") << row;
         EXPECT_EQ(line.IsUpstream(), up) << row;
     }
+    // Hints of the last row's ordinary fields differ from their cells; the
+    // label half is the field's description.
+    int hints = 0;
+    for (int c = 0; c < int(line.Texts().size()); ++c) {
+        const std::string hint = line.ValueHint(c);
+        EXPECT_NE(hint, line.Texts()[std::size_t(c)]) << c;
+        hints += hint.empty() ? 0 : 1;
+        EXPECT_EQ(line.LabelHint(c), line.Column(line.RowPacketType(), c)->GetDefinition()->GetDescription(0)) << c;
+    }
+    EXPECT_GT(hints, 0);
+    EXPECT_EQ(line.ValueHint(99), "");
     EXPECT_FALSE(line.LoadRow(9)) << "past the last row";
     EXPECT_FALSE(line.LoadRow(-1));
     // The link layer: the MRd32's header row names its Ack (packet 3, the

@@ -559,8 +559,9 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
         return 0;
     const std::string name = field->GetName();
     if (labelHalf) {
-        *text = QString::fromStdString(name);
-        return 1;
+        const std::string hint = line.LabelHint(col);
+        *text = QString::fromStdString(hint);
+        return hint.empty() ? 0 : 1;
     }
     if (name == "Packet")
         return 0;
@@ -570,7 +571,12 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
                     : QStringLiteral("This Packet is sent\nin the downstream direction\n(away from the root complex)");
         return 1;
     }
-    return 0;
+    // Other fields (the special columns' own hints are not built).
+    if (field->GetDefinition()->GetFlags() & 0x40000)
+        return 0;
+    const std::string hint = line.ValueHint(col);
+    *text = QString::fromStdString(hint);
+    return hint.empty() ? 0 : 1;
 }
 
 std::string CTracePacketCtrl::SelectionTextOf(CSerialPacketLine& line, const std::atomic<bool>* stop,

@@ -28,17 +28,23 @@ int CPCGridInfo::Glyph(std::int32_t row, int level) const
 {
     if (row < 0 || row >= RowCount() || level < 0 || level > 1)
         return 0;
-    const int codes = glyphs_.Get(row);
-    return level == 0 ? (codes & 0x0F) : (codes >> 4);
+    return UnpackGlyph(glyphs_.Get(row), level);
+}
+
+bool CPCGridInfo::SwapRowState(CGridAxis& rows, CChunkedBytes& glyphs)
+{
+    if (rows.Count() != glyphs.Size())
+        return false;
+    std::swap(rows_, rows);
+    std::swap(glyphs_, glyphs);
+    return true;
 }
 
 void CPCGridInfo::SetGlyph(std::int32_t row, int level, int code)
 {
     if (row < 0 || row >= RowCount() || level < 0 || level > 1 || code < 0 || code > 15)
         return;
-    int codes = glyphs_.Get(row);
-    codes = level == 0 ? ((codes & 0xF0) | code) : ((codes & 0x0F) | (code << 4));
-    glyphs_.Set(row, static_cast<std::uint8_t>(codes));
+    glyphs_.Set(row, PackGlyph(glyphs_.Get(row), level, code));
 }
 
 int CPCGridInfo::GlyphIndent(std::int32_t row) const

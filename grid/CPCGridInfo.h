@@ -91,6 +91,16 @@ public:
     const CGridAxis& Rows() const { return rows_; }
     // While deferred, many height changes update the row sums once at the end.
     void DeferRowSums(bool defer) { rows_.DeferSums(defer); }
+    // Takes a whole row state (line heights and glyph codes of as many
+    // rows, e.g. built on a worker) in place of its own, which goes to the
+    // arguments; false (nothing swapped) when their counts differ.
+    bool SwapRowState(CGridAxis& rows, CChunkedBytes& glyphs);
+    // The two glyph codes of a row in one byte (level 0 low nibble).
+    static int UnpackGlyph(std::uint8_t codes, int level) { return level == 0 ? (codes & 0x0F) : (codes >> 4); }
+    static std::uint8_t PackGlyph(std::uint8_t codes, int level, int code)
+    {
+        return static_cast<std::uint8_t>(level == 0 ? ((codes & 0xF0) | code) : ((codes & 0x0F) | (code << 4)));
+    }
     int Glyph(std::int32_t row, int level) const;
     void SetGlyph(std::int32_t row, int level, int code);
     // The extra indentation of a row's fields for its glyph codes.

@@ -158,6 +158,12 @@ public:
     // The data display's rows and the lane blocks (0, -1 while invalid).
     std::uint32_t GetDataRowCount() { return valid_ ? cache_.GetDataRowCount() : 0; }
     std::int64_t GetDataRowPacket(std::uint32_t row) { return valid_ ? cache_.GetDataRowPacket(row) : -1; }
+    // The packet display's copies of the split and link layers (0, false while invalid).
+    std::uint64_t GetLayerLineCount(int indexKind) { return valid_ ? cache_.GetLayerLineCount(indexKind) : 0; }
+    bool CopyLayerLines(int indexKind, std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out)
+    {
+        return valid_ && cache_.CopyLayerLines(indexKind, first, count, out);
+    }
     std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info)
     {
         return valid_ ? cache_.FindLaneBlock(packetNumber, info) : -1;

@@ -826,6 +826,31 @@ std::int64_t CSerialTraceCache::GetDataRowPacket(std::uint32_t row)
     return data[row];
 }
 
+std::uint64_t CSerialTraceCache::GetLayerLineCount(int indexKind)
+{
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    if (indexKind == kSplitLine)
+        return layers_.GetSplitLayer().size();
+    if (indexKind == kLinkLine)
+        return layers_.GetLinkLayer().size();
+    return 0;
+}
+
+bool CSerialTraceCache::CopyLayerLines(int indexKind, std::uint64_t first, std::uint64_t count,
+                                       std::vector<_SerialRemap_T>& out)
+{
+    if (indexKind != kSplitLine && indexKind != kLinkLine)
+        return false;
+    const auto guard = LockForView();
+    const auto& layer = indexKind == kSplitLine ? layers_.GetSplitLayer() : layers_.GetLinkLayer();
+    if (first > layer.size() || count > layer.size() - first)
+        return false;
+    out.reserve(out.size() + count);
+    for (std::uint64_t i = first; i < first + count; ++i)
+        out.push_back(layer[i]);
+    return true;
+}
+
 std::int64_t CSerialTraceCache::FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info)
 {
     std::lock_guard<std::recursive_mutex> guard(fileLock_);

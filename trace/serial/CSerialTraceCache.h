@@ -163,6 +163,12 @@ public:
     // above a packet number (-1 when none; the block's index otherwise).
     std::uint32_t GetDataRowCount();
     std::int64_t GetDataRowPacket(std::uint32_t row);
+    // What the packet display copies of a split (kSplitLine) or link
+    // (kLinkLine) layer: its size, and lines [first, first + count) appended
+    // to out (lines not built yet read {0, -1}); false for another kind or
+    // a range past the layer.
+    std::uint64_t GetLayerLineCount(int indexKind);
+    bool CopyLayerLines(int indexKind, std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out);
     std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info);
     std::int64_t GetFirstLaneLine();
 

@@ -1,4 +1,5 @@
 #include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/SerialWorkerProgress.h"
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
@@ -590,29 +591,11 @@ bool CSerialTraceGrid::CopyLargeSelection(std::string* plainText, serialgrid::Co
     std::int64_t total = 0;
     for (const auto& b : blocks)
         total += b.row2 - b.row1 + 1;
-    std::atomic<bool> stop{false}, finished{false};
-    std::atomic<std::int64_t> done{0};
-    bool complete = false;
-    std::thread worker([&] {
-        complete = SelectionText(copy, blocks, plainText, &stop, &done);
-        finished = true;
-    });
-    QProgressDialog progress(QStringLiteral("Copying the selection..."), QStringLiteral("Cancel"), 0, 1000, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    // Escape closes the dialog (a rejection) as well as cancelling through
-    // its shortcut: either way the copy stops.
-    connect(&progress, &QDialog::rejected, this, [&stop] { stop = true; });
-    while (!finished.load()) {
-        progress.setValue(int(total > 0 ? done.load() * 1000 / total : 0));
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (progress.wasCanceled())
-            stop = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    worker.join();
-    progress.reset();
-    return complete && !stop.load();
+    return serialprogress::RunWithProgress(
+        this, QStringLiteral("Copying the selection..."), total,
+        [&](const std::atomic<bool>& stop, std::atomic<std::int64_t>& done) {
+            return SelectionText(copy, blocks, plainText, &stop, &done);
+        });
 }
 
 void CSerialTraceGrid::CopyToClipboard()

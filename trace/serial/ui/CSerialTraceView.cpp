@@ -13,6 +13,7 @@
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/CTracePacketCtrl.h"
 #include "uikit/ColorRef.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -78,8 +79,8 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     }
     markerButtons_[activeMarker_]->setChecked(true);
     // 3. The displays and the progress bar.
-    packetDisplay_ = new QWidget(this);
-    packetDisplay_->setObjectName(QStringLiteral("PacketDisplay"));
+    packetCtrl_ = new CTracePacketCtrl(this, this);
+    packetDisplay_ = packetCtrl_;
     gridSource_ = std::make_unique<CSerialTraceDataSource>();
     grid_ = new CSerialTraceGrid(this, this);
     grid_->setObjectName(QStringLiteral("SerialTraceGrid"));
@@ -125,6 +126,8 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
             if (m.id == WM_TRACE_LOADED)
                 OnTraceLoaded();
         }
+        if (m.id != WM_TRACE_READY && displaysReady_ && viewType_ == kPacketView)
+            packetCtrl_->OnLayersChanged();
         ShowState();
         // WM_TRACE_LOADED is the main window's too.
         return m.id != WM_TRACE_LOADED;
@@ -138,7 +141,10 @@ CSerialTraceView::~CSerialTraceView()
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     StopVerify();
     OnFrameClosing();   // also ends an open modal dialog
-    // The grid goes before the data source it reads.
+    // The displays go before the data sources they read.
+    delete packetCtrl_;
+    packetCtrl_ = nullptr;
+    packetDisplay_ = nullptr;
     delete grid_;
     grid_ = nullptr;
     gridDisplay_ = nullptr;
@@ -166,6 +172,20 @@ void CSerialTraceView::RegisterCommands()
     RegisterCompareCommands();
     RegisterPrintCommands();
     RegisterTemplateCommands();
+    // The packet display's collapse commands and Ctrl+Right/Left.
+    const std::pair<unsigned, std::pair<bool, bool>> groups[] = {
+        {CTracePacketCtrl::kCollapseAllLink, {false, true}}, {CTracePacketCtrl::kExpandAllLink, {false, false}},
+        {CTracePacketCtrl::kCollapseAllSplit, {true, true}}, {CTracePacketCtrl::kExpandAllSplit, {true, false}}};
+    for (const auto& [command, what] : groups) {
+        const bool split = what.first, collapse = what.second;
+        OnCommand(command, [this, split, collapse] { packetCtrl_->SetAllGroups(split, collapse); });
+        uikit::CommandTarget::OnUpdate(command, [this, split, collapse](uikit::CmdUI& ui) {
+            ui.Enable(viewType_ == kPacketView && packetCtrl_->IsCommandEnabled(split));
+            ui.SetCheck(packetCtrl_->IsAllChecked(split, collapse));
+        });
+    }
+    OnCommand(CTracePacketCtrl::kExpandCurrent, [this] { packetCtrl_->ExpandCurrent(); });
+    OnCommand(CTracePacketCtrl::kCollapseCurrent, [this] { packetCtrl_->CollapseCurrent(); });
 }
 
 void CSerialTraceView::OnFrameClosing()
@@ -187,6 +207,7 @@ void CSerialTraceView::OnInitialUpdate()
         gridSource_->SetTrace(&doc->GetTrace());
         gridSource_->SetTraceGrid(grid_);
         grid_->SetTrace(&doc->GetTrace());
+        packetCtrl_->SetTrace(&doc->GetTrace());
     }
     if (doc && doc->Views().size() > 1 && doc->GetTrace().IsComplete()) {
         // A further window on a trace that is ready already.
@@ -229,9 +250,11 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     gridLinesButton_->setChecked(gridLines);
     displaysReady_ = true;
     if (firstShowing) {
-        // Until the packet display comes, a trace stored in it shows in the data display.
-        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView) ? kLaneView : kDataView;
-        viewLayer_ = 0;
+        // A trace shows in the display it was stored in (the data display when none is named).
+        viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView)     ? kLaneView
+                    : info.viewType == static_cast<std::uint32_t>(kPacketView) ? kPacketView
+                                                                               : kDataView;
+        viewLayer_ = info.layerType <= 2 ? static_cast<int>(info.layerType) : 0;
     }
     // The capture setup against the capture's sampling mode.
     CheckStoreQualified(info);
@@ -245,8 +268,12 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     // A trace from a file shows with the decode flags it was saved with.
     if (!doc->IsCurrentTrace())
         grid_->SetDecodeFlags(info.decodeFlags, ~info.decodeFlags);
+    packetCtrl_->LoadColumns();
+    packetCtrl_->SetMarkerMoveFlags(1 << activeMarker_);
     if (viewType_ != kPacketView)
         ShowGridMode(firstShowing);
+    else
+        packetCtrl_->Rebuild(viewLayer_);
     grid_->ApplyFontMetrics();
     grid_->SetMarkerMoveFlags(1 << activeMarker_);
     grid_->SetSyncSuppressed(false);
@@ -342,6 +369,8 @@ void CSerialTraceView::SwitchDisplay(int viewType)
     ResetClassFilter();
     if (viewType_ == kDataView && displaysReady_)
         ShowStoreQualifierNote();
+    if (viewType_ == kPacketView && displaysReady_)
+        packetCtrl_->Rebuild(viewLayer_);
     if (viewType_ != kPacketView && displaysReady_) {
         ShowGridMode(false);
         if (gridToGrid) {
@@ -453,6 +482,16 @@ void CSerialTraceView::SetActiveMarker(int marker)
     markerButtons_[marker]->setChecked(true);
     activeMarker_ = marker;
     grid_->SetMarkerMoveFlags(1 << marker);
+    packetCtrl_->SetMarkerMoveFlags(1 << marker);
+}
+
+void CSerialTraceView::SetViewLayer(int layer)
+{
+    if (layer < 0 || layer > 2)
+        return;
+    viewLayer_ = layer;
+    if (viewType_ == kPacketView && displaysReady_)
+        packetCtrl_->Rebuild(viewLayer_);
 }
 
 void CSerialTraceView::SetMarkerButtonTooltip(int marker, std::int64_t row)

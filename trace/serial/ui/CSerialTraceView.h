@@ -5,7 +5,7 @@
 // processed. It takes the view messages of its own trace from the bus; on
 // 33268 it stops waiting and, 100 ms later, initialises its displays. The
 // data and lane displays are the serial trace grid with its data source;
-// the packet display is a host for now. A line (not shown) tells the state
+// the packet display is CTracePacketCtrl. A line (not shown) tells the state
 // of the trace (loading, ready, packets, link width).
 
 #include "platform/MessageBus.h"
@@ -32,6 +32,7 @@ class CSerialTraceGrid;
 class CTraceCheckDlg;
 class CTraceCompareDlg;
 class QDialog;
+class CTracePacketCtrl;
 class QLabel;
 class QPainter;
 class QPrinter;
@@ -75,6 +76,9 @@ public:
     bool IsSaveInProgress() const { return saveInProgress_; }
 
     CSerialTraceGrid* GetGrid() const { return grid_; }
+    CTracePacketCtrl* GetPacketCtrl() const { return packetCtrl_; }
+    // The packet display's layer (0 packets, 1 split, 2 link): rebuilt when shown.
+    void SetViewLayer(int layer);
     CSerialTraceDataSource* GetGridSource() const { return gridSource_.get(); }
 
     // Markers: 0 X, 1 Y, 2 Z; the displays take the mask 1 << marker.
@@ -282,7 +286,8 @@ private:
     void UpdateOtherViews();
 
     QLabel* state_ = nullptr;
-    QWidget* packetDisplay_ = nullptr;   // 2104
+    QWidget* packetDisplay_ = nullptr;   // 2104, the packet display
+    CTracePacketCtrl* packetCtrl_ = nullptr;
     QWidget* gridDisplay_ = nullptr;     // 2105, the grid
     CSerialTraceGrid* grid_ = nullptr;
     std::unique_ptr<CSerialTraceDataSource> gridSource_;

@@ -1,0 +1,235 @@
+// The serial trace packet display, wired: File > Open of a trace stored in
+// the packet display shows one row per packet; the link and split layers
+// with their groups collapsed, box clicks and Ctrl+Right/Left expanding and
+// collapsing them (the collapse commands' checks following); Escape during
+// a build keeps the rows shown.
+
+#include "app/ui/AppFixture.h"
+
+#include "grid/CPCCell.h"
+#include "grid/ui/CPCGrid.h"
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "trace/serial/SerialPacketLabels.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/serial/ui/CTracePacketCtrl.h"
+#include "trace/serial/ui/CTracePacketDataSource.h"
+#include "uikit/CmdUI.h"
+#include "uikit/CommandTarget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+class SerialPacketDisplay : public qbtest::AppFixture {
+protected:
+    void TearDown() override
+    {
+        if (app)
+            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
+                doc->OnCloseDocument();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        AppFixture::TearDown();
+    }
+    CSerialTraceView* OpenInPacketDisplay(std::uint8_t layer)
+    {
+        qbtest::RegisterBusModels();
+        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+        golden.viewType = 1;
+        golden.layerType = layer;
+        const std::string path = env.Path("packets.str");
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
+        if (!Start({}) || !OpenByFileMenu(path))
+            return nullptr;
+        const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
+        if (docs.size() != 1)
+            return nullptr;
+        CSerialTraceView* view = docs[0]->GetSerialTraceView();
+        if (!view || !WaitFor([&] { return view->AreDisplaysReady() && !view->GetPacketCtrl()->IsBuilding(); }))
+            return nullptr;
+        // The packet display's default columns, then the layer again.
+        docs[0]->GetTrace().ResetPacketFields();
+        view->GetPacketCtrl()->LoadColumns();
+        return Rebuilt(view, layer) ? view : nullptr;
+    }
+    static bool Rebuilt(CSerialTraceView* view, int layer)
+    {
+        CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+        const std::size_t before = ctrl->GetBuildsSwapped();
+        view->SetViewLayer(layer);
+        return WaitFor([&] { return !ctrl->IsBuilding() && ctrl->GetBuildsSwapped() > before; }) &&
+               ctrl->GetLayer() == layer;
+    }
+    static void ClickBox(CTracePacketCtrl* ctrl, std::int32_t row, int level)
+    {
+        // A display tall enough for every row.
+        if (ctrl->height() < 600) {
+            ctrl->resize(900, 700);
+            QApplication::processEvents();
+        }
+        ctrl->SetFirstRow(0);
+        ctrl->RecalcLayout();
+        const auto& rows = ctrl->Info()->Rows();
+        const int top = static_cast<int>(rows.Offset(row) - rows.Offset(ctrl->Info()->firstRow));
+        QRect box(0, top, 10, ctrl->GetLineHeight(row));
+        ASSERT_EQ(ctrl->GetGlyphBoxRect(row, level, &box), 0);
+        int col = -2;
+        std::int32_t at = -2;
+        ASSERT_EQ(ctrl->CellFromPointShort(box.center().x(), box.center().y(), &col, &at, nullptr), 0)
+            << box.center().x() << "," << box.center().y() << " area " << ctrl->Info()->areaWidth << "x"
+            << ctrl->Info()->areaHeight << " grid " << ctrl->GridWindow()->width() << "x" << ctrl->GridWindow()->height();
+        ASSERT_EQ(col, -1);
+        ASSERT_EQ(at, row);
+        QTest::mouseClick(ctrl->GridWindow(), Qt::LeftButton, Qt::NoModifier, box.center());
+    }
+    static uikit::CmdUI State(CSerialTraceView* view, unsigned id)
+    {
+        uikit::CmdUI ui(id);
+        EXPECT_TRUE(view->OnUpdateCmdUI(ui)) << id;
+        return ui;
+    }
+    static std::vector<int> Heights(CTracePacketCtrl* ctrl)
+    {
+        std::vector<int> h;
+        for (std::int32_t r = 0; r < ctrl->GetRowCount(); ++r)
+            h.push_back(ctrl->GetLineHeight(r));
+        return h;
+    }
+};
+
+TEST_F(SerialPacketDisplay, FileOpenShowsOneRowPerPacketThenLinkAndSplitLayersWithBoxClicks)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    EXPECT_EQ(view->GetViewType(), CSerialTraceView::kPacketView);
+    EXPECT_EQ(view->ActiveDisplay(), ctrl);
+    EXPECT_TRUE(ctrl->isVisibleTo(view));
+    // One row per packet; the trigger packet (4) carries marker 1 and "TRIG".
+    ASSERT_EQ(ctrl->GetRowCount(), 9);
+    EXPECT_FALSE(ctrl->Info()->Rows().HasOwnSizes()) << "the packet layer keeps no heights per row";
+    for (std::int32_t r = 0; r < 9; ++r) {
+        EXPECT_EQ(ctrl->RowToPacketIndex(r), r);
+        EXPECT_GT(ctrl->GetRowColumnCount(r), 1) << r;
+        grid::CPCCell cell;
+        ASSERT_EQ(ctrl->FetchCell(0, r, &cell), 0) << r;
+        std::string text;
+        cell.GetTextString(&text);
+        EXPECT_EQ(text, serialpacketlabels::PacketNumberText(r, 4, true)) << r;
+    }
+    EXPECT_EQ(ctrl->GetMarkerRow(1), 4);
+    EXPECT_EQ(ctrl->GetMarkerRow(0), -1);
+
+    // The link layer: 9 packets + 3 link headers, the groups collapsed.
+    ASSERT_TRUE(Rebuilt(view, 2));
+    EXPECT_FALSE(ctrl->OnLayersChanged()) << "built from the whole layers: nothing to build again";
+    ASSERT_EQ(ctrl->GetRowCount(), 12);
+    std::int32_t header = -1;
+    for (std::int32_t r = 0; r < 12 && header < 0; ++r)
+        if (ctrl->GetRowGlyph(r, 0) == 2)
+            header = r;
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(ctrl->GetLineHeight(header + 1), 0) << "a collapsed group hides its members";
+    EXPECT_TRUE(State(view, CTracePacketCtrl::kCollapseAllLink).checked);
+    EXPECT_FALSE(State(view, CTracePacketCtrl::kCollapseAllSplit).enabled) << "split commands in the split layer only";
+    EXPECT_TRUE(State(view, CTracePacketCtrl::kCollapseAllLink).enabled);
+    // A box click expands the group: an exception, "Collapse All" no longer checked.
+    ClickBox(ctrl, header, 0);
+    EXPECT_EQ(ctrl->GetRowGlyph(header, 0), 3);
+    EXPECT_GT(ctrl->GetLineHeight(header + 1), 0);
+    EXPECT_EQ(ctrl->LinkExceptions().count(header), 1u);
+    EXPECT_FALSE(State(view, CTracePacketCtrl::kCollapseAllLink).checked);
+    // Ctrl+Left on the header collapses it again, Ctrl+Right expands it.
+    ctrl->MoveToRow(header);
+    QTest::keyClick(ctrl->GridWindow(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(ctrl->GetRowGlyph(header, 0), 2);
+    EXPECT_EQ(ctrl->GetLineHeight(header + 1), 0);
+    EXPECT_TRUE(ctrl->LinkExceptions().empty());
+    EXPECT_TRUE(State(view, CTracePacketCtrl::kCollapseAllLink).checked);
+    QTest::keyClick(ctrl->GridWindow(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(ctrl->GetRowGlyph(header, 0), 3);
+    // Expand All Link Transactions: every member shown.
+    ASSERT_TRUE(view->OnCmdMsg(CTracePacketCtrl::kExpandAllLink));
+    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsBuilding(); }));
+    for (int h : Heights(ctrl))
+        EXPECT_GT(h, 0);
+    EXPECT_TRUE(State(view, CTracePacketCtrl::kExpandAllLink).checked);
+
+    // The split layer: + the split lines (2) of the trace; its box expands the split.
+    ASSERT_TRUE(Rebuilt(view, 1));
+    ASSERT_EQ(ctrl->GetRowCount(), 14);
+    std::int32_t split = -1;
+    for (std::int32_t r = 0; r < 14 && split < 0; ++r)
+        if (ctrl->GetSource()->GetRowKind(r) == 1)
+            split = r;
+    ASSERT_GE(split, 0);
+    const int code = ctrl->GetRowGlyph(split, 0);
+    ASSERT_TRUE(code == 2 || code == 6) << code;
+    EXPECT_EQ(ctrl->GetLineHeight(split + 1), 0);
+    EXPECT_TRUE(State(view, CTracePacketCtrl::kCollapseAllSplit).enabled);
+    ClickBox(ctrl, split, 0);
+    EXPECT_EQ(ctrl->GetRowGlyph(split, 0), code + 1);
+    EXPECT_GT(ctrl->GetLineHeight(split + 1), 0);
+    EXPECT_EQ(ctrl->SplitExceptions().count(split), 1u);
+    // The rows of a packet map back to it (lines of no packet are the layer's spare lines).
+    std::set<std::int64_t> packets;
+    for (std::int32_t r = 0; r < 14; ++r) {
+        const std::int64_t p = ctrl->RowToPacketIndex(r);
+        if (p < 0)
+            continue;
+        packets.insert(p);
+        EXPECT_EQ(ctrl->RowToPacketIndex(static_cast<std::int32_t>(ctrl->PacketIndexToRow(p))), p);
+    }
+    EXPECT_GE(packets.size(), 8u);
+}
+
+TEST_F(SerialPacketDisplay, EscapeDuringABuildKeepsTheRowsShown)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    const std::size_t swaps = ctrl->GetBuildsSwapped();
+    view->SetViewLayer(2);
+    ASSERT_TRUE(ctrl->IsBuilding());
+    QTest::keyClick(ctrl->GridWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(ctrl->IsBuilding());
+    QTest::qWait(50);
+    EXPECT_EQ(ctrl->GetBuildsSwapped(), swaps);
+    EXPECT_EQ(ctrl->GetLayer(), 0);
+    EXPECT_EQ(ctrl->GetRowCount(), 9);
+    // A search display that shows only packets 2 and 5.
+    ctrl->SetSearchDisplay(0, 0, {2, 5}, 0, false, true, true);
+    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsBuilding() && ctrl->GetBuildsSwapped() > swaps; }));
+    const std::vector<int> h = Heights(ctrl);
+    for (std::int32_t r = 0; r < 9; ++r)
+        EXPECT_EQ(h[std::size_t(r)] > 0, r == 2 || r == 5) << r;
+    EXPECT_TRUE(ctrl->IsFoundPacket(5));
+    EXPECT_FALSE(ctrl->IsFoundPacket(4));
+}
+
+TEST_F(SerialPacketDisplay, ALargeCopyOnTheWorkerGivesWhatTheScreenCopyGives)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ctrl->EnableMultipleSelection(true);
+    ctrl->SelectBlock(0, 2, 1, 6);
+    ctrl->SetScreenCopyRows(1000);
+    ctrl->CopySelection();
+    const QString screen = QApplication::clipboard()->text();
+    // Packet 4 is the trigger: its number "TRIG" under the kind label.
+    EXPECT_TRUE(screen.contains(QStringLiteral("TRIG"))) << screen.toStdString();
+    EXPECT_EQ(screen.count(QStringLiteral("\r\n\r\n")), 4) << "five rows apart by empty lines";
+    QApplication::clipboard()->clear();
+    ctrl->SetScreenCopyRows(2);
+    ctrl->CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), screen);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// The packet display's rows built apart from the GUI: a layer's table
+// copied compactly, the glyphs and heights of its groups with the user's
+// exceptions replayed, the search display over them, a stopped or failed
+// build; and the texts of a row over an opened golden .str file (one row
+// per packet, "Packet" and "  Dir  ", a link header's handshake).
+#include "SerialTraceTestSource.h"
+#include "model/CModelDefinition.h"
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "trace/CTraceColumnSet.h"
+#include "trace/CTraceField.h"
+#include "trace/TraceDownloadSupport.h"
+#include "trace/TraceMessages.h"
+#include "trace/serial/CSerialPacketLayerBuild.h"
+#include "trace/serial/CSerialPacketLine.h"
+#include "trace/serial/CSerialTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Table = std::vector<_SerialRemap_T>;
+using Build = CSerialPacketLayerBuild;
+
+Build::LineReader ReaderOf(const Table& t)
+{
+    return [&t](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
+        if (first + count > t.size())
+            return false;
+        out.insert(out.end(), t.begin() + std::ptrdiff_t(first), t.begin() + std::ptrdiff_t(first + count));
+        return true;
+    };
+}
+
+struct Rows {
+    std::vector<int> g0, g1, h;
+};
+
+Rows Read(const CSerialPacketRowState& s)
+{
+    Rows r;
+    for (std::int32_t i = 0; i < s.RowCount(); ++i) {
+        r.g0.push_back(s.Glyph(i, 0));
+        r.g1.push_back(s.Glyph(i, 1));
+        r.h.push_back(s.Height(i));
+    }
+    return r;
+}
+
+// A split with an inner link group and two members, then a packet.
+const Table kSplit{{1, 0}, {3, 1}, {7, 1}, {7, 2}, {5, 3}, {5, 4}, {0, 5}};
+
+TEST(SerialPacketDisplayRows, LayerBuildsWithExceptionsReplayedAndSearchDisplays)
+{
+    struct Case {
+        const char* name;
+        bool collapse;
+        CSerialPacketRows::Exceptions splitExceptions;
+        Build::SearchDisplay search;
+        std::vector<int> g0, heights;
+    } cases[] = {
+        {"collapsed", true, {}, {}, {2, 4, 4, 4, 4, 8, 5}, {30, 0, 0, 0, 0, 0, 30}},
+        // The user expanded the split: its collapsed inner link group stays hidden.
+        {"split expanded by the user", true, {{0, 5}}, {}, {3, 4, 4, 4, 4, 8, 5}, {30, 30, 0, 0, 30, 30, 30}},
+        {"expanded", false, {}, {}, {3, 4, 4, 4, 4, 8, 5}, {30, 30, 30, 30, 30, 30, 30}},
+        // Show only packet 1: its header and the member of the same packet.
+        {"show only", false, {}, {false, true, {1}}, {3, 4, 4, 4, 4, 8, 5}, {0, 30, 30, 0, 0, 0, 0}},
+        {"hide", false, {}, {true, false, {1, 5}}, {3, 4, 4, 4, 4, 8, 5}, {30, 0, 0, 30, 30, 30, 0}},
+        {"hide and show only", false, {}, {true, true, {1}}, {3, 4, 4, 4, 4, 8, 5}, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Build::Request r;
+        r.layer = 1;
+        r.packetCount = 6;
+        r.savedRange = 5;
+        r.shownHeight = 30;
+        r.collapseLink = r.collapseSplit = c.collapse;
+        r.splitExceptions = c.splitExceptions;
+        r.search = c.search;
+        Build::Result result;
+        std::atomic<int> progress{-1};
+        ASSERT_TRUE(Build::Run(r, kSplit.size(), ReaderOf(kSplit), nullptr, &progress, result)) << c.name;
+        EXPECT_EQ(progress.load(), 100) << c.name;
+        ASSERT_EQ(result.remap->size(), kSplit.size()) << c.name;
+        for (std::size_t i = 0; i < kSplit.size(); ++i)
+            EXPECT_EQ((*result.remap)[i], kSplit[i]) << c.name << " row " << i;
+        const Rows rows = Read(*result.state);
+        EXPECT_EQ(rows.g0, c.g0) << c.name;
+        EXPECT_EQ(rows.h, c.heights) << c.name;
+        EXPECT_FALSE(result.state->Rows().AreSumsDeferred()) << c.name;
+    }
+}
+
+TEST(SerialPacketDisplayRows, PacketLayerKeepsNothingPerRowUntilASearchHidesRows)
+{
+    Build::Request r;
+    r.layer = 0;
+    r.packetCount = 10'000'000;
+    r.savedRange = r.packetCount - 1;
+    r.shownHeight = 30;
+    Build::Result plain;
+    ASSERT_TRUE(Build::Run(r, 0, {}, nullptr, nullptr, plain));
+    EXPECT_EQ(plain.state->RowCount(), 10'000'000);
+    EXPECT_LT(plain.state->MemoryBytes(), std::size_t(1) << 20);
+    EXPECT_EQ(plain.state->Height(9'999'999), 30);
+    // Show only three matches: every other row hidden.
+    r.search.showOnly = true;
+    r.search.matches = {0, 4'000'000, 9'999'999};
+    Build::Result shown;
+    ASSERT_TRUE(Build::Run(r, 0, {}, nullptr, nullptr, shown));
+    EXPECT_EQ(shown.state->Rows().ShownCount(), 3);
+    for (std::int32_t row : {0, 4'000'000, 9'999'999})
+        EXPECT_EQ(shown.state->Height(row), 30) << row;
+    EXPECT_EQ(shown.state->Height(1), 0);
+    // A match past the saved range shows nothing more.
+    r.search.matches = {12'000'000};
+    Build::Result past;
+    ASSERT_TRUE(Build::Run(r, 0, {}, nullptr, nullptr, past));
+    EXPECT_EQ(past.state->Rows().ShownCount(), 1) << "row 0, as PacketIndexToRow gives for it";
+}
+
+TEST(SerialPacketDisplayRows, AStoppedOrFailedBuildGivesNothing)
+{
+    Build::Request r;
+    r.layer = 2;
+    r.packetCount = 6;
+    r.savedRange = 5;
+    const Table link{{0, 0}, {2, 1}, {6, 2}, {6, 3}, {0, 4}};
+    Build::Result result;
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(Build::Run(r, link.size(), ReaderOf(link), &stop, nullptr, result));
+    Build::Request packets = r;
+    packets.layer = 0;
+    EXPECT_FALSE(Build::Run(packets, 0, {}, &stop, nullptr, result)) << "a stopped packet layer too";
+    // The layer is shorter than said: the read fails.
+    EXPECT_FALSE(Build::Run(r, link.size() + 1, ReaderOf(link), nullptr, nullptr, result));
+    ASSERT_TRUE(Build::Run(r, link.size(), ReaderOf(link), nullptr, nullptr, result));
+    EXPECT_EQ(Read(*result.state).g0, (std::vector<int>{1, 2, 4, 8, 5}));
+    EXPECT_EQ(Read(*result.state).h, (std::vector<int>{20, 20, 0, 0, 20}));
+    // Rows to packets and back through the index.
+    for (std::size_t row = 0; row < link.size(); ++row)
+        EXPECT_EQ(Build::PacketIndexToRow(2, *result.remap, *result.index, link[row].Packet, 0, -1, 5),
+                  std::int64_t(row));
+}
+
+TEST(SerialPacketDisplayRows, GoldenLayersBuildAsTheRowLogicSetsThemUp)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    const qbtest::SerialLayers layers = qbtest::WholeFileLayers(golden);
+    for (int layer : {1, 2}) {
+        const Table& t = layer == 1 ? layers.split : layers.link;
+        Build::Request r;
+        r.layer = layer;
+        r.packetCount = std::int64_t(golden.packets.size());
+        r.savedRange = r.packetCount - 1;
+        r.shownHeight = 24;
+        Build::Result result;
+        ASSERT_TRUE(Build::Run(r, t.size(), ReaderOf(t), nullptr, nullptr, result)) << layer;
+        CSerialPacketRowState direct(24);
+        CSerialRemapRowsOf<Table> rows(t);
+        CSerialPacketRows::ApplyCollapse(rows, layer, 0, 0, direct);
+        const Rows a = Read(*result.state), b = Read(direct);
+        EXPECT_EQ(a.g0, b.g0) << layer;
+        EXPECT_EQ(a.g1, b.g1) << layer;
+        EXPECT_EQ(a.h, b.h) << layer;
+        for (std::size_t row = 0; row < t.size(); ++row)
+            EXPECT_EQ(t[Build::PacketIndexToRow(layer, *result.remap, *result.index, t[row].Packet, 0, -1,
+                                                r.savedRange)]
+                          .Packet,
+                      t[row].Packet);
+    }
+}
+
+// ---- The row texts over an opened file ----
+
+struct PacketLine : ::testing::Test {
+    tracetest::TempFolder folder;
+    tracetest::NoteRecorder rec;
+    tracetest::TestDocument doc;
+    std::unique_ptr<CSerialTrace> trace;
+    CSerialPacketLine::Columns columns;
+    std::vector<std::unique_ptr<CTraceField>> owned;
+
+    void SetUp() override { qbtest::RegisterBusModels(); }
+    void Open(const qbtest::GoldenSerialTrace& t)
+    {
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        const std::string path = folder.path + "packets.str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        trace->ResetPacketFields();
+        for (std::uint32_t type = 0; type < 41; ++type)
+            if (CTraceColumnSet* set = trace->GetPacketFields(1, type))
+                for (CTraceField* f : set->GetColumns()) {
+                    owned.push_back(std::make_unique<CTraceField>(*f));
+                    columns[type].push_back(owned.back().get());
+                }
+    }
+    static int ColumnOf(const CSerialPacketLine& line, const std::string& name)
+    {
+        for (int c = 0; c < 64; ++c)
+            if (const CTraceField* f = line.Column(line.RowPacketType(), c); f && f->GetName() == name)
+                return c;
+        return -1;
+    }
+};
+
+TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHeader)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    ASSERT_EQ(line.GetRowCount(), 9);
+    EXPECT_GT(line.GetMaxColumns(), 1);
+    for (std::int64_t row = 0; row < 9; ++row) {
+        ASSERT_TRUE(line.LoadRow(row)) << row;
+        EXPECT_EQ(line.RowPacket(), row);
+        const int packet = ColumnOf(line, "Packet");
+        ASSERT_GE(packet, 0) << row;
+        EXPECT_EQ(line.Texts()[std::size_t(packet)], line.TypeName(line.RowPacketType())) << row;
+        EXPECT_FALSE(line.Texts()[std::size_t(packet)].empty()) << row;
+        const int dir = ColumnOf(line, "  Dir  ");
+        const bool up = (golden.packets[std::size_t(row)].kind & 0x1000) != 0;
+        if (dir >= 0)
+            EXPECT_EQ(line.Texts()[std::size_t(dir)], up ? "1" : "0") << row;
+        EXPECT_EQ(line.IsUpstream(), up) << row;
+    }
+    // Hints of the last row's ordinary fields differ from their cells; the
+    // label half is the field's description.
+    int hints = 0;
+    for (int c = 0; c < int(line.Texts().size()); ++c) {
+        const std::string hint = line.ValueHint(c);
+        EXPECT_NE(hint, line.Texts()[std::size_t(c)]) << c;
+        hints += hint.empty() ? 0 : 1;
+        EXPECT_EQ(line.LabelHint(c), line.Column(line.RowPacketType(), c)->GetDefinition()->GetDescription(0)) << c;
+    }
+    EXPECT_GT(hints, 0);
+    EXPECT_EQ(line.ValueHint(99), "");
+    EXPECT_FALSE(line.LoadRow(9)) << "past the last row";
+    EXPECT_FALSE(line.LoadRow(-1));
+    // The link layer: the MRd32's header row names its Ack (packet 3, the
+    // trigger at 4: -1).
+    Build::Request r;
+    r.layer = 2;
+    r.packetCount = 9;
+    r.savedRange = 8;
+    Build::Result result;
+    const auto read = [&](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
+        return trace->CopyLayerLines(2, first, count, out);
+    };
+    ASSERT_TRUE(Build::Run(r, trace->GetLayerLineCount(2), read, nullptr, nullptr, result));
+    line.SetLayer(2, result.remap.get(), std::int64_t(result.remap->size()));
+    const std::int64_t header = Build::PacketIndexToRow(2, *result.remap, *result.index, 2, 0, -1, 8);
+    ASSERT_EQ(CSerialPacketRows::RowKind(*result.remap, 2, header), 2);
+    ASSERT_TRUE(line.LoadRow(header));
+    EXPECT_EQ(line.RowPacket(), 2);
+    const int handshake = ColumnOf(line, "Handshake");
+    if (handshake >= 0)
+        EXPECT_EQ(line.Texts()[std::size_t(handshake)], "Explicit ACK in Packet -1");
+    else
+        ADD_FAILURE() << "no Handshake column for " << line.TypeName(line.RowPacketType());
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The texts of one row of the serial trace packet display, without
+// widgets: the row's packet (through the layer's remap table in the split
+// and link layers), its packet type (0..40) and one text per column of that
+// type's column set, with the "Packet", "  Dir  ", "Handshake", "Status",
+// "PktLen" and CRC columns' own rules. The loaded row is a one-row cache:
+// all cells of a row cost one packet read and one decoding.
+//
+// Every read goes through ReadPacket, which a test may override.
+// Thread safety: none (GUI thread).
+
+#include "model/DecodeContext.h"
+#include "model/FieldTypes.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/ISerialRemapRows.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTraceField;
+
+class CSerialPacketLine {
+public:
+    static constexpr int kTypeCount = 41;
+    static constexpr std::int64_t kNoRow = 0x6FFFFFFF;
+    using Columns = std::array<std::vector<CTraceField*>, kTypeCount>;
+
+    CSerialPacketLine();
+    virtual ~CSerialPacketLine();
+    CSerialPacketLine(const CSerialPacketLine&) = delete;
+    CSerialPacketLine& operator=(const CSerialPacketLine&) = delete;
+
+    void SetTrace(CSerialTrace* trace) { trace_ = trace; Forget(); }
+    CSerialTrace* GetTrace() const { return trace_; }
+    // The column set of every packet type (not owned).
+    void SetColumns(const Columns* columns) { columns_ = columns; Forget(); }
+    void SetDecodeFlags(std::uint32_t flags) { decodeFlags_ = flags; Forget(); }
+    std::uint32_t GetDecodeFlags() const { return decodeFlags_; }
+    // -2 times as recorded, -1 the trigger time, else a packet index.
+    void SetTimeReference(std::int64_t packet);
+    // The layer and its remap table (not owned; null in the packet layer):
+    // rereads the trace information, the row count and the labels.
+    void SetLayer(int layer, const ISerialRemapRows* remap, std::int64_t rows);
+    int GetLayer() const { return layer_; }
+    std::int64_t GetRowCount() const { return rows_; }
+    int GetMaxColumns() const { return maxColumns_; }
+    const SerialTraceInfo_T& GetInfo() const { return info_; }
+    // The row's packet index (the row itself in the packet layer or past the table).
+    std::int64_t RowToPacketIndex(std::int64_t row) const;
+    // The column's label of a packet type (the field's display name).
+    const std::string& Label(int type, int col) const;
+    const CTraceField* Column(int type, int col) const;
+    std::string TypeName(int type) const;
+
+    bool LoadRow(std::int64_t row);
+    void Forget() { loadedRow_ = kNoRow; }
+    std::int64_t GetLoadedRow() const { return loadedRow_; }
+    int RowPacketType() const { return rowType_; }
+    std::int64_t RowPacket() const { return rowPacket_; }
+    const std::vector<std::string>& Texts() const { return texts_; }
+    bool IsUpstream() const { return upstream_; }
+    bool IsCrcError() const { return crcError_; }
+
+    // The hint of an ordinary field of the loaded row: the field's value
+    // tool tip, or when that is the cell's text the value formatted the
+    // other way (raw or decoded); empty when that is the cell's text too.
+    std::string ValueHint(int col);
+    // The label half's hint: the field's description (1 for traces of main
+    // version 0 or 1, else 0).
+    std::string LabelHint(int col) const;
+
+    virtual bool ReadPacket(std::uint32_t index, int indexKind, std::uint8_t* buffer,
+                            CSerialTraceCache::PacketData& out);
+
+private:
+    bool PrepareTime();
+    std::string StatusText(const CTraceField& field, std::int64_t packet, const CSerialTraceCache::PacketData& data);
+
+    CSerialTrace* trace_ = nullptr;
+    const Columns* columns_ = nullptr;
+    const ISerialRemapRows* remap_ = nullptr;
+    std::uint32_t decodeFlags_ = 35;
+    std::int64_t timeReference_ = -1;
+    bool timeValid_ = false;
+    std::int64_t timeZero_ = 0;
+    int layer_ = 0;
+    std::int64_t rows_ = 0;
+    int maxColumns_ = 0;
+    SerialTraceInfo_T info_{};
+    std::array<std::vector<std::string>, kTypeCount> labels_;
+    std::int64_t loadedRow_ = kNoRow;
+    int rowType_ = 0;
+    std::int64_t rowPacket_ = -1;
+    std::vector<std::string> texts_;
+    bool upstream_ = false;
+    bool crcError_ = false;
+    std::vector<std::uint8_t> buffers_[2];   // the row's packet, a second one (previous or status)
+    DecodeContext context_{};
+    CAddrMnemonicArray mnemonics_;
+};

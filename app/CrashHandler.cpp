@@ -781,6 +781,24 @@ bool InstallCrashHandler(const CrashHandlerConfig& config)
     return ok;
 }
 
+std::string FormatCrashStatusText(int state, const std::string& change, const std::string& type,
+                                  const std::string& serial)
+{
+    const char* name = state == 0 ? "Unconnected" : state == 1 ? "Connected" : state == 2 ? "Reconnected" : "Undefined";
+    return std::string(name) + " (Change Status: " + change + ", Type: " + type + ", Serial number: " + serial + ")";
+}
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 std::string ReportFallbackText(bool deviceFailure)
 {
     const std::string folder = g_logFolder;

@@ -47,6 +47,14 @@ void SetCrashReportHiddenMode(bool on);
 // The main frame's destructor has begun: later crashes pass without a report.
 void SetCrashReportFrameGone();
 
+// The connection status text every report carries: "%s (Change Status: %s,
+// Type: %s, Serial number: %s)" with the state's name ("Unconnected" 0,
+// "Connected" 1, "Reconnected" 2, else "Undefined").
+std::string FormatCrashStatusText(int state, const std::string& change, const std::string& type,
+                                  const std::string& serial);
+// Line breaks of a text as CR LF (a lone LF becomes CR LF).
+std::string WithCrLf(const std::string& text);
+
 // The device failure report (GUI thread, every time): true when the crash
 // report program was started. Uses its own buffers, so a crash on another
 // thread does not mix into it.

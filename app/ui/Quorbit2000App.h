@@ -58,8 +58,10 @@ public:
     void SetResetAtNextStart(int flag);
     const app::CQuorbitCommandLineInfo* CommandLine() const { return commandLine_.get(); }
 
-    // Hooks of later parts: the crash handler, the driver library, the tip of the day.
-    void InstallCrashHandler() {}
+    // The crash handler is installed by main before the application object;
+    // here it only learns the version. Hooks of later parts: the driver
+    // library, the tip of the day.
+    void InstallCrashHandler();
     void InitDriverLibrary() {}
     void FreeDriverLibrary() {}
     void ShowTipAtStartup() {}

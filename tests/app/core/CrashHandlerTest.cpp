@@ -33,7 +33,7 @@ struct ChildResult {
 // Runs the crash child with the sanitizers' own fault handlers off and waits
 // for it by the clock.
 ChildResult RunChild(const std::string& what, const std::string& logFolder, const std::string& reporter,
-                     const std::string& scratch, int hwLength = 0)
+                     const std::string& scratch, int hwLength = 0, const std::vector<std::string>& extraEnv = {})
 {
     const std::string errPath = scratch + "child-stderr.txt";
     std::vector<std::string> args = {QB_CRASH_CHILD, what, logFolder, reporter, std::to_string(hwLength)};
@@ -50,6 +50,7 @@ ChildResult RunChild(const std::string& what, const std::string& logFolder, cons
                             "allow_user_segv_handler=1:detect_leaks=0";
     env.push_back("ASAN_OPTIONS=" + off);
     env.push_back("UBSAN_OPTIONS=" + off);
+    for (const std::string& e : extraEnv) env.push_back(e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -309,5 +310,42 @@ TEST(CrashHandler, CodesOfSignalsAndTheirNames)
     EXPECT_STREQ(app::DescribeExceptionCode(0xC00000FD), "a Stack Overflow");
     EXPECT_STREQ(app::DescribeExceptionCode(0xE06D7363), "a Microsoft C++ Exception");
 }
+
+#ifdef QB_CRASH_REPORT_PROGRAM
+// The real crash report program (offscreen) after a real crash: it finds the
+// same log folder by the same rule and leaves CrashChild_Error.zip there.
+TEST(CrashHandler, RealReporterLeavesItsArchive)
+{
+    TempFolder scratch;
+    const std::string data = scratch.File("data");
+    const std::string log = data + "/TRELAX/Quorbit5/Log/";
+    ASSERT_EQ(std::system(("mkdir -p '" + log + "' '" + scratch.File("config") + "'").c_str()), 0);
+    WriteFile(log + "DEVICEMESSAGES.LOG", "12:00:00 sent 8\r\n");
+    // The wrapper records the reporter's process id, so that the test can end it.
+    const std::string wrapper = scratch.File("reporter.sh");
+    WriteFile(wrapper, "#!/bin/sh\necho $$ > '" + scratch.File("reporter.pid") + "'\nexec '" QB_CRASH_REPORT_PROGRAM "' \"$@\"\n");
+    chmod(wrapper.c_str(), 0700);
+    const ChildResult r = RunChild("nullwrite", log, wrapper, scratch.Path(), 100,
+                                   {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + scratch.File("config"),
+                                    "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.signal, SIGSEGV);
+    ASSERT_TRUE(WaitForFile(scratch.File("reporter.pid"), 20s));
+    const pid_t reporter = static_cast<pid_t>(std::stol(ReadFile(scratch.File("reporter.pid"))));
+    const std::string archive = log + "CrashChild_Error.zip";
+    std::vector<std::string> names;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        names = crashtest::ZipNames(archive);
+        if (names.size() >= 3) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(reporter, SIGTERM);
+    EXPECT_EQ(names, (std::vector<std::string>{"ERRORLOG.TXT", "DEVICEMESSAGES.LOG", "CRASH.DMP"}));
+    const auto entries = crashtest::ZipEntries(archive);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].second.rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+}
+#endif
 
 } // namespace

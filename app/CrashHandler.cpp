@@ -15,6 +15,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -207,12 +208,9 @@ long long NowUtc()
 
 unsigned long long Megabytes(unsigned long long bytes) { return (bytes + 0xFFFFF) >> 20; }
 
-void WriteSystemInformation(plat::SafeWriter& w, const ReportBuffers& b)
+// From "%s, run by %s." to the free user address space.
+void WriteSystemLines(plat::SafeWriter& w, const ReportBuffers& b)
 {
-    w.Piece().Text("\r\n\r\nSystem Information:\r\n");
-    w.Piece().Text("Error occurred at ");
-    WriteTime(w, NowUtc());
-    w.Text(".\r\n");
     w.Piece().Text(g_programPath).Text(", run by ").Text(g_userName).Text(".\r\n");
     w.Piece().Text("Operating system:  ").Text(g_osName).Text(" (").Text(g_osVersion).Text(").\r\n");
     w.Piece().Dec(g_cpuCount).Text(" processor(s), type ").Dec(8664).Text(".\r\n");
@@ -240,6 +238,15 @@ void WriteSystemInformation(plat::SafeWriter& w, const ReportBuffers& b)
     w.Piece().UDec(Megabytes(swapFree)).Text(" MBytes paging file free.\r\n");
     w.Piece().UDec(Megabytes(space)).Text(" MBytes user address space.\r\n");
     w.Piece().UDec(Megabytes(space - used)).Text(" MBytes user address space free.\r\n");
+}
+
+void WriteSystemInformation(plat::SafeWriter& w, const ReportBuffers& b)
+{
+    w.Piece().Text("\r\n\r\nSystem Information:\r\n");
+    w.Piece().Text("Error occurred at ");
+    WriteTime(w, NowUtc());
+    w.Text(".\r\n");
+    WriteSystemLines(w, b);
 }
 
 void WriteStatus(plat::SafeWriter& w)
@@ -779,6 +786,17 @@ bool InstallCrashHandler(const CrashHandlerConfig& config)
     bool ok = mainStack.Installed();
     for (int s : kSignals) ok = ::sigaction(s, &sa, nullptr) == 0 && ok;
     return ok;
+}
+
+std::string FormatSystemInformationLines()
+{
+    auto buffers = std::make_unique<ReportBuffers>();
+    ReadMaps(*buffers);
+    std::string text;
+    buffers->writer.OpenText(&text);
+    WriteSystemLines(buffers->writer, *buffers);
+    buffers->writer.Flush();
+    return text;
 }
 
 std::string FormatCrashStatusText(int state, const std::string& change, const std::string& type,

@@ -47,6 +47,10 @@ void SetCrashReportHiddenMode(bool on);
 // The main frame's destructor has begun: later crashes pass without a report.
 void SetCrashReportFrameGone();
 
+// The system information lines of the crash report, from "%s, run by %s."
+// to "%d MBytes user address space free." (for the problem report).
+std::string FormatSystemInformationLines();
+
 // The connection status text every report carries: "%s (Change Status: %s,
 // Type: %s, Serial number: %s)" with the state's name ("Unconnected" 0,
 // "Connected" 1, "Reconnected" 2, else "Undefined").

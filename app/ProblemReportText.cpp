@@ -159,6 +159,15 @@ std::string FormatStatusSection(const std::string& version, std::optional<bool> 
     return out;
 }
 
+std::string FormatSystemInfoSection(const std::string& systemLines, std::time_t now)
+{
+    std::tm local{};
+    char stamp[64] = "";
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+    return "\r\n\r\n===== [Start of System Info] =====\r\n" + std::string("Debug report generated at ") + stamp + ".\r\n" +
+           systemLines + "\r\n===== [End of System Info] =====\r\n";
+}
+
 std::string FormatHardwareInfoSection(bool connected, const std::string& hardwareText)
 {
     std::string out = "\r\n===== [Start of Hardware Info] =====\r\n";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,10 @@ std::string FormatDescriptionFile(const std::string& description, const std::str
 // statusText empty: no status line (no application object).
 std::string FormatStatusSection(const std::string& version, std::optional<bool> hiddenMode,
                                 const std::optional<std::string>& statusText);
+
+// The system information section: its frame, "Debug report generated at
+// %m/%d/%y %H:%M:%S." of the local time now, and the system lines.
+std::string FormatSystemInfoSection(const std::string& systemLines, std::time_t now);
 
 // The hardware information section: the report text only while connected.
 std::string FormatHardwareInfoSection(bool connected, const std::string& hardwareText);

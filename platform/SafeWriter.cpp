@@ -36,8 +36,15 @@ void SafeCopy(char* store, std::size_t size, const char* text)
     for (; i < size; ++i) store[i] = '\0';
 }
 
+void SafeWriter::OpenText(std::string* sink)
+{
+    Open(-1);
+    sink_ = sink;
+}
+
 void SafeWriter::Open(int fd)
 {
+    sink_ = nullptr;
     fd_ = fd;
     count_ = 0;
     pieceUsed_ = 0;
@@ -110,7 +117,8 @@ SafeWriter& SafeWriter::Hex(unsigned long long value, int digits, bool upper)
 
 bool SafeWriter::Flush()
 {
-    if (count_ > 0 && fd_ >= 0 && !SafeWriteAll(fd_, buffer_, count_)) failed_ = true;
+    if (count_ > 0 && sink_) sink_->append(buffer_, count_);
+    else if (count_ > 0 && fd_ >= 0 && !SafeWriteAll(fd_, buffer_, count_)) failed_ = true;
     count_ = 0;
     return !failed_;
 }

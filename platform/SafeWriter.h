@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -25,6 +26,8 @@ public:
 
     // Starts writing to fd (pending text is dropped).
     void Open(int fd);
+    // Starts writing into a text instead (outside signal handlers only).
+    void OpenText(std::string* sink);
     int Fd() const { return fd_; }
 
     // Starts a new piece (flushing first when more than 7168 bytes are pending).
@@ -47,6 +50,7 @@ private:
     std::size_t count_ = 0;
     std::size_t pieceUsed_ = 0;
     int fd_ = -1;
+    std::string* sink_ = nullptr;
     bool failed_ = false;
 };
 

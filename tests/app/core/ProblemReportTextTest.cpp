@@ -1,6 +1,7 @@
 // The problem report file texts: the description forms, the status and
 // hardware sections and the link status tables (golden files).
 #include "app/ProblemReportText.h"
+#include "app/CrashHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,26 @@ TEST(ProblemReportText, LinkStatusEdgeCounts)
     EXPECT_NE(text.find("| 1?40.0004 |"), std::string::npos);
     EXPECT_EQ(text.find("| 1?40.0008 |"), std::string::npos);
     EXPECT_EQ(text.find("Debug and Reserved registers:"), std::string::npos);   // no debug rows, no table
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProblemReportText, SystemInfoSectionCarriesTheCrashReportLines)
+{
+    const std::string lines = app::FormatSystemInformationLines();
+    EXPECT_NE(lines.find(", run by "), std::string::npos);
+    EXPECT_NE(lines.find(" processor(s), type "), std::string::npos);
+    EXPECT_TRUE(lines.ends_with(" MBytes user address space free.\r\n")) << lines;
+    const std::time_t when = 1700000000;
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+    EXPECT_EQ(app::FormatSystemInfoSection("L\r\n", when),
+              std::string("\r\n\r\n===== [Start of System Info] =====\r\nDebug report generated at ") + stamp +
+                  ".\r\nL\r\n\r\n===== [End of System Info] =====\r\n");
 }
 
 } // namespace

@@ -729,6 +729,7 @@ std::uint32_t ExceptionCodeOfSignal(int signo, int siCode)
 void SetCrashReportVersion(const char* text) { plat::SafeCopy(g_version, sizeof g_version, text); }
 void SetCrashReportStatus(const char* text) { plat::SafeCopy(g_status, sizeof g_status, text); }
 void SetCrashReportHwInfo(const char* text) { plat::SafeCopy(g_hwInfo, sizeof g_hwInfo, text); }
+std::string GetCrashReportStatus() { return g_status; }
 void SetCrashReportHiddenMode(bool on) { g_hiddenMode = on ? 1 : 0; }
 void SetCrashReportFrameGone() { g_frameGone.store(1); }
 bool CrashHandlerRunning() { return g_running.load() != 0; }

@@ -44,6 +44,7 @@ void SetCrashReportVersion(const char* text);
 void SetCrashReportStatus(const char* text);
 void SetCrashReportHwInfo(const char* text);
 void SetCrashReportHiddenMode(bool on);
+std::string GetCrashReportStatus();   // the stored connection status text
 // The main frame's destructor has begun: later crashes pass without a report.
 void SetCrashReportFrameGone();
 

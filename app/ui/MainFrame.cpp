@@ -37,6 +37,8 @@
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "app/CrashHandler.h"
+#include "app/ui/CollectDebugDataDlg.h"
+#include "app/ui/CollectDebugDataProgress.h"
 #include "crashreport/LogFolder.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -305,11 +307,30 @@ void CMainFrame::RegisterCommands() {
     OnUpdate(res::ID_WINDOW_NEW, [this](uikit::CmdUI& ui) {
         ui.Enable(ActiveChildFrame() && ActiveChildFrame()->GetDocument(), "no document window is active");
     });
+    OnCommand(res::ID_HELP_PROBLEM_REPORT, [this] { OnProblemReport(); });
     OnCommand(res::ID_HELP_MANUALS, [this] {
         const std::string path = app_.GetHelpFolder() + "Halvarex_docs.htm";
         if (!plat::FileExists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
             uikit::MessageBox("The manuals cannot be opened:\n" + path, {}, uikit::MB_ICONERROR);
     });
+}
+
+// Help > Send Problem Report: the description, then the collection and the mail.
+void CMainFrame::OnProblemReport() {
+    const std::string logFolder = crash::GetLogFolderPath();
+    CCollectDebugDataDlg describe(logFolder, this);
+    if (describe.exec() != QDialog::Accepted) return;
+    CCollectDebugDataProgress::Context context;
+    context.logFolder = logFolder;
+    context.body = describe.MailBody();
+    context.connected = connectionState_ != 0;
+    if (context.connected) context.hardwareText = FormatHardwareInfo(2);
+    context.hiddenMode = debugMode_ != 0;
+    context.statusText = app::GetCrashReportStatus();
+    context.supportAddress = crash::GetSupportAddress(plat::SettingsStore::User());
+    context.version = app::kProgramVersion;
+    CCollectDebugDataProgress progress(std::move(context), this);
+    progress.exec();
 }
 
 QMenu* CMainFrame::createPopupMenu() {

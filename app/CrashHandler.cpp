@@ -744,7 +744,7 @@ bool GetOsVersionText(std::string& name, std::string& version)
 
 void SetCrashReportLogFolder(const std::string& logFolder) { PreparePaths(logFolder, g_supportAddress); }
 
-bool InstallCrashHandler(const CrashHandlerConfig& config)
+void PrepareCrashReport(const CrashHandlerConfig& config)
 {
     const std::string program = config.programPath.empty() ? plat::ProgramPath() : config.programPath;
     plat::SafeCopy(g_programPath, sizeof g_programPath, program.empty() ? "Unknown" : program.c_str());
@@ -777,6 +777,11 @@ bool InstallCrashHandler(const CrashHandlerConfig& config)
     // The unwinder (libgcc_s) is loaded now, not in the handler.
     void* frames[4];
     (void)::backtrace(frames, 4);
+}
+
+bool InstallCrashHandler(const CrashHandlerConfig& config)
+{
+    PrepareCrashReport(config);
 
     static plat::SignalStack mainStack;   // the calling thread's alternate stack
     struct sigaction sa {};

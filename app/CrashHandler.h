@@ -35,6 +35,9 @@ struct CrashHandlerConfig {
 // theirs from plat::WorkerThread. Called again it prepares anew (the log
 // folder after the "Log" setting changed).
 bool InstallCrashHandler(const CrashHandlerConfig& config = {});
+// The preparation alone, without installing the handler (the device
+// failure report needs only this; tests use it).
+void PrepareCrashReport(const CrashHandlerConfig& config);
 // The log folder changed: prepares its paths and the fallback text again.
 void SetCrashReportLogFolder(const std::string& logFolder);
 

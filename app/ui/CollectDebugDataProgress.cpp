@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Waitable.h"
 #include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,7 +77,7 @@ CCollectDebugDataProgress::CCollectDebugDataProgress(Context context, QWidget* p
     connect(detailsLink_, &QLabel::linkActivated, this, [this] {
         if (files_.empty()) return;
         crash::CDetails details(files_, this);
-        details.exec();
+        uikit::RunModal(details);
     });
     busy_ = true;
     SetTexts("Collect Problem Report Data", "Please wait while collecting problem report data.\nThis may take a while!", " ");

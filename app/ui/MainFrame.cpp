@@ -39,6 +39,7 @@
 #include "app/CrashHandler.h"
 #include "app/ui/CollectDebugDataDlg.h"
 #include "app/ui/CollectDebugDataProgress.h"
+#include "uikit/ModalDialog.h"
 #include "crashreport/LogFolder.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -319,7 +320,7 @@ void CMainFrame::RegisterCommands() {
 void CMainFrame::OnProblemReport() {
     const std::string logFolder = crash::GetLogFolderPath();
     CCollectDebugDataDlg describe(logFolder, this);
-    if (describe.exec() != QDialog::Accepted) return;
+    if (uikit::RunModal(describe) != QDialog::Accepted) return;
     CCollectDebugDataProgress::Context context;
     context.logFolder = logFolder;
     context.body = describe.MailBody();
@@ -330,7 +331,7 @@ void CMainFrame::OnProblemReport() {
     context.supportAddress = crash::GetSupportAddress(plat::SettingsStore::User());
     context.version = app::kProgramVersion;
     CCollectDebugDataProgress progress(std::move(context), this);
-    progress.exec();
+    uikit::RunModal(progress);
 }
 
 QMenu* CMainFrame::createPopupMenu() {

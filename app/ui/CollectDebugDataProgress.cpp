@@ -2,6 +2,8 @@
 
 #include "app/CrashHandler.h"
 #include "app/ProblemReportText.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
 #include "crashreport/MailSender.h"
 #include "crashreport/RegistryExport.h"
 #include "crashreport/ReportZip.h"
@@ -79,6 +81,7 @@ CCollectDebugDataProgress::CCollectDebugDataProgress(Context context, QWidget* p
         crash::CDetails details(files_, this);
         uikit::RunModal(details);
     });
+    if (context_.setConsumer) context_.setConsumer(this, true);
     busy_ = true;
     SetTexts("Collect Problem Report Data", "Please wait while collecting problem report data.\nThis may take a while!", " ");
     QTimer::singleShot(0, this, [this] { Step(0); });
@@ -87,6 +90,7 @@ CCollectDebugDataProgress::CCollectDebugDataProgress(Context context, QWidget* p
 CCollectDebugDataProgress::~CCollectDebugDataProgress()
 {
     cancel_ = true;
+    if (context_.setConsumer) context_.setConsumer(this, false);
     packer_.reset();   // joins a running worker
     mailer_.reset();
 }
@@ -104,7 +108,16 @@ void CCollectDebugDataProgress::Step(int step)
     bool ok = true;
     switch (step) {
     case 0: ok = WriteSystemInfo(); break;
-    case 1: ok = WriteDeviceInfo(); break;
+    case 1:
+        if (context_.linkStatusWanted && context_.sendRequest && context_.sendRequest(HOST_CMD_READ_LINK_STATUS)) {
+            SetTexts(nullptr, nullptr, "Collecting Device Information");
+            bar_->setRange(0, 4);
+            bar_->setValue(1);
+            waitingForLink_ = true;   // the reply continues with the next step
+            return;
+        }
+        ok = WriteDeviceInfo();
+        break;
     case 2: ExportRegistry(); break;
     default: return OnReady();
     }
@@ -130,13 +143,28 @@ bool CCollectDebugDataProgress::WriteSystemInfo()
     return false;
 }
 
-bool CCollectDebugDataProgress::WriteDeviceInfo()
+bool CCollectDebugDataProgress::OnDeviceMessage(CMessage* message)
+{
+    if (!waitingForLink_ || !message || message->GetCommand() != HOST_CMD_READ_LINK_STATUS) return false;
+    waitingForLink_ = false;
+    const std::string section =
+        app::FormatLinkStatusSection(message->GetPayload(), message->GetPayloadLength(), context_.linkWidth);
+    delete message;
+    if (!WriteDeviceInfo(section)) {
+        Finish(false, 1);
+    } else {
+        QTimer::singleShot(0, this, [this] { Step(2); });
+    }
+    return true;
+}
+
+bool CCollectDebugDataProgress::WriteDeviceInfo(const std::string& linkSection)
 {
     SetTexts(nullptr, nullptr, "Collecting Device Information");
     bar_->setRange(0, 2);
     bar_->setValue(1);
     const std::string text = app::FormatHardwareInfoSection(context_.connected, app::WithCrLf(context_.hardwareText)) +
-                             "\r\n===== [end of PROBLEMDUMPDEVICEINFO.TXT] =====\r\n";
+                             linkSection + "\r\n===== [end of PROBLEMDUMPDEVICEINFO.TXT] =====\r\n";
     bar_->setValue(2);
     if (WriteText(context_.logFolder + "PROBLEMDUMPDEVICEINFO.TXT", text)) return true;
     uikit::MessageBox("The file cannot be written:\n" + context_.logFolder + "PROBLEMDUMPDEVICEINFO.TXT", {},
@@ -283,6 +311,10 @@ void CCollectDebugDataProgress::OnClose()
 {
     if (busy_) {
         cancel_ = true;   // a running step or the packer notices it
+        if (waitingForLink_) {   // no waiting for the instrument
+            waitingForLink_ = false;
+            Finish(false, 1, QDialog::Rejected);
+        }
         return;
     }
     if (ready_) {

@@ -5,12 +5,15 @@
 // hands the archive to the mail program; then deletes the files it made
 // (never DEVICEMESSAGES.LOG).
 
+#include "app/ui/DeviceMessageConsumer.h"
 #include "crashreport/ReportFiles.h"
 #include "platform/WorkerThread.h"
 
 #include <QDialog>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +22,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CCollectDebugDataProgress : public QDialog {
+class CCollectDebugDataProgress : public QDialog, public IDeviceMessageConsumer {
     Q_OBJECT
 public:
     struct Context {
@@ -31,6 +34,14 @@ public:
         std::optional<std::string> statusText;
         std::string supportAddress;
         std::string version;
+        // The link status is asked for (reply 312) when the device is a
+        // PCI Express board and no plug-in; sendRequest sends a request
+        // without payload (false: not sent). setConsumer takes the dialogs'
+        // consumer slot (hold) or frees it when it still holds the dialog.
+        bool linkStatusWanted = false;
+        unsigned linkWidth = 0;
+        std::function<bool(std::uint16_t command)> sendRequest;
+        std::function<void(IDeviceMessageConsumer* consumer, bool hold)> setConsumer;
     };
 
     explicit CCollectDebugDataProgress(Context context, QWidget* parent = nullptr);
@@ -44,6 +55,10 @@ public:
     QPushButton* CloseButton() const { return close_; }
     QLabel* MainText() const { return mainText_; }
 
+    // Reply 312 while the link status is awaited; anything else is not taken.
+    bool OnDeviceMessage(CMessage* message) override;
+    bool IsWaitingForLinkStatus() const { return waitingForLink_; }
+
     void OnSend();
     void OnClose();
     void reject() override;   // Escape: cancel while busy, else Close
@@ -51,7 +66,7 @@ public:
 private:
     void Step(int step);
     bool WriteSystemInfo();
-    bool WriteDeviceInfo();
+    bool WriteDeviceInfo(const std::string& linkSection = {});
     void ExportRegistry();
     void OnReady();
     void OnPacked(int count);
@@ -65,6 +80,7 @@ private:
     std::atomic<bool> cancel_{false};
     bool busy_ = false;
     bool ready_ = false;
+    bool waitingForLink_ = false;
     QLabel* mainText_ = nullptr;
     QLabel* currentText_ = nullptr;
     QProgressBar* bar_ = nullptr;

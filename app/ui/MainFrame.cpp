@@ -330,6 +330,14 @@ void CMainFrame::OnProblemReport() {
     context.statusText = app::GetCrashReportStatus();
     context.supportAddress = crash::GetSupportAddress(plat::SettingsStore::User());
     context.version = app::kProgramVersion;
+    const bool plugin = (hwInfo_.capabilityFlags & 0xA0000000u) != 0;
+    context.linkStatusWanted = context.connected && hwInfo_.busType == 4 && !plugin;
+    context.linkWidth = hwInfo_.linkWidth;
+    context.sendRequest = [this](std::uint16_t command) { return SendDeviceCommand(command); };
+    context.setConsumer = [this](IDeviceMessageConsumer* consumer, bool hold) {
+        if (hold) SetDataConsumer(6, consumer);
+        else if (GetDataConsumer(6) == consumer) SetDataConsumer(6, nullptr);
+    };
     CCollectDebugDataProgress progress(std::move(context), this);
     uikit::RunModal(progress);
 }

@@ -4,6 +4,7 @@
 #include "app/TestEnv.h"
 #include "app/ui/CollectDebugDataDlg.h"
 #include "app/ui/CollectDebugDataProgress.h"
+#include "comm/Message.h"
 #include "crashreport/CrashTestSupport.h"
 #include "uikit/MessageBox.h"
 
@@ -177,6 +178,61 @@ TEST_F(ProblemReportSend, NoMailToolKeepsTheDescription)
                                       env.Path("log") + "/PROBLEMDUMPDESC.TXT'\r\nto support@test.example.");
     EXPECT_TRUE(plat::FileExists(log + "PROBLEMDUMPDESC.TXT"));
     EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPSYSTEMINFO.TXT"));
+}
+
+} // namespace
+
+namespace {
+
+// A PCI Express board: the link status is asked for, the dialog holds the
+// consumer slot, the reply 312 goes into the device file; other replies are
+// not taken. Cancel while waiting ends at once.
+TEST_F(ProblemReportSend, LinkStatusReplyGoesIntoTheDeviceFile)
+{
+    Responder responder;
+    std::vector<std::uint16_t> requests;
+    std::vector<std::pair<IDeviceMessageConsumer*, bool>> holds;
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        requests.clear();
+        holds.clear();
+        CCollectDebugDataProgress::Context context = MakeContext();
+        context.connected = true;
+        context.hardwareText = "Board: PCIe\n";
+        context.linkStatusWanted = true;
+        context.linkWidth = 4;
+        context.sendRequest = [&](std::uint16_t command) { requests.push_back(command); return true; };
+        context.setConsumer = [&](IDeviceMessageConsumer* consumer, bool hold) { holds.emplace_back(consumer, hold); };
+        {
+            CCollectDebugDataProgress progress(std::move(context));
+            QSignalSpy finished(&progress, &QDialog::finished);
+            ASSERT_TRUE(WaitUntil([&] { return progress.IsWaitingForLinkStatus(); }));
+            EXPECT_EQ(requests, std::vector<std::uint16_t>{312});
+            auto* other = new CMessage(41, 0, 0, nullptr);
+            EXPECT_FALSE(progress.OnDeviceMessage(other));
+            delete other;
+            if (cancel) {
+                progress.OnClose();
+                EXPECT_EQ(finished.count(), 1);
+                EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPSYSTEMINFO.TXT"));
+                EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPDEVICEINFO.TXT"));
+            } else {
+                const std::uint32_t words[3] = {8, 0x0F, 0x05};   // n = 8: one register a side
+                EXPECT_TRUE(progress.OnDeviceMessage(new CMessage(312, 0, sizeof words, words)));
+                ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+                const std::string device = ReadFile(log + "PROBLEMDUMPDEVICEINFO.TXT");
+                EXPECT_NE(device.find("Board: PCIe\r\n"), std::string::npos);
+                EXPECT_NE(device.find("| 1?40.0000 |  R/W  | Active lane override        | 0x00000005 | xxxx0101 | 0x0000000F | xxxx1111 |"),
+                          std::string::npos);
+                EXPECT_TRUE(device.ends_with("===== [End of Link Status] =====\r\n\r\n===== [end of PROBLEMDUMPDEVICEINFO.TXT] =====\r\n"));
+            }
+        }
+        ASSERT_EQ(holds.size(), 2u);
+        EXPECT_TRUE(holds[0].second);
+        EXPECT_FALSE(holds[1].second);
+        EXPECT_EQ(holds[0].first, holds[1].first);
+        WriteFile(log + "PROBLEMDUMPDESC.TXT", "It hung.\r\n");
+    }
 }
 
 } // namespace

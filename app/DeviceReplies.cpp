@@ -38,6 +38,14 @@ std::optional<int> ReadResetIrqOptionReply(const std::uint8_t* payload, std::uin
     return static_cast<int>(ReplyWord(p, 0) & 1);
 }
 
+std::optional<DeviceFailureReply> ReadDeviceFailureReply(const std::uint8_t* payload, std::uint32_t length)
+{
+    const std::uint8_t* p = ReplyPayload(payload, length, 8);
+    if (!p)
+        return std::nullopt;
+    return DeviceFailureReply{ReplyWord(p, 0), ReplyWord(p, 1)};
+}
+
 std::optional<std::string> ReadChecksumsReply(const std::uint8_t* payload, std::uint32_t length, bool twoFlashes)
 {
     const std::uint8_t* p = ReplyPayload(payload, length, twoFlashes ? 8 : 12);

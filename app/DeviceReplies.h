@@ -25,6 +25,13 @@ std::optional<SensorReadings_T> ReadSensorReply(const std::uint8_t* payload, std
 // HOST_CMD_RESET_IRQ_OPTION: bit 0 of the first of two words.
 std::optional<int> ReadResetIrqOptionReply(const std::uint8_t* payload, std::uint32_t length);
 
+// HOST_CMD_DEVICE_FAILURE: the failure code and the address (two words).
+struct DeviceFailureReply {
+    std::uint32_t code = 0;
+    std::uint32_t address = 0;
+};
+std::optional<DeviceFailureReply> ReadDeviceFailureReply(const std::uint8_t* payload, std::uint32_t length);
+
 // HOST_CMD_CHECKSUMS: the text of the checksums box; boards with two
 // flashes send two words, the others three.
 std::optional<std::string> ReadChecksumsReply(const std::uint8_t* payload, std::uint32_t length, bool twoFlashes);

@@ -34,4 +34,9 @@ std::string GetLogFolderPath()
     return GetLogFolderPath(plat::SettingsStore::User());
 }
 
+std::string GetSupportAddress(const plat::SettingsStore& store)
+{
+    return store.GetString(kSupportAddressKey, kSupportAddressValue, kDefaultSupportAddress);
+}
+
 } // namespace crash

@@ -18,4 +18,10 @@ inline constexpr const char* kLogFolderValue = "Log";
 std::string GetLogFolderPath(const plat::SettingsStore& store);
 std::string GetLogFolderPath();   // the per-user store
 
+// The support address both programs name in their reports and fallback texts.
+inline constexpr const char* kSupportAddressKey = "Software\\TRELAX\\Quorbit5\\CrashReport";
+inline constexpr const char* kSupportAddressValue = "SupportAddress";
+inline constexpr const char* kDefaultSupportAddress = "support@halvarex.example";
+std::string GetSupportAddress(const plat::SettingsStore& store);
+
 } // namespace crash

@@ -2,6 +2,7 @@
 #include "platform/WorkerThread.h"
 
 #include "platform/Log.h"
+#include "platform/SignalStack.h"
 #include "platform/Waitable.h"
 
 #include <pthread.h>
@@ -42,6 +43,7 @@ std::string WorkerLabel(const std::string& name)
 void WorkerThread::State::RunBody(const std::function<int()>& body)
 {
     State* state = this;
+    const SignalStack signalStack;   // the crash handler runs on it, also after a stack overflow
     {
         // Start publishes the thread's id under this lock before the body runs.
         std::lock_guard<std::mutex> lock(state->mutex);

@@ -128,6 +128,7 @@ constexpr MenuItem kHelp[] = {
     {"Printable &Manuals...", ID_HELP_MANUALS},
     {"Ti&p of the Day...", ID_TIP_OF_THE_DAY},
     Sep,
+    {"Send Problem &Report...", ID_HELP_PROBLEM_REPORT},
     {"&About Quorbit...", ID_APP_ABOUT},
 };
 

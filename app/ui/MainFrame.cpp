@@ -36,6 +36,11 @@
 #include "trace/parallel/ui/CTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
+#include "app/CrashHandler.h"
+#include "app/ui/CollectDebugDataDlg.h"
+#include "app/ui/CollectDebugDataProgress.h"
+#include "uikit/ModalDialog.h"
+#include "crashreport/LogFolder.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -158,7 +163,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
 }
 
 CMainFrame::~CMainFrame() {
-    // From here on a crash writes no report (the crash handler reads this flag once it exists).
+    app::SetCrashReportFrameGone();   // from here on a crash writes no report
     dispatcher_.reset();   // saves the device list, unloads the plug-ins, closes the links
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);
@@ -303,11 +308,38 @@ void CMainFrame::RegisterCommands() {
     OnUpdate(res::ID_WINDOW_NEW, [this](uikit::CmdUI& ui) {
         ui.Enable(ActiveChildFrame() && ActiveChildFrame()->GetDocument(), "no document window is active");
     });
+    OnCommand(res::ID_HELP_PROBLEM_REPORT, [this] { OnProblemReport(); });
     OnCommand(res::ID_HELP_MANUALS, [this] {
         const std::string path = app_.GetHelpFolder() + "Halvarex_docs.htm";
         if (!plat::FileExists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
             uikit::MessageBox("The manuals cannot be opened:\n" + path, {}, uikit::MB_ICONERROR);
     });
+}
+
+// Help > Send Problem Report: the description, then the collection and the mail.
+void CMainFrame::OnProblemReport() {
+    const std::string logFolder = crash::GetLogFolderPath();
+    CCollectDebugDataDlg describe(logFolder, this);
+    if (uikit::RunModal(describe) != QDialog::Accepted) return;
+    CCollectDebugDataProgress::Context context;
+    context.logFolder = logFolder;
+    context.body = describe.MailBody();
+    context.connected = connectionState_ != 0;
+    if (context.connected) context.hardwareText = FormatHardwareInfo(2);
+    context.hiddenMode = debugMode_ != 0;
+    context.statusText = app::GetCrashReportStatus();
+    context.supportAddress = crash::GetSupportAddress(plat::SettingsStore::User());
+    context.version = app::kProgramVersion;
+    const bool plugin = (hwInfo_.capabilityFlags & 0xA0000000u) != 0;
+    context.linkStatusWanted = context.connected && hwInfo_.busType == 4 && !plugin;
+    context.linkWidth = hwInfo_.linkWidth;
+    context.sendRequest = [this](std::uint16_t command) { return SendDeviceCommand(command); };
+    context.setConsumer = [this](IDeviceMessageConsumer* consumer, bool hold) {
+        if (hold) SetDataConsumer(6, consumer);
+        else if (GetDataConsumer(6) == consumer) SetDataConsumer(6, nullptr);
+    };
+    CCollectDebugDataProgress progress(std::move(context), this);
+    uikit::RunModal(progress);
 }
 
 QMenu* CMainFrame::createPopupMenu() {
@@ -361,6 +393,7 @@ void CMainFrame::SetupOptionDefaults() {
     app_.SetTemplatesFolder(p.GetString(files, "Templates"));
     app_.SetComplianceFolder(p.GetString(files, "Compliance"));
     app_.SetLogFolder(p.GetString(files, "Log"));
+    app::SetCrashReportLogFolder(crash::GetLogFolderPath());   // the crash handler's files follow the setting
 
     const char* setup = "CustomizeSetupPage";
     p.DefaultInt(setup, "EventGrid", 1);
@@ -749,6 +782,8 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
     const std::string line = app::FormatConnectionEventLine(event->text, known ? &interfaceText : nullptr,
                                                             known ? &displayName : nullptr);
     connectionState_ = event->state;
+    app::SetCrashReportStatus(app::FormatCrashStatusText(event->state, event->text, known ? interfaceText : "None",
+                                                         known ? displayName : "None").c_str());
 
     const bool connected = message == kMsgIdentityConfirmed || message == kMsgIdentityRestored;
     if (connected) {
@@ -843,8 +878,9 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         OnDeviceLogText(payload, length);
         return taken();
     case HOST_CMD_DEVICE_FAILURE:
-        // The device failure report and the crash report program come with the crash handler.
-        plat::Log(plat::LogLevel::Error, "The device reported a failure");
+        if (const auto failure = app::ReadDeviceFailureReply(payload, length);
+            failure && !app::WriteDeviceFailureReport(failure->code, failure->address))
+            uikit::MessageBox(app::ReportFallbackText(true), {}, uikit::MB_OK, this);
         return taken();
     case HOST_CMD_CHECKSUMS: {
         const bool twoFlashes = hwInfo_.busType == 2 && (hwInfo_.capabilityFlags & kHwCapNoExerciser);
@@ -1043,6 +1079,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
     }
     const HwInfo_T old = hwInfo_;
     hwInfo_ = *received;
+    app::SetCrashReportHwInfo(app::WithCrLf(FormatHardwareInfo(0)).c_str());
     const bool plugin = app::IsPluginRecord(hwInfo_);
     const bool hostExerciser = app::IsHostExerciserRecord(hwInfo_);
     bool usable = true;

@@ -389,6 +389,7 @@ private:
     void OnBoardInfo(CMessage* message);
     void UpdateBusPanes(const HwInfo_T& record);
     void OnSensorData(const SensorReadings_T& readings);
+    void OnProblemReport();
     void OnDeviceLogText(const std::uint8_t* payload, std::uint32_t length);
     void OnProgress(const app::ProgressReply& progress);
     void OnRunState(std::uint16_t command, std::uint32_t state);

@@ -2,6 +2,7 @@
 
 #include "app/AppVersion.h"
 #include "app/BusModels.h"
+#include "app/CrashHandler.h"
 #include "app/DocTypeInfo.h"
 #include "app/FileDialogFilters.h"
 #include "app/FileTypeRegistration.h"
@@ -122,6 +123,8 @@ void CQuorbit2000App::RegisterCommands() {
 }
 
 // ---- Start-up ----------------------------------------------------------------
+
+void CQuorbit2000App::InstallCrashHandler() { app::SetCrashReportVersion(app::kProgramVersion); }
 
 bool CQuorbit2000App::InitInstance() {
     InstallCrashHandler();

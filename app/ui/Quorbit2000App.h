@@ -58,8 +58,9 @@ public:
     void SetResetAtNextStart(int flag);
     const app::CQuorbitCommandLineInfo* CommandLine() const { return commandLine_.get(); }
 
-    // Hooks of later parts: the crash handler, the driver library, the tip of the day.
-    void InstallCrashHandler() {}
+    // The crash handler is installed by main before the application object;
+    // here it only learns the version. Hook of a later part: the tip of the day.
+    void InstallCrashHandler();
     void ShowTipAtStartup() {}
 
 private:

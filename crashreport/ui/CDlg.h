@@ -12,6 +12,8 @@
 
 class QLabel;
 class QPlainTextEdit;
+#include "crashreport/LogFolder.h"
+
 class QPushButton;
 
 namespace plat { class SettingsStore; }
@@ -20,9 +22,6 @@ namespace crash {
 
 inline constexpr const char* kDescriptionPlaceholder = "--- Replace this text with a description of the problem ---";
 inline constexpr int kDescriptionBoxLimit = 131072;
-inline constexpr const char* kSupportAddressKey = "Software\\TRELAX\\Quorbit5\\CrashReport";
-inline constexpr const char* kSupportAddressValue = "SupportAddress";
-inline constexpr const char* kDefaultSupportAddress = "support@halvarex.example";
 
 class CDlg : public QDialog {
     Q_OBJECT

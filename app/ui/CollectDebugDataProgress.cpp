@@ -1,0 +1,327 @@
+#include "app/ui/CollectDebugDataProgress.h"
+
+#include "app/CrashHandler.h"
+#include "app/ProblemReportText.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "crashreport/MailSender.h"
+#include "crashreport/RegistryExport.h"
+#include "crashreport/ReportZip.h"
+#include "crashreport/ui/CDetails.h"
+#include "platform/Files.h"
+#include "platform/Waitable.h"
+#include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+namespace {
+
+struct ReportFile {
+    const char* name;
+    const char* description;
+    const char* type;
+};
+// The list order.
+constexpr ReportFile kReportFiles[] = {
+    {"PROBLEMDUMPDESC.TXT", "Problem Description", "Text Document"},
+    {"PROBLEMDUMPSYSTEMINFO.TXT", "System Info", "Text Document"},
+    {"DEVICEMESSAGES.LOG", "Device Messages", "LOG File"},
+    {"PROBLEMDUMPDEVICEINFO.TXT", "Device Info", "Text Document"},
+    {"PROBLEMDUMPREGISTRY.TXT", "Registry File", "Text Document"},
+    {"PROBLEMDUMPTRACE.RTS", "Raw Trace Dump", "Bin File"},
+    {"PROBLEMDUMPSETUP.STP", "Setup", "STP File"},
+};
+constexpr std::uint64_t kLargeArchive = 0xA00000;
+constexpr const char* kSupportFtpSite = "ftp://ftp.halvarex.example/incoming";
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    return plat::WriteFileAtomicMode(path, text.data(), text.size(), 0600);
+}
+
+} // namespace
+
+CCollectDebugDataProgress::CCollectDebugDataProgress(Context context, QWidget* parent)
+    : QDialog(parent), context_(std::move(context))
+{
+    auto* layout = new QVBoxLayout(this);
+    mainText_ = new QLabel;
+    QFont bold = mainText_->font();
+    bold.setBold(true);
+    mainText_->setFont(bold);
+    layout->addWidget(mainText_);
+    currentText_ = new QLabel;
+    layout->addWidget(currentText_);
+    bar_ = new QProgressBar;
+    layout->addWidget(bar_);
+    detailsLink_ = new QLabel(QStringLiteral("To see what the report contains, <a href=\"#\">click here.</a>"));
+    detailsLink_->setEnabled(false);
+    layout->addWidget(detailsLink_);
+    auto* buttons = new QHBoxLayout;
+    send_ = new QPushButton(QStringLiteral("Send Report"));
+    send_->setEnabled(false);
+    send_->setDefault(true);
+    close_ = new QPushButton(QStringLiteral("Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(send_);
+    buttons->addWidget(close_);
+    layout->addLayout(buttons);
+    connect(send_, &QPushButton::clicked, this, &CCollectDebugDataProgress::OnSend);
+    connect(close_, &QPushButton::clicked, this, &CCollectDebugDataProgress::OnClose);
+    connect(detailsLink_, &QLabel::linkActivated, this, [this] {
+        if (files_.empty()) return;
+        crash::CDetails details(files_, this);
+        uikit::RunModal(details);
+    });
+    if (context_.setConsumer) context_.setConsumer(this, true);
+    busy_ = true;
+    SetTexts("Collect Problem Report Data", "Please wait while collecting problem report data.\nThis may take a while!", " ");
+    QTimer::singleShot(0, this, [this] { Step(0); });
+}
+
+CCollectDebugDataProgress::~CCollectDebugDataProgress()
+{
+    cancel_ = true;
+    if (context_.setConsumer) context_.setConsumer(this, false);
+    packer_.reset();   // joins a running worker
+    mailer_.reset();
+}
+
+void CCollectDebugDataProgress::SetTexts(const char* title, const char* main, const std::string& current)
+{
+    if (title) setWindowTitle(QString::fromUtf8(title));
+    if (main) mainText_->setText(QString::fromUtf8(main));
+    currentText_->setText(QString::fromStdString(current));
+}
+
+void CCollectDebugDataProgress::Step(int step)
+{
+    if (cancel_) return Finish(false, 1);
+    bool ok = true;
+    switch (step) {
+    case 0: ok = WriteSystemInfo(); break;
+    case 1:
+        if (context_.linkStatusWanted && context_.sendRequest && context_.sendRequest(HOST_CMD_READ_LINK_STATUS)) {
+            SetTexts(nullptr, nullptr, "Collecting Device Information");
+            bar_->setRange(0, 4);
+            bar_->setValue(1);
+            waitingForLink_ = true;   // the reply continues with the next step
+            return;
+        }
+        ok = WriteDeviceInfo();
+        break;
+    case 2: ExportRegistry(); break;
+    default: return OnReady();
+    }
+    if (!ok) return Finish(false, 1);
+    QTimer::singleShot(0, this, [this, step] { Step(step + 1); });
+}
+
+bool CCollectDebugDataProgress::WriteSystemInfo()
+{
+    SetTexts(nullptr, nullptr, "Collecting System Information");
+    bar_->setRange(0, 3);
+    bar_->setValue(0);
+    std::string text = app::FormatStatusSection(context_.version, context_.hiddenMode, context_.statusText);
+    bar_->setValue(1);
+    text += "\r\n" + app::FormatSystemInfoSection(app::FormatSystemInformationLines(), std::time(nullptr));
+    bar_->setValue(2);
+    text += "\r\n\r\n===== [end of PROBLEMDUMPSYSTEMINFO.TXT] =====\r\n";
+    bar_->setValue(3);
+    plat::MakeFolders(context_.logFolder);
+    if (WriteText(context_.logFolder + "PROBLEMDUMPSYSTEMINFO.TXT", text)) return true;
+    uikit::MessageBox("The file cannot be written:\n" + context_.logFolder + "PROBLEMDUMPSYSTEMINFO.TXT", {},
+                      uikit::MB_ICONERROR, this);
+    return false;
+}
+
+bool CCollectDebugDataProgress::OnDeviceMessage(CMessage* message)
+{
+    if (!waitingForLink_ || !message || message->GetCommand() != HOST_CMD_READ_LINK_STATUS) return false;
+    waitingForLink_ = false;
+    const std::string section =
+        app::FormatLinkStatusSection(message->GetPayload(), message->GetPayloadLength(), context_.linkWidth);
+    delete message;
+    if (!WriteDeviceInfo(section)) {
+        Finish(false, 1);
+    } else {
+        QTimer::singleShot(0, this, [this] { Step(2); });
+    }
+    return true;
+}
+
+bool CCollectDebugDataProgress::WriteDeviceInfo(const std::string& linkSection)
+{
+    SetTexts(nullptr, nullptr, "Collecting Device Information");
+    bar_->setRange(0, 2);
+    bar_->setValue(1);
+    const std::string text = app::FormatHardwareInfoSection(context_.connected, app::WithCrLf(context_.hardwareText)) +
+                             linkSection + "\r\n===== [end of PROBLEMDUMPDEVICEINFO.TXT] =====\r\n";
+    bar_->setValue(2);
+    if (WriteText(context_.logFolder + "PROBLEMDUMPDEVICEINFO.TXT", text)) return true;
+    uikit::MessageBox("The file cannot be written:\n" + context_.logFolder + "PROBLEMDUMPDEVICEINFO.TXT", {},
+                      uikit::MB_ICONERROR, this);
+    return false;
+}
+
+void CCollectDebugDataProgress::ExportRegistry()
+{
+    SetTexts(nullptr, nullptr, "Collecting Quorbit Registry Details");
+    bar_->setRange(0, 1);
+    crash::ExportRegistryKey("HKCU\\Software\\TRELAX\\Quorbit5", context_.logFolder + "PROBLEMDUMPREGISTRY.TXT");
+    bar_->setValue(1);
+}
+
+void CCollectDebugDataProgress::OnReady()
+{
+    busy_ = false;
+    ready_ = true;
+    close_->setText(QStringLiteral("Close"));
+    SetTexts("Ready To Send Problem Report",
+             "Problem report is ready to be sent.\nPress 'Send Report' to deliver the report,\nselect 'click here' to view "
+             "report details.",
+             " ");
+    files_.clear();
+    for (const ReportFile& f : kReportFiles)
+        crash::AddReportEntry(files_, context_.logFolder + f.name, f.description, f.type);
+    send_->setEnabled(true);
+    detailsLink_->setEnabled(true);
+}
+
+void CCollectDebugDataProgress::OnSend()
+{
+    if (!ready_ || busy_) return;
+    busy_ = true;
+    ready_ = false;
+    cancel_ = false;
+    close_->setText(QStringLiteral("Cancel"));
+    send_->setEnabled(false);
+    detailsLink_->setEnabled(false);
+    SetTexts("Pack Problem Report", "Please wait while packing problem report data.\nThis may take a while!", " ");
+    bool any = false;
+    for (const auto& entry : files_) any = any || (entry->send && plat::FileExists(entry->path));
+    if (!any) return OnPacked(0);
+    const std::string archive = ArchivePath();
+    currentText_->setText(QString::fromStdString("Creating zip file: " + archive));
+    if (packer_) packer_->Join(plat::kInfinite);
+    packer_ = std::make_unique<plat::WorkerThread>();
+    // The worker packs; the result comes back on the GUI thread.
+    packer_->Start([this, archive] {
+        const int count = crash::CreateReportZip(files_, archive);
+        const int result = cancel_ ? -1 : count;
+        QMetaObject::invokeMethod(this, [this, result] { OnPacked(result); }, Qt::QueuedConnection);
+        return 0;
+    }, "problem-pack");
+}
+
+void CCollectDebugDataProgress::OnPacked(int count)
+{
+    if (count < 0) {   // cancelled or failed: back to ready
+        busy_ = false;
+        ready_ = true;
+        close_->setText(QStringLiteral("Close"));
+        send_->setEnabled(true);
+        detailsLink_->setEnabled(true);
+        return;
+    }
+    if (count > 0) {
+        const std::uint64_t size = plat::FileSize(ArchivePath()).value_or(0);
+        if (size > kLargeArchive) {
+            std::string kb;
+            crash::FormatFileSizeKB(ArchivePath(), kb);
+            const int answer = uikit::MessageBox(
+                "The problem report is " + kb + ". Do you really want to send it by e-mail?.\r\nAs an alternative copy the "
+                "report to the TRELAX FTP site: \r\n\t" + kSupportFtpSite + "\r\nand send a notification about it to: \r\n\t" +
+                    context_.supportAddress + "\r\n\r\nSelect 'Yes' to send the report by e-mail, and 'No' to leave without "
+                    "sending.\r\nIf you select 'No' the problem report is loacated at:\r\n\t'" + ArchivePath() + "'\r\n",
+                {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION, this);
+            if (answer != uikit::IDYES) return Finish(false, 1);
+        }
+    }
+    SendMail(count > 0);
+}
+
+void CCollectDebugDataProgress::SendMail(bool withArchive)
+{
+    SetTexts("Send Problem Report", "Please wait while sending problem report.\nThis may take a while!",
+             "Sending Problem Report");
+    close_->setEnabled(false);
+    crash::MailMessage message;
+    message.recipientAddress = "SMTP:" + context_.supportAddress;
+    message.recipientName = "Quorbit Support";
+    message.subject = "Quorbit Problem Report Ver. " + context_.version;
+    message.body = context_.body;
+    if (withArchive) message.attachmentPath = crash::CutText(ArchivePath(), crash::kMailTextLimit);
+    if (mailer_) mailer_->Join(plat::kInfinite);
+    mailer_ = std::make_unique<plat::WorkerThread>();
+    mailer_->Start([this, message, withArchive] {
+        const bool sent = crash::SendMail(message) == crash::MailResult::Sent;
+        QMetaObject::invokeMethod(this, [this, sent, withArchive] { OnMailed(sent, withArchive); }, Qt::QueuedConnection);
+        return 0;
+    }, "problem-mail");
+}
+
+void CCollectDebugDataProgress::OnMailed(bool sent, bool withArchive)
+{
+    close_->setEnabled(true);
+    if (sent) return Finish(true, 1);
+    if (withArchive) {
+        uikit::MessageBox("The problem report was not sent!\r\nPlease send the file: \r\n\t'" + ArchivePath() + "'\r\nto " +
+                              context_.supportAddress + "\r\nAs an alternative copy the report to the TRELAX FTP site: \r\n\t" +
+                              kSupportFtpSite + "\r\nand send a notification about it to the e-mail address specified above.",
+                          {}, uikit::MB_ICONWARNING, this);
+        return Finish(false, 1);
+    }
+    std::string folder = context_.logFolder;
+    if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    uikit::MessageBox("The problem report was not sent!\r\nPlease send the file (or it's contents): \r\n\t'" + folder + "/" +
+                          "PROBLEMDUMPDESC.TXT'\r\nto " + context_.supportAddress + ".",
+                      {}, uikit::MB_ICONWARNING, this);
+    Finish(true, 2);
+}
+
+void CCollectDebugDataProgress::Finish(bool deleteArchive, int which, int result)
+{
+    busy_ = false;
+    ready_ = false;
+    SetTexts("Remove Report Data", "Please wait while deleting report data.", " ");
+    if (which != 0)
+        for (const ReportFile& f : kReportFiles) {
+            const std::string name = f.name;
+            if (name == "DEVICEMESSAGES.LOG" || (which == 2 && name == "PROBLEMDUMPDESC.TXT")) continue;
+            const std::string path = context_.logFolder + name;
+            if (plat::FileExists(path)) {
+                currentText_->setText(QString::fromStdString("Removing: " + name));
+                plat::RemoveFile(path);
+            }
+        }
+    if (deleteArchive && plat::FileExists(ArchivePath())) plat::RemoveFile(ArchivePath());
+    done(result);
+}
+
+void CCollectDebugDataProgress::OnClose()
+{
+    if (busy_) {
+        cancel_ = true;   // a running step or the packer notices it
+        if (waitingForLink_) {   // no waiting for the instrument
+            waitingForLink_ = false;
+            Finish(false, 1, QDialog::Rejected);
+        }
+        return;
+    }
+    if (ready_) {
+        Finish(true, 1, QDialog::Rejected);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CCollectDebugDataProgress::reject() { OnClose(); }

@@ -1,0 +1,126 @@
+// The problem report file texts: the description forms, the status and
+// hardware sections and the link status tables (golden files).
+#include "app/ProblemReportText.h"
+#include "app/CrashHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+TEST(ProblemReportText, DescriptionFileForms)
+{
+    struct Case {
+        const char *name, *email, *expected;
+    };
+    const Case cases[] = {
+        {"Ann", "ann@x.example", "It hung.\r\n\r\nName:\t\tAnn\r\nE-mail:\t\tann@x.example\r\n"},
+        {"Ann", "", "It hung.\r\n\r\nName:\t\tAnn\r\n"},
+        {"", "ann@x.example", "It hung.\r\n\r\nE-mail:\t\tann@x.example\r\n"},
+        {"", "", "It hung.\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::FormatDescriptionFile("It hung.", c.name, c.email), c.expected) << c.expected;
+}
+
+TEST(ProblemReportText, StatusAndHardwareSections)
+{
+    EXPECT_EQ(app::FormatStatusSection("5.40.000", true, std::string("Connected (x)")),
+              "\r\n===== [Start of Quorbit status] =====\r\nVersion: 5.40.000\r\nHidden Mode: TRUE\r\nConnected (x)\r\n"
+              "\r\n===== [End of Quorbit status] =====\r\n");
+    EXPECT_EQ(app::FormatStatusSection("5.40.000", std::nullopt, std::nullopt),
+              "\r\n===== [Start of Quorbit status] =====\r\nVersion: 5.40.000\r\nHidden Mode: Unknown\r\n"
+              "\r\n===== [End of Quorbit status] =====\r\n");
+    EXPECT_NE(app::FormatStatusSection("5.40.000", false, std::nullopt).find("Hidden Mode: FALSE\r\n"), std::string::npos);
+    // Not connected: only the two frame lines.
+    EXPECT_EQ(app::FormatHardwareInfoSection(false, "Board: PCIe\r\n"),
+              "\r\n===== [Start of Hardware Info] =====\r\n\r\n===== [End of Hardware Info] =====\r\n");
+    EXPECT_EQ(app::FormatHardwareInfoSection(true, "Board: PCIe\r\n"),
+              "\r\n===== [Start of Hardware Info] =====\r\nBoard: PCIe\r\n\r\n===== [End of Hardware Info] =====\r\n");
+}
+
+std::vector<std::uint8_t> LinkReply(std::uint32_t n, std::size_t present)
+{
+    std::vector<std::uint8_t> p(4 + present);
+    for (int i = 0; i < 4; ++i) p[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    // register values: upstream 0x0100_0000 + offset, downstream 0xA5A5_0000 + offset (low byte 0x0F at 0)
+    const std::size_t half = present / 2;
+    for (std::size_t off = 0; off + 4 <= half; off += 4) {
+        const std::uint32_t up = 0x01000000u + static_cast<std::uint32_t>(off) * 0x10101u + 5;
+        const std::uint32_t down = 0xA5A50000u + static_cast<std::uint32_t>(off) + 0x0F;
+        for (int i = 0; i < 4; ++i) {
+            p[4 + off + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(up >> (8 * i));
+            p[4 + half + off + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(down >> (8 * i));
+        }
+    }
+    return p;
+}
+
+void ExpectGolden(const std::string& text, const std::string& name)
+{
+    const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name;
+    if (std::getenv("QB_WRITE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << text;
+        ADD_FAILURE() << "golden written: " << name;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(text, s.str());
+}
+
+TEST(ProblemReportText, LinkStatusGolden)
+{
+    const std::vector<std::uint8_t> full = LinkReply(2048, 2048);
+    const std::string four = app::FormatLinkStatusSection(full.data(), full.size(), 4);
+    ExpectGolden(four, "linkstatus_2048_width4.txt");
+    EXPECT_NE(four.find("| 1?40.0000 |  R/W  | Active lane override        | 0xA5A5000F | xxxx1111 | 0x01000005 | xxxx0101 |"),
+              std::string::npos);
+    const std::string sixteen = app::FormatLinkStatusSection(full.data(), full.size(), 16);
+    ExpectGolden(sixteen, "linkstatus_2048_width16.txt");
+    EXPECT_NE(sixteen.find("| 0xA5A5000F | 00001111 | 0x01000005 | 00000101 |"), std::string::npos);
+    for (const char* heading : {"General registers:\r\n", "Training result registers:\r\n", "TS1 counter registers:\r\n",
+                                "TS2 counter registers:\r\n", "Debug and Reserved registers:\r\n"})
+        EXPECT_NE(four.find(heading), std::string::npos) << heading;
+}
+
+TEST(ProblemReportText, LinkStatusEdgeCounts)
+{
+    const std::string frameOnly = "\r\n\r\n===== [Start of Link Status] =====\r\n\r\n\r\n\r\n\r\n===== [End of Link Status] =====\r\n";
+    const std::vector<std::uint8_t> zero = LinkReply(0, 0);
+    EXPECT_EQ(app::FormatLinkStatusSection(zero.data(), zero.size(), 4), frameOnly);
+    EXPECT_EQ(app::FormatLinkStatusSection(nullptr, 0, 4), frameOnly);
+    // A count beyond the payload reads only the bytes present: 16 bytes, two rows a side.
+    const std::vector<std::uint8_t> cut = LinkReply(2048, 16);
+    const std::string text = app::FormatLinkStatusSection(cut.data(), cut.size(), 8);
+    EXPECT_NE(text.find("| 1?40.0004 |"), std::string::npos);
+    EXPECT_EQ(text.find("| 1?40.0008 |"), std::string::npos);
+    EXPECT_EQ(text.find("Debug and Reserved registers:"), std::string::npos);   // no debug rows, no table
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProblemReportText, SystemInfoSectionCarriesTheCrashReportLines)
+{
+    const std::string lines = app::FormatSystemInformationLines();
+    EXPECT_NE(lines.find(", run by "), std::string::npos);
+    EXPECT_NE(lines.find(" processor(s), type "), std::string::npos);
+    EXPECT_TRUE(lines.ends_with(" MBytes user address space free.\r\n")) << lines;
+    const std::time_t when = 1700000000;
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+    EXPECT_EQ(app::FormatSystemInfoSection("L\r\n", when),
+              std::string("\r\n\r\n===== [Start of System Info] =====\r\nDebug report generated at ") + stamp +
+                  ".\r\nL\r\n\r\n===== [End of System Info] =====\r\n");
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Help > Send Problem Report's dialogs offscreen: the description check and
+// file, the collected files and their list, the archive handed to a fake
+// xdg-email, and what is removed afterwards.
+#include "app/TestEnv.h"
+#include "app/ui/CollectDebugDataDlg.h"
+#include "app/ui/CollectDebugDataProgress.h"
+#include "comm/Message.h"
+#include "crashreport/CrashTestSupport.h"
+#include "uikit/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+#include <chrono>
+
+namespace {
+
+using crashtest::ReadFile;
+using crashtest::WriteFile;
+
+struct Responder {
+    std::vector<std::string> texts;
+    int answer = uikit::IDOK;
+    Responder()
+    {
+        uikit::SetMessageBoxResponder([this](const uikit::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return answer;
+        });
+    }
+    ~Responder() { uikit::SetMessageBoxResponder({}); }
+};
+
+// Runs the event loop until done() or the deadline.
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(ProblemReport, DescriptionDialogChecksTheTextAndWritesTheFile)
+{
+    qbtest::TestEnv env;
+    const std::string log = env.Path("log/");
+    Responder responder;
+    CCollectDebugDataDlg dialog(log);
+    for (const char* bad : {CCollectDebugDataDlg::kPlaceholder, ""}) {
+        dialog.Description()->setPlainText(QString::fromUtf8(bad));
+        dialog.OnStart();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(responder.texts, (std::vector<std::string>(2, "Please enter a message describing the problem.\r\n")));
+    EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPDESC.TXT"));
+    dialog.Description()->setPlainText(QStringLiteral("It hung."));
+    dialog.NameEdit()->setText(QStringLiteral("Ann"));
+    dialog.OnStart();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.MailBody(), "It hung.\r\nName: Ann");
+    EXPECT_EQ(ReadFile(log + "PROBLEMDUMPDESC.TXT"), "It hung.\r\n\r\nName:\t\tAnn\r\n");
+}
+
+class ProblemReportSend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.Store().SetString("Software\\TRELAX\\Quorbit5\\Settings", "SmtpPassword", "hunter2"));
+        ASSERT_TRUE(env.Store().SetString("Software\\TRELAX\\Quorbit5\\Settings", "Skin", "Classic"));
+        plat::MakeFolders(log);
+        WriteFile(log + "DEVICEMESSAGES.LOG", "12:00:00 sent 8\r\n");
+        WriteFile(log + "PROBLEMDUMPDESC.TXT", "It hung.\r\n");
+    }
+    CCollectDebugDataProgress::Context MakeContext() const
+    {
+        CCollectDebugDataProgress::Context c;
+        c.logFolder = log;
+        c.body = "It hung.";
+        c.hiddenMode = false;
+        c.statusText = std::string("Unconnected (Change Status: Disconnected, Type: None, Serial number: None)");
+        c.supportAddress = "support@test.example";
+        c.version = "5.40.000";
+        return c;
+    }
+    static std::vector<std::string> Names(const crash::ReportFileList& list)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : list) names.push_back(plat::FileNameOf(e->path));
+        return names;
+    }
+
+    qbtest::TestEnv env;
+    std::string log = env.Path("log/");
+    crashtest::FakeMailTool mail{env.Root() + "/"};
+};
+
+TEST_F(ProblemReportSend, NotSentKeepsTheArchiveWithTheTickedFilesAndNoSecret)
+{
+    mail.SetExitStatus(1);
+    Responder responder;
+    CCollectDebugDataProgress progress(MakeContext());
+    QSignalSpy finished(&progress, &QDialog::finished);
+    ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+    EXPECT_EQ(Names(progress.Files()),
+              (std::vector<std::string>{"PROBLEMDUMPDESC.TXT", "PROBLEMDUMPSYSTEMINFO.TXT", "DEVICEMESSAGES.LOG",
+                                        "PROBLEMDUMPDEVICEINFO.TXT", "PROBLEMDUMPREGISTRY.TXT"}));
+    // Not connected: the device file holds the hardware frame only.
+    EXPECT_EQ(ReadFile(log + "PROBLEMDUMPDEVICEINFO.TXT"),
+              "\r\n===== [Start of Hardware Info] =====\r\n\r\n===== [End of Hardware Info] =====\r\n"
+              "\r\n===== [end of PROBLEMDUMPDEVICEINFO.TXT] =====\r\n");
+    const std::string system = ReadFile(log + "PROBLEMDUMPSYSTEMINFO.TXT");
+    EXPECT_EQ(system.rfind("\r\n===== [Start of Quorbit status] =====\r\nVersion: 5.40.000\r\nHidden Mode: FALSE\r\n", 0), 0u);
+    EXPECT_TRUE(system.ends_with("\r\n===== [End of System Info] =====\r\n\r\n\r\n===== [end of PROBLEMDUMPSYSTEMINFO.TXT] =====\r\n"));
+
+    progress.Files()[0]->send = false;   // the description stays out of the archive
+    progress.OnSend();
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+    const std::vector<std::string> args = mail.Arguments();
+    const std::string archive = log + "Quorbit5_ProblemDump.zip";
+    EXPECT_NE(std::find(args.begin(), args.end(), archive), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "Quorbit Problem Report Ver. 5.40.000"), args.end());
+    EXPECT_EQ(args.back(), "support@test.example");
+    const auto entries = crashtest::ZipEntries(archive);
+    std::vector<std::string> names;
+    for (const auto& [name, data] : entries) {
+        names.push_back(name);
+        EXPECT_EQ(data.find("hunter2"), std::string::npos) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"PROBLEMDUMPSYSTEMINFO.TXT", "DEVICEMESSAGES.LOG", "PROBLEMDUMPDEVICEINFO.TXT",
+                                               "PROBLEMDUMPREGISTRY.TXT"}));
+    EXPECT_NE(entries.back().second.find("\"SmtpPassword\"=\"<hidden>\""), std::string::npos);
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_EQ(responder.texts[0].rfind("The problem report was not sent!\r\nPlease send the file: \r\n\t'" + archive + "'", 0), 0u);
+    // The archive stays, the report files go, the device messages stay.
+    EXPECT_TRUE(plat::FileExists(archive));
+    EXPECT_TRUE(plat::FileExists(log + "DEVICEMESSAGES.LOG"));
+    for (const char* gone : {"PROBLEMDUMPDESC.TXT", "PROBLEMDUMPSYSTEMINFO.TXT", "PROBLEMDUMPDEVICEINFO.TXT", "PROBLEMDUMPREGISTRY.TXT"})
+        EXPECT_FALSE(plat::FileExists(log + gone)) << gone;
+}
+
+TEST_F(ProblemReportSend, AllUntickedSendsTheBodyAloneAndRemovesEverythingButTheDeviceMessages)
+{
+    Responder responder;
+    CCollectDebugDataProgress progress(MakeContext());
+    QSignalSpy finished(&progress, &QDialog::finished);
+    ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+    for (auto& e : progress.Files()) e->send = false;
+    progress.OnSend();
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+    const std::vector<std::string> args = mail.Arguments();
+    EXPECT_EQ(std::find(args.begin(), args.end(), "--attach"), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "It hung."), args.end());
+    EXPECT_TRUE(responder.texts.empty());
+    EXPECT_FALSE(plat::FileExists(log + "Quorbit5_ProblemDump.zip"));
+    EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPDESC.TXT"));
+    EXPECT_TRUE(plat::FileExists(log + "DEVICEMESSAGES.LOG"));
+}
+
+// Without the mail tool: the not-sent text; the description file stays when
+// nothing was attached.
+TEST_F(ProblemReportSend, NoMailToolKeepsTheDescription)
+{
+    mail.Remove();
+    Responder responder;
+    CCollectDebugDataProgress progress(MakeContext());
+    QSignalSpy finished(&progress, &QDialog::finished);
+    ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+    for (auto& e : progress.Files()) e->send = false;
+    progress.OnSend();
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+    ASSERT_EQ(responder.texts.size(), 1u);
+    EXPECT_EQ(responder.texts[0], "The problem report was not sent!\r\nPlease send the file (or it's contents): \r\n\t'" +
+                                      env.Path("log") + "/PROBLEMDUMPDESC.TXT'\r\nto support@test.example.");
+    EXPECT_TRUE(plat::FileExists(log + "PROBLEMDUMPDESC.TXT"));
+    EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPSYSTEMINFO.TXT"));
+}
+
+} // namespace
+
+namespace {
+
+// A PCI Express board: the link status is asked for, the dialog holds the
+// consumer slot, the reply 312 goes into the device file; other replies are
+// not taken. Cancel while waiting ends at once.
+TEST_F(ProblemReportSend, LinkStatusReplyGoesIntoTheDeviceFile)
+{
+    Responder responder;
+    std::vector<std::uint16_t> requests;
+    std::vector<std::pair<IDeviceMessageConsumer*, bool>> holds;
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        requests.clear();
+        holds.clear();
+        CCollectDebugDataProgress::Context context = MakeContext();
+        context.connected = true;
+        context.hardwareText = "Board: PCIe\n";
+        context.linkStatusWanted = true;
+        context.linkWidth = 4;
+        context.sendRequest = [&](std::uint16_t command) { requests.push_back(command); return true; };
+        context.setConsumer = [&](IDeviceMessageConsumer* consumer, bool hold) { holds.emplace_back(consumer, hold); };
+        {
+            CCollectDebugDataProgress progress(std::move(context));
+            QSignalSpy finished(&progress, &QDialog::finished);
+            ASSERT_TRUE(WaitUntil([&] { return progress.IsWaitingForLinkStatus(); }));
+            EXPECT_EQ(requests, std::vector<std::uint16_t>{312});
+            auto* other = new CMessage(41, 0, 0, nullptr);
+            EXPECT_FALSE(progress.OnDeviceMessage(other));
+            delete other;
+            if (cancel) {
+                progress.OnClose();
+                EXPECT_EQ(finished.count(), 1);
+                EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPSYSTEMINFO.TXT"));
+                EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPDEVICEINFO.TXT"));
+            } else {
+                const std::uint32_t words[3] = {8, 0x0F, 0x05};   // n = 8: one register a side
+                EXPECT_TRUE(progress.OnDeviceMessage(new CMessage(312, 0, sizeof words, words)));
+                ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+                const std::string device = ReadFile(log + "PROBLEMDUMPDEVICEINFO.TXT");
+                EXPECT_NE(device.find("Board: PCIe\r\n"), std::string::npos);
+                EXPECT_NE(device.find("| 1?40.0000 |  R/W  | Active lane override        | 0x00000005 | xxxx0101 | 0x0000000F | xxxx1111 |"),
+                          std::string::npos);
+                EXPECT_TRUE(device.ends_with("===== [End of Link Status] =====\r\n\r\n===== [end of PROBLEMDUMPDEVICEINFO.TXT] =====\r\n"));
+            }
+        }
+        ASSERT_EQ(holds.size(), 2u);
+        EXPECT_TRUE(holds[0].second);
+        EXPECT_FALSE(holds[1].second);
+        EXPECT_EQ(holds[0].first, holds[1].first);
+        WriteFile(log + "PROBLEMDUMPDESC.TXT", "It hung.\r\n");
+    }
+}
+
+} // namespace

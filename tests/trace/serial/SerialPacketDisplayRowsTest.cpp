@@ -23,9 +23,9 @@
 namespace {
 
 using Table = std::vector<_SerialRemap_T>;
-using Build = CSerialPacketLayerBuild;
+using LayerBuild = CSerialPacketLayerBuild;
 
-Build::LineReader ReaderOf(const Table& t)
+LayerBuild::LineReader ReaderOf(const Table& t)
 {
     return [&t](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
         if (first + count > t.size())
@@ -59,7 +59,7 @@ TEST(SerialPacketDisplayRows, LayerBuildsWithExceptionsReplayedAndSearchDisplays
         const char* name;
         bool collapse;
         CSerialPacketRows::Exceptions splitExceptions;
-        Build::SearchDisplay search;
+        LayerBuild::SearchDisplay search;
         std::vector<int> g0, heights;
     } cases[] = {
         {"collapsed", true, {}, {}, {2, 4, 4, 4, 4, 8, 5}, {30, 0, 0, 0, 0, 0, 30}},
@@ -72,7 +72,7 @@ TEST(SerialPacketDisplayRows, LayerBuildsWithExceptionsReplayedAndSearchDisplays
         {"hide and show only", false, {}, {true, true, {1}}, {3, 4, 4, 4, 4, 8, 5}, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        Build::Request r;
+        LayerBuild::Request r;
         r.layer = 1;
         r.packetCount = 6;
         r.savedRange = 5;
@@ -80,9 +80,9 @@ TEST(SerialPacketDisplayRows, LayerBuildsWithExceptionsReplayedAndSearchDisplays
         r.collapseLink = r.collapseSplit = c.collapse;
         r.splitExceptions = c.splitExceptions;
         r.search = c.search;
-        Build::Result result;
+        LayerBuild::Result result;
         std::atomic<int> progress{-1};
-        ASSERT_TRUE(Build::Run(r, kSplit.size(), ReaderOf(kSplit), nullptr, &progress, result)) << c.name;
+        ASSERT_TRUE(LayerBuild::Run(r, kSplit.size(), ReaderOf(kSplit), nullptr, &progress, result)) << c.name;
         EXPECT_EQ(progress.load(), 100) << c.name;
         ASSERT_EQ(result.remap->size(), kSplit.size()) << c.name;
         for (std::size_t i = 0; i < kSplit.size(); ++i)
@@ -96,53 +96,53 @@ TEST(SerialPacketDisplayRows, LayerBuildsWithExceptionsReplayedAndSearchDisplays
 
 TEST(SerialPacketDisplayRows, PacketLayerKeepsNothingPerRowUntilASearchHidesRows)
 {
-    Build::Request r;
+    LayerBuild::Request r;
     r.layer = 0;
     r.packetCount = 10'000'000;
     r.savedRange = r.packetCount - 1;
     r.shownHeight = 30;
-    Build::Result plain;
-    ASSERT_TRUE(Build::Run(r, 0, {}, nullptr, nullptr, plain));
+    LayerBuild::Result plain;
+    ASSERT_TRUE(LayerBuild::Run(r, 0, {}, nullptr, nullptr, plain));
     EXPECT_EQ(plain.state->RowCount(), 10'000'000);
     EXPECT_LT(plain.state->MemoryBytes(), std::size_t(1) << 20);
     EXPECT_EQ(plain.state->Height(9'999'999), 30);
     // Show only three matches: every other row hidden.
     r.search.showOnly = true;
     r.search.matches = {0, 4'000'000, 9'999'999};
-    Build::Result shown;
-    ASSERT_TRUE(Build::Run(r, 0, {}, nullptr, nullptr, shown));
+    LayerBuild::Result shown;
+    ASSERT_TRUE(LayerBuild::Run(r, 0, {}, nullptr, nullptr, shown));
     EXPECT_EQ(shown.state->Rows().ShownCount(), 3);
     for (std::int32_t row : {0, 4'000'000, 9'999'999})
         EXPECT_EQ(shown.state->Height(row), 30) << row;
     EXPECT_EQ(shown.state->Height(1), 0);
     // A match past the saved range shows nothing more.
     r.search.matches = {12'000'000};
-    Build::Result past;
-    ASSERT_TRUE(Build::Run(r, 0, {}, nullptr, nullptr, past));
+    LayerBuild::Result past;
+    ASSERT_TRUE(LayerBuild::Run(r, 0, {}, nullptr, nullptr, past));
     EXPECT_EQ(past.state->Rows().ShownCount(), 1) << "row 0, as PacketIndexToRow gives for it";
 }
 
 TEST(SerialPacketDisplayRows, AStoppedOrFailedBuildGivesNothing)
 {
-    Build::Request r;
+    LayerBuild::Request r;
     r.layer = 2;
     r.packetCount = 6;
     r.savedRange = 5;
     const Table link{{0, 0}, {2, 1}, {6, 2}, {6, 3}, {0, 4}};
-    Build::Result result;
+    LayerBuild::Result result;
     std::atomic<bool> stop{true};
-    EXPECT_FALSE(Build::Run(r, link.size(), ReaderOf(link), &stop, nullptr, result));
-    Build::Request packets = r;
+    EXPECT_FALSE(LayerBuild::Run(r, link.size(), ReaderOf(link), &stop, nullptr, result));
+    LayerBuild::Request packets = r;
     packets.layer = 0;
-    EXPECT_FALSE(Build::Run(packets, 0, {}, &stop, nullptr, result)) << "a stopped packet layer too";
+    EXPECT_FALSE(LayerBuild::Run(packets, 0, {}, &stop, nullptr, result)) << "a stopped packet layer too";
     // The layer is shorter than said: the read fails.
-    EXPECT_FALSE(Build::Run(r, link.size() + 1, ReaderOf(link), nullptr, nullptr, result));
-    ASSERT_TRUE(Build::Run(r, link.size(), ReaderOf(link), nullptr, nullptr, result));
+    EXPECT_FALSE(LayerBuild::Run(r, link.size() + 1, ReaderOf(link), nullptr, nullptr, result));
+    ASSERT_TRUE(LayerBuild::Run(r, link.size(), ReaderOf(link), nullptr, nullptr, result));
     EXPECT_EQ(Read(*result.state).g0, (std::vector<int>{1, 2, 4, 8, 5}));
     EXPECT_EQ(Read(*result.state).h, (std::vector<int>{20, 20, 0, 0, 20}));
     // Rows to packets and back through the index.
     for (std::size_t row = 0; row < link.size(); ++row)
-        EXPECT_EQ(Build::PacketIndexToRow(2, *result.remap, *result.index, link[row].Packet, 0, -1, 5),
+        EXPECT_EQ(LayerBuild::PacketIndexToRow(2, *result.remap, *result.index, link[row].Packet, 0, -1, 5),
                   std::int64_t(row));
 }
 
@@ -152,13 +152,13 @@ TEST(SerialPacketDisplayRows, GoldenLayersBuildAsTheRowLogicSetsThemUp)
     const qbtest::SerialLayers layers = qbtest::WholeFileLayers(golden);
     for (int layer : {1, 2}) {
         const Table& t = layer == 1 ? layers.split : layers.link;
-        Build::Request r;
+        LayerBuild::Request r;
         r.layer = layer;
         r.packetCount = std::int64_t(golden.packets.size());
         r.savedRange = r.packetCount - 1;
         r.shownHeight = 24;
-        Build::Result result;
-        ASSERT_TRUE(Build::Run(r, t.size(), ReaderOf(t), nullptr, nullptr, result)) << layer;
+        LayerBuild::Result result;
+        ASSERT_TRUE(LayerBuild::Run(r, t.size(), ReaderOf(t), nullptr, nullptr, result)) << layer;
         CSerialPacketRowState direct(24);
         CSerialRemapRowsOf<Table> rows(t);
         CSerialPacketRows::ApplyCollapse(rows, layer, 0, 0, direct);
@@ -167,7 +167,7 @@ TEST(SerialPacketDisplayRows, GoldenLayersBuildAsTheRowLogicSetsThemUp)
         EXPECT_EQ(a.g1, b.g1) << layer;
         EXPECT_EQ(a.h, b.h) << layer;
         for (std::size_t row = 0; row < t.size(); ++row)
-            EXPECT_EQ(t[Build::PacketIndexToRow(layer, *result.remap, *result.index, t[row].Packet, 0, -1,
+            EXPECT_EQ(t[LayerBuild::PacketIndexToRow(layer, *result.remap, *result.index, t[row].Packet, 0, -1,
                                                 r.savedRange)]
                           .Packet,
                       t[row].Packet);
@@ -248,17 +248,17 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
     EXPECT_FALSE(line.LoadRow(-1));
     // The link layer: the MRd32's header row names its Ack (packet 3, the
     // trigger at 4: -1).
-    Build::Request r;
+    LayerBuild::Request r;
     r.layer = 2;
     r.packetCount = 9;
     r.savedRange = 8;
-    Build::Result result;
+    LayerBuild::Result result;
     const auto read = [&](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
         return trace->CopyLayerLines(2, first, count, out);
     };
-    ASSERT_TRUE(Build::Run(r, trace->GetLayerLineCount(2), read, nullptr, nullptr, result));
+    ASSERT_TRUE(LayerBuild::Run(r, trace->GetLayerLineCount(2), read, nullptr, nullptr, result));
     line.SetLayer(2, result.remap.get(), std::int64_t(result.remap->size()));
-    const std::int64_t header = Build::PacketIndexToRow(2, *result.remap, *result.index, 2, 0, -1, 8);
+    const std::int64_t header = LayerBuild::PacketIndexToRow(2, *result.remap, *result.index, 2, 0, -1, 8);
     ASSERT_EQ(CSerialPacketRows::RowKind(*result.remap, 2, header), 2);
     ASSERT_TRUE(line.LoadRow(header));
     EXPECT_EQ(line.RowPacket(), 2);

@@ -11,7 +11,7 @@ namespace {
 
 // Rows of a packet: data rows 3 per packet, lane rows 10 per packet, each
 // trace with its own base so that the two sides cannot be swapped unseen.
-serialcompare::RowOfPacket Rows(std::int64_t dataBase, std::int64_t laneBase)
+serialcompare::RowOfPacket PacketRows(std::int64_t dataBase, std::int64_t laneBase)
 {
     return [=](std::int64_t packet, int mode) {
         return mode == kDataRows ? dataBase + 3 * packet : laneBase + 10 * packet;
@@ -23,7 +23,7 @@ serialcompare::RowOfPacket Rows(std::int64_t dataBase, std::int64_t laneBase)
 TEST(SerialTraceCompare, OffsetsOfEveryAlignmentPair)
 {
     const std::int64_t T = 40, O = 25, a = 5, b = -7;
-    const serialcompare::RowOfPacket own = Rows(1, 2), other = Rows(100, 200);
+    const serialcompare::RowOfPacket own = PacketRows(1, 2), other = PacketRows(100, 200);
     const auto d = [](const serialcompare::RowOfPacket& f, std::int64_t p) { return f(p, kDataRows); };
     const auto l = [](const serialcompare::RowOfPacket& f, std::int64_t p) { return f(p, kLaneRows); };
     struct Case {

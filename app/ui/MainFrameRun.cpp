@@ -37,6 +37,7 @@
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
+#include <QMdiArea>
 
 #include <sys/statvfs.h>
 
@@ -120,10 +121,9 @@ app::RunCommandContext CMainFrame::GetRunCommandContext() const {
     if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_SERIAL_TRACE))
         for (const auto& d : t->Documents())
             if (!d->Views().empty() && RunTraceValid(d.get())) c.serialTraceShown = true;
-    // No live chart, statistics setup or exerciser document exists in this
-    // build: their facts stay at "none".
-    c.liveChartShown = false;
-    c.runEnabledStatisticsView = false;
+    const auto* live = dynamic_cast<const CStatisticsDoc*>(GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+    c.liveChartShown = live && live->IsLive();
+    c.runEnabledStatisticsView = GetRunStatisticsSetup() != nullptr;
     c.exerciserEnabled = IsExerciserEnabled(1);
     c.productType = hwInfo_.productType;
     c.script.documentOpen = GetDataConsumer(1) != nullptr;
@@ -512,6 +512,7 @@ void CMainFrame::OnShowStatistics() {
         }
     }
     doc->UpdateAllViews();
+    if (MdiArea()) MdiArea()->tileSubWindows();
 }
 
 void CMainFrame::CloseStatisticsWindows() {

@@ -130,6 +130,14 @@ void bf_QtDisplay::Setup()
 
 void bf_QtDisplay::ApplyPen(const bf_Pen& pen)
 {
+    // Facets select and restore their tools around every polygon; the
+    // painter is told only of a real change (each change sets up its fill).
+    if (havePen_ && pen.Color() == penColor_ && pen.Width() == penKeyWidth_ && pen.Style() == penStyle_)
+        return;
+    havePen_ = true;
+    penColor_ = pen.Color();
+    penKeyWidth_ = pen.Width();
+    penStyle_ = pen.Style();
     QPen p(ToColor(pen.Color()));
     penWidth_ = std::max(1, pen.Width());
     if (penWidth_ <= 1) {
@@ -152,6 +160,10 @@ void bf_QtDisplay::ApplyPen(const bf_Pen& pen)
 
 void bf_QtDisplay::ApplyBrush(const bf_Brush& brush)
 {
+    if (haveBrush_ && brush.Color() == brushColor_)
+        return;
+    haveBrush_ = true;
+    brushColor_ = brush.Color();
     painter_->setBrush(QBrush(ToColor(brush.Color())));
 }
 

@@ -64,4 +64,11 @@ private:
     QFont font_;
     bool penNull_ = false;
     int penWidth_ = 1;
+    // The tools last handed to the painter.
+    bool havePen_ = false;
+    bf_Color penColor_ = 0;
+    int penKeyWidth_ = 0;
+    int penStyle_ = 0;
+    bool haveBrush_ = false;
+    bf_Color brushColor_ = 0;
 };

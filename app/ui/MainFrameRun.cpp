@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <sys/statvfs.h>
 
@@ -484,6 +485,17 @@ void CMainFrame::OnShowStatistics() {
     if (!setup) {
         SetStatusText("Warning: Cannot show when no statistics setup exists", true);
         return;
+    }
+    if (!app::BusModeAgrees(hwInfo_.busType, setup->GetBusType())) {
+        uikit::MessageBox("You have connected to a Halvarex where the running statistics\nis not compatible with the "
+                          "current run statistics setup.\n\nCreate a run statistics compatible with the current bus "
+                          "or open\nthe setup used when the sampling was started and try again.",
+                          "Show Statistics", uikit::MB_ICONWARNING, this);
+        return;
+    }
+    // The other windows make room: minimised, not activated.
+    if (MdiArea()) {
+        for (QMdiSubWindow* w : MdiArea()->subWindowList()) w->showMinimized();
     }
     uikit::DocTemplate* charts = app_.GetDocTemplate(res::IDR_STATISTICS_CHART);
     auto* doc = charts ? dynamic_cast<CStatisticsDoc*>(charts->OpenDocumentFile({})) : nullptr;

@@ -164,19 +164,26 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     ASSERT_EQ(chart->Views().size(), shown.size());
     for (std::size_t k = 0; k < shown.size(); ++k)
         EXPECT_EQ(dynamic_cast<CStatisticsView*>(chart->Views()[k])->GetRecord().chartIndex, shown[shown.size() - 1 - k]);
-    // The windows are tiled: none overlaps another, together they fill the
-    // frame's window area.
+    // The setup window was minimised to make room; the chart windows are
+    // tiled: none overlaps another, together they fill most of the frame's
+    // window area.
     std::vector<QRect> frames;
     long long covered = 0;
     for (QMdiSubWindow* w : Frame()->MdiArea()->subWindowList()) {
+        auto* v = w->findChild<CStatisticsView*>();
+        if (!v) {
+            EXPECT_TRUE(w->isMinimized());
+            continue;
+        }
         frames.push_back(w->geometry());
         covered += static_cast<long long>(w->width()) * w->height();
     }
+    ASSERT_EQ(frames.size(), shown.size());
     for (std::size_t a = 0; a < frames.size(); ++a)
         for (std::size_t b = a + 1; b < frames.size(); ++b)
             EXPECT_FALSE(frames[a].intersects(frames[b])) << a << " and " << b;
     const QSize area = Frame()->MdiArea()->viewport()->size();
-    EXPECT_GE(covered, static_cast<long long>(area.width()) * area.height() * 9 / 10) << frames.size() << " windows";
+    EXPECT_GE(covered, static_cast<long long>(area.width()) * area.height() * 8 / 10) << frames.size() << " windows";
 
     // Shift+F11 finds the live chart shown: its rule says so, and the
     // command run anyway opens nothing more.
@@ -191,6 +198,26 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     // The board's 701 reports reach the chart.
     EXPECT_TRUE(WaitFor([&] { return chart->Samples().GetSampleCount() >= 3; }))
         << chart->Samples().GetSampleCount() << " samples of " << chart->Samples().GetCounterCount() << " counters\n" << Log();
+    // The simulator's samples through the slot rules: slot 0 the board's
+    // time base, slots 12 on the words as sent, the last one the board's
+    // PCI bus total of counters 19, 25-31 less 34.
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    const std::uint32_t n = chart->Samples().GetCounterCount();
+    ASSERT_EQ(n, 55u);
+    bool anyCounts = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const chartdoc::Sample& s = *chart->Samples().GetSample(k);
+        EXPECT_EQ(s[0], board.clockPeriodPs) << k;
+        std::uint32_t total = static_cast<std::uint32_t>(s[19]);
+        for (int c = 25; c <= 31; ++c)
+            total += static_cast<std::uint32_t>(s[c]);
+        total -= static_cast<std::uint32_t>(s[34]);
+        EXPECT_EQ(s[n - 1], total) << k;
+        for (std::uint32_t c = 12; c + 1 < n; ++c)
+            anyCounts = anyCounts || s[c] != 0;
+    }
+    EXPECT_TRUE(anyCounts) << "the simulator's chart file gives counts";
 
     // Save As a chart file, then a counter export (filter 5) of the samples
     // present then.

@@ -89,6 +89,16 @@ int cf_ChartView::Draw(bf_Display& display)
     return 1;
 }
 
+void cf_ChartView::Paint(bf_Display& display, bf_Color textBackground)
+{
+    SetViewport(display);
+    data_->Notify(1, 1, 1, 1, 1);
+    if (!IsReady())
+        Refresh(display);
+    SetTextBackground(textBackground);
+    Draw(display);
+}
+
 int cf_ChartView::SetDataKind(int kind)
 {
     data_->SetDataKind(kind, 1);

@@ -29,6 +29,9 @@ public:
     void SetViewport(bf_Display& display);
     void Refresh(bf_Display& display);
     int Draw(bf_Display& display);
+    // Lays out, rebuilds and draws the chart as its window paints it, its
+    // texts on the background colour.
+    void Paint(bf_Display& display, bf_Color textBackground);
     bool IsReady() const { return ready_ != 0; }
     cf_ChartEngine* GetEngine() const { return engine_.get(); }
     cf_ChartData& GetData() { return *data_; }

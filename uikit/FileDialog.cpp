@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace uikit {
 
@@ -42,16 +43,20 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* parent
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (request.onTypeChanged) {
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-            const int index = static_cast<int>(filters.indexOf(filter)) + 1;
-            if (index < 1) return;
-            const QStringList typed = dialog.selectedFiles();
-            std::string name = typed.isEmpty() ? std::string() : QFileInfo(typed.first()).fileName().toStdString();
-            std::string extension = dialog.defaultSuffix().toStdString();
-            request.onTypeChanged(index, name, extension);
-            dialog.setDefaultSuffix(QString::fromStdString(extension));
-            if (!name.empty()) dialog.selectFile(QString::fromStdString(name));
+    if (request.filterChanged) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+            const int filter = static_cast<int>(filters.indexOf(chosen)) + 1;
+            if (filter < 1) return;
+            auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            const QString name =
+                field ? field->text() : QFileInfo(dialog.selectedFiles().value(0)).fileName();
+            const FileDialogFilterChange change = request.filterChanged(filter, name.toStdString());
+            if (!change.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(change.defaultExtension));
+            const QString renamed = QString::fromStdString(change.fileName);
+            if (renamed != name) {
+                if (field) field->setText(renamed);
+                else dialog.selectFile(renamed);
+            }
         });
     }
 

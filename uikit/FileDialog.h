@@ -15,6 +15,15 @@ struct FileDialogFilter {
     std::string pattern;   // ';'-separated patterns
 };
 
+// A save dialog's hook on a change of file type: given the filter now in
+// use (1-based) and the name in the file-name field, the default extension
+// and the name the field shows from then on.
+struct FileDialogFilterChange {
+    std::string defaultExtension;   // without the dot; "" keeps the dialog's
+    std::string fileName;
+};
+using FileDialogFilterHook = std::function<FileDialogFilterChange(int filter, const std::string& fileName)>;
+
 struct FileDialogRequest {
     std::string title;
     std::string folder;                 // start folder ("" : the dialog's choice)
@@ -25,10 +34,7 @@ struct FileDialogRequest {
     bool open = true;
     bool fileMustExist = false;
     bool pathMustExist = false;
-    // Called when the user picks another file type (1-based filter index):
-    // may rewrite the typed file name and the default extension. A
-    // responder calls it to play such a pick.
-    std::function<void(int filterIndex, std::string& fileName, std::string& defaultExtension)> onTypeChanged;
+    FileDialogFilterHook filterChanged;  // none: a change of type changes nothing
 };
 
 struct FileDialogResult {

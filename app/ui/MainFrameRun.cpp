@@ -38,6 +38,8 @@
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <sys/statvfs.h>
 
@@ -121,10 +123,9 @@ app::RunCommandContext CMainFrame::GetRunCommandContext() const {
     if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_SERIAL_TRACE))
         for (const auto& d : t->Documents())
             if (!d->Views().empty() && RunTraceValid(d.get())) c.serialTraceShown = true;
-    // No live chart, statistics setup or exerciser document exists in this
-    // build: their facts stay at "none".
-    c.liveChartShown = false;
-    c.runEnabledStatisticsView = false;
+    const auto* live = dynamic_cast<const CStatisticsDoc*>(GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+    c.liveChartShown = live && live->IsLive();
+    c.runEnabledStatisticsView = GetRunStatisticsSetup() != nullptr;
     c.exerciserEnabled = IsExerciserEnabled(1);
     c.productType = hwInfo_.productType;
     c.script.documentOpen = GetDataConsumer(1) != nullptr;
@@ -491,6 +492,17 @@ void CMainFrame::OnShowStatistics() {
         SetStatusText("Warning: Cannot show when no statistics setup exists", true);
         return;
     }
+    if (!app::BusModeAgrees(hwInfo_.busType, setup->GetBusType())) {
+        uikit::MessageBox("You have connected to a Halvarex where the running statistics\nis not compatible with the "
+                          "current run statistics setup.\n\nCreate a run statistics compatible with the current bus "
+                          "or open\nthe setup used when the sampling was started and try again.",
+                          "Show Statistics", uikit::MB_ICONWARNING, this);
+        return;
+    }
+    // The other windows make room: minimised, not activated.
+    if (MdiArea()) {
+        for (QMdiSubWindow* w : MdiArea()->subWindowList()) w->showMinimized();
+    }
     uikit::DocTemplate* charts = app_.GetDocTemplate(res::IDR_STATISTICS_CHART);
     auto* doc = charts ? dynamic_cast<CStatisticsDoc*>(charts->OpenDocumentFile({})) : nullptr;
     if (!doc) return;
@@ -518,6 +530,7 @@ void CMainFrame::OnShowStatistics() {
         }
     }
     doc->UpdateAllViews();
+    if (MdiArea()) MdiArea()->tileSubWindows();
 }
 
 void CMainFrame::CloseStatisticsWindows() {

@@ -1,5 +1,7 @@
 #include "chart/doc/CStatisticsExport.h"
 
+#include "chart/doc/StatisticsChartFill.h"
+
 #include "model/CModelDefinition.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsChartElementDefinition.h"
@@ -168,11 +170,8 @@ void CStatisticsExport::BuildCounterHeadings()
 
 double CStatisticsExport::Value(const ElementColumn& column, const Sample& sample) const
 {
-    std::vector<std::int64_t> counters(sample.begin(), sample.end());
-    double value = 0;
-    if (column.element->Evaluate(counters, value) != CStatisticsChartElementDefinition::kValue || !(value >= 0))
-        return 0;
-    return value;
+    const double value = ElementValue(*column.element, sample);
+    return value >= 0 ? value : 0;
 }
 
 std::string CStatisticsExport::GetSampleLine(std::size_t index) const

@@ -32,13 +32,14 @@ SaveOutcome SaveChartAs(const std::string& documentPath, const std::string& chos
                         const std::vector<ChartViewRecord>& views, const CStatisticsSamples& doc,
                         const FreeSpaceProvider& provider)
 {
-    const int kind = KindForFilter(filter);
-    const std::string path = kind == kExportBinary ? BinaryFileName(chosen) : chosen;
-    if (std::optional<std::string> refusal = CheckSaveDestination(documentPath, path)) {
+    const SaveTarget target = ChooseSaveTarget(documentPath, chosen, filter);
+    const int kind = target.kind;
+    const std::string& path = target.path;
+    if (target.refusal) {
         SaveOutcome r;
         r.kind = kind;
         r.path = path;
-        r.message = *refusal;
+        r.message = *target.refusal;
         r.caption = kSaveErrorCaption;
         return r;
     }

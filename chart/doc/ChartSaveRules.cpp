@@ -75,6 +75,15 @@ std::string ExtensionForFilter(int filter)
     }
 }
 
+SaveTarget ChooseSaveTarget(const std::string& documentPath, const std::string& chosen, int filter)
+{
+    SaveTarget t;
+    t.kind = KindForFilter(filter);
+    t.path = t.kind == 0 ? BinaryFileName(chosen) : chosen;
+    t.refusal = CheckSaveDestination(documentPath, t.path);
+    return t;
+}
+
 std::string BinaryFileName(const std::string& name)
 {
     return Lower(plat::ExtensionOf(name)) == ".sch" ? name : name + ".sch";

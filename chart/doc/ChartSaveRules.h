@@ -38,6 +38,16 @@ std::string NameForFilter(const std::string& name, int filter);
 // links), or an existing file without any write permission bit.
 std::optional<std::string> CheckSaveDestination(const std::string& documentPath, const std::string& chosen);
 
+// Where a confirmed save dialog's choice goes: the file kind of the filter,
+// the path written (".sch" appended for a binary save) and the refusal of
+// that destination, if any.
+struct SaveTarget {
+    int kind = 0;
+    std::string path;
+    std::optional<std::string> refusal;
+};
+SaveTarget ChooseSaveTarget(const std::string& documentPath, const std::string& chosen, int filter);
+
 // The bytes an export needs: (last heading line with its line end + 1) x
 // samples, raised to kMinimumExportNeed.
 std::uint64_t ExportNeed(std::size_t lastHeadingLength, std::size_t samples);

@@ -104,6 +104,13 @@ bf_QtDisplay::bf_QtDisplay(QImage& image)
     : ownPainter_(std::make_unique<QPainter>(&image)), painter_(ownPainter_.get()), area_(image.rect()),
       dpi_(image.dotsPerMeterX() > 0 ? static_cast<int>(std::lround(image.dotsPerMeterX() * 0.0254)) : 96)
 {
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+        image.format() == QImage::Format_ARGB32_Premultiplied) {
+        bits_ = image.bits();
+        stride_ = image.bytesPerLine();
+        width_ = image.width();
+        height_ = image.height();
+    }
     Setup();
 }
 
@@ -130,8 +137,18 @@ void bf_QtDisplay::Setup()
 
 void bf_QtDisplay::ApplyPen(const bf_Pen& pen)
 {
+    // Facets select and restore their tools around every polygon; the
+    // painter is told only of a real change (each change sets up its fill).
+    if (havePen_ && pen.Color() == penColor_ && pen.Width() == penKeyWidth_ && pen.Style() == penStyle_)
+        return;
+    havePen_ = true;
+    penColor_ = pen.Color();
+    penKeyWidth_ = pen.Width();
+    penStyle_ = pen.Style();
     QPen p(ToColor(pen.Color()));
     penWidth_ = std::max(1, pen.Width());
+    thinSolidPen_ = penWidth_ <= 1 && pen.Style() == BF_PS_SOLID;
+    penRgb_ = qRgb(BF_GetR(pen.Color()), BF_GetG(pen.Color()), BF_GetB(pen.Color()));
     if (penWidth_ <= 1) {
         p.setWidth(0);   // cosmetic: one pixel at any transform
         p.setCosmetic(true);
@@ -152,6 +169,10 @@ void bf_QtDisplay::ApplyPen(const bf_Pen& pen)
 
 void bf_QtDisplay::ApplyBrush(const bf_Brush& brush)
 {
+    if (haveBrush_ && brush.Color() == brushColor_)
+        return;
+    haveBrush_ = true;
+    brushColor_ = brush.Color();
     painter_->setBrush(QBrush(ToColor(brush.Color())));
 }
 
@@ -193,10 +214,57 @@ void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
     // Convex outlines (every facet of a block) take the painter's faster
     // convex path; the result is the same as with the odd-even rule.
     Points pts(points, count);
-    if (count <= 4 && IsConvex(points, count))
+    const bool convex = count <= 4 && IsConvex(points, count);
+    if (convex && bits_ && thinSolidPen_ && painter_->transform().isIdentity() && !painter_->hasClipping()) {
+        // The painter fills in long spans but strokes a one-pixel outline
+        // pixel by pixel through its blend: the outline goes straight into
+        // the image instead, by the painter's own rule for such lines.
+        const QPen pen = painter_->pen();
+        painter_->setPen(Qt::NoPen);
+        painter_->drawConvexPolygon(pts.data(), pts.count());
+        painter_->setPen(pen);
+        for (int i = 0; i < count; ++i)
+            Line(points[i], points[(i + 1) % count]);
+        return;
+    }
+    if (convex)
         painter_->drawConvexPolygon(pts.data(), pts.count());
     else
         painter_->drawPolygon(pts.data(), pts.count(), Qt::OddEvenFill);
+}
+
+void bf_QtDisplay::Line(bf_Point a, bf_Point b)
+{
+    // Qt's aliased one-pixel line on integer points: walked along its major
+    // axis from the lower end, the far end left out, the minor coordinate
+    // stepped in 16.16 fixed point from the first pixel's centre.
+    auto plot = [this](int x, int y) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_)[x] = penRgb_;
+    };
+    const long long x1 = a.x * 64LL, y1 = a.y * 64LL, x2 = b.x * 64LL, y2 = b.y * 64LL;
+    const bool steep = std::llabs(x2 - x1) < std::llabs(y2 - y1);
+    // Major coordinates m, minor n.
+    long long m1 = steep ? y1 : x1, n1 = steep ? x1 : y1, m2 = steep ? y2 : x2, n2 = steep ? x2 : y2;
+    if (m1 == m2)
+        return;
+    if (m1 > m2) {
+        std::swap(m1, m2);
+        std::swap(n1, n2);
+    }
+    const long long inc = ((n2 - n1) * 65536) / (m2 - m1);
+    long long n = n1 * 1024;
+    int m = static_cast<int>((m1 + 32) >> 6);
+    const int end = static_cast<int>((m2 + 32) >> 6);
+    const long long round = inc > 0 ? 32 : 0;
+    n += ((static_cast<long long>(m) * 64) + round - m1) * inc >> 6;
+    for (; m < end; ++m, n += inc) {
+        const int k = static_cast<int>(n >> 16);
+        if (steep)
+            plot(k, m);
+        else
+            plot(m, k);
+    }
 }
 
 void bf_QtDisplay::DoRectangle(const bf_Rect& rect)

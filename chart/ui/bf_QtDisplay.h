@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QColor>
 #include <QRect>
 
 #include <memory>
@@ -64,4 +65,21 @@ private:
     QFont font_;
     bool penNull_ = false;
     int penWidth_ = 1;
+    // A one-pixel solid line straight into the image's pixels.
+    void Line(bf_Point a, bf_Point b);
+
+    // The pixels of an image of 32 bits per pixel (else null).
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool thinSolidPen_ = true;
+    QRgb penRgb_ = 0xFF000000u;
+    // The tools last handed to the painter.
+    bool havePen_ = false;
+    bf_Color penColor_ = 0;
+    int penKeyWidth_ = 0;
+    int penStyle_ = 0;
+    bool haveBrush_ = false;
+    bf_Color brushColor_ = 0;
 };

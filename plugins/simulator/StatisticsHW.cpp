@@ -6,6 +6,11 @@
 #include "plugins/framework/BoardState.h"
 
 #include "comm/DeviceCommands.h"
+#include "model/parallel/CPCIModelDefinition.h"
+#include "model/pcix/CPCIXModelDefinition.h"
+#include "model/vme/CVMEModelDefinition.h"
+
+#include <array>
 
 namespace sim {
 
@@ -41,10 +46,26 @@ bool CStatisticsHW::OpenChart(const std::string& folder, std::uint32_t busMode, 
     return true;
 }
 
+std::uint32_t CStatisticsHW::ModelCounterCount(std::uint32_t busMode)
+{
+    // The counter definitions of the bus model are the one source of the
+    // count; the models are built once.
+    static const std::array<std::uint32_t, 3> counts = [] {
+        auto count = [](const CModelDefinition& model) {
+            const auto* defs = model.GetStatisticsCounterDefinitions();
+            return defs ? static_cast<std::uint32_t>(defs->size()) : 0u;
+        };
+        const CPCIModelDefinition pci;
+        const CPCIXModelDefinition pcix;
+        const CVMEModelDefinition vme;
+        return std::array<std::uint32_t, 3>{count(pci), count(pcix), count(vme)};
+    }();
+    return busMode < counts.size() ? counts[busMode] : 0;
+}
+
 std::uint32_t CStatisticsHW::CounterCount() const
 {
-    const std::uint32_t bus = CBoardState::Instance().BusMode();
-    return bus == 0 ? 55 : bus == 1 ? 59 : 64;
+    return ModelCounterCount(CBoardState::Instance().BusMode());
 }
 
 bool CStatisticsHW::OpenReplay(const std::string& folder, std::uint32_t chartKind)

@@ -17,6 +17,9 @@ public:
     // "PCI/PciXfer.sch" and so on; empty outside the table.
     static std::string ChartFileName(std::uint32_t busMode, std::uint32_t chartKind);
     static std::uint32_t DataOffset(std::uint32_t busMode) { return busMode == 2 ? 794 : 702; }
+    // The counters per sample of bus mode 0 PCI, 1 PCI-X or 2 VME: those of
+    // the bus model's counter definitions (0 for another mode).
+    static std::uint32_t ModelCounterCount(std::uint32_t busMode);
 
     // Opens the chart file of bus mode and chart kind below folder and reads
     // its sample count; false (and no file) when it cannot.
@@ -29,7 +32,7 @@ public:
     std::uint32_t SampleCount() const { return reader_.SampleCount(); }
     bool HasChart() const { return reader_.HasChart(); }
 
-    // The counters of CStatistics: 55, 59 or 64 of the bus mode; the chart
+    // The counters of CStatistics: the bus model's count; the chart
     // of the bus mode and chart kind; the setup's sampling clock on VME;
     // samples with word 0 zero, word 1 the sample period and the last word
     // the bus total; utilization reports of the time and four counter sums.

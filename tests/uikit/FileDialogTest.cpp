@@ -1,7 +1,7 @@
-// The kit's file dialog reports a change of file type to its caller, which
-// may rewrite the typed name and the default extension (offscreen, the
-// dialog itself: no responder).
-
+// The program's file dialog on Qt's own dialog: a change of file type runs
+// the request's hook, which sets the default extension and renames the
+// name in the file-name field; the result reports the filter in use.
+#include "app/TestEnv.h"
 #include "uikit/FileDialog.h"
 
 #include <QApplication>
@@ -15,98 +15,101 @@
 
 namespace {
 
-struct Seen {
-    bool found = false;
-    QString before, after, suffix;
-};
-
-// Runs the save dialog; once it shows, types "trace.str", picks the type
-// `pick` as a user would (the type box's activation), reads the name and
-// the default suffix, and cancels.
-Seen PickTypeInDialog(uikit::FileDialogRequest request, int pick)
+// Runs the dialog and, once it is up, acts on it with step; the dialog is
+// rejected when it does not come up within the deadline.
+uikit::FileDialogResult RunWith(const uikit::FileDialogRequest& request,
+                                const std::function<void(QFileDialog&)>& step)
 {
-    Seen seen;
     const QDeadlineTimer deadline(10000);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
-                dialog = d;
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
-            if (deadline.hasExpired())
-                poll.stop();
+            if (deadline.hasExpired()) {
+                poll->stop();
+                ADD_FAILURE() << "the file dialog did not come up";
+            }
             return;
         }
-        poll.stop();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        if (name && types) {
-            seen.found = true;
-            name->setText(QStringLiteral("trace.str"));
-            seen.before = name->text();
-            types->setCurrentIndex(pick - 1);
-            // What a pick in the type box emits.
-            emit types->activated(pick - 1);
-            emit types->textActivated(types->itemText(pick - 1));
-            seen.after = name->text();
-            seen.suffix = dialog->defaultSuffix();
-        }
-        dialog->reject();
+        poll->stop();
+        step(*dialog);
     });
-    poll.start(10);
-    uikit::SetFileDialogResponder({});
+    poll->start();
     const uikit::FileDialogResult result = uikit::RunFileDialog(request);
+    delete poll;
+    return result;
+}
+
+void ChooseType(QFileDialog& dialog, int filter)
+{
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    // As the user's choice: the box emits both signals.
+    types->setCurrentIndex(filter - 1);
+    emit types->activated(filter - 1);
+    emit types->textActivated(types->itemText(filter - 1));
+}
+
+QString FieldText(QFileDialog& dialog)
+{
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return field ? field->text() : QString();
+}
+
+uikit::FileDialogRequest SaveRequest(const std::string& folder)
+{
+    uikit::FileDialogRequest r;
+    r.title = "Save As";
+    r.folder = folder;
+    r.fileName = "run.sch";
+    r.open = false;
+    r.filters = {{"Binary (.sch)", "*.sch"}, {"Text (.sca)", "*.sca"}, {"Values (.csv)", "*.csv"}, {"All", "*.*"}};
+    r.defaultExtension = "sch";
+    return r;
+}
+
+TEST(FileDialog, ATypeChangeRunsTheHookAndTheResultReportsTheFilter)
+{
+    qbtest::TestEnv env;
+    uikit::FileDialogRequest request = SaveRequest(env.Path(""));
+    std::vector<int> calls;
+    // The hook names the file after the filter, so that its hand shows.
+    request.filterChanged = [&](int filter, const std::string&) {
+        calls.push_back(filter);
+        static const char* const kExt[] = {"sch", "sca", "csv", ""};
+        return uikit::FileDialogFilterChange{kExt[filter - 1], "type" + std::to_string(filter) + "." +
+                                                                   (kExt[filter - 1][0] ? kExt[filter - 1] : "sch")};
+    };
+    QString afterText, afterValues, suffixText, suffixValues;
+    const uikit::FileDialogResult result = RunWith(request, [&](QFileDialog& dialog) {
+        ChooseType(dialog, 2);
+        afterText = FieldText(dialog);
+        suffixText = dialog.defaultSuffix();
+        ChooseType(dialog, 3);
+        afterValues = FieldText(dialog);
+        suffixValues = dialog.defaultSuffix();
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    EXPECT_EQ(calls, (std::vector<int>{2, 3}));
+    EXPECT_EQ(afterText, QStringLiteral("type2.sca"));
+    EXPECT_EQ(suffixText, QStringLiteral("sca"));
+    EXPECT_EQ(afterValues, QStringLiteral("type3.csv"));
+    EXPECT_EQ(suffixValues, QStringLiteral("csv"));
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.filterIndex, 3);
+    EXPECT_EQ(result.path, env.Path("type3.csv"));
+}
+
+TEST(FileDialog, WithoutAHookTheResultStillReportsTheFilter)
+{
+    qbtest::TestEnv env;
+    const uikit::FileDialogResult result = RunWith(SaveRequest(env.Path("")), [&](QFileDialog& dialog) {
+        ChooseType(dialog, 4);
+        static_cast<QDialog&>(dialog).done(QDialog::Rejected);
+    });
     EXPECT_FALSE(result.accepted);
-    return seen;
-}
-
-uikit::FileDialogRequest SaveRequest()
-{
-    uikit::FileDialogRequest request;
-    request.title = "Save As";
-    request.open = false;
-    request.filters = {{"Binary (.str)", "*.str"}, {"Text (.tra)", "*.tra"}, {"All Files", "*.*"}};
-    request.filterIndex = 1;
-    request.defaultExtension = "str";
-    return request;
-}
-
-TEST(FileDialog, ATypeChangeRewritesTheTypedNameThroughTheCaller)
-{
-    struct Case {
-        const char* name;
-        int pick;
-        bool hook;
-        const char* name_after;
-        const char* suffix_after;
-    };
-    const Case cases[] = {
-        {"text type", 2, true, "trace.tra", "tra"},
-        {"all files: the caller leaves Qt's name", 3, true, "trace.*", "str"},
-        // (Qt's own dialog puts the filter's suffix on the typed name; the
-        // default extension stays the caller's.)
-        {"no hook", 2, false, "trace.tra", "str"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        uikit::FileDialogRequest request = SaveRequest();
-        std::vector<int> reported;
-        if (c.hook)
-            request.onTypeChanged = [&](int index, std::string& name, std::string& extension) {
-                reported.push_back(index);
-                if (index == 2) {
-                    name = name.substr(0, name.rfind('.')) + ".tra";
-                    extension = "tra";
-                }
-            };
-        const Seen seen = PickTypeInDialog(request, c.pick);
-        ASSERT_TRUE(seen.found) << "no file dialog appeared";
-        EXPECT_EQ(seen.before.toStdString(), "trace.str");
-        EXPECT_EQ(seen.after.toStdString(), c.name_after);
-        EXPECT_EQ(seen.suffix.toStdString(), c.suffix_after);
-        EXPECT_EQ(reported, c.hook ? std::vector<int>{c.pick} : std::vector<int>{});
-    }
+    EXPECT_EQ(result.filterIndex, 4);
 }
 
 } // namespace

@@ -252,10 +252,5 @@ std::unique_ptr<cf_ChartView> MakeSizedChart(int chartType, int displayMode, int
 
 void PaintChart(cf_ChartView& view, bf_Display& display)
 {
-    view.SetViewport(display);
-    view.GetData().Notify(1, 1, 1, 1, 1);
-    if (!view.IsReady())
-        view.Refresh(display);
-    view.SetTextBackground(BF_RGB(255, 255, 255));
-    view.Draw(display);
+    view.Paint(display, BF_RGB(255, 255, 255));
 }

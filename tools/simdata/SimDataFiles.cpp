@@ -1,6 +1,7 @@
 #include "tools/simdata/SimDataFiles.h"
 
 #include "platform/Files.h"
+#include "plugins/simulator/StatisticsHW.h"
 #include "tools/simdata/PcieTraffic.h"
 
 #include <cstring>
@@ -125,7 +126,10 @@ CheckerScript BuildCheckerScript(int busMode)
     return s;
 }
 
-std::uint32_t ChartCounterCount(int busMode) { return busMode == kPci ? 55 : busMode == kPcix ? 59 : 64; }
+std::uint32_t ChartCounterCount(int busMode)
+{
+    return busMode < kPci ? 0 : sim::CStatisticsHW::ModelCounterCount(static_cast<std::uint32_t>(busMode));
+}
 int ChartKindCount(int busMode) { return busMode == kVme ? 2 : 3; }
 std::uint32_t ChartDataOffset(int busMode) { return busMode == kVme ? 794 : 702; }
 

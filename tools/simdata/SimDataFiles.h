@@ -34,7 +34,7 @@ struct ChartScript {
     std::uint32_t counters = 0;
     std::vector<std::vector<std::uint64_t>> samples;
 };
-std::uint32_t ChartCounterCount(int busMode);   // 55, 59, 64
+std::uint32_t ChartCounterCount(int busMode);   // the simulator's: the bus model's
 // Chart kinds: PCI and PCI-X 3 (transfer, standard, clock), VME 2 (state, timing).
 int ChartKindCount(int busMode);
 std::string ChartFileName(int busMode, int kind);   // "PCI/PciXfer.sch", ...

@@ -1,6 +1,8 @@
 #include "chart/doc/ui/CStatisticsDoc.h"
 
+#include "appbase/DocumentFileName.h"
 #include "appbase/FrameServices.h"
+#include "chart/doc/CStatisticsExportJob.h"
 #include "chart/doc/ChartFileError.h"
 #include "chart/doc/ChartSaveAs.h"
 #include "chart/doc/StatisticsChartFile.h"
@@ -10,10 +12,16 @@
 #include "comm/Message.h"
 #include "platform/Archive.h"
 #include "platform/Log.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
 #include "uikit/WinApp.h"
 
+#include <QApplication>
+#include <QProgressDialog>
 #include <QWidget>
 
 #include <span>
@@ -103,6 +111,87 @@ bool CStatisticsDoc::OnSaveDocument(const std::string& path)
     }
     SetModifiedFlag(false);
     return true;
+}
+
+uikit::FileDialogRequest CStatisticsDoc::GetSaveAsRequest(const std::string& proposed, bool replace) const
+{
+    uikit::FileDialogRequest r;
+    r.title = std::string(res::LoadString(replace ? res::IDS_SAVEFILE : res::IDS_SAVEFILECOPY));
+    r.folder = appbase::FrameServices().GetDocumentsFolder(true);
+    r.fileName = proposed;
+    r.filters = {{"Chart Binary Files (.sch)", "*.sch"},
+                 {"Chart Ascii Files (.sca)", "*.sca"},
+                 {"Counter Ascii Files (.sca)", "*.sca"},
+                 {"Chart Comma Separated Value Files (.csv)", "*.csv"},
+                 {"Counter Comma Separated Value Files (.csv)", "*.csv"},
+                 {std::string(res::LoadString(res::IDS_ALLFILTER)), "*.*"}};
+    r.filterIndex = 1;
+    r.defaultExtension = "sch";
+    r.open = false;
+    r.pathMustExist = true;
+    r.filterChanged = [](int filter, const std::string& name) {
+        return uikit::FileDialogFilterChange{chartdoc::ExtensionForFilter(filter),
+                                             chartdoc::NameForFilter(name, filter)};
+    };
+    return r;
+}
+
+bool CStatisticsDoc::DoSave(const std::string& path, bool replace)
+{
+    if (!path.empty())
+        return CQuorbitDocument::DoSave(path, replace);
+    std::string proposed = GetPathName();
+    if (proposed.empty() && replace)
+        proposed = app::ProposeDocumentFileName(GetTitle(), ".sch");
+    // The dialog's owner is the document's active chart window.
+    QWidget* owner = ChartDocParent();
+    for (uikit::View* v : Views())
+        if (v->isVisible())
+            owner = v;
+    const uikit::FileDialogResult chosen = uikit::RunFileDialog(GetSaveAsRequest(proposed, replace), owner);
+    if (!chosen.accepted)
+        return false;
+    appbase::FrameServices().SetDocumentsFolder({});
+    const chartdoc::SaveTarget target = chartdoc::ChooseSaveTarget(GetPathName(), chosen.path, chosen.filterIndex);
+    if (target.refusal) {
+        uikit::MessageBox(*target.refusal, chartdoc::kSaveErrorCaption, uikit::MB_ICONWARNING, ChartDocParent());
+        return false;
+    }
+    if (target.kind != chartdoc::kExportBinary)
+        return ExportText(target.path, target.kind);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(target.path);
+    QApplication::restoreOverrideCursor();
+    if (!saved)
+        return false;
+    if (replace)
+        SetPathName(target.path);
+    return true;
+}
+
+bool CStatisticsDoc::ExportText(const std::string& path, int kind)
+{
+    chartdoc::CStatisticsExportJob job(path, kind, chartdoc::TakeExportSnapshot(samples_), freeSpace_);
+    QProgressDialog progress(QStringLiteral("Exporting %1").arg(QString::fromStdString(path)), QStringLiteral("Cancel"),
+                             0, 1000, ChartDocParent());
+    progress.setWindowTitle(QStringLiteral("Save As"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    job.Start();
+    while (!job.IsFinished()) {
+        const std::uint64_t lines = job.GetLineCount();
+        progress.setValue(lines ? static_cast<int>(job.GetLinesWritten() * 1000 / lines) : 0);
+        if (progress.wasCanceled())
+            job.Cancel();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    job.Join();
+    progress.setValue(1000);
+    const chartdoc::ExportResult result = job.GetResult();
+    if (!result.ok && !result.cancelled)
+        uikit::MessageBox(result.message, chartdoc::kChartSaveErrorCaption, uikit::MB_ICONWARNING, ChartDocParent());
+    return result.ok;
 }
 
 void CStatisticsDoc::Serialize(plat::Archive& ar)

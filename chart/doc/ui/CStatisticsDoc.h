@@ -5,7 +5,9 @@
 // is read into a temporary and taken only whole.
 #include "appbase/ui/QuorbitDocument.h"
 #include "chart/doc/CStatisticsSamples.h"
+#include "chart/doc/ChartSaveRules.h"
 #include "chart/doc/ChartViewRecord.h"
+#include "uikit/FileDialog.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +29,16 @@ public:
     // false, after the file's message, for a file that is refused.
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
+    // Save As over the six file types: a binary file, or one of the four
+    // text exports by the filter in use (run with a progress bar and Cancel).
+    bool DoSave(const std::string& path, bool replace = true) override;
+    // The save dialog's request (six filters, the type-change hook).
+    uikit::FileDialogRequest GetSaveAsRequest(const std::string& proposed, bool replace) const;
+    // Writes a text export of the samples present now; false when refused,
+    // failed or cancelled (after its message), the destination unchanged.
+    bool ExportText(const std::string& path, int kind);
+    // The free space of a destination's volume (tests inject their own).
+    void SetFreeSpaceProvider(chartdoc::FreeSpaceProvider provider) { freeSpace_ = std::move(provider); }
     void Serialize(plat::Archive& ar) override;
     // Takes reply 701 (and deletes it); any other reply is left alone.
     bool OnDeviceMessage(CMessage* message) override;
@@ -49,4 +61,5 @@ private:
     chartdoc::CStatisticsSamples samples_;
     std::vector<chartdoc::ChartViewRecord> loadedViews_;
     std::size_t windowsToOpen_ = 0;
+    chartdoc::FreeSpaceProvider freeSpace_;
 };

@@ -1,14 +1,25 @@
 #include "chart/doc/ui/CStatisticsView.h"
 
+#include "chart/cf_ChartView.h"
+#include "chart/doc/StatisticsChartFill.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
-#include "statistics/CStatisticsChartDefinition.h"
+#include "chart/ui/bf_QtDisplay.h"
 
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPalette>
 
-CStatisticsView::CStatisticsView(uikit::Document* document) : uikit::View(document) {}
+CStatisticsView::CStatisticsView(uikit::Document* document)
+    : uikit::View(document), chart_(std::make_unique<cf_ChartView>(3, 2, 1))
+{
+    // As the chart window is created: a column chart in 3-D holding 0.
+    chart_->AddValue(1, 0);
+}
+
+CStatisticsView::~CStatisticsView() = default;
 
 CStatisticsDoc* CStatisticsView::GetStatisticsDoc() const
 {
@@ -38,14 +49,25 @@ void CStatisticsView::OnInitialUpdate()
     }
 }
 
+QImage CStatisticsView::RenderChart(const QSize& size)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);   // 96 dots per inch
+    image.setDotsPerMeterY(3780);
+    const QColor background = palette().color(QPalette::Base);
+    image.fill(background);
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    // A view without a chart, or a document without samples, draws nothing.
+    if (!doc || !chartdoc::FillStatisticsChart(*chart_, doc->Samples(), record_))
+        return image;
+    bf_QtDisplay display(image);
+    chart_->Paint(display, BF_RGB(background.red(), background.green(), background.blue()));
+    return image;
+}
+
 void CStatisticsView::paintEvent(QPaintEvent*)
 {
+    const QImage image = RenderChart(size());
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const CStatisticsDoc* doc = GetStatisticsDoc();
-    const CStatisticsChartDefinition* chart =
-        doc ? doc->Samples().GetChartDefinition(record_.chartIndex) : nullptr;
-    const QString text = chart ? QString::fromStdString(chart->GetName()) : QStringLiteral("Chart");
-    painter.drawText(rect(), Qt::AlignCenter,
-                     QStringLiteral("%1 (%2 samples)").arg(text).arg(doc ? doc->Samples().GetSampleCount() : 0));
+    painter.drawImage(0, 0, image);
 }

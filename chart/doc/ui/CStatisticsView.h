@@ -1,10 +1,16 @@
 #pragma once
 // The thin window of one chart of a statistics chart document: it keeps its
 // view record (chart type, display mode, legend, chart index, axes and view
-// angles) so that files round-trip, and paints a plain placeholder until
-// the chart engines draw it.
+// angles) so that files round-trip, and paints its chart through the chart
+// library into an image of its size: the record's chart type and display
+// mode with the visible samples up to the document's play position.
 #include "chart/doc/ChartViewRecord.h"
 #include "uikit/View.h"
+
+#include <memory>
+
+class cf_ChartView;
+class QImage;
 
 class CStatisticsDoc;
 
@@ -12,15 +18,20 @@ class CStatisticsView : public uikit::View {
     Q_OBJECT
 public:
     explicit CStatisticsView(uikit::Document* document);
+    ~CStatisticsView() override;
 
     CStatisticsDoc* GetStatisticsDoc() const;
     const chartdoc::ChartViewRecord& GetRecord() const { return record_; }
     void SetRecord(const chartdoc::ChartViewRecord& record) { record_ = record; }
     void OnInitialUpdate() override;
+    // The chart as the window paints it, at the given size.
+    QImage RenderChart(const QSize& size);
+    cf_ChartView& GetChart() { return *chart_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     chartdoc::ChartViewRecord record_;
+    std::unique_ptr<cf_ChartView> chart_;
 };

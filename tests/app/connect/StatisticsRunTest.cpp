@@ -21,13 +21,17 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "uikit/DocTemplate.h"
+#include "uikit/FileDialog.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -160,10 +164,96 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     ASSERT_EQ(chart->Views().size(), shown.size());
     for (std::size_t k = 0; k < shown.size(); ++k)
         EXPECT_EQ(dynamic_cast<CStatisticsView*>(chart->Views()[k])->GetRecord().chartIndex, shown[shown.size() - 1 - k]);
+    // The setup window was minimised to make room; the chart windows are
+    // tiled: none overlaps another, together they fill most of the frame's
+    // window area.
+    std::vector<QRect> frames;
+    long long covered = 0;
+    for (QMdiSubWindow* w : Frame()->MdiArea()->subWindowList()) {
+        auto* v = w->findChild<CStatisticsView*>();
+        if (!v) {
+            EXPECT_TRUE(w->isMinimized());
+            continue;
+        }
+        frames.push_back(w->geometry());
+        covered += static_cast<long long>(w->width()) * w->height();
+    }
+    ASSERT_EQ(frames.size(), shown.size());
+    for (std::size_t a = 0; a < frames.size(); ++a)
+        for (std::size_t b = a + 1; b < frames.size(); ++b)
+            EXPECT_FALSE(frames[a].intersects(frames[b])) << a << " and " << b;
+    const QSize area = Frame()->MdiArea()->viewport()->size();
+    EXPECT_GE(covered, static_cast<long long>(area.width()) * area.height() * 8 / 10) << frames.size() << " windows";
+
+    // Shift+F11 finds the live chart shown: its rule says so, and the
+    // command run anyway opens nothing more.
+    EXPECT_EQ(Frame()->CommandAction(res::ID_SHOW_STATISTICS)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F11));
+    Frame()->UpdateCommandUI();
+    EXPECT_EQ(Frame()->DisabledReason(res::ID_SHOW_STATISTICS), "Statistics already shown");
+    Frame()->OnShowStatistics();
+    EXPECT_EQ(Message(), "Warning: Statistics already shown");
+    EXPECT_EQ(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).size(), 1u);
+    EXPECT_EQ(chart->Views().size(), shown.size());
+
+    // The board's 701 reports reach the chart.
+    EXPECT_TRUE(WaitFor([&] { return chart->Samples().GetSampleCount() >= 3; }))
+        << chart->Samples().GetSampleCount() << " samples of " << chart->Samples().GetCounterCount() << " counters\n" << Log();
+    // The simulator's samples through the slot rules: slot 0 the board's
+    // time base, slots 12 on the words as sent, the last one the board's
+    // PCI bus total of counters 19, 25-31 less 34.
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    const std::uint32_t n = chart->Samples().GetCounterCount();
+    ASSERT_EQ(n, 55u);
+    bool anyCounts = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const chartdoc::Sample& s = *chart->Samples().GetSample(k);
+        EXPECT_EQ(s[0], board.clockPeriodPs) << k;
+        std::uint32_t total = static_cast<std::uint32_t>(s[19]);
+        for (int c = 25; c <= 31; ++c)
+            total += static_cast<std::uint32_t>(s[c]);
+        total -= static_cast<std::uint32_t>(s[34]);
+        EXPECT_EQ(s[n - 1], total) << k;
+        for (std::uint32_t c = 12; c + 1 < n; ++c)
+            anyCounts = anyCounts || s[c] != 0;
+    }
+    EXPECT_TRUE(anyCounts) << "the simulator's chart file gives counts";
+
+    // Save As a chart file, then a counter export (filter 5) of the samples
+    // present then.
+    std::string chosen;
+    int filter = 1;
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
+        return uikit::FileDialogResult{true, chosen, filter};
+    });
+    chosen = env.Path("live");
+    ASSERT_TRUE(chart->DoSave("", true));
+    EXPECT_EQ(chart->GetPathName(), env.Path("live.sch"));
+    const std::size_t saved = plat::ReadFileBytes(env.Path("live.sch")).value_or(std::vector<std::uint8_t>{}).size();
+    ASSERT_GT(saved, 0u);
+    chosen = env.Path("live.csv");
+    filter = 5;
+    const std::size_t present = chart->Samples().GetSampleCount();
+    ASSERT_TRUE(chart->DoSave("", false));
+    const std::vector<std::uint8_t> csv = plat::ReadFileBytes(env.Path("live.csv")).value_or(std::vector<std::uint8_t>{});
+    EXPECT_GE(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), 1 + present);
+    EXPECT_EQ(std::string(csv.begin(), csv.begin() + std::min<std::size_t>(csv.size(), 9)), "\"Sample\",");
+    std::vector<chartdoc::ChartViewRecord> records = chart->GetViewRecords();
     Frame()->DisconnectDevice();
     ASSERT_TRUE(WaitFor([&] { return Frame()->GetDataConsumer(CStatisticsDoc::kConsumerSlot) == nullptr; })) << Log();
     const auto charts = DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART);
     ASSERT_EQ(charts.size(), 1u);
     EXPECT_FALSE(charts[0]->IsLive());
     EXPECT_TRUE(charts[0]->IsModified());
+
+    // Closed and opened again, the file brings back the same windows.
+    charts[0]->OnCloseDocument();
+    ASSERT_TRUE(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).empty());
+    ASSERT_TRUE(OpenByFileMenu(env.Path("live.sch")));
+    const auto reopened = DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_FALSE(reopened[0]->IsLive());
+    EXPECT_GE(reopened[0]->Samples().GetSampleCount(), 3u);
+    EXPECT_EQ(reopened[0]->GetViewRecords(), records);
+    EXPECT_EQ(reopened[0]->Views().size(), records.size());
 }

@@ -293,19 +293,19 @@ TEST_F(SerialTraceDocumentSave, SaveAsSavesTheChosenRangeOfPackets)
     // The file type switch rewrites the typed name through the document.
     ASSERT_FALSE(requests.empty());
     const uikit::FileDialogRequest& request = requests.back();
-    ASSERT_TRUE(request.onTypeChanged);
+    ASSERT_TRUE(request.filterChanged);
     struct Switch {
         int type;
         const char* typed;
         const char* name;
         const char* extension;
     };
+    // "All Files" keeps the name and the dialog's extension ("").
     for (const Switch& sw : {Switch{2, "copy.str", "copy.tra", "tra"}, Switch{1, "dir.x/copy.tra", "dir.x/copy.str", "str"},
-                             Switch{1, "copy", "copy.str", "str"}, Switch{3, "copy.tra", "copy.tra", "tra"}}) {
-        std::string name = sw.typed, extension = "tra";
-        request.onTypeChanged(sw.type, name, extension);
-        EXPECT_EQ(name, sw.name) << sw.typed;
-        EXPECT_EQ(extension, sw.extension) << sw.typed;
+                             Switch{1, "copy", "copy.str", "str"}, Switch{3, "copy.tra", "copy.tra", ""}}) {
+        const uikit::FileDialogFilterChange change = request.filterChanged(sw.type, sw.typed);
+        EXPECT_EQ(change.fileName, sw.name) << sw.typed;
+        EXPECT_EQ(change.defaultExtension, sw.extension) << sw.typed;
     }
 }
 

@@ -3,6 +3,7 @@
 // nothing and show their text; reply 701 reaches its samples.
 #include "app/ui/AppFixture.h"
 
+#include "chart/doc/CStatisticsExport.h"
 #include "chart/doc/StatisticsChartFile.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
 #include "chart/doc/ui/CStatisticsView.h"
@@ -12,6 +13,9 @@
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
 #include "support/BusModels.h"
+
+#include <QImage>
+#include <QPalette>
 
 namespace {
 
@@ -121,6 +125,130 @@ TEST_F(StatisticsChartDocumentTest, Reply701AddsSamplesAndOtherRepliesAreNotTake
     CMessage other(702, 0, static_cast<std::uint32_t>(words.size() * 4), words.data());
     EXPECT_FALSE(doc->OnDeviceMessage(&other));
     EXPECT_EQ(doc->Samples().GetSampleCount(), 3u);
+}
+
+TEST_F(StatisticsChartDocumentTest, SaveAsOffersSixTypesAndWritesTheKindOfTheFilterInUse)
+{
+    const std::vector<std::uint8_t> bytes = ChartFile({chartdoc::ChartViewRecord{}});
+    const std::string path = env.Path("one.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsDoc* doc = Docs()[0];
+    std::vector<uikit::FileDialogRequest> requests;
+    uikit::FileDialogResult answer;
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest& r) {
+        requests.push_back(r);
+        return answer;
+    });
+
+    // The binary filter under a ".txt" name: ".sch" is appended, the
+    // document takes the new path.
+    answer = {true, env.Path("copy.txt"), 1};
+    ASSERT_TRUE(doc->DoSave("", true));
+    ASSERT_EQ(requests.size(), 1u);
+    const uikit::FileDialogRequest& r = requests[0];
+    EXPECT_EQ(r.title, "Save As");
+    EXPECT_EQ(r.fileName, path);
+    EXPECT_EQ(r.filterIndex, 1);
+    EXPECT_EQ(r.defaultExtension, "sch");
+    const std::vector<std::pair<std::string, std::string>> filters = {
+        {"Chart Binary Files (.sch)", "*.sch"},
+        {"Chart Ascii Files (.sca)", "*.sca"},
+        {"Counter Ascii Files (.sca)", "*.sca"},
+        {"Chart Comma Separated Value Files (.csv)", "*.csv"},
+        {"Counter Comma Separated Value Files (.csv)", "*.csv"},
+        {"All Files (*.*)", "*.*"}};
+    ASSERT_EQ(r.filters.size(), filters.size());
+    for (std::size_t k = 0; k < filters.size(); ++k) {
+        EXPECT_EQ(r.filters[k].name, filters[k].first);
+        EXPECT_EQ(r.filters[k].pattern, filters[k].second);
+    }
+    // The hook: the filter's extension in place of another one.
+    ASSERT_TRUE(r.filterChanged);
+    struct Hook {
+        int filter;
+        std::string name, extension, renamed;
+    };
+    for (const Hook& h : std::vector<Hook>{{2, "run.sch", "sca", "run.sca"}, {5, "run.SCA", "csv", "run.csv"},
+                                           {1, "run.csv", "sch", "run.sch"}, {4, "run.CSV", "csv", "run.CSV"},
+                                           {6, "run.sca", "", "run.sca"}}) {
+        const uikit::FileDialogFilterChange c = r.filterChanged(h.filter, h.name);
+        EXPECT_EQ(c.defaultExtension, h.extension) << h.filter;
+        EXPECT_EQ(c.fileName, h.renamed) << h.filter;
+    }
+    EXPECT_EQ(plat::ReadFileBytes(env.Path("copy.txt.sch")).value_or(std::vector<std::uint8_t>{}), bytes);
+    EXPECT_FALSE(plat::FileExists(env.Path("copy.txt")));
+    EXPECT_EQ(doc->GetPathName(), env.Path("copy.txt.sch"));
+
+    // Filter 4: the chart values as comma-separated values; the path stays.
+    answer = {true, env.Path("values.csv"), 4};
+    ASSERT_TRUE(doc->DoSave("", true));
+    const chartdoc::ExportSnapshot snapshot = chartdoc::TakeExportSnapshot(doc->Samples());
+    const chartdoc::CStatisticsExport expected(chartdoc::kExportChartCsv, snapshot);
+    std::string text;
+    for (const std::string& line : expected.GetHeadingLines())
+        text += line + "\r\n";
+    for (std::size_t k = 0; k < expected.GetSampleCount(); ++k)
+        text += expected.GetSampleLine(k) + "\r\n";
+    const std::vector<std::uint8_t> written = plat::ReadFileBytes(env.Path("values.csv")).value_or(std::vector<std::uint8_t>{});
+    EXPECT_EQ(std::string(written.begin(), written.end()), text);
+    EXPECT_EQ(doc->GetPathName(), env.Path("copy.txt.sch"));
+
+    // The document's own path is refused with its message; a cancelled
+    // dialog saves nothing.
+    boxes.clear();
+    answer = {true, env.Path("copy.txt.sch"), 1};
+    EXPECT_FALSE(doc->DoSave("", true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot save chart file as " + env.Path("copy.txt.sch") +
+                                 "\nDestination and source file names are equal!");
+    EXPECT_EQ(boxes[0].caption, "Trace Save As Error");
+    answer = {false, env.Path("never.sch"), 1};
+    EXPECT_FALSE(doc->DoSave("", true));
+    EXPECT_FALSE(plat::FileExists(env.Path("never.sch")));
+}
+
+// The share of an image's pixels that are not the background colour.
+double ShareNotBackground(const QImage& image, QRgb background)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    std::size_t off = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            off += (rgb.pixel(x, y) & 0xFFFFFFu) != (background & 0xFFFFFFu);
+    return static_cast<double>(off) / (static_cast<double>(rgb.width()) * rgb.height());
+}
+
+TEST_F(StatisticsChartDocumentTest, ALoadedFilePaintsItsChartThroughTheChartLibrary)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown, chartdoc::ChartViewRecord{}});
+    const std::string path = env.Path("paint.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsDoc* doc = Docs()[0];
+    ASSERT_EQ(doc->Views().size(), 2u);
+    auto* chart = dynamic_cast<CStatisticsView*>(doc->Views()[0]);
+    auto* none = dynamic_cast<CStatisticsView*>(doc->Views()[1]);
+    ASSERT_TRUE(chart && none);
+    for (CStatisticsView* v : {chart, none})
+        v->resize(400, 300);
+    ASSERT_TRUE(WaitFor([&] { return chart->isVisible() && chart->width() >= 100 && chart->height() >= 100; }));
+    const QRgb background = chart->palette().color(QPalette::Base).rgb();
+    // What the window paints is the chart library's picture of its chart:
+    // walls, axes and columns cover a good part of it.
+    const QImage painted = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = chart->RenderChart(chart->size());
+    EXPECT_EQ(painted, rendered);
+    EXPECT_GT(ShareNotBackground(painted, background), 0.10);
+    // A view that shows no chart draws nothing.
+    EXPECT_EQ(ShareNotBackground(none->RenderChart(QSize(400, 300)), background), 0.0);
+    // Without samples nothing is drawn either.
+    doc->Samples().Clear();
+    EXPECT_EQ(ShareNotBackground(chart->RenderChart(QSize(400, 300)), background), 0.0);
 }
 
 } // namespace

@@ -178,4 +178,30 @@ TEST(QtDisplay, WidgetDrawsLikeAnImage)
     EXPECT_EQ(differ, 0);
 }
 
+// An image is drawn with the outlines of its facets put into its pixels
+// directly; a painter of another device strokes them itself. Both give the
+// same pixels in every scene but for a few where outlines meet (at most 8;
+// a one-pixel step along one edge is some dozens).
+TEST(QtDisplay, ImageOutlinesAreThePaintersInEveryScene)
+{
+    for (const std::string& name : ChartSceneNames()) {
+        QImage direct = White(400, 300);
+        {
+            bf_QtDisplay display(direct);
+            ASSERT_TRUE(DrawChartScene(name, display));
+        }
+        QImage painted = White(400, 300);
+        {
+            QPainter painter(&painted);
+            bf_QtDisplay display(painter, painted.rect(), 96);
+            ASSERT_TRUE(DrawChartScene(name, display));
+        }
+        int differ = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                differ += direct.pixel(x, y) != painted.pixel(x, y);
+        EXPECT_LE(differ, 8) << name;
+    }
+}
+
 } // namespace

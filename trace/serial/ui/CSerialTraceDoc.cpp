@@ -168,11 +168,10 @@ bool CSerialTraceDoc::PromptSaveFileName(std::string& name, bool replace)
     request.open = false;
     request.pathMustExist = true;
     // A switch to the binary or text type puts its extension on the typed name.
-    request.onTypeChanged = [](int type, std::string& typed, std::string& extension) {
+    request.filterChanged = [](int type, const std::string& typed) -> uikit::FileDialogFilterChange {
         if (type != kSerialBinaryFileType && type != kSerialTextFileType)
-            return;
-        typed = SerialSaveNameForType(typed, type);
-        extension = type == kSerialBinaryFileType ? "str" : "tra";
+            return {"", typed};
+        return {type == kSerialBinaryFileType ? "str" : "tra", SerialSaveNameForType(typed, type)};
     };
     uikit::MdiFrame* frame = uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
     const uikit::FileDialogResult result = uikit::RunFileDialog(request, frame);

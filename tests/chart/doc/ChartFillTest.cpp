@@ -14,7 +14,7 @@ namespace {
 
 using namespace chartdoc;
 
-constexpr std::uint32_t kRaw = 0x40;   // the element's value is its counter slot
+constexpr std::uint32_t kRawSlot = 0x40;   // the element's value is its counter slot
 
 // A PCI document of ten samples (period 500 ms) whose chart 0 has the
 // elements (slot, flags) given; sample k holds 10k + slot in slots 1-3 and
@@ -34,7 +34,7 @@ struct FillFixture {
         for (const auto& [slot, flags] : elements) {
             auto* e = new CStatisticsChartElementDefinition;
             e->SetCounterSlot(slot);
-            e->SetFlags(flags | kRaw);
+            e->SetFlags(flags | kRawSlot);
             chart->SetElementAt(chart->GetElementCount(), e);
         }
         for (int k = 0; k < 10; ++k) {

@@ -14,7 +14,7 @@ TEST(SerialPrintRange, RowsPerKindAndDisplay)
         bool packetDisplay;
         int layer;
         std::int64_t first, last, top, bottom;
-        Rows want;
+        serialprint::Rows want;
     };
     const Case cases[] = {
         {kAll, false, 0, 0, 9, 7, 20, {0, 39}},         // grid, the whole trace
@@ -41,7 +41,7 @@ TEST(SerialPrintRange, PacketsWithoutRowsOfTheirOwnAreCutOff)
     const PacketOfRow packetOf = [](std::int64_t row) { return row == 0 ? 4 : row == 1 ? 6 : 9; };
     struct Case {
         std::int64_t first, last;
-        Rows want;
+        serialprint::Rows want;
     };
     const Case cases[] = {
         {3, 5, {0, 0}},   // the CplD only, not the MWr after packet 5

@@ -237,6 +237,8 @@ TEST_F(SerialTraceDocumentSave, SaveAsSavesTheChosenRangeOfPackets)
     CSerialTraceView* view = doc->GetSerialTraceView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitFor([view] { return view->AreDisplaysReady(); }));
+    // The trace opens in the display it was stored in: this case is the data display's.
+    view->SwitchDisplay(CSerialTraceView::kDataView);
     ASSERT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
 
     // From line -10 to line 20 as a trace file: 31 packets.

@@ -117,12 +117,15 @@ ChartFileContents LoadChartFile(plat::Archive& ar)
             ar.ReadString();
         c.counterCount = U32(ar);
         const std::uint32_t s = U32(ar);
-        const std::uint64_t bytes = std::uint64_t{s} * c.counterCount * sizeof(std::uint64_t);
-        if (bytes > ar.Remaining())
-            Refuse("The file names more samples than it holds.");
         if (s != 0 && c.counterCount == 0)
             Refuse("The samples of the file hold no counters.");
-        c.samples.assign(s, Sample(c.counterCount));
+        // Both counts come from the file: the product is checked without
+        // overflowing, and nothing is allocated for a file without samples.
+        const std::uint64_t sampleBytes = std::uint64_t{c.counterCount} * sizeof(std::uint64_t);
+        if (s != 0 && (sampleBytes > ar.Remaining() || s > ar.Remaining() / sampleBytes))
+            Refuse("The file names more samples than it holds.");
+        if (s != 0)
+            c.samples.assign(s, Sample(c.counterCount));
         for (Sample& sample : c.samples)
             ar.Read(sample.data(), sample.size() * sizeof(std::uint64_t));
         if (c.minor >= 3)

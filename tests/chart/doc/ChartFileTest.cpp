@@ -221,7 +221,21 @@ TEST(ChartFile, RefusedWithTheirTexts)
         std::vector<std::uint8_t> bytes;
         std::string text;
     };
+    // n and S from the file: a huge n with no samples allocated nothing
+    // (found by fuzzing: 3 GB for one prototype sample); n and S whose
+    // product overflows 64 bits once multiplied by 8.
+    auto withWords = [&](std::uint32_t n, std::uint32_t samples) {
+        std::vector<std::uint8_t> b = good;
+        for (int i = 0; i < 4; ++i) {
+            b[nAt + i] = static_cast<std::uint8_t>(n >> (8 * i));
+            b[nAt + 4 + i] = static_cast<std::uint8_t>(samples >> (8 * i));
+        }
+        return b;
+    };
     const std::vector<Case> cases = {
+        {"n huge without samples", withWords(0xFFFFFFF0, 0),   // the samples' bytes read as the setup
+         failed + "Unknown version of the Statistics Setup file!"},
+        {"n times S overflowing", withWords(0x80000000, 0x80000000), failed + "The file names more samples than it holds."},
         {"other header", otherHeader, "This is not a Statistics Chart file!"},
         {"1.0", withWord(afterHeader + 4, 0), "Beta version of the Statistics Chart file not supported!"},
         {"2.0", withWord(afterHeader, 2), "Beta version of the Statistics Chart file not supported!"},

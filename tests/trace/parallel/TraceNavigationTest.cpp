@@ -3,7 +3,7 @@
 
 #include "platform/Archive.h"
 #include "trace/parallel/TraceJump.h"
-#include "trace/parallel/TraceTemplateFile.h"
+#include "trace/TraceTemplateFile.h"
 #include "trace/parallel/TraceZoom.h"
 
 #include <gtest/gtest.h>

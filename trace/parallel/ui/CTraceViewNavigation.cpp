@@ -9,7 +9,8 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "trace/CQBTrace.h"
-#include "trace/parallel/TraceTemplateFile.h"
+#include "trace/TraceTemplateFile.h"
+#include "trace/ui/TraceTemplateDialogs.h"
 #include "trace/parallel/TraceZoom.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
@@ -290,32 +291,18 @@ void CTraceView::ZoomBetweenMarkers(int slotA, int slotB)
 
 bool CTraceView::PromptTemplateFile(std::string& path, bool open)
 {
-    uikit::FileDialogRequest request;
-    request.title = open ? "Load Template" : "Save Template";
-    request.folder = appbase::FrameServices().GetTemplatesFolder(true);
-    request.fileName = path;
-    request.filters = {{"Field Template Files (*.tpl)", "*.tpl"}, {"All Files (*.*)", "*.*"}};
-    request.defaultExtension = "tpl";
-    request.open = open;
-    request.fileMustExist = open;
-    request.pathMustExist = true;
-    const uikit::FileDialogResult result = uikit::RunFileDialog(request, window());
-    if (!result.accepted || closing_)
+    std::string chosen = path;
+    if (!PromptTraceTemplateFile(window(), chosen, open) || closing_)
         return false;
-    path = result.path;
+    path = chosen;
     return true;
 }
 
 bool CTraceView::LoadTemplate(const std::string& path)
 {
     CTraceDoc* doc = TraceDocument();
-    if (!doc)
-        return false;
-    const CTraceTemplateOutcome outcome =
-        LoadTraceTemplateFile(path, [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
-    if (!outcome.error.empty())
-        uikit::MessageBox(outcome.error, {}, uikit::MB_ICONERROR, window());
-    return outcome.Ok();
+    return doc && RunTraceTemplateFile(window(), path, true,
+                                       [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
 }
 
 bool CTraceView::SaveTemplate(const std::string& path)
@@ -324,11 +311,7 @@ bool CTraceView::SaveTemplate(const std::string& path)
     if (!doc)
         return false;
     StoreLayout();
-    const CTraceTemplateOutcome outcome =
-        SaveTraceTemplateFile(path, [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
-    if (!outcome.error.empty())
-        uikit::MessageBox(outcome.error, {}, uikit::MB_ICONERROR, window());
-    return outcome.Ok();
+    return RunTraceTemplateFile(window(), path, false, [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
 }
 
 void CTraceView::RefillFieldsFromTrace()

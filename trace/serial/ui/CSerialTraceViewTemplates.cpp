@@ -8,7 +8,8 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
-#include "trace/parallel/TraceTemplateFile.h"
+#include "trace/TraceTemplateFile.h"
+#include "trace/ui/TraceTemplateDialogs.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
@@ -28,33 +29,14 @@ void CSerialTraceView::RegisterTemplateCommands()
 
 bool CSerialTraceView::ChooseTemplateFile(std::string& path, bool open)
 {
-    uikit::FileDialogRequest request;
-    request.title = open ? "Load Template" : "Save Template";
-    request.folder = appbase::FrameServices().GetTemplatesFolder(true);
-    request.fileName = path;
-    request.filters = {{"Field Template Files (*.tpl)", "*.tpl"}, {"All Files (*.*)", "*.*"}};
-    request.defaultExtension = "tpl";
-    request.open = open;
-    // A template is saved to a new file too: only loading needs an existing one.
-    request.fileMustExist = open;
-    request.pathMustExist = true;
-    const uikit::FileDialogResult result = uikit::RunFileDialog(request, window());
-    if (!result.accepted)
-        return false;
-    path = result.path;
-    return true;
+    return PromptTraceTemplateFile(window(), path, open);
 }
 
 bool CSerialTraceView::LoadTemplateFile(const std::string& path)
 {
     CSerialTraceDoc* doc = SerialDocument();
-    if (!doc)
-        return false;
-    const CTraceTemplateOutcome outcome =
-        LoadTraceTemplateFile(path, [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
-    if (!outcome.error.empty())
-        uikit::MessageBox(outcome.error, {}, uikit::MB_ICONERROR, window());
-    return outcome.Ok();
+    return doc && RunTraceTemplateFile(window(), path, true,
+                                       [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
 }
 
 bool CSerialTraceView::SaveTemplateFile(const std::string& path)
@@ -63,11 +45,7 @@ bool CSerialTraceView::SaveTemplateFile(const std::string& path)
     if (!doc)
         return false;
     StoreLayoutInTrace();
-    const CTraceTemplateOutcome outcome =
-        SaveTraceTemplateFile(path, [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
-    if (!outcome.error.empty())
-        uikit::MessageBox(outcome.error, {}, uikit::MB_ICONERROR, window());
-    return outcome.Ok();
+    return RunTraceTemplateFile(window(), path, false, [doc](plat::Archive& ar) { return doc->SerializeTemplate(ar); });
 }
 
 void CSerialTraceView::RebuildColumnsFromTrace()

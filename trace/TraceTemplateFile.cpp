@@ -1,4 +1,4 @@
-#include "trace/parallel/TraceTemplateFile.h"
+#include "trace/TraceTemplateFile.h"
 
 #include "platform/Archive.h"
 #include "platform/Files.h"

@@ -54,7 +54,9 @@ protected:
             QTreeWidget* list = sheet->DevicesPage().List();
             WaitFor([list] { return list->topLevelItemCount() > 0; });
             for (int row = 0; row < list->topLevelItemCount(); ++row)
-                if (list->topLevelItem(row)->text(0).startsWith(QStringLiteral("Bench")))
+                rows.push_back(list->topLevelItem(row)->text(0).toStdString());
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                if (list->topLevelItem(row)->text(0).contains(QStringLiteral("127.0.0.1")))
                     list->topLevelItem(row)->setCheckState(0, Qt::Checked);
             sheet->OkButton()->click();
             return sheet->result();
@@ -62,6 +64,8 @@ protected:
         bool asksAgain = false;
         const bool connected = dispatcher->ShowConnectSheet(asksAgain);
         modalAnswer = {};
+        EXPECT_TRUE(connected) << ::testing::PrintToString(rows) << ::testing::PrintToString(dialogs);
+        EXPECT_EQ(dispatcher->GetCurrentDevice(), id);
         if (!connected || dispatcher->GetCurrentDevice() != id || !device.WaitConnected(kWaitMs)) return false;
         framePeer = std::make_unique<CMainFrameTestPeer>(*Frame());
         HwInfo_T r = MakeInitialHwInfo();
@@ -105,6 +109,7 @@ protected:
     }
 
     TestPeer device;
+    std::vector<std::string> rows;
     std::unique_ptr<CMainFrameTestPeer> framePeer;
 };
 
@@ -133,8 +138,8 @@ TEST_F(HardwarePeerTest, ChangeDeviceNameSendsTheNewNameAndShowsItAfter) {
     }
     // The same name again sends nothing: a later message arrives alone.
     EXPECT_EQ(RenameTo(QStringLiteral("abcdefghijklmno")), "abcdefghijklmno");
-    Frame()->SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
     const std::size_t records = device.CountReceived(HOST_CMD_GET_BOARD_INFO);
+    Frame()->SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
     ASSERT_TRUE(device.WaitForReceived(HOST_CMD_GET_BOARD_INFO, records + 1, kWaitMs));
     EXPECT_EQ(device.CountReceived(HOST_CMD_SET_DEVICE_NAME), count);
 }
@@ -144,7 +149,6 @@ TEST_F(HardwarePeerTest, ChangeDeviceNameRefusedForAFixedDeviceAndTheHostExercis
     ASSERT_TRUE(ConnectPeer(true));
     EXPECT_FALSE(Enabled(res::ID_HARDWARE_CHANGE_DEVICE_NAME));
     EXPECT_FALSE(Frame()->DisabledReason(res::ID_HARDWARE_CHANGE_DEVICE_NAME).empty());
-    Frame()->GetDispatcher()->Facade().SetDeviceName(Frame()->GetDispatcher()->GetCurrentDevice(), "Bench");
     HwInfo_T r = framePeer->HwInfo();
     r.capabilityFlags |= kHwCapHostExerciser;
     framePeer->SetHwInfo(r);

@@ -196,7 +196,10 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
         workSpace_->SetLedDisplayType(led.mask);
     }
     SendBoardDisplaySettings();
-    // 4: the network settings, after the reboot warning.
+    // 4: the network settings, after the reboot warning. Over IP the
+    // disconnect waits until the later steps' messages are sent: closed
+    // earlier, the connection would drop them without a word.
+    bool disconnectAtEnd = false;
     network.Collect();
     if (hwoptions::NetworkChanged(*received, network.network)) {
         const bool overIp = GetInterfaceType() == 3;
@@ -206,10 +209,7 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
             SendDeviceCommand(HOST_CMD_SET_HW_OPTIONS, out.bytes.data(), static_cast<std::uint32_t>(out.bytes.size()));
             SendDeviceCommand(HOST_CMD_REBOOT);
             SendBoardDisplaySettings();
-            if (overIp) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                DisconnectDevice();
-            }
+            disconnectAtEnd = overIp;
         }
     }
     // 5-9: exerciser function, bus mode, clock, bridge, low frequency.
@@ -242,6 +242,10 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
     pendingExerciserVariant_ = hwoptions::PendingVariant(reload, steps.lowFrequencyBefore);
     // 10: the board record again.
     SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
+    if (disconnectAtEnd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        DisconnectDevice();
+    }
 }
 
 std::string CMainFrame::FormatHardwareInfo(int kind) { return app::FormatHardwareInfo(hwInfo_, kind); }

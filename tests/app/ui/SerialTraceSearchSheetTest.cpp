@@ -9,6 +9,8 @@
 
 #include "app/ui/MainFrame.h"
 #include "search/CSearchSetup.h"
+#include "search/ui/CSearchGrid.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPacketPropPg.h"
 #include "search/ui/CSearchPacketTypeGrid.h"
 #include "search/ui/CSearchPacketTypePage.h"
@@ -97,6 +99,18 @@ TEST_F(SerialTraceSearchSheet, PacketsPageFindThenNextAndPreviousMatchMoveTheDat
     CSearchPacketTypePage* page = sheet->PacketPage()->TypePage();
     EXPECT_NE(page->GetTitle().find("Search and Filter Patterns for "), std::string::npos) << page->GetTitle();
     EXPECT_EQ(sheet->FieldPage()->TitleText().find("Disabled"), std::string::npos) << sheet->FieldPage()->TitleText();
+
+    // The field page edits the serial setup's patterns as packets.
+    CSearchSetup* fieldSetup = frame->GetSearchSetup(view, false);
+    ASSERT_NE(fieldSetup, nullptr);
+    EXPECT_FALSE(sheet->FieldPage()->Grid()->isVisibleTo(sheet));
+    ASSERT_TRUE(sheet->FieldPage()->PacketEditor()->isVisibleTo(sheet));
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    EXPECT_EQ(editor->GetRowCount(), fieldSetup->GetPatternCount());
+    const int patterns = fieldSetup->GetPatternCount();
+    ASSERT_TRUE(editor->InsertEvent("Rd", 0, true)) << (boxes.empty() ? "" : boxes.back().text);
+    EXPECT_EQ(fieldSetup->GetPatternCount(), patterns + 1);
+    EXPECT_EQ(editor->GetRowCount(), patterns + 1);
 
     // Headings and cells carry the trace information's counts.
     CSearchPacketTypeGrid* types = page->Grid();

@@ -355,12 +355,19 @@ public:
     int GetSearchSetupCount() const { return searchSetups_.GetSearchSetupCount(); }
     CSearchSetupList& SearchSetups() { return searchSetups_; }
     void SearchTrace(CTraceView* view, bool backward);
-    // The modeless search sheet (at most one): opened for a trace view,
-    // told when a trace view becomes active or closes, forgotten on close.
+    // The same for a serial trace view: its setup (view type 0, the trace's
+    // packet field lists) and Next and Previous Match, always searched by
+    // the trace itself.
+    CSearchSetup* GetSearchSetup(CSerialTraceView* view, bool create);
+    void SearchSerialTrace(CSerialTraceView* view, bool backward);
+    // The modeless search sheet (at most one): opened for a trace view or a
+    // serial trace view, told when a trace view becomes active or closes,
+    // forgotten on close.
     void ShowSearchSheet(CTraceView* view);
+    void ShowSearchSheetForSerialTrace(CSerialTraceView* view);
     CSearchPropSheet* GetSearchSheet() const;
-    void SearchViewActivated(CTraceView* view);
-    void SearchViewClosed(CTraceView* view);
+    void SearchViewActivated(uikit::View* view);
+    void SearchViewClosed(uikit::View* view);
     void OnSearchSheetClosed();
 
 protected:
@@ -414,7 +421,7 @@ private:
     hwoptions::LinkSettings linkSettings_;   // the connected board's, beside its record
     CSearchSetupList searchSetups_;
     QPointer<CSearchPropSheet> searchSheet_;
-    CTraceView* searchSheetView_ = nullptr;   // compared only: it may be going
+    uikit::View* searchSheetView_ = nullptr;   // compared only: it may be going
     const FirmwareImageTable* currentImageTable_ = nullptr;   // set by each firmware check
     int analyzerState_ = 0;
     int protocolCheckerState_ = 2;

@@ -1,7 +1,9 @@
 // The main frame's trace search: its search setups for the trace views and
-// the Next and Previous Match commands of a parallel-bus trace view.
+// the Next and Previous Match commands of a parallel-bus trace view (the
+// serial trace views' in MainFrameSerialSearch.cpp).
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/SerialSearchSheet.h"
 
 #include "comm/Message.h"
 #include "model/CModelDefinition.h"
@@ -19,6 +21,7 @@
 #include "trace/parallel/ui/CTraceGrid.h"
 #include "trace/parallel/ui/CTraceDataSource.h"
 #include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/MessageBox.h"
 
 #include <QMdiArea>
@@ -173,21 +176,30 @@ void CMainFrame::OnSearchSheetClosed()
     searchSheetView_ = nullptr;
 }
 
-void CMainFrame::SearchViewActivated(CTraceView* view)
+void CMainFrame::SearchViewActivated(uikit::View* view)
 {
-    if (!searchSheet_ || !view || view == searchSheetView_)
+    auto* traceView = dynamic_cast<CTraceView*>(view);
+    auto* serialView = dynamic_cast<CSerialTraceView*>(view);
+    if (!searchSheet_ || (!traceView && !serialView) || view == searchSheetView_)
         return;
     searchSheetView_ = view;
-    searchSheet_->Rebind(SheetHost(*this, view));
+    if (traceView) {
+        searchSheet_->Rebind(SheetHost(*this, traceView));
+        serialsheet::BindPacketPage(*this, *searchSheet_, nullptr);
+    } else {
+        searchSheet_->Rebind(serialsheet::SheetHost(*this, serialView));
+        serialsheet::BindPacketPage(*this, *searchSheet_, serialView);
+    }
     connect(view, &QObject::destroyed, searchSheet_.data(), [this, view] { SearchViewClosed(view); });
 }
 
-void CMainFrame::SearchViewClosed(CTraceView* view)
+void CMainFrame::SearchViewClosed(uikit::View* view)
 {
     if (!searchSheet_ || view != searchSheetView_)
         return;
     searchSheetView_ = nullptr;
     searchSheet_->Unbind();
+    serialsheet::BindPacketPage(*this, *searchSheet_, nullptr);
 }
 
 void CMainFrame::RegisterSearchCommands()
@@ -197,20 +209,31 @@ void CMainFrame::RegisterSearchCommands()
     CSearchGrid::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
     CSearchGrid::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
-    OnCommand(kSearchPatterns, [this, activeView] { ShowSearchSheet(activeView()); });
-    OnUpdate(kSearchPatterns, [activeView](uikit::CmdUI& ui) {
-        ui.Enable(activeView() != nullptr, "no parallel-bus trace window is active");
+    const auto activeSerialView = [this] { return dynamic_cast<CSerialTraceView*>(ActiveView()); };
+    OnCommand(kSearchPatterns, [this, activeView, activeSerialView] {
+        if (CSerialTraceView* serial = activeSerialView())
+            ShowSearchSheetForSerialTrace(serial);
+        else
+            ShowSearchSheet(activeView());
     });
-    connect(MdiArea(), &QMdiArea::subWindowActivated, this,
-            [this, activeView] { SearchViewActivated(activeView()); });
-    const auto activeTraceView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
-    OnCommand(kNextMatch, [this, activeTraceView] { SearchTrace(activeTraceView(), false); });
-    OnCommand(kPreviousMatch, [this, activeTraceView] { SearchTrace(activeTraceView(), true); });
-    for (res::Id id : {kNextMatch, kPreviousMatch})
-        OnUpdate(id, [activeTraceView](uikit::CmdUI& ui) {
-            CTraceView* view = activeTraceView();
-            ui.Enable(view && view->IsInitialised(), "no parallel-bus trace window is active");
+    OnUpdate(kSearchPatterns, [activeView, activeSerialView](uikit::CmdUI& ui) {
+        ui.Enable(activeView() != nullptr || activeSerialView() != nullptr, "no trace window is active");
+    });
+    connect(MdiArea(), &QMdiArea::subWindowActivated, this, [this] { SearchViewActivated(ActiveView()); });
+    for (const auto& [id, backward] : {std::pair{kNextMatch, false}, std::pair{kPreviousMatch, true}}) {
+        OnCommand(id, [this, activeView, activeSerialView, backward = backward] {
+            if (CSerialTraceView* serial = activeSerialView())
+                SearchSerialTrace(serial, backward);
+            else
+                SearchTrace(activeView(), backward);
         });
+        OnUpdate(id, [activeView, activeSerialView](uikit::CmdUI& ui) {
+            CTraceView* view = activeView();
+            CSerialTraceView* serial = activeSerialView();
+            ui.Enable((view && view->IsInitialised()) || (serial && serial->AreDisplaysReady()),
+                      "no trace window is active");
+        });
+    }
 }
 
 CSearchSetup* CMainFrame::GetSearchSetup(CTraceView* view, bool create)

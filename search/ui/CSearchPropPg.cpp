@@ -8,6 +8,7 @@
 #include "search/CSearchSetupList.h"
 #include "search/SearchPatternFile.h"
 #include "search/ui/CSearchGrid.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 
@@ -69,6 +70,9 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     grid_ = new CSearchGrid(this);
     layout->addWidget(grid_, 1);
+    packets_ = new CSearchPacketCtrl(this);
+    layout->addWidget(packets_, 1);
+    packets_->hide();
     auto* row = new QHBoxLayout;
     auto* from = new QGroupBox(QStringLiteral("Start from"), this);
     auto* fromLayout = new QGridLayout(from);
@@ -164,6 +168,7 @@ void CSearchPropPg::UpdateLabels()
 void CSearchPropPg::EnableControls(bool on)
 {
     grid_->setEnabled(on);
+    packets_->setEnabled(on);
     for (QAbstractButton* b : start_->buttons())
         b->setEnabled(on);
     for (QWidget* w : {static_cast<QWidget*>(up_), static_cast<QWidget*>(down_), static_cast<QWidget*>(wrap_),
@@ -193,7 +198,12 @@ void CSearchPropPg::Bind()
         facts.viewType = setup->GetViewType();
     }
     titleText_ = searchsheet::PageTitle(facts);
-    grid_->SetSetup(setup);
+    // A link trace's patterns are edited as packets.
+    grid_->setVisible(!host_.linkTrace);
+    packets_->setVisible(host_.linkTrace);
+    grid_->SetSetup(host_.linkTrace ? nullptr : setup);
+    packets_->SetSetup(host_.linkTrace ? setup : nullptr);
+    packets_->Fill();
     if (setup)
         grid_->ApplyDisplayOptions(CSearchGrid::DisplayOptions{}, true);
     EnableControls(setup != nullptr);
@@ -212,6 +222,8 @@ void CSearchPropPg::Unbind()
     bound_ = false;
     titleText_ = searchsheet::PageTitle(searchsheet::TitleFacts{});
     grid_->SetSetup(nullptr);
+    packets_->SetSetup(nullptr);
+    packets_->Fill();
     EnableControls(false);
     emit TitleChanged(QString::fromStdString(titleText_));
 }
@@ -247,6 +259,8 @@ bool CSearchPropPg::OnKillActive()
     // The setup bound last: the view may be going already.
     if (CSearchSetup* setup = grid_->GetSetup())
         StoreControls(*setup);
+    else if (CSearchSetup* linked = host_.linkTrace && host_.setup ? host_.setup() : nullptr)
+        StoreControls(*linked);
     return true;
 }
 
@@ -257,7 +271,12 @@ void CSearchPropPg::Search(int kind)
         return;
     StoreControls(*setup);
     setup->SetUsePatterns(1);
-    const std::vector<bool> checked = grid_->CheckedRows();
+    std::vector<bool> checked;
+    if (host_.linkTrace)
+        for (std::int32_t row = 0; row < packets_->GetRowCount(); ++row)
+            checked.push_back(packets_->IsRowChecked(row));
+    else
+        checked = grid_->CheckedRows();
     bool any = false;
     for (bool on : checked)
         any = any || on;
@@ -364,6 +383,13 @@ void CSearchPropPg::ShowPopupMenu(const QPoint& point, int area)
 
 bool CSearchPropPg::OnCommand(unsigned id)
 {
+    if (host_.linkTrace) {
+        // The packet editor's own commands.
+        if (id != kCmdDeleteEvents || !packets_->isVisible())
+            return false;
+        packets_->OnDeleteEvents();
+        return true;
+    }
     if (!grid_->GetSetup())
         return false;
     switch (id) {

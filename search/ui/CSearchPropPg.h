@@ -11,6 +11,7 @@
 #include <vector>
 
 class CSearchGrid;
+class CSearchPacketCtrl;
 class CSearchSetup;
 class CSearchSetupList;
 class QButtonGroup;
@@ -50,6 +51,8 @@ public:
     bool IsBound() const { return bound_; }
     const std::string& TitleText() const { return titleText_; }
     CSearchGrid* Grid() const { return grid_; }
+    // The packet editor that takes the grid's place for a link trace.
+    CSearchPacketCtrl* PacketEditor() const { return packets_; }
     // Runs a search of a kind (1 find, 2 hide, 3 show, 4 mark all).
     void Search(int kind);
     void SetDirection(int direction);
@@ -107,6 +110,7 @@ private:
     bool bound_ = true;
     std::string titleText_;
     CSearchGrid* grid_;
+    CSearchPacketCtrl* packets_;
     QRadioButton* up_;
     QRadioButton* down_;
     QButtonGroup* start_;

@@ -3,6 +3,7 @@
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropPg.h"
 #include "search/ui/CSearchPacketPropPg.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "tests/search/SearchTestSupport.h"
 #include "appbase/FrameServices.h"
@@ -90,13 +91,19 @@ TEST(SearchSheet, TitleFollowsTheBoundViewAndItsClosing)
         EXPECT_EQ(sheet->FieldPage()->FindButton()->isEnabled(), c.hasSetup);
         // The waveform view has no Show and Hide Matches.
         EXPECT_EQ(sheet->FieldPage()->ShowButton()->isEnabled(), c.hasSetup && !c.waveform);
-        EXPECT_EQ(sheet->FieldPage()->Grid()->GetNumberRows(), c.hasSetup ? setup->GetPatternCount() : 0);
+        // A link trace's patterns are in the packet editor, the others in the grid.
+        CSearchPropPg* page = sheet->FieldPage();
+        const int rows = c.link ? page->PacketEditor()->GetRowCount() : page->Grid()->GetNumberRows();
+        EXPECT_EQ(rows, c.hasSetup ? setup->GetPatternCount() : 0);
+        if (c.link)
+            EXPECT_EQ(page->Grid()->GetNumberRows(), 0);
         // The bound view closes: the sheet stays, disabled.
         sheet->Unbind();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->windowTitle().toStdString(), "Search and Filter Patterns Disabled, No Trace Window Active");
         EXPECT_FALSE(sheet->FieldPage()->FindButton()->isEnabled());
         EXPECT_EQ(sheet->FieldPage()->Grid()->GetNumberRows(), 0);
+        EXPECT_EQ(sheet->FieldPage()->PacketEditor()->GetRowCount(), 0);
         delete sheet.data();
     }
 }

@@ -1,0 +1,171 @@
+// The frame's search sheet over a serial trace view, wired: a fixture .str
+// opened by File > Open, Ctrl+F opens the sheet with its Packets page bound
+// to the trace (class headings and type counts from the trace information),
+// a packet-type Find goes to the trace's own search from the packet after
+// marker X and the data display moves to the found packet; with the sheet
+// closed, Previous and Next Match search the checked types from the marker.
+
+#include "app/ui/AppFixture.h"
+
+#include "app/ui/MainFrame.h"
+#include "search/CSearchSetup.h"
+#include "search/ui/CSearchGrid.h"
+#include "search/ui/CSearchPacketCtrl.h"
+#include "search/ui/CSearchPacketPropPg.h"
+#include "search/ui/CSearchPacketTypeGrid.h"
+#include "search/ui/CSearchPacketTypePage.h"
+#include "search/ui/CSearchPropSheet.h"
+#include "support/BusModels.h"
+#include "support/GoldenSerialTraceFile.h"
+#include "tests/trace/serial/SerialTraceTestSource.h"
+#include "trace/serial/ui/CSerialTraceDataSource.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/CSerialTraceView.h"
+#include "uikit/GridCell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class SerialTraceSearchSheet : public qbtest::AppFixture {
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            for (CSerialTraceDoc* doc : Docs())
+                WaitFor([doc] { return !doc->GetTrace().GetCache().HasSearchJob(); });
+            for (CSerialTraceDoc* doc : Docs())
+                doc->OnCloseDocument();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        AppFixture::TearDown();
+    }
+    std::vector<CSerialTraceDoc*> Docs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
+    CSerialTraceView* Open()
+    {
+        qbtest::RegisterBusModels();
+        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
+        qbtest::GiveBlockLineCounts(golden);
+        const std::string path = env.Path("search.str");
+        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
+        if (!Start({}) || !OpenByFileMenu(path) || Docs().size() != 1)
+            return nullptr;
+        CSerialTraceView* view = Docs()[0]->GetSerialTraceView();
+        return view && WaitFor([view] { return view->AreDisplaysReady(); }) ? view : nullptr;
+    }
+    static std::string Text(CSearchPacketTypeGrid* grid, int col, int row)
+    {
+        uikit::GridCell cell;
+        grid->GetCell(col, row, &cell);
+        return cell.GetText().toStdString();
+    }
+    // The Packets page's cell of a type name in a class column.
+    static bool FindCell(CSearchPacketTypeGrid* grid, const std::string& prefix, int& col, int& row)
+    {
+        for (col = 0; col < grid->GetNumberCols(); ++col)
+            for (row = 0; row < grid->GetNumberRows(); ++row)
+                if ((Text(grid, col, row) + " ").rfind(prefix, 0) == 0)
+                    return true;
+        return false;
+    }
+    // The frame's command, as the menu or toolbar runs it.
+    static bool Trigger(CMainFrame* frame, res::Id id) { return frame->ExecuteCommand(id); }
+};
+
+TEST_F(SerialTraceSearchSheet, PacketsPageFindThenNextAndPreviousMatchMoveTheDataDisplay)
+{
+    CSerialTraceView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
+    CMainFrame* frame = Frame();
+    CSerialTraceGrid* grid = view->GetGrid();
+    CSerialTraceDataSource* source = view->GetGridSource();
+    ASSERT_EQ(grid->GetNumberRows(), 2) << "the data rows of the CplD (packet 4) and the MWr (packet 6)";
+    ASSERT_EQ(source->RowToPacketIndex(0), 4);
+    ASSERT_EQ(source->RowToPacketIndex(1), 6);
+    grid->GotoRow(0);
+    grid->SetMarker(4, 0);   // X
+
+    ASSERT_TRUE(Trigger(frame, res::Id(34035)));
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(Trigger(frame, res::Id(34035)));
+    EXPECT_EQ(frame->GetSearchSheet(), sheet.data()) << "one sheet";
+    CSearchPacketTypePage* page = sheet->PacketPage()->TypePage();
+    EXPECT_NE(page->GetTitle().find("Search and Filter Patterns for "), std::string::npos) << page->GetTitle();
+    EXPECT_EQ(sheet->FieldPage()->TitleText().find("Disabled"), std::string::npos) << sheet->FieldPage()->TitleText();
+
+    // The field page edits the serial setup's patterns as packets.
+    CSearchSetup* fieldSetup = frame->GetSearchSetup(view, false);
+    ASSERT_NE(fieldSetup, nullptr);
+    EXPECT_FALSE(sheet->FieldPage()->Grid()->isVisibleTo(sheet));
+    ASSERT_TRUE(sheet->FieldPage()->PacketEditor()->isVisibleTo(sheet));
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    EXPECT_EQ(editor->GetRowCount(), fieldSetup->GetPatternCount());
+    const int patterns = fieldSetup->GetPatternCount();
+    ASSERT_TRUE(editor->InsertEvent("Rd", 0, true)) << (boxes.empty() ? "" : boxes.back().text);
+    EXPECT_EQ(fieldSetup->GetPatternCount(), patterns + 1);
+    EXPECT_EQ(editor->GetRowCount(), patterns + 1);
+
+    // Headings and cells carry the trace information's counts.
+    CSearchPacketTypeGrid* types = page->Grid();
+    ASSERT_GE(types->GetNumberCols(), 3);
+    EXPECT_EQ(Text(types, 0, -1), "TLP (3)");
+    int col = -1, row = -1;
+    ASSERT_TRUE(FindCell(types, "CplD ", col, row));
+    EXPECT_EQ(Text(types, col, row), "CplD (1)");
+    const int cplCol = col, cplRow = row;
+    ASSERT_TRUE(FindCell(types, "MWr ", col, row));
+    EXPECT_EQ(Text(types, col, row), "MWr (1)");
+    const int wrCol = col, wrRow = row;
+    ASSERT_TRUE(FindCell(types, "Ack ", col, row));
+    EXPECT_EQ(Text(types, col, row), "Ack (2)");
+    ASSERT_TRUE(FindCell(types, "MRd ", col, row));
+    EXPECT_EQ(Text(types, col, row), "MRd (1)");
+
+    // CplD and MWr checked; Find from the Packets page searches from the
+    // packet after marker X's (the MWr, packet 36 of the trace).
+    sheet->SetActivePage(1);
+    types->SetCellState(cplCol, cplRow, 2);
+    types->SetCellState(wrCol, wrRow, 2);
+    QPushButton* find = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Find"))
+            find = b;
+    ASSERT_NE(find, nullptr);
+    find->click();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(view->GetSearchMode(), 1);
+    EXPECT_EQ(view->GetSearchValue(), 36);
+    ASSERT_TRUE(WaitFor([&] { return !view->GetFoundPackets().empty(); }));
+    EXPECT_EQ(view->GetFoundPackets().front(), 6u);
+    ASSERT_TRUE(WaitFor([&] { return grid->GetCurrentRow() == 1; })) << grid->GetCurrentRow();
+    CSearchSetup* setup = frame->GetSearchSetup(view, false);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->GetUsePatterns(), 0);
+    EXPECT_TRUE(setup->IsPatternSelected(cplCol, cplRow));
+
+    // Closed, the sheet leaves Next and Previous Match to the frame: they
+    // search the checked types from marker X, stepped, and move the view.
+    sheet->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(frame->GetSearchSheet(), nullptr);
+    grid->SetMarker(4, 1);
+    ASSERT_TRUE(Trigger(frame, res::Id(34038)));
+    EXPECT_EQ(view->GetSearchMode(), 1);
+    EXPECT_EQ(view->GetSearchValue(), 34) << "the packet before the marker's";
+    ASSERT_TRUE(WaitFor([&] { return !view->GetFoundPackets().empty() && view->GetFoundPackets().front() == 4u; }));
+    ASSERT_TRUE(WaitFor([&] { return grid->GetCurrentRow() == 0; })) << grid->GetCurrentRow();
+    grid->SetMarker(4, 0);
+    ASSERT_TRUE(Trigger(frame, res::Id(34037)));
+    EXPECT_EQ(view->GetSearchValue(), 36);
+    ASSERT_TRUE(WaitFor([&] { return !view->GetFoundPackets().empty() && view->GetFoundPackets().front() == 6u; }));
+    ASSERT_TRUE(WaitFor([&] { return grid->GetCurrentRow() == 1; })) << grid->GetCurrentRow();
+}
+
+} // namespace

@@ -279,6 +279,7 @@ void CMainFrame::CreatePanes() {
 
 void CMainFrame::RegisterCommands() {
     RegisterSearchCommands();
+    RegisterCompareCommands();
     // Toolbar toggles: the bar whose id equals the command.
     OnCommandRange(res::AFX_IDW_TOOLBAR_FIRST, res::AFX_IDW_CONTROLBAR_LAST, [this](res::Id id) {
         if (uikit::ToolBar* bar = FindToolBar(id)) bar->setVisible(!bar->isVisible());
@@ -625,7 +626,7 @@ void CMainFrame::OnTimer(std::uintptr_t timerId) {
         uikit::MessageBox("Failed to start Compliance Checker!\nHalvarex did not respond.\nPlease reset the system.",
                           "Compliance Checker", uikit::MB_ICONWARNING, this);
     } else if (timerId == compareTimer_) {
-        KillTimer(compareTimer_);   // the trace views re-compare once they exist
+        OnCompareTimer();
     } else if (timerId == chartPlayTimer_) {
         KillTimer(chartPlayTimer_);   // chart replay arrives with the statistics charts
     }

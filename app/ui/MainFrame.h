@@ -48,7 +48,7 @@ class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
 namespace plat { struct BusMessage; }
 namespace busdev { class CBusDevices; }
-namespace uikit { class DockPane; }
+namespace uikit { class DockPane; class Document; }
 class CSearchPropSheet;
 class CSetup;
 class CSetupDoc;
@@ -341,6 +341,10 @@ public:
     void RegisterComparedSerialViews(CSerialTraceView* reference, CSerialTraceView* compare);
     CTraceView* GetComparedView(int which) const;
     CSerialTraceView* GetComparedSerialView(int which) const;
+    // Tools > Trace Compare (34071): the compare dialog, both traces, both
+    // views bound and timer 473 started; its expiry runs the first step.
+    void OnTraceCompare();
+    void OnCompareTimer();
 
     // Frame timers on the main message bus.
     void OnTimer(std::uintptr_t timerId);
@@ -389,6 +393,8 @@ private:
     void RegisterCommands();
     void RegisterFirmwareCommands();
     void RegisterSearchCommands();
+    void RegisterCompareCommands();
+    void RestoreChildOf(uikit::Document* doc);
     void RegisterHardwareCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);

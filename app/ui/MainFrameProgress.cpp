@@ -4,6 +4,7 @@
 // checker start; and the end of a trace comparison.
 #include "app/ui/MainFrame.h"
 
+#include "app/HardwareCommandRules.h"
 #include "app/WorkerProgress.h"
 #include "app/ui/Quorbit2000App.h"
 #include "platform/Log.h"

@@ -325,6 +325,10 @@ private:
     void RegisterCompareCommands();
     void OnSearchResults(const std::vector<std::uint32_t>& values);
     void EndCompare();
+    // The packet display's move to a found packet (its row by the search
+    // direction), at once or once its rows are built.
+    void GoToFoundPacket(std::int64_t packet);
+    void OnPacketBuildFinished();
     void StartFilterSearch();
     void ResetClassFilter();
     std::int64_t ActiveMarkerPacket() const;
@@ -337,6 +341,7 @@ private:
     bool showTlp_ = true, showDllp_ = true, showPlp_ = true;
     QTimer* filterRetry_ = nullptr;
     serialfilter::SearchDisplay packetSearchDisplay_;
+    std::int64_t pendingFoundPacket_ = -1;
     std::vector<std::uint8_t> filterRequest_;
     // Printing.
     void RegisterPrintCommands();

@@ -11,9 +11,12 @@
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/CTracePacketCtrl.h"
 #include "uikit/MessageBox.h"
 
 #include <QTimer>
+
+#include <array>
 
 #include <chrono>
 #include <thread>
@@ -54,6 +57,7 @@ void CSerialTraceView::RegisterCompareCommands()
             ui.SetCheck(!IsClassShown(packetClass));
         });
     }
+    connect(packetCtrl_, &CTracePacketCtrl::BuildFinished, this, [this](bool) { OnPacketBuildFinished(); });
     filterRetry_ = new QTimer(this);
     filterRetry_->setSingleShot(true);
     filterRetry_->setInterval(kFilterRetryMs);
@@ -134,8 +138,13 @@ std::vector<CSerialTraceGrid*> CSerialTraceView::GetCompareGrids()
 
 std::int64_t CSerialTraceView::ActiveMarkerPacket() const
 {
-    if (viewType_ == kPacketView || !displaysReady_)
+    if (!displaysReady_)
         return -1;
+    // X, Y and Z are the displays' marker slots 4, 3 and 2.
+    if (viewType_ == kPacketView) {
+        const std::int32_t row = packetCtrl_->GetMarkerRow(4 - activeMarker_);
+        return row < 0 ? -1 : packetCtrl_->RowToPacketIndex(row);
+    }
     const std::int32_t row = grid_->Markers().Get(4 - activeMarker_).line;
     return row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
 }
@@ -211,22 +220,59 @@ void CSerialTraceView::SetFoundPackets(const std::vector<std::uint32_t>* found, 
 {
     foundPackets_ = found ? *found : std::vector<std::uint32_t>();
     const serialfilter::SearchDisplay display = serialfilter::SearchDisplayOf(searchMode_);
+    const bool packets = viewType_ == kPacketView;
     std::int64_t target = -1;
-    if (!foundPackets_.empty() && displaysReady_)
-        target = viewType_ == kPacketView ? foundPackets_.front()
-                                          : gridSource_->PacketToRow(foundPackets_.front(), false, viewType_);
-    // The active display takes the search display (the packet display's
-    // state is kept for the packet grid).
-    if (display.passed && viewType_ == kPacketView) {
+    if (!foundPackets_.empty() && displaysReady_ && !packets)
+        target = gridSource_->PacketToRow(foundPackets_.front(), false, viewType_);
+    // The active display takes the search display.
+    pendingFoundPacket_ = -1;
+    if (display.passed && packets) {
         packetSearchDisplay_ = display;
         if (display.resetFilter)
             ResetClassFilter();
+        if (displaysReady_) {
+            // The packet display builds its rows anew: the move waits for them.
+            packetCtrl_->SetSearchDisplay(searchData_, matchPosition, foundPackets_, searchValue_, display.hide,
+                                          display.showOnly, display.highlight);
+            if (display.goToFound && !foundPackets_.empty())
+                pendingFoundPacket_ = foundPackets_.front();
+        }
+        return;
     } else if (display.passed) {
         grid_->SetFoundList(searchData_, matchPosition, foundPackets_, searchValue_, display.hide, display.showOnly,
                             display.highlight);
     }
-    if (display.goToFound && target >= 0 && viewType_ != kPacketView)
+    if (!display.goToFound || foundPackets_.empty() || !displaysReady_)
+        return;
+    if (packets)
+        GoToFoundPacket(foundPackets_.front());
+    else if (target >= 0)
         grid_->GotoRow(static_cast<std::int32_t>(target));
+}
+
+void CSerialTraceView::GoToFoundPacket(std::int64_t packet)
+{
+    // The packet's first three rows in the current layer: backward from
+    // the last before the current row, forward from the first after it.
+    std::array<std::int64_t, 3> rows{-1, -1, -1};
+    const std::int64_t count = packetCtrl_->GetRowCount();
+    for (int n = 0; n < 3; ++n) {
+        const std::int64_t row = packetCtrl_->PacketIndexToRow(packet, n);
+        if (row < 0 || row >= count || (n > 0 && packetCtrl_->RowToPacketIndex(row) != packet))
+            break;
+        rows[static_cast<std::size_t>(n)] = row;
+    }
+    const std::int64_t c = serialfilter::FoundTargetRow(rows, packetCtrl_->Info()->currentRow, searchData_ == 1);
+    if (c >= 0)
+        packetCtrl_->MoveToRow(static_cast<std::int32_t>(c));
+}
+
+void CSerialTraceView::OnPacketBuildFinished()
+{
+    const std::int64_t packet = pendingFoundPacket_;
+    pendingFoundPacket_ = -1;
+    if (packet >= 0 && viewType_ == kPacketView)
+        GoToFoundPacket(packet);
 }
 
 // ---- Packet class filter -----------------------------------------------------------
@@ -269,7 +315,9 @@ void CSerialTraceView::ApplyPacketClassFilter()
         return;
     }
     const std::int64_t firstPacket =
-        viewType_ == kPacketView || !displaysReady_ ? 0 : std::max<std::int64_t>(0, gridSource_->RowToPacketIndex(0));
+        !displaysReady_ ? 0
+                        : std::max<std::int64_t>(0, viewType_ == kPacketView ? packetCtrl_->RowToPacketIndex(0)
+                                                                             : gridSource_->RowToPacketIndex(0));
     const std::uint32_t start = static_cast<std::uint32_t>(firstPacket) + info.firstSavedPacket;
     filterRequest_ = serialfilter::FilterRequest(
         start, serialfilter::FilterMasks(info.counters, showTlp_, showDllp_, showPlp_));

@@ -50,6 +50,13 @@ bool CopyNoOverwrite(const std::string& from, const std::string& to)
     return ok;
 }
 
+// (bytes + 512) / 1024 without overflow, at least 1.
+std::uint64_t KiloBytes(std::uint64_t bytes)
+{
+    const std::uint64_t kb = bytes / 1024 + (bytes % 1024 >= 512 ? 1 : 0);
+    return kb < 1 ? 1 : kb;
+}
+
 } // namespace
 
 bool FormatFileSizeKB(const std::string& path, std::string& out)
@@ -61,10 +68,15 @@ bool FormatFileSizeKB(const std::string& path, std::string& out)
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
     ::close(fd);
     if (!ok) return false;
-    std::uint64_t n = (static_cast<std::uint64_t>(st.st_size) + 512) / 1024;
-    if (n < 1) n = 1;
-    out = FormatNumberText(std::to_string(n)) + " KB ";
+    out = FormatNumberText(std::to_string(KiloBytes(static_cast<std::uint64_t>(st.st_size)))) + " KB ";
     return true;
+}
+
+std::string FormatSizeKBorMB(std::uint64_t bytes)
+{
+    const std::uint64_t kb = KiloBytes(bytes);
+    if (kb >= 1024) return FormatNumberText(std::to_string(kb / 1024)) + " MB ";
+    return FormatNumberText(std::to_string(kb)) + " KB ";
 }
 
 std::string FormatNumberText(std::string_view number)

@@ -2,6 +2,7 @@
 // The report file list: which files of the log folder a report holds, their
 // size texts, the description file and the archive's name and backups.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ inline constexpr std::size_t kDescriptionLimit = 65534;   // characters written 
 // "n KB " with n = (size + 512) / 1024, at least 1, grouped by thousands;
 // false (and out cleared) for a missing, unreadable or empty file.
 bool FormatFileSizeKB(const std::string& path, std::string& out);
+// The size of a byte count: kilobytes as above (0 shows as 1) followed by
+// " KB ", from 1024 KB on the whole megabytes followed by " MB ".
+std::string FormatSizeKBorMB(std::uint64_t bytes);
 // A decimal number text grouped by three with the locale's thousands
 // separator ("," when the locale has none); any other text unchanged.
 std::string FormatNumberText(std::string_view number);

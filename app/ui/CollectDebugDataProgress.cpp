@@ -9,6 +9,7 @@
 #include "crashreport/ReportZip.h"
 #include "crashreport/ui/CDetails.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Waitable.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
@@ -119,6 +120,9 @@ void CCollectDebugDataProgress::Step(int step)
         ok = WriteDeviceInfo();
         break;
     case 2: ExportRegistry(); break;
+    case 3:
+        if (StartTrace()) return;   // the replies continue with the next step
+        break;
     default: return OnReady();
     }
     if (!ok) return Finish(false, 1);
@@ -145,6 +149,12 @@ bool CCollectDebugDataProgress::WriteSystemInfo()
 
 bool CCollectDebugDataProgress::OnDeviceMessage(CMessage* message)
 {
+    if (readingTrace_ && message && message->GetCommand() == HOST_CMD_READ_RAW_TRACE) {
+        const std::vector<std::uint8_t> payload(message->GetPayload(), message->GetPayload() + message->GetPayloadLength());
+        delete message;   // taken, whatever it holds
+        OnRawTraceReply(payload.empty() ? nullptr : payload.data(), static_cast<std::uint32_t>(payload.size()));
+        return true;
+    }
     if (!waitingForLink_ || !message || message->GetCommand() != HOST_CMD_READ_LINK_STATUS) return false;
     waitingForLink_ = false;
     const std::string section =
@@ -178,6 +188,67 @@ void CCollectDebugDataProgress::ExportRegistry()
     bar_->setRange(0, 1);
     crash::ExportRegistryKey("HKCU\\Software\\TRELAX\\Quorbit5", context_.logFolder + "PROBLEMDUMPREGISTRY.TXT");
     bar_->setValue(1);
+}
+
+// The header request; false when the trace is not wanted or not asked for.
+bool CCollectDebugDataProgress::StartTrace()
+{
+    SetTexts(nullptr, nullptr, "Collecting Trace (0%)");
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    if (!context_.traceWanted || !context_.sendTraceRequest) return false;
+    readingTrace_ = true;
+    if (context_.sendTraceRequest(app::kRawTraceHeaderRequest)) return true;
+    readingTrace_ = false;
+    return false;
+}
+
+// One reply 41: the header first, then the blocks. A refused reply ends the
+// reading without a trace file (the rest of the report stands); a cancel or
+// a request that cannot be sent ends the collection.
+void CCollectDebugDataProgress::OnRawTraceReply(const std::uint8_t* payload, std::uint32_t length)
+{
+    const std::string path = context_.logFolder + app::kRawTraceFileName;
+    std::string error;
+    if (!trace_.IsOpen()) {
+        const std::optional<app::RawTraceHeader> header = app::ReadRawTraceHeader(payload, length, &error);
+        if (!header) {
+            plat::Log(plat::LogLevel::Warning, "Problem report: " + error + " No trace file is made.");
+            return EndTrace(false);
+        }
+        if (header->traceSize == 0) return EndTrace(false);   // no trace
+        if (header->traceSize > app::kRawTraceAskAbove &&
+            uikit::MessageBox("Do you want to add the current online trace to your report?\r\nThis file will be "
+                              "approximately " + crash::FormatSizeKBorMB(header->traceSize) + " in size.\r\n",
+                              {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION, this) != uikit::IDYES)
+            return EndTrace(false);
+        if (!trace_.Begin(path, *header, payload)) {
+            readingTrace_ = false;
+            return Finish(false, 1);
+        }
+    } else if (trace_.AddBlock(payload, length, &error) == app::CRawTraceDump::Block::Refused) {
+        plat::Log(plat::LogLevel::Warning, "Problem report: " + error + " The trace file is left out.");
+        return EndTrace(false);
+    }
+    bar_->setValue(trace_.Percent());
+    currentText_->setText(QStringLiteral("Collecting Trace (%1%)").arg(trace_.Percent()));
+    if (trace_.Remaining() == 0 && !cancel_) return EndTrace(true);
+    if (cancel_ || !context_.sendTraceRequest || !context_.sendTraceRequest(trace_.NextBlock())) {
+        trace_.Close();   // the step fails: the report files go
+        readingTrace_ = false;
+        Finish(false, 1);
+    }
+}
+
+// The reading is over: the file is closed (removed unless kept) and the
+// next step follows.
+void CCollectDebugDataProgress::EndTrace(bool keepFile)
+{
+    const bool wasOpen = trace_.IsOpen();
+    trace_.Close();
+    readingTrace_ = false;
+    if (wasOpen && !keepFile) plat::RemoveFile(context_.logFolder + app::kRawTraceFileName);
+    QTimer::singleShot(0, this, [this] { Step(4); });
 }
 
 void CCollectDebugDataProgress::OnReady()
@@ -235,8 +306,7 @@ void CCollectDebugDataProgress::OnPacked(int count)
     if (count > 0) {
         const std::uint64_t size = plat::FileSize(ArchivePath()).value_or(0);
         if (size > kLargeArchive) {
-            std::string kb;
-            crash::FormatFileSizeKB(ArchivePath(), kb);
+            const std::string kb = crash::FormatSizeKBorMB(size);
             const int answer = uikit::MessageBox(
                 "The problem report is " + kb + ". Do you really want to send it by e-mail?.\r\nAs an alternative copy the "
                 "report to the TRELAX FTP site: \r\n\t" + kSupportFtpSite + "\r\nand send a notification about it to: \r\n\t" +
@@ -311,8 +381,10 @@ void CCollectDebugDataProgress::OnClose()
 {
     if (busy_) {
         cancel_ = true;   // a running step or the packer notices it
-        if (waitingForLink_) {   // no waiting for the instrument
+        if (waitingForLink_ || readingTrace_) {   // no waiting for the instrument
             waitingForLink_ = false;
+            readingTrace_ = false;
+            trace_.Close();
             Finish(false, 1, QDialog::Rejected);
         }
         return;

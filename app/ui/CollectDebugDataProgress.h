@@ -1,10 +1,12 @@
 #pragma once
 // "Progress": collects the problem report files into the log folder step by
-// step (system information, device information, the settings export), lists
+// step (system information, device information, the settings export, the
+// raw trace memory of a PCI Express board), lists
 // them, packs the ticked ones into Quorbit5_ProblemDump.zip on a worker and
 // hands the archive to the mail program; then deletes the files it made
 // (never DEVICEMESSAGES.LOG).
 
+#include "app/RawTraceDump.h"
 #include "app/ui/DeviceMessageConsumer.h"
 #include "crashreport/ReportFiles.h"
 #include "platform/WorkerThread.h"
@@ -42,6 +44,11 @@ public:
         unsigned linkWidth = 0;
         std::function<bool(std::uint16_t command)> sendRequest;
         std::function<void(IDeviceMessageConsumer* consumer, bool hold)> setConsumer;
+        // The raw trace memory is read (replies 41) on the same boards;
+        // sendTraceRequest sends a request 41 with its 4-byte word (false:
+        // not sent, or the board is gone).
+        bool traceWanted = false;
+        std::function<bool(std::uint32_t word)> sendTraceRequest;
     };
 
     explicit CCollectDebugDataProgress(Context context, QWidget* parent = nullptr);
@@ -55,9 +62,11 @@ public:
     QPushButton* CloseButton() const { return close_; }
     QLabel* MainText() const { return mainText_; }
 
-    // Reply 312 while the link status is awaited; anything else is not taken.
+    // Reply 312 while the link status is awaited, reply 41 while the raw
+    // trace is read; anything else is not taken.
     bool OnDeviceMessage(CMessage* message) override;
     bool IsWaitingForLinkStatus() const { return waitingForLink_; }
+    bool IsReadingTrace() const { return readingTrace_; }
 
     void OnSend();
     void OnClose();
@@ -68,6 +77,9 @@ private:
     bool WriteSystemInfo();
     bool WriteDeviceInfo(const std::string& linkSection = {});
     void ExportRegistry();
+    bool StartTrace();
+    void OnRawTraceReply(const std::uint8_t* payload, std::uint32_t length);
+    void EndTrace(bool keepFile);
     void OnReady();
     void OnPacked(int count);
     void SendMail(bool withArchive);
@@ -81,6 +93,8 @@ private:
     bool busy_ = false;
     bool ready_ = false;
     bool waitingForLink_ = false;
+    bool readingTrace_ = false;
+    app::CRawTraceDump trace_;
     QLabel* mainText_ = nullptr;
     QLabel* currentText_ = nullptr;
     QProgressBar* bar_ = nullptr;

@@ -25,7 +25,6 @@
 #include "comm/ui/ConnectDevicPropertySheet.h"
 #include "comm/ui/DeviceSearchInfoDialog.h"
 #include "comm/ui/FirmwareDowngradeDlg.h"
-#include "comm/ui/HiddenDebugCommandsDlg.h"
 #include "comm/ui/RemoteCtrlInfoDlg.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
 #include "panes/busutil/UtilizationReply.h"
@@ -335,6 +334,13 @@ void CMainFrame::OnProblemReport() {
     context.linkStatusWanted = context.connected && hwInfo_.busType == 4 && !plugin;
     context.linkWidth = hwInfo_.linkWidth;
     context.sendRequest = [this](std::uint16_t command) { return SendDeviceCommand(command); };
+    context.traceWanted = context.linkStatusWanted;
+    context.sendTraceRequest = [this](std::uint32_t word) {
+        if (connectionState_ == 0 || hwInfo_.busType != 4) return false;
+        const std::uint8_t payload[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                                         static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+        return SendDeviceCommand(HOST_CMD_READ_RAW_TRACE, payload, sizeof payload);
+    };
     context.setConsumer = [this](IDeviceMessageConsumer* consumer, bool hold) {
         if (hold) SetDataConsumer(6, consumer);
         else if (GetDataConsumer(6) == consumer) SetDataConsumer(6, nullptr);
@@ -393,8 +399,7 @@ void CMainFrame::SetupOptionDefaults() {
     app_.SetDocumentsFolder(p.GetString(files, "Documents"));
     app_.SetTemplatesFolder(p.GetString(files, "Templates"));
     app_.SetComplianceFolder(p.GetString(files, "Compliance"));
-    app_.SetLogFolder(p.GetString(files, "Log"));
-    app::SetCrashReportLogFolder(crash::GetLogFolderPath());   // the crash handler's files follow the setting
+    ApplyLogFolder();
 
     const char* setup = "CustomizeSetupPage";
     p.DefaultInt(setup, "EventGrid", 1);
@@ -450,6 +455,8 @@ void CMainFrame::InitializeOptionPages(app::CProfile& profile) {
     if (!customize_) customize_ = new CCustomizeManager(this);
     // OK of the customize dialog: the analyzer setup windows take their fonts again.
     connect(customize_, &QDialog::accepted, this, &CMainFrame::ApplySetupSettings, Qt::UniqueConnection);
+    // ... and the log folder is read again: the crash handler's files follow it.
+    connect(customize_, &QDialog::accepted, this, &CMainFrame::ApplyLogFolder, Qt::UniqueConnection);
     // The page's defaults are those of a settings base without stored values.
     customize_->GetTracePage()->Initialize(appbase::TraceOptions{}, &profile.Store(),
                                            profile.SectionKey("CustomizeTracePage"), [this] { ApplyTraceSettings(); });
@@ -462,6 +469,13 @@ void CMainFrame::ShowCustomizePage(int page) {
 
 appbase::TraceOptions CMainFrame::GetTraceOptions() const {
     return customize_ ? customize_->GetTracePage()->GetSettings() : appbase::TraceOptions{};
+}
+
+// The "Log" setting into the application and the crash handler's prepared paths.
+void CMainFrame::ApplyLogFolder() {
+    app::CProfile p;
+    app_.SetLogFolder(p.GetString("CustomizeFileLocationPage", "Log"));
+    app::SetCrashReportLogFolder(crash::GetLogFolderPath());
 }
 
 void CMainFrame::ApplySetupSettings() {
@@ -871,8 +885,7 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         const std::optional<int> option = app::ReadResetIrqOptionReply(payload, length);
         if (!option) return false;
         resetIrqOption_ = *option;
-        CHiddenDebugCommandsDlg dialog(this);
-        dialog.DoModal();
+        ShowHiddenDebugCommands();
         return false;
     }
     case HOST_CMD_DEVICE_LOG_TEXT:
@@ -1183,9 +1196,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
                                       "Change exerciser function using the menu item 'Tools\\Hardware\\Options'",
                                       "Exerciser", uikit::MB_ICONWARNING, this);
             }
-            const std::uint32_t utilization[2] = {busUtilizationOff_ == 0 ? 1u : 0u,
-                                                  period ? static_cast<std::uint32_t>(2000000000000ull / period) : 0u};
-            SendDeviceCommand(HOST_CMD_STATISTICS_106, utilization, sizeof utilization);
+            SendBusUtilizationSetting();
             const int carrier = hwInfo_.carrierImageIdentity;
             if (carrier >= 3 && carrier <= 6) RunFirstBusScan();
             else if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_BUS_DEVICES)) pane->hide();

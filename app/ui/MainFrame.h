@@ -143,6 +143,7 @@ public:
     void ApplyTraceSettings();
     // Every analyzer setup window re-reads its sequencer fonts.
     void ApplySetupSettings();
+    void ApplyLogFolder();
 
     IWorkSpace* GetWorkSpace() const;
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
@@ -258,6 +259,10 @@ public:
     // A 76-byte HOST_CMD_HW_OPTIONS reply: builds, runs and applies the
     // hardware options sheet; other lengths open nothing.
     void ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t length);
+    // The hidden debug commands dialog with the frame's four values; OK
+    // stores them, tells the crash handler and the board (Ctrl+Shift+H).
+    void ShowHiddenDebugCommands();
+    void SendBusUtilizationSetting();
     // CCommDispatcher::GetInterfaceType of the connection (3: over IP).
     int GetInterfaceType() const;
     // The link settings kept in "LinkSettings_%d" of the board's serial number.

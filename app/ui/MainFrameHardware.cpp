@@ -19,6 +19,8 @@
 #include "comm/ui/CommunicationTestDlg.h"
 #include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/DeviceDialogContext.h"
+#include "app/CrashHandler.h"
+#include "comm/ui/HiddenDebugCommandsDlg.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/HwResetDlg.h"
 #include "comm/ui/HWOptionCarrierCPciPropPg.h"
@@ -103,6 +105,18 @@ void CMainFrame::RegisterHardwareCommands() {
         test->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
         test->setShortcutContext(Qt::ApplicationShortcut);
         addAction(test);
+    }
+    // The hidden debug commands (Ctrl+Shift+H): connected, the board's reset
+    // interrupt option is asked first (its reply opens the dialog).
+    OnCommand(res::ID_HIDDEN_DEBUG_COMMANDS, [this] {
+        const std::uint32_t words[2] = {0, 0};
+        if (connectionState_ != 0) SendDeviceCommand(HOST_CMD_RESET_IRQ_OPTION, words, sizeof words);
+        else ShowHiddenDebugCommands();
+    });
+    if (QAction* hidden = CommandAction(res::ID_HIDDEN_DEBUG_COMMANDS)) {
+        hidden->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+        hidden->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(hidden);
     }
     OnCommand(res::ID_TOOLS_SYSTEM_MEMORY, [this] { OnSystemMemoryAllocation(); });
     OnCommand(res::ID_TOOLS_CONFIGURATION_SCAN, [this] {
@@ -419,4 +433,37 @@ void CMainFrame::FreeHostMemory() {
     CQbWinDriver::FreeSystemMemory(hostMemory_);
     hostMemory_.handle = 0;
     hostMemory_.size = 0;
+}
+
+void CMainFrame::ShowHiddenDebugCommands() {
+    CHiddenDebugCommandsDlg dialog(this);
+    dialog.debugCommandsEnabled = debugMode_;
+    dialog.resetIrqHandlingDisabled = resetIrqOption_;
+    dialog.busUtilizationMeterDisabled = busUtilizationOff_;
+    dialog.autoSamplingCrcCheck = autoSamplingCrcCheck_;
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    debugMode_ = dialog.debugCommandsEnabled;
+    app::SetCrashReportHiddenMode(debugMode_ != 0);   // every report says whether they are on
+    if (debugMode_) {
+        resetIrqOption_ = dialog.resetIrqHandlingDisabled;
+        autoSamplingCrcCheck_ = dialog.autoSamplingCrcCheck;
+    } else {
+        resetIrqOption_ = autoSamplingCrcCheck_ = busUtilizationOff_ = 0;
+    }
+    const std::uint32_t irq[2] = {debugMode_ ? static_cast<std::uint32_t>(resetIrqOption_ != 0) : 0u,
+                                  debugMode_ ? static_cast<std::uint32_t>(resetIrqOption_ == 0) : 1u};
+    SendDeviceCommand(HOST_CMD_RESET_IRQ_OPTION, irq, sizeof irq);
+    const int busUtilizationOff = debugMode_ ? dialog.busUtilizationMeterDisabled : 0;
+    if (busUtilizationOff != busUtilizationOff_) {
+        busUtilizationOff_ = busUtilizationOff;
+        SendBusUtilizationSetting();
+    }
+}
+
+// Message 106: whether the meter is enabled and the clock rate of the board's period.
+void CMainFrame::SendBusUtilizationSetting() {
+    const std::uint32_t period = hwInfo_.clockPeriodPs;
+    const std::uint32_t utilization[2] = {busUtilizationOff_ == 0 ? 1u : 0u,
+                                          period ? static_cast<std::uint32_t>(2000000000000ull / period) : 0u};
+    SendDeviceCommand(HOST_CMD_STATISTICS_106, utilization, sizeof utilization);
 }

@@ -30,6 +30,11 @@ TEST(ReportFiles, SizeTexts)
     EXPECT_EQ(out, "");
     EXPECT_FALSE(crash::FormatFileSizeKB(dir.File("missing"), out));
     EXPECT_FALSE(crash::FormatFileSizeKB(dir.Path(), out));   // a folder
+    // Byte counts: 0 shows as 1 KB, from 1024 KB on whole megabytes.
+    const std::pair<std::uint64_t, const char*> counts[] = {
+        {0, "1 KB "}, {1535, "1 KB "}, {1048063, "1,023 KB "}, {1048064, "1 MB "}, {0xA00001, "10 MB "},
+        {0x1FFFFFFFEull, "8,192 MB "}, {UINT64_MAX, "17,592,186,044,416 MB "}};
+    for (const auto& [bytes, text] : counts) EXPECT_EQ(crash::FormatSizeKBorMB(bytes), text) << bytes;
     EXPECT_EQ(crash::FormatNumberText("1234567"), "1,234,567");
     EXPECT_EQ(crash::FormatNumberText("999"), "999");
     EXPECT_EQ(crash::FormatNumberText("-1000"), "-1,000");

@@ -5,9 +5,17 @@
 
 #include "app/CrashHandler.h"
 #include "comm/DeviceCommands.h"
+#include "comm/ui/HiddenDebugCommandsDlg.h"
+#include "crashreport/LogFolder.h"
+#include "panes/options/ui/CCustomizeManager.h"
+#include "platform/SettingsStore.h"
+#include "resources/ResourceIds.h"
+#include "uikit/ModalDialog.h"
 #include "comm/Message.h"
 #include "crashreport/CrashTestSupport.h"
 #include "uikit/MessageBox.h"
+
+#include <QCheckBox>
 
 #include <chrono>
 #include <thread>
@@ -87,6 +95,43 @@ TEST_F(DeviceFailureReportTest, NoReporterShowsTheFallbackText)
     if (!Frame()->OnDeviceMessage(m)) delete m;
     EXPECT_FALSE(plat::FileExists(log + "ERRORLOG.TXT"));
     EXPECT_TRUE(boxes.empty());
+}
+
+// The report state follows the frame: the hidden debug commands dialog
+// (Ctrl+Shift+H, not connected: it opens at once) switches the report's
+// hidden mode, and OK of the options dialog moves the report to a changed
+// "Log" folder.
+TEST_F(DeviceFailureReportTest, HiddenModeAndLogFolderFollowTheFrame)
+{
+    const std::string first = scratch.File("First/"), moved = scratch.File("Moved/");
+    app::PrepareCrashReport({"", first, scratch.File("missing-reporter"), "support@test.example"});
+    const auto hiddenLine = [](const std::string& log) {
+        const std::string report = crashtest::ReadFile(log + "ERRORLOG.TXT");
+        const auto at = report.find("Hidden Mode: ");
+        return at == std::string::npos ? std::string() : report.substr(at, report.find('\r', at) - at);
+    };
+    EXPECT_TRUE(Failure(0xC0000005, 1));
+    EXPECT_EQ(hiddenLine(first), "Hidden Mode: FALSE");
+
+    const uikit::ModalResponder old = uikit::SetModalResponder([](QDialog& d) -> std::optional<int> {
+        auto* hidden = dynamic_cast<CHiddenDebugCommandsDlg*>(&d);
+        if (!hidden) return std::nullopt;
+        hidden->DebugCommandsBox()->click();
+        hidden->accept();
+        return QDialog::Accepted;
+    });
+    Frame()->ExecuteCommand(res::ID_HIDDEN_DEBUG_COMMANDS);
+    uikit::SetModalResponder(old);
+    EXPECT_EQ(Frame()->GetDebugMode(), 1);
+
+    ASSERT_TRUE(plat::SettingsStore::User().SetString(crash::kLogFolderKey, crash::kLogFolderValue,
+                                                      moved.substr(0, moved.size() - 1)));
+    ASSERT_NE(Frame()->GetCustomizeManager(), nullptr);
+    Frame()->GetCustomizeManager()->accept();
+    EXPECT_TRUE(Failure(0xC0000005, 2));
+    EXPECT_EQ(hiddenLine(moved), "Hidden Mode: TRUE");
+    EXPECT_EQ(boxes.size(), 2u);   // each report's fallback text (no reporter)
+    if (boxes.size() == 2) EXPECT_NE(boxes[1].find(moved + "ERRORLOG.TXT"), std::string::npos);
 }
 
 } // namespace

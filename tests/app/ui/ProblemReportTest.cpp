@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -231,6 +232,87 @@ TEST_F(ProblemReportSend, LinkStatusReplyGoesIntoTheDeviceFile)
         EXPECT_TRUE(holds[0].second);
         EXPECT_FALSE(holds[1].second);
         EXPECT_EQ(holds[0].first, holds[1].first);
+        WriteFile(log + "PROBLEMDUMPDESC.TXT", "It hung.\r\n");
+    }
+}
+
+// A PCI Express board's raw trace memory (replies 41): the header request,
+// the blocks asked by number, the file byte for byte (the last block exact);
+// a size of 0, a refused size question, a bad header and a short block make
+// no file and the report goes on; Cancel while blocks are awaited ends at once.
+TEST_F(ProblemReportSend, RawTraceReading)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const auto header = [](std::uint32_t part0, std::uint32_t part1, std::uint32_t extra, std::uint32_t held) {
+        Bytes b(256 + held, 0x11);
+        std::memcpy(b.data(), "Raw Trace Memory", 16);
+        const std::pair<std::size_t, std::uint32_t> words[] = {{72, part0}, {100, part1}, {104, extra}, {108, 8}};
+        for (const auto& [at, v] : words)
+            for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        return b;
+    };
+    const Bytes block1 = {1, 2, 3, 4, 5, 6, 7, 8, 9}, block2 = {0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8};
+    struct Case {
+        const char* name;
+        std::vector<Bytes> replies;
+        int answer = uikit::IDOK;
+        std::vector<std::uint32_t> requests;
+        std::size_t questions = 0;
+        bool file = false;
+    };
+    const Case cases[] = {
+        {"header and two blocks", {header(6, 5, 8, 8), block1, block2}, uikit::IDOK, {0xFFFFFFFF, 0, 1}, 0, true},
+        {"size 0", {header(0, 0, 0, 0)}, uikit::IDOK, {0xFFFFFFFF}, 0, false},
+        {"above 10 MiB, No", {header(0xA00000, 1, 0, 0)}, uikit::IDNO, {0xFFFFFFFF}, 1, false},
+        {"above 10 MiB, Yes", {header(0xA00000, 1, 0, 0)}, uikit::IDYES, {0xFFFFFFFF, 0}, 1, false},
+        {"header beyond its payload", {header(6, 5, 9, 8)}, uikit::IDOK, {0xFFFFFFFF}, 0, false},
+        {"no header first", {block1}, uikit::IDOK, {0xFFFFFFFF}, 0, false},
+        {"short block", {header(6, 5, 8, 8), block1, Bytes{1, 2}}, uikit::IDOK, {0xFFFFFFFF, 0, 1}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Responder responder;
+        responder.answer = c.answer;
+        std::vector<std::uint32_t> requests;
+        CCollectDebugDataProgress::Context context = MakeContext();
+        context.connected = true;
+        context.traceWanted = true;
+        context.sendTraceRequest = [&](std::uint32_t word) { requests.push_back(word); return true; };
+        CCollectDebugDataProgress progress(std::move(context));
+        QSignalSpy finished(&progress, &QDialog::finished);
+        ASSERT_TRUE(WaitUntil([&] { return progress.IsReadingTrace(); }));
+        for (const Bytes& r : c.replies)
+            EXPECT_TRUE(progress.OnDeviceMessage(new CMessage(41, 0, static_cast<std::uint32_t>(r.size()), r.data())));
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(responder.texts.size(), c.questions);
+        if (c.questions)
+            EXPECT_EQ(responder.texts[0], "Do you want to add the current online trace to your report?\r\nThis file will be "
+                                          "approximately 10 MB  in size.\r\n");
+        if (c.answer == uikit::IDYES) {   // blocks awaited: Cancel ends at once, the report files go
+            EXPECT_TRUE(progress.IsReadingTrace());
+            progress.OnClose();
+            EXPECT_EQ(finished.count(), 1);
+            EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPTRACE.RTS"));
+            EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPSYSTEMINFO.TXT"));
+            EXPECT_TRUE(plat::FileExists(log + "DEVICEMESSAGES.LOG"));
+            WriteFile(log + "PROBLEMDUMPDESC.TXT", "It hung.\r\n");
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+        auto* late = new CMessage(41, 0, 0, nullptr);   // the reading is over: not taken
+        EXPECT_FALSE(progress.OnDeviceMessage(late));
+        delete late;
+        EXPECT_EQ(plat::FileExists(log + "PROBLEMDUMPTRACE.RTS"), c.file);
+        const std::vector<std::string> names = Names(progress.Files());
+        EXPECT_EQ(std::find(names.begin(), names.end(), "PROBLEMDUMPTRACE.RTS") != names.end(), c.file);
+        if (c.file) {
+            Bytes expected = c.replies[0];
+            expected.insert(expected.end(), block1.begin(), block1.begin() + 8);
+            expected.insert(expected.end(), block2.begin(), block2.begin() + 3);
+            EXPECT_EQ(plat::ReadFileBytes(log + "PROBLEMDUMPTRACE.RTS"), expected);
+        }
+        progress.OnClose();   // Close removes the report files
+        EXPECT_FALSE(plat::FileExists(log + "PROBLEMDUMPTRACE.RTS"));
         WriteFile(log + "PROBLEMDUMPDESC.TXT", "It hung.\r\n");
     }
 }

@@ -453,10 +453,23 @@ TEST_F(SerialPacketCommands, ZoomAbsTimeWrapSplitCompletionsAndTheFitCommands)
     EXPECT_GT(grid->GetColWidth(1), 3);
     uikit::MdiChildFrame::FrameOf(view)->resize(1000, 600);
     QApplication::processEvents();
-    for (int col = 0; col < grid->GetNumberCols(); ++col)
-        grid->SetColWidth(col, 3);
-    ASSERT_TRUE(Run(res::ID_TRACE_FIT_TO_WINDOW));
-    EXPECT_GT(grid->GetColWidth(1), 3) << "the columns fill the window";
+    // Fit to Window: columns 1 to last fill what the window leaves, whatever they show.
+    const auto fitted = [&] {
+        for (int col = 0; col < grid->GetNumberCols(); ++col)
+            grid->SetColWidth(col, 3);
+        EXPECT_TRUE(Run(res::ID_TRACE_FIT_TO_WINDOW));
+        int sum = 0;
+        for (int col = 1; col < grid->GetNumberCols(); ++col)
+            sum += grid->GetColWidth(col);
+        return std::pair<int, int>(sum, grid->viewport()->width());
+    };
+    const auto wide = fitted();
+    uikit::MdiChildFrame::FrameOf(view)->resize(800, 600);
+    QApplication::processEvents();
+    const auto narrow = fitted();
+    ASSERT_NE(wide.second, narrow.second);
+    EXPECT_GT(narrow.first, 6);
+    EXPECT_EQ(wide.first - narrow.first, wide.second - narrow.second) << "the columns fill the window";
 }
 
 } // namespace

@@ -40,6 +40,7 @@ public:
     std::uint32_t GetDecodeFlags() const { return decodeFlags_; }
     // -2 times as recorded, -1 the trigger time, else a packet index.
     void SetTimeReference(std::int64_t packet);
+    std::int64_t GetTimeReference() const { return timeReference_; }
     // The layer and its remap table (not owned; null in the packet layer):
     // rereads the trace information, the row count and the labels.
     void SetLayer(int layer, const ISerialRemapRows* remap, std::int64_t rows);

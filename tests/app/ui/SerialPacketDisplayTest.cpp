@@ -2,7 +2,7 @@
 // the packet display shows one row per packet; the link and split layers
 // with their groups collapsed, box clicks and Ctrl+Right/Left expanding and
 // collapsing them (the collapse commands' checks following); Escape during
-// a build keeps the rows shown.
+// a build keeps the rows shown. The view's commands on the packet display.
 
 #include "app/ui/AppFixture.h"
 
@@ -15,13 +15,22 @@
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
+#include "platform/SettingsStore.h"
+#include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/ui/CJumpLineTimeDlg.h"
 #include "uikit/CmdUI.h"
 #include "uikit/CommandTarget.h"
+#include "uikit/MdiChildFrame.h"
+#include "uikit/StatusBar.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QRadioButton>
 #include <QTest>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -230,6 +239,237 @@ TEST_F(SerialPacketDisplay, ALargeCopyOnTheWorkerGivesWhatTheScreenCopyGives)
     ctrl->SetScreenCopyRows(2);
     ctrl->CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), screen);
+}
+
+} // namespace
+
+// The view's commands through the main frame on the packet display.
+namespace {
+
+class SerialPacketCommands : public SerialPacketDisplay {
+protected:
+    // The trace window active again (a cell hint shown meanwhile on the
+    // offscreen platform takes the activation away from the frame).
+    void Activate()
+    {
+        const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
+        if (docs.empty() || !docs[0]->GetSerialTraceView())
+            return;
+        Frame()->activateWindow();
+        Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(docs[0]->GetSerialTraceView()));
+    }
+    bool Run(res::Id id)
+    {
+        Activate();
+        return Frame()->ExecuteCommand(id);
+    }
+    uikit::CmdUI Query(res::Id id)
+    {
+        Activate();
+        return Frame()->QueryCommand(id);
+    }
+    std::string StatusText() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
+    static std::int64_t Current(CSerialTraceView* view) { return view->GetPacketCtrl()->Info()->currentRow; }
+    static std::vector<std::uint32_t> Set(CSerialTraceView* view, int s)
+    {
+        std::vector<std::uint32_t> list;
+        std::map<std::uint32_t, std::string> texts;
+        dynamic_cast<CSerialTraceDoc*>(view->GetDocument())->GetTrace().GetBookmarks(std::uint32_t(s), list, texts);
+        return list;
+    }
+    static std::vector<std::int32_t> Marks(CTracePacketCtrl* ctrl)
+    {
+        std::vector<std::int32_t> rows;
+        for (const auto& [row, text] : ctrl->GetBookmarks())
+            rows.push_back(row);
+        return rows;
+    }
+};
+
+TEST_F(SerialPacketCommands, NavigationMarkersAndTheJumpDialogMoveTheDisplayRevealingHiddenRows)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_LAST));
+    EXPECT_EQ(Current(view), 8);
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_FIRST));
+    EXPECT_EQ(Current(view), 0);
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_TRIGGER));
+    EXPECT_EQ(Current(view), 4) << "the trigger packet";
+    // Line/Time: absolute line -2 is packet 2.
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CJumpLineTimeDlg*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        dlg->KindButton(0)->setChecked(true);
+        dlg->AbsLineEdit()->setText(QStringLiteral("-2"));
+        dlg->accept();
+        return QDialog::Accepted;
+    };
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_LINE_TIME));
+    EXPECT_EQ(Current(view), 2);
+    // Markers: the current row carries the active marker X; Z unset goes to the first row.
+    ctrl->MoveToRow(6);
+    EXPECT_EQ(ctrl->GetMarkerRow(4), 6);
+    ctrl->SetMarker(2, -1);
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_MARKER_Z));
+    EXPECT_EQ(view->GetActiveMarker(), 2);
+    EXPECT_EQ(Current(view), 0);
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_MARKER_X));
+    EXPECT_EQ(view->GetActiveMarker(), 0);
+    EXPECT_EQ(Current(view), 6);
+    EXPECT_TRUE(Query(res::ID_TRACE_MARKER_X_ACTIVE).checked);
+
+    // The link layer, groups collapsed: the trigger packet's row and a hidden member.
+    ASSERT_TRUE(Rebuilt(view, 2));
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_TRIGGER));
+    EXPECT_EQ(Current(view), ctrl->PacketIndexToRow(4));
+    EXPECT_EQ(ctrl->RowToPacketIndex(Current(view)), 4);
+    std::int32_t hidden = -1;
+    for (std::int32_t r = 0; r < ctrl->GetRowCount() && hidden < 0; ++r)
+        if (ctrl->GetRowHeight(r) == 0)
+            hidden = r;
+    ASSERT_GE(hidden, 0);
+    const std::size_t exceptions = ctrl->LinkExceptions().size();
+    view->GoToRow(hidden);
+    EXPECT_EQ(Current(view), hidden);
+    EXPECT_GT(ctrl->GetRowHeight(hidden), 0) << "its transaction expanded";
+    EXPECT_EQ(ctrl->LinkExceptions().size(), exceptions + 1);
+    ASSERT_TRUE(Run(res::ID_TRACE_JUMP_LAST));
+    EXPECT_EQ(Current(view), ctrl->GetRowCount() - 1);
+}
+
+TEST_F(SerialPacketCommands, BookmarksMirrorIntoTheLinkAndSplitSetsAndShowInEachLayer)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    EXPECT_EQ(view->ActiveBookmarkSet(), 1);
+    ASSERT_TRUE(Run(res::ID_TRACE_CLEAR_BOOKMARKS));
+    for (int s = 0; s < 5; ++s)
+        EXPECT_TRUE(Set(view, s).empty()) << s;
+    EXPECT_TRUE(ctrl->GetBookmarks().empty());
+    ASSERT_TRUE(Run(res::ID_TRACE_NEXT_BOOKMARK));
+    EXPECT_EQ(StatusText(), "Warning: No bookmarks defined");
+    // Packet 6 (a posted write, kind 0 in the packet layer): link row n = 1, split row n = 2.
+    ctrl->MoveToRow(6);
+    ASSERT_TRUE(Run(res::ID_TRACE_TOGGLE_BOOKMARK));
+    EXPECT_EQ(Marks(ctrl), (std::vector<std::int32_t>{6}));
+    EXPECT_EQ(Set(view, 1), (std::vector<std::uint32_t>{6u}));
+    EXPECT_EQ(Set(view, 3), (std::vector<std::uint32_t>{1u})) << "packet 6 is data row 1";
+    EXPECT_EQ(Set(view, 4).size(), 1u);
+    const std::vector<std::uint32_t> link = Set(view, 0), split = Set(view, 2);
+    ASSERT_EQ(link.size(), 1u);
+    ASSERT_EQ(split.size(), 1u);
+    ctrl->MoveToRow(2);
+    ASSERT_TRUE(Run(res::ID_TRACE_TOGGLE_BOOKMARK));
+    ASSERT_TRUE(Run(res::ID_TRACE_NEXT_BOOKMARK));
+    EXPECT_EQ(Current(view), 6);
+    ASSERT_TRUE(Run(res::ID_TRACE_NEXT_BOOKMARK));
+    EXPECT_EQ(Current(view), 2) << "wraps to the first";
+    ASSERT_TRUE(Run(res::ID_TRACE_PREVIOUS_BOOKMARK));
+    EXPECT_EQ(Current(view), 6) << "wraps to the last";
+
+    // The link layer: its set shows, and its row of packet 6 is the one
+    // the display itself finds (the mirror was read from the trace's layer).
+    ASSERT_TRUE(Rebuilt(view, 2));
+    EXPECT_EQ(view->ActiveBookmarkSet(), 0);
+    EXPECT_EQ(std::int64_t(link[0]), ctrl->PacketIndexToRow(6, 1));
+    EXPECT_EQ(ctrl->RowToPacketIndex(link[0]), 6);
+    EXPECT_EQ(ctrl->GetBookmarks().count(std::int32_t(link[0])), 1u);
+    EXPECT_EQ(ctrl->GetBookmarks().size(), 2u);
+    ASSERT_TRUE(Rebuilt(view, 1));
+    EXPECT_EQ(std::int64_t(split[0]), ctrl->PacketIndexToRow(6, 2));
+    EXPECT_EQ(ctrl->RowToPacketIndex(split[0]), 6);
+    EXPECT_EQ(ctrl->GetBookmarks().count(std::int32_t(split[0])), 1u);
+    // Removing it in the split layer removes the packet layer's and the link layer's mirrors.
+    view->GoToRow(split[0]);
+    ASSERT_EQ(Current(view), std::int64_t(split[0]));
+    ASSERT_TRUE(Run(res::ID_TRACE_TOGGLE_BOOKMARK));
+    EXPECT_EQ(Set(view, 1), (std::vector<std::uint32_t>{2u}));
+    EXPECT_EQ(Set(view, 3), std::vector<std::uint32_t>{}) << "packet 2 has no data row";
+    ASSERT_TRUE(Run(res::ID_TRACE_CLEAR_BOOKMARKS));
+    EXPECT_TRUE(ctrl->GetBookmarks().empty());
+    for (int s = 0; s < 5; ++s)
+        EXPECT_TRUE(Set(view, s).empty()) << s;
+}
+
+TEST_F(SerialPacketCommands, ZoomAbsTimeWrapSplitCompletionsAndTheFitCommands)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(1);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    // Zoom: the packet display's rows follow the font.
+    const int height = ctrl->GetShownLineHeight();
+    const std::size_t swaps = ctrl->GetBuildsSwapped();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Run(res::ID_TRACE_ZOOM_IN));
+    EXPECT_EQ(view->GetZoom(), 180);
+    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsBuilding() && ctrl->GetBuildsSwapped() > swaps; }));
+    EXPECT_GT(ctrl->GetShownLineHeight(), height);
+    EXPECT_EQ(ctrl->GetLayer(), 1) << "the layer stays";
+    // Absolute time zero reaches the packet display's rows.
+    const std::int64_t row = ctrl->PacketIndexToRow(6);
+    view->GoToRow(row);
+    ASSERT_TRUE(Run(res::Id(34312)));
+    EXPECT_EQ(ctrl->GetSource()->Line().GetTimeReference(), 6);
+    ASSERT_TRUE(Run(res::Id(34313)));
+    EXPECT_EQ(ctrl->GetSource()->Line().GetTimeReference(), -2);
+    // Split completions: from the read request to its completion, then none further.
+    view->GoToRow(ctrl->PacketIndexToRow(2));
+    ASSERT_EQ(ctrl->RowToPacketIndex(Current(view)), 2);
+    ASSERT_TRUE(Run(res::ID_TRACE_NEXT_SPLIT));
+    EXPECT_EQ(ctrl->RowToPacketIndex(Current(view)), 4);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(Run(res::ID_TRACE_NEXT_SPLIT));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No next split completion!");
+    EXPECT_EQ(ctrl->RowToPacketIndex(Current(view)), 4);
+    view->GoToRow(ctrl->PacketIndexToRow(6));
+    ASSERT_TRUE(Run(res::ID_TRACE_PREVIOUS_SPLIT));
+    EXPECT_EQ(ctrl->RowToPacketIndex(Current(view)), 4);
+    // Wrap toggles the packet display's word wrap, stored; checked with it.
+    const bool wrap = ctrl->IsWrapMode();
+    EXPECT_TRUE(Query(res::Id(CSerialTraceView::kWrapCommand)).enabled);
+    EXPECT_EQ(Query(res::Id(CSerialTraceView::kWrapCommand)).checked, wrap);
+    ASSERT_TRUE(Run(res::Id(CSerialTraceView::kWrapCommand)));
+    EXPECT_EQ(ctrl->IsWrapMode(), !wrap);
+    EXPECT_EQ(Query(res::Id(CSerialTraceView::kWrapCommand)).checked, !wrap);
+    EXPECT_EQ(plat::SettingsStore::User().GetDword(CSerialTraceView::kCustomizeTraceKey, "Wordwrap", 7), wrap ? 0u : 1u);
+    // Best Fit and Fit to Window leave the packet display alone, fit the lane display's columns.
+    EXPECT_TRUE(Query(res::ID_TRACE_BEST_FIT).enabled);
+    ASSERT_TRUE(Run(res::ID_TRACE_BEST_FIT));
+    ASSERT_TRUE(Run(CSerialTraceView::kLaneDisplayCommand));
+    EXPECT_FALSE(Query(res::Id(CSerialTraceView::kWrapCommand)).enabled);
+    EXPECT_FALSE(Query(res::Id(CSerialTraceView::kWrapCommand)).checked);
+    EXPECT_FALSE(State(view, CTracePacketCtrl::kCollapseAllSplit).enabled) << "collapse commands: packet display only";
+    EXPECT_FALSE(State(view, CTracePacketCtrl::kCollapseAllSplit).checked);
+    CSerialTraceGrid* grid = view->GetGrid();
+    if (grid->GetNumberCols() < 3)
+        grid->SetNumberCols(3);   // (the fixture's trace brings no lane columns)
+    grid->SetColWidth(1, 3);
+    ASSERT_TRUE(Run(res::ID_TRACE_BEST_FIT));
+    EXPECT_GT(grid->GetColWidth(1), 3);
+    uikit::MdiChildFrame::FrameOf(view)->resize(1000, 600);
+    QApplication::processEvents();
+    // Fit to Window: columns 1 to last fill what the window leaves, whatever they show.
+    const auto fitted = [&] {
+        for (int col = 0; col < grid->GetNumberCols(); ++col)
+            grid->SetColWidth(col, 3);
+        EXPECT_TRUE(Run(res::ID_TRACE_FIT_TO_WINDOW));
+        int sum = 0;
+        for (int col = 1; col < grid->GetNumberCols(); ++col)
+            sum += grid->GetColWidth(col);
+        return std::pair<int, int>(sum, grid->viewport()->width());
+    };
+    const auto wide = fitted();
+    uikit::MdiChildFrame::FrameOf(view)->resize(800, 600);
+    QApplication::processEvents();
+    const auto narrow = fitted();
+    ASSERT_NE(wide.second, narrow.second);
+    EXPECT_GT(narrow.first, 6);
+    EXPECT_EQ(wide.first - narrow.first, wide.second - narrow.second) << "the columns fill the window";
 }
 
 } // namespace

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kCustomizeTraceKey = "Software\\TRELAX\\Quorbit5\\CustomizeTracePage";
 constexpr const char* kDeltaLabels[4] = {"X-T:", "X-Y:", "X-Z:", "Y-Z:"};
 
 QToolButton* MakeHeaderButton(QWidget* parent, const QString& text, const QString& tip, const char* name)
@@ -81,6 +80,7 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     // 3. The displays and the progress bar.
     packetCtrl_ = new CTracePacketCtrl(this, this);
     packetDisplay_ = packetCtrl_;
+    ConnectPacketDisplay();
     gridSource_ = std::make_unique<CSerialTraceDataSource>();
     grid_ = new CSerialTraceGrid(this, this);
     grid_->setObjectName(QStringLiteral("SerialTraceGrid"));
@@ -180,8 +180,9 @@ void CSerialTraceView::RegisterCommands()
         const bool split = what.first, collapse = what.second;
         OnCommand(command, [this, split, collapse] { packetCtrl_->SetAllGroups(split, collapse); });
         uikit::CommandTarget::OnUpdate(command, [this, split, collapse](uikit::CmdUI& ui) {
-            ui.Enable(viewType_ == kPacketView && packetCtrl_->IsCommandEnabled(split));
-            ui.SetCheck(packetCtrl_->IsAllChecked(split, collapse));
+            const bool enabled = traceReady_ && viewType_ == kPacketView && packetCtrl_->IsCommandEnabled(split);
+            ui.Enable(enabled);
+            ui.SetCheck(enabled && packetCtrl_->IsAllChecked(split, collapse));
         });
     }
     OnCommand(CTracePacketCtrl::kExpandCurrent, [this] { packetCtrl_->ExpandCurrent(); });
@@ -270,10 +271,12 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
         grid_->SetDecodeFlags(info.decodeFlags, ~info.decodeFlags);
     packetCtrl_->LoadColumns();
     packetCtrl_->SetMarkerMoveFlags(1 << activeMarker_);
-    if (viewType_ != kPacketView)
+    if (viewType_ != kPacketView) {
         ShowGridMode(firstShowing);
-    else
+    } else {
+        gridSource_->Refresh();   // (it gives the packet display's bookmarks their data and lane rows)
         packetCtrl_->Rebuild(viewLayer_);
+    }
     grid_->ApplyFontMetrics();
     grid_->SetMarkerMoveFlags(1 << activeMarker_);
     grid_->SetSyncSuppressed(false);
@@ -490,8 +493,10 @@ void CSerialTraceView::SetViewLayer(int layer)
     if (layer < 0 || layer > 2)
         return;
     viewLayer_ = layer;
-    if (viewType_ == kPacketView && displaysReady_)
+    if (viewType_ == kPacketView && displaysReady_) {
         packetCtrl_->Rebuild(viewLayer_);
+        LoadBookmarksFromTrace();
+    }
 }
 
 void CSerialTraceView::SetMarkerButtonTooltip(int marker, std::int64_t row)

@@ -51,6 +51,9 @@ public:
     static constexpr int kPacketView = 1;
     static constexpr int kDataView = 3;
     static constexpr int kLaneView = 4;
+    static constexpr unsigned kWrapCommand = 34195;
+    // The settings of the customize Trace page ("GridLines", "Wordwrap").
+    static constexpr const char* kCustomizeTraceKey = "Software\\TRELAX\\Quorbit5\\CustomizeTracePage";
 
     explicit CSerialTraceView(uikit::Document* document);
     ~CSerialTraceView() override;
@@ -112,10 +115,9 @@ public:
     // to the status log, its progress to the status bar. False while one runs.
     bool Verify(std::int64_t first, std::int64_t last, bool checkCrc, bool checkSequence);
     bool IsVerifying() const { return verifyRunning_; }
-    // The trace was captured with a store qualifier: only CRCs can be checked.
-    bool IsStoreQualified() const;
-    // What the last display set-up found.
-    bool WasFoundStoreQualified() const { return storeQualified_; }
+    // The trace was captured with a store qualifier (as the display set-up
+    // found): only CRCs can be checked, no link or split layer is offered.
+    bool IsStoreQualified() const { return storeQualified_; }
     // "Trace &Verification..." (34334): the trace check dialog, modal, on the
     // stored range (the whole trace while last is below first) and option.
     static constexpr unsigned kTraceVerificationCommand = 34334;
@@ -284,6 +286,11 @@ private:
     void OnStepBookmark(bool forward);
     void OnSplitCompletion(bool forward);
     void UpdateOtherViews();
+    // The packet display's side of the commands (CSerialTraceViewPacketCalls.cpp).
+    void ConnectPacketDisplay();
+    void OnWrap();
+    void GoToPacketRow(std::int64_t row, bool centred);
+    std::int64_t PacketLayerRow(int layer, std::int64_t packet, int n);
 
     QLabel* state_ = nullptr;
     QWidget* packetDisplay_ = nullptr;   // 2104, the packet display

@@ -49,21 +49,6 @@ void CSerialTraceView::RegisterTraceCommands()
     });
 }
 
-bool CSerialTraceView::IsStoreQualified() const
-{
-    CSerialTraceDoc* doc = SerialDocument();
-    if (!doc)
-        return false;
-    CSerialTrace& trace = doc->GetTrace();
-    std::uint32_t subSetup = 0, sequencer = 0, events = 0;
-    bool qualified = false;
-    trace.Lock();
-    if (CSetup* setup = trace.GetRunInfo(subSetup, sequencer, events))
-        qualified = setup->IsSequencerStoreQualified(static_cast<int>(subSetup), static_cast<int>(sequencer));
-    trace.Unlock();
-    return qualified;
-}
-
 bool CSerialTraceView::Verify(std::int64_t first, std::int64_t last, bool checkCrc, bool checkSequence)
 {
     return StartVerify(first, last, checkCrc, checkSequence, nullptr);
@@ -629,7 +614,7 @@ void CSerialTraceView::RegisterPositionCommands()
         s.ready = traceReady_;
         s.viewType = viewType_;
         s.layer = viewLayer_;
-        s.storeQualified = false;
+        s.storeQualified = storeQualified_;
         s.zoom = zoom_;
         s.activeMarker = activeMarker_;
         s.wordWrap = packetCalls_.wordWrap && packetCalls_.wordWrap();
@@ -647,7 +632,7 @@ void CSerialTraceView::RegisterPositionCommands()
             const serialview::CommandUi u = serialview::ViewCommandUi(unsigned(id), state());
             ui.Enable(u.enabled, "the trace is not ready");
             if (u.checked || id == res::Id(34134) || id == res::Id(34135) || id == res::Id(34136) ||
-                id == res::Id(34309) || id == res::Id(34311) || id == res::Id(34313))
+                id == res::Id(34309) || id == res::Id(34311) || id == res::Id(34313) || id == res::Id(kWrapCommand))
                 ui.SetCheck(u.checked);
         });
     };
@@ -668,6 +653,7 @@ void CSerialTraceView::RegisterPositionCommands()
     add(res::ID_TRACE_CLEAR_BOOKMARKS, [this] { OnClearBookmarks(); });
     add(res::ID_TRACE_NEXT_BOOKMARK, [this] { OnStepBookmark(true); });
     add(res::ID_TRACE_PREVIOUS_BOOKMARK, [this] { OnStepBookmark(false); });
+    add(res::Id(kWrapCommand), [this] { OnWrap(); });
     add(res::ID_TRACE_NEXT_SPLIT, [this] { OnSplitCompletion(true); });
     add(res::ID_TRACE_PREVIOUS_SPLIT, [this] { OnSplitCompletion(false); });
     // Never enabled; invoked nevertheless they say why.

@@ -165,9 +165,7 @@ void CTracePacketCtrl::Rebuild(int layer)
 {
     if (layer < 0 || layer > 2)
         layer = 0;
-    // The shown line height: twice the height of "+" in the grid font, plus 14.
-    const QFontMetrics metrics(DefaultFont() ? *DefaultFont() : font());
-    shownHeight_ = metrics.boundingRect(QStringLiteral("+")).height() * 2 + 14;
+    shownHeight_ = MeasureShownHeight();
     // A new layer shows without a search display.
     hideMatches_ = showOnly_ = false;
     const bool change = layer != GetLayer() || GetRowCount() == 0;
@@ -177,6 +175,24 @@ void CTracePacketCtrl::Rebuild(int layer)
     }
     CSerialPacketLayerBuild::Request r = MakeRequest(layer);
     layerChange_ = true;
+    StartBuild(std::move(r));
+}
+
+int CTracePacketCtrl::MeasureShownHeight() const
+{
+    const QFontMetrics metrics(DefaultFont() ? *DefaultFont() : font());
+    return metrics.boundingRect(QStringLiteral("+")).height() * 2 + 14;
+}
+
+void CTracePacketCtrl::UpdateRowHeights()
+{
+    shownHeight_ = MeasureShownHeight();
+    if (!trace_ || GetRowCount() == 0)
+        return;
+    CSerialPacketLayerBuild::Request r = MakeRequest(GetLayer());
+    r.remap = source_->GetRemap();
+    r.index = source_->GetIndex();
+    layerChange_ = false;
     StartBuild(std::move(r));
 }
 

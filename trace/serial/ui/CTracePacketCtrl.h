@@ -71,6 +71,9 @@ public:
     // Stops a running build; the rows shown stay as they are.
     void CancelBuild();
     int GetShownLineHeight() const { return shownHeight_; }
+    // The display font changed (zoom): the shown line height is measured
+    // again and the rows rebuilt, keeping layer, groups and search display.
+    void UpdateRowHeights();
     std::size_t GetBuildsSwapped() const { return swaps_; }
 
     // ---- Positions (for the view and its commands)
@@ -141,6 +144,8 @@ private:
     void PollBuild();
     void TakeResult();
     CSerialPacketLayerBuild::Request MakeRequest(int layer) const;
+    // Twice the height of "+" in the grid font, plus 14.
+    int MeasureShownHeight() const;
     void ToggleCurrent(bool expand);
     void MoveOtherViews(std::int64_t packet, bool rowChange, std::int32_t firstRow);
     void LayOutProgress();

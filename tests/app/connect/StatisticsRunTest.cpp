@@ -89,10 +89,16 @@ TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
     CStatisticsSetup expected = doc->GetSetup();
     HwInfo_T board{};
     Frame()->GetHwInfo(board);
+    // The board's measured bus clock is the setup's time base.
+    ASSERT_EQ(board.clockPeriodPs, 15000u);
     const std::vector<std::uint8_t> block = stats::BuildEventBlock(expected, 1, 0);
     const std::vector<std::uint8_t> header = stats::HeaderBytes(stats::BuildDownloadHeader(expected, 1, board.clockPeriodPs));
     ASSERT_GE(block.size(), 268u);
     ASSERT_EQ(header.size(), 76u);
+    // Word 0: the sample period in board clocks, so rates have a time base.
+    const std::uint32_t periodWord = static_cast<std::uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
+    EXPECT_EQ(periodWord, static_cast<std::uint32_t>(static_cast<double>(expected.GetSamplePeriod()) * 1e9 / 15000.0));
+    EXPECT_NE(periodWord, 0u);
 
     Frame()->SetSendObserver([this](const CMessage& m) {
         const std::uint16_t c = m.GetCommand();

@@ -76,6 +76,7 @@ void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& 
 {
     QPainter painter(&image);
     painter.setPen(palette().color(QPalette::Text));
+    const QFont legendFont = painter.font();
     // The title centred at the top, in 10 points.
     if (!overlay.title.empty()) {
         QFont font = painter.font();
@@ -89,7 +90,8 @@ void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& 
         return;
     // The legend column from three quarters of the width, centred on the
     // height: a box in the data set's colour, its line, its detail line.
-    const QFontMetrics metrics(painter.font());
+    painter.setFont(legendFont);
+    const QFontMetrics metrics(legendFont);
     const int h = metrics.height();
     const int x = image.width() * 3 / 4;
     const int lines = static_cast<int>(overlay.legend.size() + overlay.details.size());

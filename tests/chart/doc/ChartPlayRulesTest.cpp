@@ -22,6 +22,7 @@ TEST(ChartPlayRules, StepTargets)
         {PlayStep::Back, 3, 10, 3, 5, 0},
         {PlayStep::BackPage, 6, 10, 1, 5, 1},
         {PlayStep::BackPage, 5, 10, 1, 5, 0},
+        {PlayStep::BackPage, 2, 10, 1, 5, 0},
         {PlayStep::ForwardPage, 3, 10, 1, 5, 8},
         {PlayStep::ForwardPage, 4, 10, 1, 5, 9},
         {PlayStep::ForwardPage, 0, 3, 1, 20, 2},   // wider than the document

@@ -73,8 +73,16 @@ ExportSnapshot TakeExportSnapshot(const CStatisticsSamples& doc)
     return s;
 }
 
-CStatisticsExport::CStatisticsExport(int kind, const ExportSnapshot& snapshot) : kind_(kind), snapshot_(snapshot)
+CStatisticsExport::CStatisticsExport(int kind, ExportSnapshot snapshot)
+    : CStatisticsExport(kind, std::make_shared<const ExportSnapshot>(std::move(snapshot)))
 {
+}
+
+CStatisticsExport::CStatisticsExport(int kind, std::shared_ptr<const ExportSnapshot> snapshot)
+    : kind_(kind), snapshot_(std::move(snapshot))
+{
+    if (!snapshot_)
+        return;
     if (kind == kExportChartText || kind == kExportChartCsv) {
         BuildChartHeadings();
         valid_ = true;
@@ -90,7 +98,7 @@ void CStatisticsExport::BuildChartHeadings()
     std::string titles = text ? std::string(10, ' ') : std::string();
     std::string names = text ? Format("%10s", "Time (s)") : std::string("Time (s)");
     {
-        for (const auto& chart : snapshot_.charts) {
+        for (const auto& chart : snapshot_->charts) {
             if (!chart || chart->GetElementCount() == 0)
                 continue;
             std::vector<ElementColumn> columns;
@@ -133,10 +141,10 @@ void CStatisticsExport::BuildChartHeadings()
 
 void CStatisticsExport::BuildCounterHeadings()
 {
-    const CModelDefinition* model = snapshot_.setup.GetModelDefinition();
+    const CModelDefinition* model = snapshot_->setup.GetModelDefinition();
     const auto* defs = model ? model->GetStatisticsCounterDefinitions() : nullptr;
-    const CStatisticsEventCounter* page = snapshot_.setup.GetEventCounter(snapshot_.subSetup, snapshot_.counterPage);
-    const std::size_t n = snapshot_.samples.empty() ? (defs ? defs->size() : 0) : snapshot_.samples.front().size();
+    const CStatisticsEventCounter* page = snapshot_->setup.GetEventCounter(snapshot_->subSetup, snapshot_->counterPage);
+    const std::size_t n = snapshot_->samples.empty() ? (defs ? defs->size() : 0) : snapshot_->samples.front().size();
     if (defs) {
         for (std::size_t slot = 0; slot < defs->size() && slot < n; ++slot) {
             const CStatisticsCounterDefinition* def = (*defs)[slot];
@@ -176,12 +184,12 @@ double CStatisticsExport::Value(const ElementColumn& column, const Sample& sampl
 
 std::string CStatisticsExport::GetSampleLine(std::size_t index) const
 {
-    if (!valid_ || index >= snapshot_.samples.size())
+    if (!valid_ || index >= snapshot_->samples.size())
         return {};
-    const Sample& sample = snapshot_.samples[index];
+    const Sample& sample = snapshot_->samples[index];
     std::string line;
     if (kind_ == kExportChartText || kind_ == kExportChartCsv) {
-        const double time = static_cast<double>(index) * snapshot_.samplePeriod / 1000.0;
+        const double time = static_cast<double>(index) * snapshot_->samplePeriod / 1000.0;
         const bool text = kind_ == kExportChartText;
         line = Format(text ? "%10g" : "%g", time);
         for (const ElementColumn& c : elements_) {

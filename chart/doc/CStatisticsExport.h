@@ -1,7 +1,8 @@
 #pragma once
 // The four text exports of a statistics chart document: chart values or raw
 // counters, as fixed-width text (.sca) or comma-separated values (.csv).
-// Built over a snapshot of the setup and the samples; lines are returned
+// Built over a snapshot of the setup and the samples, which the export owns or
+// shares (a temporary snapshot stays alive with it); lines are returned
 // without their line end (the writer ends each with CR LF). Numbers are
 // formatted in the C locale.
 #include "chart/doc/CStatisticsSamples.h"
@@ -33,13 +34,14 @@ ExportSnapshot TakeExportSnapshot(const CStatisticsSamples& doc);
 
 class CStatisticsExport {
 public:
-    // An unknown kind builds no lines (IsValid() false).
-    CStatisticsExport(int kind, const ExportSnapshot& snapshot);
+    // An unknown kind builds no lines (IsValid() false); so does no snapshot.
+    CStatisticsExport(int kind, ExportSnapshot snapshot);
+    CStatisticsExport(int kind, std::shared_ptr<const ExportSnapshot> snapshot);
 
     bool IsValid() const { return valid_; }
     int GetKind() const { return kind_; }
     const std::vector<std::string>& GetHeadingLines() const { return heading_; }
-    std::size_t GetSampleCount() const { return snapshot_.samples.size(); }
+    std::size_t GetSampleCount() const { return valid_ ? snapshot_->samples.size() : 0; }
     std::string GetSampleLine(std::size_t index) const;
 
 private:
@@ -58,7 +60,7 @@ private:
 
     int kind_;
     bool valid_ = false;
-    const ExportSnapshot& snapshot_;
+    std::shared_ptr<const ExportSnapshot> snapshot_;
     std::vector<ElementColumn> elements_;
     std::vector<CounterColumn> counters_;
     std::vector<std::string> heading_;

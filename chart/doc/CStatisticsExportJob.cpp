@@ -21,7 +21,8 @@ std::string ErrorText(int error)
 } // namespace
 
 CStatisticsExportJob::CStatisticsExportJob(std::string path, int kind, ExportSnapshot snapshot, FreeSpaceProvider provider)
-    : path_(std::move(path)), kind_(kind), snapshot_(std::move(snapshot)), provider_(std::move(provider))
+    : path_(std::move(path)), kind_(kind), snapshot_(std::make_shared<const ExportSnapshot>(std::move(snapshot))),
+      provider_(std::move(provider))
 {
 }
 

@@ -48,7 +48,7 @@ private:
 
     std::string path_;
     int kind_;
-    ExportSnapshot snapshot_;
+    std::shared_ptr<const ExportSnapshot> snapshot_;
     FreeSpaceProvider provider_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace chartdoc {
@@ -42,9 +44,62 @@ void ApplyRecord(cf_ChartView& chart, const ChartViewRecord& r)
         chart.SetViewAngles(90, 0);
         chart.SetPerspective(0);
     }
+    const ChartMargins m = MarginsFor(r.eChartType, r.eDisplayMode, r.eChartLegend);
+    chart.SetMargins(m.top, m.bottom, m.left, m.right);
     const int kind = CountsFromZero(r.eChartType) ? 2 : 1;
     if (chart.GetData().GetDataKind() != kind)
         chart.SetDataKind(kind);
+}
+
+const char* SizeFormat(double v) { return v < 0.01 ? "%.f" : v < 1 ? "%.3f" : v < 10 ? "%.2f" : "%.1f"; }
+
+// The group labels, pie share annotations and legend lines of the elements
+// at the play position.
+void AddElementTexts(cf_ChartView& chart, const CStatisticsSamples& doc, const ChartViewRecord& record,
+                     const CStatisticsChartDefinition& def, std::size_t play, ChartOverlay& out)
+{
+    const int type = record.eChartType;
+    const bool pie = IsPie(type);
+    const bool groupLegend = record.eDisplayMode == 2 && record.eChartLegend == 3;
+    const Sample& sample = *doc.GetSample(play);
+    double shares = 0;
+    for (std::size_t c = 0; c < def.GetElementCount(); ++c) {
+        const CStatisticsChartElementDefinition* e = def.GetElementAt(c);
+        if (e->GetFlags() & kElementHidden)
+            continue;
+        const bool member = (e->GetFlags() & kElementPieMember) != 0;
+        const double v = std::max(0.0, ElementValue(*e, sample));
+        if (pie && member) {
+            const double w = 2 * 3.1415926535 * (shares + v / 2) / 100;
+            shares += v;
+            if (v >= 0.01) {
+                const std::string share = FormatBySize(v, {}, "%");
+                if (type == 9)
+                    chart.AddAnnotation(share.c_str(), 100 * std::cos(w), 0, -100 * std::sin(w));
+                else
+                    chart.AddAnnotation(share.c_str(), 85 * std::cos(w), 100, -85 * std::sin(w));
+            }
+        }
+        const std::string text = FormatBySize(v, e->GetName() + " (", ")");
+        const double position = type == 6 ? static_cast<double>(c) : 2.0 * static_cast<double>(c) + 0.5;
+        if (groupLegend) {
+            chart.AddAxisLabel(text.c_str(), 4, position);
+            continue;
+        }
+        if (pie && !member)
+            continue;
+        chart.AddAxisLabel("", 4, position);
+        if (record.eChartLegend == 0)
+            continue;
+        out.legend.push_back(text);
+        if (record.eChartLegend == 2) {
+            const ElementRange r = LowAverageHigh(doc, *e, play);
+            out.details.push_back(doc.IsAccumulating()
+                                      ? "L:" + FormatBySize(r.low) + ", H:" + FormatBySize(r.high)
+                                      : "L:" + FormatBySize(r.low) + ", A:" + FormatBySize(r.average) +
+                                            ", H:" + FormatBySize(r.high));
+        }
+    }
 }
 
 } // namespace
@@ -58,20 +113,81 @@ double ElementValue(const CStatisticsChartElementDefinition& element, const Samp
     return value;
 }
 
+ChartMargins MarginsFor(int type, int mode, int legend)
+{
+    ChartMargins m;
+    const bool threeD = mode == 2;
+    if (legend == 1 || legend == 2 || (legend == 3 && !threeD)) {
+        m.right = 35;
+        if (type == 9)
+            m = {15, 15, 15, 40};
+        else if (type == 5)
+            m.top = 10;
+    } else if (type == 9) {
+        m = {15, 15, 15, 15};
+    } else if (type == 5) {
+        m.top = 10;
+    } else if (threeD && legend == 3) {
+        (type == 2 ? m.left : m.right) = 20;
+    }
+    return m;
+}
+
+ElementRange LowAverageHigh(const CStatisticsSamples& doc, const CStatisticsChartElementDefinition& element,
+                            std::size_t upTo)
+{
+    ElementRange r;
+    const std::size_t count = std::min(upTo + 1, doc.GetSampleCount());
+    Sample interval;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Sample& stored = *doc.GetSample(k);
+        const Sample* values = &stored;
+        if (doc.IsAccumulating() && k > 0) {
+            // The interval itself: this total less the one before, slot 0 kept.
+            const Sample& before = *doc.GetSample(k - 1);
+            interval = stored;
+            for (std::size_t slot = 1; slot < interval.size() && slot < before.size(); ++slot)
+                interval[slot] = stored[slot] - before[slot];
+            values = &interval;
+        }
+        const double v = std::max(0.0, ElementValue(element, *values));
+        if (k == 0) {
+            r = {v, v, v};
+        } else {
+            r.low = std::min(v, r.low);
+            r.average = (static_cast<double>(k) * r.average + v) / static_cast<double>(k + 1);
+            r.high = std::max(v, r.high);
+        }
+    }
+    return r;
+}
+
+std::string FormatBySize(double value, const std::string& prefix, const std::string& suffix)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, SizeFormat(value), value);
+    return prefix + text + suffix;
+}
+
 std::size_t FirstShownSample(std::size_t playPosition, std::size_t visible)
 {
     return visible > 0 && playPosition > visible - 1 ? playPosition + 1 - visible : 0;
 }
 
-bool FillStatisticsChart(cf_ChartView& chart, const CStatisticsSamples& doc, const ChartViewRecord& record)
+bool FillStatisticsChart(cf_ChartView& chart, const CStatisticsSamples& doc, const ChartViewRecord& record,
+                         ChartOverlay* overlay)
 {
     ApplyRecord(chart, record);
     chart.ClearData(0);
     chart.ClearAnnotations(0);
+    ChartOverlay unused;
+    ChartOverlay& out = overlay ? *overlay : unused;
+    out = {};
     const CStatisticsChartDefinition* def = doc.GetChartDefinition(record.chartIndex);
     const std::size_t count = doc.GetSampleCount();
     if (!def || count == 0)
         return false;
+    out.title = def->GetName();
     const int type = record.eChartType;
     const bool fromZero = CountsFromZero(type);
     const std::size_t visible = std::max<std::uint32_t>(def->GetVisibleSamples(), 1);
@@ -103,6 +219,7 @@ bool FillStatisticsChart(cf_ChartView& chart, const CStatisticsSamples& doc, con
             }
         }
     }
+    AddElementTexts(chart, doc, record, *def, play, out);
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include "chart/doc/CStatisticsSamples.h"
 #include "chart/doc/ChartViewRecord.h"
 
+#include <string>
+#include <vector>
+
 class cf_ChartView;
 class CStatisticsChartElementDefinition;
 
@@ -21,10 +24,39 @@ double ElementValue(const CStatisticsChartElementDefinition& element, const Samp
 // The first sample a chart of visible samples shows at the play position.
 std::size_t FirstShownSample(std::size_t playPosition, std::size_t visible);
 
-// Sets the record's type, mode, data kind and view settings on the chart
-// and fills it with the record's chart at the document's play position.
+// The chart's margins in percent for a type, display mode and legend mode.
+struct ChartMargins {
+    double top = 13, bottom = 10, left = 10, right = 10;
+    bool operator==(const ChartMargins&) const = default;
+};
+ChartMargins MarginsFor(int type, int mode, int legend);
+
+// An element's lowest, running average and highest value over the sample
+// intervals 0 to upTo (per-interval values, negatives as 0).
+struct ElementRange {
+    double low = 0, average = 0, high = 0;
+};
+ElementRange LowAverageHigh(const CStatisticsSamples& doc, const CStatisticsChartElementDefinition& element,
+                            std::size_t upTo);
+
+// A value formatted by its size: "%.f" below 0.01, "%.3f" below 1, "%.2f"
+// below 10, else "%.1f"; the format's text is pasted between prefix and suffix.
+std::string FormatBySize(double value, const std::string& prefix = {}, const std::string& suffix = {});
+
+// What the window draws over the chart: its title and the legend column.
+struct ChartOverlay {
+    std::string title;
+    std::vector<std::string> legend;    // one line per element
+    std::vector<std::string> details;   // legend 2: one line per legend line
+};
+
+// Sets the record's type, mode, data kind, margins and view settings on the
+// chart and fills it with the record's chart at the document's play
+// position: values, time labels, group labels, pie share annotations, and
+// into the overlay (when given) the title and legend lines.
 // false (the chart left empty) when the record shows no chart of the
 // document's running sub-setup or the document has no samples.
-bool FillStatisticsChart(cf_ChartView& chart, const CStatisticsSamples& doc, const ChartViewRecord& record);
+bool FillStatisticsChart(cf_ChartView& chart, const CStatisticsSamples& doc, const ChartViewRecord& record,
+                         ChartOverlay* overlay = nullptr);
 
 } // namespace chartdoc

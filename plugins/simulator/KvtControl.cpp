@@ -50,7 +50,13 @@ bool CKvtControl::InitializeModules()
     Trace("Initializing FPGA modules\n");
     if (!InitializeContainer())
         return false;
-    // The carrier control module joins here once the board has one.
+    // The carrier control module joins here once the board has one. Until
+    // then its clock measurement stands in: on a PCI or PCI-X board it sets
+    // the board's bus clock (a present, valid 15000 ps), so the board record
+    // and the setups built from it carry the board's real time base.
+    CBoardState& board = CBoardState::Instance();
+    if (board.SerialNumber(0) != 0 && board.BoardKind() == 1)
+        board.SetClockPeriod(kCarrierClockPeriodPs);
     return true;
 }
 
@@ -65,6 +71,9 @@ void CKvtControl::ShutdownModules()
     }
     for (std::uint32_t unit = 0; unit < 4; ++unit)
         words_->UpdateUnitState(unit, 0);
+    // The carrier's measurement goes with it.
+    if (CBoardState::Instance().BoardKind() == 1)
+        CBoardState::Instance().SetClockPeriod(0);
 }
 
 void CKvtControl::ReloadFpgas()

@@ -4,6 +4,7 @@
 
 #include "plugins/framework/BaseControl.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace sim {
@@ -12,6 +13,9 @@ class CModuleContainer;
 
 class CKvtControl : public CBaseControl {
 public:
+    // The bus clock the simulated carrier always measures.
+    static constexpr std::uint32_t kCarrierClockPeriodPs = 15000;
+
     CKvtControl(IMsgDispatcher* dispatcher, const BoardObjects& board);
     ~CKvtControl() override;
 

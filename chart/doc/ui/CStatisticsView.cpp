@@ -8,6 +8,9 @@
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 
+#include "chart/cf_DrawAttr.h"
+
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -58,11 +61,51 @@ QImage CStatisticsView::RenderChart(const QSize& size)
     image.fill(background);
     const CStatisticsDoc* doc = GetStatisticsDoc();
     // A view without a chart, or a document without samples, draws nothing.
-    if (!doc || !chartdoc::FillStatisticsChart(*chart_, doc->Samples(), record_))
+    chartdoc::ChartOverlay overlay;
+    if (!doc || !chartdoc::FillStatisticsChart(*chart_, doc->Samples(), record_, &overlay))
         return image;
-    bf_QtDisplay display(image);
-    chart_->Paint(display, BF_RGB(background.red(), background.green(), background.blue()));
+    {
+        bf_QtDisplay display(image);
+        chart_->Paint(display, BF_RGB(background.red(), background.green(), background.blue()));
+    }
+    PaintOverlay(image, overlay);
     return image;
+}
+
+void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& overlay)
+{
+    QPainter painter(&image);
+    painter.setPen(palette().color(QPalette::Text));
+    const QFont legendFont = painter.font();
+    // The title centred at the top, in 10 points.
+    if (!overlay.title.empty()) {
+        QFont font = painter.font();
+        font.setPointSize(10);
+        painter.setFont(font);
+        const QString title = QString::fromStdString(overlay.title);
+        const QFontMetrics metrics(font);
+        painter.drawText((image.width() - metrics.horizontalAdvance(title)) / 2, 8 + metrics.ascent(), title);
+    }
+    if (overlay.legend.empty())
+        return;
+    // The legend column from three quarters of the width, centred on the
+    // height: a box in the data set's colour, its line, its detail line.
+    painter.setFont(legendFont);
+    const QFontMetrics metrics(legendFont);
+    const int h = metrics.height();
+    const int x = image.width() * 3 / 4;
+    const int lines = static_cast<int>(overlay.legend.size() + overlay.details.size());
+    int y = image.height() / 2 - h * lines * 3 / 4;
+    for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
+        const bf_Color c = chart_->GetDataSetAttributes(static_cast<int>(i) + 1)->GetFillColor();
+        painter.fillRect(QRect(x, y - h / 2, h, h), QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)));
+        painter.drawText(x + h + 10, y - h / 2 + metrics.ascent(), QString::fromStdString(overlay.legend[i]));
+        y += 3 * h / 2;
+        if (i < overlay.details.size()) {
+            painter.drawText(x, y - h / 2 + metrics.ascent(), QString::fromStdString(overlay.details[i]));
+            y += 3 * h / 2;
+        }
+    }
 }
 
 void CStatisticsView::paintEvent(QPaintEvent*)

@@ -1,10 +1,11 @@
 #pragma once
-// The thin window of one chart of a statistics chart document: it keeps its
+// The window of one chart of a statistics chart document: it keeps its
 // view record (chart type, display mode, legend, chart index, axes and view
 // angles) so that files round-trip, and paints its chart through the chart
 // library into an image of its size: the record's chart type and display
 // mode with the visible samples up to the document's play position.
 #include "chart/doc/ChartViewRecord.h"
+#include "chart/doc/StatisticsChartFill.h"
 #include "uikit/View.h"
 
 #include <memory>
@@ -32,6 +33,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The title at the top and the legend column over the chart.
+    void PaintOverlay(QImage& image, const chartdoc::ChartOverlay& overlay);
+
     chartdoc::ChartViewRecord record_;
     std::unique_ptr<cf_ChartView> chart_;
 };

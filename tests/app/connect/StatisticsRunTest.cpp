@@ -10,6 +10,7 @@
 #include "app/ui/FileNewPropSheet.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
+#include "model/CModelDefinition.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
 #include "statistics/model/StatisticsDownload.h"
@@ -89,10 +90,16 @@ TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
     CStatisticsSetup expected = doc->GetSetup();
     HwInfo_T board{};
     Frame()->GetHwInfo(board);
+    // The board's measured bus clock is the setup's time base.
+    ASSERT_EQ(board.clockPeriodPs, 15000u);
     const std::vector<std::uint8_t> block = stats::BuildEventBlock(expected, 1, 0);
     const std::vector<std::uint8_t> header = stats::HeaderBytes(stats::BuildDownloadHeader(expected, 1, board.clockPeriodPs));
     ASSERT_GE(block.size(), 268u);
     ASSERT_EQ(header.size(), 76u);
+    // Word 0: the sample period in board clocks, so rates have a time base.
+    const std::uint32_t periodWord = static_cast<std::uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
+    EXPECT_EQ(periodWord, static_cast<std::uint32_t>(static_cast<double>(expected.GetSamplePeriod()) * 1e9 / 15000.0));
+    EXPECT_NE(periodWord, 0u);
 
     Frame()->SetSendObserver([this](const CMessage& m) {
         const std::uint16_t c = m.GetCommand();
@@ -256,4 +263,43 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     EXPECT_GE(reopened[0]->Samples().GetSampleCount(), 3u);
     EXPECT_EQ(reopened[0]->GetViewRecords(), records);
     EXPECT_EQ(reopened[0]->Views().size(), records.size());
+}
+
+// Sampling runs on the PCI board while the run setup copy is one of another
+// bus (a VME setup run with F11 is refused, yet becomes the run copy):
+// Shift+F11 then shows the mismatch box and opens no chart.
+TEST_F(StatisticsRunTest, ShowWithARunSetupOfAnotherBusShowsTheMismatchBox) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 1; })) << Log();
+    FileNewStatisticsSetup();
+    ASSERT_EQ(Docs().size(), 1u);
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_STATISTICS)) << Frame()->DisabledReason(res::ID_RUN_STATISTICS);
+    auto live = [this] {
+        return dynamic_cast<CStatisticsDoc*>(Frame()->GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+    };
+    ASSERT_TRUE(WaitFor([&] { return live() != nullptr; })) << Log();
+    live()->OnCloseDocument();
+    ASSERT_EQ(live(), nullptr);
+    ASSERT_TRUE(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).empty());
+
+    Docs()[0]->GetSetup().InitForBus(CModelDefinition::kBusVme, 0);
+    boxes.clear();
+    EXPECT_EQ(Frame()->RunStatistics(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The selected statistics setup is not compatible with the current bus!");
+    ASSERT_NE(Frame()->GetRunStatisticsSetup(), nullptr);
+    EXPECT_EQ(Frame()->GetRunStatisticsSetup()->GetBusType(), CModelDefinition::kBusVme);
+    ASSERT_TRUE(Frame()->GetStatisticsState() == 0 || Frame()->GetStatisticsState() == 1) << Frame()->GetStatisticsState();
+
+    boxes.clear();
+    Frame()->OnShowStatistics();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You have connected to a Halvarex where the running statistics\nis not compatible with the "
+                             "current run statistics setup.\n\nCreate a run statistics compatible with the current bus "
+                             "or open\nthe setup used when the sampling was started and try again.");
+    EXPECT_EQ(boxes[0].caption, "Show Statistics");
+    EXPECT_EQ(boxes[0].type & 0xF0u, static_cast<unsigned>(uikit::MB_ICONWARNING));
+    EXPECT_TRUE(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).empty());
+    EXPECT_EQ(live(), nullptr);
 }

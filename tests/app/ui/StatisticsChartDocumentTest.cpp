@@ -3,6 +3,8 @@
 // nothing and show their text; reply 701 reaches its samples.
 #include "app/ui/AppFixture.h"
 
+#include "chart/cf_ChartView.h"
+#include "chart/cf_DrawAttr.h"
 #include "chart/doc/CStatisticsExport.h"
 #include "chart/doc/StatisticsChartFile.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
@@ -14,6 +16,8 @@
 #include "resources/ResourceIds.h"
 #include "support/BusModels.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 
@@ -249,6 +253,46 @@ TEST_F(StatisticsChartDocumentTest, ALoadedFilePaintsItsChartThroughTheChartLibr
     // Without samples nothing is drawn either.
     doc->Samples().Clear();
     EXPECT_EQ(ShareNotBackground(chart->RenderChart(QSize(400, 300)), background), 0.0);
+}
+
+TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSetsColour)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("legend.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    auto* view = dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    const QSize size(400, 300);
+    const int h = QFontMetrics(QFont()).height();
+    const int x = size.width() * 3 / 4 + h / 2;
+    for (int legend : {1, 2}) {
+        chartdoc::ChartViewRecord r = shown;
+        r.eChartLegend = legend;
+        view->SetRecord(r);
+        const QImage image = view->RenderChart(size);
+        chartdoc::ChartOverlay overlay;
+        cf_ChartView probe(3, 2, 1);
+        ASSERT_TRUE(chartdoc::FillStatisticsChart(probe, Docs()[0]->Samples(), r, &overlay));
+        ASSERT_GE(overlay.legend.size(), 2u);
+        EXPECT_EQ(overlay.details.size(), legend == 2 ? overlay.legend.size() : 0u);
+        const int lines = static_cast<int>(overlay.legend.size() + overlay.details.size());
+        // The column is centred on the height; lines beyond the image are cut.
+        int y = size.height() / 2 - h * lines * 3 / 4;
+        int checked = 0;
+        for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
+            const bf_Color c = view->GetChart().GetDataSetAttributes(static_cast<int>(i) + 1)->GetFillColor();
+            if (y >= 0 && y < size.height() && ++checked)
+                EXPECT_EQ(image.pixel(x, y), qRgb(BF_GetR(c), BF_GetG(c), BF_GetB(c))) << legend << " line " << i;
+            y += 3 * h / 2;
+            if (legend == 2)
+                y += 3 * h / 2;   // the detail line
+        }
+        EXPECT_GE(checked, 2) << legend;
+    }
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsChartElementDefinition.h"
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 using namespace chartdoc;
@@ -20,9 +23,10 @@ constexpr std::uint32_t kRawSlot = 0x40;   // the element's value is its counter
 // elements (slot, flags) given; sample k holds 10k + slot in slots 1-3 and
 // -(k+1) in slot 4.
 struct FillFixture {
-    explicit FillFixture(std::vector<std::pair<std::uint32_t, std::uint32_t>> elements, std::uint32_t visible = 5)
+    explicit FillFixture(std::vector<std::pair<std::uint32_t, std::uint32_t>> elements, std::uint32_t visible = 5,
+                         std::uint32_t counterMode = 0)
     {
-        CStatisticsSetup setup = charttest::NewSetup(CModelDefinition::kBusPci);
+        CStatisticsSetup setup = charttest::NewSetup(CModelDefinition::kBusPci, counterMode);
         setup.SetSampleRateIndex(4);   // 500 ms
         doc.SetStatisticsSetup(setup, 0, 1);
         CStatisticsChartDefinition* chart = doc.GetChartDefinition(0);
@@ -35,6 +39,7 @@ struct FillFixture {
             auto* e = new CStatisticsChartElementDefinition;
             e->SetCounterSlot(slot);
             e->SetFlags(flags | kRawSlot);
+            e->SetName("E" + std::to_string(slot));
             chart->SetElementAt(chart->GetElementCount(), e);
         }
         for (int k = 0; k < 10; ++k) {
@@ -55,11 +60,18 @@ struct FillFixture {
     }
     std::vector<std::pair<double, std::string>> DomainLabels(cf_ChartView& chart) const
     {
+        return Labels(chart.GetData().GetDomain(), false);
+    }
+    std::vector<std::pair<double, std::string>> GroupLabels(cf_ChartView& chart) const
+    {
+        return Labels(chart.GetData().GetGroups(), true);
+    }
+    std::vector<std::pair<double, std::string>> Labels(cf_DataSet* d, bool groups) const
+    {
         std::vector<std::pair<double, std::string>> labels;
-        cf_DataSet* d = chart.GetData().GetDomain();
         for (int i = 1; i <= d->GetCount(); ++i)
             if (d->GetPoint(i)->HasLabel())
-                labels.emplace_back(d->GetPoint(i)->x, d->GetPoint(i)->GetLabel()->text);
+                labels.emplace_back(groups ? d->GetPoint(i)->z : d->GetPoint(i)->x, d->GetPoint(i)->GetLabel()->text);
         return labels;
     }
     CStatisticsSamples doc;
@@ -120,8 +132,9 @@ TEST(ChartFill, PiesTakeThePlayPositionsMembersWithNegativesAsZero)
         EXPECT_TRUE(f.Values(chart, 2).empty()) << "not a pie member";
         EXPECT_TRUE(f.Values(chart, 3).empty()) << "hidden";
         EXPECT_EQ(f.Values(chart, 4), std::vector<double>{0}) << "negative";
-        if (type == 9)
+        if (type == 9) {
             EXPECT_DOUBLE_EQ(chart.GetViewAngleX(), 90);
+        }
     }
 }
 
@@ -141,3 +154,98 @@ TEST(ChartFill, NoChartOrNoSamplesLeavesTheChartEmpty)
 }
 
 } // namespace
+
+TEST(ChartFill, MarginsFollowTheTypeModeAndLegend)
+{
+    struct Case {
+        int type, mode, legend;
+        ChartMargins m;
+    };
+    const Case cases[] = {
+        {3, 2, 0, {13, 10, 10, 10}}, {3, 2, 1, {13, 10, 10, 35}}, {3, 1, 2, {13, 10, 10, 35}},
+        {3, 1, 3, {13, 10, 10, 35}}, {3, 2, 3, {13, 10, 10, 20}}, {2, 2, 3, {13, 10, 20, 10}},
+        {9, 2, 1, {15, 15, 15, 40}}, {9, 1, 0, {15, 15, 15, 15}}, {9, 2, 3, {15, 15, 15, 15}},
+        {5, 2, 1, {10, 10, 10, 35}}, {5, 2, 0, {10, 10, 10, 10}}, {5, 2, 3, {10, 10, 10, 10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MarginsFor(c.type, c.mode, c.legend), c.m) << c.type << " " << c.mode << " " << c.legend;
+}
+
+TEST(ChartFill, LegendLinesGroupLabelsAndLowAverageHigh)
+{
+    // Slot 1 holds 10k + 1 at sample k; at play position 6 the stored values
+    // run 1..61. In accumulate mode the intervals are the differences.
+    struct Case {
+        int legend, mode;
+        std::uint32_t counterMode;
+        std::vector<std::string> legendLines, details;
+        std::vector<std::pair<double, std::string>> groups;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, 0, {}, {}, {{0.5, ""}, {4.5, ""}}},
+        {1, 2, 0, {"E1 (61.0)", "E3 (63.0)"}, {}, {{0.5, ""}, {4.5, ""}}},
+        {2, 2, 0, {"E1 (61.0)", "E3 (63.0)"}, {"L:1.00, A:31.0, H:61.0", "L:3.00, A:33.0, H:63.0"},
+         {{0.5, ""}, {4.5, ""}}},
+        {3, 2, 0, {}, {}, {{0.5, "E1 (61.0)"}, {4.5, "E3 (63.0)"}}},
+        {3, 1, 0, {"E1 (61.0)", "E3 (63.0)"}, {}, {{0.5, ""}, {4.5, ""}}},
+    };
+    for (const Case& c : cases) {
+        FillFixture f({{1, 0}, {2, kElementHidden}, {3, 0}}, 5, c.counterMode);
+        f.doc.SetPlayPosition(6);
+        ChartViewRecord r;
+        r.chartIndex = 0;
+        r.eChartLegend = c.legend;
+        r.eDisplayMode = c.mode;
+        cf_ChartView chart(3, 2, 1);
+        ChartOverlay overlay;
+        ASSERT_TRUE(FillStatisticsChart(chart, f.doc, r, &overlay));
+        EXPECT_EQ(overlay.title, f.doc.GetChartDefinition(0)->GetName());
+        EXPECT_EQ(overlay.legend, c.legendLines) << c.legend << " " << c.mode;
+        EXPECT_EQ(overlay.details, c.details) << c.legend << " " << c.mode;
+        EXPECT_EQ(f.GroupLabels(chart), c.groups) << c.legend << " " << c.mode;
+    }
+}
+
+TEST(ChartFill, AccumulatedLegendDetailHasNoAverage)
+{
+    // Stored totals 1, 12, 33, 64, ... : intervals 1, 11, 21, 31, ...
+    FillFixture f({{1, 0}}, 5, 1);
+    ASSERT_TRUE(f.doc.IsAccumulating());
+    f.doc.SetPlayPosition(3);
+    ChartViewRecord r;
+    r.chartIndex = 0;
+    r.eChartLegend = 2;
+    cf_ChartView chart(3, 2, 1);
+    ChartOverlay overlay;
+    ASSERT_TRUE(FillStatisticsChart(chart, f.doc, r, &overlay));
+    EXPECT_EQ(overlay.details, std::vector<std::string>{"L:1.00, H:31.0"});
+    const ElementRange range = LowAverageHigh(f.doc, *f.doc.GetChartDefinition(0)->GetElementAt(0), 3);
+    EXPECT_DOUBLE_EQ(range.average, 16.0);
+}
+
+TEST(ChartFill, PieSharesAreAnnotatedExceptBelowAHundredth)
+{
+    // At play position 6: E1 61, E4 negative (0): only E1 gets a share text,
+    // both keep their legend lines; E2 is not a member, E3 is hidden.
+    FillFixture f({{1, kElementPieMember}, {2, 0}, {3, kElementPieMember | kElementHidden}, {4, kElementPieMember}});
+    f.doc.SetPlayPosition(6);
+    for (int type : {5, 9}) {
+        ChartViewRecord r;
+        r.chartIndex = 0;
+        r.eChartType = type;
+        r.eDisplayMode = 1;
+        cf_ChartView chart(3, 2, 1);
+        ChartOverlay overlay;
+        ASSERT_TRUE(FillStatisticsChart(chart, f.doc, r, &overlay));
+        EXPECT_EQ(overlay.legend, (std::vector<std::string>{"E1 (61.0)", "E4 (0)"})) << type;
+        ASSERT_EQ(chart.GetData().GetAnnotationCount(), 1) << type;
+        cf_DataSet* a = chart.GetData().GetAnnotation(1);
+        EXPECT_EQ(a->GetName(), "61.0%");
+        const double w = 2 * 3.1415926535 * 30.5 / 100;
+        const double radius = type == 9 ? 100 : 85;
+        EXPECT_NEAR(a->GetPoint(1)->x, radius * std::cos(w), 1e-9) << type;
+        EXPECT_NEAR(a->GetPoint(1)->y, type == 9 ? 0 : 100, 1e-9) << type;
+        EXPECT_NEAR(a->GetPoint(1)->z, -radius * std::sin(w), 1e-9) << type;
+        EXPECT_EQ(f.GroupLabels(chart), (std::vector<std::pair<double, std::string>>{{0.5, ""}, {6.5, ""}})) << type;
+    }
+}

@@ -13,6 +13,7 @@
 #include "statistics/model/CStatisticsEventCounter.h"
 
 #include <chrono>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -252,3 +253,23 @@ TEST(ChartSaveRules, SameFileAndReadOnlyDestinationsAreRefused)
 }
 
 } // namespace
+
+TEST(ChartExport, OutlivesTheSnapshotItWasBuiltFrom)
+{
+    // Built from a temporary, from a shared snapshot released at once, and
+    // from one changed afterwards: each export reads what it was given.
+    const std::vector<std::string> expected = Lines(CStatisticsExport(kExportChartCsv, Snapshot()));
+    const CStatisticsExport fromTemporary(kExportChartCsv, Snapshot());
+    auto shared = std::make_shared<const ExportSnapshot>(Snapshot());
+    const CStatisticsExport fromShared(kExportChartCsv, shared);
+    shared.reset();
+    ExportSnapshot changing = Snapshot();
+    const CStatisticsExport fromCopy(kExportChartCsv, changing);
+    changing.samples.clear();
+    changing.charts.clear();
+    for (const CStatisticsExport* e : {&fromTemporary, &fromShared, &fromCopy})
+        EXPECT_EQ(Lines(*e), expected);
+    const CStatisticsExport none(kExportChartCsv, std::shared_ptr<const ExportSnapshot>());
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.GetSampleCount(), 0u);
+}

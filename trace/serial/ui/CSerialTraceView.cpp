@@ -3,6 +3,7 @@
 #include "appbase/FrameServices.h"
 #include "appbase/ui/CEventUsageWarningDlg.h"
 #include "appbase/ui/OptionFont.h"
+#include "grid/CPCGridInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "trace/TraceMessages.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
@@ -28,6 +30,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -79,6 +82,7 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     markerButtons_[activeMarker_]->setChecked(true);
     // 3. The displays and the progress bar.
     packetCtrl_ = new CTracePacketCtrl(this, this);
+    packetCtrl_->SetLayoutActive(true);   // scroll range and bars follow its rows
     packetDisplay_ = packetCtrl_;
     ConnectPacketDisplay();
     gridSource_ = std::make_unique<CSerialTraceDataSource>();
@@ -201,8 +205,14 @@ void CSerialTraceView::OnFrameClosing()
 
 void CSerialTraceView::OnInitialUpdate()
 {
-    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this)) {
         connect(frame, &uikit::MdiChildFrame::closing, this, [this] { OnFrameClosing(); });
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+            const bool active = now.testFlag(Qt::WindowActive);
+            if (active != frameActive_)
+                OnActivateView(active);
+        });
+    }
     CSerialTraceDoc* doc = SerialDocument();
     if (doc) {
         gridSource_->SetTrace(&doc->GetTrace());
@@ -245,20 +255,32 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     CSerialTraceDoc* doc = SerialDocument();
     if (!doc)
         return;
+    // A further view takes the first other view of the document as its model.
+    std::optional<ModelPackets> model;
+    if (!firstShowing)
+        for (uikit::View* v : doc->Views())
+            if (v != this) {
+                if (auto* other = dynamic_cast<CSerialTraceView*>(v); other && other->AreDisplaysReady())
+                    model = other->ActivePackets();
+                break;
+            }
     setUpdatesEnabled(false);
     const SerialTraceInfo_T info = doc->GetTrace().GetTraceInfo();
     const bool gridLines = plat::SettingsStore::User().GetDword(kCustomizeTraceKey, "GridLines", 0) != 0;
     gridLinesButton_->setChecked(gridLines);
     displaysReady_ = true;
+    // The capture setup against the capture's sampling mode.
+    CheckStoreQualified(info);
     if (firstShowing) {
         // A trace shows in the display it was stored in (the data display when none is named).
         viewType_ = info.viewType == static_cast<std::uint32_t>(kLaneView)     ? kLaneView
                     : info.viewType == static_cast<std::uint32_t>(kPacketView) ? kPacketView
                                                                                : kDataView;
         viewLayer_ = info.layerType <= 2 ? static_cast<int>(info.layerType) : 0;
+        // A store-qualified capture has no transaction layers.
+        if (storeQualified_)
+            viewLayer_ = 0;
     }
-    // The capture setup against the capture's sampling mode.
-    CheckStoreQualified(info);
     // The grid: columns of the trace, markers X, Y and Z cleared, the mode of the display.
     grid_->SetSyncSuppressed(true);
     for (int slot = 2; slot <= 4; ++slot)
@@ -277,6 +299,8 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
         gridSource_->Refresh();   // (it gives the packet display's bookmarks their data and lane rows)
         packetCtrl_->Rebuild(viewLayer_);
     }
+    if (model)
+        TakeModelPackets(*model);
     grid_->ApplyFontMetrics();
     grid_->SetMarkerMoveFlags(1 << activeMarker_);
     grid_->SetSyncSuppressed(false);
@@ -293,6 +317,75 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     setUpdatesEnabled(true);
     LayOut();
     update();
+}
+
+CSerialTraceView::ModelPackets CSerialTraceView::ActivePackets() const
+{
+    ModelPackets p;
+    // Marker slots: 4 X, 3 Y, 2 Z.
+    if (viewType_ == kPacketView) {
+        const auto packet = [this](std::int64_t row) { return row < 0 ? -1 : packetCtrl_->RowToPacketIndex(row); };
+        for (int k = 0; k < 3; ++k)
+            p.markers[k] = packet(packetCtrl_->GetMarkerRow(4 - k));
+        p.current = packet(packetCtrl_->Info()->currentRow);
+        p.top = packet(packetCtrl_->Info()->firstRow);
+    } else {
+        const auto packet = [this](std::int64_t row) { return row < 0 ? -1 : gridSource_->RowToPacketIndex(row); };
+        for (int k = 0; k < 3; ++k)
+            p.markers[k] = packet(grid_->Markers().Get(4 - k).line);
+        p.current = packet(grid_->GetCurrentRow());
+        p.top = packet(grid_->GetTopRow());
+    }
+    return p;
+}
+
+void CSerialTraceView::TakeModelPackets(const ModelPackets& model)
+{
+    const auto take = [this, model] {
+        CTracePacketCtrl* ctrl = packetCtrl_;
+        const auto row = [ctrl](std::int64_t packet) {
+            return packet < 0 ? -1 : static_cast<std::int32_t>(ctrl->PacketIndexToRow(packet));
+        };
+        // The model's moves are not passed on to the other views again.
+        // (the current row first, with no marker following it)
+        ctrl->SetSyncing(true);
+        const int moveFlags = ctrl->GetMarkerMoveFlags();
+        ctrl->SetMarkerMoveFlags(0);
+        if (model.current >= 0)
+            ctrl->MoveToRow(row(model.current));
+        for (int k = 0; k < 3; ++k)
+            ctrl->SetMarker(4 - k, row(model.markers[k]));
+        if (model.top >= 0)
+            ctrl->SetFirstRow(row(model.top));
+        ctrl->SetMarkerMoveFlags(moveFlags);
+        ctrl->SetSyncing(false);
+    };
+    if (packetCtrl_->IsBuilding())
+        connect(packetCtrl_, &CTracePacketCtrl::BuildFinished, this, take, Qt::SingleShotConnection);
+    else
+        take();
+}
+
+void CSerialTraceView::OnActivateView(bool activate)
+{
+    frameActive_ = activate;
+    if (!activate) {
+        appbase::FrameServices().SearchViewClosed(this);
+        return;
+    }
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || !doc->GetTrace().GetModelDefinition())
+        return;
+    if (QWidget* display = ActiveDisplay())
+        display->setFocus();
+    // The packet details pane follows the active view's current row (posted).
+    QTimer::singleShot(0, this, [this] {
+        if (displaysReady_ && viewType_ != kPacketView)
+            grid_->ShowPacketDetails();
+    });
+    appbase::FrameServices().SearchViewActivated(this);
+    if (saveInProgress_)
+        SetFrameTitleNote(true);
 }
 
 void CSerialTraceView::ShowGridMode(bool toTrigger)

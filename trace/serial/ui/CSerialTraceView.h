@@ -59,6 +59,19 @@ public:
     ~CSerialTraceView() override;
 
     void OnInitialUpdate() override;
+    // The view's frame became the active window (or stopped being it): the
+    // search sheet, the active display's focus and the panes follow.
+    void OnActivateView(bool activate);
+    bool IsFrameActive() const { return frameActive_; }
+    // Where a further view took its packet display's rows from: the
+    // model view's X, Y and Z marker, current and top packets (-1 unset).
+    struct ModelPackets {
+        std::array<std::int64_t, 3> markers{-1, -1, -1};   // X, Y, Z
+        std::int64_t current = -1;
+        std::int64_t top = -1;
+    };
+    // The packets at the active display's marker, current and top rows.
+    ModelPackets ActivePackets() const;
     // The state line as shown.
     QString GetStateText() const;
     int GetReadyCount() const { return readyCount_; }
@@ -251,6 +264,8 @@ private:
     void ShowState();
     void OnTraceReady();
     void InitDisplays(bool firstShowing);
+    // A further view's packet display at the model view's packets, once its rows are built.
+    void TakeModelPackets(const ModelPackets& model);
     // The capture setup checked against the capture's sampling mode; the
     // store-qualifier note before the data display of such a trace shows.
     void CheckStoreQualified(const SerialTraceInfo_T& info);
@@ -315,6 +330,7 @@ private:
     bool saveInProgress_ = false;
     bool saveTemplateOnClose_ = false;
     bool storeQualified_ = false;
+    bool frameActive_ = false;
     int readyCount_ = 0;
     plat::MessageBus::HandlerId busHandler_ = 0;
     std::thread verifyThread_;

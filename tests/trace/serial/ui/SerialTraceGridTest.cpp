@@ -18,6 +18,7 @@
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
 #include "uikit/GridCell.h"
+#include "uikit/HintMarkup.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -465,4 +466,86 @@ TEST_F(SerialGrid, LanePacketStartsTakeTheirClassColours)
         }
     }
     EXPECT_GE(starts, 40);
+}
+
+// The hints of both displays, through the grid's hint calls: the bookmark
+// heading, a field heading's description, the Dir cell's direction texts
+// (row by row), the lane display's packet starts, each off with its option.
+TEST_F(SerialGrid, HintsOfTheDataAndLaneDisplaysFollowTheirOptions)
+{
+    Open();
+    const auto hint = [this](int col, std::int32_t row) {
+        QString text;
+        return grid->OnHint(col, row, 0, &text) ? text : QString();
+    };
+    const auto raw = [](const std::string& s) { return uikit::TranslateHintMarkup(QString::fromStdString(s)); };
+    const int dirCol = ColumnOf("  Dir  ");
+    ASSERT_GT(dirCol, 0);
+    const CFieldDefinition* dirField = grid->ColumnSet(serialgrid::kDataDisplay)[std::size_t(dirCol - 1)]->GetDefinition();
+    ASSERT_NE(dirField, nullptr);
+    ASSERT_FALSE(dirField->GetDescription(0).empty());
+    const std::string down = "This Packet is sent\nin the downstream direction\n(away from the root complex)";
+    const std::string up = "This Packet is sent\nin the upstream direction\n(towards the root complex)";
+    // Options: heading, cell and bookmark hints.
+    struct Case {
+        bool heading, cell, bookmark;
+    };
+    const Case cases[] = {{true, true, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading << c.cell << c.bookmark);
+        grid->ApplyDisplayOptions(false, 0, false, 0, false, c.heading, c.cell, c.bookmark);
+        grid->SetMode(serialgrid::kDataDisplay, source.get());
+        EXPECT_EQ(hint(0, -1), c.bookmark ? QStringLiteral("Edits or navigates bookmarks") : QString());
+        EXPECT_EQ(hint(dirCol, -1), c.heading ? raw(dirField->GetDescription(0)) : QString());
+        int downs = 0, ups = 0;
+        for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r) {
+            ASSERT_TRUE(source->LoadLine(r));
+            const bool upstream = source->IsUpstream();
+            (upstream ? ups : downs) += 1;
+            EXPECT_EQ(hint(dirCol, r), c.cell ? raw(upstream ? up : down) : QString()) << r;
+        }
+        EXPECT_GT(downs + ups, 0);
+        grid->SetMode(serialgrid::kLaneDisplay, source.get());
+        EXPECT_EQ(hint(3, -1), QString()) << "no heading hints in the lane display";
+    }
+    // The lane display's packet starts (a trace with lane lines), numbered from the trigger.
+    grid.reset();
+    source.reset();
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "hints.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 40, 16));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 2; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    for (bool cell : {true, false}) {
+        SCOPED_TRACE(cell);
+        grid->ApplyDisplayOptions(false, 0, false, 0, false, true, cell, true);
+        grid->SetMode(serialgrid::kLaneDisplay, source.get());
+        const Case c{true, cell, true};
+        int starts = 0;
+        for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r) {
+            ASSERT_TRUE(source->LoadLine(r));
+            for (int d = 0; d < 2; ++d) {
+                const int col = source->GetPacketStartCol(d);
+                if (col == 0)
+                    continue;
+                ++starts;
+                const std::string expected = "<table border=1><tr><td><h2>Packet</h2></td><td><h2>" + Text(col, r) +
+                                             "</h2></td></tr><tr><td>Type</td><td>" +
+                                             serialgrid::StartSymbolType(source->GetPacketStart(d)) +
+                                             "</td></tr></table>";
+                EXPECT_EQ(hint(col, r), c.cell ? raw(expected) : QString()) << r << " " << col;
+            }
+        }
+        EXPECT_GT(starts, 0);
+    }
 }

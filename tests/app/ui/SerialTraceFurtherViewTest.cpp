@@ -15,7 +15,7 @@
 #include "model/CModelDefinition.h"
 #include "platform/Files.h"
 #include "setup/analyzer/CSetup.h"
-#include "trace/parallel/TraceTemplateFile.h"
+#include "trace/TraceTemplateFile.h"
 #include "trace/serial/SerialGridRules.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"

@@ -111,6 +111,9 @@ TEST_F(ProblemReportCommandTest, LastRunSetupIsInTheArchiveOnlyAfterARun)
         Board(0);
         std::vector<std::uint8_t> expected;
         if (run) {
+            std::vector<CSetupDoc*> setups = DocumentsOf<CSetupDoc>(res::IDR_SETUP);
+            ASSERT_FALSE(setups.empty());
+            setups.back()->GetSetup().SetNotes("run of the report test");   // not a new setup's
             Frame()->RunAnalyzer();
             int sub = -1, sequencer = -1, events = -1;
             const CSetup* last = Frame()->GetLastRunSetup(sub, sequencer, events);
@@ -146,6 +149,7 @@ TEST_F(ProblemReportCommandTest, LastRunSetupIsInTheArchiveOnlyAfterARun)
             crashtest::WriteFile(copy, data);
             auto* reopened = dynamic_cast<CSetupDoc*>(app->GetDocTemplate(res::IDR_SETUP)->OpenDocumentFile(copy));
             ASSERT_NE(reopened, nullptr);
+            EXPECT_EQ(reopened->GetSetup().GetNotes(), "run of the report test");
             EXPECT_EQ(Stored(reopened->GetSetup()), expected);
         }
         app->Finish();

@@ -120,7 +120,8 @@ void CCollectDebugDataProgress::Step(int step)
         ok = WriteDeviceInfo();
         break;
     case 2: ExportRegistry(); break;
-    case 3:
+    case 3: SaveRunSetup(); break;
+    case 4:
         if (StartTrace()) return;   // the replies continue with the next step
         break;
     default: return OnReady();
@@ -180,6 +181,16 @@ bool CCollectDebugDataProgress::WriteDeviceInfo(const std::string& linkSection)
     uikit::MessageBox("The file cannot be written:\n" + context_.logFolder + "PROBLEMDUMPDEVICEINFO.TXT", {},
                       uikit::MB_ICONERROR, this);
     return false;
+}
+
+// The step has no failure of its own: without a run setup, or when it cannot
+// be saved, there is no setup file.
+void CCollectDebugDataProgress::SaveRunSetup()
+{
+    SetTexts(nullptr, nullptr, "Collecting Setup");
+    const std::string path = context_.logFolder + "PROBLEMDUMPSETUP.STP";
+    if (!context_.saveRunSetup || !context_.saveRunSetup(path))
+        if (plat::FileExists(path)) plat::RemoveFile(path);
 }
 
 void CCollectDebugDataProgress::ExportRegistry()
@@ -248,7 +259,7 @@ void CCollectDebugDataProgress::EndTrace(bool keepFile)
     trace_.Close();
     readingTrace_ = false;
     if (wasOpen && !keepFile) plat::RemoveFile(context_.logFolder + app::kRawTraceFileName);
-    QTimer::singleShot(0, this, [this] { Step(4); });
+    QTimer::singleShot(0, this, [this] { Step(5); });
 }
 
 void CCollectDebugDataProgress::OnReady()

@@ -1,7 +1,7 @@
 #pragma once
 // "Progress": collects the problem report files into the log folder step by
 // step (system information, device information, the settings export, the
-// raw trace memory of a PCI Express board), lists
+// last run's analyzer setup, the raw trace memory of a PCI Express board), lists
 // them, packs the ticked ones into Quorbit5_ProblemDump.zip on a worker and
 // hands the archive to the mail program; then deletes the files it made
 // (never DEVICEMESSAGES.LOG).
@@ -49,6 +49,10 @@ public:
         // not sent, or the board is gone).
         bool traceWanted = false;
         std::function<bool(std::uint32_t word)> sendTraceRequest;
+        // Saves the last analyzer run's setup as an analyzer setup document
+        // at the path (false: no run setup, or it could not be saved, and no
+        // file is left). Empty: no setup file.
+        std::function<bool(const std::string& path)> saveRunSetup;
     };
 
     explicit CCollectDebugDataProgress(Context context, QWidget* parent = nullptr);
@@ -77,6 +81,7 @@ private:
     bool WriteSystemInfo();
     bool WriteDeviceInfo(const std::string& linkSection = {});
     void ExportRegistry();
+    void SaveRunSetup();
     bool StartTrace();
     void OnRawTraceReply(const std::uint8_t* payload, std::uint32_t length);
     void EndTrace(bool keepFile);

@@ -341,6 +341,7 @@ void CMainFrame::OnProblemReport() {
                                          static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
         return SendDeviceCommand(HOST_CMD_READ_RAW_TRACE, payload, sizeof payload);
     };
+    context.saveRunSetup = [this](const std::string& path) { return SaveLastRunSetup(path); };
     context.setConsumer = [this](IDeviceMessageConsumer* consumer, bool hold) {
         if (hold) SetDataConsumer(6, consumer);
         else if (GetDataConsumer(6) == consumer) SetDataConsumer(6, nullptr);

@@ -305,6 +305,12 @@ public:
     // The run setup copy (null before the first run) and its selectors.
     const CSetup* GetRunSetup() const { return runSetup_.get(); }
     void GetRunSelectors(int& sub, int& sequencer, int& third) const;
+    // The last run's setup (may be null) with its sub-setup, sequencer and
+    // events-pane values, for the problem report.
+    const CSetup* GetLastRunSetup(int& sub, int& sequencer, int& events) const;
+    // Saves the last run's setup through a hidden analyzer setup document;
+    // false, with no file left, when there is none or it cannot be saved.
+    bool SaveLastRunSetup(const std::string& path);
     // The run statistics setup copy (null before the first statistics run)
     // and its sub-setup and counter page.
     const CStatisticsSetup* GetRunStatisticsSetup() const { return runStatisticsSetup_.get(); }

@@ -10,6 +10,7 @@
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "model/CModelDefinition.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
@@ -36,6 +37,7 @@
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
+#include "uikit/View.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -136,6 +138,33 @@ void CMainFrame::GetRunSelectors(int& sub, int& sequencer, int& third) const {
     sub = runSub_;
     sequencer = runSequencer_;
     third = runThird_;
+}
+
+const CSetup* CMainFrame::GetLastRunSetup(int& sub, int& sequencer, int& events) const {
+    GetRunSelectors(sub, sequencer, events);
+    return runSetup_.get();
+}
+
+bool CMainFrame::SaveLastRunSetup(const std::string& path) {
+    int sub = 0, sequencer = 0, events = 0;
+    const CSetup* setup = GetLastRunSetup(sub, sequencer, events);
+    uikit::DocTemplate* setups = app_.GetDocTemplate(res::IDR_SETUP);
+    if (!setup || !setups) return false;
+    auto* doc = dynamic_cast<CSetupDoc*>(setups->OpenDocumentFile({}, false));
+    if (!doc) return false;
+    doc->SetPathName(path, false);
+    doc->SetSetup(*setup, sub, sequencer, events);
+    // A hidden frame: its views get their first update but it is never shown.
+    if (uikit::MdiChildFrame* frame = setups->CreateNewFrame(doc)) {
+        frame->hide();
+        for (uikit::View* v : doc->Views())
+            if (uikit::MdiChildFrame::FrameOf(v) == frame) v->OnInitialUpdate();
+        doc->SetSetup(*setup, sub, sequencer, events);   // now that the view exists
+    }
+    const bool saved = doc->DoSave(path);   // a temporary file renamed over the path
+    if (!saved && plat::FileExists(path)) plat::RemoveFile(path);
+    doc->OnCloseDocument();   // the frame goes with the document
+    return saved;
 }
 
 void CMainFrame::GetRunStatisticsSelectors(int& sub, int& page) const {

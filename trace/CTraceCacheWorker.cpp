@@ -191,13 +191,26 @@ void CTraceCacheWorker::RunSaveJob()
         job = saveJob_.get();
     }
     if (job) {
+        {
+            std::lock_guard<std::mutex> slot(jobLock_);
+            saveRunner_ = std::this_thread::get_id();
+            holdSaveEnd_ = true;
+        }
         job->Run();
     } else {
         saving_.store(0);
         PostTraceMessage(WM_TRACE_SAVE_FAILED);
     }
-    std::lock_guard<std::mutex> slot(jobLock_);
-    saveJob_.reset();
+    std::unique_ptr<CTraceNote> end;
+    {
+        std::lock_guard<std::mutex> slot(jobLock_);
+        saveJob_.reset();
+        holdSaveEnd_ = false;
+        saveRunner_ = {};
+        end = std::move(heldSaveEnd_);
+    }
+    if (end && owner_ && !IsStopRequested())
+        owner_->PostTraceMessage(std::move(*end));
 }
 
 void CTraceCacheWorker::RunSearchJob()
@@ -413,6 +426,13 @@ void CTraceCacheWorker::PostTraceMessage(std::uint32_t message, std::uintptr_t w
     note.wParam = wParam;
     note.lParam = lParam;
     note.text = std::move(text);
+    if (message == WM_TRACE_SAVE_DONE || message == WM_TRACE_SAVE_FAILED || message == WM_TRACE_SAVE_ABORTED) {
+        std::lock_guard<std::mutex> slot(jobLock_);
+        if (holdSaveEnd_ && saveRunner_ == std::this_thread::get_id()) {
+            heldSaveEnd_ = std::make_unique<CTraceNote>(std::move(note));
+            return;
+        }
+    }
     owner_->PostTraceMessage(std::move(note));
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace plat {
 class Event;
@@ -154,6 +155,11 @@ private:
     std::unique_ptr<CTraceJob> searchJob_;
     bool saveWaiting_ = false;
     bool searchWaiting_ = false;
+    // The end a running save job posts is held until its slot is empty, so
+    // that whoever takes the end can start the next save at once.
+    std::thread::id saveRunner_;
+    bool holdSaveEnd_ = false;
+    std::unique_ptr<CTraceNote> heldSaveEnd_;
     const void* searchReceiver_ = nullptr;
     int searchKind_ = 0;
 

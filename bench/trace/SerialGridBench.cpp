@@ -7,6 +7,7 @@
 // keeps building the layers meanwhile, which the peak includes.
 
 #include "bench/trace/BenchProcess.h"
+#include "bench/trace/SerialBenchFiles.h"
 #include "model/CModelDefinition.h"
 #include "platform/MessageBus.h"
 #include "support/BusModels.h"
@@ -47,17 +48,6 @@ struct NoHost : ISerialTraceGridHost {
     void SetDeltaText(int, const std::string&) override {}
     void SetModified() override {}
 };
-
-std::string BenchFile(std::uint32_t packets)
-{
-    const std::string path = "/tmp/qb-serial-grid-bench-" + std::to_string(packets) + ".str";
-    if (!std::filesystem::exists(path)) {
-        qbtest::RegisterBusModels();
-        if (!qbtest::WriteBigSerialTraceFile(path, packets, 4096, true))
-            std::abort();
-    }
-    return path;
-}
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -154,7 +144,7 @@ int Child(const std::string& path, bool afterBuild)
 void RunGridChild(benchmark::State& state, const char* flag)
 {
     const auto packets = static_cast<std::uint32_t>(state.range(0));
-    const std::string path = BenchFile(packets);
+    const std::string path = SerialBenchFile(packets);
     for (auto _ : state) {
         const benchprocess::ChildResult child = benchprocess::RunChild({flag, path});
         double open = 0, paint = 0, pageDown = 0, ctrlEnd = 0;

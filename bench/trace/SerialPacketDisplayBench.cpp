@@ -8,6 +8,7 @@
 // search display of 10 000 matches.
 
 #include "bench/trace/BenchProcess.h"
+#include "bench/trace/SerialBenchFiles.h"
 #include "platform/MessageBus.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -34,18 +35,6 @@ constexpr char kChildFlag[] = "--qb-serial-packet-display-child";
 struct NoDocument : ITraceDocument {
     bool IsClosePending() const override { return false; }
 };
-
-std::string BenchFile(std::uint32_t packets)
-{
-    // The same files as the serial grid's benchmark (one data packet each).
-    const std::string path = "/tmp/qb-serial-grid-bench-" + std::to_string(packets) + ".str";
-    if (!std::filesystem::exists(path)) {
-        qbtest::RegisterBusModels();
-        if (!qbtest::WriteBigSerialTraceFile(path, packets, 4096, true))
-            std::abort();
-    }
-    return path;
-}
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -137,7 +126,7 @@ int Child(const std::string& path)
 void BM_SerialPacketDisplay(benchmark::State& state)
 {
     const auto packets = static_cast<std::uint32_t>(state.range(0));
-    const std::string path = BenchFile(packets);
+    const std::string path = SerialBenchFile(packets);
     for (auto _ : state) {
         const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, path});
         double open = 0, link = 0, stall = 0, showOnly = 0;

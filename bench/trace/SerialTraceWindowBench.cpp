@@ -7,6 +7,7 @@
 // files are made once per size (data packets, so the data display has rows).
 
 #include "bench/trace/BenchProcess.h"
+#include "bench/trace/SerialBenchFiles.h"
 #include "platform/MessageBus.h"
 #include "platform/SettingsStore.h"
 #include "support/BusModels.h"
@@ -37,17 +38,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr char kChildFlag[] = "--qb-serial-window-child";
-
-std::string BenchFile(std::uint32_t packets)
-{
-    const std::string path = "/tmp/qb-serial-window-bench-" + std::to_string(packets) + ".str";
-    if (!std::filesystem::exists(path)) {
-        qbtest::RegisterBusModels();
-        if (!qbtest::WriteBigSerialTraceFile(path, packets, 4096, true))
-            std::abort();
-    }
-    return path;
-}
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
@@ -86,7 +76,7 @@ void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 // "open_ms paint_ms pagedown_ms ctrlend_ms rss_added_kib peak_added_kib".
 int Child(std::uint32_t packets)
 {
-    const std::string path = BenchFile(packets);
+    const std::string path = SerialBenchFile(packets);
     qbtest::RegisterBusModels();
     plat::SettingsStore::SetUserPathForTesting("/tmp/qb-serial-window-bench-settings.reg");
     uikit::SetMessageBoxResponder([](const uikit::MessageBoxRequest& r) {
@@ -143,7 +133,7 @@ int Child(std::uint32_t packets)
 void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
 {
     const auto packets = static_cast<std::uint32_t>(state.range(0));
-    BenchFile(packets);   // (made outside the figures)
+    SerialBenchFile(packets);   // (made outside the figures)
     double open = 0, paint = 0, page = 0, end = 0;
     long rss = 0, peak = 0;
     for (auto _ : state) {

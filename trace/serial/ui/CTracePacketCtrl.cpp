@@ -47,6 +47,7 @@ CTracePacketCtrl::CTracePacketCtrl(CSerialTraceView* view, QWidget* parent)
     detailsTimer_ = new QTimer(this);
     detailsTimer_->setObjectName(QStringLiteral("PacketDetailsTimer"));
     detailsTimer_->setSingleShot(true);
+    detailsTimer_->setTimerType(Qt::PreciseTimer);   // a coarse timer may end 5 % early
     detailsTimer_->setInterval(kDetailsDelayMs);
     connect(detailsTimer_, &QTimer::timeout, this, [this] { UpdatePacketDetails(); });
     bar_ = new QProgressBar(this);

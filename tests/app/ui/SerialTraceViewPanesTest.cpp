@@ -6,7 +6,7 @@
 // when aligned; a row change of the packet display writes the four delta
 // fields and the time line markers at once and, 300 ms later, the packet
 // details; the data display's grid hands its details and markers to the
-// same frame forwarders.
+// same frame forwarders; a closed view clears the details pane.
 
 #include "app/ui/AppFixture.h"
 
@@ -252,4 +252,11 @@ TEST_F(SerialTraceViewPanes, ARowChangeWritesDeltasAndTimeMarkersAtOnceAndDetail
     EXPECT_GT(pane.markerCount, gridMarkers);
     ASSERT_TRUE(WaitFor([&] { return pane.detailsCount > gridDetails; }));
     EXPECT_EQ(pane.detailsView, view);
+
+    // Closed: the details pane is cleared.
+    Docs().back()->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WaitFor([&] { return Docs().empty(); }));
+    EXPECT_EQ(pane.detailsView, nullptr);
+    EXPECT_TRUE(pane.detailsHtml.empty());
 }

@@ -154,6 +154,8 @@ CSerialTraceView::~CSerialTraceView()
     grid_ = nullptr;
     gridDisplay_ = nullptr;
     appbase::FrameServices().SearchViewClosed(this);
+    // The packet details pane forgets the view.
+    appbase::FrameServices().ShowPacketDetails(nullptr, std::string());
 }
 
 CSerialTraceDoc* CSerialTraceView::SerialDocument() const

@@ -227,6 +227,42 @@ TEST_F(SerialTraceViewCompare, TwoTracesCompareFromTheirSynchronisingPointsUntil
     EXPECT_TRUE(Told(serialcompare::kNoCompareFileText));
 }
 
+// Ending a compare from one side ends it on both: the other view must not
+// keep reading the document of a window that closes later (AddressSanitizer
+// saw the partner's end read a freed document). Binding to a third trace
+// ends the old pair first.
+TEST_F(SerialTraceViewCompare, EndingFromOneSideUnbindsBothBeforeEitherCloses)
+{
+    CSerialTraceView* a = Open("one.str");
+    ASSERT_NE(a, nullptr);
+    CSerialTraceView* b = Open("two.str");
+    ASSERT_NE(b, nullptr);
+    CSerialTraceView* c = Open("three.str");
+    ASSERT_NE(c, nullptr);
+    auto* docA = dynamic_cast<CSerialTraceDoc*>(a->GetDocument());
+    auto* docB = dynamic_cast<CSerialTraceDoc*>(b->GetDocument());
+    auto* docC = dynamic_cast<CSerialTraceDoc*>(c->GetDocument());
+
+    CSerialTraceView::CompareViews(*a, 0, 0, *b, 0, 0);
+    ASSERT_EQ(b->GetCompareDocument(), docA);
+    a->CompareWithDocument(0, 0, nullptr, 0, 0);
+    EXPECT_EQ(a->GetCompareDocument(), nullptr);
+    EXPECT_EQ(b->GetCompareDocument(), nullptr) << "the partner is unbound with it";
+    EXPECT_EQ(b->GetCompareOffset(), 0);
+
+    CSerialTraceView::CompareViews(*a, 0, 0, *b, 0, 0);
+    c->CompareWithDocument(0, 0, docA, 0, 0);
+    a->CompareWithDocument(0, 0, docC, 0, 0);
+    EXPECT_EQ(a->GetCompareDocument(), docC);
+    EXPECT_EQ(b->GetCompareDocument(), nullptr) << "the old partner is let go";
+
+    docA->OnCloseDocument();
+    EXPECT_EQ(c->GetCompareDocument(), nullptr);
+    docB->OnCloseDocument();
+    docC->OnCloseDocument();
+    EXPECT_TRUE(Docs().empty());
+}
+
 TEST_F(SerialTraceViewCompare, HidingTheClassesInTurnEmptiesThePacketDisplayAndShowingOneSearches)
 {
     CSerialTraceView* view = Open("filter.str");

@@ -356,6 +356,8 @@ private:
     void RegisterCompareCommands();
     void OnSearchResults(const std::vector<std::uint32_t>& values);
     void EndCompare();
+    // Clears this view's side of a compare (the partner's side stays).
+    void UnbindCompare();
     // The packet display's move to a found packet (its row by the search
     // direction), at once or once its rows are built.
     void GoToFoundPacket(std::int64_t packet);

@@ -85,14 +85,12 @@ void CSerialTraceView::CompareWithDocument(int ownKind, std::int64_t ownOffset, 
 {
     CSerialTraceDoc* doc = SerialDocument();
     CSerialTraceView* otherView = other ? other->GetSerialTraceView() : nullptr;
+    // A compare is always ended on both sides: a partner left bound would
+    // keep reading this view's document after it closed.
+    if (compareDoc_ && (compareDoc_ != other || !doc || !otherView))
+        EndCompare();
     if (!doc || !other || !otherView) {
-        compareDoc_ = nullptr;
-        compareOffset_ = compareDataOffset_ = compareLaneOffset_ = 0;
-        grid_->SetCompareDocument(nullptr, 0, 0);
-        gridSource_->SetCompareTrace(nullptr, 0, 0);
-        packetCtrl_->GetSource()->Line().SetCompareTrace(nullptr, 0);
-        grid_->RedrawAll();
-        packetCtrl_->RefreshAll();
+        UnbindCompare();
         return;
     }
     const std::int64_t T = doc->GetTrace().GetTraceInfo().triggerIndex;
@@ -197,10 +195,21 @@ void CSerialTraceView::EndCompare()
         while (trace.GetCache().HasSearchJob() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    UnbindCompare();
     for (uikit::View* view : partner->Views())
         if (auto* other = dynamic_cast<CSerialTraceView*>(view); other && other != this && other->compareDoc_ == own)
-            other->CompareWithDocument(0, 0, nullptr, 0, 0);
-    CompareWithDocument(0, 0, nullptr, 0, 0);
+            other->UnbindCompare();
+}
+
+void CSerialTraceView::UnbindCompare()
+{
+    compareDoc_ = nullptr;
+    compareOffset_ = compareDataOffset_ = compareLaneOffset_ = 0;
+    grid_->SetCompareDocument(nullptr, 0, 0);
+    gridSource_->SetCompareTrace(nullptr, 0, 0);
+    packetCtrl_->GetSource()->Line().SetCompareTrace(nullptr, 0);
+    grid_->RedrawAll();
+    packetCtrl_->RefreshAll();
 }
 
 // ---- Search results ---------------------------------------------------------------

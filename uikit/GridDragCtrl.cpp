@@ -6,6 +6,7 @@
 #include "uikit/GridDropTarget.h"
 
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 
 namespace uikit {
@@ -141,6 +142,24 @@ Qt::DropAction GridDragCtrl::StartDrag(QMimeData* data)
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     return drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void GridDragCtrl::keyPressEvent(QKeyEvent* event)
+{
+    keyModifiers_ = event->modifiers();
+    GridCtrl::keyPressEvent(event);
+    keyModifiers_ = {};
+}
+
+bool GridDragCtrl::HandleDeleteKey(int key)
+{
+    if (key != Qt::Key_Delete)
+        return false;
+    if (keyModifiers_ & Qt::ControlModifier)
+        ClearSelectedCells();
+    else
+        OnEditDelete();
+    return true;
 }
 
 } // namespace uikit

@@ -50,11 +50,23 @@ public:
     // effect only; the action the drop took.
     Qt::DropAction StartDrag(QMimeData* data);
 
+    // The event grids' Delete key: with Ctrl it clears the selected cells,
+    // without it runs the Delete command. True when the key was Delete.
+    bool HandleDeleteKey(int key);
+    virtual void ClearSelectedCells() {}
+    virtual void OnEditDelete() {}
+
+protected:
+    // Records the key's modifiers for HandleDeleteKey while the grid
+    // handles the press.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void UpdateAcceptDrops();
 
     GridDropTarget* cellTarget_ = nullptr;
     GridDropTarget* sideTarget_ = nullptr;
+    Qt::KeyboardModifiers keyModifiers_;
 };
 
 } // namespace uikit

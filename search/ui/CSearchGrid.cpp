@@ -406,23 +406,10 @@ void CSearchGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoi
     StartEdit();
 }
 
-void CSearchGrid::keyPressEvent(QKeyEvent* event)
-{
-    keyModifiers_ = event->modifiers();
-    uikit::GridDragCtrl::keyPressEvent(event);
-    keyModifiers_ = {};
-}
-
 void CSearchGrid::OnKeyDown(int* key, int)
 {
-    if (*key == Qt::Key_Delete) {
-        if (keyModifiers_ & Qt::ControlModifier)
-            ClearSelectedCells();
-        else
-            OnEditDelete();
-    } else if (*key == Qt::Key_Insert) {
+    if (!HandleDeleteKey(*key) && *key == Qt::Key_Insert)
         OnEditInsert();
-    }
 }
 
 void CSearchGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int processed)

@@ -446,21 +446,9 @@ void CEventGrid::Message(const std::string& text) { uikit::MessageBox(text, {}, 
 
 // ---- editing -----------------------------------------------------------------
 
-void CEventGrid::keyPressEvent(QKeyEvent* event)
-{
-    keyModifiers_ = event->modifiers();
-    uikit::GridDragCtrl::keyPressEvent(event);
-    keyModifiers_ = {};
-}
-
 void CEventGrid::OnKeyDown(int* key, int)
 {
-    if (*key != Qt::Key_Delete)
-        return;
-    if (keyModifiers_ & Qt::ControlModifier)
-        ClearSelectedCells();
-    else
-        OnEditDelete();
+    HandleDeleteKey(*key);
 }
 
 void CEventGrid::OnCharDown(QChar* character, int)

@@ -80,7 +80,7 @@ public:
     void OnEditCopy() { CopyToClipboard(false); }
     void OnEditCut() { CopyToClipboard(true); }
     void OnEditPaste();
-    void OnEditDelete();
+    void OnEditDelete() override;
     void OnEditInsert();
     bool OnUpdateEditPaste();
     void OnInsertEvent();
@@ -108,7 +108,7 @@ public:
     // appended at or past the end) in every event.
     bool InsertFieldColumn(CFieldDefinition* definition, bool after);
     // Clears the selected cells (the Delete key).
-    void ClearSelectedCells();
+    void ClearSelectedCells() override;
 
     void SetFieldTooltips(bool on) { tooltips_ = on; }
     bool GetFieldTooltips() const { return tooltips_; }
@@ -149,7 +149,6 @@ public:
     int ParseIntoCell(int col, std::int32_t row, const std::string& text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -190,7 +189,6 @@ private:
     int insertFieldsPosition_ = 0;   // Before
     int insertFieldsHide_ = 1;
     bool tooltips_ = true;
-    Qt::KeyboardModifiers keyModifiers_;
     Qt::KeyboardModifiers mouseModifiers_;
     std::int32_t anchorRow_ = -1;
     int anchorCol_ = -1;

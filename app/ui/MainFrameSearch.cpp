@@ -10,10 +10,12 @@
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
 #include "search/ui/CSearchGrid.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CInsertEventDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
+#include "setup/ui/EventNameCommands.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
@@ -116,6 +118,12 @@ bool RunSearchInsertEventDialog(QWidget* parent, std::string& name, int& insertA
     return true;
 }
 
+bool RunSearchPacketInsertEventDialog(QWidget* parent, int currentRow, int& lastPosition, int& lastClass,
+                                      const std::function<bool(const std::string&, int, bool)>& insert)
+{
+    return setupui::InsertPacketEvent(parent, currentRow, lastPosition, lastClass, insert).changed;
+}
+
 bool RunSearchRenameEventDialog(QWidget* parent, std::string& name)
 {
     CRenameEventDlg dialog(parent);
@@ -208,6 +216,11 @@ void CMainFrame::RegisterSearchCommands()
     CSearchGrid::SetRenameEventDialog(&RunSearchRenameEventDialog);
     CSearchGrid::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
     CSearchGrid::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
+    // The packet editor's: the analyzer setup's packet forms.
+    CSearchPacketCtrl::SetInsertEventDialog(&RunSearchPacketInsertEventDialog);
+    CSearchPacketCtrl::SetRenameEventDialog(&RunSearchRenameEventDialog);
+    CSearchPacketCtrl::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
+    CSearchPacketCtrl::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     const auto activeSerialView = [this] { return dynamic_cast<CSerialTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView, activeSerialView] {

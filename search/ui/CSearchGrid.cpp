@@ -9,6 +9,7 @@
 #include "search/ui/CSearchPacketTypeGrid.h"
 #include "grid/CDropText.h"
 #include "grid/CGridDragRules.h"
+#include "grid/CPacketEditRules.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CFieldDefinition.h"
@@ -23,6 +24,7 @@
 #include "uikit/GridSpinType.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -410,6 +412,30 @@ void CSearchGrid::OnKeyDown(int* key, int)
 {
     if (!HandleDeleteKey(*key) && *key == Qt::Key_Insert)
         OnEditInsert();
+}
+
+void CSearchGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int)
+{
+    DisarmDrag();
+    if (updn != 1 || col < 0 || row < 0 ||
+        (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    ClearSelections();
+    const int kind = KindOf(col);
+    if (!Editable(col, row) || kind == kKindBinaryBit || kind == kKindEdgeBit)
+        return;
+    ArmDrag(point);
+}
+
+void CSearchGrid::OnMouseMove(int, std::int32_t, const QPoint& point, Qt::MouseButtons buttons, int)
+{
+    // The drag's plain text leaves out the first "seq" marker.
+    ContinueDrag(point, buttons, [this] {
+        QMimeData* data = SelectionData(nullptr);
+        if (data)
+            data->setText(QString::fromStdString(grid::CPacketEditRules::PlainText(data->text().toStdString())));
+        return data;
+    });
 }
 
 void CSearchGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int processed)

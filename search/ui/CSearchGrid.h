@@ -145,6 +145,10 @@ public:
     void OnCharDown(QChar* character, int processed) override;
     void OnKeyDown(int* key, int processed) override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    // A left click clears the selection and, on an editable cell that is no
+    // spin cell, arms a drag of the cell's data (without Shift or Ctrl).
+    void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnMouseMove(int col, std::int32_t row, const QPoint& point, Qt::MouseButtons buttons, int processed) override;
     void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
     void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;

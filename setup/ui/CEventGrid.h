@@ -96,8 +96,6 @@ public:
     // text and the private format of its clipboard kind, also returned);
     // null without a selection kind to copy. The caller owns it.
     QMimeData* SelectionData(int* clipKind);
-    // How many drags of cells the mouse started.
-    int GetDragsStarted() const { return dragsStarted_; }
     // The event data on the clipboard: its kind (setup::kClip...) and text.
     int ReadClipboard(std::string* text);
     // Inserts an event at the current row (after it with after); false when the name exists.
@@ -194,8 +192,5 @@ private:
     int anchorCol_ = -1;
     std::string lastMask_;
     int restarts_ = 0;
-    bool dragArmed_ = false;
-    QPoint dragPoint_;
-    int dragsStarted_ = 0;
     std::set<std::int32_t>* deferRows_ = nullptr;   // while many values are pasted
 };

@@ -11,12 +11,15 @@
 #include "platform/SettingsStore.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "search/CSearchSetupList.h"
+#include "setup/EventGridRules.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/FileDialog.h"
 #include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMimeData>
@@ -848,4 +851,60 @@ TEST(SearchGrid, ColumnsCutAndPastedBackAndMovedHeadings)
     EXPECT_EQ(pattern->GetField(0)->GetName(), second);
     EXPECT_EQ(setup->GetPattern(1)->GetField(1)->GetName(), name);
     uikit::ClearClipboard();
+}
+
+TEST(SearchGrid, LeftPressAndMoveOnAnEditableCellDragsIt)
+{
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.resize(900, 300);
+    grid.SetSetup(setup.get());
+    grid.show();
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int hex = -1, bit = -1;
+    for (int c = 0; c < pattern->GetFieldCount(); ++c) {
+        CSearchField* f = pattern->GetField(c);
+        if (f->GetOptionWord() == 0)
+            continue;
+        if (f->GetDisplayKind() == 2 && hex < 0)
+            hex = c;
+        if (f->GetDisplayKind() == 1 && bit < 0)
+            bit = c;
+    }
+    ASSERT_GE(hex, 0);
+    ASSERT_GE(bit, 0);
+    ASSERT_EQ(grid.ParseIntoCell(hex, 0, "12"), 0);
+    QWidget* port = grid.viewport();
+    auto pressAndMove = [&](int c, std::int32_t r) {
+        grid.GotoCell(c, r);
+        grid.repaint();
+        QRect rect;
+        grid.GetCellRect(c, r, &rect);
+        const QPoint at = rect.center();
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+        const QPoint to = at + QPoint(0, QApplication::startDragDistance() + 4);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    };
+    // The press clears a selection made before: the pressed cell is dragged.
+    grid.SelectRows(0, 1);
+    pressAndMove(hex, 0);
+    EXPECT_EQ(grid.GetDragsStarted(), 1);
+    EXPECT_EQ(grid.SelectionKind(), setup::kSelCells);
+    // A press without a move drags nothing; nor does the spin cell.
+    QRect rect;
+    grid.GetCellRect(hex, 1, &rect);
+    QTest::mouseClick(port, Qt::LeftButton, {}, rect.center());
+    pressAndMove(bit, 0);
+    EXPECT_EQ(grid.GetDragsStarted(), 1);
+    // A read-only cell neither.
+    int readOnly = -1;
+    for (int c = 0; c < pattern->GetFieldCount() && readOnly < 0; ++c)
+        if (pattern->GetField(c)->GetOptionWord() == 0)
+            readOnly = c;
+    if (readOnly >= 0) {
+        pressAndMove(readOnly, 0);
+        EXPECT_EQ(grid.GetDragsStarted(), 1);
+    }
 }

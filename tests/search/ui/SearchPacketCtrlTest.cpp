@@ -416,13 +416,18 @@ TEST(SearchPacketCtrl, FieldPropertiesAndHints)
     const setup::FieldPropertiesChoice start = e.ctrl.FieldPropertiesStart();
     EXPECT_EQ(start.description.empty(), false);
     // Hints: the field's description, none when switched off.
+    int described = -1;
+    for (int c = 2; c < e.setup->GetPattern(0)->GetFieldCount() && described < 0; ++c)
+        if (!e.setup->GetPattern(0)->GetFieldDescription(c).empty())
+            described = c;
+    ASSERT_GE(described, 2) << "a field with a description";
     QString hint;
-    const std::string description = e.setup->GetPattern(0)->GetFieldDescription(address);
-    EXPECT_EQ(e.ctrl.GetHintText(address, 0, 0, 0, &hint, nullptr, nullptr), description.empty() ? 0 : 1);
-    EXPECT_EQ(hint.toStdString(), description);
+    EXPECT_EQ(e.ctrl.GetHintText(described, 0, 0, 0, &hint, nullptr, nullptr), 1);
+    EXPECT_EQ(hint.toStdString(), e.setup->GetPattern(0)->GetFieldDescription(described));
     e.ctrl.EnableHints(false);
     hint.clear();
-    EXPECT_EQ(e.ctrl.GetHintText(address, 0, 0, 0, &hint, nullptr, nullptr), 0);
+    EXPECT_EQ(e.ctrl.GetHintText(described, 0, 0, 0, &hint, nullptr, nullptr), 0);
+    EXPECT_TRUE(hint.isEmpty());
     CSearchPacketCtrl::SetFieldPropertiesDialog(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "search/CSearchSetupList.h"
 #include "search/SearchPatternFile.h"
 #include "search/ui/CSearchGrid.h"
+#include "grid/ui/CPCGrid.h"
 #include "search/ui/CSearchPacketCtrl.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -380,7 +381,7 @@ void CSearchPropPg::ShowPopupMenu(const QPoint& point, int area)
 {
     QMenu* menu = MakePopupMenu(area);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QWidget* at = host_.linkTrace ? static_cast<QWidget*>(packets_) : grid_->viewport();
+    QWidget* at = host_.linkTrace ? static_cast<QWidget*>(packets_->GridWindow()) : grid_->viewport();
     menu->popup(at->mapToGlobal(point));
 }
 

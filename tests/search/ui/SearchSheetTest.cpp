@@ -908,3 +908,60 @@ TEST(SearchGrid, LeftPressAndMoveOnAnEditableCellDragsIt)
         EXPECT_EQ(grid.GetDragsStarted(), 1);
     }
 }
+
+namespace {
+std::vector<std::string> g_packetRenames;
+bool PacketRename(QWidget*, std::string& name)
+{
+    if (g_packetRenames.empty())
+        return false;
+    name = g_packetRenames.front();
+    g_packetRenames.erase(g_packetRenames.begin());
+    return true;
+}
+} // namespace
+
+TEST(SearchSheet, ALinkTracesPageCommandsAndPopupGoToThePacketEditor)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(CModelDefinition::kBusPcie);
+    CSearchSheetHost host = HostFor(setup.get());
+    host.linkTrace = true;
+    QPointer<CSearchPropSheet> sheet = new CSearchPropSheet(host);
+    CSearchPropPg* page = sheet->FieldPage();
+    CSearchPacketCtrl* editor = page->PacketEditor();
+    ASSERT_EQ(editor->GetRowCount(), setup->GetPatternCount());
+    // Rename (34120) through the page: the editor's dialog and row.
+    CSearchPacketCtrl::SetRenameEventDialog(&PacketRename);
+    g_packetRenames = {"Renamed"};
+    editor->MoveToCell(0, 1);
+    EXPECT_TRUE(page->OnCommand(34120));
+    EXPECT_EQ(setup->GetPatternName(1), "Renamed");
+    CSearchPacketCtrl::SetRenameEventDialog(nullptr);
+    // Copy (57634) of row 1 puts the editor's row data on the clipboard.
+    editor->ClearSelection();
+    editor->SelectWholeRow(1);
+    EXPECT_TRUE(page->OnCommand(57634));
+    EXPECT_TRUE(uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow).has_value());
+    // Delete (34009) on whole rows deletes them down to one, with the message.
+    for (std::int32_t r = 0; r < editor->GetRowCount(); ++r)
+        editor->SelectWholeRow(r);
+    EXPECT_TRUE(page->OnCommand(34009));
+    EXPECT_EQ(setup->GetPatternCount(), 1);
+    EXPECT_EQ(editor->GetRowCount(), 1);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "The trace search setup must at least contain one event!");
+    // The popup's Field Properties follows the editor's current cell.
+    for (const auto& [col, enabled] : {std::pair{2, true}, std::pair{1, false}}) {
+        editor->MoveToCell(col, 0);
+        std::unique_ptr<QMenu> menu(page->MakePopupMenu(0));
+        int seen = 0;
+        for (QAction* a : menu->actions())
+            if (a->data().toUInt() == 34176) {
+                ++seen;
+                EXPECT_EQ(a->isEnabled(), enabled) << col;
+            }
+        EXPECT_EQ(seen, 1);
+    }
+    delete sheet;
+}

@@ -389,7 +389,7 @@ bool CSearchPropPg::OnCommand(unsigned id)
 {
     if (host_.linkTrace) {
         // The packet editor takes the same commands.
-        return packets_->isVisible() && packets_->OnCommand(static_cast<int>(id));
+        return !packets_->isHidden() && packets_->OnCommand(static_cast<int>(id));
     }
     if (!grid_->GetSetup())
         return false;

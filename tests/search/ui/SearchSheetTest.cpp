@@ -943,10 +943,18 @@ TEST(SearchSheet, ALinkTracesPageCommandsAndPopupGoToThePacketEditor)
     editor->SelectWholeRow(1);
     EXPECT_TRUE(page->OnCommand(57634));
     EXPECT_TRUE(uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow).has_value());
-    // Delete (34009) on whole rows deletes them down to one, with the message.
+    // Delete (34009) on two whole rows deletes them; Delete Event(s) on
+    // every row leaves one, with the message.
+    const int count = setup->GetPatternCount();
+    editor->ClearSelection();
+    editor->SelectWholeRow(1);
+    editor->SelectWholeRow(2);
+    EXPECT_TRUE(page->OnCommand(34009));
+    EXPECT_EQ(setup->GetPatternCount(), count - 2);
+    EXPECT_TRUE(messages.texts.empty());
     for (std::int32_t r = 0; r < editor->GetRowCount(); ++r)
         editor->SelectWholeRow(r);
-    EXPECT_TRUE(page->OnCommand(34009));
+    EXPECT_TRUE(page->OnCommand(34119));
     EXPECT_EQ(setup->GetPatternCount(), 1);
     EXPECT_EQ(editor->GetRowCount(), 1);
     ASSERT_EQ(messages.texts.size(), 1u);

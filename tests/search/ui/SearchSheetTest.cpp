@@ -973,3 +973,30 @@ TEST(SearchSheet, ALinkTracesPageCommandsAndPopupGoToThePacketEditor)
     }
     delete sheet;
 }
+
+TEST(SearchGrid, DeleteKeyWithCtrlClearsTheCellsWithoutItDeletesTheRows)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.resize(900, 300);
+    grid.SetSetup(setup.get());
+    grid.show();
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int hex = -1;
+    for (int c = 0; c < pattern->GetFieldCount() && hex < 0; ++c)
+        if (pattern->GetField(c)->GetOptionWord() != 0 && pattern->GetField(c)->GetDisplayKind() == 2)
+            hex = c;
+    ASSERT_GE(hex, 0);
+    ASSERT_EQ(grid.ParseIntoCell(hex, 0, "12"), 0);
+    const int count = setup->GetPatternCount();
+    grid.GotoCell(hex, 0);
+    grid.ClearSelections();
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(pattern->GetField(hex)->IsDontCare());
+    EXPECT_EQ(setup->GetPatternCount(), count);
+    grid.SelectRows(1, 1);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(setup->GetPatternCount(), count - 1);
+    EXPECT_TRUE(messages.texts.empty());
+}

@@ -6,7 +6,9 @@
 #include "app/ui/SerialSearchSheet.h"
 
 #include "comm/Message.h"
+#include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
+#include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
 #include "search/ui/CSearchGrid.h"
@@ -14,6 +16,8 @@
 #include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CInsertEventDlg.h"
+#include "setup/ui/CMnemonicConditionsDlg.h"
+#include "setup/ui/CPayloadDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
 #include "setup/ui/EventNameCommands.h"
 #include "setup/analyzer/CSetup.h"
@@ -124,6 +128,39 @@ bool RunSearchPacketInsertEventDialog(QWidget* parent, int currentRow, int& last
     return setupui::InsertPacketEvent(parent, currentRow, lastPosition, lastClass, insert).changed;
 }
 
+// The packet editor's ellipsis cells: the analyzer setup's conditions and
+// payload dialogs.
+bool RunSearchEllipsisDialog(QWidget* parent, CSearchField& field)
+{
+    std::vector<std::string> choices;
+    field.GetChoiceList(choices, false);
+    const CFieldDefinition* definition = field.GetFieldDefinition(0);
+    if (!definition)
+        return false;
+    if (choices.empty()) {
+        CPayloadDlg dialog(parent);
+        field.GetWidePattern(dialog.values, dialog.masks);
+        dialog.fieldName = field.GetName();
+        dialog.dwordCount = definition->GetBitCount() / 32;
+        if (dialog.DoModal() != uikit::IDOK)
+            return false;
+        field.SetWidePattern(dialog.values, dialog.masks);
+        return true;
+    }
+    std::uint64_t value = 0, mask = 0, high = 0;
+    int negate = 0, range = 0, option = 0, compare = 0;
+    field.GetPattern(value, mask, high, negate, range, option, &compare);
+    CMnemonicConditionsDlg dialog(parent);
+    dialog.fieldName = field.GetName();
+    dialog.conditions = choices;
+    dialog.conditionWord = {static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    value = dialog.conditionWord[0] | (std::uint64_t(dialog.conditionWord[1]) << 32);
+    field.SetPattern(value, mask, high, negate, range, option, compare);
+    return true;
+}
+
 bool RunSearchRenameEventDialog(QWidget* parent, std::string& name)
 {
     CRenameEventDlg dialog(parent);
@@ -221,6 +258,7 @@ void CMainFrame::RegisterSearchCommands()
     CSearchPacketCtrl::SetRenameEventDialog(&RunSearchRenameEventDialog);
     CSearchPacketCtrl::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
     CSearchPacketCtrl::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
+    CSearchPacketCtrl::SetEllipsisDialog(&RunSearchEllipsisDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     const auto activeSerialView = [this] { return dynamic_cast<CSerialTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView, activeSerialView] {

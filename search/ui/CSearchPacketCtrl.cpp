@@ -42,6 +42,7 @@ CSearchPacketCtrl::InsertEventDialog insertEventDialog = nullptr;
 CSearchPacketCtrl::RenameEventDialog renameEventDialog = nullptr;
 CSearchPacketCtrl::InsertFieldsDialog insertFieldsDialog = nullptr;
 CSearchPacketCtrl::FieldPropertiesDialog fieldPropertiesDialog = nullptr;
+CSearchPacketCtrl::EllipsisDialog ellipsisDialog = nullptr;
 
 bool IsDropListKind(int kind) { return kind == kKindMnemonic || kind == kKindMnemonicBin || kind == kKindMnemonicHex; }
 
@@ -73,6 +74,7 @@ std::string Trimmed(const std::string& s)
 } // namespace
 
 void CSearchPacketCtrl::SetInsertEventDialog(InsertEventDialog dialog) { insertEventDialog = dialog; }
+void CSearchPacketCtrl::SetEllipsisDialog(EllipsisDialog dialog) { ellipsisDialog = dialog; }
 void CSearchPacketCtrl::SetRenameEventDialog(RenameEventDialog dialog) { renameEventDialog = dialog; }
 void CSearchPacketCtrl::SetInsertFieldsDialog(InsertFieldsDialog dialog) { insertFieldsDialog = dialog; }
 void CSearchPacketCtrl::SetFieldPropertiesDialog(FieldPropertiesDialog dialog) { fieldPropertiesDialog = dialog; }
@@ -259,6 +261,14 @@ int CSearchPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row,
     const int kind = KindOf(col, row);
     if ((kind == kKindBinaryBit || kind == kKindEdgeBit) && typeIndex == GetCellTypeIndexForKind(kind) && spin) {
         Commit(col, row, searchpacket::SpinField(*f, f->GetText(0), code == 16));
+        return 0;
+    }
+    if (kind == kKindEllipsis && typeIndex == GetCellTypeIndexForKind(kind) && code == 100) {
+        if (ellipsisDialog && ellipsisDialog(this, *f)) {
+            BuildRow(row);
+            RefreshRow(row);
+        }
+        setFocus();
         return 0;
     }
     if (typeIndex == kDropListType && code == 101 && parameter) {

@@ -60,6 +60,11 @@ public:
                                         CFieldDefinitionArray& chosen);
     // Field Properties: starts from the choice, leaves the answer; true on OK.
     using FieldPropertiesDialog = bool (*)(QWidget* parent, setup::FieldPropertiesChoice& choice);
+    // Ellipsis cells: the mnemonic conditions dialog for a field with
+    // choices, else the payload dialog; the field takes the answer. True on
+    // OK.
+    using EllipsisDialog = bool (*)(QWidget* parent, CSearchField& field);
+    static void SetEllipsisDialog(EllipsisDialog dialog);
     static void SetInsertEventDialog(InsertEventDialog dialog);
     static void SetRenameEventDialog(RenameEventDialog dialog);
     static void SetInsertFieldsDialog(InsertFieldsDialog dialog);

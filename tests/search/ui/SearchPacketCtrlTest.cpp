@@ -479,3 +479,36 @@ TEST(SearchPacketCtrl, LeftPressAndMoveDragsTheSelection)
     EXPECT_EQ(e.ctrl.OnDragOverCell(nullptr, 0, 1), 0);
     EXPECT_EQ(e.ctrl.OnDragOverCell(nullptr, 0, 0), 1);
 }
+
+namespace {
+int g_insertCalls = 0;
+bool AnswerInsert(QWidget*, int, int& position, int& packetClass,
+                  const std::function<bool(const std::string&, int, bool)>& insert)
+{
+    ++g_insertCalls;
+    EXPECT_EQ(packetClass, g_insertCalls == 1 ? 0 : 1) << "the last class is remembered";
+    packetClass = 1;
+    position = 1;
+    return insert("Dl" + std::to_string(g_insertCalls), packetClass, position == 1);
+}
+} // namespace
+
+TEST(SearchPacketCtrl, InsertEventThroughItsDialogRemembersTheClass)
+{
+    Editor e;
+    CSearchPacketCtrl::SetInsertEventDialog(&AnswerInsert);
+    e.ctrl.MoveToCell(0, 0);
+    const int count = e.setup->GetPatternCount();
+    EXPECT_TRUE(e.ctrl.OnCommand(CSearchPacketCtrl::kCmdInsertEvent));
+    EXPECT_TRUE(e.ctrl.OnCommand(CSearchPacketCtrl::kCmdInsertEvent));
+    EXPECT_EQ(g_insertCalls, 2);
+    ASSERT_EQ(e.setup->GetPatternCount(), count + 2);
+    // Each after the current row 0, a DLLP.
+    EXPECT_EQ(e.setup->GetPatternName(1), "Dl2");
+    EXPECT_EQ(e.setup->GetPatternName(2), "Dl1");
+    EXPECT_EQ(e.setup->GetPattern(1)->GetPacketType(), 16);
+    EXPECT_EQ(e.setup->GetPattern(2)->GetPacketType(), 16);
+    EXPECT_EQ(e.ctrl.GetRowCount(), count + 2);
+    CSearchPacketCtrl::SetInsertEventDialog(nullptr);
+
+}

@@ -666,6 +666,12 @@ setup::FieldPropertiesChoice CSearchPacketCtrl::FieldPropertiesStart()
         c.notNeedsRange = false;
     if (flags & kNoNegationFlag)
         c.notNeedsRange = true;
+    // The Sequence group: the option for words of 3 and more, the value
+    // the word less 3 then; offered for definitions with flag 0x200000.
+    const int word = f->Pattern().seqCode;
+    c.dwordIndex = word >= 3 ? 1 : 0;
+    c.sequenceIndex = word - 3 * c.dwordIndex;
+    c.hideGroups = !(flags & kAllDontCareFlag);
     return c;
 }
 
@@ -680,7 +686,13 @@ bool CSearchPacketCtrl::OnFieldProperties()
     setup::FieldPropertiesChoice after = before;
     const bool accepted = fieldPropertiesDialog(this, after);
     setFocus();
-    if (!accepted || !searchsheet::ApplyFieldProperties(*f, before, after))
+    if (!accepted)
+        return false;
+    const bool sequence = (f->GetFieldDefinition(0)->GetFlags() & kAllDontCareFlag) &&
+                          (after.dwordIndex != before.dwordIndex || after.sequenceIndex != before.sequenceIndex);
+    if (sequence)
+        f->SetSequence(after.dwordIndex * 3 + after.sequenceIndex);
+    if (!searchsheet::ApplyFieldProperties(*f, before, after) && !sequence)
         return false;
     BuildFieldCell(col, row);
     BuildRow(row);

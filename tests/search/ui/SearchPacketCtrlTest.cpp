@@ -512,3 +512,53 @@ TEST(SearchPacketCtrl, InsertEventThroughItsDialogRemembersTheClass)
     CSearchPacketCtrl::SetInsertEventDialog(nullptr);
 
 }
+
+namespace {
+bool AnswerSequence(QWidget*, setup::FieldPropertiesChoice& choice)
+{
+    EXPECT_FALSE(choice.hideGroups);
+    EXPECT_EQ(choice.dwordIndex, 0);
+    choice.dwordIndex = 1;
+    choice.sequenceIndex = 1;
+    return true;
+}
+bool AnswerNoGroups(QWidget*, setup::FieldPropertiesChoice& choice)
+{
+    EXPECT_TRUE(choice.hideGroups);
+    choice.dwordIndex = 1;
+    choice.sequenceIndex = 1;
+    return true;
+}
+} // namespace
+
+TEST(SearchPacketCtrl, FieldPropertiesSequenceGroupOnlyWithFlag0x200000)
+{
+    Editor e;
+    // A memory write (type 3) with its payload field, which carries the flag.
+    ASSERT_TRUE(e.setup->InsertPattern(0, "Wr", 3));
+    e.ctrl.Fill();
+    int payload = searchtest::FieldIndex(*e.setup->GetPattern(0), "Payload");
+    if (payload < 0) {
+        CFieldDefinition* column = e.setup->GetModelDefinition()->FindFieldDefinition(1, 0, "Payload", 3);
+        ASSERT_NE(column, nullptr);
+        e.ctrl.MoveToCell(2, 0);
+        e.ctrl.InsertFields({column});
+        payload = searchtest::FieldIndex(*e.setup->GetPattern(0), "Payload");
+    }
+    ASSERT_GE(payload, 2);
+    CSearchField* f = e.setup->GetField(0, payload);
+    ASSERT_TRUE(f->GetFieldDefinition(0)->GetFlags() & 0x200000);
+    ASSERT_NE(f->GetOptionWord(), 0u);
+    e.ctrl.MoveToCell(payload, 0);
+    CSearchPacketCtrl::SetFieldPropertiesDialog(&AnswerSequence);
+    EXPECT_TRUE(e.ctrl.OnFieldProperties());
+    EXPECT_EQ(f->Pattern().seqCode, 4);   // option 1 times 3 plus value 1
+    // Seq# has no such flag: the group is disabled and nothing is stored.
+    CSearchField* seq = e.setup->GetField(0, 2);
+    const int word = seq->Pattern().seqCode;
+    e.ctrl.MoveToCell(2, 0);
+    CSearchPacketCtrl::SetFieldPropertiesDialog(&AnswerNoGroups);
+    EXPECT_FALSE(e.ctrl.OnFieldProperties());
+    EXPECT_EQ(seq->Pattern().seqCode, word);
+    CSearchPacketCtrl::SetFieldPropertiesDialog(nullptr);
+}

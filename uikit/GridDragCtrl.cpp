@@ -5,7 +5,9 @@
 #include "uikit/GridCell.h"
 #include "uikit/GridDropTarget.h"
 
+#include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 
 namespace uikit {
@@ -141,6 +143,43 @@ Qt::DropAction GridDragCtrl::StartDrag(QMimeData* data)
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     return drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void GridDragCtrl::ArmDrag(const QPoint& point)
+{
+    dragArmed_ = true;
+    dragPoint_ = point;
+}
+
+void GridDragCtrl::ContinueDrag(const QPoint& point, Qt::MouseButtons buttons, const std::function<QMimeData*()>& data)
+{
+    if (!dragArmed_ || !(buttons & Qt::LeftButton))
+        return;
+    if ((point - dragPoint_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragArmed_ = false;
+    if (QMimeData* carried = data ? data() : nullptr) {
+        ++dragsStarted_;
+        StartDrag(carried);
+    }
+}
+
+void GridDragCtrl::keyPressEvent(QKeyEvent* event)
+{
+    keyModifiers_ = event->modifiers();
+    GridCtrl::keyPressEvent(event);
+    keyModifiers_ = {};
+}
+
+bool GridDragCtrl::HandleDeleteKey(int key)
+{
+    if (key != Qt::Key_Delete)
+        return false;
+    if (keyModifiers_ & Qt::ControlModifier)
+        ClearSelectedCells();
+    else
+        OnEditDelete();
+    return true;
 }
 
 } // namespace uikit

@@ -7,7 +7,10 @@
 
 #include "uikit/GridCtrl.h"
 
+#include <QPoint>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +53,37 @@ public:
     // effect only; the action the drop took.
     Qt::DropAction StartDrag(QMimeData* data);
 
+    // The drags started so far.
+    int GetDragsStarted() const { return dragsStarted_; }
+
+    // The event grids' Delete key: with Ctrl it clears the selected cells,
+    // without it runs the Delete command. True when the key was Delete.
+    bool HandleDeleteKey(int key);
+    virtual void ClearSelectedCells() {}
+    virtual void OnEditDelete() {}
+
+protected:
+    // The drag layer's rule for a left press on a cell: the grid arms a
+    // drag (of what data gives, a copy) when the pressed cell may be
+    // dragged; the drag starts once the pressed mouse has moved the start
+    // distance (ContinueDrag from OnMouseMove), and not again until armed.
+    void ArmDrag(const QPoint& point);
+    void DisarmDrag() { dragArmed_ = false; }
+    void ContinueDrag(const QPoint& point, Qt::MouseButtons buttons, const std::function<QMimeData*()>& data);
+
+    // Records the key's modifiers for HandleDeleteKey while the grid
+    // handles the press.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void UpdateAcceptDrops();
 
     GridDropTarget* cellTarget_ = nullptr;
     GridDropTarget* sideTarget_ = nullptr;
+    Qt::KeyboardModifiers keyModifiers_;
+    bool dragArmed_ = false;
+    QPoint dragPoint_;
+    int dragsStarted_ = 0;
 };
 
 } // namespace uikit

@@ -6,14 +6,20 @@
 #include "app/ui/SerialSearchSheet.h"
 
 #include "comm/Message.h"
+#include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
+#include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
 #include "search/ui/CSearchGrid.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CInsertEventDlg.h"
+#include "setup/ui/CMnemonicConditionsDlg.h"
+#include "setup/ui/CPayloadDlg.h"
 #include "setup/ui/CRenameEventDlg.h"
+#include "setup/ui/EventNameCommands.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceColumnSet.h"
@@ -116,6 +122,45 @@ bool RunSearchInsertEventDialog(QWidget* parent, std::string& name, int& insertA
     return true;
 }
 
+bool RunSearchPacketInsertEventDialog(QWidget* parent, int currentRow, int& lastPosition, int& lastClass,
+                                      const std::function<bool(const std::string&, int, bool)>& insert)
+{
+    return setupui::InsertPacketEvent(parent, currentRow, lastPosition, lastClass, insert).changed;
+}
+
+// The packet editor's ellipsis cells: the analyzer setup's conditions and
+// payload dialogs.
+bool RunSearchEllipsisDialog(QWidget* parent, CSearchField& field)
+{
+    std::vector<std::string> choices;
+    field.GetChoiceList(choices, false);
+    const CFieldDefinition* definition = field.GetFieldDefinition(0);
+    if (!definition)
+        return false;
+    if (choices.empty()) {
+        CPayloadDlg dialog(parent);
+        field.GetWidePattern(dialog.values, dialog.masks);
+        dialog.fieldName = field.GetName();
+        dialog.dwordCount = definition->GetBitCount() / 32;
+        if (dialog.DoModal() != uikit::IDOK)
+            return false;
+        field.SetWidePattern(dialog.values, dialog.masks);
+        return true;
+    }
+    std::uint64_t value = 0, mask = 0, high = 0;
+    int negate = 0, range = 0, option = 0, compare = 0;
+    field.GetPattern(value, mask, high, negate, range, option, &compare);
+    CMnemonicConditionsDlg dialog(parent);
+    dialog.fieldName = field.GetName();
+    dialog.conditions = choices;
+    dialog.conditionWord = {static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+    if (dialog.DoModal() != uikit::IDOK)
+        return false;
+    value = dialog.conditionWord[0] | (std::uint64_t(dialog.conditionWord[1]) << 32);
+    field.SetPattern(value, mask, high, negate, range, option, compare);
+    return true;
+}
+
 bool RunSearchRenameEventDialog(QWidget* parent, std::string& name)
 {
     CRenameEventDlg dialog(parent);
@@ -208,6 +253,12 @@ void CMainFrame::RegisterSearchCommands()
     CSearchGrid::SetRenameEventDialog(&RunSearchRenameEventDialog);
     CSearchGrid::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
     CSearchGrid::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
+    // The packet editor's: the analyzer setup's packet forms.
+    CSearchPacketCtrl::SetInsertEventDialog(&RunSearchPacketInsertEventDialog);
+    CSearchPacketCtrl::SetRenameEventDialog(&RunSearchRenameEventDialog);
+    CSearchPacketCtrl::SetInsertFieldsDialog(&RunSearchInsertFieldsDialog);
+    CSearchPacketCtrl::SetFieldPropertiesDialog(&RunSearchFieldPropertiesDialog);
+    CSearchPacketCtrl::SetEllipsisDialog(&RunSearchEllipsisDialog);
     const auto activeView = [this] { return dynamic_cast<CTraceView*>(ActiveView()); };
     const auto activeSerialView = [this] { return dynamic_cast<CSerialTraceView*>(ActiveView()); };
     OnCommand(kSearchPatterns, [this, activeView, activeSerialView] {

@@ -9,6 +9,7 @@
 #include "search/ui/CSearchPacketTypeGrid.h"
 #include "grid/CDropText.h"
 #include "grid/CGridDragRules.h"
+#include "grid/CPacketEditRules.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CFieldDefinition.h"
@@ -23,6 +24,7 @@
 #include "uikit/GridSpinType.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -406,23 +408,34 @@ void CSearchGrid::OnDClicked(int col, std::int32_t row, const QRect&, const QPoi
     StartEdit();
 }
 
-void CSearchGrid::keyPressEvent(QKeyEvent* event)
-{
-    keyModifiers_ = event->modifiers();
-    uikit::GridDragCtrl::keyPressEvent(event);
-    keyModifiers_ = {};
-}
-
 void CSearchGrid::OnKeyDown(int* key, int)
 {
-    if (*key == Qt::Key_Delete) {
-        if (keyModifiers_ & Qt::ControlModifier)
-            ClearSelectedCells();
-        else
-            OnEditDelete();
-    } else if (*key == Qt::Key_Insert) {
+    if (!HandleDeleteKey(*key) && *key == Qt::Key_Insert)
         OnEditInsert();
-    }
+}
+
+void CSearchGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int)
+{
+    DisarmDrag();
+    if (updn != 1 || col < 0 || row < 0 ||
+        (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    ClearSelections();
+    const int kind = KindOf(col);
+    if (!Editable(col, row) || kind == kKindBinaryBit || kind == kKindEdgeBit)
+        return;
+    ArmDrag(point);
+}
+
+void CSearchGrid::OnMouseMove(int, std::int32_t, const QPoint& point, Qt::MouseButtons buttons, int)
+{
+    // The drag's plain text leaves out the first "seq" marker.
+    ContinueDrag(point, buttons, [this] {
+        QMimeData* data = SelectionData(nullptr);
+        if (data)
+            data->setText(QString::fromStdString(grid::CPacketEditRules::PlainText(data->text().toStdString())));
+        return data;
+    });
 }
 
 void CSearchGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int processed)

@@ -46,7 +46,7 @@ public:
 
     // Commands (the page's accelerators and popup menu).
     void OnEditClear();     // 57632: the editor's Delete key, else clears the selected cells
-    void OnEditDelete();    // 34009: whole rows: Delete Event(s); everything: Delete Field(s)
+    void OnEditDelete() override;    // 34009: whole rows: Delete Event(s); everything: Delete Field(s)
     void OnEditInsert();    // 34010: the editor's insert mode; else Insert Event or Insert Field(s)
     void OnDeleteEvents();  // 34119
     void OnDeleteFields();  // 34118
@@ -55,7 +55,7 @@ public:
     bool InsertEvent(const std::string& name, bool after);
     // Rename Event of the current row; the message and false when refused.
     bool RenameEvent(const std::string& name);
-    void ClearSelectedCells();
+    void ClearSelectedCells() override;
 
     // The insert and rename dialogs live above this library: the program
     // sets these hooks (the name typed and, for Insert Event, the insert
@@ -145,6 +145,10 @@ public:
     void OnCharDown(QChar* character, int processed) override;
     void OnKeyDown(int* key, int processed) override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
+    // A left click clears the selection and, on an editable cell that is no
+    // spin cell, arms a drag of the cell's data (without Shift or Ctrl).
+    void OnLClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
+    void OnMouseMove(int col, std::int32_t row, const QPoint& point, Qt::MouseButtons buttons, int processed) override;
     void OnRClicked(int col, std::int32_t row, int updn, const QRect& rect, const QPoint& point, int processed) override;
     void OnSH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnTH_DClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
@@ -156,9 +160,6 @@ signals:
     // A right click asks the page for the popup menu of an area (0 cell,
     // 1 event heading, 2 field heading, 3 corner), at a viewport point.
     void PopupRequested(const QPoint& point, int area);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CSearchField* FieldAt(int col, std::int32_t row) const;
@@ -188,5 +189,4 @@ private:
     int insertFieldOption_ = 1;
     std::string lastMask_;
     bool showHints_ = true;
-    Qt::KeyboardModifiers keyModifiers_;
 };

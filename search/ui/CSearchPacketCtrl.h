@@ -7,12 +7,23 @@
 // and paste come from the shared base.
 
 #include "grid/ui/CPacketEditorCtrl.h"
+#include "model/FieldTypes.h"
+#include "setup/FieldPropertiesRules.h"
+
+#include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CSearchField;
 class CSearchSetup;
+namespace grid {
+class CPCCellType;
+class CPCEllipsisType;
+class CPCSpinButtonType;
+} // namespace grid
 
 class CSearchPacketCtrl : public grid::CPacketEditorCtrl {
     Q_OBJECT
@@ -21,7 +32,56 @@ public:
     static constexpr int kCheckBoxType = 2;
     static constexpr int kCheckNotify = 53;
 
+    // Commands of the editor beside the edit commands.
+    static constexpr int kCmdInsertFields = 34116;
+    static constexpr int kCmdInsertEvent = 34117;
+    static constexpr int kCmdDeleteFields = 34118;
+    static constexpr int kCmdDeleteEvents = 34119;
+    static constexpr int kCmdRenameEvent = 34120;
+    static constexpr int kCmdFieldProperties = 34176;
+
     explicit CSearchPacketCtrl(QWidget* parent = nullptr);
+    ~CSearchPacketCtrl() override;
+
+    // The dialogs live above this library; the program sets these hooks.
+    // Insert Event: the analyzer setup's packet form (current row, the
+    // remembered position and class in and out); it calls insert with the
+    // trimmed name, class (0 TLP, 1 DLLP, 2 PLP) and position until that
+    // succeeds or the dialog is cancelled. True when a pattern came in.
+    using InsertEventDialog = bool (*)(QWidget* parent, int currentRow, int& lastPosition, int& lastClass,
+                                       const std::function<bool(const std::string&, int, bool)>& insert);
+    // Rename: the name in and out; true on OK.
+    using RenameEventDialog = bool (*)(QWidget* parent, std::string& name);
+    // Insert Field(s): the packet type's columns, those the pattern has, the
+    // remembered position and hide choice (in and out), the chosen columns
+    // in list order. True on OK.
+    using InsertFieldsDialog = bool (*)(QWidget* parent, const CFieldDefinitionArray& all,
+                                        const CFieldDefinitionArray& shown, int& insertMode, int& hideInserted,
+                                        CFieldDefinitionArray& chosen);
+    // Field Properties: starts from the choice, leaves the answer; true on OK.
+    using FieldPropertiesDialog = bool (*)(QWidget* parent, setup::FieldPropertiesChoice& choice);
+    // Ellipsis cells: the mnemonic conditions dialog for a field with
+    // choices, else the payload dialog; the field takes the answer. True on
+    // OK.
+    using EllipsisDialog = bool (*)(QWidget* parent, CSearchField& field);
+    static void SetEllipsisDialog(EllipsisDialog dialog);
+    static void SetInsertEventDialog(InsertEventDialog dialog);
+    static void SetRenameEventDialog(RenameEventDialog dialog);
+    static void SetInsertFieldsDialog(InsertFieldsDialog dialog);
+    static void SetFieldPropertiesDialog(FieldPropertiesDialog dialog);
+
+    // Routes the edit commands and the editor's own; false when the id is
+    // not the editor's.
+    bool OnCommand(int id);
+    bool IsPasteEnabled() { return !IsPasteRefused(); }
+    bool IsFieldPropertiesEnabled();
+
+    // The cell type of a field display kind 0..8 (std::invalid_argument
+    // outside).
+    int GetCellTypeIndexForKind(int kind) const;
+    grid::CPCCellType* GetCellTypeForKind(int kind) const;
+    void EnableHints(bool on) { fieldTooltips_ = on; }
+    bool GetInsertMode() const { return insertMode_; }
 
     // The field page sets the setup, then fills the rows.
     void SetSetup(CSearchSetup* setup) { setup_ = setup; }
@@ -36,6 +96,22 @@ public:
     // name is empty or taken.
     bool InsertEvent(const std::string& name, int packetClass, bool after);
     void OnDeleteEvents();   // 34119
+    void OnDeleteFields();   // 34118
+    void OnDelete();         // 34009
+    void OnInsert();         // 34010
+    bool OnInsertEvent();    // 34117 through the dialog
+    bool OnRenameEvent();    // 34120 through the dialog
+    // Rename of the current row; false (with its message) when refused.
+    bool RenameEvent(const std::string& name);
+    void OnInsertFields();   // 34116 through the dialog
+    // The chosen columns, each where the model's order puts it, in every
+    // pattern of the current row's packet type.
+    void InsertFields(const CFieldDefinitionArray& chosen);
+    bool OnFieldProperties();   // 34176; true when the field changed
+    // The dialog's start for the current field (the packet editor's flags).
+    setup::FieldPropertiesChoice FieldPropertiesStart();
+    void CopySelection(bool cut);   // 57634, 57635
+    void OnPaste();                 // 57637
     // The check box of row took checked (code 53).
     void OnCheckRow(std::int32_t row, bool checked);
     bool IsRowChecked(std::int32_t row);
@@ -51,6 +127,30 @@ public:
     int FinishEdit(int col, std::int32_t row, const std::string& text, bool cancelled);
 
     int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) override;
+    int OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase** edit) override;
+    void OnGridKeyDown(int* key, int handled) override;
+    void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) override;
+    // A press on column 0 or an editable field (not a spin or ellipsis
+    // cell) arms a copy drag of the selection, which starts when the
+    // pressed mouse moves on.
+    void OnLeftButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
+                      int handled) override;
+    void OnMouseOverCell(int col, std::int32_t row, const QPoint& point, int keyFlags, int handled) override;
+    void OnRightButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
+                       int handled) override;
+    void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
+    int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect,
+                    QPoint* point) override;
+    int OnDragEnterGrid(const QMimeData*) override { return 1; }
+    int OnDragOverCell(const QMimeData* data, int col, std::int32_t row) override;
+    int OnDropOnCell(const QMimeData* data, int col, std::int32_t row) override { return OnDragOverCell(data, col, row); }
+    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
+    // The drags started so far (a left press, then a move).
+    int DragsStarted() const { return dragsStarted_; }
+
+signals:
+    // A right click asks the page for the popup menu (area 0) at a point.
+    void PopupRequested(const QPoint& point, int area);
 
 protected:
     std::string FieldName(int col, std::int32_t row) override;
@@ -58,10 +158,34 @@ protected:
 
 private:
     void BuildRow(std::int32_t row);
+    void BuildFieldCell(int col, std::int32_t row);
     void Message(const std::string& text);
+    CSearchField* FieldAt(int col, std::int32_t row) const;
+    bool IsActive(int col, std::int32_t row) const;
+    int KindOf(int col, std::int32_t row) const;
+    bool Commit(int col, std::int32_t row, const std::string& text);
+    void ClearCell(int col, std::int32_t row);
+    bool InsertPatternRow(const std::string& name, int packetClass, bool after);
+    void InsertFieldColumn(int position, CFieldDefinition* column);
 
     CSearchSetup* setup_ = nullptr;
     int maxPatterns_ = 8;
     std::function<void(const std::string&)> message_;
     std::vector<int> classBitmaps_;
+    std::unique_ptr<grid::CPCSpinButtonType> bitSpin_;
+    std::unique_ptr<grid::CPCSpinButtonType> edgeSpin_;
+    std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
+    std::vector<int> cellTypes_;
+    bool restartEdit_ = false;
+    bool insertMode_ = false;
+    int insertEventAfter_ = 0;
+    int insertEventClass_ = 0;
+    int insertFieldPosition_ = 0;
+    int insertFieldOption_ = 1;
+    bool fieldTooltips_ = true;
+    int dragCol_ = -1;
+    std::int32_t dragRow_ = -1;
+    bool dragArmed_ = false;
+    QPoint pressPoint_;
+    int dragsStarted_ = 0;
 };

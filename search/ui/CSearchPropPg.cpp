@@ -8,6 +8,7 @@
 #include "search/CSearchSetupList.h"
 #include "search/SearchPatternFile.h"
 #include "search/ui/CSearchGrid.h"
+#include "grid/ui/CPCGrid.h"
 #include "search/ui/CSearchPacketCtrl.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
@@ -142,6 +143,8 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
         if (PromptForPatternFile(path, false, this))
             SavePatternFile(path);
     });
+    connect(packets_, &CSearchPacketCtrl::PopupRequested, this,
+            [this](const QPoint& point, int area) { ShowPopupMenu(point, area); });
     connect(grid_, &CSearchGrid::PopupRequested, this,
             [this](const QPoint& point, int area) { ShowPopupMenu(point, area); });
     // The page's accelerators: Del, Ins and Ctrl+Del.
@@ -365,9 +368,9 @@ QMenu* CSearchPropPg::MakePopupMenu(int area)
         action->setData(item.id);
         bool enabled = searchsheet::PopupCommandEnabled(static_cast<int>(item.id), area);
         if (item.id == kCmdPaste)
-            enabled = grid_->OnUpdateEditPaste();
+            enabled = host_.linkTrace ? packets_->IsPasteEnabled() : grid_->OnUpdateEditPaste();
         else if (item.id == kCmdFieldProperties)
-            enabled = enabled && grid_->IsFieldPropertiesEnabled();
+            enabled = enabled && (host_.linkTrace ? packets_->IsFieldPropertiesEnabled() : grid_->IsFieldPropertiesEnabled());
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
     }
@@ -378,17 +381,15 @@ void CSearchPropPg::ShowPopupMenu(const QPoint& point, int area)
 {
     QMenu* menu = MakePopupMenu(area);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(grid_->viewport()->mapToGlobal(point));
+    QWidget* at = host_.linkTrace ? static_cast<QWidget*>(packets_->GridWindow()) : grid_->viewport();
+    menu->popup(at->mapToGlobal(point));
 }
 
 bool CSearchPropPg::OnCommand(unsigned id)
 {
     if (host_.linkTrace) {
-        // The packet editor's own commands.
-        if (id != kCmdDeleteEvents || !packets_->isVisible())
-            return false;
-        packets_->OnDeleteEvents();
-        return true;
+        // The packet editor takes the same commands.
+        return !packets_->isHidden() && packets_->OnCommand(static_cast<int>(id));
     }
     if (!grid_->GetSetup())
         return false;

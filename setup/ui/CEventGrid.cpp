@@ -390,7 +390,7 @@ void CEventGrid::OnRClicked(int col, std::int32_t row, int updn, const QRect&, c
 
 void CEventGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, const QPoint& point, int)
 {
-    dragArmed_ = false;
+    DisarmDrag();
     // With Shift or Ctrl held the click selects, as the kit does.
     if (updn != 1 || row < 1 || !Applicable(col, row) || (mouseModifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)))
         return;
@@ -399,21 +399,12 @@ void CEventGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, c
         return;
     // The drag carries the pressed cell; it starts once the mouse moves on.
     ClearSelections();
-    dragArmed_ = true;
-    dragPoint_ = point;
+    ArmDrag(point);
 }
 
 void CEventGrid::OnMouseMove(int, std::int32_t, const QPoint& point, Qt::MouseButtons buttons, int)
 {
-    if (!dragArmed_ || !(buttons & Qt::LeftButton))
-        return;
-    if ((point - dragPoint_).manhattanLength() < QApplication::startDragDistance())
-        return;
-    dragArmed_ = false;
-    if (QMimeData* data = SelectionData(nullptr)) {
-        ++dragsStarted_;
-        StartDrag(data);
-    }
+    ContinueDrag(point, buttons, [this] { return SelectionData(nullptr); });
 }
 
 void CEventGrid::OnRowChange(std::int32_t, std::int32_t newRow)
@@ -446,21 +437,9 @@ void CEventGrid::Message(const std::string& text) { uikit::MessageBox(text, {}, 
 
 // ---- editing -----------------------------------------------------------------
 
-void CEventGrid::keyPressEvent(QKeyEvent* event)
-{
-    keyModifiers_ = event->modifiers();
-    uikit::GridDragCtrl::keyPressEvent(event);
-    keyModifiers_ = {};
-}
-
 void CEventGrid::OnKeyDown(int* key, int)
 {
-    if (*key != Qt::Key_Delete)
-        return;
-    if (keyModifiers_ & Qt::ControlModifier)
-        ClearSelectedCells();
-    else
-        OnEditDelete();
+    HandleDeleteKey(*key);
 }
 
 void CEventGrid::OnCharDown(QChar* character, int)

@@ -80,7 +80,7 @@ public:
     void OnEditCopy() { CopyToClipboard(false); }
     void OnEditCut() { CopyToClipboard(true); }
     void OnEditPaste();
-    void OnEditDelete();
+    void OnEditDelete() override;
     void OnEditInsert();
     bool OnUpdateEditPaste();
     void OnInsertEvent();
@@ -96,8 +96,6 @@ public:
     // text and the private format of its clipboard kind, also returned);
     // null without a selection kind to copy. The caller owns it.
     QMimeData* SelectionData(int* clipKind);
-    // How many drags of cells the mouse started.
-    int GetDragsStarted() const { return dragsStarted_; }
     // The event data on the clipboard: its kind (setup::kClip...) and text.
     int ReadClipboard(std::string* text);
     // Inserts an event at the current row (after it with after); false when the name exists.
@@ -108,7 +106,7 @@ public:
     // appended at or past the end) in every event.
     bool InsertFieldColumn(CFieldDefinition* definition, bool after);
     // Clears the selected cells (the Delete key).
-    void ClearSelectedCells();
+    void ClearSelectedCells() override;
 
     void SetFieldTooltips(bool on) { tooltips_ = on; }
     bool GetFieldTooltips() const { return tooltips_; }
@@ -149,7 +147,6 @@ public:
     int ParseIntoCell(int col, std::int32_t row, const std::string& text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -190,14 +187,10 @@ private:
     int insertFieldsPosition_ = 0;   // Before
     int insertFieldsHide_ = 1;
     bool tooltips_ = true;
-    Qt::KeyboardModifiers keyModifiers_;
     Qt::KeyboardModifiers mouseModifiers_;
     std::int32_t anchorRow_ = -1;
     int anchorCol_ = -1;
     std::string lastMask_;
     int restarts_ = 0;
-    bool dragArmed_ = false;
-    QPoint dragPoint_;
-    int dragsStarted_ = 0;
     std::set<std::int32_t>* deferRows_ = nullptr;   // while many values are pasted
 };

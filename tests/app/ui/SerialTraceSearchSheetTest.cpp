@@ -8,6 +8,9 @@
 #include "app/ui/AppFixture.h"
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/MainFrameTestPeer.h"
+#include "comm/HwInfo.h"
+#include "comm/Message.h"
 #include "search/CSearchSetup.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPacketCtrl.h"
@@ -138,7 +141,22 @@ TEST_F(SerialTraceSearchSheet, PacketsPageFindThenNextAndPreviousMatchMoveTheDat
         if (b->text() == QStringLiteral("&Find"))
             find = b;
     ASSERT_NE(find, nullptr);
+    // A connected board that is no simulator (no bit 31): the packet page
+    // still searches the trace itself, never through 306 or 307.
+    CMainFrameTestPeer peer(*frame);
+    HwInfo_T board = MakeInitialHwInfo();
+    board.kind = kHwInfoKind;
+    board.capabilityFlags = 0;
+    board.mainFpgaState = board.carrierFpgaState = 1;
+    peer.SetHwInfo(board);
+    peer.SetConnectionState(1);
+    std::vector<std::uint16_t> commands;
+    frame->SetSendObserver([&commands](const CMessage& m) { commands.push_back(m.GetCommand()); });
     find->click();
+    frame->SetSendObserver({});
+    peer.SetConnectionState(0);
+    for (std::uint16_t c : commands)
+        EXPECT_TRUE(c != 306 && c != 307) << "search command " << c << " went to the instrument";
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_EQ(view->GetSearchMode(), 1);
     EXPECT_EQ(view->GetSearchValue(), 36);

@@ -11,12 +11,15 @@
 #include "platform/SettingsStore.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "search/CSearchSetupList.h"
+#include "setup/EventGridRules.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/FileDialog.h"
 #include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMimeData>
@@ -848,4 +851,152 @@ TEST(SearchGrid, ColumnsCutAndPastedBackAndMovedHeadings)
     EXPECT_EQ(pattern->GetField(0)->GetName(), second);
     EXPECT_EQ(setup->GetPattern(1)->GetField(1)->GetName(), name);
     uikit::ClearClipboard();
+}
+
+TEST(SearchGrid, LeftPressAndMoveOnAnEditableCellDragsIt)
+{
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.resize(900, 300);
+    grid.SetSetup(setup.get());
+    grid.show();
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int hex = -1, bit = -1;
+    for (int c = 0; c < pattern->GetFieldCount(); ++c) {
+        CSearchField* f = pattern->GetField(c);
+        if (f->GetOptionWord() == 0)
+            continue;
+        if (f->GetDisplayKind() == 2 && hex < 0)
+            hex = c;
+        if (f->GetDisplayKind() == 1 && bit < 0)
+            bit = c;
+    }
+    ASSERT_GE(hex, 0);
+    ASSERT_GE(bit, 0);
+    ASSERT_EQ(grid.ParseIntoCell(hex, 0, "12"), 0);
+    QWidget* port = grid.viewport();
+    auto pressAndMove = [&](int c, std::int32_t r) {
+        grid.GotoCell(c, r);
+        grid.repaint();
+        QRect rect;
+        grid.GetCellRect(c, r, &rect);
+        const QPoint at = rect.center();
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+        const QPoint to = at + QPoint(0, QApplication::startDragDistance() + 4);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    };
+    // The press clears a selection made before: the pressed cell is dragged.
+    grid.SelectRows(0, 1);
+    pressAndMove(hex, 0);
+    EXPECT_EQ(grid.GetDragsStarted(), 1);
+    EXPECT_EQ(grid.SelectionKind(), setup::kSelCells);
+    // A press without a move drags nothing; nor does the spin cell.
+    QRect rect;
+    grid.GetCellRect(hex, 1, &rect);
+    QTest::mouseClick(port, Qt::LeftButton, {}, rect.center());
+    pressAndMove(bit, 0);
+    EXPECT_EQ(grid.GetDragsStarted(), 1);
+    // A read-only cell neither.
+    int readOnly = -1;
+    for (int c = 0; c < pattern->GetFieldCount() && readOnly < 0; ++c)
+        if (pattern->GetField(c)->GetOptionWord() == 0)
+            readOnly = c;
+    if (readOnly >= 0) {
+        pressAndMove(readOnly, 0);
+        EXPECT_EQ(grid.GetDragsStarted(), 1);
+    }
+}
+
+namespace {
+std::vector<std::string> g_packetRenames;
+bool PacketRename(QWidget*, std::string& name)
+{
+    if (g_packetRenames.empty())
+        return false;
+    name = g_packetRenames.front();
+    g_packetRenames.erase(g_packetRenames.begin());
+    return true;
+}
+} // namespace
+
+TEST(SearchSheet, ALinkTracesPageCommandsAndPopupGoToThePacketEditor)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(CModelDefinition::kBusPcie);
+    CSearchSheetHost host = HostFor(setup.get());
+    host.linkTrace = true;
+    QPointer<CSearchPropSheet> sheet = new CSearchPropSheet(host);
+    CSearchPropPg* page = sheet->FieldPage();
+    CSearchPacketCtrl* editor = page->PacketEditor();
+    ASSERT_EQ(editor->GetRowCount(), setup->GetPatternCount());
+    // Rename (34120) through the page: the editor's dialog and row.
+    CSearchPacketCtrl::SetRenameEventDialog(&PacketRename);
+    g_packetRenames = {"Renamed"};
+    editor->MoveToCell(0, 1);
+    EXPECT_TRUE(page->OnCommand(34120));
+    EXPECT_EQ(setup->GetPatternName(1), "Renamed");
+    CSearchPacketCtrl::SetRenameEventDialog(nullptr);
+    // Copy (57634) of row 1 puts the editor's row data on the clipboard.
+    editor->ClearSelection();
+    editor->SelectWholeRow(1);
+    EXPECT_TRUE(page->OnCommand(57634));
+    EXPECT_TRUE(uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow).has_value());
+    // Delete (34009) on two whole rows deletes them; Delete Event(s) on
+    // every row leaves one, with the message.
+    const int count = setup->GetPatternCount();
+    editor->ClearSelection();
+    editor->SelectWholeRow(1);
+    editor->SelectWholeRow(2);
+    EXPECT_TRUE(page->OnCommand(34009));
+    EXPECT_EQ(setup->GetPatternCount(), count - 2);
+    EXPECT_TRUE(messages.texts.empty());
+    for (std::int32_t r = 0; r < editor->GetRowCount(); ++r)
+        editor->SelectWholeRow(r);
+    EXPECT_TRUE(page->OnCommand(34119));
+    EXPECT_EQ(setup->GetPatternCount(), 1);
+    EXPECT_EQ(editor->GetRowCount(), 1);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "The trace search setup must at least contain one event!");
+    // The popup's Field Properties follows the editor's current cell.
+    for (const auto& [col, enabled] : {std::pair{2, true}, std::pair{1, false}}) {
+        editor->MoveToCell(col, 0);
+        std::unique_ptr<QMenu> menu(page->MakePopupMenu(0));
+        int seen = 0;
+        for (QAction* a : menu->actions())
+            if (a->data().toUInt() == 34176) {
+                ++seen;
+                EXPECT_EQ(a->isEnabled(), enabled) << col;
+            }
+        EXPECT_EQ(seen, 1);
+    }
+    delete sheet;
+}
+
+TEST(SearchGrid, DeleteKeyWithCtrlClearsTheCellsWithoutItDeletesTheRows)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(0);
+    CSearchGrid grid;
+    grid.resize(900, 300);
+    grid.SetSetup(setup.get());
+    grid.show();
+    CSearchEventPattern* pattern = setup->GetPattern(0);
+    int hex = -1;
+    for (int c = 0; c < pattern->GetFieldCount() && hex < 0; ++c)
+        if (pattern->GetField(c)->GetOptionWord() != 0 && pattern->GetField(c)->GetDisplayKind() == 2)
+            hex = c;
+    ASSERT_GE(hex, 0);
+    ASSERT_EQ(grid.ParseIntoCell(hex, 0, "12"), 0);
+    const int count = setup->GetPatternCount();
+    grid.GotoCell(hex, 0);
+    grid.ClearSelections();
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(pattern->GetField(hex)->IsDontCare());
+    EXPECT_EQ(setup->GetPatternCount(), count);
+    grid.SelectRows(1, 1);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(setup->GetPatternCount(), count - 1);
+    EXPECT_TRUE(messages.texts.empty());
 }

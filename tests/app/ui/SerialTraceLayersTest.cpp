@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -346,14 +347,16 @@ class SlowSplitReads {
 public:
     explicit SlowSplitReads(std::chrono::milliseconds perRead)
     {
-        previous_ = CSerialTraceView::SetSplitReaderWrapper([perRead](serialview::SplitReader read) {
-            return [perRead, read = std::move(read)](std::int64_t p) {
+        previous_ = CSerialTraceView::SetSplitReaderWrapper([this, perRead](serialview::SplitReader read) {
+            return [this, perRead, read = std::move(read)](std::int64_t p) {
+                ++reads;
                 std::this_thread::sleep_for(perRead);
                 return read(p);
             };
         });
     }
     ~SlowSplitReads() { CSerialTraceView::SetSplitReaderWrapper(std::move(previous_)); }
+    std::atomic<int> reads{0};
 
 private:
     CSerialTraceView::SplitReaderWrapper previous_;
@@ -364,7 +367,7 @@ TEST_F(SerialViewLayers, ALongSplitCompletionWalkShowsProgressAndEscapeStopsItWh
     CSerialTraceView* view = Open(CSerialTraceView::kPacketView, 0);
     ASSERT_NE(view, nullptr);
     CTracePacketCtrl* ctrl = view->GetPacketCtrl();
-    const SlowSplitReads slow(std::chrono::milliseconds(250));   // 4 reads from row 5: a second
+    SlowSplitReads slow(std::chrono::milliseconds(250));   // 4 reads from row 5: a second
     const QString text = QStringLiteral("Searching for the next split completion...");
     struct Case {
         bool escape;
@@ -375,6 +378,7 @@ TEST_F(SerialViewLayers, ALongSplitCompletionWalkShowsProgressAndEscapeStopsItWh
         Activate(view);
         ctrl->MoveToRow(5);
         boxes.clear();
+        slow.reads = 0;
         // The event loop keeps turning during the walk: the progress shows
         // and, when asked, gets an Escape.
         bool seen = false;
@@ -393,6 +397,12 @@ TEST_F(SerialViewLayers, ALongSplitCompletionWalkShowsProgressAndEscapeStopsItWh
         poll.stop();
         EXPECT_TRUE(seen) << "the progress of the walk";
         EXPECT_EQ(ctrl->Info()->currentRow, 5);
+        // Packet 5 and the three after it; Escape ends the walk early.
+        if (c.escape) {
+            EXPECT_LT(slow.reads.load(), 4);
+        } else {
+            EXPECT_EQ(slow.reads.load(), 4);
+        }
         if (*c.box) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, c.box);
@@ -400,6 +410,28 @@ TEST_F(SerialViewLayers, ALongSplitCompletionWalkShowsProgressAndEscapeStopsItWh
             EXPECT_TRUE(boxes.empty()) << "stopped: no message, nothing moves";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SerialViewLayers, NewWindowWaitsUntilTheWholeSerialTraceIsThere)
+{
+    CSerialTraceView* file = Open(CSerialTraceView::kPacketView, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(Query(file, res::ID_WINDOW_NEW).enabled) << "a trace from a file, loaded";
+    // A trace the instrument has not sent yet.
+    CSerialTraceDoc* waiting = CSerialTraceDoc::OpenForDownload(*app->GetDocTemplate(res::IDR_SERIAL_TRACE));
+    ASSERT_NE(waiting, nullptr);
+    CSerialTraceView* view = waiting->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(waiting->GetTrace().IsComplete());
+    const uikit::CmdUI ui = Query(view, res::ID_WINDOW_NEW);
+    EXPECT_FALSE(ui.enabled);
+    EXPECT_FALSE(Run(view, res::ID_WINDOW_NEW));
+    EXPECT_EQ(waiting->Views().size(), 1u);
+    EXPECT_TRUE(Query(file, res::ID_WINDOW_NEW).enabled);
 }
 
 } // namespace

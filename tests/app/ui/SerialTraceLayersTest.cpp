@@ -435,3 +435,42 @@ TEST_F(SerialViewLayers, NewWindowWaitsUntilTheWholeSerialTraceIsThere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SerialViewLayers, ASynchronisedDataDisplayMovesAndScrollsThePacketDisplayOfAnotherWindow)
+{
+    // 3000 memory writes, each a data row; stored in the data display.
+    qbtest::RegisterBusModels();
+    const std::string path = env.Path("big.str");
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 3000, 1024, true));
+    ASSERT_TRUE(Start({}) && OpenByFileMenu(path) && Docs().size() == 1);
+    CSerialTraceView* data = Docs()[0]->GetSerialTraceView();
+    ASSERT_TRUE(data && WaitFor([&] { return data->AreDisplaysReady(); }) && Built(data));
+    if (data->GetViewType() != CSerialTraceView::kDataView) {
+        ASSERT_TRUE(Run(data, CSerialTraceView::kDataDisplayCommand));
+    }
+    CSerialTraceView* other = NewWindow(data);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->GetViewType(), CSerialTraceView::kPacketView);
+    CTracePacketCtrl* ctrl = other->GetPacketCtrl();
+    CSerialTraceGrid* grid = data->GetGrid();
+    ASSERT_GT(grid->GetNumberRows(), 2000);
+    // A row change moves, a top row change scrolls the packet display to the packet.
+    grid->GotoRow(1000);   // (the trigger row, current at the start, is 1500)
+    const std::int64_t current = data->GetGridSource()->RowToPacketIndex(1000);
+    EXPECT_EQ(ctrl->GetCurrentPacket(), current);
+    grid->SetTopRow(700);
+    ASSERT_EQ(grid->GetTopRow(), 700);
+    EXPECT_EQ(ctrl->Info()->firstRow, ctrl->PacketIndexToRow(data->GetGridSource()->RowToPacketIndex(700)));
+    EXPECT_EQ(ctrl->GetCurrentPacket(), current) << "a scroll does not move the current row";
+    // Not synchronised: neither.
+    ASSERT_TRUE(Run(data, res::Id(CSerialTraceView::kSynchronizeCommand)));
+    ASSERT_FALSE(other->IsSynchronized());
+    grid->GotoRow(2500);
+    grid->SetTopRow(2400);
+    EXPECT_EQ(ctrl->GetCurrentPacket(), current);
+    EXPECT_EQ(ctrl->Info()->firstRow, ctrl->PacketIndexToRow(data->GetGridSource()->RowToPacketIndex(700)));
+}
+
+} // namespace

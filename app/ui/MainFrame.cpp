@@ -33,6 +33,7 @@
 #include "panes/options/ui/CCustomizeTracePage.h"
 #include "setup/ui/CSetupView.h"
 #include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "app/CrashHandler.h"
@@ -306,7 +307,13 @@ void CMainFrame::RegisterCommands() {
             frame->InitialUpdateFrame();
     });
     OnUpdate(res::ID_WINDOW_NEW, [this](uikit::CmdUI& ui) {
-        ui.Enable(ActiveChildFrame() && ActiveChildFrame()->GetDocument(), "no document window is active");
+        uikit::Document* doc = ActiveChildFrame() ? ActiveChildFrame()->GetDocument() : nullptr;
+        // A further window on a serial trace shows it once the whole trace is there.
+        if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc); serial && !serial->GetTrace().IsComplete()) {
+            ui.Enable(false, "the trace is not complete yet");
+            return;
+        }
+        ui.Enable(doc != nullptr, "no document window is active");
     });
     OnCommand(res::ID_HELP_PROBLEM_REPORT, [this] { OnProblemReport(); });
     OnCommand(res::ID_HELP_MANUALS, [this] {

@@ -136,7 +136,8 @@ std::array<BookmarkMarks, kSetCount> RebuildBookmarkSets(int sourceSet, const Bo
 }
 
 std::optional<std::int64_t> StepSplitCompletion(const SplitReader& read, std::int64_t packet, std::int64_t count,
-                                                bool forward)
+                                                bool forward, const std::atomic<bool>* stop,
+                                                std::atomic<std::int64_t>* done)
 {
     if (packet < 0 || packet >= count)
         return std::nullopt;
@@ -152,6 +153,10 @@ std::optional<std::int64_t> StepSplitCompletion(const SplitReader& read, std::in
         return to >= 0 ? std::optional<std::int64_t>(to) : std::nullopt;
     }
     for (std::int64_t p = forward ? packet + 1 : packet - 1; p >= 0 && p < count; p += forward ? 1 : -1) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return std::nullopt;
+        if (done)
+            done->fetch_add(1, std::memory_order_relaxed);
         const std::optional<SplitEntry> e = read(p);
         if (!e)
             return std::nullopt;
@@ -159,6 +164,13 @@ std::optional<std::int64_t> StepSplitCompletion(const SplitReader& read, std::in
             return p;
     }
     return std::nullopt;
+}
+
+std::int64_t SplitScanLength(std::int64_t packet, std::int64_t count, bool forward)
+{
+    if (packet < 0 || packet >= count)
+        return 0;
+    return forward ? count - packet - 1 : packet;
 }
 
 SplitReader TraceSplitReader(CSerialTrace& trace)

@@ -5,6 +5,7 @@
 // completion moves and the enabling table of the view's commands.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,9 +90,13 @@ inline constexpr const char* kNoNextSplitText = "No next split completion!";
 inline constexpr const char* kNoPreviousSplitText = "No previous split completion!";
 // The packet Next (forward) or Previous Split Completion goes to from
 // packet, among count packets; none (the message) when nothing is found.
-// An unreadable packet ends a scan.
+// An unreadable packet ends a scan. A scan counts the packets it has read
+// in done and ends without a result once stop is set.
 std::optional<std::int64_t> StepSplitCompletion(const SplitReader& read, std::int64_t packet, std::int64_t count,
-                                                bool forward);
+                                                bool forward, const std::atomic<bool>* stop = nullptr,
+                                                std::atomic<std::int64_t>* done = nullptr);
+// How many packets that scan reads at most (for its progress).
+std::int64_t SplitScanLength(std::int64_t packet, std::int64_t count, bool forward);
 
 // ---- Enabling and checking of the view's commands.
 struct ViewCommandState {

@@ -157,6 +157,47 @@ TEST(SerialViewCommandRules, SplitCompletionMoves)
     EXPECT_STREQ(kNoPreviousSplitText, "No previous split completion!");
 }
 
+TEST(SerialViewCommandRules, SplitScanCountsItsPacketsAndStopsWhenAsked)
+{
+    // 100 packets, one split TLP at 60 (forward 10); the others plain.
+    std::vector<SplitEntry> table(100);
+    table[60] = {10, 0, true};
+    table[70] = {0, 10, true};
+    struct Case {
+        std::int64_t from;
+        bool forward;
+        std::int64_t stopAfter;   // reads before the stop flag is set (-1 never)
+        std::string result;
+        std::int64_t done;        // packets the scan counted
+        std::int64_t length;      // SplitScanLength
+    };
+    const Case cases[] = {
+        {0, true, -1, "60", 60, 99},     // scans 1..60
+        {99, false, -1, "70", 29, 99},   // scans 98..70
+        {0, true, 5, "none", 5, 99},     // stopped: no result
+        {99, false, 0, "none", 0, 99},   // stopped before the first read
+        {60, true, 0, "70", 0, 39},      // its own completion: no scan
+        {80, true, -1, "none", 19, 19},  // to the end without a split
+        {100, true, -1, "none", 0, 0},   // outside the trace
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> stop{false};
+        std::atomic<std::int64_t> done{0};
+        std::int64_t reads = 0;
+        const SplitReader read = [&](std::int64_t p) -> std::optional<SplitEntry> {
+            if (p != c.from && c.stopAfter >= 0 && ++reads >= c.stopAfter)
+                stop = true;
+            return table[std::size_t(p)];
+        };
+        if (c.stopAfter == 0)
+            stop = true;
+        const std::optional<std::int64_t> to = StepSplitCompletion(read, c.from, 100, c.forward, &stop, &done);
+        EXPECT_EQ(to ? std::to_string(*to) : std::string("none"), c.result) << c.from << " " << c.forward;
+        EXPECT_EQ(done.load(), c.done) << c.from << " " << c.forward;
+        EXPECT_EQ(SplitScanLength(c.from, 100, c.forward), c.length) << c.from;
+    }
+}
+
 TEST(SerialViewCommandRules, EnablingTable)
 {
     ViewCommandState ready;

@@ -11,6 +11,7 @@
 #include "platform/MessageBus.h"
 #include "trace/serial/SerialClassFilter.h"
 #include "trace/serial/SerialJumpRules.h"
+#include "trace/serial/SerialViewCommandRules.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
 #include "uikit/View.h"
 
@@ -188,6 +189,28 @@ public:
     void LoadBookmarksFromTrace();
     void OnUpdate() override;
     void OnGridCommand(int id) override;
+
+    // ---- Layers and synchronised views (CSerialTraceViewCommands.cpp)
+    static constexpr unsigned kSynchronizeCommand = 34245;
+    static constexpr unsigned kPacketLayerCommand = 34248;
+    static constexpr unsigned kLinkLayerCommand = 34249;
+    static constexpr unsigned kSplitLayerCommand = 34250;
+    // "&Packet Transactions", "&Split Transactions", "&Link Transactions":
+    // the packet display (switched to first) in layer 0, 1 or 2.
+    void OnLayerCommand(int layer);
+    // While set, the displays move and scroll the document's other views.
+    bool IsSynchronized() const { return synchronize_; }
+    void SetSynchronize(bool on) { synchronize_ = on; }
+    bool IsSynchronising() const override { return synchronize_; }
+    // Moves (row change) or scrolls every other view of the document to the
+    // first row of a packet in the display it shows, without passing it on.
+    void MoveOtherViews(const CSerialTraceGrid* from, std::int64_t packet, bool rowChange) override;
+    // "&Synchronize Views": toggles the flag in every view of the document and
+    // gives the others this view's top row (as the packet it shows).
+    void OnSynchronizeViews();
+    // The split completion walk reads the packets through this (tests slow it down).
+    using SplitReaderWrapper = std::function<serialview::SplitReader(serialview::SplitReader)>;
+    static SplitReaderWrapper SetSplitReaderWrapper(SplitReaderWrapper wrapper);
 
     // ---- Compare, search results and the packet class filter (CSerialTraceViewCompare.cpp)
     static constexpr unsigned kHideTlpCommand = 34318;
@@ -401,4 +424,5 @@ private:
     serialjump::JumpMemory jump_;
     int zoom_ = 100;
     std::int64_t absTimeZero_ = -1;
+    bool synchronize_ = true;
 };

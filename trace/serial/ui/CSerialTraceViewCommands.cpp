@@ -9,7 +9,10 @@
 #include "trace/serial/SerialViewCommandRules.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
+#include "trace/serial/ui/CTracePacketCtrl.h"
+#include "trace/serial/ui/SerialWorkerProgress.h"
 #include "trace/ui/CJumpLineTimeDlg.h"
+#include "trace/ui/TraceViewKeys.h"
 #include "uikit/MessageBox.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <set>
+#include <utility>
 
 #include "appbase/FrameServices.h"
 #include "platform/Text.h"
@@ -35,6 +40,8 @@
 void CSerialTraceView::RegisterTraceCommands()
 {
     RegisterPositionCommands();
+    // The trace window's keys; Ctrl+Shift+C verifies the whole trace.
+    traceui::InstallTraceViewKeys(this);
     OnCommand(kVerifyTraceCommand, [this] { Verify(0, -1, true, true); });
     uikit::CommandTarget::OnUpdate(kVerifyTraceCommand, [](uikit::CmdUI& ui) { ui.Enable(true); });
     OnCommand(kTraceVerificationCommand, [this] { OpenTraceCheckDialog(); });
@@ -585,6 +592,19 @@ void CSerialTraceView::OnGridCommand(int id)
 
 // ---- Split completions -------------------------------------------------------------
 
+namespace {
+CSerialTraceView::SplitReaderWrapper& SplitReaderWrapperSlot()
+{
+    static CSerialTraceView::SplitReaderWrapper wrapper;
+    return wrapper;
+}
+} // namespace
+
+CSerialTraceView::SplitReaderWrapper CSerialTraceView::SetSplitReaderWrapper(SplitReaderWrapper wrapper)
+{
+    return std::exchange(SplitReaderWrapperSlot(), std::move(wrapper));
+}
+
 void CSerialTraceView::OnSplitCompletion(bool forward)
 {
     CSerialTraceDoc* doc = SerialDocument();
@@ -592,8 +612,25 @@ void CSerialTraceView::OnSplitCompletion(bool forward)
         return;
     CSerialTrace& trace = doc->GetTrace();
     const std::int64_t count = trace.GetTraceInfo().packetCount;
-    const std::optional<std::int64_t> to = serialview::StepSplitCompletion(
-        serialview::TraceSplitReader(trace), ActiveRowToPacket(ActiveCurrentRow()), count, forward);
+    const std::int64_t packet = ActiveRowToPacket(ActiveCurrentRow());
+    serialview::SplitReader read = serialview::TraceSplitReader(trace);
+    if (const SplitReaderWrapper& wrap = SplitReaderWrapperSlot())
+        read = wrap(std::move(read));
+    // The walk may read every packet of the trace: on a worker, with
+    // progress; Escape or Cancel stops it and nothing moves.
+    std::optional<std::int64_t> to;
+    QPointer<CSerialTraceView> self(this);
+    const bool complete = serialprogress::RunWithProgress(
+        window(),
+        forward ? QStringLiteral("Searching for the next split completion...")
+                : QStringLiteral("Searching for the previous split completion..."),
+        serialview::SplitScanLength(packet, count, forward),
+        [&](const std::atomic<bool>& stop, std::atomic<std::int64_t>& done) {
+            to = serialview::StepSplitCompletion(read, packet, count, forward, &stop, &done);
+            return true;
+        });
+    if (!self || !complete)
+        return;
     if (!to) {
         uikit::MessageBox(forward ? serialview::kNoNextSplitText : serialview::kNoPreviousSplitText, {}, uikit::MB_OK,
                           window());
@@ -603,6 +640,104 @@ void CSerialTraceView::OnSplitCompletion(bool forward)
         GoToRow(packetCalls_.packetToRow(viewLayer_, *to, 0));
     else
         GoToRow(gridSource_->PacketToRow(*to, false, viewType_));
+}
+
+// ---- Layers and synchronised views -------------------------------------------------
+
+void CSerialTraceView::OnLayerCommand(int layer)
+{
+    if (layer < 0 || layer > 2)
+        return;
+    if (viewType_ != kPacketView) {
+        // The switch builds the rows of the layer and loads its bookmarks.
+        viewLayer_ = layer;
+        SwitchDisplay(kPacketView);
+        return;
+    }
+    if (layer == viewLayer_)
+        return;
+    // All classes shown again; a filter search still running is dropped.
+    const bool filtered = !showTlp_ || !showDllp_ || !showPlp_;
+    ResetClassFilter();
+    if (filtered)
+        ApplyPacketClassFilter();
+    SetViewLayer(layer);
+}
+
+void CSerialTraceView::MoveOtherViews(const CSerialTraceGrid* from, std::int64_t packet, bool rowChange)
+{
+    (void)from;
+    uikit::Document* doc = GetDocument();
+    if (!doc || packet < 0)
+        return;
+    for (uikit::View* v : doc->Views()) {
+        auto* other = dynamic_cast<CSerialTraceView*>(v);
+        if (!other || other == this || !other->displaysReady_)
+            continue;
+        if (other->viewType_ == kPacketView) {
+            CTracePacketCtrl* ctrl = other->packetCtrl_;
+            const auto row = static_cast<std::int32_t>(ctrl->PacketIndexToRow(packet));
+            ctrl->SetSyncing(true);
+            if (rowChange)
+                ctrl->MoveToRow(row);
+            else
+                ctrl->SetFirstRow(row);
+            ctrl->SetSyncing(false);
+        } else {
+            const auto row = static_cast<std::int32_t>(other->gridSource_->PacketToRow(packet, false, 5));
+            other->grid_->SetSyncSuppressed(true);
+            if (rowChange)
+                other->grid_->GotoRow(row);
+            else
+                other->grid_->SetTopRow(row);
+            other->grid_->SetSyncSuppressed(false);
+        }
+    }
+}
+
+void CSerialTraceView::OnSynchronizeViews()
+{
+    uikit::Document* doc = GetDocument();
+    if (!doc)
+        return;
+    const bool on = !synchronize_;
+    std::vector<CSerialTraceView*> views;
+    for (uikit::View* v : doc->Views())
+        if (auto* view = dynamic_cast<CSerialTraceView*>(v)) {
+            view->SetSynchronize(on);
+            views.push_back(view);
+        }
+    if (!displaysReady_)
+        return;
+    // This view's top row, as the packet it shows (through the layer in
+    // the packet display), becomes the top row of the others.
+    const bool packetDisplay = viewType_ == kPacketView;
+    const std::int64_t top = packetDisplay ? packetCtrl_->Info()->firstRow : grid_->GetTopRow();
+    if (top < 0)
+        return;
+    const std::int64_t packet = packetDisplay ? packetCtrl_->RowToPacketIndex(top) : gridSource_->RowToPacketIndex(top);
+    for (CSerialTraceView* other : views) {
+        if (other == this || !other->displaysReady_)
+            continue;
+        if (other->viewType_ == kPacketView) {
+            if (packet < 0)
+                continue;
+            CTracePacketCtrl* ctrl = other->packetCtrl_;
+            ctrl->SetSyncing(true);
+            ctrl->SetFirstRow(static_cast<std::int32_t>(ctrl->PacketIndexToRow(packet)));
+            ctrl->SetSyncing(false);
+        } else {
+            // A grid in the same display takes the row as it is.
+            const std::int64_t row = !packetDisplay && other->viewType_ == viewType_
+                                         ? top
+                                         : other->gridSource_->PacketToRow(packet, false, other->viewType_);
+            if (row < 0)
+                continue;
+            other->grid_->SetSyncSuppressed(true);
+            other->grid_->SetTopRow(static_cast<std::int32_t>(row));
+            other->grid_->SetSyncSuppressed(false);
+        }
+    }
 }
 
 // ---- Commands and their enabling ---------------------------------------------------
@@ -619,6 +754,7 @@ void CSerialTraceView::RegisterPositionCommands()
         s.activeMarker = activeMarker_;
         s.wordWrap = packetCalls_.wordWrap && packetCalls_.wordWrap();
         s.absTimeZero = absTimeZero_;
+        s.synchronize = synchronize_;
         if (CSerialTraceDoc* doc = SerialDocument())
             s.triggerPacket = doc->GetTrace().GetTraceInfo().triggerIndex;
         return s;
@@ -631,8 +767,10 @@ void CSerialTraceView::RegisterPositionCommands()
         uikit::CommandTarget::OnUpdate(id, [id, state](uikit::CmdUI& ui) {
             const serialview::CommandUi u = serialview::ViewCommandUi(unsigned(id), state());
             ui.Enable(u.enabled, "the trace is not ready");
-            if (u.checked || id == res::Id(34134) || id == res::Id(34135) || id == res::Id(34136) ||
-                id == res::Id(34309) || id == res::Id(34311) || id == res::Id(34313) || id == res::Id(kWrapCommand))
+            static const std::set<res::Id> checkable = {34134, 34135, 34136, 34309, 34311, 34313, kWrapCommand,
+                                                        kSynchronizeCommand, kPacketLayerCommand, kLinkLayerCommand,
+                                                        kSplitLayerCommand};
+            if (u.checked || checkable.count(id))
                 ui.SetCheck(u.checked);
         });
     };
@@ -655,6 +793,10 @@ void CSerialTraceView::RegisterPositionCommands()
     add(res::ID_TRACE_PREVIOUS_BOOKMARK, [this] { OnStepBookmark(false); });
     add(res::Id(kWrapCommand), [this] { OnWrap(); });
     add(res::ID_TRACE_NEXT_SPLIT, [this] { OnSplitCompletion(true); });
+    add(res::Id(kPacketLayerCommand), [this] { OnLayerCommand(0); });
+    add(res::Id(kSplitLayerCommand), [this] { OnLayerCommand(1); });
+    add(res::Id(kLinkLayerCommand), [this] { OnLayerCommand(2); });
+    add(res::Id(kSynchronizeCommand), [this] { OnSynchronizeViews(); });
     add(res::ID_TRACE_PREVIOUS_SPLIT, [this] { OnSplitCompletion(false); });
     // Never enabled; invoked nevertheless they say why.
     OnCommand(res::ID_TRACE_NEXT_EDGE, [this] {

@@ -215,6 +215,11 @@ void CTracePacketCtrl::SetSearchDisplay(int direction, std::int64_t matchPositio
     hideMatches_ = hideMatches;
     showOnly_ = showOnly;
     highlight_ = highlight;
+    // During the build of another layer that build goes on, with the search display.
+    if (IsBuilding() && layerChange_) {
+        StartBuild(MakeRequest(buildLayer_));
+        return;
+    }
     CSerialPacketLayerBuild::Request r = MakeRequest(GetLayer());
     r.remap = source_->GetRemap();
     r.index = source_->GetIndex();
@@ -225,6 +230,7 @@ void CTracePacketCtrl::SetSearchDisplay(int direction, std::int64_t matchPositio
 void CTracePacketCtrl::StartBuild(CSerialPacketLayerBuild::Request request)
 {
     CancelBuild();
+    buildLayer_ = request.layer;
     keepPacket_ = GetCurrentPacket();
     stop_ = false;
     done_ = false;
@@ -294,6 +300,9 @@ void CTracePacketCtrl::TakeResult()
 {
     CSerialPacketLayerBuild::Result& r = result_;
     const std::int32_t rows = r.state->RowCount();
+    // The packet current now (moves made during the build count) stays current.
+    if (Info()->currentRow >= 0 && Info()->currentRow < GetRowCount())
+        keepPacket_ = GetCurrentPacket();
     // 1. The row state, the table and the index, at once.
     EnablePainting(false);
     source_->SetLayer(r.layer, r.remap, r.index, rows);
@@ -625,35 +634,9 @@ void CTracePacketCtrl::OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRo
 
 void CTracePacketCtrl::MoveOtherViews(std::int64_t packet, bool rowChange, std::int32_t firstRow)
 {
-    if (!view_ || !view_->IsSynchronising())
-        return;
-    auto* doc = dynamic_cast<CSerialTraceDoc*>(view_->GetDocument());
-    if (!doc)
-        return;
-    for (uikit::View* v : doc->Views()) {
-        auto* other = dynamic_cast<CSerialTraceView*>(v);
-        if (!other || other == view_)
-            continue;
-        if (other->GetViewType() == CSerialTraceView::kPacketView && other->GetPacketCtrl()) {
-            CTracePacketCtrl* ctrl = other->GetPacketCtrl();
-            const std::int64_t row = ctrl->PacketIndexToRow(packet);
-            ctrl->SetSyncing(true);
-            if (rowChange)
-                ctrl->MoveToRow(static_cast<std::int32_t>(row));
-            else
-                ctrl->SetFirstRow(static_cast<std::int32_t>(row));
-            ctrl->SetSyncing(false);
-        } else if (CSerialTraceGrid* grid = other->GetGrid()) {
-            const std::int64_t row = other->GetGridSource()->PacketToRow(packet, false, 5);
-            grid->SetSyncSuppressed(true);
-            if (rowChange)
-                grid->GotoRow(static_cast<std::int32_t>(row));
-            else
-                grid->SetTopRow(static_cast<std::int32_t>(row));
-            grid->SetSyncSuppressed(false);
-        }
-    }
     (void)firstRow;
+    if (view_ && view_->IsSynchronising())
+        view_->MoveOtherViews(nullptr, packet, rowChange);
 }
 
 // ---- Hints and copy ----------------------------------------------------------

@@ -203,6 +203,7 @@ private:
     CSerialPacketLayerBuild::Result result_;
     std::int64_t keepPacket_ = -1;
     bool layerChange_ = false;
+    int buildLayer_ = 0;   // the layer the running build makes
     bool builtIncomplete_ = false;
     bool incompleteAtStart_ = false;   // the shown layer was copied before the trace's layers were whole
     std::size_t swaps_ = 0;

@@ -9,6 +9,7 @@
 #include "trace/serial/SerialPacketLabels.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -190,6 +191,7 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     rowPacket_ = packet;
     upstream_ = (data.kind & kUpstreamBit) != 0;
     crcError_ = false;
+    crcErrors_.clear();
     const int columns = columns_ ? int((*columns_)[std::size_t(type)].size()) : 0;
     std::vector<std::string> texts(static_cast<std::size_t>(columns));
     const std::int64_t trigger = info_.triggerIndex;
@@ -236,8 +238,10 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
             const int selector = name == "ECRC" ? 1 : name == "LCRC" ? 2 : 0;
             if (model->CheckPacketCrc(type, selector, context_,
                                       std::span<const std::uint8_t>(buffers_[0].data(), data.recordLength),
-                                      calculated) != 0)
+                                      calculated) != 0) {
                 crcError_ = true;
+                crcErrors_.push_back({col, calculated});
+            }
         }
         SampleWords related;
         if (name == "RelTime" && packet > 0) {
@@ -268,7 +272,26 @@ std::string CSerialPacketLine::LabelHint(int col) const
     return definition->GetDescription(info_.majorVersion <= 1 ? 1 : 0);
 }
 
-std::string CSerialPacketLine::ValueHint(int col)
+std::string CSerialPacketLine::CrcHint(int col) const
+{
+    const CTraceField* field = Column(rowType_, col);
+    if (loadedRow_ == kNoRow || !field)
+        return {};
+    const std::string name = field->GetName();
+    for (const CrcError& e : crcErrors_) {
+        if (e.col != col)
+            continue;
+        const bool wide = name != "CRC";
+        char value[16];
+        std::snprintf(value, sizeof value, wide ? "%08X" : "%04X", unsigned(e.calculated));
+        return "<table border=1><tr><td><font color=red style=b>" + name +
+               " error</font></td><td><font color=red style=b>Calculated value " + value +
+               "</font></td></tr></table>";
+    }
+    return {};
+}
+
+std::string CSerialPacketLine::ValueHint(int col, bool otherFormat)
 {
     const CTraceField* field = Column(rowType_, col);
     const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
@@ -282,6 +305,8 @@ std::string CSerialPacketLine::ValueHint(int col)
     auto* def = const_cast<CFieldDefinition*>(definition);
     std::string hint;
     def->GetValueToolTip(hint, WordsOf(buffers_[0]), flags, info_.samplingPeriod, &mnemonics_, &context, {});
+    if (hint == cellText && !otherFormat)
+        return {};
     if (hint == cellText) {
         hint.clear();
         def->FormatValue(hint, WordsOf(buffers_[0]), flags ^ 1, info_.samplingPeriod, &mnemonics_, &context, {});

@@ -67,7 +67,11 @@ public:
     // The hint of an ordinary field of the loaded row: the field's value
     // tool tip, or when that is the cell's text the value formatted the
     // other way (raw or decoded); empty when that is the cell's text too.
-    std::string ValueHint(int col);
+    // otherFormat false: the tool tip alone ("IdleTime", "PktLen").
+    std::string ValueHint(int col, bool otherFormat = true);
+    // The hint of a wrong "ECRC", "LCRC" or "CRC" cell of the loaded row
+    // (the calculated value); empty when the column's CRC is right.
+    std::string CrcHint(int col) const;
     // The label half's hint: the field's description (1 for traces of main
     // version 0 or 1, else 0).
     std::string LabelHint(int col) const;
@@ -77,6 +81,11 @@ public:
 
 private:
     bool PrepareTime();
+    struct CrcError {
+        int col;
+        std::uint32_t calculated;
+    };
+    std::vector<CrcError> crcErrors_;   // of the loaded row
     std::string StatusText(const CTraceField& field, std::int64_t packet, const CSerialTraceCache::PacketData& data);
 
     CSerialTrace* trace_ = nullptr;

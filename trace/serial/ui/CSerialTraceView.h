@@ -111,6 +111,10 @@ public:
     void SetMarkerButtonTooltip(int marker, std::int64_t row) override;
     void SetDeltaText(int field, const std::string& text) override { SetMarkerDeltaText(field, text); }
     void SetModified() override;
+    // While the packet display shows, its own commands (copy, fields,
+    // Select All, decoding, options) come first (CSerialTraceViewPacketCalls.cpp).
+    bool OnCmdMsg(res::Id id) override;
+    bool OnUpdateCmdUI(uikit::CmdUI& ui) override;
     QToolButton* MarkerButton(int marker) const { return markerButtons_.at(static_cast<std::size_t>(marker)); }
     QToolButton* GridLinesButton() const { return gridLinesButton_; }
     int GetHeaderHeight() const { return headerHeight_; }
@@ -374,6 +378,7 @@ private:
     std::int32_t printFirst_ = 0x7FFFFFFF, printLast_ = 0x7FFFFFFF;
     std::int64_t printFirstRow_ = 0, printLastRow_ = -1;
     bool printing_ = false;
+    bool printPacketDisplay_ = false;   // the print runs over the packet display
     int printPages_ = 0, printedPages_ = 0;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> printPainter_;

@@ -180,6 +180,8 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     context_ = DecodeContext{};
     context_.LinkWidth = std::uint8_t(linkWidth);
     model->InitDecodeContext(context_, words);
+    context_.LinkWidth = std::uint8_t(linkWidth);
+    context_.ScramblerKind = info_.scramblingType;
     // Transaction headers have types of their own: the model classifies
     // them in its split (1) or link (2) mode.
     const int rowKind = remap_ ? CSerialPacketRows::RowKind(*remap_, layer_, row) : 0;
@@ -206,6 +208,17 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
         const std::string& name = definition->GetName();
         const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
         const int flags = serialgrid::DataCellFlags(decodeFlags_, decoded, packet == 0);
+        // The CRC fields (special ones too) are checked against the calculated value.
+        if (name == "ECRC" || name == "LCRC" || name == "CRC") {
+            std::uint32_t calculated = 0;
+            const int selector = name == "ECRC" ? 1 : name == "LCRC" ? 2 : 0;
+            if (model->CheckPacketCrc(type, selector, context_,
+                                      std::span<const std::uint8_t>(buffers_[0].data(), data.recordLength),
+                                      calculated) != 0) {
+                crcError_ = true;
+                crcErrors_.push_back({col, calculated});
+            }
+        }
         if (definition->GetFlags() & kSpecialField) {
             if (name == "Packet") {
                 text = TypeName(type);
@@ -232,16 +245,6 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
                     ->FormatValue(text, words, flags, info_.samplingPeriod, &mnemonics_, &context, {});
             }
             continue;
-        }
-        if (name == "ECRC" || name == "LCRC" || name == "CRC") {
-            std::uint32_t calculated = 0;
-            const int selector = name == "ECRC" ? 1 : name == "LCRC" ? 2 : 0;
-            if (model->CheckPacketCrc(type, selector, context_,
-                                      std::span<const std::uint8_t>(buffers_[0].data(), data.recordLength),
-                                      calculated) != 0) {
-                crcError_ = true;
-                crcErrors_.push_back({col, calculated});
-            }
         }
         SampleWords related;
         if (name == "RelTime" && packet > 0) {

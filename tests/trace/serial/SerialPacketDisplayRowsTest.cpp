@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -267,6 +268,57 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
         EXPECT_EQ(line.Texts()[std::size_t(handshake)], "Explicit ACK in Packet -1");
     else
         ADD_FAILURE() << "no Handshake column for " << line.TypeName(line.RowPacketType());
+}
+
+TEST_F(PacketLine, AWrongCrcCellHintsItsCalculatedValueAndTheIdleTimeAndLengthHintsAreTheirToolTips)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    const std::regex wide("<table border=1><tr><td><font color=red style=b>(ECRC|LCRC) error</font></td>"
+                          "<td><font color=red style=b>Calculated value [0-9A-F]{8}</font></td></tr></table>");
+    const std::regex narrow("<table border=1><tr><td><font color=red style=b>CRC error</font></td>"
+                            "<td><font color=red style=b>Calculated value [0-9A-F]{4}</font></td></tr></table>");
+    int wrong = 0, crcCells = 0;
+    std::vector<std::int64_t> wrongRows;
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        ASSERT_TRUE(line.LoadRow(row)) << row;
+        bool anyWrong = false;
+        for (int c = 0; c < int(line.Texts().size()); ++c) {
+            const std::string name = line.Column(line.RowPacketType(), c)->GetName();
+            const std::string hint = line.CrcHint(c);
+            if (name != "ECRC" && name != "LCRC" && name != "CRC") {
+                EXPECT_EQ(hint, "") << row << " " << name;
+                continue;
+            }
+            ++crcCells;
+            if (hint.empty())
+                continue;
+            anyWrong = true;
+            ++wrong;
+            EXPECT_TRUE(std::regex_match(hint, name == "CRC" ? narrow : wide)) << hint;
+            EXPECT_NE(hint.find(name + " error"), std::string::npos) << hint;
+        }
+        EXPECT_EQ(anyWrong, line.IsCrcError()) << "row " << row << ": the hints follow the cell's colour";
+        if (anyWrong)
+            wrongRows.push_back(row);
+        for (const char* field : {"IdleTime", "PktLen"}) {
+            const int c = ColumnOf(line, field);
+            if (c < 0)
+                continue;
+            const std::string hint = line.ValueHint(c, false);
+            EXPECT_NE(hint, line.Texts()[std::size_t(c)]) << field << " differs from its cell or is not shown";
+            if (!hint.empty())
+                EXPECT_EQ(hint, line.ValueHint(c)) << field << ": the tool tip itself";
+        }
+    }
+    EXPECT_GT(crcCells, 0);
+    EXPECT_GT(wrong, 0) << "the fixture's CRC bytes are not the calculated ones";
+    EXPECT_EQ(wrongRows, (std::vector<std::int64_t>{2, 3, 5, 8})) << "the packets the verification finds";
+    EXPECT_EQ(line.CrcHint(99), "");
 }
 
 } // namespace

@@ -126,25 +126,34 @@ bool CSerialPacketLine::PrepareTime()
     return true;
 }
 
-std::string CSerialPacketLine::StatusText(const CTraceField& field, std::int64_t packet,
-                                          const CSerialTraceCache::PacketData& data)
+std::int64_t CSerialPacketLine::StatusPacket(std::int64_t packet, std::uint32_t splitForward)
 {
-    if (layer_ == 0)
-        return {};
-    const std::int64_t count = info_.packetCount;
     CSerialTraceCache::PacketData at;
     const auto forward = [&](std::int64_t p) -> std::uint32_t {
         if (p == packet)
-            return data.link.SplitForward;
+            return splitForward;
         if (p < 0 || p > 0xFFFFFFFFLL || !ReadPacket(std::uint32_t(p), CSerialTraceCache::kPacketIndex,
                                                     buffers_[1].data(), at))
             return 0;
         return at.link.SplitForward;
     };
-    const std::int64_t end = serialpacketlabels::StatusPacket(packet, count, forward);
+    const std::int64_t end = serialpacketlabels::StatusPacket(packet, info_.packetCount, forward);
     if (end < 0)
-        return serialpacketlabels::kStatusNone;
+        return -1;
     if (!ReadPacket(std::uint32_t(end), CSerialTraceCache::kPacketIndex, buffers_[1].data(), at))
+        return -2;
+    return end;   // its packet in buffers_[1]
+}
+
+std::string CSerialPacketLine::StatusText(const CTraceField& field, std::int64_t packet,
+                                          const CSerialTraceCache::PacketData& data)
+{
+    if (layer_ == 0)
+        return {};
+    const std::int64_t end = StatusPacket(packet, data.link.SplitForward);
+    if (end == -1)
+        return serialpacketlabels::kStatusNone;
+    if (end < 0)
         return {};
     const CFieldDefinition* definition = field.GetDefinition();
     if (!definition)
@@ -156,6 +165,24 @@ std::string CSerialPacketLine::StatusText(const CTraceField& field, std::int64_t
         ->FormatValue(text, WordsOf(buffers_[1]), serialgrid::DataCellFlags(decodeFlags_, decoded, end == 0),
                       info_.samplingPeriod, &mnemonics_, &context, {});
     return text;
+}
+
+std::string CSerialPacketLine::StatusHint(int col)
+{
+    const CTraceField* field = Column(rowType_, col);
+    const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+    if (loadedRow_ == kNoRow || !definition || rowSplitForward_ == 0)
+        return {};
+    const std::int64_t end = StatusPacket(rowPacket_, rowSplitForward_);
+    if (end < 0)
+        return {};
+    const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
+    const int flags = serialgrid::DataHintFlags(decodeFlags_, decoded, false) & ~0x10;
+    DecodeContext context = context_;
+    std::string hint;
+    const_cast<CFieldDefinition*>(definition)
+        ->GetValueToolTip(hint, WordsOf(buffers_[1]), flags, info_.samplingPeriod, &mnemonics_, &context, {});
+    return hint;
 }
 
 bool CSerialPacketLine::LoadRow(std::int64_t row)
@@ -194,6 +221,7 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     upstream_ = (data.kind & kUpstreamBit) != 0;
     crcError_ = false;
     crcErrors_.clear();
+    rowSplitForward_ = data.link.SplitForward;
     const int columns = columns_ ? int((*columns_)[std::size_t(type)].size()) : 0;
     std::vector<std::string> texts(static_cast<std::size_t>(columns));
     const std::int64_t trigger = info_.triggerIndex;

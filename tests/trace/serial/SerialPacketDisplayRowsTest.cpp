@@ -14,6 +14,7 @@
 #include "trace/serial/CSerialPacketLayerBuild.h"
 #include "trace/serial/CSerialPacketLine.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialPacketLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,47 @@ TEST_F(PacketLine, AWrongCrcCellHintsItsCalculatedValueAndTheIdleTimeAndLengthHi
     EXPECT_GT(wrong, 0) << "the fixture's CRC bytes are not the calculated ones";
     EXPECT_EQ(wrongRows, (std::vector<std::int64_t>{2, 3, 5, 8})) << "the packets the verification finds";
     EXPECT_EQ(line.CrcHint(99), "");
+}
+
+TEST_F(PacketLine, AStatusHintIsTheToolTipOfTheTransactionsLastPacketAndNoneWithoutAForwardDistance)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    LayerBuild::Request r;
+    r.layer = 1;
+    r.packetCount = 9;
+    r.savedRange = 8;
+    r.collapseLink = r.collapseSplit = false;
+    LayerBuild::Result result;
+    const auto read = [&](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
+        return trace->CopyLayerLines(1, first, count, out);
+    };
+    ASSERT_TRUE(LayerBuild::Run(r, trace->GetLayerLineCount(1), read, nullptr, nullptr, result));
+    line.SetLayer(1, result.remap.get(), std::int64_t(result.remap->size()));
+    int statusCells = 0, hints = 0;
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        if (!line.LoadRow(row))
+            continue;
+        const int c = ColumnOf(line, "Status");
+        if (c < 0)
+            continue;
+        ++statusCells;
+        const std::string text = line.Texts()[std::size_t(c)];
+        const std::string hint = line.StatusHint(c);
+        if (text == serialpacketlabels::kStatusNone || text.empty())
+            EXPECT_EQ(hint, "") << "row " << row << ": no forward distance, no hint";
+        else
+            EXPECT_FALSE(hint.empty()) << "row " << row << " shows " << text;
+        hints += hint.empty() ? 0 : 1;
+        // The row is still the loaded one: its cells are unchanged.
+        ASSERT_TRUE(line.LoadRow(row));
+        EXPECT_EQ(line.Texts()[std::size_t(c)], text);
+    }
+    EXPECT_GT(statusCells, 0);
+    EXPECT_GT(hints, 0) << "a split transaction's status";
 }
 
 } // namespace

@@ -591,10 +591,12 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
     std::string hint;
     if (name == "ECRC" || name == "LCRC" || name == "CRC") {
         hint = line.CrcHint(col);
+    } else if (name == "Status") {
+        hint = line.StatusHint(col);   // shown even when it is the cell's text
     } else if (name == "IdleTime" || name == "PktLen") {
         hint = line.ValueHint(col, false);
     } else {
-        // Other fields (the special columns "Status", "PChkErr" have no hints of their own yet).
+        // Other fields ("PChkErr" has no hint of its own yet).
         if (field->GetDefinition()->GetFlags() & 0x40000)
             return 0;
         hint = line.ValueHint(col);

@@ -168,8 +168,32 @@ constexpr MenuItem kBusTrace[] = {
     {"&Options...", ID_TRACE_OPTIONS},
     {"C&ustomize...", ID_TRACE_CUSTOMIZE},
 };
+// The serial trace's packet display.
+constexpr MenuItem kSerialTracePacket[] = {
+    {"&Copy", ID_EDIT_COPY},
+    Sep,
+    {"Insert &Field(s)...", ID_TRACE_INSERT_FIELDS},
+    {"Delete F&ield", ID_TRACE_DELETE_FIELD},
+    Sep,
+    {"To&ggle Bookmark\tCtrl+F2", ID_TRACE_TOGGLE_BOOKMARK},
+    {"&Bookmarks...\tAlt+F2", ID_TRACE_BOOKMARKS},
+    {"Clear All Boo&kmarks", ID_TRACE_CLEAR_BOOKMARKS},
+    {"&Next Bookmark\tF2", ID_TRACE_NEXT_BOOKMARK},
+    {"Pre&vious Bookmark\tShift+F2", ID_TRACE_PREVIOUS_BOOKMARK},
+    Sep,
+    {"Collapse &All Link Transactions", ID_TRACE_COLLAPSE_ALL},
+    {"E&xpand All Link Transactions", ID_TRACE_EXPAND_ALL},
+    {"Colla&pse All Split Transactions", 34251},
+    {"Expan&d All Split Transactions", 34252},
+    Sep,
+    {"D&ecoding && Formatting...", ID_TRACE_DECODING},
+    Sep,
+    {"&Options...", ID_TRACE_OPTIONS},
+    {"C&ustomize...", ID_TRACE_CUSTOMIZE},
+};
 constexpr MenuItem kTraceMenus[] = {
     {"BusTrace", 0, kBusTrace},
+    {"SerialTracePacket", 0, kSerialTracePacket},
 };
 
 // Context menus of the analyzer setup window (resource 179).

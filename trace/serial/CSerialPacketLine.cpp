@@ -10,6 +10,7 @@
 #include "trace/serial/SerialTraceCompare.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -127,25 +128,34 @@ bool CSerialPacketLine::PrepareTime()
     return true;
 }
 
-std::string CSerialPacketLine::StatusText(const CTraceField& field, std::int64_t packet,
-                                          const CSerialTraceCache::PacketData& data)
+std::int64_t CSerialPacketLine::StatusPacket(std::int64_t packet, std::uint32_t splitForward)
 {
-    if (layer_ == 0)
-        return {};
-    const std::int64_t count = info_.packetCount;
     CSerialTraceCache::PacketData at;
     const auto forward = [&](std::int64_t p) -> std::uint32_t {
         if (p == packet)
-            return data.link.SplitForward;
+            return splitForward;
         if (p < 0 || p > 0xFFFFFFFFLL || !ReadPacket(std::uint32_t(p), CSerialTraceCache::kPacketIndex,
                                                     buffers_[1].data(), at))
             return 0;
         return at.link.SplitForward;
     };
-    const std::int64_t end = serialpacketlabels::StatusPacket(packet, count, forward);
+    const std::int64_t end = serialpacketlabels::StatusPacket(packet, info_.packetCount, forward);
     if (end < 0)
-        return serialpacketlabels::kStatusNone;
+        return -1;
     if (!ReadPacket(std::uint32_t(end), CSerialTraceCache::kPacketIndex, buffers_[1].data(), at))
+        return -2;
+    return end;   // its packet in buffers_[1]
+}
+
+std::string CSerialPacketLine::StatusText(const CTraceField& field, std::int64_t packet,
+                                          const CSerialTraceCache::PacketData& data)
+{
+    if (layer_ == 0)
+        return {};
+    const std::int64_t end = StatusPacket(packet, data.link.SplitForward);
+    if (end == -1)
+        return serialpacketlabels::kStatusNone;
+    if (end < 0)
         return {};
     const CFieldDefinition* definition = field.GetDefinition();
     if (!definition)
@@ -157,6 +167,24 @@ std::string CSerialPacketLine::StatusText(const CTraceField& field, std::int64_t
         ->FormatValue(text, WordsOf(buffers_[1]), serialgrid::DataCellFlags(decodeFlags_, decoded, end == 0),
                       info_.samplingPeriod, &mnemonics_, &context, {});
     return text;
+}
+
+std::string CSerialPacketLine::StatusHint(int col)
+{
+    const CTraceField* field = Column(rowType_, col);
+    const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+    if (loadedRow_ == kNoRow || !definition || rowSplitForward_ == 0)
+        return {};
+    const std::int64_t end = StatusPacket(rowPacket_, rowSplitForward_);
+    if (end < 0)
+        return {};
+    const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
+    const int flags = serialgrid::DataHintFlags(decodeFlags_, decoded, false) & ~0x10;
+    DecodeContext context = context_;
+    std::string hint;
+    const_cast<CFieldDefinition*>(definition)
+        ->GetValueToolTip(hint, WordsOf(buffers_[1]), flags, info_.samplingPeriod, &mnemonics_, &context, {});
+    return hint;
 }
 
 bool CSerialPacketLine::LoadRow(std::int64_t row)
@@ -181,6 +209,8 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     context_ = DecodeContext{};
     context_.LinkWidth = std::uint8_t(linkWidth);
     model->InitDecodeContext(context_, words);
+    context_.LinkWidth = std::uint8_t(linkWidth);
+    context_.ScramblerKind = info_.scramblingType;
     // Transaction headers have types of their own: the model classifies
     // them in its split (1) or link (2) mode.
     const int rowKind = remap_ ? CSerialPacketRows::RowKind(*remap_, layer_, row) : 0;
@@ -192,6 +222,8 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     rowPacket_ = packet;
     upstream_ = (data.kind & kUpstreamBit) != 0;
     crcError_ = false;
+    crcErrors_.clear();
+    rowSplitForward_ = data.link.SplitForward;
     const int columnSet = columnType_ >= 0 && columnType_ < kTypeCount ? columnType_ : type;
     const int columns = columns_ ? int((*columns_)[std::size_t(columnSet)].size()) : 0;
     std::vector<std::string> texts(static_cast<std::size_t>(columns));
@@ -207,6 +239,17 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
         const std::string& name = definition->GetName();
         const bool decoded = (field->GetFlags() & CTraceField::kFlagDecode) != 0;
         const int flags = serialgrid::DataCellFlags(decodeFlags_, decoded, packet == 0);
+        // The CRC fields (special ones too) are checked against the calculated value.
+        if (name == "ECRC" || name == "LCRC" || name == "CRC") {
+            std::uint32_t calculated = 0;
+            const int selector = name == "ECRC" ? 1 : name == "LCRC" ? 2 : 0;
+            if (model->CheckPacketCrc(type, selector, context_,
+                                      std::span<const std::uint8_t>(buffers_[0].data(), data.recordLength),
+                                      calculated) != 0) {
+                crcError_ = true;
+                crcErrors_.push_back({col, calculated});
+            }
+        }
         if (definition->GetFlags() & kSpecialField) {
             if (name == "Packet") {
                 text = TypeName(type);
@@ -233,14 +276,6 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
                     ->FormatValue(text, words, flags, info_.samplingPeriod, &mnemonics_, &context, {});
             }
             continue;
-        }
-        if (name == "ECRC" || name == "LCRC" || name == "CRC") {
-            std::uint32_t calculated = 0;
-            const int selector = name == "ECRC" ? 1 : name == "LCRC" ? 2 : 0;
-            if (model->CheckPacketCrc(type, selector, context_,
-                                      std::span<const std::uint8_t>(buffers_[0].data(), data.recordLength),
-                                      calculated) != 0)
-                crcError_ = true;
         }
         SampleWords related;
         if (name == "RelTime" && packet > 0) {
@@ -329,7 +364,26 @@ std::string CSerialPacketLine::LabelHint(int col) const
     return definition->GetDescription(info_.majorVersion <= 1 ? 1 : 0);
 }
 
-std::string CSerialPacketLine::ValueHint(int col)
+std::string CSerialPacketLine::CrcHint(int col) const
+{
+    const CTraceField* field = Column(rowType_, col);
+    if (loadedRow_ == kNoRow || !field)
+        return {};
+    const std::string name = field->GetName();
+    for (const CrcError& e : crcErrors_) {
+        if (e.col != col)
+            continue;
+        const bool wide = name != "CRC";
+        char value[16];
+        std::snprintf(value, sizeof value, wide ? "%08X" : "%04X", unsigned(e.calculated));
+        return "<table border=1><tr><td><font color=red style=b>" + name +
+               " error</font></td><td><font color=red style=b>Calculated value " + value +
+               "</font></td></tr></table>";
+    }
+    return {};
+}
+
+std::string CSerialPacketLine::ValueHint(int col, bool otherFormat)
 {
     const CTraceField* field = Column(rowType_, col);
     const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
@@ -343,6 +397,8 @@ std::string CSerialPacketLine::ValueHint(int col)
     auto* def = const_cast<CFieldDefinition*>(definition);
     std::string hint;
     def->GetValueToolTip(hint, WordsOf(buffers_[0]), flags, info_.samplingPeriod, &mnemonics_, &context, {});
+    if (hint == cellText && !otherFormat)
+        return {};
     if (hint == cellText) {
         hint.clear();
         def->FormatValue(hint, WordsOf(buffers_[0]), flags ^ 1, info_.samplingPeriod, &mnemonics_, &context, {});

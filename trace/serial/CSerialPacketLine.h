@@ -82,7 +82,15 @@ public:
     // The hint of an ordinary field of the loaded row: the field's value
     // tool tip, or when that is the cell's text the value formatted the
     // other way (raw or decoded); empty when that is the cell's text too.
-    std::string ValueHint(int col);
+    // otherFormat false: the tool tip alone ("IdleTime", "PktLen").
+    std::string ValueHint(int col, bool otherFormat = true);
+    // The hint of a wrong "ECRC", "LCRC" or "CRC" cell of the loaded row
+    // (the calculated value); empty when the column's CRC is right.
+    std::string CrcHint(int col) const;
+    // The hint of the loaded row's "Status" cell: the column field's value
+    // tool tip on the transaction's last packet (reached through the forward
+    // distances); empty when the row's packet has no forward distance.
+    std::string StatusHint(int col);
     // The label half's hint: the field's description (1 for traces of main
     // version 0 or 1, else 0).
     std::string LabelHint(int col) const;
@@ -95,7 +103,15 @@ private:
     // Loads a row with the column set of another packet type (the compare).
     bool LoadRowAs(std::int64_t row, int columnType);
     void CompareRow(std::int64_t packet, int type, const std::vector<std::string>& texts);
+    struct CrcError {
+        int col;
+        std::uint32_t calculated;
+    };
+    std::vector<CrcError> crcErrors_;   // of the loaded row
     std::string StatusText(const CTraceField& field, std::int64_t packet, const CSerialTraceCache::PacketData& data);
+    // The transaction's last packet (read into the second buffer), -1 when none, -2 unreadable.
+    std::int64_t StatusPacket(std::int64_t packet, std::uint32_t splitForward);
+    std::uint32_t rowSplitForward_ = 0;
 
     CSerialTrace* trace_ = nullptr;
     const Columns* columns_ = nullptr;

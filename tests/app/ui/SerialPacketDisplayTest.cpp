@@ -18,18 +18,35 @@
 #include "platform/SettingsStore.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/ui/CJumpLineTimeDlg.h"
+#include "panes/ui/CInsertFieldColumnDlg.h"
+#include "trace/CTraceField.h"
+#include "trace/serial/CSerialPacketLine.h"
+#include "model/CFieldDefinition.h"
+#include "grid/CPCGridInfo.h"
+#include "grid/CPCMultiSelect.h"
+#include "trace/ui/CDecodingAndFormattingDlg.h"
+#include "trace/ui/CSaveTraceLinesDlg.h"
+#include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
+#include "uikit/DockPane.h"
+#include "uikit/MdiFrame.h"
 #include "uikit/CmdUI.h"
 #include "uikit/CommandTarget.h"
 #include "uikit/MdiChildFrame.h"
 #include "uikit/StatusBar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -470,6 +487,335 @@ TEST_F(SerialPacketCommands, ZoomAbsTimeWrapSplitCompletionsAndTheFitCommands)
     ASSERT_NE(wide.second, narrow.second);
     EXPECT_GT(narrow.first, 6);
     EXPECT_EQ(wide.first - narrow.first, wide.second - narrow.second) << "the columns fill the window";
+}
+
+} // namespace
+
+// The packet display's own commands: its context menu, fields, dialogs,
+// double click, Select All and printing.
+namespace {
+
+class SerialPacketOwnCommands : public SerialPacketCommands {
+protected:
+    void TearDown() override
+    {
+        CSerialTraceView::SetPrintDialogResponder({});
+        SerialPacketCommands::TearDown();
+    }
+    static std::vector<std::string> Names(CTracePacketCtrl* ctrl, int type)
+    {
+        std::vector<std::string> names;
+        for (const CTraceField* f : ctrl->Columns()[std::size_t(type)])
+            names.push_back(f && f->GetDefinition() ? f->GetDefinition()->GetName() : std::string());
+        return names;
+    }
+    static int Shows(CTracePacketCtrl* ctrl, const std::string& name)
+    {
+        int types = 0;
+        for (int t = 0; t < CSerialPacketLine::kTypeCount; ++t) {
+            const auto names = Names(ctrl, t);
+            types += std::count(names.begin(), names.end(), name) > 0;
+        }
+        return types;
+    }
+    // The centre of a cell of the display, in its grid window.
+    static QPoint CellCentre(CTracePacketCtrl* ctrl, int col, std::int32_t row)
+    {
+        ctrl->resize(1200, 700);
+        QApplication::processEvents();
+        ctrl->SetFirstRow(0);
+        ctrl->RecalcLayout();
+        QRect rect;
+        EXPECT_EQ(ctrl->GetCellRect(col, row, &rect), 0) << col << "," << row;
+        return rect.center();
+    }
+    static QPoint MarginCentre(CTracePacketCtrl* ctrl, std::int32_t row)
+    {
+        const QPoint cell = CellCentre(ctrl, 0, row);
+        return QPoint(4, cell.y());
+    }
+};
+
+TEST_F(SerialPacketOwnCommands, TheRightButtonShowsTheSerialTracePacketMenuWhoseCommandsReachTheDisplay)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    const QPoint at = CellCentre(ctrl, 3, 2);
+    Activate();
+    QTest::mouseClick(ctrl->GridWindow(), Qt::RightButton, Qt::NoModifier, at);
+    QMenu* menu = ctrl->GetContextMenu();
+    ASSERT_NE(menu, nullptr) << "a right click shows the context menu";
+    EXPECT_EQ(menu->objectName().toStdString(), "SerialTracePacket");
+    std::vector<std::string> texts;
+    std::map<std::string, QAction*> actions;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) {
+            texts.push_back(a->text().section('\t', 0, 0).toStdString());
+            actions[a->text().section('\t', 0, 0).toStdString()] = a;
+        }
+    const std::vector<std::string> expected = {
+        "&Copy", "Insert &Field(s)...", "Delete F&ield", "To&ggle Bookmark", "&Bookmarks...",
+        "Clear All Boo&kmarks", "&Next Bookmark", "Pre&vious Bookmark",
+        "Collapse &All Link Transactions", "E&xpand All Link Transactions", "Colla&pse All Split Transactions",
+        "Expan&d All Split Transactions", "D&ecoding && Formatting...", "&Options...", "C&ustomize..."};
+    EXPECT_EQ(texts, expected);
+    // The right click moved the current column only.
+    EXPECT_EQ(ctrl->Info()->currentCol, 3);
+    EXPECT_TRUE(actions["Delete F&ield"]->isEnabled());
+    EXPECT_FALSE(actions["Colla&pse All Split Transactions"]->isEnabled()) << "the packet layer";
+    // Delete Field through the menu: the current column's field leaves every type.
+    const int type = ctrl->RowPacketType(ctrl->Info()->currentRow);
+    ASSERT_GE(type, 0);
+    const std::string name = Names(ctrl, type).at(3);
+    ASSERT_GT(Shows(ctrl, name), 0);
+    actions["Delete F&ield"]->trigger();
+    menu->close();
+    EXPECT_EQ(Shows(ctrl, name), 0) << name;
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
+TEST_F(SerialPacketOwnCommands, DeleteKeepsPacketAndDirAndRemovesOnlyTheCurrentFieldThenInsertPutsItBackInOrder)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ASSERT_EQ(ctrl->MoveToCell(1, 2), 0);
+    const int type = ctrl->RowPacketType(2);
+    ASSERT_GE(type, 0);
+    const std::vector<std::string> before = Names(ctrl, type);
+    ASSERT_GE(before.size(), 5u);
+    // Table: the key and the menu command on the fixed columns.
+    for (unsigned id : {CTracePacketCtrl::kDeleteKey, CTracePacketCtrl::kDeleteField}) {
+        for (int col : {0, 1}) {
+            ASSERT_EQ(ctrl->MoveToCell(col, 2), 0);
+            boxes.clear();
+            ASSERT_TRUE(Run(id)) << id;
+            ASSERT_EQ(boxes.size(), 1u) << id << " col " << col;
+            EXPECT_EQ(boxes[0].text, "Packet and Dir fields can not be deleted\n");
+            EXPECT_EQ(Names(ctrl, type), before);
+        }
+    }
+    // Several columns selected: only the current column's field goes, from every type showing it.
+    ASSERT_EQ(ctrl->MoveToCell(3, 2), 0);
+    ctrl->EnableMultipleSelection(true);
+    ctrl->SelectBlock(2, 1, 4, 3);
+    const std::string gone = before[3];
+    std::map<std::string, int> others = {{before[2], Shows(ctrl, before[2])}, {before[4], Shows(ctrl, before[4])}};
+    const int types = Shows(ctrl, gone);
+    ASSERT_GT(types, 0);
+    ASSERT_TRUE(Run(CTracePacketCtrl::kDeleteField));
+    EXPECT_EQ(Shows(ctrl, gone), 0);
+    for (const auto& [n, count] : others)
+        EXPECT_EQ(Shows(ctrl, n), count) << n;
+    EXPECT_FALSE(ctrl->IsMultipleSelection());
+    EXPECT_EQ(ctrl->GetRowColumnCount(2), int(before.size()) - 1) << "the source follows";
+    // Insert Field(s) (the Insert key): the dialog offers the field again; it
+    // returns at its place in every type that offers it.
+    ASSERT_EQ(ctrl->MoveToCell(2, 2), 0);
+    int offered = -1;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CInsertFieldColumnDlg*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        offered = 0;
+        dlg->List()->clearSelection();
+        for (int i = 0; i < dlg->List()->count(); ++i) {
+            const std::string text = dlg->List()->item(i)->text().toStdString();
+            EXPECT_EQ(std::count(before.begin(), before.end(), text), text == gone ? 1 : 0) << text << " is shown";
+            if (text == gone) {
+                dlg->List()->item(i)->setSelected(true);
+                ++offered;
+            }
+        }
+        dlg->accept();
+        return QDialog::Accepted;
+    };
+    ASSERT_TRUE(Run(CTracePacketCtrl::kInsertKey));
+    modalAnswer = {};
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(Names(ctrl, type), before) << "back at its place";
+    EXPECT_EQ(Shows(ctrl, gone), types);
+    EXPECT_EQ(ctrl->GetRowColumnCount(2), int(before.size()));
+}
+
+TEST_F(SerialPacketOwnCommands, DecodingSetsTheFieldInEveryTypeAndOptionsTheTimeUnitOfAllDisplays)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ASSERT_EQ(ctrl->MoveToCell(2, 2), 0);
+    const int type = ctrl->RowPacketType(2);
+    const std::string name = Names(ctrl, type).at(2);
+    const auto decoded = [&](bool on) {
+        int wrong = 0;
+        for (const auto& set : ctrl->Columns())
+            for (const CTraceField* f : set)
+                if (f && f->GetDefinition() && f->GetDefinition()->GetName() == name)
+                    wrong += ((f->GetFlags() & CTraceField::kFlagDecode) != 0) != on;
+        return wrong == 0;
+    };
+    ASSERT_TRUE(decoded(true));
+    const std::uint32_t flags = ctrl->GetDecodeFlags();
+    struct Case {
+        bool global, field, mnemonics, accept;
+    };
+    const Case cases[] = {{false, false, true, false}, {false, false, true, true}, {true, true, false, true}};
+    for (const Case& c : cases) {
+        bool shown = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* dlg = dynamic_cast<CDecodingAndFormattingDlg*>(&d);
+            if (!dlg)
+                return QDialog::Rejected;
+            shown = true;
+            EXPECT_EQ(dlg->fieldName.toStdString(), name);
+            dlg->GlobalBox()->setChecked(true);
+            dlg->FieldBox()->setChecked(c.field);
+            dlg->MnemonicsBox()->setChecked(c.mnemonics);
+            dlg->GlobalBox()->setChecked(c.global);
+            if (!c.accept)
+                return QDialog::Rejected;
+            dlg->accept();
+            return QDialog::Accepted;
+        };
+        const std::uint32_t was = ctrl->GetDecodeFlags();
+        ASSERT_TRUE(Run(CTracePacketCtrl::kDecoding));
+        modalAnswer = {};
+        EXPECT_TRUE(shown);
+        if (!c.accept) {
+            EXPECT_EQ(ctrl->GetDecodeFlags(), was);
+            EXPECT_TRUE(decoded(true));
+            continue;
+        }
+        EXPECT_EQ((ctrl->GetDecodeFlags() & 1) != 0, c.global);
+        EXPECT_EQ((ctrl->GetDecodeFlags() & 0x20) != 0, c.mnemonics);
+        EXPECT_EQ(ctrl->GetDecodeFlags() & 2, flags & 2) << "the time unit stays";
+        EXPECT_TRUE(decoded(c.field)) << name << " in every type";
+    }
+    // Options: the time unit to Time, then back to Symbols; the data grid follows.
+    for (int button : {1208, 1207}) {
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* page = d.findChild<CTraceOptionTimeUnitsPropPg*>();
+            if (!page)
+                return QDialog::Rejected;
+            page->Button(button)->setChecked(true);
+            d.accept();
+            return d.result();
+        };
+        ASSERT_TRUE(Run(CTracePacketCtrl::kTraceOptions));
+        modalAnswer = {};
+        const bool time = button == 1208;
+        EXPECT_EQ(ctrl->GetTimeUnit(), time ? 1 : 0) << button;
+        EXPECT_EQ((view->GetGrid()->GetDecodeFlags() & 2) != 0, time) << button;
+    }
+}
+
+TEST_F(SerialPacketOwnCommands, DoubleClickTogglesABookmarkOrShowsTheDetailsPaneAndSelectAllCopiesEveryRow)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ASSERT_TRUE(Run(res::ID_TRACE_CLEAR_BOOKMARKS));
+    ASSERT_TRUE(Marks(ctrl).empty());
+    // The row margin: the bookmark of the row on, then off.
+    for (bool on : {true, false}) {
+        const QPoint margin = MarginCentre(ctrl, 3);
+        Activate();
+        QTest::mouseDClick(ctrl->GridWindow(), Qt::LeftButton, Qt::NoModifier, margin);
+        EXPECT_EQ(Marks(ctrl), on ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{}) << on;
+    }
+    // A data cell: the packet details pane shows.
+    uikit::DockPane* pane = Frame()->FindDockPane(res::ID_VIEW_PACKET_DETAILS);
+    ASSERT_NE(pane, nullptr);
+    pane->hide();
+    QTest::mouseDClick(ctrl->GridWindow(), Qt::LeftButton, Qt::NoModifier, CellCentre(ctrl, 2, 5));
+    EXPECT_TRUE(pane->isVisibleTo(Frame()));
+    EXPECT_TRUE(Marks(ctrl).empty());
+    // Select All (34011): every column of every row; a copy on the worker holds all nine rows.
+    ASSERT_TRUE(Run(CTracePacketCtrl::kSelectAll));
+    EXPECT_TRUE(ctrl->IsMultipleSelection());
+    for (std::int32_t r = 0; r < ctrl->GetRowCount(); ++r)
+        for (int c = 0; c < ctrl->GetRowColumnCount(r); ++c)
+            EXPECT_TRUE(ctrl->Selection()->IsSelected(c, r)) << c << "," << r;
+    ctrl->SetScreenCopyRows(2);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(Run(CTracePacketCtrl::kCopy));
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n\r\n")), 8) << "nine rows apart by empty lines";
+    EXPECT_TRUE(text.contains(QStringLiteral("TRIG")));
+}
+
+TEST_F(SerialPacketOwnCommands, PrintingThePacketDisplayToPdfCoversTheRangesRows)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(2);   // the link layer: rows and packets differ
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ASSERT_TRUE(Run(CTracePacketCtrl::kExpandAllLink));
+    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsBuilding(); }));
+    // A display showing some of the rows, from row 1 on; the painter tells the last one in view.
+    ctrl->resize(1200, 5 * ctrl->GetShownLineHeight());
+    QApplication::processEvents();
+    ctrl->SetFirstRow(1);
+    ctrl->RecalcLayout();
+    const std::int64_t rows = ctrl->GetRowCount();
+    ASSERT_GT(rows, 9);
+    // The rows in view: those whose top lies inside the display's area.
+    const auto& axis = ctrl->Info()->Rows();
+    std::int64_t inView = 1;
+    while (inView + 1 < rows && axis.Offset(inView + 1) - axis.Offset(1) < ctrl->Info()->areaHeight)
+        ++inView;
+    ASSERT_LT(inView, rows - 1) << "not every row in view, area " << ctrl->Info()->areaHeight;
+    struct Case {
+        const char* name;
+        int kind, from, to;
+    };
+    const Case cases[] = {{"current view", 1, 0, 0}, {"from/to", 2, -1, 1}};
+    for (const Case& c : cases) {
+        std::int64_t first = 0, last = -1;
+        if (c.kind == 1) {
+            first = 1;
+            last = inView;
+        } else {
+            // Packets 3 to 5 (numbers -1..1 around the trigger 4): the first row of 3 to the last of 5.
+            first = rows;
+            for (std::int64_t r = 0; r < rows; ++r) {
+                const std::int64_t p = ctrl->RowToPacketIndex(r);
+                if (p >= 3 && p <= 5) {
+                    first = std::min(first, r);
+                    last = std::max(last, r);
+                }
+            }
+        }
+        ASSERT_LE(first, last) << c.name;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* dlg = dynamic_cast<CSaveTraceLinesDlg*>(&d);
+            if (!dlg)
+                return QDialog::Rejected;
+            (c.kind == 1 ? dlg->CurrentViewButton() : dlg->FromButton())->click();
+            if (c.kind == 2) {
+                dlg->FromEdit()->setText(QString::number(c.from));
+                dlg->ToEdit()->setText(QString::number(c.to));
+            }
+            dlg->accept();
+            return std::nullopt;
+        };
+        const std::string pdf = env.Path(std::string("packets") + std::to_string(&c - cases) + ".pdf");
+        CSerialTraceView::SetPrintDialogResponder([&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        });
+        ASSERT_TRUE(Query(res::ID_FILE_PRINT).enabled) << c.name;
+        ASSERT_TRUE(Run(res::ID_FILE_PRINT)) << c.name;
+        modalAnswer = {};
+        EXPECT_EQ(view->GetPrintFirstRow(), first) << c.name;
+        EXPECT_EQ(view->GetPrintLastRow(), last) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return !view->IsPrinting(); })) << c.name;
+        EXPECT_GT(view->GetPrintedPageCount(), 0) << c.name;
+        QFile file(QString::fromStdString(pdf));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(file.read(5).startsWith("%PDF")) << c.name;
+    }
 }
 
 } // namespace

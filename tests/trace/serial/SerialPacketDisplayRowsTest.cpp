@@ -14,10 +14,12 @@
 #include "trace/serial/CSerialPacketLayerBuild.h"
 #include "trace/serial/CSerialPacketLine.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialPacketLabels.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -348,6 +350,98 @@ TEST_F(PacketLine, ComparedRowsDifferByTypeTextOrAMissingPacket)
     ASSERT_TRUE(line.LoadRow(5));
     EXPECT_FALSE(line.IsComparing());
     EXPECT_FALSE(line.RowDiffers());
+}
+
+TEST_F(PacketLine, AWrongCrcCellHintsItsCalculatedValueAndTheIdleTimeAndLengthHintsAreTheirToolTips)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    const std::regex wide("<table border=1><tr><td><font color=red style=b>(ECRC|LCRC) error</font></td>"
+                          "<td><font color=red style=b>Calculated value [0-9A-F]{8}</font></td></tr></table>");
+    const std::regex narrow("<table border=1><tr><td><font color=red style=b>CRC error</font></td>"
+                            "<td><font color=red style=b>Calculated value [0-9A-F]{4}</font></td></tr></table>");
+    int wrong = 0, crcCells = 0;
+    std::vector<std::int64_t> wrongRows;
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        ASSERT_TRUE(line.LoadRow(row)) << row;
+        bool anyWrong = false;
+        for (int c = 0; c < int(line.Texts().size()); ++c) {
+            const std::string name = line.Column(line.RowPacketType(), c)->GetName();
+            const std::string hint = line.CrcHint(c);
+            if (name != "ECRC" && name != "LCRC" && name != "CRC") {
+                EXPECT_EQ(hint, "") << row << " " << name;
+                continue;
+            }
+            ++crcCells;
+            if (hint.empty())
+                continue;
+            anyWrong = true;
+            ++wrong;
+            EXPECT_TRUE(std::regex_match(hint, name == "CRC" ? narrow : wide)) << hint;
+            EXPECT_NE(hint.find(name + " error"), std::string::npos) << hint;
+        }
+        EXPECT_EQ(anyWrong, line.IsCrcError()) << "row " << row << ": the hints follow the cell's colour";
+        if (anyWrong)
+            wrongRows.push_back(row);
+        for (const char* field : {"IdleTime", "PktLen"}) {
+            const int c = ColumnOf(line, field);
+            if (c < 0)
+                continue;
+            const std::string hint = line.ValueHint(c, false);
+            EXPECT_NE(hint, line.Texts()[std::size_t(c)]) << field << " differs from its cell or is not shown";
+            if (!hint.empty())
+                EXPECT_EQ(hint, line.ValueHint(c)) << field << ": the tool tip itself";
+        }
+    }
+    EXPECT_GT(crcCells, 0);
+    EXPECT_GT(wrong, 0) << "the fixture's CRC bytes are not the calculated ones";
+    EXPECT_EQ(wrongRows, (std::vector<std::int64_t>{2, 3, 5, 8})) << "the packets the verification finds";
+    EXPECT_EQ(line.CrcHint(99), "");
+}
+
+TEST_F(PacketLine, AStatusHintIsTheToolTipOfTheTransactionsLastPacketAndNoneWithoutAForwardDistance)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    LayerBuild::Request r;
+    r.layer = 1;
+    r.packetCount = 9;
+    r.savedRange = 8;
+    r.collapseLink = r.collapseSplit = false;
+    LayerBuild::Result result;
+    const auto read = [&](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
+        return trace->CopyLayerLines(1, first, count, out);
+    };
+    ASSERT_TRUE(LayerBuild::Run(r, trace->GetLayerLineCount(1), read, nullptr, nullptr, result));
+    line.SetLayer(1, result.remap.get(), std::int64_t(result.remap->size()));
+    int statusCells = 0, hints = 0;
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        if (!line.LoadRow(row))
+            continue;
+        const int c = ColumnOf(line, "Status");
+        if (c < 0)
+            continue;
+        ++statusCells;
+        const std::string text = line.Texts()[std::size_t(c)];
+        const std::string hint = line.StatusHint(c);
+        if (text == serialpacketlabels::kStatusNone || text.empty())
+            EXPECT_EQ(hint, "") << "row " << row << ": no forward distance, no hint";
+        else
+            EXPECT_FALSE(hint.empty()) << "row " << row << " shows " << text;
+        hints += hint.empty() ? 0 : 1;
+        // The row is still the loaded one: its cells are unchanged.
+        ASSERT_TRUE(line.LoadRow(row));
+        EXPECT_EQ(line.Texts()[std::size_t(c)], text);
+    }
+    EXPECT_GT(statusCells, 0);
+    EXPECT_GT(hints, 0) << "a split transaction's status";
 }
 
 } // namespace

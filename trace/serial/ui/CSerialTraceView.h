@@ -120,6 +120,10 @@ public:
     int GetTimeLineTimeMode() const override;
     void SetPacketTimeMarkers(const std::int64_t times[5], const int levels[5], int active) override;
     void SetModified() override;
+    // While the packet display shows, its own commands (copy, fields,
+    // Select All, decoding, options) come first (CSerialTraceViewPacketCalls.cpp).
+    bool OnCmdMsg(res::Id id) override;
+    bool OnUpdateCmdUI(uikit::CmdUI& ui) override;
     QToolButton* MarkerButton(int marker) const { return markerButtons_.at(static_cast<std::size_t>(marker)); }
     QToolButton* GridLinesButton() const { return gridLinesButton_; }
     int GetHeaderHeight() const { return headerHeight_; }
@@ -407,6 +411,7 @@ private:
     std::int32_t printFirst_ = 0x7FFFFFFF, printLast_ = 0x7FFFFFFF;
     std::int64_t printFirstRow_ = 0, printLastRow_ = -1;
     bool printing_ = false;
+    bool printPacketDisplay_ = false;   // the print runs over the packet display
     int printPages_ = 0, printedPages_ = 0;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> printPainter_;

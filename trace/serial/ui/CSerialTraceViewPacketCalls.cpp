@@ -137,3 +137,22 @@ std::int64_t CSerialTraceView::PacketLayerRow(int layer, std::int64_t packet, in
     const TraceLayerLines lines(trace, layer);
     return CSerialPacketRows::ScanPacketIndexToRow(lines, layer, packet, n, -1, savedRange);
 }
+
+bool CSerialTraceView::OnCmdMsg(res::Id id)
+{
+    if (packetCtrl_ && viewType_ == kPacketView && traceReady_ && packetCtrl_->Commands().OnCmdMsg(id))
+        return true;
+    return uikit::View::OnCmdMsg(id);
+}
+
+bool CSerialTraceView::OnUpdateCmdUI(uikit::CmdUI& ui)
+{
+    if (packetCtrl_ && viewType_ == kPacketView && packetCtrl_->Commands().HasCommandHandler(ui.id)) {
+        if (!traceReady_)
+            ui.Enable(false, "the trace is not ready");
+        else
+            packetCtrl_->Commands().OnUpdateCmdUI(ui);
+        return true;
+    }
+    return uikit::View::OnUpdateCmdUI(ui);
+}

@@ -56,6 +56,7 @@ CTracePacketCtrl::CTracePacketCtrl(CSerialTraceView* view, QWidget* parent)
     bar_->setTextVisible(false);
     bar_->hide();
     OnGridCreated();
+    RegisterCommands();
 }
 
 CTracePacketCtrl::~CTracePacketCtrl()
@@ -676,10 +677,19 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
                     : QStringLiteral("This Packet is sent\nin the downstream direction\n(away from the root complex)");
         return 1;
     }
-    // Other fields (the special columns' own hints are not built).
-    if (field->GetDefinition()->GetFlags() & 0x40000)
-        return 0;
-    const std::string hint = line.ValueHint(col);
+    std::string hint;
+    if (name == "ECRC" || name == "LCRC" || name == "CRC") {
+        hint = line.CrcHint(col);
+    } else if (name == "Status") {
+        hint = line.StatusHint(col);   // shown even when it is the cell's text
+    } else if (name == "IdleTime" || name == "PktLen") {
+        hint = line.ValueHint(col, false);
+    } else {
+        // Other fields ("PChkErr" has no hint of its own yet).
+        if (field->GetDefinition()->GetFlags() & 0x40000)
+            return 0;
+        hint = line.ValueHint(col);
+    }
     *text = QString::fromStdString(hint);
     return hint.empty() ? 0 : 1;
 }

@@ -13,10 +13,12 @@
 // packet layer keeps nothing per row until a search display hides rows.
 
 #include "grid/ui/CPacketCtrl.h"
+#include "model/FieldTypes.h"
 #include "trace/serial/CSerialPacketLayerBuild.h"
 #include "trace/serial/CSerialPacketLine.h"
 #include "trace/serial/CSerialPacketRows.h"
 #include "trace/serial/SerialPacketLabels.h"
+#include "uikit/CommandTarget.h"
 
 #include <array>
 #include <string>
@@ -29,7 +31,9 @@
 class CSerialTrace;
 class CSerialTraceView;
 class CTraceField;
+class CFieldDefinition;
 class CTracePacketDataSource;
+class QMenu;
 class QProgressBar;
 class QTimer;
 
@@ -43,6 +47,22 @@ public:
     static constexpr unsigned kExpandCurrent = 34214;
     static constexpr unsigned kCollapseCurrent = 34215;
     static constexpr unsigned kCopy = 57634;
+    static constexpr unsigned kInsertFields = 34125;
+    static constexpr unsigned kInsertKey = 34010;
+    static constexpr unsigned kDeleteField = 34126;
+    static constexpr unsigned kDeleteKey = 34009;
+    static constexpr unsigned kSelectAll = 34011;
+    static constexpr unsigned kDecoding = 34026;
+    static constexpr unsigned kTraceOptions = 34080;
+    static constexpr unsigned kCustomize = 34137;
+    static constexpr unsigned kToggleBookmark = 34129;
+    static constexpr unsigned kFirstBookmarkCommand = 34128;
+    static constexpr unsigned kLastBookmarkCommand = 34132;
+    // The decode flags: bit 0 global decoding, bit 1 times in seconds, bit 5 address mnemonics.
+    static constexpr std::uint32_t kDecodeGlobal = 0x1;
+    static constexpr std::uint32_t kDecodeTime = 0x2;
+    static constexpr std::uint32_t kDecodeMnemonics = 0x20;
+    static constexpr const char* kNoDeleteText = "Packet and Dir fields can not be deleted\n";
 
     // view may be null (a display alone, the benchmarks).
     explicit CTracePacketCtrl(CSerialTraceView* view, QWidget* parent = nullptr);
@@ -55,6 +75,35 @@ public:
     void LoadColumns();
     void FreeColumns();
     const CSerialPacketLine::Columns& Columns() const { return columns_; }
+
+    // ---- Commands of the display (CTracePacketCtrlCommands.cpp): the
+    // context menu's own and the keys'; the bookmark and customize commands
+    // go to the view. The view offers them first while it shows the display.
+    uikit::CommandTarget& Commands() { return commands_; }
+    // Pop-up "SerialTracePacket" of the trace context menu at a screen point
+    // (its commands routed by the main window); null without a main window.
+    QMenu* ShowContextMenu(const QPoint& globalPos);
+    QMenu* GetContextMenu() const { return contextMenu_; }
+    void InsertFields();
+    void DeleteFields();
+    void SelectAll();
+    void DecodingAndFormatting();
+    void TraceOptions();
+    std::uint32_t GetDecodeFlags() const;
+    void ChangeDecodeFlags(std::uint32_t set, std::uint32_t clear);
+    int GetTimeUnit() const { return (GetDecodeFlags() & kDecodeTime) ? 1 : 0; }
+    // The model's fields of a packet type for the trace's sampling mode (null without a model).
+    const CFieldDefinitionArray* GetFieldDefinitions(int type) const;
+    // false when index is past the type's columns.
+    bool InsertColumn(int index, CTraceField* field, int type);
+    // false when index is not below the type's column count.
+    bool RemoveColumn(int index, int type);
+    // The distinct selected column indices, ascending.
+    std::vector<int> GetSelectedColumns() const;
+    // The packet type of a row (-1 when it cannot be read).
+    int RowPacketType(std::int32_t row);
+    // The column sets changed: the source's labels and widths follow, all redrawn.
+    void ColumnsChanged();
 
     // ---- Rows
     // Starts building the layer (0 packets, 1 split, 2 link); the current
@@ -142,6 +191,9 @@ public:
     void OnGridCreated() override;
     void OnLeftButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
                       int handled) override;
+    void OnRightButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
+                       int handled) override;
+    void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
     void OnGridKeyDown(int* key, int handled) override;
     int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
     void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) override;
@@ -157,6 +209,7 @@ signals:
     void BuildFinished(bool swapped);
 
 private:
+    void RegisterCommands();
     void StartBuild(CSerialPacketLayerBuild::Request request);
     void PollBuild();
     void TakeResult();
@@ -170,6 +223,8 @@ private:
     bool ReadRowTime(std::int64_t row, std::int64_t& time) const;
     std::int64_t RowTime(std::int64_t row) const;
     void resizeEvent(QResizeEvent* event) override;
+    // The menu key shows the context menu; a mouse's request was served by the right button.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     CSerialTraceView* view_;
     CSerialTrace* trace_ = nullptr;
@@ -210,4 +265,9 @@ private:
     std::int64_t screenCopyRows_ = 200;
     QTimer* poll_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    uikit::CommandTarget commands_;
+    QMenu* contextMenu_ = nullptr;
+    // The insert-field dialog's two settings, kept from one use to the next.
+    int insertMode_ = 1;
+    int hideInserted_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialStoreQualifier.h"
 #include "setup/analyzer/CSetup.h"
+#include "trace/serial/ui/CFirstPaintWatch.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
@@ -317,6 +318,25 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     setUpdatesEnabled(true);
     LayOut();
     update();
+    if (firstShowing)
+        ReleaseBuildAfterFirstScreen();
+}
+
+void CSerialTraceView::ReleaseBuildAfterFirstScreen()
+{
+    // The trace's layer build waits for the first screen (the packet
+    // display's: once its rows are swapped in); a hidden view has none.
+    CSerialTrace* trace = &SerialDocument()->GetTrace();
+    QWidget* display = ActiveDisplay();
+    if (!display || !display->isVisible()) {
+        trace->ReleaseBuild();
+    } else if (display == packetDisplay_ && packetCtrl_->IsBuilding()) {
+        connect(packetCtrl_, &CTracePacketCtrl::BuildFinished, this,
+                [display, trace] { CFirstPaintWatch::Watch(display, [trace] { trace->ReleaseBuild(); }); },
+                Qt::SingleShotConnection);
+    } else {
+        CFirstPaintWatch::Watch(display, [trace] { trace->ReleaseBuild(); });
+    }
 }
 
 CSerialTraceView::ModelPackets CSerialTraceView::ActivePackets() const

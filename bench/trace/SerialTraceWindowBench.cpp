@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -86,13 +87,14 @@ int Child(std::uint32_t packets)
         return uikit::IDOK;
     });
     uikit::SetModalResponder([](QDialog&) -> std::optional<int> { return 0; });
-    {
-        QWidget warm;
-        warm.resize(kWidth, kHeight);
-        warm.show();
-        QApplication::processEvents();
-        warm.repaint();
-    }
+    // The window the view shows in, on screen before the open (as the
+    // program's main window is).
+    QWidget host;
+    host.resize(kWidth, kHeight);
+    host.show();
+    if (!PumpUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }))
+        return 4;
+    host.repaint();
     uikit::MessagePump pump(plat::MessageBus::Main());
     auto docTemplate = CSerialTraceDoc::MakeTemplate();
     const long before = benchprocess::CurrentRssKb();
@@ -101,6 +103,7 @@ int Child(std::uint32_t packets)
     if (!doc)
         return 1;
     auto* view = new CSerialTraceView(doc);
+    view->setParent(&host);
     view->resize(kWidth, kHeight);
     view->OnInitialUpdate();
     view->show();

@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -51,6 +52,13 @@ QToolButton* MakeHeaderButton(QWidget* parent, const QString& text, const QStrin
 QString MarkerTip(int marker, int line)
 {
     return QString::fromStdString(plat::Format("Set marker %c as the active marker (%d)", char('X' + marker), line));
+}
+
+// (a view on screen paints; a hidden or unexposed one does not)
+bool IsOnScreen(const QWidget* widget)
+{
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    return widget && widget->isVisible() && window && window->isExposed();
 }
 
 } // namespace
@@ -242,6 +250,9 @@ void CSerialTraceView::OnTraceReady()
     progress_->hide();
     LayOut();
     traceReady_ = true;
+    // (a view not on screen has no first screen for the trace's build to wait for)
+    if (CSerialTraceDoc* doc = SerialDocument(); doc && !IsOnScreen(this))
+        doc->GetTrace().ReleaseBuild();
     // A short pause before the first reading of the trace.
     QTimer::singleShot(100, this, [this] {
         InitDisplays(true);
@@ -325,10 +336,10 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
 void CSerialTraceView::ReleaseBuildAfterFirstScreen()
 {
     // The trace's layer build waits for the first screen (the packet
-    // display's: once its rows are swapped in); a hidden view has none.
+    // display's: once its rows are swapped in); a view not on screen has none.
     CSerialTrace* trace = &SerialDocument()->GetTrace();
     QWidget* display = ActiveDisplay();
-    if (!display || !display->isVisible()) {
+    if (!IsOnScreen(display)) {
         trace->ReleaseBuild();
     } else if (display == packetDisplay_ && packetCtrl_->IsBuilding()) {
         connect(packetCtrl_, &CTracePacketCtrl::BuildFinished, this,

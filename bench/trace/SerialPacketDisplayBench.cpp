@@ -1,9 +1,10 @@
 // The serial trace packet display on files of 10 000 and 10 000 000
 // packets, each size in a process of its own: opening the file until the
 // trace is ready, the packet layer's build and swap, and the first paint
-// of a 1920x1080 display (open to first paint, and the process's peak
-// resident size); then, once the trace's layers are built, the link
-// layer's build off the GUI thread (its time and the longest the GUI
+// of a 1920x1080 display (open to ready and ready to first paint apart,
+// the resident and peak memory added by then; the trace's layers wait for
+// the first screen, as a document's do); then, once the trace's layers
+// are built, the link layer's build off the GUI thread (its time and the longest the GUI
 // thread went without turning its event loop meanwhile) and a show-only
 // search display of 10 000 matches.
 
@@ -55,7 +56,10 @@ bool WaitForBuild(plat::MessageBus& bus, CTracePacketCtrl& ctrl, double& stall)
     return !ctrl.IsBuilding();
 }
 
-// Prints "openToPaint peakAtPaintKiB linkBuild linkStall showOnly".
+// Prints "openToReady readyToPaint peakAddedAtPaintKiB rssAddedAtPaintKiB
+// linkBuild linkStall showOnly" (memory added since before the open; the
+// trace is read with positioned reads, never mapped, so the kernel's file
+// pages are not in the process's resident size).
 int Child(const std::string& path)
 {
     qbtest::RegisterBusModels();
@@ -69,6 +73,9 @@ int Child(const std::string& path)
         loaded |= m.id == WM_TRACE_LOADED;
         return true;
     });
+    // As the document does: the trace's layers wait for the first screen.
+    trace->HoldBuildForFirstScreen();
+    const long before = benchprocess::CurrentRssKb();
     const auto start = Clock::now();
     if (!trace->OpenFile(path))
         return 1;
@@ -77,6 +84,8 @@ int Child(const std::string& path)
         bus.RunOnce(5);
     if (!ready)
         return 2;
+    const double openToReady = Seconds(start);
+    const auto readyAt = Clock::now();
     trace->ResetPacketFields();
     CTracePacketCtrl ctrl(nullptr);
     ctrl.SetTrace(trace.get());
@@ -87,9 +96,12 @@ int Child(const std::string& path)
     double stall = 0;
     if (!WaitForBuild(bus, ctrl, stall))
         return 3;
+    // (the first screen painted, its rows read)
     (void)ctrl.grab();
-    const double openToPaint = Seconds(start);
-    const long peakAtPaint = benchprocess::PeakRssKb();
+    const double readyToPaint = Seconds(readyAt);
+    const long peakAtPaint = benchprocess::PeakRssKb() - before;
+    const long rssAtPaint = benchprocess::CurrentRssKb() - before;
+    trace->ReleaseBuild();
     const std::int64_t packets = trace->GetTraceInfo().packetCount;
     if (ctrl.GetRowCount() != packets)
         return 4;
@@ -118,7 +130,8 @@ int Child(const std::string& path)
     if (!WaitForBuild(bus, ctrl, ignored))
         return 8;
     const double showOnly = Seconds(t);
-    std::printf("%.6f %ld %.6f %.6f %.6f\n", openToPaint, peakAtPaint, linkBuild, stall, showOnly);
+    std::printf("%.6f %.6f %ld %ld %.6f %.6f %.6f\n", openToReady, readyToPaint, peakAtPaint, rssAtPaint, linkBuild,
+                stall, showOnly);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -129,16 +142,19 @@ void BM_SerialPacketDisplay(benchmark::State& state)
     const std::string path = SerialBenchFile(packets);
     for (auto _ : state) {
         const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, path});
-        double open = 0, link = 0, stall = 0, showOnly = 0;
-        long peak = -1;
-        if (!child.ok ||
-            std::sscanf(child.output.c_str(), "%lf %ld %lf %lf %lf", &open, &peak, &link, &stall, &showOnly) != 5) {
+        double open = 0, paint = 0, link = 0, stall = 0, showOnly = 0;
+        long peak = -1, rss = -1;
+        if (!child.ok || std::sscanf(child.output.c_str(), "%lf %lf %ld %ld %lf %lf %lf", &open, &paint, &peak, &rss,
+                                     &link, &stall, &showOnly) != 7) {
             state.SkipWithError("the packet display process failed");
             break;
         }
-        state.SetIterationTime(open);
-        state.counters["open_to_first_paint_ms"] = open * 1000;
-        state.counters["peak_rss_at_paint_KiB"] = static_cast<double>(peak);
+        state.SetIterationTime(open + paint);
+        state.counters["open_to_ready_ms"] = open * 1000;
+        state.counters["ready_to_first_paint_ms"] = paint * 1000;
+        state.counters["open_to_first_paint_ms"] = (open + paint) * 1000;
+        state.counters["peak_added_at_paint_KiB"] = static_cast<double>(peak);
+        state.counters["rss_added_at_paint_KiB"] = static_cast<double>(rss);
         state.counters["peak_rss_KiB"] = static_cast<double>(child.peakRssKb);
         state.counters["link_layer_build_ms"] = link * 1000;
         state.counters["gui_longest_gap_ms"] = stall * 1000;

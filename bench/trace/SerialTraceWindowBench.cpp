@@ -1,9 +1,11 @@
 // The serial trace window as a whole at 10 000 and 10 000 000 packets, each
 // size in a process of its own: a .str opened into its document and view
 // (1920x1080) until the trace is ready (33268), then until the data
-// display's first screen is painted (this part includes the view's 100 ms
-// pause before its first reading), the resident and peak memory the window
-// added, and a Page Down and a Ctrl+End with their repaint. The fixture
+// display's first screen is painted with its top row's packet there (this
+// part includes the view's 100 ms pause before its first reading; the
+// trace's layers wait for that screen), the resident and peak memory the
+// window added (the trace is read with positioned reads, never mapped: the
+// kernel's file pages are not the process's), and a Page Down and a Ctrl+End with their repaint. The fixture
 // files are made once per size (data packets, so the data display has rows).
 
 #include "bench/trace/BenchProcess.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -84,13 +87,14 @@ int Child(std::uint32_t packets)
         return uikit::IDOK;
     });
     uikit::SetModalResponder([](QDialog&) -> std::optional<int> { return 0; });
-    {
-        QWidget warm;
-        warm.resize(kWidth, kHeight);
-        warm.show();
-        QApplication::processEvents();
-        warm.repaint();
-    }
+    // The window the view shows in, on screen before the open (as the
+    // program's main window is).
+    QWidget host;
+    host.resize(kWidth, kHeight);
+    host.show();
+    if (!PumpUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }))
+        return 4;
+    host.repaint();
     uikit::MessagePump pump(plat::MessageBus::Main());
     auto docTemplate = CSerialTraceDoc::MakeTemplate();
     const long before = benchprocess::CurrentRssKb();
@@ -99,6 +103,7 @@ int Child(std::uint32_t packets)
     if (!doc)
         return 1;
     auto* view = new CSerialTraceView(doc);
+    view->setParent(&host);
     view->resize(kWidth, kHeight);
     view->OnInitialUpdate();
     view->show();
@@ -107,8 +112,12 @@ int Child(std::uint32_t packets)
     const double openMs = Ms(start);
     const auto ready = Clock::now();
     PaintCounter counter;
-    counter.counts = [view] { return view->AreDisplaysReady(); };
     CSerialTraceGrid* grid = view->GetGrid();
+    // (a first screen whose top row's block is built: rows drawn, not empty)
+    counter.counts = [view, grid, doc] {
+        return view->AreDisplaysReady() && grid->GetTopRow() >= 0 &&
+               doc->GetTrace().GetDataRowPacket(static_cast<std::uint32_t>(grid->GetTopRow())) >= 0;
+    };
     grid->viewport()->installEventFilter(&counter);
     if (!PumpUntil([&] { return counter.paints > 0; }))
         return 3;

@@ -40,6 +40,8 @@ constexpr const char* kSerialOffsetText = "The trace file's packet table is not 
 
 constexpr std::uint32_t kSerialMaxSymbolArea = serialfile::kMaxPacketLength;
 
+std::atomic<int> firstScreenWaitForTesting{0};
+
 } // namespace
 
 CSerialTraceCache::CSerialTraceCache() : CTraceCacheWorker("qb-serial-cache")
@@ -91,9 +93,16 @@ bool CSerialTraceCache::CreateTemporaryCache()
     return ok;
 }
 
+void CSerialTraceCache::SetFirstScreenWaitForTesting(int ms)
+{
+    firstScreenWaitForTesting.store(ms);
+}
+
 bool CSerialTraceCache::OpenFile(const std::string& path)
 {
     ClearErrorText();
+    const int wait = firstScreenWaitForTesting.load();
+    firstScreenWaitMs_ = wait > 0 ? wait : kFirstScreenWaitMs;
     if (opened_)
         return Refuse(kSerialAlreadyText);
     opened_ = true;
@@ -178,7 +187,20 @@ bool CSerialTraceCache::RunScan()
                                               std::max(header.GetFirstSavedPacket(), header.GetLastSavedPacket()));
         first = blocks.empty() ? -1 : std::max<std::int64_t>(FindBlock(view), 0);
     }
+    // (a held build waits after the view's block, counted from there)
+    std::chrono::steady_clock::time_point heldUntil{};
     for (std::int64_t block = first; block >= 0;) {
+        if (block != first && holdBuild_.load() && blocks_->GetWantedBlock() < 0) {
+            WaitWhileHeld(heldUntil);
+            if (IsStopRequested())
+                return true;
+            // A block a view asked for meanwhile goes first.
+            std::lock_guard<std::recursive_mutex> guard(fileLock_);
+            std::uint32_t f = 0, l = 0;
+            block = blocks_->GetNextMissingBlock(f, l) ? CTraceCachedInfo::BlockOf(f) : -1;
+            if (block < 0)
+                break;
+        }
         YieldToViews();
         if (IsStopRequested())
             return true;
@@ -204,6 +226,8 @@ bool CSerialTraceCache::RunScan()
         }
         if (wanted)
             PostViewMessage(WM_TRACE_BLOCK_CACHED);
+        if (heldUntil == std::chrono::steady_clock::time_point{})
+            heldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_);
         AddProgress(packets * _SerialTracePacketInfo::kSize, 0);
         UpdateProgress();
     }
@@ -683,6 +707,18 @@ void CSerialTraceCache::YieldToViews()
     }
 }
 
+void CSerialTraceCache::WaitWhileHeld(std::chrono::steady_clock::time_point until)
+{
+    using Clock = std::chrono::steady_clock;
+    while (holdBuild_.load() && !IsStopRequested() && blocks_->GetWantedBlock() < 0) {
+        if (Clock::now() >= until) {
+            holdBuild_.store(false);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* buffer, PacketData& out,
                                       std::string* error)
 {
@@ -794,7 +830,7 @@ SerialLaneLine_T CSerialTraceCache::GetLaneLine(std::int64_t line)
 
 CSerialTraceFileHeader CSerialTraceCache::GetHeader()
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     return reader_.GetHeader();
 }
 
@@ -812,14 +848,14 @@ std::uint32_t CSerialTraceCache::GetBlockCount()
 
 std::uint32_t CSerialTraceCache::GetDataRowCount()
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     const std::uint64_t size = layers_.GetDataView().size();
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
 }
 
 std::int64_t CSerialTraceCache::GetDataRowPacket(std::uint32_t row)
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     const auto& data = layers_.GetDataView();
     if (row >= data.size() || data[row] == 0xFFFFFFFFu)
         return -1;
@@ -828,7 +864,7 @@ std::int64_t CSerialTraceCache::GetDataRowPacket(std::uint32_t row)
 
 std::uint64_t CSerialTraceCache::GetLayerLineCount(int indexKind)
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     if (indexKind == kSplitLine)
         return layers_.GetSplitLayer().size();
     if (indexKind == kLinkLine)
@@ -853,7 +889,7 @@ bool CSerialTraceCache::CopyLayerLines(int indexKind, std::uint64_t first, std::
 
 std::int64_t CSerialTraceCache::FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info)
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     const auto& lanes = reader_.GetLaneInfos();
     // The first block whose last packet (EndPacket - 1) is at or above the packet.
     std::size_t low = 0, high = lanes.size();
@@ -872,7 +908,7 @@ std::int64_t CSerialTraceCache::FindLaneBlock(std::uint32_t packetNumber, _Seria
 
 std::int64_t CSerialTraceCache::GetFirstLaneLine()
 {
-    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const auto guard = LockForView();
     const auto& lanes = reader_.GetLaneInfos();
     return lanes.empty() ? 0 : lanes.front().FirstLine;
 }

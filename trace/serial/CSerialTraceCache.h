@@ -21,7 +21,13 @@
 // Sizing the layers costs no memory (their pages are made as lines are
 // written), and before each block the build lets a view that is reading
 // its lines go first (the first screen after READY comes before the build;
-// a read waits for one block at most).
+// a read waits for one block at most). A trace opened for a window holds
+// its build for the first screen (HoldBuildForFirstScreen before OpenFile):
+// the worker then builds the view's block and the blocks views ask for,
+// and the rest only once the window released the hold after painting its
+// first screen (ReleaseBuild), or kFirstScreenWait after the view's block
+// when nobody does, so the first screen costs the same time and memory at
+// any trace size.
 //
 // Locks, in order: the main lock (replies, jobs, the end), the packet lock
 // (fileLock_: block processing against packet reads, the header image, the
@@ -37,6 +43,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -75,6 +82,16 @@ public:
     bool CreateTemporaryCache();
     // Opens a ".str" file; false with the error text (WM_TRACE_LOAD_FAILED, lParam 1).
     bool OpenFile(const std::string& path);
+    // The build of an opened file's layers waits for the first screen:
+    // set before OpenFile; ReleaseBuild lets the whole build go on (any
+    // thread, any time; a later hold does nothing once the build began).
+    static constexpr int kFirstScreenWaitMs = 500;
+    void HoldBuildForFirstScreen() { holdBuild_.store(true); }
+    void ReleaseBuild() { holdBuild_.store(false); }
+    bool IsBuildHeld() const { return holdBuild_.load(); }
+    // The wait of a hold nobody releases, for the traces opened after
+    // (tests change it; 0 gives kFirstScreenWaitMs again).
+    static void SetFirstScreenWaitForTesting(int ms);
 
     // Reads a packet record (callers give serialfile::kMaxPacketRecord
     // bytes). While an upload runs, a packet not yet there gives false and
@@ -215,10 +232,14 @@ private:
     // The text of a failed read through the page cache (the file's, else
     // the truncation text).
     std::string ReadErrorText() const;
-    // The packet lock for a view's read (GetPacketData, GetLaneLine), and
+    // The packet lock for a view's read (packets, lane lines, data rows,
+    // layer sizes, the header: what a paint asks for), and
     // the opened file's build giving views their turn before each block.
     std::unique_lock<std::recursive_mutex> LockForView();
     void YieldToViews();
+    // While the build is held: waits until it is released, a view asks for
+    // a block, the stop, or the hold's wait ran out (the hold then ends).
+    void WaitWhileHeld(std::chrono::steady_clock::time_point until);
 
     CSerialTraceFileReader reader_;
     std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
@@ -238,4 +259,6 @@ private:
     std::recursive_mutex viewLock_;
     std::atomic<int> viewsWaiting_{0};
     std::atomic<std::int64_t> lastViewRead_{0};   // steady clock ticks
+    std::atomic<bool> holdBuild_{false};
+    int firstScreenWaitMs_ = kFirstScreenWaitMs;   // (taken at OpenFile)
 };

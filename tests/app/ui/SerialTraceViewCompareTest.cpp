@@ -103,7 +103,11 @@ protected:
             return nullptr;
         }
         CSerialTraceView* view = Docs().back()->GetSerialTraceView();
-        if (!view || !WaitFor([view] { return view->AreDisplaysReady(); })) {
+        // (the layers beyond the view's block are built after the first screen)
+        if (!view || !WaitFor([view] {
+                return view->AreDisplaysReady() &&
+                       dynamic_cast<CSerialTraceDoc*>(view->GetDocument())->GetTrace().IsComplete();
+            })) {
             ADD_FAILURE() << name << ": no view or not ready";
             return nullptr;
         }

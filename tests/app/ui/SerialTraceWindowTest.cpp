@@ -162,7 +162,8 @@ TEST_F(SerialTraceWindow, ABlockCachedRefreshesTheGridOfItsTrace)
     ASSERT_NE(doc, nullptr);
     CSerialTraceView* view = doc->GetSerialTraceView();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    // (the layers beyond the view's block are built after the first screen)
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady() && doc->GetTrace().IsComplete(); }));
     CSerialTraceDataSource* source = view->GetGridSource();
     auto post = [](std::uint64_t traceId) {
         plat::BusMessage m;

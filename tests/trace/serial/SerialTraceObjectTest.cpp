@@ -292,6 +292,66 @@ TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
     EXPECT_TRUE(std::filesystem::exists(path));   // an opened file stays
 }
 
+// A build held for the first screen builds the view's block (and blocks a
+// view asks for) and the rest only once released, or once the hold's wait
+// ran out when nobody releases it.
+TEST_F(SerialObject, AHeldBuildWaitsAfterTheViewsBlockUntilReleasedOrItsWaitRanOut)
+{
+    struct Case {
+        const char* name;
+        int waitMs;
+        bool release;
+    };
+    const Case cases[] = {{"released", 60000, true}, {"wait ran out", 100, false}};
+    const std::string path = folder.path + "held.str";
+    constexpr std::uint32_t kPackets = 4096, kBlock = 64;
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, kBlock, true));
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSerialTraceCache::SetFirstScreenWaitForTesting(c.waitMs);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        rec.notes.clear();
+        trace->HoldBuildForFirstScreen();
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(WaitNote(WM_TRACE_READY));
+        // (the layers are sized on the worker, after READY)
+        ASSERT_TRUE(WaitFor(rec, [&] { return trace->GetDataRowCount() == kPackets; }));
+        const std::uint32_t rows = kPackets;
+        auto builtRows = [&] {
+            std::uint32_t built = 0;
+            for (std::uint32_t r = 0; r < rows; ++r)
+                built += trace->GetDataRowPacket(r) >= 0 ? 1 : 0;
+            return built;
+        };
+        ASSERT_TRUE(WaitFor(rec, [&] { return builtRows() > 0; }));
+        if (c.release) {
+            // For a while only the view's block is there.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until)
+                rec.Pump();
+            EXPECT_EQ(builtRows(), kBlock);
+            EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
+            EXPECT_TRUE(trace->GetCache().IsBuildHeld());
+            // A row of another block a view asks for is built at once.
+            const std::uint32_t far = trace->GetDataRowPacket(0) >= 0 ? rows - 1 : 0;
+            CSerialTraceCache::PacketData data;
+            EXPECT_FALSE(trace->GetPacketData(far, CSerialTraceCache::kDataLine, buffer.data(), data));
+            ASSERT_TRUE(WaitNote(WM_TRACE_BLOCK_CACHED));
+            EXPECT_TRUE(trace->GetPacketData(far, CSerialTraceCache::kDataLine, buffer.data(), data));
+            EXPECT_EQ(builtRows(), 2 * kBlock);
+            EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
+            trace->ReleaseBuild();
+        }
+        ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        EXPECT_EQ(builtRows(), rows);
+        EXPECT_FALSE(trace->GetCache().IsBuildHeld());
+    }
+    CSerialTraceCache::SetFirstScreenWaitForTesting(0);
+}
+
 // Opened columns bind by their packet type: a name the type knows to its
 // own definition, another to the type's "EXT0", on type 24 to "LinkChange".
 TEST_F(SerialObject, OpenedColumnsBindByTheirPacketType)

@@ -124,6 +124,8 @@ bool CSerialTraceDoc::OnNewDocument()
 
 bool CSerialTraceDoc::OnOpenDocument(const std::string& path)
 {
+    // (its view builds the first screen before the trace its layers)
+    trace_.HoldBuildForFirstScreen();
     if (trace_.OpenFile(path))
         return true;
     uikit::MessageBox(traceobject::OpenFailureText(path, trace_.GetErrorText()), {}, uikit::MB_ICONERROR);

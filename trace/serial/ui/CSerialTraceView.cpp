@@ -11,6 +11,7 @@
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialStoreQualifier.h"
 #include "setup/analyzer/CSetup.h"
+#include "trace/serial/ui/CFirstPaintWatch.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -51,6 +53,13 @@ QToolButton* MakeHeaderButton(QWidget* parent, const QString& text, const QStrin
 QString MarkerTip(int marker, int line)
 {
     return QString::fromStdString(plat::Format("Set marker %c as the active marker (%d)", char('X' + marker), line));
+}
+
+// (a view on screen paints; a hidden or unexposed one does not)
+bool IsOnScreen(const QWidget* widget)
+{
+    const QWindow* window = widget ? widget->window()->windowHandle() : nullptr;
+    return widget && widget->isVisible() && window && window->isExposed();
 }
 
 } // namespace
@@ -244,6 +253,9 @@ void CSerialTraceView::OnTraceReady()
     progress_->hide();
     LayOut();
     traceReady_ = true;
+    // (a view not on screen has no first screen for the trace's build to wait for)
+    if (CSerialTraceDoc* doc = SerialDocument(); doc && !IsOnScreen(this))
+        doc->GetTrace().ReleaseBuild();
     // A short pause before the first reading of the trace.
     QTimer::singleShot(100, this, [this] {
         InitDisplays(true);
@@ -320,6 +332,25 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     setUpdatesEnabled(true);
     LayOut();
     update();
+    if (firstShowing)
+        ReleaseBuildAfterFirstScreen();
+}
+
+void CSerialTraceView::ReleaseBuildAfterFirstScreen()
+{
+    // The trace's layer build waits for the first screen (the packet
+    // display's: once its rows are swapped in); a view not on screen has none.
+    CSerialTrace* trace = &SerialDocument()->GetTrace();
+    QWidget* display = ActiveDisplay();
+    if (!IsOnScreen(display)) {
+        trace->ReleaseBuild();
+    } else if (display == packetDisplay_ && packetCtrl_->IsBuilding()) {
+        connect(packetCtrl_, &CTracePacketCtrl::BuildFinished, this,
+                [display, trace] { CFirstPaintWatch::Watch(display, [trace] { trace->ReleaseBuild(); }); },
+                Qt::SingleShotConnection);
+    } else {
+        CFirstPaintWatch::Watch(display, [trace] { trace->ReleaseBuild(); });
+    }
 }
 
 CSerialTraceView::ModelPackets CSerialTraceView::ActivePackets() const

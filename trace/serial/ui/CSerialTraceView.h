@@ -298,6 +298,8 @@ private:
     CSerialTraceDoc* SerialDocument() const;
     void ShowState();
     void OnTraceReady();
+    // Lets the trace build its layers once the first screen is painted.
+    void ReleaseBuildAfterFirstScreen();
     void InitDisplays(bool firstShowing);
     // A further view's packet display at the model view's packets, once its rows are built.
     void TakeModelPackets(const ModelPackets& model);

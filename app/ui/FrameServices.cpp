@@ -243,6 +243,13 @@ void CFrameServices::ClearSearchMarks()
         frame->ClearSearchMarks();
 }
 
+void CFrameServices::SearchViewClosed(uikit::View* view)
+{
+    IFrameServices::SearchViewClosed(view);
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SearchViewClosed(view);
+}
+
 void CFrameServices::CloseTraceWindows()
 {
     if (CMainFrame* frame = ServicesMainFrame())

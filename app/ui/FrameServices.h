@@ -43,6 +43,8 @@ public:
     appbase::TraceOptions GetTraceOptions() override;
     void ShowCustomizePage(int page) override;
     uikit::View* GetActiveView() override;
+    // A closing trace view leaves the search sheet before it is gone.
+    void SearchViewClosed(uikit::View* view) override;
 
     // Trace search: the board record's values. The instrument may search
     // unless the board is the firmware simulator (capability bit 31); the

@@ -1,7 +1,8 @@
 // Switching the serial trace view's displays, wired: from the packet
 // display (packet or link layer) to the data display and back, the current
 // packet and the X, Y and Z markers stay on the same packets (an unset
-// marker stays unset).
+// marker stays unset); the layer commands show the packet display in their
+// layer with the class filter reset.
 
 #include "app/ui/AppFixture.h"
 
@@ -15,6 +16,9 @@
 #include "trace/serial/ui/CTracePacketCtrl.h"
 
 #include <QApplication>
+
+#include "trace/serial/SerialClassFilter.h"
+#include "uikit/CmdUI.h"
 
 #include <array>
 
@@ -106,6 +110,54 @@ TEST_F(SerialDisplaySwitch, PacketToDataAndBackKeepsTheCurrentPacketAndTheMarker
         QApplication::processEvents();
         EXPECT_EQ(view->GetViewOption(), c.layer);
         EXPECT_EQ(Packets(view), packets) << "back in the packet display";
+    }
+}
+
+// Packet, Link and Split Transactions from the data display and in turn:
+// the packet display in that layer, checked alone; a change of layer shows
+// every packet class again.
+TEST_F(SerialDisplaySwitch, TheLayerCommandsShowThePacketDisplayInTheirLayer)
+{
+    qbtest::RegisterBusModels();
+    const std::string path = env.Path("layers.str");
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(qbtest::MakeGoldenSerialTrace(30))));
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
+    ASSERT_EQ(docs.size(), 1u);
+    CSerialTraceView* view = docs[0]->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
+    ASSERT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
+    const unsigned commands[] = {CSerialTraceView::kPacketLayerCommand, CSerialTraceView::kSplitLayerCommand,
+                                 CSerialTraceView::kLinkLayerCommand};
+    const auto checked = [&](unsigned id) {
+        uikit::CmdUI ui{res::Id(id)};
+        EXPECT_TRUE(view->OnUpdateCmdUI(ui));
+        EXPECT_TRUE(ui.enabled) << id;
+        return ui.checked;
+    };
+    for (unsigned id : commands)
+        EXPECT_FALSE(checked(id)) << id << " unchecked outside the packet display";
+    const struct {
+        unsigned command;
+        int layer;
+    } cases[] = {{CSerialTraceView::kLinkLayerCommand, 2},
+                 {CSerialTraceView::kSplitLayerCommand, 1},
+                 {CSerialTraceView::kPacketLayerCommand, 0},
+                 {CSerialTraceView::kLinkLayerCommand, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (view->GetViewType() == CSerialTraceView::kPacketView) {
+            ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kHideTlpCommand));
+            ASSERT_FALSE(view->IsClassShown(serialfilter::kTlp));
+        }
+        ASSERT_TRUE(Frame()->ExecuteCommand(c.command));
+        EXPECT_EQ(view->GetViewType(), CSerialTraceView::kPacketView);
+        EXPECT_EQ(view->GetViewOption(), c.layer);
+        ASSERT_TRUE(PacketRowsBuilt(view));
+        EXPECT_TRUE(view->IsClassShown(serialfilter::kTlp)) << "the filter reset with the layer";
+        for (unsigned id : commands)
+            EXPECT_EQ(checked(id), id == c.command) << id;
     }
 }
 

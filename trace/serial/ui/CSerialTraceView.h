@@ -48,6 +48,9 @@ public:
     static constexpr unsigned kPacketDisplayCommand = 34216;
     static constexpr unsigned kDataDisplayCommand = 34218;
     static constexpr unsigned kLaneDisplayCommand = 34219;
+    static constexpr unsigned kPacketLayerCommand = 34248;
+    static constexpr unsigned kLinkLayerCommand = 34249;
+    static constexpr unsigned kSplitLayerCommand = 34250;
     static constexpr int kPacketView = 1;
     static constexpr int kDataView = 3;
     static constexpr int kLaneView = 4;

@@ -632,10 +632,25 @@ void CSerialTraceView::RegisterPositionCommands()
             const serialview::CommandUi u = serialview::ViewCommandUi(unsigned(id), state());
             ui.Enable(u.enabled, "the trace is not ready");
             if (u.checked || id == res::Id(34134) || id == res::Id(34135) || id == res::Id(34136) ||
-                id == res::Id(34309) || id == res::Id(34311) || id == res::Id(34313) || id == res::Id(kWrapCommand))
+                id == res::Id(34309) || id == res::Id(34311) || id == res::Id(34313) || id == res::Id(kWrapCommand) ||
+                (id >= res::Id(kPacketLayerCommand) && id <= res::Id(kSplitLayerCommand)))
                 ui.SetCheck(u.checked);
         });
     };
+    // The layers (Packet, Link and Split Transactions): the packet display
+    // with that layer, the class filter reset when the layer changes.
+    const std::pair<res::Id, int> layers[] = {
+        {res::Id(kPacketLayerCommand), 0}, {res::Id(kSplitLayerCommand), 1}, {res::Id(kLinkLayerCommand), 2}};
+    for (const auto& [id, layer] : layers)
+        add(id, [this, l = layer] {
+            if (viewType_ != kPacketView) {
+                viewLayer_ = l;
+                SwitchDisplay(kPacketView);   // (it resets the filter, rebuilds and loads the layer's bookmarks)
+            } else if (l != viewLayer_) {
+                ResetClassFilter();
+                SetViewLayer(l);
+            }
+        });
     add(res::ID_TRACE_ZOOM_IN, [this] { OnZoom(true); });
     add(res::ID_TRACE_ZOOM_OUT, [this] { OnZoom(false); });
     add(res::ID_TRACE_JUMP_FIRST, [this] { GoToRow(0); });

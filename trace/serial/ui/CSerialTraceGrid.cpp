@@ -13,6 +13,8 @@
 #include "trace/serial/SerialPacketDetails.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
+#include "trace/ui/CDecodingAndFormattingDlg.h"
+#include "trace/ui/CLaneViewDecodingAndFormatting.h"
 #include "trace/ui/CTraceOptionPropSheet.h"
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"
@@ -97,11 +99,12 @@ void CSerialTraceGrid::RegisterCommands()
     OnUpdate(res::ID_EDIT_DELETE, [](uikit::CmdUI& ui) { ui.Enable(true); });
     OnCommand(res::ID_EDIT_SELECT_ALL, [this] { SelectAllCells(); });
     OnCommand(res::ID_TRACE_OPTIONS, [this] { OnTraceOptions(); });
-    // The insert field and decoding dialogs come with their own issues.
+    OnCommand(res::ID_TRACE_DECODING, [this] { OnDecodingAndFormatting(); });
+    OnUpdate(res::ID_TRACE_DECODING, [](uikit::CmdUI& ui) { ui.Enable(true); });
+    // The insert field dialog comes with its own issue.
     const auto missingDialog = [](uikit::CmdUI& ui) { ui.Enable(false, "the dialog is not available"); };
     OnUpdate(res::ID_EDIT_INSERT, missingDialog);
     OnUpdate(res::ID_TRACE_INSERT_FIELDS, missingDialog);
-    OnUpdate(res::ID_TRACE_DECODING, missingDialog);
     for (res::Id id : {res::ID_TRACE_BOOKMARKS, res::ID_TRACE_TOGGLE_BOOKMARK, res::ID_TRACE_CLEAR_BOOKMARKS,
                        res::ID_TRACE_NEXT_BOOKMARK, res::ID_TRACE_PREVIOUS_BOOKMARK, res::ID_TRACE_CUSTOMIZE})
         OnCommand(id, [this, id] {
@@ -623,7 +626,55 @@ void CSerialTraceGrid::OnTraceOptions()
     }
 }
 
-void CSerialTraceGrid::OnDecodingAndFormatting() {}
+void CSerialTraceGrid::OnDecodingAndFormatting()
+{
+    const std::uint32_t before = decodeFlags_;
+    bool changed = false;
+    if (mode_ == serialgrid::kLaneDisplay) {
+        CLaneViewDecodingAndFormatting dlg(this);
+        dlg.TakeFlags(before);
+        if (dlg.DoModal() != 1)
+            return;
+        const std::uint32_t flags = dlg.ApplyToFlags(before);
+        SetDecodeFlags(flags, ~flags);
+        changed = flags != before;
+    } else {
+        // The current column's field (at least column 1).
+        const int col = std::max(GetCurrentCol(), 1);
+        std::vector<CTraceField*>& set = ColumnSet(mode_);
+        CTraceField* field = std::size_t(col - 1) < set.size() ? set[std::size_t(col - 1)] : nullptr;
+        CDecodingAndFormattingDlg dlg(this);
+        dlg.global = (before & serialgrid::kDecodeNames) ? 1 : 0;
+        dlg.mnemonics = (before & serialgrid::kDecodeMnemonics) ? 1 : 0;
+        if (field) {
+            dlg.field = (field->GetFlags() & CTraceField::kFlagDecode) ? 1 : 0;
+            dlg.fieldName = QString::fromStdString(field->GetName());
+        }
+        if (dlg.DoModal() != 1)
+            return;
+        const bool decodingChanged = (dlg.global != 0) != ((before & serialgrid::kDecodeNames) != 0);
+        const bool mnemonicsChanged = (dlg.mnemonics != 0) != ((before & serialgrid::kDecodeMnemonics) != 0);
+        bool fieldChanged = false;
+        if (field) {
+            const std::uint32_t flags = dlg.field ? field->GetFlags() | CTraceField::kFlagDecode
+                                                  : field->GetFlags() & ~CTraceField::kFlagDecode;
+            fieldChanged = flags != field->GetFlags();
+            field->SetFlags(flags);
+        }
+        SetDecodeFlags((dlg.global ? serialgrid::kDecodeNames : 0) | (dlg.mnemonics ? serialgrid::kDecodeMnemonics : 0),
+                       (dlg.global ? 0 : serialgrid::kDecodeNames) | (dlg.mnemonics ? 0 : serialgrid::kDecodeMnemonics));
+        if (decodingChanged && GetNumberCols() > 1)
+            BestFit(1, GetNumberCols() - 1, 50);
+        else if (fieldChanged || mnemonicsChanged)
+            BestFit(col, col, 50);
+        changed = decodingChanged || mnemonicsChanged || fieldChanged;
+    }
+    if (source_)
+        source_->InvalidateLine();
+    if (changed && host_)
+        host_->SetModified();
+    RedrawAll();
+}
 
 // ---- Notifications -----------------------------------------------------------------------
 

@@ -483,35 +483,35 @@ void CSerialTraceView::SwitchDisplay(int viewType)
 {
     if (viewType == viewType_ || (viewType != kPacketView && viewType != kDataView && viewType != kLaneView))
         return;
-    // The X, Y and Z markers and the current row cross as packet indices (unset stays unset).
-    const bool gridToGrid = displaysReady_ && viewType_ != kPacketView && viewType != kPacketView;
-    std::array<std::int64_t, 3> markerPackets{-1, -1, -1};
-    std::int64_t currentPacket = -1;
-    if (gridToGrid) {
-        for (int slot = 2; slot <= 4; ++slot) {
-            const std::int32_t row = grid_->Markers().Get(slot).line;
-            markerPackets[slot - 2] = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
-        }
-        const std::int32_t row = grid_->GetCurrentRow();
-        currentPacket = row < 0 ? -1 : gridSource_->RowToPacketIndex(row);
+    // The X, Y and Z markers and the current row cross as packet indices
+    // (unset stays unset), from and to any of the three displays.
+    ModelPackets packets;
+    if (displaysReady_) {
+        packets = ActivePackets();
+        packets.top = -1;   // (the current row comes into view instead)
     }
     viewType_ = viewType;
     ResetClassFilter();
     if (viewType_ == kDataView && displaysReady_)
         ShowStoreQualifierNote();
-    if (viewType_ == kPacketView && displaysReady_)
+    if (viewType_ == kPacketView && displaysReady_) {
         packetCtrl_->Rebuild(viewLayer_);
+        TakeModelPackets(packets);
+    }
     if (viewType_ != kPacketView && displaysReady_) {
         ShowGridMode(false);
-        if (gridToGrid) {
-            for (int slot = 2; slot <= 4; ++slot) {
-                const std::int64_t packet = markerPackets[slot - 2];
-                grid_->SetMarker(slot, packet < 0 ? -1
-                                                  : static_cast<std::int32_t>(
-                                                        gridSource_->PacketToRow(packet, false, viewType_)));
-            }
-            if (currentPacket >= 0)
-                grid_->GotoRow(static_cast<std::int32_t>(gridSource_->PacketToRow(currentPacket, false, viewType_)));
+        // The current row first, with no marker following it; then X, Y and Z
+        // (marker slots 4, 3 and 2).
+        const int moveFlags = grid_->GetMarkerMoveFlags();
+        grid_->SetMarkerMoveFlags(0);
+        if (packets.current >= 0)
+            grid_->GotoRow(static_cast<std::int32_t>(gridSource_->PacketToRow(packets.current, false, viewType_)));
+        grid_->SetMarkerMoveFlags(moveFlags);
+        for (int slot = 2; slot <= 4; ++slot) {
+            const std::int64_t packet = packets.markers[static_cast<std::size_t>(4 - slot)];
+            grid_->SetMarker(slot, packet < 0 ? -1
+                                              : static_cast<std::int32_t>(
+                                                    gridSource_->PacketToRow(packet, false, viewType_)));
         }
     }
     if (displaysReady_)

@@ -17,10 +17,16 @@
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
+#include "trace/ui/CDecodingAndFormattingDlg.h"
+#include "trace/ui/CLaneViewDecodingAndFormatting.h"
+#include "resources/ResourceIds.h"
+#include "uikit/ModalDialog.h"
 #include "uikit/GridCell.h"
 #include "uikit/HintMarkup.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QProgressDialog>
@@ -548,4 +554,98 @@ TEST_F(SerialGrid, HintsOfTheDataAndLaneDisplaysFollowTheirOptions)
         }
         EXPECT_GT(starts, 0);
     }
+}
+
+// Decoding & Formatting (34026): the data display's dialog shows decoding,
+// address mnemonics and the current column's own decoding and writes them
+// back on OK (the document modified only when something changed); the
+// lane display's dialog takes and writes the symbol format; Cancel changes
+// nothing.
+TEST_F(SerialGrid, DecodingAndFormattingOfTheDataAndLaneDisplays)
+{
+    Open();
+    const int col = ColumnOf("  Dir  ");
+    ASSERT_GT(col, 0);
+    CTraceField* field = grid->ColumnSet(serialgrid::kDataDisplay)[std::size_t(col - 1)];
+    grid->GotoCol(col);
+    ASSERT_EQ(grid->GetCurrentCol(), col);
+    struct Case {
+        const char* name;
+        bool ok, global, fieldOn, mnemonics;
+    };
+    const Case cases[] = {
+        {"the column's decoding off", true, true, false, true},
+        {"unchanged", true, true, false, true},
+        {"global and mnemonics off", true, false, false, false},
+        {"cancelled", false, true, true, true},
+        {"all on", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t flags = grid->GetDecodeFlags();
+        const std::uint32_t fieldFlags = field->GetFlags();
+        const int modified = host.modified;
+        std::string shownName;
+        int shownGlobal = -1, shownField = -1, shownMnemonics = -1;
+        uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+            auto* dlg = dynamic_cast<CDecodingAndFormattingDlg*>(&d);
+            if (!dlg)
+                return QDialog::Rejected;
+            shownName = dlg->fieldName.toStdString();
+            shownGlobal = dlg->GlobalBox()->isChecked();
+            shownField = dlg->FieldBox()->isChecked();
+            shownMnemonics = dlg->MnemonicsBox()->isChecked();
+            if (dlg->GlobalBox()->isChecked() != c.global)
+                dlg->GlobalBox()->click();
+            dlg->FieldBox()->setChecked(c.fieldOn);
+            dlg->MnemonicsBox()->setChecked(c.mnemonics);
+            if (!c.ok)
+                return QDialog::Rejected;
+            dlg->accept();
+            return dlg->result();
+        });
+        grid->OnDecodingAndFormatting();
+        uikit::SetModalResponder({});
+        EXPECT_EQ(shownName, field->GetName());
+        EXPECT_EQ(shownGlobal, (flags & serialgrid::kDecodeNames) ? 1 : 0);
+        EXPECT_EQ(shownMnemonics, (flags & serialgrid::kDecodeMnemonics) ? 1 : 0);
+        EXPECT_EQ(shownField, (fieldFlags & CTraceField::kFlagDecode) ? 1 : 0);
+        if (!c.ok) {
+            EXPECT_EQ(grid->GetDecodeFlags(), flags);
+            EXPECT_EQ(field->GetFlags(), fieldFlags);
+            EXPECT_EQ(host.modified, modified);
+            continue;
+        }
+        EXPECT_EQ((grid->GetDecodeFlags() & serialgrid::kDecodeNames) != 0, c.global);
+        EXPECT_EQ((grid->GetDecodeFlags() & serialgrid::kDecodeMnemonics) != 0, c.mnemonics);
+        EXPECT_EQ((grid->GetDecodeFlags() & ~(serialgrid::kDecodeNames | serialgrid::kDecodeMnemonics)),
+                  flags & ~(serialgrid::kDecodeNames | serialgrid::kDecodeMnemonics));
+        EXPECT_EQ((field->GetFlags() & CTraceField::kFlagDecode) != 0, c.fieldOn);
+        const bool changed = grid->GetDecodeFlags() != flags || field->GetFlags() != fieldFlags;
+        EXPECT_EQ(host.modified, modified + (changed ? 1 : 0));
+    }
+
+    // The lane display: symbol name (0x200) shows as choice 3; Mnemonic chosen writes 0x400 alone.
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    grid->SetDecodeFlags(0x200, serialgrid::kDecodeSymbolFormats & ~0x200u);
+    int shownChoice = -1;
+    uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CLaneViewDecodingAndFormatting*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        for (int i = 0; i < 5; ++i)
+            if (dlg->ShowAsButton(i)->isChecked())
+                shownChoice = i;
+        dlg->ShowAsButton(4)->setChecked(true);
+        dlg->KSymbolBox()->setChecked(true);
+        dlg->accept();
+        return dlg->result();
+    });
+    const int modified = host.modified;
+    ASSERT_TRUE(grid->OnCmdMsg(res::ID_TRACE_DECODING));
+    uikit::SetModalResponder({});
+    EXPECT_EQ(shownChoice, 3);
+    EXPECT_EQ(grid->GetDecodeFlags() & serialgrid::kDecodeSymbolFormats, 0x400u);
+    EXPECT_NE(grid->GetDecodeFlags() & serialgrid::kDecodeKSymbols, 0u);
+    EXPECT_EQ(host.modified, modified + 1);
 }

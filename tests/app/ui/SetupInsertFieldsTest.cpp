@@ -8,7 +8,7 @@
 #include "model/CFieldDefinition.h"
 #include "panes/ui/CFieldPropertiesDlg.h"
 #include "panes/ui/CInsertFieldColumnDlg.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CInsertEventDlg.h"

@@ -123,5 +123,10 @@ void IFrameServices::SetSearchTraceView(uikit::View* view) { searchTraceView_ = 
 IFrameServices::TraceSearchHardware IFrameServices::GetTraceSearchHardware() { return {}; }
 void IFrameServices::ClearSearchMarks() {}
 void IFrameServices::CloseTraceWindows() {}
+void IFrameServices::ShowPacketDetails(uikit::View*, const std::string&) {}
+void IFrameServices::BuildPacketDetailsPayloadText(std::uint64_t, const std::vector<std::uint8_t>&, int, int, int) {}
+bool IFrameServices::IsHeaderDataDecoded() { return false; }
+void IFrameServices::SetPacketTimeMarkers(const std::array<std::int64_t, 5>&, const std::array<int, 5>&, int) {}
+int IFrameServices::GetTimeLineTimeMode() { return 1; }
 
 } // namespace appbase

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CMessage;
 class CSetup;
@@ -156,6 +157,22 @@ public:
     virtual void ClearSearchMarks();
     // Closes every trace window (after a count dialog the frame asked to end).
     virtual void CloseTraceWindows();
+
+    // ---- Main frame: the serial panes (the packet details pane and the
+    // packet distribution bar). The base shows nothing.
+    // The packet details (HTML) of the view's current packet.
+    virtual void ShowPacketDetails(uikit::View* view, const std::string& html);
+    // The payload of those details, as the pane's payload text.
+    virtual void BuildPacketDetailsPayloadText(std::uint64_t address, const std::vector<std::uint8_t>& payload,
+                                               int payloadDwords, int firstByteEnables, int lastByteEnables);
+    // Whether the details pane asks for decoded header data.
+    virtual bool IsHeaderDataDecoded();
+    // The five marker times from packet 0 (halt, trigger, Z, Y, X; -2^31
+    // unset), their drawing orders and the moving marker (4 X, 3 Y, 2 Z, 0 none).
+    virtual void SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels,
+                                      int active);
+    // The link time line's time mode: 0 symbol times, 1 seconds.
+    virtual int GetTimeLineTimeMode();
 
 private:
     std::mutex profileLock_;

@@ -248,3 +248,35 @@ void CFrameServices::CloseTraceWindows()
     if (CMainFrame* frame = ServicesMainFrame())
         frame->CloseTraceWindows(false);
 }
+
+void CFrameServices::ShowPacketDetails(uikit::View* view, const std::string& html)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->ShowPacketDetails(view, html);
+}
+
+void CFrameServices::BuildPacketDetailsPayloadText(std::uint64_t address, const std::vector<std::uint8_t>& payload,
+                                                   int payloadDwords, int firstByteEnables, int lastByteEnables)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->BuildPacketDetailsPayloadText(address, payload, payloadDwords, firstByteEnables, lastByteEnables);
+}
+
+bool CFrameServices::IsHeaderDataDecoded()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame && frame->IsHeaderDataDecoded();
+}
+
+void CFrameServices::SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels,
+                                          int active)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetPacketTimeMarkers(times, levels, active);
+}
+
+int CFrameServices::GetTimeLineTimeMode()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->GetTimeLineTimeMode() : 1;
+}

@@ -53,4 +53,13 @@ public:
     // Trace compare and count.
     void ClearSearchMarks() override;
     void CloseTraceWindows() override;
+
+    // The serial panes: forwarded to the main frame.
+    void ShowPacketDetails(uikit::View* view, const std::string& html) override;
+    void BuildPacketDetailsPayloadText(std::uint64_t address, const std::vector<std::uint8_t>& payload,
+                                       int payloadDwords, int firstByteEnables, int lastByteEnables) override;
+    bool IsHeaderDataDecoded() override;
+    void SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels,
+                              int active) override;
+    int GetTimeLineTimeMode() override;
 };

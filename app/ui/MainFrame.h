@@ -385,6 +385,29 @@ public:
     void SearchViewClosed(uikit::View* view);
     void OnSearchSheetClosed();
 
+    // The serial panes' forwarders (MainFrameSerialPanes.cpp). The packet
+    // details pane and the packet distribution bar are not there yet: the
+    // frame keeps what they would be given.
+    struct SerialPaneInput {
+        uikit::View* detailsView = nullptr;
+        std::string detailsHtml;
+        int detailsCount = 0;
+        std::uint64_t payloadAddress = 0;
+        std::vector<std::uint8_t> payload;
+        int payloadDwords = 0, firstByteEnables = 0, lastByteEnables = 0;
+        std::array<std::int64_t, 5> markerTimes{};
+        std::array<int, 5> markerLevels{};
+        int activeMarker = 0;
+        int markerCount = 0;
+    };
+    void ShowPacketDetails(uikit::View* view, const std::string& html);
+    void BuildPacketDetailsPayloadText(std::uint64_t address, const std::vector<std::uint8_t>& payload,
+                                       int payloadDwords, int firstByteEnables, int lastByteEnables);
+    bool IsHeaderDataDecoded() const;
+    void SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels, int active);
+    int GetTimeLineTimeMode() const;
+    const SerialPaneInput& GetSerialPaneInput() const { return serialPaneInput_; }
+
 protected:
     bool OnClose() override;
 
@@ -473,6 +496,7 @@ private:
     plat::MessageBus::HandlerId busHandler_ = 0;
     QPointer<CTraceView> comparedViews_[2];
     QPointer<CSerialTraceView> comparedSerialViews_[2];
+    SerialPaneInput serialPaneInput_;
 
     // Run path.
     void RegisterRunCommands();

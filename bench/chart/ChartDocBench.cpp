@@ -1,6 +1,8 @@
 // The statistics chart document's core: a reply 701 of 1000 PCI Express
 // samples (84 counters), loading a .sch file of 10^5 x 84 counters (goal
 // at least 100 MB/s) and a counter CSV export of it (goal at least 50 MB/s).
+// QB_CHART_BENCH_SAMPLES sets another sample count: 1000000 gives the
+// 10^6 x 84 file (672 MB of samples; the load holds about four copies).
 #include "chart/doc/CStatisticsExportJob.h"
 #include "chart/doc/StatisticsChartFile.h"
 #include "chart/doc/StatisticsReply701.h"
@@ -11,11 +13,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kFileSamples = 100000;
+std::size_t FileSamples()
+{
+    static const std::size_t samples = [] {
+        const char* text = std::getenv("QB_CHART_BENCH_SAMPLES");
+        const unsigned long long v = text ? std::strtoull(text, nullptr, 10) : 0;
+        return v > 0 && v <= 10000000 ? static_cast<std::size_t>(v) : std::size_t{100000};
+    }();
+    return samples;
+}
 
 chartdoc::CStatisticsSamples& BigDocument()
 {
@@ -26,7 +38,7 @@ chartdoc::CStatisticsSamples& BigDocument()
         setup.InitForBus(CModelDefinition::kBusPcie, 0);
         doc.SetStatisticsSetup(setup, 0, 1);
         chartdoc::Sample s(doc.GetCounterCount());
-        for (std::size_t k = 0; k < kFileSamples; ++k) {
+        for (std::size_t k = 0; k < FileSamples(); ++k) {
             for (std::size_t i = 0; i < s.size(); ++i)
                 s[i] = k * 131 + i;
             doc.AddSample(s);
@@ -86,7 +98,7 @@ void BM_CounterCsvExport(benchmark::State& state)
     }
     plat::RemoveFile(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kFileSamples));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FileSamples()));
 }
 BENCHMARK(BM_CounterCsvExport)->Unit(benchmark::kMillisecond);
 

@@ -53,6 +53,4 @@ ChartScript BuildPcieChartScript(const PcieTrace& trace, std::uint32_t samples)
     return chart;
 }
 
-std::vector<std::uint8_t> PcieChartFileImage(const ChartScript& chart) { return ChartImageAt(kPcieChartTextAt, chart); }
-
 } // namespace simdata

@@ -144,6 +144,7 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
 {
     ChartScript c;
     c.counters = ChartCounterCount(busMode);
+    c.subSetup = kind;
     for (std::uint32_t j = 0; j < samples; ++j) {
         std::vector<std::uint64_t> values(c.counters);
         for (std::uint32_t k = 0; k < c.counters; ++k) {
@@ -157,12 +158,6 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
 }
 
 const char kChartStart[] = "STATISTICS CHART DATA START";
-
-std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart)
-{
-    const std::size_t countAt = ChartDataOffset(busMode) - 4;
-    return ChartImageAt(countAt - 4 - (sizeof kChartStart - 1) - 1, chart);
-}
 
 std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart)
 {

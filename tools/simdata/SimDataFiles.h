@@ -29,21 +29,28 @@ CheckerScript BuildCheckerScript(int busMode);
 std::string CheckerFileName(int busMode);   // "PCI/PCI.pcs", ...
 std::uint32_t CheckerRuleBytes(int busMode);   // 6, 9, 8
 
-// Statistics chart samples: N counters per sample, M samples.
+// Statistics chart samples: N counters per sample, M samples, and the
+// sub-setup (sampling mode) of the statistics setup they were taken with.
 struct ChartScript {
     std::uint32_t counters = 0;
     std::vector<std::vector<std::uint64_t>> samples;
+    std::int32_t subSetup = 0;
 };
 std::uint32_t ChartCounterCount(int busMode);   // the simulator's: the bus model's
 // Chart kinds: PCI and PCI-X 3 (transfer, standard, clock), VME 2 (state, timing).
 int ChartKindCount(int busMode);
 std::string ChartFileName(int busMode, int kind);   // "PCI/PciXfer.sch", ...
 std::uint32_t ChartDataOffset(int busMode);          // 702 or 794
-ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);
-// Zeros, the counted start text placed so that the sample count lies at
-// data offset - 4, counter count, sample count, samples, the counted end text.
+ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);   // sub-setup = kind
+// A statistics chart file of version 1.2 from the program's chart file
+// writer: 7 view records (PCI, PCI-X) or 8 (VME), which puts the sample
+// count at data offset - 4 and the samples at the data offset; a new
+// statistics setup of the bus after the samples.
+std::uint32_t ChartViewCount(int busMode);
 std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart);
-// The same with the start text's length byte at offset lengthAt.
+// Zeros up to lengthAt, the counted start text, counter count, sample
+// count, samples and the counted end text: for readers that search the
+// start text.
 std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart);
 
 // The statistics chart samples of the 27x board, "PCIe/PCIe.sch": 84
@@ -56,11 +63,14 @@ std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& 
 struct PcieTrace;
 constexpr std::uint32_t kPcieChartCounters = 84;
 constexpr std::uint32_t kPcieSymbolPeriod = 4000;     // picoseconds
-constexpr std::size_t kPcieChartTextAt = 400;        // the start text's length byte
+constexpr std::uint32_t kPcieChartViews = 3;
 std::string PcieChartFileName();                      // "PCIe/PCIe.sch"
 // First packet of window j of samples windows over count packets.
 std::uint32_t PcieChartWindowStart(std::uint32_t count, std::uint32_t samples, std::uint32_t j);
 ChartScript BuildPcieChartScript(const PcieTrace& trace, std::uint32_t samples);
+// A statistics chart file of version 1.3 (with its start and end texts)
+// from the program's chart file writer: 3 view records, a new PCI Express
+// statistics setup.
 std::vector<std::uint8_t> PcieChartFileImage(const ChartScript& chart);
 
 struct Options {

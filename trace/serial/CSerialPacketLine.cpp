@@ -7,6 +7,7 @@
 #include "trace/serial/CSerialPacketRows.h"
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialPacketLabels.h"
+#include "trace/serial/SerialTraceCompare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace packetline {
 
 constexpr std::size_t kLineWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
 constexpr std::uint32_t kSpecialField = 0x40000;
+constexpr std::uint32_t kComparePayloadField = 0x200000;
 constexpr std::uint16_t kUpstreamBit = 0x1000;
 const std::string kEmpty;
 
@@ -190,13 +192,14 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     rowPacket_ = packet;
     upstream_ = (data.kind & kUpstreamBit) != 0;
     crcError_ = false;
-    const int columns = columns_ ? int((*columns_)[std::size_t(type)].size()) : 0;
+    const int columnSet = columnType_ >= 0 && columnType_ < kTypeCount ? columnType_ : type;
+    const int columns = columns_ ? int((*columns_)[std::size_t(columnSet)].size()) : 0;
     std::vector<std::string> texts(static_cast<std::size_t>(columns));
     const std::int64_t trigger = info_.triggerIndex;
     bool previousRead = false;
     SampleWords previous;
     for (int col = 0; col < columns; ++col) {
-        const CTraceField* field = Column(type, col);
+        const CTraceField* field = Column(columnSet, col);
         const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
         std::string& text = texts[std::size_t(col)];
         if (!definition)
@@ -254,9 +257,67 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
         const_cast<CFieldDefinition*>(definition)
             ->FormatValue(text, words, flags, info_.samplingPeriod, &mnemonics_, &context, related);
     }
+    CompareRow(packet, type, texts);
     texts_.swap(texts);
     loadedRow_ = row;
     return true;
+}
+
+bool CSerialPacketLine::LoadRowAs(std::int64_t row, int columnType)
+{
+    if (columnType_ != columnType) {
+        columnType_ = columnType;
+        Forget();
+    }
+    return LoadRow(row);
+}
+
+void CSerialPacketLine::SetCompareTrace(CSerialTrace* trace, std::int64_t offset)
+{
+    compare_.reset();
+    compareOffset_ = offset;
+    compareTexts_.clear();
+    rowDiffers_ = false;
+    if (trace) {
+        compare_ = std::make_unique<CSerialPacketLine>();
+        compare_->SetTrace(trace);
+        compare_->SetLayer(0, nullptr, trace->GetTraceInfo().packetCount);
+    }
+    Forget();
+}
+
+void CSerialPacketLine::CompareRow(std::int64_t packet, int type, const std::vector<std::string>& texts)
+{
+    compareTexts_.clear();
+    rowDiffers_ = false;
+    if (!compare_ || layer_ != 0)
+        return;
+    CSerialPacketLine& other = *compare_;
+    // The compared texts follow this line's settings.
+    if (other.columns_ != columns_ || other.decodeFlags_ != decodeFlags_ || other.timeReference_ != timeReference_) {
+        other.SetColumns(columns_);
+        other.SetDecodeFlags(decodeFlags_);
+        other.SetTimeReference(timeReference_);
+    }
+    const std::int64_t at = packet + compareOffset_;
+    if (at < 0 || !other.LoadRowAs(at, type)) {
+        rowDiffers_ = true;
+        return;
+    }
+    compareTexts_ = other.texts_;
+    if (other.rowType_ != type || compareTexts_.size() != texts.size())
+        rowDiffers_ = true;
+    CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+    for (std::size_t c = 0; c < texts.size() && c < compareTexts_.size(); ++c) {
+        const CTraceField* field = Column(type, int(c));
+        const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+        if (model && definition && (definition->GetFlags() & kComparePayloadField) &&
+            serialcompare::PayloadsDiffer(*model, context_, WordsOf(buffers_[0]), &mnemonics_, other.context_,
+                                          WordsOf(other.buffers_[0]), &other.mnemonics_))
+            compareTexts_[c].clear();
+        if (compareTexts_[c] != texts[c])
+            rowDiffers_ = true;
+    }
 }
 
 std::string CSerialPacketLine::LabelHint(int col) const

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
     CSerialTrace* GetTrace() const { return trace_; }
     // The column set of every packet type (not owned).
     void SetColumns(const Columns* columns) { columns_ = columns; Forget(); }
+    const Columns* GetColumns() const { return columns_; }
     void SetDecodeFlags(std::uint32_t flags) { decodeFlags_ = flags; Forget(); }
     std::uint32_t GetDecodeFlags() const { return decodeFlags_; }
     // -2 times as recorded, -1 the trigger time, else a packet index.
@@ -64,6 +66,19 @@ public:
     bool IsUpstream() const { return upstream_; }
     bool IsCrcError() const { return crcError_; }
 
+    // Starts (trace not null) or ends a compare: in the packet layer packet
+    // p meets packet p + offset of the other trace, whose texts are made
+    // with this line's column set (the row packet's type), decode flags and
+    // time reference. The row differs without a compared packet, with a
+    // compared packet of another type, or when any text differs; a payload
+    // column's compared text is emptied when the payloads differ.
+    void SetCompareTrace(CSerialTrace* trace, std::int64_t offset);
+    bool IsComparing() const { return compare_ != nullptr; }
+    std::int64_t GetCompareOffset() const { return compareOffset_; }
+    // Of the loaded row (empty and false while no compare runs or outside the packet layer).
+    const std::vector<std::string>& CompareTexts() const { return compareTexts_; }
+    bool RowDiffers() const { return rowDiffers_; }
+
     // The hint of an ordinary field of the loaded row: the field's value
     // tool tip, or when that is the cell's text the value formatted the
     // other way (raw or decoded); empty when that is the cell's text too.
@@ -77,6 +92,9 @@ public:
 
 private:
     bool PrepareTime();
+    // Loads a row with the column set of another packet type (the compare).
+    bool LoadRowAs(std::int64_t row, int columnType);
+    void CompareRow(std::int64_t packet, int type, const std::vector<std::string>& texts);
     std::string StatusText(const CTraceField& field, std::int64_t packet, const CSerialTraceCache::PacketData& data);
 
     CSerialTrace* trace_ = nullptr;
@@ -100,4 +118,9 @@ private:
     std::vector<std::uint8_t> buffers_[2];   // the row's packet, a second one (previous or status)
     DecodeContext context_{};
     CAddrMnemonicArray mnemonics_;
+    int columnType_ = -1;   // the compare reader: the column set's type, -1 the row's own
+    std::unique_ptr<CSerialPacketLine> compare_;
+    std::int64_t compareOffset_ = 0;
+    std::vector<std::string> compareTexts_;
+    bool rowDiffers_ = false;
 };

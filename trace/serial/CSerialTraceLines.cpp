@@ -6,6 +6,7 @@
 #include "trace/CTraceField.h"
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialRecordBits.h"
+#include "trace/serial/SerialTraceCompare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,22 @@ struct CSerialTraceLines::Packet {
     CSerialTraceCache::PacketData data;
     SampleWords Words() const { return SampleWords(words, kLineBufferWords); }
     const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(words); }
+};
+
+// Reads the compared trace through the other lines (their reads, which a
+// test may override), building lines in the comparing side's mode.
+class CSerialTraceLines::CompareReader : public CSerialTraceLines {
+public:
+    explicit CompareReader(CSerialTraceLines& source) : source_(source) {}
+    bool ReadPacket(std::uint32_t index, int indexKind, std::uint8_t* buffer,
+                    CSerialTraceCache::PacketData& out) override
+    {
+        return source_.ReadPacket(index, indexKind, buffer, out);
+    }
+    SerialLaneLine_T ReadLaneLine(std::int64_t line) override { return source_.ReadLaneLine(line); }
+
+private:
+    CSerialTraceLines& source_;
 };
 
 CSerialTraceLines::CSerialTraceLines()
@@ -120,6 +137,26 @@ void CSerialTraceLines::Refresh()
         rows_ = serialgrid::ClampRows(trace_ ? trace_->GetDataRowCount() : 0);
     }
     line_.assign(std::size_t(std::max(cols_, 0)), std::string());
+    if (compareReader_) {
+        compareReader_->mode_ = -1;   // refreshed again below
+        SyncCompareReader();
+    }
+}
+
+void CSerialTraceLines::SyncCompareReader()
+{
+    CSerialTraceLines& r = *compareReader_;
+    if (r.mode_ == mode_ && r.columns_ == columns_ && r.decodeFlags_ == compare_->decodeFlags_ &&
+        r.absTimeZero_ == compare_->absTimeZero_)
+        return;
+    r.SetTrace(compare_->trace_);
+    r.SetMode(mode_);
+    r.SetColumns(columns_);
+    r.SetDecodeFlags(compare_->decodeFlags_);
+    r.SetAbsTimeZero(compare_->absTimeZero_);
+    r.columnWidth_ = columnWidth_;
+    r.digitsWidth_ = digitsWidth_;
+    r.Refresh();
 }
 
 const CTraceField* CSerialTraceLines::Column(int col) const
@@ -278,17 +315,21 @@ bool CSerialTraceLines::LoadLine(std::int64_t row)
     line_.swap(line);
     lineDiffers_ = false;
     if (compare_) {
-        const std::int64_t offset = compareOffset_[mode_ == serialgrid::kLaneDisplay ? 1 : 0];
-        const std::int64_t other = row + offset;
+        SyncCompareReader();
+        CSerialTraceLines& reader = *compareReader_;
+        const bool lane = mode_ == serialgrid::kLaneDisplay;
+        const std::int64_t other = row + compareOffset_[lane ? 1 : 0];
         compareLine_.clear();
-        if (other >= 0 && other < compare_->rows_ && compare_->LoadLine(other)) {
-            compareLine_ = compare_->line_;
+        if (other >= 0 && other < reader.rows_ && reader.LoadLine(other)) {
+            compareLine_ = reader.line_;
+            if (!lane)
+                EmptyDifferingPayloads(row, reader);
             if (compareLine_.size() != line_.size())
                 lineDiffers_ = true;
-            const std::size_t from = mode_ == serialgrid::kLaneDisplay ? 2 : 1;
+            const std::size_t from = lane ? 2 : 1;
             const std::size_t middle = std::size_t(cols_ / 2 + 1);
             for (std::size_t c = from; c < line_.size() && c < compareLine_.size(); ++c) {
-                if (mode_ == serialgrid::kLaneDisplay && c == middle)
+                if (lane && c == middle)
                     continue;
                 if (line_[c] != compareLine_[c])
                     lineDiffers_ = true;
@@ -407,7 +448,6 @@ bool CSerialTraceLines::BuildDataLine(std::int64_t row, std::vector<std::string>
         }
         const_cast<CFieldDefinition*>(definition)
             ->FormatValue(text, current.Words(), flags, info_.samplingPeriod, &mnemonics_, &context, related);
-        (void)kComparePayload;
     }
     return true;
 }
@@ -543,9 +583,34 @@ std::string CSerialTraceLines::GetCellHint(int col, std::int64_t row)
     return hint;
 }
 
+void CSerialTraceLines::EmptyDifferingPayloads(std::int64_t row, const CSerialTraceLines& reader)
+{
+    CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
+    if (!model || recordRow_ != row || reader.recordRow_ != reader.cachedRow_)
+        return;
+    const SampleWords mine(reinterpret_cast<const std::uint32_t*>(buffers_[0].data()), kLineBufferWords);
+    const SampleWords theirs(reinterpret_cast<const std::uint32_t*>(reader.buffers_[0].data()), kLineBufferWords);
+    for (int col = 1; col < cols_ && std::size_t(col) < compareLine_.size(); ++col) {
+        const CTraceField* field = Column(col);
+        const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
+        if (definition && (definition->GetFlags() & kComparePayload) &&
+            serialcompare::PayloadsDiffer(*model, context_, mine, &mnemonics_, reader.context_, theirs,
+                                          &reader.mnemonics_))
+            compareLine_[std::size_t(col)].clear();
+    }
+}
+
 void CSerialTraceLines::SetCompare(CSerialTraceLines* other, std::int64_t dataOffset, std::int64_t laneOffset)
 {
+    if (other != compare_ || !other)
+        compareReader_.reset();
     compare_ = other;
+    if (other && !compareReader_) {
+        compareReader_ = std::make_unique<CompareReader>(*other);
+        compareReader_->mode_ = -1;
+    }
+    if (other)
+        SyncCompareReader();
     compareOffset_[0] = dataOffset;
     compareOffset_[1] = laneOffset;
     cachedRow_ = kNoRow;

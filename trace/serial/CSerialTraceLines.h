@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
     std::string GetCellHint(int col, std::int64_t row);
 
     // Starts (other not null) or ends a compare with another trace's lines.
+    // The compared line is built by a reader of its own that reads through
+    // other (other's trace, decode flags and time zero) in this mode and
+    // with this column set, so that the two lines compare column by column
+    // whatever other shows; other's own cached line is left alone.
     void SetCompare(CSerialTraceLines* other, std::int64_t dataOffset, std::int64_t laneOffset);
     bool IsComparing() const { return compare_ != nullptr; }
 
@@ -97,6 +102,11 @@ public:
 
 private:
     struct Packet;
+    class CompareReader;
+    // The compare reader follows this mode and column set.
+    void SyncCompareReader();
+    // Payload columns: the compared cell is emptied when the payloads differ.
+    void EmptyDifferingPayloads(std::int64_t row, const CSerialTraceLines& reader);
     bool BuildDataLine(std::int64_t row, std::vector<std::string>& line, const CSerialTraceLines& settings);
     bool BuildLaneLine(std::int64_t row, std::vector<std::string>& line);
     bool PrepareTimeBase();
@@ -126,6 +136,7 @@ private:
     int packetStartCol_[2] = {0, 0};
     std::uint16_t packetStart_[2] = {0, 0};
     CSerialTraceLines* compare_ = nullptr;
+    std::unique_ptr<CSerialTraceLines> compareReader_;
     std::int64_t recordRow_ = -1;     // the row whose record buffer 0 holds
     std::int64_t previousRow_ = -1;   // the row whose record buffer 1 holds
     std::int64_t compareOffset_[2] = {0, 0};

@@ -2,6 +2,7 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
+#include "trace/serial/SerialTraceCompare.h"
 #include "model/DecodeContext.h"
 #include "model/FieldTypes.h"
 #include "trace/CTraceColumnSet.h"
@@ -343,9 +344,6 @@ bool CSerialTraceSearch::Compare()
     setUp(theirs, otherHeader);
     std::string a;
     std::string b;
-    std::string html;
-    std::vector<std::uint8_t> payloadA;
-    std::vector<std::uint8_t> payloadB;
 
     // The text of one column for one packet of one trace.
     auto text = [&](std::string& out, const CTraceField& column, CFieldDefinition& definition, PacketBuffer& packet,
@@ -373,17 +371,6 @@ bool CSerialTraceSearch::Compare()
                                    &mnemonics, &packet.context, related);
         }
     };
-    auto payloadOf = [&](PacketBuffer& packet, const CAddrMnemonicArray& mnemonics, std::vector<std::uint8_t>& bytes) {
-        std::uint64_t address = 0;
-        int dwords = 0, firstBe = 0, lastBe = 0;
-        html.clear();
-        bytes.clear();
-        model->GetPacketToolTip(0, packet.context, packet.Record(), {}, 0, &mnemonics, html, address, bytes, dwords,
-                                firstBe, lastBe);
-        bytes.resize(std::size_t(std::max(dwords, 0)) * 4);
-        return dwords;
-    };
-
     // One pair; false once the pass ends (a difference, a failure, the abort).
     auto compareOne = [&](std::int64_t i) {
         const std::int64_t j = i + offset_;
@@ -415,8 +402,8 @@ bool CSerialTraceSearch::Compare()
             text(b, *set[c], *definition, theirs, otherHeader, j, otherMnemonics_,
                  relative ? &theirsPrevious : nullptr);
             if (definition->GetFlags() & kPayloadColumn) {
-                if (payloadOf(mine, mnemonics_, payloadA) != payloadOf(theirs, otherMnemonics_, payloadB) ||
-                    payloadA != payloadB)
+                if (serialcompare::PayloadsDiffer(*model, mine.context, mine.Record(), &mnemonics_, theirs.context,
+                                                  theirs.Record(), &otherMnemonics_))
                     a.clear();
             }
             differs = a != b;

@@ -1,5 +1,10 @@
 #include "trace/serial/SerialTraceCompare.h"
 
+#include "model/CModelDefinition.h"
+
+#include <algorithm>
+#include <string>
+
 namespace serialcompare {
 
 namespace {
@@ -68,6 +73,25 @@ std::vector<std::uint8_t> CompareRequest(std::uint32_t start, int direction)
     PutWord(bytes, 4, 1);
     PutWord(bytes, 8, static_cast<std::uint32_t>(direction));
     return bytes;
+}
+
+std::vector<std::uint8_t> PacketPayload(CModelDefinition& model, DecodeContext context, SampleWords record,
+                                        const CAddrMnemonicArray* mnemonics)
+{
+    std::string html;
+    std::uint64_t address = 0;
+    std::vector<std::uint8_t> bytes;
+    int dwords = 0, firstBe = 0, lastBe = 0;
+    model.GetPacketToolTip(0, context, record, {}, 0, mnemonics, html, address, bytes, dwords, firstBe, lastBe);
+    bytes.resize(std::size_t(std::max(dwords, 0)) * 4);
+    return bytes;
+}
+
+bool PayloadsDiffer(CModelDefinition& model, const DecodeContext& contextA, SampleWords recordA,
+                    const CAddrMnemonicArray* mnemonicsA, const DecodeContext& contextB, SampleWords recordB,
+                    const CAddrMnemonicArray* mnemonicsB)
+{
+    return PacketPayload(model, contextA, recordA, mnemonicsA) != PacketPayload(model, contextB, recordB, mnemonicsB);
 }
 
 } // namespace serialcompare

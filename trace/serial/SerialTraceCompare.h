@@ -5,9 +5,14 @@
 // the step beside the last position, wrapping at either end) and the
 // request bytes of that search.
 
+#include "model/DecodeContext.h"
+#include "model/FieldTypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class CModelDefinition;
 
 namespace serialcompare {
 
@@ -49,5 +54,15 @@ std::uint32_t CompareStart(std::int64_t markerPacket, std::uint32_t firstPacket,
 // The 69 bytes of the search: zero but for the start packet, 1 (wrap) and
 // the direction in the first three little-endian words.
 std::vector<std::uint8_t> CompareRequest(std::uint32_t start, int direction);
+
+// The payload of a packet as the bus model extracts it (its packet tool
+// tip): the bytes of its double words.
+std::vector<std::uint8_t> PacketPayload(CModelDefinition& model, DecodeContext context, SampleWords record,
+                                        const CAddrMnemonicArray* mnemonics);
+// Whether two packets' payloads differ in their double-word counts or bytes
+// (a payload column's compared text is then emptied, so that it differs).
+bool PayloadsDiffer(CModelDefinition& model, const DecodeContext& contextA, SampleWords recordA,
+                    const CAddrMnemonicArray* mnemonicsA, const DecodeContext& contextB, SampleWords recordB,
+                    const CAddrMnemonicArray* mnemonicsB);
 
 } // namespace serialcompare

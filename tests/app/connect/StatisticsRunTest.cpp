@@ -23,6 +23,8 @@
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
+#include "tools/simdata/PcieTraffic.h"
+#include "tools/simdata/SimDataFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -212,6 +214,10 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     Frame()->GetHwInfo(board);
     const std::uint32_t n = chart->Samples().GetCounterCount();
     ASSERT_EQ(n, 55u);
+    const simdata::ChartScript generated = simdata::BuildChartScript(simdata::kPci, sub, simdata::kDefaultChartSamples);
+    const auto header = stats::HeaderBytes(stats::BuildDownloadHeader(*Frame()->GetRunStatisticsSetup(), sub, board.clockPeriodPs));
+    ASSERT_GE(header.size(), 4u);
+    const std::uint32_t runPeriodWord = static_cast<std::uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
     bool anyCounts = false;
     for (std::size_t k = 0; k < 3; ++k) {
         const chartdoc::Sample& s = *chart->Samples().GetSample(k);
@@ -223,6 +229,15 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
         EXPECT_EQ(s[n - 1], total) << k;
         for (std::uint32_t c = 12; c + 1 < n; ++c)
             anyCounts = anyCounts || s[c] != 0;
+        // The other slots are the words of tick k: the board's replay of
+        // sample k of the generator's chart file of the run's sub-setup
+        // (the low 32 bits), the period word in slot 1.
+        EXPECT_EQ(s[1], runPeriodWord) << k;
+        const std::vector<std::uint64_t>& recorded = generated.samples[k % generated.samples.size()];
+        for (std::uint32_t c : {2u, 3u})
+            EXPECT_EQ(s[c], static_cast<std::uint32_t>(recorded[c])) << "sample " << k << " slot " << c;
+        for (std::uint32_t c = 12; c + 1 < n; ++c)
+            ASSERT_EQ(s[c], static_cast<std::uint32_t>(recorded[c])) << "sample " << k << " slot " << c;
     }
     EXPECT_TRUE(anyCounts) << "the simulator's chart file gives counts";
 
@@ -302,4 +317,52 @@ TEST_F(StatisticsRunTest, ShowWithARunSetupOfAnotherBusShowsTheMismatchBox) {
     EXPECT_EQ(boxes[0].type & 0xF0u, static_cast<unsigned>(uikit::MB_ICONWARNING));
     EXPECT_TRUE(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).empty());
     EXPECT_EQ(live(), nullptr);
+}
+
+// The generator's chart files in the program folder's Simulator folder
+// open in the program: one window per view record, the generator's samples.
+TEST_F(StatisticsRunTest, TheGeneratorsChartFilesOpenWithTheirSamples) {
+    modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Rejected; };
+    ASSERT_TRUE(Start({}));
+    const std::string folder = std::string(QB_TEST_PROGRAM_DIR) + "/Simulator/";
+    struct File {
+        std::string name;
+        simdata::ChartScript chart;
+        std::size_t views;
+        int bus;
+    };
+    std::vector<File> files;
+    const int buses[3] = {CModelDefinition::kBusPci, CModelDefinition::kBusPcix, CModelDefinition::kBusVme};
+    for (int bus = simdata::kPci; bus <= simdata::kVme; ++bus)
+        for (int kind = 0; kind < simdata::ChartKindCount(bus); ++kind)
+            files.push_back({simdata::ChartFileName(bus, kind),
+                             simdata::BuildChartScript(bus, kind, simdata::kDefaultChartSamples),
+                             simdata::ChartViewCount(bus), buses[bus]});
+    // The PCI Express chart counts the trace the 27x board serves first.
+    simdata::PcieTrafficOptions o;
+    o.trigger = simdata::kPcieTriggerEarly;
+    o.width = simdata::PcieTraceFileWidth(o.trigger);
+    o.packets = simdata::Options{}.pciePackets;
+    files.push_back({simdata::PcieChartFileName(),
+                     simdata::BuildPcieChartScript(simdata::BuildPcieTrace(o), simdata::kDefaultChartSamples),
+                     simdata::kPcieChartViews, CModelDefinition::kBusPcie});
+    ASSERT_EQ(files.size(), 9u);
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        boxes.clear();
+        ASSERT_TRUE(plat::FileExists(folder + f.name));
+        ASSERT_TRUE(OpenByFileMenu(folder + f.name));
+        ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+        const auto charts = DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART);
+        ASSERT_EQ(charts.size(), 1u);
+        CStatisticsDoc* doc = charts[0];
+        EXPECT_FALSE(doc->IsLive());
+        EXPECT_EQ(doc->Views().size(), f.views);
+        EXPECT_EQ(doc->Samples().GetSetup().GetBusType(), f.bus);
+        EXPECT_EQ(doc->Samples().GetSubSetupIndex(), f.chart.subSetup);
+        EXPECT_EQ(doc->Samples().GetCounterCount(), f.chart.counters);
+        EXPECT_EQ(doc->Samples().GetSamples(), f.chart.samples);
+        doc->OnCloseDocument();
+        ASSERT_TRUE(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).empty());
+    }
 }

@@ -269,4 +269,85 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
         ADD_FAILURE() << "no Handshake column for " << line.TypeName(line.RowPacketType());
 }
 
+// The compare: packet p meets packet p + offset of the other trace, its
+// texts made with this line's columns; the row differs without a compared
+// packet, for another packet type or a differing text.
+TEST_F(PacketLine, ComparedRowsDifferByTypeTextOrAMissingPacket)
+{
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    qbtest::GoldenSerialTrace changed = golden;
+    changed.packets[5].time += 7;   // the second Ack's AbsTime
+    Open(golden);
+    tracetest::NoteRecorder otherRec;
+    CSerialTrace other(&otherRec.bus);
+    other.SetDocument(&doc);
+    const std::string otherPath = folder.path + "changed.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(otherPath, qbtest::GoldenSerialFileBytes(changed)));
+    ASSERT_TRUE(other.OpenFile(otherPath));
+    ASSERT_TRUE(tracetest::WaitFor(otherRec, [&] { return otherRec.Count(WM_TRACE_LOADED) >= 1; }));
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    ASSERT_TRUE(line.LoadRow(5));
+    ASSERT_EQ(line.RowPacketType(), 17);
+    const int timeColumn = ColumnOf(line, "AbsTime");
+    ASSERT_GT(timeColumn, 1);
+    EXPECT_FALSE(line.IsComparing());
+    EXPECT_TRUE(line.CompareTexts().empty());
+
+    const struct {
+        const char* name;
+        CSerialTrace* with;
+        std::int64_t offset;
+        std::int64_t row;
+        bool differs;
+        int differingColumn;   // the one column whose texts differ, -1 none, -2 at least one
+    } cases[] = {
+        {"itself, same packet", trace.get(), 0, 4, false, -1},
+        {"the changed copy, an Ack before the change", &other, 0, 3, false, -1},
+        {"the changed copy, the packet after the change", &other, 0, 6, false, -1},
+        {"the changed copy, its changed AbsTime", &other, 0, 5, true, timeColumn},
+        {"itself one on: TS1 against TS2", trace.get(), 1, 0, true, -2},
+        {"itself one on: the Ack against the CplD (another type)", trace.get(), 1, 3, true, -2},
+        {"past the other trace's packets", &other, 9, 0, true, -1},
+        {"before the other trace's first packet", &other, -1, 0, true, -1},
+    };
+    for (const auto& c : cases) {
+        line.SetCompareTrace(c.with, c.offset);
+        ASSERT_TRUE(line.LoadRow(c.row)) << c.name;
+        EXPECT_TRUE(line.IsComparing()) << c.name;
+        EXPECT_EQ(line.RowDiffers(), c.differs) << c.name;
+        const auto& mine = line.Texts();
+        const auto& theirs = line.CompareTexts();
+        if (c.offset == 9 || c.offset == -1) {
+            EXPECT_TRUE(theirs.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(theirs.size(), mine.size()) << c.name << ": the compared texts use this row's columns";
+        int differing = -1, count = 0;
+        for (std::size_t col = 0; col < mine.size(); ++col)
+            if (mine[col] != theirs[col]) {
+                differing = int(col);
+                ++count;
+            }
+        if (c.differingColumn == -2)
+            EXPECT_GE(count, 1) << c.name;
+        else
+            EXPECT_EQ(count == 1 ? differing : count == 0 ? -1 : -3, c.differingColumn) << c.name;
+    }
+    // Outside the packet layer nothing is compared.
+    line.SetCompareTrace(&other, 0);
+    line.SetLayer(2, nullptr, golden.packets.size());
+    ASSERT_TRUE(line.LoadRow(5));
+    EXPECT_FALSE(line.RowDiffers());
+    EXPECT_TRUE(line.CompareTexts().empty());
+    // Ended.
+    line.SetCompareTrace(nullptr, 0);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    ASSERT_TRUE(line.LoadRow(5));
+    EXPECT_FALSE(line.IsComparing());
+    EXPECT_FALSE(line.RowDiffers());
+}
+
 } // namespace

@@ -273,6 +273,36 @@ TEST_F(SerialLines, CompareWithAShorterTraceMarksMissingRowsDiffering)
     EXPECT_FALSE(lines.LineDiffers());
 }
 
+// Both sides bound to each other, the other showing the lane display: the
+// compared line is built in this side's mode and columns, without asking
+// the other side for its line (which would ask this side back), and the
+// other side's cached line stays its own.
+TEST_F(SerialLines, BothSidesBoundInOtherModesCompareInTheirOwnMode)
+{
+    Open(Golden());
+    CSerialTraceLines data, lane, plain;
+    Prepare(data);
+    Prepare(plain);
+    Prepare(lane, serialgrid::kLaneDisplay);
+    ASSERT_GE(data.GetRowCount(), 2);
+    data.SetCompare(&lane, 1, 0);
+    lane.SetCompare(&data, 0, -1);
+    ASSERT_TRUE(plain.LoadLine(1));
+    ASSERT_TRUE(data.LoadLine(0));
+    EXPECT_EQ(data.GetCompareLine(), plain.GetLine()) << "row 1 of the other trace as a data line";
+    EXPECT_FALSE(data.GetCompareLine().empty());
+    EXPECT_EQ(lane.GetCachedRow(), CSerialTraceLines::kNoRow) << "the other side was not asked for a line";
+    // Row 1 meets the other's row 2, past its rows: no compared line.
+    ASSERT_TRUE(data.LoadLine(data.GetRowCount() - 1));
+    EXPECT_TRUE(data.LineDiffers());
+    EXPECT_TRUE(data.GetCompareLine().empty());
+    // The same trace at offset 0: equal lines, nothing differs.
+    data.SetCompare(&lane, 0, 0);
+    ASSERT_TRUE(data.LoadLine(1));
+    EXPECT_FALSE(data.LineDiffers());
+    EXPECT_EQ(data.GetCompareLine(), data.GetLine());
+}
+
 TEST_F(SerialLines, LaneDisplayConversionsAcrossBlocks)
 {
     trace = std::make_unique<CSerialTrace>(&rec.bus);

@@ -9,6 +9,8 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialMarkerTexts.h"
+#include "trace/serial/SerialPacketDetails.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
 #include "trace/ui/CTraceOptionPropSheet.h"
@@ -32,9 +34,7 @@
 namespace {
 
 constexpr const char* kSerialGridSettingsRoot = "Software\\TRELAX\\Quorbit5\\";
-constexpr int kHaltMarker = 0, kTriggerMarker = 1, kZ = 2, kY = 3, kX = 4;
-constexpr std::int64_t kUnsetTime = -(std::int64_t(1) << 31);
-constexpr int kCplData = 13;
+constexpr int kZ = 2, kY = 3, kX = 4;
 
 std::string SettingsKey() { return std::string(kSerialGridSettingsRoot) + CSerialTraceGrid::kSection; }
 
@@ -343,13 +343,23 @@ void CSerialTraceGrid::WriteDeltaTexts()
 {
     if (!host_)
         return;
-    const int units = timeUnits_ ? 1 : 0;
-    const std::int64_t row = GetCurrentRow();
-    const std::int64_t reference = MarkerRow(kTriggerMarker) >= 0 ? MarkerRow(kTriggerMarker) : MarkerRow(kHaltMarker);
-    host_->SetDeltaText(0, GetDeltaText(row, reference, units));
-    host_->SetDeltaText(1, GetDeltaText(MarkerRow(kX), MarkerRow(kY), units));
-    host_->SetDeltaText(2, GetDeltaText(MarkerRow(kX), MarkerRow(kZ), units));
-    host_->SetDeltaText(3, GetDeltaText(MarkerRow(kY), MarkerRow(kZ), units));
+    WriteDeltaTexts(GetCurrentRow());
+}
+
+void CSerialTraceGrid::WriteDeltaTexts(std::int64_t row)
+{
+    if (!host_ || !source_)
+        return;
+    std::array<std::int64_t, 5> markers{};
+    for (int i = 0; i < 5; ++i)
+        markers[std::size_t(i)] = MarkerRow(i);
+    const bool lane = mode_ == serialgrid::kLaneDisplay;
+    const std::array<std::string, 4> texts = serialmarkers::DeltaTexts(
+        markers, row,
+        [&](std::int64_t r) { return lane ? source_->GetRowSymbolTime(r) : source_->GetRowTimeStamp(r); },
+        timeUnits_ ? 1 : 0, source_->GetInfo().samplingPeriod);
+    for (int i = 0; i < 4; ++i)
+        host_->SetDeltaText(i, texts[std::size_t(i)]);
 }
 
 void CSerialTraceGrid::MoveMarkers(std::int64_t oldRow, std::int64_t newRow)
@@ -377,15 +387,7 @@ void CSerialTraceGrid::MoveMarkers(std::int64_t oldRow, std::int64_t newRow)
             }
     }
     // The deltas of the new row.
-    if (host_) {
-        const int units = timeUnits_ ? 1 : 0;
-        const std::int64_t reference =
-            MarkerRow(kTriggerMarker) >= 0 ? MarkerRow(kTriggerMarker) : MarkerRow(kHaltMarker);
-        host_->SetDeltaText(0, GetDeltaText(newRow, reference, units));
-        host_->SetDeltaText(1, GetDeltaText(MarkerRow(kX), MarkerRow(kY), units));
-        host_->SetDeltaText(2, GetDeltaText(MarkerRow(kX), MarkerRow(kZ), units));
-        host_->SetDeltaText(3, GetDeltaText(MarkerRow(kY), MarkerRow(kZ), units));
-    }
+    WriteDeltaTexts(newRow);
     if (oldRow != newRow && markerMoveFlags_ != 0) {
         detailsRow_ = newRow;
         detailsTimer_->start();
@@ -409,57 +411,12 @@ void CSerialTraceGrid::ShowPacketDetails()
     detailsTimer_->stop();
     if (detailsRow_ < 0 || !host_ || !host_->IsActiveView() || !isVisible() || !source_ || !trace_)
         return;
-    CModelDefinition* model = trace_->GetModelDefinition();
-    if (!model)
+    serialdetails::PacketDetails details;
+    const int flags = serialdetails::DetailsFlags(decodeFlags_, host_->IsHeaderDataDecoded(), false);
+    if (!serialdetails::BuildPacketDetails(*trace_, source_->RowToPacketIndex(detailsRow_), flags, details))
         return;
-    const std::int64_t packet = source_->RowToPacketIndex(detailsRow_);
-    constexpr std::size_t kWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
-    std::vector<std::uint32_t> record(kWords, 0), earlier(kWords, 0), reference(kWords, 0);
-    CSerialTraceCache::PacketData data;
-    if (packet < 0 || !trace_->GetPacketData(std::uint32_t(packet), CSerialTraceCache::kPacketIndex, record.data(), data))
-        return;
-    const SerialTraceInfo_T& info = source_->GetInfo();
-    const int width = info.linkWidth == 0 ? 1 : int(info.linkWidth);
-    DecodeContext context{};
-    context.LinkWidth = std::uint8_t(width);
-    model->InitDecodeContext(context, SampleWords(record));
-    const int type = model->ClassifyPacket(1, int(info.samplingMode), width, SampleWords(record),
-                                           int(data.recordLength), nullptr);
-    std::uint64_t offset = 0;
-    SampleWords request;
-    if (type == kCplData) {
-        std::int64_t at = packet;
-        std::uint16_t back = data.link.SplitBackward;
-        while (back != 0 && at - back >= 0) {
-            at -= back;
-            CSerialTraceCache::PacketData e;
-            if (!trace_->GetPacketData(std::uint32_t(at), CSerialTraceCache::kPacketIndex, earlier.data(), e))
-                break;
-            reference = earlier;
-            request = SampleWords(reference);
-            DecodeContext c{};
-            c.LinkWidth = std::uint8_t(width);
-            model->InitDecodeContext(c, SampleWords(earlier));
-            if (model->ClassifyPacket(1, int(info.samplingMode), width, SampleWords(earlier), int(e.recordLength),
-                                      nullptr) != kCplData ||
-                e.link.SplitBackward == 0)
-                break;
-            offset += c.PayloadBits / 10;
-            back = e.link.SplitBackward;
-        }
-    }
-    CAddrMnemonicArray mnemonics;
-    for (const auto& m : trace_->GetAddrMnemonics())
-        if (m)
-            mnemonics.push_back(*m);
-    std::string html;
-    std::uint64_t address = 0;
-    std::vector<std::uint8_t> payload;
-    int dwords = 0, first = 0, last = 0;
-    const int flags = int(decodeFlags_ & 0x22) | (host_->IsHeaderDataDecoded() ? 1 : 0);
-    model->GetPacketToolTip(std::uint64_t(packet - std::int64_t(info.triggerIndex)), context, SampleWords(record),
-                            request, flags, &mnemonics, html, address, payload, dwords, first, last);
-    host_->ShowPacketDetails(html, address + offset, payload, dwords, first, last);
+    host_->ShowPacketDetails(details.html, details.address, details.payload, details.payloadDwords,
+                             details.firstByteEnables, details.lastByteEnables);
 }
 
 void CSerialTraceGrid::UpdateTimeLineMarkers()
@@ -473,27 +430,28 @@ void CSerialTraceGrid::UpdateTimeLineMarkers()
         return;
     const std::int64_t firstTime = StampOf(reinterpret_cast<const std::uint8_t*>(buffer.data()));
     const bool symbols = mode_ == serialgrid::kLaneDisplay && host_->GetTimeLineTimeMode() == 0;
-    const std::int64_t row0 = symbols ? source_->GetRowSymbolTime(0) : 0;
-    std::int64_t times[5];
-    int levels[5];
+    const std::int64_t base = symbols ? source_->GetRowSymbolTime(0) : firstTime;
+    std::array<std::int64_t, 5> rows{};
+    std::array<int, 5> levels{};
     for (int i = 0; i < 5; ++i) {
-        levels[i] = Markers().Get(i).order;
-        const std::int64_t row = MarkerRow(i);
-        times[i] = kUnsetTime;
-        if (row < 0)
-            continue;
-        if (symbols) {
-            times[i] = source_->GetRowSymbolTime(row) - row0;
-        } else {
+        rows[std::size_t(i)] = MarkerRow(i);
+        levels[std::size_t(i)] = Markers().Get(i).order;
+    }
+    const serialmarkers::TimeLineMarkers markers = serialmarkers::MakeTimeLineMarkers(
+        rows, levels, markerMoveFlags_, base, [&](std::int64_t row, std::int64_t& time) {
+            if (symbols) {
+                time = source_->GetRowSymbolTime(row);
+                return true;
+            }
             const std::int64_t packet = source_->RowToPacketIndex(row);
             CSerialTraceCache::PacketData d;
-            if (packet >= 0 && trace_->GetPacketData(std::uint32_t(packet), CSerialTraceCache::kPacketIndex,
-                                                     buffer.data(), d))
-                times[i] = StampOf(reinterpret_cast<const std::uint8_t*>(buffer.data())) - firstTime;
-        }
-    }
-    const int active = (markerMoveFlags_ & 1) ? 4 : (markerMoveFlags_ & 2) ? 3 : (markerMoveFlags_ & 4) ? 2 : 0;
-    host_->SetPacketTimeMarkers(times, levels, active);
+            if (packet < 0 ||
+                !trace_->GetPacketData(std::uint32_t(packet), CSerialTraceCache::kPacketIndex, buffer.data(), d))
+                return false;
+            time = StampOf(reinterpret_cast<const std::uint8_t*>(buffer.data()));
+            return true;
+        });
+    host_->SetPacketTimeMarkers(markers.times.data(), markers.levels.data(), markers.active);
 }
 
 // ---- Selection and copy ------------------------------------------------------------------

@@ -87,6 +87,8 @@ public:
     // Markers and the details pane.
     void MoveMarkers(std::int64_t oldRow, std::int64_t newRow);
     void WriteDeltaTexts();
+    // The four delta texts with row as the current row.
+    void WriteDeltaTexts(std::int64_t row);
     void ShowPacketDetails();
     void UpdateTimeLineMarkers();
     // Fires the pending details timer now (tests).

@@ -15,6 +15,7 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
+#include "trace/serial/ui/CTracePacketDataSource.h"
 #include "uikit/ColorRef.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -153,6 +154,8 @@ CSerialTraceView::~CSerialTraceView()
     grid_ = nullptr;
     gridDisplay_ = nullptr;
     appbase::FrameServices().SearchViewClosed(this);
+    // The packet details pane forgets the view.
+    appbase::FrameServices().ShowPacketDetails(nullptr, std::string());
 }
 
 CSerialTraceDoc* CSerialTraceView::SerialDocument() const
@@ -598,6 +601,35 @@ void CSerialTraceView::SetMarkerButtonTooltip(int marker, std::int64_t row)
     SetMarkerButtonTooltip(marker, static_cast<int>(row), static_cast<int>(trigger));
 }
 
+bool CSerialTraceView::IsActiveView() const
+{
+    return appbase::FrameServices().GetActiveView() == static_cast<const uikit::View*>(this);
+}
+
+bool CSerialTraceView::IsHeaderDataDecoded() const { return appbase::FrameServices().IsHeaderDataDecoded(); }
+
+void CSerialTraceView::ShowPacketDetails(const std::string& html, std::uint64_t address,
+                                         const std::vector<std::uint8_t>& payload, int payloadDwords,
+                                         int firstByteEnables, int lastByteEnables)
+{
+    appbase::IFrameServices& frame = appbase::FrameServices();
+    frame.ShowPacketDetails(this, html);
+    frame.BuildPacketDetailsPayloadText(address, payload, payloadDwords, firstByteEnables, lastByteEnables);
+}
+
+int CSerialTraceView::GetTimeLineTimeMode() const { return appbase::FrameServices().GetTimeLineTimeMode(); }
+
+void CSerialTraceView::SetPacketTimeMarkers(const std::int64_t times[5], const int levels[5], int active)
+{
+    std::array<std::int64_t, 5> t{};
+    std::array<int, 5> l{};
+    for (std::size_t i = 0; i < 5; ++i) {
+        t[i] = times[i];
+        l[i] = levels[i];
+    }
+    appbase::FrameServices().SetPacketTimeMarkers(t, l, active);
+}
+
 void CSerialTraceView::SetModified()
 {
     if (uikit::Document* doc = GetDocument())
@@ -644,6 +676,11 @@ void CSerialTraceView::ApplyDisplayOptions(bool relayout)
     for (std::size_t i = 0; i < colours.size() && i < options.colors.size(); ++i)
         colours[i] = uikit::ColorFromRef(options.colors[i]);
     gridSource_->SetColors(colours);
+    std::array<grid::PCColor, CTracePacketDataSource::kColourCount> packetColours{};
+    for (std::size_t i = 0; i < packetColours.size(); ++i)
+        packetColours[i] = grid::PCColor(colours[i].red()) << 16 | grid::PCColor(colours[i].green()) << 8 |
+                           grid::PCColor(colours[i].blue());
+    packetCtrl_->GetSource()->SetColours(packetColours);
     const QFont base = appbase::ToQFont(options.font);
     baseFontHeight_ = QFontMetrics(base).height();
     font_ = base;   // at the packet display's zoom

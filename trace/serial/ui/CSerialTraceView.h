@@ -110,6 +110,14 @@ public:
     // The same with the grid source's trigger row.
     void SetMarkerButtonTooltip(int marker, std::int64_t row) override;
     void SetDeltaText(int field, const std::string& text) override { SetMarkerDeltaText(field, text); }
+    // The main frame's serial panes, for both displays.
+    bool IsActiveView() const override;
+    bool IsHeaderDataDecoded() const override;
+    // The details go to the packet details pane with this view, the payload as its payload text.
+    void ShowPacketDetails(const std::string& html, std::uint64_t address, const std::vector<std::uint8_t>& payload,
+                           int payloadDwords, int firstByteEnables, int lastByteEnables) override;
+    int GetTimeLineTimeMode() const override;
+    void SetPacketTimeMarkers(const std::int64_t times[5], const int levels[5], int active) override;
     void SetModified() override;
     QToolButton* MarkerButton(int marker) const { return markerButtons_.at(static_cast<std::size_t>(marker)); }
     QToolButton* GridLinesButton() const { return gridLinesButton_; }

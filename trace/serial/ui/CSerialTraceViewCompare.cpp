@@ -12,6 +12,7 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
+#include "trace/serial/ui/CTracePacketDataSource.h"
 #include "uikit/MessageBox.h"
 
 #include <QTimer>
@@ -89,7 +90,9 @@ void CSerialTraceView::CompareWithDocument(int ownKind, std::int64_t ownOffset, 
         compareOffset_ = compareDataOffset_ = compareLaneOffset_ = 0;
         grid_->SetCompareDocument(nullptr, 0, 0);
         gridSource_->SetCompareTrace(nullptr, 0, 0);
+        packetCtrl_->GetSource()->Line().SetCompareTrace(nullptr, 0);
         grid_->RedrawAll();
+        packetCtrl_->RefreshAll();
         return;
     }
     const std::int64_t T = doc->GetTrace().GetTraceInfo().triggerIndex;
@@ -107,7 +110,9 @@ void CSerialTraceView::CompareWithDocument(int ownKind, std::int64_t ownOffset, 
     compareLaneOffset_ = offsets.laneRows;
     grid_->SetCompareDocument(other, compareDataOffset_, compareLaneOffset_);
     gridSource_->SetCompareTrace(otherSource, compareDataOffset_, compareLaneOffset_);
+    packetCtrl_->GetSource()->Line().SetCompareTrace(&other->GetTrace(), compareOffset_);
     grid_->RedrawAll();
+    packetCtrl_->RefreshAll();
 }
 
 void CSerialTraceView::CompareViews(CSerialTraceView& reference, int referenceSync, std::int64_t referenceLine,

@@ -4,6 +4,9 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"
+#include "trace/serial/SerialGridRules.h"
+#include "trace/serial/SerialMarkerTexts.h"
+#include "trace/serial/SerialPacketDetails.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialPacketGridRows.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
@@ -41,6 +44,12 @@ CTracePacketCtrl::CTracePacketCtrl(CSerialTraceView* view, QWidget* parent)
     poll_ = new QTimer(this);
     poll_->setInterval(kPacketPollMs);
     connect(poll_, &QTimer::timeout, this, [this] { PollBuild(); });
+    detailsTimer_ = new QTimer(this);
+    detailsTimer_->setObjectName(QStringLiteral("PacketDetailsTimer"));
+    detailsTimer_->setSingleShot(true);
+    detailsTimer_->setTimerType(Qt::PreciseTimer);   // a coarse timer may end 5 % early
+    detailsTimer_->setInterval(kDetailsDelayMs);
+    connect(detailsTimer_, &QTimer::timeout, this, [this] { UpdatePacketDetails(); });
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("PacketBuildProgress"));
     bar_->setRange(0, 100);
@@ -412,6 +421,9 @@ bool CTracePacketCtrl::IsFoundPacket(std::int64_t packet) const
 void CTracePacketCtrl::OnLeftButton(int col, std::int32_t row, int pressed, const QRect& rect, const QPoint& point,
                                     int handled)
 {
+    // The button comes up on the row the details were asked for: the time line follows.
+    if (!pressed && leftDown_ && row == lastRow_)
+        UpdatePacketTimeMarkers();
     leftDown_ = pressed != 0;
     if (col == -1 && row >= 0 && pressed) {
         for (int level = 0; level < 2; ++level) {
@@ -498,9 +510,103 @@ void CTracePacketCtrl::MoveMarkers(std::int32_t row)
 {
     if (moveFlags_ == 0 || row < 0)
         return;
+    const SerialTraceInfo_T& info = source_->Line().GetInfo();
+    const std::int64_t triggerRow = PacketIndexToRow(info.triggerIndex);
     for (int marker = 2; marker >= 0; --marker)
-        if (moveFlags_ & (1 << marker))
+        if (moveFlags_ & (1 << marker)) {
             SetMarker(4 - marker, row);
+            if (view_)
+                view_->SetMarkerButtonTooltip(marker, int(row), int(triggerRow));
+        }
+    if (view_) {
+        std::array<std::int64_t, 5> markers{};
+        for (int i = 0; i < 5; ++i)
+            markers[std::size_t(i)] = GetMarkerRow(i);
+        const int unit = (source_->Line().GetDecodeFlags() & 0x2) ? 1 : 0;
+        const std::array<std::string, 4> texts = serialmarkers::DeltaTexts(
+            markers, row, [this](std::int64_t r) { return RowTime(r); }, unit, info.samplingPeriod);
+        for (int i = 0; i < 4; ++i)
+            view_->SetMarkerDeltaText(i, texts[std::size_t(i)]);
+    }
+    if (row != lastRow_) {
+        lastRow_ = row;
+        detailsTimer_->start();
+        UpdatePacketTimeMarkers();
+    }
+}
+
+bool CTracePacketCtrl::ReadRowTime(std::int64_t row, std::int64_t& time) const
+{
+    time = 0;
+    if (!trace_ || row < 0)
+        return false;
+    const std::int64_t packet = RowToPacketIndex(row);
+    constexpr std::size_t kWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
+    std::vector<std::uint32_t> record(kWords, 0);
+    CSerialTraceCache::PacketData data;
+    if (packet < 0 || packet > 0xFFFFFFFFLL ||
+        !trace_->GetPacketData(std::uint32_t(packet), CSerialTraceCache::kPacketIndex, record.data(), data))
+        return false;
+    // The 48-bit time stamp: a 32-bit low part and a 16-bit high part.
+    time = std::int64_t(record[0]) | (std::int64_t(record[1] & 0xFFFF) << 32);
+    return true;
+}
+
+std::int64_t CTracePacketCtrl::RowTime(std::int64_t row) const
+{
+    std::int64_t time = 0;
+    ReadRowTime(row, time);   // a packet that cannot be read counts as 0
+    return time;
+}
+
+std::string CTracePacketCtrl::FormatMarkerDistance(std::int64_t fromRow, std::int64_t toRow, int unit)
+{
+    if (fromRow < 0 || toRow < 0)
+        return "-";
+    return serialgrid::DeltaText(toRow, fromRow, RowTime(toRow), RowTime(fromRow), unit,
+                                 source_->Line().GetInfo().samplingPeriod);
+}
+
+void CTracePacketCtrl::UpdatePacketTimeMarkers()
+{
+    if (!view_ || !view_->IsActiveView() || !isVisible() || !trace_)
+        return;
+    std::int64_t base = 0;
+    {
+        constexpr std::size_t kWords = (serialfile::kMaxPacketRecord + 3) / 4 + 1;
+        std::vector<std::uint32_t> record(kWords, 0);
+        CSerialTraceCache::PacketData data;
+        if (!trace_->GetPacketData(0, CSerialTraceCache::kPacketIndex, record.data(), data))
+            return;
+        base = std::int64_t(record[0]) | (std::int64_t(record[1] & 0xFFFF) << 32);
+    }
+    std::array<std::int64_t, 5> markers{};
+    std::array<int, 5> levels{};
+    for (int i = 0; i < 5; ++i) {
+        markers[std::size_t(i)] = GetMarkerRow(i);
+        levels[std::size_t(i)] = GetMarkerOrder(i);
+    }
+    const serialmarkers::TimeLineMarkers out = serialmarkers::MakeTimeLineMarkers(
+        markers, levels, moveFlags_, base,
+        [this](std::int64_t row, std::int64_t& time) { return ReadRowTime(row, time); });
+    view_->SetPacketTimeMarkers(out.times.data(), out.levels.data(), out.active);
+}
+
+bool CTracePacketCtrl::IsDetailsTimerPending() const { return detailsTimer_->isActive(); }
+
+void CTracePacketCtrl::UpdatePacketDetails()
+{
+    detailsTimer_->stop();
+    if (!view_ || !view_->IsActiveView() || !isVisible() || !trace_ || lastRow_ < 0)
+        return;
+    const std::int64_t packet = RowToPacketIndex(lastRow_);
+    const int flags = serialdetails::DetailsFlags(source_->Line().GetDecodeFlags(), view_->IsHeaderDataDecoded(),
+                                                  packet == 0);
+    serialdetails::PacketDetails details;
+    if (!serialdetails::BuildPacketDetails(*trace_, packet, flags, details))
+        return;
+    view_->ShowPacketDetails(details.html, details.address, details.payload, details.payloadDwords,
+                             details.firstByteEnables, details.lastByteEnables);
 }
 
 void CTracePacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)

@@ -19,6 +19,7 @@
 #include "trace/serial/SerialPacketLabels.h"
 
 #include <array>
+#include <string>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -104,8 +105,24 @@ public:
     // ---- Markers
     void SetMarkerMoveFlags(int flags) { moveFlags_ = flags; }
     int GetMarkerMoveFlags() const { return moveFlags_; }
+    // Moves the markers of the move flags to the row, writes the view's
+    // four delta texts and, for a new row, starts the details timer (499,
+    // 300 ms) and passes the markers to the packet time distribution pane.
     void MoveMarkers(std::int32_t row);
     void SetSyncing(bool on) { syncing_ = on; }
+    // "-" when a row is negative, else the time from one row's packet to the
+    // other's: unit 0 "%d sym", 1 seconds grouped in threes with "s".
+    std::string FormatMarkerDistance(std::int64_t fromRow, std::int64_t toRow, int unit);
+    // The five markers' times from packet 0 (unset -2^31), their drawing
+    // orders and the marker moving with the row, to the view's time line
+    // pane: only while this view is the active one and the display visible.
+    void UpdatePacketTimeMarkers();
+    // After the details timer: the last row's packet to the packet details pane.
+    void UpdatePacketDetails();
+    static constexpr int kDetailsTimer = 499;
+    static constexpr int kDetailsDelayMs = 300;
+    bool IsDetailsTimerPending() const;
+    std::int32_t GetDetailsRow() const { return lastRow_; }
 
     // ---- Cells
     const void* KindBitmap(int kind) const;
@@ -149,6 +166,9 @@ private:
     void ToggleCurrent(bool expand);
     void MoveOtherViews(std::int64_t packet, bool rowChange, std::int32_t firstRow);
     void LayOutProgress();
+    // The 48-bit time stamp of a row's packet; false when it cannot be read.
+    bool ReadRowTime(std::int64_t row, std::int64_t& time) const;
+    std::int64_t RowTime(std::int64_t row) const;
     void resizeEvent(QResizeEvent* event) override;
 
     CSerialTraceView* view_;
@@ -169,6 +189,8 @@ private:
     int moveFlags_ = 1;
     bool syncing_ = false;
     bool leftDown_ = false;
+    std::int32_t lastRow_ = -1;   // the row whose details were last asked for
+    QTimer* detailsTimer_ = nullptr;
     std::array<int, 7> bitmaps_{-1, -1, -1, -1, -1, -1, -1};
     std::array<std::uint32_t, 7> kindBack_{0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u,
                                            0x80000000u, 0x80000000u, 0x80000000u};

@@ -4,6 +4,7 @@
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialPacketLayerBuild.h"
 #include "trace/serial/CSerialPacketRows.h"
+#include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialPacketLabels.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
 
@@ -13,6 +14,7 @@ constexpr int kPacketCentred = 36;
 constexpr std::uint32_t kPacketKeepRowStyle = 0x20000000;
 constexpr int kPacketArrowType = 3;
 constexpr std::uint32_t kPacketNoColour = 0x80000000u;
+constexpr grid::PCColor kPacketGrey = 0xC0C0C0;
 
 } // namespace
 
@@ -113,8 +115,17 @@ int CTracePacketDataSource::GetCell(int col, std::int32_t row, grid::CPCCell* ce
     } else if (name == "PChkErr" && text.find("Err") != std::string::npos) {
         cell->SetTextColor(colours_[2]);
     }
-    if (ctrl_ && ctrl_->IsFoundPacket(line_.RowPacket()))
-        cell->SetBackColor(colours_[7]);
+    // The compare (grey without a compared text; line or field difference,
+    // with the search highlight on a found packet), else the found packet.
+    const auto& compared = line_.CompareTexts();
+    const bool beyond = std::size_t(col) >= compared.size();
+    const bool equal = !beyond && compared[std::size_t(col)] == line_.Texts()[std::size_t(col)];
+    const bool found = ctrl_ && ctrl_->IsFoundPacket(line_.RowPacket());
+    const serialgrid::CellShade shade = serialgrid::ShadeCell(line_.IsComparing(), line_.RowDiffers(), beyond, equal, found);
+    if (shade.grey)
+        cell->SetTextColor(kPacketGrey);
+    if (shade.background >= 0)
+        cell->SetBackColor(colours_[std::size_t(shade.background)]);
     cell->SetText(text);
     cell->SetLabelAlignment(kPacketCentred);
     cell->SetAlignment(kPacketCentred);

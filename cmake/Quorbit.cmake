@@ -16,6 +16,8 @@ foreach(sub IN LISTS QB_PROGRAM_SUBDIRS)
   install(DIRECTORY DESTINATION ${sub})
 endforeach()
 
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryCycles.cmake)
+
 find_program(QB_CCACHE ccache)
 if(QB_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${QB_CCACHE})
@@ -63,6 +65,8 @@ function(qb_core_library name)
   if(QB_UNITY AND NOT A_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
+  # For the cycle check at the end of the configure step.
+  set_property(GLOBAL APPEND PROPERTY QB_CORE_LIBRARIES ${name})
 endfunction()
 
 # qb_ui_library(<name> SOURCES ... [LIBS ...]): a folder's GUI classes on Qt 6 Widgets.

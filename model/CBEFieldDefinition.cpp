@@ -1,8 +1,8 @@
 #include "model/CBEFieldDefinition.h"
 
 #include "model/DependentFields.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 namespace {
 

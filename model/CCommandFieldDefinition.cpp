@@ -1,8 +1,8 @@
 #include "model/CCommandFieldDefinition.h"
 
 #include "model/DependentFields.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <algorithm>
 #include <array>

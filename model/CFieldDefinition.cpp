@@ -1,8 +1,8 @@
 #include "model/CFieldDefinition.h"
 
 #include "model/DecodeContext.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <stdexcept>
 

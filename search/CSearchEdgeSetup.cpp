@@ -1,7 +1,7 @@
 #include "search/CSearchEdgeSetup.h"
 
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 
 void CSearchEdgeSetup::Init(int busType, int samplingMode, const std::vector<CFieldDefinition*>& fields,
                             int viewType, std::int32_t hardwareValue)

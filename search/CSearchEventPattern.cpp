@@ -2,10 +2,10 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
+#include "model/CSearchField.h"
+#include "model/PatternArchive.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
-#include "search/CSearchField.h"
-#include "search/SearchArchive.h"
 
 #include <stdexcept>
 
@@ -171,7 +171,7 @@ void CSearchEventPattern::EncodeSearchPattern(bool hostSearch, std::span<std::ui
 
 void CSearchEventPattern::Serialize(plat::Archive& ar)
 {
-    using namespace searcharchive;
+    using namespace patternarchive;
     if (ar.IsStoring()) {
         ar << kVersion;
         ar.WriteString(name_);

@@ -2,12 +2,12 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
+#include "model/CSearchField.h"
 #include "model/ModelRegistry.h"
+#include "model/PatternArchive.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
-#include "search/SearchArchive.h"
 #include "search/SearchRequest.h"
 
 #include <cstdlib>
@@ -248,7 +248,7 @@ std::string CSearchSetup::ExpandExtFieldName(const std::string& name) const
 
 CSearchSetup::LoadResult CSearchSetup::Serialize(plat::Archive& ar)
 {
-    using namespace searcharchive;
+    using namespace patternarchive;
     if (ar.IsStoring()) {
         ar << kVersion << U32(GetBusType());
         ar.WriteString(name_);

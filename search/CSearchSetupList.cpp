@@ -1,8 +1,8 @@
 #include "search/CSearchSetupList.h"
 
+#include "model/PatternArchive.h"
 #include "platform/Archive.h"
 #include "search/CSearchSetup.h"
-#include "search/SearchArchive.h"
 
 #include <utility>
 
@@ -10,7 +10,7 @@ namespace {
 
 void StoreRecord(plat::Archive& ar, CSearchSetup& s)
 {
-    using namespace searcharchive;
+    using namespace patternarchive;
     ar << U32(s.GetBusType()) << U32(s.GetSamplingMode()) << U32(s.GetViewType());
     s.Serialize(ar);
 }
@@ -55,7 +55,7 @@ CSearchSetup* CSearchSetupList::GetSearchSetup(int busType, int samplingMode, bo
 void CSearchSetupList::SerializeSearchSetups(plat::Archive& ar, std::vector<std::string>* messages,
                                              const CSearchSetup* one)
 {
-    using namespace searcharchive;
+    using namespace patternarchive;
     if (ar.IsStoring()) {
         if (one) {
             ar << std::int32_t(1);

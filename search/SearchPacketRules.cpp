@@ -4,7 +4,7 @@
 #include "model/CModelDefinition.h"
 #include "search/CPacketTypeStates.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/SearchRequest.h"
 #include "setup/PacketEventRules.h"

@@ -1,6 +1,6 @@
 #include "search/SearchSheetRules.h"
 
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "model/CFieldDefinition.h"
 #include "search/SearchRequest.h"
 

@@ -4,7 +4,7 @@
 #include "model/CModelDefinition.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 
 #include <algorithm>
 

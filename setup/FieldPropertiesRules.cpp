@@ -1,7 +1,7 @@
 #include "setup/FieldPropertiesRules.h"
 
 #include "model/CFieldDefinition.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 
 namespace setup {
 

@@ -18,7 +18,7 @@
 // Not enough free space fails the job with the disk-space text (the frame
 // shows it): the worker never shows a box.
 
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceFileHeader.h"
 #include "trace/CTraceJob.h"

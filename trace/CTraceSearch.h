@@ -17,7 +17,7 @@
 // WM_TRACE_SEARCH_ABORTED; WM_TRACE_SEARCH_PROGRESS reports the percent.
 // After a search that was not aborted the worker posts the result list.
 
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceFileHeader.h"
 #include "trace/CTraceJob.h"
 

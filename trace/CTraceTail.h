@@ -11,7 +11,7 @@
 // Bookmarks are kept relative to the file's first saved line; stored ones
 // below it are dropped on reading.
 
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CTraceColumnSet.h"
 

@@ -4,7 +4,7 @@
 // line or packet, stored absolute), and the read and write of a whole tail
 // through the file's archive stream.
 
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <cstdint>
 #include <functional>

@@ -14,7 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "resources/ResourceIds.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/sequencer/CSequencer.h"
 #include "setup/ui/CSetupDoc.h"

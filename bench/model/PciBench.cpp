@@ -3,7 +3,7 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/parallel/CPCIModelDefinition.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // classes (PCI, PCI-X, VME) is written once for both.
 
 #include "model/CFieldDefinition.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <string>
 

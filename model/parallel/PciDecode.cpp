@@ -2,7 +2,7 @@
 
 #include "model/CFieldDefinition.h"
 #include "platform/Text.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <stdexcept>
 

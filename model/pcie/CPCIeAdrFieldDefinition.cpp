@@ -4,8 +4,8 @@
 #include "model/pcie/PcieAddrMnemonics.h"
 #include "model/pcie/PcieHeaderText.h"
 #include "platform/Text.h"
-#include "setup/CAddrMnemonic.h"
-#include "setup/CField.h"
+#include "model/CAddrMnemonic.h"
+#include "model/CField.h"
 
 #include <cinttypes>
 

@@ -2,7 +2,7 @@
 
 #include "model/pcie/PcieAddrMnemonics.h"
 #include "platform/Text.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "model/pcie/PcieHeaderText.h"
 #include "platform/Text.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 using namespace pcie;
 

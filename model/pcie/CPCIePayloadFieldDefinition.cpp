@@ -8,7 +8,7 @@
 #include "model/pcie/PcieRecord.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 
 #include <algorithm>
 #include <mutex>

@@ -3,7 +3,7 @@
 #include "model/parallel/PatternFieldAccess.h"
 #include "model/pcix/PcixDecode.h"
 #include "platform/Text.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "model/pcix/PcixDecode.h"
 
 #include "model/CFieldDefinition.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <stdexcept>
 

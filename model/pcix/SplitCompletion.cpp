@@ -1,7 +1,7 @@
 #include "model/pcix/SplitCompletion.h"
 
 #include "platform/Text.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "search/ui/CSearchGrid.h"
 
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/SearchSheetRules.h"
 #include "search/ui/CSearchPacketTypeGrid.h"

@@ -10,7 +10,7 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/SearchPacketRules.h"
 #include "search/SearchSheetRules.h"

@@ -1,7 +1,7 @@
 #include "setup/analyzer/CEventPatternInterface.h"
 
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CSetup.h"
 
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "model/ModelRegistry.h"
 #include "platform/Archive.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
 

@@ -7,7 +7,7 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "platform/Text.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "setup/analyzer/CSetupInterface.h"

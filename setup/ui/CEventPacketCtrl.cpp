@@ -10,7 +10,7 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/FieldPropertiesRules.h"
 #include "setup/PacketEventRules.h"
 #include "setup/analyzer/CEventPatternInterface.h"

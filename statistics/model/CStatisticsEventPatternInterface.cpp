@@ -1,7 +1,7 @@
 #include "statistics/model/CStatisticsEventPatternInterface.h"
 
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "statistics/model/CStatisticsSetup.h"
 
 CEventPattern* CStatisticsEventPatternInterface::Event(int i, int j) const

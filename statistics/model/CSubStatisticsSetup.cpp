@@ -6,7 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/SetupFile.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsEventCounter.h"

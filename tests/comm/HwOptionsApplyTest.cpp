@@ -6,6 +6,7 @@
 
 #include "comm/DeviceCommands.h"
 #include "comm/HwInfo.h"
+#include "support/BoardRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ using namespace hwoptions;
 
 HwInfo_T Board(std::int32_t product, std::int32_t bus, std::uint32_t flags, std::uint8_t carrierNv, std::uint8_t thirdNv,
                std::uint32_t periodPs = 30000) {
-    HwInfo_T r = MakeInitialHwInfo();
-    r.productType = product;
-    r.busType = bus;
-    r.capabilityFlags = flags;
+    HwInfo_T r = qbtest::BoardRecord({.product = product, .bus = bus, .capabilities = flags});
     r.carrierNvRegister = carrierNv;
     r.thirdNvRegister = thirdNv;
     r.clockPeriodPs = periodPs;

@@ -8,8 +8,8 @@
 #include "model/CDecodeFieldDefinition.h"
 #include "model/CHexFieldDefinition.h"
 #include "model/CMnemonicFieldDefinition.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "model/CBinFieldDefinition.h"
 #include "model/CHexFieldDefinition.h"
 #include "model/DecodeContext.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <gtest/gtest.h>
 

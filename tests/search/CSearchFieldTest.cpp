@@ -3,8 +3,8 @@
 
 #include "model/CHexFieldDefinition.h"
 #include "model/FieldTestSupport.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <gtest/gtest.h>
 

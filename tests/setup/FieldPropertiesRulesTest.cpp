@@ -5,7 +5,7 @@
 #include "setup/FieldPropertiesRules.h"
 
 #include "model/CHexFieldDefinition.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "model/CHexFieldDefinition.h"
 #include "platform/Archive.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/CLex.h"
 #include "support/ArchiveTestSupport.h"
 

@@ -8,9 +8,9 @@
 #include "FuzzSupport.h"
 
 #include "comm/ScanInfo.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/CLex.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsChartElementDefinition.h"

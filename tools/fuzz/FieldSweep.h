@@ -4,7 +4,7 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include <initializer_list>
 #include <set>

@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBus.h"
 #include "platform/Text.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/sequencer/ISequencerPrompt.h"
 #include "trace/ITraceDocument.h"

@@ -2,7 +2,7 @@
 
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialRecordBits.h"

@@ -23,7 +23,7 @@
 // the cache's tables and layers are read by packet index (number -
 // FirstSavedPacket).
 
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceJob.h"
 #include "trace/CTraceSaveTarget.h"

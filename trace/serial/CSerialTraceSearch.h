@@ -23,7 +23,7 @@
 // compare with WM_TRACE_SEARCH_FAILED.
 
 #include "model/FieldTypes.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceJob.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialSearchRequest.h"

@@ -10,7 +10,7 @@
 // Bookmarks and comments are kept relative to the file's first saved
 // packet; stored ones below it are dropped on reading.
 
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/serial/SerialTraceFormat.h"

@@ -1,7 +1,7 @@
 #include "trace/serial/SerialPacketDetails.h"
 
+#include "model/CAddrMnemonic.h"
 #include "model/CModelDefinition.h"
-#include "setup/CAddrMnemonic.h"
 #include "trace/serial/CSerialTrace.h"
 
 namespace serialdetails {

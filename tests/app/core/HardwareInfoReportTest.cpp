@@ -1,6 +1,7 @@
 // The hardware information report of each board layout against golden
 // texts, its kinds, the carrier identity rule and the PLD time tag texts.
 #include "app/HardwareInfoReport.h"
+#include "support/BoardRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,8 @@ protected:
     }
 
     static HwInfo_T Board(std::int32_t product, std::int32_t bus) {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = product;
-        r.capabilityFlags = 0;
+        HwInfo_T r = qbtest::BoardRecord(
+            {.kind = kHwInfoKind, .product = product, .bus = bus, .capabilities = 0, .fpgasLoaded = true});
         r.serialNumber = 104711;
         r.secondSerialNumber = 204712;
         r.mainEcoLetter = 0x0102;   // low byte 2: "C"
@@ -53,7 +52,6 @@ protected:
         r.thirdEcoNumber = 9;
         r.switchBankA = 0xA5;
         r.switchBankB = 0x03;
-        r.busType = bus;
         r.clockPeriodPs = bus == 4 ? 4000 : 30303;
         r.linkWidth = 4;
         r.adapterType = 100;
@@ -67,8 +65,6 @@ protected:
         r.firmwareVersionMinor = 40;
         r.bootloaderVersionMajor = 2;
         r.bootloaderVersionMinor = 1;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
         r.carrierImageIdentity = 5;
         r.mainImageIdentity = 1;
         r.images[1].present = 1;

@@ -4,6 +4,7 @@
 #include "app/WorkerProgress.h"
 
 #include "resources/ResourceIds.h"
+#include "support/BoardRecord.h"
 #include "trace/TraceMessages.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +128,7 @@ TEST(WorkerMessages, SaveDoneOpensTheFileUnlessBit31OrClosing) {
 }
 
 HwInfo_T UploadBoardOf(int productType, std::uint32_t capabilities = 0, std::uint8_t switchA = 0) {
-    HwInfo_T b = MakeInitialHwInfo();
-    b.productType = productType;
-    b.capabilityFlags = capabilities;
+    HwInfo_T b = qbtest::BoardRecord({.product = productType, .capabilities = capabilities});
     b.switchBankA = switchA;
     return b;
 }

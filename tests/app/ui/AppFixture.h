@@ -5,6 +5,9 @@
 #include "app/TestEnv.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "comm/DeviceCommands.h"
+#include "comm/HwInfo.h"
+#include "comm/Message.h"
 #include "resources/ResourceIds.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
@@ -59,6 +62,14 @@ protected:
         return app->Start(argc, ptrs_.data());
     }
     CMainFrame* Frame() const { return app ? app->GetMainFrame() : nullptr; }
+    // The frame receives a board information message with this record, as
+    // from the current device; false when it did not take the message.
+    bool SendBoardRecord(const HwInfo_T& record) {
+        auto* m = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof record, &record);
+        const bool taken = Frame()->OnDeviceMessage(m);
+        if (!taken) delete m;
+        return taken;
+    }
     // Pumps the Qt loop (and with it the message bus) until the condition holds.
     static bool WaitFor(const std::function<bool()>& condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

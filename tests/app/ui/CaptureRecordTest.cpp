@@ -8,6 +8,7 @@
 #include "comm/CommDispatcher.h"
 #include "comm/Message.h"
 #include "resources/ResourceIds.h"
+#include "support/BoardRecord.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/TraceObjectSupport.h"
 #include "trace/parallel/ui/CTraceDoc.h"
@@ -37,15 +38,7 @@ protected:
     void Connect() { Frame()->OnConnectionEvent(kMsgIdentityConfirmed, 0xFFFF); }
     // busType 4: a PCI Express board (its runs give serial traces).
     bool Board(std::uint8_t busType = 0) {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = 112;
-        r.productType = kProductPci;
-        r.capabilityFlags = kHwCapSimulator;   // a plug-in: no firmware images to compare
-        r.busType = busType;
-        r.clockPeriodPs = 30000;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
-        return Reply(HOST_CMD_BOARD_INFO, &r, sizeof r);
+        return SendBoardRecord(qbtest::SimulatorBoardRecord(busType, kProductPci));
     }
     // A reading whose bytes all differ from the other readings' and from
     // the nominal and empty records.

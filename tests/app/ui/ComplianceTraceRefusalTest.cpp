@@ -5,6 +5,7 @@
 
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
+#include "support/BoardRecord.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ TEST_F(ComplianceTraceRefusalTest, KeptTraceStopsTheStart) {
     CTraceView* view = OpenTrace(Trace(0, 100, 0, 0), "kept.trc");
     ASSERT_NE(view, nullptr);
     CMainFrameTestPeer peer(*Frame());
-    HwInfo_T r = MakeInitialHwInfo();
-    r.kind = kHwInfoKind;
-    r.productType = kProductPci;
-    r.busType = 1;
-    r.capabilityFlags = 0;
+    HwInfo_T r = qbtest::BoardRecord({.kind = kHwInfoKind, .product = kProductPci, .bus = 1, .capabilities = 0});
     r.carrierImageIdentity = 4;   // would ask for the E2 exerciser
     peer.SetHwInfo(r);
     peer.SetConnectionState(1);

@@ -7,6 +7,7 @@
 #include "app/ui/BasicStatusLog.h"
 #include "comm/CommDispatcher.h"
 #include "comm/Message.h"
+#include "support/BoardRecord.h"
 #include "platform/Files.h"
 #include "uikit/StatusBar.h"
 
@@ -43,18 +44,12 @@ protected:
         if (!taken) delete m;
         return taken;
     }
-    bool Board(const HwInfo_T& r) { return Reply(HOST_CMD_BOARD_INFO, &r, sizeof r); }
+    bool Board(const HwInfo_T& r) { return SendBoardRecord(r); }
     static HwInfo_T GoodBoard() {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = 112;
-        r.productType = kProductXmc;
-        r.capabilityFlags = kHwCapSimulator;   // a plug-in: no firmware images to compare
+        HwInfo_T r = qbtest::SimulatorBoardRecord(4);
         r.serialNumber = 4711;
-        r.busType = 4;
         r.clockPeriodPs = 4000;
         r.linkWidth = 4;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
         return r;
     }
     int Count(std::uint16_t command) const { return static_cast<int>(std::count(sent.begin(), sent.end(), command)); }

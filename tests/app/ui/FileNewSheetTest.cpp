@@ -8,6 +8,7 @@
 #include "comm/Message.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "support/BoardRecord.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "uikit/DocTemplate.h"
@@ -28,16 +29,7 @@ protected:
         ASSERT_TRUE(Start({}));
     }
     void Board(int busType) {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = kProductXmc;
-        r.capabilityFlags = kHwCapSimulator;
-        r.busType = busType;
-        r.clockPeriodPs = 30000;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
-        auto* m = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof r, &r);
-        if (!Frame()->OnDeviceMessage(m)) delete m;
+        SendBoardRecord(qbtest::SimulatorBoardRecord(busType));
     }
     uikit::DocTemplate* Setups() const { return app->GetDocTemplate(res::IDR_SETUP); }
     // Answers the sheet with a name and a folder and presses OK; counts the showings.

@@ -16,6 +16,7 @@
 #include "comm/ui/SelftestDlg.h"
 #include "comm/ui/SystemMemoryAllocation.h"
 #include "comm/QbWinDriver.h"
+#include "support/BoardRecord.h"
 #include <QComboBox>
 
 #include <QCheckBox>
@@ -52,13 +53,8 @@ protected:
         AppFixture::TearDown();
     }
     static HwInfo_T MakeBoard(std::int32_t product, std::int32_t bus, std::uint32_t flags) {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = product;
-        r.busType = bus;
-        r.capabilityFlags = flags;
-        r.mainFpgaState = r.carrierFpgaState = 1;
-        return r;
+        return qbtest::BoardRecord(
+            {.kind = kHwInfoKind, .product = product, .bus = bus, .capabilities = flags, .fpgasLoaded = true});
     }
     void Board(const HwInfo_T& r) { peer->SetHwInfo(r); }
     bool Enabled(res::Id id) {

@@ -6,6 +6,7 @@
 
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
+#include "support/BoardRecord.h"
 #include "comm/Message.h"
 #include "comm/ScanInfo.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
@@ -68,11 +69,8 @@ protected:
         EXPECT_EQ(dispatcher->GetCurrentDevice(), id);
         if (!connected || dispatcher->GetCurrentDevice() != id || !device.WaitConnected(kWaitMs)) return false;
         framePeer = std::make_unique<CMainFrameTestPeer>(*Frame());
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = kProductPci;
+        HwInfo_T r = qbtest::BoardRecord({.kind = kHwInfoKind, .product = kProductPci, .fpgasLoaded = true});
         r.serialNumber = kSerial;
-        r.mainFpgaState = r.carrierFpgaState = 1;
         framePeer->SetHwInfo(r);
         framePeer->SetConnectionState(1);
         return true;

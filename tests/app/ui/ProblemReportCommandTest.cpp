@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "support/BoardRecord.h"
 #include "setup/analyzer/SetupFile.h"
 #include "setup/ui/CSetupDoc.h"
 #include "uikit/DocTemplate.h"
@@ -31,16 +32,7 @@ class ProblemReportCommandTest : public AppFixture {
 protected:
     // A simulator board record: the frame opens a setup for its bus.
     void Board(int busType) {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = kProductXmc;
-        r.capabilityFlags = kHwCapSimulator;
-        r.busType = busType;
-        r.clockPeriodPs = 30000;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
-        auto* m = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof r, &r);
-        if (!Frame()->OnDeviceMessage(m)) delete m;
+        SendBoardRecord(qbtest::SimulatorBoardRecord(busType));
     }
     // Help > Send Problem Report answered in place of the user; the mail
     // tool reports "not sent" so the archive stays.

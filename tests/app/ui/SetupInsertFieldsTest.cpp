@@ -8,7 +8,7 @@
 #include "model/CFieldDefinition.h"
 #include "panes/ui/CFieldPropertiesDlg.h"
 #include "panes/ui/CInsertFieldColumnDlg.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CInsertEventDlg.h"
@@ -17,6 +17,7 @@
 #include "setup/ui/CEventView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "support/BoardRecord.h"
 #include "uikit/DocTemplate.h"
 
 #include <QAction>
@@ -37,17 +38,7 @@ protected:
     // A PCI board record: the program opens a new analyzer setup for it.
     CSetupDoc* NewPciSetup()
     {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = kProductXmc;
-        r.capabilityFlags = kHwCapSimulator;
-        r.busType = 0;
-        r.clockPeriodPs = 30000;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
-        auto* m = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof r, &r);
-        if (!Frame()->OnDeviceMessage(m))
-            delete m;
+        SendBoardRecord(qbtest::SimulatorBoardRecord(0));
         uikit::DocTemplate* setups = app->GetDocTemplate(res::IDR_SETUP);
         return setups->Documents().empty() ? nullptr : dynamic_cast<CSetupDoc*>(setups->Documents()[0].get());
     }

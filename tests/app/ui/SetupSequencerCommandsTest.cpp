@@ -12,6 +12,7 @@
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "support/BoardRecord.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ protected:
     // A PCI board record: the program opens a new analyzer setup for it.
     CSetupDoc* NewPciSetup()
     {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = kProductXmc;
-        r.capabilityFlags = kHwCapSimulator;
-        r.busType = 0;
-        r.clockPeriodPs = 30000;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
-        auto* m = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof r, &r);
-        if (!Frame()->OnDeviceMessage(m))
-            delete m;
+        SendBoardRecord(qbtest::SimulatorBoardRecord(0));
         const auto docs = DocumentsOf<CSetupDoc>(res::IDR_SETUP);
         return docs.empty() ? nullptr : docs[0];
     }

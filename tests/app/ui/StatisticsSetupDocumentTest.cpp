@@ -12,6 +12,7 @@
 #include "comm/Message.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "support/BoardRecord.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/sequencer/CSequencer.h"
 #include "setup/ui/CInsertSequencerDlg.h"
@@ -75,16 +76,7 @@ protected:
         });
     }
     void Board(int busType) {
-        HwInfo_T r = MakeInitialHwInfo();
-        r.kind = kHwInfoKind;
-        r.productType = kProductXmc;
-        r.capabilityFlags = kHwCapSimulator;
-        r.busType = busType;
-        r.clockPeriodPs = 30000;
-        r.mainFpgaState = 1;
-        r.carrierFpgaState = 1;
-        auto* m = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof r, &r);
-        if (!Frame()->OnDeviceMessage(m)) delete m;
+        SendBoardRecord(qbtest::SimulatorBoardRecord(busType));
     }
     uikit::DocTemplate* Statistics() const { return app->GetDocTemplate(res::IDR_STATISTICS_SETUP); }
     std::vector<CStatisticsSetupDoc*> Docs() const { return DocumentsOf<CStatisticsSetupDoc>(res::IDR_STATISTICS_SETUP); }

@@ -9,6 +9,7 @@
 #include "appbase/FrameServices.h"
 #include "comm/Message.h"
 #include "resources/ResourceIds.h"
+#include "support/BoardRecord.h"
 
 namespace {
 
@@ -71,17 +72,9 @@ TEST_F(TraceEdgeSearchProgram, SearchValuesComeFromTheBoardRecord)
     ASSERT_TRUE(Start({}));
     auto* frame = dynamic_cast<CMainFrame*>(Frame());
     ASSERT_NE(frame, nullptr);
-    HwInfo_T board = MakeInitialHwInfo();
-    board.kind = kHwInfoKind;
-    board.productType = 6;
-    board.capabilityFlags = kHwCapSimulator;
-    board.busType = 4;
+    HwInfo_T board = qbtest::SimulatorBoardRecord(4);
     board.clockPeriodPs = 4000;
-    board.mainFpgaState = 1;
-    board.carrierFpgaState = 1;
-    auto* reply = new CMessage(HOST_CMD_BOARD_INFO, 0, sizeof board, &board);
-    if (!frame->OnDeviceMessage(reply))
-        delete reply;
+    SendBoardRecord(board);
     HwInfo_T held{};
     frame->GetHwInfo(held);
     ASSERT_EQ(held.clockPeriodPs, 4000u);

@@ -6,7 +6,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 
 #include <QShortcut>

@@ -13,6 +13,7 @@
 #include "search/SearchRequest.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropSheet.h"
+#include "support/BoardRecord.h"
 #include "trace/TraceDownloadSupport.h"
 
 #include <QPointer>
@@ -77,13 +78,9 @@ TEST_F(TraceSearchInstrument, WithoutBit31TheSearchesGoToTheInstrument)
     ASSERT_NE(frame, nullptr);
     // A connected PCI board that is no firmware simulator.
     CMainFrameTestPeer peer(*frame);
-    HwInfo_T board = MakeInitialHwInfo();
-    board.kind = kHwInfoKind;
-    board.productType = 0;
-    board.busType = 0;
-    board.capabilityFlags = 0;
+    HwInfo_T board = qbtest::BoardRecord(
+        {.kind = kHwInfoKind, .product = kProductPci, .bus = 0, .capabilities = 0, .fpgasLoaded = true});
     board.clockPeriodPs = 30000;
-    board.mainFpgaState = board.carrierFpgaState = 1;
     peer.SetHwInfo(board);
     peer.SetConnectionState(1);
     RecordingSender sender;

@@ -8,7 +8,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPropSheet.h"

@@ -21,6 +21,7 @@
 #include "tools/firmwaregen/FirmwareImageWriter.h"
 
 #include "platform/Clock.h"
+#include "support/BoardRecord.h"
 #include "uikit/ModalDialog.h"
 
 #include <QCheckBox>
@@ -38,13 +39,7 @@ namespace fs = std::filesystem;
 
 HwInfo_T Board(std::int32_t productType, std::uint32_t caps = 0, std::int32_t busType = 0)
 {
-    HwInfo_T r = MakeInitialHwInfo();
-    r.productType = productType;
-    r.capabilityFlags = caps;
-    r.busType = busType;
-    r.analyzerFlashType = 0;
-    r.switchBankA = 0;
-    return r;
+    return qbtest::BoardRecord({.product = productType, .bus = busType, .capabilities = caps});
 }
 
 struct Sent {

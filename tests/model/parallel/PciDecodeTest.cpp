@@ -2,7 +2,7 @@
 
 #include "model/parallel/CPCIADFieldDefinition.h"
 #include "model/parallel/CPCIDataFieldDefinition.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 namespace {
 

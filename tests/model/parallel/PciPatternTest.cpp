@@ -1,8 +1,8 @@
 #include "PciTestSupport.h"
 
-#include "search/CSearchField.h"
-#include "setup/CAddrMnemonic.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CAddrMnemonic.h"
+#include "model/CField.h"
 
 #include <memory>
 

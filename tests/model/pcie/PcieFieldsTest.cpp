@@ -8,9 +8,9 @@
 #include "model/pcie/PcieRecordBuilder.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
-#include "setup/CAddrMnemonic.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CAddrMnemonic.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "model/CFieldDefinition.h"
 #include "model/pcix/CPCIXDataFieldDefinition.h"
 #include "model/pcix/CPCIXModelDefinition.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "model/CFieldDefinition.h"
 #include "model/vme/CVMEModelDefinition.h"
 #include "model/vme/VmeSamplePatternMap.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "model/vme/CVMEA310FieldDefinition.h"
-#include "search/CSearchField.h"
-#include "setup/CField.h"
+#include "model/CSearchField.h"
+#include "model/CField.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsCounterDefinition.h"
 

@@ -6,7 +6,7 @@
 #include "setup/analyzer/DownloadImage.h"
 #include "model/CFieldDefinition.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/sequencer/CSequencer.h"
 
 #include <gtest/gtest.h>

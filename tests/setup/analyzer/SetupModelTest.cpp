@@ -4,7 +4,7 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CSetup.h"
 #include "setup/analyzer/SetupBusType.h"
 #include "setup/sequencer/CSequencer.h"

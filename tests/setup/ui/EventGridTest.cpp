@@ -6,7 +6,7 @@
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CFieldDefinition.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSetupInterface.h"
 #include "setup/sequencer/CSequencer.h"

@@ -6,7 +6,7 @@
 #include "grid/CPCGridInfo.h"
 #include "grid/ui/CPCGrid.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/CSequencerTextEditInterface.h"
 #include "model/CFieldDefinition.h"
 #include "resources/ResourceIds.h"

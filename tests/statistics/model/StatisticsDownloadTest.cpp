@@ -5,7 +5,7 @@
 
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/StatisticsDownload.h"

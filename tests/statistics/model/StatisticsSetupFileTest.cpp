@@ -7,7 +7,7 @@
 
 #include "model/CModelDefinition.h"
 #include "setup/CEventPattern.h"
-#include "setup/CField.h"
+#include "model/CField.h"
 #include "setup/analyzer/SetupFileError.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsEventCounter.h"

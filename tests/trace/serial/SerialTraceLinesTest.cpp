@@ -7,7 +7,7 @@
 #include "SerialUploadSupport.h"
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/CTraceField.h"

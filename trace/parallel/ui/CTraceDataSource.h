@@ -13,7 +13,7 @@
 // line), the top heading the ruler.
 
 #include "model/FieldTypes.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceCache.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/CTraceTable.h"

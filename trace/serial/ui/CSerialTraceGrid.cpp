@@ -5,7 +5,7 @@
 #include "model/CModelDefinition.h"
 #include "platform/SettingsStore.h"
 #include "resources/ResourceIds.h"
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"

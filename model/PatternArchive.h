@@ -1,12 +1,13 @@
 #pragma once
-// The archive words of the search records: u32 words and u64 values stored
-// as two u32 (low word first).
+// The archive words of the pattern records (event-pattern and search fields,
+// search patterns and setups): u32 words and u64 values stored as two u32
+// (low word first).
 
 #include "platform/Archive.h"
 
 #include <cstdint>
 
-namespace searcharchive {
+namespace patternarchive {
 
 inline std::uint32_t U32(int v) { return static_cast<std::uint32_t>(v); }
 
@@ -31,4 +32,4 @@ inline std::uint64_t LoadU64(plat::Archive& ar)
     return low | (static_cast<std::uint64_t>(high) << 32);
 }
 
-} // namespace searcharchive
+} // namespace patternarchive

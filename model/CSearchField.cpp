@@ -1,10 +1,10 @@
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 
 #include "model/CFieldDefinition.h"
 #include "model/FieldPatternText.h"
+#include "model/PatternArchive.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
-#include "search/SearchArchive.h"
 
 #include <algorithm>
 
@@ -159,7 +159,7 @@ void CSearchField::EncodeSearchPattern(bool hostSearch, std::span<std::uint32_t>
 
 void CSearchField::Serialize(plat::Archive& ar)
 {
-    using namespace searcharchive;
+    using namespace patternarchive;
     if (ar.IsStoring()) {
         ar << kVersion;
         ar.WriteString(second_ ? second_->GetName() : GetName());

@@ -1,4 +1,4 @@
-#include "setup/CAddrMnemonic.h"
+#include "model/CAddrMnemonic.h"
 
 #include "platform/Archive.h"
 

@@ -1,7 +1,8 @@
-#include "setup/CField.h"
+#include "model/CField.h"
 
 #include "model/CFieldDefinition.h"
 #include "model/FieldPatternText.h"
+#include "model/PatternArchive.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
@@ -11,26 +12,10 @@ namespace {
 
 constexpr std::uint32_t kDefinitionNotEditable = 0x80000;
 
-void StoreU64(plat::Archive& ar, std::uint64_t v)
-{
-    ar << static_cast<std::uint32_t>(v) << static_cast<std::uint32_t>(v >> 32);
-}
-
-std::uint64_t LoadU64(plat::Archive& ar)
-{
-    std::uint32_t low = 0, high = 0;
-    ar >> low >> high;
-    return low | (static_cast<std::uint64_t>(high) << 32);
-}
-
-std::uint32_t LoadU32(plat::Archive& ar)
-{
-    std::uint32_t v = 0;
-    ar >> v;
-    return v;
-}
-
-int LoadInt(plat::Archive& ar) { return static_cast<int>(LoadU32(ar)); }
+using patternarchive::LoadInt;
+using patternarchive::LoadU32;
+using patternarchive::LoadU64;
+using patternarchive::StoreU64;
 
 } // namespace
 

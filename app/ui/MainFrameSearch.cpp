@@ -8,7 +8,7 @@
 #include "comm/Message.h"
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
 #include "search/ui/CSearchGrid.h"

@@ -8,7 +8,7 @@
 #include "comm/Message.h"
 #include "resources/ResourceIds.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "trace/parallel/TraceFieldSet.h"
 #include "trace/parallel/ui/CTraceDoc.h"

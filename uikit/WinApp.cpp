@@ -87,8 +87,11 @@ int WinApp::ExitInstance() { return exitCode_; }
 
 void WinApp::DestroyMainWindow() {
     CloseAllDocuments();
-    delete mainWindow_;
+    // Forgotten before it goes: views destroyed with it must not reach a
+    // frame that is half destroyed.
+    MdiFrame* window = mainWindow_;
     mainWindow_ = nullptr;
+    delete window;
 }
 
 void WinApp::AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate) { templates_.push_back(std::move(docTemplate)); }

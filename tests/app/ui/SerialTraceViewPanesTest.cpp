@@ -67,7 +67,10 @@ protected:
         }
         CSerialTraceDoc* doc = Docs().back();
         CSerialTraceView* view = doc->GetSerialTraceView();
-        if (!view || !WaitFor([&] { return view->AreDisplaysReady() && !view->GetPacketCtrl()->IsBuilding(); })) {
+        // (the compare reads rows beyond the first screen's block: the whole trace built)
+        if (!view || !WaitFor([&] {
+                return view->AreDisplaysReady() && doc->GetTrace().IsComplete() && !view->GetPacketCtrl()->IsBuilding();
+            })) {
             ADD_FAILURE() << name << ": no view or not ready";
             return nullptr;
         }

@@ -85,7 +85,10 @@ TEST_F(SerialWindowCells, TheDataDisplayShowsTriggerDirectionAndHandshakeAndTheL
         const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
         ASSERT_EQ(docs.size(), 1u);
         CSerialTraceView* view = docs[0]->GetSerialTraceView();
-        ASSERT_TRUE(WaitFor([&] { return view->GetReadyCount() == 1 && view->AreDisplaysReady(); }));
+        // (the handshakes come from the link layer, built after the first screen)
+        ASSERT_TRUE(WaitFor([&] {
+            return view->GetReadyCount() == 1 && view->AreDisplaysReady() && docs[0]->GetTrace().IsComplete();
+        }));
         ASSERT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
         CSerialTraceGrid* grid = view->GetGrid();
         const int packetCol = ColumnHeaded(grid, "Packet"), dirCol = ColumnHeaded(grid, "  Dir  "),

@@ -264,9 +264,14 @@ TEST_F(SerialTraceSearchSheet, TheOvrPaneFollowsThePacketEditorWhileItHasTheFocu
                 row = r;
             }
     ASSERT_GE(hex, 0);
+    const auto pane = [frame] { return frame->GetStatusBar()->PaneText(9); };
+    // The focus elsewhere: the frame asks its views (none overwrites).
+    for (QPushButton* b : sheet->FieldPage()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Find"))
+            b->setFocus();
+    EXPECT_TRUE(WaitFor([&] { return pane().isEmpty(); })) << pane().toStdString();
     ASSERT_EQ(editor->StartEdit(hex, row), 0);
     editor->PacketMaskedEdit()->setFocus();
-    const auto pane = [frame] { return frame->GetStatusBar()->PaneText(9); };
     // The editor overwrites (insert mode 0): "OVR"; Ins switches to insert.
     EXPECT_TRUE(WaitFor([&] { return pane() == QStringLiteral("OVR"); })) << pane().toStdString();
     ASSERT_TRUE(sheet->FieldPage()->OnCommand(34010));

@@ -31,6 +31,7 @@
 #include "panes/busutil/ui/CBusUtilMeter.h"
 #include "panes/options/ui/CCustomizeManager.h"
 #include "panes/options/ui/CCustomizeTracePage.h"
+#include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CSetupView.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
@@ -222,7 +223,10 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::UpdateIndicators() {
-    const bool overwrite = QueryCommand(res::ID_INDICATOR_OVR).enabled;
+    bool overwrite = false;
+    CSearchPropSheet* sheet = GetSearchSheet();
+    if (!sheet || !sheet->OverwriteIndicator(&overwrite))
+        overwrite = QueryCommand(res::ID_INDICATOR_OVR).enabled;
     GetStatusBar()->SetPaneText(
         kOvr, overwrite ? QString::fromStdString(std::string(res::LoadString(res::ID_INDICATOR_OVR))) : QString());
 }

@@ -14,6 +14,7 @@
 #include "search/CSearchSetup.h"
 #include "search/SearchPacketRules.h"
 #include "search/SearchSheetRules.h"
+#include "setup/EventGridRules.h"
 #include "setup/PacketEventRules.h"
 #include "resources/ResourceIds.h"
 #include "uikit/ClipboardFormats.h"
@@ -102,6 +103,7 @@ CSearchPacketCtrl::CSearchPacketCtrl(QWidget* parent) : grid::CPacketEditorCtrl(
         classBitmaps_.push_back(LoadBitmapResource(id));
     EnableMultipleSelection(true);
     SetUniformLineHeight(false);
+    connect(PacketMaskedEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { OnEditUpdate(text); });
 }
 
 void CSearchPacketCtrl::Message(const std::string& text)
@@ -185,7 +187,11 @@ void CSearchPacketCtrl::BuildRow(std::int32_t row)
     CSearchEventPattern* p = setup_ ? setup_->GetPattern(row) : nullptr;
     if (!p)
         return;
-    SetRowColumnCount(std::max(p->GetFieldCount(), 2), row, false);
+    // Setting the count of the current row moves the current cell to
+    // column 0: only a row whose count changes gets it.
+    const int columns = std::max(p->GetFieldCount(), 2);
+    if (GetRowColumnCount(row) != columns)
+        SetRowColumnCount(columns, row, false);
     for (int c = 1; c < p->GetFieldCount(); ++c)
         BuildFieldCell(c, row);
     CPCCell head;
@@ -367,24 +373,10 @@ bool CSearchPacketCtrl::InsertEvent(const std::string& name, int packetClass, bo
         Message("An event name must at least contain one character");
         return false;
     }
-    std::int32_t at = std::max<std::int32_t>(CurrentRow(), 0);
-    if (after && GetRowCount() > 0)
-        ++at;
-    at = std::min<std::int32_t>(at, setup_->GetPatternCount());
-    if (!setup_->InsertPattern(at, trimmed, searchpacket::InsertEventPacketType(packetClass))) {
+    if (!InsertPatternRow(trimmed, packetClass, after)) {
         Message("Cannot insert a new event named\n\n" + trimmed + ",\n\nsince an event with the same name exists");
         return false;
     }
-    EnablePainting(false);
-    ClearSelection();
-    if (at >= GetRowCount())
-        AppendRow();
-    else
-        InsertRowAt(at);
-    BuildRow(at);
-    SelectionFollowsColumn();
-    EnablePainting(true);
-    RefreshAll();
     return true;
 }
 
@@ -501,6 +493,7 @@ bool CSearchPacketCtrl::InsertPatternRow(const std::string& name, int packetClas
         InsertRowAt(at);
     BuildRow(at);
     SelectionFollowsColumn();
+    emit DisplayOptionsNeeded();
     EnablePainting(true);
     RefreshAll();
     return true;
@@ -592,6 +585,7 @@ void CSearchPacketCtrl::InsertFields(const CFieldDefinitionArray& chosen)
         const std::vector<const CFieldDefinition*> presentList(present.begin(), present.end());
         InsertFieldColumn(setup::FieldInsertPosition(modelList, presentList, *it), *it);
     }
+    emit DisplayOptionsNeeded();
     EnablePainting(true);
     RefreshAll();
 }
@@ -928,8 +922,84 @@ int CSearchPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase*
     }
     CPCCell cell;
     FetchCell(col, row, &cell);
-    cell.SetMask(setup::GridEditMaskOf(searchpacket::EditMaskOf(*f, text)));
+    const std::string mask = searchpacket::EditMaskOf(*f, text);
+    cell.SetMask(setup::GridEditMaskOf(mask));
+    editShape_ = setup::EditMaskShape(mask);
     cell.SetText(text);
     StoreCell(col, row, &cell);
     return 1;
+}
+
+void CSearchPacketCtrl::OnEditUpdate(const QString& typed)
+{
+    if (!IsEditing() || restarting_)
+        return;
+    const int col = Info()->editCol;
+    const std::int32_t row = Info()->editRow;
+    CSearchField* f = FieldAt(col, row);
+    if (!f || setup::EditMaskShape(searchpacket::EditMaskOf(*f, typed.toStdString())) == editShape_)
+        return;
+    // The editor's restart request: editing starts again from its text.
+    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = static_cast<int>(edit->selectedText().size());
+    restartEdit_ = true;
+    restarting_ = true;
+    grid::CPCEditBase* again = nullptr;
+    if (!OnBeginEdit(col, row, &again)) {
+        restartEdit_ = restarting_ = false;
+        return;
+    }
+    CPCCell cell;
+    FetchCell(col, row, &cell);
+    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
+    edit->setText(typed);
+    restarting_ = false;
+    if (selectionStart >= 0 && selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(caret);
+    ++editRestarts_;
+}
+
+bool CSearchPacketCtrl::IsOverwriteIndicatorOn()
+{
+    if (IsEditing())
+        insertMode_ = !PacketMaskedEdit()->IsOverwrite();
+    return !insertMode_;
+}
+
+void CSearchPacketCtrl::ApplyDisplayOptions(const DisplayOptions& options)
+{
+    font_ = options.eventFont;
+    SetDefaultFont(&font_);
+    setFont(font_);
+    fieldTooltips_ = options.fieldTooltips;
+    const CModelDefinition* model = setup_ ? setup_->GetModelDefinition() : nullptr;
+    for (std::int32_t row = 0; setup_ && row < GetRowCount(); ++row) {
+        const CSearchEventPattern* p = setup_->GetPattern(row);
+        if (!p)
+            continue;
+        const std::string key =
+            setup::PacketCategoryOf(model ? model->GetPacketTypeName(p->GetPacketType(), 0) : std::string());
+        const int entry = setup::PacketColourEntry(options.colourLists, key);
+        if (entry < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(entry);
+        std::uint32_t text = 0;
+        std::uint32_t back = 0;
+        const bool hasText = at < options.textColours.size() && setup::PacketColourRgb(options.textColours[at], &text);
+        const bool hasBack = at < options.backColours.size() && setup::PacketColourRgb(options.backColours[at], &back);
+        for (int col = 0; col < GetRowColumnCount(row); ++col) {
+            CPCCell cell;
+            FetchCell(col, row, &cell);
+            if (hasText)
+                cell.SetTextColor(text);
+            if (hasBack)
+                cell.SetBackColor(back);
+            StoreCell(col, row, &cell);
+        }
+    }
+    RefreshAll();
 }

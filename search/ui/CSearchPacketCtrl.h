@@ -10,6 +10,7 @@
 #include "model/FieldTypes.h"
 #include "setup/FieldPropertiesRules.h"
 
+#include <QFont>
 #include <QPoint>
 
 #include <functional>
@@ -82,9 +83,30 @@ public:
     grid::CPCCellType* GetCellTypeForKind(int kind) const;
     void EnableHints(bool on) { fieldTooltips_ = on; }
     bool GetInsertMode() const { return insertMode_; }
+    // The overwrite indicator: on while the cell editor overwrites (insert
+    // mode 0); the in-cell editor's own Insert key counts too.
+    bool IsOverwriteIndicatorOn();
+    // How often typing changed the shape of the edited value, so that the
+    // edit went on with a new mask.
+    int GetEditRestarts() const { return editRestarts_; }
+
+    // The display options the field page gives: the event font, the field
+    // tooltips and the packet colours (the customize Packet page's name
+    // lists and, per entry counted across them, a text and a background
+    // colour); every cell of a row takes the entry of the row's packet
+    // class, "TLP", "DLLP", "PLP" or "Other".
+    struct DisplayOptions {
+        QFont eventFont;
+        bool fieldTooltips = true;
+        std::vector<std::vector<std::string>> colourLists;
+        std::vector<std::uint32_t> textColours;
+        std::vector<std::uint32_t> backColours;
+    };
+    void ApplyDisplayOptions(const DisplayOptions& options);
 
     // The field page sets the setup, then fills the rows.
     void SetSetup(CSearchSetup* setup) { setup_ = setup; }
+    CSearchSetup* GetSetup() const { return setup_; }
     void Fill();
     // The model's maximum of simultaneously searched patterns.
     void SetMaxSearchPatterns(int n) { maxPatterns_ = n; }
@@ -151,6 +173,9 @@ public:
 signals:
     // A right click asks the page for the popup menu (area 0) at a point.
     void PopupRequested(const QPoint& point, int area);
+    // A row or a field came in: the field page applies its display options
+    // again.
+    void DisplayOptionsNeeded();
 
 protected:
     std::string FieldName(int col, std::int32_t row) override;
@@ -167,6 +192,9 @@ private:
     void ClearCell(int col, std::int32_t row);
     bool InsertPatternRow(const std::string& name, int packetClass, bool after);
     void InsertFieldColumn(int position, CFieldDefinition* column);
+    // Typing that changes the shape of the edited value restarts the edit
+    // with the editor's text, a new mask and the caret where it was.
+    void OnEditUpdate(const QString& typed);
 
     CSearchSetup* setup_ = nullptr;
     int maxPatterns_ = 8;
@@ -177,6 +205,10 @@ private:
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     std::vector<int> cellTypes_;
     bool restartEdit_ = false;
+    bool restarting_ = false;
+    std::string editShape_;
+    int editRestarts_ = 0;
+    QFont font_;
     bool insertMode_ = false;
     int insertEventAfter_ = 0;
     int insertEventClass_ = 0;

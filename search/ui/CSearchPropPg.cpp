@@ -143,6 +143,8 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
         if (PromptForPatternFile(path, false, this))
             SavePatternFile(path);
     });
+    connect(packets_, &CSearchPacketCtrl::DisplayOptionsNeeded, this,
+            [this] { packets_->ApplyDisplayOptions(packetOptions_); });
     connect(packets_, &CSearchPacketCtrl::PopupRequested, this,
             [this](const QPoint& point, int area) { ShowPopupMenu(point, area); });
     connect(grid_, &CSearchGrid::PopupRequested, this,
@@ -207,7 +209,9 @@ void CSearchPropPg::Bind()
     grid_->SetSetup(host_.linkTrace ? nullptr : setup);
     packets_->SetSetup(host_.linkTrace ? setup : nullptr);
     packets_->Fill();
-    if (setup)
+    if (setup && host_.linkTrace)
+        packets_->ApplyDisplayOptions(packetOptions_);
+    else if (setup)
         grid_->ApplyDisplayOptions(CSearchGrid::DisplayOptions{}, true);
     EnableControls(setup != nullptr);
     if (setup) {
@@ -217,6 +221,12 @@ void CSearchPropPg::Bind()
     }
     UpdateLabels();
     emit TitleChanged(QString::fromStdString(titleText_));
+}
+
+void CSearchPropPg::SetPacketDisplayOptions(const CSearchPacketCtrl::DisplayOptions& options)
+{
+    packetOptions_ = options;
+    packets_->ApplyDisplayOptions(packetOptions_);
 }
 
 void CSearchPropPg::Unbind()
@@ -262,7 +272,7 @@ bool CSearchPropPg::OnKillActive()
     // The setup bound last: the view may be going already.
     if (CSearchSetup* setup = grid_->GetSetup())
         StoreControls(*setup);
-    else if (CSearchSetup* linked = host_.linkTrace && host_.setup ? host_.setup() : nullptr)
+    else if (CSearchSetup* linked = packets_->GetSetup())
         StoreControls(*linked);
     return true;
 }

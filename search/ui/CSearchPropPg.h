@@ -5,13 +5,13 @@
 // the title facts and runs the searches.
 
 #include "search/SearchSheetRules.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "uikit/PropertyPage.h"
 
 #include <functional>
 #include <vector>
 
 class CSearchGrid;
-class CSearchPacketCtrl;
 class CSearchSetup;
 class CSearchSetupList;
 class QButtonGroup;
@@ -53,6 +53,10 @@ public:
     CSearchGrid* Grid() const { return grid_; }
     // The packet editor that takes the grid's place for a link trace.
     CSearchPacketCtrl* PacketEditor() const { return packets_; }
+    // The packet editor's display options (the defaults until set); applied
+    // at once, at every bind and again whenever the editor gains a row or
+    // a field.
+    void SetPacketDisplayOptions(const CSearchPacketCtrl::DisplayOptions& options);
     // Runs a search of a kind (1 find, 2 hide, 3 show, 4 mark all).
     void Search(int kind);
     void SetDirection(int direction);
@@ -111,6 +115,7 @@ private:
     std::string titleText_;
     CSearchGrid* grid_;
     CSearchPacketCtrl* packets_;
+    CSearchPacketCtrl::DisplayOptions packetOptions_;
     QRadioButton* up_;
     QRadioButton* down_;
     QButtonGroup* start_;

@@ -85,3 +85,14 @@ void CSearchPropSheet::closeEvent(QCloseEvent* event)
     emit Closed();
     uikit::PropertySheet::closeEvent(event);
 }
+
+bool CSearchPropSheet::OverwriteIndicator(bool* on) const
+{
+    CSearchPacketCtrl* editor = fieldPage_->PacketEditor();
+    QWidget* focus = focusWidget();
+    if (!isActiveWindow() || editor->isHidden() || !focus || (focus != editor && !editor->isAncestorOf(focus)))
+        return false;
+    if (on)
+        *on = editor->IsOverwriteIndicatorOn();
+    return true;
+}

@@ -20,6 +20,10 @@ public:
     void Unbind();
     // Reads a pattern file into the frame's setups; the pages rebind.
     bool LoadPatternFile(const std::string& path);
+    // While the sheet is the active window and the focus is in the field
+    // page's packet editor, the overwrite indicator follows that editor:
+    // true with *on set; otherwise false (the frame asks its views).
+    bool OverwriteIndicator(bool* on) const;
 
 signals:
     void Closed();

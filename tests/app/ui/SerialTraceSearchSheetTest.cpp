@@ -4,6 +4,8 @@
 // a packet-type Find goes to the trace's own search from the packet after
 // marker X and the data display moves to the found packet; with the sheet
 // closed, Previous and Next Match search the checked types from the marker.
+// MRd alone from the beginning of the trace finds the memory read; the OVR
+// pane follows the packet editor's insert mode while it has the focus.
 
 #include "app/ui/AppFixture.h"
 
@@ -11,6 +13,9 @@
 #include "app/ui/MainFrameTestPeer.h"
 #include "comm/HwInfo.h"
 #include "comm/Message.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
+#include "search/CSearchEventPattern.h"
+#include "search/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPacketCtrl.h"
@@ -26,11 +31,13 @@
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/GridCell.h"
+#include "uikit/StatusBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -49,10 +56,12 @@ protected:
         AppFixture::TearDown();
     }
     std::vector<CSerialTraceDoc*> Docs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
-    CSerialTraceView* Open()
+    // The fixture trace in its data display (view type 0) or packet display (1).
+    CSerialTraceView* Open(std::uint32_t viewType = 0)
     {
         qbtest::RegisterBusModels();
         qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
+        golden.viewType = static_cast<std::uint8_t>(viewType);
         qbtest::GiveBlockLineCounts(golden);
         const std::string path = env.Path("search.str");
         EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
@@ -184,6 +193,90 @@ TEST_F(SerialTraceSearchSheet, PacketsPageFindThenNextAndPreviousMatchMoveTheDat
     EXPECT_EQ(view->GetSearchValue(), 36);
     ASSERT_TRUE(WaitFor([&] { return !view->GetFoundPackets().empty() && view->GetFoundPackets().front() == 6u; }));
     ASSERT_TRUE(WaitFor([&] { return grid->GetCurrentRow() == 1; })) << grid->GetCurrentRow();
+}
+
+TEST_F(SerialTraceSearchSheet, PacketsPageMRdFromTheBeginningFindsTheFirstMemoryRead)
+{
+    // The packet display: every packet has a row (the data display has
+    // none for the MRd, which carries no data).
+    CSerialTraceView* view = Open(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetViewType(), CSerialTraceView::kPacketView);
+    CMainFrame* frame = Frame();
+    ASSERT_TRUE(Trigger(frame, res::Id(34035)));
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    // The start comes from the field page: the beginning of the trace.
+    sheet->FieldPage()->SetStartFrom(3);
+    sheet->SetActivePage(1);
+    CSearchPacketTypePage* page = sheet->PacketPage()->TypePage();
+    CSearchPacketTypeGrid* types = page->Grid();
+    int col = -1, row = -1;
+    ASSERT_TRUE(FindCell(types, "MRd ", col, row));
+    EXPECT_EQ(Text(types, col, row), "MRd (1)");
+    types->SetCellState(col, row, 2);
+    QPushButton* find = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Find"))
+            find = b;
+    ASSERT_NE(find, nullptr);
+    find->click();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(view->GetSearchMode(), 1);
+    EXPECT_EQ(view->GetSearchValue(), 30) << "the trace's first packet, unstepped";
+    ASSERT_TRUE(WaitFor([&] { return !view->GetFoundPackets().empty(); }));
+    EXPECT_EQ(view->GetFoundPackets().front(), 2u) << "the MRd, the trace's third packet";
+    CSearchSetup* setup = frame->GetSearchSetup(view, false);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(setup->IsPatternSelected(col, row));
+    // The trace window closes under the open sheet: the sheet lets it go
+    // without asking the dying view for its setup.
+    ASSERT_TRUE(WaitFor([&] { return !Docs()[0]->GetTrace().GetCache().HasSearchJob(); }));
+    Docs()[0]->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet);
+    EXPECT_NE(sheet->FieldPage()->TitleText().find("No Trace Window Active"), std::string::npos)
+        << sheet->FieldPage()->TitleText();
+    sheet->close();
+}
+
+TEST_F(SerialTraceSearchSheet, TheOvrPaneFollowsThePacketEditorWhileItHasTheFocus)
+{
+    CSerialTraceView* view = Open();
+    ASSERT_NE(view, nullptr);
+    CMainFrame* frame = Frame();
+    ASSERT_TRUE(Trigger(frame, res::Id(34035)));
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    CSearchSetup* setup = frame->GetSearchSetup(view, false);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(editor->InsertEvent("Rd", 0, true));   // a fresh serial setup has no pattern
+    std::int32_t row = -1;
+    int hex = -1;
+    for (std::int32_t r = 0; r < setup->GetPatternCount() && hex < 0; ++r)
+        for (int c = 2; c < setup->GetPattern(r)->GetFieldCount() && hex < 0; ++c)
+            if (setup->GetField(r, c)->GetOptionWord() != 0 && setup->GetField(r, c)->GetDisplayKind() == 2) {
+                hex = c;
+                row = r;
+            }
+    ASSERT_GE(hex, 0);
+    const auto pane = [frame] { return frame->GetStatusBar()->PaneText(9); };
+    // The focus elsewhere: the frame asks its views (none overwrites).
+    for (QPushButton* b : sheet->FieldPage()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Find"))
+            b->setFocus();
+    EXPECT_TRUE(WaitFor([&] { return pane().isEmpty(); })) << pane().toStdString();
+    ASSERT_EQ(editor->StartEdit(hex, row), 0);
+    editor->PacketMaskedEdit()->setFocus();
+    // The editor overwrites (insert mode 0): "OVR"; Ins switches to insert.
+    EXPECT_TRUE(WaitFor([&] { return pane() == QStringLiteral("OVR"); })) << pane().toStdString();
+    ASSERT_TRUE(sheet->FieldPage()->OnCommand(34010));
+    EXPECT_TRUE(WaitFor([&] { return pane().isEmpty(); })) << pane().toStdString();
+    sheet->close();
 }
 
 } // namespace

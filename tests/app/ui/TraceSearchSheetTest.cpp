@@ -2,7 +2,8 @@
 // Ctrl+F opens one sheet for the trace view, Find with a pattern typed into
 // the grid goes to the first matching line after marker X, F3 searches
 // through the open sheet, and closing the trace window leaves the sheet
-// disabled.
+// disabled. Patterns saved to a .spf file come back in a second program
+// start by Load.
 
 #include "app/ui/TraceWindowFixture.h"
 
@@ -201,6 +202,89 @@ TEST_F(TraceSearchSheet, MarkAllHideShowResetAndThePatternFile)
     ASSERT_TRUE(sheet->LoadPatternFile(path));
     EXPECT_EQ(setup->GetField(0, command)->GetText(0), text);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    sheet->close();
+}
+
+// Every pattern's name, check and field texts.
+std::vector<std::string> PatternsOf(const CSearchSetup& setup)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < setup.GetPatternCount(); ++i) {
+        std::string line = setup.GetPatternName(i) + (setup.IsPatternEnabled(i) ? " [x]" : " [ ]");
+        for (int c = 0; c < setup.GetPattern(i)->GetFieldCount(); ++c)
+            line += "|" + setup.GetField(i, c)->GetText(0);
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(TraceSearchSheet, PatternsSavedToASpfFileComeBackAfterARestart)
+{
+    CTraceView* view = OpenTrace(Trace(0, 300, 0, 0), "restart.trc");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Press(view, QKeySequence(Qt::CTRL | Qt::Key_F)));
+    QPointer<CSearchPropSheet> sheet = Frame()->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    CSearchGrid* grid = sheet->FieldPage()->Grid();
+    CSearchSetup* setup = grid->GetSetup();
+    ASSERT_NE(setup, nullptr);
+    const auto fresh = PatternsOf(*setup);
+    int command = -1;
+    for (int c = 0; c < setup->GetPattern(0)->GetFieldCount(); ++c)
+        if (setup->GetField(0, c)->GetName() == "Command")
+            command = c;
+    ASSERT_GE(command, 0);
+    ASSERT_EQ(grid->ParseIntoCell(command, 0, "MemRd"), 0);
+    ASSERT_GE(grid->GetNumberRows(), 2);
+    grid->SetRowChecked(1, true);
+    const auto saved = PatternsOf(*setup);
+    ASSERT_NE(saved, fresh);
+    const std::string path = env.Path("restart.spf");
+    // The file dialogs answer the pattern file (File > Open sets its own).
+    const auto answerWithPatternFile = [path] {
+        uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
+            uikit::FileDialogResult result;
+            result.accepted = true;
+            result.path = path;
+            return result;
+        });
+    };
+    answerWithPatternFile();
+    const auto click = [](CSearchPropPg* page, const char* text) {
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text) && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    answer = uikit::IDNO;   // more than one setup: the current one only
+    ASSERT_TRUE(click(sheet->FieldPage(), "S&ave..."));
+
+    // The second program start.
+    sheet->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (CTraceDoc* doc : TraceDocs())
+        doc->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    app->Finish();
+    app.reset();
+    view = OpenTrace(Trace(0, 300, 0, 0), "restart.trc");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Press(view, QKeySequence(Qt::CTRL | Qt::Key_F)));
+    sheet = Frame()->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_NE(sheet->FieldPage()->Grid()->GetSetup(), nullptr);
+    EXPECT_EQ(PatternsOf(*sheet->FieldPage()->Grid()->GetSetup()), fresh) << "a new program starts afresh";
+    boxes.clear();
+    answerWithPatternFile();
+    ASSERT_TRUE(click(sheet->FieldPage(), "&Load..."));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.back().text);
+    setup = sheet->FieldPage()->Grid()->GetSetup();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(PatternsOf(*setup), saved);
+    EXPECT_EQ(Frame()->GetSearchSetup(view, false), setup) << "the view's own setup, shown by the grid";
     sheet->close();
 }
 

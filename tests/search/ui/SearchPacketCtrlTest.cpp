@@ -1,6 +1,8 @@
 // The packet-pattern editor offscreen over a PCI Express search setup: the
 // row layout, the ninth enable refused with its message, deleting all rows
-// leaving one with the message once, and Insert Event's classes.
+// leaving one with the message once, Insert Event's classes, "!" twice in
+// a negatable drop list, the edit restart on a new shape and the overwrite
+// indicator.
 
 #include "tests/search/SearchTestSupport.h"
 #include "grid/CPCCell.h"
@@ -9,6 +11,8 @@
 #include "grid/ui/CPCGrid.h"
 #include "setup/PacketEventRules.h"
 #include "model/CFieldDefinition.h"
+#include "model/CMnemonicFieldDefinition.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
 #include "uikit/ClipboardFormats.h"
 
 #include <QApplication>
@@ -17,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -561,4 +566,106 @@ TEST(SearchPacketCtrl, FieldPropertiesSequenceGroupOnlyWithFlag0x200000)
     EXPECT_FALSE(e.ctrl.OnFieldProperties());
     EXPECT_EQ(seq->Pattern().seqCode, word);
     CSearchPacketCtrl::SetFieldPropertiesDialog(nullptr);
+}
+
+TEST(SearchPacketCtrl, BangTwiceInANegatableDropListCellGivesItsTextBack)
+{
+    // No PCI Express definition is negatable: one field gets a drop list
+    // that is (flag 0x80).
+    CMnemonicFieldDefinition negatable;
+    std::vector<std::uint16_t> bits(2);
+    std::iota(bits.begin(), bits.end(), std::uint16_t(0));
+    negatable.Init(0x80 | 1, "Kind", "kind", bits, {{"Mem", 1, 3}, {"IO", 2, 3}});
+    Editor e;
+    int col = -1;
+    for (int c = 2; c < e.setup->GetPattern(0)->GetFieldCount(); ++c)
+        if (e.setup->GetField(0, c)->GetName() == "PChkErr")
+            col = c;
+    ASSERT_GE(col, 2);
+    CSearchField* f = e.setup->GetField(0, col);
+    f->SetDefinition(&negatable, f->GetFieldDefinition(1), 1);
+    ASSERT_EQ(f->ParseText("IO"), 0);
+    e.ctrl.Fill();
+    ASSERT_EQ(f->GetDisplayKind(), 3);
+    g_beeps = 0;
+    grid::SetErrorBeepHook(&CountBeep);
+    e.ctrl.MoveToCell(col, 0);
+    for (const char* expected : {"!IO", "IO"}) {
+        QChar bang('!');
+        e.ctrl.OnGridChar(&bang, 0);
+        EXPECT_EQ(f->GetText(0), expected);
+        EXPECT_EQ(std::string(e.Cell(col, 0).GetText()), expected);
+        EXPECT_EQ(std::string(e.Cell(0, 0).GetLabelText()), "SearchPCIe0*");
+    }
+    EXPECT_FALSE(e.ctrl.IsEditing());
+    EXPECT_EQ(g_beeps, 0);
+    grid::SetErrorBeepHook(nullptr);
+}
+
+TEST(SearchPacketCtrl, TypingAnotherShapeRestartsTheEditWithItsMask)
+{
+    Editor e;
+    std::int32_t row = -1;
+    int hex = -1;
+    for (std::int32_t r = 0; r < e.setup->GetPatternCount() && hex < 0; ++r)
+        if ((hex = FieldOfKind(*e.setup, r, 2)) >= 0)
+            row = r;
+    ASSERT_GE(hex, 0);
+    ASSERT_EQ(e.ctrl.StartEdit(hex, row), 0);
+    ASSERT_TRUE(e.ctrl.IsEditing());
+    grid::CQbPCMaskedEdit* edit = e.ctrl.PacketMaskedEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    EXPECT_EQ(e.ctrl.GetEditRestarts(), 0);
+    // A nibble group changes the value's shape: the edit goes on with the
+    // editor's text, a mask of that shape and the caret where it was.
+    QTest::keyClicks(edit, QStringLiteral("("));
+    EXPECT_EQ(e.ctrl.GetEditRestarts(), 1);
+    EXPECT_TRUE(e.ctrl.IsEditing());
+    EXPECT_EQ(edit->text(), QStringLiteral("1("));
+    EXPECT_EQ(edit->cursorPosition(), 2);
+    const std::string mask = e.Cell(hex, row).GetMask() ? e.Cell(hex, row).GetMask() : "";
+    EXPECT_NE(mask.find('('), std::string::npos) << mask;
+    // Typing of the same shape asks for nothing.
+    QTest::keyClicks(edit, QStringLiteral("0"));
+    EXPECT_EQ(e.ctrl.GetEditRestarts(), 1);
+    e.ctrl.grid::CPacketCtrl::FinishEdit("", true, false, 0, 0);
+}
+
+TEST(SearchPacketCtrl, InsertWhileEditingTurnsTheOverwriteIndicatorOff)
+{
+    Editor e;
+    e.ctrl.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e.ctrl));
+    std::int32_t row = -1;
+    int hex = -1;
+    for (std::int32_t r = 0; r < e.setup->GetPatternCount() && hex < 0; ++r)
+        if ((hex = FieldOfKind(*e.setup, r, 2)) >= 0)
+            row = r;
+    ASSERT_GE(hex, 0);
+    // Insert mode starts at 0: the indicator shows overwrite.
+    EXPECT_TRUE(e.ctrl.IsOverwriteIndicatorOn());
+    ASSERT_EQ(e.ctrl.StartEdit(hex, row), 0);
+    grid::CQbPCMaskedEdit* edit = e.ctrl.PacketMaskedEdit();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(edit->IsOverwrite());
+    // 34010 with the editor focused toggles it and stores the mode.
+    EXPECT_TRUE(e.ctrl.OnCommand(34010));
+    EXPECT_FALSE(edit->IsOverwrite());
+    EXPECT_TRUE(e.ctrl.GetInsertMode());
+    EXPECT_FALSE(e.ctrl.IsOverwriteIndicatorOn());
+    // The editor's own Insert key counts too.
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_TRUE(edit->IsOverwrite());
+    EXPECT_TRUE(e.ctrl.IsOverwriteIndicatorOn());
+    EXPECT_FALSE(e.ctrl.GetInsertMode());
+    EXPECT_TRUE(e.ctrl.OnCommand(34010));
+    e.ctrl.grid::CPacketCtrl::FinishEdit("", true, false, 0, 0);
+    // The next edit starts in the stored (insert) mode.
+    EXPECT_FALSE(e.ctrl.IsOverwriteIndicatorOn());
+    ASSERT_EQ(e.ctrl.StartEdit(hex, row), 0);
+    EXPECT_FALSE(edit->IsOverwrite());
+    e.ctrl.grid::CPacketCtrl::FinishEdit("", true, false, 0, 0);
 }

@@ -7,7 +7,9 @@
 #include "search/ui/CSearchPropSheet.h"
 #include "tests/search/SearchTestSupport.h"
 #include "appbase/FrameServices.h"
+#include "grid/CPCCell.h"
 #include "grid/ErrorBeep.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
 #include "platform/SettingsStore.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "search/CSearchSetupList.h"
@@ -18,6 +20,7 @@
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QGroupBox>
@@ -999,4 +1002,80 @@ TEST(SearchGrid, DeleteKeyWithCtrlClearsTheCellsWithoutItDeletesTheRows)
     QTest::keyClick(&grid, Qt::Key_Delete);
     EXPECT_EQ(setup->GetPatternCount(), count - 1);
     EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST(SearchSheet, ThePacketEditorTakesTheDisplayOptionsAgainAfterAnInsert)
+{
+    Messages messages;
+    auto setup = searchtest::MakeSetup(CModelDefinition::kBusPcie);
+    CSearchSheetHost host = HostFor(setup.get());
+    host.linkTrace = true;
+    QPointer<CSearchPropSheet> sheet = new CSearchPropSheet(host);
+    CSearchPropPg* page = sheet->FieldPage();
+    CSearchPacketCtrl* editor = page->PacketEditor();
+    // Colours as the customize Packet page keeps them (0x00BBGGRR; the top
+    // bit: the system default).
+    CSearchPacketCtrl::DisplayOptions options;
+    options.eventFont = QFont(QStringLiteral("Sans"), 17);
+    options.fieldTooltips = false;
+    options.colourLists = {{"TLP"}, {"DLLP"}};
+    options.textColours = {0x000000FFu, 0x00FF0000u};
+    options.backColours = {0x0000FFFFu, 0x80000000u};
+    page->SetPacketDisplayOptions(options);
+    EXPECT_EQ(editor->font().pointSize(), 17);
+    struct Case {
+        const char* name;
+        int packetClass;
+        std::uint32_t text;
+        bool back;
+    };
+    const Case cases[] = {{"FreshTlp", 0, 0xFF0000u, true}, {"FreshDllp", 1, 0x0000FFu, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->MoveToCell(0, 0);
+        ASSERT_TRUE(editor->InsertEvent(c.name, c.packetClass, true));
+        ASSERT_EQ(setup->GetPatternName(1), c.name);
+        for (int col = 0; col < editor->GetRowColumnCount(1); ++col) {
+            grid::CPCCell cell;
+            editor->FetchCell(col, 1, &cell);
+            EXPECT_EQ(cell.GetTextColor(), c.text) << col;
+            // The DLLP entry keeps the system's background.
+            EXPECT_EQ(cell.GetBackColor() == 0xFFFF00u, c.back) << col;
+        }
+    }
+    EXPECT_TRUE(messages.texts.empty());
+    delete sheet;
+}
+
+TEST(SearchSheet, OverwriteIndicatorFollowsThePacketEditorWhileItHasTheFocus)
+{
+    auto setup = searchtest::MakeSetup(CModelDefinition::kBusPcie);
+    CSearchSheetHost host = HostFor(setup.get());
+    host.linkTrace = true;
+    QPointer<CSearchPropSheet> sheet = new CSearchPropSheet(host);
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    bool on = false;
+    QPushButton* find = nullptr;
+    for (QPushButton* b : sheet->FieldPage()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Find"))
+            find = b;
+    ASSERT_NE(find, nullptr);
+    find->setFocus();
+    EXPECT_FALSE(sheet->OverwriteIndicator(&on));   // the frame asks its views
+    int hex = -1;
+    for (int c = 2; c < setup->GetPattern(0)->GetFieldCount() && hex < 0; ++c)
+        if (setup->GetField(0, c)->GetOptionWord() != 0 && setup->GetField(0, c)->GetDisplayKind() == 2)
+            hex = c;
+    ASSERT_GE(hex, 0);
+    ASSERT_EQ(editor->StartEdit(hex, 0), 0);
+    editor->PacketMaskedEdit()->setFocus();
+    ASSERT_TRUE(sheet->OverwriteIndicator(&on));
+    EXPECT_TRUE(on);
+    ASSERT_TRUE(sheet->FieldPage()->OnCommand(34010));   // Ins: the editor's insert mode
+    ASSERT_TRUE(sheet->OverwriteIndicator(&on));
+    EXPECT_FALSE(on);
+    delete sheet;
 }

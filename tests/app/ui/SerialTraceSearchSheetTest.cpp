@@ -15,7 +15,7 @@
 #include "comm/Message.h"
 #include "grid/ui/CQbPCMaskedEdit.h"
 #include "search/CSearchEventPattern.h"
-#include "search/CSearchField.h"
+#include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPacketCtrl.h"

@@ -6,6 +6,7 @@
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialPacketRows.h"
 #include "trace/serial/SerialGridRules.h"
+#include "trace/serial/SerialOwnValueColumns.h"
 #include "trace/serial/SerialPacketLabels.h"
 #include "trace/serial/SerialTraceCompare.h"
 
@@ -226,6 +227,9 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
                 }
             } else if (name == "Status") {
                 text = StatusText(*field, packet, data);
+            } else if (serialcolumns::IsOwnValueColumn(name)) {
+                serialcolumns::FormatOwnValue(text, *const_cast<CFieldDefinition*>(definition), data.idleTime, context_,
+                                              decodeFlags_, decoded, packet == 0, info_.samplingPeriod, &mnemonics_);
             } else {
                 DecodeContext context = context_;
                 context.TimeZero = timeZero_;

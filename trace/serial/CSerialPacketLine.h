@@ -3,7 +3,7 @@
 // widgets: the row's packet (through the layer's remap table in the split
 // and link layers), its packet type (0..40) and one text per column of that
 // type's column set, with the "Packet", "  Dir  ", "Handshake", "Status",
-// "PktLen" and CRC columns' own rules. The loaded row is a one-row cache:
+// "IdleTime", "PktLen" and CRC columns' own rules. The loaded row is a one-row cache:
 // all cells of a row cost one packet read and one decoding.
 //
 // Every read goes through ReadPacket, which a test may override.

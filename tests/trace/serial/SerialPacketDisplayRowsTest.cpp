@@ -4,6 +4,7 @@
 // build; and the texts of a row over an opened golden .str file (one row
 // per packet, "Packet" and "  Dir  ", a link header's handshake).
 #include "SerialTraceTestSource.h"
+#include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -267,6 +268,60 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
         EXPECT_EQ(line.Texts()[std::size_t(handshake)], "Explicit ACK in Packet -1");
     else
         ADD_FAILURE() << "no Handshake column for " << line.TypeName(line.RowPacketType());
+}
+
+// "IdleTime" comes from the packet table, not the record (whose low bits
+// are the time stamp), and "PktLen" is the decoded length; the first
+// packet's idle time has no predecessor. Symbol time 4000 ps.
+TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLength)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    for (std::size_t i = 0; i < golden.packets.size(); ++i)
+        golden.packets[i].idle = std::uint32_t(3 + 5 * i);
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    // Every packet type gets the two columns (decoded), the first packet (a TS1) too.
+    for (const char* name : {"IdleTime", "PktLen"}) {
+        CFieldDefinition* definition = trace->GetModelDefinition()->FindFieldDefinition(1, 0, name, 17);
+        ASSERT_NE(definition, nullptr) << name;
+        for (auto& set : columns) {
+            owned.push_back(std::make_unique<CTraceField>());
+            owned.back()->Init(definition, CTraceField::kFlagDecode);
+            set.push_back(owned.back().get());
+        }
+    }
+    line.SetLayer(0, nullptr, golden.packets.size());
+    const struct {
+        std::uint32_t decode;
+        std::int64_t row;
+        const char* idle;
+        const char* length;   // null: the decoded length in symbols
+    } cases[] = {
+        {35, 0, ".", nullptr},          // the first packet
+        {35, 3, "72ns", nullptr},       // the Ack: 18 symbol times of 4 ns
+        {35, 5, "112ns", nullptr},      // the second Ack: 28
+        {35, 8, "172ns", nullptr},      // the last packet: 43
+        {33, 3, "18 sym", nullptr},     // symbols when times are not in seconds
+        {33, 0, ".", nullptr},
+        {0x22, 5, "          1C", "          "},   // raw without decoding
+    };
+    for (const auto& c : cases) {
+        line.SetDecodeFlags(c.decode);
+        ASSERT_TRUE(line.LoadRow(c.row)) << c.row;
+        const int idle = ColumnOf(line, "IdleTime");
+        const int length = ColumnOf(line, "PktLen");
+        ASSERT_GE(idle, 0) << c.row;
+        ASSERT_GE(length, 0) << c.row;
+        EXPECT_EQ(line.Texts()[std::size_t(idle)], c.idle) << c.decode << " row " << c.row;
+        const std::size_t symbols = golden.packets[std::size_t(c.row)].symbols.size();
+        if (c.length)
+            EXPECT_EQ(line.Texts()[std::size_t(length)].substr(0, 10), c.length) << c.decode << " row " << c.row;
+        else
+            EXPECT_EQ(line.Texts()[std::size_t(length)], std::to_string(symbols) + " sym") << c.decode << " row " << c.row;
+    }
 }
 
 // The compare: packet p meets packet p + offset of the other trace, its

@@ -614,6 +614,7 @@ void CTracePacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
     if (syncing_ || newRow < 0)
         return;
     MoveOtherViews(RowToPacketIndex(newRow), true, -1);
+    MoveCompareViews(newRow, true);
 }
 
 void CTracePacketCtrl::OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRow)
@@ -621,6 +622,29 @@ void CTracePacketCtrl::OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRo
     if (syncing_ || newRow < 0)
         return;
     MoveOtherViews(RowToPacketIndex(newRow), false, newRow);
+    MoveCompareViews(newRow, false);
+}
+
+void CTracePacketCtrl::MoveViewToPacket(CSerialTraceView& other, std::int64_t packet, bool rowChange)
+{
+    if (other.GetViewType() == CSerialTraceView::kPacketView && other.GetPacketCtrl()) {
+        CTracePacketCtrl* ctrl = other.GetPacketCtrl();
+        const std::int64_t row = ctrl->PacketIndexToRow(packet);
+        ctrl->SetSyncing(true);
+        if (rowChange)
+            ctrl->MoveToRow(static_cast<std::int32_t>(row));
+        else
+            ctrl->SetFirstRow(static_cast<std::int32_t>(row));
+        ctrl->SetSyncing(false);
+    } else if (CSerialTraceGrid* grid = other.GetGrid()) {
+        const std::int64_t row = other.GetGridSource()->PacketToRow(packet, false, 5);
+        grid->SetSyncSuppressed(true);
+        if (rowChange)
+            grid->GotoRow(static_cast<std::int32_t>(row));
+        else
+            grid->SetTopRow(static_cast<std::int32_t>(row));
+        grid->SetSyncSuppressed(false);
+    }
 }
 
 void CTracePacketCtrl::MoveOtherViews(std::int64_t packet, bool rowChange, std::int32_t firstRow)
@@ -632,28 +656,31 @@ void CTracePacketCtrl::MoveOtherViews(std::int64_t packet, bool rowChange, std::
         return;
     for (uikit::View* v : doc->Views()) {
         auto* other = dynamic_cast<CSerialTraceView*>(v);
-        if (!other || other == view_)
-            continue;
-        if (other->GetViewType() == CSerialTraceView::kPacketView && other->GetPacketCtrl()) {
-            CTracePacketCtrl* ctrl = other->GetPacketCtrl();
-            const std::int64_t row = ctrl->PacketIndexToRow(packet);
-            ctrl->SetSyncing(true);
-            if (rowChange)
-                ctrl->MoveToRow(static_cast<std::int32_t>(row));
-            else
-                ctrl->SetFirstRow(static_cast<std::int32_t>(row));
-            ctrl->SetSyncing(false);
-        } else if (CSerialTraceGrid* grid = other->GetGrid()) {
-            const std::int64_t row = other->GetGridSource()->PacketToRow(packet, false, 5);
-            grid->SetSyncSuppressed(true);
-            if (rowChange)
-                grid->GotoRow(static_cast<std::int32_t>(row));
-            else
-                grid->SetTopRow(static_cast<std::int32_t>(row));
-            grid->SetSyncSuppressed(false);
-        }
+        if (other && other != view_)
+            MoveViewToPacket(*other, packet, rowChange);
     }
     (void)firstRow;
+}
+
+void CTracePacketCtrl::MoveCompareViews(std::int32_t row, bool rowChange)
+{
+    if (!compareDoc_)
+        return;
+    for (uikit::View* v : compareDoc_->Views()) {
+        auto* other = dynamic_cast<CSerialTraceView*>(v);
+        CTracePacketCtrl* ctrl = other ? other->GetPacketCtrl() : nullptr;
+        if (!ctrl || other == view_)
+            continue;
+        const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(row) + compareOffset_, 0,
+                                                             std::max<std::int32_t>(0, ctrl->GetRowCount() - 1));
+        if (rowChange) {
+            // The row is taken as a packet through this display's layer.
+            MoveViewToPacket(*other, RowToPacketIndex(std::int32_t(target)), true);
+        } else {
+            // The other packet display's first row, whatever that view shows.
+            ctrl->SetFirstRow(std::int32_t(target));
+        }
+    }
 }
 
 // ---- Hints and copy ----------------------------------------------------------

@@ -109,6 +109,14 @@ std::string CSerialPacketLine::TypeName(int type) const
     return model ? model->GetPacketTypeName(type, 0) : std::string();
 }
 
+bool CSerialPacketLine::GetReferenceTime(std::int64_t& time)
+{
+    if (!PrepareTime())
+        return false;
+    time = timeZero_;
+    return true;
+}
+
 bool CSerialPacketLine::PrepareTime()
 {
     if (timeValid_)

@@ -43,6 +43,8 @@ public:
     // -2 times as recorded, -1 the trigger time, else a packet index.
     void SetTimeReference(std::int64_t packet);
     std::int64_t GetTimeReference() const { return timeReference_; }
+    // The reference time stamp the times count from (false: its packet unreadable).
+    bool GetReferenceTime(std::int64_t& time);
     // The layer and its remap table (not owned; null in the packet layer):
     // rereads the trace information, the row count and the labels.
     void SetLayer(int layer, const ISerialRemapRows* remap, std::int64_t rows);

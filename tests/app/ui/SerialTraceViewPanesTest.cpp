@@ -22,6 +22,7 @@
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
 #include "uikit/GridCell.h"
+#include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
 
@@ -321,4 +322,65 @@ TEST_F(SerialTraceViewPanes, APacketDisplayRowChangeMovesTheComparedView)
     cb->MoveToRow(2);
     ca->MoveToRow(6);
     EXPECT_EQ(current(cb), 2);
+}
+
+// The packet distribution bar: the upload's end and each activation bind it
+// to the view with the trace's packet count and time span (the first
+// packet's start: its time less its symbol times, to the last packet's
+// time), with the active display's time-units flag and the absolute-time
+// zero (the trigger time) from that start; a closing view detaches it.
+TEST_F(SerialTraceViewPanes, TheTimeBarIsBoundOnActivationAndFollowsTheDisplaysTimeUnits)
+{
+    CSerialTraceView* a = Open("first.str");
+    ASSERT_NE(a, nullptr);
+    const CMainFrame::SerialPaneInput& pane = Frame()->GetSerialPaneInput();
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
+    const std::int64_t start = 1000 - std::int64_t((golden.packets[0].symbols.size() + 3) / 4);
+    ASSERT_TRUE(WaitFor([&] { return pane.timeView == a; }));
+    EXPECT_EQ(pane.timePackets, 9u);
+    EXPECT_EQ(pane.timeSpanStart, start);
+    EXPECT_EQ(pane.timeSpanEnd, 1080) << "the last packet's time";
+    EXPECT_EQ(pane.timeDecodeFlag, 1) << "times in seconds";
+    const SerialTraceInfo_T info = a->GetPacketCtrl()->GetSource()->Line().GetInfo();
+    const std::int64_t trigger = std::int64_t(info.triggerTimeLow) | (std::int64_t(info.triggerTimeHigh & 0xFFFF) << 32);
+    EXPECT_EQ(pane.timeZero, trigger - start);
+
+    // A second window: its activation binds the bar to it.
+    CSerialTraceView* b = Open("second.str");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane.timeView == b; }));
+    // The data display without time units: the flag follows the active display.
+    b->SwitchDisplay(CSerialTraceView::kDataView);
+    b->GetGrid()->SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
+    const int decodeCount = pane.timeDecodeCount;
+    b->UpdateTimeBar();
+    EXPECT_EQ(pane.timeDecodeCount, decodeCount + 1);
+    EXPECT_EQ(pane.timeDecodeFlag, 0);
+    b->SwitchDisplay(CSerialTraceView::kPacketView);
+    b->UpdateTimeBar();
+    EXPECT_EQ(pane.timeDecodeFlag, 1);
+
+    // Activating the first window binds the bar to it again, then the second.
+    for (CSerialTraceView* v : {a, b}) {
+        Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(v));
+        ASSERT_TRUE(WaitFor([&] { return pane.timeView == v; })) << (v == a ? "a" : "b");
+        EXPECT_EQ(pane.timeSpanStart, start);
+    }
+    // Closing the bound window detaches the bar (a view it does not show changes nothing).
+    Frame()->RemovePacketTimeTrace(a);
+    EXPECT_EQ(pane.timeView, b);
+    const int binds = pane.timeTraceCount;
+    Docs().back()->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WaitFor([&] { return Docs().size() == 1; }));
+    EXPECT_NE(pane.timeView, b);
+    EXPECT_TRUE(pane.timeView == nullptr || (pane.timeView == a && pane.timeTraceCount > binds))
+        << "detached, or bound again by the remaining window's activation";
+    // The last window closed: nothing is bound.
+    ASSERT_TRUE(WaitFor([&] { return pane.timeView == a; }));
+    Docs().back()->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WaitFor([&] { return Docs().empty(); }));
+    EXPECT_EQ(pane.timeView, nullptr);
+    EXPECT_EQ(pane.timePackets, 0u);
 }

@@ -118,6 +118,13 @@ public:
                            int payloadDwords, int firstByteEnables, int lastByteEnables) override;
     int GetTimeLineTimeMode() const override;
     void SetPacketTimeMarkers(const std::int64_t times[5], const int levels[5], int active) override;
+    // The active display's time-units flag (decode bit 1) and the packet
+    // display's reference time relative to the start of the trace, to the
+    // packet distribution bar; nothing when the first packet is unreadable.
+    void UpdateTimeBar();
+    // UpdateTimeBar, then the bar bound to this view with the trace's packet
+    // count and time span (on activation and when the upload completed).
+    void BindTimeBar();
     void SetModified() override;
     QToolButton* MarkerButton(int marker) const { return markerButtons_.at(static_cast<std::size_t>(marker)); }
     QToolButton* GridLinesButton() const { return gridLinesButton_; }

@@ -152,6 +152,8 @@ bool CSerialTraceView::CloseTraceCheckDlg()
 void CSerialTraceView::OnTraceLoaded()
 {
     CSerialTraceDoc* doc = SerialDocument();
+    // The whole trace is there: the packet distribution bar takes it.
+    BindTimeBar();
     if (doc && doc->IsCurrentTrace() && appbase::FrameServices().GetAutoSamplingCrcCheck())
         RunAutomaticCrcCheck();
 }

@@ -289,6 +289,9 @@ void CSerialTraceView::OnPacketBuildFinished()
     pendingFoundPacket_ = -1;
     if (packet >= 0 && viewType_ == kPacketView)
         GoToFoundPacket(packet);
+    // The packet rows' reference time is known now.
+    if (IsActiveView())
+        UpdateTimeBar();
 }
 
 // ---- Packet class filter -----------------------------------------------------------

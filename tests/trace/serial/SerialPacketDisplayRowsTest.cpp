@@ -324,6 +324,57 @@ TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLength)
     }
 }
 
+// A payload column's compared text is emptied when the payloads differ:
+// the copy's CplD (packet 4, a whole 3-DW header and one payload double
+// word) has one payload byte changed.
+TEST_F(PacketLine, ADifferingPayloadEmptiesTheComparedPayloadText)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    golden.packets[4].symbols = qbtest::GoldenWholeTlp(0x4A, 1);
+    qbtest::GoldenSerialTrace changed = golden;
+    auto& cpl = changed.packets[4].symbols;
+    ASSERT_EQ(cpl[16], 1u);
+    cpl[16] = 0x5A;   // STP, two sequence bytes, 12 header bytes: the second payload byte
+    Open(golden);
+    tracetest::NoteRecorder otherRec;
+    CSerialTrace other(&otherRec.bus);
+    other.SetDocument(&doc);
+    const std::string otherPath = folder.path + "payload.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(otherPath, qbtest::GoldenSerialFileBytes(changed)));
+    ASSERT_TRUE(other.OpenFile(otherPath));
+    ASSERT_TRUE(tracetest::WaitFor(otherRec, [&] { return otherRec.Count(WM_TRACE_LOADED) >= 1; }));
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    line.SetCompareTrace(&other, 0);
+    const struct {
+        std::int64_t row;
+        bool differs;
+    } cases[] = {
+        {4, true},    // the CplD: only its payload differs
+        {6, false},   // the MWr: the same payload
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(line.LoadRow(c.row)) << c.row;
+        const int payload = ColumnOf(line, "Payload");
+        ASSERT_GE(payload, 0) << c.row << ": " << line.TypeName(line.RowPacketType());
+        const auto& mine = line.Texts();
+        const auto& theirs = line.CompareTexts();
+        ASSERT_EQ(theirs.size(), mine.size()) << c.row;
+        EXPECT_EQ(line.RowDiffers(), c.differs) << c.row;
+        EXPECT_FALSE(mine[std::size_t(payload)].empty()) << c.row;
+        if (c.differs)
+            EXPECT_EQ(theirs[std::size_t(payload)], "") << c.row;
+        else
+            EXPECT_EQ(theirs[std::size_t(payload)], mine[std::size_t(payload)]) << c.row;
+        // Only the payload column is emptied (a data column showing the byte just differs).
+        for (std::size_t col = 0; col < mine.size(); ++col)
+            if (int(col) != payload)
+                EXPECT_EQ(theirs[col].empty(), mine[col].empty()) << c.row << " column " << col;
+    }
+}
+
 // The compare: packet p meets packet p + offset of the other trace, its
 // texts made with this line's columns; the row differs without a compared
 // packet, for another packet type or a differing text.

@@ -128,5 +128,9 @@ void IFrameServices::BuildPacketDetailsPayloadText(std::uint64_t, const std::vec
 bool IFrameServices::IsHeaderDataDecoded() { return false; }
 void IFrameServices::SetPacketTimeMarkers(const std::array<std::int64_t, 5>&, const std::array<int, 5>&, int) {}
 int IFrameServices::GetTimeLineTimeMode() { return 1; }
+void IFrameServices::SetPacketTimeTrace(uikit::View*, std::uint64_t, std::int64_t, std::int64_t) {}
+void IFrameServices::RemovePacketTimeTrace(uikit::View*) {}
+void IFrameServices::SetPacketTimeDecodeFlag(int) {}
+void IFrameServices::SetPacketTimeZero(std::int64_t) {}
 
 } // namespace appbase

@@ -173,6 +173,16 @@ public:
                                       int active);
     // The link time line's time mode: 0 symbol times, 1 seconds.
     virtual int GetTimeLineTimeMode();
+    // The packet distribution bar bound to a serial trace view: the trace's
+    // packet count and its time span (the first packet's start to the last
+    // packet's time stamp, clock ticks); detached from a closing view.
+    virtual void SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount, std::int64_t spanStart,
+                                    std::int64_t spanEnd);
+    virtual void RemovePacketTimeTrace(uikit::View* view);
+    // The view's time-units flag (decode flag bit 1) and its absolute-time
+    // zero relative to the start of the trace.
+    virtual void SetPacketTimeDecodeFlag(int timeUnits);
+    virtual void SetPacketTimeZero(std::int64_t zero);
 
 private:
     std::mutex profileLock_;

@@ -287,3 +287,28 @@ int CFrameServices::GetTimeLineTimeMode()
     CMainFrame* frame = ServicesMainFrame();
     return frame ? frame->GetTimeLineTimeMode() : 1;
 }
+
+void CFrameServices::SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount, std::int64_t spanStart,
+                                        std::int64_t spanEnd)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetPacketTimeTrace(view, packetCount, spanStart, spanEnd);
+}
+
+void CFrameServices::RemovePacketTimeTrace(uikit::View* view)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->RemovePacketTimeTrace(view);
+}
+
+void CFrameServices::SetPacketTimeDecodeFlag(int timeUnits)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetPacketTimeDecodeFlag(timeUnits);
+}
+
+void CFrameServices::SetPacketTimeZero(std::int64_t zero)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetPacketTimeZero(zero);
+}

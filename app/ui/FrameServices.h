@@ -64,4 +64,9 @@ public:
     void SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels,
                               int active) override;
     int GetTimeLineTimeMode() override;
+    void SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount, std::int64_t spanStart,
+                            std::int64_t spanEnd) override;
+    void RemovePacketTimeTrace(uikit::View* view) override;
+    void SetPacketTimeDecodeFlag(int timeUnits) override;
+    void SetPacketTimeZero(std::int64_t zero) override;
 };

@@ -399,6 +399,15 @@ public:
         std::array<int, 5> markerLevels{};
         int activeMarker = 0;
         int markerCount = 0;
+        // The packet distribution bar.
+        uikit::View* timeView = nullptr;
+        std::uint64_t timePackets = 0;
+        std::int64_t timeSpanStart = 0, timeSpanEnd = 0;
+        int timeTraceCount = 0;
+        int timeDecodeFlag = 0;
+        int timeDecodeCount = 0;
+        std::int64_t timeZero = 0;
+        int timeZeroCount = 0;
     };
     void ShowPacketDetails(uikit::View* view, const std::string& html);
     void BuildPacketDetailsPayloadText(std::uint64_t address, const std::vector<std::uint8_t>& payload,
@@ -406,6 +415,10 @@ public:
     bool IsHeaderDataDecoded() const;
     void SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels, int active);
     int GetTimeLineTimeMode() const;
+    void SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount, std::int64_t spanStart, std::int64_t spanEnd);
+    void RemovePacketTimeTrace(uikit::View* view);
+    void SetPacketTimeDecodeFlag(int timeUnits);
+    void SetPacketTimeZero(std::int64_t zero);
     const SerialPaneInput& GetSerialPaneInput() const { return serialPaneInput_; }
 
 protected:

@@ -35,3 +35,35 @@ void CMainFrame::SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, 
 
 // The link time line's texts are in seconds until it is there.
 int CMainFrame::GetTimeLineTimeMode() const { return 1; }
+
+void CMainFrame::SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount, std::int64_t spanStart,
+                                    std::int64_t spanEnd)
+{
+    serialPaneInput_.timeView = view;
+    serialPaneInput_.timePackets = packetCount;
+    serialPaneInput_.timeSpanStart = spanStart;
+    serialPaneInput_.timeSpanEnd = spanEnd;
+    ++serialPaneInput_.timeTraceCount;
+}
+
+// Only the view the bar shows detaches it.
+void CMainFrame::RemovePacketTimeTrace(uikit::View* view)
+{
+    if (!view || serialPaneInput_.timeView != view)
+        return;
+    serialPaneInput_.timeView = nullptr;
+    serialPaneInput_.timePackets = 0;
+    serialPaneInput_.timeSpanStart = serialPaneInput_.timeSpanEnd = 0;
+}
+
+void CMainFrame::SetPacketTimeDecodeFlag(int timeUnits)
+{
+    serialPaneInput_.timeDecodeFlag = timeUnits;
+    ++serialPaneInput_.timeDecodeCount;
+}
+
+void CMainFrame::SetPacketTimeZero(std::int64_t zero)
+{
+    serialPaneInput_.timeZero = zero;
+    ++serialPaneInput_.timeZeroCount;
+}

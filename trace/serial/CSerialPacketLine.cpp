@@ -6,6 +6,7 @@
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialPacketRows.h"
 #include "trace/serial/SerialGridRules.h"
+#include "trace/serial/SerialOwnValueColumns.h"
 #include "trace/serial/SerialPacketLabels.h"
 #include "trace/serial/SerialTraceCompare.h"
 
@@ -107,6 +108,14 @@ std::string CSerialPacketLine::TypeName(int type) const
 {
     CModelDefinition* model = trace_ ? trace_->GetModelDefinition() : nullptr;
     return model ? model->GetPacketTypeName(type, 0) : std::string();
+}
+
+bool CSerialPacketLine::GetReferenceTime(std::int64_t& time)
+{
+    if (!PrepareTime())
+        return false;
+    time = timeZero_;
+    return true;
 }
 
 bool CSerialPacketLine::PrepareTime()
@@ -269,6 +278,9 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
                 }
             } else if (name == "Status") {
                 text = StatusText(*field, packet, data);
+            } else if (serialcolumns::IsOwnValueColumn(name)) {
+                serialcolumns::FormatOwnValue(text, *const_cast<CFieldDefinition*>(definition), data.idleTime, context_,
+                                              decodeFlags_, decoded, packet == 0, info_.samplingPeriod, &mnemonics_);
             } else {
                 DecodeContext context = context_;
                 context.TimeZero = timeZero_;

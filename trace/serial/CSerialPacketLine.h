@@ -3,7 +3,7 @@
 // widgets: the row's packet (through the layer's remap table in the split
 // and link layers), its packet type (0..40) and one text per column of that
 // type's column set, with the "Packet", "  Dir  ", "Handshake", "Status",
-// "PktLen" and CRC columns' own rules. The loaded row is a one-row cache:
+// "IdleTime", "PktLen" and CRC columns' own rules. The loaded row is a one-row cache:
 // all cells of a row cost one packet read and one decoding.
 //
 // Every read goes through ReadPacket, which a test may override.
@@ -43,6 +43,8 @@ public:
     // -2 times as recorded, -1 the trigger time, else a packet index.
     void SetTimeReference(std::int64_t packet);
     std::int64_t GetTimeReference() const { return timeReference_; }
+    // The reference time stamp the times count from (false: its packet unreadable).
+    bool GetReferenceTime(std::int64_t& time);
     // The layer and its remap table (not owned; null in the packet layer):
     // rereads the trace information, the row count and the labels.
     void SetLayer(int layer, const ISerialRemapRows* remap, std::int64_t rows);

@@ -768,6 +768,7 @@ bool CSerialTraceCache::GetPacketData(std::uint32_t index, int indexKind, void* 
         return false;
     }
     out.kind = info.Kind;
+    out.idleTime = info.IdleTime;
     // A damaged table (offsets going back, outside the data, a record too
     // long for the callers' buffer) gives nothing.
     std::uint64_t position = 0;

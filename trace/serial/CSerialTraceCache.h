@@ -72,6 +72,7 @@ public:
         _SerialFilter_T link;
         std::uint32_t symbolCount = 0;
         std::uint32_t recordLength = 0;
+        std::uint32_t idleTime = 0;   // the packet table's IdleTime
     };
 
     CSerialTraceCache();

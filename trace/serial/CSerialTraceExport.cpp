@@ -9,6 +9,7 @@
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
 #include "trace/serial/CSerialTraceSave.h"
+#include "trace/serial/SerialOwnValueColumns.h"
 #include "trace/serial/SerialPacketKind.h"
 #include "trace/serial/SerialRecordBits.h"
 
@@ -353,19 +354,13 @@ bool CSerialTraceExport::ExportPackets()
                     definition->FormatValue(text, SampleWords(second.words), flags, period_, &job_.GetMnemonics(),
                                             &context, {});
                 }
-            } else if (named && name == "IdleTime") {
-                flags = int(decode_ & 0x22) | BitRule(column) | (packet == fs ? kNoPredecessor : 0);
+            } else if (named && serialcolumns::IsOwnValueColumn(name)) {
                 _SerialTracePacketInfo info;
                 const std::uint32_t idle = reader.GetPacketInfo(static_cast<std::uint32_t>(index), info) ? info.IdleTime : 0;
                 if (definition)
-                    definition->FormatValue(text, SampleWords(&idle, 1), flags, period_, &job_.GetMnemonics(), &context,
-                                            {});
-            } else if (named && name == "PktLen") {
-                flags = int(decode_ & 0x20) | BitRule(column);
-                const std::uint32_t length = context.PacketLength;
-                if (definition)
-                    definition->FormatValue(text, SampleWords(&length, 1), flags, period_, &job_.GetMnemonics(),
-                                            &context, {});
+                    serialcolumns::FormatOwnValue(text, *definition, idle, context, decode_,
+                                                  (column.GetFlags() & CTraceField::kFlagDecode) != 0, packet == fs,
+                                                  period_, &job_.GetMnemonics());
             } else if (definition) {
                 flags = int(decode_ & 0x22) | BitRule(column);
                 SampleWords previous;

@@ -8,6 +8,7 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/TraceMessages.h"
+#include "trace/serial/SerialOwnValueColumns.h"
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
@@ -357,14 +358,9 @@ bool CSerialTraceSearch::Compare()
         out.clear();
         if (own && name == "  Dir  ") {
             out = (packet.info.Kind & serialkind::kDirectionBit) ? "1" : "0";
-        } else if (own && name == "IdleTime") {
-            const std::uint32_t idle = packet.info.IdleTime;
-            definition.FormatValue(out, SampleWords(&idle, 1), int(decode & 0x22) | bitRule | first,
-                                   h.GetSamplingPeriod(), &mnemonics, &packet.context, {});
-        } else if (own && name == "PktLen") {
-            const std::uint32_t length = packet.context.PacketLength;
-            definition.FormatValue(out, SampleWords(&length, 1), int(decode & 0x20) | bitRule,
-                                   h.GetSamplingPeriod(), &mnemonics, &packet.context, {});
+        } else if (own && serialcolumns::FormatOwnValue(out, definition, packet.info.IdleTime, packet.context, decode,
+                                                        (column.GetFlags() & CTraceField::kFlagDecode) != 0, index == 0,
+                                                        h.GetSamplingPeriod(), &mnemonics)) {
         } else {
             const SampleWords related = previous && index > 0 ? previous->Record() : SampleWords{};
             definition.FormatValue(out, packet.Record(), int(decode & 0x22) | bitRule | first, h.GetSamplingPeriod(),

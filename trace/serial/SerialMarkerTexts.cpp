@@ -43,4 +43,11 @@ TimeLineMarkers MakeTimeLineMarkers(const std::array<std::int64_t, 5>& markers, 
     return out;
 }
 
+std::int64_t TraceStartTime(std::int64_t firstStamp, std::int64_t laneOffset, std::int64_t symbols, int linkWidth)
+{
+    const std::int64_t width = linkWidth <= 0 ? 1 : linkWidth;
+    const std::int64_t length = symbols <= 0 ? 0 : (symbols + width - 1) / width;
+    return firstStamp - laneOffset - length;
+}
+
 } // namespace serialmarkers

@@ -44,4 +44,15 @@ struct TimeLineMarkers {
 TimeLineMarkers MakeTimeLineMarkers(const std::array<std::int64_t, 5>& markers, const std::array<int, 5>& levels,
                                     int moveFlags, std::int64_t base, const RowTimeIfRead& timeOf);
 
+// The start of the trace for the time line: the first packet's time stamp
+// less its lane offset and its length in symbol times (symbols divided by
+// the link width, rounded up; a width of 0 counts as 1).
+std::int64_t TraceStartTime(std::int64_t firstStamp, std::int64_t laneOffset, std::int64_t symbols, int linkWidth);
+// The absolute-time zero (the packet display's reference time stamp)
+// relative to that start.
+inline std::int64_t TimeZeroFromStart(std::int64_t referenceTime, std::int64_t traceStart)
+{
+    return referenceTime - traceStart;
+}
+
 } // namespace serialmarkers

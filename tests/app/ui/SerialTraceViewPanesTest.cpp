@@ -22,6 +22,7 @@
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
 #include "uikit/GridCell.h"
+#include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
 
@@ -262,4 +263,127 @@ TEST_F(SerialTraceViewPanes, ARowChangeWritesDeltasAndTimeMarkersAtOnceAndDetail
     ASSERT_TRUE(WaitFor([&] { return Docs().empty(); }));
     EXPECT_EQ(pane.detailsView, nullptr);
     EXPECT_TRUE(pane.detailsHtml.empty());
+}
+
+// The packet display moves the compared trace's view with its current row
+// (row + the compare offset, kept inside the other display, in whatever
+// display that view shows) and its first row (that packet display's), both
+// ways; unbound, nothing follows.
+TEST_F(SerialTraceViewPanes, APacketDisplayRowChangeMovesTheComparedView)
+{
+    CSerialTraceView* a = Open("reference.str");
+    ASSERT_NE(a, nullptr);
+    CSerialTraceView* b = Open("compare.str");
+    ASSERT_NE(b, nullptr);
+    CTracePacketCtrl* ca = a->GetPacketCtrl();
+    CTracePacketCtrl* cb = b->GetPacketCtrl();
+    const auto current = [](CTracePacketCtrl* c) { return c->Info()->currentRow; };
+    CSerialTraceView::CompareViews(*a, 0, 0, *b, 2, 1);
+    ASSERT_EQ(a->GetCompareOffset(), 1);
+    ASSERT_EQ(b->GetCompareOffset(), -1);
+    ASSERT_EQ(ca->GetRowCount(), 9);
+    const struct {
+        const char* name;
+        bool fromA;
+        std::int32_t row;
+        std::int32_t other;   // the other display's current row afterwards
+    } cases[] = {
+        {"a at 3: b at 4", true, 3, 4},
+        {"a at 0: b at 1", true, 0, 1},
+        {"a at the last row: b kept at its last", true, 8, 8},
+        {"b at 6: a at 5", false, 6, 5},
+        {"b at 0: a kept at 0", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CTracePacketCtrl* from = c.fromA ? ca : cb;
+        CTracePacketCtrl* to = c.fromA ? cb : ca;
+        // Start elsewhere so that each move is a change.
+        from->MoveToRow(c.row == 2 ? 1 : 2);
+        from->MoveToRow(c.row);
+        ASSERT_EQ(current(from), c.row) << c.name;
+        EXPECT_EQ(current(to), c.other) << c.name;
+    }
+    // The first visible row: the other packet display's, plus the offset.
+    cb->SetFirstRow(0);
+    ca->SetFirstRow(2);
+    if (ca->Info()->firstRow == 2)
+        EXPECT_EQ(cb->Info()->firstRow, std::min<std::int32_t>(3, cb->Info()->maxFirstRow));
+    // b in its data display: a's row change moves its grid to the row of packet row + 1.
+    b->SwitchDisplay(CSerialTraceView::kDataView);
+    ASSERT_EQ(b->GetGrid()->GetNumberRows(), 2);
+    // (its two data rows: the CplD, packet 4, and the MWr, packet 6).
+    for (std::int32_t row : {5, 3}) {
+        ca->MoveToRow(row);
+        const std::int64_t want = b->GetGridSource()->PacketToRow(row + 1, false, 5);
+        ASSERT_LT(want, 2) << row;
+        EXPECT_EQ(b->GetGrid()->GetCurrentRow(), want) << row;
+    }
+    b->SwitchDisplay(CSerialTraceView::kPacketView);
+    // Unbound: nothing follows.
+    a->CompareWithDocument(0, 0, nullptr, 0, 0);
+    b->CompareWithDocument(0, 0, nullptr, 0, 0);
+    cb->MoveToRow(2);
+    ca->MoveToRow(6);
+    EXPECT_EQ(current(cb), 2);
+}
+
+// The packet distribution bar: the upload's end and each activation bind it
+// to the view with the trace's packet count and time span (the first
+// packet's start: its time less its symbol times, to the last packet's
+// time), with the active display's time-units flag and the absolute-time
+// zero (the trigger time) from that start; a closing view detaches it.
+TEST_F(SerialTraceViewPanes, TheTimeBarIsBoundOnActivationAndFollowsTheDisplaysTimeUnits)
+{
+    CSerialTraceView* a = Open("first.str");
+    ASSERT_NE(a, nullptr);
+    const CMainFrame::SerialPaneInput& pane = Frame()->GetSerialPaneInput();
+    const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
+    const std::int64_t start = 1000 - std::int64_t((golden.packets[0].symbols.size() + 3) / 4);
+    ASSERT_TRUE(WaitFor([&] { return pane.timeView == a; }));
+    EXPECT_EQ(pane.timePackets, 9u);
+    EXPECT_EQ(pane.timeSpanStart, start);
+    EXPECT_EQ(pane.timeSpanEnd, 1080) << "the last packet's time";
+    EXPECT_EQ(pane.timeDecodeFlag, 1) << "times in seconds";
+    const SerialTraceInfo_T info = a->GetPacketCtrl()->GetSource()->Line().GetInfo();
+    const std::int64_t trigger = std::int64_t(info.triggerTimeLow) | (std::int64_t(info.triggerTimeHigh & 0xFFFF) << 32);
+    EXPECT_EQ(pane.timeZero, trigger - start);
+
+    // A second window: its activation binds the bar to it.
+    CSerialTraceView* b = Open("second.str");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane.timeView == b; }));
+    // The data display without time units: the flag follows the active display.
+    b->SwitchDisplay(CSerialTraceView::kDataView);
+    b->GetGrid()->SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
+    const int decodeCount = pane.timeDecodeCount;
+    b->UpdateTimeBar();
+    EXPECT_EQ(pane.timeDecodeCount, decodeCount + 1);
+    EXPECT_EQ(pane.timeDecodeFlag, 0);
+    b->SwitchDisplay(CSerialTraceView::kPacketView);
+    b->UpdateTimeBar();
+    EXPECT_EQ(pane.timeDecodeFlag, 1);
+
+    // Activating the first window binds the bar to it again, then the second.
+    for (CSerialTraceView* v : {a, b}) {
+        Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(v));
+        ASSERT_TRUE(WaitFor([&] { return pane.timeView == v; })) << (v == a ? "a" : "b");
+        EXPECT_EQ(pane.timeSpanStart, start);
+    }
+    // Closing the bound window detaches the bar (a view it does not show changes nothing).
+    Frame()->RemovePacketTimeTrace(a);
+    EXPECT_EQ(pane.timeView, b);
+    const int binds = pane.timeTraceCount;
+    Docs().back()->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WaitFor([&] { return Docs().size() == 1; }));
+    EXPECT_NE(pane.timeView, b);
+    EXPECT_TRUE(pane.timeView == nullptr || (pane.timeView == a && pane.timeTraceCount > binds))
+        << "detached, or bound again by the remaining window's activation";
+    // The last window closed: nothing is bound.
+    ASSERT_TRUE(WaitFor([&] { return pane.timeView == a; }));
+    Docs().back()->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WaitFor([&] { return Docs().empty(); }));
+    EXPECT_EQ(pane.timeView, nullptr);
+    EXPECT_EQ(pane.timePackets, 0u);
 }

@@ -4,6 +4,7 @@
 // build; and the texts of a row over an opened golden .str file (one row
 // per packet, "Packet" and "  Dir  ", a link header's handshake).
 #include "SerialTraceTestSource.h"
+#include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -269,6 +270,111 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
         EXPECT_EQ(line.Texts()[std::size_t(handshake)], "Explicit ACK in Packet -1");
     else
         ADD_FAILURE() << "no Handshake column for " << line.TypeName(line.RowPacketType());
+}
+
+// "IdleTime" comes from the packet table, not the record (whose low bits
+// are the time stamp), and "PktLen" is the decoded length; the first
+// packet's idle time has no predecessor. Symbol time 4000 ps.
+TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLength)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    for (std::size_t i = 0; i < golden.packets.size(); ++i)
+        golden.packets[i].idle = std::uint32_t(3 + 5 * i);
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    // Every packet type gets the two columns (decoded), the first packet (a TS1) too.
+    for (const char* name : {"IdleTime", "PktLen"}) {
+        CFieldDefinition* definition = trace->GetModelDefinition()->FindFieldDefinition(1, 0, name, 17);
+        ASSERT_NE(definition, nullptr) << name;
+        for (auto& set : columns) {
+            owned.push_back(std::make_unique<CTraceField>());
+            owned.back()->Init(definition, CTraceField::kFlagDecode);
+            set.push_back(owned.back().get());
+        }
+    }
+    line.SetLayer(0, nullptr, golden.packets.size());
+    const struct {
+        std::uint32_t decode;
+        std::int64_t row;
+        const char* idle;
+        const char* length;   // null: the decoded length in symbols
+    } cases[] = {
+        {35, 0, ".", nullptr},          // the first packet
+        {35, 3, "72ns", nullptr},       // the Ack: 18 symbol times of 4 ns
+        {35, 5, "112ns", nullptr},      // the second Ack: 28
+        {35, 8, "172ns", nullptr},      // the last packet: 43
+        {33, 3, "18 sym", nullptr},     // symbols when times are not in seconds
+        {33, 0, ".", nullptr},
+        {0x22, 5, "          1C", "          "},   // raw without decoding
+    };
+    for (const auto& c : cases) {
+        line.SetDecodeFlags(c.decode);
+        ASSERT_TRUE(line.LoadRow(c.row)) << c.row;
+        const int idle = ColumnOf(line, "IdleTime");
+        const int length = ColumnOf(line, "PktLen");
+        ASSERT_GE(idle, 0) << c.row;
+        ASSERT_GE(length, 0) << c.row;
+        EXPECT_EQ(line.Texts()[std::size_t(idle)], c.idle) << c.decode << " row " << c.row;
+        const std::size_t symbols = golden.packets[std::size_t(c.row)].symbols.size();
+        if (c.length)
+            EXPECT_EQ(line.Texts()[std::size_t(length)].substr(0, 10), c.length) << c.decode << " row " << c.row;
+        else
+            EXPECT_EQ(line.Texts()[std::size_t(length)], std::to_string(symbols) + " sym") << c.decode << " row " << c.row;
+    }
+}
+
+// A payload column's compared text is emptied when the payloads differ:
+// the copy's CplD (packet 4, a whole 3-DW header and one payload double
+// word) has one payload byte changed.
+TEST_F(PacketLine, ADifferingPayloadEmptiesTheComparedPayloadText)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    golden.packets[4].symbols = qbtest::GoldenWholeTlp(0x4A, 1);
+    qbtest::GoldenSerialTrace changed = golden;
+    auto& cpl = changed.packets[4].symbols;
+    ASSERT_EQ(cpl[16], 1u);
+    cpl[16] = 0x5A;   // STP, two sequence bytes, 12 header bytes: the second payload byte
+    Open(golden);
+    tracetest::NoteRecorder otherRec;
+    CSerialTrace other(&otherRec.bus);
+    other.SetDocument(&doc);
+    const std::string otherPath = folder.path + "payload.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(otherPath, qbtest::GoldenSerialFileBytes(changed)));
+    ASSERT_TRUE(other.OpenFile(otherPath));
+    ASSERT_TRUE(tracetest::WaitFor(otherRec, [&] { return otherRec.Count(WM_TRACE_LOADED) >= 1; }));
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    line.SetCompareTrace(&other, 0);
+    const struct {
+        std::int64_t row;
+        bool differs;
+    } cases[] = {
+        {4, true},    // the CplD: only its payload differs
+        {6, false},   // the MWr: the same payload
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(line.LoadRow(c.row)) << c.row;
+        const int payload = ColumnOf(line, "Payload");
+        ASSERT_GE(payload, 0) << c.row << ": " << line.TypeName(line.RowPacketType());
+        const auto& mine = line.Texts();
+        const auto& theirs = line.CompareTexts();
+        ASSERT_EQ(theirs.size(), mine.size()) << c.row;
+        EXPECT_EQ(line.RowDiffers(), c.differs) << c.row;
+        EXPECT_FALSE(mine[std::size_t(payload)].empty()) << c.row;
+        if (c.differs)
+            EXPECT_EQ(theirs[std::size_t(payload)], "") << c.row;
+        else
+            EXPECT_EQ(theirs[std::size_t(payload)], mine[std::size_t(payload)]) << c.row;
+        // Only the payload column is emptied (a data column showing the byte just differs).
+        for (std::size_t col = 0; col < mine.size(); ++col)
+            if (int(col) != payload)
+                EXPECT_EQ(theirs[col].empty(), mine[col].empty()) << c.row << " column " << col;
+    }
 }
 
 // The compare: packet p meets packet p + offset of the other trace, its

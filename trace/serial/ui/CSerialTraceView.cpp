@@ -9,6 +9,7 @@
 #include "trace/TraceMessages.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
 #include "trace/serial/SerialGridRules.h"
+#include "trace/serial/SerialMarkerTexts.h"
 #include "trace/serial/SerialStoreQualifier.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/serial/ui/CFirstPaintWatch.h"
@@ -33,6 +34,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -163,8 +165,9 @@ CSerialTraceView::~CSerialTraceView()
     grid_ = nullptr;
     gridDisplay_ = nullptr;
     appbase::FrameServices().SearchViewClosed(this);
-    // The packet details pane forgets the view.
+    // The packet details pane and the packet distribution bar forget the view.
     appbase::FrameServices().ShowPacketDetails(nullptr, std::string());
+    appbase::FrameServices().RemovePacketTimeTrace(this);
 }
 
 CSerialTraceDoc* CSerialTraceView::SerialDocument() const
@@ -261,6 +264,9 @@ void CSerialTraceView::OnTraceReady()
         InitDisplays(true);
         saveTemplateOnClose_ = true;
         appbase::FrameServices().SearchViewActivated(this);
+        // Activated while it waited: the packet distribution bar now takes the trace.
+        if (IsActiveView())
+            BindTimeBar();
         ShowStoreQualifierNote();
     });
 }
@@ -420,6 +426,8 @@ void CSerialTraceView::OnActivateView(bool activate)
     appbase::FrameServices().SearchViewActivated(this);
     if (saveInProgress_)
         SetFrameTitleNote(true);
+    // The packet distribution bar shows the active view's trace.
+    BindTimeBar();
 }
 
 void CSerialTraceView::ShowGridMode(bool toTrigger)
@@ -659,6 +667,66 @@ void CSerialTraceView::SetPacketTimeMarkers(const std::int64_t times[5], const i
         l[i] = levels[i];
     }
     appbase::FrameServices().SetPacketTimeMarkers(t, l, active);
+}
+
+namespace {
+
+// A packet's 48-bit time stamp and its symbol count; false when unreadable.
+bool PacketTime(CSerialTrace& trace, std::uint32_t index, std::int64_t& stamp, std::int64_t& symbols)
+{
+    std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord + 16, 0);
+    CSerialTraceCache::PacketData data;
+    if (!trace.GetPacketData(index, CSerialTraceCache::kPacketIndex, buffer.data(), data) || data.recordLength < 6)
+        return false;
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, buffer.data(), 4);
+    std::memcpy(&high, buffer.data() + 4, 2);
+    stamp = std::int64_t(low) | (std::int64_t(high) << 32);
+    symbols = data.symbolCount;
+    return true;
+}
+
+// The first packet's start (no lane offset is recorded with a packet: 0).
+bool TraceStart(CSerialTrace& trace, std::int64_t& start)
+{
+    std::int64_t stamp = 0, symbols = 0;
+    if (trace.GetTraceInfo().packetCount == 0 || !PacketTime(trace, 0, stamp, symbols))
+        return false;
+    start = serialmarkers::TraceStartTime(stamp, 0, symbols, int(trace.GetTraceInfo().linkWidth));
+    return true;
+}
+
+} // namespace
+
+void CSerialTraceView::UpdateTimeBar()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || !displaysReady_)
+        return;
+    std::int64_t start = 0, reference = 0;
+    CSerialPacketLine& line = packetCtrl_->GetSource()->Line();
+    if (!TraceStart(doc->GetTrace(), start) || !line.GetReferenceTime(reference))
+        return;
+    const std::uint32_t flags = viewType_ == kPacketView ? line.GetDecodeFlags() : grid_->GetDecodeFlags();
+    appbase::IFrameServices& frame = appbase::FrameServices();
+    frame.SetPacketTimeDecodeFlag((flags & serialgrid::kDecodeTimeUnits) ? 1 : 0);
+    frame.SetPacketTimeZero(serialmarkers::TimeZeroFromStart(reference, start));
+}
+
+void CSerialTraceView::BindTimeBar()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || !displaysReady_)
+        return;
+    CSerialTrace& trace = doc->GetTrace();
+    const std::uint64_t packets = trace.GetTraceInfo().packetCount;
+    std::int64_t start = 0, last = 0, symbols = 0;
+    if (packets == 0 || !TraceStart(trace, start) ||
+        !PacketTime(trace, std::uint32_t(packets - 1), last, symbols))
+        return;
+    UpdateTimeBar();
+    appbase::FrameServices().SetPacketTimeTrace(this, packets, start, last);
 }
 
 void CSerialTraceView::SetModified()

@@ -119,6 +119,13 @@ public:
                            int payloadDwords, int firstByteEnables, int lastByteEnables) override;
     int GetTimeLineTimeMode() const override;
     void SetPacketTimeMarkers(const std::int64_t times[5], const int levels[5], int active) override;
+    // The active display's time-units flag (decode bit 1) and the packet
+    // display's reference time relative to the start of the trace, to the
+    // packet distribution bar; nothing when the first packet is unreadable.
+    void UpdateTimeBar();
+    // UpdateTimeBar, then the bar bound to this view with the trace's packet
+    // count and time span (on activation and when the upload completed).
+    void BindTimeBar();
     void SetModified() override;
     // While the packet display shows, its own commands (copy, fields,
     // Select All, decoding, options) come first (CSerialTraceViewPacketCalls.cpp).
@@ -209,6 +216,9 @@ public:
     // Moves (row change) or scrolls every other view of the document to the
     // first row of a packet in the display it shows, without passing it on.
     void MoveOtherViews(const CSerialTraceGrid* from, std::int64_t packet, bool rowChange) override;
+    // Shows a packet for a synchronised or compared view: as the current row
+    // (rowChange) or the top row, without the move echoing back.
+    void MoveToPacket(std::int64_t packet, bool rowChange);
     // "&Synchronize Views": toggles the flag in every view of the document and
     // gives the others this view's top row (as the packet it shows).
     void OnSynchronizeViews();

@@ -159,6 +159,8 @@ bool CSerialTraceView::CloseTraceCheckDlg()
 void CSerialTraceView::OnTraceLoaded()
 {
     CSerialTraceDoc* doc = SerialDocument();
+    // The whole trace is there: the packet distribution bar takes it.
+    BindTimeBar();
     if (doc && doc->IsCurrentTrace() && appbase::FrameServices().GetAutoSamplingCrcCheck())
         RunAutomaticCrcCheck();
 }
@@ -670,28 +672,31 @@ void CSerialTraceView::MoveOtherViews(const CSerialTraceGrid* from, std::int64_t
     uikit::Document* doc = GetDocument();
     if (!doc || packet < 0)
         return;
-    for (uikit::View* v : doc->Views()) {
-        auto* other = dynamic_cast<CSerialTraceView*>(v);
-        if (!other || other == this || !other->displaysReady_)
-            continue;
-        if (other->viewType_ == kPacketView) {
-            CTracePacketCtrl* ctrl = other->packetCtrl_;
-            const auto row = static_cast<std::int32_t>(ctrl->PacketIndexToRow(packet));
-            ctrl->SetSyncing(true);
-            if (rowChange)
-                ctrl->MoveToRow(row);
-            else
-                ctrl->SetFirstRow(row);
-            ctrl->SetSyncing(false);
-        } else {
-            const auto row = static_cast<std::int32_t>(other->gridSource_->PacketToRow(packet, false, 5));
-            other->grid_->SetSyncSuppressed(true);
-            if (rowChange)
-                other->grid_->GotoRow(row);
-            else
-                other->grid_->SetTopRow(row);
-            other->grid_->SetSyncSuppressed(false);
-        }
+    for (uikit::View* v : doc->Views())
+        if (auto* other = dynamic_cast<CSerialTraceView*>(v); other && other != this)
+            other->MoveToPacket(packet, rowChange);
+}
+
+void CSerialTraceView::MoveToPacket(std::int64_t packet, bool rowChange)
+{
+    if (!displaysReady_ || packet < 0)
+        return;
+    if (viewType_ == kPacketView) {
+        const auto row = static_cast<std::int32_t>(packetCtrl_->PacketIndexToRow(packet));
+        packetCtrl_->SetSyncing(true);
+        if (rowChange)
+            packetCtrl_->MoveToRow(row);
+        else
+            packetCtrl_->SetFirstRow(row);
+        packetCtrl_->SetSyncing(false);
+    } else {
+        const auto row = static_cast<std::int32_t>(gridSource_->PacketToRow(packet, false, 5));
+        grid_->SetSyncSuppressed(true);
+        if (rowChange)
+            grid_->GotoRow(row);
+        else
+            grid_->SetTopRow(row);
+        grid_->SetSyncSuppressed(false);
     }
 }
 

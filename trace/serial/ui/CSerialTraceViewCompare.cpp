@@ -109,6 +109,7 @@ void CSerialTraceView::CompareWithDocument(int ownKind, std::int64_t ownOffset, 
     grid_->SetCompareDocument(other, compareDataOffset_, compareLaneOffset_);
     gridSource_->SetCompareTrace(otherSource, compareDataOffset_, compareLaneOffset_);
     packetCtrl_->GetSource()->Line().SetCompareTrace(&other->GetTrace(), compareOffset_);
+    packetCtrl_->SetCompareLink(other, compareOffset_);
     grid_->RedrawAll();
     packetCtrl_->RefreshAll();
 }
@@ -208,6 +209,7 @@ void CSerialTraceView::UnbindCompare()
     grid_->SetCompareDocument(nullptr, 0, 0);
     gridSource_->SetCompareTrace(nullptr, 0, 0);
     packetCtrl_->GetSource()->Line().SetCompareTrace(nullptr, 0);
+    packetCtrl_->SetCompareLink(nullptr, 0);
     grid_->RedrawAll();
     packetCtrl_->RefreshAll();
 }
@@ -287,6 +289,9 @@ void CSerialTraceView::OnPacketBuildFinished()
     pendingFoundPacket_ = -1;
     if (packet >= 0 && viewType_ == kPacketView)
         GoToFoundPacket(packet);
+    // The packet rows' reference time is known now.
+    if (IsActiveView())
+        UpdateTimeBar();
 }
 
 // ---- Packet class filter -----------------------------------------------------------

@@ -624,6 +624,7 @@ void CTracePacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
     if (syncing_ || newRow < 0)
         return;
     MoveOtherViews(RowToPacketIndex(newRow), true, -1);
+    MoveCompareViews(newRow, true);
 }
 
 void CTracePacketCtrl::OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRow)
@@ -631,6 +632,7 @@ void CTracePacketCtrl::OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRo
     if (syncing_ || newRow < 0)
         return;
     MoveOtherViews(RowToPacketIndex(newRow), false, newRow);
+    MoveCompareViews(newRow, false);
 }
 
 void CTracePacketCtrl::MoveOtherViews(std::int64_t packet, bool rowChange, std::int32_t firstRow)
@@ -638,6 +640,27 @@ void CTracePacketCtrl::MoveOtherViews(std::int64_t packet, bool rowChange, std::
     (void)firstRow;
     if (view_ && view_->IsSynchronising())
         view_->MoveOtherViews(nullptr, packet, rowChange);
+}
+
+void CTracePacketCtrl::MoveCompareViews(std::int32_t row, bool rowChange)
+{
+    if (!compareDoc_)
+        return;
+    for (uikit::View* v : compareDoc_->Views()) {
+        auto* other = dynamic_cast<CSerialTraceView*>(v);
+        CTracePacketCtrl* ctrl = other ? other->GetPacketCtrl() : nullptr;
+        if (!ctrl || other == view_)
+            continue;
+        const std::int64_t target = std::clamp<std::int64_t>(std::int64_t(row) + compareOffset_, 0,
+                                                             std::max<std::int32_t>(0, ctrl->GetRowCount() - 1));
+        if (rowChange) {
+            // The row is taken as a packet through this display's layer.
+            other->MoveToPacket(RowToPacketIndex(std::int32_t(target)), true);
+        } else {
+            // The other packet display's first row, whatever that view shows.
+            ctrl->SetFirstRow(std::int32_t(target));
+        }
+    }
 }
 
 // ---- Hints and copy ----------------------------------------------------------

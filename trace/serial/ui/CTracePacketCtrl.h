@@ -29,6 +29,7 @@
 #include <vector>
 
 class CSerialTrace;
+class CSerialTraceDoc;
 class CSerialTraceView;
 class CTraceField;
 class CFieldDefinition;
@@ -159,6 +160,14 @@ public:
     // 300 ms) and passes the markers to the packet time distribution pane.
     void MoveMarkers(std::int32_t row);
     void SetSyncing(bool on) { syncing_ = on; }
+    // The linked compare trace's document (null: none) and the packet
+    // offset of its rows: a row change moves its views to row + offset.
+    void SetCompareLink(CSerialTraceDoc* document, std::int64_t offset)
+    {
+        compareDoc_ = document;
+        compareOffset_ = offset;
+    }
+    CSerialTraceDoc* GetCompareLink() const { return compareDoc_; }
     // "-" when a row is negative, else the time from one row's packet to the
     // other's: unit 0 "%d sym", 1 seconds grouped in threes with "s".
     std::string FormatMarkerDistance(std::int64_t fromRow, std::int64_t toRow, int unit);
@@ -218,6 +227,8 @@ private:
     int MeasureShownHeight() const;
     void ToggleCurrent(bool expand);
     void MoveOtherViews(std::int64_t packet, bool rowChange, std::int32_t firstRow);
+    // The linked compare trace's views to row + the compare offset.
+    void MoveCompareViews(std::int32_t row, bool rowChange);
     void LayOutProgress();
     // The 48-bit time stamp of a row's packet; false when it cannot be read.
     bool ReadRowTime(std::int64_t row, std::int64_t& time) const;
@@ -243,6 +254,8 @@ private:
     std::vector<std::uint32_t> matches_;
     int moveFlags_ = 1;
     bool syncing_ = false;
+    CSerialTraceDoc* compareDoc_ = nullptr;
+    std::int64_t compareOffset_ = 0;
     bool leftDown_ = false;
     std::int32_t lastRow_ = -1;   // the row whose details were last asked for
     QTimer* detailsTimer_ = nullptr;

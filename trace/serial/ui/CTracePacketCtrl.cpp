@@ -61,6 +61,9 @@ CTracePacketCtrl::CTracePacketCtrl(CSerialTraceView* view, QWidget* parent)
 
 CTracePacketCtrl::~CTracePacketCtrl()
 {
+    // A build stopped by the control's end tells no one: the trace and the
+    // view that listen may be gone already.
+    blockSignals(true);
     CancelBuild();
     FreeColumns();
 }

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include <memory>
+
 namespace grid {
 
 namespace {
@@ -184,6 +186,89 @@ void CPacketEditorCtrl::OnColumnChanged(int, int newCol)
     SetRowSelectionMode(newCol <= 0);
     if (newCol == 0)
         SelectWholeRow(CurrentRow());
+}
+
+int CPacketEditorCtrl::OnDragOverCell(const QMimeData*, int col, std::int32_t row)
+{
+    if (col == pressedCol_ && row == pressedRow_)
+        return 0;
+    return (col == 0 || IsActive(col, row)) ? 1 : 0;
+}
+
+int CPacketEditorCtrl::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
+{
+    bool fits = false;
+    if (kind == CDropText::kCells)
+        fits = CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), CurrentRow()));
+    else if (kind == CDropText::kRows)
+        fits = CDropText::RowsFit(text, RowFieldNames(row));
+    if (fits && apply) {
+        PasteEventText(std::string(CDropText::Values(text)));
+        OnTextPasted();
+    }
+    return fits ? 1 : 0;
+}
+
+void CPacketEditorCtrl::PasteClipboard(bool rowsNeedSelection)
+{
+    std::string text;
+    const int kind = ReadEventClipboard(&text);
+    const int shape = GetSelectionShape();
+    const std::int32_t row = CurrentRow();
+    if (kind == CPacketEditRules::kClipCells) {
+        if (!CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), row)))
+            return;
+    } else if (kind == CPacketEditRules::kClipRows) {
+        if (shape == CPacketEditRules::kOneColumn || shape == CPacketEditRules::kColumns) {
+            Message("The clipboard does not contain field columns");
+            return;
+        }
+        if (rowsNeedSelection && shape == CPacketEditRules::kNoCell)
+            return;
+        if (!CDropText::RowsFit(text, RowFieldNames(row))) {
+            Message("The fields in current event are not the same as the fields in the clipboard");
+            return;
+        }
+    } else {
+        return;
+    }
+    PasteEventText(std::string(CDropText::Values(text)));
+    OnTextPasted();
+}
+
+void CPacketEditorCtrl::ClearSelectedCells()
+{
+    auto cells = GetSelectedCells();
+    if (cells.empty() && CurrentCol() >= 0 && CurrentRow() >= 0)
+        cells.push_back({CurrentCol(), CurrentRow()});
+    for (const auto& c : cells)
+        if (c.col > 0 && IsActive(c.col, c.row))
+            ClearCell(c.col, c.row);
+}
+
+void CPacketEditorCtrl::ArmSelectionDrag(int col, std::int32_t row, const QPoint& point)
+{
+    pressedCol_ = col;
+    pressedRow_ = row;
+    pressPoint_ = point;
+    dragArmed_ = col == 0 || IsActive(col, row);
+}
+
+bool CPacketEditorCtrl::DragOnMove(const QPoint& point, bool leftDown)
+{
+    if (!dragArmed_ || !leftDown)
+        return false;
+    if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    dragArmed_ = false;
+    std::unique_ptr<QMimeData> data(BuildSelectionData());
+    if (!data)
+        return false;
+    QMimeData* source = DragSource();
+    for (const QString& format : data->formats())
+        source->setData(format, data->data(format));
+    StartDrag();
+    return true;
 }
 
 } // namespace grid

@@ -715,46 +715,7 @@ void CSearchPacketCtrl::CopySelection(bool cut)
     }
 }
 
-void CSearchPacketCtrl::OnPaste()
-{
-    std::string text;
-    const int kind = ReadEventClipboard(&text);
-    const int shape = GetSelectionShape();
-    const std::int32_t row = CurrentRow();
-    if (kind == grid::CPacketEditRules::kClipCells) {
-        if (grid::CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), row)))
-            PasteEventText(std::string(grid::CDropText::Values(text)));
-    } else if (kind == grid::CPacketEditRules::kClipRows) {
-        if (shape == grid::CPacketEditRules::kOneColumn || shape == grid::CPacketEditRules::kColumns) {
-            Message("The clipboard does not contain field columns");
-            return;
-        }
-        if (!grid::CDropText::RowsFit(text, RowFieldNames(row))) {
-            Message("The fields in current event are not the same as the fields in the clipboard");
-            return;
-        }
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-    }
-}
-
-int CSearchPacketCtrl::OnDragOverCell(const QMimeData*, int col, std::int32_t row)
-{
-    if (col == dragCol_ && row == dragRow_)
-        return 0;
-    return (col == 0 || IsActive(col, row)) ? 1 : 0;
-}
-
-int CSearchPacketCtrl::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
-{
-    bool fits = false;
-    if (kind == grid::CDropText::kCells)
-        fits = grid::CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), CurrentRow()));
-    else if (kind == grid::CDropText::kRows)
-        fits = grid::CDropText::RowsFit(text, RowFieldNames(row));
-    if (fits && apply)
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-    return fits ? 1 : 0;
-}
+void CSearchPacketCtrl::OnPaste() { PasteClipboard(false); }
 
 // ---- mouse and keys ------------------------------------------------------------------------------
 
@@ -777,33 +738,19 @@ void CSearchPacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
 
 void CSearchPacketCtrl::OnLeftButton(int col, std::int32_t row, int pressed, const QRect&, const QPoint& point, int)
 {
-    dragArmed_ = false;
+    DisarmSelectionDrag();
     if (!pressed || row < 0 || col < 0)
         return;
     const int kind = KindOf(col, row);
     if (col > 0 && (kind == kKindBinaryBit || kind == kKindEdgeBit || kind == kKindEllipsis || col == 1))
         return;
-    dragCol_ = col;
-    dragRow_ = row;
-    pressPoint_ = point;
-    dragArmed_ = col == 0 || IsActive(col, row);
+    ArmSelectionDrag(col, row, point);
 }
 
 void CSearchPacketCtrl::OnMouseOverCell(int, std::int32_t, const QPoint& point, int buttons, int)
 {
-    if (!dragArmed_ || !(buttons & Qt::LeftButton))
-        return;
-    if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
-        return;
-    dragArmed_ = false;
-    std::unique_ptr<QMimeData> data(BuildSelectionData());
-    if (!data)
-        return;
-    QMimeData* source = DragSource();
-    for (const QString& format : data->formats())
-        source->setData(format, data->data(format));
-    ++dragsStarted_;
-    StartDrag();
+    if (DragOnMove(point, (buttons & Qt::LeftButton) != 0))
+        ++dragsStarted_;
 }
 
 void CSearchPacketCtrl::OnRightButton(int, std::int32_t, int pressed, const QRect&, const QPoint& point, int handled)
@@ -839,12 +786,7 @@ void CSearchPacketCtrl::OnGridKeyDown(int* key, int)
     if (!key || *key != Qt::Key_Delete || !setup_)
         return;
     EnablePainting(false);
-    auto cells = GetSelectedCells();
-    if (cells.empty() && CurrentCol() >= 0 && CurrentRow() >= 0)
-        cells.push_back({CurrentCol(), CurrentRow()});
-    for (const auto& c : cells)
-        if (c.col > 0 && IsActive(c.col, c.row))
-            ClearCell(c.col, c.row);
+    ClearSelectedCells();
     EnablePainting(true);
     RefreshAll();
 }

@@ -163,10 +163,6 @@ public:
     void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
     int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect,
                     QPoint* point) override;
-    int OnDragEnterGrid(const QMimeData*) override { return 1; }
-    int OnDragOverCell(const QMimeData* data, int col, std::int32_t row) override;
-    int OnDropOnCell(const QMimeData* data, int col, std::int32_t row) override { return OnDragOverCell(data, col, row); }
-    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
     // The drags started so far (a left press, then a move).
     int DragsStarted() const { return dragsStarted_; }
 
@@ -184,12 +180,12 @@ protected:
 private:
     void BuildRow(std::int32_t row);
     void BuildFieldCell(int col, std::int32_t row);
-    void Message(const std::string& text);
+    void Message(const std::string& text) override;
     CSearchField* FieldAt(int col, std::int32_t row) const;
-    bool IsActive(int col, std::int32_t row) const;
+    bool IsActive(int col, std::int32_t row) const override;
     int KindOf(int col, std::int32_t row) const;
     bool Commit(int col, std::int32_t row, const std::string& text);
-    void ClearCell(int col, std::int32_t row);
+    void ClearCell(int col, std::int32_t row) override;
     bool InsertPatternRow(const std::string& name, int packetClass, bool after);
     void InsertFieldColumn(int position, CFieldDefinition* column);
     // Typing that changes the shape of the edited value restarts the edit
@@ -215,9 +211,5 @@ private:
     int insertFieldPosition_ = 0;
     int insertFieldOption_ = 1;
     bool fieldTooltips_ = true;
-    int dragCol_ = -1;
-    std::int32_t dragRow_ = -1;
-    bool dragArmed_ = false;
-    QPoint pressPoint_;
     int dragsStarted_ = 0;
 };

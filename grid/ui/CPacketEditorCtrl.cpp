@@ -4,6 +4,7 @@
 #include "grid/CPCCell.h"
 #include "grid/CPCGridInfo.h"
 #include "grid/ui/CPCEditBase.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
 #include "uikit/ClipboardFormats.h"
 #include "setup/PacketEventRules.h"
 #include "uikit/CmdUI.h"
@@ -269,6 +270,40 @@ bool CPacketEditorCtrl::DragOnMove(const QPoint& point, bool leftDown)
         source->setData(format, data->data(format));
     StartDrag();
     return true;
+}
+
+bool CPacketEditorCtrl::TakeRestartText(std::string* text)
+{
+    if (!restartEdit_)
+        return false;
+    *text = PacketMaskedEdit()->text().toStdString();
+    restartEdit_ = false;
+    return true;
+}
+
+void CPacketEditorCtrl::RestartEdit(int col, std::int32_t row, const QString& typed)
+{
+    CQbPCMaskedEdit* edit = PacketMaskedEdit();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = static_cast<int>(edit->selectedText().size());
+    restartEdit_ = true;
+    restarting_ = true;
+    CPCEditBase* again = nullptr;
+    if (!OnBeginEdit(col, row, &again)) {
+        restartEdit_ = restarting_ = false;
+        return;
+    }
+    CPCCell cell;
+    FetchCell(col, row, &cell);
+    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
+    edit->setText(typed);
+    restarting_ = false;
+    if (selectionStart >= 0 && selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(caret);
+    ++editRestarts_;
 }
 
 } // namespace grid

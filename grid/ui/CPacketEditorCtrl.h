@@ -81,6 +81,10 @@ public:
     // row's, else the message why.
     void PasteClipboard(bool rowsNeedSelection);
 
+    // How often typing changed the shape of the edited value, so that the
+    // edit went on with a new mask.
+    int GetEditRestarts() const { return editRestarts_; }
+
 protected:
     // Whether a field cell takes edits, pastes and drops.
     virtual bool IsActive(int col, std::int32_t row) const = 0;
@@ -103,6 +107,17 @@ protected:
     // when a drag started.
     bool DragOnMove(const QPoint& point, bool leftDown);
 
+    // Typing changed the shape of the value in the in-cell edit of (col,
+    // row): the edit begins again (OnBeginEdit, which takes the edit's text
+    // through TakeRestartText) with the new mask, the typed text and the
+    // selection or caret where they were.
+    void RestartEdit(int col, std::int32_t row, const QString& typed);
+    // During a restart: the edit's text, once (true); else false.
+    bool TakeRestartText(std::string* text);
+    // A restart is under way (its own edit updates and end are not judged).
+    bool IsRestartingEdit() const { return restarting_; }
+    bool IsRestartPending() const { return restartEdit_; }
+
     // The display name of field col of row (the header line's names).
     virtual std::string FieldName(int col, std::int32_t row) = 0;
     // A field's text as it is copied.
@@ -117,6 +132,9 @@ private:
     std::int32_t pressedRow_ = -1;
     bool dragArmed_ = false;
     QPoint pressPoint_;
+    bool restartEdit_ = false;
+    bool restarting_ = false;
+    int editRestarts_ = 0;
 };
 
 } // namespace grid

@@ -856,12 +856,8 @@ int CSearchPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase*
     masked->SetOverwrite(!insertMode_);
     *edit = masked;
     std::string text;
-    if (restartEdit_) {
-        text = masked->text().toStdString();
-        restartEdit_ = false;
-    } else {
+    if (!TakeRestartText(&text))
         text = f->GetText(0);
-    }
     CPCCell cell;
     FetchCell(col, row, &cell);
     const std::string mask = searchpacket::EditMaskOf(*f, text);
@@ -874,7 +870,7 @@ int CSearchPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase*
 
 void CSearchPacketCtrl::OnEditUpdate(const QString& typed)
 {
-    if (!IsEditing() || restarting_)
+    if (!IsEditing() || IsRestartingEdit())
         return;
     const int col = Info()->editCol;
     const std::int32_t row = Info()->editRow;
@@ -882,27 +878,7 @@ void CSearchPacketCtrl::OnEditUpdate(const QString& typed)
     if (!f || setup::EditMaskShape(searchpacket::EditMaskOf(*f, typed.toStdString())) == editShape_)
         return;
     // The editor's restart request: editing starts again from its text.
-    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
-    const int caret = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = static_cast<int>(edit->selectedText().size());
-    restartEdit_ = true;
-    restarting_ = true;
-    grid::CPCEditBase* again = nullptr;
-    if (!OnBeginEdit(col, row, &again)) {
-        restartEdit_ = restarting_ = false;
-        return;
-    }
-    CPCCell cell;
-    FetchCell(col, row, &cell);
-    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
-    edit->setText(typed);
-    restarting_ = false;
-    if (selectionStart >= 0 && selectionLength > 0)
-        edit->setSelection(selectionStart, selectionLength);
-    else
-        edit->setCursorPosition(caret);
-    ++editRestarts_;
+    RestartEdit(col, row, typed);
 }
 
 bool CSearchPacketCtrl::IsOverwriteIndicatorOn()

@@ -86,9 +86,6 @@ public:
     // The overwrite indicator: on while the cell editor overwrites (insert
     // mode 0); the in-cell editor's own Insert key counts too.
     bool IsOverwriteIndicatorOn();
-    // How often typing changed the shape of the edited value, so that the
-    // edit went on with a new mask.
-    int GetEditRestarts() const { return editRestarts_; }
 
     // The display options the field page gives: the event font, the field
     // tooltips and the packet colours (the customize Packet page's name
@@ -200,10 +197,7 @@ private:
     std::unique_ptr<grid::CPCSpinButtonType> edgeSpin_;
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     std::vector<int> cellTypes_;
-    bool restartEdit_ = false;
-    bool restarting_ = false;
     std::string editShape_;
-    int editRestarts_ = 0;
     QFont font_;
     bool insertMode_ = false;
     int insertEventAfter_ = 0;

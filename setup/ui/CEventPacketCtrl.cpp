@@ -946,12 +946,8 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
     masked->SetOverwrite(!insertMode_);
     *edit = masked;
     std::string text;
-    if (restartEdit_) {
-        text = masked->text().toStdString();
-        restartEdit_ = false;
-    } else {
+    if (!TakeRestartText(&text))
         text = form.fromCellText ? (cell.GetText() ? cell.GetText() : "") : f->GetText(form.textForm);
-    }
     const std::uint32_t flags = f->GetDefinition()->GetFlags();
     const int kind = f->GetDefinition()->GetKind();
     const std::string mask = setup::BuildEditMask(text, form.letter, kind == kKindHex && (flags & 0x200),
@@ -966,7 +962,7 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
 
 void CEventPacketCtrl::OnEditUpdate(const QString& typed)
 {
-    if (!IsEditing() || restarting_)
+    if (!IsEditing() || IsRestartingEdit())
         return;
     const int col = Info()->editCol;
     const std::int32_t row = Info()->editRow;
@@ -981,27 +977,7 @@ void CEventPacketCtrl::OnEditUpdate(const QString& typed)
     if (setup::EditMaskShape(mask) == editShape_)
         return;
     // The edit's rebuild request: editing starts again from the edit's text.
-    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
-    const int caret = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = static_cast<int>(edit->selectedText().size());
-    restartEdit_ = true;
-    restarting_ = true;
-    grid::CPCEditBase* again = nullptr;
-    if (!OnBeginEdit(col, row, &again)) {
-        restartEdit_ = restarting_ = false;
-        return;
-    }
-    CPCCell cell;
-    FetchCell(col, row, &cell);
-    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
-    edit->setText(typed);
-    restarting_ = false;
-    if (selectionStart >= 0 && selectionLength > 0)
-        edit->setSelection(selectionStart, selectionLength);
-    else
-        edit->setCursorPosition(caret);
-    ++editRestarts_;
+    RestartEdit(col, row, typed);
 }
 
 int CEventPacketCtrl::OnEditKey(int col, std::int32_t row, grid::CPCEditBase*, int*)
@@ -1127,7 +1103,7 @@ int CEventPacketCtrl::OnEndEdit(int col, std::int32_t row, grid::CPCEditBase*, c
         RefreshRow(row);
     }
     const std::string shown = f->GetText(0);
-    if (shown != text && !restartEdit_) {
+    if (shown != text && !IsRestartPending()) {
         SetCellText(col, row, shown);
         *cancel = 1;
     }

@@ -103,9 +103,6 @@ public:
     // The field labels again from the fields' display names (external
     // input names may have changed).
     void RefreshFieldLabels();
-    // How often typing changed the shape of the edited value, so that the
-    // edit went on with a new mask.
-    int GetEditRestarts() const { return editRestarts_; }
 
     // Commands.
     void OnDelete();          // 34009
@@ -190,10 +187,7 @@ private:
     std::unique_ptr<grid::CPCSpinButtonType> edgeSpin_;
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     int bitSpinIndex_ = 0, edgeSpinIndex_ = 0, ellipsisIndex_ = 0;
-    bool restartEdit_ = false;
     std::string editShape_;   // the shape of the open edit's mask
-    int editRestarts_ = 0;
-    bool restarting_ = false;
     bool insertMode_ = false;
     bool hints_ = true;
     std::vector<int> rowBitmaps_;

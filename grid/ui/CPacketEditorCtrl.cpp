@@ -306,4 +306,25 @@ void CPacketEditorCtrl::RestartEdit(int col, std::int32_t row, const QString& ty
     ++editRestarts_;
 }
 
+void CPacketEditorCtrl::CopySelection(bool cut)
+{
+    const int shape = GetSelectionShape();
+    uikit::PutOnClipboard(BuildSelectionData());
+    if (!cut)
+        return;
+    switch (shape) {
+    case CPacketEditRules::kCells: CutCells(); break;
+    case CPacketEditRules::kOneColumn:
+    case CPacketEditRules::kColumns: OnDeleteFields(); break;
+    case CPacketEditRules::kNoCell: break;
+    default: OnDeleteEvents(); break;
+    }
+}
+
+void CPacketEditorCtrl::CutCells()
+{
+    int key = Qt::Key_Delete;
+    OnGridKeyDown(&key, 0);
+}
+
 } // namespace grid

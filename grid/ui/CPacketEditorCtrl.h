@@ -80,6 +80,12 @@ public:
     // rowsNeedSelection on no selection) where their field names are the
     // row's, else the message why.
     void PasteClipboard(bool rowsNeedSelection);
+    // Copy (and with cut, delete) of the selection: the clipboard data of
+    // BuildSelectionData; then cells are cleared, columns delete their
+    // fields, rows their events.
+    void CopySelection(bool cut);
+    virtual void OnDeleteEvents() = 0;
+    virtual void OnDeleteFields() = 0;
 
     // How often typing changed the shape of the edited value, so that the
     // edit went on with a new mask.
@@ -94,6 +100,8 @@ protected:
     virtual void Message(const std::string& text) = 0;
     // Pasted or dropped values were written.
     virtual void OnTextPasted() {}
+    // The cut of a cell selection: the Delete key to the grid.
+    virtual void CutCells();
 
     // Clears each selected active field (the current cell without a
     // selection); the caller holds painting and refreshes.

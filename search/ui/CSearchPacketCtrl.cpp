@@ -696,25 +696,6 @@ bool CSearchPacketCtrl::OnFieldProperties()
 
 // ---- clipboard and drops -------------------------------------------------------------------------
 
-void CSearchPacketCtrl::CopySelection(bool cut)
-{
-    const int shape = GetSelectionShape();
-    uikit::PutOnClipboard(BuildSelectionData());
-    if (!cut)
-        return;
-    switch (shape) {
-    case grid::CPacketEditRules::kCells: {
-        int key = Qt::Key_Delete;
-        OnGridKeyDown(&key, 0);
-        break;
-    }
-    case grid::CPacketEditRules::kOneColumn:
-    case grid::CPacketEditRules::kColumns: OnDeleteFields(); break;
-    case grid::CPacketEditRules::kNoCell: break;
-    default: OnDeleteEvents(); break;
-    }
-}
-
 void CSearchPacketCtrl::OnPaste() { PasteClipboard(false); }
 
 // ---- mouse and keys ------------------------------------------------------------------------------

@@ -114,8 +114,8 @@ public:
     // before the current row or after it. False (with its message) when the
     // name is empty or taken.
     bool InsertEvent(const std::string& name, int packetClass, bool after);
-    void OnDeleteEvents();   // 34119
-    void OnDeleteFields();   // 34118
+    void OnDeleteEvents() override;   // 34119
+    void OnDeleteFields() override;   // 34118
     void OnDelete();         // 34009
     void OnInsert();         // 34010
     bool OnInsertEvent();    // 34117 through the dialog
@@ -129,7 +129,6 @@ public:
     bool OnFieldProperties();   // 34176; true when the field changed
     // The dialog's start for the current field (the packet editor's flags).
     setup::FieldPropertiesChoice FieldPropertiesStart();
-    void CopySelection(bool cut);   // 57634, 57635
     void OnPaste();                 // 57637
     // The check box of row took checked (code 53).
     void OnCheckRow(std::int32_t row, bool checked);

@@ -595,27 +595,7 @@ void CEventPacketCtrl::OnUpdateCommand(uikit::CmdUI& cmd)
 
 // ---- clipboard -----------------------------------------------------------------------------------
 
-void CEventPacketCtrl::CopySelection(bool cut)
-{
-    const int shape = GetSelectionShape();
-    uikit::PutOnClipboard(BuildSelectionData());
-    if (!cut)
-        return;
-    switch (shape) {
-    case CPacketEditRules::kCells:
-        OnEditClear();
-        break;
-    case CPacketEditRules::kOneColumn:
-    case CPacketEditRules::kColumns:
-        OnDeleteFields();
-        break;
-    case CPacketEditRules::kNoCell:
-        break;
-    default:
-        OnDeleteEvents();
-        break;
-    }
-}
+void CEventPacketCtrl::CutCells() { OnEditClear(); }
 
 void CEventPacketCtrl::OnPaste() { PasteClipboard(true); }
 

@@ -106,8 +106,8 @@ public:
 
     // Commands.
     void OnDelete();          // 34009
-    void OnDeleteEvents();    // 34119
-    void OnDeleteFields();    // 34118
+    void OnDeleteEvents() override;    // 34119
+    void OnDeleteFields() override;    // 34118
     void OnInsert();          // 34010
     bool OnInsertEvent();     // 34117: the Insert Event dialog
     bool OnRenameEvent();     // 34120: the Rename Event dialog
@@ -121,7 +121,6 @@ public:
     void OnCopy() { CopySelection(false); }
     void OnCut() { CopySelection(true); }
     void OnPaste();
-    void CopySelection(bool cut);
 
     // Notifications.
     int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
@@ -147,6 +146,9 @@ protected:
     std::string FieldName(int col, std::int32_t row) override;
     std::string FieldCopyText(int col, std::int32_t row) override;
     void OnTextPasted() override;
+    // The cut of cells goes through Clear (to the in-cell edit when it has
+    // the focus).
+    void CutCells() override;
 
 private:
     void Setup();

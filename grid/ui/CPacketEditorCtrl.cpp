@@ -4,6 +4,7 @@
 #include "grid/CPCCell.h"
 #include "grid/CPCGridInfo.h"
 #include "grid/ui/CPCEditBase.h"
+#include "grid/ui/CQbPCMaskedEdit.h"
 #include "uikit/ClipboardFormats.h"
 #include "setup/PacketEventRules.h"
 #include "uikit/CmdUI.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+
+#include <memory>
 
 namespace grid {
 
@@ -184,6 +187,144 @@ void CPacketEditorCtrl::OnColumnChanged(int, int newCol)
     SetRowSelectionMode(newCol <= 0);
     if (newCol == 0)
         SelectWholeRow(CurrentRow());
+}
+
+int CPacketEditorCtrl::OnDragOverCell(const QMimeData*, int col, std::int32_t row)
+{
+    if (col == pressedCol_ && row == pressedRow_)
+        return 0;
+    return (col == 0 || IsActive(col, row)) ? 1 : 0;
+}
+
+int CPacketEditorCtrl::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
+{
+    bool fits = false;
+    if (kind == CDropText::kCells)
+        fits = CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), CurrentRow()));
+    else if (kind == CDropText::kRows)
+        fits = CDropText::RowsFit(text, RowFieldNames(row));
+    if (fits && apply) {
+        PasteEventText(std::string(CDropText::Values(text)));
+        OnTextPasted();
+    }
+    return fits ? 1 : 0;
+}
+
+void CPacketEditorCtrl::PasteClipboard(bool rowsNeedSelection)
+{
+    std::string text;
+    const int kind = ReadEventClipboard(&text);
+    const int shape = GetSelectionShape();
+    const std::int32_t row = CurrentRow();
+    if (kind == CPacketEditRules::kClipCells) {
+        if (!CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), row)))
+            return;
+    } else if (kind == CPacketEditRules::kClipRows) {
+        if (shape == CPacketEditRules::kOneColumn || shape == CPacketEditRules::kColumns) {
+            Message("The clipboard does not contain field columns");
+            return;
+        }
+        if (rowsNeedSelection && shape == CPacketEditRules::kNoCell)
+            return;
+        if (!CDropText::RowsFit(text, RowFieldNames(row))) {
+            Message("The fields in current event are not the same as the fields in the clipboard");
+            return;
+        }
+    } else {
+        return;
+    }
+    PasteEventText(std::string(CDropText::Values(text)));
+    OnTextPasted();
+}
+
+void CPacketEditorCtrl::ClearSelectedCells()
+{
+    auto cells = GetSelectedCells();
+    if (cells.empty() && CurrentCol() >= 0 && CurrentRow() >= 0)
+        cells.push_back({CurrentCol(), CurrentRow()});
+    for (const auto& c : cells)
+        if (c.col > 0 && IsActive(c.col, c.row))
+            ClearCell(c.col, c.row);
+}
+
+void CPacketEditorCtrl::ArmSelectionDrag(int col, std::int32_t row, const QPoint& point)
+{
+    pressedCol_ = col;
+    pressedRow_ = row;
+    pressPoint_ = point;
+    dragArmed_ = col == 0 || IsActive(col, row);
+}
+
+bool CPacketEditorCtrl::DragOnMove(const QPoint& point, bool leftDown)
+{
+    if (!dragArmed_ || !leftDown)
+        return false;
+    if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    dragArmed_ = false;
+    std::unique_ptr<QMimeData> data(BuildSelectionData());
+    if (!data)
+        return false;
+    QMimeData* source = DragSource();
+    for (const QString& format : data->formats())
+        source->setData(format, data->data(format));
+    StartDrag();
+    return true;
+}
+
+bool CPacketEditorCtrl::TakeRestartText(std::string* text)
+{
+    if (!restartEdit_)
+        return false;
+    *text = PacketMaskedEdit()->text().toStdString();
+    restartEdit_ = false;
+    return true;
+}
+
+void CPacketEditorCtrl::RestartEdit(int col, std::int32_t row, const QString& typed)
+{
+    CQbPCMaskedEdit* edit = PacketMaskedEdit();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = static_cast<int>(edit->selectedText().size());
+    restartEdit_ = true;
+    restarting_ = true;
+    CPCEditBase* again = nullptr;
+    if (!OnBeginEdit(col, row, &again)) {
+        restartEdit_ = restarting_ = false;
+        return;
+    }
+    CPCCell cell;
+    FetchCell(col, row, &cell);
+    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
+    edit->setText(typed);
+    restarting_ = false;
+    if (selectionStart >= 0 && selectionLength > 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(caret);
+    ++editRestarts_;
+}
+
+void CPacketEditorCtrl::CopySelection(bool cut)
+{
+    const int shape = GetSelectionShape();
+    uikit::PutOnClipboard(BuildSelectionData());
+    if (!cut)
+        return;
+    switch (shape) {
+    case CPacketEditRules::kCells: CutCells(); break;
+    case CPacketEditRules::kOneColumn:
+    case CPacketEditRules::kColumns: OnDeleteFields(); break;
+    case CPacketEditRules::kNoCell: break;
+    default: OnDeleteEvents(); break;
+    }
+}
+
+void CPacketEditorCtrl::CutCells()
+{
+    int key = Qt::Key_Delete;
+    OnGridKeyDown(&key, 0);
 }
 
 } // namespace grid

@@ -696,65 +696,7 @@ bool CSearchPacketCtrl::OnFieldProperties()
 
 // ---- clipboard and drops -------------------------------------------------------------------------
 
-void CSearchPacketCtrl::CopySelection(bool cut)
-{
-    const int shape = GetSelectionShape();
-    uikit::PutOnClipboard(BuildSelectionData());
-    if (!cut)
-        return;
-    switch (shape) {
-    case grid::CPacketEditRules::kCells: {
-        int key = Qt::Key_Delete;
-        OnGridKeyDown(&key, 0);
-        break;
-    }
-    case grid::CPacketEditRules::kOneColumn:
-    case grid::CPacketEditRules::kColumns: OnDeleteFields(); break;
-    case grid::CPacketEditRules::kNoCell: break;
-    default: OnDeleteEvents(); break;
-    }
-}
-
-void CSearchPacketCtrl::OnPaste()
-{
-    std::string text;
-    const int kind = ReadEventClipboard(&text);
-    const int shape = GetSelectionShape();
-    const std::int32_t row = CurrentRow();
-    if (kind == grid::CPacketEditRules::kClipCells) {
-        if (grid::CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), row)))
-            PasteEventText(std::string(grid::CDropText::Values(text)));
-    } else if (kind == grid::CPacketEditRules::kClipRows) {
-        if (shape == grid::CPacketEditRules::kOneColumn || shape == grid::CPacketEditRules::kColumns) {
-            Message("The clipboard does not contain field columns");
-            return;
-        }
-        if (!grid::CDropText::RowsFit(text, RowFieldNames(row))) {
-            Message("The fields in current event are not the same as the fields in the clipboard");
-            return;
-        }
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-    }
-}
-
-int CSearchPacketCtrl::OnDragOverCell(const QMimeData*, int col, std::int32_t row)
-{
-    if (col == dragCol_ && row == dragRow_)
-        return 0;
-    return (col == 0 || IsActive(col, row)) ? 1 : 0;
-}
-
-int CSearchPacketCtrl::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
-{
-    bool fits = false;
-    if (kind == grid::CDropText::kCells)
-        fits = grid::CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), CurrentRow()));
-    else if (kind == grid::CDropText::kRows)
-        fits = grid::CDropText::RowsFit(text, RowFieldNames(row));
-    if (fits && apply)
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-    return fits ? 1 : 0;
-}
+void CSearchPacketCtrl::OnPaste() { PasteClipboard(false); }
 
 // ---- mouse and keys ------------------------------------------------------------------------------
 
@@ -777,33 +719,19 @@ void CSearchPacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
 
 void CSearchPacketCtrl::OnLeftButton(int col, std::int32_t row, int pressed, const QRect&, const QPoint& point, int)
 {
-    dragArmed_ = false;
+    DisarmSelectionDrag();
     if (!pressed || row < 0 || col < 0)
         return;
     const int kind = KindOf(col, row);
     if (col > 0 && (kind == kKindBinaryBit || kind == kKindEdgeBit || kind == kKindEllipsis || col == 1))
         return;
-    dragCol_ = col;
-    dragRow_ = row;
-    pressPoint_ = point;
-    dragArmed_ = col == 0 || IsActive(col, row);
+    ArmSelectionDrag(col, row, point);
 }
 
 void CSearchPacketCtrl::OnMouseOverCell(int, std::int32_t, const QPoint& point, int buttons, int)
 {
-    if (!dragArmed_ || !(buttons & Qt::LeftButton))
-        return;
-    if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
-        return;
-    dragArmed_ = false;
-    std::unique_ptr<QMimeData> data(BuildSelectionData());
-    if (!data)
-        return;
-    QMimeData* source = DragSource();
-    for (const QString& format : data->formats())
-        source->setData(format, data->data(format));
-    ++dragsStarted_;
-    StartDrag();
+    if (DragOnMove(point, (buttons & Qt::LeftButton) != 0))
+        ++dragsStarted_;
 }
 
 void CSearchPacketCtrl::OnRightButton(int, std::int32_t, int pressed, const QRect&, const QPoint& point, int handled)
@@ -839,12 +767,7 @@ void CSearchPacketCtrl::OnGridKeyDown(int* key, int)
     if (!key || *key != Qt::Key_Delete || !setup_)
         return;
     EnablePainting(false);
-    auto cells = GetSelectedCells();
-    if (cells.empty() && CurrentCol() >= 0 && CurrentRow() >= 0)
-        cells.push_back({CurrentCol(), CurrentRow()});
-    for (const auto& c : cells)
-        if (c.col > 0 && IsActive(c.col, c.row))
-            ClearCell(c.col, c.row);
+    ClearSelectedCells();
     EnablePainting(true);
     RefreshAll();
 }
@@ -914,12 +837,8 @@ int CSearchPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase*
     masked->SetOverwrite(!insertMode_);
     *edit = masked;
     std::string text;
-    if (restartEdit_) {
-        text = masked->text().toStdString();
-        restartEdit_ = false;
-    } else {
+    if (!TakeRestartText(&text))
         text = f->GetText(0);
-    }
     CPCCell cell;
     FetchCell(col, row, &cell);
     const std::string mask = searchpacket::EditMaskOf(*f, text);
@@ -932,7 +851,7 @@ int CSearchPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase*
 
 void CSearchPacketCtrl::OnEditUpdate(const QString& typed)
 {
-    if (!IsEditing() || restarting_)
+    if (!IsEditing() || IsRestartingEdit())
         return;
     const int col = Info()->editCol;
     const std::int32_t row = Info()->editRow;
@@ -940,27 +859,7 @@ void CSearchPacketCtrl::OnEditUpdate(const QString& typed)
     if (!f || setup::EditMaskShape(searchpacket::EditMaskOf(*f, typed.toStdString())) == editShape_)
         return;
     // The editor's restart request: editing starts again from its text.
-    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
-    const int caret = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = static_cast<int>(edit->selectedText().size());
-    restartEdit_ = true;
-    restarting_ = true;
-    grid::CPCEditBase* again = nullptr;
-    if (!OnBeginEdit(col, row, &again)) {
-        restartEdit_ = restarting_ = false;
-        return;
-    }
-    CPCCell cell;
-    FetchCell(col, row, &cell);
-    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
-    edit->setText(typed);
-    restarting_ = false;
-    if (selectionStart >= 0 && selectionLength > 0)
-        edit->setSelection(selectionStart, selectionLength);
-    else
-        edit->setCursorPosition(caret);
-    ++editRestarts_;
+    RestartEdit(col, row, typed);
 }
 
 bool CSearchPacketCtrl::IsOverwriteIndicatorOn()

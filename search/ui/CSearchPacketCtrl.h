@@ -86,9 +86,6 @@ public:
     // The overwrite indicator: on while the cell editor overwrites (insert
     // mode 0); the in-cell editor's own Insert key counts too.
     bool IsOverwriteIndicatorOn();
-    // How often typing changed the shape of the edited value, so that the
-    // edit went on with a new mask.
-    int GetEditRestarts() const { return editRestarts_; }
 
     // The display options the field page gives: the event font, the field
     // tooltips and the packet colours (the customize Packet page's name
@@ -117,8 +114,8 @@ public:
     // before the current row or after it. False (with its message) when the
     // name is empty or taken.
     bool InsertEvent(const std::string& name, int packetClass, bool after);
-    void OnDeleteEvents();   // 34119
-    void OnDeleteFields();   // 34118
+    void OnDeleteEvents() override;   // 34119
+    void OnDeleteFields() override;   // 34118
     void OnDelete();         // 34009
     void OnInsert();         // 34010
     bool OnInsertEvent();    // 34117 through the dialog
@@ -132,7 +129,6 @@ public:
     bool OnFieldProperties();   // 34176; true when the field changed
     // The dialog's start for the current field (the packet editor's flags).
     setup::FieldPropertiesChoice FieldPropertiesStart();
-    void CopySelection(bool cut);   // 57634, 57635
     void OnPaste();                 // 57637
     // The check box of row took checked (code 53).
     void OnCheckRow(std::int32_t row, bool checked);
@@ -163,10 +159,6 @@ public:
     void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
     int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect,
                     QPoint* point) override;
-    int OnDragEnterGrid(const QMimeData*) override { return 1; }
-    int OnDragOverCell(const QMimeData* data, int col, std::int32_t row) override;
-    int OnDropOnCell(const QMimeData* data, int col, std::int32_t row) override { return OnDragOverCell(data, col, row); }
-    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
     // The drags started so far (a left press, then a move).
     int DragsStarted() const { return dragsStarted_; }
 
@@ -184,12 +176,12 @@ protected:
 private:
     void BuildRow(std::int32_t row);
     void BuildFieldCell(int col, std::int32_t row);
-    void Message(const std::string& text);
+    void Message(const std::string& text) override;
     CSearchField* FieldAt(int col, std::int32_t row) const;
-    bool IsActive(int col, std::int32_t row) const;
+    bool IsActive(int col, std::int32_t row) const override;
     int KindOf(int col, std::int32_t row) const;
     bool Commit(int col, std::int32_t row, const std::string& text);
-    void ClearCell(int col, std::int32_t row);
+    void ClearCell(int col, std::int32_t row) override;
     bool InsertPatternRow(const std::string& name, int packetClass, bool after);
     void InsertFieldColumn(int position, CFieldDefinition* column);
     // Typing that changes the shape of the edited value restarts the edit
@@ -204,10 +196,7 @@ private:
     std::unique_ptr<grid::CPCSpinButtonType> edgeSpin_;
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     std::vector<int> cellTypes_;
-    bool restartEdit_ = false;
-    bool restarting_ = false;
     std::string editShape_;
-    int editRestarts_ = 0;
     QFont font_;
     bool insertMode_ = false;
     int insertEventAfter_ = 0;
@@ -215,9 +204,5 @@ private:
     int insertFieldPosition_ = 0;
     int insertFieldOption_ = 1;
     bool fieldTooltips_ = true;
-    int dragCol_ = -1;
-    std::int32_t dragRow_ = -1;
-    bool dragArmed_ = false;
-    QPoint pressPoint_;
     int dragsStarted_ = 0;
 };

@@ -595,75 +595,11 @@ void CEventPacketCtrl::OnUpdateCommand(uikit::CmdUI& cmd)
 
 // ---- clipboard -----------------------------------------------------------------------------------
 
-void CEventPacketCtrl::CopySelection(bool cut)
-{
-    const int shape = GetSelectionShape();
-    uikit::PutOnClipboard(BuildSelectionData());
-    if (!cut)
-        return;
-    switch (shape) {
-    case CPacketEditRules::kCells:
-        OnEditClear();
-        break;
-    case CPacketEditRules::kOneColumn:
-    case CPacketEditRules::kColumns:
-        OnDeleteFields();
-        break;
-    case CPacketEditRules::kNoCell:
-        break;
-    default:
-        OnDeleteEvents();
-        break;
-    }
-}
+void CEventPacketCtrl::CutCells() { OnEditClear(); }
 
-void CEventPacketCtrl::OnPaste()
-{
-    std::string text;
-    const int kind = ReadEventClipboard(&text);
-    const int shape = GetSelectionShape();
-    const std::int32_t row = CurrentRow();
-    if (kind == CPacketEditRules::kClipCells) {
-        if (!grid::CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), row)))
-            return;
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-        MarkModified();
-    } else if (kind == CPacketEditRules::kClipRows) {
-        if (shape == CPacketEditRules::kOneColumn || shape == CPacketEditRules::kColumns) {
-            Message("The clipboard does not contain field columns");
-            return;
-        }
-        if (shape == CPacketEditRules::kNoCell)
-            return;
-        if (!grid::CDropText::RowsFit(text, RowFieldNames(row))) {
-            Message("The fields in current event are not the same as the fields in the clipboard");
-            return;
-        }
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-        MarkModified();
-    }
-}
+void CEventPacketCtrl::OnPaste() { PasteClipboard(true); }
 
-int CEventPacketCtrl::OnDragOverCell(const QMimeData*, int col, std::int32_t row)
-{
-    if (col == pressedCol_ && row == pressedRow_)
-        return 0;
-    return (col == 0 || IsActive(col, row)) ? 1 : 0;
-}
-
-int CEventPacketCtrl::OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply)
-{
-    bool fits = false;
-    if (kind == grid::CDropText::kCells)
-        fits = grid::CDropText::CellsFit(text, GetCellLabelText(CurrentCol(), CurrentRow()));
-    else if (kind == grid::CDropText::kRows)
-        fits = grid::CDropText::RowsFit(text, RowFieldNames(row));
-    if (fits && apply) {
-        PasteEventText(std::string(grid::CDropText::Values(text)));
-        MarkModified();
-    }
-    return fits ? 1 : 0;
-}
+void CEventPacketCtrl::OnTextPasted() { MarkModified(); }
 
 // ---- moves and clicks ----------------------------------------------------------------------------
 
@@ -695,36 +631,19 @@ void CEventPacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
 
 void CEventPacketCtrl::OnLeftButton(int col, std::int32_t row, int pressed, const QRect&, const QPoint& point, int)
 {
-    dragArmed_ = false;
+    DisarmSelectionDrag();
     if (!pressed || row < 0 || col < 0)
         return;
     const int type = KindOf(col, row);
     if (col > 0 && (type == kKindBinaryBit || type == kKindEdgeBit || type == kKindEllipsis))
         return;
-    pressedCol_ = col;
-    pressedRow_ = row;
-    pressPoint_ = point;
-    dragArmed_ = col == 0 || IsActive(col, row);
+    ArmSelectionDrag(col, row, point);
 }
 
 void CEventPacketCtrl::OnMouseOverCell(int, std::int32_t, const QPoint& point, int, int)
 {
     // The drag of the selection starts once the pressed mouse has moved.
-    if (!dragArmed_ || !(QApplication::mouseButtons() & Qt::LeftButton))
-        return;
-    if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
-        return;
-    dragArmed_ = false;
-    StartSelectionDrag();
-}
-
-void CEventPacketCtrl::StartSelectionDrag()
-{
-    std::unique_ptr<QMimeData> data(BuildSelectionData());
-    QMimeData* source = DragSource();
-    for (const QString& format : data->formats())
-        source->setData(format, data->data(format));
-    StartDrag();
+    DragOnMove(point, (QApplication::mouseButtons() & Qt::LeftButton) != 0);
 }
 
 void CEventPacketCtrl::OnRightButton(int, std::int32_t, int pressed, const QRect&, const QPoint& point, int handled)
@@ -768,12 +687,7 @@ void CEventPacketCtrl::OnGridKeyDown(int* key, int)
         return;
     const int shape = GetSelectionShape();
     EnablePainting(false);
-    auto cells = GetSelectedCells();
-    if (cells.empty() && CurrentCol() >= 0 && CurrentRow() >= 0)
-        cells.push_back({CurrentCol(), CurrentRow()});
-    for (const auto& c : cells)
-        if (c.col > 0 && IsActive(c.col, c.row))
-            ClearCell(c.col, c.row);
+    ClearSelectedCells();
     if (shape != CPacketEditRules::kCells)
         SelectWholeRow(CurrentRow());
     EnablePainting(true);
@@ -1012,12 +926,8 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
     masked->SetOverwrite(!insertMode_);
     *edit = masked;
     std::string text;
-    if (restartEdit_) {
-        text = masked->text().toStdString();
-        restartEdit_ = false;
-    } else {
+    if (!TakeRestartText(&text))
         text = form.fromCellText ? (cell.GetText() ? cell.GetText() : "") : f->GetText(form.textForm);
-    }
     const std::uint32_t flags = f->GetDefinition()->GetFlags();
     const int kind = f->GetDefinition()->GetKind();
     const std::string mask = setup::BuildEditMask(text, form.letter, kind == kKindHex && (flags & 0x200),
@@ -1032,7 +942,7 @@ int CEventPacketCtrl::OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase**
 
 void CEventPacketCtrl::OnEditUpdate(const QString& typed)
 {
-    if (!IsEditing() || restarting_)
+    if (!IsEditing() || IsRestartingEdit())
         return;
     const int col = Info()->editCol;
     const std::int32_t row = Info()->editRow;
@@ -1047,27 +957,7 @@ void CEventPacketCtrl::OnEditUpdate(const QString& typed)
     if (setup::EditMaskShape(mask) == editShape_)
         return;
     // The edit's rebuild request: editing starts again from the edit's text.
-    grid::CQbPCMaskedEdit* edit = PacketMaskedEdit();
-    const int caret = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = static_cast<int>(edit->selectedText().size());
-    restartEdit_ = true;
-    restarting_ = true;
-    grid::CPCEditBase* again = nullptr;
-    if (!OnBeginEdit(col, row, &again)) {
-        restartEdit_ = restarting_ = false;
-        return;
-    }
-    CPCCell cell;
-    FetchCell(col, row, &cell);
-    edit->SetMask(cell.GetMask() ? cell.GetMask() : "");
-    edit->setText(typed);
-    restarting_ = false;
-    if (selectionStart >= 0 && selectionLength > 0)
-        edit->setSelection(selectionStart, selectionLength);
-    else
-        edit->setCursorPosition(caret);
-    ++editRestarts_;
+    RestartEdit(col, row, typed);
 }
 
 int CEventPacketCtrl::OnEditKey(int col, std::int32_t row, grid::CPCEditBase*, int*)
@@ -1193,7 +1083,7 @@ int CEventPacketCtrl::OnEndEdit(int col, std::int32_t row, grid::CPCEditBase*, c
         RefreshRow(row);
     }
     const std::string shown = f->GetText(0);
-    if (shown != text && !restartEdit_) {
+    if (shown != text && !IsRestartPending()) {
         SetCellText(col, row, shown);
         *cancel = 1;
     }

@@ -103,14 +103,11 @@ public:
     // The field labels again from the fields' display names (external
     // input names may have changed).
     void RefreshFieldLabels();
-    // How often typing changed the shape of the edited value, so that the
-    // edit went on with a new mask.
-    int GetEditRestarts() const { return editRestarts_; }
 
     // Commands.
     void OnDelete();          // 34009
-    void OnDeleteEvents();    // 34119
-    void OnDeleteFields();    // 34118
+    void OnDeleteEvents() override;    // 34119
+    void OnDeleteFields() override;    // 34118
     void OnInsert();          // 34010
     bool OnInsertEvent();     // 34117: the Insert Event dialog
     bool OnRenameEvent();     // 34120: the Rename Event dialog
@@ -124,7 +121,6 @@ public:
     void OnCopy() { CopySelection(false); }
     void OnCut() { CopySelection(true); }
     void OnPaste();
-    void CopySelection(bool cut);
 
     // Notifications.
     int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
@@ -145,14 +141,14 @@ public:
     int OnEndEdit(int col, std::int32_t row, grid::CPCEditBase* edit, const std::string& text, int* cancel) override;
     int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect,
                     QPoint* point) override;
-    int OnDragEnterGrid(const QMimeData* data) override { return 1; }
-    int OnDragOverCell(const QMimeData* data, int col, std::int32_t row) override;
-    int OnDropOnCell(const QMimeData* data, int col, std::int32_t row) override { return OnDragOverCell(data, col, row); }
-    int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
 
 protected:
     std::string FieldName(int col, std::int32_t row) override;
     std::string FieldCopyText(int col, std::int32_t row) override;
+    void OnTextPasted() override;
+    // The cut of cells goes through Clear (to the in-cell edit when it has
+    // the focus).
+    void CutCells() override;
 
 private:
     void Setup();
@@ -161,12 +157,10 @@ private:
     // selection and caret.
     void OnEditUpdate(const QString& text);
     void OpenEllipsisDialog(int col, std::int32_t row);
-    // The selection's two formats in the drag source, then a copy drag.
-    void StartSelectionDrag();
     CEventPattern* Event(std::int32_t row) const;
     CField* FieldAt(int col, std::int32_t row) const;
     int KindOf(int col, std::int32_t row) const;
-    bool IsActive(int col, std::int32_t row) const;
+    bool IsActive(int col, std::int32_t row) const override;
     void BuildFieldCell(int col, std::int32_t row, bool refresh);
     void BuildEventCell(std::int32_t row);
     void BuildRow(std::int32_t row);
@@ -174,9 +168,9 @@ private:
     void MarkModified();
     void HandEventToSequencer(std::int32_t row);
     bool RetypeEvent(int col, std::int32_t row, int newType);
-    void ClearCell(int col, std::int32_t row);
+    void ClearCell(int col, std::int32_t row) override;
     bool Commit(int col, std::int32_t row, const std::string& text);
-    void Message(const std::string& text);
+    void Message(const std::string& text) override;
     std::string LabelOf(int col, std::int32_t row) const;
 
     CSetupInterface* setup_ = nullptr;
@@ -187,8 +181,6 @@ private:
     std::function<void()> sequencerChanged_;
     std::function<void(const QPoint&)> contextMenu_;
     std::function<void(int)> hostCommand_;
-    bool dragArmed_ = false;
-    QPoint pressPoint_;
     int insertAfter_ = 0;
     int packetKind_ = 0;
 
@@ -197,13 +189,8 @@ private:
     std::unique_ptr<grid::CPCSpinButtonType> edgeSpin_;
     std::unique_ptr<grid::CPCEllipsisType> ellipsis_;
     int bitSpinIndex_ = 0, edgeSpinIndex_ = 0, ellipsisIndex_ = 0;
-    bool restartEdit_ = false;
     std::string editShape_;   // the shape of the open edit's mask
-    int editRestarts_ = 0;
-    bool restarting_ = false;
     bool insertMode_ = false;
     bool hints_ = true;
-    int pressedCol_ = -1;
-    std::int32_t pressedRow_ = -1;
     std::vector<int> rowBitmaps_;
 };

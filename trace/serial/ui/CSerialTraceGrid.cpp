@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "resources/ResourceIds.h"
 #include "model/CAddrMnemonic.h"
+#include "panes/ui/CInsertFieldColumnDlg.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"
@@ -19,6 +20,7 @@
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/HintMarkup.h"
+#include "uikit/ModalDialog.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -101,10 +103,8 @@ void CSerialTraceGrid::RegisterCommands()
     OnCommand(res::ID_TRACE_OPTIONS, [this] { OnTraceOptions(); });
     OnCommand(res::ID_TRACE_DECODING, [this] { OnDecodingAndFormatting(); });
     OnUpdate(res::ID_TRACE_DECODING, [](uikit::CmdUI& ui) { ui.Enable(true); });
-    // The insert field dialog comes with its own issue.
-    const auto missingDialog = [](uikit::CmdUI& ui) { ui.Enable(false, "the dialog is not available"); };
-    OnUpdate(res::ID_EDIT_INSERT, missingDialog);
-    OnUpdate(res::ID_TRACE_INSERT_FIELDS, missingDialog);
+    OnCommand(res::ID_EDIT_INSERT, [this] { InsertColumns(); });
+    OnCommand(res::ID_TRACE_INSERT_FIELDS, [this] { InsertColumns(); });
     for (res::Id id : {res::ID_TRACE_BOOKMARKS, res::ID_TRACE_TOGGLE_BOOKMARK, res::ID_TRACE_CLEAR_BOOKMARKS,
                        res::ID_TRACE_NEXT_BOOKMARK, res::ID_TRACE_PREVIOUS_BOOKMARK, res::ID_TRACE_CUSTOMIZE})
         OnCommand(id, [this, id] {
@@ -601,7 +601,49 @@ void CSerialTraceGrid::DeleteSelectedColumns()
     }
 }
 
-void CSerialTraceGrid::InsertColumns() {}
+void CSerialTraceGrid::InsertColumns()
+{
+    const std::vector<CFieldDefinition*> available = GetAvailableFields();
+    if (!trace_ || available.empty())
+        return;
+    auto& set = ColumnSet(mode_);
+    const CFieldDefinitionArray all(available.begin(), available.end());
+    CFieldDefinitionArray shown;
+    for (const CTraceField* f : set)
+        if (f && f->GetDefinition())
+            shown.push_back(f->GetDefinition());
+    CSerialTrace* trace = trace_;
+    CInsertFieldColumnDlg dialog(
+        this, panes::FieldNameSource::SetupInterface,
+        [trace](const std::string& name) { return trace->ExpandExtFieldName(name); }, all, shown, insertMode_,
+        hideInserted_);
+    if (uikit::RunModal(dialog) != QDialog::Accepted)
+        return;
+    const CFieldDefinitionArray chosen = dialog.GetSelectedFields();   // the last chosen first
+    if (chosen.empty())
+        return;
+    // The grid's column 0 is the data display's row heading column; the
+    // lane display's columns are its fields.
+    const int shift = mode_ == serialgrid::kLaneDisplay ? 0 : 1;
+    const int current = std::max(GetCurrentCol(), 1);
+    int at = current - shift + (insertMode_ == 1 ? 1 : 0);
+    at = std::clamp(at, 0, int(set.size()));
+    int inserted = 0;
+    for (CFieldDefinition* definition : chosen)
+        if (InsertFieldColumn(mode_, definition, at - 1))
+            ++inserted;
+    if (!inserted)
+        return;
+    blocks_.clear();
+    if (source_)
+        SetMode(mode_, source_);
+    const int first = at + shift;
+    BestFit(first, std::min(first + inserted - 1, GetNumberCols() - 1), 50);
+    RedrawAll();
+    setFocus();
+    if (host_)
+        host_->SetModified();
+}
 
 void CSerialTraceGrid::OnTraceOptions()
 {

@@ -160,6 +160,8 @@ private:
 
     ISerialTraceGridHost* host_;
     CSerialTrace* trace_ = nullptr;
+    int insertMode_ = 1;     // the insert field dialog's remembered options
+    int hideInserted_ = 0;
     CSerialTraceDataSource* source_ = nullptr;
     int mode_ = serialgrid::kDataDisplay;
     std::vector<CTraceField*> columnSets_[kColumnSets];

@@ -142,6 +142,9 @@ bool CSerialTraceView::OnCmdMsg(res::Id id)
 {
     if (packetCtrl_ && viewType_ == kPacketView && traceReady_ && packetCtrl_->Commands().OnCmdMsg(id))
         return true;
+    // The data and lane displays' own commands (copy, fields, decoding, options).
+    if (grid_ && viewType_ != kPacketView && traceReady_ && !HasCommandHandler(id) && grid_->OnCmdMsg(id))
+        return true;
     return uikit::View::OnCmdMsg(id);
 }
 
@@ -152,6 +155,13 @@ bool CSerialTraceView::OnUpdateCmdUI(uikit::CmdUI& ui)
             ui.Enable(false, "the trace is not ready");
         else
             packetCtrl_->Commands().OnUpdateCmdUI(ui);
+        return true;
+    }
+    if (grid_ && viewType_ != kPacketView && !HasCommandHandler(ui.id) && grid_->HasCommandHandler(ui.id)) {
+        if (!traceReady_)
+            ui.Enable(false, "the trace is not ready");
+        else
+            grid_->OnUpdateCmdUI(ui);
         return true;
     }
     return uikit::View::OnUpdateCmdUI(ui);

@@ -18,6 +18,8 @@
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
+#include "trace/serial/ui/CTraceCheckDlg.h"
+#include "trace/serial/ui/SerialWorkerProgress.h"
 #include "uikit/ColorRef.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -210,6 +212,15 @@ void CSerialTraceView::RegisterCommands()
 
 void CSerialTraceView::OnFrameClosing()
 {
+    // The document and its trace go right after this: no worker may read it
+    // on. A verification stopped here calls nothing on its end.
+    verifyDone_ = nullptr;
+    StopVerify();
+    serialprogress::StopWorkers(this);
+    if (checkDlg_) {
+        checkDlg_->StopWorker();
+        checkDlg_->done(QDialog::Rejected);
+    }
     if (modalDlg_)
         modalDlg_->done(3);
     EndPrinting();

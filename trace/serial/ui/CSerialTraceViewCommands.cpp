@@ -128,13 +128,16 @@ void CSerialTraceView::OpenTraceCheckDialog()
         verifyFirst_ = SerialPacketChecker::FirstLine(info.triggerIndex);
         verifyLast_ = SerialPacketChecker::LastLine(info.triggerIndex, info.packetCount);
     }
-    CTraceCheckDlg dlg(trace, this);
-    dlg.SetRange(int(verifyFirst_), int(verifyLast_));
-    dlg.SetMode(verifyOption_);
-    dlg.SetCrcOnly(IsStoreQualified());
-    checkDlg_ = &dlg;
+    // On the heap: the view, should the program close it meanwhile, takes
+    // the dialog with it while its loop turns.
+    QPointer<CTraceCheckDlg> dlg = new CTraceCheckDlg(trace, this);
+    dlg->SetRange(int(verifyFirst_), int(verifyLast_));
+    dlg->SetMode(verifyOption_);
+    dlg->SetCrcOnly(IsStoreQualified());
+    checkDlg_ = dlg.data();
     QPointer<CSerialTraceView> self(this);
-    dlg.exec();
+    dlg->exec();
+    delete dlg.data();
     if (!self)
         return;
     checkDlg_ = nullptr;
@@ -622,8 +625,9 @@ void CSerialTraceView::OnSplitCompletion(bool forward)
     // progress; Escape or Cancel stops it and nothing moves.
     std::optional<std::int64_t> to;
     QPointer<CSerialTraceView> self(this);
+    // (The view is the dialog's parent: its close path stops the walk.)
     const bool complete = serialprogress::RunWithProgress(
-        window(),
+        this,
         forward ? QStringLiteral("Searching for the next split completion...")
                 : QStringLiteral("Searching for the previous split completion..."),
         serialview::SplitScanLength(packet, count, forward),

@@ -91,6 +91,11 @@ CTraceCheckDlg::~CTraceCheckDlg()
     // The edits lose their focus while the widgets go: no leave handlers then.
     fromEdit_->disconnect(this);
     toEdit_->disconnect(this);
+    StopWorker();
+}
+
+void CTraceCheckDlg::StopWorker()
+{
     {
         std::lock_guard<std::mutex> guard(lock_);
         stop_.store(true);

@@ -41,6 +41,8 @@ public:
     // The "&Verify" button: takes the controls and starts a check.
     void StartCheck();
     bool IsChecking() const { return checking_.load(); }
+    // Stops a check and joins the worker: the trace may go after it.
+    void StopWorker();
     // The edits' leave handlers ("From" then "To" follow one another).
     void OnFromLeft();
     void OnToLeft();

@@ -19,6 +19,7 @@
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
+#include "trace/serial/ui/CTraceCheckDlg.h"
 #include "grid/ui/CPCGrid.h"
 #include "uikit/MdiChildFrame.h"
 
@@ -410,6 +411,65 @@ TEST_F(SerialViewLayers, ALongSplitCompletionWalkShowsProgressAndEscapeStopsItWh
             EXPECT_TRUE(boxes.empty()) << "stopped: no message, nothing moves";
         }
     }
+}
+
+// The program closes the trace windows (a board change, a disconnect, a new
+// run) from a timer while a worker of the view runs behind its modal
+// dialog: the worker stops before the trace goes, and the dialog's loop
+// ends without touching the gone view (AddressSanitizer watches).
+class SerialViewClosedWhileWorking : public SerialViewLayers {
+protected:
+    // Runs the command, then closes the trace windows from a timer once its
+    // dialog shows (a check started first in the check dialog).
+    void CloseWhileRunning(res::Id command)
+    {
+        CSerialTraceView* view = Open(CSerialTraceView::kPacketView, 0);
+        ASSERT_NE(view, nullptr);
+        SlowSplitReads slow(std::chrono::milliseconds(250));   // 4 reads from row 5: a second
+        view->GetPacketCtrl()->MoveToRow(5);
+        bool closed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (closed)
+                return;
+            CTraceCheckDlg* check = view->GetCheckDialog();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || (!qobject_cast<QProgressDialog*>(w) && w != check))
+                    continue;
+                if (check)
+                    check->StartCheck();
+                closed = true;
+                Frame()->CloseTraceWindows();
+                return;
+            }
+        });
+        poll.start();
+        const auto started = std::chrono::steady_clock::now();
+        Run(view, command);
+        poll.stop();
+        EXPECT_TRUE(closed) << "the dialog showed";
+        EXPECT_TRUE(Docs().empty());
+        if (command == res::ID_TRACE_NEXT_SPLIT)
+            EXPECT_LT(slow.reads.load(), 4) << "the walk is cut short, not waited out";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+};
+
+// The program closes the trace windows (a board change, a disconnect, a new
+// run) while a worker of the view runs behind its modal dialog: the worker
+// stops before the trace goes, and the dialog's loop ends without touching
+// the gone view (AddressSanitizer watches).
+TEST_F(SerialViewClosedWhileWorking, ASplitCompletionWalk)
+{
+    CloseWhileRunning(res::ID_TRACE_NEXT_SPLIT);
+}
+
+TEST_F(SerialViewClosedWhileWorking, TheTraceCheckDialog)
+{
+    CloseWhileRunning(res::Id(CSerialTraceView::kTraceVerificationCommand));
 }
 
 } // namespace

@@ -563,6 +563,8 @@ void CSerialTraceGrid::CopyToClipboard()
 {
     std::string plain;
     const serialgrid::CopyData data = MakeCopyData(&plain);
+    if (plain.empty() && data.format.empty())
+        return;   // nothing copied (a cancelled copy): the clipboard keeps what it had
     auto* mime = new QMimeData;
     uikit::SetPlainText(*mime, plain);
     if (!data.format.empty())

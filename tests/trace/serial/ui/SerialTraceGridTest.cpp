@@ -25,6 +25,7 @@
 #include "uikit/HintMarkup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QDeadlineTimer>
@@ -376,6 +377,19 @@ TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
     EXPECT_TRUE(data.format.empty());
     EXPECT_TRUE(data.data.empty());
     EXPECT_EQ(plain, "untouched");
+    // Copy cancelled the same way leaves the clipboard as it was.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    escaped = false;
+    release = false;
+    CSerialTraceGrid::SetCopyRowProbe([&](std::int64_t) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    poll.start(20);
+    grid->CopyToClipboard();
+    CSerialTraceGrid::SetCopyRowProbe({});
+    ASSERT_TRUE(escaped) << "no progress appeared";
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
     // Without Escape the same copy gives every row.
     EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 0);
     std::string all;

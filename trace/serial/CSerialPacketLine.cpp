@@ -233,6 +233,7 @@ bool CSerialPacketLine::LoadRow(std::int64_t row)
     crcError_ = false;
     crcErrors_.clear();
     rowSplitForward_ = data.link.SplitForward;
+    rowIdleTime_ = data.idleTime;
     const int columnSet = columnType_ >= 0 && columnType_ < kTypeCount ? columnType_ : type;
     const int columns = columns_ ? int((*columns_)[std::size_t(columnSet)].size()) : 0;
     std::vector<std::string> texts(static_cast<std::size_t>(columns));
@@ -395,7 +396,7 @@ std::string CSerialPacketLine::CrcHint(int col) const
     return {};
 }
 
-std::string CSerialPacketLine::ValueHint(int col, bool otherFormat)
+std::string CSerialPacketLine::ValueHint(int col)
 {
     const CTraceField* field = Column(rowType_, col);
     const CFieldDefinition* definition = field ? field->GetDefinition() : nullptr;
@@ -408,9 +409,10 @@ std::string CSerialPacketLine::ValueHint(int col, bool otherFormat)
     const std::string& cellText = texts_[std::size_t(col)];
     auto* def = const_cast<CFieldDefinition*>(definition);
     std::string hint;
+    if (serialcolumns::OwnValueToolTip(hint, *def, rowIdleTime_, context_, decodeFlags_, decoded, rowPacket_ == 0,
+                                       info_.samplingPeriod, &mnemonics_))
+        return hint == cellText ? std::string() : hint;
     def->GetValueToolTip(hint, WordsOf(buffers_[0]), flags, info_.samplingPeriod, &mnemonics_, &context, {});
-    if (hint == cellText && !otherFormat)
-        return {};
     if (hint == cellText) {
         hint.clear();
         def->FormatValue(hint, WordsOf(buffers_[0]), flags ^ 1, info_.samplingPeriod, &mnemonics_, &context, {});

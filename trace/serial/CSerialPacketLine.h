@@ -84,8 +84,10 @@ public:
     // The hint of an ordinary field of the loaded row: the field's value
     // tool tip, or when that is the cell's text the value formatted the
     // other way (raw or decoded); empty when that is the cell's text too.
-    // otherFormat false: the tool tip alone ("IdleTime", "PktLen").
-    std::string ValueHint(int col, bool otherFormat = true);
+    // "IdleTime" and "PktLen": the tool tip of the cell's own value (the
+    // packet table's idle time, the decoded length), empty when it is the
+    // cell's text.
+    std::string ValueHint(int col);
     // The hint of a wrong "ECRC", "LCRC" or "CRC" cell of the loaded row
     // (the calculated value); empty when the column's CRC is right.
     std::string CrcHint(int col) const;
@@ -114,6 +116,7 @@ private:
     // The transaction's last packet (read into the second buffer), -1 when none, -2 unreadable.
     std::int64_t StatusPacket(std::int64_t packet, std::uint32_t splitForward);
     std::uint32_t rowSplitForward_ = 0;
+    std::uint32_t rowIdleTime_ = 0;   // the packet table's idle time of the row's packet
 
     CSerialTrace* trace_ = nullptr;
     const Columns* columns_ = nullptr;

@@ -710,6 +710,53 @@ TEST_F(SerialPacketOwnCommands, DecodingSetsTheFieldInEveryTypeAndOptionsTheTime
     }
 }
 
+// Options in either display copy decode bits 0, 1 and 5 (decoding, time
+// unit, mnemonics) to the other display, leave the other bits, and pass the
+// time unit to the time bar.
+TEST_F(SerialPacketOwnCommands, OptionsInEitherDisplayCopyTheSharedDecodeBitsToTheOtherAndTheTimeBar)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    CSerialTraceGrid* grid = view->GetGrid();
+    const std::uint32_t gridOwn = grid->GetDecodeFlags() & ~0x23u;
+    ASSERT_NE(gridOwn, 0u) << "the grid's symbol format bits";
+    const CMainFrame::SerialPaneInput& pane = Frame()->GetSerialPaneInput();
+    const struct {
+        int display;
+        std::uint32_t packetBefore, gridBefore;   // bits 0 and 5 set first in each display
+        int button;                               // 1207 Symbols, 1208 Time
+        std::uint32_t shared;                     // bits 0, 1 and 5 of both displays after
+    } cases[] = {
+        {CSerialTraceView::kPacketView, 0x00, 0x21, 1207, 0x00},
+        {CSerialTraceView::kPacketView, 0x21, 0x00, 1208, 0x23},
+        {CSerialTraceView::kDataView, 0x00, 0x21, 1207, 0x21},
+        {CSerialTraceView::kDataView, 0x20, 0x01, 1208, 0x03},
+    };
+    for (const auto& c : cases) {
+        view->SwitchDisplay(c.display);
+        ASSERT_EQ(view->GetViewType(), c.display);
+        ctrl->ChangeDecodeFlags(c.packetBefore, 0x21 & ~c.packetBefore);
+        grid->SetDecodeFlags(c.gridBefore, 0x21 & ~c.gridBefore);
+        const int decodeCount = pane.timeDecodeCount;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* page = d.findChild<CTraceOptionTimeUnitsPropPg*>();
+            if (!page)
+                return QDialog::Rejected;
+            page->Button(c.button)->setChecked(true);
+            d.accept();
+            return d.result();
+        };
+        ASSERT_TRUE(Run(CTracePacketCtrl::kTraceOptions));
+        modalAnswer = {};
+        EXPECT_EQ(ctrl->GetDecodeFlags() & 0x23u, c.shared) << c.display << " " << c.button;
+        EXPECT_EQ(grid->GetDecodeFlags() & 0x23u, c.shared) << c.display << " " << c.button;
+        EXPECT_EQ(grid->GetDecodeFlags() & ~0x23u, gridOwn) << "the grid's other bits stay";
+        EXPECT_GT(pane.timeDecodeCount, decodeCount) << c.display << " " << c.button;
+        EXPECT_EQ(pane.timeDecodeFlag, c.button == 1208 ? 1 : 0) << c.display << " " << c.button;
+    }
+}
+
 TEST_F(SerialPacketOwnCommands, DoubleClickTogglesABookmarkOrShowsTheDetailsPaneAndSelectAllCopiesEveryRow)
 {
     CSerialTraceView* view = OpenInPacketDisplay(0);

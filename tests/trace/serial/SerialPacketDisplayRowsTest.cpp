@@ -274,8 +274,10 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
 
 // "IdleTime" comes from the packet table, not the record (whose low bits
 // are the time stamp), and "PktLen" is the decoded length; the first
-// packet's idle time has no predecessor. Symbol time 4000 ps.
-TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLength)
+// packet's idle time has no predecessor. Symbol time 4000 ps. Their hints
+// are the tool tips of the same values (the other time unit), none where
+// that is the cell's text.
+TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLengthInCellsAndHints)
 {
     qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
     for (std::size_t i = 0; i < golden.packets.size(); ++i)
@@ -301,14 +303,16 @@ TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLength)
         std::int64_t row;
         const char* idle;
         const char* length;   // null: the decoded length in symbols
+        const char* idleHint;
+        bool lengthHintInNs;  // else none
     } cases[] = {
-        {35, 0, ".", nullptr},          // the first packet
-        {35, 3, "72ns", nullptr},       // the Ack: 18 symbol times of 4 ns
-        {35, 5, "112ns", nullptr},      // the second Ack: 28
-        {35, 8, "172ns", nullptr},      // the last packet: 43
-        {33, 3, "18 sym", nullptr},     // symbols when times are not in seconds
-        {33, 0, ".", nullptr},
-        {0x22, 5, "          1C", "          "},   // raw without decoding
+        {35, 0, ".", nullptr, "", true},                  // the first packet
+        {35, 3, "72ns", nullptr, "18 sym", true},         // the Ack: 18 symbol times of 4 ns
+        {35, 5, "112ns", nullptr, "28 sym", true},        // the second Ack: 28
+        {35, 8, "172ns", nullptr, "43 sym", true},        // the last packet: 43
+        {33, 3, "18 sym", nullptr, "72ns", true},         // symbols when times are not in seconds
+        {33, 0, ".", nullptr, "", true},
+        {0x22, 5, "          1C", "          ", "112ns", true},   // raw without decoding
     };
     for (const auto& c : cases) {
         line.SetDecodeFlags(c.decode);
@@ -323,6 +327,9 @@ TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLength)
             EXPECT_EQ(line.Texts()[std::size_t(length)].substr(0, 10), c.length) << c.decode << " row " << c.row;
         else
             EXPECT_EQ(line.Texts()[std::size_t(length)], std::to_string(symbols) + " sym") << c.decode << " row " << c.row;
+        EXPECT_EQ(line.ValueHint(idle), c.idleHint) << c.decode << " row " << c.row;
+        EXPECT_EQ(line.ValueHint(length), c.lengthHintInNs ? std::to_string(4 * symbols) + "ns" : "")
+            << c.decode << " row " << c.row;
     }
 }
 
@@ -458,7 +465,7 @@ TEST_F(PacketLine, ComparedRowsDifferByTypeTextOrAMissingPacket)
     EXPECT_FALSE(line.RowDiffers());
 }
 
-TEST_F(PacketLine, AWrongCrcCellHintsItsCalculatedValueAndTheIdleTimeAndLengthHintsAreTheirToolTips)
+TEST_F(PacketLine, AWrongCrcCellHintsItsCalculatedValue)
 {
     const qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
     Open(golden);
@@ -493,15 +500,6 @@ TEST_F(PacketLine, AWrongCrcCellHintsItsCalculatedValueAndTheIdleTimeAndLengthHi
         EXPECT_EQ(anyWrong, line.IsCrcError()) << "row " << row << ": the hints follow the cell's colour";
         if (anyWrong)
             wrongRows.push_back(row);
-        for (const char* field : {"IdleTime", "PktLen"}) {
-            const int c = ColumnOf(line, field);
-            if (c < 0)
-                continue;
-            const std::string hint = line.ValueHint(c, false);
-            EXPECT_NE(hint, line.Texts()[std::size_t(c)]) << field << " differs from its cell or is not shown";
-            if (!hint.empty())
-                EXPECT_EQ(hint, line.ValueHint(c)) << field << ": the tool tip itself";
-        }
     }
     EXPECT_GT(crcCells, 0);
     EXPECT_GT(wrong, 0) << "the fixture's CRC bytes are not the calculated ones";

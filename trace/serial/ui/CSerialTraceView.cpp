@@ -725,6 +725,23 @@ void CSerialTraceView::UpdateTimeBar()
     frame.SetPacketTimeZero(serialmarkers::TimeZeroFromStart(reference, start));
 }
 
+void CSerialTraceView::SyncDecodeFlags()
+{
+    constexpr std::uint32_t kShared =
+        serialgrid::kDecodeNames | serialgrid::kDecodeTimeUnits | serialgrid::kDecodeMnemonics;
+    if (viewType_ == kPacketView) {
+        const std::uint32_t flags = packetCtrl_->GetDecodeFlags() & kShared;
+        grid_->SetDecodeFlags(flags, kShared & ~flags);
+    } else {
+        const std::uint32_t flags = grid_->GetDecodeFlags() & kShared;
+        packetCtrl_->ChangeDecodeFlags(flags, kShared & ~flags);
+    }
+    grid_->RedrawAll();
+    packetCtrl_->RefreshAll();
+    update();
+    UpdateTimeBar();
+}
+
 void CSerialTraceView::BindTimeBar()
 {
     CSerialTraceDoc* doc = SerialDocument();

@@ -123,6 +123,11 @@ public:
     // display's reference time relative to the start of the trace, to the
     // packet distribution bar; nothing when the first packet is unreadable.
     void UpdateTimeBar();
+    // Decode bits 0, 1 and 5 (decoding, times in seconds, address
+    // mnemonics) of the active display copied to the other one, the view
+    // repainted and the time bar updated (after either display's options).
+    void SyncDecodeFlags();
+    void OnGridDecodeFlagsChanged(std::uint32_t) override { SyncDecodeFlags(); }
     // UpdateTimeBar, then the bar bound to this view with the trace's packet
     // count and time span (on activation and when the upload completed).
     void BindTimeBar();

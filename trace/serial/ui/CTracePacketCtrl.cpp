@@ -6,6 +6,7 @@
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialMarkerTexts.h"
+#include "trace/serial/SerialOwnValueColumns.h"
 #include "trace/serial/SerialPacketDetails.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialPacketGridRows.h"
@@ -708,8 +709,8 @@ int CTracePacketCtrl::GetHintText(int col, std::int32_t row, int labelHalf, int 
         hint = line.CrcHint(col);
     } else if (name == "Status") {
         hint = line.StatusHint(col);   // shown even when it is the cell's text
-    } else if (name == "IdleTime" || name == "PktLen") {
-        hint = line.ValueHint(col, false);
+    } else if (serialcolumns::IsOwnValueColumn(name)) {
+        hint = line.ValueHint(col);   // the tool tip of the table's idle time or the decoded length
     } else {
         // Other fields ("PChkErr" has no hint of its own yet).
         if (field->GetDefinition()->GetFlags() & 0x40000)

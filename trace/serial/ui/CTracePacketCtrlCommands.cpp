@@ -13,7 +13,6 @@
 #include "resources/ResourceIds.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"
-#include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
 #include "trace/ui/CDecodingAndFormattingDlg.h"
@@ -377,8 +376,6 @@ void CTracePacketCtrl::TraceOptions()
     RefreshAll();
     if (view_) {
         view_->SetModified();
-        // The data and lane displays take the time unit too.
-        if (CSerialTraceGrid* grid = view_->GetGrid())
-            page->timeUnits == 1 ? grid->SetDecodeFlags(kDecodeTime, 0) : grid->SetDecodeFlags(0, kDecodeTime);
+        view_->SyncDecodeFlags();   // the data and lane displays and the time bar follow
     }
 }

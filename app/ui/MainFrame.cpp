@@ -483,6 +483,10 @@ appbase::TraceOptions CMainFrame::GetTraceOptions() const {
     return customize_ ? customize_->GetTracePage()->GetSettings() : appbase::TraceOptions{};
 }
 
+setupui::PacketDisplayOptions CMainFrame::GetPacketOptions(CModelDefinition* model) const {
+    return setupui::ReadPacketDisplayOptions(model, font());
+}
+
 // The "Log" setting into the application and the crash handler's prepared paths.
 void CMainFrame::ApplyLogFolder() {
     app::CProfile p;

@@ -14,6 +14,7 @@
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
 #include "search/CSearchSetupList.h"
+#include "setup/ui/PacketDisplayOptions.h"
 #include "uikit/MdiFrame.h"
 
 #include <QPointer>
@@ -139,6 +140,9 @@ public:
     void ShowCustomizePage(int page);
     // The Analyzer Trace page's settings (its defaults before the set-up step).
     appbase::TraceOptions GetTraceOptions() const;
+    // The packet editors' display options: the Analyzer Setup page's event
+    // font and field tooltips, the Packet page's colours of the model's lists.
+    setupui::PacketDisplayOptions GetPacketOptions(CModelDefinition* model) const;
     // Every trace view re-reads the trace options.
     void ApplyTraceSettings();
     // Every analyzer setup window re-reads its sequencer fonts.

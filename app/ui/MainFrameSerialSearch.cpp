@@ -11,7 +11,9 @@
 #include "search/SearchPacketRules.h"
 #include "search/SearchRequest.h"
 #include "search/TraceSearchPlan.h"
+#include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPacketPropPg.h"
+#include "search/ui/CSearchPropPg.h"
 #include "search/ui/CSearchPacketTypePage.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "setup/analyzer/CSetup.h"
@@ -235,6 +237,15 @@ void BindPacketPage(CMainFrame& frame, CSearchPropSheet& sheet, CSerialTraceView
     }
     const CSearchPacketTypePage::Trace trace = PacketTypesOf(doc->GetTrace());
     page->SetTrace(&trace, setup);
+    // The field page's packet editor shows the packets as the setup window does.
+    setupui::PacketDisplayOptions read = frame.GetPacketOptions(setup->GetModelDefinition());
+    CSearchPacketCtrl::DisplayOptions options;
+    options.eventFont = read.eventFont;
+    options.fieldTooltips = read.fieldTooltips;
+    options.colourLists = std::move(read.colourLists);
+    options.textColours = std::move(read.textColours);
+    options.backColours = std::move(read.backColours);
+    sheet.FieldPage()->SetPacketDisplayOptions(options);
     QObject::connect(page, &CSearchPacketTypePage::searchRequested, &sheet,
                      [&frame, view](int kind, const std::vector<std::uint8_t>& block) {
                          SheetSearch(frame, view, kind, block);

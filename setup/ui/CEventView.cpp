@@ -11,6 +11,7 @@
 #include "setup/ui/CEventPacketCtrl.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
+#include "setup/ui/PacketDisplayOptions.h"
 #include "setup/ui/SetupPopupMenus.h"
 #include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
@@ -35,14 +36,12 @@ constexpr const char* kSetupSection = "Setup";
 constexpr const char* kZoomEntry = "ZoomFactor";
 constexpr const char* kEventPageSection = "CustomizeEventPage";
 constexpr const char* kWrapEntry = "Wordwrap";
-constexpr const char* kSetupPageSection = "CustomizeSetupPage";
 constexpr int kPacketBusType = 100;
 constexpr int kPacketCellMargin = 16;
 // The packet grid's print options: the flag, then the four margins (mm).
 constexpr int kPacketPrintFlag = 10;
 constexpr int kPacketLeftMargin = 3;
 constexpr int kPacketBottomMargin = 6;
-constexpr const char* kPacketPageSection = "CustomizePacketPage";
 } // namespace
 
 void CEventView::SetMenuHook(MenuHook hook) { MenuHookRef() = std::move(hook); }
@@ -108,19 +107,21 @@ int CEventView::FillEvents()
 
 void CEventView::ApplyDisplayOptions(bool redraw)
 {
-    appbase::IFrameServices& services = appbase::FrameServices();
-    const bool tooltips = services.GetProfileInt(kSetupPageSection, "FieldTooltips", 1) != 0;
+    CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
+    const setupui::PacketDisplayOptions options = setupui::ReadPacketDisplayOptions(packet_ ? model : nullptr, font());
     if (grid_) {
-        grid_->SetFieldTooltips(tooltips);
+        grid_->SetFieldTooltips(options.fieldTooltips);
         grid_->SetDefRowHeight(grid_->fontMetrics().height() + 4);
         if (redraw) {
             refitPending_ = true;
             grid_->RedrawAll();
         }
     } else if (packet_) {
-        packet_->EnableHints(tooltips);
+        packet_->EnableHints(options.fieldTooltips);
+        eventFont_ = options.eventFont;
         ApplyPacketFont();
-        ApplyPacketColours();
+        if (model)
+            packet_->ApplyPacketColours(options.colourLists, options.textColours, options.backColours);
         if (redraw)
             packet_->RefreshAll();
     }
@@ -128,37 +129,12 @@ void CEventView::ApplyDisplayOptions(bool redraw)
 
 void CEventView::ApplyPacketFont()
 {
-    packetFont_ = font();
-    packetFont_.setPointSizeF(std::max(1.0, font().pointSizeF() * zoom_ / 100.0));
+    packetFont_ = eventFont_;
+    packetFont_.setPointSizeF(std::max(1.0, eventFont_.pointSizeF() * zoom_ / 100.0));
     packet_->SetDefaultFont(&packetFont_);
     packet_->setFont(packetFont_);
     packet_->UpdateRowHeight();
     packet_->update();
-}
-
-void CEventView::ApplyPacketColours()
-{
-    // The customize Packet page's lists: the model's groups and colours,
-    // each entry's colours as the page keeps them ("<group>_<name>_T" and
-    // "_B", a group's own entry named after the group).
-    CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
-    if (!model)
-        return;
-    std::vector<std::vector<std::string>> lists;
-    std::vector<std::uint32_t> text, back;
-    model->GetTraceColumnNames(lists, text, back);
-    appbase::IFrameServices& services = appbase::FrameServices();
-    std::size_t entry = 0;
-    for (const auto& list : lists)
-        for (const std::string& name : list) {
-            if (entry < text.size() && entry < back.size()) {
-                const std::string key = list.front() + "_" + name;
-                text[entry] = services.GetProfileInt(kPacketPageSection, key + "_T", text[entry]);
-                back[entry] = services.GetProfileInt(kPacketPageSection, key + "_B", back[entry]);
-            }
-            ++entry;
-        }
-    packet_->ApplyPacketColours(lists, text, back);
 }
 
 int CEventView::GetCurrentEvent() const

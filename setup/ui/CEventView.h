@@ -94,13 +94,13 @@ private:
     void OnPacketHostCommand(int id);
     void RunPacketInsertFields();
     void ApplyPacketFont();
-    void ApplyPacketColours();
 
     CSetupDoc* doc_;
     CSetupView* setupView_;
     int sub_;
     CEventGrid* grid_ = nullptr;
     CEventPacketCtrl* packet_ = nullptr;
+    QFont eventFont_;        // the packet editor's font before the zoom
     QFont packetFont_;       // the packet editor's zoomed font
     int menuKind_ = 0;
     // The packet editor's Insert Field(s) options, kept between uses: the

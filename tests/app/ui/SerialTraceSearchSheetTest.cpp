@@ -5,7 +5,9 @@
 // marker X and the data display moves to the found packet; with the sheet
 // closed, Previous and Next Match search the checked types from the marker.
 // MRd alone from the beginning of the trace finds the memory read; the OVR
-// pane follows the packet editor's insert mode while it has the focus.
+// pane follows the packet editor's insert mode while it has the focus. A
+// packet colour in the settings shows in the setup window's packet editor
+// and in the sheet's alike.
 
 #include "app/ui/AppFixture.h"
 
@@ -13,6 +15,8 @@
 #include "app/ui/MainFrameTestPeer.h"
 #include "comm/HwInfo.h"
 #include "comm/Message.h"
+#include "grid/CPCCell.h"
+#include "model/CModelDefinition.h"
 #include "grid/ui/CQbPCMaskedEdit.h"
 #include "search/CSearchEventPattern.h"
 #include "model/CSearchField.h"
@@ -23,6 +27,14 @@
 #include "search/ui/CSearchPacketTypeGrid.h"
 #include "search/ui/CSearchPacketTypePage.h"
 #include "search/ui/CSearchPropSheet.h"
+#include "setup/PacketEventRules.h"
+#include "setup/analyzer/CEventPatternInterface.h"
+#include "setup/analyzer/CSetupInterface.h"
+#include "setup/ui/CEventPacketCtrl.h"
+#include "setup/ui/CEventView.h"
+#include "setup/ui/CSetupDoc.h"
+#include "setup/ui/CSetupView.h"
+#include "support/BoardRecord.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
 #include "tests/trace/serial/SerialTraceTestSource.h"
@@ -30,6 +42,7 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "uikit/DocTemplate.h"
 #include "uikit/GridCell.h"
 #include "uikit/StatusBar.h"
 
@@ -277,6 +290,73 @@ TEST_F(SerialTraceSearchSheet, TheOvrPaneFollowsThePacketEditorWhileItHasTheFocu
     ASSERT_TRUE(sheet->FieldPage()->OnCommand(34010));
     EXPECT_TRUE(WaitFor([&] { return pane().isEmpty(); })) << pane().toStdString();
     sheet->close();
+}
+
+TEST_F(SerialTraceSearchSheet, APacketColourInTheSettingsShowsInTheSetupWindowAndInTheSheetsPacketEditor)
+{
+    CSerialTraceView* view = Open();
+    ASSERT_NE(view, nullptr);
+    CMainFrame* frame = Frame();
+    // The TLP class entry's background, as the Packet page stores it
+    // (0x00BBGGRR): RGB 0x563412 on screen.
+    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_TLP_B", 0x123456);
+    constexpr std::uint32_t kShown = 0x563412;
+    // The first cols cells of the editor's TLP rows (all: -1), and how many
+    // rows are TLPs.
+    const auto tlpRows = [](grid::CPacketEditorCtrl& editor, CModelDefinition* model, auto typeOf, int cols,
+                            bool& allShown) {
+        int rows = 0;
+        allShown = true;
+        for (std::int32_t row = 0; row < editor.GetRowCount(); ++row) {
+            const int type = typeOf(row);
+            if (type < 0 || setup::PacketCategoryOf(model->GetPacketTypeName(type, 0)) != "TLP")
+                continue;
+            ++rows;
+            const int n = cols < 0 ? editor.GetRowColumnCount(row) : std::min(cols, editor.GetRowColumnCount(row));
+            for (int col = 0; col < n; ++col) {
+                grid::CPCCell cell;
+                editor.FetchCell(col, row, &cell);
+                allShown = allShown && cell.GetBackColor() == kShown;
+            }
+        }
+        return rows;
+    };
+    bool shown = false;
+    // The sheet over the serial trace: every cell of a TLP pattern.
+    ASSERT_TRUE(Trigger(frame, res::Id(34035)));
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    CSearchSetup* setup = frame->GetSearchSetup(view, false);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(editor->InsertEvent("Rd", 0, true));   // a fresh serial setup has no pattern
+    EXPECT_GT(tlpRows(*editor, setup->GetModelDefinition(),
+                      [setup](std::int32_t row) {
+                          const CSearchEventPattern* p = setup->GetPattern(row);
+                          return p ? static_cast<int>(p->GetPacketType()) : -1;
+                      },
+                      -1, shown),
+              0);
+    EXPECT_TRUE(shown) << "the search sheet's packet editor";
+    sheet->close();
+    // The setup window of a PCI Express board: the event cell of a TLP row
+    // (its field cells take their fields' own entries).
+    ASSERT_TRUE(SendBoardRecord(qbtest::SimulatorBoardRecord(4, kProductPci)));
+    uikit::DocTemplate* setups = app->GetDocTemplate(res::IDR_SETUP);
+    ASSERT_FALSE(setups->Documents().empty());
+    auto* doc = dynamic_cast<CSetupDoc*>(setups->Documents()[0].get());
+    ASSERT_TRUE(doc && doc->GetSetupView());
+    CEventView* events = doc->GetSetupView()->GetEventView(0);
+    ASSERT_TRUE(events && events->GetPacketEditor());
+    CEventPatternInterface* patterns = doc->GetEventPatternInterface();
+    EXPECT_GT(tlpRows(*events->GetPacketEditor(), doc->GetSetupInterface()->GetModelDefinition(),
+                      [patterns](std::int32_t row) {
+                          return row < patterns->GetEventPatternCount(0) ? patterns->GetPacketType(0, row) : -1;
+                      },
+                      1, shown),
+              0);
+    EXPECT_TRUE(shown) << "the setup window's packet editor";
+    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_TLP_B", 0x80000000u);
 }
 
 } // namespace

@@ -277,8 +277,6 @@ void CLinkTimeLineWorker::Calculate()
         if (!input_.records || input_.span == 0) {
             return;
         }
-        if (hook_)
-            hook_();
         const linktime::TraceFacts& facts = input_.facts;
         const std::uint32_t f = linktime::LaneFactor(facts.linkWidth);
         linktime::Mapping map;
@@ -317,6 +315,8 @@ void CLinkTimeLineWorker::Calculate()
                 checkpoints_.Begin(n);
                 building_.store(1);
             }
+            if (hook_)
+                hook_();
             linktime::CheckpointTable::Start start =
                 build ? linktime::CheckpointTable::Start{} : checkpoints_.FindStart(map.viewStartC);
             linktime::PacketClock clock(f, facts.linkWidth);

@@ -57,6 +57,7 @@ class CSetupView;
 class CStatisticsSetup;
 class CStatisticsSetupView;
 class CSerialTraceView;
+class CSerialDetails;
 class CTraceView;
 struct SensorReadings_T;
 
@@ -424,6 +425,8 @@ public:
     void SetPacketTimeDecodeFlag(int timeUnits);
     void SetPacketTimeZero(std::int64_t zero);
     const SerialPaneInput& GetSerialPaneInput() const { return serialPaneInput_; }
+    // The packet details pane (the content of pane 34018), none before Create.
+    CSerialDetails* GetPacketDetails() const { return details_; }
 
 protected:
     bool OnClose() override;
@@ -439,6 +442,8 @@ private:
     void CreatePanes();
     // The bus devices pane (MainFrameBusDevices.cpp).
     void CreateBusDevicesPane(uikit::DockPane* pane);
+    // The packet details pane and its command routing (MainFrameSerialPanes.cpp).
+    void CreatePacketDetailsPane(uikit::DockPane* pane);
     void RegisterBusDevicesCommands();
     void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();
@@ -514,6 +519,7 @@ private:
     QPointer<CTraceView> comparedViews_[2];
     QPointer<CSerialTraceView> comparedSerialViews_[2];
     SerialPaneInput serialPaneInput_;
+    CSerialDetails* details_ = nullptr;   // owned by its dock pane
 
     // Run path.
     void RegisterRunCommands();

@@ -287,7 +287,7 @@ void CSerialDetails::OnPayloadListResized()
         Rebuild();
 }
 
-QMenu* CSerialDetails::ShowContextMenu(const QPoint& globalPos)
+QMenu* CSerialDetails::CreateContextMenu()
 {
     auto* frame = dynamic_cast<uikit::MdiFrame*>(window());
     if (!frame)
@@ -299,7 +299,14 @@ QMenu* CSerialDetails::ShowContextMenu(const QPoint& globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu_ = menu;
     frame->UpdateCommandUI();
-    menu->popup(globalPos);
+    return menu;
+}
+
+QMenu* CSerialDetails::ShowContextMenu(const QPoint& globalPos)
+{
+    QMenu* menu = CreateContextMenu();
+    if (menu)
+        menu->popup(globalPos);
     return menu;
 }
 

@@ -80,8 +80,11 @@ public:
     // The lines of the payload list (the heading first).
     std::vector<std::string> PayloadLines() const;
 
-    // The context menu at a global position (routed through the main frame
-    // when the pane sits in one); the menu deletes itself when closed.
+    // The context menu of the main frame's actions (so that its commands
+    // are routed through the frame), its states updated; none outside a
+    // frame. Show pops it up at a global position (it deletes itself when
+    // closed).
+    QMenu* CreateContextMenu();
     QMenu* ShowContextMenu(const QPoint& globalPos);
 
 protected:

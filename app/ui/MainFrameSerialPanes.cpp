@@ -1,12 +1,14 @@
 // The main frame's forwarders to the serial panes: the packet details pane
-// and the packet distribution bar. The frame also keeps what each forwarder
-// was last handed (GetSerialPaneInput); the packet distribution bar is not
-// built yet.
+// and the packet distribution bar. The panes are not built yet; the frame
+// keeps what each forwarder would hand on, so that they find it when they
+// come.
 #include "app/ui/MainFrame.h"
 
 #include "trace/serial/ui/CSerialDetails.h"
 #include "uikit/DockPane.h"
 
+// The packet details pane is there: the frame forwards to it and still
+// keeps what it handed on (GetSerialPaneInput).
 void CMainFrame::CreatePacketDetailsPane(uikit::DockPane* pane)
 {
     details_ = new CSerialDetails(pane);

@@ -12,7 +12,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
-#include <QPaintDevice>
 #include <QSplitter>
 #include <QTextBrowser>
 

@@ -64,13 +64,16 @@ void PlaceInFreeGap(std::vector<CAddrMnemonic>& list, std::size_t index)
         nextFree = std::max(nextFree, r.second + 1);
     }
     const std::uint64_t size = high - low + 1;
+    // The gap after a range ends at the next range's low address; with
+    // overlapping ranges it starts after the highest address seen so far.
+    std::uint64_t prevHigh = ranges.empty() ? 0 : ranges[0].second;
     for (std::size_t i = 1; i < ranges.size(); ++i) {
-        const std::uint64_t prevHigh = ranges[i - 1].second;
         const std::uint64_t nextLow = ranges[i].first;
         if (nextLow > prevHigh && nextLow - prevHigh - 1 >= size) {
             m.SetRange(prevHigh + 1, prevHigh + size);
             return;
         }
+        prevHigh = std::max(prevHigh, ranges[i].second);
     }
     m.SetRange(nextFree, nextFree + size - 1);
 }

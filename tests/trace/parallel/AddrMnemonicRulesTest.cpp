@@ -49,6 +49,9 @@ TEST(AddrMnemonicRulesTest, PlaceInFreeGapTable)
         {"other spaces do not count", {AmnM(1, 0, 255), AmnM(2, 0, 255)}, {0, 255}, {0, 255}},
         {"unsorted others", {AmnM(0, 1024, 2047), AmnM(0, 0, 255)}, {0, 255}, {256, 511}},
         {"overlapping others keep the free address", {AmnM(0, 0, 4095), AmnM(0, 16, 31)}, {0, 255}, {4096, 4351}},
+        {"a gap that fits exactly", {AmnM(0, 0, 255), AmnM(0, 512, 767)}, {0, 255}, {256, 511}},
+        {"no gap inside an overlap", {AmnM(0, 0, 4095), AmnM(0, 16, 31), AmnM(0, 4200, 5000)}, {0, 255},
+         {5001, 5256}},
     };
     for (const Case& c : cases) {
         std::vector<CAddrMnemonic> list = c.others;

@@ -18,8 +18,7 @@
 #include "appbase/FrameServices.h"
 #include "comm/DeviceMessageConsumer.h"
 #include "model/CAddrMnemonic.h"
-
-#include <QDialog>
+#include "setup/ui/CResizableDialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +30,7 @@ class CAddrMnemonicsGrid;
 class QPushButton;
 namespace plat { class Archive; }
 
-class CAdrMnemonicsDlg : public QDialog, public IDeviceMessageConsumer {
+class CAdrMnemonicsDlg : public CResizableDialog, public IDeviceMessageConsumer {
     Q_OBJECT
 public:
     // Settings section of the window placement, and the slot of the replies.
@@ -66,8 +65,8 @@ public:
     void SetMnemonics(const std::vector<CAddrMnemonic>& mnemonics);
     const std::vector<CAddrMnemonic>& GetMnemonics() const { return mnemonics_; }
 
-    // 1 OK (uikit::IDOK), 2 Cancel.
-    int DoModal();
+    // 1 OK (uikit::IDOK), 2 Cancel (through uikit::RunModal).
+    using CResizableDialog::DoModal;
 
     // One run: the edited list on OK, nothing on Cancel.
     static std::optional<std::vector<CAddrMnemonic>> Edit(QWidget* parent, const std::string& caption, int busMode,
@@ -80,8 +79,9 @@ public:
     int LoadFromRegistry(const std::string& subkey);
     int SaveToRegistry(const std::string& subkey);
     const std::string& GetRegistrySubkey() const { return registrySubkey_; }
-    // Reads the default list of a bus mode without showing a dialog; the
-    // list read, or nothing when there is none (no value, a refused value).
+    // Reads the default list of a bus mode without showing a dialog: the
+    // list read (empty without a value), or nothing without a settings store
+    // or when the value is refused.
     static std::optional<std::vector<CAddrMnemonic>> ReadDefaults(const std::string& subkey, int busMode);
 
     // Reads (a loading archive) or writes (a storing one) the ".amn" form of
@@ -114,16 +114,20 @@ public:
     CAddrMnemonicsGrid* Grid() const { return grid_; }
     QPushButton* Button(int control) const;
 
-private:
-    void OnInitDialog();
-    void NewMnemonic(std::int32_t row);
+    // The grid shows the list again: all rows, columns fitted.
     void Refill();
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void NewMnemonic(std::int32_t row);
     bool PromptMnemonicsFile(bool load, std::string& path);
+    void FitColumns();
 
     int busMode_;
     std::string caption_;
     std::string registrySubkey_;
     std::vector<CAddrMnemonic> mnemonics_;
     CAddrMnemonicsGrid* grid_ = nullptr;
-    bool initialised_ = false;
 };

@@ -87,6 +87,10 @@ CAdrMnemonicsDlg::CAdrMnemonicsDlg(int busMode, QWidget* parent)
 
 CAdrMnemonicsDlg::~CAdrMnemonicsDlg()
 {
+    // An open cell edit ends into the list while the grid goes, so the grid
+    // goes while the list is still there.
+    delete grid_;
+    grid_ = nullptr;
     appbase::IFrameServices& services = appbase::FrameServices();
     if (services.GetDataConsumer(kConsumerSlot) == this)
         services.SetDataConsumer(kConsumerSlot, nullptr);

@@ -390,6 +390,7 @@ TEST_F(AddrMnemonicsDialog, DefaultListsInTheSettings)
     EXPECT_EQ((*read)[0].GetName(), "dev");
     // The PCI-X list on a PCI Express board is refused.
     EXPECT_FALSE(CAdrMnemonicsDlg::ReadDefaults("AdrMnemonicsDlg\\PCIX", 4).has_value());
+    ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "This is not a PCI Express mode Quorbit Address Mnemonics file!");
 }
 

@@ -429,6 +429,11 @@ TEST_F(AddrMnemonicsDialog, ScanAndUpdate)
 
     CAdrMnemonicsDlg d(0);
     EXPECT_EQ(services.GetDataConsumer(CAdrMnemonicsDlg::kConsumerSlot), &d);
+    {
+        // Reading a default list while the dialog waits leaves the slot to it.
+        EXPECT_TRUE(CAdrMnemonicsDlg::ReadDefaults("AdrMnemonicsDlg\\PCI", 0).has_value());
+        EXPECT_EQ(services.GetDataConsumer(CAdrMnemonicsDlg::kConsumerSlot), &d);
+    }
     d.SetMnemonics({CAddrMnemonic("old", 0, 0, 1)});
     boxAnswer = uikit::IDYES;
     d.OnScanAndUpdate();

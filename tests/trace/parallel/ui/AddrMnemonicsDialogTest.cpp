@@ -5,6 +5,7 @@
 
 #include "appbase/FrameServices.h"
 #include "comm/Message.h"
+#include "grid/ErrorBeep.h"
 #include "grid/ui/CGridHexEdit.h"
 #include "platform/Archive.h"
 #include "platform/SettingsStore.h"
@@ -485,6 +486,48 @@ TEST_F(AddrMnemonicsDialog, ACallerRunsItOnAListAndTakesItBack)
     });
     EXPECT_FALSE(CAdrMnemonicsDlg::Edit(nullptr, "x", 0, list).has_value());
     EXPECT_EQ(services.GetDataConsumer(CAdrMnemonicsDlg::kConsumerSlot), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+int beeps = 0;
+
+TEST_F(AddrMnemonicsDialog, KeysMoveByTabAndTypedCharactersStartTheEditor)
+{
+    beeps = 0;
+    const grid::ErrorBeepHook before = grid::GetErrorBeepHook();
+    grid::SetErrorBeepHook([](int kind) { beeps += kind == 0 ? 1 : 100; });
+    CAdrMnemonicsDlg d(0);
+    d.SetMnemonics({CAddrMnemonic("a", 0, 0, 0xFF)});
+    d.show();
+    CAddrMnemonicsGrid* g = d.Grid();
+    auto press = [&](int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(g, &event);
+    };
+    g->GotoCell(0, 0);
+    int key = Qt::Key_Tab;
+    g->OnKeyDown(&key, 0);
+    EXPECT_EQ(g->GetCurrentCol(), 1);
+    press('x', QStringLiteral("x"));   // the drop-down cell refuses characters
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(g->IsEditing());
+    key = Qt::Key_Backtab;
+    g->OnKeyDown(&key, 0);
+    EXPECT_EQ(g->GetCurrentCol(), 0);
+    key = Qt::Key_Backtab;
+    g->OnKeyDown(&key, 0);
+    EXPECT_EQ(g->GetCurrentCol(), 0);   // within the four columns
+    g->GotoCell(3, 0);
+    key = Qt::Key_Tab;
+    g->OnKeyDown(&key, 0);
+    EXPECT_EQ(g->GetCurrentCol(), 3);
+    press('b', QStringLiteral("b"));
+    ASSERT_TRUE(g->IsEditing());
+    EXPECT_EQ(g->HexEdit()->text().toStdString(), "B");
+    grid::SetErrorBeepHook(before);
 }
 
 } // namespace

@@ -18,10 +18,10 @@ int CSHCellDropTargetExe::DragAt(const QMimeData* data, const QPoint& point, boo
         return -1;
     int col = 0;
     std::int32_t row = 0;
-    if (grid_->GetCellFromPoint(point.x(), point.y(), &col, &row) != 0 || col >= 0)
-        return -1;   // not the row heading area
-    if (col < -2 || row < 0)
-        return 0;    // on no row
+    if (grid_->GetCellFromPoint(point.x(), point.y(), &col, &row) != 0 || row < 0 || col < -2)
+        return 0;    // on no cell
+    if (col >= 0)
+        return -1;   // the cells: not this target's area
     const int hook = apply ? grid_->OnDragDrop(data, -1, row) : grid_->OnDragOver(data, -1, row);
     if (!hook)
         return 0;

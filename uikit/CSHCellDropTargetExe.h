@@ -4,9 +4,9 @@
 // viewport. Over a row heading the grid's drag hook is asked with column -1
 // and the row; when it allows and the data holds command-list rows, their
 // text goes to the grid's OnDropText with kind 2 (asking while the drag
-// moves, applying on the drop). A point on no row of the heading has no
-// effect; drags over the other areas, and drags of other data, pass on to
-// the grid's other targets.
+// moves, applying on the drop). Rows over a point on no cell of the grid
+// have no effect; drags over the cells, and drags of other data, pass on
+// to the grid's other targets.
 
 #include <QObject>
 

@@ -256,10 +256,11 @@ void CAddrMnemonicsGrid::CopyToClipboard(bool cut)
     uikit::ClearClipboard();
     uikit::PutOnClipboard(data);
     if (cut && kind == grid::CGridDragRules::kCells && IsEditing())
-        if (QWidget* editor = QApplication::focusWidget(); editor && qobject_cast<QLineEdit*>(editor)) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-            QApplication::sendEvent(editor, &press);
-        }
+        for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible()) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+                QApplication::sendEvent(editor, &press);
+            }
 }
 
 void CAddrMnemonicsGrid::OnEditPaste()
@@ -296,6 +297,7 @@ void CAddrMnemonicsGrid::PasteText(const std::string& text)
         lastCol = std::max(lastCol, col);
         lastRow = std::max(lastRow, row);
     }
+    SetMultiSelectMode(true);
     ClearSelections();
     SelectRange(startCol, startRow, lastCol, lastRow);
     RedrawAll();

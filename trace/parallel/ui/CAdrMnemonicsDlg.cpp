@@ -82,14 +82,22 @@ CAdrMnemonicsDlg::CAdrMnemonicsDlg(int busMode, QWidget* parent)
     grid_->setFont(font);
     grid_->SetDefRowHeight(QFontMetrics(font).height() + 4);
 
-    appbase::FrameServices().SetDataConsumer(kConsumerSlot, this);
+    appbase::IFrameServices& services = appbase::FrameServices();
+    previousConsumer_ = services.GetDataConsumer(kConsumerSlot);
+    services.SetDataConsumer(kConsumerSlot, this);
 }
 
 CAdrMnemonicsDlg::~CAdrMnemonicsDlg()
 {
+    // An open cell edit ends into the list while the grid goes, so the grid
+    // goes while the list is still there.
+    delete grid_;
+    grid_ = nullptr;
     appbase::IFrameServices& services = appbase::FrameServices();
+    // A dialog made while another waited (the frame reading a default list)
+    // gives the slot back to that one.
     if (services.GetDataConsumer(kConsumerSlot) == this)
-        services.SetDataConsumer(kConsumerSlot, nullptr);
+        services.SetDataConsumer(kConsumerSlot, previousConsumer_);
 }
 
 QPushButton* CAdrMnemonicsDlg::Button(int control) const

@@ -52,7 +52,8 @@ public:
     };
     static void SetEnvironment(Environment environment);
 
-    // Registers the dialog as the receiver of slot 6 (until destruction).
+    // Registers the dialog as the receiver of slot 6 until destruction, when
+    // the slot goes back to the receiver it had before (when still its own).
     explicit CAdrMnemonicsDlg(int busMode, QWidget* parent = nullptr);
     ~CAdrMnemonicsDlg() override;
 
@@ -130,4 +131,5 @@ private:
     std::string registrySubkey_;
     std::vector<CAddrMnemonic> mnemonics_;
     CAddrMnemonicsGrid* grid_ = nullptr;
+    IDeviceMessageConsumer* previousConsumer_ = nullptr;
 };

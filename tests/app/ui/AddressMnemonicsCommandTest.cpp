@@ -7,6 +7,8 @@
 #include "app/ui/AppFixture.h"
 #include "app/ui/MainFrameTestPeer.h"
 
+#include "appbase/FrameServices.h"
+#include "platform/SettingsStore.h"
 #include "support/BoardRecord.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -176,6 +178,12 @@ TEST_F(AddressMnemonicsCommand, ABoardLoadsItsDefaultsAndOkReplacesThemInOrderFo
     const auto stored = CAdrMnemonicsDlg::ReadDefaults(kPciSection, 0);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(Described(*stored), Described(Edited()));
+    // As the binary value "Mnemonics" of the bus's section in the settings store.
+    appbase::IFrameServices& services = appbase::FrameServices();
+    ASSERT_NE(services.GetProfileStore(), nullptr);
+    const auto raw = services.GetProfileStore()->GetBinary(services.GetProfileSectionKey(kPciSection), "Mnemonics");
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_GT(raw->size(), 40u);
 
     // Cancel keeps them.
     modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Rejected; };

@@ -9,6 +9,8 @@
 #include "trace/parallel/ui/CAdrMnemonicsDlg.h"
 #include "uikit/MessageBox.h"
 
+#include <QPointer>
+
 namespace {
 constexpr const char* kDefaultsCaption = "Default Address Mnemonics for a New Trace Document";
 } // namespace
@@ -18,6 +20,12 @@ void CMainFrame::RegisterMnemonicsCommands() {
     OnUpdate(res::ID_TOOLS_ADDRESS_MNEMONICS, [this](uikit::CmdUI& ui) {
         ui.Enable(app::IsAddrMnemonicsCommandEnabled(hwInfo_), "no address mnemonics on this board");
     });
+    // The dialog's scan asks the board as the bus devices pane's exerciser
+    // scan does: an exerciser document, once registered, is taken as idle
+    // until it can say otherwise, and no firmware level is required yet.
+    // The grid keeps the default option font until the Exerciser options exist.
+    QPointer<CMainFrame> self(this);
+    CAdrMnemonicsDlg::SetEnvironment({[self] { return self && self->IsExerciserEnabled(1); }, {}});
 }
 
 void CMainFrame::LoadAddressMnemonics(const std::string& section) {

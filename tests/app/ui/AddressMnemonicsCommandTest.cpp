@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPushButton>
 
 namespace {
 
@@ -270,4 +271,31 @@ TEST_F(AddressMnemonicsCommand, ATraceWindowEditsItsOwnDocumentsList)
         EXPECT_EQ(Described(Frame()->GetAddrMnemonics()), Described(Stored())) << c.what;
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+// The frame lets the dialog's Scan&Update run where the board's exerciser may
+// run, never on a VME board.
+TEST_F(AddressMnemonicsCommand, TheScanIsOfferedWhereTheBoardsExerciserMayRun)
+{
+    struct Case {
+        std::int32_t bus;
+        std::uint32_t extraCapabilities;
+        bool scan;
+    };
+    const Case cases[] = {{0, 0, true}, {0, kHwCapNoExerciser, false}, {1, 0, true}, {2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bus " << c.bus << " capabilities +" << c.extraCapabilities);
+        SetBoard(Board(c.bus, c.extraCapabilities));
+        std::optional<bool> offered;
+        modalAnswer = [&offered](QDialog& d) -> std::optional<int> {
+            d.show();
+            if (auto* scan = d.findChild<QPushButton*>(QStringLiteral("c2021")))
+                offered = scan->isEnabled();
+            return QDialog::Rejected;
+        };
+        ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TOOLS_ADDRESS_MNEMONICS));
+        modalAnswer = {};
+        ASSERT_TRUE(offered.has_value());
+        EXPECT_EQ(*offered, c.scan);
+    }
 }

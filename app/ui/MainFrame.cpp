@@ -287,6 +287,7 @@ void CMainFrame::CreatePanes() {
 void CMainFrame::RegisterCommands() {
     RegisterSearchCommands();
     RegisterCompareCommands();
+    RegisterMnemonicsCommands();
     // Toolbar toggles: the bar whose id equals the command.
     OnCommandRange(res::AFX_IDW_TOOLBAR_FIRST, res::AFX_IDW_CONTROLBAR_LAST, [this](res::Id id) {
         if (uikit::ToolBar* bar = FindToolBar(id)) bar->setVisible(!bar->isVisible());

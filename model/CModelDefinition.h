@@ -70,6 +70,13 @@ public:
     virtual int ExtractPatternSelector(std::span<std::uint32_t> pattern, int selector);
     virtual int GetCapacity() const;
     virtual void GetMnemonicTable(const std::string*& table, int& columns, int& rows) const;
+    // The packet type name table: one column per packet class, row 0 the
+    // class names, row r the name of sub-type r - 1 of each class (empty
+    // where a class has fewer). It is the packet mnemonic grid.
+    void GetPacketTypeNames(const std::string*& table, int& columns, int& rows) const
+    {
+        GetMnemonicTable(table, columns, rows);
+    }
     virtual int GetPacketTypeParameter(int packetType) const;
     // Non-zero when a packet table shows no value for this column in this packet.
     virtual int IsFieldAbsent(const CTraceField* column, const DecodeContext* context, SampleWords packet) const;

@@ -1,4 +1,5 @@
 #include "trace/serial/LinkTimeLine.h"
+#include "model/CModelDefinition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,6 +245,23 @@ std::string FormatTime(std::int64_t value, int timeMode, std::uint32_t clockPeri
     if (timeMode == 0)
         return std::to_string(value) + " sym";
     return FormatSeconds(double(value) * double(clockPeriodPs) * 1e-12);
+}
+
+std::vector<std::vector<std::string>> TypeNamesOf(const CModelDefinition* model)
+{
+    std::vector<std::vector<std::string>> names;
+    if (!model)
+        return names;
+    const std::string* table = nullptr;
+    int columns = 0, rows = 0;
+    model->GetPacketTypeNames(table, columns, rows);
+    if (!table || columns <= 0 || rows < 0)
+        return names;
+    names.assign(std::size_t(columns), {});
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r <= rows; ++r)
+            names[std::size_t(c)].push_back(table[std::size_t(r) * std::size_t(columns) + std::size_t(c)]);
+    return names;
 }
 
 std::string PacketTypeName(std::uint16_t flags, const std::vector<std::vector<std::string>>& typeNames,

@@ -6,6 +6,8 @@
 
 #include "trace/serial/ILinkPacketRecords.h"
 
+class CModelDefinition;
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -167,6 +169,9 @@ double DragZoom(int x1, int x2, int l, std::int64_t span, double zoom, std::int6
 std::string FormatTime(std::int64_t value, int timeMode, std::uint32_t clockPeriodPs);
 // The seconds text of a value already in seconds.
 std::string FormatSeconds(double seconds);
+
+// The model's packet type name table by class column (empty without a model).
+std::vector<std::vector<std::string>> TypeNamesOf(const CModelDefinition* model);
 
 std::string PacketTypeName(std::uint16_t flags, const std::vector<std::vector<std::string>>& typeNames,
                            bool haveModel);

@@ -3,6 +3,8 @@
 // steps, the time texts, the type names and the "Packet Info" text.
 #include "trace/serial/LinkTimeLine.h"
 
+#include "model/pcie/CPCIeModelDefinition.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -274,6 +276,24 @@ TEST(LinkTimeLine, PacketTypeNames)
         EXPECT_EQ(PacketTypeName(c.flags, names, c.model), c.text) << std::hex << c.flags << " " << c.model;
     // A model whose table lacks a class column.
     EXPECT_EQ(PacketTypeName(0x0500, {{"TLP"}}, true), "Undefined");
+}
+
+// The PCI Express model's table names the classes and sub-types by column.
+TEST(LinkTimeLine, PacketTypeNamesOfThePciExpressModel)
+{
+    EXPECT_TRUE(TypeNamesOf(nullptr).empty());
+    const CPCIeModelDefinition model;
+    const auto names = TypeNamesOf(&model);
+    ASSERT_EQ(names.size(), 4u);
+    const struct {
+        std::uint16_t flags;
+        const char* text;
+    } cases[] = {{0x0200, "TLP Undefined"}, {0x0201, "TLP MRd"},        {0x0212, "TLP CplDLk"},
+                 {0x0213, "TLP"},           {0x1301, "DLLP Ack"},       {0x0310, "DLLP UpdateFC_Cpl"},
+                 {0x0311, "DLLP"},          {0x0406, "PLP Compliance Pattern"}, {0x0502, "MISC Link Down"},
+                 {0x0503, "MISC"},          {0x0100, "Logic Idle"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PacketTypeName(c.flags, names, true), c.text) << std::hex << c.flags;
 }
 
 TEST(LinkTimeLine, PacketInfoGoldenHtml)

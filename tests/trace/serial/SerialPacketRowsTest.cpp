@@ -17,7 +17,7 @@
 namespace {
 
 using Table = std::vector<_SerialRemap_T>;
-using Rows = CSerialPacketRows;
+using RowsOfPackets = CSerialPacketRows;
 constexpr int kShown = 20;
 
 // The row state over plain arrays.
@@ -58,7 +58,7 @@ RowSink Applied(const Table& t, int layer, int link, int split)
 {
     RowSink sink;
     CSerialRemapRowsOf<Table> rows(t);
-    Rows::ApplyCollapse(rows, layer, link, split, sink);
+    RowsOfPackets::ApplyCollapse(rows, layer, link, split, sink);
     return sink;
 }
 
@@ -87,7 +87,7 @@ TEST(SerialPacketRows, LinkLayerGlyphsAndHeights)
     // The packet layer writes nothing per row.
     RowSink none;
     CSerialRemapRowsOf<Table> rows(Table{});
-    Rows::ApplyCollapse(rows, 0, 0, 0, none);
+    RowsOfPackets::ApplyCollapse(rows, 0, 0, 0, none);
     EXPECT_EQ(none.RowCount(), 0);
 }
 
@@ -134,30 +134,30 @@ TEST(SerialPacketRows, BoxClicks)
     bool expanded = false;
     std::int32_t count = 0;
     // A level-0 click expands the split but keeps the inner group's members hidden.
-    ASSERT_TRUE(Rows::ToggleGroup(0, 0, H, s, expanded, count));
+    ASSERT_TRUE(RowsOfPackets::ToggleGroup(0, 0, H, s, expanded, count));
     EXPECT_TRUE(expanded);
     EXPECT_EQ(s.g0[0], 3);
     EXPECT_EQ(s.h, (std::vector<int>{H, H, 0, 0, H, H, H}));
     EXPECT_EQ(count, 5);
     // A level-1 click expands only that link group.
-    ASSERT_TRUE(Rows::ToggleGroup(1, 1, H, s, expanded, count));
+    ASSERT_TRUE(RowsOfPackets::ToggleGroup(1, 1, H, s, expanded, count));
     EXPECT_EQ(s.g1[1], 3);
     EXPECT_EQ(s.h, std::vector<int>(7, H));
     EXPECT_EQ(count, 2);
     // Collapsing the split hides every member.
-    ASSERT_TRUE(Rows::ToggleGroup(0, 0, H, s, expanded, count));
+    ASSERT_TRUE(RowsOfPackets::ToggleGroup(0, 0, H, s, expanded, count));
     EXPECT_FALSE(expanded);
     EXPECT_EQ(s.h, (std::vector<int>{H, 0, 0, 0, 0, 0, H}));
     // No header at that level: nothing.
-    EXPECT_FALSE(Rows::ToggleGroup(6, 0, H, s, expanded, count));
-    EXPECT_FALSE(Rows::ToggleGroup(0, 1, H, s, expanded, count));
+    EXPECT_FALSE(RowsOfPackets::ToggleGroup(6, 0, H, s, expanded, count));
+    EXPECT_FALSE(RowsOfPackets::ToggleGroup(0, 1, H, s, expanded, count));
 
     // Link layer: the last group (6) and an earlier one (2).
     RowSink l = Applied(Kinds({2, 6, 6, 0, 2, 6}), 2, 0, -1);
-    ASSERT_TRUE(Rows::ToggleGroup(4, 0, H, l, expanded, count));
+    ASSERT_TRUE(RowsOfPackets::ToggleGroup(4, 0, H, l, expanded, count));
     EXPECT_EQ(l.g0[4], 7);
     EXPECT_EQ(count, 1);
-    ASSERT_TRUE(Rows::ToggleGroup(0, 0, H, l, expanded, count));
+    ASSERT_TRUE(RowsOfPackets::ToggleGroup(0, 0, H, l, expanded, count));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(l.h, std::vector<int>(6, H));
 }
@@ -167,13 +167,13 @@ TEST(SerialPacketRows, ExceptionsDriveTheCollapseCommandChecks)
     // Three link groups, the collapse-link setting 0 (expanded).
     const Table t = Kinds({2, 6, 2, 6, 2, 6});
     CSerialRemapRowsOf<Table> rows(t);
-    Rows::Exceptions ex;
+    RowsOfPackets::Exceptions ex;
     RowSink s = Applied(t, 2, H, -1);
     bool expanded = false;
     std::int32_t count = 0;
     const auto click = [&](std::int32_t row) {
-        ASSERT_TRUE(Rows::ToggleGroup(row, 0, H, s, expanded, count));
-        Rows::SetCollapseException(ex, false, row, count, expanded, s.RowCount());
+        ASSERT_TRUE(RowsOfPackets::ToggleGroup(row, 0, H, s, expanded, count));
+        RowsOfPackets::SetCollapseException(ex, false, row, count, expanded, s.RowCount());
     };
     struct Step {
         std::int32_t row;
@@ -183,29 +183,29 @@ TEST(SerialPacketRows, ExceptionsDriveTheCollapseCommandChecks)
     for (const Step& st : steps) {
         if (st.row >= 0)
             click(st.row);
-        EXPECT_EQ(Rows::CollapseAllChecked(false, ex.size(), 3), st.collapseChecked) << st.row;
-        EXPECT_EQ(Rows::ExpandAllChecked(false, ex.size(), 3), st.expandChecked) << st.row;
+        EXPECT_EQ(RowsOfPackets::CollapseAllChecked(false, ex.size(), 3), st.collapseChecked) << st.row;
+        EXPECT_EQ(RowsOfPackets::ExpandAllChecked(false, ex.size(), 3), st.expandChecked) << st.row;
     }
     // Default collapsed: expanding adds, collapsing removes.
-    Rows::Exceptions c;
-    Rows::SetCollapseException(c, true, 1, 4, true, 10);
+    RowsOfPackets::Exceptions c;
+    RowsOfPackets::SetCollapseException(c, true, 1, 4, true, 10);
     EXPECT_EQ(c.at(1), 4);
-    EXPECT_FALSE(Rows::CollapseAllChecked(true, c.size(), 2));
-    Rows::SetCollapseException(c, true, 1, 4, false, 10);
+    EXPECT_FALSE(RowsOfPackets::CollapseAllChecked(true, c.size(), 2));
+    RowsOfPackets::SetCollapseException(c, true, 1, 4, false, 10);
     EXPECT_TRUE(c.empty());
-    EXPECT_TRUE(Rows::CollapseAllChecked(true, c.size(), 2));
-    Rows::SetCollapseException(c, true, 10, 1, true, 10); // past the last row
+    EXPECT_TRUE(RowsOfPackets::CollapseAllChecked(true, c.size(), 2));
+    RowsOfPackets::SetCollapseException(c, true, 10, 1, true, 10); // past the last row
     EXPECT_TRUE(c.empty());
     // Enabling by layer; split headers use the split exceptions.
-    EXPECT_FALSE(Rows::LinkCommandsEnabled(0));
-    EXPECT_TRUE(Rows::LinkCommandsEnabled(2));
-    EXPECT_FALSE(Rows::SplitCommandsEnabled(2));
-    EXPECT_TRUE(Rows::SplitCommandsEnabled(1));
+    EXPECT_FALSE(RowsOfPackets::LinkCommandsEnabled(0));
+    EXPECT_TRUE(RowsOfPackets::LinkCommandsEnabled(2));
+    EXPECT_FALSE(RowsOfPackets::SplitCommandsEnabled(2));
+    EXPECT_TRUE(RowsOfPackets::SplitCommandsEnabled(1));
     const Table split = Kinds({1, 3, 7, 5});
     CSerialRemapRowsOf<Table> splitRows(split);
-    EXPECT_TRUE(Rows::IsSplitException(splitRows, 1, 0));
-    EXPECT_FALSE(Rows::IsSplitException(splitRows, 1, 1));
-    EXPECT_FALSE(Rows::IsSplitException(rows, 2, 0));
+    EXPECT_TRUE(RowsOfPackets::IsSplitException(splitRows, 1, 0));
+    EXPECT_FALSE(RowsOfPackets::IsSplitException(splitRows, 1, 1));
+    EXPECT_FALSE(RowsOfPackets::IsSplitException(rows, 2, 0));
 }
 
 TEST(SerialPacketRows, ReapplyCollapseAfterASearchDisplay)
@@ -215,7 +215,7 @@ TEST(SerialPacketRows, ReapplyCollapseAfterASearchDisplay)
     struct Case {
         const char* name;
         int link, split;
-        Rows::Exceptions linkEx, splitEx;
+        RowsOfPackets::Exceptions linkEx, splitEx;
         std::vector<int> h;
     } cases[] = {
         {"collapsed, no exceptions", 0, 0, {}, {}, {H, 0, 0, H, 0, H, 0, H}},
@@ -225,16 +225,16 @@ TEST(SerialPacketRows, ReapplyCollapseAfterASearchDisplay)
     };
     for (const Case& c : cases) {
         RowSink s = Applied(t, 1, H, H); // every row shown, as after a search display
-        Rows::ReapplyCollapse(rows, 1, c.link, c.split, c.linkEx, c.splitEx, false, s);
+        RowsOfPackets::ReapplyCollapse(rows, 1, c.link, c.split, c.linkEx, c.splitEx, false, s);
         EXPECT_EQ(s.h, c.h) << c.name;
     }
 }
 
 TEST(SerialPacketRows, RowCountsAndRemapLookups)
 {
-    EXPECT_EQ(Rows::RowCount(0, 10, 3, 2), 10);
-    EXPECT_EQ(Rows::RowCount(1, 10, 3, 2), 15);
-    EXPECT_EQ(Rows::RowCount(2, 10, 3, 2), 13);
+    EXPECT_EQ(RowsOfPackets::RowCount(0, 10, 3, 2), 10);
+    EXPECT_EQ(RowsOfPackets::RowCount(1, 10, 3, 2), 15);
+    EXPECT_EQ(RowsOfPackets::RowCount(2, 10, 3, 2), 13);
     const Table t{{0, 0}, {2, 1}, {6, 1}, {6, 2}};
     CSerialRemapRowsOf<Table> rows(t);
     struct Case {
@@ -243,8 +243,8 @@ TEST(SerialPacketRows, RowCountsAndRemapLookups)
         int kind;
     } cases[] = {{2, 0, 0, 0}, {2, 2, 1, 6}, {2, 3, 2, 6}, {2, 4, 4, 0}, {0, 2, 2, 0}, {1, -1, -1, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Rows::RowToPacketIndex(rows, c.layer, c.row), c.packet) << c.row;
-        EXPECT_EQ(Rows::RowKind(rows, c.layer, c.row), c.kind) << c.row;
+        EXPECT_EQ(RowsOfPackets::RowToPacketIndex(rows, c.layer, c.row), c.packet) << c.row;
+        EXPECT_EQ(RowsOfPackets::RowKind(rows, c.layer, c.row), c.kind) << c.row;
     }
 }
 
@@ -259,7 +259,7 @@ void ExpectIndexEqualsScan(const Table& t, std::int64_t packets, const char* nam
         for (int skip = 0; skip <= 2; ++skip)
             for (std::int64_t start : {std::int64_t(-1), std::int64_t(0), p, p + 3, std::int64_t(t.size()) - 1})
                 ASSERT_EQ(index.PacketIndexToRow(rows, p, skip, start, saved),
-                          Rows::ScanPacketIndexToRow(rows, 1, p, skip, start, saved))
+                          RowsOfPackets::ScanPacketIndexToRow(rows, 1, p, skip, start, saved))
                     << name << " packet " << p << " skip " << skip << " start " << start;
 }
 
@@ -288,7 +288,7 @@ TEST(SerialPacketRows, PacketIndexToRowFromTheIndexEqualsTheScan)
     }
     // A packet past the saved range gives row 0; the packet layer the packet.
     EXPECT_EQ(index.PacketIndexToRow(rows, n + 5, 0, -1, n - 1), 0);
-    EXPECT_EQ(Rows::ScanPacketIndexToRow(rows, 0, 3, 0, -1, n - 1), 3);
+    EXPECT_EQ(RowsOfPackets::ScanPacketIndexToRow(rows, 0, 3, 0, -1, n - 1), 3);
     std::atomic<bool> stop{true};
     EXPECT_FALSE(index.Build(rows, n, &stop));
     EXPECT_TRUE(index.Empty());

@@ -1,0 +1,263 @@
+#include "trace/serial/LinkTimeLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace linktime {
+
+std::uint32_t LaneFactor(std::uint32_t linkWidth)
+{
+    switch (linkWidth) {
+    case 12: return 3;
+    case 16: return 4;
+    case 32: return 8;
+    default: return 2;
+    }
+}
+
+bool IsDrawableWidth(std::uint32_t linkWidth) { return linkWidth >= 1 && linkWidth <= 32; }
+
+bool IsUpstream(std::uint16_t flags) { return (flags & 0x1000u) != 0; }
+
+int ClassIndex(std::uint16_t flags)
+{
+    const int cls = (flags >> 8) & 0xF;
+    return cls >= 2 && cls <= 5 ? cls - 2 : 4;
+}
+
+std::uint32_t PacketSymbols(std::uint32_t p, std::uint32_t q) { return ((q - p) * 8u - 80u) / 10u; }
+
+std::uint32_t PacketDuration(std::uint32_t symbols, std::uint32_t laneFactor, std::uint32_t linkWidth)
+{
+    if (!IsDrawableWidth(linkWidth))
+        return 0;
+    return symbols * laneFactor / linkWidth;
+}
+
+TimedPacket PacketClock::Step(const _SerialTracePacketInfo& rec, std::uint32_t next)
+{
+    TimedPacket t;
+    t.upstream = IsUpstream(rec.Kind);
+    t.classIndex = ClassIndex(rec.Kind);
+    t.symbols = PacketSymbols(rec.Offset, next);
+    const std::uint32_t duration = PacketDuration(t.symbols, factor_, width_);
+    std::int64_t& running = t.upstream ? times.up : times.down;
+    running = std::max<std::int64_t>(running, 0) + std::int64_t(rec.IdleTime) * factor_ + duration;
+    t.end = running;
+    t.start = running - duration;
+    return t;
+}
+
+std::uint32_t NextOffset(const _SerialTracePacketInfo* records, std::uint32_t i, std::uint32_t count,
+                         std::uint32_t firstOffset, std::uint32_t dataSize)
+{
+    return i + 1 < count ? records[i + 1].Offset : firstOffset + dataSize;
+}
+
+std::int64_t Mapping::X(std::int64_t t) const
+{
+    if (spanC <= 0 || L() <= 0)
+        return -1;
+    const double x = double(t - viewStartC) * double(L()) / double(spanC) * zoom;
+    constexpr double kLimit = 4.0e18;
+    if (!(x > -kLimit))
+        return -std::int64_t(4e18);
+    if (x > kLimit)
+        return std::int64_t(4e18);
+    return std::int64_t(x);   // truncated, as the picture's columns are
+}
+
+std::uint32_t CheckpointTable::Step(std::uint32_t packetCount)
+{
+    if (packetCount == 0)
+        return 1;
+    return std::max<std::uint32_t>(1, packetCount / std::min(packetCount, kMaxCheckpoints));
+}
+
+void CheckpointTable::Begin(std::uint32_t packetCount)
+{
+    entries_.assign(std::min(packetCount, kMaxCheckpoints), Checkpoint{});
+}
+
+void CheckpointTable::Record(std::uint32_t packet, std::uint32_t step, const RunningTimes& before,
+                             const RunningTimes& after)
+{
+    if (step == 0 || packet % step != 0)
+        return;
+    const std::uint32_t e = packet / step;
+    if (e >= entries_.size() || entries_[e].packet != -1)
+        return;
+    const RunningTimes& t = e == 0 ? after : before;
+    entries_[e] = {std::int32_t(packet), t.up, t.down};
+}
+
+CheckpointTable::Start CheckpointTable::FindStart(std::int64_t viewStartC) const
+{
+    Start s;
+    if (entries_.empty())
+        return s;
+    const Checkpoint& first = entries_[0];
+    if (first.up >= 0 && first.down >= 0)
+        s.origin = std::min(first.up, first.down);
+    else if (first.up >= 0)
+        s.origin = first.up;
+    else if (first.down >= 0)
+        s.origin = first.down;
+    for (std::size_t i = entries_.size(); i-- > 1;) {
+        const Checkpoint& c = entries_[i];
+        if (c.packet >= 0 && c.up >= 0 && c.down >= 0 && c.up <= viewStartC && c.down <= viewStartC) {
+            s.packet = std::uint32_t(c.packet);
+            s.times = {c.up, c.down};
+            s.fromOrigin = false;
+            return s;
+        }
+    }
+    return Start{};
+}
+
+double ZoomFromSlider(int position, int sliderMax, std::int64_t span)
+{
+    if (position < 2 || span <= 0 || sliderMax <= 0)
+        return 1.0;
+    const double most = std::floor(double(span / 32));
+    const double z = std::min(most, std::floor(double(position) / double(sliderMax) * double(span) / 32.0));
+    // A span under 32 (or a slider low in its range) would give 0: keep 1.
+    return std::max(z, 1.0);
+}
+
+int SliderFromZoom(double zoom, int sliderMax, std::int64_t span)
+{
+    if (span <= 0 || sliderMax < 1)
+        return 1;
+    const double p = std::floor(double(sliderMax) * zoom * 32.0 / double(span));
+    return int(std::clamp(p, 1.0, double(sliderMax)));
+}
+
+double ZoomForRange(std::int64_t span, std::int64_t dt)
+{
+    if (dt == 0 || span <= 0)
+        return 0.0;
+    const double most = double(span / 32);
+    const double z = std::min(most, std::fabs(std::floor(double(span) / double(dt))));
+    return std::max(z, 1.0);
+}
+
+std::int64_t VisibleSpan(std::int64_t span, double zoom)
+{
+    const std::int64_t z = std::int64_t(std::floor(zoom));
+    return z < 1 ? span : span / z;
+}
+
+std::int64_t LimitViewStart(std::int64_t viewStart, std::int64_t span, double zoom)
+{
+    const std::int64_t highest = std::max<std::int64_t>(span - VisibleSpan(span, zoom), 0);
+    return std::clamp<std::int64_t>(viewStart, 0, highest);
+}
+
+ScrollState ScrollForZoom(std::int64_t span, double zoom, std::int64_t viewStart)
+{
+    ScrollState s;
+    s.maximum = int(std::clamp<std::int64_t>(span, 0, 0x7FFFFFFE));
+    const double range = double(s.maximum) + 1.0;
+    s.page = int(std::max(std::floor(range / std::max(zoom, 1.0)), 1.0));
+    s.position = ScrollPositionFor(s, viewStart, span);
+    return s;
+}
+
+int ScrollPositionFor(const ScrollState& s, std::int64_t viewStart, std::int64_t span)
+{
+    if (span <= 0)
+        return s.minimum;
+    const double range = double(s.maximum) - double(s.minimum) + 1.0;
+    const double p = std::floor(range * double(viewStart) / double(span));
+    const double highest = double(s.maximum) + 1.0 - double(s.page);
+    return int(std::clamp(p, double(s.minimum), std::max(highest, double(s.minimum))));
+}
+
+std::int64_t ViewStartFromScroll(const ScrollState& s, std::int64_t span, double zoom)
+{
+    if (s.position >= s.maximum - (s.page - 1))
+        return std::max<std::int64_t>(span - VisibleSpan(span, zoom), 0);
+    const double range = double(s.maximum) - double(s.minimum) + 1.0;
+    return std::int64_t(std::floor(double(span) * double(s.position) / range));
+}
+
+std::string FormatSeconds(double seconds)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.9f", seconds);
+    std::string t = buffer;
+    if (t.size() < 7)   // never for "%.9f"; keeps the cuts below in range
+        return t;
+    const std::string low = t.substr(t.size() - 3);
+    const std::string mid = t.substr(t.size() - 6, 3);
+    std::string rest = t.substr(0, t.size() - 6);
+    const std::size_t keep = std::min<std::size_t>(7, rest.size());
+    std::string out = rest.substr(rest.size() - keep) + " " + mid + " " + low;
+    rest.erase(rest.size() - keep);
+    if (!rest.empty())
+        out = rest + " " + out;
+    if (out.front() != '-')
+        out.insert(out.begin(), ' ');
+    return out + "s";
+}
+
+std::string FormatTime(std::int64_t value, int timeMode, std::uint32_t clockPeriodPs)
+{
+    if (timeMode == 0)
+        return std::to_string(value) + " sym";
+    return FormatSeconds(double(value) * double(clockPeriodPs) * 1e-12);
+}
+
+std::string PacketTypeName(std::uint16_t flags, const std::vector<std::vector<std::string>>& typeNames,
+                           bool haveModel)
+{
+    if (!haveModel)
+        return kUndefinedText;
+    const int cls = (flags >> 8) & 0xF;
+    if (cls == 1)
+        return kLogicIdleText;
+    if (cls < 2 || cls > 5 || std::size_t(cls - 2) >= typeNames.size() || typeNames[std::size_t(cls - 2)].empty())
+        return kUndefinedText;
+    const std::vector<std::string>& column = typeNames[std::size_t(cls - 2)];
+    std::string name = column[0];
+    const std::size_t sub = flags & 0xFFu;
+    if (sub < column.size() - 1 && !column[sub + 1].empty())
+        name += " " + column[sub + 1];
+    return name;
+}
+
+std::string PacketInfoHtml(const TooltipArea& area, const TraceFacts& facts, std::int64_t timeZero, int timeMode,
+                           bool haveModel)
+{
+    const std::int64_t f = LaneFactor(facts.linkWidth);
+    const std::int64_t z = timeZero * f;
+    const std::int64_t d = PacketDuration(area.symbols, std::uint32_t(f), facts.linkWidth);
+    const std::int64_t t = area.end;
+    std::int64_t end = 0, start = 0;
+    if (t - z > 0) {
+        end = std::int64_t(double(t - z + f / 2) / double(f));
+        start = std::int64_t(double(t - d - z + f / 2 + 1) / double(f));
+    } else {
+        end = std::int64_t(double(t - z) / double(f));
+        start = std::int64_t(double(t - d - z + 1) / double(f));
+    }
+    const std::string rows[] = {
+        "<table border=1>",
+        "<tr><td colspan=2><center><h2>Packet Info</h2></center></td></tr>",
+        "<tr><td>Number</td><td>" + std::to_string(std::int32_t(area.packet - facts.triggerIndex)) + "</td></tr>",
+        "<tr><td>Start Time</td><td>" + FormatTime(start, timeMode, facts.clockPeriodPs) + "</td></tr>",
+        "<tr><td>End Time</td><td>" + FormatTime(end, timeMode, facts.clockPeriodPs) + "</td></tr>",
+        "<tr><td>Length</td><td>" + std::to_string(std::int32_t(area.symbols)) + " symbols</td></tr>",
+        "<tr><td>Type</td><td>" + PacketTypeName(area.flags, facts.typeNames, haveModel) + "</td></tr>",
+        "</table>",
+    };
+    std::string html;
+    for (const std::string& r : rows)
+        html += r + "\r\n";
+    html.erase(html.size() - 2);
+    return html;
+}
+
+} // namespace linktime

@@ -266,6 +266,8 @@ void CMainFrame::CreatePanes() {
             pane->SetContent(statusLog_);
         } else if (info.id == res::ID_VIEW_BUS_DEVICES) {
             CreateBusDevicesPane(pane);
+        } else if (info.id == res::IDC_PACKET_DISTRIBUTION_PANE) {
+            CreatePacketTimePane(pane);
         } else if (isWorkspace) {
             workSpace_ = new CBasicWorkSpace(pane);
             pane->SetContent(workSpace_);
@@ -284,6 +286,7 @@ void CMainFrame::CreatePanes() {
 void CMainFrame::RegisterCommands() {
     RegisterSearchCommands();
     RegisterCompareCommands();
+    RegisterPacketTimeCommands();
     // Toolbar toggles: the bar whose id equals the command.
     OnCommandRange(res::AFX_IDW_TOOLBAR_FIRST, res::AFX_IDW_CONTROLBAR_LAST, [this](res::Id id) {
         if (uikit::ToolBar* bar = FindToolBar(id)) bar->setVisible(!bar->isVisible());
@@ -504,6 +507,7 @@ void CMainFrame::ApplyTraceSettings() {
     for (uikit::MdiChildFrame* child : ChildFrames())
         for (CTraceView* view : child->findChildren<CTraceView*>())
             view->ApplyCustomizeSettings(true);
+    ApplyPacketTimeOptions();
 }
 
 void CMainFrame::SetupFrame() {

@@ -57,6 +57,8 @@ class CSetupView;
 class CStatisticsSetup;
 class CStatisticsSetupView;
 class CSerialTraceView;
+class CSerialPacketTimeCtrl;
+class ILinkPacketRecords;
 class CTraceView;
 struct SensorReadings_T;
 
@@ -424,6 +426,10 @@ public:
     void SetPacketTimeDecodeFlag(int timeUnits);
     void SetPacketTimeZero(std::int64_t zero);
     const SerialPaneInput& GetSerialPaneInput() const { return serialPaneInput_; }
+    // The packet distribution bar (pane 411) and its "To &Current View":
+    // the time line centred on the bound view's middle visible row.
+    CSerialPacketTimeCtrl* GetPacketTimeCtrl() const { return packetTime_; }
+    void OnPanToCurrentView();
 
 protected:
     bool OnClose() override;
@@ -439,6 +445,10 @@ private:
     void CreatePanes();
     // The bus devices pane (MainFrameBusDevices.cpp).
     void CreateBusDevicesPane(uikit::DockPane* pane);
+    // The packet distribution bar in its pane, and its commands (MainFrameSerialPanes.cpp).
+    void CreatePacketTimePane(uikit::DockPane* pane);
+    void RegisterPacketTimeCommands();
+    void ApplyPacketTimeOptions();   // the trace font to the bar, laid out again
     void RegisterBusDevicesCommands();
     void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();
@@ -514,6 +524,8 @@ private:
     QPointer<CTraceView> comparedViews_[2];
     QPointer<CSerialTraceView> comparedSerialViews_[2];
     SerialPaneInput serialPaneInput_;
+    CSerialPacketTimeCtrl* packetTime_ = nullptr;   // owned by its pane
+    std::shared_ptr<const ILinkPacketRecords> packetTimeRecords_;   // the bound view's packet table
 
     // Run path.
     void RegisterRunCommands();

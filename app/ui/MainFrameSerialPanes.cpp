@@ -1,8 +1,14 @@
 // The main frame's forwarders to the serial panes: the packet details pane
-// and the packet distribution bar. The panes are not built yet; the frame
-// keeps what each forwarder would hand on, so that they find it when they
-// come.
+// and the packet distribution bar. The frame also keeps what each
+// forwarder handed on.
 #include "app/ui/MainFrame.h"
+
+#include "app/Profile.h"
+#include "trace/serial/CSerialTracePacketRecords.h"
+#include "trace/serial/ui/CSerialPacketTimeCtrl.h"
+#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
+#include "uikit/DockPane.h"
 
 void CMainFrame::ShowPacketDetails(uikit::View* view, const std::string& html)
 {
@@ -24,6 +30,53 @@ void CMainFrame::BuildPacketDetailsPayloadText(std::uint64_t address, const std:
 // The pane's "HeaderDataDecoded" setting: off until the pane is there.
 bool CMainFrame::IsHeaderDataDecoded() const { return false; }
 
+// ---- The packet distribution bar ------------------------------------------------------
+
+void CMainFrame::CreatePacketTimePane(uikit::DockPane* pane)
+{
+    app::CProfile profile;
+    packetTime_ = new CSerialPacketTimeCtrl(&profile.Store(), profile.SectionKey(CSerialPacketTimeCtrl::kSection), pane);
+    pane->SetContent(packetTime_);
+    packetTime_->ApplyDisplayOptions(false);
+}
+
+void CMainFrame::ApplyPacketTimeOptions()
+{
+    if (packetTime_)
+        packetTime_->ApplyDisplayOptions(true);
+}
+
+// The bar's context-menu commands: each handler only forwards ("To &Current
+// View" is the frame's own: it reads the bound view).
+void CMainFrame::RegisterPacketTimeCommands()
+{
+    for (res::Id id : {res::ID_PACKET_TIME_PAN_X, res::ID_PACKET_TIME_PAN_Y, res::ID_PACKET_TIME_PAN_Z,
+                       res::ID_PACKET_TIME_PAN_TRIGGER, res::ID_PACKET_TIME_ZOOM_XY, res::ID_PACKET_TIME_ZOOM_XZ,
+                       res::ID_PACKET_TIME_ZOOM_YZ})
+        OnCommand(id, [this, id] {
+            if (packetTime_)
+                packetTime_->OnCmdMsg(id);
+        });
+    OnCommand(res::ID_PACKET_TIME_PAN_VIEW, [this] { OnPanToCurrentView(); });
+    for (res::Id id : {res::ID_PACKET_TIME_PAN_VIEW, res::ID_PACKET_TIME_PAN_X, res::ID_PACKET_TIME_PAN_Y,
+                       res::ID_PACKET_TIME_PAN_Z, res::ID_PACKET_TIME_PAN_TRIGGER, res::ID_PACKET_TIME_ZOOM_XY,
+                       res::ID_PACKET_TIME_ZOOM_XZ, res::ID_PACKET_TIME_ZOOM_YZ})
+        OnUpdate(id, [this](uikit::CmdUI& ui) {
+            if (!packetTime_ || !packetTime_->OnUpdateCmdUI(ui))
+                ui.Enable(false, "no packet distribution pane");
+        });
+}
+
+void CMainFrame::OnPanToCurrentView()
+{
+    if (!packetTime_ || !packetTime_->GetTimeLine()->CanPan())
+        return;
+    auto* view = dynamic_cast<CSerialTraceView*>(packetTime_->GetView());
+    std::int64_t centre = 0;
+    if (view && view->GetMiddleRowTime(centre))
+        packetTime_->PanToCentre(centre);
+}
+
 void CMainFrame::SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, const std::array<int, 5>& levels,
                                       int active)
 {
@@ -31,10 +84,11 @@ void CMainFrame::SetPacketTimeMarkers(const std::array<std::int64_t, 5>& times, 
     serialPaneInput_.markerLevels = levels;
     serialPaneInput_.activeMarker = active;
     ++serialPaneInput_.markerCount;
+    if (packetTime_)
+        packetTime_->SetMarkers(times, levels, active);
 }
 
-// The link time line's texts are in seconds until it is there.
-int CMainFrame::GetTimeLineTimeMode() const { return 1; }
+int CMainFrame::GetTimeLineTimeMode() const { return packetTime_ ? packetTime_->GetTimeMode() : 1; }
 
 void CMainFrame::SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount, std::int64_t spanStart,
                                     std::int64_t spanEnd)
@@ -44,12 +98,31 @@ void CMainFrame::SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount
     serialPaneInput_.timeSpanStart = spanStart;
     serialPaneInput_.timeSpanEnd = spanEnd;
     ++serialPaneInput_.timeTraceCount;
+    // The bar reads the trace's packet table through a handle of its own,
+    // made again only for another view or packet count (the same three
+    // again leave the time line as it is).
+    auto* serialView = dynamic_cast<CSerialTraceView*>(view);
+    auto* lineView = dynamic_cast<ILineHistoryView*>(view);
+    CSerialTraceDoc* doc = serialView ? dynamic_cast<CSerialTraceDoc*>(serialView->GetDocument()) : nullptr;
+    if (!packetTime_ || !lineView || !doc || packetCount == 0 || packetCount > 0xFFFFFFFFu)
+        return;
+    if (!packetTimeRecords_ || packetTime_->GetView() != lineView || packetTimeRecords_->GetCount() != packetCount)
+        packetTimeRecords_ = std::make_shared<CSerialTracePacketRecords>(doc->GetTrace(), std::uint32_t(packetCount));
+    packetTime_->SetTrace(lineView, packetTimeRecords_, spanEnd - spanStart);
 }
 
-// Only the view the bar shows detaches it.
+// Only the view the bar shows detaches it (the view calls this from its
+// destructor, where its own type is still the one cast to).
 void CMainFrame::RemovePacketTimeTrace(uikit::View* view)
 {
-    if (!view || serialPaneInput_.timeView != view)
+    if (!view)
+        return;
+    auto* lineView = dynamic_cast<ILineHistoryView*>(view);
+    if (packetTime_ && lineView && packetTime_->GetView() == lineView) {
+        packetTime_->RemoveTrace(lineView);
+        packetTimeRecords_.reset();
+    }
+    if (serialPaneInput_.timeView != view)
         return;
     serialPaneInput_.timeView = nullptr;
     serialPaneInput_.timePackets = 0;
@@ -60,10 +133,14 @@ void CMainFrame::SetPacketTimeDecodeFlag(int timeUnits)
 {
     serialPaneInput_.timeDecodeFlag = timeUnits;
     ++serialPaneInput_.timeDecodeCount;
+    if (packetTime_)
+        packetTime_->SetDecodeFlag(timeUnits);
 }
 
 void CMainFrame::SetPacketTimeZero(std::int64_t zero)
 {
     serialPaneInput_.timeZero = zero;
     ++serialPaneInput_.timeZeroCount;
+    if (packetTime_)
+        packetTime_->SetTimeZero(zero);
 }

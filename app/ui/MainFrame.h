@@ -59,6 +59,7 @@ class CStatisticsSetupView;
 class CSerialTraceView;
 class CSerialPacketTimeCtrl;
 class ILinkPacketRecords;
+class CSerialTimeLineView;
 class CTraceView;
 struct SensorReadings_T;
 
@@ -525,7 +526,9 @@ private:
     QPointer<CSerialTraceView> comparedSerialViews_[2];
     SerialPaneInput serialPaneInput_;
     CSerialPacketTimeCtrl* packetTime_ = nullptr;   // owned by its pane
-    std::shared_ptr<const ILinkPacketRecords> packetTimeRecords_;   // the bound view's packet table
+    // The view the bar shows, as the time line sees it, and its packet table.
+    std::shared_ptr<CSerialTimeLineView> packetTimeView_;
+    std::shared_ptr<const ILinkPacketRecords> packetTimeRecords_;
 
     // Run path.
     void RegisterRunCommands();

@@ -6,6 +6,7 @@
 #include "app/Profile.h"
 #include "trace/serial/CSerialTracePacketRecords.h"
 #include "trace/serial/ui/CSerialPacketTimeCtrl.h"
+#include "trace/serial/ui/CSerialTimeLineView.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DockPane.h"
@@ -71,9 +72,9 @@ void CMainFrame::OnPanToCurrentView()
 {
     if (!packetTime_ || !packetTime_->GetTimeLine()->CanPan())
         return;
-    auto* view = dynamic_cast<CSerialTraceView*>(packetTime_->GetView());
     std::int64_t centre = 0;
-    if (view && view->GetMiddleRowTime(centre))
+    if (packetTimeView_ && packetTime_->GetView() == packetTimeView_.get() &&
+        packetTimeView_->View().GetMiddleRowTime(centre))
         packetTime_->PanToCentre(centre);
 }
 
@@ -98,28 +99,37 @@ void CMainFrame::SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount
     serialPaneInput_.timeSpanStart = spanStart;
     serialPaneInput_.timeSpanEnd = spanEnd;
     ++serialPaneInput_.timeTraceCount;
-    // The bar reads the trace's packet table through a handle of its own,
-    // made again only for another view or packet count (the same three
+    // The bar reads the trace's packet table through a handle of its own;
+    // the same view with the same packet count keeps both (the same three
     // again leave the time line as it is).
     auto* serialView = dynamic_cast<CSerialTraceView*>(view);
-    auto* lineView = dynamic_cast<ILineHistoryView*>(view);
     CSerialTraceDoc* doc = serialView ? dynamic_cast<CSerialTraceDoc*>(serialView->GetDocument()) : nullptr;
-    if (!packetTime_ || !lineView || !doc || packetCount == 0 || packetCount > 0xFFFFFFFFu)
+    if (!packetTime_ || !doc || packetCount == 0 || packetCount > 0xFFFFFFFFu)
         return;
-    if (!packetTimeRecords_ || packetTime_->GetView() != lineView || packetTimeRecords_->GetCount() != packetCount)
-        packetTimeRecords_ = std::make_shared<CSerialTracePacketRecords>(doc->GetTrace(), std::uint32_t(packetCount));
-    packetTime_->SetTrace(lineView, packetTimeRecords_, spanEnd - spanStart);
+    std::shared_ptr<CSerialTimeLineView> lineView = packetTimeView_;
+    LinkPacketRecords records = packetTimeRecords_;
+    if (!lineView || &lineView->View() != serialView || !records || records->GetCount() != packetCount) {
+        lineView = std::make_shared<CSerialTimeLineView>(*serialView);
+        records = std::make_shared<CSerialTracePacketRecords>(doc->GetTrace(), std::uint32_t(packetCount));
+    }
+    packetTime_->SetTrace(lineView.get(), records, spanEnd - spanStart);
+    // Kept while the time line holds them (a refused attach keeps the old ones).
+    if (packetTime_->GetView() == lineView.get()) {
+        packetTimeView_ = std::move(lineView);
+        packetTimeRecords_ = std::move(records);
+    }
 }
 
 // Only the view the bar shows detaches it (the view calls this from its
-// destructor, where its own type is still the one cast to).
+// destructor: compared, never cast).
 void CMainFrame::RemovePacketTimeTrace(uikit::View* view)
 {
     if (!view)
         return;
-    auto* lineView = dynamic_cast<ILineHistoryView*>(view);
-    if (packetTime_ && lineView && packetTime_->GetView() == lineView) {
-        packetTime_->RemoveTrace(lineView);
+    if (packetTimeView_ && static_cast<uikit::View*>(&packetTimeView_->View()) == view) {
+        if (packetTime_)
+            packetTime_->RemoveTrace(packetTimeView_.get());
+        packetTimeView_.reset();
         packetTimeRecords_.reset();
     }
     if (serialPaneInput_.timeView != view)

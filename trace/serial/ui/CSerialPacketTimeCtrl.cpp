@@ -148,6 +148,7 @@ void CSerialPacketTimeCtrl::ApplyDisplayOptions(bool relayout)
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         label->setFont(font);
     setFont(font);
+    timeLine_->RefreshColours();
     if (relayout) {
         LayOutBar();
         update();

@@ -170,8 +170,15 @@ TEST_F(SerialPacketTimeCtrlTest, AnAttachedSpanSetsTheSlidersMaximumPageAndPosit
 
     // Detached by another view: nothing; by its own view: the slider is inert again.
     PacketTimeFakeView other;
-    bar->RemoveTrace(&other);
+    EXPECT_EQ(bar->RemoveTrace(&other), &other);
     EXPECT_NE(bar->GetSpan(), 0);
+    EXPECT_EQ(bar->GetView(), &view);
+    bar->RemoveTrace(&view);
+    EXPECT_EQ(bar->GetSpan(), 0);
+    EXPECT_EQ(bar->GetView(), nullptr);
+    const serialtimebar::Slider detached = bar->GetSlider();
+    bar->OnSliderScroll(serialtimebar::kLineRight);
+    EXPECT_EQ(bar->GetSlider(), detached);
 }
 
 TEST_F(SerialPacketTimeCtrlTest, ALowBarHidesOnlyTheClassLabels)

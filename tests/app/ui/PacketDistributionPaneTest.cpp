@@ -143,7 +143,8 @@ TEST_F(PacketDistributionPane, DrawsTheViewsTraceAndMarkersAndABoxClickMovesTheV
     CSerialPacketTimeCtrl* bar = ShownPane();
     ASSERT_NE(bar, nullptr) << "pane 411 holds the bar";
     EXPECT_EQ(Frame()->GetPacketTimeCtrl(), bar);
-    ASSERT_TRUE(WaitFor([&] { return bar->GetView() != nullptr; })) << "the view attached the bar";
+    ASSERT_TRUE(WaitFor([&] { return bar->GetSpan() != 0; })) << "the view bound the bar";
+    ASSERT_NE(bar->GetView(), nullptr) << "the time line took the trace";
     const CMainFrame::SerialPaneInput& input = Frame()->GetSerialPaneInput();
     EXPECT_EQ(bar->GetSpan(), input.timeSpanEnd - input.timeSpanStart);
     CLineHistoryCtrl* line = bar->GetTimeLine();

@@ -27,8 +27,35 @@ int GridMarkerBitmapId(int marker)
     return marker >= 0 && marker < 5 ? ids[marker] : 0;
 }
 
+int LineMarkerBitmapId(int marker)
+{
+    static const int ids[5] = {kBitmapLineHalt, kBitmapLineTrigger, kBitmapLineZ, kBitmapLineY, kBitmapLineX};
+    return marker >= 0 && marker < 5 ? ids[marker] : 0;
+}
+
 QImage GridBitmapImage(int id)
 {
+    for (int m = 0; m < 5; ++m)
+        if (LineMarkerBitmapId(m) == id) {
+            // A tab in the marker's colour with its letter in white.
+            QImage image(11, 14, QImage::Format_RGB32);
+            image.fill(kMagenta);
+            QPainter p(&image);
+            const QColor color = GridMarkerColor(m);
+            p.setPen(color.darker(150));
+            p.setBrush(color);
+            p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(10, 0), QPoint(10, 10), QPoint(5, 13), QPoint(0, 10)}));
+            p.setPen(QColor(255, 255, 255));
+            static const char letters[] = "HTZYX";
+            switch (letters[m]) {
+            case 'H': p.drawLine(3, 2, 3, 8); p.drawLine(7, 2, 7, 8); p.drawLine(3, 5, 7, 5); break;
+            case 'T': p.drawLine(2, 2, 8, 2); p.drawLine(5, 2, 5, 8); break;
+            case 'Z': p.drawLine(2, 2, 8, 2); p.drawLine(8, 2, 2, 8); p.drawLine(2, 8, 8, 8); break;
+            case 'Y': p.drawLine(2, 2, 5, 5); p.drawLine(8, 2, 5, 5); p.drawLine(5, 5, 5, 8); break;
+            default: p.drawLine(2, 2, 8, 8); p.drawLine(8, 2, 2, 8); break;
+            }
+            return image;
+        }
     int marker = -1;
     for (int m = 0; m < 5; ++m)
         if (GridMarkerBitmapId(m) == id)

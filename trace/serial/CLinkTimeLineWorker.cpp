@@ -261,6 +261,7 @@ void CLinkTimeLineWorker::Calculate()
     Request request;
     std::array<std::uint32_t, 5> colours{};
     std::uint32_t window = 0;
+    bool same = false;
     {
         std::lock_guard<std::mutex> r(requestLock_);
         if (!attached_ || request_.zoom == 0.0 || request_.width <= 0 || request_.height <= 0)
@@ -268,17 +269,16 @@ void CLinkTimeLineWorker::Calculate()
         request = request_;
         colours = classColours_;
         window = windowColour_;
+        same = calculatedValid_ && calculated_ == request;
         calculated_ = request;
         calculatedValid_ = true;
     }
     bool aborted = false;
     {
         std::unique_lock<std::mutex> guard(calcLock_);
-        if (!input_.records || input_.span == 0) {
+        // Detached meanwhile, or the picture of this request is there already.
+        if (!input_.records || input_.span == 0 || (same && havePicture_))
             return;
-        }
-        if (hook_)
-            hook_();
         const linktime::TraceFacts& facts = input_.facts;
         const std::uint32_t f = linktime::LaneFactor(facts.linkWidth);
         linktime::Mapping map;
@@ -317,6 +317,8 @@ void CLinkTimeLineWorker::Calculate()
                 checkpoints_.Begin(n);
                 building_.store(1);
             }
+            if (hook_)
+                hook_();
             linktime::CheckpointTable::Start start =
                 build ? linktime::CheckpointTable::Start{} : checkpoints_.FindStart(map.viewStartC);
             linktime::PacketClock clock(f, facts.linkWidth);

@@ -81,7 +81,8 @@ public:
     std::size_t CheckpointCount();
     std::size_t CompletedCalculations() const { return completed_.load(); }
 
-    // Tests: runs on the worker inside each calculation, the lock held.
+    // Tests: runs on the worker inside each drawing calculation, the lock
+    // held, just before the first pass (a checkpoint build already flagged).
     void SetCalculationHook(std::function<void()> hook);
 
 protected:

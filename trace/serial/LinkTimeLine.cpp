@@ -183,6 +183,42 @@ std::int64_t ViewStartFromScroll(const ScrollState& s, std::int64_t span, double
     return std::int64_t(std::floor(double(span) * double(s.position) / range));
 }
 
+int SliderMaximum(std::int64_t span)
+{
+    if (span <= 0)
+        return 1000;
+    return int(std::clamp<std::int64_t>(span / 32, 1, 0x7FFFFFFF));
+}
+
+std::int64_t PanViewStart(std::int64_t marker, std::int64_t originOffset, std::int64_t span, double zoom)
+{
+    if (span <= 0 || zoom <= 0)
+        return 0;
+    const std::int64_t half = std::int64_t(std::floor(double(span) / zoom * 0.5 - 0.5));
+    return LimitViewStart(marker + originOffset - half, span, zoom);
+}
+
+std::int64_t CentredViewStart(std::int64_t centre, std::int64_t span, double zoom)
+{
+    return LimitViewStart(centre - VisibleSpan(span, zoom) / 2, span, zoom);
+}
+
+std::int64_t DragTime(int x, int l, std::int64_t span, double zoom, std::int64_t viewStart)
+{
+    if (l <= 0 || zoom <= 0)
+        return viewStart;
+    return viewStart + std::int64_t(std::floor(double(x) / double(l) * double(span) / zoom));
+}
+
+double DragZoom(int x1, int x2, int l, std::int64_t span, double zoom, std::int64_t viewStart, std::int64_t& t1)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    t1 = DragTime(x1, l, span, zoom, viewStart);
+    const std::int64_t t2 = DragTime(x2, l, span, zoom, viewStart);
+    return t1 == t2 ? 0.0 : ZoomForRange(span, t2 - t1);
+}
+
 std::string FormatSeconds(double seconds)
 {
     char buffer[64];

@@ -150,6 +150,19 @@ ScrollState ScrollForZoom(std::int64_t span, double zoom, std::int64_t viewStart
 int ScrollPositionFor(const ScrollState& s, std::int64_t viewStart, std::int64_t span);
 std::int64_t ViewStartFromScroll(const ScrollState& s, std::int64_t span, double zoom);
 
+// The bar's slider maximum for a span: floor(span / 32) within 1 .. 2^31 - 1
+// (1000 without a span).
+int SliderMaximum(std::int64_t span);
+// View start to show a marker (view units + origin offset) in the middle, limited.
+std::int64_t PanViewStart(std::int64_t marker, std::int64_t originOffset, std::int64_t span, double zoom);
+// View start centred on centre, limited.
+std::int64_t CentredViewStart(std::int64_t centre, std::int64_t span, double zoom);
+// The time under client x of a Shift-drag: viewStart + floor(x / L x span / zoom).
+std::int64_t DragTime(int x, int l, std::int64_t span, double zoom, std::int64_t viewStart);
+// The zoom of a Shift-drag from x1 to x2 (client x, ordered inside): 0 when
+// the two times agree (nothing to zoom).
+double DragZoom(int x1, int x2, int l, std::int64_t span, double zoom, std::int64_t viewStart, std::int64_t& t1);
+
 // Time texts: mode 0 "%lld sym", mode 1 seconds grouped in threes.
 std::string FormatTime(std::int64_t value, int timeMode, std::uint32_t clockPeriodPs);
 // The seconds text of a value already in seconds.

@@ -12,6 +12,7 @@
 #include "trace/serial/ui/ILineHistoryHost.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <array>
@@ -81,14 +82,18 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void OnScroll(int action);
+    void OnScrollValue(int position);
     void OnAnimationTick();
     void StartAnimation();
     void StopAnimation();
     void CopyColours();
+    // The scroll bar set from scrollState_ (signals blocked) and read back.
+    int ApplyScroll();
     void ApplyViewStartToScroll();
+    void Recalculate();
     void EndDrag();
     void DrawMarkers(QImage& image) const;
+    void DrawCalculating(QPainter& p) const;
     linktime::Mapping CurrentMapping() const;
     int ClientWidth() const;
     int ClientHeight() const;
@@ -112,5 +117,7 @@ private:
     QTimer* animation_ = nullptr;
     int animationStep_ = 0;
     QScrollBar* scroll_ = nullptr;
+    linktime::ScrollState scrollState_;
+    // Last: the worker ends (joined) before anything it could call back to.
     CLinkTimeLineWorker worker_;
 };

@@ -1,5 +1,7 @@
 #include "trace/serial/SerialTimeBarRules.h"
 
+#include "trace/serial/LinkTimeLine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -44,11 +46,10 @@ Attach AttachSpan(const Slider& current, std::int64_t span, std::int32_t zoomFac
         out.slider.maximum = kDefaultMaximum;
         out.slider.page = kDefaultPage;
     } else {
-        const std::int64_t steps = std::clamp<std::int64_t>(span / kSpanPerStep, 1,
-                                                            std::numeric_limits<std::int32_t>::max());
+        const int steps = linktime::SliderMaximum(span);
         if (steps == current.maximum)
             return out;
-        out.slider.maximum = int(steps);
+        out.slider.maximum = steps;
         out.slider.page = std::max(out.slider.maximum / 100, 1);
     }
     out.sliderChanged = true;

@@ -16,7 +16,6 @@ namespace serialtimebar {
 inline constexpr int kDefaultMaximum = 1000;
 inline constexpr int kDefaultPage = 50;
 inline constexpr std::int32_t kZoomFactorScale = 100000000;   // 10^8: the whole range
-inline constexpr std::int64_t kSpanPerStep = 32;               // view units per slider step
 
 struct Slider {
     int minimum = 1;

@@ -170,6 +170,8 @@ CMainFrame::~CMainFrame() {
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);
     delete splash_;
     FreeHostMemory();
+    // The packet distribution bar outlives the members: it lets go of its view first.
+    DetachPacketTimeView();
 }
 
 bool CMainFrame::IsNormalStart() const {

@@ -450,6 +450,7 @@ private:
     void CreatePacketTimePane(uikit::DockPane* pane);
     void RegisterPacketTimeCommands();
     void ApplyPacketTimeOptions();   // the trace font to the bar, laid out again
+    void DetachPacketTimeView();     // the bar lets go of the view it shows
     void RegisterBusDevicesCommands();
     void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();

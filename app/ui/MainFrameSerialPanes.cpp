@@ -126,17 +126,21 @@ void CMainFrame::RemovePacketTimeTrace(uikit::View* view)
 {
     if (!view)
         return;
-    if (packetTimeView_ && static_cast<uikit::View*>(&packetTimeView_->View()) == view) {
-        if (packetTime_)
-            packetTime_->RemoveTrace(packetTimeView_.get());
-        packetTimeView_.reset();
-        packetTimeRecords_.reset();
-    }
+    if (packetTimeView_ && static_cast<uikit::View*>(&packetTimeView_->View()) == view)
+        DetachPacketTimeView();
     if (serialPaneInput_.timeView != view)
         return;
     serialPaneInput_.timeView = nullptr;
     serialPaneInput_.timePackets = 0;
     serialPaneInput_.timeSpanStart = serialPaneInput_.timeSpanEnd = 0;
+}
+
+void CMainFrame::DetachPacketTimeView()
+{
+    if (packetTime_ && packetTimeView_)
+        packetTime_->RemoveTrace(packetTimeView_.get());
+    packetTimeView_.reset();
+    packetTimeRecords_.reset();
 }
 
 void CMainFrame::SetPacketTimeDecodeFlag(int timeUnits)

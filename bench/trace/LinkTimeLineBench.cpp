@@ -138,13 +138,13 @@ void BM_LinkTimeLinePaintWhileBusy(benchmark::State& state)
         cv.wait(l, [&] { return release; });
     });
     ctrl.SetTrace(&view, t.records, t.span);
-    ctrl.repaint();
+    ctrl.grab();   // the first paint asks for the calculation
     {
         std::unique_lock<std::mutex> l(m);
         cv.wait(l, [&] { return held; });
     }
     for (auto _ : state)
-        ctrl.repaint();   // the worker busy: "Calculating"
+        benchmark::DoNotOptimize(ctrl.grab());   // a whole paint, the worker busy: "Calculating"
     state.counters["animating"] = ctrl.IsAnimating() ? 1 : 0;
     {
         std::lock_guard<std::mutex> l(m);

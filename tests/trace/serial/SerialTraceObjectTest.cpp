@@ -18,6 +18,7 @@
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceCheckSource.h"
 #include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/CSerialTracePacketRecords.h"
 
 #include <sys/stat.h>
 
@@ -1009,4 +1010,31 @@ TEST_F(SerialObject, CheckSourceFeedsTheCheckerFromTheTrace)
                                                "CRC error in packet 4", "--- 4 CRC errors in trace ---",
                                                "--- 1 Sequence Number errors in trace ---"}));
     EXPECT_EQ(result.packetsRead, 9u);
+}
+
+// The link time line's handle on the packet table copies entries through
+// the cache: the same records, nothing past the count.
+TEST_F(SerialObject, LinkTimeLineRecordsCopyThePacketTable)
+{
+    OpenGolden(qbtest::MakeGoldenSerialTrace(20));
+    const std::uint32_t n = trace->GetTraceInfo().packetCount;
+    ASSERT_GE(n, 2u);
+    const CSerialTracePacketRecords records(*trace, n);
+    EXPECT_EQ(records.GetCount(), n);
+    std::vector<_SerialTracePacketInfo> expected;
+    std::string error;
+    ASSERT_TRUE(trace->GetCache().GetPacketInfos(0, n, expected, error)) << error;
+    std::vector<_SerialTracePacketInfo> read(n);
+    ASSERT_TRUE(records.Read(0, n, read.data()));
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(read[i].Kind, expected[i].Kind) << i;
+        EXPECT_EQ(read[i].Offset, expected[i].Offset) << i;
+        EXPECT_EQ(read[i].IdleTime, expected[i].IdleTime) << i;
+    }
+    ASSERT_TRUE(records.Read(n - 1, 1, read.data()));
+    EXPECT_EQ(read[0].Offset, expected[n - 1].Offset);
+    EXPECT_FALSE(records.Read(n - 1, 2, read.data()));
+    EXPECT_FALSE(records.Read(n + 1, 0, read.data()));
+    EXPECT_TRUE(records.Read(n, 0, nullptr));
+    EXPECT_FALSE(records.Read(0, 1, nullptr));
 }

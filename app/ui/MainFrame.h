@@ -59,7 +59,7 @@ class CStatisticsSetupView;
 class CSerialTraceView;
 class CSerialPacketTimeCtrl;
 class ILinkPacketRecords;
-class CSerialTimeLineView;
+class CSerialTraceViewTimeLine;
 class CTraceView;
 struct SensorReadings_T;
 
@@ -528,7 +528,7 @@ private:
     SerialPaneInput serialPaneInput_;
     CSerialPacketTimeCtrl* packetTime_ = nullptr;   // owned by its pane
     // The view the bar shows, as the time line sees it, and its packet table.
-    std::shared_ptr<CSerialTimeLineView> packetTimeView_;
+    std::shared_ptr<CSerialTraceViewTimeLine> packetTimeView_;
     std::shared_ptr<const ILinkPacketRecords> packetTimeRecords_;
 
     // Run path.

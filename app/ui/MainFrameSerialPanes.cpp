@@ -4,10 +4,8 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/Profile.h"
-#include "trace/serial/CSerialTracePacketRecords.h"
 #include "trace/serial/ui/CSerialPacketTimeCtrl.h"
-#include "trace/serial/ui/CSerialTimeLineView.h"
-#include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceViewTimeLine.h"
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DockPane.h"
 
@@ -103,14 +101,13 @@ void CMainFrame::SetPacketTimeTrace(uikit::View* view, std::uint64_t packetCount
     // the same view with the same packet count keeps both (the same three
     // again leave the time line as it is).
     auto* serialView = dynamic_cast<CSerialTraceView*>(view);
-    CSerialTraceDoc* doc = serialView ? dynamic_cast<CSerialTraceDoc*>(serialView->GetDocument()) : nullptr;
-    if (!packetTime_ || !doc || packetCount == 0 || packetCount > 0xFFFFFFFFu)
+    if (!packetTime_ || !serialView || packetCount == 0)
         return;
-    std::shared_ptr<CSerialTimeLineView> lineView = packetTimeView_;
+    std::shared_ptr<CSerialTraceViewTimeLine> lineView = packetTimeView_;
     LinkPacketRecords records = packetTimeRecords_;
     if (!lineView || &lineView->View() != serialView || !records || records->GetCount() != packetCount) {
-        lineView = std::make_shared<CSerialTimeLineView>(*serialView);
-        records = std::make_shared<CSerialTracePacketRecords>(doc->GetTrace(), std::uint32_t(packetCount));
+        lineView = std::make_shared<CSerialTraceViewTimeLine>(*serialView);
+        records = lineView->MakeRecords();
     }
     packetTime_->SetTrace(lineView.get(), records, spanEnd - spanStart);
     // Kept while the time line holds them (a refused attach keeps the old ones).

@@ -5,6 +5,8 @@
 // only the class labels; "ZoomFactor" outlives the bar; the context menu's
 // commands are enabled by the time line's state, and "To &Trigger/Halt"
 // prefers the trigger marker.
+#include "appbase/FrameServices.h"
+#include "appbase/ui/OptionFont.h"
 #include "platform/SettingsStore.h"
 #include "resources/ResourceIds.h"
 #include "trace/serial/SerialTimeBarRules.h"
@@ -61,6 +63,18 @@ public:
         return facts;
     }
     void GoToTime(std::int64_t, bool, std::int64_t) override {}
+};
+
+// Display options with a large trace font.
+class PacketTimeFontServices : public appbase::IFrameServices {
+public:
+    appbase::TraceOptions GetTraceOptions() override
+    {
+        appbase::TraceOptions options;
+        options.font.pointSize = 21;
+        options.font.weight = 700;
+        return options;
+    }
 };
 
 class SerialPacketTimeCtrlTest : public ::testing::Test {
@@ -292,4 +306,23 @@ TEST_F(SerialPacketTimeCtrlTest, MenuCommandsFollowTheTimeLinesStateAndTriggerHa
         EXPECT_GE(start + visible, p.centre) << p.name;
         EXPECT_NEAR(double(start + visible / 2), double(p.centre), double(visible) / 4 + 8) << p.name;
     }
+}
+
+TEST_F(SerialPacketTimeCtrlTest, TheTraceFontReachesEveryLabelAndTheBarIsLaidOutAgain)
+{
+    auto bar = MakeBar(900, 300);
+    const int smallTop = bar->GetLayout().timeLine.y;
+    PacketTimeFontServices services;
+    appbase::SetFrameServices(&services);
+    bar->ApplyDisplayOptions(true);
+    appbase::SetFrameServices(nullptr);
+    const QFont font = appbase::ToQFont(services.GetTraceOptions().font);
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(labels.size(), 17) << "zoom, 2 time labels and 2 values, packets and value, 2 directions, 8 classes";
+    for (QLabel* label : labels) {
+        EXPECT_EQ(label->font().pointSize(), 21) << label->text().toStdString();
+        EXPECT_EQ(label->font().bold(), true) << label->text().toStdString();
+    }
+    EXPECT_EQ(bar->GetLayout().timeLine.y, QFontMetrics(font).height() + 8);
+    EXPECT_GT(bar->GetLayout().timeLine.y, smallTop) << "the top row grew with the font";
 }

@@ -21,6 +21,7 @@ BusPaneTexts MakeBusPaneTexts(const HwInfo_T& r) {
     if (r.clockPeriodPs == 0) t.speed = "No Clk";
     else FormatRateFromPeriod(t.speed, r.clockPeriodPs, r.busType > 3);
     t.width = (r.capabilityFlags & kHwCapBus64) ? "64" : "32";
+    t.mnemonicsSection = AddrMnemonicsSection(r.busType);
     switch (r.busType) {
     case 0:
     case 1: {
@@ -34,19 +35,16 @@ BusPaneTexts MakeBusPaneTexts(const HwInfo_T& r) {
         }
         if (r.productType == 5) t.busType = "0-Slot " + t.busType;
         else if (sysCon) t.busType = "SysCon " + t.busType;
-        t.mnemonicsSection = r.busType == 0 ? "AdrMnemonicsDlg\\PCI" : "AdrMnemonicsDlg\\PCIX";
         break;
     }
     case 2:
         t.busType = sysCon && simulator ? "SysCon Simul VME" : sysCon ? "SysCon VME" : simulator ? "Simulator VME" : "VME";
         t.speed.clear();
         t.width.clear();
-        t.mnemonicsSection = "AdrMnemonicsDlg\\VME";
         break;
     case 4:
         t.busType = simulator ? "Simulator PCIe" : "PCIe";
         t.width.clear();
-        t.mnemonicsSection = "AdrMnemonicsDlg\\PCIe";
         break;
     default:
         t.busType = t.hostExerciser ? "Host Exerciser UNDEF" : simulator ? "Simulator UNDEF" : "UNDEF";
@@ -54,6 +52,21 @@ BusPaneTexts MakeBusPaneTexts(const HwInfo_T& r) {
         break;
     }
     return t;
+}
+
+std::string AddrMnemonicsSection(std::int32_t busType) {
+    switch (busType) {
+    case 0: return "AdrMnemonicsDlg\\PCI";
+    case 1: return "AdrMnemonicsDlg\\PCIX";
+    case 2: return "AdrMnemonicsDlg\\VME";
+    case 4: return "AdrMnemonicsDlg\\PCIe";
+    default: return {};
+    }
+}
+
+bool IsAddrMnemonicsCommandEnabled(const HwInfo_T& r) {
+    if (r.busType == 0) return !IsHostExerciserRecord(r);
+    return r.busType == 1 || r.busType == 2 || r.busType == 4;
 }
 
 TemperatureAction RateTemperature(int celsius, bool warningGiven, bool stopRequested) {

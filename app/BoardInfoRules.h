@@ -31,6 +31,13 @@ struct BusPaneTexts {
 };
 BusPaneTexts MakeBusPaneTexts(const HwInfo_T& record);
 
+// The settings section of a bus's default address mnemonics ("AdrMnemonicsDlg\\PCI",
+// ...\\PCIX, ...\\VME, ...\\PCIe for bus types 0, 1, 2 and 4); "" for a bus without one.
+std::string AddrMnemonicsSection(std::int32_t busType);
+// Tools > Address Mnemonics: a PCI board that is not the host exerciser,
+// PCI-X, VME and PCI Express boards.
+bool IsAddrMnemonicsCommandEnabled(const HwInfo_T& record);
+
 // The analyzer FPGA temperature of a sensor reading on a PCI Express board.
 enum class TemperatureAction { None, Warn, RequestBoardInfo };
 inline constexpr int kTemperatureWarning = 80;

@@ -25,7 +25,9 @@ public:
     // PCI: 0 memory, 1 I/O, 2 configuration, 3 device ID; VME: 0 A16 .. 5 CR/CSR.
     std::uint32_t GetSpace() const { return space_; }
     void SetSpace(std::uint32_t space) { space_ = space; }
+    // The VME space (2 A32 by default).
     std::uint32_t GetKind() const { return kind_; }
+    void SetKind(std::uint32_t kind) { kind_ = kind; }
     std::uint64_t GetLowAddress() const { return low_; }
     std::uint64_t GetHighAddress() const { return high_; }
     void GetRange(std::uint64_t& low, std::uint64_t& high) const { low = low_; high = high_; }

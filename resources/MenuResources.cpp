@@ -96,6 +96,7 @@ constexpr MenuItem kHostPc[] = {
 
 constexpr MenuItem kTools[] = {
     {"&Trace Compare...", ID_TOOLS_TRACE_COMPARE},
+    {"Address &Mnemonics...", ID_TOOLS_ADDRESS_MNEMONICS},
     {"Com&pliance Test...", ID_TOOLS_COMPLIANCE},
     {"Host PC", 0, kHostPc},
     Sep,

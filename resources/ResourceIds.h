@@ -213,6 +213,7 @@ constexpr Id ID_SHOW_STATISTICS = 34156;
 
 // Tools, options and help.
 constexpr Id ID_TOOLS_TRACE_COMPARE = 34071;
+constexpr Id ID_TOOLS_ADDRESS_MNEMONICS = 34212;   // also the trace documents' own command
 constexpr Id ID_TOOLS_COMPLIANCE = 34073;
 constexpr Id ID_TOOLS_SYSTEM_MEMORY = 34074;
 constexpr Id ID_TOOLS_HARDWARE_CONNECTION = 34077;

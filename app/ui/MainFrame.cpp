@@ -34,6 +34,7 @@
 #include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CSetupView.h"
 #include "trace/parallel/ui/CTraceView.h"
+#include "trace/serial/ui/CSerialDetails.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
@@ -268,6 +269,8 @@ void CMainFrame::CreatePanes() {
             pane->SetContent(statusLog_);
         } else if (info.id == res::ID_VIEW_BUS_DEVICES) {
             CreateBusDevicesPane(pane);
+        } else if (info.id == res::ID_VIEW_PACKET_DETAILS) {
+            CreatePacketDetailsPane(pane);
         } else if (info.id == res::IDC_PACKET_DISTRIBUTION_PANE) {
             CreatePacketTimePane(pane);
         } else if (isWorkspace) {
@@ -288,6 +291,7 @@ void CMainFrame::CreatePanes() {
 void CMainFrame::RegisterCommands() {
     RegisterSearchCommands();
     RegisterCompareCommands();
+    RegisterMnemonicsCommands();
     RegisterPacketTimeCommands();
     // Toolbar toggles: the bar whose id equals the command.
     OnCommandRange(res::AFX_IDW_TOOLBAR_FIRST, res::AFX_IDW_CONTROLBAR_LAST, [this](res::Id id) {
@@ -509,6 +513,7 @@ void CMainFrame::ApplyTraceSettings() {
     for (uikit::MdiChildFrame* child : ChildFrames())
         for (CTraceView* view : child->findChildren<CTraceView*>())
             view->ApplyCustomizeSettings(true);
+    if (details_) details_->BuildStyleSheet(true);
     ApplyPacketTimeOptions();
 }
 
@@ -516,6 +521,7 @@ void CMainFrame::SetupFrame() {
     SetupOptionDefaults();
     app::CProfile p;
     InitializeOptionPages(p);
+    if (details_) details_->BuildStyleSheet(false);   // the packet details pane's font, once
 
     mdiClient_->SetWorkSpace(workSpace_);
     if (!mdiClient_->IsAttached()) mdiClient_->SubclassWindow(this);

@@ -11,6 +11,8 @@
 #include "comm/HwInfo.h"
 #include "comm/HwOptionsRules.h"
 #include "comm/WdSystemMemory.h"
+#include "model/CAddrMnemonic.h"
+#include "model/FieldTypes.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
 #include "search/CSearchSetupList.h"
@@ -57,6 +59,7 @@ class CSetupView;
 class CStatisticsSetup;
 class CStatisticsSetupView;
 class CSerialTraceView;
+class CSerialDetails;
 class CSerialPacketTimeCtrl;
 class ILinkPacketRecords;
 class CSerialTraceViewTimeLine;
@@ -229,7 +232,14 @@ public:
     // Detaches the live statistics chart: no longer live, slot 3 cleared,
     // left open and modified so that its measurement is kept.
     void CloseStatisticsWindows();
-    void LoadAddressMnemonics(const std::string& section) {}   // the address mnemonics dialog
+    // The default address mnemonics of the bus's settings section (none:
+    // nothing happens) replace the frame's, in order; after a connection.
+    void LoadAddressMnemonics(const std::string& section);
+    // The defaults that each new trace document gets copies of.
+    const CAddrMnemonicArray& GetAddrMnemonics() const { return addrMnemonics_; }
+    // Tools > Address Mnemonics (34212) without an active trace: the
+    // defaults of the connected bus edited, stored and taken on OK.
+    void OnAddressMnemonics();
     void RunFirstBusScan();                           // the bus devices pane
     void ShowBusDevicesPane();
     busdev::CBusDevices* GetBusDevices() const { return busDevices_; }
@@ -427,6 +437,8 @@ public:
     void SetPacketTimeDecodeFlag(int timeUnits);
     void SetPacketTimeZero(std::int64_t zero);
     const SerialPaneInput& GetSerialPaneInput() const { return serialPaneInput_; }
+    // The packet details pane (the content of pane 34018), none before Create.
+    CSerialDetails* GetPacketDetails() const { return details_; }
     // The packet distribution bar (pane 411) and its "To &Current View":
     // the time line centred on the bound view's middle visible row.
     CSerialPacketTimeCtrl* GetPacketTimeCtrl() const { return packetTime_; }
@@ -446,6 +458,8 @@ private:
     void CreatePanes();
     // The bus devices pane (MainFrameBusDevices.cpp).
     void CreateBusDevicesPane(uikit::DockPane* pane);
+    // The packet details pane and its command routing (MainFrameSerialPanes.cpp).
+    void CreatePacketDetailsPane(uikit::DockPane* pane);
     // The packet distribution bar in its pane, and its commands (MainFrameSerialPanes.cpp).
     void CreatePacketTimePane(uikit::DockPane* pane);
     void RegisterPacketTimeCommands();
@@ -457,6 +471,7 @@ private:
     void RegisterFirmwareCommands();
     void RegisterSearchCommands();
     void RegisterCompareCommands();
+    void RegisterMnemonicsCommands();
     void RestoreChildOf(uikit::Document* doc);
     void RegisterHardwareCommands();
     void SetupOptionDefaults();
@@ -526,6 +541,8 @@ private:
     QPointer<CTraceView> comparedViews_[2];
     QPointer<CSerialTraceView> comparedSerialViews_[2];
     SerialPaneInput serialPaneInput_;
+    CSerialDetails* details_ = nullptr;   // owned by its dock pane
+    CAddrMnemonicArray addrMnemonics_;   // the defaults of new trace documents
     CSerialPacketTimeCtrl* packetTime_ = nullptr;   // owned by its pane
     // The view the bar shows, as the time line sees it, and its packet table.
     std::shared_ptr<CSerialTraceViewTimeLine> packetTimeView_;

@@ -131,11 +131,11 @@ void CMainFrame::OnTraceCompare() {
                 fail(noFile);
                 return false;
             }
+            // The open path shows its own errors: not while updates are locked.
+            if (area) area->setUpdatesEnabled(true);
             uikit::Document* doc = app_.OpenDocumentFile(file);
-            if (!doc) {
-                if (area) area->setUpdatesEnabled(true);
-                return false;   // the open reported it
-            }
+            if (!doc) return false;   // the open reported it
+            if (area) area->setUpdatesEnabled(false);
             out = TraceOf(doc);
             if (!out.Valid()) {
                 fail("Can not compare, the file '" + file + "' is not an analyzer trace file!");
@@ -175,16 +175,17 @@ void CMainFrame::OnTraceCompare() {
         return;
     }
 
-    // 8. Both views bound, each with its own point first.
+    // 8. Both views bound, each with its own point first, then registered
+    // (a view that ends an earlier binding of its own clears the marks).
     if (reference.trace) {
-        RegisterComparedViews(reference.view, compare.view);
         reference.view->SynchronizeTo(dialog.referenceSync, dialog.referenceLine, compare.trace, dialog.compareSync,
                                       dialog.compareLine);
         compare.view->SynchronizeTo(dialog.compareSync, dialog.compareLine, reference.trace, dialog.referenceSync,
                                     dialog.referenceLine);
+        RegisterComparedViews(reference.view, compare.view);
     } else {
-        RegisterComparedSerialViews(reference.serialView, compare.serialView);
         CSerialTraceView::CompareViews(dialog, *reference.serialView, *compare.serialView);
+        RegisterComparedSerialViews(reference.serialView, compare.serialView);
     }
     // 9. The first compare step in 500 ms.
     StartTimer(res::kTimerTraceCompare, kRefreshMs, compareTimer_);

@@ -108,19 +108,23 @@ CSerialTraceView* CMainFrame::GetComparedSerialView(int which) const {
 }
 
 void CMainFrame::ClearSearchMarks() {
-    // The views' own comparison reset comes with their compare (the trace
-    // views do not compare yet); the search of each view's trace is
-    // cancelled, the view redrawn at once and forgotten.
-    for (QPointer<CTraceView>& view : comparedViews_) {
+    // The views are forgotten first: a view's reset ends its partner's
+    // compare too, which clears the marks again. Then for each: the search
+    // of its trace cancelled, its comparison reset, redrawn at once.
+    QPointer<CTraceView> views[2] = {comparedViews_[0], comparedViews_[1]};
+    QPointer<CSerialTraceView> serialViews[2] = {comparedSerialViews_[0], comparedSerialViews_[1]};
+    comparedViews_[0] = comparedViews_[1] = nullptr;
+    comparedSerialViews_[0] = comparedSerialViews_[1] = nullptr;
+    for (QPointer<CTraceView>& view : views) {
         if (!view) continue;
         if (auto* doc = dynamic_cast<CTraceDoc*>(view->GetDocument())) doc->GetTrace().CancelSearch();
+        view->SynchronizeTo(0, 0, nullptr, 0, 0);
         view->repaint();
-        view = nullptr;
     }
-    for (QPointer<CSerialTraceView>& view : comparedSerialViews_) {
+    for (QPointer<CSerialTraceView>& view : serialViews) {
         if (!view) continue;
         if (auto* doc = dynamic_cast<CSerialTraceDoc*>(view->GetDocument())) doc->GetTrace().CancelSearch();
+        view->CompareWithDocument(0, 0, nullptr, 0, 0);
         view->repaint();
-        view = nullptr;
     }
 }

@@ -486,7 +486,7 @@ void CMainFrame::OnShowTrace() {
     doc->AttachSetup(runSetup_.get(), static_cast<std::uint32_t>(runSub_), static_cast<std::uint32_t>(runSequencer_),
                      static_cast<std::uint32_t>(runThird_));
     doc->SetHwInfoTexts(hardwareText_[0], hardwareText_[1]);
-    doc->GetTrace().SetAddrMnemonics(std::vector<CAddrMnemonic>{});   // the frame's list comes with the mnemonics dialog
+    doc->GetTrace().SetAddrMnemonics(addrMnemonics_);
     doc->BeginTraceDownload(dispatcher_.get());
     StampCapture(doc->GetTrace());
 }
@@ -498,7 +498,7 @@ void CMainFrame::ShowSerialTrace() {
     doc->AttachSetup(runSetup_.get(), static_cast<std::uint32_t>(runSub_), static_cast<std::uint32_t>(runSequencer_),
                      static_cast<std::uint32_t>(runThird_));
     doc->SetFileNames(hardwareText_[0], hardwareText_[1]);
-    doc->GetTrace().SetAddrMnemonics(std::vector<CAddrMnemonic>{});   // the frame's list comes with the mnemonics dialog
+    doc->GetTrace().SetAddrMnemonics(addrMnemonics_);
     doc->BeginTraceProcessing(dispatcher_.get());
     StampCapture(doc->GetTrace());
 }

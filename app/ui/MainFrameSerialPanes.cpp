@@ -4,16 +4,54 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/Profile.h"
+#include "trace/serial/ui/CSerialDetails.h"
 #include "trace/serial/ui/CSerialPacketTimeCtrl.h"
-#include "trace/serial/ui/CSerialTraceViewTimeLine.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/serial/ui/CSerialTraceViewTimeLine.h"
 #include "uikit/DockPane.h"
+
+// The packet details pane is there: the frame forwards to it and still
+// keeps what it handed on (GetSerialPaneInput).
+void CMainFrame::CreatePacketDetailsPane(uikit::DockPane* pane)
+{
+    details_ = new CSerialDetails(pane);
+    pane->SetContent(details_);
+    details_->BuildStyleSheet(false);
+    // The pane's context menu commands and their states: the frame only forwards.
+    const std::pair<res::Id, res::Id> ranges[] = {
+        {CSerialDetails::kCopy, CSerialDetails::kCopy},
+        {CSerialDetails::kColumnsAuto, CSerialDetails::kColumnsLast},
+        {CSerialDetails::kTypeNoData, CSerialDetails::kTypeLast},
+        {CSerialDetails::kIntHex, CSerialDetails::kIntLast},
+        {CSerialDetails::kHeaderDataDecoded, CSerialDetails::kHeaderDataDecoded},
+        {CSerialDetails::kMoveToTop, CSerialDetails::kMoveToTop},
+        {CSerialDetails::kShowText, CSerialDetails::kShowText},
+        {CSerialDetails::kBigEndian, CSerialDetails::kBigEndian},
+    };
+    for (const auto& [first, last] : ranges) {
+        OnCommandRange(first, last, [this](res::Id id) {
+            if (details_) details_->OnCmdMsg(id);
+        });
+        OnUpdateRange(first, last, [this](uikit::CmdUI& ui) {
+            if (!details_ || !details_->OnUpdateCmdUI(ui)) ui.Enable(false);
+        });
+    }
+}
 
 void CMainFrame::ShowPacketDetails(uikit::View* view, const std::string& html)
 {
     serialPaneInput_.detailsView = view;
     serialPaneInput_.detailsHtml = html;
     ++serialPaneInput_.detailsCount;
+    if (!details_)
+        return;
+    // (a view that clears the pane does not bring it up)
+    if (view && details_->GetMoveToTop())
+        if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_PACKET_DETAILS); pane && !pane->isVisible()) {
+            pane->show();
+            pane->raise();
+        }
+    details_->SetDetails(view, html);
 }
 
 void CMainFrame::BuildPacketDetailsPayloadText(std::uint64_t address, const std::vector<std::uint8_t>& payload,
@@ -24,10 +62,12 @@ void CMainFrame::BuildPacketDetailsPayloadText(std::uint64_t address, const std:
     serialPaneInput_.payloadDwords = payloadDwords;
     serialPaneInput_.firstByteEnables = firstByteEnables;
     serialPaneInput_.lastByteEnables = lastByteEnables;
+    if (details_)
+        details_->BuildPayloadText(address, payload, payloadDwords, firstByteEnables, lastByteEnables);
 }
 
-// The pane's "HeaderDataDecoded" setting: off until the pane is there.
-bool CMainFrame::IsHeaderDataDecoded() const { return false; }
+// The pane's "HeaderDataDecoded" setting.
+bool CMainFrame::IsHeaderDataDecoded() const { return details_ && details_->IsHeaderDataDecoded(); }
 
 // ---- The packet distribution bar ------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "trace/TraceObjectSupport.h"
 #include "trace/parallel/TraceDocReplies.h"
 #include "trace/parallel/TraceInfoText.h"
+#include "trace/parallel/ui/CAdrMnemonicsDlg.h"
 #include "trace/TraceTemplateHeader.h"
 #include "trace/TraceTitle.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
@@ -218,6 +219,8 @@ void CTraceDoc::RegisterDocumentCommands()
     OnUpdate(res::ID_FILE_SAVE, saveEnabled);
     OnUpdate(res::ID_FILE_SAVE_AS, saveEnabled);
     OnCommand(kTraceInfoCommand, [this] { OnTraceInfo(); });
+    OnCommand(kAddressMnemonicsCommand, [this] { OnAddressMnemonics(); });
+    OnUpdate(kAddressMnemonicsCommand, [](uikit::CmdUI& ui) { ui.Enable(true); });
 }
 
 bool CTraceDoc::IsLiveTrace() const { return const_cast<CQBTrace&>(trace_).GetCacheState() != 0; }
@@ -578,6 +581,25 @@ std::string CTraceDoc::BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool
         return services.GetHwInfoText(stamp, length, live, storedText);
     };
     return JoinTraceInfoParts(fileInfo, hardwareInfo, stamps, header, context);
+}
+
+void CTraceDoc::OnAddressMnemonics()
+{
+    CAdrMnemonicsDlg dialog(appbase::FrameServices().GetHwInfo().busType, TraceDocMainWindow());
+    dialog.SetCaption(kAddressMnemonicsCaption);
+    dialog.SetMnemonics(trace_.MnemonicCopies());
+    int result = 0;
+    RunModalGuarded(dialog, result);
+    if (closeAfterDialog_) {
+        closeAfterDialog_ = false;
+        OnCloseDocument();   // frees this document: nothing may follow
+        return;
+    }
+    if (result != uikit::IDOK)
+        return;
+    trace_.SetAddrMnemonics(dialog.GetMnemonics());
+    SetModifiedFlag(true);
+    UpdateAllViews();
 }
 
 void CTraceDoc::OnTraceInfo()

@@ -79,6 +79,7 @@ private:
     // ---- Saving, closing, replies, title, information and templates (CTraceDoc.cpp) ----
 public:
     static constexpr unsigned kAddressMnemonicsCommand = 34212;
+    static constexpr const char* kAddressMnemonicsCaption = "Address Mnemonics for the Active Trace Document";
     static constexpr unsigned kTraceInfoCommand = 34213;
     static constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
     static constexpr const char* kCancelSaveQuestion = "Trace is currently being saved.\nDo you really want to cancel saving?";
@@ -109,6 +110,9 @@ public:
     bool SerializeTemplate(plat::Archive& ar);
     // Command Trace Info.
     void OnTraceInfo();
+    // Command Address Mnemonics: the trace's list edited in the address
+    // mnemonics dialog; on OK the trace takes it and the document is modified.
+    void OnAddressMnemonics();
     // The text of the chosen information parts, from the trace file header.
     std::string BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps);
     // The live upload of the current run, held only in the cache.

@@ -31,6 +31,8 @@
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "trace/parallel/ui/CAdrMnemonicsDlg.h"
+#include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MdiFrame.h"
@@ -44,6 +46,8 @@ CSerialTraceDoc::CSerialTraceDoc()
 {
     trace_.SetDocument(this);
     OnCommand(kTraceInfoCommand, [this] { OnTraceInfo(); });
+    OnCommand(kAddressMnemonicsCommand, [this] { OnAddressMnemonics(); });
+    OnUpdate(kAddressMnemonicsCommand, [](uikit::CmdUI& ui) { ui.Enable(true); });
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
         if (m.id != plat::WM_COMMAND || m.wParam < WM_TRACE_SAVE_DONE || m.wParam > WM_TRACE_SAVE_ABORTED)
             return false;
@@ -407,6 +411,23 @@ bool CSerialTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
         return false;
     }
     return true;
+}
+
+void CSerialTraceDoc::OnAddressMnemonics()
+{
+    uikit::MdiFrame* main = uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
+    CAdrMnemonicsDlg dialog(appbase::FrameServices().GetHwInfo().busType, main);
+    dialog.SetCaption(CTraceDoc::kAddressMnemonicsCaption);
+    std::vector<CAddrMnemonic> copies;
+    for (const auto& m : trace_.GetAddrMnemonics())
+        copies.push_back(*m);
+    dialog.SetMnemonics(copies);
+    int result = 0;
+    if (!RunModalGuarded(dialog, result) || result != uikit::IDOK)
+        return;
+    trace_.SetAddrMnemonics(dialog.GetMnemonics());
+    SetModifiedFlag(true);
+    UpdateAllViews();
 }
 
 void CSerialTraceDoc::OnTraceInfo()

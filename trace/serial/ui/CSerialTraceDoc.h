@@ -76,6 +76,7 @@ public:
 
     // ---- Title, trace information, closing during a save ----
     static constexpr unsigned kTraceInfoCommand = 34213;
+    static constexpr unsigned kAddressMnemonicsCommand = 34212;
     // The window title: "Current Trace" or the path cut to 30, with the bus,
     // link width, sampling mode and trigger position of the capture's setup.
     std::string BuildTitle(const std::string& path);
@@ -83,6 +84,9 @@ public:
     std::string BuildTraceInfoText(bool fileInfo, bool hardwareInfo, bool stamps);
     // Trace Info (34213): the choice, the setup window and the text window.
     void OnTraceInfo();
+    // Address Mnemonics (34212): the trace's list edited in the address
+    // mnemonics dialog; on OK the trace takes it and the document is modified.
+    void OnAddressMnemonics();
     // Reads or writes a trace template file: the shared framing, then the
     // trace's column template. A refused file shows its message and leaves
     // the columns; false then.

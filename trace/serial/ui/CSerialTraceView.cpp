@@ -15,6 +15,7 @@
 #include "trace/serial/ui/CFirstPaintWatch.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialDetails.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
@@ -119,6 +120,12 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
     RegisterCommands();
 
     busHandler_ = plat::MessageBus::Main().AddHandler(10, [this](plat::BusMessage& m) {
+        if (m.id == CSerialDetails::kMsgRefreshPanes) {
+            if (m.wParam != reinterpret_cast<std::uintptr_t>(static_cast<uikit::View*>(this)))
+                return false;
+            RefreshPanes();
+            return true;
+        }
         if (m.id != WM_TRACE_READY && m.id != WM_TRACE_BLOCK_CACHED && m.id != WM_TRACE_LOADED &&
             m.id != WM_TRACE_SEARCH_RESULT)
             return false;
@@ -439,6 +446,16 @@ void CSerialTraceView::OnActivateView(bool activate)
         SetFrameTitleNote(true);
     // The packet distribution bar shows the active view's trace.
     BindTimeBar();
+}
+
+void CSerialTraceView::RefreshPanes()
+{
+    if (!displaysReady_)
+        return;
+    if (viewType_ == kPacketView)
+        packetCtrl_->UpdatePacketDetails();
+    else
+        grid_->ShowPacketDetails();
 }
 
 void CSerialTraceView::ShowGridMode(bool toTrigger)

@@ -63,6 +63,9 @@ public:
     // The view's frame became the active window (or stopped being it): the
     // search sheet, the active display's focus and the panes follow.
     void OnActivateView(bool activate);
+    // The packet details pane's refresh request (posted with this view):
+    // the active display hands its current row's details again.
+    void RefreshPanes();
     bool IsFrameActive() const { return frameActive_; }
     // Where a further view took its packet display's rows from: the
     // model view's X, Y and Z marker, current and top packets (-1 unset).

@@ -197,6 +197,27 @@ constexpr MenuItem kTraceMenus[] = {
     {"SerialTracePacket", 0, kSerialTracePacket},
 };
 
+// The packet distribution bar's context menu (resource 398).
+constexpr MenuItem kPacketTimePan[] = {
+    {"To &Current View", ID_PACKET_TIME_PAN_VIEW},
+    {"To Marker-&X", ID_PACKET_TIME_PAN_X},
+    {"To Marker-&Y", ID_PACKET_TIME_PAN_Y},
+    {"To Marker-&Z", ID_PACKET_TIME_PAN_Z},
+    {"To &Trigger/Halt", ID_PACKET_TIME_PAN_TRIGGER},
+};
+constexpr MenuItem kPacketTimeZoom[] = {
+    {"Marker-X to Marker-Y", ID_PACKET_TIME_ZOOM_XY},
+    {"Marker-X to Marker-Z", ID_PACKET_TIME_ZOOM_XZ},
+    {"Marker-Y to Marker-Z", ID_PACKET_TIME_ZOOM_YZ},
+};
+constexpr MenuItem kPacketTimePopup[] = {
+    {"&Pan", 0, kPacketTimePan},
+    {"&Zoom", 0, kPacketTimeZoom},
+};
+constexpr MenuItem kPacketTimeMenus[] = {
+    {"PacketTime", 0, kPacketTimePopup},
+};
+
 // Context menus of the analyzer setup window (resource 179).
 constexpr MenuItem kPopupEvent[] = {
     {"Cu&t", ID_EDIT_CUT},
@@ -257,6 +278,7 @@ std::span<const MenuItem> MainMenu() { return kMain; }
 std::span<const MenuItem> ContextMenu(Id id) {
     if (id == IDR_TRACE_CONTEXT_MENU) return kTraceMenus;
     if (id == IDR_SETUP_CONTEXT_MENU) return kSetupMenus;
+    if (id == IDR_PACKET_TIME_MENU) return kPacketTimeMenus;
     return {};
 }
 

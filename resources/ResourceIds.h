@@ -86,6 +86,18 @@ constexpr Id ID_VIEW_TEMP_VOLT = 34161;
 constexpr Id ID_VIEW_PACKET_DISTRIBUTION = 34285;
 constexpr Id ID_VIEW_IPMI_LOG = 34330;
 constexpr Id IDC_PACKET_DISTRIBUTION_PANE = 411;
+// The packet distribution bar: its zoom slider, its context menu and the
+// menu's pan and zoom commands.
+constexpr Id IDC_PACKET_TIME_SLIDER = 412;
+constexpr Id IDR_PACKET_TIME_MENU = 398;
+constexpr Id ID_PACKET_TIME_PAN_VIEW = 34301;
+constexpr Id ID_PACKET_TIME_PAN_X = 34304;
+constexpr Id ID_PACKET_TIME_PAN_Y = 34298;
+constexpr Id ID_PACKET_TIME_PAN_Z = 34299;
+constexpr Id ID_PACKET_TIME_PAN_TRIGGER = 34300;
+constexpr Id ID_PACKET_TIME_ZOOM_XY = 34305;
+constexpr Id ID_PACKET_TIME_ZOOM_XZ = 34292;
+constexpr Id ID_PACKET_TIME_ZOOM_YZ = 34294;
 constexpr Id ID_VIEW_STATUS_BAR = 59393;
 
 // File and edit commands.

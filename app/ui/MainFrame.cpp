@@ -171,6 +171,8 @@ CMainFrame::~CMainFrame() {
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);
     delete splash_;
     FreeHostMemory();
+    // The packet distribution bar outlives the members: it lets go of its view first.
+    DetachPacketTimeView();
 }
 
 bool CMainFrame::IsNormalStart() const {
@@ -269,6 +271,8 @@ void CMainFrame::CreatePanes() {
             CreateBusDevicesPane(pane);
         } else if (info.id == res::ID_VIEW_PACKET_DETAILS) {
             CreatePacketDetailsPane(pane);
+        } else if (info.id == res::IDC_PACKET_DISTRIBUTION_PANE) {
+            CreatePacketTimePane(pane);
         } else if (isWorkspace) {
             workSpace_ = new CBasicWorkSpace(pane);
             pane->SetContent(workSpace_);
@@ -288,6 +292,7 @@ void CMainFrame::RegisterCommands() {
     RegisterSearchCommands();
     RegisterCompareCommands();
     RegisterMnemonicsCommands();
+    RegisterPacketTimeCommands();
     // Toolbar toggles: the bar whose id equals the command.
     OnCommandRange(res::AFX_IDW_TOOLBAR_FIRST, res::AFX_IDW_CONTROLBAR_LAST, [this](res::Id id) {
         if (uikit::ToolBar* bar = FindToolBar(id)) bar->setVisible(!bar->isVisible());
@@ -509,6 +514,7 @@ void CMainFrame::ApplyTraceSettings() {
         for (CTraceView* view : child->findChildren<CTraceView*>())
             view->ApplyCustomizeSettings(true);
     if (details_) details_->BuildStyleSheet(true);
+    ApplyPacketTimeOptions();
 }
 
 void CMainFrame::SetupFrame() {

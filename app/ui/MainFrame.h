@@ -60,6 +60,9 @@ class CStatisticsSetup;
 class CStatisticsSetupView;
 class CSerialTraceView;
 class CSerialDetails;
+class CSerialPacketTimeCtrl;
+class ILinkPacketRecords;
+class CSerialTraceViewTimeLine;
 class CTraceView;
 struct SensorReadings_T;
 
@@ -436,6 +439,10 @@ public:
     const SerialPaneInput& GetSerialPaneInput() const { return serialPaneInput_; }
     // The packet details pane (the content of pane 34018), none before Create.
     CSerialDetails* GetPacketDetails() const { return details_; }
+    // The packet distribution bar (pane 411) and its "To &Current View":
+    // the time line centred on the bound view's middle visible row.
+    CSerialPacketTimeCtrl* GetPacketTimeCtrl() const { return packetTime_; }
+    void OnPanToCurrentView();
 
 protected:
     bool OnClose() override;
@@ -453,6 +460,11 @@ private:
     void CreateBusDevicesPane(uikit::DockPane* pane);
     // The packet details pane and its command routing (MainFrameSerialPanes.cpp).
     void CreatePacketDetailsPane(uikit::DockPane* pane);
+    // The packet distribution bar in its pane, and its commands (MainFrameSerialPanes.cpp).
+    void CreatePacketTimePane(uikit::DockPane* pane);
+    void RegisterPacketTimeCommands();
+    void ApplyPacketTimeOptions();   // the trace font to the bar, laid out again
+    void DetachPacketTimeView();     // the bar lets go of the view it shows
     void RegisterBusDevicesCommands();
     void OnBusDevicesReply(std::uint16_t command, const std::uint8_t* payload, std::uint32_t length);
     void RegisterCommands();
@@ -531,6 +543,10 @@ private:
     SerialPaneInput serialPaneInput_;
     CSerialDetails* details_ = nullptr;   // owned by its dock pane
     CAddrMnemonicArray addrMnemonics_;   // the defaults of new trace documents
+    CSerialPacketTimeCtrl* packetTime_ = nullptr;   // owned by its pane
+    // The view the bar shows, as the time line sees it, and its packet table.
+    std::shared_ptr<CSerialTraceViewTimeLine> packetTimeView_;
+    std::shared_ptr<const ILinkPacketRecords> packetTimeRecords_;
 
     // Run path.
     void RegisterRunCommands();

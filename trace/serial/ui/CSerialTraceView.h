@@ -199,6 +199,10 @@ public:
     void GoToRowUncentered(std::int64_t row);
     // A click in the packet time distribution pane (offset after packet 0's time).
     void GoToTime(std::int64_t offset, bool hit, std::int64_t packet);
+    // The time of the active display's middle visible row after packet 0's
+    // (the packet time distribution pane's "To &Current View"); false when
+    // it cannot be read.
+    bool GetMiddleRowTime(std::int64_t& offset);
     const serialjump::JumpMemory& GetJumpMemory() const { return jump_; }
     int GetZoom() const { return zoom_; }
     std::int64_t GetAbsTimeZero() const { return absTimeZero_; }

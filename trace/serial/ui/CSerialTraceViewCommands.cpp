@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <optional>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -387,6 +389,28 @@ void CSerialTraceView::GoToTime(std::int64_t offset, bool hit, std::int64_t pack
             symbolTimes = (std::int64_t(symbols) + width - 1) / width;
     }
     GoToRow(serialjump::ClickedTimeRow(offset, hit, packet, symbolTimes, *display));
+}
+
+bool CSerialTraceView::GetMiddleRowTime(std::int64_t& offset)
+{
+    std::unique_ptr<serialjump::ISerialJumpDisplay> display = ActiveJumpDisplay();
+    if (!displaysReady_ || !display || display->RowCount() <= 0)
+        return false;
+    std::int64_t top = 0, bottom = 0;
+    if (viewType_ == kPacketView) {
+        top = packetCtrl_->Info()->firstRow;
+        bottom = packetCtrl_->Info()->lastVisibleRow;
+    } else {
+        top = grid_->GetTopRow();
+        bottom = grid_->GetBottomRow();
+    }
+    const std::int64_t row = std::clamp<std::int64_t>((top + bottom) / 2, 0, display->RowCount() - 1);
+    const std::optional<std::uint64_t> time = display->PacketTime(display->RowToPacket(row));
+    const std::optional<std::uint64_t> first = display->PacketTime(0);
+    if (!time || !first)
+        return false;
+    offset = std::int64_t(*time) - std::int64_t(*first);
+    return true;
 }
 
 void CSerialTraceView::OnTriggerLine()

@@ -1,6 +1,7 @@
 #include "trace/serial/ui/CTracePacketCtrl.h"
 
 #include "grid/CPCGridInfo.h"
+#include "model/CFieldDefinition.h"
 #include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/serial/CSerialTrace.h"

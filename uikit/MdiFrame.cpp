@@ -103,6 +103,19 @@ QMenu* MdiFrame::CreatePopupMenu(std::span<const res::MenuItem> items, QWidget* 
     return menu;
 }
 
+QMenu* MdiFrame::CreateContextMenu(std::span<const res::MenuItem> items, QWidget* parent, QPointer<QMenu>& current,
+                                   const QString& objectName) {
+    if (current)
+        current->deleteLater();
+    QMenu* menu = CreatePopupMenu(items, parent);
+    if (!objectName.isEmpty())
+        menu->setObjectName(objectName);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    current = menu;
+    UpdateCommandUI();
+    return menu;
+}
+
 ToolBar* MdiFrame::CreateToolBar(res::Id resourceId, res::Id barId, const QString& title) {
     auto* bar = new ToolBar(this, resourceId, barId, title);
     if (!bar->LoadToolBar()) {

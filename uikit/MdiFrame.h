@@ -9,6 +9,7 @@
 #include "uikit/CommandTarget.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -43,6 +44,11 @@ public:
     // A context menu of the frame's actions (owned by parent), so that its
     // commands are routed like those of the menu bar.
     QMenu* CreatePopupMenu(std::span<const res::MenuItem> items, QWidget* parent);
+    // A window's context menu of those items: replaces the window's previous
+    // one (current), goes when closed, and shows the commands' states now.
+    // The caller pops it up.
+    QMenu* CreateContextMenu(std::span<const res::MenuItem> items, QWidget* parent, QPointer<QMenu>& current,
+                             const QString& objectName = {});
 
     ToolBar* CreateToolBar(res::Id resourceId, res::Id barId, const QString& title);
     const std::vector<ToolBar*>& ToolBars() const { return toolBars_; }

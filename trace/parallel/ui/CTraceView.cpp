@@ -751,13 +751,7 @@ void CTraceView::ShowContextMenu(const QPoint& globalPos)
     const auto popups = res::ContextMenu(res::IDR_TRACE_CONTEXT_MENU);
     if (!frame || popups.empty())
         return;
-    if (contextMenu_)
-        contextMenu_->deleteLater();
-    QMenu* menu = frame->CreatePopupMenu(popups[0].children, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    contextMenu_ = menu;
-    frame->UpdateCommandUI();
-    menu->popup(globalPos);
+    frame->CreateContextMenu(popups[0].children, this, contextMenu_)->popup(globalPos);
 }
 
 void CTraceView::contextMenuEvent(QContextMenuEvent* event)

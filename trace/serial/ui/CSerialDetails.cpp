@@ -291,14 +291,7 @@ QMenu* CSerialDetails::CreateContextMenu()
     auto* frame = dynamic_cast<uikit::MdiFrame*>(window());
     if (!frame)
         return nullptr;
-    if (menu_)
-        menu_->deleteLater();
-    QMenu* menu = frame->CreatePopupMenu(kContextMenu, this);
-    menu->setObjectName(QStringLiteral("PacketDetails"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu_ = menu;
-    frame->UpdateCommandUI();
-    return menu;
+    return frame->CreateContextMenu(kContextMenu, this, menu_, QStringLiteral("PacketDetails"));
 }
 
 QMenu* CSerialDetails::ShowContextMenu(const QPoint& globalPos)

@@ -297,17 +297,7 @@ QMenu* CSerialPacketTimeCtrl::ShowContextMenu(const QPoint& globalPos)
     const auto popups = res::ContextMenu(res::IDR_PACKET_TIME_MENU);
     if (!frame || popups.empty())
         return nullptr;
-    if (contextMenu_)
-        contextMenu_->deleteLater();
-    QMenu* menu = frame->CreatePopupMenu(popups[0].children, this);
-    menu->setObjectName(QStringLiteral("PacketTime"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    contextMenu_ = menu;
-    connect(menu, &QObject::destroyed, this, [this, menu] {
-        if (contextMenu_ == menu)
-            contextMenu_ = nullptr;
-    });
-    frame->UpdateCommandUI();
+    QMenu* menu = frame->CreateContextMenu(popups[0].children, this, contextMenu_, QStringLiteral("PacketTime"));
     menu->popup(globalPos);
     return menu;
 }

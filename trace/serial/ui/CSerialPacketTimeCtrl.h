@@ -14,6 +14,8 @@
 #include "trace/serial/ui/CLineHistoryCtrl.h"
 #include "uikit/CommandTarget.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -22,7 +24,6 @@
 #include <string>
 
 class QLabel;
-class QMenu;
 class QScrollBar;
 namespace plat { class SettingsStore; }
 
@@ -109,7 +110,7 @@ private:
     std::array<QLabel*, 8> classLabels_{};
     CLineHistoryCtrl* timeLine_ = nullptr;
     serialtimebar::Layout layout_;
-    QMenu* contextMenu_ = nullptr;
+    QPointer<QMenu> contextMenu_;
     std::mutex timeTextLock_;
     std::mutex packetTextLock_;
 };

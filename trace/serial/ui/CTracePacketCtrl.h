@@ -20,6 +20,9 @@
 #include "trace/serial/SerialPacketLabels.h"
 #include "uikit/CommandTarget.h"
 
+#include <QMenu>
+#include <QPointer>
+
 #include <array>
 #include <string>
 #include <atomic>
@@ -34,7 +37,6 @@ class CSerialTraceView;
 class CTraceField;
 class CFieldDefinition;
 class CTracePacketDataSource;
-class QMenu;
 class QProgressBar;
 class QTimer;
 
@@ -279,7 +281,7 @@ private:
     QTimer* poll_ = nullptr;
     QProgressBar* bar_ = nullptr;
     uikit::CommandTarget commands_;
-    QMenu* contextMenu_ = nullptr;
+    QPointer<QMenu> contextMenu_;
     // The insert-field dialog's two settings, kept from one use to the next.
     int insertMode_ = 1;
     int hideInserted_ = 0;

@@ -78,17 +78,8 @@ QMenu* CTracePacketCtrl::ShowContextMenu(const QPoint& globalPos)
     const auto popups = res::ContextMenu(res::IDR_TRACE_CONTEXT_MENU);
     if (!frame || popups.size() < 2)
         return nullptr;
-    if (contextMenu_)
-        contextMenu_->deleteLater();
-    QMenu* menu = frame->CreatePopupMenu(popups[1].children, this);
-    menu->setObjectName(QStringLiteral("SerialTracePacket"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    contextMenu_ = menu;
-    connect(menu, &QObject::destroyed, this, [this, menu] {
-        if (contextMenu_ == menu)
-            contextMenu_ = nullptr;
-    });
-    frame->UpdateCommandUI();
+    QMenu* menu =
+        frame->CreateContextMenu(popups[1].children, this, contextMenu_, QStringLiteral("SerialTracePacket"));
     menu->popup(globalPos);
     return menu;
 }

@@ -4,7 +4,7 @@
 // pane's context menu (resource 398) acts through the frame, and closing
 // the view empties the pane.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -37,46 +37,9 @@ struct BoxHit {
 
 } // namespace
 
-class PacketDistributionPane : public qbtest::AppFixture {
+class PacketDistributionPane : public qbtest::SerialTraceWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        qbtest::RegisterBusModels();
-    }
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
-    CSerialTraceView* Open(const std::string& name)
-    {
-        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
-        qbtest::GiveBlockLineCounts(golden);
-        golden.viewType = 1;
-        const std::string path = env.Path(name);
-        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
-        if (!app && !Start({}))
-            return nullptr;
-        if (!OpenByFileMenu(path)) {
-            ADD_FAILURE() << name << " did not open";
-            return nullptr;
-        }
-        const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
-        CSerialTraceView* view = docs.empty() ? nullptr : docs.back()->GetSerialTraceView();
-        if (!view || !WaitFor([&] {
-                return view->AreDisplaysReady() && docs.back()->GetTrace().IsComplete() &&
-                       !view->GetPacketCtrl()->IsBuilding();
-            })) {
-            ADD_FAILURE() << name << ": no view or not ready";
-            return nullptr;
-        }
-        return view;
-    }
+    CSerialTraceView* Open(const std::string& name) { return OpenPacketTrace(name); }
     CSerialPacketTimeCtrl* ShownPane()
     {
         uikit::DockPane* dock = Frame()->FindDockPane(res::IDC_PACKET_DISTRIBUTION_PANE);
@@ -90,11 +53,14 @@ protected:
         return bar;
     }
     // Waits for a finished picture of the whole trace.
-    static bool WaitForPicture(CLineHistoryCtrl* line, int packets)
+    // The finished picture, painted: with a bar, once the paint that copied
+    // it has given the bar its texts.
+    static bool WaitForPicture(CLineHistoryCtrl* line, int packets, CSerialPacketTimeCtrl* bar = nullptr)
     {
         return WaitFor([&] {
             line->update();
-            return line->GetPacketsInView() == packets && !line->IsAnimating();
+            return line->GetPacketsInView() == packets && !line->IsAnimating() &&
+                   (!bar || bar->GetPacketValue()->text() == QString::number(packets));
         });
     }
     // The first packet box of the picture ("Packet Info" under the point).
@@ -155,7 +121,7 @@ TEST_F(PacketDistributionPane, DrawsTheViewsTraceAndMarkersAndABoxClickMovesTheV
     ctrl->MoveToRow(7);
     EXPECT_EQ(line->GetMarker(4), 70);
     EXPECT_EQ(line->GetMarker(1), 40) << "the trigger packet";
-    ASSERT_TRUE(WaitForPicture(line, 9)) << "packets in view: " << line->GetPacketsInView();
+    ASSERT_TRUE(WaitForPicture(line, 9, bar)) << "packets in view: " << line->GetPacketsInView();
     EXPECT_EQ(bar->GetPacketValue()->text(), "9");
     EXPECT_FALSE(bar->GetTimeValue(0)->text().isEmpty());
     EXPECT_FALSE(bar->GetTimeValue(1)->text().isEmpty());
@@ -238,7 +204,7 @@ TEST_F(PacketDistributionPane, ClosingTheViewEmptiesThePane)
     CSerialPacketTimeCtrl* bar = ShownPane();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(WaitFor([&] { return bar->GetView() != nullptr; }));
-    ASSERT_TRUE(WaitForPicture(bar->GetTimeLine(), 9));
+    ASSERT_TRUE(WaitForPicture(bar->GetTimeLine(), 9, bar));
     ASSERT_FALSE(bar->GetPacketValue()->text().isEmpty());
 
     DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE).back()->OnCloseDocument();

@@ -8,7 +8,7 @@
 // hidden pane up with new details (not when they are cleared); closing the
 // view empties it; a right click in either half opens the pane's menu.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -31,46 +31,9 @@
 
 namespace {
 
-class SerialPacketDetailsPane : public qbtest::AppFixture {
+class SerialPacketDetailsPane : public qbtest::SerialTraceWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        qbtest::RegisterBusModels();
-    }
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : Docs())
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
-    std::vector<CSerialTraceDoc*> Docs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
-    CSerialTraceView* Open(const std::string& name)
-    {
-        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
-        qbtest::GiveBlockLineCounts(golden);
-        golden.viewType = 1;   // the packet display
-        const std::string path = env.Path(name);
-        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
-        if (!app && !Start({}))
-            return nullptr;
-        if (!OpenByFileMenu(path) || Docs().size() != 1) {
-            ADD_FAILURE() << name << " did not open";
-            return nullptr;
-        }
-        CSerialTraceDoc* doc = Docs().back();
-        CSerialTraceView* view = doc->GetSerialTraceView();
-        if (!view || !WaitFor([&] {
-                return view->AreDisplaysReady() && doc->GetTrace().IsComplete() && !view->GetPacketCtrl()->IsBuilding();
-            })) {
-            ADD_FAILURE() << name << ": no view or not ready";
-            return nullptr;
-        }
-        return view;
-    }
+    CSerialTraceView* Open(const std::string& name) { return OpenPacketTrace(name); }
     // Pumps events for a while (by the clock).
     static void PumpFor(std::chrono::milliseconds span)
     {

@@ -8,7 +8,7 @@
 // details; the data display's grid hands its details and markers to the
 // same frame forwarders; a closed view clears the details pane.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "grid/CPCCell.h"
 #include "support/BusModels.h"
@@ -33,48 +33,17 @@ namespace {
 
 constexpr grid::PCColor kGrey = 0xC0C0C0;
 
-class SerialTraceViewPanes : public qbtest::AppFixture {
+class SerialTraceViewPanes : public qbtest::SerialTraceWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        qbtest::RegisterBusModels();
-    }
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : Docs())
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
-    std::vector<CSerialTraceDoc*> Docs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
     // Opens the fixture trace (data and lane rows of its blocks) stored in
-    // the packet display, with the display's default columns.
+    // the packet display, with the display's default columns (the compare
+    // reads rows beyond the first screen's block: the whole trace built).
     CSerialTraceView* Open(const std::string& name)
     {
-        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
-        qbtest::GiveBlockLineCounts(golden);
-        golden.viewType = 1;
-        const std::string path = env.Path(name);
-        EXPECT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
-        if (!app && !Start({}))
+        CSerialTraceView* view = OpenPacketTrace(name);
+        if (!view)
             return nullptr;
-        const std::size_t before = Docs().size();
-        if (!OpenByFileMenu(path) || Docs().size() != before + 1) {
-            ADD_FAILURE() << name << " did not open";
-            return nullptr;
-        }
         CSerialTraceDoc* doc = Docs().back();
-        CSerialTraceView* view = doc->GetSerialTraceView();
-        // (the compare reads rows beyond the first screen's block: the whole trace built)
-        if (!view || !WaitFor([&] {
-                return view->AreDisplaysReady() && doc->GetTrace().IsComplete() && !view->GetPacketCtrl()->IsBuilding();
-            })) {
-            ADD_FAILURE() << name << ": no view or not ready";
-            return nullptr;
-        }
         doc->GetTrace().ResetPacketFields();
         CTracePacketCtrl* ctrl = view->GetPacketCtrl();
         ctrl->LoadColumns();

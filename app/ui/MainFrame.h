@@ -402,9 +402,9 @@ public:
     void SearchViewClosed(uikit::View* view);
     void OnSearchSheetClosed();
 
-    // The serial panes' forwarders (MainFrameSerialPanes.cpp). The packet
-    // details pane and the packet distribution bar are not there yet: the
-    // frame keeps what they would be given.
+    // The serial panes' forwarders (MainFrameSerialPanes.cpp) to the packet
+    // details pane and the packet distribution bar; the frame also keeps
+    // what each forwarder handed on.
     struct SerialPaneInput {
         uikit::View* detailsView = nullptr;
         std::string detailsHtml;

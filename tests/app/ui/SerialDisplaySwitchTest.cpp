@@ -4,7 +4,7 @@
 // marker stays unset); the layer commands show the packet display in their
 // layer with the class filter reset.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "grid/CPCGridInfo.h"
 #include "support/BusModels.h"
@@ -24,17 +24,8 @@
 
 namespace {
 
-class SerialDisplaySwitch : public qbtest::AppFixture {
+class SerialDisplaySwitch : public qbtest::SerialTraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
     static bool PacketRowsBuilt(CSerialTraceView* v)
     {
         return WaitFor([v] { return !v->GetPacketCtrl()->IsBuilding() && v->GetPacketCtrl()->GetRowCount() > 0; });

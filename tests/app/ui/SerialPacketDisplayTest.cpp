@@ -4,7 +4,7 @@
 // collapsing them (the collapse commands' checks following); Escape during
 // a build keeps the rows shown. The view's commands on the packet display.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "grid/CPCCell.h"
 #include "grid/ui/CPCGrid.h"
@@ -52,17 +52,8 @@
 
 namespace {
 
-class SerialPacketDisplay : public qbtest::AppFixture {
+class SerialPacketDisplay : public qbtest::SerialTraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
     CSerialTraceView* OpenInPacketDisplay(std::uint8_t layer)
     {
         qbtest::RegisterBusModels();

@@ -8,7 +8,7 @@
 // reach the view's and the frame's commands; a long split completion walk
 // shows progress and Escape stops it.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "search/ui/CSearchPropSheet.h"
 #include "support/BusModels.h"
@@ -37,18 +37,8 @@
 
 namespace {
 
-class SerialViewLayers : public qbtest::AppFixture {
+class SerialViewLayers : public qbtest::SerialTraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : Docs())
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
-    std::vector<CSerialTraceDoc*> Docs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
     // The golden trace stored in a display and layer.
     CSerialTraceView* Open(std::uint8_t viewType, std::uint8_t layer)
     {

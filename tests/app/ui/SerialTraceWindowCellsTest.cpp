@@ -5,7 +5,7 @@
 // packet, an arrow in Dir, the Handshake "ACK", "NACK" or "."; the lane
 // display joins "Downstream" and "Upstream" over the four lanes.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 #include "../../trace/serial/SerialTraceTestSource.h"
 
 #include "model/CFieldDefinition.h"
@@ -23,17 +23,8 @@
 
 namespace {
 
-class SerialWindowCells : public qbtest::AppFixture {
+class SerialWindowCells : public qbtest::SerialTraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
     static std::string CellText(CSerialTraceGrid* grid, int col, std::int32_t row)
     {
         uikit::GridCell cell;

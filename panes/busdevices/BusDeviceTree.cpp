@@ -117,7 +117,8 @@ void BusDeviceTree::Build(const ScanSession& session, const ReportContext& conte
         }
         DeviceTreeItem* busItem = found->second;
         DeviceTreeItem* parent = busItem;
-        const bool multi = (r.HeaderType() & 0x80) != 0 || r.Function() != 0;
+        // A function that reads all ones has no header type to tell.
+        const bool multi = ((r.HeaderType() & 0x80) != 0 && !r.ReadsAllOnes()) || r.Function() != 0;
         const std::string vendor = pcie::VendorName(r.VendorId(), folder);
         const std::string device = pcie::DeviceName(r.VendorId(), r.DeviceId(), folder);
         if (multi) {

@@ -55,7 +55,7 @@ std::string PowerManagement(unsigned off, std::uint32_t v) {
                En(v, 8, "Is enabled to assert PME#") + FieldRow(v, 9, 12, "Data Select", Format("%01Xh", Field(v, 9, 12))) +
                NumberRow(v, 13, 14, "Scaling factor") + Yes(v, 15, "Normally assert the PME#");
     case 6:
-        return BitRow(v, 6, "B2/B3 support for D3hot", "B3 (clock off and Vcc off)", "B2 (clock off and Vcc on)") +
+        return BitRow(v, 6, "B2/B3 support for D3hot", "B2 (clock off and Vcc on)", "B3 (clock off and Vcc off)") +
                En(v, 7, "Bus Power/Clock Control");
     default: return {};
     }
@@ -158,7 +158,7 @@ std::string PciExpress(unsigned off, std::uint32_t v) {
         return En(v, 0, "Attention Button Pressed") + En(v, 1, "Power Fault Detected") + En(v, 2, "MRL Sensor Changed") +
                En(v, 3, "Presence Detect Changed") + En(v, 4, "Command Completed Interrupt") + En(v, 5, "Hot-Plug Interrupt") +
                Text(v, 6, 7, "Attention Indicator Control", kIndicator) + Text(v, 8, 9, "Power Indicator Control", kIndicator) +
-               Row("10", "Power Controller Control", (v >> 10) & 1 ? "Power On" : "Power Off");
+               Row("10", "Power Controller Control", (v >> 10) & 1 ? "Power Off" : "Power On");
     case 0x1A:
         return Yes(v, 0, "Attention Button Pressed") + Yes(v, 1, "Power Fault Detected") + Yes(v, 2, "MRL Sensor Changed") +
                Yes(v, 3, "Presence Detect Changed") + Yes(v, 4, "Command Completed") +

@@ -43,11 +43,23 @@ void ShowPciHeaderLayout(ReportSink& page, const PciDeviceRecord* record, const 
         return;
     }
     const PciDeviceRecord& r = *record;
+    const std::string place = Format("Bus %02Xh : Device %02Xh : Function %02Xh", r.Bus(), r.Device(), r.Function());
+    const std::string base = Format("Configuration Space Base Address : %08Xh",
+                                    ConfigAddressKey(r.Bus(), r.Device(), r.Function(), 0, context.busKind));
+    const std::string note = report::ReadableNote(r);
+    ReportWriter w(page);
+    if (r.ReadsAllOnes()) {
+        Frame(page, {place, base});
+        w.Error(note);
+        page.ScrollToTop();
+        return;
+    }
     const pcie::ClassCode& cls = FindClassEntry(r.Config8(9), r.Config8(0x0A), r.Config8(0x0B));
-    Frame(page, {report::PciDeviceName(r, context), cls.baseText,
-                 Format("Bus %02Xh : Device %02Xh : Function %02Xh", r.Bus(), r.Device(), r.Function()),
-                 Format("Configuration Space Base Address : %08Xh",
-                        ConfigAddressKey(r.Bus(), r.Device(), r.Function(), 0, context.busKind))});
+    Frame(page, {report::PciDeviceName(r, context), cls.baseText, place, base});
+    if (!note.empty()) {
+        w.Error(note);
+        page.Append(std::string());
+    }
     page.Append(" " + std::string(91, '_'));
     Table t(page, "|" + std::string(91, '_') + "|");
     auto c8 = [&](unsigned reg) { return static_cast<unsigned>(r.Config8(reg)); };
@@ -248,7 +260,16 @@ void ShowDeviceHeading(ReportSink& information, ReportSink& layout, const PciDev
     const std::string vendorName = pcie::VendorName(record.VendorId(), context.nameFolder);
     const std::string deviceName = report::PciDeviceName(record, context);
     const pcie::ClassCode& cls = FindClassEntry(record.Config8(9), record.Config8(0x0A), record.Config8(0x0B));
+    const std::string note = report::ReadableNote(record);
     for (ReportSink* page : {&information, &layout}) {
+        ReportWriter w(*page);
+        if (record.ReadsAllOnes()) {
+            page->Append(std::string(80, '*'));
+            page->Append(Format("Bus %02Xh : Device %02Xh : Function %02Xh", record.Bus(), record.Device(), record.Function()));
+            w.Error(note);
+            page->Append(std::string());
+            continue;
+        }
         page->Append(std::string(80, '*'));
         page->Append(deviceName);
         page->Append(cls.baseText);
@@ -256,6 +277,7 @@ void ShowDeviceHeading(ReportSink& information, ReportSink& layout, const PciDev
         page->Append(std::string());
         page->Append(Format("Vendor ID                     : %s %s", vendorKey.c_str(), vendorName.c_str()));
         page->Append(Format("Device ID                     : %s %s", deviceKey.c_str(), deviceName.c_str()));
+        if (!note.empty()) w.Error(note);
         page->Append(std::string());
     }
 }

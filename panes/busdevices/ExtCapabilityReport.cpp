@@ -144,7 +144,8 @@ void VirtualChannel(ReportWriter& w, const ExtCapEntry& e) {
         w.Line(Format("  Port WRR with 32 Phases       : %s", YesNo(Bit(cap, 1))));
         w.Line(Format("  Port WRR with 64 Phases       : %s", YesNo(Bit(cap, 2))));
         w.Line(Format("  Port WRR with 128 Phases      : %s", YesNo(Bit(cap, 3))));
-        w.Line(Format("  Port WRR with 256 Phases      : %s", YesNo(Bit(cap, 4))));
+        w.Line(Format("  Port Time-based WRR 128 Phases: %s", YesNo(Bit(cap, 4))));
+        w.Line(Format("  Port WRR with 256 Phases      : %s", YesNo(Bit(cap, 5))));
         w.Line(Format("  Advanced Packet Switching     : %s", YesNo(Bit(cap, 14))));
         w.Line(Format("  Reject Snoop Transactions     : %s", YesNo(Bit(cap, 15))));
         w.Line(Format("  Maximum Time Slots            : %d", (cap >> 16) & 0x7F));
@@ -153,7 +154,7 @@ void VirtualChannel(ReportWriter& w, const ExtCapEntry& e) {
         w.Heading(Format("VC Resource Control             : %08Xh", control));
         w.Dashes();
         for (unsigned tc = 0; tc < 8; ++tc)
-            w.Line(Format("  TC%u mapped to this VC         : %s", 7 - tc, YesNo(Bit(control, tc))));
+            w.Line(Format("  TC%u mapped to this VC         : %s", tc, YesNo(Bit(control, tc))));
         w.Line(Format("  Load Port Arbitration Table   : %s", YesNo(Bit(control, 16))));
         w.Line(Format("  Port Arbitration Select       : %d", (control >> 17) & 7));
         w.Line(Format("  VC ID                         : %d", (control >> 24) & 7));

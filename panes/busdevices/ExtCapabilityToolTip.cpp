@@ -80,7 +80,8 @@ std::string VcResource(unsigned off, std::uint32_t v) {
         rows += FormatBitFieldRow("Port WRR with 32 Phases", "Yes", "No", v, pos, 1, 1);
         rows += FormatBitFieldRow("Port WRR with 64 Phases", "Yes", "No", v, pos, 1, 1);
         rows += FormatBitFieldRow("Port WRR with 128 Phases", "Yes", "No", v, pos, 1, 1);
-        rows += FormatBitFieldRow("Port WRR with 256 Phases", "Yes", "No", v, pos, 1, 10);
+        rows += FormatBitFieldRow("Port Time-based WRR with 128 Phases", "Yes", "No", v, pos, 1, 1);
+        rows += FormatBitFieldRow("Port WRR with 256 Phases", "Yes", "No", v, pos, 1, 9);
         rows += FormatBitFieldRow("Advanced Packet Switching", "Yes", "No", v, pos, 1, 1);
         rows += FormatBitFieldRow("Reject Snoop Transactions", "Yes", "No", v, pos, 1, 1);
         rows += FormatBitFieldRow("Maximum Time Slots", "", "", v, pos, 7, 7);
@@ -90,7 +91,7 @@ std::string VcResource(unsigned off, std::uint32_t v) {
     case 0x04: {
         std::string rows;
         for (unsigned tc = 0; tc < 8; ++tc) {
-            const std::string d = Format("TC%u mapped to this VC", 7 - tc);
+            const std::string d = Format("TC%u mapped to this VC", tc);
             rows += FormatBitFieldRow(d.c_str(), "Yes", "No", v, pos, 1, tc == 7 ? 9 : 1);
         }
         rows += FormatBitFieldRow("Load Port Arbitration Table", "Yes", "No", v, pos, 1, 1);

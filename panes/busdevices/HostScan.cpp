@@ -116,9 +116,20 @@ std::optional<std::vector<std::uint8_t>> HostScan::ScanDevices(int fullHeader, s
         auto config = ReadConfig(address);
         if (!config || config->size() < 16) continue;
         auto p = ParseAddress(address);
-        // Bytes this reader may not see (a reader without privileges gets 64) stay 0.
+        // Bytes this reader may not see (a reader without privileges gets 64)
+        // stay 0; the entry tells how many were read.
+        const unsigned readable = static_cast<unsigned>(std::min<std::size_t>(config->size(), kConfigHeaderSize));
         std::array<std::uint8_t, 256> space{};
-        std::memcpy(space.data(), config->data(), std::min<std::size_t>(config->size(), 256));
+        std::memcpy(space.data(), config->data(), readable);
+        // A function that reads all ones goes into the entry as read: no
+        // header type, BAR or identity is taken from it.
+        if (std::all_of(space.begin(), space.begin() + readable, [](std::uint8_t b) { return b == 0xFF; })) {
+            const std::uint32_t none[6] = {};
+            const auto entry = BuildPciScanEntry(space.data(), p->bus, p->device, p->function, none, 0, readable);
+            out.insert(out.end(), entry.begin(), entry.end());
+            ++count;
+            continue;
+        }
         // A header type the records do not know counts as a type 0 header.
         if ((space[0x0E] & 0x3F) > 2) space[0x0E] &= 0xC0;
         const unsigned type = space[0x0E] & 0x3F;
@@ -134,7 +145,7 @@ std::optional<std::vector<std::uint8_t>> HostScan::ScanDevices(int fullHeader, s
             if (serial > 1 && serial == ownSerial) marker = 1;
         }
         space[0x0E] = static_cast<std::uint8_t>((space[0x0E] & 0x80) | type);
-        const auto entry = BuildPciScanEntry(space.data(), p->bus, p->device, p->function, sizes, marker);
+        const auto entry = BuildPciScanEntry(space.data(), p->bus, p->device, p->function, sizes, marker, readable);
         out.insert(out.end(), entry.begin(), entry.end());
         ++count;
     }

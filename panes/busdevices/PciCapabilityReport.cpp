@@ -58,9 +58,10 @@ void PowerManagement(ReportWriter& w, const PciCapEntry& c) {
     w.Heading(Format("Bridge support extentions       : %02Xh", bse));
     w.Dashes();
     w.Line(Format("  Bus Power/Clock Control       : %s", EnabledDisabled(Bit(bse, 7))));
+    // B2_B3#: set, the secondary bus goes to B2 in D3hot; clear, to B3.
     if (Bit(bse, 7))
         w.Line(Format("  B2/B3 support for D3hot       : %s",
-                      Bit(bse, 6) ? "B3 (clock off and Vcc off)" : "B2 (clock off and Vcc on)"));
+                      Bit(bse, 6) ? "B2 (clock off and Vcc on)" : "B3 (clock off and Vcc off)"));
     w.Blank();
 }
 
@@ -226,8 +227,9 @@ void VendorSpecific(ReportWriter& w, const PciCapEntry& c) {
     const int length = c.Byte(2);
     w.Line(Format("  Length of Data (in bytes)     : %02Xh", static_cast<unsigned>(length - 3) & 0xFF));
     w.Line(Format("  Length of Data                : %d Byte%s", length - 3, length == 4 ? "" : "s"));
-    // The entry holds the bytes up to capability offset 35: the data lines stop there.
-    for (int i = 0; i < length - 3 && 3 + i < static_cast<int>(kCapCaptureSize) + 2; ++i)
+    // The entry holds the bytes its length covers up to capability offset 35
+    // (fewer at the end of the readable space): the data lines stop there.
+    for (int i = 0; i < length - 3 && 3 + i < 2 + static_cast<int>(c.captured); ++i)
         w.Line(Format("    Data Byte %2d                : %02Xh", i, c.Byte(static_cast<unsigned>(3 + i))));
     w.Blank();
 }

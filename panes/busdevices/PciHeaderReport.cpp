@@ -225,7 +225,8 @@ void DeviceConfigBlock(ReportWriter& w, const PciDeviceRecord& r, std::uint32_t 
     w.Dashes();
     StatusLines(w, r.Status(), 3, busKind, false);
     w.Blank();
-    w.Line(Format("Cache Line Size                 : %d bytes", r.Config8(0x0C)));
+    // The register counts DWORDs.
+    w.Line(Format("Cache Line Size                 : %d DWORDs (%d bytes)", r.Config8(0x0C), 4 * r.Config8(0x0C)));
     w.Line(Format("Latency Timer                   : %d (PCI bus clocks)", r.Config8(0x0D)));
     const unsigned layout = r.Layout();
     if (layout == 0) return;
@@ -276,6 +277,14 @@ std::string PciDeviceName(const PciDeviceRecord& record, const ReportContext& co
     return pcie::DeviceName(record.VendorId(), record.DeviceId(), context.nameFolder);
 }
 
+std::string ReadableNote(const PciDeviceRecord& record) {
+    if (record.ReadsAllOnes()) return "The function reads all ones (FFh): nothing is decoded";
+    const unsigned readable = record.ReadableBytes();
+    if (readable >= kConfigHeaderSize) return {};
+    return Format("Only %u of 256 configuration bytes could be read: bytes %02Xh-FFh are unknown and show as 00h",
+                  readable, readable);
+}
+
 } // namespace report
 
 void ShowPciInformation(ReportSink& page, const PciDeviceRecord* record, const ReportContext& context) {
@@ -286,6 +295,17 @@ void ShowPciInformation(ReportSink& page, const PciDeviceRecord* record, const R
     }
     const PciDeviceRecord& r = *record;
     ReportWriter w(page);
+    const std::string note = report::ReadableNote(r);
+    if (r.ReadsAllOnes()) {
+        page.Clear();
+        w.Heading(Format("Bus %02Xh : Device %02Xh : Function %02Xh", r.Bus(), r.Device(), r.Function()));
+        w.Heading(Format("Configuration Space Base Address : %08Xh",
+                         ConfigAddressKey(r.Bus(), r.Device(), r.Function(), 0, context.busKind)));
+        w.Stars();
+        w.Error(note);
+        page.ScrollToTop();
+        return;
+    }
     const std::string vendorKey = Format("%04X", r.VendorId());
     const std::string deviceKey = Format("%04X", r.DeviceId());
     const std::string vendorName = pcie::VendorName(r.VendorId(), context.nameFolder);
@@ -299,6 +319,7 @@ void ShowPciInformation(ReportSink& page, const PciDeviceRecord* record, const R
     w.Heading(Format("Configuration Space Base Address : %08Xh",
                      ConfigAddressKey(r.Bus(), r.Device(), r.Function(), 0, context.busKind)));
     w.Stars();
+    if (!note.empty()) w.Error(note);
     w.Line(Format("Vendor ID                       : %s %s", vendorKey.c_str(), vendorName.c_str()));
     w.Line(Format("Device ID                       : %s %s", deviceKey.c_str(), deviceName.c_str()));
     const std::uint8_t headerType = r.HeaderType();

@@ -135,7 +135,8 @@ void PcieCapabilitySection(ReportWriter& w, const PciCapEntry& c) {
         w.Line(Format("  Hot-Plug Interrupt            : %s", EnabledDisabled(Bit(slotCtl, 5))));
         w.Line(Format("  Attention Indicator Control   : %s", kIndicator[(slotCtl >> 6) & 3]));
         w.Line(Format("  Power Indicator Control       : %s", kIndicator[(slotCtl >> 8) & 3]));
-        w.Line(Format("  Power Controller Control      : Power %s", Bit(slotCtl, 10) ? "On" : "Off"));
+        // Bit 10 set turns the slot's power off.
+        w.Line(Format("  Power Controller Control      : Power %s", Bit(slotCtl, 10) ? "Off" : "On"));
         w.Blank();
         const std::uint16_t slotSta = c.Word(26);
         w.Heading(Format("Slot Control Register           : %04Xh", slotSta));

@@ -132,7 +132,8 @@ void FillRegisterList(RegisterList& list, const PciDeviceRecord* record, const s
     list.rows.clear();
     list.caps.clear();
     list.extCaps.clear();
-    if (!record) return;
+    // A function that reads all ones has no registers to list.
+    if (!record || record->ReadsAllOnes()) return;
     const PciDeviceRecord& r = *record;
     const unsigned layout = r.Layout();
     const RegisterTable header = HeaderTable(layout);

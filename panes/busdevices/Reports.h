@@ -43,6 +43,9 @@ inline constexpr unsigned kPowerScale[4] = {1000, 100, 10, 1};
 const char* YesNo(bool set);
 const char* EnabledDisabled(bool set);
 std::string PciDeviceName(const PciDeviceRecord& record, const ReportContext& context);
+// What the record lacks: that the function reads all ones, or how many of
+// its configuration bytes could be read; "" for a complete function.
+std::string ReadableNote(const PciDeviceRecord& record);
 } // namespace report
 
 } // namespace busdev

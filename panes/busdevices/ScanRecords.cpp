@@ -25,6 +25,10 @@ std::size_t RegisterEntryOffset(unsigned layout, unsigned reg) {
     return reg + (layout == 1 ? 24 : layout == 2 ? 16 : 40);
 }
 
+std::size_t ReadableCountEntryOffset(unsigned layout) {
+    return layout == 0 ? 296 : layout == 1 ? 280 : 0;
+}
+
 std::uint32_t ConfigAddressKey(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
                                std::uint32_t offset, std::uint32_t busKind) {
     if (bus != 0)
@@ -59,6 +63,7 @@ const char* WalkEndText(WalkEnd reason) {
     case WalkEnd::Loop: return "pointer loops";
     case WalkEnd::IntoHeader: return "pointer into the header";
     case WalkEnd::PastEnd: return "past the end of configuration space";
+    case WalkEnd::Unreadable: return "past the readable bytes of configuration space";
     case WalkEnd::Complete: break;
     }
     return "";
@@ -90,7 +95,7 @@ std::uint32_t ExtCapEntry::Dword(unsigned n) const {
 int CaptureLength(std::uint32_t id, unsigned layout) {
     switch (id) {
     case 1: case 10: case 11: case 12: case 13: case 14: case 15: return 6;
-    case 2: case 9: case 17: return 10;
+    case 2: case 9: case 17: return 10;   // 9: the minimum; VendorCaptureLength gives the bytes
     case 3: return 6;
     case 4: return 2;
     case 5: return 12;   // 64-bit form; the 32-bit form reads 8
@@ -101,12 +106,28 @@ int CaptureLength(std::uint32_t id, unsigned layout) {
     }
 }
 
+unsigned VendorCaptureLength(std::uint32_t offset, std::uint8_t length, unsigned end) {
+    // The length byte counts from the ID; the capture starts at offset 2
+    // and holds at least the length byte itself.
+    unsigned bytes = length > 3 ? length - 2u : 1u;
+    bytes = std::min<unsigned>(bytes, kCapCaptureSize);
+    const unsigned first = offset + 2;
+    const unsigned held = first < end ? end - first : 0;
+    return std::min(bytes, held);
+}
+
 namespace {
+
+// Bytes a capability at offset captures from offset 2 (-1 unhandled).
+int CaptureBytes(const PciDeviceRecord& record, std::uint32_t offset, std::uint32_t id) {
+    if (id == 9) return static_cast<int>(VendorCaptureLength(offset, record.Config8(offset + 2), record.ReadableBytes()));
+    if (id == 5 && !(record.Config8(offset + 2) & 0x80)) return 8;
+    return CaptureLength(id, record.Layout());
+}
 
 // Configuration bytes that a capability at offset reads (ID and next included).
 unsigned CapExtent(const PciDeviceRecord& record, std::uint32_t offset, std::uint32_t id) {
-    int length = CaptureLength(id, record.Layout());
-    if (id == 5 && !(record.Config8(offset + 2) & 0x80)) length = 8;
+    int length = CaptureBytes(record, offset, id);
     if (length < 0) length = 2;   // the ID, the next pointer and one word listed
     return 2 + static_cast<unsigned>(length);
 }
@@ -135,18 +156,18 @@ int ExtBodyLength(std::uint32_t id) {
 
 namespace {
 
-// The walk both chains share: from first, following next pointers, at most
-// maxCount steps. It ends at a zero pointer or ID, a revisited pointer, a
-// pointer below lowest, or a capability whose bytes pass last; with
-// stopAtUnhandled after an ID whose registers are not captured.
-// extent(offset, id) gives the bytes the capability reads (handled) or
-// minus the bytes of its header (not handled).
+// The walk both chains share: from first, following next pointers (bits
+// 1:0 masked), at most maxCount steps. It ends at a zero pointer or ID, a
+// revisited pointer, a pointer below lowest, or a capability whose bytes
+// pass last (pastLast tells why); with stopAtUnhandled after an ID whose
+// registers are not captured. extent(offset, id) gives the bytes the
+// capability reads (handled) or minus the bytes of its header (not handled).
 template <typename Header, typename Extent>
-CapWalk Walk(std::uint32_t first, std::uint32_t lowest, std::uint32_t last, std::size_t maxCount,
+CapWalk Walk(std::uint32_t first, std::uint32_t lowest, std::uint32_t last, WalkEnd pastLast, std::size_t maxCount,
              bool stopAtUnhandled, Header header, Extent extent) {
     CapWalk walk;
     std::vector<bool> visited(last + 1, false);
-    std::uint32_t ptr = first;
+    std::uint32_t ptr = first & ~3u;
     while (walk.steps.size() < maxCount) {
         if (ptr == 0) break;
         if (ptr < lowest) {
@@ -154,7 +175,7 @@ CapWalk Walk(std::uint32_t first, std::uint32_t lowest, std::uint32_t last, std:
             break;
         }
         if (ptr > last || visited[ptr]) {
-            walk.stop = {ptr > last ? WalkEnd::PastEnd : WalkEnd::Loop, ptr};
+            walk.stop = {ptr > last ? pastLast : WalkEnd::Loop, ptr};
             break;
         }
         visited[ptr] = true;
@@ -165,11 +186,11 @@ CapWalk Walk(std::uint32_t first, std::uint32_t lowest, std::uint32_t last, std:
         const int bytes = extent(ptr, id);
         const std::uint32_t length = static_cast<std::uint32_t>(bytes < 0 ? -bytes : bytes);
         if (ptr + length - 1 > last) {
-            walk.stop = {WalkEnd::PastEnd, ptr};
+            walk.stop = {pastLast, ptr};
             break;
         }
         if (stopAtUnhandled && bytes < 0) break;
-        ptr = next;
+        ptr = next & ~3u;
     }
     return walk;
 }
@@ -177,8 +198,12 @@ CapWalk Walk(std::uint32_t first, std::uint32_t lowest, std::uint32_t last, std:
 } // namespace
 
 CapWalk WalkCapabilities(const PciDeviceRecord& record, bool stopAtUnhandled, std::size_t maxCount) {
+    if (record.ReadsAllOnes()) return {};
+    const unsigned readable = record.ReadableBytes();
+    const bool whole = readable >= kConfigHeaderSize;
     return Walk(
-        record.CapabilitiesPointer(), 0x40, 0xFF, maxCount, stopAtUnhandled,
+        record.CapabilitiesPointer(), 0x40, whole ? 0xFF : readable - 1, whole ? WalkEnd::PastEnd : WalkEnd::Unreadable,
+        maxCount, stopAtUnhandled,
         [&](std::uint32_t at, std::uint32_t& id, std::uint32_t& next) {
             id = record.Config8(at);
             next = record.Config8(at + 1);
@@ -191,7 +216,7 @@ CapWalk WalkCapabilities(const PciDeviceRecord& record, bool stopAtUnhandled, st
 
 CapWalk WalkExtCapabilities(const std::uint8_t* space, bool stopAtUnhandled, std::size_t maxCount) {
     return Walk(
-        0x100, 0x100, 0xFFF, maxCount, stopAtUnhandled,
+        0x100, 0x100, 0xFFF, WalkEnd::PastEnd, maxCount, stopAtUnhandled,
         [&](std::uint32_t at, std::uint32_t& id, std::uint32_t& next) {
             const std::uint32_t header = SpaceDword(space, at);
             id = header & 0xFFFF;
@@ -254,6 +279,18 @@ std::uint32_t PciDeviceRecord::Config32(unsigned reg) const {
 std::uint8_t PciDeviceRecord::CapabilitiesPointer() const {
     return Config8(Layout() == 2 ? 0x14 : 0x34);
 }
+unsigned PciDeviceRecord::ReadableBytes() const {
+    const std::size_t at = ReadableCountEntryOffset(Layout());
+    if (at == 0) return kConfigHeaderSize;
+    const unsigned count = Le16(entry.data() + at);
+    return count == 0 || count > kConfigHeaderSize ? kConfigHeaderSize : count;
+}
+bool PciDeviceRecord::ReadsAllOnes() const {
+    const unsigned readable = ReadableBytes();
+    for (unsigned reg = 0; reg < readable; ++reg)
+        if (Config8(reg) != 0xFF) return false;
+    return true;
+}
 
 unsigned PciDeviceRecord::BarCount() const {
     const unsigned layout = Layout();
@@ -279,7 +316,7 @@ int PciDeviceRecord::PciePortType() const {
 
 std::vector<std::uint8_t> BuildPciScanEntry(const std::uint8_t* config, std::uint32_t bus, std::uint32_t device,
                                             std::uint32_t function, const std::uint32_t* barSizes,
-                                            std::uint32_t marker) {
+                                            std::uint32_t marker, unsigned readable) {
     const unsigned layout = HeaderLayout(config[0x0E]);
     std::vector<std::uint8_t> entry(PciEntrySize(config[0x0E]), 0);
     PutLe32(entry.data(), marker);
@@ -298,6 +335,11 @@ std::vector<std::uint8_t> BuildPciScanEntry(const std::uint8_t* config, std::uin
     }
     const unsigned first = 0x10 + 4 * bars;
     std::memcpy(entry.data() + RegisterEntryOffset(layout, first), config + first, 0x100 - first);
+    if (readable < kConfigHeaderSize) {
+        const std::size_t at = ReadableCountEntryOffset(layout);
+        entry[at] = static_cast<std::uint8_t>(readable);
+        entry[at + 1] = static_cast<std::uint8_t>(readable >> 8);
+    }
     return entry;
 }
 
@@ -316,8 +358,9 @@ std::unique_ptr<PciDeviceRecord> BuildPciDeviceRecord(const std::uint8_t* bytes,
         e.id = r.Config8(c);
         e.next = r.Config8(c + 1);
         e.offset = static_cast<std::uint8_t>(c);
-        const int length = CaptureLength(e.id, r.Layout());
+        const int length = CaptureBytes(r, c, e.id);
         if (length < 0) break;   // ID and next pointer only; later entries stay empty
+        e.captured = static_cast<std::uint8_t>(e.id == 5 ? 12 : length);   // MSI: its 12-byte layout
         if (e.id == 3) {
             e.vpd.key = ConfigAddressKey(r.Bus(), r.Device(), r.Function(), c, busKind);
             PutLe32(e.regs.data() + 2, e.vpd.key);

@@ -27,6 +27,7 @@ inline constexpr std::size_t kCapCaptureSize = 34;
 inline constexpr std::size_t kExtCapBodySize = 1196;
 inline constexpr std::uint32_t kBusKindPcix = 1;
 inline constexpr std::uint32_t kBusKindVme = 2;
+inline constexpr unsigned kConfigHeaderSize = 256;   // configuration space 00h-FFh
 
 // Header layout of a header type byte: 1 bridge, 2 CardBus, 0 every other value.
 unsigned HeaderLayout(std::uint8_t headerType);
@@ -34,6 +35,11 @@ unsigned HeaderLayout(std::uint8_t headerType);
 std::size_t PciEntrySize(std::uint8_t headerType);
 // Entry offset of configuration register R (R >= 10h, outside the BAR slots).
 std::size_t RegisterEntryOffset(unsigned layout, unsigned reg);
+// Entry offset of the readable byte count (16 bits, in the reserved bytes of
+// the type 0 and type 1 parts): the number of configuration bytes 00h-FFh
+// that could be read when fewer than all; 0 when all were. 0 for a CardBus
+// entry, which has no reserved bytes.
+std::size_t ReadableCountEntryOffset(unsigned layout);
 
 // The configuration address of a capability (its VPD key).
 std::uint32_t ConfigAddressKey(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
@@ -49,12 +55,13 @@ std::vector<std::uint8_t> VpdRecordBytes(const VpdDataRecord& record);
 std::optional<VpdDataRecord> ParseVpdRecord(const std::uint8_t* bytes, std::size_t size);
 
 // Why a capability walk ended before the end of the chain.
-enum class WalkEnd { Complete, Loop, IntoHeader, PastEnd };
+enum class WalkEnd { Complete, Loop, IntoHeader, PastEnd, Unreadable };
 struct WalkStop {
     WalkEnd reason = WalkEnd::Complete;
     std::uint32_t offset = 0;   // the pointer (loop, header) or the capability (past the end)
 };
-// "pointer loops", "pointer into the header", "past the end of configuration space"; "" when complete.
+// "pointer loops", "pointer into the header", "past the end of configuration space",
+// "past the readable bytes of configuration space"; "" when complete.
 const char* WalkEndText(WalkEnd reason);
 
 struct PciCapVdp {
@@ -67,6 +74,7 @@ struct PciCapEntry {
     std::uint8_t id = 0;
     std::uint8_t next = 0;
     std::uint8_t offset = 0;   // configuration offset of the capability
+    std::uint8_t captured = 0;   // bytes of regs filled (a vendor specific one: what its length covers)
     std::array<std::uint8_t, kCapCaptureSize> regs{};   // from capability offset 2
     PciCapVdp vpd;
 
@@ -107,16 +115,23 @@ class PciDeviceRecord;
 
 // The chain of standard capabilities of a record: at most maxCount steps;
 // ends at a zero pointer, a zero ID, a revisited pointer, a pointer below
-// 40h or a capability whose capture passes FFh; with stopAtUnhandled also
-// after an ID whose registers are not captured.
+// 40h or a capability whose capture passes FFh (or the readable bytes); with
+// stopAtUnhandled also after an ID whose registers are not captured. Bits
+// 1:0 of every pointer are reserved and masked. A function that reads all
+// ones has no chain.
 CapWalk WalkCapabilities(const PciDeviceRecord& record, bool stopAtUnhandled,
                          std::size_t maxCount = kMaxCapabilities);
 // Bytes captured from capability offset 2 for an ID (header layout decides PCI-X); -1 unhandled.
+// A vendor specific capability (ID 9) takes what its length byte covers,
+// bounded by the entry and by the configuration bytes held: VendorCaptureLength.
 int CaptureLength(std::uint32_t id, unsigned layout);
+// Bytes captured from capability offset 2 of a vendor specific capability
+// at offset whose length byte is length, in a space of end readable bytes.
+unsigned VendorCaptureLength(std::uint32_t offset, std::uint8_t length, unsigned end = kConfigHeaderSize);
 
 // The chain of extended capabilities of a configuration space 100h-FFFh
 // (3840 bytes): the same rules from 100h (pointers below 100h go into the
-// header, bodies past FFFh end the walk).
+// header, bodies past FFFh end the walk, bits 1:0 of a pointer are masked).
 CapWalk WalkExtCapabilities(const std::uint8_t* space, bool stopAtUnhandled,
                             std::size_t maxCount = kMaxCapabilities);
 // Builds the extended capability list of an extended configuration record.
@@ -150,6 +165,11 @@ public:
     std::uint16_t Config16(unsigned reg) const;
     std::uint32_t Config32(unsigned reg) const;
     std::uint8_t CapabilitiesPointer() const;
+    // Configuration bytes 00h-FFh that could be read: 256 unless the entry
+    // says fewer (the rest is unknown and reads 0).
+    unsigned ReadableBytes() const;
+    // Every readable configuration byte reads FFh: no function answered.
+    bool ReadsAllOnes() const;
 
     unsigned BarCount() const;   // 6, 2 or 0
     std::uint32_t BarValue(unsigned slot) const;
@@ -162,10 +182,12 @@ public:
 };
 
 // The scan entry of one function from its configuration bytes 00h-FFh
-// and the sizes of its base address registers (header types 0 and 1).
+// and the sizes of its base address registers (header types 0 and 1);
+// readable below 256 (at least 16) gives the readable byte count.
 std::vector<std::uint8_t> BuildPciScanEntry(const std::uint8_t* config /* 256 bytes */, std::uint32_t bus,
                                             std::uint32_t device, std::uint32_t function,
-                                            const std::uint32_t* barSizes /* 6 */, std::uint32_t marker = 0);
+                                            const std::uint32_t* barSizes /* 6 */, std::uint32_t marker = 0,
+                                            unsigned readable = kConfigHeaderSize);
 
 // A record built from a scan entry (at least PciEntrySize bytes), with its
 // capabilities captured; a VPD capability gets its key for busKind.

@@ -126,7 +126,7 @@ TEST(ScanRecords, WalkEndsAtTwentyOneLoopsHeaderAndEnd) {
         {"self loop", {{0x40, 0x40}}, 1, WalkEnd::Loop, 0x40},
         {"into header", {{0x40, 0x50}, {0x50, 0x10}}, 2, WalkEnd::IntoHeader, 0x10},
         {"fits the end", {{0x40, 0xF8}, {0xF8, 0}}, 2, WalkEnd::Complete, 0},
-        {"past the end", {{0x40, 0xFA}, {0xFA, 0}}, 2, WalkEnd::PastEnd, 0xFA},
+        {"past the end", {{0x40, 0xFC}, {0xFC, 0}}, 2, WalkEnd::PastEnd, 0xFC},
     };
     for (const Case& k : cases) {
         Config c(0x1022, 0x1234, 0);

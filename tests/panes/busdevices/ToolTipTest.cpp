@@ -124,9 +124,10 @@ TEST(RegisterToolTip, ExtendedCapabilityRegisters) {
     EXPECT_TRUE(Has(vc1, "<td>10-11</td><td>Arbitration Table Enrtry Size</td><td>8 bits</td>"));
     EXPECT_TRUE(Has(Tip(0x144, 0, 0, 0x1002, 4), "<td>Arbitration Table Enrtry Size</td><td>1 bit</td>"));
     EXPECT_EQ(Tip(0x14B, 0x06, 0, 0x1002, 0x0B), "");
-    const std::string rc = Tip(0x154, 0x800000FF, 0, 0x1F00, 4);
-    EXPECT_TRUE(Has(rc, "<tr><td>0</td><td>TC7 mapped to this VC</td><td>Yes</td></tr>"));
-    EXPECT_TRUE(Has(rc, "<tr><td>7</td><td>TC0 mapped to this VC</td><td>Yes</td></tr>"));
+    const std::string rc = Tip(0x154, 0x80000001, 0, 0x1F00, 4);
+    // Bit n of the TC/VC map is TC n: only TC0 is mapped.
+    EXPECT_TRUE(Has(rc, "<tr><td>0</td><td>TC0 mapped to this VC</td><td>Yes</td></tr>"));
+    EXPECT_TRUE(Has(rc, "<tr><td>7</td><td>TC7 mapped to this VC</td><td>No</td></tr>"));
     EXPECT_TRUE(Has(rc, "<tr><td>16</td><td>Load Port Arbitration Table</td><td>No</td></tr>"));
     EXPECT_TRUE(Has(rc, "<tr><td>24-26</td><td>VC ID</td><td>0</td></tr>"));
     EXPECT_TRUE(Has(rc, "<tr><td>31</td><td>VC Enable</td><td>Enabled</td></tr>"));

@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "GoldenSupport.h"
+#include "SysfsTree.h"
 
 #include "platform/Files.h"
 
@@ -16,32 +17,7 @@ namespace {
 
 const std::string kCaptured = QB_TEST_SOURCE_DIR "/tests/panes/busdevices/fixtures/host/";
 
-// A sysfs-like tree of hand-made functions in a temporary folder.
-class Tree {
-public:
-    Tree() {
-        root_ = plat::TempFolder() + "qb-hostscan-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + "/";
-        plat::MakeFolders(root_);
-    }
-    ~Tree() { std::system(("rm -rf '" + root_ + "'").c_str()); }
-    const std::string& Root() const { return root_; }
-    void Add(const std::string& address, const std::vector<std::uint8_t>& config, const std::string& resource = {},
-             const std::optional<std::vector<std::uint8_t>>& vpd = std::nullopt) {
-        const std::string folder = root_ + address + "/";
-        plat::MakeFolders(folder);
-        plat::WriteFileAtomic(folder + "config", config.data(), config.size());
-        plat::WriteFileAtomic(folder + "resource", resource);
-        if (vpd) plat::WriteFileAtomic(folder + "vpd", vpd->data(), vpd->size());
-    }
-    void Add(const std::string& address, const test::Config& c, const std::string& resource = {},
-             const std::optional<std::vector<std::uint8_t>>& vpd = std::nullopt) {
-        Add(address, std::vector<std::uint8_t>(c.b.begin(), c.b.end()), resource, vpd);
-    }
-
-private:
-    static inline int counter_ = 0;
-    std::string root_;
-};
+using test::Tree;
 
 TEST(HostScan, CapturedFunctionsKeepTheirBytes) {
     HostScan scan(kCaptured);

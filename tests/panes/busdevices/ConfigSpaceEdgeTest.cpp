@@ -130,42 +130,46 @@ TEST(ConfigSpaceEdges, VendorSpecificCapabilitiesShowEveryByteTheirLengthCovers)
 }
 
 TEST(ConfigSpaceEdges, CapabilityPointersIgnoreTheirLowTwoBits) {
-    // Capabilities pointer 41h: PCI Express at 40h, next 7Dh: power
-    // management at 7Ch. Extended chain: AER at 100h with next 142h, the
-    // serial number at 140h.
-    Space s(4096);
-    s.W(0x00, 0x8086).W(0x02, 0x10D3).W(0x06, 0x0010).B(0x0B, 0x02).B(0x34, 0x41);
-    s.B(0x40, 0x10).B(0x41, 0x7D).W(0x42, 0x0002);
-    s.B(0x7C, 0x01).B(0x7D, 0x00).W(0x7E, 0x0003);
-    s.D(0x100, 0x14210001).D(0x140, 0x00010003).D(0x144, 0x89ABCDEF).D(0x148, 0x08002B01);
+    // Capabilities pointer 41h (and 40h, so that the extended chain is read
+    // whatever the first): PCI Express at 40h, next 7Dh: power management at
+    // 7Ch. Extended chain: AER at 100h with next 142h, the serial number at 140h.
+    for (const std::uint8_t pointer : {0x41, 0x40}) {
+        SCOPED_TRACE(::testing::Message() << "capabilities pointer " << std::hex << static_cast<int>(pointer) << "h");
+        Space s(4096);
+        s.W(0x00, 0x8086).W(0x02, 0x10D3).W(0x06, 0x0010).B(0x0B, 0x02).B(0x34, pointer);
+        s.B(0x40, 0x10).B(0x41, 0x7D).W(0x42, 0x0002);
+        s.B(0x7C, 0x01).B(0x7D, 0x00).W(0x7E, 0x0003);
+        s.D(0x100, 0x14210001).D(0x140, 0x00010003).D(0x144, 0x89ABCDEF).D(0x148, 0x08002B01);
 
-    auto session = ScanOne(s);
-    const PciDeviceRecord& r = *session->functions.front();
-    ASSERT_EQ(r.caps.size(), 2u);
-    EXPECT_EQ(r.caps[0].offset, 0x40);
-    EXPECT_EQ(r.caps[1].offset, 0x7C);
-    ASSERT_TRUE(r.extCaps);
-    ASSERT_EQ(r.extCaps->entries.size(), 2u);
-    EXPECT_EQ(r.extCaps->entries[1].offset, 0x140);
+        auto session = ScanOne(s);
+        const PciDeviceRecord& r = *session->functions.front();
+        std::vector<unsigned> offsets, extOffsets;
+        for (const PciCapEntry& c : r.caps) offsets.push_back(c.offset);
+        if (r.extCaps)
+            for (const ExtCapEntry& e : r.extCaps->entries) extOffsets.push_back(e.offset);
+        EXPECT_EQ(offsets, (std::vector<unsigned>{0x40, 0x7C}));
+        EXPECT_EQ(extOffsets, (std::vector<unsigned>{0x100, 0x140}));
 
-    const Pages p = Show(r);
-    EXPECT_TRUE(HasLine(p.information, "PCI Express Capabilities"));
-    EXPECT_TRUE(HasLine(p.information, "  Device Port Type              : PCI Express Endpoint"));
-    EXPECT_TRUE(HasLine(p.information, "PCI Power Management Capabilities"));
-    EXPECT_TRUE(HasLine(p.information, "Advanced Error Reporting Capabilities"));
-    EXPECT_TRUE(HasLine(p.information, "Device Serial Number Capabilities"));
-    // Serial number 08002B0189ABCDEFh: the low 40 bits are the company's.
-    EXPECT_TRUE(HasLine(p.information, "Comany Assigned Extention       : 0189ABCDEFh"));
-    EXPECT_FALSE(HasPrefix(p.information, "Capability list ends"));
-    EXPECT_FALSE(HasPrefix(p.information, "Extended capability list ends"));
+        const Pages p = Show(r);
+        EXPECT_TRUE(HasLine(p.information, "PCI Express Capabilities"));
+        EXPECT_TRUE(HasLine(p.information, "  Device Port Type              : PCI Express Endpoint"));
+        EXPECT_TRUE(HasLine(p.information, "PCI Power Management Capabilities"));
+        EXPECT_TRUE(HasLine(p.information, "Advanced Error Reporting Capabilities"));
+        EXPECT_TRUE(HasLine(p.information, "Device Serial Number Capabilities"));
+        // Serial number 08002B0189ABCDEFh: the low 40 bits are the company's.
+        EXPECT_TRUE(HasLine(p.information, "Comany Assigned Extention       : 0189ABCDEFh"));
+        EXPECT_FALSE(HasPrefix(p.information, "Capability list ends"));
+        EXPECT_FALSE(HasPrefix(p.information, "Extended capability list ends"));
 
-    // The register list walks the same chains.
-    RegisterList list;
-    FillRegisterList(list, &r, session->extRecords.at(static_cast<std::size_t>(r.extIndex)).data());
-    ASSERT_EQ(list.caps.size(), 2u);
-    EXPECT_EQ(list.caps[1].offset, 0x7C);
-    ASSERT_EQ(list.extCaps.size(), 2u);
-    EXPECT_EQ(list.extCaps[1].Offset(), 0x140u);
+        // The register list walks the same chains.
+        if (r.extIndex < 0) continue;
+        RegisterList list;
+        FillRegisterList(list, &r, session->extRecords.at(static_cast<std::size_t>(r.extIndex)).data());
+        ASSERT_EQ(list.caps.size(), 2u);
+        EXPECT_EQ(list.caps[1].offset, 0x7C);
+        ASSERT_EQ(list.extCaps.size(), 2u);
+        EXPECT_EQ(list.extCaps[1].Offset(), 0x140u);
+    }
 }
 
 TEST(ConfigSpaceEdges, ASpaceOfSixtyFourBytesSaysTheRestIsUnknown) {

@@ -109,6 +109,25 @@ TEST(RegisterToolTip, CapabilityRegisters) {
     EXPECT_EQ(Tip(0x44, 0x1234, 0, 18, 4), "");
 }
 
+// Bits whose tooltip texts follow the register definitions: PMCSR_BSE bit 6
+// (B2_B3#) set means B2; slot control bit 10 set turns the power off; VC
+// resource capability bit 4 is time-based WRR with 128 phases, bit 5 WRR
+// with 256 phases.
+TEST(RegisterToolTip, MendedBitTexts) {
+    EXPECT_TRUE(Has(Tip(0x46, 0xC0, 1, 1, 6), "<tr><td>6</td><td>B2/B3 support for D3hot</td><td>B2 (clock off and Vcc on)</td></tr>"));
+    EXPECT_TRUE(Has(Tip(0x46, 0x80, 1, 1, 6), "<tr><td>6</td><td>B2/B3 support for D3hot</td><td>B3 (clock off and Vcc off)</td></tr>"));
+    EXPECT_TRUE(Has(Tip(0x58, 0x0400, 1, 16, 0x18), "<tr><td>10</td><td>Power Controller Control</td><td>Power Off</td></tr>"));
+    EXPECT_TRUE(Has(Tip(0x58, 0x0000, 1, 16, 0x18), "<tr><td>10</td><td>Power Controller Control</td><td>Power On</td></tr>"));
+    const std::string timeBased = Tip(0x150, 0x00000010, 0, 0x1F00, 0);
+    EXPECT_TRUE(Has(timeBased, "<tr><td>3</td><td>Port WRR with 128 Phases</td><td>No</td></tr>"
+                               "<tr><td>4</td><td>Port Time-based WRR with 128 Phases</td><td>Yes</td></tr>"
+                               "<tr><td>5</td><td>Port WRR with 256 Phases</td><td>No</td></tr>"
+                               "<tr><td>14</td><td>Advanced Packet Switching</td><td>No</td></tr>"));
+    const std::string wrr256 = Tip(0x150, 0x00000020, 0, 0x1F00, 0);
+    EXPECT_TRUE(Has(wrr256, "<tr><td>4</td><td>Port Time-based WRR with 128 Phases</td><td>No</td></tr>"
+                            "<tr><td>5</td><td>Port WRR with 256 Phases</td><td>Yes</td></tr>"));
+}
+
 TEST(RegisterToolTip, ExtendedCapabilityRegisters) {
     const std::string status = Tip(0x104, 0x00100010, 0, 0x1001, 4);
     EXPECT_TRUE(Has(status, "<tr><td>4</td><td>Data Link Protocol Error</td><td>Error</td></tr>"));

@@ -335,8 +335,7 @@ std::vector<std::uint8_t> BuildPciScanEntry(const std::uint8_t* config, std::uin
     }
     const unsigned first = 0x10 + 4 * bars;
     std::memcpy(entry.data() + RegisterEntryOffset(layout, first), config + first, 0x100 - first);
-    if (readable < kConfigHeaderSize) {
-        const std::size_t at = ReadableCountEntryOffset(layout);
+    if (const std::size_t at = ReadableCountEntryOffset(layout); at != 0 && readable < kConfigHeaderSize) {
         entry[at] = static_cast<std::uint8_t>(readable);
         entry[at + 1] = static_cast<std::uint8_t>(readable >> 8);
     }

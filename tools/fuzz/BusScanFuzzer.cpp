@@ -1,7 +1,9 @@
 // Bus device scan data: a configuration space of 4096 bytes (with power
 // budgeting values, a VME slot entry and VPD contents after it) through the
-// records, every report, the register lists and every register tooltip;
-// the same bytes as a scan file, a device reply 108 and replies 109 and 112.
+// records, every report, the register lists and every register tooltip; an
+// input shorter than 256 bytes is a space of that many readable bytes, as
+// a sysfs config file gives it; the same bytes as a scan file, a device
+// reply 108 and replies 109 and 112.
 
 #include "FuzzSupport.h"
 
@@ -10,6 +12,7 @@
 #include "panes/busdevices/Reports.h"
 #include "panes/busdevices/ScanSession.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -34,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One function from a whole configuration space.
     std::vector<std::uint8_t> space(4096 + 1024 + kVmeEntrySize, 0);
-    std::memcpy(space.data(), data, size < space.size() ? size : space.size());
+    if (size > 0) std::memcpy(space.data(), data, std::min(size, space.size()));
     const std::uint32_t sizes[6] = {Le32(space.data() + 0x10) ^ 0xFFFFFFFF, 0x1000, 0, 0x20, 0, 0};
-    const auto entry = BuildPciScanEntry(space.data(), space[0x19], space[0x1A] & 0x1F, space[0x1B] & 7, sizes);
+    const unsigned readable = static_cast<unsigned>(std::clamp<std::size_t>(size, 16, kConfigHeaderSize));
+    const auto entry =
+        BuildPciScanEntry(space.data(), space[0x19], space[0x1A] & 0x1F, space[0x1B] & 7, sizes, 0, readable);
     auto record = BuildPciDeviceRecord(entry.data(), entry.size(), context.busKind);
     std::vector<std::uint8_t> ext(space.begin() + 0x100, space.begin() + 0x100 + kExtRecordSize);
     AttachExtRecord(*record, ext.data(), 0);

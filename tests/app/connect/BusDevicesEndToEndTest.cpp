@@ -1,7 +1,8 @@
 // The bus devices pane with the 25x simulator connected: First Scan Type
 // 4 and Bus Devices (34017) run the host scan of this machine, whose
-// functions and IDs the pane lists; a function's Information page is the
-// report of its record; Save and Open give the same tree.
+// functions and IDs the pane lists (as this test reads them from sysfs
+// itself); a function's Information page is the report of its record; Save
+// and Open give the same tree.
 
 #include "SimulatorSessionFixture.h"
 
@@ -9,12 +10,13 @@
 #include "grid/ui/CHistoryCtrl.h"
 #include "grid/ui/CTreeCtrlEx.h"
 #include "panes/busdevices/DeviceNames.h"
-#include "panes/busdevices/HostScan.h"
 #include "panes/busdevices/ui/CBusDevices.h"
 #include "uikit/FileDialog.h"
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <tuple>
@@ -41,7 +43,30 @@ std::uint32_t SysfsHex(const std::string& folder, const char* name) {
     return in >> text ? static_cast<std::uint32_t>(std::stoul(text, nullptr, 16)) : 0xFFFFFFFFu;
 }
 
+// This machine's PCI functions of domain 0 with their IDs, read from the
+// sysfs folder here (not through the program's host scan): bus, device,
+// function, vendor ID, device ID.
+using FunctionIds = std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>;
+FunctionIds SysfsFunctions(const std::string& sysfs) {
+    FunctionIds out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(sysfs, error)) {
+        const std::string name = entry.path().filename().string();
+        unsigned domain = 0, bus = 0, device = 0, function = 0;
+        char tail = 0;
+        if (std::sscanf(name.c_str(), "%x:%x:%x.%x%c", &domain, &bus, &device, &function, &tail) != 4 || domain != 0) continue;
+        const std::string folder = sysfs + name + "/";
+        out.insert({bus, device, function, SysfsHex(folder, "vendor"), SysfsHex(folder, "device")});
+    }
+    return out;
+}
+
 TEST_F(BusDevicesEndToEnd, HostScanListsThisMachineAndRoundTripsThroughAFile) {
+    const std::string sysfs = "/sys/bus/pci/devices/";
+    const FunctionIds expected = SysfsFunctions(sysfs);
+    ASSERT_FALSE(expected.empty()) << "THIS MACHINE SHOWS NO PCI FUNCTIONS OF DOMAIN 0 IN " << sysfs
+                                   << ": the host scan cannot be compared with anything here";
+
     ASSERT_TRUE(StartConnected());
     CBusDevices* pane = Frame()->GetBusDevices();
     ASSERT_TRUE(pane);
@@ -51,17 +76,11 @@ TEST_F(BusDevicesEndToEnd, HostScanListsThisMachineAndRoundTripsThroughAFile) {
     ASSERT_TRUE(WaitFor([pane] { return !pane->NoScanYet() && !pane->IsHostScanRunning(); }));
 
     // Exactly the machine's functions of domain 0, with their IDs.
-    const std::string sysfs = "/sys/bus/pci/devices/";
-    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> expected, listed;
-    for (const std::string& address : HostScan(sysfs).Functions()) {
-        unsigned bus = 0, device = 0, function = 0;
-        ASSERT_EQ(std::sscanf(address.c_str(), "0000:%x:%x.%x", &bus, &device, &function), 3) << address;
-        const std::string folder = sysfs + address + "/";
-        expected.insert({bus, device, function, SysfsHex(folder, "vendor"), SysfsHex(folder, "device")});
-    }
+    FunctionIds listed;
     for (const auto& f : pane->Session().functions)
         listed.insert({f->Bus(), f->Device(), f->Function(), f->VendorId(), f->DeviceId()});
     EXPECT_EQ(listed, expected);
+    EXPECT_EQ(pane->Session().functions.size(), expected.size());   // each function once
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(pane->Session().exerciser, 0u);
 

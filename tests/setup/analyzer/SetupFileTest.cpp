@@ -140,6 +140,54 @@ TEST_F(SetupFile, RefusedFilesChangeNothing)
     }
 }
 
+// The versions the setup file and the setup template file take: 1.0 and
+// every older one; a newer one is refused with the kind's own message.
+TEST_F(SetupFile, VersionsTakenAndRefused)
+{
+    CSetup s = New(0);
+    CSetupViewState v(3);
+    const std::vector<std::uint8_t> good = StoreFile(s, v);
+    const std::vector<std::uint8_t> rest(good.begin() + 1 + 18 + 8, good.end());
+    plat::MemoryStream tplOut;
+    {
+        plat::Archive ar(tplOut, plat::Archive::Mode::Store);
+        setup::StoreTemplateFile(ar, s);
+    }
+    const std::vector<std::uint8_t> tplBody(tplOut.Bytes().begin() + 1 + 27 + 8, tplOut.Bytes().end());
+    struct Case { std::uint32_t major, minor; bool taken; };
+    const Case cases[] = {{1, 0, true},           {0, 0, true},         {0, 5, true},          {0, 0xFFFFFFFF, true},
+                          {1, 1, false},          {1, 0xFFFFFFFF, false}, {2, 0, false},       {0xFFFFFFFF, 0, false},
+                          {0xFFFFFFFF, 0xFFFFFFFF, false}, {0x80000000, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+        Bytes file;
+        file.Text("Quorbit Setup File").U32(c.major).U32(c.minor);
+        CSetup target = New(1);
+        CSetupViewState view(2);
+        std::string message = "loaded";
+        try {
+            LoadFile(Cat(file.b, rest), target, view);
+        } catch (const setup::SetupFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.taken ? "loaded" : "Unknown version of the setup file!");
+
+        Bytes tpl;
+        tpl.Text("Quorbit Setup Template File").U32(c.major).U32(c.minor);
+        const std::vector<std::uint8_t> tplFile = Cat(tpl.b, tplBody);
+        plat::MemoryStream in(tplFile);
+        plat::Archive ar(in, plat::Archive::Mode::Load);
+        CSetup tplTarget = New(0);
+        message = "loaded";
+        try {
+            setup::LoadTemplateFile(ar, tplTarget);
+        } catch (const setup::SetupFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.taken ? "loaded" : "Unknown version of the setup template file!");
+    }
+}
+
 TEST_F(SetupFile, CutFilesFail)
 {
     // A PCI Express file, cut at every byte.

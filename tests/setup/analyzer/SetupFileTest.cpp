@@ -6,6 +6,7 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/SetupFileVersions.h"
 #include "SetupTestSupport.h"
 #include "support/BusModels.h"
 
@@ -154,12 +155,8 @@ TEST_F(SetupFile, VersionsTakenAndRefused)
         setup::StoreTemplateFile(ar, s);
     }
     const std::vector<std::uint8_t> tplBody(tplOut.Bytes().begin() + 1 + 27 + 8, tplOut.Bytes().end());
-    struct Case { std::uint32_t major, minor; bool taken; };
-    const Case cases[] = {{1, 0, true},           {0, 0, true},         {0, 5, true},          {0, 0xFFFFFFFF, true},
-                          {1, 1, false},          {1, 0xFFFFFFFF, false}, {2, 0, false},       {0xFFFFFFFF, 0, false},
-                          {0xFFFFFFFF, 0xFFFFFFFF, false}, {0x80000000, 0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    for (const qbtest::SetupFileVersion& c : qbtest::kSetupFileVersions) {
+        SCOPED_TRACE(c.Text());
         Bytes file;
         file.Text("Quorbit Setup File").U32(c.major).U32(c.minor);
         CSetup target = New(1);

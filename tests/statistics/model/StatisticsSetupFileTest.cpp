@@ -13,6 +13,7 @@
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/SetupFileVersions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -296,12 +297,8 @@ TEST_F(StatisticsSetupFile, VersionsTakenAndRefused)
     CStatisticsSetup pci = New(0);
     const std::vector<std::uint8_t> good = StoreFile(pci);
     const std::vector<std::uint8_t> tpl = StoreTemplate(pci);
-    struct Case { std::uint32_t major, minor; bool taken; };
-    const Case cases[] = {{1, 0, true},           {0, 0, true},         {0, 5, true},          {0, 0xFFFFFFFF, true},
-                          {1, 1, false},          {1, 0xFFFFFFFF, false}, {2, 0, false},       {0xFFFFFFFF, 0, false},
-                          {0xFFFFFFFF, 0xFFFFFFFF, false}, {0x80000000, 0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    for (const qbtest::SetupFileVersion& c : qbtest::kSetupFileVersions) {
+        SCOPED_TRACE(c.Text());
         Bytes file;
         file.Text("Quorbit Statistics Setup File").U32(c.major).U32(c.minor);
         file.b.insert(file.b.end(), good.begin() + 1 + 29 + 8, good.end());

@@ -1,7 +1,11 @@
 // The problem report file texts.
 #include "app/ProblemReportText.h"
 
+#include "comm/LinkStatusReport.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -130,12 +134,6 @@ void AddFrame(std::vector<std::string>& lines, const char* const (&frame)[N])
     for (const char* line : frame) lines.emplace_back(line);
 }
 
-std::uint32_t Word(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 } // namespace
 
 std::string FormatDescriptionFile(const std::string& description, const std::string& name, const std::string& email)
@@ -179,14 +177,14 @@ std::string FormatHardwareInfoSection(bool connected, const std::string& hardwar
 std::string FormatLinkStatusSection(const std::uint8_t* payload, std::size_t length, unsigned linkWidth)
 {
     std::vector<std::string> lines;
-    std::uint64_t n = payload && length >= 4 ? Word(payload) : 0;
-    if (n > length - (length >= 4 ? 4 : length)) n = length >= 4 ? length - 4 : 0;   // only the bytes present
-    const std::uint64_t half = n / 2;
-    const std::uint8_t* upstream = payload ? payload + 4 : nullptr;
-    const std::uint8_t* downstream = upstream ? upstream + half : nullptr;
+    // The link status dialog's reader: each block where the count puts it,
+    // holding only the bytes present; a row needs its register on both sides.
+    const std::optional<linkstatus::Reply> reply = linkstatus::ReadReply(payload, length);
+    const std::size_t held = reply ? reply->upstream.size() + reply->downstream.size() : 0;
+    const std::size_t rows = reply ? std::min(reply->upstream.size(), reply->downstream.size()) : 0;
     const unsigned lanes = linkWidth == 0 ? 8 : linkWidth > 8 ? 8 : linkWidth;
 
-    if (n >= 4) {
+    if (held >= 4) {
         std::vector<std::string> debugRows;
         lines.emplace_back("General registers:\r\n");
         AddFrame(lines, kGeneralFrame);
@@ -202,7 +200,7 @@ std::string FormatLinkStatusSection(const std::uint8_t* payload, std::size_t len
             }
             tableOpen = false;
         };
-        for (unsigned offset = 0; offset <= 948 && offset + 4 <= half; offset += 4) {
+        for (unsigned offset = 0; offset <= 948 && offset + 4 <= rows; offset += 4) {
             if (offset == 104) close();
             if (offset == 120) {
                 close();
@@ -225,7 +223,8 @@ std::string FormatLinkStatusSection(const std::uint8_t* payload, std::size_t len
             }
             const Row row = RowFor(offset);
             const std::string text = Format("| 1?40.%.4X |  %-5s| %-28s|", offset, row.access, row.description.c_str()) +
-                                     Values(row.form, Word(downstream + offset), Word(upstream + offset), lanes);
+                                     Values(row.form, *linkstatus::Reply::Register(reply->downstream, offset),
+                                            *linkstatus::Reply::Register(reply->upstream, offset), lanes);
             if (row.table == Table::Debug) debugRows.push_back(text);
             else lines.push_back(text);
             if (offset == 148 || offset == 308 || offset == 788 || offset == 948) close();

@@ -145,11 +145,15 @@ std::optional<Reply> ReadReply(const std::uint8_t* payload, std::size_t length) 
     if (!payload || length < 4) return std::nullopt;
     std::uint32_t n;
     std::memcpy(&n, payload, 4);
-    const std::size_t held = std::min<std::size_t>(n, length - 4);   // never past the payload
-    const std::size_t half = held / 2;
+    // Each block has its place from the count; a short payload cuts the
+    // blocks where it ends, never moves them.
+    const std::size_t half = n / 2;
+    const std::size_t held = length - 4;
+    const std::size_t up = std::min(half, held);
+    const std::size_t down = held > half ? std::min(half, held - half) : 0;
     Reply r;
-    r.upstream.assign(payload + 4, payload + 4 + half);
-    r.downstream.assign(payload + 4 + half, payload + 4 + 2 * half);
+    r.upstream.assign(payload + 4, payload + 4 + up);
+    if (down) r.downstream.assign(payload + 4 + half, payload + 4 + half + down);
     return r;
 }
 

@@ -12,7 +12,9 @@
 namespace linkstatus {
 
 // The two register blocks of a HOST_CMD_READ_LINK_STATUS payload: n, then
-// n/2 bytes upstream and n/2 bytes downstream. n is bounded by the payload.
+// n/2 bytes upstream and n/2 bytes downstream from 4 + n/2. Each block holds
+// only the bytes of its place that the payload has (the downstream one is
+// empty when the payload ends inside the upstream one).
 struct Reply {
     std::vector<std::uint8_t> upstream, downstream;
     // The register at a byte offset of a block; nullopt outside it.

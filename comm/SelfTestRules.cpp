@@ -114,13 +114,17 @@ Place Locate(const Result& r) {
             break;
         }
     }
-    place.test = static_cast<int>(r.code) - 1;
+    // Code 0 and codes past the tests name no test; the subtraction wraps
+    // as unsigned, so no code overflows.
+    place.test = static_cast<int>(r.code - 1u);
     return place;
 }
 
 std::array<std::string, 3> PlaceNames(const Place& p) {
     const char* test = TestLabel(p.test);
-    return {RootLabel(p.root), AreaOf(p.root, p.area)->label, test ? test : plat::Format("Test %d", p.test + 1)};
+    // An unknown test is named by its code (test + 1, taken as unsigned as the reply's word).
+    return {RootLabel(p.root), AreaOf(p.root, p.area)->label,
+            test ? test : plat::Format("Test %u", static_cast<unsigned>(p.test) + 1u)};
 }
 
 Outcome Describe(const Result& r, bool errorsSeen) {

@@ -59,7 +59,8 @@ struct Result {
 std::optional<Result> ReadResult(const std::uint8_t* payload, std::size_t length);
 
 // Root, area and test of a result: Flash for kinds 2 and 5, the area from the
-// table read backwards (0 when unknown), the test from code - 1.
+// table read backwards (0 when unknown), the test from code - 1 (outside
+// 0-4 for code 0 and codes past the tests; such a test is named "Test <code>").
 struct Place { int root, area, test; };
 Place Locate(const Result& result);
 // "<root> / <area> / <test>" parts of a place.

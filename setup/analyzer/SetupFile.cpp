@@ -11,10 +11,11 @@ namespace {
 constexpr std::uint32_t kMajor = 1;
 constexpr std::uint32_t kMinor = 0;
 
-void StoreHeader(plat::Archive& ar, const char* kind) { ar << std::string(kind) << kMajor << kMinor; }
+} // namespace
 
-// Reads kind and version; versions up to 1.0 are read.
-void LoadHeader(plat::Archive& ar, const char* kind, const char* notKindText, const char* versionText)
+void StoreFileHeader(plat::Archive& ar, const char* kind) { ar << std::string(kind) << kMajor << kMinor; }
+
+void LoadFileHeader(plat::Archive& ar, const char* kind, const char* notKindText, const char* versionText)
 {
     if (ar.ReadString() != kind)
         throw SetupFileError(notKindText);
@@ -24,18 +25,16 @@ void LoadHeader(plat::Archive& ar, const char* kind, const char* notKindText, co
         throw SetupFileError(versionText);
 }
 
-} // namespace
-
 void StoreSetupFile(plat::Archive& ar, CSetup& setup, CSetupViewState& view)
 {
-    StoreHeader(ar, kSetupFileKind);
+    StoreFileHeader(ar, kSetupFileKind);
     view.Serialize(ar);
     setup.Serialize(ar);
 }
 
 void LoadSetupFile(plat::Archive& ar, CSetup& setup, CSetupViewState& view)
 {
-    LoadHeader(ar, kSetupFileKind, kNotSetupFileText, kUnknownVersionText);
+    LoadFileHeader(ar, kSetupFileKind, kNotSetupFileText, kUnknownVersionText);
     CSetupViewState loadedView;
     loadedView.Serialize(ar);
     CSetup loaded;
@@ -46,13 +45,13 @@ void LoadSetupFile(plat::Archive& ar, CSetup& setup, CSetupViewState& view)
 
 void StoreTemplateFile(plat::Archive& ar, CSetup& setup)
 {
-    StoreHeader(ar, kTemplateFileKind);
+    StoreFileHeader(ar, kTemplateFileKind);
     setup.SerializeTemplate(ar);
 }
 
 void LoadTemplateFile(plat::Archive& ar, CSetup& setup)
 {
-    LoadHeader(ar, kTemplateFileKind, kNotTemplateFileText, kUnknownTemplateVersionText);
+    LoadFileHeader(ar, kTemplateFileKind, kNotTemplateFileText, kUnknownTemplateVersionText);
     setup.SerializeTemplate(ar);
 }
 

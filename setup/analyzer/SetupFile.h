@@ -21,6 +21,14 @@ inline constexpr const char* kNotSetupFileText = "This is not a setup file!";
 inline constexpr const char* kNotTemplateFileText = "This is not a setup template file!";
 inline constexpr const char* kUnknownTemplateVersionText = "Unknown version of the setup template file!";
 
+// The header of every setup and setup template file, the statistics ones
+// included: the kind text, u32 major and u32 minor version (written 1.0).
+// Loading refuses another kind with notKindText, and a version above 1.0 (a
+// major above 1, or major 1 with a minor above 0) with versionText, as
+// SetupFileError; older versions are read.
+void StoreFileHeader(plat::Archive& ar, const char* kind);
+void LoadFileHeader(plat::Archive& ar, const char* kind, const char* notKindText, const char* versionText);
+
 void StoreSetupFile(plat::Archive& ar, CSetup& setup, CSetupViewState& view);
 void LoadSetupFile(plat::Archive& ar, CSetup& setup, CSetupViewState& view);
 

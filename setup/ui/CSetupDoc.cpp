@@ -39,20 +39,11 @@ std::string SetupSavePath(const std::string& chosen, int filter)
     return chosen.substr(0, chosen.size() - ext.size()) + wanted;
 }
 
-QWidget* SetupDocParent()
-{
-    return uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
-}
-
 } // namespace
 
 CSetupDoc::CSetupDoc() = default;
 
-CSetupDoc::~CSetupDoc()
-{
-    if (ISetupDocHost* host = ISetupDocHost::Get(); host && host->GetDataConsumer(kConsumerSlot) == this)
-        host->SetDataConsumer(kConsumerSlot, nullptr);
-}
+CSetupDoc::~CSetupDoc() { setupdoc::ReleaseConsumerSlot(kConsumerSlot, this); }
 
 CSetupView* CSetupDoc::GetSetupView() const
 {
@@ -64,63 +55,25 @@ CSetupView* CSetupDoc::GetSetupView() const
 
 bool CSetupDoc::OnNewDocument()
 {
-    if (!uikit::Document::OnNewDocument())
+    if (!uikit::Document::OnNewDocument() || !setupdoc::NewSetupForBoard(setup_))
         return false;
-    ISetupDocHost* host = ISetupDocHost::Get();
-    if (!host)
-        return false;
-    const HwInfo_T record = host->GetHwInfo();
-    const std::optional<setup::SetupBusType> bus = setup::SetupBusTypeFromBoard(record.busType);
-    if (!bus)
-        return false;
-    CSetup fresh;
-    fresh.InitForBus(static_cast<int>(*bus), record.capabilityFlags);
-    if (fresh.GetSubSetupCount() == 0)
-        return false;
-    setup_.Swap(fresh);
     viewState_ = CSetupViewState(setup_.GetSubSetupCount());
     return true;
 }
 
-bool CSetupDoc::OnOpenDocument(const std::string& path)
-{
-    if (!setupdoc::OpenDocumentFile(path, SetupDocParent(), [this](plat::Archive& ar) { Serialize(ar); }))
-        return false;
-    SetModifiedFlag(false);
-    return true;
-}
+bool CSetupDoc::OnOpenDocument(const std::string& path) { return setupdoc::OpenDocument(*this, path); }
 
 void CSetupDoc::Serialize(plat::Archive& ar)
 {
-    if (ar.IsStoring()) {
-        CSetupViewState view = viewState_;
-        if (CSetupView* v = GetSetupView())
-            view = v->GetViewState();
-        setup::StoreSetupFile(ar, setup_, view);
-        return;
-    }
-    // Read into copies: a file refused at any point leaves the document as it was.
-    CSetup loaded;
-    CSetupViewState view;
-    setup::LoadSetupFile(ar, loaded, view);
-    setup_.Swap(loaded);
-    viewState_ = view;
-    viewStateLoaded_ = true;
+    if (setupdoc::SerializeSetupFile(ar, setup_, viewState_, GetSetupView(), &setup::StoreSetupFile,
+                                     &setup::LoadSetupFile))
+        viewStateLoaded_ = true;
 }
 
 bool CSetupDoc::SerializeTemplate(plat::Archive& ar)
 {
-    if (ar.IsStoring()) {
-        setup::StoreTemplateFile(ar, setup_);
-        return true;
-    }
-    try {
-        setup::LoadTemplateFile(ar, setup_);
-    } catch (const setup::SetupFileError& e) {
-        uikit::MessageBox(e.what(), {}, uikit::MB_ICONERROR, SetupDocParent());
-        return false;
-    }
-    return true;
+    return setupdoc::SerializeTemplateFile(ar, [this](plat::Archive& a) { setup::StoreTemplateFile(a, setup_); },
+                                           [this](plat::Archive& a) { setup::LoadTemplateFile(a, setup_); });
 }
 
 bool CSetupDoc::DoSave(const std::string& path, bool replace)
@@ -142,7 +95,7 @@ bool CSetupDoc::DoSave(const std::string& path, bool replace)
         request.defaultExtension = "stp";
         request.open = false;
         request.pathMustExist = true;
-        const uikit::FileDialogResult result = uikit::RunFileDialog(request, SetupDocParent());
+        const uikit::FileDialogResult result = uikit::RunFileDialog(request, setupdoc::BoxParent());
         if (!result.accepted)
             return false;
         filter = result.filterIndex;
@@ -172,13 +125,13 @@ bool CSetupDoc::ExportApiFile(const std::string& path)
     if (!view || !view->BuildDownloadImage(image, error)) {
         uikit::MessageBox(plat::Format("No download image can be built, so no API file was written.\n%s",
                                        error.c_str()),
-                          {}, uikit::MB_ICONERROR, SetupDocParent());
+                          {}, uikit::MB_ICONERROR, setupdoc::BoxParent());
         return false;
     }
     const std::string line = setup::AnalyzerApiLine(setup_.GetBusType(), image);
     if (!plat::WriteFileAtomic(path, line)) {
         uikit::MessageBox(plat::Format("Failed to save document %s.", path.c_str()), {}, uikit::MB_ICONERROR,
-                          SetupDocParent());
+                          setupdoc::BoxParent());
         return false;
     }
     return true;

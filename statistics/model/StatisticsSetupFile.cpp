@@ -7,38 +7,16 @@
 
 namespace stats {
 
-namespace {
-
-constexpr std::uint32_t kMajor = 1;
-constexpr std::uint32_t kMinor = 0;
-
-void StoreHeader(plat::Archive& ar, const char* kind) { ar << std::string(kind) << kMajor << kMinor; }
-
-// Kind and version; a major version above 1 or a minor version above 0,
-// compared as signed numbers, is refused.
-void LoadHeader(plat::Archive& ar, const char* kind, const char* notKindText, const char* versionText)
-{
-    if (ar.ReadString() != kind)
-        throw setup::SetupFileError(notKindText);
-    std::int32_t major = 0;
-    std::int32_t minor = 0;
-    ar >> major >> minor;
-    if (major > static_cast<std::int32_t>(kMajor) || minor > static_cast<std::int32_t>(kMinor))
-        throw setup::SetupFileError(versionText);
-}
-
-} // namespace
-
 void StoreSetupFile(plat::Archive& ar, CStatisticsSetup& setup, CStatisticsViewState& view)
 {
-    StoreHeader(ar, kSetupFileKind);
+    setup::StoreFileHeader(ar, kSetupFileKind);
     view.Serialize(ar);
     setup.Serialize(ar);
 }
 
 void LoadSetupFile(plat::Archive& ar, CStatisticsSetup& setup, CStatisticsViewState& view)
 {
-    LoadHeader(ar, kSetupFileKind, kNotSetupFileText, kUnknownVersionText);
+    setup::LoadFileHeader(ar, kSetupFileKind, kNotSetupFileText, kUnknownVersionText);
     CStatisticsViewState loadedView;
     loadedView.Serialize(ar);
     CStatisticsSetup loaded;
@@ -49,13 +27,13 @@ void LoadSetupFile(plat::Archive& ar, CStatisticsSetup& setup, CStatisticsViewSt
 
 void StoreTemplateFile(plat::Archive& ar, CStatisticsSetup& setup)
 {
-    StoreHeader(ar, setup::kTemplateFileKind);
+    setup::StoreFileHeader(ar, setup::kTemplateFileKind);
     setup.SerializeTemplate(ar);
 }
 
 void LoadTemplateFile(plat::Archive& ar, CStatisticsSetup& setup)
 {
-    LoadHeader(ar, setup::kTemplateFileKind, setup::kNotTemplateFileText, setup::kUnknownTemplateVersionText);
+    setup::LoadFileHeader(ar, setup::kTemplateFileKind, setup::kNotTemplateFileText, setup::kUnknownTemplateVersionText);
     setup.SerializeTemplate(ar);
 }
 

@@ -2,38 +2,15 @@
 
 #include "comm/Message.h"
 #include "platform/Archive.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
-#include "setup/analyzer/SetupBusType.h"
-#include "setup/analyzer/SetupFileError.h"
 #include "setup/ui/SetupDocHost.h"
 #include "setup/ui/SetupDocumentFile.h"
 #include "statistics/model/StatisticsRunState.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupView.h"
-#include "uikit/MessageBox.h"
-#include "uikit/MdiFrame.h"
-#include "uikit/WinApp.h"
-
-#include <QWidget>
-
-namespace {
-
-QWidget* StatisticsDocParent()
-{
-    return uikit::WinApp::Instance() ? uikit::WinApp::Instance()->MainWindow() : nullptr;
-}
-
-} // namespace
 
 CStatisticsSetupDoc::CStatisticsSetupDoc() = default;
 
-CStatisticsSetupDoc::~CStatisticsSetupDoc()
-{
-    if (ISetupDocHost* host = ISetupDocHost::Get(); host && host->GetDataConsumer(kConsumerSlot) == this)
-        host->SetDataConsumer(kConsumerSlot, nullptr);
-}
+CStatisticsSetupDoc::~CStatisticsSetupDoc() { setupdoc::ReleaseConsumerSlot(kConsumerSlot, this); }
 
 CStatisticsSetupView* CStatisticsSetupDoc::GetSetupView() const
 {
@@ -45,63 +22,23 @@ CStatisticsSetupView* CStatisticsSetupDoc::GetSetupView() const
 
 bool CStatisticsSetupDoc::OnNewDocument()
 {
-    if (!CQuorbitDocument::OnNewDocument())
+    if (!CQuorbitDocument::OnNewDocument() || !setupdoc::NewSetupForBoard(setup_))
         return false;
-    ISetupDocHost* host = ISetupDocHost::Get();
-    if (!host)
-        return false;
-    const HwInfo_T record = host->GetHwInfo();
-    // The statistics setup's bus model ids are the analyzer setup's bus types.
-    const std::optional<setup::SetupBusType> bus = setup::SetupBusTypeFromBoard(record.busType);
-    if (!bus)
-        return false;
-    CStatisticsSetup fresh;
-    fresh.InitForBus(static_cast<int>(*bus), record.capabilityFlags);
-    if (fresh.GetSubSetupCount() == 0)
-        return false;
-    setup_.Swap(fresh);
     viewState_ = CStatisticsViewState();
     return true;
 }
 
-bool CStatisticsSetupDoc::OnOpenDocument(const std::string& path)
-{
-    if (!setupdoc::OpenDocumentFile(path, StatisticsDocParent(), [this](plat::Archive& ar) { Serialize(ar); }))
-        return false;
-    SetModifiedFlag(false);
-    return true;
-}
+bool CStatisticsSetupDoc::OnOpenDocument(const std::string& path) { return setupdoc::OpenDocument(*this, path); }
 
 void CStatisticsSetupDoc::Serialize(plat::Archive& ar)
 {
-    if (ar.IsStoring()) {
-        CStatisticsViewState view = viewState_;
-        if (CStatisticsSetupView* v = GetSetupView())
-            view = v->GetViewState();
-        stats::StoreSetupFile(ar, setup_, view);
-        return;
-    }
-    // Read into copies: a file refused at any point leaves the document as it was.
-    CStatisticsSetup loaded;
-    CStatisticsViewState view;
-    stats::LoadSetupFile(ar, loaded, view);
-    setup_.Swap(loaded);
-    viewState_ = view;
+    setupdoc::SerializeSetupFile(ar, setup_, viewState_, GetSetupView(), &stats::StoreSetupFile, &stats::LoadSetupFile);
 }
 
 bool CStatisticsSetupDoc::SerializeTemplate(plat::Archive& ar)
 {
-    if (ar.IsStoring()) {
-        stats::StoreTemplateFile(ar, setup_);
-        return true;
-    }
-    try {
-        stats::LoadTemplateFile(ar, setup_);
-    } catch (const setup::SetupFileError& e) {
-        uikit::MessageBox(e.what(), {}, uikit::MB_ICONERROR, StatisticsDocParent());
-        return false;
-    }
-    return true;
+    return setupdoc::SerializeTemplateFile(ar, [this](plat::Archive& a) { stats::StoreTemplateFile(a, setup_); },
+                                           [this](plat::Archive& a) { stats::LoadTemplateFile(a, setup_); });
 }
 
 bool CStatisticsSetupDoc::OnDeviceMessage(CMessage* message)

@@ -93,14 +93,18 @@ TEST(LinkStatusReport, LaneRowsCloseAtTheLaneCountOrAreStruckOut) {
 }
 
 TEST(LinkStatusReport, CountBoundedByThePayload) {
-    struct Case { std::uint32_t n; std::size_t bytes; std::size_t half; };
-    const Case cases[] = {{100, 2048, 50}, {2048, 100, 50}, {0xFFFFFFFF, 64, 32}, {3, 64, 1}, {0, 64, 0}};
+    // Each block keeps its place (upstream at 4, downstream at 4 + n/2) and
+    // holds the bytes of it that are present.
+    struct Case { std::uint32_t n; std::size_t bytes; std::size_t up, down; };
+    const Case cases[] = {{100, 2048, 50, 50},       {2048, 100, 100, 0}, {2048, 1030, 1024, 6},
+                          {2048, 2047, 1024, 1023},  {0xFFFFFFFF, 64, 64, 0}, {3, 64, 1, 1},
+                          {0, 64, 0, 0},             {2048, 0, 0, 0}};
     for (const Case& c : cases) {
         const auto p = Payload(c.n, c.bytes, Fixture);
         const auto reply = linkstatus::ReadReply(p.data(), p.size());
-        ASSERT_TRUE(reply) << c.n;
-        EXPECT_EQ(reply->upstream.size(), c.half) << c.n;
-        EXPECT_EQ(reply->downstream.size(), c.half) << c.n;
+        ASSERT_TRUE(reply) << c.n << " " << c.bytes;
+        EXPECT_EQ(reply->upstream.size(), c.up) << c.n << " " << c.bytes;
+        EXPECT_EQ(reply->downstream.size(), c.down) << c.n << " " << c.bytes;
     }
     const auto small = Payload(100, 2048, Fixture);
     const auto reply = *linkstatus::ReadReply(small.data(), small.size());
@@ -111,6 +115,29 @@ TEST(LinkStatusReport, CountBoundedByThePayload) {
     EXPECT_FALSE(linkstatus::ReadReply(three, 3));
     EXPECT_FALSE(linkstatus::ReadReply(nullptr, 8));
     EXPECT_TRUE(linkstatus::BuildReport(*linkstatus::ReadReply(Payload(0, 0, Fixture).data(), 4), 4, Options{}).empty());
+}
+
+// A reply cut short after two downstream registers, written byte by byte:
+// count 2048, 1024 upstream bytes (11h repeated), then 22 33 44 55 and
+// 66 77 88 99 at 4 + 1024. The rows show those two downstream registers
+// against upstream 11111111h, and nothing more.
+TEST(LinkStatusReport, ACountPastTheReplyKeepsTheDownstreamBlockInItsPlace) {
+    std::vector<std::uint8_t> p = {0x00, 0x08, 0x00, 0x00};
+    p.insert(p.end(), 1024, 0x11);
+    for (std::uint8_t b : {0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}) p.push_back(b);
+    const auto reply = linkstatus::ReadReply(p.data(), p.size());
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->upstream.size(), 1024u);
+    ASSERT_EQ(reply->downstream.size(), 8u);
+    EXPECT_EQ(linkstatus::Reply::Register(reply->downstream, 0), 0x55443322u);
+    EXPECT_EQ(linkstatus::Reply::Register(reply->downstream, 4), 0x99887766u);
+    EXPECT_EQ(linkstatus::Reply::Register(reply->upstream, 0x3FC), 0x11111111u);
+    const std::string text = Join(linkstatus::BuildReport(*reply, 4, Options::Dialog(true)));
+    EXPECT_NE(text.find("| 1?40.0000 |"), std::string::npos) << text;
+    EXPECT_NE(text.find("0x55443322"), std::string::npos) << text;
+    EXPECT_NE(text.find("0x99887766"), std::string::npos) << text;
+    EXPECT_NE(text.find("0x11111111"), std::string::npos) << text;
+    EXPECT_EQ(text.find("| 1?40.0008 |"), std::string::npos) << text;
 }
 
 TEST(LinkStatusReport, ASecondReplyMarksOnlyTheChangedRow) {

@@ -143,10 +143,19 @@ TEST(SelfTestRules, ResultTextsOfEveryCode) {
         EXPECT_EQ(o.finish, c.result == 4 || c.result == 10) << c.result;
         EXPECT_EQ(o.startsTest, c.result == 2 || c.result == 3) << c.result;
     }
-    // A test code outside the table reads nothing outside it.
-    const auto p = ResultPayload(6, 4, 0, 8);
-    EXPECT_EQ(selftest::Describe(*selftest::ReadResult(p.data(), p.size()), false).logText,
-              "The RAM Tests   / Analyzer Trace 1       / Test 0 general fail");
+    // A test code outside the table reads nothing outside it and is named
+    // by its code, the largest codes included (found by fuzzing: code
+    // 80000000h overflowed the test index).
+    struct Unknown { std::uint32_t code; const char* name; };
+    for (const Unknown& u : {Unknown{0, "Test 0"}, Unknown{6, "Test 6"}, Unknown{0x80000000u, "Test 2147483648"},
+                             Unknown{0x80000001u, "Test 2147483649"}, Unknown{0xFFFFFFFFu, "Test 4294967295"}}) {
+        const auto p = ResultPayload(6, 4, u.code, 8);
+        const selftest::Result r = *selftest::ReadResult(p.data(), p.size());
+        EXPECT_EQ(selftest::Describe(r, false).logText,
+                  std::string("The RAM Tests   / Analyzer Trace 1       / ") + u.name + " general fail")
+            << u.code;
+        EXPECT_EQ(selftest::TestLabel(selftest::Locate(r).test), nullptr) << u.code;
+    }
 }
 
 TEST(SelfTestRules, AnswersAndProgress) {

@@ -95,12 +95,31 @@ TEST(ProblemReportText, LinkStatusEdgeCounts)
     const std::vector<std::uint8_t> zero = LinkReply(0, 0);
     EXPECT_EQ(app::FormatLinkStatusSection(zero.data(), zero.size(), 4), frameOnly);
     EXPECT_EQ(app::FormatLinkStatusSection(nullptr, 0, 4), frameOnly);
-    // A count beyond the payload reads only the bytes present: 16 bytes, two rows a side.
+    // A count beyond the payload: the 16 bytes present are all upstream, the
+    // downstream block (at 4 + 1024) is absent, so the table has no rows.
     const std::vector<std::uint8_t> cut = LinkReply(2048, 16);
     const std::string text = app::FormatLinkStatusSection(cut.data(), cut.size(), 8);
-    EXPECT_NE(text.find("| 1?40.0004 |"), std::string::npos);
-    EXPECT_EQ(text.find("| 1?40.0008 |"), std::string::npos);
+    EXPECT_NE(text.find("General registers:"), std::string::npos);
+    EXPECT_EQ(text.find("| 1?40.0000 |"), std::string::npos) << text;
     EXPECT_EQ(text.find("Debug and Reserved registers:"), std::string::npos);   // no debug rows, no table
+}
+
+// Count 2048 and a reply that ends two registers into the downstream block,
+// written byte by byte: upstream 1024 bytes of 11h, downstream 22 33 44 55
+// and 66 77 88 99 at 4 + 1024. Two rows, downstream value first.
+TEST(ProblemReportText, LinkStatusCountPastTheReplyKeepsTheDownstreamBlockInItsPlace)
+{
+    std::vector<std::uint8_t> p = {0x00, 0x08, 0x00, 0x00};
+    p.insert(p.end(), 1024, 0x11);
+    for (std::uint8_t b : {0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}) p.push_back(b);
+    const std::string text = app::FormatLinkStatusSection(p.data(), p.size(), 8);
+    EXPECT_NE(text.find("| 1?40.0000 |  R/W  | Active lane override        | 0x55443322 | 00100010 | 0x11111111 | 00010001 |"),
+              std::string::npos)
+        << text;
+    const std::size_t row4 = text.find("| 1?40.0004 |");
+    ASSERT_NE(row4, std::string::npos) << text;
+    EXPECT_NE(text.find("| 0x99887766 |", row4), std::string::npos) << text;
+    EXPECT_EQ(text.find("| 1?40.0008 |"), std::string::npos) << text;
 }
 
 } // namespace

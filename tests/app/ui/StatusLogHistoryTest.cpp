@@ -5,6 +5,7 @@
 #include "app/ui/AppFixture.h"
 #include "app/ui/BasicStatusLog.h"
 #include "grid/ErrorBeep.h"
+#include "grid/ui/CHexEdit.h"
 #include "grid/ui/StatusPaneFit.h"
 #include "uikit/StatusBar.h"
 
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -70,9 +72,34 @@ TEST_F(StatusLogHistoryTest, LoggedLinesAreSelectedAndCopied) {
     log->grab();
 }
 
+// The beeps of the controls reach the hook the application installed: a
+// counting hook in front of it sees one beep for each character a hex field
+// of the main window refuses as the user types, and passes it on.
+int gBeeps = 0;
+grid::ErrorBeepHook gAppHook = nullptr;
+void CountingHook(int kind) {
+    ++gBeeps;
+    EXPECT_EQ(kind, 0);
+    gAppHook(kind);   // follows the BeepChar option; must not fail without a sound device
+}
+
 TEST_F(StatusLogHistoryTest, ControlsBeepThroughTheApplication) {
-    EXPECT_NE(grid::GetErrorBeepHook(), nullptr);
-    grid::ErrorBeep(0);   // follows the BeepChar option; must not fail without a sound device
+    gAppHook = grid::GetErrorBeepHook();
+    ASSERT_NE(gAppHook, nullptr);
+    gBeeps = 0;
+    grid::SetErrorBeepHook(&CountingHook);
+    auto* edit = new grid::CHexEdit(Frame());
+    edit->show();
+    edit->setFocus();
+    QTest::keyClicks(edit, "1f");
+    EXPECT_EQ(gBeeps, 0) << "hex digits pass";
+    QTest::keyClicks(edit, "g");
+    EXPECT_EQ(gBeeps, 1);
+    QTest::keyClicks(edit, "x2z");
+    EXPECT_EQ(gBeeps, 3);
+    EXPECT_EQ(edit->text().toStdString(), "1F2");
+    grid::SetErrorBeepHook(gAppHook);
+    delete edit;
 }
 
 TEST_F(StatusLogHistoryTest, StatusPanesFitTheirTexts) {

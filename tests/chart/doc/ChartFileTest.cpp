@@ -210,12 +210,13 @@ TEST(ChartFile, RefusedWithTheirTexts)
     twoViewsOneHeld.resize(vAt + 4 + 92 + 50);
     auto otherHeader = good;
     otherHeader[5] = 'x';
-    auto vme = Doc(CModelDefinition::kBusVme, 0, 0);
-    std::vector<std::uint8_t> otherBus = HandBuilt(1, 3, *vme);
     // Samples of the PCI counter count over the VME setup.
+    auto vme = Doc(CModelDefinition::kBusVme, 0, 2);
     const std::uint32_t pciN = doc->GetCounterCount();
     const std::uint32_t vmeN = vme->GetCounterCount();
     ASSERT_NE(pciN, vmeN);
+    const std::vector<std::uint8_t> vmeSetupPciSamples = HandBuilt(1, 3, *vme, 2, 1, pciN);
+    ASSERT_EQ(Refusal(HandBuilt(1, 3, *vme, 2, 1, vmeN)), "(loaded)");   // the same file with the VME count loads
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -224,22 +225,20 @@ TEST(ChartFile, RefusedWithTheirTexts)
     // n and S from the file: a huge n with no samples allocated nothing
     // (found by fuzzing: 3 GB for one prototype sample); n and S whose
     // product overflows 64 bits once multiplied by 8.
-    auto withWords = [&](std::uint32_t n, std::uint32_t samples) {
-        std::vector<std::uint8_t> b = good;
-        for (int i = 0; i < 4; ++i) {
-            b[nAt + i] = static_cast<std::uint8_t>(n >> (8 * i));
-            b[nAt + 4 + i] = static_cast<std::uint8_t>(samples >> (8 * i));
-        }
+    auto withWords = [&](std::size_t offset, std::uint32_t first, std::uint32_t second) {
+        std::vector<std::uint8_t> b = withWord(offset, first);
+        for (int i = 0; i < 4; ++i)
+            b[offset + 4 + i] = static_cast<std::uint8_t>(second >> (8 * i));
         return b;
     };
     const std::vector<Case> cases = {
-        {"n huge without samples", withWords(0xFFFFFFF0, 0),   // the samples' bytes read as the setup
+        {"n huge without samples", withWords(nAt, 0xFFFFFFF0, 0),   // the samples' bytes read as the setup
          failed + "Unknown version of the Statistics Setup file!"},
-        {"n times S overflowing", withWords(0x80000000, 0x80000000), failed + "The file names more samples than it holds."},
+        {"n times S overflowing", withWords(nAt, 0x80000000, 0x80000000), failed + "The file names more samples than it holds."},
         {"other header", otherHeader, "This is not a Statistics Chart file!"},
         {"1.0", withWord(afterHeader + 4, 0), "Beta version of the Statistics Chart file not supported!"},
-        {"2.0", withWord(afterHeader, 2), "Beta version of the Statistics Chart file not supported!"},
-        {"2.3", withWord(afterHeader, 2), "Beta version of the Statistics Chart file not supported!"},
+        {"2.0", withWords(afterHeader, 2, 0), "Beta version of the Statistics Chart file not supported!"},
+        {"2.3", withWords(afterHeader, 2, 3), "Beta version of the Statistics Chart file not supported!"},
         {"1.4", withWord(afterHeader + 4, 4), "Unknown version of the Statistics Chart file!"},
         {"view record version 3", withWord(vAt + 4, 3), "Unknown version of the Statistics Chart file!"},
         {"view record version 0", withWord(vAt + 4, 0), "Unknown version of the Statistics Chart file!"},
@@ -249,6 +248,8 @@ TEST(ChartFile, RefusedWithTheirTexts)
         {"S huge", withWord(nAt + 4, 0xFFFFFFFF), failed + "The file names more samples than it holds."},
         {"n other than the model's", HandBuilt(1, 3, *doc, 2, 1, pciN - 1),
          failed + "The samples do not hold the counters of the bus of the statistics setup."},
+        {"PCI samples over a VME setup", vmeSetupPciSamples,
+         failed + "The samples do not hold the counters of the bus of the statistics setup."},
         {"no setup after the samples", std::vector<std::uint8_t>(good.begin(), good.end() - (good.size() - nAt - 8 -
                                                                   2 * pciN * 8 - 26)),
          failed + "The statistics setup of the file is cut short."},
@@ -257,8 +258,6 @@ TEST(ChartFile, RefusedWithTheirTexts)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Refusal(c.bytes), c.text);
     }
-    (void)otherBus;
-    (void)vmeN;
 }
 
 TEST(ChartFile, ACutAtEveryByteIsRefused)

@@ -42,7 +42,9 @@ TEST_F(DownloadImage, NewPciSequencer)
     const std::string line = setup::AnalyzerApiLine(0, image);
     EXPECT_EQ(line.rfind("Analyzer Setup API file#0#1#0#208#", 0), 0u);
     EXPECT_EQ(line.size(), std::string("Analyzer Setup API file#0#1#0#208#").size() + 416);
-    EXPECT_EQ(line.find_first_not_of("0123456789abcdef", 35), std::string::npos);
+    const std::size_t prefix = std::string("Analyzer Setup API file#0#1#0#208#").size();
+    ASSERT_EQ(prefix, 34u);
+    EXPECT_EQ(line.find_first_not_of("0123456789abcdef", prefix), std::string::npos);
 }
 
 TEST_F(DownloadImage, NewSetupsOfEveryBus)
@@ -146,6 +148,18 @@ std::string Hex(const std::vector<std::uint8_t>& b, std::size_t from, std::size_
     return s;
 }
 
+// A u32 as the image holds it (little-endian), in hexadecimal digits.
+std::string Le(std::uint32_t v)
+{
+    return Hex({std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}, 0, 4);
+}
+
+// n bytes of one value, in hexadecimal digits.
+std::string Rep(std::uint8_t b, std::size_t n)
+{
+    return Hex(std::vector<std::uint8_t>(n, b), 0, n);
+}
+
 std::vector<std::string> ProgramLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -190,17 +204,12 @@ TEST_F(DownloadImage, PciProgramWithThreeEventsACountAndADelay)
     std::string error;
     // A 30 ns clock: 100 ns are 3 clocks and a bit.
     ASSERT_TRUE(setup::BuildDownloadImage(s, 0, 1, 30000, image, error)) << error;
-    std::size_t programSize = 0;
-    std::vector<std::uint8_t> program;
-    int storeQualified = 0;
-    const int states = q->Compile(programSize, program, storeQualified);
-    ASSERT_GT(states, 0);
     // The header, word by word: sampling mode 0, filter, 32 K samples, 75 %
     // after the trigger, trigger output 2, frequency 0, latch mask, three
-    // events, two counters, the states.
+    // events, two counters, two states.
     EXPECT_EQ(Hex(image, 0, 40), "00000000" "15000000" "00800000" "ff5f0000" "02000000" "00000000" "03000000"
-                                 "03000000" "02000000" + Hex({std::uint8_t(states), 0, 0, 0}, 0, 4));
-    ASSERT_EQ(image.size(), 40u + 3 * 400 + 2 * 4 + programSize);
+                                 "03000000" "02000000" "02000000");
+    ASSERT_EQ(image.size(), 40u + 3 * 400 + 2 * 4 + 2 * 44 + 4 * 40);
     // The events in the order the program first uses them.
     const char* order[] = {"PCI2", "PCI0", "PCI1"};
     for (int i = 0; i < 3; ++i) {
@@ -208,14 +217,80 @@ TEST_F(DownloadImage, PciProgramWithThreeEventsACountAndADelay)
         ASSERT_EQ(p.size(), 400u);
         EXPECT_EQ(Hex(image, 40 + 400 * std::size_t(i), 400), Hex(p, 0, 400)) << order[i];
     }
-    std::size_t counterSize = 0;
-    std::vector<std::uint32_t> counters;
-    q->GetCounterBlock(counterSize, counters, 30000);
-    ASSERT_EQ(counterSize, 8u);
-    EXPECT_EQ(Hex(image, 1240, 8), Hex({std::uint8_t(counters[0]), std::uint8_t(counters[0] >> 8), 0, 0,
-                                        std::uint8_t(counters[1]), std::uint8_t(counters[1] >> 8), 0, 0}, 0, 8));
-    EXPECT_EQ(Hex(image, 1248, programSize), Hex(program, 0, programSize));
-    EXPECT_EQ(Word(image, 310), counters[0]);
+    // Count 7; Delay 100 ns of a 30 ns clock: 3.33 clocks, rounded up to 4.
+    EXPECT_EQ(Hex(image, 1240, 8), "07000000" "04000000");
+    // State 0 (Count, counter 0): Store (ALL), its branch on PCI2 (variable 0,
+    // AAh) into state 1, the else branch staying. State 1 (Delay, counter 1):
+    // store inherited, its branch on PCI0*PCI1 (CCh AND F0h = C0h) firing the
+    // trigger and going to state 0, the else branch staying.
+    const std::string program = Le(0) + Le(0) + Rep(0xFF, 32) + Le(2)
+                                + Le(0) + Le(1) + Rep(0xAA, 32)
+                                + Le(0) + Le(0) + Rep(0xFF, 32)
+                                + Le(1) + Le(9) + Rep(0xFF, 32) + Le(2)
+                                + Le(1) + Le(0) + Rep(0xC0, 32)
+                                + Le(0) + Le(1) + Rep(0xFF, 32);
+    EXPECT_EQ(Hex(image, 1248, image.size() - 1248), program);
+}
+
+// One image a bus, written out from the layout: ten header words, the event
+// (PCI Express: code words A and B, then the pattern), the counter, the
+// program. The event has every field cleared, so its pattern planes are
+// zero. The program:
+//   Sampling in <mode> mode / Store (ALL) / Delay 1 us then if (<event>)
+//   then / Trigger at 50% of trace / Goto 1 / Endif
+// compiles to one state: store own (0), kind 8 (Delay, counter 0), the
+// all-FFh store table, two branches: the event (variable 0, AAh) firing the
+// trigger into state 0, and the else branch staying in state 0. The delay is
+// 1,000,000 ps in clocks of 30,000 ps (34), on PCI Express of
+// 30,000 x 250 / 133 = 56,391 ps (18).
+TEST_F(DownloadImage, GoldenImagePerBus)
+{
+    const std::string program = Le(0) + Le(8) + Rep(0xFF, 32) + Le(2) + Le(1) + Le(0) + Rep(0xAA, 32)
+                                + Le(0) + Le(0) + Rep(0xFF, 32);
+    struct Case {
+        int bus;
+        const char* mode;
+        std::uint32_t samples, afterTrigger;
+        std::string event;
+        std::uint32_t delay;
+        int apiBus;
+    };
+    const Case cases[] = {
+        {0, "TRANSFER", 32768, 16383, Rep(0, 400), 34, 0},
+        {1, "TRANSFER", 32768, 16383, Rep(0, 400), 34, 1},
+        {3, "STATE", 32768, 16383, Rep(0, 460), 34, 2},
+        // Packet type 1 is class 1; no direction bits: both directions.
+        {100, "Standard", 262144, 131071, Le(1) + Le(1) + Rep(0, 112), 18, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bus);
+        CSetup s = New(c.bus);
+        s.SetTraceSize(c.samples / 1024);
+        s.SetCycleFilter(0x15);
+        s.SetLatchMask(0x3);
+        s.SetTriggerOutputMode(2);
+        CEventPattern* e = s.GetEventPattern(0, 1);
+        ASSERT_NE(e, nullptr);
+        if (c.bus == 100) {
+            ASSERT_EQ(e->GetPacketType(), 1);
+        }
+        for (int f = 0; f < e->GetFieldCount(); ++f)
+            e->GetField(f)->SetCleared(true);
+        CSequencer* q = s.GetSequencer(0, 1);
+        ASSERT_NE(q, nullptr);
+        ASSERT_TRUE(q->SetProgramText(ProgramLines(std::string("Sampling in ") + c.mode + " mode\r\nStore (ALL)\r\n"
+                                                   "Delay 1 us then if (" + e->GetName() + ") then\r\n"
+                                                   "Trigger at 50% of trace\r\nGoto 1\r\nEndif\r\n")));
+        std::vector<std::uint8_t> image;
+        std::string error;
+        ASSERT_TRUE(setup::BuildDownloadImage(s, 0, 1, 30000, image, error)) << error;
+        const std::string expected = Le(0) + Le(0x15) + Le(c.samples) + Le(c.afterTrigger) + Le(2) + Le(0) + Le(3)
+                                     + Le(1) + Le(1) + Le(1) + c.event + Le(c.delay) + program;
+        EXPECT_EQ(Hex(image, 0, image.size()), expected);
+        EXPECT_EQ(setup::AnalyzerApiLine(c.bus, image),
+                  "Analyzer Setup API file#" + std::to_string(c.apiBus) + "#1#0#" + std::to_string(expected.size() / 2)
+                      + "#" + expected);
+    }
 }
 
 TEST_F(DownloadImage, PcieDirectionAAndCompareKind)

@@ -6,6 +6,7 @@
 #include "setup/analyzer/SetupFileError.h"
 #include "setup/sequencer/CSequencer.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/SetupFileVersions.h"
 #include "SetupTestSupport.h"
 #include "support/BusModels.h"
 
@@ -137,6 +138,50 @@ TEST_F(SetupFile, RefusedFilesChangeNothing)
             EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_EQ(StoreFile(target, view), before);
+    }
+}
+
+// The versions the setup file and the setup template file take: 1.0 and
+// every older one; a newer one is refused with the kind's own message.
+TEST_F(SetupFile, VersionsTakenAndRefused)
+{
+    CSetup s = New(0);
+    CSetupViewState v(3);
+    const std::vector<std::uint8_t> good = StoreFile(s, v);
+    const std::vector<std::uint8_t> rest(good.begin() + 1 + 18 + 8, good.end());
+    plat::MemoryStream tplOut;
+    {
+        plat::Archive ar(tplOut, plat::Archive::Mode::Store);
+        setup::StoreTemplateFile(ar, s);
+    }
+    const std::vector<std::uint8_t> tplBody(tplOut.Bytes().begin() + 1 + 27 + 8, tplOut.Bytes().end());
+    for (const qbtest::SetupFileVersion& c : qbtest::kSetupFileVersions) {
+        SCOPED_TRACE(c.Text());
+        Bytes file;
+        file.Text("Quorbit Setup File").U32(c.major).U32(c.minor);
+        CSetup target = New(1);
+        CSetupViewState view(2);
+        std::string message = "loaded";
+        try {
+            LoadFile(Cat(file.b, rest), target, view);
+        } catch (const setup::SetupFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.taken ? "loaded" : "Unknown version of the setup file!");
+
+        Bytes tpl;
+        tpl.Text("Quorbit Setup Template File").U32(c.major).U32(c.minor);
+        const std::vector<std::uint8_t> tplFile = Cat(tpl.b, tplBody);
+        plat::MemoryStream in(tplFile);
+        plat::Archive ar(in, plat::Archive::Mode::Load);
+        CSetup tplTarget = New(0);
+        message = "loaded";
+        try {
+            setup::LoadTemplateFile(ar, tplTarget);
+        } catch (const setup::SetupFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.taken ? "loaded" : "Unknown version of the setup template file!");
     }
 }
 

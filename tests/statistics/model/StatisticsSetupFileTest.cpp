@@ -13,6 +13,7 @@
 #include "statistics/model/CStatisticsEventCounter.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "support/ArchiveTestSupport.h"
+#include "support/SetupFileVersions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -286,6 +287,36 @@ TEST_F(StatisticsSetupFile, RefusedFilesChangeNothing)
     CStatisticsSetup zero;
     EXPECT_EQ(LoadMessage(header("Quorbit Statistics Setup File", 0, 0), zero), "loaded");
     EXPECT_EQ(zero.GetSubSetupCount(), 3);
+}
+
+// The versions the statistics setup file and the statistics template file
+// take, as the analyzer's files take them: 1.0 and every older one; a newer
+// one (a major version read as negative included) is refused.
+TEST_F(StatisticsSetupFile, VersionsTakenAndRefused)
+{
+    CStatisticsSetup pci = New(0);
+    const std::vector<std::uint8_t> good = StoreFile(pci);
+    const std::vector<std::uint8_t> tpl = StoreTemplate(pci);
+    for (const qbtest::SetupFileVersion& c : qbtest::kSetupFileVersions) {
+        SCOPED_TRACE(c.Text());
+        Bytes file;
+        file.Text("Quorbit Statistics Setup File").U32(c.major).U32(c.minor);
+        file.b.insert(file.b.end(), good.begin() + 1 + 29 + 8, good.end());
+        CStatisticsSetup target = New(0);
+        EXPECT_EQ(LoadMessage(file.b, target), c.taken ? "loaded" : "Unknown version of the Statistics Setup file!");
+
+        Bytes t;
+        t.Text("Quorbit Setup Template File").U32(c.major).U32(c.minor);
+        t.b.insert(t.b.end(), tpl.begin() + 1 + 27 + 8, tpl.end());
+        CStatisticsSetup tplTarget = New(0);
+        std::string message = "loaded";
+        try {
+            LoadTemplate(t.b, tplTarget);
+        } catch (const setup::SetupFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.taken ? "loaded" : "Unknown version of the setup template file!");
+    }
 }
 
 TEST_F(StatisticsSetupFile, CutAtEveryByteChangesNothing)

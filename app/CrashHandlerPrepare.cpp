@@ -1,6 +1,6 @@
 // The preparation at start: everything the signal handler and the device
 // failure report need that is not async-signal-safe to find out (paths,
-// user, system texts, the fallback text).
+// user, system texts, the fallback text) and the log folder itself.
 #include "app/CrashHandler.h"
 #include "app/CrashHandlerReportParts.h"
 #include "app/CrashHandlerState.h"
@@ -44,6 +44,10 @@ void PreparePaths(const std::string& logFolder, const std::string& supportAddres
                        logFolder + "CRASH.DMP'\r\n\t'" + logFolder + "ERRORLOG.TXT'\r\n\t'" + logFolder +
                        "DEVICEMESSAGES.LOG'\r\nto " + supportAddress + ".\r\n\r\nWe are sorry for the inconvenience.";
     plat::SafeCopy(g_fallbackCrash, sizeof g_fallbackCrash, text.c_str());
+    // The whole path now, so that the first report on a fresh profile has
+    // its folder; the reports make missing levels again (it may be removed
+    // meanwhile). A folder that cannot be made shows when a report is written.
+    (void)MakeFolderLevels(g_logFolder);
 }
 
 

@@ -257,11 +257,29 @@ void WriteFallback(const char* text)
     plat::SafeWriteAll(STDERR_FILENO, "\n", 1);
 }
 
+bool MakeFolderLevels(const char* folder)
+{
+    char path[kPathSize];
+    const std::size_t n = plat::SafeLength(folder);
+    if (n == 0 || n >= sizeof path) return false;
+    for (std::size_t i = 0; i <= n; ++i) path[i] = folder[i];
+    // Each level from the top: "/a", "/a/b", ... and the whole path.
+    for (std::size_t end = 1; end <= n; ++end) {
+        if (end < n && path[end] != '/') continue;
+        const char kept = path[end];
+        path[end] = '\0';
+        const bool made = ::mkdir(path, 0700) == 0 || errno == EEXIST;
+        path[end] = kept;
+        if (!made) return false;
+    }
+    return true;
+}
+
 int OpenReportFile(const char* path, bool createFolder, bool* folderFailed)
 {
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT && createFolder) {
-        if (::mkdir(g_logFolder, 0700) != 0 && errno != EEXIST) {
+        if (!MakeFolderLevels(g_logFolder)) {
             if (folderFailed) *folderFailed = true;
             return -1;
         }

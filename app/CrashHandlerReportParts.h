@@ -49,9 +49,12 @@ void WriteModuleList(plat::SafeWriter& w, const ReportBuffers& b);
 
 // The text and a line break on stderr.
 void WriteFallback(const char* text);
-// Opens a report file anew (0600); with createFolder, a missing log folder
-// (one level) is made and the open tried once more (folderFailed is set when
-// it cannot be made).
+// Makes every missing level of a folder (0700); false when one cannot be
+// made (a level is a file, no permission, a path too long).
+bool MakeFolderLevels(const char* folder);
+// Opens a report file anew (0600); with createFolder, the missing levels of
+// the log folder are made and the open tried once more (folderFailed is set
+// when they cannot be made).
 int OpenReportFile(const char* path, bool createFolder, bool* folderFailed);
 // True under a debugger (a tracer).
 bool Traced();

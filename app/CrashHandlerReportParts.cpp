@@ -23,7 +23,7 @@ char* g_reporterArgv[6] = {};
 
 // Ends a forked child at once (the system call itself: no exit handlers, and
 // no sanitizer bookkeeping that a no-return call would bring).
-[[noreturn]] void ExitChild(int code)
+void ExitChild(int code)
 {
     for (;;) ::syscall(SYS_exit_group, code);
 }
@@ -278,7 +278,7 @@ bool MakeFolderLevels(const char* folder)
 int OpenReportFile(const char* path, bool createFolder, bool* folderFailed)
 {
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ENOENT && createFolder) {
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && createFolder) {
         if (!MakeFolderLevels(g_logFolder)) {
             if (folderFailed) *folderFailed = true;
             return -1;

@@ -31,7 +31,7 @@ struct MapLine {
 
 // Ends a forked child at once (the system call itself: no exit handlers, and
 // no sanitizer bookkeeping that a no-return call would bring).
-[[noreturn]] void ExitChild(int code);
+void ExitChild(int code);   // not [[noreturn]]: see above
 // Reads memory that may be unmapped without faulting; the bytes read.
 std::size_t SafeRead(void* to, std::uintptr_t from, std::size_t size);
 void ReadMaps(ReportBuffers& b);

@@ -67,9 +67,10 @@ void Check(const app::CInstanceRequest& request, const std::string& bytes, std::
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     qbfuzz::QuietLog();
-    qbfuzz::FuzzInput in(data, size);
-    const std::uint8_t pick = in.U8();
-    const std::string bytes = in.RestText();
+    // The input is taken as it is (no copy helper): an empty one is a
+    // request of no bytes on the first road.
+    const std::uint8_t pick = size > 0 ? data[0] : 0;
+    const std::string bytes = size > 1 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     if (bytes.size() > app::CInstanceRequest::kMaxBytes) return 0;
 
     if ((pick & 1) == 0) {

@@ -30,15 +30,18 @@ struct CrashHandlerConfig {
     std::string supportAddress;   // empty: the setting (crash::GetSupportAddress)
 };
 
-// Prepares the report state and installs the handler for the five signals
-// on an alternate stack of the calling (main) thread; worker threads get
-// theirs from plat::WorkerThread. Called again it prepares anew (the log
-// folder after the "Log" setting changed).
+// Prepares the report state, makes the log folder (every missing level) and
+// installs the handler for the five signals on an alternate stack of the
+// calling (main) thread; worker threads get theirs from plat::WorkerThread.
+// Called again it prepares anew (the log folder after the "Log" setting
+// changed). The handler makes the folder's missing levels again when it is
+// gone by the time of a report.
 bool InstallCrashHandler(const CrashHandlerConfig& config = {});
 // The preparation alone, without installing the handler (the device
 // failure report needs only this; tests use it).
 void PrepareCrashReport(const CrashHandlerConfig& config);
-// The log folder changed: prepares its paths and the fallback text again.
+// The log folder changed: prepares its paths and the fallback text again
+// and makes the folder.
 void SetCrashReportLogFolder(const std::string& logFolder);
 
 // The report state (static stores of 63, 127 and 8191 characters; longer

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comm/ReleaseDatagram.h"
+#include "comm/SimulatorPorts.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,10 @@ struct CommConfig {
     int connectTimeoutMs = 2000;     // TCP connect to an address that does not answer
     int discoveryRetryMs = 500;      // spacing of the discovery requests
     int scanTimeoutMs = 5000;        // a scan that sees nothing for this long is cancelled
-    std::uint16_t discoveryRequestPort = 8000;   // instruments listen here
-    std::uint16_t discoveryReplyPort = 9000;     // replies come back here
+    // Instruments listen on the first, replies come back to the second (both
+    // moved with the simulators' ports by tests: comm/SimulatorPorts.h).
+    std::uint16_t discoveryRequestPort = qb::comm::PortFromEnvironment(qb::comm::kSimDiscoveryPortVariable, 8000);
+    std::uint16_t discoveryReplyPort = qb::comm::PortFromEnvironment(qb::comm::kSimDiscoveryAnswerPortVariable, 9000);
     std::uint16_t releasePort = qb::comm::kReleasePort;   // release requests go to this port of the holder
     int discoveryScope = -1;         // 0 loopback, 1 network, -1 the stored setting
     // The firmware watchdog (boot requests and release datagrams on UDP) and

@@ -1,5 +1,7 @@
 #include "comm/ScanInfo.h"
 
+#include "comm/SimulatorPorts.h"
+
 #include "platform/Socket.h"
 #include "platform/Text.h"
 
@@ -27,7 +29,9 @@ CScanInfo& CScanInfo::operator=(const CScanInfo& other)
 
 CScanInfo CScanInfo::SimulatorEntry()
 {
-    return CScanInfo(kInterfaceIp, kSimulatorPort, false, 1, "Simulator", kStateClosed, kNoId,
+    // The host link port the simulator plug-ins take (moved by tests).
+    const std::uint16_t port = qb::comm::PortFromEnvironment(qb::comm::kSimTcpPortVariable, kSimulatorPort);
+    return CScanInfo(kInterfaceIp, port, false, 1, "Simulator", kStateClosed, kNoId,
                      plat::kLoopback, kNoAddress, true, kNoBus);
 }
 

@@ -50,7 +50,8 @@ public:
     CScanInfo& operator=(const CScanInfo& other);
     virtual ~CScanInfo() = default;
 
-    // The two software-device entries.
+    // The two software-device entries. The simulator's port is the one its
+    // plug-ins take: kSimulatorPort unless QB_SIM_TCP_PORT moves it (tests).
     static CScanInfo SimulatorEntry();
     static CScanInfo HostExerciserEntry();
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test.
-#   ./scripts/test.sh        the sanitizer build and all tests
-#   ./scripts/test.sh tsan   the threaded code (platform, comm, plugins, models) under ThreadSanitizer
+#   ./scripts/test.sh          the sanitizer build and all tests
+#   ./scripts/test.sh tsan     the threaded code (platform, comm, plugins, models) under ThreadSanitizer
+#   ./scripts/test.sh release  an optimised build (Release) with the tests, and all tests
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$QB_ROOT"
@@ -10,7 +11,8 @@ cd "$QB_ROOT"
 preset=${1:-test}
 case "$preset" in
   test|tsan) ;;
-  *) echo "usage: $0 [tsan]" >&2; exit 2 ;;
+  release) preset=release-test ;;
+  *) echo "usage: $0 [tsan|release]" >&2; exit 2 ;;
 esac
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
@@ -21,8 +23,11 @@ qb_step "packages"; qb_install_packages; qb_step_done
 qb_step "configure"; cmake --preset "$preset" >/dev/null; qb_step_done
 qb_step "build"; cmake --build --preset "$preset" -j "$(qb_jobs)"; qb_step_done
 qb_step "tests"
-# Tests keep their settings, documents and logs away from the user's own.
+# Tests keep their settings, documents, logs and named locks away from the
+# user's own (a program the user runs meanwhile holds its locks in its
+# runtime folder; the simulators the tests start take free ports).
 test_home="$QB_ROOT/build/$preset/test-home"
 rm -rf "$test_home"; mkdir -p "$test_home/config"
-HOME="$test_home" XDG_CONFIG_HOME="$test_home/config" ctest --preset "$preset" -j "$(qb_jobs)"
+mkdir -m 700 "$test_home/runtime"
+HOME="$test_home" XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/runtime" ctest --preset "$preset" -j "$(qb_jobs)"
 qb_step_done

@@ -1,11 +1,15 @@
 #pragma once
 // The simulator's fixed ports (host link 24001, discovery 8000 and 9000)
 // can be moved by tests and test tools through the environment variables
-// QB_SIM_TCP_PORT, QB_SIM_DISCOVERY_PORT and QB_SIM_DISCOVERY_ANSWER_PORT,
-// so that parallel test runs never collide. Read at start.
+// QB_SIM_TCP_PORT, QB_SIM_DISCOVERY_PORT and QB_SIM_DISCOVERY_ANSWER_PORT
+// (comm/SimulatorPorts.h; the program's side follows the same ones), so
+// that parallel test runs, and a program the user runs, never collide.
+// Read at start.
 // QB_SIM_WAIT_PERCENT (tests only) shortens the simulated flash erase and
 // write, logic programming and self-test step waits to that percentage
 // (1 to 100) of their length.
+
+#include "comm/SimulatorPorts.h"
 
 #include <cstdint>
 
@@ -14,9 +18,9 @@ namespace sim {
 // The value of the variable when it holds a port 1 to 65535, else fallback.
 std::uint16_t PortFromEnvironment(const char* variable, std::uint16_t fallback);
 
-constexpr const char* kTcpPortVariable = "QB_SIM_TCP_PORT";
-constexpr const char* kDiscoveryPortVariable = "QB_SIM_DISCOVERY_PORT";
-constexpr const char* kDiscoveryAnswerPortVariable = "QB_SIM_DISCOVERY_ANSWER_PORT";
+constexpr const char* kTcpPortVariable = qb::comm::kSimTcpPortVariable;
+constexpr const char* kDiscoveryPortVariable = qb::comm::kSimDiscoveryPortVariable;
+constexpr const char* kDiscoveryAnswerPortVariable = qb::comm::kSimDiscoveryAnswerPortVariable;
 constexpr const char* kWaitPercentVariable = "QB_SIM_WAIT_PERCENT";
 
 // Reads kWaitPercentVariable (100 when unset or not 1 to 100).

@@ -6,6 +6,7 @@
 #include "plugins/framework/BoardPlatform.h"
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/BusModeRegisters.h"
+#include "plugins/framework/PortOverrides.h"
 #include "plugins/framework/StartParameters.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,29 @@ TEST(StartParameters, FoldersAreCutTo511Characters)
     EXPECT_EQ(AnalyzerFolder(), std::string(511, 'f'));
     EXPECT_EQ(CheckerFolder(), "c");
     EXPECT_EQ(StatisticsFolder(), "s");
+}
+
+// The simulators' fixed ports hold unless the variable holds a port 1 to
+// 65535 (the program's side reads the same variables).
+TEST(PortOverrides, FixedPortUnlessTheVariableHoldsAPort)
+{
+    const char* name = "QB_SIM_TEST_PORT_VARIABLE";
+    struct Row {
+        const char* value;   // nullptr: unset
+        std::uint16_t port;
+    };
+    const Row rows[] = {{nullptr, 24001}, {"", 24001},     {"0", 24001},      {"65536", 24001}, {"-5", 24001},
+                        {"24x", 24001},   {"24002", 24002}, {"65535", 65535}, {"1", 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value ? row.value : "(unset)");
+        if (row.value) ::setenv(name, row.value, 1);
+        else ::unsetenv(name);
+        EXPECT_EQ(PortFromEnvironment(name, 24001), row.port);
+    }
+    ::unsetenv(name);
+    EXPECT_STREQ(kTcpPortVariable, "QB_SIM_TCP_PORT");
+    EXPECT_STREQ(kDiscoveryPortVariable, "QB_SIM_DISCOVERY_PORT");
+    EXPECT_STREQ(kDiscoveryAnswerPortVariable, "QB_SIM_DISCOVERY_ANSWER_PORT");
 }
 
 } // namespace

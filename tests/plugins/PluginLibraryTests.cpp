@@ -1,6 +1,8 @@
 // The plug-in library as the program loads it: the export, the interface
-// object, the fixed host link port on loopback and the refusal of a second
-// load. These cases use port 24001 and share a CTest resource lock.
+// object, the host link port on loopback and the refusal of a second load.
+// The port is a free one (simtest::PrivatePorts, through QB_SIM_TCP_PORT),
+// never the fixed 24001 a program the user runs may hold; the fallback to
+// 24001 is PortFromEnvironment's (BoardStateTests, PortOverrides).
 
 #include "PluginLibraryFile.h"
 #include "SimTestSupport.h"
@@ -80,8 +82,9 @@ TEST(PluginLibrary, ExportsOnlyGetSimInterfaceAndLinksNoQt)
     EXPECT_EQ(Library().Symbol("_ZN3sim10CSimulator5StartEiPKcS2_S2_iPi"), nullptr);
 }
 
-TEST(PluginLibrary, StartsOnLoopbackPort24001)
+TEST(PluginLibrary, StartsOnLoopbackOnItsHostLinkPort)
 {
+    const std::uint16_t port = simtest::PrivatePorts().hostLink;
     ASSERT_NE(Export(), nullptr);
     ISimInterface* sim = Export()(nullptr);
     ASSERT_NE(sim, nullptr);
@@ -96,11 +99,11 @@ TEST(PluginLibrary, StartsOnLoopbackPort24001)
     std::int32_t serial = -1;
     ASSERT_EQ(sim->Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial), 1);
     EXPECT_EQ(serial, 1);
-    EXPECT_EQ(ListeningAddresses(24001), std::vector<std::uint32_t>{0x7F000001u});
+    EXPECT_EQ(ListeningAddresses(port), std::vector<std::uint32_t>{0x7F000001u});
     EXPECT_TRUE(ListeningAddresses(8000).empty());
 
     plughost::HostLinkClient client;
-    ASSERT_TRUE(client.Connect(24001, 20000));
+    ASSERT_TRUE(client.Connect(port, 20000));
     ASSERT_TRUE(client.Send(HOST_CMD_IDENTIFY));
     plughost::ReceivedMessage m;
     ASSERT_TRUE(client.WaitFor(HOST_CMD_IDENTIFY, &m, 20000));
@@ -119,7 +122,7 @@ TEST(PluginLibrary, StartsOnLoopbackPort24001)
 
     client.Close();
     EXPECT_EQ(sim->Stop(), 1);
-    EXPECT_TRUE(ListeningAddresses(24001).empty());
+    EXPECT_TRUE(ListeningAddresses(port).empty());
     kind = 0;
     EXPECT_EQ(sim->GetInfo(version, &kind), 1);
     EXPECT_EQ(kind, 112);

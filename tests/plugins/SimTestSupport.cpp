@@ -16,6 +16,17 @@ std::string MakeTempFolder()
     return made ? std::string(made) : std::string();
 }
 
+const qbtest::PrivateSimulatorPorts& PrivatePorts()
+{
+    static const qbtest::PrivateSimulatorPorts ports;
+    return ports;
+}
+
+namespace {
+// Before main: the ports are in the environment before any test starts a board.
+[[maybe_unused]] const qbtest::PrivateSimulatorPorts& g_privatePorts = PrivatePorts();
+} // namespace
+
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name)
 {
     if (const char* old = std::getenv(name))

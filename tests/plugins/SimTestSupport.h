@@ -5,6 +5,7 @@
 #include "plugins/framework/AdapterInfo.h"
 
 #include "support/FreePort.h"
+#include "support/PrivateSimulatorPorts.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,11 @@ using qbtest::FreeTcpPort;
 using qbtest::FreeUdpPort;
 // A new empty folder below the temporary folder.
 std::string MakeTempFolder();
+
+// The free ports every simulator of a plug-in test process takes unless a
+// test moves one again (ScopedEnv): set before main, so that no test meets a
+// program the user runs on the simulators' fixed ports.
+const qbtest::PrivateSimulatorPorts& PrivatePorts();
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {

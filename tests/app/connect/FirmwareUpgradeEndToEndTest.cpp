@@ -26,9 +26,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -71,12 +77,29 @@ protected:
     }
     std::optional<int> RunProgress(CUploadFirmwareProgressDialog& progress) {
         destinations = progress.Plan().destinations;
-        if (abortAfterBlocks > 0) {
-            WaitFor([&] { return Count(HOST_CMD_FIRMWARE_UPLOAD_BLOCK) >= abortAfterBlocks; });
+        for (int d : destinations) paths[d] = progress.Plan().PathOf(d);
+        if (abortInLargeImageAtBlock > 0) {
+            // From that block of the large image on, the sender slows down
+            // (1 ms a block) until this thread, no longer serving events,
+            // waits for it; then it waits in the send observer, inside the
+            // large image, and goes on only just before the click.
+            WaitFor([&] {
+                std::lock_guard lock(sendLock);
+                return largeBlocks >= abortInLargeImageAtBlock;
+            });
+            {
+                std::unique_lock lock(holdLock);
+                guiWaiting = true;
+                holdWake.wait_for(lock, std::chrono::seconds(30), [this] { return held; });
+                released = true;
+            }
+            holdWake.notify_all();
             progress.Button()->click();
             {
                 std::lock_guard lock(sendLock);
                 sentAtAbort = all.size();
+                endedAtAbort = ended;
+                largeStartedAtAbort = largeDestination >= 0;
             }
         }
         WaitFor([&] {
@@ -91,10 +114,43 @@ protected:
         progress.Button()->click();   // Close
         return progress.result();
     }
+    // Records every message sent and the destination of each image ended
+    // (the end follows its image's start and blocks). With
+    // abortInLargeImageAtBlock set, the sender is held from that block of
+    // the image announced with largeImageSize on (see RunProgress).
     void Observe() {
         Frame()->SetSendObserver([this](const CMessage& m) {
-            std::lock_guard lock(sendLock);
-            all.push_back(m.GetCommand());
+            bool hold = false;
+            {
+                std::lock_guard lock(sendLock);
+                const std::uint16_t c = m.GetCommand();
+                all.push_back(c);
+                if (c == HOST_CMD_FIRMWARE_UPLOAD_START && m.GetPayloadLength() >= 8) {
+                    std::uint32_t words[2];
+                    std::memcpy(words, m.GetPayload(), sizeof words);
+                    current = static_cast<int>(words[0]);
+                    if (largeImageSize != 0 && words[1] == largeImageSize) largeDestination = current;
+                    largeBlocks = 0;
+                } else if (c == HOST_CMD_FIRMWARE_UPLOAD_BLOCK && current == largeDestination && current >= 0) {
+                    hold = abortInLargeImageAtBlock > 0 && ++largeBlocks >= abortInLargeImageAtBlock;
+                } else if (c == HOST_CMD_FIRMWARE_UPLOAD_END) {
+                    ended.push_back(current);
+                }
+            }
+            if (!hold) return;
+            // Called under the dialog's lock: the GUI thread may wait for
+            // it in its event handlers, so the sender waits here only while
+            // the GUI thread waits for it, and slows down otherwise.
+            std::unique_lock lock(holdLock);
+            if (released) return;
+            if (!guiWaiting) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return;
+            }
+            held = true;
+            holdWake.notify_all();
+            holdWake.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
         });
     }
     std::size_t Count(std::uint16_t command) {
@@ -141,9 +197,24 @@ protected:
     std::vector<int> destinations;
     std::vector<int> marks;
     std::string finalText;
-    std::size_t abortAfterBlocks = 0;
     bool flashProgressSeen = false;
     std::size_t sentAtAbort = 0;
+    std::map<int, std::string> paths;          // destination -> image file
+    // Filled by the send observer (under sendLock).
+    int current = -1;                          // destination of the image being sent
+    std::vector<int> ended;                    // destinations whose end was sent
+    std::uint32_t largeImageSize = 0;
+    int largeDestination = -1;
+    std::size_t largeBlocks = 0;
+    std::size_t abortInLargeImageAtBlock = 0;
+    std::vector<int> endedAtAbort;
+    bool largeStartedAtAbort = false;
+    // The sender's wait inside the large image.
+    std::mutex holdLock;
+    std::condition_variable holdWake;
+    bool guiWaiting = false;
+    bool held = false;
+    bool released = false;
 };
 
 TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
@@ -181,42 +252,65 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
                                           (*sums)[0], (*sums)[1], (*sums)[2]));
 }
 
+// The flash chip of a destination: 0-1 on the first, 8-11 on the second,
+// 2-7 on the third.
+int ChipOf(int destination) {
+    return destination <= 1 ? 0 : destination >= 8 ? 1 : 2;
+}
+
 TEST_F(FirmwareUpgradeEndToEndTest, AbortInALargeImageSendsNothingMore) {
     auto big = qbfw::BuildBitstream("HalvarexPCI_s_a.bin", "2v3000", "2026/01/15", "12:00:00", 8u << 20);
     ASSERT_TRUE(qbfw::WriteImage((program / "Firmware/PXA25X/XC2V3000/HalvarexPCI_s_a.bin").string(), big));
+    largeImageSize = static_cast<std::uint32_t>(fs::file_size(program / "Firmware/PXA25X/XC2V3000/HalvarexPCI_s_a.bin"));
     ASSERT_TRUE(StartConnected()) << Log();
     const auto before = FlashChecksums();
     ASSERT_TRUE(before.has_value());
     Observe();
-    abortAfterBlocks = 20;
+    abortInLargeImageAtBlock = 20;   // of its 800 and more
     Frame()->ExecuteCommand(res::ID_TOOLS_UPLOAD_FIRMWARE);
     EXPECT_EQ(finalText, "Firmware Upgrade Aborted");
     EXPECT_TRUE(WaitFor([this] { return Log().find("Firmware Upgrade Aborted") != std::string::npos; })) << Log();
+    // The abort fell inside the large image: started, not ended.
+    ASSERT_TRUE(largeStartedAtAbort);
+    EXPECT_EQ(std::count(endedAtAbort.begin(), endedAtAbort.end(), largeDestination), 0);
     // After the abort only the reboot request leaves.
     std::vector<std::uint16_t> after;
     {
         std::lock_guard lock(sendLock);
         after.assign(all.begin() + static_cast<std::ptrdiff_t>(sentAtAbort), all.end());
     }
+    EXPECT_EQ(std::count(after.begin(), after.end(), HOST_CMD_FIRMWARE_UPLOAD_START), 0);
     EXPECT_EQ(std::count(after.begin(), after.end(), HOST_CMD_FIRMWARE_UPLOAD_BLOCK), 0);
     EXPECT_EQ(std::count(after.begin(), after.end(), HOST_CMD_FIRMWARE_UPLOAD_END), 0);
     EXPECT_EQ(Count(HOST_CMD_REBOOT), 1u);
-    // After the reconnection the flash still holds the old images.
-    // An image finished before the abort (the boot image, destination 0, on
-    // flash 0) stays committed; the aborted one leaves its flash as it was.
+    // After the reconnection each image ended before the abort stays
+    // committed and the aborted one leaves its flash as it was: a chip's
+    // checksum is the CRC of the images ended on it in destination order,
+    // or the one before when none was (a freshly loaded library's flash
+    // holds no image, so nothing older mixes in).
     EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
-    std::size_t endsBeforeAbort = 0;
-    {
-        std::lock_guard lock(sendLock);
-        endsBeforeAbort = static_cast<std::size_t>(
-            std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(sentAtAbort), HOST_CMD_FIRMWARE_UPLOAD_END));
-    }
-    ASSERT_LE(endsBeforeAbort, 1u);
     const auto sums = FlashChecksums();
     ASSERT_TRUE(sums.has_value());
-    EXPECT_EQ((*sums)[0], endsBeforeAbort == 1 ? FileCrc({"PXA25X/Halvarex25x.nb0"}) : (*before)[0]);
-    EXPECT_EQ((*sums)[1], (*before)[1]);
-    EXPECT_EQ((*sums)[2], (*before)[2]);
+    for (int chip = 0; chip < 3; ++chip) {
+        SCOPED_TRACE("flash " + std::to_string(chip + 1));
+        std::vector<int> onChip;
+        for (int d : endedAtAbort)
+            if (ChipOf(d) == chip) onChip.push_back(d);
+        std::sort(onChip.begin(), onChip.end());
+        if (onChip.empty()) {
+            EXPECT_EQ((*sums)[chip], (*before)[chip]);
+            continue;
+        }
+        ASSERT_EQ((*before)[chip], 0u);
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (int d : onChip) {
+            std::ifstream in(paths[d], std::ios::binary);
+            const std::vector<std::uint8_t> b(std::istreambuf_iterator<char>(in), {});
+            ASSERT_FALSE(b.empty()) << paths[d];
+            crc = crc32_z(crc, b.data(), b.size());
+        }
+        EXPECT_EQ((*sums)[chip], static_cast<std::uint32_t>(crc));
+    }
 }
 
 TEST_F(FirmwareUpgradeEndToEndTest, WatchdogRowsSwitchAndMark) {

@@ -3,6 +3,7 @@
 // simulator settings, the connection and the board information that follows
 // it, and the reconnection from the device list at the next start.
 #include "app/ui/AppFixture.h"
+#include "support/PrivateSimulatorPorts.h"
 
 #include "app/ui/BasicStatusLog.h"
 #include "comm/CommDispatcher.h"
@@ -101,6 +102,7 @@ protected:
     int wantBus = -1;   // the bus to choose in the simulator settings, -1 the offered one
     int pluginChecks = 0;
     plat::MessageBus::HandlerId observer = 0;
+    qbtest::PrivateSimulatorPorts ports;   // the plug-ins and the link on free ports
 };
 
 TEST_F(SimulatorConnectTest, SearchSheetSimulatorAndReconnectAtTheNextStart) {

@@ -4,6 +4,7 @@
 // and the run commands the program sends are recorded.
 
 #include "app/ui/AppFixture.h"
+#include "support/PrivateSimulatorPorts.h"
 
 #include "app/ui/BasicStatusLog.h"
 #include "comm/DeviceCommands.h"
@@ -96,6 +97,7 @@ protected:
     std::string Message() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
 
     int busChoice = CSimulatorSettingsDialog::kPci;
+    PrivateSimulatorPorts ports;   // ports.hostLink: the simulator's host link port
     std::vector<SentMessage> sent;
 };
 

@@ -15,6 +15,10 @@
 #include <thread>
 
 extern char** environ;
+// Present in a sanitizer build only: the crash child then checks that the
+// handler allocates nothing.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
 
 namespace {
 
@@ -153,13 +157,17 @@ TEST_P(CrashChildTest, WritesTheWholeReportAndStartsTheReporter)
 {
     const CrashCase& c = GetParam();
     TempFolder scratch;
-    const std::string log = scratch.File("Log/");   // missing: made by the handler (one level)
+    const std::string log = scratch.File("Log/");   // missing: made at install
     const std::string reporter = MakeFakeReporter(scratch.Path());
     const ChildResult r = RunChild(c.what, log, reporter, scratch.Path(), 8191);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.signal, c.signal) << r.stderrText;
     EXPECT_EQ(r.stderrText.find("ALLOCATION IN HANDLER"), std::string::npos);
-    EXPECT_EQ(r.stderrText.find("no allocation hook"), std::string::npos);
+    // The allocation check runs where the sanitizer's hooks exist; without
+    // them the child says it could not check, and that is all it may say.
+    const bool hooks = __sanitizer_install_malloc_and_free_hooks != nullptr;
+    EXPECT_EQ(r.stderrText.find("no allocation hook") != std::string::npos, !hooks) << r.stderrText;
+    if (!hooks) RecordProperty("allocation_check", "no sanitizer allocation hooks in this build");
 
     const std::string report = ReadFile(log + "ERRORLOG.TXT");
     const std::string firstLine = std::string("CrashChild caused ") + c.codeName + " (" + c.code + ") \r\nin module " + c.module + " at 0033:";
@@ -232,8 +240,10 @@ TEST(CrashHandler, TwoThreadsFaultingAtOnceGiveOneWholeReport)
     EXPECT_EQ(Lines(ReadFile(scratch.File("args.txt"))).size(), 5u);
 }
 
-// No reporter: the fallback text on stderr names the three files; a missing
-// parent of the log folder: the second trace line, no reporter, same signal.
+// No reporter: the fallback text on stderr names the three files. A log
+// folder two levels deep that is missing is made (the report is written); one
+// that cannot be made (a level is a file): the second trace line, no
+// reporter, same signal.
 TEST(CrashHandler, FailuresToStartOrToWrite)
 {
     TempFolder scratch;
@@ -253,10 +263,66 @@ TEST(CrashHandler, FailuresToStartOrToWrite)
     r = RunChild("nullread", deep, MakeFakeReporter(scratch.Path()), scratch.Path());
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.signal, SIGSEGV);
+    EXPECT_EQ(r.stderrText.find("unable to create log dir"), std::string::npos) << r.stderrText;
+    EXPECT_EQ(ReadFile(deep + "ERRORLOG.TXT").rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_TRUE(WaitForFile(scratch.File("args.txt"), 20s));
+    plat::RemoveFile(scratch.File("args.txt"));
+
+    WriteFile(scratch.File("plain-file"), "not a folder");
+    const std::string blocked = scratch.File("plain-file/Log/");
+    r = RunChild("nullread", blocked, MakeFakeReporter(scratch.Path()), scratch.Path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.signal, SIGSEGV);
     EXPECT_NE(r.stderrText.find("Error creating exception report, unable to create log dir"), std::string::npos);
-    EXPECT_FALSE(plat::FileExists(deep + "ERRORLOG.TXT"));
+    EXPECT_FALSE(plat::FileExists(blocked + "ERRORLOG.TXT"));
     std::this_thread::sleep_for(200ms);   // a wrongly started reporter would have written by now
     EXPECT_FALSE(plat::FileExists(scratch.File("args.txt")));
+}
+
+// A fresh profile: no $XDG_DATA_HOME/TRELAX/Quorbit5/ yet and no "Log"
+// setting. The first crash and the first device failure report land in
+// $XDG_DATA_HOME/TRELAX/Quorbit5/Log/, whether the folder made at start is
+// still there or was removed before the report (the report makes every
+// missing level again), and the reporter starts.
+TEST(CrashHandler, FirstReportsOnAFreshProfile)
+{
+    struct Case {
+        const char* what;
+        bool removedBeforeReport;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"nullread", false, "CrashChild caused an Access Violation (0xc0000005)"},
+        {"nullread", true, "CrashChild caused an Access Violation (0xc0000005)"},
+        {"device", false, "The Halvarex Device failed with an Integer Divide by Zero (0xc0000094) at 0x00ab12cd.\r\n"},
+        {"device", true, "The Halvarex Device failed with an Integer Divide by Zero (0xc0000094) at 0x00ab12cd.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.removedBeforeReport ? ", folder removed before the report" : ""));
+        TempFolder scratch;
+        const std::string data = scratch.File("data");   // missing
+        const std::string config = scratch.File("config");
+        ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + config};
+        if (c.removedBeforeReport) env.push_back("QB_CRASH_CHILD_REMOVE=" + data);
+        const ChildResult r = RunChild(c.what, "", MakeFakeReporter(scratch.Path()), scratch.Path(), 0, env);
+        ASSERT_TRUE(r.ended);
+        if (std::string(c.what) == "device") {
+            EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        } else {
+            EXPECT_EQ(r.signal, SIGSEGV) << r.stderrText;
+        }
+        EXPECT_EQ(r.stderrText.find("unable to create log dir"), std::string::npos) << r.stderrText;
+        const std::string log = data + "/TRELAX/Quorbit5/Log/";
+        EXPECT_EQ(ReadFile(log + "ERRORLOG.TXT").rfind(c.firstLine, 0), 0u) << r.stderrText;
+        struct stat st {};
+        ASSERT_EQ(::stat(log.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_TRUE(WaitForFile(scratch.File("args.txt"), 20s));
+        const std::vector<std::string> args = Lines(ReadFile(scratch.File("args.txt")));
+        ASSERT_EQ(args.size(), 5u);
+        EXPECT_EQ(args[3], std::string(c.what) == "device" ? "2" : "0");
+    }
 }
 
 TEST(CrashHandler, DeviceFailureReportAndItsReporterArguments)

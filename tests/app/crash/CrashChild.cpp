@@ -3,8 +3,12 @@
 // faults (or reports a device failure) the way its first argument names.
 //   CrashChild <case> <log folder> <reporter> [hardware text length]
 // Cases: nullread nullwrite abort divzero sigbus overflow framegone
-// twothreads device. An allocation made while the handler runs writes
-// "ALLOCATION IN HANDLER" to stderr (through the sanitizer's allocation hooks).
+// twothreads device. An empty log folder is the user's (the "Log" setting or
+// $XDG_DATA_HOME). An allocation made while the handler runs writes
+// "ALLOCATION IN HANDLER" to stderr (through the sanitizer's allocation
+// hooks; without them "no allocation hook"). QB_CRASH_CHILD_REMOVE names a
+// folder removed with all it holds after the handler was installed (the log
+// folder made at start gone again before the report).
 #include "app/CrashHandler.h"
 
 #include <atomic>
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <pthread.h>
 #include <string>
 #include <sys/mman.h>
@@ -111,6 +116,11 @@ int main(int argc, char** argv)
     config.reporterPath = argv[3];
     config.supportAddress = "support@test.example";
     if (!app::InstallCrashHandler(config)) return 3;
+    if (const char* remove = std::getenv("QB_CRASH_CHILD_REMOVE")) {
+        std::error_code ec;
+        std::filesystem::remove_all(remove, ec);
+        if (ec || std::filesystem::exists(remove)) return 6;
+    }
     app::SetCrashReportStatus("Connected (Change Status: Connected, Type: Test, Serial number: 42)");
     app::SetCrashReportHiddenMode(true);
     const std::size_t hwLength = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0;

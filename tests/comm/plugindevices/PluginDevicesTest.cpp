@@ -10,6 +10,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Socket.h"
 #include "support/FreePort.h"
+#include "support/PrivateSimulatorPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,7 @@ protected:
         return live ? live() : -1;
     }
 
+    qbtest::PrivateSimulatorPorts ports;   // the real simulator and its entry on free ports
     std::filesystem::path folder;
     qbtest::BusRecorder recorder;
     CommConfig comm;
@@ -170,7 +172,7 @@ TEST_F(PluginDevicesTest, RealSimulatorConnectsIdentifiesAndAnswers)
     EXPECT_EQ(list[0]->GetName(), "Simulator");
     EXPECT_EQ(list[0]->GetSerialNumber(), 1u);
     EXPECT_EQ(list[0]->GetIpAddress(), plat::kLoopback);
-    EXPECT_EQ(list[0]->GetPort(), 24001);
+    EXPECT_EQ(list[0]->GetPort(), ports.hostLink);   // the port the simulator takes
     EXPECT_TRUE(list[0]->IsFixed());
     const std::uint16_t id = list[0]->GetId();
 
@@ -196,7 +198,7 @@ TEST_F(PluginDevicesTest, RealSimulatorConnectsIdentifiesAndAnswers)
     ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgDisconnected) > 0; }, kWait));
     EXPECT_FALSE(dispatcher->IsSimulatorConnected());
     // Stopped: nothing listens on the simulator's port any more.
-    plat::Socket probe = plat::Socket::ConnectTcp(plat::kLoopback, 24001, 2000);
+    plat::Socket probe = plat::Socket::ConnectTcp(plat::kLoopback, ports.hostLink, 2000);
     EXPECT_FALSE(probe.IsValid());
 }
 

@@ -332,16 +332,19 @@ TEST_F(TraceCompareCommand, RefusalsSayWhyAndBindNothing)
         EXPECT_EQ(Frame()->GetComparedSerialView(0), nullptr) << c.text;
         EXPECT_EQ(Frame()->GetComparedView(0), nullptr) << c.text;
         for (CSerialTraceDoc* doc : Docs())
-            if (CSerialTraceView* v = doc->GetSerialTraceView())
+            if (CSerialTraceView* v = doc->GetSerialTraceView()) {
                 EXPECT_EQ(v->GetCompareDocument(), nullptr) << c.text;
+            }
         for (CTraceDoc* doc : TraceDocs())
-            if (CTraceView* v = ViewOf(doc))
+            if (CTraceView* v = ViewOf(doc)) {
                 EXPECT_EQ(v->GetCompareDocument(), nullptr) << c.text;
+            }
         // No step follows a refusal.
         PumpFor(std::chrono::milliseconds(700));
         for (CSerialTraceDoc* doc : Docs())
-            if (CSerialTraceView* v = doc->GetSerialTraceView())
+            if (CSerialTraceView* v = doc->GetSerialTraceView()) {
                 EXPECT_NE(v->GetSearchMode(), serialfilter::kCompare) << c.text;
+            }
         EXPECT_TRUE(Requests().empty()) << c.text;
     }
     // Cancel changes nothing.

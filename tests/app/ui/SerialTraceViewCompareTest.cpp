@@ -146,8 +146,6 @@ protected:
     std::atomic<bool> release{false};
 };
 
-} // namespace
-
 TEST_F(SerialTraceViewCompare, TwoTracesCompareFromTheirSynchronisingPointsUntilOneCloses)
 {
     CSerialTraceView* a = Open("reference.str");
@@ -530,3 +528,5 @@ TEST_F(SerialTraceViewCompare, TemplatesRoundTripAndAnotherSamplingModeIsRefused
         EXPECT_NE(path.find("$DefaultAnalyzerTrace$"), std::string::npos) << path;
     }
 }
+
+} // namespace

@@ -69,8 +69,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SerialTraceViewPanes, ComparedRowsShowLineAndFieldDifferencesInBothDisplays)
 {
     CSerialTraceView* a = Open("reference.str");
@@ -357,3 +355,5 @@ TEST_F(SerialTraceViewPanes, TheTimeBarIsBoundOnActivationAndFollowsTheDisplaysT
     EXPECT_EQ(pane.timeView, nullptr);
     EXPECT_EQ(pane.timePackets, 0u);
 }
+
+} // namespace

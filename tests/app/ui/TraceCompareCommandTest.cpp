@@ -64,10 +64,6 @@ struct BoxMoment {
     }
 };
 
-} // namespace
-
-namespace {
-
 class TraceCompareCommand : public qbtest::AppFixture {
 protected:
     void SetUp() override
@@ -229,8 +225,6 @@ protected:
     std::mutex lock;
     std::vector<Request> requests;
 };
-
-} // namespace
 
 TEST_F(TraceCompareCommand, OpensBothFilesBindsTheirViewsAndStepsOnceAfterHalfASecond)
 {
@@ -521,3 +515,5 @@ TEST_F(TraceCompareCommand, ThePacketDisplayHidesFilteredRowsAndMovesToADifferen
     ASSERT_GT(want, 0);
     ASSERT_TRUE(WaitFor([&] { return ctrl->Info()->currentRow == want; })) << ctrl->Info()->currentRow << " " << want;
 }
+
+} // namespace

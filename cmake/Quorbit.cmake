@@ -18,11 +18,46 @@ endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/LibraryCycles.cmake)
 
+# ccache: the precompiled headers of the tests and the GUI libraries only
+# hit the cache with these sloppiness settings, and gcc only hands the
+# header to ccache's preprocessor run with -fpch-preprocess. Set for our
+# compiles alone, whatever the user's own ccache configuration says.
 find_program(QB_CCACHE ccache)
 if(QB_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${QB_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${QB_CCACHE})
+  set(_qb_launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${QB_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_qb_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_qb_launcher})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  endif()
 endif()
+
+# Linker: mold, else lld, when the compiler can drive it. Over a hundred
+# test programs link the same large static libraries under the sanitizers,
+# which the default linker does several times slower.
+set(QB_LINKER "auto" CACHE STRING "Linker: auto (mold, else lld, else the compiler's default), mold, lld, gold, bfd or default")
+set_property(CACHE QB_LINKER PROPERTY STRINGS auto mold lld gold bfd default)
+include(CheckLinkerFlag)
+set(_qb_linkers ${QB_LINKER})
+if(QB_LINKER STREQUAL "auto")
+  set(_qb_linkers mold lld)
+endif()
+set(QB_LINKER_USED "default")
+foreach(_ld IN LISTS _qb_linkers)
+  if(_ld STREQUAL "default")
+    break()
+  endif()
+  string(MAKE_C_IDENTIFIER "QB_HAVE_LD_${_ld}" _var)
+  check_linker_flag(CXX "-fuse-ld=${_ld}" ${_var})
+  if(${_var})
+    add_link_options(-fuse-ld=${_ld})
+    set(QB_LINKER_USED ${_ld})
+    break()
+  elseif(NOT QB_LINKER STREQUAL "auto")
+    message(FATAL_ERROR "QB_LINKER=${QB_LINKER}: the compiler cannot link with -fuse-ld=${_ld}")
+  endif()
+endforeach()
+message(STATUS "Linker: ${QB_LINKER_USED}")
 
 set(QB_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 

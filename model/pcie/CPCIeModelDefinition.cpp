@@ -23,6 +23,7 @@
 #include "model/pcie/CPCIeUdefPktDataFieldDefinition.h"
 #include "model/pcie/PcieCrc.h"
 #include "model/pcie/PcieFieldLayout.h"
+#include "model/pcie/PcieFieldTable.h"
 #include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieProtocolRules.h"
 #include "model/pcie/PcieStatisticsTable.h"

@@ -1,4 +1,5 @@
 #include "model/pcie/PcieFieldLayout.h"
+#include "model/pcie/PcieFieldTable.h"
 
 #include "platform/Text.h"
 

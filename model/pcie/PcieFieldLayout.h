@@ -4,7 +4,7 @@
 // the lane display) and, for each of the 205 tables of both families, the
 // definition numbers it lists in order.
 
-#include "model/pcie/PcieFieldTable.h"
+#include "model/pcie/PcieFieldTypes.h"
 
 #include <array>
 #include <cstdint>

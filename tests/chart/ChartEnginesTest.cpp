@@ -368,8 +368,9 @@ TEST(PieEngines, ExplodedPieNeedsThreeSets)
         Build(*engine, *data);
         SCOPED_TRACE(c.sets.size());
         ASSERT_EQ(engine->ObjectsList().size(), c.objects);
-        if (c.objects)
+        if (c.objects) {
             EXPECT_EQ(Object<cf_3DPhedraSeries>(*engine, 0)->GetCount(), c.wedges);
+        }
         RecordingDisplay display;
         engine->Draw(display);
         EXPECT_EQ(display.OfKind(RecordedOp::Pie).empty(), c.wedges == 0);

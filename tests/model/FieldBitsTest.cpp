@@ -33,8 +33,9 @@ TEST(Extract, ConsecutiveAndScatteredTable)
         const std::uint64_t expected = reference(Positions(r.first, r.bits));
         EXPECT_EQ(fast->ExtractValue(sample, nullptr, 0), expected);
         EXPECT_EQ(slow->ExtractValue(sample, nullptr, 0), expected);
-        if (r.bits < 64)
+        if (r.bits < 64) {
             EXPECT_EQ(fast->ExtractValue(sample, nullptr, 0) >> r.bits, 0u);
+        }
     }
     // A 64-bit field from bit 20 of word 3 reads words 3, 4 and 5.
     auto f = MakeField<CHexFieldDefinition>("F", 64, kFlagConsecutive, 3 * 32 + 20);

@@ -36,7 +36,7 @@ public:
         return share_.Acquire([] {
             for (const char* name : {"Addr", "Data", "addr"}) {
                 auto* d = new CHexFieldDefinition();
-                d->Init(std::string(name) == "Data" ? kFlagListed : 0, name, "", Positions(0, 8));
+                d->Init(std::string(name) == "Data" ? std::uint32_t(kFlagListed) : 0u, name, "", Positions(0, 8));
                 table_.push_back(d);
             }
             ++builds_;

@@ -113,8 +113,9 @@ TEST(SearchField, ParseTextAndTextAsTheEventPatternField)
         EXPECT_EQ(f.ParseText(c.text), c.result) << c.text;
         EXPECT_EQ(Read(s), Read(f)) << c.text;
         EXPECT_EQ(s.GetText(0), f.GetText(0)) << c.text;
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_EQ(Read(s), before) << c.text;
+        }
     }
 }
 

@@ -78,8 +78,6 @@ std::vector<std::array<std::uint32_t, 2>> ReadFilter(const CFilterTable& table)
     return out;
 }
 
-} // namespace
-
 struct TraceSave : ::testing::Test {
     TempFolder folder;
     NoteRecorder rec;
@@ -457,3 +455,5 @@ TEST_F(TraceSave, ANameThatDiffersOnlyInLetterCaseIsAnotherFile)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"TRACE.trc", "Trace.TRC", "trace.trc"}));
 }
+
+} // namespace

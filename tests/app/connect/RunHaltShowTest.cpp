@@ -104,8 +104,6 @@ protected:
     std::optional<std::array<int, 4>> runAllTicks;   // set: the Run All dialog is accepted with these ticks
 };
 
-} // namespace
-
 TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     ASSERT_TRUE(StartConnected()) << Log();
     EXPECT_EQ(Frame()->CommandAction(res::ID_RUN_ANALYZER)->shortcut(), QKeySequence(Qt::Key_F9));
@@ -498,3 +496,5 @@ TEST_F(RunHaltShowTest, RunAllSendsTheTickedModulesSetupsAndOneStart) {
     EXPECT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; })) << Log();
     for (CTraceDoc* doc : Traces()) doc->OnCloseDocument();
 }
+
+} // namespace

@@ -60,8 +60,6 @@ std::optional<simdata::PcieTrace> GeneratedTrace(std::uint32_t packets, std::uin
     return std::nullopt;
 }
 
-} // namespace
-
 TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
     ASSERT_TRUE(StartConnected()) << Log();
     ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));
@@ -205,3 +203,5 @@ TEST_F(SerialShowTraceTest, HaltBeforeTheHeaderAndRunCloseTheSerialTraceWindow) 
     EXPECT_FALSE(SerialTraces()[0]->GetTrace().IsFailed()) << SerialTraces()[0]->GetTrace().GetErrorText();
     EXPECT_TRUE(boxes.empty());
 }
+
+} // namespace

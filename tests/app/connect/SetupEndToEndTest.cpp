@@ -63,8 +63,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SetupEndToEndTest, NewPciSetupSavedOpenedAndExported) {
     ASSERT_TRUE(Start({}));
     ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && OnlySetup(); }))
@@ -224,3 +222,5 @@ TEST_F(SetupEndToEndTest, EditedPciSetupKeepsItsChangesAcrossSaveAndReopen) {
     EXPECT_EQ(line.substr(hex + 16, 8), "00000100") << line.substr(0, 80);   // w2, its bytes in order
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
+
+} // namespace

@@ -56,8 +56,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SetupSequencerEndToEndTest, SequencerEditsSurviveSaveAndReopen)
 {
     ASSERT_TRUE(Start({}));
@@ -177,3 +175,5 @@ TEST_F(SetupSequencerEndToEndTest, SequencerEditsSurviveSaveAndReopen)
     EXPECT_EQ(Layout(doc, 1), layout);
     EXPECT_EQ(pane->GetDiagramView(1)->PrintHeading(), path + " : Sequencer");
 }
+
+} // namespace

@@ -66,8 +66,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
     ASSERT_TRUE(StartConnected()) << Log();
     ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 1; })) << Log();
@@ -366,3 +364,5 @@ TEST_F(StatisticsRunTest, TheGeneratorsChartFilesOpenWithTheirSamples) {
         ASSERT_TRUE(DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART).empty());
     }
 }
+
+} // namespace

@@ -123,8 +123,6 @@ protected:
     std::vector<int> busModes;
 };
 
-} // namespace
-
 TEST_F(AddressMnemonicsCommand, EnabledByTheBoardsBusType)
 {
     struct Case {
@@ -299,3 +297,5 @@ TEST_F(AddressMnemonicsCommand, TheScanIsOfferedWhereTheBoardsExerciserMayRun)
         EXPECT_EQ(*offered, c.scan);
     }
 }
+
+} // namespace

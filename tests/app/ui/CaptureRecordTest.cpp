@@ -60,8 +60,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CaptureRecordTest, TheMeterTakesReadingsOnlyFromASetUpBoard) {
     // Laid out before any connection: the empty record.
     EXPECT_EQ(Frame()->GetMeterStamp(), app::TempVoltRecord::EmptyRecord());
@@ -168,3 +166,5 @@ TEST_F(CaptureRecordTest, ShowTraceHandsTheTimesAndStampsToASerialTrace) {
     }
     doc->OnCloseDocument();
 }
+
+} // namespace

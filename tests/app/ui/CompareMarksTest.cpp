@@ -136,8 +136,6 @@ protected:
     std::map<const void*, int> aborted;
 };
 
-} // namespace
-
 TEST_F(CompareMarks, ClearingCancelsTheRegisteredViewsSearchesOnlyAndForgetsThem) {
     CTraceDoc* compared = Open("compared.trc");
     CTraceDoc* other = Open("other.trc");
@@ -203,3 +201,5 @@ TEST_F(CompareMarks, ClearingCancelsTheRegisteredSerialViewsSearches) {
     EXPECT_TRUE(analyzer->GetTrace().GetCache().HasSearchJob());
     EXPECT_EQ(Aborted(analyzer), 0);
 }
+
+} // namespace

@@ -131,7 +131,7 @@ TEST_F(DeviceFailureReportTest, HiddenModeAndLogFolderFollowTheFrame)
     EXPECT_TRUE(Failure(0xC0000005, 2));
     EXPECT_EQ(hiddenLine(moved), "Hidden Mode: TRUE");
     EXPECT_EQ(boxes.size(), 2u);   // each report's fallback text (no reporter)
-    if (boxes.size() == 2) EXPECT_NE(boxes[1].find(moved + "ERRORLOG.TXT"), std::string::npos);
+    if (boxes.size() == 2) { EXPECT_NE(boxes[1].find(moved + "ERRORLOG.TXT"), std::string::npos); }
 }
 
 } // namespace

@@ -53,8 +53,6 @@ protected:
     std::vector<std::string> listed;
 };
 
-} // namespace
-
 TEST(FileNewPath, NameAndLocation) {
     struct Case { const char* location; const char* name; const char* path; };
     for (const Case& c : {Case{"/data", "setup.", "/data/setup.stp"}, Case{"/data/", "setup", "/data/setup.stp"},
@@ -133,3 +131,5 @@ TEST_F(FileNewSheetTest, NewUntitledAndNamedSetups) {
     EXPECT_EQ(plat::FileSize(path), size);
     EXPECT_EQ(Setups()->Documents().size(), count + 1);
 }
+
+} // namespace

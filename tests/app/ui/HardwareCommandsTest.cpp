@@ -247,7 +247,7 @@ TEST_F(HardwareCommandsTest, ComplianceRequestsTheExerciserFunctionOnlyWhenTheIm
             EXPECT_TRUE(Frame()->IsOwnConfigScanPending());
             EXPECT_FALSE(Frame()->IsComplianceStartRequested());
         }
-        if (!c.flags) EXPECT_EQ(Frame()->GetComplianceCarrierImage(), c.carrier);
+        if (!c.flags) { EXPECT_EQ(Frame()->GetComplianceCarrierImage(), c.carrier); }
     }
 }
 

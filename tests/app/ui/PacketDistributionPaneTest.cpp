@@ -35,8 +35,6 @@ struct BoxHit {
     int number = 0;   // the packet's number from the trigger
 };
 
-} // namespace
-
 class PacketDistributionPane : public qbtest::SerialTraceWindowFixture {
 protected:
     CSerialTraceView* Open(const std::string& name) { return OpenPacketTrace(name); }
@@ -221,3 +219,5 @@ TEST_F(PacketDistributionPane, ClosingTheViewEmptiesThePane)
     bar->OnSliderScroll(serialtimebar::kLineRight);
     EXPECT_EQ(bar->GetSlider(), slider);
 }
+
+} // namespace

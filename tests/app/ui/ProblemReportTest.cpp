@@ -285,9 +285,10 @@ TEST_F(ProblemReportSend, RawTraceReading)
             EXPECT_TRUE(progress.OnDeviceMessage(new CMessage(41, 0, static_cast<std::uint32_t>(r.size()), r.data())));
         EXPECT_EQ(requests, c.requests);
         EXPECT_EQ(responder.texts.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(responder.texts[0], "Do you want to add the current online trace to your report?\r\nThis file will be "
                                           "approximately 10 MB  in size.\r\n");
+        }
         if (c.answer == uikit::IDYES) {   // blocks awaited: Cancel ends at once, the report files go
             EXPECT_TRUE(progress.IsReadingTrace());
             progress.OnClose();

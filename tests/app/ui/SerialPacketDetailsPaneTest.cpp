@@ -66,8 +66,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SerialPacketDetailsPane, FilledOnceAfterTheMovesStopRoutedCommandsAndEmptiedOnClose)
 {
     CSerialTraceView* view = Open("details.str");
@@ -168,3 +166,5 @@ TEST_F(SerialPacketDetailsPane, FilledOnceAfterTheMovesStopRoutedCommandsAndEmpt
         delete open;
     }
 }
+
+} // namespace

@@ -154,8 +154,9 @@ TEST_F(SerialTraceDocumentSave, SaveAsWritesTheWholeTraceAsAFileOrTextWithProgre
         // The text export is of the display in use: here the packet
         // display's (Save As goes to the active window: after the first
         // case the copy's).
-        if (c.filter == 2)
+        if (c.filter == 2) {
             ASSERT_TRUE(WaitFor([&] { return SerialDocs().size() == 2; }));
+        }
         for (CSerialTraceDoc* d : SerialDocs()) {
             CSerialTraceView* view = d->GetSerialTraceView();
             ASSERT_NE(view, nullptr);

@@ -99,8 +99,9 @@ TEST_F(SerialFurtherView, ANewWindowShowsThePacketDisplayAtTheFirstWindowsPacket
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display);
-        if (a->GetViewType() != c.display)
+        if (a->GetViewType() != c.display) {
             ASSERT_TRUE(Frame()->ExecuteCommand(CSerialTraceView::kPacketDisplayCommand));
+        }
         std::array<std::int64_t, 3> markerPackets{};
         std::int64_t currentPacket = -1, topPacket = -1;
         if (c.display == CSerialTraceView::kDataView) {

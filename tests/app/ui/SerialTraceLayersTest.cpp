@@ -440,8 +440,9 @@ protected:
         poll.stop();
         EXPECT_TRUE(closed) << "the dialog showed";
         EXPECT_TRUE(Docs().empty());
-        if (command == res::ID_TRACE_NEXT_SPLIT)
+        if (command == res::ID_TRACE_NEXT_SPLIT) {
             EXPECT_LT(slow.reads.load(), 4) << "the walk is cut short, not waited out";
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();

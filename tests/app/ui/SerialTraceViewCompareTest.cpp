@@ -146,8 +146,6 @@ protected:
     std::atomic<bool> release{false};
 };
 
-} // namespace
-
 TEST_F(SerialTraceViewCompare, TwoTracesCompareFromTheirSynchronisingPointsUntilOneCloses)
 {
     CSerialTraceView* a = Open("reference.str");
@@ -298,9 +296,10 @@ TEST_F(SerialTraceViewCompare, HidingTheClassesInTurnEmptiesThePacketDisplayAndS
     for (const Step& s : steps) {
         ASSERT_TRUE(Frame()->ExecuteCommand(s.command));
         EXPECT_EQ(view->GetSearchMode(), s.mode) << s.command;
-        if (s.mode == serialfilter::kHideMatches)
+        if (s.mode == serialfilter::kHideMatches) {
             ASSERT_TRUE(WaitFor([&] { return idle() && view->GetFoundPackets() == s.found; }))
                 << s.command << " found " << view->GetFoundPackets().size();
+        }
         EXPECT_EQ(view->GetFoundPackets(), s.found) << s.command;
         EXPECT_EQ(view->GetPacketSearchDisplay(), s.display) << s.command;
     }
@@ -525,6 +524,9 @@ TEST_F(SerialTraceViewCompare, TemplatesRoundTripAndAnotherSamplingModeIsRefused
     EXPECT_EQ(headings(), before);
     // The default template's name.
     const std::string path = view->DefaultTemplatePath();
-    if (!path.empty())
+    if (!path.empty()) {
         EXPECT_NE(path.find("$DefaultAnalyzerTrace$"), std::string::npos) << path;
+    }
 }
+
+} // namespace

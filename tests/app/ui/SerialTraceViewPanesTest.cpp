@@ -69,8 +69,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SerialTraceViewPanes, ComparedRowsShowLineAndFieldDifferencesInBothDisplays)
 {
     CSerialTraceView* a = Open("reference.str");
@@ -275,8 +273,9 @@ TEST_F(SerialTraceViewPanes, APacketDisplayRowChangeMovesTheComparedView)
     // The first visible row: the other packet display's, plus the offset.
     cb->SetFirstRow(0);
     ca->SetFirstRow(2);
-    if (ca->Info()->firstRow == 2)
+    if (ca->Info()->firstRow == 2) {
         EXPECT_EQ(cb->Info()->firstRow, std::min<std::int32_t>(3, cb->Info()->maxFirstRow));
+    }
     // b in its data display: a's row change moves its grid to the row of packet row + 1.
     b->SwitchDisplay(CSerialTraceView::kDataView);
     ASSERT_EQ(b->GetGrid()->GetNumberRows(), 2);
@@ -356,3 +355,5 @@ TEST_F(SerialTraceViewPanes, TheTimeBarIsBoundOnActivationAndFollowsTheDisplaysT
     EXPECT_EQ(pane.timeView, nullptr);
     EXPECT_EQ(pane.timePackets, 0u);
 }
+
+} // namespace

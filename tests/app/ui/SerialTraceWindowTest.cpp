@@ -432,8 +432,6 @@ TEST_F(SerialTraceWindow, ProcessingProgressWhileTheUploadWaits)
     view->SetSaveInProgress(false);
 }
 
-} // namespace
-
 // Ctrl+Shift+C verifies the whole trace on a worker and logs what it finds:
 // the golden trace's wrong CRCs and its out-of-order downstream TLP, with
 // the two summaries; the status bar progress is hidden at the end.
@@ -490,3 +488,5 @@ TEST_F(SerialTraceWindow, TraceVerificationOpensTheCheckDialogOnTheWholeTrace)
     EXPECT_TRUE(both);
     EXPECT_EQ(view->GetCheckDialog(), nullptr);
 }
+
+} // namespace

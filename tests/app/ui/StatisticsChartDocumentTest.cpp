@@ -285,8 +285,9 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSets
         int checked = 0;
         for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
             const bf_Color c = view->GetChart().GetDataSetAttributes(static_cast<int>(i) + 1)->GetFillColor();
-            if (y >= 0 && y < size.height() && ++checked)
+            if (y >= 0 && y < size.height() && ++checked) {
                 EXPECT_EQ(image.pixel(x, y), qRgb(BF_GetR(c), BF_GetG(c), BF_GetB(c))) << legend << " line " << i;
+            }
             y += 3 * h / 2;
             if (legend == 2)
                 y += 3 * h / 2;   // the detail line

@@ -88,8 +88,6 @@ protected:
     std::string chosen;
 };
 
-} // namespace
-
 TEST_F(StatisticsSetupDocumentTest, FileNewOffersItAndOpensANewPciSetup) {
     Board(0);
     std::vector<std::string> listed;
@@ -404,8 +402,6 @@ TEST_F(StatisticsSetupDocumentTest, RunAnalyzerBesideAStatisticsRunOfThisSession
                              "statistics and the selected sequencer are greater than " + std::to_string(e) + ".");
 }
 
-namespace {
-
 // Records what the statistics setup document asks of the frame.
 class RecordingHost : public ISetupDocHost {
 public:
@@ -444,8 +440,6 @@ CMessage* StateReply(std::uint32_t state, std::uint32_t length = 4) {
     std::memcpy(bytes, &state, 4);
     return new CMessage(HOST_CMD_STATISTICS_STATUS, 0, length, bytes);
 }
-
-} // namespace
 
 TEST(StatisticsSetupRunState, RepliesReachTheStatusThroughTheDocument) {
     RecordingHost host;
@@ -573,15 +567,11 @@ TEST_F(StatisticsSetupDocumentTest, InsertCounterPageThroughTheSequencersInsertD
     EXPECT_FALSE(doc->IsModified());
 }
 
-namespace {
-
 std::vector<std::string> PageTitles(const uikit::PropertySheet& sheet) {
     std::vector<std::string> titles;
     for (int i = 0; i < sheet.PageCount(); ++i) titles.push_back(sheet.Page(i)->Title().toStdString());
     return titles;
 }
-
-} // namespace
 
 TEST_F(StatisticsSetupDocumentTest, OptionsSheetOffersThePagesOfTheBus) {
     struct Case { int board; int bus; std::vector<std::string> pages; int rates; bool units; };
@@ -771,3 +761,5 @@ TEST_F(StatisticsSetupDocumentTest, PagesFillTheWindowAcrossResizes) {
         ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
     }
 }
+
+} // namespace

@@ -64,10 +64,6 @@ struct BoxMoment {
     }
 };
 
-} // namespace
-
-namespace {
-
 class TraceCompareCommand : public qbtest::AppFixture {
 protected:
     void SetUp() override
@@ -230,8 +226,6 @@ protected:
     std::vector<Request> requests;
 };
 
-} // namespace
-
 TEST_F(TraceCompareCommand, OpensBothFilesBindsTheirViewsAndStepsOnceAfterHalfASecond)
 {
     const std::string ref = Write("cmdref.str", Golden());
@@ -332,16 +326,19 @@ TEST_F(TraceCompareCommand, RefusalsSayWhyAndBindNothing)
         EXPECT_EQ(Frame()->GetComparedSerialView(0), nullptr) << c.text;
         EXPECT_EQ(Frame()->GetComparedView(0), nullptr) << c.text;
         for (CSerialTraceDoc* doc : Docs())
-            if (CSerialTraceView* v = doc->GetSerialTraceView())
+            if (CSerialTraceView* v = doc->GetSerialTraceView()) {
                 EXPECT_EQ(v->GetCompareDocument(), nullptr) << c.text;
+            }
         for (CTraceDoc* doc : TraceDocs())
-            if (CTraceView* v = ViewOf(doc))
+            if (CTraceView* v = ViewOf(doc)) {
                 EXPECT_EQ(v->GetCompareDocument(), nullptr) << c.text;
+            }
         // No step follows a refusal.
         PumpFor(std::chrono::milliseconds(700));
         for (CSerialTraceDoc* doc : Docs())
-            if (CSerialTraceView* v = doc->GetSerialTraceView())
+            if (CSerialTraceView* v = doc->GetSerialTraceView()) {
                 EXPECT_NE(v->GetSearchMode(), serialfilter::kCompare) << c.text;
+            }
         EXPECT_TRUE(Requests().empty()) << c.text;
     }
     // Cancel changes nothing.
@@ -518,3 +515,5 @@ TEST_F(TraceCompareCommand, ThePacketDisplayHidesFilteredRowsAndMovesToADifferen
     ASSERT_GT(want, 0);
     ASSERT_TRUE(WaitFor([&] { return ctrl->Info()->currentRow == want; })) << ctrl->Info()->currentRow << " " << want;
 }
+
+} // namespace

@@ -99,8 +99,9 @@ TEST(FirmwareImageReaders, CeImageCases)
     // Every truncation stays inside its bytes; only the last digit may be lost.
     for (std::size_t n = 0; n < good.size(); ++n) {
         std::uint16_t version[2] = {0, 0};
-        if (CeVersion(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), kMain25x, version))
+        if (CeVersion(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), kMain25x, version)) {
             EXPECT_EQ(version[0], 5) << n;
+        }
     }
 }
 

@@ -53,7 +53,7 @@ TEST_F(SystemMemoryAllocationTest, AllocationBacksOffByHalving) {
         } else {
             EXPECT_TRUE(boxes.empty());
         }
-        if (c.size) EXPECT_EQ(memory.pciAddress, 0x80000000ull);
+        if (c.size) { EXPECT_EQ(memory.pciAddress, 0x80000000ull); }
     }
 }
 

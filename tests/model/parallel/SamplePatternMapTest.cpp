@@ -83,8 +83,9 @@ TEST(BitList, Parse)
     EXPECT_EQ(parallel::ParseBitList("208,207"), (std::vector<std::uint16_t>{208, 207}));
     EXPECT_EQ(parallel::ParseBitList("5"), (std::vector<std::uint16_t>{5}));
     for (const char* bad : {"", "a", "3-1", "1,", "1,,2", "70000", "-3"}) {
-        if (*bad)
+        if (*bad) {
             EXPECT_THROW(parallel::ParseBitList(bad), std::invalid_argument) << bad;
+        }
     }
     EXPECT_TRUE(parallel::ParseBitList("").empty());
 }

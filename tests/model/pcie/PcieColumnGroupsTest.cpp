@@ -58,8 +58,9 @@ TEST(PcieColumnGroups, EightGroupsInOrderEachNameOnce) {
     for (const auto& g : groups)
         for (std::size_t i = 1; i < g.size(); ++i) {
             EXPECT_TRUE(seen.insert(g[i]).second) << g[i] << " twice";
-            if (g[i] == "AbsTime")
+            if (g[i] == "AbsTime") {
                 EXPECT_EQ(g[0], "Other");
+            }
         }
     EXPECT_TRUE(seen.count("AbsTime"));
 }

@@ -92,8 +92,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PcieFields, AddressForms) {
     CFieldDefinition* adr = Def("Address", 3);
     struct Case { Rec rec; int mode; const char* text; } cases[] = {
@@ -369,8 +367,6 @@ TEST_F(PcieFields, FmtTypeSearchEditSetsAddressWidthOnly) {
     EXPECT_EQ(fmt->UpdateRelatedSearchField(fmtField, alone), 1);
 }
 
-namespace {
-
 constexpr int kWords = 20, kPlanes = 5;
 
 bool PlaneBit(const std::vector<std::uint32_t>& planes, int plane, int pos) {
@@ -395,8 +391,6 @@ std::vector<int> Spread(std::uint64_t v, int base, int dwordStride, int byteStri
     std::sort(bits.begin(), bits.end());
     return bits;
 }
-
-} // namespace
 
 TEST_F(PcieFields, TracePayloadSearchSitsAfterTheHeaderInWireOrder) {
     CFieldDefinition* payload = Def("Payload", 3);
@@ -468,3 +462,5 @@ TEST_F(PcieFields, EventPayloadSearchEncodesWireOrderThroughTheBase) {
         EXPECT_EQ(f.Pattern().mask, before.mask);
     }
 }
+
+} // namespace

@@ -68,8 +68,6 @@ protected:
 
 constexpr std::uint64_t kValue = 0x0123456789ABCDEFull;
 
-} // namespace
-
 TEST_F(PcixDecode, TraceTexts)
 {
     struct Case { const char* name; int mode; Sample sample; int flags; const char* text; };
@@ -169,8 +167,6 @@ TEST_F(PcixDecode, EmptySubFieldKeepsThePlainTextAndBadIndexThrows)
                  std::out_of_range);
 }
 
-namespace {
-
 // An event pattern of every STANDARD event field.
 // One pattern of either kind, a field per event-pattern definition: an
 // event pattern (CField) or a search pattern (CSearchField).
@@ -212,8 +208,6 @@ struct Pattern {
     std::vector<std::unique_ptr<Field>> owned;
     std::vector<Field*> fields;
 };
-
-} // namespace
 
 TEST_F(PcixDecode, PatternCascades)
 {
@@ -259,12 +253,14 @@ void PcixDecode::RunCascades(const Cases& cases)
         p.Init("State", c.state);
         p.Set(c.field, c.value);
         for (const auto& e : c.expected) {
-            if (e.text)
+            if (e.text) {
                 EXPECT_EQ(p[e.field]->GetText(0), e.text) << typeid(Field).name() << " " << c.field << "=" << c.value
                                                       << ": " << e.field;
-            if (e.cleared >= 0)
+            }
+            if (e.cleared >= 0) {
                 EXPECT_EQ(p[e.field]->IsCleared(), e.cleared != 0)
                     << typeid(Field).name() << " " << c.field << "=" << c.value << ": " << e.field;
+            }
         }
     }
 }
@@ -306,3 +302,5 @@ TEST_F(PcixDecode, SplitCompletionPatternsAreEncodedAtTheAddress)
     for (std::size_t i = 1; i < 10; ++i)
         EXPECT_EQ(planes[i] | planes[10 + i], 0u);
 }
+
+} // namespace

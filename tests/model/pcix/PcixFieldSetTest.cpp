@@ -234,8 +234,9 @@ TEST(PcixSamplePatternMap, OnlyTheNamedPatternBitsChange)
             const bool named = std::find(c.pattern.begin(), c.pattern.end(), static_cast<int>(b)) != c.pattern.end();
             if (named)
                 EXPECT_TRUE(now) << c.sample << " -> " << b;
-            else if (now != was)
+            else if (now != was) {
                 EXPECT_FALSE(now) << c.sample << ": bit " << b << " is written by the map";
+            }
         }
         for (int p : c.pattern)
             EXPECT_TRUE((pattern[static_cast<std::size_t>(p / 8)] >> (p % 8)) & 1) << c.sample << " -> " << p;

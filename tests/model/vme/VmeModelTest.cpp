@@ -69,8 +69,6 @@ protected:
     CVMEModelDefinition model;
 };
 
-} // namespace
-
 TEST_F(VmeModel, TableSizesAndDefaultsInOrder)
 {
     struct Case { int table, mode; std::size_t all, defaults; };
@@ -265,8 +263,6 @@ TEST_F(VmeModel, EmptySubFieldGivesThePlainTextAndBadIndexThrows)
     EXPECT_THROW(bgl->GetSubField(0), std::out_of_range);
 }
 
-namespace {
-
 // Either kind of pattern field: event pattern (CField) or search pattern (CSearchField).
 void Bind(CField& f, CFieldDefinition* d) { f.SetDefinition(d, 1); }
 void Bind(CSearchField& f, CFieldDefinition* d) { f.SetFieldDefinitions(d, nullptr); }
@@ -337,9 +333,6 @@ void CheckPatternCouplings(CVMEModelDefinition& model)
     EXPECT_EQ(field("Iack")->GetText(0), "1101");
 }
 
-
-} // namespace
-
 TEST_F(VmeModel, PatternCouplings)
 {
     CheckPatternCouplings<CField>(model);
@@ -406,3 +399,5 @@ TEST(VmeSamplePatternMap, OnlyTheNamedPatternBitsChange)
     EXPECT_EQ(pattern[16] & 0x01, 0x00);   // bit 128: LWORD* of Size, written
     EXPECT_EQ(pattern[0], 0x00);           // the sample copy
 }
+
+} // namespace

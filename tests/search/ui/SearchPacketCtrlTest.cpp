@@ -222,8 +222,9 @@ TEST(SearchPacketCtrl, CellTypesByDisplayKindAndTheirStyles)
             ++seen;
             EXPECT_EQ(cell.GetCellType(), e.ctrl.GetCellTypeIndexForKind(kind)) << r << "," << c;
             const bool button = kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 8;
-            if (kind != 6)
+            if (kind != 6) {
                 EXPECT_EQ(cell.GetCellTypeEx(), button ? 512u : 0u) << r << "," << c << " kind " << kind;
+            }
             if (kind >= 3 && kind <= 5) {
                 std::vector<std::string> choices;
                 f->GetChoiceList(choices, false);

@@ -101,8 +101,9 @@ TEST(SearchSheet, TitleFollowsTheBoundViewAndItsClosing)
         CSearchPropPg* page = sheet->FieldPage();
         const int rows = c.link ? page->PacketEditor()->GetRowCount() : page->Grid()->GetNumberRows();
         EXPECT_EQ(rows, c.hasSetup ? setup->GetPatternCount() : 0);
-        if (c.link)
+        if (c.link) {
             EXPECT_EQ(page->Grid()->GetNumberRows(), 0);
+        }
         // The bound view closes: the sheet stays, disabled.
         sheet->Unbind();
         ASSERT_TRUE(sheet);

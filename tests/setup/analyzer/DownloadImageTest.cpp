@@ -29,8 +29,6 @@ std::vector<std::uint32_t> Header(const std::vector<std::uint8_t>& b)
     return w;
 }
 
-} // namespace
-
 TEST_F(DownloadImage, NewPciSequencer)
 {
     CSetup s = New(0);
@@ -135,8 +133,6 @@ TEST(DownloadImageCodes, PcieCodes)
         EXPECT_EQ(setup::PciePacketClass(c.type), c.k) << c.type;
 }
 
-namespace {
-
 std::string Hex(const std::vector<std::uint8_t>& b, std::size_t from, std::size_t count)
 {
     static const char* digits = "0123456789abcdef";
@@ -187,8 +183,6 @@ std::vector<std::uint8_t> PatternBytes(CSetup& s, int sub, const std::string& na
         }
     return {};
 }
-
-} // namespace
 
 TEST_F(DownloadImage, PciProgramWithThreeEventsACountAndADelay)
 {
@@ -342,3 +336,5 @@ TEST_F(DownloadImage, PcieDirectionAAndCompareKind)
     EXPECT_EQ(Word(image, 10), k | 0x18u);
     EXPECT_EQ(Word(image, 11), k | 0x18u);
 }
+
+} // namespace

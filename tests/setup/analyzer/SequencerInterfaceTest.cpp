@@ -51,8 +51,6 @@ public:
     int calls = 0;
 };
 
-} // namespace
-
 TEST_F(SequencerInterface, MissingSequencersGiveNeutralValues)
 {
     CSetup empty;
@@ -289,3 +287,5 @@ TEST_F(SequencerInterface, SingleEventExpressionOnlyForSequencerZero)
     EXPECT_EQ(text.CheckProgram(0, 1, "no program"), 0);
     EXPECT_EQ(text.DiagramToText(0, 1), 1);
 }
+
+} // namespace

@@ -45,8 +45,6 @@ void ExpectRefused(CSetup& s, const std::vector<std::uint8_t>& bytes, const std:
     EXPECT_EQ(Store(s), before);
 }
 
-} // namespace
-
 TEST_F(SetupArchive, RoundTripPerBus)
 {
     for (int bus : {0, 1, 3, 100}) {
@@ -245,3 +243,5 @@ TEST_F(SetupArchive, TemplateCounts)
     }
     EXPECT_EQ(Store(s), before);
 }
+
+} // namespace

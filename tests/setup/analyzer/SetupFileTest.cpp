@@ -44,8 +44,6 @@ std::vector<std::uint8_t> Cat(std::vector<std::uint8_t> a, const std::vector<std
 
 class SetupFile : public setuptest::Fixture {};
 
-} // namespace
-
 TEST_F(SetupFile, NewPciFileBegins)
 {
     CSetup s = New(0);
@@ -262,3 +260,5 @@ TEST_F(SetupFile, NewPciFileGolden)
     EXPECT_EQ(view, v);
     EXPECT_EQ(StoreFile(loaded, view), golden);
 }
+
+} // namespace

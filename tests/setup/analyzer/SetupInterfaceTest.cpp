@@ -30,8 +30,6 @@ protected:
     CEventPatternInterface events{&setup};
 };
 
-} // namespace
-
 TEST_F(SetupInterfaces, OptionsReachTheSetup)
 {
     EXPECT_EQ(options.GetBusType(), 0);
@@ -117,3 +115,5 @@ TEST_F(SetupInterfaces, ExternalInputsShowTheirNames)
     EXPECT_EQ(events.GetFieldDisplayName(sub, 1, f), "Trigger In");
     EXPECT_EQ(events.GetField(sub, 1, f)->GetName(), "EXT0");
 }
+
+} // namespace

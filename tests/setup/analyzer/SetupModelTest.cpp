@@ -36,8 +36,6 @@ std::vector<std::string> Names(const CSubSetup& s)
     return names;
 }
 
-} // namespace
-
 TEST_F(SetupModel, NewSetupPerBus)
 {
     const std::vector<std::string> pci = {"Anything", "PCI0", "PCI1", "PCI2", "PCI3", "PCI4", "PCI5", "PCI6", "PCI7"};
@@ -237,3 +235,5 @@ TEST(SetupBusTypes, Conversions)
     EXPECT_EQ(setup::BoardBusTypeFromSetup(2), BoardBusType::Undefined);
     EXPECT_EQ(setup::BoardBusTypeFromSetup(200), BoardBusType::Undefined);
 }
+
+} // namespace

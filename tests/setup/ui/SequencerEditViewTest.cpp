@@ -723,8 +723,9 @@ TEST(SequencerEditViewTest, ListShrinksInALowView)
     for (int step = 0; step < 40 && p.view->GetVisibleListRows() > 1; ++step) {
         p.view->resize(p.view->width(), p.view->height() - rowHeight);
         rows.push_back(p.view->GetVisibleListRows());
-        if (rows.back() > 1)
+        if (rows.back() > 1) {
             EXPECT_LE(p.view->GetChoiceList()->geometry().bottom(), p.view->viewport()->height());
+        }
     }
     ASSERT_FALSE(rows.empty());
     for (std::size_t i = 1; i < rows.size(); ++i)

@@ -134,8 +134,6 @@ protected:
     std::vector<std::string> boxes;
 };
 
-} // namespace
-
 TEST_F(SetupDocTest, NewDocumentForTheBoardsBus)
 {
     struct Case { int board; int bus; int subSetups; const char* first; };
@@ -469,3 +467,5 @@ TEST_F(SetupDocTest, InsertedEventAndOptionsSavedOpenedAndExported)
     const std::size_t hex = line.rfind('#') + 1;
     EXPECT_EQ(line.substr(hex + 16, 8), "00000100") << line.substr(0, 80);   // w2, its bytes in order
 }
+
+} // namespace

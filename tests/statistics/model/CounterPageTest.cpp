@@ -44,8 +44,6 @@ protected:
     CStatisticsEventCounter* page_ = nullptr;
 };
 
-} // namespace
-
 TEST_F(CounterPage, TruthTableBitsFollowEnabledCounters)
 {
     const std::vector<std::uint8_t> table = page_->GetTruthTable();
@@ -124,3 +122,5 @@ TEST_F(CounterPage, CopyHasNoOwnerUntilPlaced)
     copy = copy;
     EXPECT_EQ(copy.GetName(), "Counter");
 }
+
+} // namespace

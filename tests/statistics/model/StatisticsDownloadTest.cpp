@@ -37,8 +37,6 @@ std::vector<std::uint8_t> Encoded(const CModelDefinition& m, const CEventPattern
     return bytes;
 }
 
-} // namespace
-
 TEST_F(StatisticsDownload, HeaderWords)
 {
     struct Case {
@@ -214,3 +212,5 @@ TEST_F(StatisticsDownload, RunStateReplies)
     EXPECT_FALSE(stats::StatisticsStateFromPayload(three, 3).has_value());
     EXPECT_FALSE(stats::StatisticsStateFromPayload(nullptr, 4).has_value());
 }
+
+} // namespace

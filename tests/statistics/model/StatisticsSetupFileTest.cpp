@@ -101,8 +101,6 @@ void SubSetupRecord(Bytes& b, std::uint32_t version, std::uint32_t mode)
 
 class StatisticsSetupFile : public statstest::Fixture {};
 
-} // namespace
-
 TEST_F(StatisticsSetupFile, NewSetupsRoundTripByteIdentical)
 {
     for (int bus : {0, 1, 3, 100}) {
@@ -482,3 +480,5 @@ TEST_F(StatisticsSetupFile, TemplateFilesOnDisk)
     EXPECT_FALSE(error.empty());
     std::remove(path.c_str());
 }
+
+} // namespace

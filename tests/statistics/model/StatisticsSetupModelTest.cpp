@@ -25,8 +25,6 @@ std::vector<std::string> EventNames(const CSubStatisticsSetup& s)
     return names;
 }
 
-} // namespace
-
 TEST_F(StatisticsSetupModel, NewSetupPerBus)
 {
     struct Case {
@@ -360,3 +358,5 @@ TEST_F(StatisticsSetupModel, InterfacesOutOfRangeGiveNothing)
     EXPECT_EQ(ei.GetEventName(0, 7), "StatPCI7");
     EXPECT_TRUE(ei.IsEventValid(0, 0));
 }
+
+} // namespace

@@ -232,8 +232,9 @@ TEST(LinkTimeLineWorker, PaintDoesNotWaitForAHeldCalculation)
         EXPECT_EQ(w.IsBuilding(), building);
         EXPECT_FALSE(w.IsIdle());
         EXPECT_EQ(w.Paint(kRequest, &pic), Worker::PaintResult::Busy);
-        if (building)   // another size leaves the build alone
+        if (building) {   // another size leaves the build alone
             EXPECT_EQ(w.Paint({200, 96, 0, 1.0}, &pic), Worker::PaintResult::Building);
+        }
         hold.Release();
         ASSERT_TRUE(WaitUntil([&] { return w.IsIdle(); }));
         w.SetCalculationHook({});

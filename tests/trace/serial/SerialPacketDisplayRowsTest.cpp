@@ -232,8 +232,9 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
         EXPECT_FALSE(line.Texts()[std::size_t(packet)].empty()) << row;
         const int dir = ColumnOf(line, "  Dir  ");
         const bool up = (golden.packets[std::size_t(row)].kind & 0x1000) != 0;
-        if (dir >= 0)
+        if (dir >= 0) {
             EXPECT_EQ(line.Texts()[std::size_t(dir)], up ? "1" : "0") << row;
+        }
         EXPECT_EQ(line.IsUpstream(), up) << row;
     }
     // Hints of the last row's ordinary fields differ from their cells; the
@@ -379,8 +380,9 @@ TEST_F(PacketLine, ADifferingPayloadEmptiesTheComparedPayloadText)
             EXPECT_EQ(theirs[std::size_t(payload)], mine[std::size_t(payload)]) << c.row;
         // Only the payload column is emptied (a data column showing the byte just differs).
         for (std::size_t col = 0; col < mine.size(); ++col)
-            if (int(col) != payload)
+            if (int(col) != payload) {
                 EXPECT_EQ(theirs[col].empty(), mine[col].empty()) << c.row << " column " << col;
+            }
     }
 }
 

@@ -562,8 +562,9 @@ TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
         SCOPED_TRACE(existing ? "an existing destination" : "no destination");
         // The same bytes again (the open trace keeps its file).
         ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(source, kPackets));
-        if (existing)
+        if (existing) {
             ASSERT_TRUE(plat::WriteFileAtomic(dest, std::string_view("old\r\n")));
+        }
         cutAt = 0;
         bool failed = false;
         const std::string text = Export(0, kPackets - 1, 8, true, false, {}, false, {}, &failed);
@@ -656,8 +657,9 @@ TEST_F(SerialExport, LaneViewAtEveryLinkWidthWithAMissingHalf)
         UseDefaultColumns(*trace, 4);
         const std::uint32_t perPacket = (8 + w - 1) / w;
         const std::string text = Export(0, 3 * perPacket - 1);
-        if (goldens.count(w))
+        if (goldens.count(w)) {
             EXPECT_GOLDEN(text, goldens.at(w));
+        }
         // Two heading lines and one line per symbol time.
         std::vector<std::string> lines;
         for (std::size_t at = 0, nl; (nl = text.find("\r\n", at)) != std::string::npos; at = nl + 2)
@@ -690,8 +692,9 @@ TEST_F(SerialExport, LaneViewAtEveryLinkWidthWithAMissingHalf)
                 EXPECT_EQ(line.substr(18, 8), label(lane.Packet0, lane.Offset0)) << j;
             else
                 EXPECT_EQ(line.substr(18, half), std::string(half, ' ')) << j;
-            if (lane.Packet1 >= 0)
+            if (lane.Packet1 >= 0) {
                 EXPECT_EQ(line.substr(18 + half, 8), label(lane.Packet1, lane.Offset1)) << j;
+            }
             ++halves[lane.Packet0 >= 0 && lane.Packet1 >= 0 ? 2 : lane.Packet0 >= 0 ? 0 : 1];
         }
         // Every width shows each half alone and both at once (no packet lost

@@ -90,8 +90,6 @@ qbtest::GoldenSerialTrace Golden(std::uint32_t firstSaved = 20)
     return t;
 }
 
-} // namespace
-
 TEST_F(SerialLines, DataDisplayConversions)
 {
     const qbtest::GoldenSerialTrace t = Golden();
@@ -337,3 +335,5 @@ TEST_F(SerialLines, LaneDisplayConversionsAcrossBlocks)
     EXPECT_EQ(lines.PacketToRow(100, false), 0);
     EXPECT_EQ(lines.PacketToRow(100, true), 0);
 }
+
+} // namespace

@@ -987,8 +987,6 @@ TEST_F(SerialObjectUpload, CaptureTimesAndStampsReachTheHeaderOfTheUpload)
     EXPECT_EQ(memory.GetLinkWidth(), script.linkWidth);
 }
 
-} // namespace
-
 // The packet checker over a golden trace read through the trace's packets and
 // its bus model: the made-up CRCs of the header-only TLP and of the DLLPs are
 // wrong (the model leaves the two TLPs with payload unchecked), ordered sets
@@ -1038,3 +1036,5 @@ TEST_F(SerialObject, LinkTimeLineRecordsCopyThePacketTable)
     EXPECT_TRUE(records.Read(n, 0, nullptr));
     EXPECT_FALSE(records.Read(0, 1, nullptr));
 }
+
+} // namespace

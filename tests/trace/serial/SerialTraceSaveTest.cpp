@@ -189,8 +189,9 @@ TEST_F(SerialSave, RangesReopenWithTheirPacketsCountersBlocksLayersAndBookmarks)
         EXPECT_EQ(info.firstSavedPacket, c.first);
         const auto counters = Recount(golden, c.first, last);
         for (std::uint32_t k = 0; k < 60; ++k)
-            if (k != 49)
+            if (k != 49) {
                 EXPECT_EQ(info.counters[k], counters[k]) << "counter " << k;
+            }
         const CSerialTraceFileHeader header = copy.GetCache().GetHeader();
         EXPECT_EQ(header.GetBlockTableSize(), c.blocks);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -215,8 +216,9 @@ TEST_F(SerialSave, RangesReopenWithTheirPacketsCountersBlocksLayersAndBookmarks)
                 CSerialTraceCache::PacketData d;
                 const bool read = !Packet(copy, line, kind, d).empty();
                 EXPECT_EQ(read, layer[line].Packet >= 0) << "kind " << kind << " line " << line;
-                if (read)
+                if (read) {
                     EXPECT_EQ(d.layer, layer[line].Layer) << "kind " << kind << " line " << line;
+                }
             }
         }
         for (std::uint32_t line = 0; line < whole.GetDataView().size(); ++line) {
@@ -234,8 +236,9 @@ TEST_F(SerialSave, RangesReopenWithTheirPacketsCountersBlocksLayersAndBookmarks)
             if (m >= c.first && m <= last)
                 expected.push_back(m - c.first);
         EXPECT_EQ(marks, expected);
-        if (13 >= c.first && 13 <= last)
+        if (13 >= c.first && 13 <= last) {
             EXPECT_EQ(texts[13 - c.first], "second read");
+        }
         copy.GetCache().Shutdown();
     }
 }
@@ -496,8 +499,9 @@ TEST_F(SerialSave, ProgressRisesOnlyWhenItsPercentChangesAndNeverPassesAHundred)
         ASSERT_FALSE(percents.empty()) << c.last;
         for (std::size_t i = 0; i < percents.size(); ++i) {
             EXPECT_LE(percents[i], 100u) << c.last;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NE(percents[i], percents[i - 1]) << c.last;
+            }
         }
     }
 }

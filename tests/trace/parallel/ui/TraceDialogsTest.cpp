@@ -54,8 +54,6 @@ struct TraceDialogs : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(TraceDialogs, InfoChoicePersistsAndCancelKeepsIt)
 {
     // First use: only the setup checked.
@@ -278,3 +276,5 @@ TEST_F(TraceDialogs, SaveRangePayloadControls)
         dlg.DoModal();
     }
 }
+
+} // namespace

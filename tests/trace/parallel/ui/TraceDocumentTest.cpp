@@ -200,8 +200,6 @@ struct TraceDocument : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(TraceDocument, ProgressRepliesShowAndHide)
 {
     CTraceDoc* doc = Open(100);
@@ -477,3 +475,5 @@ TEST_F(TraceDocument, TheTitleNamesTheSamplingModeOfTheRunsSubSetup)
     doc->AttachSetup(&setup, 7, 0, 1);
     EXPECT_EQ(doc->GetTitleText("/tmp/x.trc"), "/tmp/x.trc");
 }
+
+} // namespace

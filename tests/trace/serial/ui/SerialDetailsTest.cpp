@@ -64,8 +64,6 @@ protected:
 
 const std::vector<std::uint8_t> kAbcd = {'A', 'B', 'C', 'D'};
 
-} // namespace
-
 TEST_F(SerialDetails, StyleSheetOfAGivenFont)
 {
     CSerialDetails pane;
@@ -338,3 +336,5 @@ TEST_F(SerialDetails, HeaderDataDecodedPostsTheRefreshToTheView)
     EXPECT_EQ(posted.size(), 1u);
     bus.RemoveHandler(handler);
 }
+
+} // namespace

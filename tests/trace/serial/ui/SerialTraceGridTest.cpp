@@ -139,8 +139,6 @@ struct SerialGrid : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(SerialGrid, DataDisplayCellsFromTheTriggerRow)
 {
     Open();
@@ -663,3 +661,5 @@ TEST_F(SerialGrid, DecodingAndFormattingOfTheDataAndLaneDisplays)
     EXPECT_NE(grid->GetDecodeFlags() & serialgrid::kDecodeKSymbols, 0u);
     EXPECT_EQ(host.modified, modified + 1);
 }
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "trace/CTraceFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -57,10 +58,15 @@ CTraceFile::FaultPlan& TraceFileFaults()
     return plan;
 }
 
+// Set while a plan holds any fault, so that transfers without one take no lock.
+std::atomic<bool> g_traceFileFaults{false};
+
 // How many of length bytes a write may put out under the fault plan (all
 // when there is no limit); spends the limit.
 std::size_t TraceFileWritable(std::size_t length)
 {
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return length;
     std::lock_guard<std::mutex> guard(TraceFileFaultLock());
     std::optional<std::uint64_t>& limit = TraceFileFaults().writeLimit;
     if (!limit)
@@ -76,12 +82,16 @@ std::size_t TraceFileWritable(std::size_t length)
 
 bool TraceFileAllocateRefused()
 {
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return false;
     std::lock_guard<std::mutex> guard(TraceFileFaultLock());
     return TraceFileFaults().refuseAllocate;
 }
 
 void TraceFileBeforeRead(const std::string& path, std::uint64_t position, std::size_t length)
 {
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return;
     std::function<void(const std::string&, std::uint64_t, std::size_t)> probe;
     {
         std::lock_guard<std::mutex> guard(TraceFileFaultLock());
@@ -96,7 +106,9 @@ void TraceFileBeforeRead(const std::string& path, std::uint64_t position, std::s
 void CTraceFile::SetFaultPlan(FaultPlan plan)
 {
     std::lock_guard<std::mutex> guard(TraceFileFaultLock());
+    const bool any = plan.writeLimit || plan.refuseAllocate || plan.beforeRead;
     TraceFileFaults() = std::move(plan);
+    g_traceFileFaults.store(any, std::memory_order_release);
 }
 
 CTraceFile::CTraceFile(const std::string& path, unsigned flags)
@@ -218,7 +230,14 @@ bool CTraceFile::RangeLock(short type, std::uint64_t position, std::uint64_t len
 
 bool CTraceFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length)
 {
-    TraceFileBeforeRead(path_, position, length);
+    if (g_traceFileFaults.load(std::memory_order_acquire)) {
+        std::string path;
+        {
+            std::lock_guard<std::recursive_mutex> guard(mutex_);
+            path = path_;
+        }
+        TraceFileBeforeRead(path, position, length);
+    }
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     error_.clear();
     if (fd_ < 0) {

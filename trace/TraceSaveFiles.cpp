@@ -35,6 +35,8 @@ StepProbe& StepProbeSlot()
 
 // Bytes moved per read while copying a whole trace file.
 constexpr std::uint64_t kCopyChunk = 1u << 20;
+// Said when a read finds the file shorter than it must be.
+constexpr const char* kEndsEarlyText = "the file ends early";
 
 } // namespace
 
@@ -128,7 +130,7 @@ bool CopyTraceFile(CTraceFile& source, const std::string& sourcePath, std::uint6
     if (job.IsAborted())
         return false;
     error = plat::Format(kCopyFailedFormat, destination.c_str(),
-                         lastError.empty() ? "the file ends early" : lastError.c_str());
+                         lastError.empty() ? kEndsEarlyText : lastError.c_str());
     return false;
 }
 
@@ -148,7 +150,7 @@ bool WriteInPlace(CTraceFile& file, std::uint64_t tailOffset, const std::vector<
     std::vector<std::uint8_t> oldTail(static_cast<std::size_t>(length > tailOffset ? length - tailOffset : 0));
     if (!file.ReadAt(0, oldHeader.data(), oldHeader.size()) ||
         !file.ReadAt(tailOffset, oldTail.data(), oldTail.size())) {
-        error = file.GetErrorText().empty() ? std::string("the file ends early") : file.GetErrorText();
+        error = file.GetErrorText().empty() ? std::string(kEndsEarlyText) : file.GetErrorText();
         return false;
     }
     // A failed step: its text, then the old bytes and length come back.

@@ -2,8 +2,9 @@
 // What the save jobs of both trace kinds do alike with files: the free
 // space check of a destination, the whole-file copy (a reflink first,
 // else the bytes in chunks with progress and cancel, four attempts), the
-// rewrite of a trace file's tail and header in place, and the probes
-// through which tests hold a save part-way or fake a full disk.
+// rewrite of a trace file's tail and header in place (undone when a step
+// fails), and the probes through which tests hold a save part-way or fake
+// a full disk.
 
 #include <cstdint>
 #include <functional>

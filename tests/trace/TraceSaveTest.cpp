@@ -86,6 +86,21 @@ std::vector<std::array<std::uint32_t, 2>> ReadFilter(const CFilterTable& table)
     return out;
 }
 
+// The file at path reads with t's bookmarks, bookmark texts and hardware texts.
+void ExpectTheTailOf(const std::string& path, const qbtest::GoldenTrace& t)
+{
+    CTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+    const CTraceTail& tail = reader.GetTail();
+    EXPECT_EQ(tail.bookmarks, t.bookmarks);
+    std::map<std::uint32_t, std::string> texts;
+    for (const auto& b : t.bookmarkTexts)
+        texts[b.sample] = b.text;
+    EXPECT_EQ(tail.bookmarkTexts, texts);
+    EXPECT_EQ(tail.hardwareInfo1, t.hardware1);
+    EXPECT_EQ(tail.hardwareInfo2, t.hardware2);
+}
+
 } // namespace
 
 struct TraceSave : ::testing::Test {
@@ -144,6 +159,18 @@ struct TraceSave : ::testing::Test {
             return nullptr;
         return WaitEnd(before);
     }
+    // The save ended failing for want of space; closed, the file is as it
+    // was and reads with t's tail.
+    void ExpectRefused(const Note* end, std::unique_ptr<CQBTrace>& tr, const std::string& path,
+                       const std::vector<std::uint8_t>& old, const qbtest::GoldenTrace& t)
+    {
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
+        EXPECT_EQ(end->text, std::strerror(ENOSPC));
+        tr.reset();
+        EXPECT_EQ(FileBytes(path), old);
+        ExpectTheTailOf(path, t);
+    }
     int Ends()
     {
         return rec.Count(WM_TRACE_SAVE_DONE) + rec.Count(WM_TRACE_SAVE_FAILED) + rec.Count(WM_TRACE_SAVE_ABORTED);
@@ -160,24 +187,6 @@ struct TraceSave : ::testing::Test {
     }
 };
 
-namespace {
-
-// The file at path reads with t's bookmarks, bookmark texts and hardware texts.
-void ExpectTheTailOf(const std::string& path, const qbtest::GoldenTrace& t)
-{
-    CTraceFileReader reader;
-    ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
-    const CTraceTail& tail = reader.GetTail();
-    EXPECT_EQ(tail.bookmarks, t.bookmarks);
-    std::map<std::uint32_t, std::string> texts;
-    for (const auto& b : t.bookmarkTexts)
-        texts[b.sample] = b.text;
-    EXPECT_EQ(tail.bookmarkTexts, texts);
-    EXPECT_EQ(tail.hardwareInfo1, t.hardware1);
-    EXPECT_EQ(tail.hardwareInfo2, t.hardware2);
-}
-
-} // namespace
 
 TEST_F(TraceSave, ARangeOfAPcixTraceReopensWithItsRecordsCutTablesAndBookmarks)
 {
@@ -327,12 +336,7 @@ TEST_F(TraceSave, ASaveInPlaceOnAFullDiskFailsAndLeavesTheFileAsItWas)
         CTraceFile::SetFaultPlan(plan);
         const Note* end = SaveGrown(*tr, 200);
         CTraceFile::SetFaultPlan({});
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
-        EXPECT_EQ(end->text, std::strerror(ENOSPC));
-        tr.reset();
-        EXPECT_EQ(FileBytes(path), old);
-        ExpectTheTailOf(path, t);
+        ExpectRefused(end, tr, path, old, t);
         // With room on the disk the same save goes through.
         disk.Empty();
         tr = OpenAnother(path);
@@ -378,12 +382,7 @@ TEST_F(TraceSave, ASaveInPlaceWhoseWriteFailsPartWayLeavesTheFileAsItWas)
         CTraceFile::SetFaultPlan(plan);
         const Note* end = SaveGrown(*tr, 200);
         CTraceFile::SetFaultPlan({});
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
-        EXPECT_EQ(end->text, std::strerror(ENOSPC));
-        tr.reset();
-        EXPECT_EQ(FileBytes(path), old);
-        ExpectTheTailOf(path, t);
+        ExpectRefused(end, tr, path, old, t);
     }
     // Without a fault the same save writes exactly the grown file.
     const std::string path = folder.path + "whole.trc";

@@ -97,6 +97,22 @@ std::array<std::uint32_t, 60> Recount(const qbtest::GoldenSerialTrace& t, std::u
     return c;
 }
 
+// The file at path reads with golden's bookmarks, comments and file names.
+void ExpectTheTailOf(const std::string& path, const qbtest::GoldenSerialTrace& golden)
+{
+    CSerialTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+    const CSerialTraceTail& tail = reader.GetTail();
+    for (std::size_t set = 0; set < 5; ++set)
+        EXPECT_EQ(tail.bookmarks[set], golden.bookmarkSets[set]) << "set " << set;
+    std::map<std::uint32_t, std::string> comments;
+    for (const auto& c : golden.comments)
+        comments[c.sample] = c.text;
+    EXPECT_EQ(tail.bookmarkComments, comments);
+    EXPECT_EQ(tail.fileName1, golden.fileName1);
+    EXPECT_EQ(tail.fileName2, golden.fileName2);
+}
+
 class SaveBoxRecorder : public ISequencerPrompt {
 public:
     void Warning(const std::string& title, const std::string& text) override { shown.push_back(title + "|" + text); }
@@ -173,6 +189,19 @@ struct SerialSave : ::testing::Test {
         if (!tr.Save(0, 0xFFFFFFFFu))
             return nullptr;
         return WaitEnd(before);
+    }
+    // The save ended failing for want of space; closed, the file is as it
+    // was and reads with golden's tail.
+    void ExpectRefused(const Note* end, std::unique_ptr<CSerialTrace>& tr, const std::string& path,
+                       const std::vector<std::uint8_t>& old, const qbtest::GoldenSerialTrace& golden)
+    {
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
+        EXPECT_EQ(end->text, std::strerror(ENOSPC));
+        tr->GetCache().Shutdown();
+        tr.reset();
+        EXPECT_EQ(plat::ReadFileBytes(path).value_or(std::vector<std::uint8_t>{}), old);
+        ExpectTheTailOf(path, golden);
     }
     std::vector<std::uint8_t> Packet(CSerialTrace& tr, std::uint32_t index, int kind,
                                      CSerialTraceCache::PacketData& data)
@@ -462,22 +491,6 @@ TEST_F(SerialSave, SaveInPlaceCutsALongerOldTailAfterTheNewOne)
     reopened.GetCache().Shutdown();
 }
 
-// The file at path reads with golden's bookmarks, comments and file names.
-void ExpectTheTailOf(const std::string& path, const qbtest::GoldenSerialTrace& golden)
-{
-    CSerialTraceFileReader reader;
-    ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
-    const CSerialTraceTail& tail = reader.GetTail();
-    for (std::size_t set = 0; set < 5; ++set)
-        EXPECT_EQ(tail.bookmarks[set], golden.bookmarkSets[set]) << "set " << set;
-    std::map<std::uint32_t, std::string> comments;
-    for (const auto& c : golden.comments)
-        comments[c.sample] = c.text;
-    EXPECT_EQ(tail.bookmarkComments, comments);
-    EXPECT_EQ(tail.fileName1, golden.fileName1);
-    EXPECT_EQ(tail.fileName2, golden.fileName2);
-}
-
 qbtest::GoldenSerialTrace NamedTrace()
 {
     qbtest::GoldenSerialTrace golden = RepeatedTrace(2);
@@ -505,13 +518,7 @@ TEST_F(SerialSave, ASaveInPlaceOnAFullDiskFailsAndLeavesTheFileAsItWas)
         CTraceFile::SetFaultPlan(plan);
         const Note* end = SaveGrown(*tr);
         CTraceFile::SetFaultPlan({});
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
-        EXPECT_EQ(end->text, std::strerror(ENOSPC));
-        tr->GetCache().Shutdown();
-        tr.reset();
-        EXPECT_EQ(plat::ReadFileBytes(path).value_or(std::vector<std::uint8_t>{}), old);
-        ExpectTheTailOf(path, golden);
+        ExpectRefused(end, tr, path, old, golden);
         // With room on the disk the same save goes through.
         disk.Empty();
         tr = OpenAnother(path);
@@ -562,13 +569,7 @@ TEST_F(SerialSave, ASaveInPlaceWhoseWriteFailsPartWayLeavesTheFileAsItWas)
         CTraceFile::SetFaultPlan(plan);
         const Note* end = SaveGrown(*tr);
         CTraceFile::SetFaultPlan({});
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
-        EXPECT_EQ(end->text, std::strerror(ENOSPC));
-        tr->GetCache().Shutdown();
-        tr.reset();
-        EXPECT_EQ(plat::ReadFileBytes(path).value_or(std::vector<std::uint8_t>{}), old);
-        ExpectTheTailOf(path, golden);
+        ExpectRefused(end, tr, path, old, golden);
     }
     const std::string path = folder.path + "whole.str";
     ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));

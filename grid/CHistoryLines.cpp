@@ -93,40 +93,28 @@ std::string CHistoryLines::StampLocked() const
     return std::string(buffer, n);
 }
 
-bool CHistoryLines::AddLine(const std::string& text)
+bool CHistoryLines::AddAtEnd(const std::string& text, bool stamped, const std::optional<LineColors>& colors)
 {
     std::lock_guard lock(mutex_);
     if (static_cast<int>(lines_.size()) >= maxLines_) MoveUpLocked(1);
-    const bool ok = AddLocked(text, textColor_, backColor_);
+    const LineColors use = colors.value_or(LineColors{textColor_, backColor_});
+    const bool ok = AddLocked(stamped ? StampLocked() + " " + text : text, use.text, use.back);
     NotifyLocked(kChangeScrollEnd);
     return ok;
 }
+
+bool CHistoryLines::AddLine(const std::string& text) { return AddAtEnd(text, false, std::nullopt); }
 
 bool CHistoryLines::AddLine(const std::string& text, std::uint32_t textColor, std::uint32_t backColor)
 {
-    std::lock_guard lock(mutex_);
-    if (static_cast<int>(lines_.size()) >= maxLines_) MoveUpLocked(1);
-    const bool ok = AddLocked(text, textColor, backColor);
-    NotifyLocked(kChangeScrollEnd);
-    return ok;
+    return AddAtEnd(text, false, LineColors{textColor, backColor});
 }
 
-bool CHistoryLines::AddTimeStampedLine(const std::string& text)
-{
-    std::lock_guard lock(mutex_);
-    if (static_cast<int>(lines_.size()) >= maxLines_) MoveUpLocked(1);
-    const bool ok = AddLocked(StampLocked() + " " + text, textColor_, backColor_);
-    NotifyLocked(kChangeScrollEnd);
-    return ok;
-}
+bool CHistoryLines::AddTimeStampedLine(const std::string& text) { return AddAtEnd(text, true, std::nullopt); }
 
 bool CHistoryLines::AddTimeStampedLine(const std::string& text, std::uint32_t textColor, std::uint32_t backColor)
 {
-    std::lock_guard lock(mutex_);
-    if (static_cast<int>(lines_.size()) >= maxLines_) MoveUpLocked(1);
-    const bool ok = AddLocked(StampLocked() + " " + text, textColor, backColor);
-    NotifyLocked(kChangeScrollEnd);
-    return ok;
+    return AddAtEnd(text, true, LineColors{textColor, backColor});
 }
 
 bool CHistoryLines::AddLineLocked(const std::vector<std::string>& lines)

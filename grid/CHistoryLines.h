@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,14 @@ public:
     static std::string CharSlice(const std::string& text, int from, int to);
 
 private:
+    struct LineColors {
+        std::uint32_t text, back;
+    };
+    // What every single-line add does, under the lock: the selection moves
+    // up when the oldest line is to go, the line goes in (after a time
+    // stamp when stamped; in the current colours when none are given), the
+    // view is told to scroll to the end.
+    bool AddAtEnd(const std::string& text, bool stamped, const std::optional<LineColors>& colors);
     bool AddLocked(std::string text, std::uint32_t textColor, std::uint32_t backColor);
     void DropOldestLocked();
     void MoveUpLocked(int k);

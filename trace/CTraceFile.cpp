@@ -1,5 +1,7 @@
 #include "trace/CTraceFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,7 +43,73 @@ bool TraceFileWholeLockShows(int fd, short type)
     return probe.l_type != F_UNLCK;
 }
 
+// Zeros written per call where a reservation cannot use fallocate.
+constexpr std::size_t kTraceFileZeroChunk = 1u << 16;
+
+std::mutex& TraceFileFaultLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+CTraceFile::FaultPlan& TraceFileFaults()
+{
+    static CTraceFile::FaultPlan plan;
+    return plan;
+}
+
+// Set while a plan holds any fault, so that transfers without one take no lock.
+std::atomic<bool> g_traceFileFaults{false};
+
+// How many of length bytes a write may put out under the fault plan (all
+// when there is no limit); spends the limit.
+std::size_t TraceFileWritable(std::size_t length)
+{
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return length;
+    std::lock_guard<std::mutex> guard(TraceFileFaultLock());
+    std::optional<std::uint64_t>& limit = TraceFileFaults().writeLimit;
+    if (!limit)
+        return length;
+    if (*limit >= length) {
+        *limit -= length;
+        return length;
+    }
+    const std::size_t allowed = static_cast<std::size_t>(*limit);
+    limit.reset();
+    return allowed;
+}
+
+bool TraceFileAllocateRefused()
+{
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard<std::mutex> guard(TraceFileFaultLock());
+    return TraceFileFaults().refuseAllocate;
+}
+
+void TraceFileBeforeRead(const std::string& path, std::uint64_t position, std::size_t length)
+{
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return;
+    std::function<void(const std::string&, std::uint64_t, std::size_t)> probe;
+    {
+        std::lock_guard<std::mutex> guard(TraceFileFaultLock());
+        probe = TraceFileFaults().beforeRead;
+    }
+    if (probe)
+        probe(path, position, length);
+}
+
 } // namespace
+
+void CTraceFile::SetFaultPlan(FaultPlan plan)
+{
+    std::lock_guard<std::mutex> guard(TraceFileFaultLock());
+    const bool any = plan.writeLimit || plan.refuseAllocate || plan.beforeRead;
+    TraceFileFaults() = std::move(plan);
+    g_traceFileFaults.store(any, std::memory_order_release);
+}
 
 CTraceFile::CTraceFile(const std::string& path, unsigned flags)
 {
@@ -161,6 +230,14 @@ bool CTraceFile::RangeLock(short type, std::uint64_t position, std::uint64_t len
 
 bool CTraceFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length)
 {
+    if (g_traceFileFaults.load(std::memory_order_acquire)) {
+        std::string path;
+        {
+            std::lock_guard<std::recursive_mutex> guard(mutex_);
+            path = path_;
+        }
+        TraceFileBeforeRead(path, position, length);
+    }
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     error_.clear();
     if (fd_ < 0) {
@@ -184,10 +261,16 @@ bool CTraceFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length
 
 bool CTraceFile::Transfer(bool write, std::uint64_t position, std::uint8_t* bytes, std::size_t length)
 {
+    // A planned fault lets a write put out only part of its bytes.
+    const std::size_t allowed = write ? TraceFileWritable(length) : length;
     std::size_t done = 0;
     while (done < length) {
+        if (done == allowed) {
+            SetSystemError(ENOSPC);
+            return false;
+        }
         const off_t at = static_cast<off_t>(position + done);
-        const ssize_t n = write ? ::pwrite(fd_, bytes + done, length - done, at)
+        const ssize_t n = write ? ::pwrite(fd_, bytes + done, allowed - done, at)
                                 : ::pread(fd_, bytes + done, length - done, at);
         if (n < 0) {
             if (errno == EINTR)
@@ -250,6 +333,53 @@ bool CTraceFile::SetLength(std::uint64_t length)
     if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
         SetSystemError(errno);
         return false;
+    }
+    return true;
+}
+
+bool CTraceFile::Reserve(std::uint64_t length)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::uint64_t old = 0;
+    if (!GetLength(old))
+        return false;
+    if (length <= old)
+        return true;
+    if (readOnly_ || length > static_cast<std::uint64_t>(LLONG_MAX)) {
+        SetSystemError(readOnly_ ? EBADF : EFBIG);
+        return false;
+    }
+    int error = 0;
+    if (TraceFileAllocateRefused())
+        error = EOPNOTSUPP;
+    else if (::fallocate(fd_, 0, static_cast<off_t>(old), static_cast<off_t>(length - old)) != 0)
+        error = errno;
+    bool ok = error == 0;
+    if (error == EOPNOTSUPP || error == ENOSYS) {
+        // No allocation without writing here: the bytes go out for real.
+        ok = WriteZeros(old, length);
+    } else if (!ok) {
+        SetSystemError(error);
+    }
+    if (!ok) {
+        // Whatever was allocated before the failure is given back.
+        const std::string kept = error_;
+        if (::ftruncate(fd_, static_cast<off_t>(old)) != 0 && kept.empty())
+            SetSystemError(errno);
+        else
+            error_ = kept;
+    }
+    return ok;
+}
+
+bool CTraceFile::WriteZeros(std::uint64_t from, std::uint64_t to)
+{
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kTraceFileZeroChunk)));
+    for (std::uint64_t at = from; at < to;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), to - at));
+        if (!WriteAt(at, zeros.data(), n))
+            return false;
+        at += n;
     }
     return true;
 }

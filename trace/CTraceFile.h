@@ -12,7 +12,9 @@
 // for writing is refused while it stands.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -63,7 +65,15 @@ public:
     bool WriteAt(std::uint64_t position, const void* data, std::size_t length);
     // The file's current length; false with the error text when unknown.
     bool GetLength(std::uint64_t& length);
+    // Cuts or extends the file; an extension is a hole that takes no space
+    // yet (writes into it can still find the disk full).
     bool SetLength(std::uint64_t length);
+    // Grows the file to length with the space of the new bytes allocated
+    // for real (fallocate; where the file system cannot, zeros written),
+    // so that no write below length runs out of space later. A file that
+    // is already as long is left alone. On failure the file keeps its
+    // old length and the error text says why.
+    bool Reserve(std::uint64_t length);
     bool Flush();
 
     // The file's recursive lock: every transfer takes it; callers that need
@@ -84,6 +94,22 @@ public:
     // cannot be opened.
     static bool IsLockedByOther(const std::string& path);
 
+    // Faults and probes that tests put into every CTraceFile of the process.
+    struct FaultPlan {
+        // Bytes that writes (and the zeros of a Reserve) may still put out:
+        // the write that crosses the limit stops there and fails as a full
+        // disk would, then the plan's limit is spent and later writes go
+        // through. None: no limit.
+        std::optional<std::uint64_t> writeLimit;
+        // Reserve finds fallocate unsupported, as on file systems without it.
+        bool refuseAllocate = false;
+        // Called before every read with the path, position and length,
+        // outside the file's locks (a test may hold a reader there).
+        std::function<void(const std::string& path, std::uint64_t position, std::size_t length)> beforeRead;
+    };
+    // Replaces the plan; a default plan removes every fault.
+    static void SetFaultPlan(FaultPlan plan);
+
 private:
     bool RangeLock(short type, std::uint64_t position, std::uint64_t length, bool wait);
     bool TakeDenyWrite();
@@ -91,6 +117,8 @@ private:
     // text, none for the end of the file when reading. bytes is only read
     // when writing.
     bool Transfer(bool write, std::uint64_t position, std::uint8_t* bytes, std::size_t length);
+    // Writes zeros over [from, to); false with the error text.
+    bool WriteZeros(std::uint64_t from, std::uint64_t to);
     void SetError(std::string text);
     void SetSystemError(int error);
 

@@ -9,6 +9,7 @@
 #include "trace/CTraceCache.h"
 #include "trace/CTraceFile.h"
 #include "trace/CTraceTail.h"
+#include "trace/TraceFileFormat.h"
 #include "trace/TraceMessages.h"
 #include "trace/TraceObjectSupport.h"
 
@@ -293,8 +294,8 @@ bool CTraceSave::SaveInPlace()
         return false;
     if (IsAborted())
         return false;
-    // Everything is prepared before the first byte goes out; the file is
-    // first grown to hold the new tail, so no step cuts the records.
+    // Everything is prepared before the first byte goes out; a step that
+    // fails leaves the file as it was (tracesave::WriteInPlace).
     std::vector<std::uint8_t> tail;
     if (!BuildTail(destinationHeader_, tail))
         return false;
@@ -311,7 +312,7 @@ bool CTraceSave::WriteInPlace(CTraceFile& file, const std::vector<std::uint8_t>&
 {
     std::string error;
     const bool ok = tracesave::WriteInPlace(
-        file, destinationHeader_.GetTailOffset(), tail,
+        file, destinationHeader_.GetTailOffset(), tail, tracefile::kHeaderSize,
         [this](CTraceFile& f) { return destinationHeader_.Write(&f); },
         [this] { AddDone(16 * (primary_.GetCount() + secondary_.GetCount()) + 92); }, error);
     if (!ok)

@@ -35,6 +35,8 @@ StepProbe& StepProbeSlot()
 
 // Bytes moved per read while copying a whole trace file.
 constexpr std::uint64_t kCopyChunk = 1u << 20;
+// Said when a read finds the file shorter than it must be.
+constexpr const char* kEndsEarlyText = "the file ends early";
 
 } // namespace
 
@@ -128,32 +130,53 @@ bool CopyTraceFile(CTraceFile& source, const std::string& sourcePath, std::uint6
     if (job.IsAborted())
         return false;
     error = plat::Format(kCopyFailedFormat, destination.c_str(),
-                         lastError.empty() ? "the file ends early" : lastError.c_str());
+                         lastError.empty() ? kEndsEarlyText : lastError.c_str());
     return false;
 }
 
 bool WriteInPlace(CTraceFile& file, std::uint64_t tailOffset, const std::vector<std::uint8_t>& tail,
-                  const std::function<bool(CTraceFile&)>& writeHeader, const std::function<void()>& tailWritten,
-                  std::string& error)
+                  std::uint32_t headerBytes, const std::function<bool(CTraceFile&)>& writeHeader,
+                  const std::function<void()>& tailWritten, std::string& error)
 {
     std::lock_guard<std::recursive_mutex> guard(file.Mutex());
     const std::uint64_t end = tailOffset + tail.size();
-    auto fail = [&] {
+    std::uint64_t length = 0;
+    if (!file.GetLength(length)) {
         error = file.GetErrorText();
         return false;
+    }
+    // The bytes this save overwrites, read before anything changes.
+    std::vector<std::uint8_t> oldHeader(static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, length)));
+    std::vector<std::uint8_t> oldTail(static_cast<std::size_t>(length > tailOffset ? length - tailOffset : 0));
+    if (!file.ReadAt(0, oldHeader.data(), oldHeader.size()) ||
+        !file.ReadAt(tailOffset, oldTail.data(), oldTail.size())) {
+        error = file.GetErrorText().empty() ? std::string(kEndsEarlyText) : file.GetErrorText();
+        return false;
+    }
+    // A failed step: its text, then the old bytes and length come back.
+    auto fail = [&] {
+        error = file.GetErrorText();
+        const bool restored = file.WriteAt(0, oldHeader.data(), oldHeader.size()) &&
+                              file.WriteAt(tailOffset, oldTail.data(), oldTail.size()) &&
+                              file.SetLength(length) && file.Flush();
+        if (!restored && error.empty())
+            error = file.GetErrorText();
+        return false;
     };
-    std::uint64_t length = 0;
-    if (!file.GetLength(length))
-        return fail();
-    if (length < end && !file.SetLength(end))
-        return fail();
+    // Reserve fails with the file as it was.
+    if (length < end && !file.Reserve(end)) {
+        error = file.GetErrorText();
+        return false;
+    }
     if (!file.WriteAt(tailOffset, tail.data(), tail.size()))
         return fail();
     if (tailWritten)
         tailWritten();
     if (!writeHeader(file))
         return fail();
-    if (!(file.Flush() && file.SetLength(end) && file.Flush()))
+    if (!file.Flush())
+        return fail();
+    if (end < length && !(file.SetLength(end) && file.Flush()))
         return fail();
     return true;
 }

@@ -2,8 +2,9 @@
 // What the save jobs of both trace kinds do alike with files: the free
 // space check of a destination, the whole-file copy (a reflink first,
 // else the bytes in chunks with progress and cancel, four attempts), the
-// rewrite of a trace file's tail and header in place, and the probes
-// through which tests hold a save part-way or fake a full disk.
+// rewrite of a trace file's tail and header in place (undone when a step
+// fails), and the probes through which tests hold a save part-way or fake
+// a full disk.
 
 #include <cstdint>
 #include <functional>
@@ -50,13 +51,17 @@ bool CopyTraceFile(CTraceFile& source, const std::string& sourcePath, std::uint6
                    const std::string& destination, CTraceSaveTarget& target, CTraceFile& file, const CTraceJob& job,
                    const std::function<void(std::uint64_t)>& progress, std::string& error);
 
-// Save in place, under the file's lock: grows the file to hold the new
-// tail (so no step cuts the data), writes the tail at tailOffset, then the
-// header (writeHeader; a false result fails with the file's text), syncs,
-// cuts the file after the tail and syncs again. tailWritten runs after
-// the tail went out. False with the text.
+// Save in place, under the file's lock, so that a failure at any step
+// leaves the file as it was, byte for byte: keeps the bytes the save
+// overwrites (the first headerBytes, which writeHeader may write, and
+// everything from tailOffset on), reserves the space of a longer tail for
+// real (so a full disk refuses the save before the first byte changes),
+// writes the tail at tailOffset, then the header (writeHeader; a false
+// result fails with the file's text), syncs, cuts the file after the tail
+// and syncs again. A failed step puts the kept bytes and the old length
+// back. tailWritten runs after the tail went out. False with the text.
 bool WriteInPlace(CTraceFile& file, std::uint64_t tailOffset, const std::vector<std::uint8_t>& tail,
-                  const std::function<bool(CTraceFile&)>& writeHeader, const std::function<void()>& tailWritten,
-                  std::string& error);
+                  std::uint32_t headerBytes, const std::function<bool(CTraceFile&)>& writeHeader,
+                  const std::function<void()>& tailWritten, std::string& error);
 
 } // namespace tracesave

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +222,53 @@ TEST(HistoryLines, TimeStampedLines)
     h.AddTimeStampedLine("hello", 0xFF, 0xFFFFFF);
     EXPECT_EQ(h.LineText(0), "[stamp] hello");
     EXPECT_EQ(h.Lines(0, 1).at(0).textColor, 0xFFu);
+}
+
+// The four single-line adds alike: at the limit the oldest line goes and
+// the selection moves up with it, the line takes the current colours and
+// indent unless colours are given, a stamp when asked, and the view is
+// told to scroll to the end.
+TEST(HistoryLines, EverySingleLineAddDropsMovesColoursAndScrollsAlike)
+{
+    enum Add { kPlain, kColoured, kStamped, kStampedColoured };
+    struct Case {
+        Add add;
+        const char* text;
+        std::uint32_t textColor, backColor;
+        int widest;   // "line 2" has 6 characters
+    };
+    const Case cases[] = {
+        {kPlain, "added", 0x112233, 0x445566, 6},
+        {kColoured, "added", 0x0000FF, 0x00FF00, 6},
+        {kStamped, "[stamp] added", 0x112233, 0x445566, 13},
+        {kStampedColoured, "[stamp] added", 0x0000FF, 0x00FF00, 13},
+    };
+    for (const Case& c : cases) {
+        grid::CHistoryLines h(3);
+        Fill(h, 3);
+        h.SetColors(0x112233, 0x445566);
+        h.SetIndent(12);
+        h.SetTimeStampFormat("[stamp]");
+        std::vector<unsigned> changes;
+        h.SetChangeHook([&](unsigned change) { changes.push_back(change); });
+        h.SetSelectionEnds(1, 2, 2, 3);
+        switch (c.add) {
+        case kPlain: EXPECT_TRUE(h.AddLine("added")); break;
+        case kColoured: EXPECT_TRUE(h.AddLine("added", 0x0000FF, 0x00FF00)); break;
+        case kStamped: EXPECT_TRUE(h.AddTimeStampedLine("added")); break;
+        case kStampedColoured: EXPECT_TRUE(h.AddTimeStampedLine("added", 0x0000FF, 0x00FF00)); break;
+        }
+        EXPECT_EQ(h.GetCount(), 3) << c.add;
+        EXPECT_EQ(h.LineText(0), "line 1") << c.add;
+        const grid::HistoryEntry e = h.Lines(2, 1).at(0);
+        EXPECT_EQ(e.text, c.text) << c.add;
+        EXPECT_EQ(e.textColor, c.textColor) << c.add;
+        EXPECT_EQ(e.backColor, c.backColor) << c.add;
+        EXPECT_EQ(e.indent, 12) << c.add;
+        ExpectSelection(h, 0, 1, 2, 3, "lines 1-2 move to 0-1");
+        EXPECT_EQ(changes, std::vector<unsigned>{grid::CHistoryLines::kChangeScrollEnd}) << c.add;
+        EXPECT_EQ(h.GetWidestChars(), c.widest) << c.add;
+    }
 }
 
 // Eight workers add while another thread plays the GUI: selects, moves the

@@ -1,7 +1,10 @@
 // Saving analyzer traces: a range into a new trace file (records, cut
 // tables, bookmarks, view position), the whole trace as a copy, saving in
-// place, the same-file refusals, the disk-space check and cancelling.
+// place (also on a full disk and with a write failing part-way, which
+// leave the file as it was), the same-file refusals, the disk-space check
+// and cancelling.
 
+#include "SmallDisk.h"
 #include "TraceDownloadSupport.h"
 
 #include "platform/Files.h"
@@ -9,6 +12,7 @@
 #include "setup/sequencer/ISequencerPrompt.h"
 #include "support/BusModels.h"
 #include "support/GoldenTraceFile.h"
+#include "trace/CTraceFile.h"
 #include "trace/CTraceFileReader.h"
 #include "trace/CTraceSave.h"
 
@@ -16,20 +20,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 using namespace tracetest;
 
-namespace {
-
-class SavePrompt : public ISequencerPrompt {
+// The worker's message boxes (none are expected: the frame shows them).
+class TraceSavePrompt : public ISequencerPrompt {
 public:
     void Warning(const std::string& title, const std::string& text) override { shown.push_back(title + "|" + text); }
     std::vector<std::string> shown;
 };
+
+namespace {
 
 std::string FileText(const std::string& path)
 {
@@ -78,11 +86,26 @@ std::vector<std::array<std::uint32_t, 2>> ReadFilter(const CFilterTable& table)
     return out;
 }
 
+// The file at path reads with t's bookmarks, bookmark texts and hardware texts.
+void ExpectTheTailOf(const std::string& path, const qbtest::GoldenTrace& t)
+{
+    CTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+    const CTraceTail& tail = reader.GetTail();
+    EXPECT_EQ(tail.bookmarks, t.bookmarks);
+    std::map<std::uint32_t, std::string> texts;
+    for (const auto& b : t.bookmarkTexts)
+        texts[b.sample] = b.text;
+    EXPECT_EQ(tail.bookmarkTexts, texts);
+    EXPECT_EQ(tail.hardwareInfo1, t.hardware1);
+    EXPECT_EQ(tail.hardwareInfo2, t.hardware2);
+}
+
 struct TraceSave : ::testing::Test {
     TempFolder folder;
     NoteRecorder rec;
     TestDocument doc;
-    SavePrompt prompt;
+    TraceSavePrompt prompt;
     std::unique_ptr<CQBTrace> trace;
 
     void SetUp() override
@@ -96,6 +119,7 @@ struct TraceSave : ::testing::Test {
     void TearDown() override
     {
         trace.reset();
+        CTraceFile::SetFaultPlan({});
         CTraceSave::SetFreeSpaceProbe(nullptr);
         CTraceSave::SetStepProbe(nullptr);
         ISequencerPrompt::Install(nullptr);
@@ -110,6 +134,40 @@ struct TraceSave : ::testing::Test {
     {
         ASSERT_TRUE(trace->OpenFile(path));
         ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    }
+    // A trace of its own on path (made now, so that its worker sees what this thread sees).
+    std::unique_ptr<CQBTrace> OpenAnother(const std::string& path)
+    {
+        auto other = std::make_unique<CQBTrace>(&rec.bus);
+        other->SetDocument(&doc);
+        const int loaded = rec.Count(WM_TRACE_LOADED);
+        if (!other->OpenFile(path) || !WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }))
+            return nullptr;
+        return other;
+    }
+    // Saves tr in place with a tail grown far beyond a page (a long
+    // bookmark text, longer hardware texts) and gives the end message.
+    const Note* SaveGrown(CQBTrace& tr, std::uint32_t samples)
+    {
+        const std::string text(30000, 'g');
+        EXPECT_TRUE(tr.ToggleBookmark(7, &text));
+        tr.SetHardwareInfo(std::string(5000, 'h'), "firmware 9.99");
+        const int before = Ends();
+        if (!tr.Save(0, samples - 1))
+            return nullptr;
+        return WaitEnd(before);
+    }
+    // The save ended failing for want of space; closed, the file is as it
+    // was and reads with t's tail.
+    void ExpectRefused(const Note* end, std::unique_ptr<CQBTrace>& tr, const std::string& path,
+                       const std::vector<std::uint8_t>& old, const qbtest::GoldenTrace& t)
+    {
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
+        EXPECT_EQ(end->text, std::strerror(ENOSPC));
+        tr.reset();
+        EXPECT_EQ(FileBytes(path), old);
+        ExpectTheTailOf(path, t);
     }
     int Ends()
     {
@@ -126,6 +184,7 @@ struct TraceSave : ::testing::Test {
         return nullptr;
     }
 };
+
 
 TEST_F(TraceSave, ARangeOfAPcixTraceReopensWithItsRecordsCutTablesAndBookmarks)
 {
@@ -252,6 +311,87 @@ TEST_F(TraceSave, SaveInPlaceCutsWhatFollowedTheOldTail)
     ASSERT_NE(end, nullptr);
     ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
     EXPECT_EQ(FileBytes(path), qbtest::GoldenFileBytes(t));
+}
+
+TEST_F(TraceSave, ASaveInPlaceOnAFullDiskFailsAndLeavesTheFileAsItWas)
+{
+    trace.reset();
+    SmallDisk disk(1u << 20);
+    ASSERT_TRUE(disk.Ready()) << "no small disk for the full-disk case: " << disk.error;
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 200);
+    ASSERT_FALSE(t.bookmarks.empty());
+    ASSERT_FALSE(t.hardware1.empty());
+    const std::vector<std::uint8_t> old = qbtest::GoldenFileBytes(t);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the file system refuses fallocate" : "fallocate");
+        const std::string path = disk.path + (refused ? "written.trc" : "allocated.trc");
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));
+        std::unique_ptr<CQBTrace> tr = OpenAnother(path);
+        ASSERT_NE(tr, nullptr);
+        ASSERT_TRUE(disk.Fill());
+        CTraceFile::FaultPlan plan;
+        plan.refuseAllocate = refused;
+        CTraceFile::SetFaultPlan(plan);
+        const Note* end = SaveGrown(*tr, 200);
+        CTraceFile::SetFaultPlan({});
+        ExpectRefused(end, tr, path, old, t);
+        // With room on the disk the same save goes through.
+        disk.Empty();
+        tr = OpenAnother(path);
+        ASSERT_NE(tr, nullptr);
+        end = SaveGrown(*tr, 200);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+        tr.reset();
+        CTraceFileReader reader;
+        ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+        EXPECT_EQ(reader.GetTail().bookmarkTexts.at(7), std::string(30000, 'g'));
+        EXPECT_EQ(reader.GetTail().hardwareInfo1, std::string(5000, 'h'));
+    }
+}
+
+TEST_F(TraceSave, ASaveInPlaceWhoseWriteFailsPartWayLeavesTheFileAsItWas)
+{
+    const qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 200);
+    const std::vector<std::uint8_t> old = qbtest::GoldenFileBytes(t);
+    // The tail the save writes, then the header (242 bytes), written out here.
+    qbtest::GoldenTrace grown = t;
+    grown.bookmarks.push_back(7);
+    std::sort(grown.bookmarks.begin(), grown.bookmarks.end());
+    grown.bookmarkTexts.push_back({7, std::string(30000, 'g')});
+    std::sort(grown.bookmarkTexts.begin(), grown.bookmarkTexts.end(),
+              [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    grown.hardware1 = std::string(5000, 'h');
+    grown.hardware2 = "firmware 9.99";
+    const std::uint64_t tail = qbtest::GoldenTailBytes(grown).size();
+    ASSERT_GT(tail, 35000u);
+    // Where the one failing write stops: before anything, in the tail, at
+    // its last byte, at the header's first byte and inside the header.
+    const std::uint64_t limits[] = {0, 1, 4096, tail / 2, tail - 1, tail, tail + 100};
+    int n = 0;
+    for (const std::uint64_t limit : limits) {
+        SCOPED_TRACE("writes stop after " + std::to_string(limit) + " bytes");
+        const std::string path = folder.path + "part" + std::to_string(n++) + ".trc";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));
+        std::unique_ptr<CQBTrace> tr = OpenAnother(path);
+        ASSERT_NE(tr, nullptr);
+        CTraceFile::FaultPlan plan;
+        plan.writeLimit = limit;
+        CTraceFile::SetFaultPlan(plan);
+        const Note* end = SaveGrown(*tr, 200);
+        CTraceFile::SetFaultPlan({});
+        ExpectRefused(end, tr, path, old, t);
+    }
+    // Without a fault the same save writes exactly the grown file.
+    const std::string path = folder.path + "whole.trc";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));
+    std::unique_ptr<CQBTrace> tr = OpenAnother(path);
+    ASSERT_NE(tr, nullptr);
+    const Note* end = SaveGrown(*tr, 200);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+    tr.reset();
+    EXPECT_EQ(FileBytes(path), qbtest::GoldenFileBytes(grown));
 }
 
 TEST_F(TraceSave, TheSameFileUnderAnyNameIsRefused)

@@ -9,6 +9,7 @@
 #include "trace/TraceObjectSupport.h"
 #include "trace/TraceSaveFiles.h"
 #include "trace/serial/CSerialTraceCache.h"
+#include "trace/serial/SerialTraceFormat.h"
 #include "trace/serial/CSerialTraceExport.h"
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
@@ -288,7 +289,7 @@ bool CSerialTraceSave::SaveInPlace()
         return false;
     std::string error;
     const bool ok = tracesave::WriteInPlace(
-        *sourceFile_, target_.GetTailOffset(), tail, [this](CTraceFile& f) { return target_.Write(&f); },
+        *sourceFile_, target_.GetTailOffset(), tail, serialfile::kHeaderSize, [this](CTraceFile& f) { return target_.Write(&f); },
         [this] {
             done_ = total_ - target_.GetHeaderSize();
             ReportProgress();

@@ -4,26 +4,33 @@
 // layers of the reopened file equal to its whole-file build, bookmarks of
 // the range), the whole trace as a copy, Save in place cutting a longer
 // old tail, and the failures: the source itself by another name, a full
-// disk and a cancel inside the copy.
+// disk (for Save As and for Save in place, which like a write failing
+// part-way leaves the file as it was) and a cancel inside the copy.
 #include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
 #include "platform/Files.h"
 #include "setup/sequencer/ISequencerPrompt.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "tests/trace/SmallDisk.h"
+#include "trace/CTraceFile.h"
 #include "trace/CTraceCacheWorker.h"
 #include "trace/TraceSaveFiles.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/CSerialTraceTail.h"
 #include "trace/serial/SerialPacketKind.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -90,6 +97,22 @@ std::array<std::uint32_t, 60> Recount(const qbtest::GoldenSerialTrace& t, std::u
     return c;
 }
 
+// The file at path reads with golden's bookmarks, comments and file names.
+void ExpectTheTailOf(const std::string& path, const qbtest::GoldenSerialTrace& golden)
+{
+    CSerialTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+    const CSerialTraceTail& tail = reader.GetTail();
+    for (std::size_t set = 0; set < 5; ++set)
+        EXPECT_EQ(tail.bookmarks[set], golden.bookmarkSets[set]) << "set " << set;
+    std::map<std::uint32_t, std::string> comments;
+    for (const auto& c : golden.comments)
+        comments[c.sample] = c.text;
+    EXPECT_EQ(tail.bookmarkComments, comments);
+    EXPECT_EQ(tail.fileName1, golden.fileName1);
+    EXPECT_EQ(tail.fileName2, golden.fileName2);
+}
+
 class SaveBoxRecorder : public ISequencerPrompt {
 public:
     void Warning(const std::string& title, const std::string& text) override { shown.push_back(title + "|" + text); }
@@ -114,6 +137,7 @@ struct SerialSave : ::testing::Test {
     void TearDown() override
     {
         trace.reset();
+        CTraceFile::SetFaultPlan({});
         tracesave::SetFreeSpaceProbe(nullptr);
         tracesave::SetStepProbe(nullptr);
         ISequencerPrompt::Install(nullptr);
@@ -143,6 +167,41 @@ struct SerialSave : ::testing::Test {
             if (it->id == WM_TRACE_SAVE_DONE || it->id == WM_TRACE_SAVE_FAILED || it->id == WM_TRACE_SAVE_ABORTED)
                 return &*it;
         return nullptr;
+    }
+    // A trace of its own on path (made now, so that its worker sees what this thread sees).
+    std::unique_ptr<CSerialTrace> OpenAnother(const std::string& path)
+    {
+        auto other = std::make_unique<CSerialTrace>(&rec.bus);
+        other->SetDocument(&doc);
+        const int loaded = rec.Count(WM_TRACE_LOADED);
+        if (!other->OpenFile(path) || !WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }))
+            return nullptr;
+        return other;
+    }
+    // Saves tr in place with a tail grown far beyond a page (a long
+    // bookmark comment, a long first file name) and gives the end message.
+    const Note* SaveGrown(CSerialTrace& tr)
+    {
+        const std::string text(30000, 'g');
+        tr.AddBookmark(1, 5, &text);
+        tr.SetFileNames(std::string(5000, 'h'), "run.qsq");
+        const int before = Ends();
+        if (!tr.Save(0, 0xFFFFFFFFu))
+            return nullptr;
+        return WaitEnd(before);
+    }
+    // The save ended failing for want of space; closed, the file is as it
+    // was and reads with golden's tail.
+    void ExpectRefused(const Note* end, std::unique_ptr<CSerialTrace>& tr, const std::string& path,
+                       const std::vector<std::uint8_t>& old, const qbtest::GoldenSerialTrace& golden)
+    {
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->id, WM_TRACE_SAVE_FAILED);
+        EXPECT_EQ(end->text, std::strerror(ENOSPC));
+        tr->GetCache().Shutdown();
+        tr.reset();
+        EXPECT_EQ(plat::ReadFileBytes(path).value_or(std::vector<std::uint8_t>{}), old);
+        ExpectTheTailOf(path, golden);
     }
     std::vector<std::uint8_t> Packet(CSerialTrace& tr, std::uint32_t index, int kind,
                                      CSerialTraceCache::PacketData& data)
@@ -430,6 +489,104 @@ TEST_F(SerialSave, SaveInPlaceCutsALongerOldTailAfterTheNewOne)
     ASSERT_TRUE(reopened.GetBookmarks(1, marks, texts));
     EXPECT_EQ(marks, std::vector<std::uint32_t>{5});
     reopened.GetCache().Shutdown();
+}
+
+qbtest::GoldenSerialTrace NamedTrace()
+{
+    qbtest::GoldenSerialTrace golden = RepeatedTrace(2);
+    golden.fileName1 = "capture.qas";
+    golden.fileName2 = "capture.qsq";
+    return golden;
+}
+
+TEST_F(SerialSave, ASaveInPlaceOnAFullDiskFailsAndLeavesTheFileAsItWas)
+{
+    trace.reset();
+    SmallDisk disk(1u << 20);
+    ASSERT_TRUE(disk.Ready()) << "no small disk for the full-disk case: " << disk.error;
+    const qbtest::GoldenSerialTrace golden = NamedTrace();
+    const std::vector<std::uint8_t> old = qbtest::GoldenSerialFileBytes(golden);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the file system refuses fallocate" : "fallocate");
+        const std::string path = disk.path + (refused ? "written.str" : "allocated.str");
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));
+        std::unique_ptr<CSerialTrace> tr = OpenAnother(path);
+        ASSERT_NE(tr, nullptr);
+        ASSERT_TRUE(disk.Fill());
+        CTraceFile::FaultPlan plan;
+        plan.refuseAllocate = refused;
+        CTraceFile::SetFaultPlan(plan);
+        const Note* end = SaveGrown(*tr);
+        CTraceFile::SetFaultPlan({});
+        ExpectRefused(end, tr, path, old, golden);
+        // With room on the disk the same save goes through.
+        disk.Empty();
+        tr = OpenAnother(path);
+        ASSERT_NE(tr, nullptr);
+        end = SaveGrown(*tr);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+        tr->GetCache().Shutdown();
+        tr.reset();
+        CSerialTraceFileReader reader;
+        ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+        EXPECT_EQ(reader.GetTail().bookmarkComments.at(5), std::string(30000, 'g'));
+        EXPECT_EQ(reader.GetTail().fileName1, std::string(5000, 'h'));
+    }
+}
+
+TEST_F(SerialSave, ASaveInPlaceWhoseWriteFailsPartWayLeavesTheFileAsItWas)
+{
+    const qbtest::GoldenSerialTrace golden = NamedTrace();
+    const std::vector<std::uint8_t> old = qbtest::GoldenSerialFileBytes(golden);
+    // The tail the save writes, then the header (511 bytes).
+    qbtest::GoldenSerialTrace grown = golden;
+    // The trace keeps only the bookmarks of its packets.
+    const std::uint32_t packets = qbtest::GoldenSerialPacketCount(golden);
+    for (auto& set : grown.bookmarkSets)
+        set.erase(std::remove_if(set.begin(), set.end(), [&](std::uint32_t p) { return p >= packets; }), set.end());
+    grown.bookmarkSets[1].push_back(5);
+    std::sort(grown.bookmarkSets[1].begin(), grown.bookmarkSets[1].end());
+    grown.comments.push_back({5, std::string(30000, 'g')});
+    std::sort(grown.comments.begin(), grown.comments.end(),
+              [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    grown.fileName1 = std::string(5000, 'h');
+    grown.fileName2 = "run.qsq";
+    const std::uint64_t tail = qbtest::GoldenSerialTailBytes(grown).size();
+    ASSERT_GT(tail, 35000u);
+    // Where the one failing write stops: before anything, in the tail, at
+    // its last byte, at the header's first byte and inside the header.
+    const std::uint64_t limits[] = {0, 1, 4096, tail / 2, tail - 1, tail, tail + 300};
+    int n = 0;
+    for (const std::uint64_t limit : limits) {
+        SCOPED_TRACE("writes stop after " + std::to_string(limit) + " bytes");
+        const std::string path = folder.path + "part" + std::to_string(n++) + ".str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));
+        std::unique_ptr<CSerialTrace> tr = OpenAnother(path);
+        ASSERT_NE(tr, nullptr);
+        CTraceFile::FaultPlan plan;
+        plan.writeLimit = limit;
+        CTraceFile::SetFaultPlan(plan);
+        const Note* end = SaveGrown(*tr);
+        CTraceFile::SetFaultPlan({});
+        ExpectRefused(end, tr, path, old, golden);
+    }
+    const std::string path = folder.path + "whole.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, old));
+    std::unique_ptr<CSerialTrace> tr = OpenAnother(path);
+    ASSERT_NE(tr, nullptr);
+    const Note* end = SaveGrown(*tr);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->id, WM_TRACE_SAVE_DONE) << end->text;
+    tr->GetCache().Shutdown();
+    tr.reset();
+    // Without a fault the same save goes through: the packets and tables
+    // as they were, the tail with the new bookmark and names.
+    const auto saved = plat::ReadFileBytes(path).value_or(std::vector<std::uint8_t>{});
+    const std::size_t body = old.size() - qbtest::GoldenSerialTailBytes(golden).size();
+    ASSERT_GT(saved.size(), body);
+    EXPECT_TRUE(std::equal(old.begin() + 511, old.begin() + body, saved.begin() + 511));
+    ExpectTheTailOf(path, grown);
 }
 
 TEST_F(SerialSave, FailuresReportSaveFailedAndLeaveTheDestination)

@@ -14,6 +14,7 @@
 
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/HostMessage.h"
+#include "plugins/framework/MessageHeap.h"
 #include "plugins/framework/MsgDispatcher.h"
 #include "plugins/framework/StartParameters.h"
 #include "plugins/simulator/Analyzer.h"
@@ -53,6 +54,7 @@ const std::string& DataFolder()
 
 void UseBus(int busType)
 {
+    static sim::CMessageHeap heap;   // the message records' budget, as the board application opens it
     const std::string& folder = DataFolder();
     sim::SetStartParameters(busType, false, folder.c_str(), folder.c_str(), folder.c_str());
     sim::CBoardState::Instance().RefreshBusMode();

@@ -38,6 +38,8 @@ public:
     bool OnInit() override;
     bool OnWindowsMessage(const ThreadMsg& m) override;
     bool OnMessage(HostMessage* m) override;
+    // The thread's body stays the base's; Run(mask) below is the run command.
+    using CMsgThread::Run;
 
     // IInterruptHandler: the notification word goes to the module's thread.
     void OnInterrupt(int source) override;

@@ -24,6 +24,7 @@
 #include "tools/simdata/PcieTraffic.h"
 
 #include "comm/DeviceCommands.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -617,7 +618,7 @@ TEST(XmcTraceIndex, LinkOneAloneIsNumberedFromZero)
     EXPECT_EQ(simtest::Le32(header, 8), trace.packets.size());
     EXPECT_EQ(simtest::Le32(header, 12), 40u);
     EXPECT_EQ(simtest::Le64(header, 16), trace.packets[40].end);
-    EXPECT_EQ(HeaderCounters(header), trace.census);
+    EXPECT_EQ(HeaderCounters(header), simtest::HandCensus(trace));
     const std::vector<std::uint8_t> chunk = t.memory.GetChunk(0);
     ASSERT_GE(chunk.size(), 12u);
     const std::uint32_t count = simtest::Le32(chunk, 0);
@@ -695,7 +696,7 @@ TEST(XmcTraceIndex, AnAckEqualToTwoSequenceNumbersCountsOne)
     ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
     const std::vector<std::uint8_t> header = t.memory.GetHeader();
     EXPECT_EQ(simtest::Le32(header, 48 + 4 * 47), 1u) << "acknowledged packets";
-    EXPECT_EQ(HeaderCounters(header), trace.census);
+    EXPECT_EQ(HeaderCounters(header), simtest::HandCensus(trace));
     // The chunk's 28 bytes: last packet, E, non-posted, acknowledged, payload, time covered.
     ASSERT_EQ(t.memory.ChunkCount(), 1u);
     ASSERT_GE(header.size(), 304u + 28u);
@@ -841,6 +842,39 @@ TEST(XmcTraceIndex, WithoutTriggerBitsTheLastPacketIsTheTrigger)
     EXPECT_EQ(simtest::Le32(header, 12), trace.triggerPacket);
     EXPECT_EQ(simtest::Le64(header, 16), trace.packets[trace.triggerPacket].end);
     EXPECT_EQ(simtest::Le32(header, 32), 1u);
+}
+
+// The work of an index build is bounded by the bytes of the trace file: a
+// few visits per memory entry the file holds, whatever memory size, write
+// pointer or wrap its header claims (a raw file of 2.5 KB that claimed a
+// memory of 1 GB, wrapped, once kept the build busy for many seconds).
+TEST(XmcTraceIndex, DecodeWorkIsBoundedByTheFileSize)
+{
+    // The fuzz seed: five bytes of the fuzz target's own, then the file.
+    const auto seed = plat::ReadFileBytes(std::string(QB_TEST_SOURCE_DIR) +
+                                          "/tests/fuzz/corpus/sim_xmc_input/sim_xmc_input-hang.bin");
+    ASSERT_TRUE(seed.has_value());
+    ASSERT_GT(seed->size(), 14u);
+    simdata::PcieTrafficOptions o;
+    o.packets = 600;
+    const std::vector<std::uint8_t> whole = simdata::PcieRawTraceImage(simdata::BuildPcieTrace(o));
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"1 GB claimed, 2.5 KB held", std::vector<std::uint8_t>(seed->begin() + 14, seed->end())},
+        {"a whole raw trace", whole},
+        {"a raw trace cut to a third", std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 3))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmcIndexedTrace t(c.file, simdata::kPcieTriggerEarly);
+        ASSERT_TRUE(t.loaded);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        const std::uint64_t entries = c.file.size() / 16 + 2;
+        EXPECT_LE(t.memory.DecodeSteps(), 8 * entries) << entries << " entries in the file";
+        EXPECT_LE(t.memory.PacketCount(), entries * 4);
+    }
 }
 
 } // namespace

@@ -69,4 +69,104 @@ std::vector<std::uint8_t> UntriggeredRawImage(const simdata::PcieTrace& trace)
     return image;
 }
 
+namespace {
+
+// Transaction layer packets by their format-and-type byte: the counter, and
+// whether the request is non-posted (memory and locked reads, I/O and
+// configuration requests).
+struct TlpRow {
+    std::uint8_t fmtType;
+    std::uint32_t counter;
+    bool nonPosted;
+};
+constexpr TlpRow kTlpRows[] = {
+    {0x00, 2, true},  {0x20, 3, true},  {0x01, 5, true},  {0x21, 5, true},   // MRd, MRd64, MRdLk (32, 64)
+    {0x40, 6, false}, {0x60, 7, false},                                      // MWr, MWr64
+    {0x02, 8, true},  {0x42, 9, true},                                       // IORd, IOWr
+    {0x04, 10, true}, {0x44, 11, true}, {0x05, 12, true}, {0x45, 13, true},  // CfgRd0, CfgWr0, CfgRd1, CfgWr1
+    {0x0A, 16, false}, {0x4A, 17, false}, {0x0B, 18, false}, {0x4B, 19, false},   // Cpl, CplD, CplLk, CplDLk
+};
+
+// Data link layer packets by their type byte (under a mask): the counter.
+struct DllpRow {
+    std::uint8_t mask;
+    std::uint8_t type;
+    std::uint32_t counter;
+};
+constexpr DllpRow kDllpRows[] = {
+    {0xFF, 0x00, 22},   // Ack
+    {0xFF, 0x10, 23},   // Nak
+    {0xFF, 0x20, 24},   // PM_Enter_L1
+    {0xFF, 0x21, 25},   // PM_Enter_L23
+    {0xFF, 0x23, 26},   // PM_Active_State_Request_L1
+    {0xFF, 0x24, 27},   // PM_Request_Ack
+    {0xFF, 0x30, 28},   // vendor specific
+    {0xF8, 0x40, 29},   // InitFC1-P
+    {0xF8, 0x50, 30},   // InitFC1-NP
+    {0xF8, 0x60, 31},   // InitFC1-Cpl
+    {0xF8, 0xC0, 32},   // InitFC2-P
+    {0xF8, 0xD0, 33},   // InitFC2-NP
+    {0xF8, 0xE0, 34},   // InitFC2-Cpl
+    {0xF8, 0x80, 35},   // UpdateFC-P
+    {0xF8, 0x90, 36},   // UpdateFC-NP
+    {0xF8, 0xA0, 37},   // UpdateFC-Cpl
+};
+
+// Ordered sets and link events by the kind the generator built them as.
+struct KindRow {
+    int kind;
+    std::uint32_t counter;
+};
+constexpr KindRow kOrderedSetRows[] = {{9, 42}, {10, 40}, {11, 41}, {12, 45}, {13, 43}, {14, 44}};
+constexpr KindRow kLinkEventRows[] = {{29, 52}, {30, 53}};
+
+std::uint32_t RowCounter(const KindRow* begin, const KindRow* end, int kind, std::uint32_t other)
+{
+    for (const KindRow* r = begin; r != end; ++r)
+        if (r->kind == kind)
+            return r->counter;
+    return other;
+}
+
+} // namespace
+
+std::array<std::uint32_t, 60> HandCensus(const simdata::PcieTrace& trace)
+{
+    std::array<std::uint32_t, 60> c{};
+    for (const simdata::PciePacket& p : trace.packets) {
+        const std::uint32_t first = p.symbols.empty() ? 0 : p.symbols[0] & 0x1FF;
+        if (first == 0x1FB) {   // STP: sequence bytes, then the header from symbol 3
+            const std::uint8_t ft = static_cast<std::uint8_t>(p.symbols.at(3) & 0x7F);
+            const std::uint32_t typeBits = (ft >> 3) & 0xF;
+            ++c[0];
+            std::uint32_t counter = typeBits == 0x6 ? 14 : typeBits == 0xE ? 15 : 1;   // Msg, MsgD, other
+            for (const TlpRow& r : kTlpRows)
+                if (r.fmtType == ft) {
+                    counter = r.counter;
+                    c[46] += r.nonPosted ? 1 : 0;
+                }
+            ++c[counter];
+            if ((ft & 0x40) || typeBits == 0x6 || typeBits == 0xE || ft == 0x0A || ft == 0x0B)
+                ++c[48];
+        } else if (first == 0x15C) {   // SDP: the type byte follows
+            const std::uint8_t type = static_cast<std::uint8_t>(p.symbols.at(1) & 0xFF);
+            ++c[20];
+            std::uint32_t counter = 21;
+            for (const DllpRow& r : kDllpRows)
+                if ((type & r.mask) == r.type)
+                    counter = r.counter;
+            ++c[counter];
+        } else if (p.packetClass == 3) {
+            ++c[38];
+            ++c[RowCounter(std::begin(kOrderedSetRows), std::end(kOrderedSetRows), p.kind, 39)];
+        } else {
+            ++c[50];
+            ++c[RowCounter(std::begin(kLinkEventRows), std::end(kLinkEventRows), p.kind, 51)];
+        }
+    }
+    c[47] = trace.census[47];
+    c[49] = trace.census[49];
+    return c;
+}
+
 } // namespace simtest

@@ -6,6 +6,7 @@
 
 #include "tools/simdata/PcieTraffic.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,5 +39,12 @@ std::vector<std::uint8_t> DebugRequest(std::uint32_t kind, std::uint32_t address
 // The raw trace memory file of a generated trace with neither link's
 // trigger bit set (header words and control blocks alike).
 std::vector<std::uint8_t> UntriggeredRawImage(const simdata::PcieTrace& trace);
+
+// The 60 counters of the board's trace header for a generated trace, the
+// packet counts by class and kind taken from each packet's own symbols
+// through the tables below (written out from the packet layouts, not from
+// the board's or the generator's classification); the index results
+// (acknowledged packets 47, time covered 49) are the generator's.
+std::array<std::uint32_t, 60> HandCensus(const simdata::PcieTrace& trace);
 
 } // namespace simtest

@@ -348,8 +348,9 @@ TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
         EXPECT_EQ(Le32(header.payload, 24), 4000u);
         EXPECT_EQ(Le32(header.payload, 32), 1u);
         EXPECT_EQ(Le32(header.payload, 44), static_cast<std::uint32_t>(trace.width));   // the board's link width
+        const std::array<std::uint32_t, 60> census = simtest::HandCensus(trace);
         for (std::uint32_t i = 0; i < 60; ++i)
-            EXPECT_EQ(Le32(header.payload, 48 + 4 * i), trace.census[i]) << "counter " << i;
+            EXPECT_EQ(Le32(header.payload, 48 + 4 * i), census[i]) << "counter " << i;
 
         // Every chunk: the generator's packets in order, with links and relations.
         std::uint32_t next = 0;

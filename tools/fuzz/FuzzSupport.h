@@ -24,7 +24,9 @@ public:
     {
         T value{};
         const std::size_t n = Remaining() < sizeof value ? Remaining() : sizeof value;
-        std::memcpy(&value, data_ + pos_, n);
+        // An empty input may come as a null pointer: nothing to copy then.
+        if (n)
+            std::memcpy(&value, data_ + pos_, n);
         pos_ += n;
         return value;
     }

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto bytes = in.Rest();
         // A plain write: no sync, the fuzzer rewrites this file at every input.
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            if (!bytes.empty())   // an empty run's data() may be null
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
         }
         XmcLoadTraceFile(path, link1, link0);

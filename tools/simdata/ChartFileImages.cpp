@@ -16,10 +16,7 @@
 #include <algorithm>
 
 namespace simdata {
-namespace {
 
-// The program registers its four bus models at start; a tool that runs
-// without the program registers them here, leaving a registered one alone.
 void EnsureBusModels()
 {
     static CPCIModelDefinition pci;
@@ -34,6 +31,8 @@ void EnsureBusModels()
         if (!model::GetModelDefinition(bus))
             model::RegisterModelDefinition(bus, model);
 }
+
+namespace {
 
 std::vector<std::uint8_t> StoredChartFile(int modelBus, std::uint32_t minor, std::uint32_t views,
                                           const ChartScript& chart)

@@ -1,7 +1,11 @@
 #include "tools/simdata/SimDataFiles.h"
 
+#include "platform/Archive.h"
 #include "platform/Files.h"
 #include "plugins/simulator/StatisticsHW.h"
+#include "trace/CTraceFileHeader.h"
+#include "trace/CTraceTail.h"
+#include "trace/TraceFileFormat.h"
 #include "tools/simdata/PcieTraffic.h"
 
 #include <cstring>
@@ -56,39 +60,42 @@ const char* const kChartNames[3][3] = {
 
 std::vector<std::uint8_t> TraceFileImage(const TraceScript& script)
 {
+    EnsureBusModels();
     const std::uint32_t n = static_cast<std::uint32_t>(script.samples.size());
-    std::vector<std::uint8_t> out(kTraceHeaderSize, 0);
-    std::memcpy(out.data(), "Quorbit 5.X V", 14);
-    Put32(out, 50, 0);
-    Put32(out, 54, n - 1);
-    Put32(out, 58, kTraceHeaderSize);
-    Put32(out, 82, 3);               // decode flags
-    Put32(out, 90, script.trigger);  // view position
-    // The instrument's trace header.
-    const std::size_t h = 98;
-    Put32(out, h + 0, 0);
-    Put32(out, h + 4, 5);
-    Put32(out, h + 8, static_cast<std::uint32_t>(script.busMode));
-    Put32(out, h + 12, kSampleWidth);
-    Put32(out, h + 16, n);
-    Put32(out, h + 20, script.trigger);
-    Put32(out, h + 24, static_cast<std::uint32_t>(script.gapBeforeTrigger));
-    Put32(out, h + 28, static_cast<std::uint32_t>(script.gapAfterTrigger));
-    Put32(out, h + 32, script.timeBase);
-    Put32(out, h + 36, static_cast<std::uint32_t>(script.samplingMode));
-    Put32(out, h + 40, 1);           // sampling triggered
-    std::memcpy(out.data() + 232, "5.40.000", 8);
+    TraceHeaderReply_T record;
+    record.busType = static_cast<std::uint32_t>(script.busMode);
+    record.sampleWidth = kSampleWidth;
+    record.traceLength = n;
+    record.triggerPosition = script.trigger;
+    record.overflowBefore = script.gapBeforeTrigger;
+    record.overflowAfter = script.gapAfterTrigger;
+    record.clockPeriod = script.timeBase;
+    record.samplingMode = static_cast<std::uint32_t>(script.samplingMode);
+    record.samplingTriggered = 1;
+    CTraceFileHeader header;
+    header.Init(&record);   // revision 0.5, saved lines 0 to n - 1, viewed at the trigger
 
-    out.reserve(out.size() + static_cast<std::size_t>(n) * (kSampleWidth + 8) + 8);
+    CTraceTail tail;
+    tail.setup.InitForBus(*tracefile::ModelBusType(record.busType), 0);
+    tail.runValue1 = record.samplingMode;
+    tail.runValue2 = 0;
+    tail.runValue3 = 1;
+    plat::MemoryStream stream;
+    {
+        plat::Archive ar(stream, plat::Archive::Mode::Store);
+        tail.Serialize(ar, header);
+    }
+    const std::vector<std::uint8_t> tailBytes = stream.TakeBytes();
+
+    std::vector<std::uint8_t> out(header.Bytes().begin(), header.Bytes().begin() + header.GetHeaderSize());
+    out.reserve(header.GetTailOffset() + tailBytes.size());
     for (std::uint32_t p = 0; p < n; ++p) {
         out.insert(out.end(), script.samples[p].begin(), script.samples[p].end());
         const std::uint64_t t = script.times[p];
         Append32(out, static_cast<std::uint32_t>(t));
         Append32(out, static_cast<std::uint32_t>(t >> 32));
     }
-    // No header data list and no filters; the tail's column lists are empty.
-    Append32(out, 0);
-    Append32(out, 0);
+    out.insert(out.end(), tailBytes.begin(), tailBytes.end());
     return out;
 }
 

@@ -15,8 +15,16 @@ namespace simdata {
 constexpr std::uint32_t kTraceHeaderSize = 242;
 constexpr std::uint32_t kDefaultChartSamples = 16;
 
-// The ".trc" image of a trace: header, records (sample and running time)
-// and a tail with empty column lists.
+// The program registers its four bus models at start; a tool that runs
+// without the program registers them here, leaving a registered one alone.
+void EnsureBusModels();
+
+// The ".trc" image of a trace as the program saves a downloaded one (its
+// trace file header and tail writers), revision 0.5: the header with the
+// instrument's record, the records (sample and running time), no header
+// data list and no filters, and the tail: empty column lists (the program
+// shows its default columns), a new setup of the bus, the sampling mode
+// and sequencer 0 as run values, no mnemonics, bookmarks or hardware texts.
 std::vector<std::uint8_t> TraceFileImage(const TraceScript& script);
 
 // Protocol checker samples of a bus: the text and, per row, the rule

@@ -43,6 +43,8 @@ public:
     bool OnExit() override;
     bool OnWindowsMessage(const ThreadMsg& m) override;
     bool OnMessage(HostMessage* m) override;
+    // The thread's body stays the base's; Run(mask) below is the run command.
+    using CMsgThread::Run;
 
     // IInterruptHandler: bits 3 and 4 are cleared in both enable words
     // first; the word then goes to the module's thread.

@@ -632,6 +632,10 @@ std::vector<std::uint8_t> CXmcTraceMemory::GetHeader() const
 
 std::uint32_t CXmcTraceMemory::PacketCount() const { return impl_->packets; }
 std::uint32_t CXmcTraceMemory::ChunkCount() const { return static_cast<std::uint32_t>(impl_->chunks.size()); }
+std::uint64_t CXmcTraceMemory::DecodeSteps() const
+{
+    return impl_->link0.GetDecodeSteps() + impl_->link1.GetDecodeSteps();
+}
 
 // Decodes packets first..last (inside chunk k, or from it on) and hands
 // each to visit with its number; stops early when visit returns false.

@@ -57,6 +57,9 @@ public:
     std::vector<std::uint8_t> GetRange(std::uint32_t first, std::uint32_t last) const;
     std::uint32_t PacketCount() const;
     std::uint32_t ChunkCount() const;
+    // Memory entries both links' decoders visited since their memories were
+    // loaded (the work done; for tests).
+    std::uint64_t DecodeSteps() const;
 
     void SetFiltered(bool filtered) { filtered_ = filtered; }
     void SetHalted(bool halted) { halted_ = halted; }

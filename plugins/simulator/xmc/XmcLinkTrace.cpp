@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr std::uint32_t kXmcStp = 0x1FB;
@@ -13,6 +15,8 @@ constexpr std::uint32_t kXmcCom = 0x1BC;
 constexpr std::uint32_t kXmcLinkUp = 0x101;
 constexpr std::uint32_t kXmcLinkDown = 0x102;
 constexpr std::uint32_t kXmcPad = 0x1F7;
+// Memories up to this size come from the heap (and its checks), larger ones are mapped.
+constexpr std::uint64_t kHeapMemoryLimit = 16u << 20;
 
 bool XmcIsStart(std::uint32_t v)
 {
@@ -26,6 +30,14 @@ std::uint32_t XmcLe32(const std::uint8_t* p)
 
 } // namespace
 
+void XmcMemoryDeleter::operator()(std::uint8_t* p) const
+{
+    if (mappedBytes)
+        ::munmap(p, mappedBytes);
+    else
+        std::free(p);
+}
+
 CXmcLinkTrace::CXmcLinkTrace(int linkId, CXmcTraceSize* sizes)
     : linkId_(linkId), sizes_(sizes ? sizes : &ownSizes_)
 {
@@ -36,17 +48,31 @@ bool CXmcLinkTrace::SetMemorySize(std::uint64_t n)
 {
     memory_.reset();
     memorySize_ = 0;
+    filledBytes_ = 0;
+    steps_ = 0;
     endReached_ = false;
     sizes_->SetTraceSize(0);
     if (n > kMaxMemorySize)
         return false;
     if (n) {
-        // calloc: large memories take zero pages as they are touched.
-        memory_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t(n), 1)));
+        if (n <= kHeapMemoryLimit) {
+            memory_ = std::unique_ptr<std::uint8_t, XmcMemoryDeleter>(
+                static_cast<std::uint8_t*>(std::calloc(std::size_t(n), 1)), XmcMemoryDeleter{});
+        } else {
+            // A large memory takes zero pages only as they are touched, whatever
+            // the allocator (a file may claim far more memory than it fills).
+            void* p = ::mmap(nullptr, std::size_t(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                             -1, 0);
+            if (p != MAP_FAILED)
+                memory_ = std::unique_ptr<std::uint8_t, XmcMemoryDeleter>(static_cast<std::uint8_t*>(p),
+                                                                          XmcMemoryDeleter{std::size_t(n)});
+        }
         if (!memory_)
             return false;
     }
     memorySize_ = std::uint32_t(n);
+    filledBytes_ = n;
+    steps_ = 0;
     sizes_->SetTraceSize(memorySize_);
     return true;
 }
@@ -143,7 +169,7 @@ void CXmcLinkTrace::Refresh()
     else
         end = std::uint64_t(writePointer_) * 32 - 8;
     end = std::min(end, M - 8);
-    std::uint64_t c = std::min<std::uint64_t>(sizes_->GetUsableTraceSize(), M);
+    std::uint64_t c = std::min<std::uint64_t>({sizes_->GetUsableTraceSize(), M, filledBytes_ / 16 * 16});
     if (!wrapped_)
         c = std::min(c, end);
     std::uint64_t start;
@@ -202,6 +228,7 @@ std::uint64_t CXmcLinkTrace::SumTime(std::uint32_t from, std::uint32_t to) const
     const std::uint32_t last = (to / 2) % entries;
     std::uint64_t sum = 0;
     for (std::uint32_t n = 0; n < entries; ++n) {
+        ++steps_;
         sum += EntryTime(e * 2);
         if (e == last)
             break;
@@ -232,6 +259,7 @@ CXmcLinkTrace::Extraction CXmcLinkTrace::Extract(std::uint32_t word, std::uint32
     std::uint64_t d = DistanceFromStart(pos);
     const std::uint8_t* mem = memory_.get();
     while (r.halves < halves) {
+        ++steps_;
         if (d > wordCount_) {
             r.ended = true;
             endReached_ = true;

@@ -18,6 +18,13 @@
 #include <memory>
 #include <vector>
 
+// Frees a link's trace memory: small memories come from the heap, large ones
+// are mapped (see CXmcLinkTrace::SetMemorySize).
+struct XmcMemoryDeleter {
+    std::size_t mappedBytes = 0;   // 0: from the heap
+    void operator()(std::uint8_t* p) const;
+};
+
 class CXmcLinkTrace {
 public:
     static constexpr std::uint32_t kControlBlockSize = 48;
@@ -76,6 +83,13 @@ public:
                      std::uint64_t newestStamp);
     void SetLinkOption(int option) { linkOption_ = option; }
 
+    // The bytes of the memory that hold what was recorded (a trace memory
+    // file cut short fills less than its memory; the rest was never
+    // recorded): the recorded range never covers more. SetMemorySize sets
+    // it to the whole memory.
+    void SetFilledBytes(std::uint64_t bytes) { filledBytes_ = bytes; }
+    std::uint64_t GetFilledBytes() const { return filledBytes_; }
+
     // Reads the registers from the blocks (when they come from the file)
     // and derives the recorded range.
     void Refresh();
@@ -115,13 +129,15 @@ public:
     std::uint32_t EntryTime(std::uint32_t word) const;
     std::uint32_t EntryStatus(std::uint32_t word) const;
 
+    // Memory entries visited by the decoder and the time sums since the
+    // memory was set (a measure of the work done, for tests): decoding the
+    // recorded range stays within a small multiple of its entries.
+    std::uint64_t GetDecodeSteps() const { return steps_; }
+
     bool GetEndReached() const { return endReached_; }
     void ClearEndReached() { endReached_ = false; }
 
 private:
-    struct FreeDeleter {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
     struct Extraction {
         std::uint32_t halves = 0;       // halves taken (5 bytes each)
         std::uint32_t firstWord = 0;    // word of the first half taken
@@ -137,8 +153,10 @@ private:
     int linkId_;
     CXmcTraceSize ownSizes_;
     CXmcTraceSize* sizes_;
-    std::unique_ptr<std::uint8_t, FreeDeleter> memory_;
+    std::unique_ptr<std::uint8_t, XmcMemoryDeleter> memory_;
     std::uint32_t memorySize_ = 0;
+    std::uint64_t filledBytes_ = 0;
+    mutable std::uint64_t steps_ = 0;
     std::uint8_t control_[kControlBlockSize] = {};
     std::uint8_t status_[kStatusBlockSize] = {};
     std::uint32_t page_[8] = {};

@@ -261,17 +261,23 @@ bool CXmcTraceFile::ReadMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
         error_ = "trace memories not sized for the file";
         return false;
     }
-    return raw_ ? ReadRawMemories(link1, link0) : ReadPacketMemories(link1, link0);
+    if (raw_)
+        return ReadRawMemories(link1, link0);
+    // A recorded packet trace builds its memories whole.
+    for (Direction& d : dir_)
+        d.loaded = d.memorySize;
+    return ReadPacketMemories(link1, link0);
 }
 
 bool CXmcTraceFile::ReadRawMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
 {
-    auto whole = [&](CXmcLinkTrace& link, std::uint64_t at) {
+    dir_[0].loaded = dir_[1].loaded = 0;
+    auto whole = [&](CXmcLinkTrace& link, Direction& d, std::uint64_t at) {
         if (link.GetMemorySize())
-            ReadAt(at, link.Memory(), link.GetMemorySize());
+            d.loaded = ReadAt(at, link.Memory(), link.GetMemorySize());
         return at + link.GetMemorySize();
     };
-    auto ring = [&](CXmcLinkTrace& link, const Direction& d, std::uint64_t at) {
+    auto ring = [&](CXmcLinkTrace& link, Direction& d, std::uint64_t at) {
         const std::uint32_t size = link.GetMemorySize();
         const std::uint64_t next = at + d.amount;
         if (size == 0 || d.amount == 0)
@@ -279,20 +285,20 @@ bool CXmcTraceFile::ReadRawMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link0)
         // Bytes beyond one memory's worth are the ring coming round again: not loaded.
         const std::uint32_t fill = std::min(d.amount, size);
         const std::uint32_t firstPart = std::min(fill, size - d.startOffset);
-        ReadAt(at, link.Memory() + d.startOffset, firstPart);
-        if (fill > firstPart)
-            ReadAt(at + firstPart, link.Memory(), fill - firstPart);
+        d.loaded = ReadAt(at, link.Memory() + d.startOffset, firstPart);
+        if (fill > firstPart && d.loaded == firstPart)
+            d.loaded += ReadAt(at + firstPart, link.Memory(), fill - firstPart);
         return next;
     };
     switch (version_) {
     case 0:
-        whole(link0, whole(link1, 104));
+        whole(link0, dir_[0], whole(link1, dir_[1], 104));
         break;
     case 1:
-        whole(link0, whole(link1, 108));
+        whole(link0, dir_[0], whole(link1, dir_[1], 108));
         break;
     case 2:
-        whole(link1, whole(link0, 116 + 2144));
+        whole(link1, dir_[1], whole(link0, dir_[0], 116 + 2144));
         break;
     default:
         ring(link1, dir_[1], ring(link0, dir_[0], kRawHeaderSize));

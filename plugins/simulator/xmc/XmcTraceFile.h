@@ -46,6 +46,9 @@ public:
     bool GetTriggerBit(int link) const { return dir_[link & 1].triggerBit; }
     std::uint64_t GetNewestStamp(int link) const { return dir_[link & 1].newestStamp; }
     std::uint32_t GetPacketCount(int link) const { return dir_[link & 1].packets; }
+    // After ReadMemories: the bytes of the memory the file filled. A raw
+    // file cut short fills less than its memory (the rest stays zero).
+    std::uint64_t GetLoadedBytes(int link) const { return dir_[link & 1].loaded; }
     // Raw files of version 1 and up: the register blocks of each direction.
     bool HasBlocks() const { return raw_ && version_ >= 1; }
     const std::uint8_t* GetControlBlock(int link) const { return dir_[link & 1].control.data(); }
@@ -76,6 +79,7 @@ private:
         std::uint32_t packets = 0;
         std::uint32_t amount = 0;        // raw version 3: bytes in the file
         std::uint32_t startOffset = 0;   // raw version 3: where they go
+        std::uint64_t loaded = 0;        // bytes of the memory the file filled
         std::array<std::uint8_t, 48> control{};
         std::array<std::uint8_t, 1024> status{};
     };

@@ -47,6 +47,7 @@ XmcLoadResult XmcLoadTraceFile(const std::string& path, CXmcLinkTrace& link1, CX
         const std::uint32_t usable =
             file.IsRaw() && file.GetVersion() >= 2 ? file.GetUsableSizeWord() / 2 : link.GetMemorySize();
         link.Sizes().SetUsableTraceSize(usable);
+        link.SetFilledBytes(file.GetLoadedBytes(l));
         link.Refresh();
     }
     result.ok = true;

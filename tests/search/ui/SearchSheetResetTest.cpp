@@ -223,10 +223,11 @@ TEST(SearchSheetReset, ResetCancelsAMarkAllOverALongTraceAndTheSheetSearchesAgai
             return started == 2;
         }));
         ASSERT_TRUE(turnUntil([&] { return ends.Ends() > 1; }));
-        for (int i = 0; i < 50; ++i)
-            bus.RunOnce(2);
         EXPECT_EQ(ends.done, 1);
         EXPECT_EQ(ends.found, static_cast<std::intptr_t>(kSamples));
+        // Its result list follows its end. Messages keep their order, so a
+        // list of the cancelled search would have come before: one in all.
+        ASSERT_TRUE(turnUntil([&] { return ends.resultLists > 0; }));
         EXPECT_EQ(ends.resultLists, 1);
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         sheet.reset();

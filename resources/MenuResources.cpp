@@ -15,7 +15,13 @@ constexpr MenuItem kFile[] = {
     {"Save &As...", ID_FILE_SAVE_AS},
     {"Save A&ll", ID_FILE_SAVE_ALL},
     Sep,
+    // The field templates of the trace and setup windows.
+    {"Loa&d Template...", ID_TRACE_LOAD_TEMPLATE},
+    {"Save &Template...", ID_TRACE_SAVE_TEMPLATE},
+    {"Load Default Te&mplate", ID_TRACE_LOAD_DEFAULT_TEMPLATE},
+    Sep,
     {"&Print...\tCtrl+P", ID_FILE_PRINT},
+    {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
     {"P&rinter Setup...", ID_FILE_PRINT_SETUP},
     Sep,
     {"Recent File", ID_FILE_MRU_FILE1},
@@ -24,11 +30,21 @@ constexpr MenuItem kFile[] = {
 };
 
 constexpr MenuItem kEdit[] = {
+    {"&Undo\tCtrl+Z", ID_EDIT_UNDO},
+    {"&Redo\tCtrl+Y", ID_EDIT_REDO},
+    Sep,
     {"Cu&t\tCtrl+X", ID_EDIT_CUT},
     {"&Copy\tCtrl+C", ID_EDIT_COPY},
     {"&Paste\tCtrl+V", ID_EDIT_PASTE},
     {"&Delete\tDel", ID_EDIT_DELETE},
     {"&Insert\tIns", ID_EDIT_INSERT},
+};
+
+// The trace window's waveform zoom between two markers.
+constexpr MenuItem kZoom[] = {
+    {"Zoom &X-Y", ID_TRACE_ZOOM_XY},
+    {"Zoom X-&Z", ID_TRACE_ZOOM_XZ},
+    {"Zoom &Y-Z", ID_TRACE_ZOOM_YZ},
 };
 
 constexpr MenuItem kView[] = {
@@ -46,6 +62,7 @@ constexpr MenuItem kView[] = {
     Sep,
     {"F&ull Screen\tF7", ID_VIEW_FULL_SCREEN},
     Sep,
+    {"&Zoom", 0, kZoom},
     {"Trace &Info...", ID_TRACE_INFO},
     {"Li&nk Status...", ID_VIEW_LINK_STATUS},
 };

@@ -358,8 +358,9 @@ public:
     bool OnWorkerMessage(plat::BusMessage& message);
     void StartComplianceChecker(int check);
     void OnComplianceScan(const std::uint8_t* payload, std::uint32_t length);
-    // Ends a running trace comparison: the searches of the registered
-    // views' traces are cancelled, the views redrawn and forgotten.
+    // Ends a running trace comparison: the refresh timer stops, the
+    // searches of the registered views' traces are cancelled, the views
+    // redrawn and forgotten.
     void ClearSearchMarks();
     // The views a trace comparison compares (0 the reference view, 1 the
     // compare view), of analyzer or of serial traces; registered by the
@@ -370,7 +371,8 @@ public:
     CTraceView* GetComparedView(int which) const;
     CSerialTraceView* GetComparedSerialView(int which) const;
     // Tools > Trace Compare (34071): the compare dialog, both traces, both
-    // views bound and timer 473 started; its expiry runs the first step.
+    // views bound and timer 473 started; every expiry runs a compare step
+    // until the marks are cleared (ClearSearchMarks stops the timer).
     void OnTraceCompare();
     void OnCompareTimer();
 

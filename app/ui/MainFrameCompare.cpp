@@ -1,7 +1,8 @@
 // The main frame's Trace Compare command: the compare dialog, the two
 // traces opened or taken from the current trace, their windows tiled, the
 // two views bound to each other (analyzer or serial traces, one path for
-// both) and the one-shot refresh timer that runs the first compare step.
+// both) and the refresh timer that runs a compare step every 500 ms until
+// the compare and search marks are cleared.
 
 #include "app/ui/MainFrame.h"
 
@@ -187,15 +188,22 @@ void CMainFrame::OnTraceCompare() {
         CSerialTraceView::CompareViews(dialog, *reference.serialView, *compare.serialView);
         RegisterComparedSerialViews(reference.serialView, compare.serialView);
     }
-    // 9. The first compare step in 500 ms.
+    // 9. A compare step every 500 ms, the first one 500 ms from now.
     StartTimer(res::kTimerTraceCompare, kRefreshMs, compareTimer_);
 }
 
 void CMainFrame::OnCompareTimer() {
-    KillTimer(compareTimer_);
-    if (comparedViews_[0] && comparedViews_[1]) {
-        comparedViews_[0]->CompareTrace(0, true);
+    // The reference view compares again while it is still bound to the
+    // compare trace; once nothing is compared the timer stops.
+    CTraceView* reference = comparedViews_[0];
+    if (reference && comparedViews_[1] && reference->GetCompareDocument()) {
+        reference->CompareTrace(0, true);
         return;
     }
-    if (comparedSerialViews_[0] && comparedSerialViews_[1]) comparedSerialViews_[0]->CompareWithReference(0, true);
+    CSerialTraceView* serialReference = comparedSerialViews_[0];
+    if (serialReference && comparedSerialViews_[1] && serialReference->GetCompareDocument()) {
+        serialReference->CompareWithReference(0, true);
+        return;
+    }
+    KillTimer(compareTimer_);
 }

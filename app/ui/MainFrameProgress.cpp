@@ -108,6 +108,8 @@ CSerialTraceView* CMainFrame::GetComparedSerialView(int which) const {
 }
 
 void CMainFrame::ClearSearchMarks() {
+    // The compare steps end with the marks.
+    KillTimer(compareTimer_);
     // The views are forgotten first: a view's reset ends its partner's
     // compare too, which clears the marks again. Then for each: the search
     // of its trace cancelled, its comparison reset, redrawn at once.

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,57 @@ protected:
         if (!open)
             return false;
         open->trigger();
+        return true;
+    }
+
+    // The item of the frame's menu bar at this path of captions, as the user
+    // reads them ({"File", "Print Preview"}: no '&' marks, no key); null
+    // when the menus hold no such item. Opened collects the menus on the way.
+    QAction* MenuItem(const std::vector<std::string>& path, std::vector<QMenu*>* opened = nullptr) const
+    {
+        if (!Frame() || path.size() == 0)
+            return nullptr;
+        const auto caption = [](const QAction* a) {
+            QString text = a->text();
+            text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            text.remove(QLatin1Char('&'));
+            text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            return text;
+        };
+        QList<QAction*> level = Frame()->menuBar()->actions();
+        QAction* found = nullptr;
+        for (const std::string& step : path) {
+            found = nullptr;
+            for (QAction* a : level)
+                if (!a->isSeparator() && caption(a) == QString::fromStdString(step)) {
+                    found = a;
+                    break;
+                }
+            if (!found)
+                return nullptr;
+            level.clear();
+            if (QMenu* menu = found->menu()) {
+                level = menu->actions();
+                if (opened)
+                    opened->push_back(menu);
+            }
+        }
+        return found;
+    }
+    // Chooses the menu item as a user does: its menus open (which updates
+    // their items), then the item runs when it is enabled. False when there
+    // is no such item or it is disabled.
+    bool ChooseMenu(const std::vector<std::string>& path)
+    {
+        std::vector<QMenu*> opened;
+        QAction* item = MenuItem(path, &opened);
+        if (!item || item->menu())
+            return false;
+        for (QMenu* menu : opened)
+            emit menu->aboutToShow();
+        if (!item->isEnabled())
+            return false;
+        item->trigger();
         return true;
     }
 

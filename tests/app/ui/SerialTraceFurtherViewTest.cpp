@@ -224,7 +224,7 @@ TEST_F(SerialFurtherView, AnUploadWithScriptedRepliesShowsWithTheDefaultTemplate
     auto* fileDoc = dynamic_cast<CSerialTraceDoc*>(file->GetDocument());
     ASSERT_EQ(file->GetViewType(), CSerialTraceView::kDataView);
     CSerialTraceGrid* g = file->GetGrid();
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_LOAD_DEFAULT_TEMPLATE));   // the model's columns
+    ASSERT_TRUE(ChooseMenu({"File", "Load Default Template"}));   // the model's columns
     const int columns = g->GetNumberCols();
     ASSERT_GT(columns, 3);
     ASSERT_TRUE(g->RemoveFieldColumn(columns - 2, serialgrid::kDataDisplay));

@@ -343,7 +343,7 @@ TEST_F(SerialTraceViewCompare, PrintsTheCurrentViewAndAPacketRangeToPdf)
     CSerialTraceDataSource* source = view->GetGridSource();
     // The fixture keeps no data display columns: Load Default Template gives the bus model's.
     ASSERT_EQ(grid->GetNumberCols(), 1);
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_LOAD_DEFAULT_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Default Template"}));
     ASSERT_GT(grid->GetNumberCols(), 2);
     struct Case {
         const char* name;
@@ -498,7 +498,7 @@ TEST_F(SerialTraceViewCompare, TemplatesRoundTripAndAnotherSamplingModeIsRefused
         result.path = first;
         return result;
     });
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_LOAD_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Template..."}));
     EXPECT_EQ(headings(), with);
 
     // The same template of another sampling mode (the word after the

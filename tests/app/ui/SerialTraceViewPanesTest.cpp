@@ -131,7 +131,7 @@ TEST_F(SerialTraceViewPanes, ComparedRowsShowLineAndFieldDifferencesInBothDispla
     // reference (grey), its MWr's row (packet 6) the reference's CplD row.
     ASSERT_EQ(Frame()->ActiveView(), b);
     b->SwitchDisplay(CSerialTraceView::kDataView);
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_LOAD_DEFAULT_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Default Template"}));
     CSerialTraceDataSource* source = b->GetGridSource();
     const auto& gc = source->GetColors();
     ASSERT_NE(gc[8], gc[9]);

@@ -1,18 +1,29 @@
 // The sequencer pane of a new analyzer setup in the program: the toolbar's
-// zoom reaches the diagram of the sequencer shown, and OK of the customize
-// dialog gives the sequencer text its font from the settings again.
+// zoom reaches the diagram of the sequencer shown, OK of the customize
+// dialog gives the sequencer text its font from the settings again, Edit >
+// Undo and Redo follow the sequencer's undo stack, and the File menu's
+// template commands reach the setup window.
 
 #include "app/ui/AppFixture.h"
 
 #include "app/Profile.h"
 #include "comm/Message.h"
 #include "panes/options/ui/CCustomizeManager.h"
+#include "platform/Files.h"
+#include "setup/analyzer/CEventPatternInterface.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/sequencer/CSequencer.h"
 #include "setup/ui/CSequecerEditView.h"
 #include "setup/ui/CSequencerDiagramView.h"
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "support/BoardRecord.h"
+#include "uikit/FileDialog.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QTest>
 
 namespace {
 
@@ -71,6 +82,91 @@ TEST_F(SetupSequencerCommandsTest, CustomizeOkGivesTheSequencerTextItsFont)
     customize->OkButton()->click();
     for (int page : {0, 1})
         EXPECT_EQ(pane->GetTextEditView(page)->font().family(), "DejaVu Sans Mono") << page;
+}
+
+TEST_F(SetupSequencerCommandsTest, EditMenuUndoAndRedoFollowTheSequencersUndoStack)
+{
+    CSetupDoc* doc = NewPciSetup();
+    ASSERT_NE(doc, nullptr);
+    CSequencerView* pane = doc->GetSetupView()->GetSequencerView(0);
+    ASSERT_NE(pane, nullptr);
+    pane->SetActiveIndex(1);
+    CSequecerEditView* text = pane->GetTextEditView(1);
+    ASSERT_NE(text, nullptr);
+    // Where the user finds them, with their keys.
+    const struct {
+        std::vector<std::string> path;
+        const char* caption;
+        QKeySequence key;
+    } items[] = {{{"Edit", "Undo"}, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                 {{"Edit", "Redo"}, "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y)}};
+    for (const auto& item : items) {
+        QAction* action = MenuItem(item.path);
+        ASSERT_NE(action, nullptr) << item.caption;
+        EXPECT_EQ(action->text().toStdString(), item.caption);
+        EXPECT_EQ(action->shortcut(), item.key) << item.caption;
+    }
+
+    Frame()->show();
+    Frame()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Frame(); }));
+    text->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return text->hasFocus(); }));
+    ASSERT_EQ(text->SelectLine(2), 1);
+    CSequencer* sequencer = doc->GetSetup().GetSequencer(0, 1);
+    ASSERT_NE(sequencer, nullptr);
+    const std::string program = sequencer->GetText();
+    EXPECT_FALSE(ChooseMenu({"Edit", "Undo"})) << "nothing to undo yet";
+    EXPECT_FALSE(ChooseMenu({"Edit", "Redo"}));
+
+    // A statement deleted, undone and redone through the menu.
+    QTest::keyClick(text, Qt::Key_Delete);
+    const std::string deleted = sequencer->GetText();
+    ASSERT_NE(deleted, program);
+    EXPECT_FALSE(ChooseMenu({"Edit", "Redo"}));
+    ASSERT_TRUE(ChooseMenu({"Edit", "Undo"}));
+    EXPECT_EQ(sequencer->GetText(), program);
+    EXPECT_FALSE(ChooseMenu({"Edit", "Undo"})) << "the one change is undone";
+    ASSERT_TRUE(ChooseMenu({"Edit", "Redo"}));
+    EXPECT_EQ(sequencer->GetText(), deleted);
+    EXPECT_FALSE(ChooseMenu({"Edit", "Redo"}));
+
+    // The menu's keys do the same.
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(sequencer->GetText(), program);
+    QTest::keyClick(text, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(sequencer->GetText(), deleted);
+}
+
+TEST_F(SetupSequencerCommandsTest, TheFileMenusTemplateCommandsReachTheSetupWindow)
+{
+    CSetupDoc* doc = NewPciSetup();
+    ASSERT_NE(doc, nullptr);
+    CEventPatternInterface* patterns = doc->GetEventPatternInterface();
+    ASSERT_NE(patterns, nullptr);
+    const int fields = patterns->GetFieldCount(0, 1);
+    ASSERT_GT(fields, 2);
+    const std::string path = env.Path("setup.tpl");
+    std::vector<std::string> titles;
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest& r) {
+        titles.push_back(r.title);
+        uikit::FileDialogResult result;
+        result.accepted = true;
+        result.path = path;
+        return result;
+    });
+    // One field fewer, saved as a template.
+    ASSERT_TRUE(patterns->RemoveFieldFromAll(0, 1));
+    ASSERT_TRUE(ChooseMenu({"File", "Save Template..."}));
+    ASSERT_TRUE(plat::FileExists(path));
+    // The bus model's layout again.
+    ASSERT_TRUE(ChooseMenu({"File", "Load Default Template"}));
+    EXPECT_EQ(patterns->GetFieldCount(0, 1), fields);
+    // The template's.
+    ASSERT_TRUE(ChooseMenu({"File", "Load Template..."}));
+    EXPECT_EQ(patterns->GetFieldCount(0, 1), fields - 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Save Template", "Load Template"}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

@@ -331,17 +331,17 @@ TEST_F(StatisticsSetupDocumentTest, TemplateCommandsSaveAndLoadThroughTheTemplat
     // Save Template writes the layouts where the template dialog points.
     ASSERT_TRUE(ev->MoveFieldColumn(0, 0, 1));
     chosen = env.Path("moved.tpl");
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdSaveTemplate)));
+    ASSERT_TRUE(ChooseMenu({"File", "Save Template..."}));
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().title, "Save Template");
     EXPECT_EQ(requests.back().filters.at(0).name, "Field Template Files (*.tpl)");
     ASSERT_TRUE(plat::FileExists(chosen));
 
     // Load Default Template puts the model's order back; Load Template the saved one.
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdLoadDefaultTemplate)));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Default Template"}));
     EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), firstField);
     doc->SetModifiedFlag(false);
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdLoadTemplate)));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Template..."}));
     EXPECT_EQ(requests.back().title, "Load Template");
     EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), secondField);
     EXPECT_TRUE(doc->IsModified());

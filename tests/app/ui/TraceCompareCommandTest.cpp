@@ -1,8 +1,8 @@
 // The frame's Tools > Trace Compare, wired: the compare dialog answered,
 // both traces opened by the command or taken from the current trace (slot
-// 0), the views bound and registered, the settings written back, and 500 ms
-// later the one compare step of the reference view, for serial and for
-// analyzer traces; the command's refusals as a table (each a "Trace
+// 0), the views bound and registered, the settings written back, and the
+// refresh timer's compare steps of the reference view (one per firing until
+// the marks are cleared), for serial and for analyzer traces; the command's refusals as a table (each a "Trace
 // Compare" error box with the window updates unlocked, a refused file only
 // the open path's own error). Then the packet display's side of the
 // searches: the class filter hides its rows, a found packet (a compare)
@@ -12,6 +12,7 @@
 #include "app/ui/MainFrameTestPeer.h"
 
 #include "app/Profile.h"
+#include "platform/MessageBus.h"
 #include "platform/Text.h"
 #include "support/BoardRecord.h"
 #include "support/BusModels.h"
@@ -26,12 +27,14 @@
 #include "trace/CTraceJob.h"
 #include "trace/parallel/ui/CTraceCompareDlg.h"
 #include "trace/parallel/ui/CTraceDoc.h"
+#include "trace/parallel/ui/CTraceGrid.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <mutex>
 
@@ -156,13 +159,6 @@ protected:
         std::lock_guard<std::mutex> guard(lock);
         return requests;
     }
-    // Pumps the loop for this long (by the clock).
-    static void PumpFor(std::chrono::milliseconds span)
-    {
-        const auto until = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
     // The boxes captioned "Trace Compare".
     std::size_t CompareBoxes() const
     {
@@ -226,7 +222,7 @@ protected:
     std::vector<Request> requests;
 };
 
-TEST_F(TraceCompareCommand, OpensBothFilesBindsTheirViewsAndStepsOnceAfterHalfASecond)
+TEST_F(TraceCompareCommand, OpensBothFilesBindsTheirViewsAndTheTimerSteps)
 {
     const std::string ref = Write("cmdref.str", Golden());
     const std::string cmp = Write("cmdcmp.str", Golden());
@@ -325,20 +321,24 @@ TEST_F(TraceCompareCommand, RefusalsSayWhyAndBindNothing)
                                           << told->area.height();
         EXPECT_EQ(Frame()->GetComparedSerialView(0), nullptr) << c.text;
         EXPECT_EQ(Frame()->GetComparedView(0), nullptr) << c.text;
-        for (CSerialTraceDoc* doc : Docs())
+        for (CSerialTraceDoc* doc : Docs()) {
             if (CSerialTraceView* v = doc->GetSerialTraceView()) {
                 EXPECT_EQ(v->GetCompareDocument(), nullptr) << c.text;
             }
-        for (CTraceDoc* doc : TraceDocs())
+        }
+        for (CTraceDoc* doc : TraceDocs()) {
             if (CTraceView* v = ViewOf(doc)) {
                 EXPECT_EQ(v->GetCompareDocument(), nullptr) << c.text;
             }
-        // No step follows a refusal.
-        PumpFor(std::chrono::milliseconds(700));
-        for (CSerialTraceDoc* doc : Docs())
+        }
+        // No step follows a refusal: the refresh timer was not started.
+        EXPECT_FALSE(plat::MessageBus::Main().KillTimer(res::kTimerTraceCompare)) << c.text;
+        Frame()->OnTimer(res::kTimerTraceCompare);
+        for (CSerialTraceDoc* doc : Docs()) {
             if (CSerialTraceView* v = doc->GetSerialTraceView()) {
                 EXPECT_NE(v->GetSearchMode(), serialfilter::kCompare) << c.text;
             }
+        }
         EXPECT_TRUE(Requests().empty()) << c.text;
     }
     // Cancel changes nothing.
@@ -383,11 +383,12 @@ TEST_F(TraceCompareCommand, AFileTheOpenRefusesShowsOnlyTheOpensOwnError)
             EXPECT_EQ(TraceDocOf(file), nullptr) << file;
         }
     }
-    PumpFor(std::chrono::milliseconds(700));
+    EXPECT_FALSE(plat::MessageBus::Main().KillTimer(res::kTimerTraceCompare)) << "a refused compare started the refresh";
+    Frame()->OnTimer(res::kTimerTraceCompare);
     EXPECT_TRUE(Requests().empty());
 }
 
-TEST_F(TraceCompareCommand, AnalyzerTracesAreBoundAndTheReferenceViewStepsOnceHalfASecondLater)
+TEST_F(TraceCompareCommand, AnalyzerTracesAreBoundAndTheReferenceViewStepsOnEveryTimerFiringUntilTheMarksAreCleared)
 {
     const std::string current = WriteTrace("current.trc", 0);
     const std::string file = WriteTrace("againstfile.trc", 0);
@@ -437,20 +438,22 @@ TEST_F(TraceCompareCommand, AnalyzerTracesAreBoundAndTheReferenceViewStepsOnceHa
             EXPECT_FALSE(w->isMinimized()) << c.what;
         EXPECT_TRUE(Frame()->MdiArea()->updatesEnabled()) << c.what;
 
-        // Not at once: the one step comes with the timer, from the reference view.
+        // Not at once: the steps come with the refresh timer, which the
+        // command armed; the test fires it from here on.
         EXPECT_TRUE(Requests().empty()) << c.what;
-        const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(WaitFor([&] { return !Requests().empty(); })) << c.what;
-        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400)) << c.what;
-        PumpFor(std::chrono::milliseconds(1300));
-        const std::vector<Request> sent = Requests();
-        ASSERT_EQ(sent.size(), 1u) << c.what;
-        EXPECT_EQ(sent[0].trace, &refDoc->GetTrace()) << c.what;
-        EXPECT_EQ(sent[0].kind, 6) << c.what;
-        WaitFor([&] { return !refDoc->GetTrace().GetCache().HasSearchJob(); });
+        ASSERT_TRUE(plat::MessageBus::Main().KillTimer(res::kTimerTraceCompare)) << c.what;
+        ASSERT_TRUE(WaitFor([&] { return a->IsInitialised() && b->IsInitialised(); })) << c.what;
+        for (std::size_t step = 1; step <= 3; ++step) {
+            Frame()->OnTimer(res::kTimerTraceCompare);
+            const std::vector<Request> sent = Requests();
+            ASSERT_EQ(sent.size(), step) << c.what;
+            EXPECT_EQ(sent.back().trace, &refDoc->GetTrace()) << c.what;
+            EXPECT_EQ(sent.back().kind, 6) << c.what;
+            ASSERT_TRUE(WaitFor([&] { return !refDoc->GetTrace().GetCache().HasSearchJob(); })) << c.what;
+        }
     }
 
-    // Marks cleared before the timer's expiry: no step comes.
+    // Marks cleared: the timer stops and no step comes.
     {
         std::lock_guard<std::mutex> guard(lock);
         requests.clear();
@@ -462,8 +465,32 @@ TEST_F(TraceCompareCommand, AnalyzerTracesAreBoundAndTheReferenceViewStepsOnceHa
     Frame()->ClearSearchMarks();
     EXPECT_EQ(Frame()->GetComparedView(0), nullptr);
     EXPECT_EQ(ViewOf(currentDoc)->GetCompareDocument(), nullptr);
-    PumpFor(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(plat::MessageBus::Main().KillTimer(res::kTimerTraceCompare)) << "the refresh timer still runs";
+    Frame()->OnTimer(res::kTimerTraceCompare);
     EXPECT_TRUE(Requests().empty());
+
+    // The same when the user closes the compared file's window after a step.
+    AnswerCompare(0, "", 0, 0, 1, file, 0, 0);
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TOOLS_TRACE_COMPARE));
+    modalAnswer = {};
+    ASSERT_TRUE(plat::MessageBus::Main().KillTimer(res::kTimerTraceCompare));
+    ASSERT_TRUE(WaitFor([&] {
+        CTraceView* compared = ViewOf(TraceDocOf(file));
+        return compared && compared->IsInitialised() && ViewOf(currentDoc)->IsInitialised();
+    }));
+    Frame()->OnTimer(res::kTimerTraceCompare);
+    ASSERT_EQ(Requests().size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return !currentDoc->GetTrace().GetCache().HasSearchJob(); }));
+    CTraceDoc* fileDoc = TraceDocOf(file);
+    ASSERT_NE(fileDoc, nullptr);
+    fileDoc->OnCloseDocument();
+    // The file's window goes a moment after its trace: the other window,
+    // drawn at once, no longer reads the closed trace.
+    ViewOf(currentDoc)->GetGrid()->viewport()->repaint();
+    EXPECT_EQ(Frame()->GetComparedView(0), nullptr);
+    EXPECT_EQ(ViewOf(currentDoc)->GetCompareDocument(), nullptr);
+    Frame()->OnTimer(res::kTimerTraceCompare);
+    EXPECT_EQ(Requests().size(), 1u) << "a step after the compared window closed";
 }
 
 TEST_F(TraceCompareCommand, ThePacketDisplayHidesFilteredRowsAndMovesToADifference)

@@ -81,7 +81,10 @@ TEST_F(TraceSearchPrint, OpenJumpAndPrintTheViewToPdf)
         p.setOutputFileName(QString::fromStdString(preview));
         return true;
     });
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_PRINT_PREVIEW));
+    QAction* item = MenuItem({"File", "Print Preview"});
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "Print Pre&view");
+    ASSERT_TRUE(ChooseMenu({"File", "Print Preview"}));
     EXPECT_NE(PdfText(preview).find("- 1 -"), std::string::npos);
 }
 

@@ -258,10 +258,21 @@ TEST_F(TraceWindowNavigation, ZoomStepsAndZoomBetweenMarkers)
     EXPECT_EQ(g->GetZoomFactor(), 32);
     ASSERT_TRUE(Press(view, QKeySequence(Qt::Key_Minus)));
     EXPECT_EQ(g->GetZoomFactor(), 16);
+    // The marker zooms are in View > Zoom.
+    const std::pair<std::vector<std::string>, const char*> zoomItems[] = {
+        {{"View", "Zoom", "Zoom X-Y"}, "Zoom &X-Y"},
+        {{"View", "Zoom", "Zoom X-Z"}, "Zoom X-&Z"},
+        {{"View", "Zoom", "Zoom Y-Z"}, "Zoom &Y-Z"},
+    };
+    for (const auto& [path, text] : zoomItems) {
+        QAction* item = MenuItem(path);
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_EQ(item->text().toStdString(), text);
+    }
     // X and Y on one line: that line fills the grid, at most 300 pixels.
     g->SetMarker(4, 10);
     g->SetMarker(3, 10);
-    ASSERT_TRUE(Run(res::ID_TRACE_ZOOM_XY));
+    ASSERT_TRUE(ChooseMenu({"View", "Zoom", "Zoom X-Y"}));
     QRect first;
     g->GetCellRect(g->GetLeftCol(), 0, &first);
     EXPECT_EQ(g->GetZoomFactor(), std::clamp(g->viewport()->width() - first.left(), 2, 300));
@@ -269,17 +280,25 @@ TEST_F(TraceWindowNavigation, ZoomStepsAndZoomBetweenMarkers)
     EXPECT_EQ(g->GetLeftCol(), 10);
     // X to Z over 20 lines: the grid shows them.
     g->SetMarker(2, 29);
-    ASSERT_TRUE(Run(res::ID_TRACE_ZOOM_XZ));
+    ASSERT_TRUE(ChooseMenu({"View", "Zoom", "Zoom X-Z"}));
     QApplication::processEvents();
     EXPECT_EQ(g->GetLeftCol(), 10);
     EXPECT_GE(g->GetRightCol(), 29);
     EXPECT_LE(g->GetRightCol(), 31);
     EXPECT_EQ(g->Markers().Get(4).line, 10);
     EXPECT_EQ(g->Markers().Get(2).line, 29);
-    // The list view has no zoom.
+    // Y to Z over 10 lines (Y moved to 20): the grid starts at Y and shows Z.
+    g->SetMarker(3, 20);
+    ASSERT_TRUE(ChooseMenu({"View", "Zoom", "Zoom Y-Z"}));
+    QApplication::processEvents();
+    EXPECT_EQ(g->GetLeftCol(), 20);
+    EXPECT_GE(g->GetRightCol(), 29);
+    EXPECT_LE(g->GetRightCol(), 31);
+    // The list view has no zoom: the menu's items are off.
     ASSERT_TRUE(Run(res::ID_TRACE_WAVEFORM_VIEW));
     EXPECT_FALSE(Frame()->QueryCommand(res::ID_TRACE_ZOOM_IN).enabled);
-    EXPECT_FALSE(Frame()->QueryCommand(res::ID_TRACE_ZOOM_XY).enabled);
+    for (const char* item : {"Zoom X-Y", "Zoom X-Z", "Zoom Y-Z"})
+        EXPECT_FALSE(ChooseMenu({"View", "Zoom", item})) << item;
     EXPECT_TRUE(Frame()->QueryCommand(res::ID_TRACE_JUMP_TRIGGER).enabled);
 }
 
@@ -361,19 +380,30 @@ TEST_F(TraceWindowNavigation, TemplatesRoundTripAndAnEmptyOneChangesNothing)
         });
     };
     const std::string a = env.Path("a.tpl"), b = env.Path("b.tpl"), empty = env.Path("empty.tpl");
+    // The File menu holds the three commands with their captions.
+    const std::pair<std::vector<std::string>, const char*> items[] = {
+        {{"File", "Load Template..."}, "Loa&d Template..."},
+        {{"File", "Save Template..."}, "Save &Template..."},
+        {{"File", "Load Default Template"}, "Load Default Te&mplate"},
+    };
+    for (const auto& [path, text] : items) {
+        QAction* item = MenuItem(path);
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_EQ(item->text().toStdString(), text);
+    }
     answerFile(a);
-    ASSERT_TRUE(Run(res::ID_TRACE_SAVE_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Save Template..."}));
     const std::size_t columns = g->FieldSet(0).GetCount();
     ASSERT_GT(columns, 2u);
     // Another layout, then the template back.
     ASSERT_TRUE(g->RemoveField(1, 0));
     view->StoreLayout();
     ASSERT_EQ(g->FieldSet(0).GetCount(), columns - 1);
-    ASSERT_TRUE(Run(res::ID_TRACE_LOAD_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Template..."}));
     EXPECT_EQ(g->FieldSet(0).GetCount(), columns);
     EXPECT_EQ(g->GetNumberCols(), static_cast<int>(columns) + 1);
     answerFile(b);
-    ASSERT_TRUE(Run(res::ID_TRACE_SAVE_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Save Template..."}));
     EXPECT_EQ(Bytes(a), Bytes(b));
     EXPECT_GT(Bytes(a).size(), 36u);
     // An empty file: nothing changes, nothing is said.
@@ -382,17 +412,17 @@ TEST_F(TraceWindowNavigation, TemplatesRoundTripAndAnEmptyOneChangesNothing)
     view->StoreLayout();
     boxes.clear();
     answerFile(empty);
-    ASSERT_TRUE(Run(res::ID_TRACE_LOAD_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Template..."}));
     EXPECT_EQ(g->FieldSet(0).GetCount(), columns - 1);
     EXPECT_TRUE(boxes.empty());
     // A missing file is reported and changes nothing.
     answerFile(env.Path("none.tpl"));
-    ASSERT_TRUE(Run(res::ID_TRACE_LOAD_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Template..."}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Failed to open document.");
     EXPECT_EQ(g->FieldSet(0).GetCount(), columns - 1);
     // Load Default Template: the bus model's fields again.
-    ASSERT_TRUE(Run(res::ID_TRACE_LOAD_DEFAULT_TEMPLATE));
+    ASSERT_TRUE(ChooseMenu({"File", "Load Default Template"}));
     EXPECT_EQ(g->FieldSet(0).GetCount(), columns);
 }
 

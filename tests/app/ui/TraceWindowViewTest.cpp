@@ -13,13 +13,17 @@
 #include "trace/parallel/ui/CTraceDataSource.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
+#include "trace/parallel/ui/CTraceSHCellDropTarget.h"
 #include "trace/parallel/ui/CTraceView.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/GridCell.h"
+#include "uikit/MdiChildFrame.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QToolButton>
 
 namespace {
@@ -215,6 +219,60 @@ TEST_F(TraceWindowView, AFieldDroppedOnItsOwnRowDoesNothingTwoRowsBelowMovesIt)
     EXPECT_EQ(g->FieldSet(1).GetAt(2)->GetName(), moved);
     EXPECT_EQ(Text(g, -2, 4).toStdString(), moved);
     EXPECT_EQ(g->DragSourceLine(), -1);
+}
+
+TEST_F(TraceWindowView, AFieldDraggedOverTheSideHeadingIsAskedOnEnterAndMoveAndMovedOnTheDrop)
+{
+    CTraceView* view = OpenTrace(Trace(0, 100, 1, 1), "dragdrop.trc");
+    ASSERT_NE(view, nullptr);
+    CTraceGrid* g = view->GetGrid();
+    ASSERT_GE(g->FieldSet(1).GetCount(), 4u);
+    const std::string moved = g->FieldSet(1).GetAt(0)->GetName();
+    g->GotoCell(20, 2);
+    g->ClearSelections();
+    const auto [format, text] = g->MakeClipboardData();
+    std::unique_ptr<QMimeData> data(uikit::NewClipData(uikit::ClipFormat::TraceCell, text, ""));
+    // Room for the rows.
+    Frame()->resize(1200, 900);
+    uikit::MdiChildFrame::FrameOf(view)->showMaximized();
+    QApplication::processEvents();
+    QRect own, below, cell;
+    ASSERT_EQ(g->GetCellRect(-2, 2, &own), 0);   // the field names
+    ASSERT_EQ(g->GetCellRect(-2, 4, &below), 0);
+    ASSERT_EQ(g->GetCellRect(g->GetLeftCol(), 4, &cell), 0);
+    // The events the viewport gets while the user drags: accepted (a copy)
+    // or refused, and whether the side heading's target took them at all.
+    struct Step {
+        QEvent::Type type;
+        QPoint at;
+        bool accepted;
+    };
+    const Step steps[] = {
+        {QEvent::DragEnter, own.center(), false},    // over its own row: no effect
+        {QEvent::DragMove, below.center(), true},
+        {QEvent::DragMove, own.center(), false},
+        {QEvent::Drop, below.center(), true},
+    };
+    for (const Step& s : steps) {
+        std::unique_ptr<QDropEvent> e;
+        if (s.type == QEvent::DragEnter)
+            e = std::make_unique<QDragEnterEvent>(s.at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        else if (s.type == QEvent::DragMove)
+            e = std::make_unique<QDragMoveEvent>(s.at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        else
+            e = std::make_unique<QDropEvent>(QPointF(s.at), Qt::CopyAction, data.get(), Qt::LeftButton,
+                                             Qt::NoModifier);
+        EXPECT_TRUE(g->SideDropTarget()->eventFilter(g->viewport(), e.get())) << s.type;
+        EXPECT_EQ(e->isAccepted(), s.accepted) << s.type << " at " << s.at.y();
+        if (s.accepted) {
+            EXPECT_EQ(e->dropAction(), Qt::CopyAction) << s.type;
+        }
+    }
+    EXPECT_EQ(g->FieldSet(1).GetAt(2)->GetName(), moved);
+    EXPECT_EQ(Text(g, -2, 4).toStdString(), moved);
+    // Over the cells the event passes on to the grid's other handling.
+    QDragMoveEvent overCell(cell.center(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(g->SideDropTarget()->eventFilter(g->viewport(), &overCell));
 }
 
 TEST_F(TraceWindowView, SavingBlocksTheGridAndMarksTheTitle)

@@ -75,12 +75,16 @@ CAdrMnemonicsDlg::CAdrMnemonicsDlg(int busMode, QWidget* parent)
     grid_->SetNumberCols(CAddrMnemonicsGrid::kColumns, false);
     grid_->SetNumberRows(0, false);
     grid_->SetSH_NumberCols(1);
-    grid_->SetColWidth(-1, 0);   // row headings hidden
     for (int c = 0; c < CAddrMnemonicsGrid::kColumns; ++c)
         grid_->QuickSetText(c, -1, QString::fromUtf8(CAddrMnemonicsGrid::Heading(c)));
     const QFont font = appbase::ToQFont(Env().gridFont ? Env().gridFont() : appbase::FontInfo{});
     grid_->setFont(font);
-    grid_->SetDefRowHeight(QFontMetrics(font).height() + 4);
+    const int rowHeight = QFontMetrics(font).height() + 4;
+    grid_->SetDefRowHeight(rowHeight);
+    // The row headings are a narrow strip of row buttons, one row high and
+    // as wide: a click there selects rows, and rows dragged from a command
+    // list are dropped there.
+    grid_->SetColWidth(-1, rowHeight);
 
     appbase::IFrameServices& services = appbase::FrameServices();
     previousConsumer_ = services.GetDataConsumer(kConsumerSlot);

@@ -60,6 +60,11 @@ CTraceDoc::CTraceDoc()
 
 CTraceDoc::~CTraceDoc()
 {
+    // The views outlive the document for a moment: a comparison with this
+    // trace ends before the trace goes.
+    for (uikit::View* v : Views())
+        if (auto* view = dynamic_cast<ITraceDocView*>(v))
+            view->EndCompare();
     appbase::IFrameServices& services = appbase::FrameServices();
     if (services.GetDataConsumer(0) == static_cast<IDeviceMessageConsumer*>(this))
         services.SetDataConsumer(0, nullptr);

@@ -3,7 +3,6 @@
 #include "trace/parallel/ui/CTraceGrid.h"
 #include "uikit/ClipboardFormats.h"
 
-#include <QDragMoveEvent>
 #include <QDropEvent>
 
 CTraceSHCellDropTarget::CTraceSHCellDropTarget(CTraceGrid* grid) : grid_(grid) {}
@@ -29,22 +28,11 @@ bool CTraceSHCellDropTarget::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* e = static_cast<QDragMoveEvent*>(event);
-        const int answer = DragAt(e->mimeData(), e->position().toPoint(), false);
-        if (answer < 0)
-            return false;
-        if (answer > 0) {
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-        } else {
-            e->ignore();
-        }
-        return true;
-    }
+    case QEvent::DragMove:
     case QEvent::Drop: {
+        // An entering or moving drag is asked; a drop applies.
         auto* e = static_cast<QDropEvent*>(event);
-        const int answer = DragAt(e->mimeData(), e->position().toPoint(), true);
+        const int answer = DragAt(e->mimeData(), e->position().toPoint(), event->type() == QEvent::Drop);
         if (answer < 0)
             return false;
         if (answer > 0) {

@@ -100,6 +100,10 @@ public:
     // marker's own line first.
     void CompareTrace(int direction, bool includeCurrent);
     CTraceDoc* GetCompareDocument() const;
+    // A bound compare ends with the view or its document: the frame's marks
+    // go, the compare searches of both traces end, and the partner's views
+    // are unbound.
+    void EndCompare() override;
     std::int64_t GetCompareOffset() const { return compareOffset_; }
     int GetSearchDirection() const { return searchDirection_; }
     std::int64_t GetSearchStart() const { return searchStart_; }
@@ -127,9 +131,6 @@ private:
     void RegisterSearchCommands();
     std::int64_t SearchMarkerLine() const;
     void EndSearchDialogs();
-    // A bound compare ends with the view: the frame's marks go, the compare
-    // searches of both traces end, and the partner's views are unbound.
-    void EndCompare();
     void PrintPage(QPainter& painter, QPrinter& printer, int page);
     CTraceDoc* compareDocument_ = nullptr;   // valid while the grid still finds it open
     std::int64_t compareOffset_ = 0;

@@ -26,4 +26,7 @@ public:
     }
     // Search results: lines from the trace's first line, and the match index.
     virtual void ApplySearchResults(const std::vector<std::uint32_t>& lines, std::int32_t matchIndex) = 0;
+    // The document is about to go: a comparison bound to the view ends now,
+    // so that the views of the other trace no longer read this one.
+    virtual void EndCompare() {}
 };

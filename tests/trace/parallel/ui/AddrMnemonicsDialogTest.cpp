@@ -256,20 +256,23 @@ TEST_F(AddrMnemonicsDialog, PastedAndDroppedRowsTakeEffectInTheList)
     EXPECT_EQ(Text(d, 0, 2), "y");
     EXPECT_TRUE(g->IsSelected(3, 2));
 
-    // Command-list rows dropped on the row heading (shown here so that a
-    // point lies on it); cell data there passes on to the cell target.
+    // Command-list rows dropped on the row heading, which the dialog shows
+    // as wide as a row is high; cell data there passes on to the cell target.
     d.resize(600, 300);
     d.show();
-    g->SetColWidth(-1, 20);
+    const int headingWidth = g->GetColWidth(-1);
+    ASSERT_GT(headingWidth, 0) << "no point lies on the row heading";
+    EXPECT_EQ(headingWidth, g->GetRowHeight(0));
     QRect rect;
     ASSERT_EQ(g->GetCellRect(0, 0, &rect), 0);
-    const QPoint heading(5, rect.center().y());
+    EXPECT_EQ(rect.left(), headingWidth);
+    const QPoint heading(headingWidth / 2, rect.center().y());
     uikit::CSHCellDropTargetExe* target = g->RowDropTarget();
     std::unique_ptr<QMimeData> rows(uikit::NewClipData(uikit::ClipFormat::CmdListRow, "dropped\tConfig\n", ""));
     std::unique_ptr<QMimeData> cells(uikit::NewClipData(uikit::ClipFormat::EventCell, "Name\t\nq", "q"));
     EXPECT_EQ(target->DragAt(cells.get(), heading, false), -1);
     EXPECT_EQ(target->DragAt(rows.get(), QPoint(rect.center()), false), -1);   // a cell: not this target
-    EXPECT_EQ(target->DragAt(rows.get(), QPoint(5, g->viewport()->height() - 2), false), 0);   // no row
+    EXPECT_EQ(target->DragAt(rows.get(), QPoint(heading.x(), g->viewport()->height() - 2), false), 0);   // no row
     g->ClearSelections();
     EXPECT_NE(target->DragAt(rows.get(), heading, false), 0);
     EXPECT_EQ(Names(d)[0], "a");

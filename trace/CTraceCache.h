@@ -131,6 +131,9 @@ public:
     bool IsHeaderWritten() const { return headerWritten_; }
     std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
 
+    // The reply handling without the worker (the fuzz target drives it).
+    bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
+
 protected:
     bool HandleReply(CMessage& message) override;
     bool RunScan() override;

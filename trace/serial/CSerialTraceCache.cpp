@@ -339,14 +339,18 @@ bool CSerialTraceCache::OnHeaderReply(CMessage& message)
     if (std::uint64_t(n) * serialfile::kPacketRecordHead > header.GetTraceDataSize())
         return Refuse(kSerialPacketCountText);
 
-    std::vector<_SerialTraceIndexAndTime> blocks(n ? m : 0);
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-        blocks[i] = _SerialTraceIndexAndTime::FromBytes(payload + serialfile::kTraceHeaderReplySize +
-                                                        i * _SerialTraceIndexAndTime::kSize);
+    // An empty trace keeps no blocks; otherwise the reply's layout is
+    // checked as a file's is when it is opened, before anything is indexed.
     if (!n)
         header.SetBlockTableSize(0);
     std::string error;
-    if (n && !CSerialTraceFileReader::CheckBlockTable(header, blocks, error))
+    if (!header.CheckLayout(error))
+        return Refuse(error);
+    std::vector<_SerialTraceIndexAndTime> blocks(header.GetBlockTableSize());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = _SerialTraceIndexAndTime::FromBytes(payload + serialfile::kTraceHeaderReplySize +
+                                                        i * _SerialTraceIndexAndTime::kSize);
+    if (!CSerialTraceFileReader::CheckBlockTable(header, blocks, error))
         return Refuse(error);
     std::vector<_SerialTraceLaneInfo> lanes(blocks.size());
     std::uint32_t line = 0;
@@ -357,6 +361,8 @@ bool CSerialTraceCache::OnHeaderReply(CMessage& message)
         lanes[i].FirstPacket = i ? blocks[i - 1].LastPacket + 1 : 0;
         lanes[i].EndPacket = blocks[i].LastPacket + 1;
     }
+    if (!CSerialTraceFileReader::CheckLaneInfos(lanes, error))
+        return Refuse(error);
     std::vector<_SerialTraceLineElement> elements(blocks.size());
     const std::uint32_t trigger = header.GetTriggerPosition();
     if (n && trigger > blocks.back().LastPacket)

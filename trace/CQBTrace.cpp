@@ -18,34 +18,14 @@
 
 #include <cstring>
 
-namespace {
-
-traceobject::JobMakerSlot<CQBTrace::SaveJobMaker>& SaveMaker()
-{
-    static traceobject::JobMakerSlot<CQBTrace::SaveJobMaker> slot;
-    return slot;
-}
-
-traceobject::JobMakerSlot<CQBTrace::SearchJobMaker>& SearchMaker()
-{
-    static traceobject::JobMakerSlot<CQBTrace::SearchJobMaker> slot;
-    return slot;
-}
-
-constexpr const char* kSaveErrorCaption = "Trace Save Error";
-constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
-constexpr const char* kNoSaveJobText = "Saving traces is not available in this version of the program";
-
-} // namespace
-
 void CQBTrace::SetSaveJobMaker(SaveJobMaker maker)
 {
-    SaveMaker().Set(std::move(maker));
+    traceobject::JobMakers<SaveJobMaker>().Set(std::move(maker));
 }
 
 void CQBTrace::SetSearchJobMaker(SearchJobMaker maker)
 {
-    SearchMaker().Set(std::move(maker));
+    traceobject::JobMakers<SearchJobMaker>().Set(std::move(maker));
 }
 
 CQBTrace::CQBTrace(plat::MessageBus* bus) : bus_(bus ? *bus : plat::MessageBus::Main())
@@ -253,10 +233,7 @@ bool CQBTrace::SerializeTemplate(plat::Archive& ar)
 {
     if (!valid_)
         return false;
-    const int result = cache_.SerializeTemplate(ar);
-    if (result == -2)
-        ISequencerPrompt::Show("", "The trace template file is not for current sampling mode!");
-    return result == 0;
+    return traceobject::TemplateTaken(cache_.SerializeTemplate(ar));
 }
 
 // ---- Run information and view state -----------------------------------------------
@@ -373,34 +350,17 @@ void CQBTrace::ClearBookmarks()
 
 // ---- Saving and searching ------------------------------------------------------------
 
-bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText,
-                            const std::string& postText, const char* caption)
+bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
+                            const char* caption)
 {
-    std::string box = boxText;
-    std::string post = postText;
-    bool ok = false;
-    if (box.empty() && post.empty()) {
-        const SaveJobMaker maker = SaveMaker().Get();
-        std::unique_ptr<CTraceJob> job;
-        if (maker)
-            job = maker(*this, request);
-        else
-            job = std::make_unique<CTraceSave>(cache_, request, MnemonicCopies());
-        if (!job)
-            post = kNoSaveJobText;
-        else
-            ok = cache_.StartSave(std::move(job));
-    }
-    if (!ok) {
-        if (!box.empty())
-            ISequencerPrompt::Show(caption, box);
-        CTraceNote note;
-        note.message = WM_TRACE_SAVE_FAILED;
-        if (!post.empty())
-            note.text = std::make_unique<std::string>(post);
-        PostTraceMessage(std::move(note));
-    }
-    return ok;
+    return traceobject::StartSaveJob(
+        cache_, refusal, caption,
+        [this, &request]() -> std::unique_ptr<CTraceJob> {
+            if (const SaveJobMaker maker = traceobject::JobMakers<SaveJobMaker>().Get())
+                return maker(*this, request);
+            return std::make_unique<CTraceSave>(cache_, request, MnemonicCopies());
+        },
+        {bus_, document_.load(), GetTraceId()});
 }
 
 bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
@@ -408,9 +368,8 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
     if (!valid_)
         return false;
     if (cache_.IsTemporary()) {
-        CTraceNote note;
-        note.message = WM_TRACE_SAVE_FAILED;
-        PostTraceMessage(std::move(note));
+        // Never saved: Save As is the way; no box, no text.
+        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), {});
         return false;
     }
     const std::string path = cache_.GetPath();
@@ -422,7 +381,7 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
     request.destination = path;
     request.first = first;
     request.last = last;
-    return StartSaveJob(request, refusal.box, refusal.post, kSaveErrorCaption);
+    return StartSaveJob(request, refusal, traceobject::kSaveErrorCaption);
 }
 
 bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
@@ -443,7 +402,7 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     request.hasGroupMap = groupMap != nullptr;
     if (groupMap)
         request.groupMap = *groupMap;
-    return StartSaveJob(request, refusal.box, refusal.post, kSaveAsErrorCaption);
+    return StartSaveJob(request, refusal, traceobject::kSaveAsErrorCaption);
 }
 
 void CQBTrace::CancelSave()
@@ -460,15 +419,14 @@ void CQBTrace::CancelSearch()
 
 bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
 {
-    if (!valid_ || cache_.HasSearchJob())
-        return false;
-    const SearchJobMaker maker = SearchMaker().Get();
-    std::unique_ptr<CTraceJob> job;
-    if (maker)
-        job = maker(*this, request);
-    else
-        job = std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies());
-    return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
+    return valid_ && traceobject::StartSearchJob(
+                         cache_,
+                         [this, &request]() -> std::unique_ptr<CTraceJob> {
+                             if (const SearchJobMaker maker = traceobject::JobMakers<SearchJobMaker>().Get())
+                                 return maker(*this, request);
+                             return std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies());
+                         },
+                         request.receiver, request.kind);
 }
 
 // ---- Notifications -------------------------------------------------------------------

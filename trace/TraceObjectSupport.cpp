@@ -4,6 +4,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBus.h"
 #include "platform/Text.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "trace/CTraceCacheWorker.h"
 #include "trace/ITraceDocument.h"
 #include "trace/ITraceSender.h"
 #include "trace/TraceMessages.h"
@@ -95,6 +97,42 @@ void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64
     if (!text.empty())
         note.text = std::make_unique<std::string>(text);
     Route(bus, document, traceId, std::move(note));
+}
+
+bool StartSaveJob(CTraceCacheWorker& cache, const SaveRefusal& refusal, const char* caption,
+                  const std::function<std::unique_ptr<CTraceJob>()>& make, const NoteRoute& route)
+{
+    std::string post = refusal.post;
+    bool ok = false;
+    if (!refusal.Refused()) {
+        std::unique_ptr<CTraceJob> job = make();
+        if (!job)
+            post = kNoSaveJobText;
+        else
+            ok = cache.StartSave(std::move(job));
+    }
+    if (!ok) {
+        if (!refusal.box.empty())
+            ISequencerPrompt::Show(caption, refusal.box);
+        PostSaveFailed(route.bus, route.document, route.traceId, post);
+    }
+    return ok;
+}
+
+bool StartSearchJob(CTraceCacheWorker& cache, const std::function<std::unique_ptr<CTraceJob>()>& make,
+                    const void* receiver, int kind)
+{
+    if (cache.HasSearchJob())
+        return false;
+    std::unique_ptr<CTraceJob> job = make();
+    return job && cache.StartSearch(std::move(job), receiver, kind);
+}
+
+bool TemplateTaken(int result)
+{
+    if (result == -2)
+        ISequencerPrompt::Show("", kTemplateModeText);
+    return result == 0;
 }
 
 bool IsFileReadOnly(const std::string& path)

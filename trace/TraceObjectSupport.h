@@ -8,9 +8,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
+class CTraceCacheWorker;
+class CTraceJob;
 class ITraceDocument;
 class ITraceSender;
 
@@ -80,6 +84,39 @@ private:
     mutable std::mutex lock_;
     Maker maker_;
 };
+
+// The program-wide slot of one kind of job maker (one per maker type).
+template <class Maker>
+JobMakerSlot<Maker>& JobMakers()
+{
+    static JobMakerSlot<Maker> slot;
+    return slot;
+}
+
+// The texts of both trace objects' saves and templates.
+inline constexpr const char* kSaveErrorCaption = "Trace Save Error";
+inline constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
+inline constexpr const char* kNoSaveJobText = "Saving traces is not available in this version of the program";
+inline constexpr const char* kTemplateModeText = "The trace template file is not for current sampling mode!";
+
+// Where a trace object's notes go: its bus, its document and its tag.
+struct NoteRoute {
+    plat::MessageBus& bus;
+    ITraceDocument* document;
+    std::uint64_t traceId;
+};
+
+// Starts the save job that make gives (null when there is none) unless the
+// save was refused; otherwise shows the refusal's box (with the caption)
+// and posts WM_TRACE_SAVE_FAILED with its text (kNoSaveJobText without a job).
+bool StartSaveJob(CTraceCacheWorker& cache, const SaveRefusal& refusal, const char* caption,
+                  const std::function<std::unique_ptr<CTraceJob>()>& make, const NoteRoute& route);
+// Starts the search job that make gives, unless a search runs; false when none started.
+bool StartSearchJob(CTraceCacheWorker& cache, const std::function<std::unique_ptr<CTraceJob>()>& make,
+                    const void* receiver, int kind);
+// A cache's template result (0 taken, -1 unknown version, -2 another mode:
+// the user is told): true when taken.
+bool TemplateTaken(int result);
 
 // The box text of a trace file that did not open, with the trace's reason when it gave one.
 std::string OpenFailureText(const std::string& path, const std::string& reason);

@@ -17,34 +17,14 @@
 
 #include <cstring>
 
-namespace {
-
-traceobject::JobMakerSlot<CSerialTrace::SaveJobMaker>& SerialSaveMaker()
-{
-    static traceobject::JobMakerSlot<CSerialTrace::SaveJobMaker> slot;
-    return slot;
-}
-
-traceobject::JobMakerSlot<CSerialTrace::SearchJobMaker>& SerialSearchMaker()
-{
-    static traceobject::JobMakerSlot<CSerialTrace::SearchJobMaker> slot;
-    return slot;
-}
-
-constexpr const char* kSerialSaveCaption = "Trace Save Error";
-constexpr const char* kSerialSaveAsCaption = "Trace Save As Error";
-constexpr const char* kSerialNoSaveJobText = "Saving traces is not available in this version of the program";
-
-} // namespace
-
 void CSerialTrace::SetSaveJobMaker(SaveJobMaker maker)
 {
-    SerialSaveMaker().Set(std::move(maker));
+    traceobject::JobMakers<SaveJobMaker>().Set(std::move(maker));
 }
 
 void CSerialTrace::SetSearchJobMaker(SearchJobMaker maker)
 {
-    SerialSearchMaker().Set(std::move(maker));
+    traceobject::JobMakers<SearchJobMaker>().Set(std::move(maker));
 }
 
 CSerialTrace::CSerialTrace(plat::MessageBus* bus, bool startWorker)
@@ -396,25 +376,17 @@ bool CSerialTrace::GetFileNames(std::string& first, std::string& second)
 
 // ---- Saving and searching --------------------------------------------------------------------
 
-bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
-                                const std::string& postText, const char* caption)
+bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
+                                const char* caption)
 {
-    std::string post = postText;
-    bool ok = false;
-    if (boxText.empty() && postText.empty()) {
-        const SaveJobMaker maker = SerialSaveMaker().Get();
-        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : MakeSaveJob(request);
-        if (!job)
-            post = kSerialNoSaveJobText;
-        else
-            ok = cache_.StartSave(std::move(job));
-    }
-    if (!ok) {
-        if (!boxText.empty())
-            ISequencerPrompt::Show(caption, boxText);
-        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), post);
-    }
-    return ok;
+    return traceobject::StartSaveJob(
+        cache_, refusal, caption,
+        [this, &request]() -> std::unique_ptr<CTraceJob> {
+            if (const SaveJobMaker maker = traceobject::JobMakers<SaveJobMaker>().Get())
+                return maker(*this, request);
+            return MakeSaveJob(request);
+        },
+        {bus_, document_.load(), GetTraceId()});
 }
 
 // The program's save job: the request with copies of the trace's mnemonics.
@@ -443,7 +415,7 @@ bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
     request.destination = path;
     request.first = firstPacket;
     request.last = lastPacket;
-    return StartSaveJob(request, refusal.box, refusal.post, kSerialSaveCaption);
+    return StartSaveJob(request, refusal, traceobject::kSaveErrorCaption);
 }
 
 bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, std::uint32_t lastPacket, bool asFile,
@@ -467,7 +439,7 @@ bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, st
     request.linkMap = linkMap;
     request.collapseSplit = collapseSplit;
     request.splitMap = splitMap;
-    return StartSaveJob(request, refusal.box, refusal.post, kSerialSaveAsCaption);
+    return StartSaveJob(request, refusal, traceobject::kSaveAsErrorCaption);
 }
 
 void CSerialTrace::CancelSave()
@@ -483,12 +455,14 @@ bool CSerialTrace::IsSaving() const
 
 bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
 {
-    if (!valid_ || cache_.HasSearchJob())
-        return false;
-    const SearchJobMaker maker = SerialSearchMaker().Get();
-    std::unique_ptr<CTraceJob> job =
-        maker ? maker(*this, request) : std::make_unique<CSerialTraceSearch>(*this, request);
-    return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
+    return valid_ && traceobject::StartSearchJob(
+                         cache_,
+                         [this, &request]() -> std::unique_ptr<CTraceJob> {
+                             if (const SearchJobMaker maker = traceobject::JobMakers<SearchJobMaker>().Get())
+                                 return maker(*this, request);
+                             return std::make_unique<CSerialTraceSearch>(*this, request);
+                         },
+                         request.receiver, request.kind);
 }
 
 void CSerialTrace::CancelSearch()
@@ -501,8 +475,5 @@ bool CSerialTrace::SerializeTemplate(plat::Archive& ar)
 {
     if (!valid_)
         return false;
-    const int result = cache_.SerializeTemplate(ar);
-    if (result == -2)
-        ISequencerPrompt::Show("", "The trace template file is not for current sampling mode!");
-    return result == 0;
+    return traceobject::TemplateTaken(cache_.SerializeTemplate(ar));
 }

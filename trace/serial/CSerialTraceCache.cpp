@@ -34,8 +34,6 @@ constexpr const char* kSerialBlockCountText = "The instrument sent a block with 
 constexpr const char* kSerialPacketLengthText = "The instrument sent a packet longer than 10,340 bytes";
 constexpr const char* kSerialBlockLengthText = "The instrument sent a block of a wrong length";
 constexpr const char* kSerialOutsideText = "The instrument sent packets outside the trace's data";
-constexpr const char* kSerialSendFailedText = "The request could not be sent to the instrument";
-constexpr const char* kSerialAlreadyText = "The trace is already loaded";
 constexpr const char* kSerialOffsetText = "The trace file's packet table is not in file order";
 
 constexpr std::uint32_t kSerialMaxSymbolArea = serialfile::kMaxPacketLength;
@@ -64,33 +62,7 @@ bool CSerialTraceCache::Refuse(std::string text)
 
 bool CSerialTraceCache::CreateTemporaryCache()
 {
-    ClearErrorText();
-    if (opened_)
-        return Refuse(kSerialAlreadyText);
-    opened_ = true;
-    SetLoadStarted();
-    bool ok = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(fileLock_);
-        std::string path;
-        if (auto file = tracefiles::OpenNewCacheFile(tracefiles::kSerialCachePrefix, path)) {
-            cacheFile_ = std::move(file);
-            path_ = path;
-            SetTemporary(true);
-            ok = true;
-        }
-    }
-    if (!ok) {
-        SetErrorText(kCreateCacheFileText);
-    } else if (!SendDeviceMessage(HOST_CMD_TRACE_301, 0)) {
-        SetErrorText(kSerialSendFailedText);
-        ok = false;
-    }
-    if (!ok) {
-        SetFailed();
-        PostLoadFailed(0);
-    }
-    return ok;
+    return BeginDownload(tracefiles::kSerialCachePrefix, serialfile::kHeaderSize);
 }
 
 void CSerialTraceCache::SetFirstScreenWaitForTesting(int ms)
@@ -100,13 +72,10 @@ void CSerialTraceCache::SetFirstScreenWaitForTesting(int ms)
 
 bool CSerialTraceCache::OpenFile(const std::string& path)
 {
-    ClearErrorText();
     const int wait = firstScreenWaitForTesting.load();
     firstScreenWaitMs_ = wait > 0 ? wait : kFirstScreenWaitMs;
-    if (opened_)
-        return Refuse(kSerialAlreadyText);
-    opened_ = true;
-    SetLoadStarted();
+    if (!BeginLoad())
+        return false;
     std::uint32_t linkWidth = 0;
     bool ok = false;
     {
@@ -141,11 +110,8 @@ bool CSerialTraceCache::OpenFile(const std::string& path)
             ok = true;
         }
     }
-    if (!ok) {
-        SetFailed();
-        PostLoadFailed(1);
-        return false;
-    }
+    if (!ok)
+        return FailLoad(1);
     UpdateProgress();
     // (the view reads its first lines now: the build begins after them)
     lastViewRead_.store(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -284,15 +250,9 @@ bool CSerialTraceCache::HandleReply(CMessage& message)
     case HOST_CMD_TRACE_305: ok = OnDataReply(message); break;
     default: break;
     }
-    if (ok && !IsStopRequested() && !headerWritten_ && cachedBlocks_.load() > 0) {
-        if (!WriteHeader())
-            return false;
-        headerWritten_ = true;
-        PostViewMessage(WM_TRACE_READY, GetHeader().GetLinkWidth());
-        if (IsComplete())
-            PostTraceMessage(WM_TRACE_LOADED);
-    }
-    return ok;
+    return ok && ShowWhenReady(
+                     cachedBlocks_.load() > 0, [this] { return WriteHeader(); },
+                     [this] { return std::uintptr_t(GetHeader().GetLinkWidth()); });
 }
 
 bool CSerialTraceCache::WriteHeader()
@@ -310,7 +270,7 @@ bool CSerialTraceCache::RequestBlock(std::uint32_t block, std::uint8_t busType)
     std::uint8_t payload[4];
     serialfile::StoreU32(payload, block);
     if (!SendDeviceMessage(HOST_CMD_TRACE_305, busType, sizeof payload, payload))
-        return Refuse(kSerialSendFailedText);
+        return Refuse(kSendFailedText);
     return true;
 }
 
@@ -455,26 +415,10 @@ bool CSerialTraceCache::OnDataReply(CMessage& message)
     if (!ProcessDataBlock(payload, length, block))
         return false;
 
-    if (blocks_->IsWanted(block))
-        PostViewMessage(WM_TRACE_BLOCK_CACHED);
-    blocks_->MarkCached(block);
-    cachedBlocks_.store(blocks_->GetCachedCount());
-    AddProgress(length, 0);
-    UpdateProgress();
-
-    std::uint32_t f = 0, l = 0;
-    if (blocks_->GetNextMissingBlock(f, l)) {
-        const auto next = static_cast<std::uint32_t>(CTraceCachedInfo::BlockOf(f));
-        blocks_->MarkRequested(next);
-        return RequestBlock(next, message.GetBusType());
-    }
-    if (blocks_->IsComplete()) {
-        SetComplete();
-        if (headerWritten_)
-            PostTraceMessage(WM_TRACE_LOADED);
-        blocks_.reset();
-    }
-    return true;
+    const std::uint8_t replyBus = message.GetBusType();
+    return OnBlockCached(block, length, [this, replyBus](std::uint32_t next, std::uint32_t) {
+        return RequestBlock(static_cast<std::uint32_t>(CTraceCachedInfo::BlockOf(next)), replyBus);
+    });
 }
 
 bool CSerialTraceCache::ProcessDataBlock(const std::uint8_t* payload, std::uint64_t length, std::uint32_t block)
@@ -1160,7 +1104,5 @@ void CSerialTraceCache::ReleaseTrace()
     for (auto& set : reader_.GetTail().columns)
         set.Clear();
     model_ = nullptr;
-    // A trace that was never saved leaves nothing behind.
-    if (IsTemporary() && !path.empty())
-        ::unlink(path.c_str());
+    RemoveTemporaryFile(path);
 }

@@ -44,13 +44,7 @@ CQBTrace::~CQBTrace()
 
 bool CQBTrace::OpenCacheFile(ITraceSender* sender)
 {
-    if (!valid_ || !sender)
-        return false;
-    sender_.store(sender);
-    if (!cache_.CreateTemporaryCache())
-        return false;
-    downloadPending_.store(true);
-    return true;
+    return traceobject::OpenCacheFile(valid_, cache_, sender_, sender, downloadPending_);
 }
 
 bool CQBTrace::OnDeviceMessage(CMessage* message)
@@ -78,12 +72,7 @@ bool CQBTrace::OnDeviceMessage(CMessage* message)
 
 bool CQBTrace::OpenFile(const std::string& path)
 {
-    if (!valid_ || path.empty())
-        return false;
-    if (!cache_.OpenFile(path))
-        return false;
-    SetAddrMnemonics(cache_.GetFileMnemonics());
-    return true;
+    return traceobject::OpenTraceFile(valid_, cache_, path, mnemonics_);
 }
 
 bool CQBTrace::SendDeviceMessage(std::uint16_t command, std::uint8_t busType, std::uint16_t length,
@@ -317,9 +306,7 @@ void CQBTrace::SetViewPosition(std::uint32_t relative)
 
 void CQBTrace::SetAddrMnemonics(const std::vector<CAddrMnemonic>& mnemonics)
 {
-    mnemonics_.clear();
-    for (const CAddrMnemonic& m : mnemonics)
-        mnemonics_.push_back(std::make_unique<CAddrMnemonic>(m));
+    traceobject::SetMnemonics(mnemonics_, mnemonics);
 }
 
 bool CQBTrace::ToggleBookmark(std::uint32_t sample, const std::string* text)
@@ -335,11 +322,7 @@ void CQBTrace::SetBookmarks(const std::vector<std::uint32_t>& list, const std::m
 
 std::vector<CAddrMnemonic> CQBTrace::MnemonicCopies() const
 {
-    std::vector<CAddrMnemonic> copies;
-    copies.reserve(mnemonics_.size());
-    for (const auto& m : mnemonics_)
-        copies.push_back(*m);
-    return copies;
+    return traceobject::CopyMnemonics(mnemonics_);
 }
 
 void CQBTrace::ClearBookmarks()
@@ -353,25 +336,18 @@ void CQBTrace::ClearBookmarks()
 bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
                             const char* caption)
 {
-    return traceobject::StartSaveJob(
-        cache_, refusal, caption,
-        [this, &request]() -> std::unique_ptr<CTraceJob> {
-            if (const SaveJobMaker maker = traceobject::JobMakers<SaveJobMaker>().Get())
-                return maker(*this, request);
-            return std::make_unique<CTraceSave>(cache_, request, MnemonicCopies());
-        },
-        {bus_, document_.load(), GetTraceId()});
+    auto own = [this, &request] { return std::make_unique<CTraceSave>(cache_, request, MnemonicCopies()); };
+    return traceobject::StartSaveJob(cache_, refusal, caption,
+                                     traceobject::JobFor<SaveJobMaker>(*this, request, own),
+                                     {bus_, document_.load(), GetTraceId()});
 }
 
 bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
 {
     if (!valid_)
         return false;
-    if (cache_.IsTemporary()) {
-        // Never saved: Save As is the way; no box, no text.
-        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), {});
+    if (traceobject::RefuseCacheOnlySave(cache_, {bus_, document_.load(), GetTraceId()}))
         return false;
-    }
     const std::string path = cache_.GetPath();
     CTraceFile* file = cache_.GetFile();
     const traceobject::SaveRefusal refusal =
@@ -419,14 +395,9 @@ void CQBTrace::CancelSearch()
 
 bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
 {
-    return valid_ && traceobject::StartSearchJob(
-                         cache_,
-                         [this, &request]() -> std::unique_ptr<CTraceJob> {
-                             if (const SearchJobMaker maker = traceobject::JobMakers<SearchJobMaker>().Get())
-                                 return maker(*this, request);
-                             return std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies());
-                         },
-                         request.receiver, request.kind);
+    auto own = [this, &request] { return std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies()); };
+    return valid_ && traceobject::StartSearchJob(cache_, traceobject::JobFor<SearchJobMaker>(*this, request, own),
+                                                 request.receiver, request.kind);
 }
 
 // ---- Notifications -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "trace/TraceObjectSupport.h"
 
 #include "comm/Message.h"
+#include "model/CAddrMnemonic.h"
 #include "platform/Files.h"
 #include "platform/MessageBus.h"
 #include "platform/Text.h"
@@ -99,6 +100,22 @@ void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64
     Route(bus, document, traceId, std::move(note));
 }
 
+void SetMnemonics(OwnedMnemonics& own, const std::vector<CAddrMnemonic>& mnemonics)
+{
+    own.clear();
+    for (const CAddrMnemonic& m : mnemonics)
+        own.push_back(std::make_unique<CAddrMnemonic>(m));
+}
+
+std::vector<CAddrMnemonic> CopyMnemonics(const OwnedMnemonics& own)
+{
+    std::vector<CAddrMnemonic> copies;
+    copies.reserve(own.size());
+    for (const auto& m : own)
+        copies.push_back(*m);
+    return copies;
+}
+
 bool StartSaveJob(CTraceCacheWorker& cache, const SaveRefusal& refusal, const char* caption,
                   const std::function<std::unique_ptr<CTraceJob>()>& make, const NoteRoute& route)
 {
@@ -117,6 +134,14 @@ bool StartSaveJob(CTraceCacheWorker& cache, const SaveRefusal& refusal, const ch
         PostSaveFailed(route.bus, route.document, route.traceId, post);
     }
     return ok;
+}
+
+bool RefuseCacheOnlySave(const CTraceCacheWorker& cache, const NoteRoute& route)
+{
+    if (!cache.IsTemporary())
+        return false;
+    PostSaveFailed(route.bus, route.document, route.traceId, {});
+    return true;
 }
 
 bool StartSearchJob(CTraceCacheWorker& cache, const std::function<std::unique_ptr<CTraceJob>()>& make,

@@ -49,23 +49,12 @@ CModelDefinition* CSerialTrace::GetModelDefinition() const
 
 bool CSerialTrace::OpenCacheFile(ITraceSender* sender)
 {
-    if (!valid_ || !sender)
-        return false;
-    sender_.store(sender);
-    if (!cache_.CreateTemporaryCache())
-        return false;
-    headerPending_.store(true);
-    return true;
+    return traceobject::OpenCacheFile(valid_, cache_, sender_, sender, headerPending_);
 }
 
 bool CSerialTrace::OpenFile(const std::string& path)
 {
-    if (!valid_ || path.empty())
-        return false;
-    if (!cache_.OpenFile(path))
-        return false;
-    SetAddrMnemonics(cache_.GetFileMnemonics());
-    return true;
+    return traceobject::OpenTraceFile(valid_, cache_, path, mnemonics_);
 }
 
 bool CSerialTrace::OnDeviceMessage(CMessage* message)
@@ -330,9 +319,7 @@ void CSerialTrace::ClearBookmarks(std::uint32_t set)
 
 void CSerialTrace::SetAddrMnemonics(const std::vector<CAddrMnemonic>& mnemonics)
 {
-    mnemonics_.clear();
-    for (const CAddrMnemonic& m : mnemonics)
-        mnemonics_.push_back(std::make_unique<CAddrMnemonic>(m));
+    traceobject::SetMnemonics(mnemonics_, mnemonics);
 }
 
 void CSerialTrace::SetRunInfo(const CSetup* setup, std::uint32_t subSetup, std::uint32_t sequencer,
@@ -379,34 +366,24 @@ bool CSerialTrace::GetFileNames(std::string& first, std::string& second)
 bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
                                 const char* caption)
 {
-    return traceobject::StartSaveJob(
-        cache_, refusal, caption,
-        [this, &request]() -> std::unique_ptr<CTraceJob> {
-            if (const SaveJobMaker maker = traceobject::JobMakers<SaveJobMaker>().Get())
-                return maker(*this, request);
-            return MakeSaveJob(request);
-        },
-        {bus_, document_.load(), GetTraceId()});
+    auto own = [this, &request] { return MakeSaveJob(request); };
+    return traceobject::StartSaveJob(cache_, refusal, caption,
+                                     traceobject::JobFor<SaveJobMaker>(*this, request, own),
+                                     {bus_, document_.load(), GetTraceId()});
 }
 
 // The program's save job: the request with copies of the trace's mnemonics.
 std::unique_ptr<CTraceJob> CSerialTrace::MakeSaveJob(const CSerialTraceSaveRequest& request)
 {
-    std::vector<CAddrMnemonic> mnemonics;
-    for (const auto& m : mnemonics_)
-        mnemonics.push_back(*m);
-    return std::make_unique<CSerialTraceSave>(cache_, request, std::move(mnemonics));
+    return std::make_unique<CSerialTraceSave>(cache_, request, traceobject::CopyMnemonics(mnemonics_));
 }
 
 bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
 {
     if (!valid_)
         return false;
-    if (cache_.IsTemporary()) {
-        // Never saved: Save As is the way; no box, no text.
-        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), {});
+    if (traceobject::RefuseCacheOnlySave(cache_, {bus_, document_.load(), GetTraceId()}))
         return false;
-    }
     const std::string path = cache_.GetPath();
     const traceobject::SaveRefusal refusal =
         traceobject::CheckSave(path, cache_.HasSaveJob(), cache_.IsReadOnlyFile());
@@ -455,14 +432,9 @@ bool CSerialTrace::IsSaving() const
 
 bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
 {
-    return valid_ && traceobject::StartSearchJob(
-                         cache_,
-                         [this, &request]() -> std::unique_ptr<CTraceJob> {
-                             if (const SearchJobMaker maker = traceobject::JobMakers<SearchJobMaker>().Get())
-                                 return maker(*this, request);
-                             return std::make_unique<CSerialTraceSearch>(*this, request);
-                         },
-                         request.receiver, request.kind);
+    auto own = [this, &request] { return std::make_unique<CSerialTraceSearch>(*this, request); };
+    return valid_ && traceobject::StartSearchJob(cache_, traceobject::JobFor<SearchJobMaker>(*this, request, own),
+                                                 request.receiver, request.kind);
 }
 
 void CSerialTrace::CancelSearch()

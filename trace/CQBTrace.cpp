@@ -333,9 +333,10 @@ void CQBTrace::ClearBookmarks()
 
 // ---- Saving and searching ------------------------------------------------------------
 
-bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
-                            const char* caption)
+bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText,
+                            const std::string& postText, const char* caption)
 {
+    const traceobject::SaveRefusal refusal{boxText, postText};
     auto own = [this, &request] { return std::make_unique<CTraceSave>(cache_, request, MnemonicCopies()); };
     return traceobject::StartSaveJob(cache_, refusal, caption,
                                      traceobject::JobFor<SaveJobMaker>(*this, request, own),
@@ -357,7 +358,7 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
     request.destination = path;
     request.first = first;
     request.last = last;
-    return StartSaveJob(request, refusal, traceobject::kSaveErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveErrorCaption);
 }
 
 bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
@@ -378,7 +379,7 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     request.hasGroupMap = groupMap != nullptr;
     if (groupMap)
         request.groupMap = *groupMap;
-    return StartSaveJob(request, refusal, traceobject::kSaveAsErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveAsErrorCaption);
 }
 
 void CQBTrace::CancelSave()

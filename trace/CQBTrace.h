@@ -33,9 +33,6 @@ namespace plat {
 class Archive;
 class MessageBus;
 }
-namespace traceobject {
-struct SaveRefusal;
-}
 
 // What a save or export job is asked to do.
 struct CTraceSaveRequest {
@@ -163,7 +160,8 @@ public:
     CTraceCache& GetCache() { return cache_; }
 
 private:
-    bool StartSaveJob(const CTraceSaveRequest& request, const traceobject::SaveRefusal& refusal, const char* caption);
+    bool StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText, const std::string& postText,
+                      const char* caption);
     void Post(CTraceNote note);
 
     plat::MessageBus& bus_;

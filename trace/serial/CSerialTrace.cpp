@@ -363,9 +363,10 @@ bool CSerialTrace::GetFileNames(std::string& first, std::string& second)
 
 // ---- Saving and searching --------------------------------------------------------------------
 
-bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
-                                const char* caption)
+bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
+                                const std::string& postText, const char* caption)
 {
+    const traceobject::SaveRefusal refusal{boxText, postText};
     auto own = [this, &request] { return MakeSaveJob(request); };
     return traceobject::StartSaveJob(cache_, refusal, caption,
                                      traceobject::JobFor<SaveJobMaker>(*this, request, own),
@@ -392,7 +393,7 @@ bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
     request.destination = path;
     request.first = firstPacket;
     request.last = lastPacket;
-    return StartSaveJob(request, refusal, traceobject::kSaveErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveErrorCaption);
 }
 
 bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, std::uint32_t lastPacket, bool asFile,
@@ -416,7 +417,7 @@ bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, st
     request.linkMap = linkMap;
     request.collapseSplit = collapseSplit;
     request.splitMap = splitMap;
-    return StartSaveJob(request, refusal, traceobject::kSaveAsErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveAsErrorCaption);
 }
 
 void CSerialTrace::CancelSave()

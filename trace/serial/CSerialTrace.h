@@ -35,9 +35,6 @@ namespace plat {
 class Archive;
 class MessageBus;
 }
-namespace traceobject {
-struct SaveRefusal;
-}
 
 // The trace information record (328 bytes in all; zero while invalid).
 struct SerialTraceInfo_T {
@@ -213,8 +210,8 @@ public:
 
 private:
     std::unique_ptr<CTraceJob> MakeSaveJob(const CSerialTraceSaveRequest& request);
-    bool StartSaveJob(const CSerialTraceSaveRequest& request, const traceobject::SaveRefusal& refusal,
-                      const char* caption);
+    bool StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
+                      const std::string& postText, const char* caption);
     void SetHeaderTime(std::uint32_t offset, std::time_t time);
     void SetHeaderStamp(std::uint32_t offset1, std::uint32_t offset2, const std::uint8_t* stamp);
 

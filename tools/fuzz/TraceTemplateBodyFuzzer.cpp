@@ -10,6 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "SequencerFuzzOwner.h"
+#include "TraceFuzzSender.h"
 
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
@@ -26,16 +27,6 @@
 #include <vector>
 
 namespace {
-
-class FuzzTemplateSender : public ITraceSender {
-public:
-    bool SendMessage(CMessage** message) override
-    {
-        delete *message;
-        *message = nullptr;
-        return true;
-    }
-};
 
 using Serialize = std::function<bool(plat::Archive&)>;
 
@@ -95,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qbfuzz::FuzzInput in(size ? data : &kNone, size);
     const std::uint8_t mode = in.U8();
     plat::MessageBus bus;
-    FuzzTemplateSender sender;
+    qbfuzz::DroppingTraceSender sender;
     if (mode & 1) {
         CSerialTrace trace(&bus);
         if (!trace.IsValid() || !trace.OpenCacheFile(&sender))

@@ -18,34 +18,14 @@
 
 #include <cstring>
 
-namespace {
-
-traceobject::JobMakerSlot<CQBTrace::SaveJobMaker>& SaveMaker()
-{
-    static traceobject::JobMakerSlot<CQBTrace::SaveJobMaker> slot;
-    return slot;
-}
-
-traceobject::JobMakerSlot<CQBTrace::SearchJobMaker>& SearchMaker()
-{
-    static traceobject::JobMakerSlot<CQBTrace::SearchJobMaker> slot;
-    return slot;
-}
-
-constexpr const char* kSaveErrorCaption = "Trace Save Error";
-constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
-constexpr const char* kNoSaveJobText = "Saving traces is not available in this version of the program";
-
-} // namespace
-
 void CQBTrace::SetSaveJobMaker(SaveJobMaker maker)
 {
-    SaveMaker().Set(std::move(maker));
+    traceobject::JobMakers<SaveJobMaker>().Set(std::move(maker));
 }
 
 void CQBTrace::SetSearchJobMaker(SearchJobMaker maker)
 {
-    SearchMaker().Set(std::move(maker));
+    traceobject::JobMakers<SearchJobMaker>().Set(std::move(maker));
 }
 
 CQBTrace::CQBTrace(plat::MessageBus* bus) : bus_(bus ? *bus : plat::MessageBus::Main())
@@ -64,13 +44,7 @@ CQBTrace::~CQBTrace()
 
 bool CQBTrace::OpenCacheFile(ITraceSender* sender)
 {
-    if (!valid_ || !sender)
-        return false;
-    sender_.store(sender);
-    if (!cache_.CreateTemporaryCache())
-        return false;
-    downloadPending_.store(true);
-    return true;
+    return traceobject::OpenCacheFile(valid_, cache_, sender_, sender, downloadPending_);
 }
 
 bool CQBTrace::OnDeviceMessage(CMessage* message)
@@ -98,12 +72,7 @@ bool CQBTrace::OnDeviceMessage(CMessage* message)
 
 bool CQBTrace::OpenFile(const std::string& path)
 {
-    if (!valid_ || path.empty())
-        return false;
-    if (!cache_.OpenFile(path))
-        return false;
-    SetAddrMnemonics(cache_.GetFileMnemonics());
-    return true;
+    return traceobject::OpenTraceFile(valid_, cache_, path, mnemonics_);
 }
 
 bool CQBTrace::SendDeviceMessage(std::uint16_t command, std::uint8_t busType, std::uint16_t length,
@@ -253,10 +222,7 @@ bool CQBTrace::SerializeTemplate(plat::Archive& ar)
 {
     if (!valid_)
         return false;
-    const int result = cache_.SerializeTemplate(ar);
-    if (result == -2)
-        ISequencerPrompt::Show("", "The trace template file is not for current sampling mode!");
-    return result == 0;
+    return traceobject::TemplateTaken(cache_.SerializeTemplate(ar));
 }
 
 // ---- Run information and view state -----------------------------------------------
@@ -340,9 +306,7 @@ void CQBTrace::SetViewPosition(std::uint32_t relative)
 
 void CQBTrace::SetAddrMnemonics(const std::vector<CAddrMnemonic>& mnemonics)
 {
-    mnemonics_.clear();
-    for (const CAddrMnemonic& m : mnemonics)
-        mnemonics_.push_back(std::make_unique<CAddrMnemonic>(m));
+    traceobject::SetMnemonics(mnemonics_, mnemonics);
 }
 
 bool CQBTrace::ToggleBookmark(std::uint32_t sample, const std::string* text)
@@ -358,11 +322,7 @@ void CQBTrace::SetBookmarks(const std::vector<std::uint32_t>& list, const std::m
 
 std::vector<CAddrMnemonic> CQBTrace::MnemonicCopies() const
 {
-    std::vector<CAddrMnemonic> copies;
-    copies.reserve(mnemonics_.size());
-    for (const auto& m : mnemonics_)
-        copies.push_back(*m);
-    return copies;
+    return traceobject::CopyMnemonics(mnemonics_);
 }
 
 void CQBTrace::ClearBookmarks()
@@ -376,43 +336,19 @@ void CQBTrace::ClearBookmarks()
 bool CQBTrace::StartSaveJob(const CTraceSaveRequest& request, const std::string& boxText,
                             const std::string& postText, const char* caption)
 {
-    std::string box = boxText;
-    std::string post = postText;
-    bool ok = false;
-    if (box.empty() && post.empty()) {
-        const SaveJobMaker maker = SaveMaker().Get();
-        std::unique_ptr<CTraceJob> job;
-        if (maker)
-            job = maker(*this, request);
-        else
-            job = std::make_unique<CTraceSave>(cache_, request, MnemonicCopies());
-        if (!job)
-            post = kNoSaveJobText;
-        else
-            ok = cache_.StartSave(std::move(job));
-    }
-    if (!ok) {
-        if (!box.empty())
-            ISequencerPrompt::Show(caption, box);
-        CTraceNote note;
-        note.message = WM_TRACE_SAVE_FAILED;
-        if (!post.empty())
-            note.text = std::make_unique<std::string>(post);
-        PostTraceMessage(std::move(note));
-    }
-    return ok;
+    const traceobject::SaveRefusal refusal{boxText, postText};
+    auto own = [this, &request] { return std::make_unique<CTraceSave>(cache_, request, MnemonicCopies()); };
+    return traceobject::StartSaveJob(cache_, refusal, caption,
+                                     traceobject::JobFor<SaveJobMaker>(*this, request, own),
+                                     {bus_, document_.load(), GetTraceId()});
 }
 
 bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
 {
     if (!valid_)
         return false;
-    if (cache_.IsTemporary()) {
-        CTraceNote note;
-        note.message = WM_TRACE_SAVE_FAILED;
-        PostTraceMessage(std::move(note));
+    if (traceobject::RefuseCacheOnlySave(cache_, {bus_, document_.load(), GetTraceId()}))
         return false;
-    }
     const std::string path = cache_.GetPath();
     CTraceFile* file = cache_.GetFile();
     const traceobject::SaveRefusal refusal =
@@ -422,7 +358,7 @@ bool CQBTrace::Save(std::uint32_t first, std::uint32_t last)
     request.destination = path;
     request.first = first;
     request.last = last;
-    return StartSaveJob(request, refusal.box, refusal.post, kSaveErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveErrorCaption);
 }
 
 bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::uint32_t last, bool binary,
@@ -443,7 +379,7 @@ bool CQBTrace::SaveAs(const std::string& destination, std::uint32_t first, std::
     request.hasGroupMap = groupMap != nullptr;
     if (groupMap)
         request.groupMap = *groupMap;
-    return StartSaveJob(request, refusal.box, refusal.post, kSaveAsErrorCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveAsErrorCaption);
 }
 
 void CQBTrace::CancelSave()
@@ -460,15 +396,9 @@ void CQBTrace::CancelSearch()
 
 bool CQBTrace::StartSearch(const CTraceSearchRequest& request)
 {
-    if (!valid_ || cache_.HasSearchJob())
-        return false;
-    const SearchJobMaker maker = SearchMaker().Get();
-    std::unique_ptr<CTraceJob> job;
-    if (maker)
-        job = maker(*this, request);
-    else
-        job = std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies());
-    return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
+    auto own = [this, &request] { return std::make_unique<CTraceSearch>(cache_, request, MnemonicCopies()); };
+    return valid_ && traceobject::StartSearchJob(cache_, traceobject::JobFor<SearchJobMaker>(*this, request, own),
+                                                 request.receiver, request.kind);
 }
 
 // ---- Notifications -------------------------------------------------------------------

@@ -11,14 +11,10 @@
 #include "trace/TraceCacheFiles.h"
 #include "trace/TraceMessages.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-
 
 constexpr const char* kBadTraceHeaderText = "The instrument's trace header is invalid";
 constexpr const char* kHeaderTwiceText = "The instrument sent a second trace header";
@@ -29,8 +25,6 @@ constexpr const char* kTableTwiceText = "The instrument sent a trace table twice
 constexpr const char* kTableRefusedText = "The instrument sent a trace table the trace does not have";
 constexpr const char* kBlockRefusedText = "The instrument sent samples that were not asked for";
 constexpr const char* kBlockLengthText = "The instrument sent a sample block of a wrong length";
-constexpr const char* kSendFailedText = "The request could not be sent to the instrument";
-constexpr const char* kAlreadyLoadedText = "The trace is already loaded";
 
 // Up to four bytes at a byte offset of a sample, little-endian (bytes past
 // the sample read as zero).
@@ -80,49 +74,14 @@ bool CTraceCache::IsPcix() const
 
 bool CTraceCache::CreateTemporaryCache()
 {
-    ClearErrorText();
-    if (opened_) {
-        SetErrorText(kAlreadyLoadedText);
-        return false;
-    }
-    opened_ = true;
-    SetLoadStarted();
-    bool ok = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(fileLock_);
-        std::string path;
-        if (auto file = tracefiles::OpenNewCacheFile(tracefiles::kAnalyzerCachePrefix, path)) {
-            cacheFile_ = std::move(file);
-            path_ = path;
-            SetTemporary(true);
-            // The header counts from the start; its reply adds it to the done part.
-            SetProgress(0, tracefile::kHeaderSize);
-            ok = true;
-        }
-    }
-    if (!ok) {
-        SetErrorText(kCreateCacheFileText);
-    } else if (!SendDeviceMessage(HOST_CMD_TRACE_301, 0)) {
-        SetErrorText(kSendFailedText);
-        ok = false;
-    }
-    if (!ok) {
-        SetFailed();
-        PostLoadFailed(0);
-    }
-    return ok;
+    return BeginDownload(tracefiles::kAnalyzerCachePrefix, tracefile::kHeaderSize);
 }
 
 bool CTraceCache::OpenFile(const std::string& path)
 {
-    ClearErrorText();
-    bool ok = false;
-    if (opened_) {
-        SetErrorText(kAlreadyLoadedText);
+    if (!BeginLoad())
         return false;
-    }
-    opened_ = true;
-    SetLoadStarted();
+    bool ok = false;
     if (path.empty()) {
         SetErrorText(tracefile::kFileNameEmptyText);
     } else if (!plat::FileExists(path)) {
@@ -147,11 +106,8 @@ bool CTraceCache::OpenFile(const std::string& path)
             ok = true;
         }
     }
-    if (!ok) {
-        SetFailed();
-        PostLoadFailed(1);
-        return false;
-    }
+    if (!ok)
+        return FailLoad(1);
     UpdateProgress();
     PostViewMessage(WM_TRACE_READY);
     SignalScan();
@@ -199,15 +155,7 @@ bool CTraceCache::HandleReply(CMessage& message)
     case HOST_CMD_TRACE_305: ok = OnSampleBlock(message); break;
     default: break;
     }
-    if (ok && !IsStopRequested() && !headerWritten_ && IsReadyToShow()) {
-        if (!WriteHeader())
-            return false;
-        headerWritten_ = true;
-        PostViewMessage(WM_TRACE_READY);
-        if (IsComplete())
-            PostTraceMessage(WM_TRACE_LOADED);
-    }
-    return ok;
+    return ok && ShowWhenReady(IsReadyToShow(), [this] { return WriteHeader(); });
 }
 
 bool CTraceCache::WriteHeader()
@@ -463,28 +411,13 @@ bool CTraceCache::OnSampleBlock(CMessage& message)
         return Refuse(kBlockLengthText);
     if (!WriteSamples(payload + 16, first, last, stamp))
         return false;
-    if (blocks_->IsWanted(block))
-        PostViewMessage(WM_TRACE_BLOCK_CACHED);
-    blocks_->MarkCached(block);
-    cachedBlocks_.store(blocks_->GetCachedCount());
-    AddProgress(count * (width + 8), 0);
-    UpdateProgress();
-
-    std::uint32_t nextFirst = 0, nextLast = 0;
-    if (blocks_->GetNextMissingBlock(nextFirst, nextLast)) {
+    const std::uint8_t replyBus = message.GetBusType();
+    return OnBlockCached(block, count * (width + 8), [this, replyBus](std::uint32_t next, std::uint32_t nextLast) {
         std::uint8_t range[8];
-        tracefile::StoreU32(range, nextFirst);
+        tracefile::StoreU32(range, next);
         tracefile::StoreU32(range + 4, nextLast);
-        if (!SendDeviceMessage(HOST_CMD_TRACE_305, message.GetBusType(), sizeof range, range))
-            return Refuse(kSendFailedText);
-        blocks_->MarkRequested(CTraceCachedInfo::BlockOf(nextFirst));
-    } else if (blocks_->IsComplete()) {
-        SetComplete();
-        if (headerWritten_)
-            PostTraceMessage(WM_TRACE_LOADED);
-        blocks_.reset();
-    }
-    return true;
+        return SendDeviceMessage(HOST_CMD_TRACE_305, replyBus, sizeof range, range) || Refuse(kSendFailedText);
+    });
 }
 
 bool CTraceCache::WriteSamples(const std::uint8_t* samples, std::uint32_t first, std::uint32_t last,
@@ -851,7 +784,5 @@ void CTraceCache::ReleaseTrace()
     cacheFile_.reset();
     for (auto& bytes : pendingTables_)
         bytes.clear();
-    // A trace that was never saved leaves nothing behind.
-    if (IsTemporary() && !path.empty())
-        ::unlink(path.c_str());
+    RemoveTemporaryFile(path);
 }

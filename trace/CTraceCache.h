@@ -51,7 +51,6 @@ public:
     static constexpr std::uint32_t kBlockSamples = CTraceCachedInfo::kBlockSamples;
     // Blocks asked for at the start (each reply then asks for one more).
     static constexpr int kBlocksInFlight = 3;
-    static constexpr const char* kCreateCacheFileText = "Unable to create temporary cache file for trace download";
 
     CTraceCache();
     ~CTraceCache() override;
@@ -127,9 +126,6 @@ public:
     // Drops cached pages after the file was written around the page cache.
     void InvalidatePages();
 
-    // What the download has asked for and received (for tests and the halt command).
-    bool IsHeaderWritten() const { return headerWritten_; }
-    std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
 
 protected:
     bool HandleReply(CMessage& message) override;
@@ -153,16 +149,10 @@ private:
     bool IsPcix() const;
 
     CTraceFileReader reader_;
-    std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
     std::atomic<CModelDefinition*> model_{nullptr};   // set by the worker, read by the views
-    std::unique_ptr<CTraceCachedInfo> blocks_;
     std::recursive_mutex viewLock_;
-    bool opened_ = false;           // a download or a file open began
     bool samplesInFile_ = false;    // an opened file: every record is there
-    std::atomic<bool> headerWritten_{false};
     std::array<bool, kTableCount> received_{};
     std::array<bool, kTableCount> written_{};
     std::array<std::vector<std::uint8_t>, kTableCount> pendingTables_;
-    std::atomic<std::uint32_t> cachedBlocks_{0};
-    std::string path_;
 };

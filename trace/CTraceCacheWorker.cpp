@@ -3,6 +3,7 @@
 #include "comm/Message.h"
 #include "platform/Event.h"
 #include "platform/Log.h"
+#include "trace/CTraceFile.h"
 #include "trace/TraceMessages.h"
 
 #include <exception>

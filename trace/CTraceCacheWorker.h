@@ -14,15 +14,19 @@
 
 #include "comm/BasicThread.h"
 #include "comm/MessageQueue.h"
+#include "trace/CTraceCachedInfo.h"
 #include "trace/CTraceJob.h"
 #include "trace/ITraceCacheOwner.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+class CTraceFile;
 
 namespace plat {
 class Event;
@@ -32,6 +36,9 @@ class Semaphore;
 class CTraceCacheWorker : public CBasicThread {
 public:
     static constexpr unsigned kMaxWaitingReplies = 1024;
+    static constexpr const char* kCreateCacheFileText = "Unable to create temporary cache file for trace download";
+    static constexpr const char* kAlreadyLoadedText = "The trace is already loaded";
+    static constexpr const char* kSendFailedText = "The request could not be sent to the instrument";
     enum Slot : unsigned { kStopSlot = 0, kReplySlot = 1, kSaveSlot = 2, kSearchSlot = 3, kScanSlot = 4 };
 
     explicit CTraceCacheWorker(std::string threadName);
@@ -80,6 +87,13 @@ public:
     static int LastPostedLoadPercent();
     static void ResetLastPostedLoadPercentForTesting();
 
+    // What a download has received (tests and the halt command).
+    bool IsHeaderWritten() const { return headerWritten_.load(); }
+    std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
+
+    // The reply handling without the worker (the fuzz targets drive it).
+    bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
+
 protected:
     bool Init() override;
     int Run() override;
@@ -125,8 +139,44 @@ protected:
     void SetErrorText(std::string text);
     void ClearErrorText() { SetErrorText({}); }
 
+    // ---- Downloads of both trace kinds (CTraceCacheWorkerDownload.cpp) ----
+    // A download or a file open begins: clears the error text; false with
+    // kAlreadyLoadedText when one began before.
+    bool BeginLoad();
+    // Makes the cache file (named with the prefix; progress 0 of the
+    // header's size) and asks for the trace header (301). False with the
+    // error text, WM_TRACE_LOAD_FAILED posted (lParam 0; not when a load
+    // began before).
+    bool BeginDownload(const char* cachePrefix, std::uint64_t headerSize);
+    // The load failed: WM_TRACE_LOAD_FAILED with lParam; false.
+    bool FailLoad(std::intptr_t lParam);
+    // After a reply was taken: once the trace can be shown (ready), the
+    // header goes into the cache file (writeHeader; false fails the reply),
+    // then WM_TRACE_READY (wParam readyParam(), 0 without it) and, when the
+    // trace is complete already, WM_TRACE_LOADED.
+    bool ShowWhenReady(bool ready, const std::function<bool()>& writeHeader,
+                       const std::function<std::uintptr_t()>& readyParam = nullptr);
+    // A block's reply is in the cache file (bytes of progress): the view
+    // waiting for it hears WM_TRACE_BLOCK_CACHED, the next missing block is
+    // marked requested and asked for (request: its first and last sample
+    // or packet of the block index; false fails the reply), or, with every
+    // block there, the trace is complete (WM_TRACE_LOADED once the header
+    // is written) and the block index goes.
+    bool OnBlockCached(std::int64_t block, std::uint64_t bytes,
+                       const std::function<bool(std::uint32_t first, std::uint32_t last)>& request);
+    // At the end: the cache file of a trace never saved goes.
+    void RemoveTemporaryFile(const std::string& path);
+
     std::mutex mainLock_;
     std::recursive_mutex fileLock_;
+
+    // A download's state (under the file lock but the atomics).
+    std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
+    std::string path_;                        // the file's path (the cache file while temporary)
+    bool opened_ = false;                     // a download or a file open began (GUI thread)
+    std::unique_ptr<CTraceCachedInfo> blocks_;   // the block index while blocks are missing
+    std::atomic<bool> headerWritten_{false};
+    std::atomic<std::uint32_t> cachedBlocks_{0};
 
 private:
     void RunWaitingJobs();

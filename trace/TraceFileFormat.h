@@ -142,11 +142,13 @@ struct TraceHeaderReply_T {
     std::uint32_t checkerErrorSkipped = 0;
 
     static constexpr std::uint32_t kSize = 64;
-    // Reads the record from up to 64 bytes (missing bytes read as zero).
+    // Reads the record from up to 64 bytes (missing bytes read as zero; an
+    // empty reply may come without bytes at all).
     static TraceHeaderReply_T FromBytes(const std::uint8_t* bytes, std::size_t size)
     {
         std::uint8_t b[kSize] = {};
-        std::memcpy(b, bytes, size < kSize ? size : kSize);
+        if (bytes && size)
+            std::memcpy(b, bytes, size < kSize ? size : kSize);
         TraceHeaderReply_T r;
         std::uint32_t* words[] = {&r.mainVersion, &r.subVersion, &r.busType, &r.sampleWidth, &r.traceLength,
                                   &r.triggerPosition, nullptr, nullptr, &r.clockPeriod, &r.samplingMode,

@@ -1,9 +1,12 @@
 #include "trace/TraceObjectSupport.h"
 
 #include "comm/Message.h"
+#include "model/CAddrMnemonic.h"
 #include "platform/Files.h"
 #include "platform/MessageBus.h"
 #include "platform/Text.h"
+#include "setup/sequencer/ISequencerPrompt.h"
+#include "trace/CTraceCacheWorker.h"
 #include "trace/ITraceDocument.h"
 #include "trace/ITraceSender.h"
 #include "trace/TraceMessages.h"
@@ -95,6 +98,66 @@ void PostSaveFailed(plat::MessageBus& bus, ITraceDocument* document, std::uint64
     if (!text.empty())
         note.text = std::make_unique<std::string>(text);
     Route(bus, document, traceId, std::move(note));
+}
+
+void SetMnemonics(OwnedMnemonics& own, const std::vector<CAddrMnemonic>& mnemonics)
+{
+    own.clear();
+    for (const CAddrMnemonic& m : mnemonics)
+        own.push_back(std::make_unique<CAddrMnemonic>(m));
+}
+
+std::vector<CAddrMnemonic> CopyMnemonics(const OwnedMnemonics& own)
+{
+    std::vector<CAddrMnemonic> copies;
+    copies.reserve(own.size());
+    for (const auto& m : own)
+        copies.push_back(*m);
+    return copies;
+}
+
+bool StartSaveJob(CTraceCacheWorker& cache, const SaveRefusal& refusal, const char* caption,
+                  const std::function<std::unique_ptr<CTraceJob>()>& make, const NoteRoute& route)
+{
+    std::string post = refusal.post;
+    bool ok = false;
+    if (!refusal.Refused()) {
+        std::unique_ptr<CTraceJob> job = make();
+        if (!job)
+            post = kNoSaveJobText;
+        else
+            ok = cache.StartSave(std::move(job));
+    }
+    if (!ok) {
+        if (!refusal.box.empty())
+            ISequencerPrompt::Show(caption, refusal.box);
+        PostSaveFailed(route.bus, route.document, route.traceId, post);
+    }
+    return ok;
+}
+
+bool RefuseCacheOnlySave(const CTraceCacheWorker& cache, const NoteRoute& route)
+{
+    if (!cache.IsTemporary())
+        return false;
+    PostSaveFailed(route.bus, route.document, route.traceId, {});
+    return true;
+}
+
+bool StartSearchJob(CTraceCacheWorker& cache, const std::function<std::unique_ptr<CTraceJob>()>& make,
+                    const void* receiver, int kind)
+{
+    if (cache.HasSearchJob())
+        return false;
+    std::unique_ptr<CTraceJob> job = make();
+    return job && cache.StartSearch(std::move(job), receiver, kind);
+}
+
+bool TemplateTaken(int result)
+{
+    if (result == -2)
+        ISequencerPrompt::Show("", kTemplateModeText);
+    return result == 0;
 }
 
 bool IsFileReadOnly(const std::string& path)

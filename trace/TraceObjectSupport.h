@@ -6,11 +6,18 @@
 #include "trace/ITraceCacheOwner.h"
 #include "trace/TraceFileFormat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+class CAddrMnemonic;
+class CTraceCacheWorker;
+class CTraceJob;
 class ITraceDocument;
 class ITraceSender;
 
@@ -80,6 +87,87 @@ private:
     mutable std::mutex lock_;
     Maker maker_;
 };
+
+// A trace object's own mnemonics, made from copies; and copies of them
+// (what a job takes along).
+using OwnedMnemonics = std::vector<std::unique_ptr<CAddrMnemonic>>;
+void SetMnemonics(OwnedMnemonics& own, const std::vector<CAddrMnemonic>& mnemonics);
+std::vector<CAddrMnemonic> CopyMnemonics(const OwnedMnemonics& own);
+
+// The program-wide slot of one kind of job maker (one per maker type).
+template <class Maker>
+JobMakerSlot<Maker>& JobMakers()
+{
+    static JobMakerSlot<Maker> slot;
+    return slot;
+}
+
+// Where a trace object's notes go: its bus, its document and its tag.
+struct NoteRoute {
+    plat::MessageBus& bus;
+    ITraceDocument* document;
+    std::uint64_t traceId;
+};
+
+// The job of a trace object's request: the installed maker's when there is
+// one, else the program's own (own()).
+template <class Maker, class Trace, class Request, class Own>
+std::function<std::unique_ptr<CTraceJob>()> JobFor(Trace& trace, const Request& request, Own own)
+{
+    return [&trace, &request, own]() -> std::unique_ptr<CTraceJob> {
+        if (const Maker maker = JobMakers<Maker>().Get())
+            return maker(trace, request);
+        return own();
+    };
+}
+
+// A trace object's start of a download: the sender kept, the cache file
+// made and the header asked for; then pending is set.
+template <class Cache>
+bool OpenCacheFile(bool valid, Cache& cache, std::atomic<ITraceSender*>& keptSender, ITraceSender* sender,
+                   std::atomic<bool>& pending)
+{
+    if (!valid || !sender)
+        return false;
+    keptSender.store(sender);
+    if (!cache.CreateTemporaryCache())
+        return false;
+    pending.store(true);
+    return true;
+}
+
+// A trace object's opening of a file: the cache opens it, the file's
+// mnemonics become the trace's.
+template <class Cache>
+bool OpenTraceFile(bool valid, Cache& cache, const std::string& path, OwnedMnemonics& mnemonics)
+{
+    if (!valid || path.empty() || !cache.OpenFile(path))
+        return false;
+    SetMnemonics(mnemonics, cache.GetFileMnemonics());
+    return true;
+}
+
+// A save over the trace's own file while the trace lives only in its
+// cache file: refused without a box or a text (Save As is the way), true.
+bool RefuseCacheOnlySave(const CTraceCacheWorker& cache, const NoteRoute& route);
+
+// The texts of both trace objects' saves and templates.
+inline constexpr const char* kSaveErrorCaption = "Trace Save Error";
+inline constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
+inline constexpr const char* kNoSaveJobText = "Saving traces is not available in this version of the program";
+inline constexpr const char* kTemplateModeText = "The trace template file is not for current sampling mode!";
+
+// Starts the save job that make gives (null when there is none) unless the
+// save was refused; otherwise shows the refusal's box (with the caption)
+// and posts WM_TRACE_SAVE_FAILED with its text (kNoSaveJobText without a job).
+bool StartSaveJob(CTraceCacheWorker& cache, const SaveRefusal& refusal, const char* caption,
+                  const std::function<std::unique_ptr<CTraceJob>()>& make, const NoteRoute& route);
+// Starts the search job that make gives, unless a search runs; false when none started.
+bool StartSearchJob(CTraceCacheWorker& cache, const std::function<std::unique_ptr<CTraceJob>()>& make,
+                    const void* receiver, int kind);
+// A cache's template result (0 taken, -1 unknown version, -2 another mode:
+// the user is told): true when taken.
+bool TemplateTaken(int result);
 
 // The box text of a trace file that did not open, with the trace's reason when it gave one.
 std::string OpenFailureText(const std::string& path, const std::string& reason);

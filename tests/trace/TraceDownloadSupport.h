@@ -207,8 +207,11 @@ struct ScriptedTrace {
         std::vector<std::uint8_t> s(width);
         for (std::uint32_t i = 0; i < 28 && i < width; ++i)
             s[i] = static_cast<std::uint8_t>(u * 7 + i * 13 + (u >> 8));
+        // The tag's word, as far as it lies inside the sample (VME's ends
+        // with its last two bytes).
         const std::uint32_t word = static_cast<std::uint32_t>(Tag(u)) << (tagBit % 8);
-        std::memcpy(s.data() + tagBit / 8, &word, 4);
+        for (std::uint32_t i = 0; i < 4 && tagBit / 8 + i < width; ++i)
+            s[tagBit / 8 + i] = static_cast<std::uint8_t>(word >> (8 * i));
         return s;
     }
     static std::uint64_t BlockStamp(std::uint32_t first) { return 1000000ull + first * 10ull; }

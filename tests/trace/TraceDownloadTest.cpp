@@ -4,6 +4,7 @@
 
 #include "TraceDownloadSupport.h"
 
+#include "model/CModelDefinition.h"
 #include "platform/Archive.h"
 #include "setup/analyzer/CSetup.h"
 #include "support/BusModels.h"
@@ -194,6 +195,63 @@ TEST_F(TraceDownload, PciTraceOfFiveThousandSamplesTriggeredAt3000)
     EXPECT_EQ(trace->GetCacheState(), 1);
 }
 
+// A VME sample keeps its relative time tag in its last two bytes (bits
+// 240-255) and the overflow flag in bit 7 of byte 27 (bit 223).
+TEST_F(TraceDownload, VmeTimeStampsAndOverflowBit)
+{
+    script.busType = 2;
+    script.tagBit = 240;
+    script.length = 6;
+    script.trigger = 3;
+    script.clockPeriod = 25;
+    script.overflowBefore = 1;
+    script.overflowAfter = 4;
+    Start();
+    Send(HOST_CMD_TRACE_301, script.Header());
+    ASSERT_TRUE(WaitRequests(5));
+    Send(HOST_CMD_TRACE_302, ScriptedTrace::Table({{0, 1}, {3, 2}}));
+    Send(HOST_CMD_TRACE_303, ScriptedTrace::Table({{2, 1}}));
+    Send(HOST_CMD_TRACE_304, ScriptedTrace::Table({}));
+    AnswerAll();
+    ASSERT_TRUE(trace->IsComplete());
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+    ASSERT_NE(trace->GetModelDefinition(), nullptr);
+    EXPECT_EQ(trace->GetModelDefinition()->GetBusType(), 3);
+
+    // The tags (u % 5 + (u % 3) * 1000h) and their values at 25 units a
+    // count: range 0 is (1 + m), range 1 (4097 + 2m + 1), range 2 (12289 +
+    // 4m + 2); sample 0 takes the block's stamp 1,000,000 alone.
+    struct Expected {
+        std::uint16_t tag;
+        std::uint64_t stamp;
+        std::uint8_t byte27;   // 7u + 95, bit 7 set at u <= 1 and u >= 4
+    };
+    const Expected expected[6] = {
+        {0x0000, 1000000, 0xDF},             // 5Fh | 80h
+        {0x1001, 1000000 + 102500, 0xE6},    // 4100 x 25; 66h | 80h
+        {0x2002, 1102500 + 307475, 0x6D},    // 12299 x 25
+        {0x0003, 1409975 + 100, 0x74},       // 4 x 25
+        {0x1004, 1410075 + 102650, 0xFB},    // 4106 x 25; 7Bh | 80h
+        {0x2000, 1512725 + 307275, 0x82},    // 12291 x 25; 82h has bit 7 already
+    };
+    for (std::uint32_t u = 0; u < 6; ++u) {
+        SCOPED_TRACE(u);
+        std::uint8_t record[40];
+        ASSERT_TRUE(trace->GetSample(u, record));
+        EXPECT_EQ(record[30] | record[31] << 8, expected[u].tag);
+        EXPECT_EQ(record[27], expected[u].byte27);
+        const auto sample = script.Sample(u);
+        for (std::uint32_t i = 0; i < 32; ++i)
+            if (i != 27) {
+                EXPECT_EQ(record[i], sample[i]) << i;
+            }
+        std::uint64_t stamp = 0;
+        std::memcpy(&stamp, record + 32, 8);
+        EXPECT_EQ(stamp, expected[u].stamp);
+    }
+}
+
 TEST_F(TraceDownload, PcixWaitsForSplitResponsesAndCompletions)
 {
     script.busType = 1;
@@ -365,23 +423,24 @@ TEST_F(TraceDownload, RefusedTraceHeaders)
 {
     struct Case {
         const char* name;
-        std::function<void(ScriptedTrace&)> change;
+        std::function<std::vector<std::uint8_t>(ScriptedTrace)> header;
         bool text;
     };
     const Case cases[] = {
-        {"bus type 7", [](ScriptedTrace& s) { s.busType = 7; }, false},
-        {"sample width 40", [](ScriptedTrace& s) { s.width = 40; }, true},
-        {"trigger past the trace", [](ScriptedTrace& s) { s.trigger = s.length; }, true},
+        {"bus type 7", [](ScriptedTrace s) { s.busType = 7; return s.Header(); }, false},
+        {"sample width 40", [](ScriptedTrace s) { s.width = 40; return s.Header(); }, true},
+        {"trigger past the trace", [](ScriptedTrace s) { s.trigger = s.length; return s.Header(); }, true},
+        // No bytes at all: a PCI header of sample width 0.
+        {"empty reply", [](ScriptedTrace) { return std::vector<std::uint8_t>(); }, true},
+        {"reply of eight bytes", [](ScriptedTrace s) { auto h = s.Header(); h.resize(8); return h; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         trace = std::make_unique<CQBTrace>(&rec.bus);
         rec.notes.clear();
         sender.Reset();
-        ScriptedTrace bad = script;
-        c.change(bad);
         ASSERT_TRUE(trace->OpenCacheFile(&sender));
-        Send(HOST_CMD_TRACE_301, bad.Header());
+        Send(HOST_CMD_TRACE_301, c.header(script));
         ASSERT_TRUE(WaitNote(WM_TRACE_LOAD_FAILED));
         EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->hasText, c.text);
         EXPECT_EQ(sender.Count(), 1u);

@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "SequencerFuzzOwner.h"
+#include "TraceFuzzSender.h"
 
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
@@ -21,16 +22,6 @@
 #include <vector>
 
 namespace {
-
-class FuzzSerialSender : public ITraceSender {
-public:
-    bool SendMessage(CMessage** message) override
-    {
-        delete *message;
-        *message = nullptr;
-        return true;
-    }
-};
 
 std::uint32_t FuzzSymbolBytes(std::uint32_t p)
 {
@@ -85,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         header = FuzzHeaderReply(n, b, width, trigger, in.Bool());
     }
     plat::MessageBus bus;
-    FuzzSerialSender sender;
+    qbfuzz::DroppingTraceSender sender;
     CSerialTrace trace(&bus);
     if (!trace.IsValid() || !trace.OpenCacheFile(&sender))
         return 0;

@@ -17,34 +17,14 @@
 
 #include <cstring>
 
-namespace {
-
-traceobject::JobMakerSlot<CSerialTrace::SaveJobMaker>& SerialSaveMaker()
-{
-    static traceobject::JobMakerSlot<CSerialTrace::SaveJobMaker> slot;
-    return slot;
-}
-
-traceobject::JobMakerSlot<CSerialTrace::SearchJobMaker>& SerialSearchMaker()
-{
-    static traceobject::JobMakerSlot<CSerialTrace::SearchJobMaker> slot;
-    return slot;
-}
-
-constexpr const char* kSerialSaveCaption = "Trace Save Error";
-constexpr const char* kSerialSaveAsCaption = "Trace Save As Error";
-constexpr const char* kSerialNoSaveJobText = "Saving traces is not available in this version of the program";
-
-} // namespace
-
 void CSerialTrace::SetSaveJobMaker(SaveJobMaker maker)
 {
-    SerialSaveMaker().Set(std::move(maker));
+    traceobject::JobMakers<SaveJobMaker>().Set(std::move(maker));
 }
 
 void CSerialTrace::SetSearchJobMaker(SearchJobMaker maker)
 {
-    SerialSearchMaker().Set(std::move(maker));
+    traceobject::JobMakers<SearchJobMaker>().Set(std::move(maker));
 }
 
 CSerialTrace::CSerialTrace(plat::MessageBus* bus, bool startWorker)
@@ -69,23 +49,12 @@ CModelDefinition* CSerialTrace::GetModelDefinition() const
 
 bool CSerialTrace::OpenCacheFile(ITraceSender* sender)
 {
-    if (!valid_ || !sender)
-        return false;
-    sender_.store(sender);
-    if (!cache_.CreateTemporaryCache())
-        return false;
-    headerPending_.store(true);
-    return true;
+    return traceobject::OpenCacheFile(valid_, cache_, sender_, sender, headerPending_);
 }
 
 bool CSerialTrace::OpenFile(const std::string& path)
 {
-    if (!valid_ || path.empty())
-        return false;
-    if (!cache_.OpenFile(path))
-        return false;
-    SetAddrMnemonics(cache_.GetFileMnemonics());
-    return true;
+    return traceobject::OpenTraceFile(valid_, cache_, path, mnemonics_);
 }
 
 bool CSerialTrace::OnDeviceMessage(CMessage* message)
@@ -350,9 +319,7 @@ void CSerialTrace::ClearBookmarks(std::uint32_t set)
 
 void CSerialTrace::SetAddrMnemonics(const std::vector<CAddrMnemonic>& mnemonics)
 {
-    mnemonics_.clear();
-    for (const CAddrMnemonic& m : mnemonics)
-        mnemonics_.push_back(std::make_unique<CAddrMnemonic>(m));
+    traceobject::SetMnemonics(mnemonics_, mnemonics);
 }
 
 void CSerialTrace::SetRunInfo(const CSetup* setup, std::uint32_t subSetup, std::uint32_t sequencer,
@@ -399,42 +366,25 @@ bool CSerialTrace::GetFileNames(std::string& first, std::string& second)
 bool CSerialTrace::StartSaveJob(const CSerialTraceSaveRequest& request, const std::string& boxText,
                                 const std::string& postText, const char* caption)
 {
-    std::string post = postText;
-    bool ok = false;
-    if (boxText.empty() && postText.empty()) {
-        const SaveJobMaker maker = SerialSaveMaker().Get();
-        std::unique_ptr<CTraceJob> job = maker ? maker(*this, request) : MakeSaveJob(request);
-        if (!job)
-            post = kSerialNoSaveJobText;
-        else
-            ok = cache_.StartSave(std::move(job));
-    }
-    if (!ok) {
-        if (!boxText.empty())
-            ISequencerPrompt::Show(caption, boxText);
-        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), post);
-    }
-    return ok;
+    const traceobject::SaveRefusal refusal{boxText, postText};
+    auto own = [this, &request] { return MakeSaveJob(request); };
+    return traceobject::StartSaveJob(cache_, refusal, caption,
+                                     traceobject::JobFor<SaveJobMaker>(*this, request, own),
+                                     {bus_, document_.load(), GetTraceId()});
 }
 
 // The program's save job: the request with copies of the trace's mnemonics.
 std::unique_ptr<CTraceJob> CSerialTrace::MakeSaveJob(const CSerialTraceSaveRequest& request)
 {
-    std::vector<CAddrMnemonic> mnemonics;
-    for (const auto& m : mnemonics_)
-        mnemonics.push_back(*m);
-    return std::make_unique<CSerialTraceSave>(cache_, request, std::move(mnemonics));
+    return std::make_unique<CSerialTraceSave>(cache_, request, traceobject::CopyMnemonics(mnemonics_));
 }
 
 bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
 {
     if (!valid_)
         return false;
-    if (cache_.IsTemporary()) {
-        // Never saved: Save As is the way; no box, no text.
-        traceobject::PostSaveFailed(bus_, document_.load(), GetTraceId(), {});
+    if (traceobject::RefuseCacheOnlySave(cache_, {bus_, document_.load(), GetTraceId()}))
         return false;
-    }
     const std::string path = cache_.GetPath();
     const traceobject::SaveRefusal refusal =
         traceobject::CheckSave(path, cache_.HasSaveJob(), cache_.IsReadOnlyFile());
@@ -443,7 +393,7 @@ bool CSerialTrace::Save(std::uint32_t firstPacket, std::uint32_t lastPacket)
     request.destination = path;
     request.first = firstPacket;
     request.last = lastPacket;
-    return StartSaveJob(request, refusal.box, refusal.post, kSerialSaveCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveErrorCaption);
 }
 
 bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, std::uint32_t lastPacket, bool asFile,
@@ -467,7 +417,7 @@ bool CSerialTrace::SaveAs(const std::string& path, std::uint32_t firstPacket, st
     request.linkMap = linkMap;
     request.collapseSplit = collapseSplit;
     request.splitMap = splitMap;
-    return StartSaveJob(request, refusal.box, refusal.post, kSerialSaveAsCaption);
+    return StartSaveJob(request, refusal.box, refusal.post, traceobject::kSaveAsErrorCaption);
 }
 
 void CSerialTrace::CancelSave()
@@ -483,12 +433,9 @@ bool CSerialTrace::IsSaving() const
 
 bool CSerialTrace::StartSearch(const CSerialTraceSearchRequest& request)
 {
-    if (!valid_ || cache_.HasSearchJob())
-        return false;
-    const SearchJobMaker maker = SerialSearchMaker().Get();
-    std::unique_ptr<CTraceJob> job =
-        maker ? maker(*this, request) : std::make_unique<CSerialTraceSearch>(*this, request);
-    return job && cache_.StartSearch(std::move(job), request.receiver, request.kind);
+    auto own = [this, &request] { return std::make_unique<CSerialTraceSearch>(*this, request); };
+    return valid_ && traceobject::StartSearchJob(cache_, traceobject::JobFor<SearchJobMaker>(*this, request, own),
+                                                 request.receiver, request.kind);
 }
 
 void CSerialTrace::CancelSearch()
@@ -501,8 +448,5 @@ bool CSerialTrace::SerializeTemplate(plat::Archive& ar)
 {
     if (!valid_)
         return false;
-    const int result = cache_.SerializeTemplate(ar);
-    if (result == -2)
-        ISequencerPrompt::Show("", "The trace template file is not for current sampling mode!");
-    return result == 0;
+    return traceobject::TemplateTaken(cache_.SerializeTemplate(ar));
 }

@@ -60,7 +60,6 @@ class CTraceFile;
 class CSerialTraceCache : public CTraceCacheWorker, private ISerialPacketSource {
 public:
     static constexpr int kBlocksInFlight = 2;
-    static constexpr const char* kCreateCacheFileText = "Unable to create temporary cache file for trace download";
 
     // Index kinds of GetPacketData.
     enum IndexKind { kPacketIndex = 0, kSplitLine = 1, kLinkLine = 2, kDataLine = 3 };
@@ -164,9 +163,7 @@ public:
     bool GetPacketInfos(std::uint32_t index, std::uint32_t count, std::vector<_SerialTracePacketInfo>& out,
                         std::string& error);
 
-    // What the upload has received (tests and the halt command).
-    bool IsHeaderWritten() const { return headerWritten_.load(); }
-    std::uint32_t GetCachedBlocks() const { return cachedBlocks_.load(); }
+    // The blocks of the trace (tests and the halt command).
     std::uint32_t GetBlockCount();
 
     // What a save or export job reads of the trace (on the worker, the
@@ -189,9 +186,6 @@ public:
     bool CopyLayerLines(int indexKind, std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out);
     std::int64_t FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info);
     std::int64_t GetFirstLaneLine();
-
-    // The reply handling without the worker (the fuzz target drives it).
-    bool HandleReplyForTesting(CMessage& message) { return HandleReply(message); }
 
 protected:
     bool HandleReply(CMessage& message) override;
@@ -243,20 +237,15 @@ private:
     void WaitWhileHeld(std::chrono::steady_clock::time_point until);
 
     CSerialTraceFileReader reader_;
-    std::unique_ptr<CTraceFile> cacheFile_;   // the cache file until the trace header came
-    std::string path_;
     std::atomic<CModelDefinition*> model_{nullptr};
     CSerialTraceLayers layers_;
     CSerialLaneView laneView_;
     std::vector<SerialLaneLine_T> uploadLanes_;   // the build buffer of the upload
     std::vector<std::uint8_t> arrived_;           // per block: its packets are in the file (upload)
-    std::unique_ptr<CTraceCachedInfo> blocks_;   // only while an upload or a file's layer build is incomplete
-    bool opened_ = false;          // an upload or a file open began (GUI thread)
+    // (the block index lives only while an upload or a file's layer build is incomplete)
     bool readOnlyFile_ = false;
     std::atomic<bool> fromFile_{false};   // opened from a file: every packet is there
-    std::atomic<bool> headerWritten_{false};
     std::atomic<bool> headerReceived_{false};
-    std::atomic<std::uint32_t> cachedBlocks_{0};
     std::recursive_mutex viewLock_;
     std::atomic<int> viewsWaiting_{0};
     std::atomic<std::int64_t> lastViewRead_{0};   // steady clock ticks

@@ -137,7 +137,7 @@ std::uint64_t CSerialTraceFileHeader::GetTailOffset() const
     return GetLineElementTableOffset() + std::uint64_t(GetBlockTableSize()) * _SerialTraceLineElement::kSize;
 }
 
-bool CSerialTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& error) const
+bool CSerialTraceFileHeader::CheckLayout(std::string& error) const
 {
     error.clear();
     if (GetBusType() != serialfile::kBusTypePcie) {
@@ -159,6 +159,13 @@ bool CSerialTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& er
         error = serialfile::kBlockTableText;
         return false;
     }
+    return true;
+}
+
+bool CSerialTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& error) const
+{
+    if (!CheckLayout(error))
+        return false;
     if (GetTailOffset() > fileSize) {
         error = serialfile::kTruncatedText;
         return false;

@@ -33,9 +33,12 @@ public:
     // The validation of a file being opened: the 17 id bytes and the major
     // version (the first 21 bytes of the file). False with the text.
     static bool CheckFileId(const std::uint8_t* first21, std::size_t size, std::string& error);
-    // The header's layout against the file: PCI Express, header size 511,
-    // link width not 0, last >= first - 1, every table and the tail inside
-    // fileSize. False with the text.
+    // The header's own layout, the same for a file and an upload's reply:
+    // PCI Express, header size 511, link width not 0, last >= first - 1,
+    // packets with blocks and blocks with packets. False with the text.
+    bool CheckLayout(std::string& error) const;
+    // The layout against the file: the above, and every table and the tail
+    // inside fileSize.
     bool CheckLayout(std::uint64_t fileSize, std::string& error) const;
 
     const std::string& GetErrorText() const { return error_; }

@@ -324,6 +324,14 @@ TEST_F(SerialUpload, BadRepliesFailTheUploadWithTheirText)
              serialfile::StoreU32(h.data() + serialfile::kTraceHeaderReplySize + 28 * 1 + 24, 69633);
          },
          nullptr, ""},
+        // Packets but an empty block table: refused as a file of that
+        // layout is, before a block is looked up.
+        {"packets without a block table",
+         [](ScriptedSerialTrace&, H& h) {
+             serialfile::StoreU32(h.data() + (serialfile::kOffBlockTableSize - serialfile::kOffTraceHeaderReply), 0);
+             h.resize(serialfile::kTraceHeaderReplySize);
+         },
+         nullptr, "The trace file is damaged: its block table does not cover its packets in order"},
         {"more packets than data",
          [](ScriptedSerialTrace&, H& h) { serialfile::StoreU32(h.data() + 4, 50 * 10 - 1); }, nullptr,
          "The trace holds more packets than its data can hold"},

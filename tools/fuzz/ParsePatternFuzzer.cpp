@@ -34,7 +34,7 @@ std::vector<std::unique_ptr<CFieldDefinition>> MakeKinds()
         bin->Init(kFlagConsecutive | kFlagEdgeOrTimeTag, "B", "", Bits(bits));
         kinds.push_back(std::move(bin));
         auto hex = std::make_unique<CHexFieldDefinition>();
-        hex->Init(kFlagConsecutive | (bits == 64 ? kFlagAddress : 0), "H", "", Bits(bits));
+        hex->Init(kFlagConsecutive | (bits == 64 ? std::uint32_t(kFlagAddress) : 0u), "H", "", Bits(bits));
         kinds.push_back(std::move(hex));
         auto dec = std::make_unique<CDecFieldDefinition>();
         dec->Init(kFlagConsecutive, "D", "", Bits(bits), "");

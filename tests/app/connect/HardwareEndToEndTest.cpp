@@ -107,7 +107,8 @@ TEST_F(HardwareEndToEndTest, OptionsShowsTheBoardsNetworkRecord) {
     };
     Frame()->ExecuteCommand(res::ID_HARDWARE_OPTIONS);
     ASSERT_TRUE(WaitFor([&] { return opened; })) << Log();
-    EXPECT_EQ(port, std::to_string(ports.hostLink));   // the board's own host link port
+    // The board's parameter block holds its default port; tests move only the port it listens on.
+    EXPECT_EQ(port, "24001");
     EXPECT_EQ(mac.size(), 17u) << mac;
     EXPECT_EQ(pages, 4);   // PCI: carrier, trigger, network, LED
 }

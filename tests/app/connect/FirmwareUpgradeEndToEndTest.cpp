@@ -230,9 +230,10 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
     EXPECT_EQ(Count(HOST_CMD_FIRMWARE_UPLOAD_START), 7u);
     EXPECT_EQ(Count(HOST_CMD_FIRMWARE_UPLOAD_END), 7u);
     EXPECT_EQ(Count(HOST_CMD_REBOOT), 1u);
-    const std::string log = Log();
-    EXPECT_NE(log.find("Firmware Upgrade Done"), std::string::npos) << log;
-    EXPECT_NE(log.find("Please wait while Halvarex is rebooted"), std::string::npos) << log;
+    // The status log takes its lines through the message queue: wait for them.
+    EXPECT_TRUE(WaitFor([this] { return Log().find("Firmware Upgrade Done") != std::string::npos; })) << Log();
+    EXPECT_TRUE(WaitFor([this] { return Log().find("Please wait while Halvarex is rebooted") != std::string::npos; }))
+        << Log();
     // The reboot ends in a reconnection.
     EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
     // The flash holds the new images: the CRC of each chip's images in destination order.

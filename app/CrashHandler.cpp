@@ -156,13 +156,9 @@ void ModuleNameOf(const ReportBuffers& b, std::uintptr_t ip, char* out, std::siz
 int WriteCrashReport(int signo, const siginfo_t* info, const ucontext_t* uc)
 {
     ReportBuffers& b = g_crashBuffers;
-    bool folderFailed = false;
-    const int fd = OpenReportFile(g_errorLogPath, true, &folderFailed);
-    if (fd < 0) {
-        WriteFallback(folderFailed ? "Error creating exception report, unable to create log dir\r\n"
-                                   : "Error creating exception report\r\n");
+    const int fd = OpenErrorLog();
+    if (fd < 0)
         return 0;
-    }
     ReadMaps(b);
     const std::uint32_t code = ExceptionCodeOfSignal(signo, info->si_code);
     const greg_t* r = uc->uc_mcontext.gregs;

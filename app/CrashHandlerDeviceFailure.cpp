@@ -23,13 +23,9 @@ bool WriteDeviceFailureReport(std::uint32_t code, std::uint32_t address)
 {
     using namespace crashdetail;
     ReportBuffers& b = g_deviceBuffers;
-    bool folderFailed = false;
-    const int fd = OpenReportFile(g_errorLogPath, true, &folderFailed);
-    if (fd < 0) {
-        WriteFallback(folderFailed ? "Error creating exception report, unable to create log dir\r\n"
-                                   : "Error creating exception report\r\n");
+    const int fd = OpenErrorLog();
+    if (fd < 0)
         return false;
-    }
     ReadMaps(b);
     plat::SafeWriter& w = b.writer;
     w.Open(fd);

@@ -288,6 +288,16 @@ int OpenReportFile(const char* path, bool createFolder, bool* folderFailed)
     return fd;
 }
 
+int OpenErrorLog()
+{
+    bool folderFailed = false;
+    const int fd = OpenReportFile(g_errorLogPath, true, &folderFailed);
+    if (fd < 0)
+        WriteFallback(folderFailed ? "Error creating exception report, unable to create log dir\r\n"
+                                   : "Error creating exception report\r\n");
+    return fd;
+}
+
 bool Traced()
 {
     char status[4096];

@@ -56,6 +56,9 @@ bool MakeFolderLevels(const char* folder);
 // the log folder are made and the open tried once more (folderFailed is set
 // when they cannot be made).
 int OpenReportFile(const char* path, bool createFolder, bool* folderFailed);
+// Opens the error log for a report, making any missing folder level; when
+// it cannot, says why on standard error and gives -1.
+int OpenErrorLog();
 // True under a debugger (a tracer).
 bool Traced();
 // Starts the reporter (a grandchild, so that nobody has to reap it); true

@@ -218,8 +218,10 @@ void MdiFrame::AddChildFrame(MdiChildFrame* frame) {
     emit childFrameCreated(frame);
 }
 
+// The child window that was active last: it stays the frame's active child
+// while another program (or a popup) has the focus.
 MdiChildFrame* MdiFrame::ActiveChildFrame() const {
-    return qobject_cast<MdiChildFrame*>(mdiArea_->activeSubWindow());
+    return qobject_cast<MdiChildFrame*>(mdiArea_->currentSubWindow());
 }
 
 std::vector<MdiChildFrame*> MdiFrame::ChildFrames() const {

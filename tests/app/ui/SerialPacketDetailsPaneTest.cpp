@@ -167,4 +167,40 @@ TEST_F(SerialPacketDetailsPane, FilledOnceAfterTheMovesStopRoutedCommandsAndEmpt
     }
 }
 
+// Another program takes the focus: the trace
+// stays the frame's active view, so the pane's "&Header Data Decoded" still
+// has it hand its header again.
+TEST_F(SerialPacketDetailsPane, ActiveViewStaysWhileAnotherWindowHasTheFocus)
+{
+    CSerialTraceView* view = Open("details.str");
+    ASSERT_NE(view, nullptr);
+    CSerialDetails* details = Frame()->GetPacketDetails();
+    ASSERT_NE(details, nullptr);
+    CTracePacketCtrl* ctrl = view->GetPacketCtrl();
+    ASSERT_EQ(Frame()->ActiveView(), view);
+    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsDetailsTimerPending(); }));
+    const int builds = details->GetBuildCount();
+    ctrl->MoveToRow(6);
+    ASSERT_TRUE(WaitFor([&] { return details->GetBuildCount() > builds; }));
+    ASSERT_EQ(details->GetView(), view);
+
+    // No window of the program is active any more.
+    QApplication::setActiveWindow(nullptr);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == nullptr; }));
+    EXPECT_EQ(Frame()->ActiveView(), view);
+
+    const int headers = Frame()->GetSerialPaneInput().detailsCount;
+    QMenu* menu = details->CreateContextMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* decoded = ActionOf(menu, CSerialDetails::kHeaderDataDecoded);
+    ASSERT_NE(decoded, nullptr);
+    decoded->trigger();
+    delete menu;
+    EXPECT_FALSE(Frame()->IsHeaderDataDecoded());
+    EXPECT_TRUE(WaitFor([&] { return Frame()->GetSerialPaneInput().detailsCount > headers; }));
+    EXPECT_EQ(details->GetView(), view);
+}
+
 } // namespace

@@ -14,12 +14,17 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Files.h"
+#include "platform/NamedLock.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -153,6 +158,69 @@ TEST(PluginLibrary, SecondLoadIsRefused)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+// A program the user runs on the simulator: another process holding the
+// library's instance lock in the runtime folder this test was started with,
+// and the fixed host link port 24001 on loopback. The tests' own copy still
+// loads and serves on its private port.
+TEST(PluginLibrary, AProgramTheUserRunsDoesNotStopTheTestsCopy)
+{
+    int ready[2] = {-1, -1};
+    int release[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        plat::NamedLock lock("halvarex_sim_mutex_qb5");
+        const char held = lock.TryAcquire() ? 'L' : '-';
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(24001);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        const bool bound = ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                           ::listen(listener, 1) == 0;
+        const char answer[2] = {held, bound ? 'P' : '-'};
+        (void)!::write(ready[1], answer, 2);
+        char c = 0;
+        (void)!::read(release[0], &c, 1);   // until the test is done
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char answer[2] = {};
+    ASSERT_EQ(::read(ready[0], answer, 2), 2);
+    EXPECT_EQ(answer[0], 'L') << "the other program took the instance lock";
+    // (Port 24001 may already be held by a program the user really runs: so much the better.)
+
+    ASSERT_TRUE(Library().IsLoaded()) << Library().Error();
+    ASSERT_NE(Export(), nullptr);
+    ISimInterface* sim = Export()(nullptr);
+    ASSERT_NE(sim, nullptr) << "the load was refused: the test shares the user's instance lock";
+    const std::string folder = plat::FolderOf(kLibraryPath);
+    std::int32_t serial = -1;
+    EXPECT_EQ(sim->Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial), 1);
+    const std::uint16_t port = simtest::PrivatePorts().hostLink;
+    EXPECT_NE(port, 24001);
+    plughost::HostLinkClient client;
+    ASSERT_TRUE(client.Connect(port, 20000));
+    ASSERT_TRUE(client.Send(HOST_CMD_IDENTIFY));
+    plughost::ReceivedMessage m;
+    EXPECT_TRUE(client.WaitFor(HOST_CMD_IDENTIFY, &m, 20000));
+    client.Close();
+    EXPECT_EQ(sim->Stop(), 1);
+    delete sim;
+
+    ::close(release[1]);
+    ::close(ready[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
 }
 
 } // namespace

@@ -107,17 +107,13 @@ void cf_3DFacetSet::Scale(double sx, double sy, double sz)
 
 void cf_3DFacetSet::Translate(double dx, double dy, double dz)
 {
-    for (auto& f : facets_)
-        f->Translate(dx, dy, dz);
-    state_.Translated(dx, dy, dz);
+    cf_TranslateParts(state_, facets_, dx, dy, dz);
 }
 
 void cf_3DFacetSet::DrawFacets(bf_Display& display)
 {
-    SelectPen(display);
-    SelectBrush(display);
-    for (auto& f : facets_)
-        f->Draw3D(display);
-    RestoreBrush(display);
-    RestorePen(display);
+    DrawWithPenAndBrush(display, [&] {
+        for (auto& f : facets_)
+            f->Draw3D(display);
+    });
 }

@@ -131,21 +131,17 @@ void cf_3DPhedraSeries::Scale(double sx, double sy, double sz)
 
 void cf_3DPhedraSeries::Translate(double dx, double dy, double dz)
 {
-    for (auto& s : solids_)
-        s->Translate(dx, dy, dz);
-    state_.Translated(dx, dy, dz);
+    cf_TranslateParts(state_, solids_, dx, dy, dz);
 }
 
 void cf_3DPhedraSeries::DrawSolids(bf_Display& display, bool threeD)
 {
-    SelectPen(display);
-    SelectBrush(display);
-    for (auto& s : solids_) {
-        if (threeD)
-            s->Draw3D(display);
-        else
-            s->Draw2D(display);
-    }
-    RestoreBrush(display);
-    RestorePen(display);
+    DrawWithPenAndBrush(display, [&] {
+        for (auto& s : solids_) {
+            if (threeD)
+                s->Draw3D(display);
+            else
+                s->Draw2D(display);
+        }
+    });
 }

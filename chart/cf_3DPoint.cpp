@@ -90,10 +90,8 @@ void cf_3DPoint::DrawMarker(bf_Display& display, int radius)
 {
     if (!visible_)
         return;
-    SelectPen(display);
-    SelectBrush(display);
-    display.Ellipse({pixel.x - radius, pixel.y - radius, pixel.x + radius, pixel.y + radius});
-    display.SetPixel(pixel.x, pixel.y, attr_ ? attr_->GetLineColor() : BF_RGB(0, 0, 0));
-    RestoreBrush(display);
-    RestorePen(display);
+    DrawWithPenAndBrush(display, [&] {
+        display.Ellipse({pixel.x - radius, pixel.y - radius, pixel.x + radius, pixel.y + radius});
+        display.SetPixel(pixel.x, pixel.y, attr_ ? attr_->GetLineColor() : BF_RGB(0, 0, 0));
+    });
 }

@@ -80,19 +80,15 @@ void cf_3DPointSeries::Scale(double sx, double sy, double sz)
 
 void cf_3DPointSeries::Translate(double dx, double dy, double dz)
 {
-    for (auto& p : points_)
-        p->Translate(dx, dy, dz);
-    state_.Translated(dx, dy, dz);
+    cf_TranslateParts(state_, points_, dx, dy, dz);
 }
 
 void cf_3DPointSeries::DrawMarkers(bf_Display& display)
 {
-    SelectPen(display);
-    SelectBrush(display);
-    for (auto& p : points_)
-        p->DrawMarker(display, template_.GetRadius());
-    RestoreBrush(display);
-    RestorePen(display);
+    DrawWithPenAndBrush(display, [&] {
+        for (auto& p : points_)
+            p->DrawMarker(display, template_.GetRadius());
+    });
 }
 
 std::vector<bf_Point> cf_3DPointSeries::Pixels(bool closed) const

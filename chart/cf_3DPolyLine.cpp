@@ -19,16 +19,14 @@ void cf_3DPolyLine::DrawLine(bf_Display& display, bool threeD)
     if (attr_ && (threeD ? attr_->GetMarker2() : attr_->GetMarker())) {
         const int width = attr_->GetLineWidth();
         attr_->SetLineWidth(1);
-        SelectPen(display);
-        SelectBrush(display);
-        for (auto& p : points_) {
-            if (threeD)
-                p->Draw3D(display);
-            else
-                p->Draw2D(display);
-        }
-        RestoreBrush(display);
-        RestorePen(display);
+        DrawWithPenAndBrush(display, [&] {
+            for (auto& p : points_) {
+                if (threeD)
+                    p->Draw3D(display);
+                else
+                    p->Draw2D(display);
+            }
+        });
         attr_->SetLineWidth(width);
     }
 }

@@ -5,11 +5,7 @@
 void cf_3DPolygon::DrawFilled(bf_Display& display)
 {
     std::vector<bf_Point> pts = Pixels(false);
-    SelectPen(display);
-    SelectBrush(display);
-    display.Polygon(pts.data(), static_cast<int>(pts.size()));
-    RestoreBrush(display);
-    RestorePen(display);
+    DrawWithPenAndBrush(display, [&] { display.Polygon(pts.data(), static_cast<int>(pts.size())); });
 }
 
 void cf_3DPolygon::DrawOutline(bf_Display& display)

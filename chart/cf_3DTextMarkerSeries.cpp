@@ -83,9 +83,7 @@ void cf_3DTextMarkerSeries::Scale(double sx, double sy, double sz)
 
 void cf_3DTextMarkerSeries::Translate(double dx, double dy, double dz)
 {
-    for (auto& m : markers_)
-        m->Translate(dx, dy, dz);
-    state_.Translated(dx, dy, dz);
+    cf_TranslateParts(state_, markers_, dx, dy, dz);
 }
 
 void cf_3DTextMarkerSeries::Draw2D(bf_Display& display)

@@ -76,6 +76,15 @@ void cf_ScaleParts(cf_CompositeState& s, Parts& parts, double sx, double sy, dou
     s.WorldFrom(parts);
 }
 
+// The composite translation: every part, then the composite's own box.
+template <typename Parts>
+void cf_TranslateParts(cf_CompositeState& s, Parts& parts, double dx, double dy, double dz)
+{
+    for (auto& p : parts)
+        p->Translate(dx, dy, dz);
+    s.Translated(dx, dy, dz);
+}
+
 // The part at a 1-based index, or null.
 template <typename Parts>
 auto cf_At(const Parts& parts, int index) -> decltype(parts.front().get())

@@ -60,6 +60,16 @@ public:
     void RestorePen(bf_Display& display) const;
     void SelectBrush(bf_Display& display) const;
     void RestoreBrush(bf_Display& display) const;
+    // Draws with this object's pen and brush selected, restoring both after.
+    template <typename DrawParts>
+    void DrawWithPenAndBrush(bf_Display& display, DrawParts&& draw) const
+    {
+        SelectPen(display);
+        SelectBrush(display);
+        draw();
+        RestoreBrush(display);
+        RestorePen(display);
+    }
     cf_TextStyle* GetTextStyle();
     cf_DrawAttr* GetAttributes();
     const cf_DrawAttrRef& GetAttributesRef() const { return attr_; }

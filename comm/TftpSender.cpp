@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -131,18 +132,17 @@ int CTftpSender::Transfer()
     for (std::uint32_t block = 1;; ++block) {
         if (stopRequested_)
             return 0;
-        std::vector<std::uint8_t> packet(4);
-        packet[0] = 0;
+        // Opcode and block number, then the block's bytes (the header first in block 1).
+        std::vector<std::uint8_t> packet(4 + kTftpBlockSize);
         packet[1] = static_cast<std::uint8_t>(kTftpData);
         packet[2] = static_cast<std::uint8_t>(block >> 8);
         packet[3] = static_cast<std::uint8_t>(block & 0xFF);
-        std::size_t room = kTftpBlockSize;
+        std::size_t at = 4;
         if (block == 1 && !header_.empty()) {
-            packet.insert(packet.end(), header_.begin(), header_.end());
-            room -= header_.size();
+            std::copy(header_.begin(), header_.end(), packet.begin() + 4);
+            at += header_.size();
         }
-        const std::size_t at = packet.size();
-        packet.resize(at + room);
+        const std::size_t room = packet.size() - at;
         const std::size_t got = std::fread(packet.data() + at, 1, room, file_);
         if (got < room && std::ferror(file_))
             return kTftpFileError;

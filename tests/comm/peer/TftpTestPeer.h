@@ -32,6 +32,7 @@ public:
         thread_.join();
     }
     std::uint16_t Port() const { return control_.LocalPort(); }
+    bool Silent() const { return silent_; }
 
     std::mutex mutex;
     std::vector<std::uint64_t> writeRequestTicks;

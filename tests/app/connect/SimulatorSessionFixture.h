@@ -19,6 +19,7 @@
 #include "uikit/StatusBar.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <cstdint>

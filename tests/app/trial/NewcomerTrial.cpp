@@ -1,0 +1,209 @@
+// The trial a new user makes of the program, replayed under the offscreen
+// platform (tools/trial/replay-trial.sh runs it): connected to each
+// simulator, a capture, every pane and the trace window shown, the trace
+// saved, closed and opened again. After each step nothing may have said an
+// error, no pane shown may be empty or squeezed, and no heading of a grid or
+// list may be clipped (a heading that does not fit is elided with the whole
+// text as its tooltip).
+#include "app/connect/SimulatorSessionFixture.h"
+
+#include "comm/ui/SimulatorSettingsDialog.h"
+#include "platform/Files.h"
+#include "resources/ResourceIds.h"
+#include "trace/ui/CSaveTraceLinesDlg.h"
+#include "uikit/DockPane.h"
+#include "uikit/FileDialog.h"
+#include "uikit/GridCell.h"
+#include "uikit/GridCtrl.h"
+#include "uikit/MdiChildFrame.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolTip>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Trial {
+    const char* name;
+    int bus;                 // the simulator settings dialog's choice
+    res::Id traceTemplate;   // the trace window's document template
+    const char* traceFile;   // what the trace is saved as
+};
+
+class NewcomerTrial : public qbtest::SimulatorSessionFixture, public ::testing::WithParamInterface<Trial> {
+protected:
+    void SetUp() override
+    {
+        SimulatorSessionFixture::SetUp();
+        busChoice = GetParam().bus;
+    }
+    std::size_t TraceWindows() const { return app->GetDocTemplate(GetParam().traceTemplate)->Documents().size(); }
+
+    // The width a heading's text needs in this font, with the cell's margins.
+    static int NeededWidth(const QFontMetrics& metrics, const QString& text)
+    {
+        return metrics.horizontalAdvance(text) + 4;
+    }
+    // The tooltip a grid shows over a point of its viewport.
+    static QString GridTip(uikit::GridCtrl* grid, const QPoint& at)
+    {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::text();
+    }
+
+    // What is wrong on screen after a step: error boxes, empty panes, clipped headings.
+    std::vector<std::string> Faults(const std::string& step)
+    {
+        QApplication::processEvents();
+        std::vector<std::string> faults;
+        for (const uikit::MessageBoxRequest& box : boxes)
+            if ((box.type & 0xF0) == uikit::MB_ICONERROR || (box.type & 0xF0) == uikit::MB_ICONWARNING)
+                faults.push_back(step + ": an error box: " + box.text);
+        boxes.clear();
+        for (uikit::DockPane* pane : Frame()->findChildren<uikit::DockPane*>()) {
+            if (!pane->isVisible())
+                continue;
+            QWidget* content = pane->Content();
+            const std::string name = pane->windowTitle().toStdString();
+            if (!content || !content->isVisible())
+                faults.push_back(step + ": pane \"" + name + "\" is empty");
+            else if (!pane->isFloating() && (content->width() < 160 || content->height() < 60))
+                faults.push_back(step + ": pane \"" + name + "\" is squeezed to " + std::to_string(content->width()) +
+                                 " x " + std::to_string(content->height()));
+        }
+        for (QMdiSubWindow* child : Frame()->MdiArea()->subWindowList())
+            if (child->isVisible() && !child->isMinimized() && (child->width() < 320 || child->height() < 200))
+                faults.push_back(step + ": window \"" + child->windowTitle().toStdString() + "\" opened at " +
+                                 std::to_string(child->width()) + " x " + std::to_string(child->height()));
+        for (uikit::GridCtrl* grid : Frame()->findChildren<uikit::GridCtrl*>()) {
+            if (!grid->isVisible())
+                continue;
+            for (int r = 1; r <= grid->GetTH_NumberRows(); ++r)
+                for (int col = grid->GetLeftCol(); col >= 0 && col <= grid->GetRightCol(); ++col) {
+                    uikit::GridCell cell;
+                    if (grid->GetCell(col, -r, &cell) != 0)
+                        continue;
+                    const QString text = cell.GetText();
+                    QRect rect;
+                    if (text.isEmpty() || grid->GetCellRect(col, -r, &rect) != 0 || rect.width() <= 0)
+                        continue;
+                    const QFontMetrics metrics(cell.GetFont() ? *cell.GetFont() : grid->font());
+                    if (NeededWidth(metrics, text) <= rect.width())
+                        continue;
+                    if (GridTip(grid, rect.center()) != text)
+                        faults.push_back(step + ": grid " + grid->objectName().toStdString() + " heading \"" +
+                                         text.toStdString() + "\" is clipped to " + std::to_string(rect.width()) +
+                                         " px without its tooltip");
+                }
+        }
+        for (QHeaderView* header : Frame()->findChildren<QHeaderView*>()) {
+            if (!header->isVisible() || header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            for (int section = 0; section < header->count(); ++section) {
+                if (header->isSectionHidden(section) || header->sectionSize(section) <= 0)
+                    continue;
+                const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+                if (text.isEmpty() || NeededWidth(header->fontMetrics(), text) + 8 <= header->sectionSize(section))
+                    continue;
+                const QString tip = header->model()->headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString();
+                if (header->textElideMode() == Qt::ElideNone || tip != text)
+                    faults.push_back(step + ": list heading \"" + text.toStdString() + "\" is clipped to " +
+                                     std::to_string(header->sectionSize(section)) + " px without its tooltip");
+            }
+        }
+        return faults;
+    }
+    void Check(const std::string& step)
+    {
+        for (const std::string& fault : Faults(step))
+            ADD_FAILURE() << fault;
+    }
+};
+
+TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
+{
+    const Trial& trial = GetParam();
+    ASSERT_TRUE(StartConnected()) << Log();
+    Frame()->resize(1280, 900);
+    Frame()->show();
+    Check("connected");
+
+    // A capture (Control > Run > Analyzer): the trace window fills.
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; })) << Log();
+    ASSERT_EQ(TraceWindows(), 1u);
+    Check("the trace window");
+
+    // Every pane of the View menu.
+    for (const char* pane : {"Status Log", "Packet Details", "Packet Distribution", "Bus/Link Utilization Meter",
+                             "Bus Devices", "Voltage and Temperature"}) {
+        QAction* item = MenuItem({"View", pane});
+        if (!item)
+            continue;
+        if (!item->isChecked())
+            ChooseMenu({"View", pane});
+        Check(std::string("View > ") + pane);
+    }
+
+    // Saved, closed, opened again: one window on the file, nothing lost.
+    const std::string folder = env.Path("trial");
+    std::filesystem::create_directories(folder);
+    const std::string path = plat::JoinPath(folder, trial.traceFile);
+    uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) { return uikit::FileDialogResult{true, path, 1}; });
+    // The lines to save: all of them, the dialog's default.
+    modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        if (auto* lines = dynamic_cast<CSaveTraceLinesDlg*>(&dialog)) {
+            EXPECT_TRUE(lines->AllButton()->isChecked());
+            lines->accept();
+            return std::nullopt;
+        }
+        return AnswerConnectDialogs(dialog);
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    // Saved when a trace window carries the file's name and nothing is left unsaved.
+    const QString name = QString::fromStdString(trial.traceFile);
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& doc : app->GetDocTemplate(trial.traceTemplate)->Documents())
+            if (QString::fromStdString(doc->GetTitle()).contains(name) && !doc->IsModified())
+                return std::filesystem::exists(path);
+        return false;
+    })) << "the saved trace";
+    Check("File > Save As");
+    // Each trace window clicked on, then File > Close.
+    for (int windows = 0; windows < 3 && TraceWindows() > 0; ++windows) {
+        const std::size_t open = TraceWindows();
+        for (QMdiSubWindow* child : Frame()->MdiArea()->subWindowList()) {
+            auto* frame = qobject_cast<uikit::MdiChildFrame*>(child);
+            if (frame && frame->GetDocTemplate() == app->GetDocTemplate(trial.traceTemplate)) {
+                Frame()->MdiArea()->setActiveSubWindow(child);
+                break;
+            }
+        }
+        ASSERT_TRUE(ChooseMenu({"File", "Close"}));
+        ASSERT_TRUE(WaitFor([&] { return TraceWindows() < open; })) << "File > Close of a trace window";
+    }
+    ASSERT_EQ(TraceWindows(), 0u);
+    Check("File > Close");
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_TRUE(WaitFor([this] { return TraceWindows() == 1; }));
+    QApplication::processEvents();
+    Check("File > Open of the saved trace");
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulators, NewcomerTrial,
+                         ::testing::Values(Trial{"Pci", CSimulatorSettingsDialog::kPci, res::IDR_TRACE, "trial.trc"},
+                                           Trial{"Pcie", CSimulatorSettingsDialog::kPcie, res::IDR_SERIAL_TRACE,
+                                                 "trial.str"}),
+                         [](const ::testing::TestParamInfo<Trial>& info) { return std::string(info.param.name); });
+
+} // namespace
+

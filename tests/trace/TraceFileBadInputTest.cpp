@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -111,14 +113,25 @@ TEST_F(TraceFileBadInputTest, EveryCutAtATableBoundaryOrInTheTailIsRefused)
         EXPECT_EQ(OpenError(b), tracefile::kTruncatedText) << "cut at " << cut;
     }
     // Every byte of the tail: the tail always ends with an item to read.
-    int refused = 0;
+    // Inside the setup's own body (whose reader has its own test of every
+    // cut) every 17th byte, its first and last 64 bytes all.
+    const auto setup = std::search(bytes_.begin() + static_cast<std::ptrdiff_t>(layout_.tail), bytes_.end(),
+                                   golden_.setupBytes.begin(), golden_.setupBytes.end());
+    ASSERT_NE(setup, bytes_.end());
+    ASSERT_GT(golden_.setupBytes.size(), 256u);
+    const std::uint64_t strideFrom = static_cast<std::uint64_t>(setup - bytes_.begin()) + 64;
+    const std::uint64_t strideTo = strideFrom + golden_.setupBytes.size() - 128;
+    int refused = 0, tried = 0;
     for (std::uint64_t cut = layout_.tail + 1; cut < layout_.end; ++cut) {
+        if (cut > strideFrom && cut < strideTo && (cut - strideFrom) % 17 != 0)
+            continue;
         Bytes b(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(cut));
         const std::string error = OpenError(b);
         EXPECT_NE(error, "<opened>") << "cut at " << cut;
         refused += error != "<opened>";
+        ++tried;
     }
-    EXPECT_EQ(refused, static_cast<int>(layout_.end - layout_.tail - 1));
+    EXPECT_EQ(refused, tried);
 }
 
 TEST_F(TraceFileBadInputTest, CountsAndTextsClaimingMoreThanTheFileHolds)

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "support/ArchiveTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -264,9 +265,18 @@ TEST(ChartFile, ACutAtEveryByteIsRefused)
 {
     auto doc = Doc(CModelDefinition::kBusPci, 1, 2);
     const std::vector<std::uint8_t> good = Saved(*doc, ThreeViews());
-    std::printf("cut at each of %zu bytes\n", good.size());
     ASSERT_EQ(Refusal(good), "(loaded)");
+    // The statistics setup closes the file; its reader has its own test of
+    // every cut, so inside its body every 17th byte, its first and last 64 all.
+    const std::vector<std::uint8_t> setup =
+        Stored([&](plat::Archive& ar) { CStatisticsSetup copy(doc->GetSetup()); copy.Serialize(ar); });
+    ASSERT_GT(setup.size(), 256u);
+    ASSERT_TRUE(std::equal(setup.rbegin(), setup.rend(), good.rbegin())) << "the setup ends the file";
+    const std::size_t strideFrom = good.size() - setup.size() + 64, strideTo = good.size() - 64;
+    std::printf("cut at each of %zu bytes, the setup's %zu at every 17th\n", good.size() - setup.size(), setup.size());
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        if (cut > strideFrom && cut < strideTo && (cut - strideFrom) % 17 != 0)
+            continue;
         const std::string text = Refusal(std::vector<std::uint8_t>(good.begin(), good.begin() + cut));
         ASSERT_NE(text, "(loaded)") << cut;
         ASSERT_FALSE(text.empty()) << cut;

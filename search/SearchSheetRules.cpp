@@ -92,7 +92,7 @@ int StartFromAfterFind(int startFrom, std::uint32_t mask)
     return startFrom;
 }
 
-std::uint64_t StartPosition(const StartFacts& f)
+std::int64_t StartRow(const StartFacts& f)
 {
     const std::int64_t n = std::max<std::int64_t>(f.rows, 1);
     const std::int64_t last = n - 1;
@@ -106,10 +106,29 @@ std::uint64_t StartPosition(const StartFacts& f)
     case kFromTrigger: row = f.triggerRow ? Clamp(*f.triggerRow, 0, last) : last; break;
     default: row = 0; break;
     }
-    row = Clamp(row, 0, last);
-    if (f.startFrom != kFromBeginning && f.startFrom != kFromView)
+    return Clamp(row, 0, last);
+}
+
+namespace {
+
+bool Steps(const StartFacts& f) { return f.startFrom != kFromBeginning && f.startFrom != kFromView; }
+
+} // namespace
+
+std::uint64_t StartPosition(const StartFacts& f)
+{
+    const std::int64_t last = std::max<std::int64_t>(f.rows, 1) - 1;
+    std::int64_t row = StartRow(f);
+    if (Steps(f))
         row = searchrequest::StepStartRow(static_cast<int>(row), static_cast<int>(last), f.up, f.wrap);
     return static_cast<std::uint64_t>(row) + f.first;
+}
+
+bool StartsAtTheEnd(const StartFacts& f)
+{
+    const std::int64_t last = std::max<std::int64_t>(f.rows, 1) - 1;
+    const std::int64_t row = StartRow(f);
+    return Steps(f) && !f.wrap && (f.up ? row <= 0 : row >= last);
 }
 
 std::string SpinText(int code, const std::string& text)

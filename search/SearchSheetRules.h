@@ -88,9 +88,15 @@ struct StartFacts {
     std::optional<std::int64_t> triggerRow; // none: the trace has no trigger
     std::uint64_t first = 0;                // F, the trace's first line number
 };
+// The start row before the step (clamped to the rows).
+std::int64_t StartRow(const StartFacts& facts);
 // The absolute position (row plus F), stepped one line away from the start
 // unless it is the beginning or the view (no step), wrapping when asked.
 std::uint64_t StartPosition(const StartFacts& facts);
+// A find whose start must step but lies at the end of the trace in its
+// direction with wrap-around off: it would only find its own start again.
+bool StartsAtTheEnd(const StartFacts& facts);
+
 
 // Spin notification 16: "0"→"1", "x"→"0", else "x"; 17: "1"→"0", "x"→"1",
 // else "x". Other codes leave the text.

@@ -42,7 +42,10 @@ Plan PlanPageSearch(CSearchSetup& setup, int kind, const std::vector<bool>& chec
     plan.command = plan.instrument ? (kind == searchsheet::kKindFind ? kCmdTraceSearch : kCmdTraceFilter) : 0;
     plan.position = searchsheet::StartPosition(start);
     plan.relativePosition = static_cast<std::int64_t>(plan.position - start.first);
-    FinishBlock(plan, setup, start.wrap, start.up);
+    plan.atEnd = kind == searchsheet::kKindFind && searchsheet::StartsAtTheEnd(start);
+    // Hide, Show Matches and Mark All filter the whole trace: they go on at
+    // the other end, so that no line is left out of the filter.
+    FinishBlock(plan, setup, start.wrap || kind != searchsheet::kKindFind, start.up);
     return plan;
 }
 
@@ -65,6 +68,7 @@ Plan PlanNextMatch(CSearchSetup* setup, const NextMatchFacts& f)
     const int row = static_cast<int>(std::clamp<std::int64_t>(f.markerRows[marker.slot], 0, last));
     const bool wrap = setup->GetWrapAround() != 0;
     const int stepped = searchrequest::StepStartRow(row, last, f.backward, wrap);
+    plan.atEnd = !wrap && stepped == row;
     plan.position = searchrequest::StartPosition(stepped, f.first);
     plan.relativePosition = stepped;
     FinishBlock(plan, *setup, wrap, f.backward);

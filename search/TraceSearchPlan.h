@@ -26,12 +26,16 @@ struct Plan {
     std::uint64_t position = 0;        // absolute start position
     std::int64_t relativePosition = 0; // position less the trace's first line
     std::vector<std::uint8_t> block;   // empty: nothing to search
+    // A find that starts at the end of the trace in its direction without
+    // wrap-around: the caller says so and searches nothing.
+    bool atEnd = false;
 };
 
 // The page's search (kind 1 find, 2 hide, 3 show, 4 mark all). The setup
 // takes direction, start-from, wrap and use-patterns, and the enabled flags
 // of checkedRows (one per pattern; missing rows unchecked). No checked row:
-// "No trace search patterns defined!".
+// "No trace search patterns defined!". Hide, show and mark all cover the
+// whole trace: their block always wraps.
 Plan PlanPageSearch(CSearchSetup& setup, int kind, const std::vector<bool>& checkedRows,
                     const searchsheet::StartFacts& start, const searchrequest::InstrumentState& hardware);
 

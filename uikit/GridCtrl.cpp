@@ -623,6 +623,27 @@ std::int32_t GridCtrl::FitFirstOf(const AxisView& v, std::int32_t target)
     return std::min(shown >= 0 ? shown : target, MaxFirstOf(v));
 }
 
+std::int32_t GridCtrl::CentreFirstOf(const AxisView& v, std::int32_t target)
+{
+    const grid::CGridAxis& axis = *v.axis;
+    if (target < v.lock || target >= axis.Count())
+        return v.first;
+    if (target >= v.first && FitFirstOf(v, target) == v.first)
+        return v.first;   // wholly in view: the view stays
+    const std::int64_t room = std::max<std::int64_t>(0, v.length - v.headingTotal - axis.Offset(v.lock));
+    const std::int64_t from = axis.Offset(target) + axis.Size(target) / 2 - room / 2;
+    std::int32_t first = v.lock;
+    if (from > axis.Offset(v.lock)) {
+        std::int64_t start = 0;
+        first = axis.ItemAt(from, &start);
+        if (start < from)
+            ++first;
+    }
+    first = std::clamp(first, v.lock, target);
+    const std::int32_t shown = axis.NextShown(first, 1);
+    return std::max(v.lock, std::min(shown >= 0 ? shown : target, MaxFirstOf(v)));
+}
+
 std::int32_t GridCtrl::MaxTopRow() const { return MaxFirstOf(RowView()); }
 int GridCtrl::MaxLeftCol() const { return MaxFirstOf(ColView()); }
 std::int32_t GridCtrl::FitTop(std::int32_t row) const { return FitFirstOf(RowView(), row); }
@@ -651,6 +672,15 @@ int GridCtrl::GotoCell(int col, std::int32_t row)
     if (col < 0 || col >= cols_.Count() || row < 0 || row >= rows_.Count())
         return 1;
     return MoveTo(col, row, FitTop(row), FitLeft(col));
+}
+
+int GridCtrl::JumpToCell(int col, std::int32_t row)
+{
+    if (col < 0 || col >= cols_.Count() || row < 0 || row >= rows_.Count())
+        return 1;
+    if (transposed_)
+        return MoveTo(col, row, FitTop(row), CentreFirstOf(ColView(), col));
+    return MoveTo(col, row, CentreFirstOf(RowView(), row), FitLeft(col));
 }
 
 int GridCtrl::MoveTo(int col, std::int32_t row, std::int32_t top, int left)

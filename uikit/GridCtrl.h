@@ -102,6 +102,9 @@ public:
     int GotoCell(int col, std::int32_t row);
     int GotoRow(std::int32_t row) { return GotoCell(currentCol_ < 0 ? 0 : currentCol_, row); }
     int GotoCol(int col) { return GotoCell(col, currentRow_ < 0 ? 0 : currentRow_); }
+    // A jump: as GotoCell, but a target out of view comes to the middle of
+    // the view along the line axis (rows, or columns when transposed).
+    int JumpToCell(int col, std::int32_t row);
     int GetCurrentCol() const { return currentCol_; }
     std::int32_t GetCurrentRow() const { return currentRow_; }
     int SetTopRow(std::int32_t row);
@@ -246,6 +249,9 @@ private:
     static bool SpanOf(const AxisView& view, std::int32_t index, int* pos, int* size);
     static std::int32_t MaxFirstOf(const AxisView& view);
     static std::int32_t FitFirstOf(const AxisView& view, std::int32_t target);
+    // The first item that puts the target in the middle of the view, or the
+    // current first when the target is wholly in view already.
+    static std::int32_t CentreFirstOf(const AxisView& view, std::int32_t target);
     static std::int32_t StepShown(const grid::CGridAxis& axis, std::int32_t from, int steps);
 
     int SideWidth() const;

@@ -271,6 +271,10 @@ void CCollectDebugDataProgress::OnReady()
              "Problem report is ready to be sent.\nPress 'Send Report' to deliver the report,\nselect 'click here' to view "
              "report details.",
              " ");
+    // The collection is complete: the bar stands full, whether or not the
+    // last step (the trace) had anything to read.
+    bar_->setRange(0, 100);
+    bar_->setValue(100);
     files_.clear();
     for (const ReportFile& f : kReportFiles)
         crash::AddReportEntry(files_, context_.logFolder + f.name, f.description, f.type);

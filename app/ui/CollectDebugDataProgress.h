@@ -65,6 +65,8 @@ public:
     QPushButton* SendButton() const { return send_; }
     QPushButton* CloseButton() const { return close_; }
     QLabel* MainText() const { return mainText_; }
+    QProgressBar* Bar() const { return bar_; }
+    QLabel* DetailsLink() const { return detailsLink_; }
 
     // Reply 312 while the link status is awaited, reply 41 while the raw
     // trace is read; anything else is not taken.

@@ -14,6 +14,7 @@
 #include "app/Profile.h"
 #include "app/QuorbitCommandLineInfo.h"
 #include "app/ui/BasicStatusLog.h"
+#include "grid/ErrorBeep.h"
 #include "grid/ui/StatusPaneFit.h"
 #include "app/ui/BasicWorkSpace.h"
 #include "app/ui/Bitmaps.h"
@@ -693,7 +694,7 @@ bool CMainFrame::OnClose() {
 // ---- Services ----------------------------------------------------------------
 
 void CMainFrame::SetStatusText(const std::string& text, bool beep) {
-    if (beep) app_.ErrorBeep(1);
+    if (beep) grid::ErrorBeep(1);   // the application's hook, by the options
     GetStatusBar()->SetPaneTextColor(kMessage, QApplication::palette().color(QPalette::ButtonText));
     SetMessageText(text);
 }

@@ -11,6 +11,7 @@
 #include "model/CSearchField.h"
 #include "search/CSearchSetup.h"
 #include "search/TraceSearchPlan.h"
+#include "trace/TraceFindFeedback.h"
 #include "search/ui/CSearchGrid.h"
 #include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPropSheet.h"
@@ -90,6 +91,10 @@ void SheetSearch(CMainFrame& frame, CTraceView* view, int kind, const std::vecto
     }
     if (plan.block.empty())
         return;
+    if (plan.atEnd) {
+        appbase::FrameServices().SetStatusText(tracefind::EndOfTraceText(start.up), true);
+        return;
+    }
     view->SetSearchParameters(kind, setup->GetSearchDirection(), plan.relativePosition);
     appbase::FrameServices().SetSearchTraceView(view);
     // After a find the start follows the markers that move to the found line.
@@ -347,6 +352,10 @@ void CMainFrame::SearchTrace(CTraceView* view, bool backward)
     }
     if (plan.block.empty())
         return;
+    if (plan.atEnd) {
+        SetStatusText(tracefind::EndOfTraceText(backward), true);
+        return;
+    }
     view->SetSearchParameters(searchsheet::kKindFind, backward ? 1 : 0, plan.relativePosition);
     appbase::FrameServices().SetSearchTraceView(view);
     if (plan.instrument) {

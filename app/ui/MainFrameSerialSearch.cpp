@@ -11,6 +11,7 @@
 #include "search/SearchPacketRules.h"
 #include "search/SearchRequest.h"
 #include "search/TraceSearchPlan.h"
+#include "trace/TraceFindFeedback.h"
 #include "search/ui/CSearchPacketCtrl.h"
 #include "search/ui/CSearchPacketPropPg.h"
 #include "search/ui/CSearchPropPg.h"
@@ -178,6 +179,10 @@ void SheetSearch(CMainFrame& frame, CSerialTraceView* view, int kind, std::vecto
     CSerialTrace& trace = doc->GetTrace();
     const ActiveRows display = ActiveRowsOf(*view, trace);
     const searchsheet::StartFacts start = StartFactsOf(display, *setup);
+    if (kind == searchsheet::kKindFind && searchsheet::StartsAtTheEnd(start)) {
+        appbase::FrameServices().SetStatusText(tracefind::EndOfTraceText(start.up), true);
+        return;
+    }
     const std::uint32_t packet =
         PacketOf(display, static_cast<std::int64_t>(searchsheet::StartPosition(start)), trace.GetTraceInfo());
     searchrequest::WriteHead(block, packet, start.wrap, start.up);
@@ -320,6 +325,10 @@ void CMainFrame::SearchSerialTrace(CSerialTraceView* view, bool backward)
     }
     if (plan.block.size() < CSearchSetup::kHeadSize)
         return;
+    if (plan.atEnd) {
+        SetStatusText(tracefind::EndOfTraceText(backward), true);
+        return;
+    }
     const std::uint32_t packet = PacketOf(display, plan.relativePosition, trace.GetTraceInfo());
     searchrequest::WriteHead(plan.block, packet, setup->GetWrapAround() != 0, backward);
     StartSerialSearch(*view, trace, searchsheet::kKindFind, backward ? 1 : 0, std::move(plan.block));

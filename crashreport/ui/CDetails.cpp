@@ -50,10 +50,16 @@ CDetails::CDetails(ReportFileList& list, QWidget* parent) : QDialog(parent), ent
         item->setTextAlignment(4, Qt::AlignRight);
     }
     layout->addWidget(list_);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    // The row that becomes current shows its file at once (a click or the
+    // arrow keys); a double-click shows it again.
+    const auto show = [this](QTreeWidgetItem* item) {
+        name_->clear();
+        description_->clear();
         view_->clear();
         if (item) ShowFile(list_->indexOfTopLevelItem(item));
-    });
+    };
+    connect(list_, &QTreeWidget::currentItemChanged, this, [show](QTreeWidgetItem* item, QTreeWidgetItem*) { show(item); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [show](QTreeWidgetItem* item, int) { show(item); });
 
     name_ = new QLineEdit(this);
     name_->setReadOnly(true);
@@ -74,6 +80,8 @@ CDetails::CDetails(ReportFileList& list, QWidget* parent) : QDialog(parent), ent
     connect(buttons, &QDialogButtonBox::accepted, this, &CDetails::accept);
     layout->addWidget(buttons);
     resize(620, 520);
+    // The contents box never opens empty: the first file is shown.
+    if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
 }
 
 void CDetails::ShowFile(int row)

@@ -1,6 +1,8 @@
 #pragma once
-// "Error Report Contents": the report files with their send check boxes; a
-// double-click shows a file as text or as a hex dump in a read-only view.
+// "Error Report Contents": the report files with their send check boxes; the
+// current row's file (the first when the dialog opens; a click, the arrow
+// keys or a double-click choose another) shows as text or as a hex dump in a
+// read-only view.
 
 #include "crashreport/ReportFiles.h"
 

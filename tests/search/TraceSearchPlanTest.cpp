@@ -71,12 +71,47 @@ TEST(TraceSearchPlan, PageSearchTable)
         EXPECT_EQ(p.position, c.position) << c.what;
         EXPECT_EQ(p.relativePosition, std::int64_t(c.position) - 1000) << c.what;
         EXPECT_EQ(ReadWord(p.block, 0), c.position) << c.what;
-        EXPECT_EQ(ReadWord(p.block, 4), c.wrap ? 1u : 0u) << c.what;
+        // Hide, show and mark all filter the whole trace: their block wraps.
+        EXPECT_EQ(ReadWord(p.block, 4), c.wrap || c.kind != 1 ? 1u : 0u) << c.what;
         EXPECT_EQ(ReadWord(p.block, 8), c.up ? 1u : 0u) << c.what;
         EXPECT_EQ(ReadWord(p.block, 32), 2u) << c.what;
+        EXPECT_FALSE(p.atEnd) << c.what;
         EXPECT_EQ(s->GetSearchDirection(), c.up ? 1 : 0) << c.what;
         EXPECT_EQ(s->GetWrapAround(), c.wrap ? 1 : 0) << c.what;
         EXPECT_TRUE(s->IsPatternEnabled(2) && !s->IsPatternEnabled(1)) << c.what;
+    }
+}
+
+TEST(TraceSearchPlan, PageFindAtAnEndOfTheTraceSearchesNothing)
+{
+    struct Case {
+        int kind, from;
+        bool up, wrap;
+        std::int64_t marker;
+        bool atEnd;
+        const char* what;
+    };
+    // 100 rows; the start as the page chooses it (X 0, beginning 3, view 4, trigger 5).
+    const Case cases[] = {
+        {1, 0, false, false, 99, true, "down from X on the last line"},
+        {1, 0, true, false, 0, true, "up from X on the first line"},
+        {1, 0, false, true, 99, false, "wrap-around goes on at line 0"},
+        {1, 0, false, false, 98, false, "one line before the end"},
+        {1, 3, false, false, 99, false, "the beginning of the trace does not step"},
+        {1, 4, true, false, 0, false, "the view does not step"},
+        {1, 5, false, false, 0, true, "no trigger: from the last line"},
+        {3, 0, false, false, 99, false, "Show Matches covers the whole trace"},
+    };
+    for (const Case& c : cases) {
+        auto s = MakeSetup(0);
+        std::vector<bool> rows(std::size_t(s->GetPatternCount()), false);
+        rows[0] = true;
+        searchsheet::StartFacts f = Start(c.from, c.up, c.wrap);
+        f.markerRow[0] = c.marker;
+        f.lastVisible = 0;
+        f.firstVisible = 99;
+        const searchplan::Plan p = searchplan::PlanPageSearch(*s, c.kind, rows, f, kBoard);
+        EXPECT_EQ(p.atEnd, c.atEnd) << c.what;
     }
 }
 
@@ -90,18 +125,20 @@ TEST(TraceSearchPlan, NextMatchTable)
         std::uint64_t position;
         int selector;
         bool instrument;
+        bool atEnd;
         const char* what;
     };
     // rows 100 from line 500; slots 4 (X) 99, 3 (Y) 30, 2 (Z) 0.
     const Case cases[] = {
-        {false, 1, false, kBoard, 599, 0, true, "next on the last row without wrap stays"},
-        {false, 1, true, kBoard, 500, 0, true, "next on the last row with wrap: row 0"},
-        {true, 2, false, kBoard, 529, 1, true, "previous with Y active: one row before Y"},
-        {true, 6, false, kBoard, 529, 1, true, "Y and Z active: Y, the lowest, wins"},
-        {true, 4, true, kBoard, 599, 2, true, "previous from Z at row 0 with wrap: the last row"},
-        {false, 0, false, {9, 1000000, 1, 0}, 599, 0, true, "no marker: slot 4; the board kind is not asked"},
-        {false, 1, false, {0, 1000000, 1, 0x80000000u}, 599, 0, false, "simulator: the trace"},
-        {false, 1, false, {0, 2000000, 1, 0}, 599, 0, false, "slow clock: the trace"},
+        {false, 1, false, kBoard, 599, 0, true, true, "next on the last row without wrap: at the end"},
+        {false, 1, true, kBoard, 500, 0, true, false, "next on the last row with wrap: row 0"},
+        {true, 2, false, kBoard, 529, 1, true, false, "previous with Y active: one row before Y"},
+        {true, 6, false, kBoard, 529, 1, true, false, "Y and Z active: Y, the lowest, wins"},
+        {true, 4, true, kBoard, 599, 2, true, false, "previous from Z at row 0 with wrap: the last row"},
+        {true, 4, false, kBoard, 500, 2, true, true, "previous from Z at row 0 without wrap: at the beginning"},
+        {false, 0, false, {9, 1000000, 1, 0}, 599, 0, true, true, "no marker: slot 4; the board kind is not asked"},
+        {false, 1, false, {0, 1000000, 1, 0x80000000u}, 599, 0, false, true, "simulator: the trace"},
+        {false, 1, false, {0, 2000000, 1, 0}, 599, 0, false, true, "slow clock: the trace"},
     };
     for (const Case& c : cases) {
         auto s = MakeSetup(0);
@@ -127,6 +164,7 @@ TEST(TraceSearchPlan, NextMatchTable)
         EXPECT_EQ(ReadWord(p.block, 4), c.wrap ? 1u : 0u) << c.what;
         EXPECT_EQ(ReadWord(p.block, 8), c.backward ? 1u : 0u) << c.what;
         EXPECT_EQ(s->GetStartFrom(), c.selector) << c.what;
+        EXPECT_EQ(p.atEnd, c.atEnd) << c.what;
         EXPECT_EQ(s->GetSearchDirection(), c.backward ? 1 : 0) << c.what;
     }
     const searchplan::Plan none = searchplan::PlanNextMatch(nullptr, {});

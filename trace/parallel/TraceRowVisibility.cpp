@@ -310,3 +310,27 @@ bool IsTraceFilterEnabled(TraceFilter filter, bool waveformView, std::uint32_t s
     }
     return false;
 }
+
+std::string TraceFilterIndicator(const CTraceFilterState& filters, const CTraceSearchState& search)
+{
+    std::vector<const char*> names;
+    const bool results = !search.results.empty();
+    if (search.showOnly && results)
+        names.push_back("Show Matches");
+    if (search.hide && results)
+        names.push_back("Hide Matches");
+    if (filters.filterIdle)
+        names.push_back("Filter Idle");
+    if (filters.filterWait)
+        names.push_back("Filter Wait States");
+    if (filters.filterIdleAndWait)
+        names.push_back("Filter Wait and Idle");
+    if (filters.filterSplitComp)
+        names.push_back("Filter None Split Cycles");
+    if (names.empty())
+        return {};
+    std::string text = "Filter active: ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i ? ", " : "") + std::string(names[i]);
+    return text;
+}

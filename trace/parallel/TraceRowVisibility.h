@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 // A run of samples as the trace keeps it: absolute first sample and count.
@@ -101,3 +102,8 @@ enum class TraceFilter { kIdle, kWait, kIdleAndWait, kSplitComp };
 void ToggleTraceFilter(CTraceFilterState& filters, TraceFilter filter);
 // Whether a filter command is enabled for the trace (list view only).
 bool IsTraceFilterEnabled(TraceFilter filter, bool waveformView, std::uint32_t samplingMode, int busKind);
+
+// The view's word that lines are filtered out of the list view, empty when
+// none is: "Filter active: " and the active filters' names (the search
+// modes that hide lines, then the idle, wait and split filters).
+std::string TraceFilterIndicator(const CTraceFilterState& filters, const CTraceSearchState& search);

@@ -328,4 +328,30 @@ TEST_F(FirmwareUpgradeEndToEndTest, WatchdogRowsSwitchAndMark) {
     EXPECT_FALSE(d->IsWatchdogEnabled());
 }
 
+// The firmware folder that the build lays out in the program folder, as it
+// ships: Tools > Upload Firmware... upgrades a simulated board from it.
+class ShippedFirmwareFolderTest : public FirmwareUpgradeEndToEndTest {
+protected:
+    void SetUp() override {
+        FirmwareUpgradeEndToEndTest::SetUp();
+        fs::remove_all(program / "Firmware");
+        fs::create_directory_symlink(fs::path(QB_TEST_PROGRAM_DIR) / "Firmware", program / "Firmware");
+    }
+};
+
+TEST_F(ShippedFirmwareFolderTest, UploadFirmwareFromTheToolsMenuFindsEveryImage) {
+    // Every image of the image tables is there (the upload plan chooses among them).
+    for (const std::string& file : qbfw::FirmwareFolderFiles())
+        EXPECT_TRUE(fs::is_regular_file(program / "Firmware" / file)) << file;
+    ASSERT_TRUE(StartConnected()) << Log();
+    Observe();
+    ASSERT_TRUE(ChooseMenu({"Tools", "Upload Firmware..."})) << Log();
+    EXPECT_EQ(destinations, (std::vector<int>{0, 8, 9, 2, 3, 4, 5}));
+    EXPECT_EQ(finalText, "Firmware Upgrade Done") << Log();
+    for (const auto& [destination, path] : paths)
+        EXPECT_TRUE(fs::is_regular_file(path)) << destination << " " << path;
+    EXPECT_EQ(Count(HOST_CMD_FIRMWARE_UPLOAD_END), 7u);
+    EXPECT_TRUE(WaitFor([this] { return Log().find("Firmware Upgrade Done") != std::string::npos; })) << Log();
+}
+
 } // namespace

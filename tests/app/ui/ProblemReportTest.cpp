@@ -6,13 +6,18 @@
 #include "app/ui/CollectDebugDataProgress.h"
 #include "comm/Message.h"
 #include "crashreport/CrashTestSupport.h"
+#include "crashreport/ui/CDetails.h"
+#include "crashreport/ui/CROEdit.h"
 #include "uikit/MessageBox.h"
+#include "uikit/ModalDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
 #include <QSignalSpy>
 
 #include <chrono>
@@ -142,6 +147,30 @@ TEST_F(ProblemReportSend, NotSentKeepsTheArchiveWithTheTickedFilesAndNoSecret)
     EXPECT_TRUE(plat::FileExists(log + "DEVICEMESSAGES.LOG"));
     for (const char* gone : {"PROBLEMDUMPDESC.TXT", "PROBLEMDUMPSYSTEMINFO.TXT", "PROBLEMDUMPDEVICEINFO.TXT", "PROBLEMDUMPREGISTRY.TXT"})
         EXPECT_FALSE(plat::FileExists(log + gone)) << gone;
+}
+
+TEST_F(ProblemReportSend, ReadyShowsAFullBarAndTheDetailsShowTheFirstFile)
+{
+    Responder responder;
+    CCollectDebugDataProgress progress(MakeContext());
+    ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+    // No trace to read: the last step left nothing undone.
+    EXPECT_EQ(progress.Bar()->value(), progress.Bar()->maximum());
+    EXPECT_EQ(progress.Bar()->text(), QStringLiteral("100%"));
+    ASSERT_TRUE(progress.DetailsLink()->isEnabled());
+    std::string shownName, shown;
+    uikit::ModalResponder previous = uikit::SetModalResponder([&](QDialog& dialog) -> std::optional<int> {
+        if (auto* details = qobject_cast<crash::CDetails*>(&dialog)) {
+            shownName = details->NameField()->text().toStdString();
+            shown = details->View()->toPlainText().toStdString();
+            return QDialog::Accepted;
+        }
+        return std::nullopt;
+    });
+    emit progress.DetailsLink()->linkActivated(QStringLiteral("#"));
+    uikit::SetModalResponder(previous);
+    EXPECT_EQ(shownName, "PROBLEMDUMPDESC.TXT");
+    EXPECT_EQ(shown, "It hung.\n");
 }
 
 TEST_F(ProblemReportSend, AllUntickedSendsTheBodyAloneAndRemovesEverythingButTheDeviceMessages)

@@ -55,7 +55,7 @@ TEST_F(TraceWindowCommands, StatesFollowTheViewTypeTheSamplingModeAndTheBus)
         {0, 1, 0, true, true, true, false, true, true, true, false},       // PCI list
         {1, 1, 0, true, true, true, true, true, true, true, false},        // PCI-X: split cycles too
         {2, 1, 0, true, false, false, false, true, true, true, false},     // VME: idle only
-        {0, 1, 1, false, false, false, false, false, false, true, true},   // waveform view
+        {0, 1, 1, false, false, false, false, false, true, true, true},    // waveform view: it fits too
     };
     int n = 0;
     for (const Case& c : cases) {

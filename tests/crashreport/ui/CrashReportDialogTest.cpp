@@ -6,6 +6,7 @@
 #include "crashreport/ui/CROEdit.h"
 
 #include <QApplication>
+#include <fstream>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -201,6 +202,36 @@ TEST(CrashReportDialog, DetailsShowFilesAndKeepChecks)
     details.accept();
     EXPECT_FALSE(dlg.Entries()[0]->send);
     EXPECT_TRUE(dlg.Entries()[1]->send);
+}
+
+TEST(CrashReportDialog, DetailsOpenOnTheFirstFileAndFollowTheCurrentRow)
+{
+    ReporterFixture f;
+    crash::CDlg dlg(crash::CrashArguments{"/opt/q/Quorbit5", "5.40.000", 0, 0}, f.store);
+    ASSERT_EQ(Names(dlg.Entries()), (std::vector<std::string>{"REGISTRY.TXT", "ERRORLOG.TXT", "CRASH.DMP"}));
+    crash::CDetails details(dlg.Entries());
+    details.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&details));
+    // Opened: the first file, not an empty box.
+    EXPECT_EQ(details.NameField()->text(), "REGISTRY.TXT");
+    std::ifstream in(dlg.Entries()[0]->path, std::ios::binary);
+    const std::string registry((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(registry.empty());
+    EXPECT_EQ(details.View()->toPlainText().toStdString(), QString::fromStdString(registry).remove('\r').toStdString());
+    // A single click on a row's name shows that file.
+    QTreeWidget* list = details.List();
+    const QRect second = list->visualItemRect(list->topLevelItem(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->columnViewportPosition(1) + 4, second.center().y()));
+    EXPECT_EQ(details.NameField()->text(), "ERRORLOG.TXT");
+    EXPECT_EQ(details.DescriptionField()->text(), "Crash log");
+    EXPECT_EQ(details.View()->toPlainText(), "Error log text\n");
+    // The arrow key moves on to the binary file: its hex dump.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(details.NameField()->text(), "CRASH.DMP");
+    EXPECT_TRUE(details.View()->toPlainText().startsWith("0x00000000: 01010101"));
+    // Clicking never ticks or unticks a row by itself.
+    for (const auto& entry : dlg.Entries()) EXPECT_TRUE(entry->send);
 }
 
 TEST(CrashReportDialog, ReadOnlyViewSwallowsTypingAndCopies)

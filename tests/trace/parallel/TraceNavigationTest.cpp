@@ -188,6 +188,32 @@ TEST(TraceNavigation, JumpTargetsByKind)
         EXPECT_EQ(TraceJumpTarget(c.request, ctx, stamps), c.line) << "kind " << c.request.kind;
 }
 
+TEST(TraceNavigation, ZoomAroundThePointerAndWheelSteps)
+{
+    struct Case {
+        std::int64_t left;
+        int oldZoom, newZoom, pointer;
+        std::int64_t expected;   // left + pointer / old - pointer / new, rounded, at least 0
+    };
+    const Case cases[] = {
+        {100, 16, 32, 320, 110},   // line 120 under the pointer before and after
+        {100, 16, 8, 320, 80},
+        {10, 16, 32, 0, 10},       // the pointer at the left edge keeps the left column
+        {0, 16, 8, 320, 0},        // not before the first line
+        {5, 2, 4, 3, 6},           // 6.5 - 0.75 = 5.75
+        {100, 16, 16, 999, 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceZoomAnchoredLeft(c.left, c.oldZoom, c.newZoom, c.pointer), c.expected)
+            << c.left << " " << c.oldZoom << "->" << c.newZoom << " at " << c.pointer;
+    // A wheel notch: an eighth of the data width, at least one column.
+    EXPECT_EQ(TraceWheelColumns(800, 16), 6);
+    EXPECT_EQ(TraceWheelColumns(800, 2), 50);
+    EXPECT_EQ(TraceWheelColumns(800, 300), 1);
+    EXPECT_EQ(TraceWheelColumns(0, 16), 1);
+    EXPECT_EQ(TraceWheelColumns(-5, 0), 1);
+}
+
 TEST(TraceNavigation, ZoomSteps)
 {
     struct Case {

@@ -233,3 +233,36 @@ TEST(TraceFilters, EnabledByViewModeAndBus)
 }
 
 } // namespace
+
+TEST(TraceFilterIndicator, NamesTheFiltersThatHideLines)
+{
+    struct Case {
+        bool hide, show, mark, results, idle, wait, idleWait, split;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, false, true, false, false, false, false, ""},
+        {false, false, true, true, false, false, false, false, ""},   // Mark All hides nothing
+        {false, true, false, true, false, false, false, false, "Filter active: Show Matches"},
+        {false, true, false, false, false, false, false, false, ""},  // no results: nothing hidden
+        {true, false, false, true, false, false, false, false, "Filter active: Hide Matches"},
+        {false, false, false, false, true, false, false, false, "Filter active: Filter Idle"},
+        {false, true, false, true, false, true, false, true,
+         "Filter active: Show Matches, Filter Wait States, Filter None Split Cycles"},
+        {false, false, false, false, false, false, true, false, "Filter active: Filter Wait and Idle"},
+    };
+    for (const Case& c : cases) {
+        CTraceFilterState f;
+        f.filterIdle = c.idle;
+        f.filterWait = c.wait;
+        f.filterIdleAndWait = c.idleWait;
+        f.filterSplitComp = c.split;
+        CTraceSearchState s;
+        s.hide = c.hide;
+        s.showOnly = c.show;
+        s.mark = c.mark;
+        if (c.results)
+            s.results = {3, 7};
+        EXPECT_EQ(TraceFilterIndicator(f, s), c.text) << c.text;
+    }
+}

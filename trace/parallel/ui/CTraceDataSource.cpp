@@ -481,7 +481,9 @@ void CTraceDataSource::WaveCell(int col, std::int32_t row, uikit::GridCell* cell
     const std::int64_t current = grid_->GetCurrentCol() < 0 ? 0 : grid_->GetCurrentCol();
     const CTraceFieldSet* fields = Fields();
     auto finish = [&] { cell->SetCellTypeEx(drawFlags); };
-    if (row < 0 && col < 0) {
+    // The corner above the values column; the name column's heading keeps
+    // its own text, so the corner text shows once.
+    if (row < 0 && col == -1) {
         cell->SetText(QStr(plat::Format("Field\\Value (%s->)", timeRuler_ ? "us" : "samples")));
         return finish();
     }

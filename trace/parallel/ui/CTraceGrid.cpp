@@ -9,6 +9,8 @@
 #include "trace/CTraceColumnSet.h"
 #include "trace/parallel/TraceCellTexts.h"
 #include "trace/parallel/TraceTimeDelta.h"
+#include "trace/parallel/TraceZoom.h"
+#include "trace/parallel/WaveformShape.h"
 #include "trace/parallel/ui/CTraceDataSource.h"
 #include "trace/parallel/ui/CTraceSHCellDropTarget.h"
 #include "trace/parallel/ui/CTraceView.h"
@@ -26,6 +28,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -313,6 +317,7 @@ void CTraceGrid::RefreshRows()
     SetTopRow(GetTopRow());
     setUpdatesEnabled(true);
     RedrawAll();
+    emit RowsRefreshed();
 }
 
 bool CTraceGrid::IsLineShown(std::int64_t line) const
@@ -827,7 +832,110 @@ void CTraceGrid::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    GridDragCtrl::wheelEvent(event);
+    const QPoint delta = event->angleDelta();
+    if (!waveform_ || (event->modifiers() & Qt::ShiftModifier) || IsEditing()) {
+        GridDragCtrl::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    QRect first;
+    const int dataLeft = GetCellRect(GetLeftCol(), 0, &first) == 0 ? std::max(first.left(), 0) : 0;
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int notches = delta.y() / 120;
+        if (notches != 0 && view_)
+            view_->ZoomAround(notches, static_cast<int>(event->position().x()) - dataLeft);
+        return;
+    }
+    // A notch away from the user (up) goes back to earlier lines.
+    const int notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
+    if (notches == 0)
+        return;
+    const int step = TraceWheelColumns(viewport()->width() - dataLeft, std::max(GetZoomFactor(), 1));
+    const std::int64_t left = std::int64_t(GetLeftCol()) - std::int64_t(notches) * step;
+    SetLeftCol(static_cast<int>(std::clamp<std::int64_t>(left, 0, std::max(GetNumberCols() - 1, 0))));
+}
+
+void CTraceGrid::paintEvent(QPaintEvent* event)
+{
+    GridDragCtrl::paintEvent(event);
+    if (waveform_ && source_)
+        PaintBusValues(event->rect());
+}
+
+void CTraceGrid::PaintBusValues(const QRect& clip)
+{
+    const int firstCol = GetLeftCol();
+    const int lastCol = GetRightCol();
+    QRect leftCell;
+    if (firstCol < 0 || lastCol < firstCol || GetCellRect(firstCol, 0, &leftCell) != 0)
+        return;
+    const int dataLeft = std::max(leftCell.left(), 0);
+    const int dataRight = viewport()->width();
+    struct Segment {
+        int x;
+        QString text;
+    };
+    struct BusRow {
+        std::int32_t row;
+        QRect rect;   // the row across the data area
+        QColor colour;
+        QFont font;
+        std::vector<Segment> segments;
+    };
+    std::vector<BusRow> rows;
+    for (std::int32_t row = FixedRows(); row < GetNumberRows(); ++row) {
+        QRect r;
+        if (GetRowHeight(row) <= 0 || GetCellRect(firstCol, row, &r) != 0)
+            continue;
+        const QRect band(dataLeft, r.top(), dataRight - dataLeft, r.height());
+        if (band.intersects(clip))
+            rows.push_back({row, band, palette().color(QPalette::Text), font(), {}});
+    }
+    if (rows.empty())
+        return;
+    // Column by column, as the cells were painted: one decode per line.
+    uikit::GridCell cell;
+    for (int col = firstCol; col <= lastCol; ++col) {
+        QRect c;
+        if (GetCellRect(col, rows.front().row, &c) != 0)
+            continue;
+        for (BusRow& bus : rows) {
+            cell.ClearAll();
+            GetCell(col, bus.row, &cell);
+            const std::uint32_t flags = cell.GetCellTypeEx();
+            if (!(flags & (kDrawBusChange | kDrawBusSteady)))
+                continue;
+            if (col == firstCol || (flags & kDrawBusChange)) {
+                if (cell.IsPropertySet(uikit::GridCell::kTextColor))
+                    bus.colour = cell.GetTextColor();
+                if (const QFont* f = cell.GetFont())
+                    bus.font = *f;
+                // A steady first column carries no text: the value of its line.
+                const QString text = (flags & kDrawBusChange)
+                                         ? cell.GetText()
+                                         : QString::fromStdString(source_->FieldText(std::size_t(bus.row - FixedRows())));
+                const int x = (flags & kDrawBusChange) ? c.left() + WaveformSlant(c.width()) : dataLeft;
+                bus.segments.push_back({x, text});
+            }
+        }
+    }
+    QPainter painter(viewport());
+    painter.setClipRect(QRect(dataLeft, 0, dataRight - dataLeft, viewport()->height()).intersected(clip));
+    for (const BusRow& bus : rows) {
+        painter.setFont(bus.font);
+        painter.setPen(bus.colour);
+        const QFontMetrics metrics(bus.font);
+        for (std::size_t i = 0; i < bus.segments.size(); ++i) {
+            const Segment& s = bus.segments[i];
+            const int end = i + 1 < bus.segments.size() ? bus.segments[i + 1].x - WaveformSlant(GetZoomFactor()) : dataRight;
+            const QRect room(s.x + 2, bus.rect.top(), end - s.x - 4, bus.rect.height());
+            const QString text = metrics.elidedText(s.text, Qt::ElideRight, room.width());
+            // Not even one character with the ellipsis: the segment stays empty.
+            if (room.width() <= 0 || text.isEmpty() || text == QStringLiteral("\u2026"))
+                continue;
+            painter.drawText(room, Qt::AlignCenter | Qt::TextSingleLine, text);
+        }
+    }
 }
 
 std::pair<std::string, std::string> CTraceGrid::MakeClipboardData()

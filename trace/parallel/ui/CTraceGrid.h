@@ -167,8 +167,18 @@ public:
     int OnCanColSwap(int fromCol, int toCol) override;
     void OnColSwapped(int fromCol, int toCol) override;
 
+signals:
+    // The list view's rows were shown and hidden anew (collapse, filters,
+    // search modes).
+    void RowsRefreshed();
+
 protected:
+    // Waveform view: the wheel scrolls the lines, Ctrl+wheel zooms around
+    // the pointer, Shift+wheel scrolls the fields. List view: the rows.
     void wheelEvent(QWheelEvent* event) override;
+    // Waveform view: after the cells, each bus value is written inside its
+    // segment, from its change to the next one (or the view's edge).
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -196,6 +206,7 @@ private:
     void ApplySideHeadingWidths();
     std::string RawHint(int col, std::int32_t row, bool* show);
     const std::vector<CTraceRun>& RunsOf(int which);
+    void PaintBusValues(const QRect& clip);
 
     CTraceView* view_;
     CQBTrace* trace_ = nullptr;

@@ -6,7 +6,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "trace/CQBTrace.h"
+#include "trace/TraceFindFeedback.h"
 #include "trace/TraceMessages.h"
+#include "trace/parallel/TraceRowVisibility.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
 #include "setup/analyzer/CSetup.h"
@@ -55,6 +57,12 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
         deltaValues_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         deltaValues_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    filterIndicator_ = new QLabel(bar_);
+    filterIndicator_->setObjectName(QStringLiteral("FilterIndicator"));
+    filterIndicator_->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold"));
+    filterIndicator_->setToolTip(QStringLiteral("Lines are filtered out of the list: Reset in Search & Filter "
+                                                "Patterns and the Filter commands show them again"));
+    filterIndicator_->hide();
     zoomCaption_ = new QLabel(QStringLiteral("Zoom"), bar_);
     zoomCaption_->setStyleSheet(QStringLiteral("color: #0000A8"));
     zoomBar_ = new QScrollBar(Qt::Horizontal, bar_);
@@ -77,6 +85,7 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
 
     grid_ = new CTraceGrid(this, this);
     grid_->setObjectName(QStringLiteral("TraceGrid"));
+    connect(grid_, &CTraceGrid::RowsRefreshed, this, [this] { UpdateFilterIndicator(); });
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 100);
     progress_->setValue(0);
@@ -334,6 +343,7 @@ void CTraceView::OnWaveformView()
         grid_->GotoCell(0, static_cast<std::int32_t>(line));
     }
     ShowBarForView();
+    UpdateFilterIndicator();
     setUpdatesEnabled(true);
     grid_->RedrawAll();
     appbase::FrameServices().SearchViewActivated(this);
@@ -475,6 +485,12 @@ void CTraceView::ApplySearchResults(const std::vector<std::uint32_t>& lines, std
         tellGrid(true, false, false);
         break;
     case 1:
+        tellGrid(false, false, false);
+        goToFirst();
+        // A find that went on at the other end of the trace says so.
+        if (!lines.empty() && tracefind::FindWrapped(searchDirection_ == 1, searchStart_, lines.front()))
+            appbase::FrameServices().SetStatusText(tracefind::WrappedText(searchDirection_ == 1), true);
+        break;
     case 5:
         tellGrid(false, false, false);
         goToFirst();
@@ -640,10 +656,25 @@ void CTraceView::LayOut()
         deltaValues_[i]->setGeometry(x + w1 + 4, 2, w2 + 4, barHeight_ - 4);
         x += w1 + w2 + 12;
     }
+    const QString filter = filterIndicator_->text();
+    filterIndicator_->setFont(barFont_);
+    filterIndicator_->setGeometry(x, 2, m.horizontalAdvance(filter) + 8, barHeight_ - 4);
+    filterIndicator_->setVisible(!filter.isEmpty());
     bar_->setGeometry(0, 0, w, barHeight_);
     bar_->show();
     grid_->setGeometry(0, barHeight_, w, std::max(0, h - barHeight_));
     grid_->show();
+}
+
+void CTraceView::UpdateFilterIndicator()
+{
+    // The waveform view shows every line.
+    const std::string text =
+        grid_->IsWaveformView() ? std::string() : TraceFilterIndicator(grid_->Filters(), grid_->Search());
+    if (filterIndicator_->text().toStdString() == text)
+        return;
+    filterIndicator_->setText(QString::fromStdString(text));
+    LayOut();
 }
 
 void CTraceView::resizeEvent(QResizeEvent* event)
@@ -673,19 +704,22 @@ void CTraceView::paintEvent(QPaintEvent*)
 void CTraceView::RegisterCommands()
 {
     const auto whenReady = [this](uikit::CmdUI& ui) { ui.Enable(ready_, "the trace is not ready"); };
-    const auto whenReadyList = [this](uikit::CmdUI& ui) {
-        ui.Enable(ready_ && !grid_->IsWaveformView(), ready_ ? "only in the list view" : "the trace is not ready");
-    };
+    // The waveform view fits too: Best Fit its name and value columns, Fit
+    // to Window the whole trace into the window.
     OnCommand(res::ID_TRACE_BEST_FIT, [this] {
-        if (!grid_->IsWaveformView() && grid_->GetNumberCols() > 1)
+        if (grid_->IsWaveformView())
+            FitWaveformHeadings();
+        else if (grid_->GetNumberCols() > 1)
             grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
     });
-    CommandTarget::OnUpdate(res::ID_TRACE_BEST_FIT, whenReadyList);
+    CommandTarget::OnUpdate(res::ID_TRACE_BEST_FIT, whenReady);
     OnCommand(res::ID_TRACE_FIT_TO_WINDOW, [this] {
-        if (!grid_->IsWaveformView() && grid_->GetNumberCols() > 1)
+        if (grid_->IsWaveformView())
+            FitTraceToWindow();
+        else if (grid_->GetNumberCols() > 1)
             grid_->FitToWindow(1, grid_->GetNumberCols() - 1);
     });
-    CommandTarget::OnUpdate(res::ID_TRACE_FIT_TO_WINDOW, whenReadyList);
+    CommandTarget::OnUpdate(res::ID_TRACE_FIT_TO_WINDOW, whenReady);
     OnCommand(res::ID_TRACE_WAVEFORM_VIEW, [this] { OnWaveformView(); });
     CommandTarget::OnUpdate(res::ID_TRACE_WAVEFORM_VIEW, [this](uikit::CmdUI& ui) {
         ui.SetCheck(grid_->IsWaveformView());

@@ -71,6 +71,8 @@ public:
     QString GetMarkerDelta(int index) const;
     QString GetDeltaCaption(int index) const;
     QString GetMarkerButtonTip(int marker) const;
+    // The bar's filter word (hidden while no filter hides lines).
+    QLabel* FilterIndicator() const { return filterIndicator_; }
     bool IsSyncScrolling() const { return true; }
     std::int64_t GetFirstVisibleLine() const override;
     std::int64_t GetLastVisibleLine() const override;
@@ -185,6 +187,7 @@ private:
     std::string CurrentTitle() const;
     void SetTitleSuffix(bool on);
     void OnSearchResults(const std::vector<std::uint32_t>& values);
+    void UpdateFilterIndicator();
 
     CTraceDataSource source_;
     CTraceGrid* grid_ = nullptr;
@@ -192,6 +195,7 @@ private:
     std::array<QLabel*, 4> deltaCaptions_{};
     std::array<QLabel*, 4> deltaValues_{};
     QLabel* zoomCaption_ = nullptr;
+    QLabel* filterIndicator_ = nullptr;   // shown while lines are filtered out
     QScrollBar* zoomBar_ = nullptr;
     QToolButton* viewTypeButton_ = nullptr;
     QToolButton* gridLinesButton_ = nullptr;
@@ -243,6 +247,14 @@ public:
     // Marker slots (4, 3), (4, 2) or (3, 2): the lines between them fill the grid.
     void ZoomBetweenMarkers(int slotA, int slotB);
     void SetZoom(int zoom);
+    // Ctrl+wheel: zooms in (steps above 0) or out, step by step, keeping
+    // the line under the pointer (pixels from the data area's left) in place.
+    void ZoomAround(int steps, int pointer);
+    // Fit to Window of the waveform view: the whole trace in the grid's width
+    // (as far as the smallest zoom allows).
+    void FitTraceToWindow();
+    // Best Fit of the waveform view: the name and value columns fit their texts.
+    void FitWaveformHeadings();
     // Field templates: the file dialog, then the document's template
     // serializer; the grid refilled from the trace's field lists.
     bool PromptTemplateFile(std::string& path, bool open);

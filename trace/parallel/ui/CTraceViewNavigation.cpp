@@ -60,7 +60,8 @@ void CTraceView::GoToLine(std::int64_t line)
     if (grid_->IsWaveformView()) {
         const int cols = grid_->GetNumberCols();
         if (cols > 0)
-            grid_->GotoCol(static_cast<int>(std::min<std::int64_t>(line, cols - 1)));
+            grid_->JumpToCell(static_cast<int>(std::min<std::int64_t>(line, cols - 1)),
+                              std::max<std::int32_t>(grid_->GetCurrentRow(), 0));
         return;
     }
     const std::int32_t rows = grid_->GetNumberRows();
@@ -68,7 +69,8 @@ void CTraceView::GoToLine(std::int64_t line)
         return;
     const std::int32_t row = static_cast<std::int32_t>(std::min<std::int64_t>(line, rows - 1));
     UncoverRow(row);
-    grid_->GotoRow(row);
+    // A jump puts its line in the middle of the view.
+    grid_->JumpToCell(std::max(grid_->GetCurrentCol(), 0), row);
 }
 
 void CTraceView::MoveToLine(std::int64_t line)
@@ -286,6 +288,53 @@ void CTraceView::ZoomBetweenMarkers(int slotA, int slotB)
     grid_->SetMarker(slotA, a);
     grid_->SetMarker(slotB, b);
     grid_->RedrawAll();
+}
+
+namespace {
+
+// The x of the grid's data area (right of the side heading) in its viewport.
+int DataLeftOf(CTraceGrid& grid)
+{
+    QRect cell;
+    if (grid.GetCellRect(grid.GetLeftCol(), 0, &cell) != 0)
+        return 0;
+    return std::max(cell.left(), 0);
+}
+
+} // namespace
+
+void CTraceView::ZoomAround(int steps, int pointer)
+{
+    if (!grid_->IsWaveformView() || steps == 0)
+        return;
+    const int before = grid_->GetZoomFactor();
+    int zoom = before;
+    for (int i = 0; i < std::abs(steps); ++i)
+        zoom = steps > 0 ? TraceZoomIn(zoom) : TraceZoomOut(zoom);
+    if (zoom == before)
+        return;
+    const std::int64_t left = TraceZoomAnchoredLeft(grid_->GetLeftCol(), before, zoom, pointer);
+    SetZoom(zoom);
+    grid_->SetLeftCol(static_cast<int>(std::min<std::int64_t>(left, grid_->GetNumberCols() - 1)));
+    grid_->RedrawAll();
+}
+
+void CTraceView::FitTraceToWindow()
+{
+    const int lines = grid_->GetNumberCols();
+    if (!grid_->IsWaveformView() || lines <= 0)
+        return;
+    const int width = grid_->viewport()->width() - DataLeftOf(*grid_);
+    SetZoom(TraceZoomBetween(width, lines - 1));
+    grid_->SetLeftCol(0);
+    grid_->RedrawAll();
+}
+
+void CTraceView::FitWaveformHeadings()
+{
+    if (!grid_->IsWaveformView())
+        return;
+    grid_->BestFit(-2, -1, grid_->GetNumberRows());
 }
 
 // ---- Templates ---------------------------------------------------------------------

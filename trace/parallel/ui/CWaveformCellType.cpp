@@ -7,8 +7,11 @@
 #include "uikit/GridCtrl.h"
 
 #include <QApplication>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
 
 void CWaveformCellType::OnDraw(QPainter* painter, const QRect& rect, int col, std::int32_t row, uikit::GridCell* cell,
                                bool selected, bool current)
@@ -53,9 +56,20 @@ void CWaveformCellType::OnDraw(QPainter* painter, const QRect& rect, int col, st
         painter->setPen(pal.color(QPalette::Mid));
         painter->drawLine(g.x1, g.y1, g.x2, g.y2);
     }
-    if (!label.isEmpty() && WaveformDrawsText(width, heading)) {
-        if (flags & kDrawNoClip)
-            painter->setClipping(false);
+    // A bus value is written by the grid inside its whole segment, not in
+    // the one cell where it changes.
+    const bool busValue = !heading && (flags & (kDrawBusChange | kDrawBusSteady));
+    if (!label.isEmpty() && !busValue && WaveformDrawsText(width, heading)) {
+        if (flags & kDrawNoClip) {
+            // Beyond the cell, but never over the side heading (the corner's
+            // "Field\Value" stays readable).
+            QRect first;
+            const int left = col >= 0 && Grid() && Grid()->GetCellRect(Grid()->GetLeftCol(), row, &first) == 0
+                                 ? first.left()
+                                 : 0;
+            painter->setClipRect(QRect(left, rect.top(), std::max(painter->device()->width() - left, 0), rect.height()),
+                                 Qt::ReplaceClip);
+        }
         painter->setPen(text);
         const QRect textRect(x, inner.top(), textWidth + 1, inner.height());
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);

@@ -470,7 +470,7 @@ void CSerialTraceView::ShowGridMode(bool toTrigger)
     grid_->SetMarker(triggered ? 1 : 0, static_cast<std::int32_t>(trigger));
     grid_->SetMarker(triggered ? 0 : 1, -1);
     if (toTrigger && trigger >= 0)
-        grid_->GotoRow(static_cast<std::int32_t>(trigger));
+        grid_->JumpToCell(std::max(grid_->GetCurrentCol(), 0), static_cast<std::int32_t>(trigger));
     const int last = grid_->GetNumberCols() - 1;
     if (last >= 1) {
         if (viewType_ == kLaneView)

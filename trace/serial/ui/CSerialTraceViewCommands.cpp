@@ -313,7 +313,7 @@ void CSerialTraceView::GoToRow(std::int64_t row)
     if (viewType_ == kPacketView)
         packetCalls_.goToRow(row, true);
     else
-        grid_->GotoRow(static_cast<std::int32_t>(row));
+        grid_->JumpToCell(std::max(grid_->GetCurrentCol(), 0), static_cast<std::int32_t>(row));
 }
 
 void CSerialTraceView::GoToRowUncentered(std::int64_t row)

@@ -6,6 +6,7 @@
 #include "resources/ResourceIds.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialClassFilter.h"
+#include "trace/TraceFindFeedback.h"
 #include "trace/parallel/ui/CTraceCompareDlg.h"
 #include "trace/serial/SerialTraceCompare.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
@@ -17,6 +18,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 #include <chrono>
@@ -235,6 +237,10 @@ void CSerialTraceView::OnSearchResults(const std::vector<std::uint32_t>& values)
 void CSerialTraceView::SetFoundPackets(const std::vector<std::uint32_t>* found, int matchPosition)
 {
     foundPackets_ = found ? *found : std::vector<std::uint32_t>();
+    // A find that went on at the other end of the trace says so.
+    if (searchMode_ == serialfilter::kFindNext && !foundPackets_.empty() &&
+        tracefind::FindWrapped(searchData_ == 1, searchValue_, foundPackets_.front()))
+        appbase::FrameServices().SetStatusText(tracefind::WrappedText(searchData_ == 1), true);
     const serialfilter::SearchDisplay display = serialfilter::SearchDisplayOf(searchMode_);
     const bool packets = viewType_ == kPacketView;
     std::int64_t target = -1;
@@ -263,7 +269,7 @@ void CSerialTraceView::SetFoundPackets(const std::vector<std::uint32_t>* found, 
     if (packets)
         GoToFoundPacket(foundPackets_.front());
     else if (target >= 0)
-        grid_->GotoRow(static_cast<std::int32_t>(target));
+        grid_->JumpToCell(std::max(grid_->GetCurrentCol(), 0), static_cast<std::int32_t>(target));
 }
 
 void CSerialTraceView::GoToFoundPacket(std::int64_t packet)

@@ -237,8 +237,10 @@ void CHelpWindow::FillIndex() {
     indexList_->clear();
     const std::vector<app::HelpIndexEntry> index = manual_.Index();
     for (std::size_t i = 0; i < index.size(); ++i) {
-        const bool shared = (i > 0 && index[i - 1].keyword == index[i].keyword) ||
-                            (i + 1 < index.size() && index[i + 1].keyword == index[i].keyword);
+        const auto same = [&](std::size_t j) {
+            return QString::compare(Q(index[j].keyword), Q(index[i].keyword), Qt::CaseInsensitive) == 0;
+        };
+        const bool shared = (i > 0 && same(i - 1)) || (i + 1 < index.size() && same(i + 1));
         QString text = Q(index[i].keyword);
         if (shared) text += QStringLiteral(" - ") + Q(index[i].pageTitle);
         auto* item = new QListWidgetItem(text, indexList_);

@@ -3,6 +3,7 @@
 // name, checksums, self test, reset), the link status request, the
 // compliance checker start and the host PC commands.
 #include "app/ui/MainFrame.h"
+#include "app/ui/Quorbit2000App.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,11 +6,13 @@
 #include "app/DocTypeInfo.h"
 #include "app/FileDialogFilters.h"
 #include "app/FileTypeRegistration.h"
+#include "app/HelpManual.h"
 #include "app/Profile.h"
 #include "app/SettingsResetRule.h"
 #include "comm/QbWinDriver.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/HelpWindow.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/InstanceRequestServer.h"
 #include "app/ui/MainFrame.h"
@@ -41,9 +43,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
-#include <QUrl>
 
 #include <csignal>
 
@@ -112,14 +114,34 @@ void CQuorbit2000App::RegisterCommands() {
         if (MainWindow()) MainWindow()->close();
     });
     OnUpdate(res::ID_FILE_MRU_FILE1, [this](uikit::CmdUI& ui) { ui.Enable(!recentFiles_.Files().empty()); });
-    auto openHelp = [this] {
-        const std::string help = GetHelpFile();
-        if (!plat::FileExists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help))))
-            uikit::MessageBox("The help file cannot be opened:\n" + help, {}, uikit::MB_ICONERROR);
-    };
-    OnCommand(res::ID_HELP_INDEX, openHelp);
-    OnCommand(res::ID_HELP_SEARCH, openHelp);
-    OnCommand(res::ID_HELP_INDEX_FW, openHelp);
+    using Tab = CHelpWindow::Tab;
+    OnCommand(res::ID_HELP_INDEX_FW, [this] { ShowHelp(static_cast<int>(Tab::Contents), false); });
+    OnCommand(res::ID_HELP_FINDER, [this] { ShowHelp(static_cast<int>(Tab::Contents), false); });
+    OnCommand(res::ID_HELP_INDEX, [this] { ShowHelp(static_cast<int>(Tab::Index), false); });
+    OnCommand(res::ID_HELP_SEARCH, [this] { ShowHelp(static_cast<int>(Tab::Search), false); });
+    // The help key and the toolbar's help button: the page of the active window.
+    OnCommand(res::ID_HELP, [this] { ShowHelp(static_cast<int>(Tab::Contents), true); });
+    OnCommand(res::ID_CONTEXT_HELP, [this] { ShowHelp(static_cast<int>(Tab::Contents), true); });
+    OnCommand(res::ID_DEFAULT_HELP, [this] { ShowHelp(static_cast<int>(Tab::Contents), false); });
+}
+
+// ---- Help ---------------------------------------------------------------------
+
+std::string CQuorbit2000App::ActiveWindowHelpPage() const {
+    CMainFrame* frame = GetMainFrame();
+    uikit::Document* doc = frame ? frame->ActiveDocument() : nullptr;
+    uikit::DocTemplate* type = doc ? doc->GetDocTemplate() : nullptr;
+    return type ? app::CHelpManual::PageForDocumentType(static_cast<int>(type->Id())) : std::string();
+}
+
+bool CQuorbit2000App::ShowHelp(int tab, bool activeWindowPage) {
+    if (!helpWindow_) helpWindow_ = new CHelpWindow(MainWindow());
+    if (!helpWindow_->LoadManual(GetHelpFolder())) return false;
+    std::string page = activeWindowPage ? ActiveWindowHelpPage() : std::string();
+    if (page.empty()) page = app::CHelpManual::StartPageOf(GetHelpFile());
+    const auto shown = static_cast<CHelpWindow::Tab>(tab);
+    if (shown == CHelpWindow::Tab::Search) helpWindow_->SearchEdit()->clear();   // an empty query, not run
+    return helpWindow_->ShowPage(page, shown);
 }
 
 // ---- Start-up ----------------------------------------------------------------
@@ -204,6 +226,8 @@ bool CQuorbit2000App::InitInstance() {
         return false;
     }
     frame->setAcceptDrops(true);
+    frame->CommandAction(res::ID_HELP)->setShortcut(QKeySequence(Qt::Key_F1));
+    frame->CommandAction(res::ID_CONTEXT_HELP)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
     if (QAction* recent = frame->CommandAction(res::ID_FILE_MRU_FILE1))
         for (QObject* owner : recent->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(owner))

@@ -8,6 +8,8 @@
 #include "app/RecentFileList.h"
 #include "uikit/WinApp.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,7 @@ class CFrameServices;
 class CMainFrame;
 class QAction;
 class CInstanceRequestServer;
+class CHelpWindow;
 namespace app { class CSingleInstance; }
 
 class CQuorbit2000App : public uikit::WinApp, public app::CAppSettings {
@@ -56,6 +59,13 @@ public:
     bool IsSaveAllEnabled() const;
 
     void SetResetAtNextStart(int flag);
+
+    // Help: the manual of the help folder in the help window, on a tab. The
+    // page stands for the current help file; the active window's page for
+    // the help key. False (after a message) when the manual or page is missing.
+    bool ShowHelp(int tab, bool activeWindowPage);
+    // The manual's page about the active document window, "" without one.
+    std::string ActiveWindowHelpPage() const;
     const app::CQuorbitCommandLineInfo* CommandLine() const { return commandLine_.get(); }
 
     // The crash handler is installed by main before the application object;
@@ -76,4 +86,5 @@ private:
     std::unique_ptr<CInstanceRequestServer> instanceServer_;
     std::vector<QAction*> recentActions_;
     std::unique_ptr<CFrameServices> frameServices_;   // registered for the document windows
+    QPointer<CHelpWindow> helpWindow_;                // one for the program, a window of the main frame
 };

@@ -737,10 +737,10 @@ std::string PcieTraceFileName(int trigger) {
     return "PCIe/pcie_transfer_50.trc";
 }
 
-int PcieTraceFileWidth(int trigger) {
-    if (trigger <= 25)
-        return 4;
-    return trigger > 74 ? 1 : 8;
+int PcieTraceFileWidth(int) {
+    // One board, one link: every capture of the simulated board is of the
+    // link it reports (the trace it serves first sets the board's width).
+    return 4;
 }
 
 std::string PcieCheckerFileName() { return "PCIE/PCIe.pcs"; }

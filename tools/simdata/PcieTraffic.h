@@ -123,7 +123,7 @@ PcieLinkMemory PcieRawLinkMemory(const PcieTrace& trace, int link);
 
 // "PCIe/pcie_transfer_0.trc", _50, _100.
 std::string PcieTraceFileName(int trigger);
-// The link width each generated file has: _0 x4, _50 x8, _100 x1.
+// The link width each generated file has: x4, the simulated board's link.
 int PcieTraceFileWidth(int trigger);
 
 // The protocol checker sample file of the 27x board, "PCIE/PCIe.pcs": a

@@ -549,6 +549,8 @@ const char* const kVmeModes[2] = {"state", "timing"};
 
 } // namespace
 
+std::uint32_t SampleClockPeriod(int busMode) { return busMode == kVme ? 10000 : 15000; }
+
 int SamplingModeCount(int busMode) { return busMode == kVme ? 2 : 3; }
 
 std::string TraceFileName(int busMode, int samplingMode, int triggerClass)
@@ -603,7 +605,7 @@ TraceScript BuildTraceScript(int busMode, int samplingMode, int triggerClass, st
     script.busMode = busMode;
     script.samplingMode = samplingMode;
     script.triggerClass = triggerClass;
-    script.timeBase = busMode == kPci ? 30000 : busMode == kPcix ? 7500 : 10000;
+    script.timeBase = SampleClockPeriod(busMode);
     TraceBuilder(script, samples < kMinSamples ? kMinSamples : samples, overflowMarks).Build();
     return script;
 }

@@ -61,6 +61,11 @@ struct TraceScript {
     std::vector<IndexEntry> splitCompletions;
 };
 
+// The sample clock period of the recorded traces in picoseconds: the
+// simulated 25x carrier's bus clock of 15000 ps (66.7 MHz) on PCI and PCI-X,
+// 10000 ps on VME.
+std::uint32_t SampleClockPeriod(int busMode);
+
 // Sampling modes of a bus (3 for PCI and PCI-X, 2 for VME).
 int SamplingModeCount(int busMode);
 // "PCI/pci_transfer_50.trc" and so on: the name below the simulator folder.

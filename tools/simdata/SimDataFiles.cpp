@@ -156,7 +156,7 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
     // the bus clock: busy clocks, data clocks among them, burst data clocks
     // among those, and retry clocks among the busy clocks without data; so
     // data never exceeds busy and no share exceeds the interval.
-    const std::uint64_t second = 1000000000000ull / (busMode == kPcix ? 7500u : busMode == kVme ? 10000u : 30000u);
+    const std::uint64_t second = 1000000000000ull / SampleClockPeriod(busMode);
     for (std::uint32_t j = 0; j < samples; ++j) {
         std::vector<std::uint64_t> values(c.counters);
         for (std::uint32_t k = 0; k < c.counters; ++k) {

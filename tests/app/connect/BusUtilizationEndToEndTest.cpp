@@ -37,9 +37,9 @@ TEST_F(BusUtilizationEndToEnd, RepliesMoveTheNeedleUntilTheHalt)
     EXPECT_FALSE(utilization->IsInactive());
     EXPECT_NE(utilization->ValueText(), "Not Connected");
 
-    // The statistics setup: a period of one second of the 33.3 MHz bus
-    // clock (its sample period word counts clocks), one sample per report.
-    constexpr std::uint32_t kSecond = 33333333;
+    // The statistics setup: a period of one second of the board's 66.7 MHz
+    // bus clock (its sample period word counts clocks), one sample per report.
+    constexpr std::uint32_t kSecond = 66666666;
     const auto setup = Words({kSecond, 1, 0, 0});
     ASSERT_TRUE(Frame()->SendDeviceCommand(HOST_CMD_STATISTICS_SETUP, setup.data(), 16));
     const auto run = Mask(0x10);

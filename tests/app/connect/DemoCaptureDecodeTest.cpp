@@ -5,6 +5,7 @@
 // lines of the text export show the same addresses, commands and times.
 #include "SimulatorSessionFixture.h"
 
+#include "comm/HwInfo.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/parallel/ui/CTraceDoc.h"
 #include "trace/parallel/ui/CTraceGrid.h"
@@ -194,6 +195,11 @@ TEST_F(DemoCaptureDecode, F9ShowsTheSimulatorsBusCyclesWithTheirAddressesCommand
     ASSERT_TRUE(doc->GetTrace().GetTraceInfo(info));
     DemoTrace demo;
     ASSERT_TRUE(FindSampleTrace(info, demo)) << "samples " << info[CTraceInfo::kSampleCount];
+    // The trace was sampled with the bus clock the board reports.
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    EXPECT_EQ(demo.clockPeriod, board.clockPeriodPs);
+    EXPECT_EQ(info[CTraceInfo::kClockPeriod], board.clockPeriodPs);
 
     const int address = Column(grid, "Address"), command = Column(grid, "Command"), time = Column(grid, "AbsTime");
     ASSERT_GT(address, 0);

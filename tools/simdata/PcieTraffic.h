@@ -38,6 +38,11 @@ struct PcieTrafficOptions {
     // that ends on lane 3 (an odd-word start in the trace memory) instead of
     // padding. Only a raw trace memory file can hold such a start.
     bool oddStarts = false;
+    // Now and then the receiver answers a TLP with a Nak and the sender
+    // replays it, as after a damaged TLP. Off: the recorded traces of the
+    // simulated board are of an error-free link, whose sequence numbers
+    // follow each other in each direction.
+    bool naks = false;
     std::uint32_t seed = 1;
 };
 

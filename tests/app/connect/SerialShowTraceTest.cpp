@@ -170,7 +170,7 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
         if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) && shortcut->isEnabled())
             pressed = QMetaObject::invokeMethod(shortcut, "activated");
     ASSERT_TRUE(pressed);
-    ASSERT_TRUE(WaitFor([this] { return Log().find("Sequence Number") != std::string::npos; })) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Sequence Number errors in trace") != std::string::npos; })) << Log();
     EXPECT_NE(Log().find("No CRC errors in trace."), std::string::npos) << Log();
     EXPECT_NE(Log().find("No Sequence Number errors in trace."), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Sequence Number error in packet"), std::string::npos) << Log();

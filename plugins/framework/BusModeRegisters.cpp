@@ -15,7 +15,11 @@ bool CBusModeRegisters::Initialise(int busType)
     std::lock_guard<std::mutex> lock(lock_);
     register0_ = 0;
     register1_[0] = busType == 1 ? 224 : busType == 2 ? 225 : 0;
-    register1_[1] = 0;
+    // The bus the carrier runs: its clock follows the bus mode negotiation
+    // (bit 1) at the carrier's 66 MHz (frequency index 3, bits 2-4), on PCI
+    // in PCI 66 MHz mode and on PCI-X in PCI-X 66 MHz mode (bits 5-7), as the
+    // carrier's clock measurement of 15000 ps says.
+    register1_[1] = busType == 1 ? 0x2E : busType == 2 ? 0x4E : 0;
     family_ = (busType == 1 || busType == 2) ? 1 : busType == 3 ? 3 : -1;
     clockCode_ = family_ == 3 ? 4 : 0;
     return true;

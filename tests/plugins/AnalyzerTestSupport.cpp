@@ -25,7 +25,7 @@ void WriteText(const std::string& folder, const std::string& name, const std::st
 
 simdata::TraceScript WriteTrace(const std::string& folder, int bus, int mode, int trigger, std::uint32_t samples)
 {
-    simdata::TraceScript script = simdata::BuildTraceScript(bus, mode, trigger, samples);
+    simdata::TraceScript script = simdata::BuildTraceScript(bus, mode, trigger, samples, true);
     WriteBytes(folder, simdata::TraceFileName(bus, mode, trigger), simdata::TraceFileImage(script));
     return script;
 }

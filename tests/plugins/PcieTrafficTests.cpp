@@ -53,6 +53,7 @@ protected:
             o.width = c.width;
             o.trigger = c.trigger;
             o.oddStarts = c.odd;
+            o.naks = true;   // the replays after a Nak too
             it = cache.emplace(key, simdata::BuildPcieTrace(o)).first;
         }
         return it->second;

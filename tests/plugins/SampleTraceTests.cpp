@@ -178,7 +178,7 @@ TEST(TraceMemoryLists, GeneratedTracesGiveTheScriptsLists)
             for (int trigger : {0, 50, 100}) {
                 const std::string name = simdata::TraceFileName(bus, mode, trigger);
                 SCOPED_TRACE(name);
-                const simdata::TraceScript script = simdata::BuildTraceScript(bus, mode, trigger, 3000);
+                const simdata::TraceScript script = simdata::BuildTraceScript(bus, mode, trigger, 3000, true);
                 const auto image = simdata::TraceFileImage(script);
                 ASSERT_TRUE(plat::MakeFolders(plat::FolderOf(folder + name)));
                 ASSERT_TRUE(plat::WriteFileAtomic(folder + name, image.data(), image.size()));

@@ -644,6 +644,7 @@ TEST(XmcTraceIndex, AnAckEqualToTwoSequenceNumbersCountsOne)
 {
     simdata::PcieTrafficOptions o;
     o.packets = 4000;
+    o.naks = true;   // with replays
     const simdata::PcieTrace full = simdata::BuildPcieTrace(o);
     const auto& ps = full.packets;
     auto isTlp = [](const simdata::PciePacket& p) { return p.kind >= 1 && p.kind <= 6; };

@@ -194,7 +194,8 @@ struct PcieLinkState {
 class PcieScript {
 public:
     explicit PcieScript(const PcieTrafficOptions& o)
-        : w_(o.width == 1 || o.width == 8 ? o.width : 4), odd_(o.oddStarts && w_ == 8), rng_(o.seed + 77u * unsigned(o.trigger)) {
+        : w_(o.width == 1 || o.width == 8 ? o.width : 4), odd_(o.oddStarts && w_ == 8), naks_(o.naks),
+          rng_(o.seed + 77u * unsigned(o.trigger)) {
         links_[0].link = 0;
         links_[1].link = 1;
         // Start just below the wrap so that sequence numbers wrap in the trace.
@@ -288,6 +289,7 @@ public:
     std::uint64_t now_ = 0;
     int w_;
     bool odd_;
+    bool naks_;
     PcieRandom rng_;
     PcieLinkState links_[2];
 };
@@ -489,7 +491,8 @@ private:
         R.received = true;
         ++R.receivedSinceAck;
         if (R.receivedSinceAck >= 3 || s_.rng_.Chance(25)) {
-            if (s_.rng_.Chance(4))
+            // The draw is made either way, so that the traffic around stays the same.
+            if (s_.rng_.Chance(4) && s_.naks_)
                 Nak(1 - link, end + 12);
             else
                 Ack(1 - link, end + 10 + s_.rng_.Below(30));
@@ -737,10 +740,10 @@ std::string PcieTraceFileName(int trigger) {
     return "PCIe/pcie_transfer_50.trc";
 }
 
-int PcieTraceFileWidth(int trigger) {
-    if (trigger <= 25)
-        return 4;
-    return trigger > 74 ? 1 : 8;
+int PcieTraceFileWidth(int) {
+    // One board, one link: every capture of the simulated board is of the
+    // link it reports (the trace it serves first sets the board's width).
+    return 4;
 }
 
 std::string PcieCheckerFileName() { return "PCIE/PCIe.pcs"; }

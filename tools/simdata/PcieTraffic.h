@@ -38,6 +38,11 @@ struct PcieTrafficOptions {
     // that ends on lane 3 (an odd-word start in the trace memory) instead of
     // padding. Only a raw trace memory file can hold such a start.
     bool oddStarts = false;
+    // Now and then the receiver answers a TLP with a Nak and the sender
+    // replays it, as after a damaged TLP. Off: the recorded traces of the
+    // simulated board are of an error-free link, whose sequence numbers
+    // follow each other in each direction.
+    bool naks = false;
     std::uint32_t seed = 1;
 };
 
@@ -123,7 +128,7 @@ PcieLinkMemory PcieRawLinkMemory(const PcieTrace& trace, int link);
 
 // "PCIe/pcie_transfer_0.trc", _50, _100.
 std::string PcieTraceFileName(int trigger);
-// The link width each generated file has: _0 x4, _50 x8, _100 x1.
+// The link width each generated file has: x4, the simulated board's link.
 int PcieTraceFileWidth(int trigger);
 
 // The protocol checker sample file of the 27x board, "PCIE/PCIe.pcs": a

@@ -40,7 +40,9 @@ private:
 // Sampled levels of one clock, 1 = high (an active-low signal not asserted).
 struct ParallelSignals {
     std::uint32_t frame = 1, irdy = 1, devsel = 1, trdy = 1, stop = 1;
-    std::uint32_t start = 0, flagA = 0, flagB = 0, command = 0;
+    std::uint32_t start = 0, flagA = 0, flagB = 0;
+    std::uint64_t ad = 0;       // AD[63:0] of the clock
+    std::uint32_t cbe = 0xFF;   // C/BE[7:0]# of the clock (active low; released: all high)
 };
 
 struct VmeSignals {
@@ -68,8 +70,8 @@ std::uint16_t TagForClocks(std::uint32_t clocks)
 
 class TraceBuilder {
 public:
-    TraceBuilder(TraceScript& script, std::uint32_t samples)
-        : s_(script), model_(MakeModel(script.busMode)), wanted_(samples),
+    TraceBuilder(TraceScript& script, std::uint32_t samples, bool overflowMarks)
+        : s_(script), model_(MakeModel(script.busMode)), wanted_(samples), overflowMarks_(overflowMarks),
           random_(static_cast<std::uint32_t>(script.busMode * 100 + script.samplingMode * 10 + script.triggerClass))
     {
     }
@@ -124,7 +126,13 @@ private:
         Field("MAbort", sig.flagB, c.sample);
         if (s_.busMode == kPcix)
             Field("Attrib", sig.flagA, c.sample);
-        Field("Command", sig.command, c.sample);
+        // The board latches the address and the command of the address
+        // phase and records them with every clock of the transaction; AD and
+        // C/BE# are recorded as they are on the bus.
+        Field("Address", address_, c.sample);
+        Field("Command", command_, c.sample);
+        Field("AD[63:0]", sig.ad, c.sample);
+        Field("C/BE[7:0]#", sig.cbe, c.sample);
         c.tags = tags;
         bool keep = true;
         if (s_.samplingMode == 0) {
@@ -147,12 +155,16 @@ private:
         }
     }
 
-    void Address(std::uint32_t command, bool splitCompletion = false)
+    void Address(std::uint32_t command, std::uint32_t address, bool splitCompletion = false)
     {
+        address_ = address;
+        command_ = command;
+        nextData_ = address * 2654435761u + 0x9E3779B9u;
         ParallelSignals a;
         a.frame = 0;
         a.start = 1;
-        a.command = command;
+        a.ad = address;
+        a.cbe = 0xF0u | command;
         SampleTags t;
         t.start = true;
         t.splitCompletionStart = splitCompletion;
@@ -162,6 +174,8 @@ private:
             ParallelSignals attr;
             attr.frame = 0;
             attr.flagA = 1;
+            attr.ad = 0x0000F000u | random_.Next(0x100);   // requester attributes
+            attr.cbe = 0xF0u | random_.Next(0x10);
             Emit(attr, SampleTags{});
         }
     }
@@ -178,9 +192,9 @@ private:
     }
 
     // A burst of `phases` data phases with up to `maxWaits` target waits before each.
-    void Burst(std::uint32_t command, int phases, int maxWaits, bool splitCompletion = false)
+    void Burst(std::uint32_t command, std::uint32_t address, int phases, int maxWaits, bool splitCompletion = false)
     {
-        Address(command, splitCompletion);
+        Address(command, address, splitCompletion);
         WaitClock(0, 1);   // decode: DEVSEL# not yet asserted
         for (int i = 0; i < phases; ++i) {
             const bool last = i + 1 == phases;
@@ -201,6 +215,8 @@ private:
             d.irdy = 0;
             d.trdy = 0;
             d.devsel = 0;
+            d.ad = DataWord();
+            d.cbe = 0xF0;   // all four bytes of the 32-bit bus
             SampleTags t;
             t.dataPhase = true;
             Emit(d, t);
@@ -208,9 +224,16 @@ private:
         Idle(1);   // turnaround
     }
 
-    void Retry(std::uint32_t command)
+    // The data of the next data phase: a fixed sequence per transaction.
+    std::uint32_t DataWord()
     {
-        Address(command);
+        nextData_ = nextData_ * 1664525u + 1013904223u;
+        return nextData_;
+    }
+
+    void Retry(std::uint32_t command, std::uint32_t address)
+    {
+        Address(command, address);
         WaitClock(0, 1);
         ParallelSignals r;
         r.frame = 1;
@@ -223,9 +246,9 @@ private:
         Idle(1);
     }
 
-    void MasterAbort(std::uint32_t command)
+    void MasterAbort(std::uint32_t command, std::uint32_t address)
     {
-        Address(command);
+        Address(command, address);
         for (int i = 0; i < 4; ++i)
             WaitClock(0, 1);
         // The abort itself: the bus is released with the abort flag set, so
@@ -236,9 +259,9 @@ private:
         Idle(1);
     }
 
-    void SplitResponse(std::uint32_t command)
+    void SplitResponse(std::uint32_t command, std::uint32_t address)
     {
-        Address(command);
+        Address(command, address);
         WaitClock(0, 1);
         ParallelSignals r;
         r.frame = 1;
@@ -252,6 +275,16 @@ private:
         Idle(1);
     }
 
+    // A dword in the memory window of the devices on the bus.
+    std::uint32_t MemoryAddress() { return 0xF0100000u + 4 * random_.Next(0x40000); }
+    // A dword in the I/O window.
+    std::uint32_t IoAddress() { return 0x0000E000u + 4 * random_.Next(0x40); }
+    // A type 0 configuration address: IDSEL on AD[16 + device], function, register.
+    std::uint32_t ConfigAddress()
+    {
+        return (1u << (16 + random_.Next(4))) | (random_.Next(2) << 8) | (random_.Next(16) << 2);
+    }
+
     void BuildParallel()
     {
         Idle(3);
@@ -262,17 +295,17 @@ private:
                 continue;   // two split completions never follow each other
             afterSplitCompletion = false;
             switch (pick) {
-            case 0: Burst(6, 1 + static_cast<int>(random_.Next(8)), 2); break;    // memory read
-            case 1: Burst(7, 1 + static_cast<int>(random_.Next(8)), 1); break;    // memory write
-            case 2: Burst(2, 1, 3); break;                                        // I/O read
-            case 3: Burst(10, 1, 2); break;                                       // configuration read
-            case 4: Retry(6); break;
-            case 5: MasterAbort(3); break;
+            case 0: Burst(6, MemoryAddress(), 1 + static_cast<int>(random_.Next(8)), 2); break;    // memory read
+            case 1: Burst(7, MemoryAddress(), 1 + static_cast<int>(random_.Next(8)), 1); break;    // memory write
+            case 2: Burst(2, IoAddress(), 1, 3); break;                                           // I/O read
+            case 3: Burst(10, ConfigAddress(), 1, 2); break;                                      // configuration read
+            case 4: Retry(6, MemoryAddress()); break;
+            case 5: MasterAbort(3, 0x0000FF00u + 4 * random_.Next(16)); break;                    // I/O write, no target
             case 6: Idle(2 + static_cast<int>(random_.Next(6))); break;
-            case 7: Burst(14, 2 + static_cast<int>(random_.Next(16)), 0); break;  // memory read line
-            case 8: SplitResponse(6); break;
+            case 7: Burst(14, MemoryAddress() & ~0x3Fu, 2 + static_cast<int>(random_.Next(16)), 0); break;  // memory read line
+            case 8: SplitResponse(6, MemoryAddress()); break;
             default:
-                Burst(12, 1 + static_cast<int>(random_.Next(4)), 1, true);        // split completion
+                Burst(12, random_.Next(0x80) & ~0x3u, 1 + static_cast<int>(random_.Next(4)), 1, true);     // split completion
                 afterSplitCompletion = true;
                 break;
             }
@@ -390,6 +423,8 @@ private:
         const std::uint32_t n = wanted_;
         const std::uint32_t percent = s_.triggerClass == kTriggerStart ? 10 : s_.triggerClass == kTriggerMiddle ? 50 : 90;
         s_.trigger = n * percent / 100;
+        if (!overflowMarks_)
+            return;
         // Two overflow marks on each side of the trigger: the board reports
         // the last one before and the first one from the trigger on.
         for (std::int64_t offset : {-7, -3, 2, 6}) {
@@ -499,7 +534,9 @@ private:
     TraceScript& s_;
     std::unique_ptr<CModelDefinition> model_;
     std::uint32_t wanted_;
+    bool overflowMarks_;
     Random random_;
+    std::uint32_t address_ = 0, command_ = 0, nextData_ = 0;
     std::vector<std::uint32_t> clocks_;
     std::uint32_t pendingClocks_ = 0;
     bool lastWasIdle_ = false;
@@ -511,6 +548,8 @@ const char* const kParallelModes[3] = {"transfer", "standard", "clock"};
 const char* const kVmeModes[2] = {"state", "timing"};
 
 } // namespace
+
+std::uint32_t SampleClockPeriod(int busMode) { return busMode == kVme ? 10000 : 15000; }
 
 int SamplingModeCount(int busMode) { return busMode == kVme ? 2 : 3; }
 
@@ -559,14 +598,15 @@ bool WriteField(const CModelDefinition& model, int samplingMode, const char* nam
     return true;
 }
 
-TraceScript BuildTraceScript(int busMode, int samplingMode, int triggerClass, std::uint32_t samples)
+TraceScript BuildTraceScript(int busMode, int samplingMode, int triggerClass, std::uint32_t samples,
+                             bool overflowMarks)
 {
     TraceScript script;
     script.busMode = busMode;
     script.samplingMode = samplingMode;
     script.triggerClass = triggerClass;
-    script.timeBase = busMode == kPci ? 30000 : busMode == kPcix ? 7500 : 10000;
-    TraceBuilder(script, samples < kMinSamples ? kMinSamples : samples).Build();
+    script.timeBase = SampleClockPeriod(busMode);
+    TraceBuilder(script, samples < kMinSamples ? kMinSamples : samples, overflowMarks).Build();
     return script;
 }
 

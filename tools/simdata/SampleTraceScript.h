@@ -61,13 +61,23 @@ struct TraceScript {
     std::vector<IndexEntry> splitCompletions;
 };
 
+// The sample clock period of the recorded traces in picoseconds: the
+// simulated 25x carrier's bus clock of 15000 ps (66.7 MHz) on PCI and PCI-X,
+// 10000 ps on VME.
+std::uint32_t SampleClockPeriod(int busMode);
+
 // Sampling modes of a bus (3 for PCI and PCI-X, 2 for VME).
 int SamplingModeCount(int busMode);
 // "PCI/pci_transfer_50.trc" and so on: the name below the simulator folder.
 std::string TraceFileName(int busMode, int samplingMode, int triggerClass);
 
-// Builds the trace; samples is raised to kMinSamples. Deterministic.
-TraceScript BuildTraceScript(int busMode, int samplingMode, int triggerClass, std::uint32_t samples);
+// Builds the trace; samples is raised to kMinSamples. Deterministic. The
+// recorded traces have time tags that advance clock by clock; with
+// overflowMarks four samples near the trigger carry the counter's overflow
+// tag instead (two before the trigger, two from it on), as a trace with
+// pauses longer than the counter's range has.
+TraceScript BuildTraceScript(int busMode, int samplingMode, int triggerClass, std::uint32_t samples,
+                             bool overflowMarks = false);
 
 // Writes a field's value into a sample through a model's field definition
 // of that name (the trace tables, any sampling mode, bits below 256).

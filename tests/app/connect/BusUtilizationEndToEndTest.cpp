@@ -37,8 +37,10 @@ TEST_F(BusUtilizationEndToEnd, RepliesMoveTheNeedleUntilTheHalt)
     EXPECT_FALSE(utilization->IsInactive());
     EXPECT_NE(utilization->ValueText(), "Not Connected");
 
-    // The statistics setup: a period of 1000, one sample per report.
-    const auto setup = Words({1000, 1, 0, 0});
+    // The statistics setup: a period of one second of the board's 66.7 MHz
+    // bus clock (its sample period word counts clocks), one sample per report.
+    constexpr std::uint32_t kSecond = 66666666;
+    const auto setup = Words({kSecond, 1, 0, 0});
     ASSERT_TRUE(Frame()->SendDeviceCommand(HOST_CMD_STATISTICS_SETUP, setup.data(), 16));
     const auto run = Mask(0x10);
     ASSERT_TRUE(Frame()->SendDeviceCommand(HOST_CMD_RUN, run.data(), 8));
@@ -48,8 +50,17 @@ TEST_F(BusUtilizationEndToEnd, RepliesMoveTheNeedleUntilTheHalt)
         ASSERT_TRUE(WaitFor([&] { return pane->ReplyCount() >= k; })) << "reply " << k;
         ASSERT_TRUE(pane->LastReply());
         const busutil::DirectionCounts c = pane->LastReply()->counts[0];
-        ASSERT_EQ(c.total, 1000u) << "the interval is the sample period";
+        ASSERT_EQ(c.total, kSecond) << "the interval is the sample period";
         busySeen = busySeen || c.busy != 0;
+        // The board's counts are consistent: data clocks are busy clocks,
+        // burst data clocks are data clocks, retries are busy clocks without
+        // data, and no count exceeds the interval; so no share passes 100 %.
+        EXPECT_LE(c.busy, c.total) << "reply " << k;
+        EXPECT_LE(c.data, c.busy) << "reply " << k;
+        EXPECT_LE(c.burst, c.data) << "reply " << k;
+        EXPECT_LE(std::uint64_t(c.retry) + c.data, c.busy) << "reply " << k;
+        EXPECT_LE(utilization->GetValue(), 100.0) << "reply " << k;
+        EXPECT_LE(pane->Meter(0, 1)->GetValue(), 100.0) << "reply " << k;
         EXPECT_DOUBLE_EQ(utilization->GetValue(), c.busy * 100.0 / 1 / c.total) << "reply " << k;
         EXPECT_DOUBLE_EQ(pane->Meter(0, 1)->GetValue(), c.busy ? c.data * 100.0 / c.busy : 0.0);
         EXPECT_EQ(utilization->GetNeedleColor(), busutil::kNeedleDarkBlue);

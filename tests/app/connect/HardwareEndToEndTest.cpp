@@ -7,6 +7,8 @@
 #include "app/ui/MainFrameTestPeer.h"
 #include "comm/CommDispatcher.h"
 #include "comm/ui/CommunicationTestDlg.h"
+#include "comm/ui/HWOptionCarrierCPciPropPg.h"
+#include "comm/ui/HWOptionCarrierPropPg.h"
 #include "comm/ui/HWOptionNetworkConnectionPropPg.h"
 #include "comm/ui/HWOptionPropSheet.h"
 #include "comm/ui/LinkStatusDialog.h"
@@ -14,6 +16,8 @@
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/SelftestDlg.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +153,51 @@ TEST_F(LinkStatusEndToEndTest, ViewLinkStatusOpensTheViewOrInDebugModeTheDialog)
         EXPECT_EQ(requests, debug ? 2 : 1);
         Frame()->SetSendObserver({});
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the 25x simulator reports of its bus is one story: the board record's
+// clock (the status bar's bus speed) and the bus mode and clock of its
+// carrier register (the options' buttons) name the same frequency.
+TEST_F(HardwareEndToEndTest, OptionsBusModeAndTheStatusBarsSpeedAgree) {
+    ASSERT_TRUE(StartConnected());
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    ASSERT_NE(board.clockPeriodPs, 0u);
+    const double mhz = 1e6 / board.clockPeriodPs;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fMHz", mhz);
+    EXPECT_EQ(Frame()->GetStatusBar()->PaneText(6).toStdString(), text);
+
+    // The first number in a button's text ("PCI &66MHz" gives 66).
+    const auto megahertz = [](QAbstractButton* b) {
+        const std::string t = b ? b->text().remove('&').toStdString() : std::string();
+        const std::size_t at = t.find_first_of("0123456789");
+        return at == std::string::npos ? -1 : std::atoi(t.c_str() + at);
+    };
+    bool opened = false;
+    int busMhz = -1, clockMhz = -1;
+    bool automatic = false;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* sheet = dynamic_cast<CHWOptionPropSheet*>(&d);
+        if (!sheet) return AnswerConnectDialogs(d);
+        opened = true;
+        EXPECT_EQ(board.productType, 1u) << "the 25x simulator is a CompactPCI board";
+        CHWOptionCarrierCPciPropPg& page = sheet->CPciPage();
+        page.Fill();
+        busMhz = megahertz(page.BusModeButtons()->checkedButton());
+        if (QButtonGroup* clock = page.ClockModeButtons()) automatic = clock->checkedId() == 0;
+        if (QButtonGroup* frequency = page.FrequencyButtons()) clockMhz = megahertz(frequency->checkedButton());
+        return QDialog::Rejected;
+    };
+    Frame()->ExecuteCommand(res::ID_HARDWARE_OPTIONS);
+    ASSERT_TRUE(WaitFor([&] { return opened; })) << Log();
+    EXPECT_EQ(busMhz, int(mhz)) << "the bus mode runs the board's clock";
+    EXPECT_TRUE(automatic) << "the clock follows the bus mode";
+    EXPECT_EQ(clockMhz, int(mhz));
 }
 
 } // namespace

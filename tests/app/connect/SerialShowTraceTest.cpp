@@ -10,6 +10,8 @@
 #include "comm/Message.h"
 #include "comm/ui/ConnectDevicePropPage.h"
 #include "comm/ui/ConnectDevicPropertySheet.h"
+#include "comm/HwInfo.h"
+#include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
@@ -18,11 +20,13 @@
 #include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/StatusBar.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -109,6 +113,35 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
     const std::optional<simdata::PcieTrace> generated = GeneratedTrace(info.packetCount, info.triggerIndex);
     ASSERT_TRUE(generated) << "packets " << info.packetCount << ", trigger " << info.triggerIndex;
     EXPECT_EQ(info.linkWidth, static_cast<std::uint32_t>(generated->width));
+    // One link width, the board's, everywhere: the board record, the status
+    // bar, the trace and View > Link Status.
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    EXPECT_EQ(info.linkWidth, board.linkWidth);
+    EXPECT_EQ(Frame()->GetStatusBar()->PaneText(7).toStdString(), "x" + std::to_string(board.linkWidth));
+    {
+        const char* const widths[] = {"x1", "x2", "x4", "x8"};
+        std::string shownWidth, widthText;
+        bool opened = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* view = dynamic_cast<CLinkViewDlg*>(&d);
+            if (!view) return QDialog::Rejected;
+            WaitFor([&] {
+                for (int i = 0; i < 4; ++i)
+                    if (view->WidthButton(i)->isChecked()) return true;
+                return !view->GroupText(CLinkViewDlg::kWidth).isEmpty();
+            });
+            for (int i = 0; i < 4; ++i)
+                if (view->WidthButton(i)->isChecked()) shownWidth = widths[i];
+            widthText = view->GroupText(CLinkViewDlg::kWidth).toStdString();
+            opened = true;
+            return QDialog::Accepted;
+        };
+        Frame()->ExecuteCommand(res::ID_VIEW_LINK_STATUS);
+        ASSERT_TRUE(WaitFor([&] { return opened; })) << Log();
+        EXPECT_EQ(shownWidth, "x" + std::to_string(board.linkWidth)) << widthText;
+        modalAnswer = [this](QDialog& d) { return AnswerConnectDialogs(d); };
+    }
     std::vector<std::uint8_t> buffer(10350);
     std::uint32_t differing = 0;
     for (std::uint32_t i = 0; i < info.packetCount; ++i) {
@@ -127,6 +160,20 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
                           << "/" << want.splitBackward;
     }
     EXPECT_EQ(differing, 0u);
+
+    // Verify (Ctrl+Shift+C in the trace window) finds nothing on the
+    // simulator's protocol-correct traffic.
+    auto* view = dynamic_cast<CSerialTraceView*>(doc->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    bool pressed = false;
+    for (QShortcut* shortcut : view->findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) && shortcut->isEnabled())
+            pressed = QMetaObject::invokeMethod(shortcut, "activated");
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Sequence Number errors in trace") != std::string::npos; })) << Log();
+    EXPECT_NE(Log().find("No CRC errors in trace."), std::string::npos) << Log();
+    EXPECT_NE(Log().find("No Sequence Number errors in trace."), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Sequence Number error in packet"), std::string::npos) << Log();
 
     // Halt sends 102 mask 1 and keeps the window (its 301 came); Show then
     // finds the trace shown, and its update rule says so.

@@ -215,7 +215,9 @@ bool CTraceDataSource::DecodeInto(int buffer, std::int64_t line)
     const std::size_t lead = Waveform() ? std::size_t(FixedRows()) : 1;
     texts.resize(lead);
     raw.resize(lead);
-    const SampleWords sample(words_.data(), info_[CTraceInfo::kSampleWidth] / 4);
+    // The whole record: the sample and the time stamp after it, which the
+    // "AbsTime" column shows.
+    const SampleWords sample(words_.data(), words_.size());
     for (std::size_t i = 0; fields && i < fields->GetCount(); ++i) {
         const CTraceField* f = fields->GetAt(i);
         std::string text, plain;
@@ -260,7 +262,7 @@ void CTraceDataSource::DecodeCompare(int buffer, std::int64_t line, const std::v
     const CTraceFieldSet* fields = Fields();
     const std::size_t lead = Waveform() ? std::size_t(FixedRows()) : 1;
     out.resize(lead);
-    const SampleWords sample(compareWords_.data(), width / 4);
+    const SampleWords sample(compareWords_.data(), compareWords_.size());
     bool differs = false;
     for (std::size_t i = 0; fields && i < fields->GetCount(); ++i) {
         const CTraceField* f = fields->GetAt(i);

@@ -1069,7 +1069,7 @@ std::string CTraceGrid::RawHint(int col, std::int32_t row, bool* show)
     if (!source_->ReadRecord(line, words))
         return {};
     const CTraceInfo& info = source_->Info();
-    const SampleWords sample(words.data(), info[CTraceInfo::kSampleWidth] / 4);
+    const SampleWords sample(words.data(), words.size());   // the sample and its time stamp
     int flags = static_cast<int>(decodeFlags_ & (waveform_ ? 0x23 : 0x22)) | 0x10;
     if (info[CTraceInfo::kSamplingMode] != 0)
         flags |= 0x4;
@@ -1109,7 +1109,7 @@ std::string CTraceGrid::RawHint(int col, std::int32_t row, bool* show)
             if (!source_->ReadRecord(l, w))
                 return false;
             std::string v;
-            d->FormatValue(v, SampleWords(w.data(), info[CTraceInfo::kSampleWidth] / 4), source_->FormatFlags(*f, l),
+            d->FormatValue(v, SampleWords(w.data(), w.size()), source_->FormatFlags(*f, l),
                            period, source_->Mnemonics(), nullptr, {});
             if (IsTraceDataValueText(v))
                 values.push_back(v);

@@ -1388,11 +1388,12 @@ bool GridCtrl::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        int col;
-        std::int32_t row;
+        int col = 0;
+        std::int32_t row = 0;
         QString text;
         int show = 0;
-        if (hints_ && GetCellFromPoint(help->pos().x(), help->pos().y(), &col, &row) == 0) {
+        const bool onCell = GetCellFromPoint(help->pos().x(), help->pos().y(), &col, &row) == 0;
+        if (hints_ && onCell) {
             if (row < 0)
                 show = OnTH_Hint(col, row, kSectionTopHeading, &text);
             else if (col < 0)
@@ -1402,7 +1403,7 @@ bool GridCtrl::viewportEvent(QEvent* event)
         }
         // A heading cut short shows its whole text (before the grid's own hint).
         QString heading;
-        if (HeadingElided(col, row, &heading)) {
+        if (onCell && HeadingElided(col, row, &heading)) {
             if (!show || text.isEmpty())
                 text = heading.toHtmlEscaped();
             else if (Qt::mightBeRichText(text))

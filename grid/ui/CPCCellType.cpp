@@ -141,6 +141,13 @@ static int PCAlignFlags(int alignment)
     return flags;
 }
 
+QString CPCCellType::Fitted(QPainter* painter, const QString& text, const QRect& area) const
+{
+    if (IsPrinting())
+        return text;
+    return QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, std::max(0, area.width()));
+}
+
 void CPCCellType::DrawText(QPainter* painter, const QRect& rect, int offset, CPCCell* cell, int selected, int current)
 {
     const bool choice = drawChoiceText_ || (cell->GetCellTypeEx() & 0x8);
@@ -168,10 +175,10 @@ void CPCCellType::DrawText(QPainter* painter, const QRect& rect, int offset, CPC
         painter->drawText(area.adjusted(3, 0, 0, 0), PCAlignFlags(cell->GetAlignment() & ~6) | Qt::TextSingleLine,
                           metrics.elidedText(text, Qt::ElideRight, std::max(0, area.width() - 3)));
     } else {
-        // Wider than the cell: the start stays readable, the end is cut with an ellipsis.
+        // Wider than the cell on screen: the start stays readable, the end
+        // is cut with an ellipsis (the printed page keeps its layout).
         const QRect inner = area.adjusted(margin, 1, -margin, -1);
-        painter->drawText(inner, PCAlignFlags(cell->GetAlignment()) | Qt::TextSingleLine,
-                          QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, std::max(0, inner.width())));
+        painter->drawText(inner, PCAlignFlags(cell->GetAlignment()) | Qt::TextSingleLine, Fitted(painter, text, inner));
     }
     painter->restore();
 }
@@ -191,8 +198,7 @@ void CPCCellType::DrawLabel(QPainter* painter, const QRect& rect, int offset, CP
     const QString text = cell->GetLabelText() ? QString::fromUtf8(cell->GetLabelText()) : QString();
     painter->setClipRect(rect, Qt::IntersectClip);
     const QRect inner = area.adjusted(margin, 0, -margin, 0);
-    painter->drawText(inner, PCAlignFlags(cell->GetLabelAlignment()) | Qt::TextSingleLine,
-                      QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, std::max(0, inner.width())));
+    painter->drawText(inner, PCAlignFlags(cell->GetLabelAlignment()) | Qt::TextSingleLine, Fitted(painter, text, inner));
     painter->restore();
 }
 

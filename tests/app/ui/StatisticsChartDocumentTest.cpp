@@ -362,4 +362,34 @@ TEST_F(StatisticsChartDocumentTest, TickLabelsAreWrittenInTheChartFontAtItsSize)
     EXPECT_GE(digits, 5);
 }
 
+// While samples come in, the legend follows the newest one: its lines
+// carry the values of the sample just received.
+TEST_F(StatisticsChartDocumentTest, TheLegendFollowsTheSamplesAsTheyArrive)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("live.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsDoc* doc = Docs()[0];
+    const std::uint32_t n = doc->Samples().GetCounterCount();
+    std::vector<std::vector<std::string>> legends;
+    for (std::uint32_t step : {1u, 3u}) {
+        std::vector<std::uint32_t> words(1 + n);
+        words[0] = 1;
+        for (std::uint32_t k = 1; k <= n; ++k)
+            words[k] = 100 + step * k * k;
+        ASSERT_TRUE(doc->OnDeviceMessage(new CMessage(701, 0, static_cast<std::uint32_t>(words.size() * 4), words.data())));
+        chartdoc::ChartOverlay overlay;
+        cf_ChartView probe(3, 2, 1);
+        ASSERT_TRUE(chartdoc::FillStatisticsChart(probe, doc->Samples(), shown, &overlay));
+        legends.push_back(overlay.legend);
+    }
+    ASSERT_EQ(legends.size(), 2u);
+    ASSERT_FALSE(legends[0].empty());
+    EXPECT_NE(legends[0], legends[1]) << legends[0][0] << " stays " << legends[1][0];
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPolygonF>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -15,9 +16,12 @@ namespace uikit {
 
 namespace glyphs {
 
+enum class Mark { None, Play, Stop };
+
 struct Glyph {
     const char* text;
     QRgb colour;
+    Mark mark = Mark::None;   // a media sign before the text (Run, Halt)
 };
 
 constexpr QRgb kGreen = 0xFF2E8B2E, kRed = 0xFFB22222, kBlue = 0xFF1F5FAF, kGrey = 0xFF505A64, kTeal = 0xFF207A7A,
@@ -39,9 +43,13 @@ const std::map<res::Id, Glyph>& Glyphs() {
         {34161, {"TV", kBlue}},   {34330, {"IPM", kBlue}},  {34019, {"FS", kBlue}},
         {34098, {"Cas", kGrey}},  {34100, {"TV", kGrey}},   {34099, {"TH", kGrey}},   {34101, {"Arr", kGrey}},
         {57653, {"Spl", kGrey}},  {34097, {"NW", kGrey}},   {35000, {"Win", kGrey}},
-        {34045, {"All", kGreen}}, {34046, {"An", kGreen}},  {34047, {"Ex", kGreen}},  {34048, {"St", kGreen}},
-        {34049, {"PC", kGreen}},  {34050, {"All", kRed}},   {34051, {"An", kRed}},    {34052, {"Ex", kRed}},
-        {34053, {"St", kRed}},    {34054, {"PC", kRed}},    {34055, {"All", kBlue}},  {34056, {"Tr", kBlue}},
+        // Run and Halt of each unit: the play or stop sign in full colour and
+        // the unit's letters, so that five Run buttons side by side are told
+        // apart and an enabled one never looks greyed.
+        {34045, {"A", kGreen, Mark::Play}}, {34046, {"An", kGreen, Mark::Play}}, {34047, {"Ex", kGreen, Mark::Play}},
+        {34048, {"St", kGreen, Mark::Play}}, {34049, {"PC", kGreen, Mark::Play}}, {34050, {"A", kRed, Mark::Stop}},
+        {34051, {"An", kRed, Mark::Stop}},   {34052, {"Ex", kRed, Mark::Stop}},   {34053, {"St", kRed, Mark::Stop}},
+        {34054, {"PC", kRed, Mark::Stop}},   {34055, {"All", kBlue}},  {34056, {"Tr", kBlue}},
         {34057, {"Ex", kBlue}},   {34156, {"Ch", kBlue}},
         {34028, {"|<", kGrey}},   {34029, {">|", kGrey}},   {34030, {"Trg", kGrey}},  {34031, {"Go", kGrey}},
         {34032, {"X", kGrey}},    {34033, {"Y", kGrey}},    {34034, {"Z", kGrey}},
@@ -61,13 +69,22 @@ QIcon DrawGlyph(const Glyph& g) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(g.colour));
     p.drawRoundedRect(QRectF(1, 1, 30, 28), 6, 6);
+    QRect textRect(0, 0, 32, 30);
+    if (g.mark != Mark::None) {
+        p.setBrush(Qt::white);
+        if (g.mark == Mark::Play)
+            p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(15, 15), QPointF(4, 24)}));
+        else
+            p.drawRect(QRectF(4, 8, 10, 14));
+        textRect = QRect(15, 0, 17, 30);
+    }
     QFont font = QApplication::font();
     font.setBold(true);
     const int len = static_cast<int>(std::strlen(g.text));
-    font.setPixelSize(len >= 3 ? 11 : 15);
+    font.setPixelSize(len >= 3 || (g.mark != Mark::None && len >= 2) ? 11 : 15);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 30), Qt::AlignCenter, QString::fromLatin1(g.text));
+    p.drawText(textRect, Qt::AlignCenter, QString::fromLatin1(g.text));
     return QIcon(pixmap);
 }
 
@@ -87,12 +104,8 @@ const std::map<res::Id, const char*>& ThemeNames() {
         {34201, "network-offline"},
         // View and window.
         {34019, "view-fullscreen"},               {34097, "window-new"},
-        // Run and Halt of each unit.
-        {34045, "media-playback-start"},          {34046, "media-playback-start"},
-        {34047, "media-playback-start"},          {34048, "media-playback-start"},
-        {34049, "media-playback-start"},          {34050, "media-playback-stop"},
-        {34051, "media-playback-stop"},           {34052, "media-playback-stop"},
-        {34053, "media-playback-stop"},           {34054, "media-playback-stop"},
+        // Run and Halt keep their drawn glyphs: the theme's media signs are
+        // grey (enabled buttons looked disabled) and the same for every unit.
         // Jumps in a trace.
         {34028, "go-first"},                      {34029, "go-last"},
         {34031, "go-jump"},

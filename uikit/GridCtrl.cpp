@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -926,7 +927,38 @@ void GridCtrl::DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell,
         painter->setFont(*font);
     painter->setPen(cell->IsPropertySet(GridCell::kTextColor) ? cell->GetTextColor() : pal.color(QPalette::ButtonText));
     const int align = cell->IsPropertySet(GridCell::kAlignment) ? cell->GetAlignment() : int(Qt::AlignCenter);
-    painter->drawText(rect.adjusted(kCellMargin, 0, -kCellMargin, 0), align | Qt::TextSingleLine, cell->GetText());
+    const QRect textRect = rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
+    // A heading wider than its cell keeps its start and ends in an
+    // ellipsis; its tooltip gives the whole text (see HeadingElided).
+    painter->drawText(textRect, align | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(cell->GetText(), Qt::ElideRight, std::max(0, textRect.width())));
+}
+
+bool GridCtrl::HeadingElided(int col, std::int32_t row, QString* full)
+{
+    if (col >= 0 && row >= 0)
+        return false;
+    if (const Join* join = FindJoin(col, row)) {
+        col = join->col1;
+        row = join->row1;
+    }
+    QRect rect;
+    if (GetCellRect(col, row, &rect) != 0)
+        return false;
+    GridCell cell;
+    GetCell(col, row, &cell);
+    // A heading with a program cell type draws (and fits) itself.
+    if (cell.IsPropertySet(GridCell::kCellType) && cell.GetCellType() != kTypeNormal &&
+        GetCellType(cell.GetCellType()) != GetCellType(kTypeNormal))
+        return false;
+    const QFontMetrics metrics(cell.GetFont() ? *cell.GetFont() : font());
+    const QString text = cell.GetText();
+    const int width = std::max(0, rect.width() - 2 * kCellMargin);
+    if (metrics.elidedText(text, Qt::ElideRight, width) == text)
+        return false;
+    if (full)
+        *full = text;
+    return true;
 }
 
 void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect, bool printing)
@@ -1386,17 +1418,29 @@ bool GridCtrl::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        int col;
-        std::int32_t row;
+        int col = 0;
+        std::int32_t row = 0;
         QString text;
         int show = 0;
-        if (hints_ && GetCellFromPoint(help->pos().x(), help->pos().y(), &col, &row) == 0) {
+        const bool onCell = GetCellFromPoint(help->pos().x(), help->pos().y(), &col, &row) == 0;
+        if (hints_ && onCell) {
             if (row < 0)
                 show = OnTH_Hint(col, row, kSectionTopHeading, &text);
             else if (col < 0)
                 show = OnSH_Hint(col, row, kSectionSideHeading, &text);
             else
                 show = OnHint(col, row, kSectionCell, &text);
+        }
+        // A heading cut short shows its whole text (before the grid's own hint).
+        QString heading;
+        if (onCell && HeadingElided(col, row, &heading)) {
+            if (!show || text.isEmpty())
+                text = heading.toHtmlEscaped();
+            else if (Qt::mightBeRichText(text))
+                text = QStringLiteral("<b>%1</b><br>%2").arg(heading.toHtmlEscaped(), text);
+            else
+                text = heading + QLatin1Char('\n') + text;
+            show = 1;
         }
         if (show && !text.isEmpty()) {
             QRect rect;

@@ -95,6 +95,9 @@ public:
     int BestFit(int startCol, int endCol, int rowsToScan);
     // Shares the width left by the other columns among startCol..endCol.
     int FitToWindow(int startCol, int endCol);
+    // Whether a heading cell's text is wider than the cell (it is drawn cut
+    // at the end with an ellipsis); the whole text into full.
+    bool HeadingElided(int col, std::int32_t row, QString* full = nullptr);
     const grid::CGridAxis& RowAxis() const { return rows_; }
     const grid::CGridAxis& ColAxis() const { return cols_; }
 

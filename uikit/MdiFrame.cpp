@@ -31,6 +31,10 @@ void SplitMenuText(std::string_view text, QString& label, QString& shortcut) {
 
 MdiFrame::MdiFrame(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainFrame"));
+    // Tooltips (toolbar buttons, grid hints) show wherever the pointer
+    // rests, also while another program or no window has the focus (a
+    // desktop without a window manager activates none).
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -15,6 +15,9 @@ ToolBar::ToolBar(MdiFrame* frame, res::Id resourceId, res::Id barId, const QStri
     setIconSize(QSize(16, 15));
     setMouseTracking(true);
     setAllowedAreas(Qt::AllToolBarAreas);
+    // Floating, the bar is a window of its own: its buttons show their tips
+    // (the frame's do, see MdiFrame) also while the program is not active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 bool ToolBar::LoadToolBar() {

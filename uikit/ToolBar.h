@@ -1,7 +1,8 @@
 #pragma once
 // A toolbar built from a toolbar resource. Its buttons are the frame's
-// command actions; while the mouse rests on a disabled button the frame's
-// status bar shows why it is disabled.
+// command actions, each with its tooltip (the tip text of the command
+// string), enabled or not; while the mouse rests on a disabled button the
+// frame's status bar shows why it is disabled.
 
 #include "resources/ResourceIds.h"
 

@@ -3,12 +3,14 @@
 #include "comm/CommDispatcher.h"
 #include "comm/ScanInfo.h"
 #include "comm/ui/ConnectDevicePropPage.h"
+#include "comm/ui/DeviceRowText.h"
 #include "comm/ui/DialogSettings.h"
 #include "comm/ui/FixedDevicePropPage.h"
 #include "comm/ui/HostNameCache.h"
 #include "comm/ui/RemoteControlDevicPropPage.h"
 #include "platform/MessageBus.h"
 #include "platform/SettingsStore.h"
+#include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
 #include <QPushButton>
@@ -68,6 +70,19 @@ void CConnectDevicPropertySheet::OnRescanDone() {
     } else if (GetActivePage() == remote_.get()) {
         remote_->Refresh();
     }
+}
+
+void CConnectDevicPropertySheet::accept() {
+    if (GetActivePage() == devices_.get() && devices_->GetCheckedRow() < 0) {
+        // With a device connected, OK without a checked row disconnects it.
+        bool connected = false;
+        for (const auto& d : devices_->Devices()) connected = connected || commui::IsActive(*d);
+        if (!connected) {
+            uikit::MessageBox(kNothingCheckedText, windowTitle().toStdString(), uikit::MB_ICONINFORMATION, this);
+            return;
+        }
+    }
+    uikit::PropertySheet::accept();
 }
 
 void CConnectDevicPropertySheet::EnableButtons(bool enable) {

@@ -41,6 +41,12 @@ public:
     bool IsRescanning() const { return rescanning_; }
     // Rescan, OK and Cancel together.
     void EnableButtons(bool enable);
+    // OK on the Devices page with no row checked and no device connected
+    // would connect nothing: the sheet says what to do and stays open.
+    void accept() override;
+    static constexpr const char* kNothingCheckedText =
+        "No device is checked.\nCheck the box in front of the device to connect to, then press OK.\n"
+        "Cancel closes without connecting.";
 
     // The host names of the pages' addresses, looked up while the sheet is open.
     CHostNameCache& HostNames() const { return *hostNames_; }

@@ -141,6 +141,13 @@ static int PCAlignFlags(int alignment)
     return flags;
 }
 
+QString CPCCellType::Fitted(QPainter* painter, const QString& text, const QRect& area) const
+{
+    if (IsPrinting())
+        return text;
+    return QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, std::max(0, area.width()));
+}
+
 void CPCCellType::DrawText(QPainter* painter, const QRect& rect, int offset, CPCCell* cell, int selected, int current)
 {
     const bool choice = drawChoiceText_ || (cell->GetCellTypeEx() & 0x8);
@@ -168,7 +175,10 @@ void CPCCellType::DrawText(QPainter* painter, const QRect& rect, int offset, CPC
         painter->drawText(area.adjusted(3, 0, 0, 0), PCAlignFlags(cell->GetAlignment() & ~6) | Qt::TextSingleLine,
                           metrics.elidedText(text, Qt::ElideRight, std::max(0, area.width() - 3)));
     } else {
-        painter->drawText(area.adjusted(margin, 1, -margin, -1), PCAlignFlags(cell->GetAlignment()) | Qt::TextSingleLine, text);
+        // Wider than the cell on screen: the start stays readable, the end
+        // is cut with an ellipsis (the printed page keeps its layout).
+        const QRect inner = area.adjusted(margin, 1, -margin, -1);
+        painter->drawText(inner, PCAlignFlags(cell->GetAlignment()) | Qt::TextSingleLine, Fitted(painter, text, inner));
     }
     painter->restore();
 }
@@ -187,7 +197,8 @@ void CPCCellType::DrawLabel(QPainter* painter, const QRect& rect, int offset, CP
     const int margin = grid_ ? grid_->Info()->cellMargin : 4;
     const QString text = cell->GetLabelText() ? QString::fromUtf8(cell->GetLabelText()) : QString();
     painter->setClipRect(rect, Qt::IntersectClip);
-    painter->drawText(area.adjusted(margin, 0, -margin, 0), PCAlignFlags(cell->GetLabelAlignment()) | Qt::TextSingleLine, text);
+    const QRect inner = area.adjusted(margin, 0, -margin, 0);
+    painter->drawText(inner, PCAlignFlags(cell->GetLabelAlignment()) | Qt::TextSingleLine, Fitted(painter, text, inner));
     painter->restore();
 }
 

@@ -34,6 +34,9 @@ public:
     // Draws the border and gives the label band (when asked) and value band.
     virtual void DrawBorder(QPainter* painter, const QRect& rect, QRect* label, QRect* value, CPCCell* cell);
     virtual void DrawLabel(QPainter* painter, const QRect& rect, int offset, CPCCell* cell, int selected, int current);
+    // One line of text for an area: on screen cut at the end with an
+    // ellipsis when it is wider, printed as it is.
+    QString Fitted(QPainter* painter, const QString& text, const QRect& area) const;
     virtual void DrawText(QPainter* painter, const QRect& rect, int offset, CPCCell* cell, int selected, int current);
     virtual void DrawBackground(QPainter* painter, const QRect& rect, const QColor& color);
     // Pixmaps carry their transparency (magenta cleared at load).

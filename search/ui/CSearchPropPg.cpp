@@ -72,6 +72,8 @@ CSearchPropPg::CSearchPropPg(CSearchSheetHost host, QWidget* parent)
     grid_ = new CSearchGrid(this);
     layout->addWidget(grid_, 1);
     packets_ = new CSearchPacketCtrl(this);
+    // Created now: the layout then sizes its grid and scroll bars with it.
+    packets_->CreateControl(QRect(0, 0, 50, 50));
     layout->addWidget(packets_, 1);
     packets_->hide();
     auto* row = new QHBoxLayout;

@@ -60,13 +60,20 @@ bool CSequencerView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QSize CSequencerView::sizeHint() const { return tabs_->sizeHint().expandedTo(QSize(480, 260)); }
+
+QSize CSequencerView::minimumSizeHint() const { return QSize(120, 120); }
+
 void CSequencerView::SizeColumns(QSplitter* splitter)
 {
-    // One third and two thirds of the page's width, once it has one.
+    // One third and two thirds of the page's width (or the share the user
+    // chose), once the page has a real width: shared out while the window
+    // is still being laid out, the text column stayed a few pixels wide.
     const int width = splitter->width();
-    if (width < 30)
+    if (width < kMinSizingWidth)
         return;
-    splitter->setSizes({width / 3, width - width / 3});
+    const int text = static_cast<int>(width * (textShare_ > 0 ? textShare_ : 1.0 / 3.0));
+    splitter->setSizes({text, width - text});
     splitter->setProperty("columnsSized", true);
 }
 
@@ -111,6 +118,11 @@ bool CSequencerView::AddSequencerPage(int index)
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     splitter->installEventFilter(this);
+    connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] + sizes[1] > 0)
+            textShare_ = static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]);
+    });
     tabs_->insertTab(index, splitter, QString::fromStdString(text->GetSequencerName(sub_, index)));
     return true;
 }

@@ -83,6 +83,13 @@ public:
     CSetupDoc* GetDocument() const { return doc_; }
     CSetupView* GetSetupView() const { return setupView_; }
 
+    // Room for a few lines of text and the diagram beside them: a splitter
+    // above gives the pane this much, not the few pixels of an empty widget.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Narrower than this a page's columns are not shared out yet.
+    static constexpr int kMinSizingWidth = 200;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,4 +106,7 @@ private:
     int sub_ = 0;
     bool insertAfter_ = true;
     bool insertDefault_ = true;
+    // The share of the text column the user chose by moving a page's
+    // splitter (negative: none yet); new pages of a reload keep it.
+    double textShare_ = -1;
 };

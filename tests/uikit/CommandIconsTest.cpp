@@ -39,12 +39,14 @@ TEST(CommandIcons, MappedToolbarCommandsGetTheThemesImage) {
             EXPECT_EQ(icon.name().toStdString(), name) << id;
             EXPECT_NE(Image(icon), Image(uikit::CommandGlyph(id))) << id;
         }
-    // The usual file, edit, print, run, halt, navigation and zoom commands.
+    // The usual file, edit, print, navigation and zoom commands. Run and
+    // Halt keep their coloured glyphs (the theme's signs are grey).
     for (res::Id id : {res::ID_FILE_NEW_SHEET, res::ID_FILE_OPEN, res::ID_FILE_SAVE, res::ID_EDIT_CUT, res::ID_EDIT_COPY,
-                       res::ID_EDIT_PASTE, res::Id(34009), res::ID_FILE_PRINT, res::Id(34035), res::Id(34045),
-                       res::Id(34050), res::Id(34028), res::Id(34029), res::Id(34037), res::Id(34038), res::Id(34020),
+                       res::ID_EDIT_PASTE, res::Id(34009), res::ID_FILE_PRINT, res::Id(34035), res::Id(34028), res::Id(34029), res::Id(34037), res::Id(34038), res::Id(34020),
                        res::Id(34021), res::Id(34129), res::ID_HELP_INDEX_FW})
         EXPECT_TRUE(mapped.count(id)) << id;
+    for (res::Id id = 34045; id <= 34054; ++id)
+        EXPECT_FALSE(mapped.count(id)) << id;
 }
 
 // What the button on the bar shows: the theme's image, as a screenshot of

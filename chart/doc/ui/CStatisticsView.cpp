@@ -9,11 +9,15 @@
 #include "uikit/MdiChildFrame.h"
 
 #include "chart/cf_DrawAttr.h"
+#include "chart/cf_TextStyle.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
 
 CStatisticsView::CStatisticsView(uikit::Document* document)
     : uikit::View(document), chart_(std::make_unique<cf_ChartView>(3, 2, 1))
@@ -64,12 +68,33 @@ QImage CStatisticsView::RenderChart(const QSize& size)
     chartdoc::ChartOverlay overlay;
     if (!doc || !chartdoc::FillStatisticsChart(*chart_, doc->Samples(), record_, &overlay))
         return image;
+    ApplyChartFont();
     {
         bf_QtDisplay display(image);
         chart_->Paint(display, BF_RGB(background.red(), background.green(), background.blue()));
     }
     PaintOverlay(image, overlay);
     return image;
+}
+
+void CStatisticsView::ApplyChartFont()
+{
+    // The chart font (the window's font until the options give one) for the
+    // tick labels and axis titles, at its own size: sized from the window,
+    // their text came out a few pixels high on a chart of usual size.
+    const QFontInfo info(font());
+    bf_FontDesc desc;
+    desc.faceName = "SystemVariable";
+    desc.height = -std::max(info.pixelSize(), kMinChartTextPixels);   // the character height
+    desc.weight = 400;
+    desc.pitchAndFamily = BF_VARIABLE_PITCH;
+    for (int n = 1; n <= 6; ++n)
+        for (cf_TextStyle* style : {chart_->GetAxisLabelTextStyle(n), chart_->GetAxisTitleStyle(n)}) {
+            if (!style)
+                continue;
+            style->SetFontDescription(desc);
+            style->SetScalingMode(0);
+        }
 }
 
 void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& overlay)

@@ -28,11 +28,15 @@ public:
     // The chart as the window paints it, at the given size.
     QImage RenderChart(const QSize& size);
     cf_ChartView& GetChart() { return *chart_; }
+    // The smallest character height of the chart's texts, in pixels.
+    static constexpr int kMinChartTextPixels = 11;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The tick labels and axis titles in the chart font.
+    void ApplyChartFont();
     // The title at the top and the legend column over the chart.
     void PaintOverlay(QImage& image, const chartdoc::ChartOverlay& overlay);
 

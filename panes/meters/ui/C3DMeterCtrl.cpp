@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -209,7 +210,22 @@ void C3DMeterCtrl::DrawBackground(QPainter& p, const QRect& rc) {
     };
     p.setPen(text);
     const QString units = QString::fromStdString(units_);
-    drawAt(units, boxCentreX_ + (direction_ == 1 || direction_ == 2 ? 10 : 0), boxTop - th / 4, 0);
+    const int unitsShift = direction_ == 1 || direction_ == 2 ? 10 : 0;
+    const int unitsRoom = std::max(1, boxRight - boxLeft - 2 * unitsShift);
+    if (fm.horizontalAdvance(units) > unitsRoom) {
+        // Wider than the meter ("Utilization(%)" on a narrow pane): the
+        // units take a smaller font instead of losing their ends.
+        QFont small = valueFont_;
+        small.setPixelSize(std::max(1, valueFont_.pixelSize() * unitsRoom / fm.horizontalAdvance(units)));
+        while (small.pixelSize() > 1 && QFontMetrics(small).horizontalAdvance(units) > unitsRoom)
+            small.setPixelSize(small.pixelSize() - 1);
+        p.setFont(small);
+        const int width = QFontMetrics(small).horizontalAdvance(units);
+        p.drawText(boxCentreX_ + unitsShift - width / 2, boxTop - th / 4, units);
+        p.setFont(valueFont_);
+    } else {
+        drawAt(units, boxCentreX_ + unitsShift, boxTop - th / 4, 0);
+    }
     char label[64];
     const int labelBaseline = band[6].y() - th * 25 / 100;
     std::snprintf(label, sizeof label, "%.*f", scaleDecimals_, minimum_);

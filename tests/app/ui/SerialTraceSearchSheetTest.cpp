@@ -50,6 +50,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -357,6 +358,47 @@ TEST_F(SerialTraceSearchSheet, APacketColourInTheSettingsShowsInTheSetupWindowAn
               0);
     EXPECT_TRUE(shown) << "the setup window's packet editor";
     appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_TLP_B", 0x80000000u);
+}
+
+} // namespace
+
+namespace {
+
+// The Events page of a serial trace's sheet shows its packet editor over the
+// page's width: its grid fills the editor beside the vertical scroll bar,
+// not a collapsed 100 x 30 child in its corner.
+TEST_F(SerialTraceSearchSheet, TheEventsPagePacketEditorFillsThePage)
+{
+    CSerialTraceView* view = Open();
+    ASSERT_NE(view, nullptr);
+    CMainFrame* frame = Frame();
+    QAction* find = frame->CommandAction(res::Id(34035));
+    frame->UpdateCommandUI();
+    ASSERT_TRUE(find->isEnabled());
+    find->trigger();   // the toolbar's Search button
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    sheet->resize(900, 600);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    sheet->SetActivePage(0);
+    QApplication::processEvents();
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_GT(editor->width(), 400);
+    ASSERT_GT(editor->height(), 150);
+    const QWidget* grid = editor->GridWindow();
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(grid->geometry().left(), 0);
+    EXPECT_EQ(grid->geometry().top(), 0);
+    EXPECT_EQ(grid->width(), editor->width() - bar);
+    EXPECT_GE(grid->height(), editor->height() - bar);
+    // Grown with the sheet, it still fills it.
+    const int before = grid->width();
+    sheet->resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->width(), editor->width() - bar);
+    EXPECT_GT(grid->width(), before);
 }
 
 } // namespace

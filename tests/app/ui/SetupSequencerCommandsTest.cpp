@@ -23,6 +23,8 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QTest>
 
 namespace {
@@ -167,6 +169,55 @@ TEST_F(SetupSequencerCommandsTest, TheFileMenusTemplateCommandsReachTheSetupWind
     EXPECT_EQ(patterns->GetFieldCount(0, 1), fields - 1);
     EXPECT_EQ(titles, (std::vector<std::string>{"Save Template", "Load Template"}));
     EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The sequencer pane of a setup window opens with room for its text and
+// diagram: under the event list it gets a good part of the window's height,
+// and its text column a third of the page's width, not a few pixels. A
+// split the user moves stays when the sequencer pages are built anew.
+TEST_F(SetupSequencerCommandsTest, TheSequencerPaneOpensWithRoomAndKeepsTheUsersSplit)
+{
+    Frame()->resize(1200, 900);
+    Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    CSetupDoc* doc = NewPciSetup();
+    ASSERT_NE(doc, nullptr);
+    CSetupView* view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    QWidget* child = view->window() == Frame() ? view->parentWidget() : view->window();
+    while (child && !child->inherits("QMdiSubWindow"))
+        child = child->parentWidget();
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return view->height() > 500; }));
+    QApplication::processEvents();
+    CSequencerView* pane = view->GetSequencerView(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane->GetPage(0) && pane->GetPage(0)->property("columnsSized").toBool(); }));
+    EXPECT_GE(pane->height(), 200) << "the sequencer pane is squeezed under the events";
+    QSplitter* page = pane->GetPage(0);
+    const int text = pane->GetTextEditView(0)->width();
+    EXPECT_NEAR(text, page->width() / 3, page->handleWidth() + 2) << "text column of " << page->width();
+
+    // The user drags the split to the middle.
+    QSplitterHandle* handle = page->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    const int to = page->width() / 2 - text;
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(to, 0)), handle->mapToGlobal(QPointF(grip + QPoint(to, 0))),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(to, 0));
+    const int moved = pane->GetTextEditView(0)->width();
+    ASSERT_NEAR(moved, page->width() / 2, 12) << "the drag moved the split";
+    // The pages are built anew (as after a change of the setup's sequencers).
+    pane->Reload();
+    ASSERT_TRUE(WaitFor([&] { return pane->GetPage(0) && pane->GetPage(0)->property("columnsSized").toBool(); }));
+    EXPECT_NEAR(pane->GetTextEditView(0)->width(), moved, pane->GetPage(0)->handleWidth() + 2);
 }
 
 } // namespace

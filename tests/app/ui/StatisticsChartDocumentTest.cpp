@@ -17,9 +17,12 @@
 #include "support/BusModels.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace {
 
@@ -294,6 +297,99 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSets
         }
         EXPECT_GE(checked, 2) << legend;
     }
+}
+
+// The time axis of a chart window, from a screenshot: its tick labels
+// ("1" to "5", the sample times) are written in the chart font, each digit
+// as tall and as wide as that font draws it, not a few pixels high.
+TEST_F(StatisticsChartDocumentTest, TickLabelsAreWrittenInTheChartFontAtItsSize)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("ticks.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    auto* view = dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    const QSize size(480, 360);
+    const QImage image = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
+    image.save(QStringLiteral(QB_TEST_BUILD_DIR "/chart-ticks.png"));
+    // The chart font: the window's font, at least the smallest chart text size.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(QFontInfo(view->font()).pixelSize(), CStatisticsView::kMinChartTextPixels));
+    const QFontMetrics metrics(font);
+    // The small dark blobs of the lower quarter (lines and walls are larger):
+    // one per label digit.
+    const auto dark = [&](int x, int y) { return QColor(image.pixel(x, y)).lightness() < 110; };
+    std::vector<std::vector<bool>> seen(size.width(), std::vector<bool>(size.height(), false));
+    std::vector<QRect> blobs;
+    for (int y = size.height() * 3 / 4; y < size.height(); ++y)
+        for (int x = 0; x < size.width() * 3 / 4; ++x) {
+            if (seen[x][y] || !dark(x, y))
+                continue;
+            QRect box(x, y, 1, 1);
+            std::vector<QPoint> stack{{x, y}};
+            seen[x][y] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx, ny = p.y() + dy;
+                        if (nx >= 0 && ny >= 0 && nx < size.width() && ny < size.height() && !seen[nx][ny] &&
+                            dark(nx, ny)) {
+                            seen[nx][ny] = true;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+            if (box.width() < 30 && box.height() < 30)
+                blobs.push_back(box);
+        }
+    ASSERT_GE(blobs.size(), 5u) << "the time labels 1 to 5";
+    const int digitHeight = metrics.tightBoundingRect(QStringLiteral("12345")).height();
+    int digits = 0;
+    for (const QRect& b : blobs) {
+        if (b.height() < 3)
+            continue;   // a stray pixel of a line
+        EXPECT_NEAR(b.height(), digitHeight, 1) << "label at " << b.x() << "," << b.y();
+        EXPECT_LE(b.width(), metrics.horizontalAdvance(QLatin1Char('5')) + 1);
+        ++digits;
+    }
+    EXPECT_GE(digits, 5);
+}
+
+// While samples come in, the legend follows the newest one: its lines
+// carry the values of the sample just received.
+TEST_F(StatisticsChartDocumentTest, TheLegendFollowsTheSamplesAsTheyArrive)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("live.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsDoc* doc = Docs()[0];
+    const std::uint32_t n = doc->Samples().GetCounterCount();
+    std::vector<std::vector<std::string>> legends;
+    for (std::uint32_t step : {1u, 3u}) {
+        std::vector<std::uint32_t> words(1 + n);
+        words[0] = 1;
+        for (std::uint32_t k = 1; k <= n; ++k)
+            words[k] = 100 + step * k * k;
+        ASSERT_TRUE(doc->OnDeviceMessage(new CMessage(701, 0, static_cast<std::uint32_t>(words.size() * 4), words.data())));
+        chartdoc::ChartOverlay overlay;
+        cf_ChartView probe(3, 2, 1);
+        ASSERT_TRUE(chartdoc::FillStatisticsChart(probe, doc->Samples(), shown, &overlay));
+        legends.push_back(overlay.legend);
+    }
+    ASSERT_EQ(legends.size(), 2u);
+    ASSERT_FALSE(legends[0].empty());
+    EXPECT_NE(legends[0], legends[1]) << legends[0][0] << " stays " << legends[1][0];
 }
 
 } // namespace

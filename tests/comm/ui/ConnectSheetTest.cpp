@@ -92,18 +92,44 @@ TEST_F(ConnectSheetTest, AtMostOneRowIsCheckedAndOkReturnsIt) {
     EXPECT_EQ(sheet->GetSelectedDevice(), sim);
 }
 
-TEST_F(ConnectSheetTest, OkWithNothingCheckedChoosesNoDevice) {
+// OK with no row checked and no device connected would connect nothing: the
+// sheet says what to do and stays open; Cancel then chooses no device.
+TEST_F(ConnectSheetTest, OkWithNothingCheckedSaysWhatToDoAndStaysOpen) {
     Add(CScanInfo::SimulatorEntry());
-    uikit::SetModalResponder([](QDialog& dialog) -> std::optional<int> {
-        static_cast<CConnectDevicPropertySheet&>(dialog).OkButton()->click();
+    bool openAfterOk = false;
+    uikit::SetModalResponder([&](QDialog& dialog) -> std::optional<int> {
+        auto& s = static_cast<CConnectDevicPropertySheet&>(dialog);
+        s.OkButton()->click();
+        openAfterOk = s.isVisible() && s.result() != QDialog::Accepted;
+        s.CancelButton()->click();
         return dialog.result();
     });
     sheet = std::make_unique<CConnectDevicPropertySheet>("Device Information", nullptr, 0);
     sheet->SetComInterface(com.get(), false);
-    EXPECT_EQ(sheet->DoModal(), uikit::IDOK);
+    EXPECT_NE(sheet->DoModal(), uikit::IDOK);
     uikit::SetModalResponder({});
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No device is checked.\nCheck the box in front of the device to connect to, then press OK.\n"
+                             "Cancel closes without connecting.");
+    EXPECT_EQ(boxes[0].caption, "Device Information");
     EXPECT_EQ(sheet->GetSelectedDevice(), CScanInfo::kNoId);
     EXPECT_EQ(sheet->windowTitle(), "Device Information");
+}
+
+// With a device connected, OK on no checked row is the way to disconnect it:
+// the sheet closes without a message and chooses no device.
+TEST_F(ConnectSheetTest, OkWithTheConnectedDeviceUncheckedChoosesNoDevice) {
+    CScanInfo connected = Found("127.0.0.9", 4711, "Lab", 4);
+    connected.SetState(CScanInfo::kStateConnected);
+    Add(connected);
+    Open();
+    ASSERT_EQ(sheet->DevicesPage().GetCheckedRow(), 0);
+    Check(0, Qt::Unchecked);
+    sheet->OkButton()->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(sheet->GetSelectedDevice(), CScanInfo::kNoId);
 }
 
 TEST_F(ConnectSheetTest, DeviceInUseElsewhereIsIndeterminateAndCannotBeChecked) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -125,6 +126,32 @@ TEST_F(MeterCtrl, ValueTextsAndColours)
         } else if (c.redShown) {
             EXPECT_EQ(meter_.ValueTextColor(), red);
         }
+    }
+}
+
+// On a narrow meter the units ("Utilization(%)") take a smaller font and
+// are written whole inside the meter, not cut at both sides: the pixels the
+// units change lie inside the frame, with room at both ends.
+TEST_F(MeterCtrl, UnitsWiderThanTheMeterAreWrittenWholeInside)
+{
+    for (const QSize size : {QSize(110, 260), QSize(400, 400)}) {
+        meter_.resize(size);
+        meter_.SetUnits("");
+        const QImage without = meter_.grab().toImage();
+        meter_.SetUnits("Utilization(%)");
+        const QImage with = meter_.grab().toImage();
+        ASSERT_EQ(with.size(), without.size());
+        int left = with.width(), right = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "the units are drawn at " << size.width();
+        EXPECT_GE(left, 3) << "cut at the left at " << size.width();
+        EXPECT_LE(right, with.width() - 4) << "cut at the right at " << size.width();
+        EXPECT_GT(right - left, size.width() / 4) << "readable at " << size.width();
     }
 }
 

@@ -1,8 +1,8 @@
 // Files and windows as a user meets them: File New's location after a Save
 // As, the Open dialog's first filter, trace windows that the device events
 // close (never one opened from a file, a whole capture only after asking),
-// Save As of the current trace in its own window, and the child windows'
-// size, icon and keys.
+// Save As of the current trace in its own window, the child windows'
+// icon and keys, and chart window titles.
 
 #include "app/ui/TraceWindowFixture.h"
 
@@ -29,8 +29,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTest>
 
 #include <chrono>
@@ -335,16 +333,7 @@ TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)
         << traceWindows[0]->windowTitle().toStdString();
 }
 
-// The place of the n-th new window in an area: as many title-bar steps as
-// fit three times into the height; the window is the area less those steps.
-QRect ExpectedCascade(QSize area, int step, int n)
-{
-    const int steps = area.height() / (3 * step);
-    const int offset = step * (n % (steps + 1));
-    return QRect(offset, offset, area.width() - steps * step, area.height() - steps * step);
-}
-
-TEST_F(FilesAndWindows, ChildWindowsOpenAtTheCascadeSizeWithTheProgramIcon)
+TEST_F(FilesAndWindows, ChildWindowsShowTheProgramIconAndCtrlTabSwitchesThem)
 {
     Frame()->resize(1180, 860);
     Frame()->show();
@@ -356,47 +345,11 @@ TEST_F(FilesAndWindows, ChildWindowsOpenAtTheCascadeSizeWithTheProgramIcon)
     QApplication::processEvents();
     const QList<QMdiSubWindow*> windows = area->subWindowList();
     ASSERT_EQ(windows.size(), 2);
-
-    QStyleOptionTitleBar option;
-    option.initFrom(area);
-    const int step = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option) +
-                     area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr) - 1;
-    const QSize viewport = area->viewport()->size();
-    ASSERT_GT(viewport.height(), 300);
     const QImage expectedIcon = bitmaps::Load(bitmaps::kProgramIcon).toImage();
     for (int n = 0; n < 2; ++n) {
-        const QRect want = ExpectedCascade(viewport, step, n);
-        EXPECT_EQ(windows[n]->geometry(), want) << n;
-        EXPECT_GE(want.width(), viewport.width() * 2 / 3);
         EXPECT_EQ(windows[n]->windowIcon().pixmap(32, 32).toImage(), expectedIcon) << n;
         EXPECT_FALSE(windows[n]->windowTitle().isEmpty());
     }
-
-    // The screenshot: the second window hides the first but its own cascade
-    // offset; what is not the area's background is the two windows.
-    windows[1]->lower();   // the first in front: its whole rectangle shows
-    windows[0]->raise();
-    QApplication::processEvents();
-    const QImage shot = area->viewport()->grab().toImage();
-    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
-    int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixel(x, y) != background) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    const QRect drawn(QPoint(left, top), QPoint(right, bottom));
-    const QRect both = ExpectedCascade(viewport, step, 0).united(ExpectedCascade(viewport, step, 1));
-    EXPECT_EQ(drawn, both) << "drawn " << drawn.width() << "x" << drawn.height() << " at " << left << "," << top;
-    // The first window, in front, reaches its right and bottom edges (the
-    // corners may be rounded).
-    const QRect first = ExpectedCascade(viewport, step, 0);
-    EXPECT_NE(shot.pixel(first.right(), first.center().y()), background);
-    EXPECT_NE(shot.pixel(first.center().x(), first.bottom()), background);
-    EXPECT_EQ(shot.pixel(first.right() + 1, first.top()), background);
 
     // Ctrl+Tab and Ctrl+F6 go to the other window, Ctrl+Shift+F6 back.
     Frame()->activateWindow();

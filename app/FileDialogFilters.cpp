@@ -40,6 +40,9 @@ CFileDialogFilters CFileDialogFilters::Build(const std::vector<DocTypeInfo>& typ
         f.Add(allFiles, "*.*");
         return f;
     }
+    // The Open dialog starts on every file the program opens, whatever the
+    // last dialog ended on: a remembered "Text Files" would hide the traces.
+    f.Add(kAllProgramFiles, {});
     f.Add(allFiles, "*.*");
     std::vector<std::string> excluded;
     for (res::Id id : {res::IDR_EXERCISER, res::IDR_EXERCISER_DEBUG, res::IDR_WORKSPACE})
@@ -54,11 +57,16 @@ CFileDialogFilters CFileDialogFilters::Build(const std::vector<DocTypeInfo>& typ
         if (f.filters_.size() != before) first = false;
     }
     f.Add("Bus Scan Data Files (*.bsd)", "*.bsd");
+    std::string all;
+    for (std::size_t i = 2; i < f.filters_.size(); ++i) all += (all.empty() ? "" : ";") + f.filters_[i].pattern;
+    f.filters_[0].pattern = all;
+    f.preselected_ = 1;
+    f.fixedStart_ = true;
     return f;
 }
 
 int CFileDialogFilters::InitialIndex(int rememberedIndex) const {
-    if (rememberedIndex >= 1 && rememberedIndex <= static_cast<int>(filters_.size())) return rememberedIndex;
+    if (!fixedStart_ && rememberedIndex >= 1 && rememberedIndex <= static_cast<int>(filters_.size())) return rememberedIndex;
     return preselected_ ? preselected_ : 1;
 }
 

@@ -15,6 +15,9 @@ struct FileFilter {
 
 class CFileDialogFilters {
 public:
+    // The first filter of the dialog without a document type: the patterns of all the others but "All Files".
+    static constexpr const char* kAllProgramFiles = "All Quorbit5 files";
+
     // docType / secondDocType: 0 for none. types: the registered document
     // types in registration order.
     static CFileDialogFilters Build(const std::vector<DocTypeInfo>& types, res::Id docType, res::Id secondDocType);
@@ -22,7 +25,8 @@ public:
     const std::vector<FileFilter>& Filters() const { return filters_; }
     const std::string& DefaultExtension() const { return defaultExt_; }   // without the dot
     int PreselectedIndex() const { return preselected_; }                 // 1-based; 0 none
-    // The filter to preselect given the remembered index (0: none remembered).
+    // The filter to preselect given the remembered index (0: none remembered);
+    // the dialog without a document type always starts on its first filter.
     int InitialIndex(int rememberedIndex) const;
 
 private:
@@ -32,6 +36,7 @@ private:
     std::vector<FileFilter> filters_;
     std::string defaultExt_;
     int preselected_ = 0;
+    bool fixedStart_ = false;
 };
 
 } // namespace app

@@ -12,7 +12,25 @@ FileDialogResponder& DialogResponder() {
     static FileDialogResponder responder;
     return responder;
 }
+
+FileDialogChosenHook& ChosenHook() {
+    static FileDialogChosenHook hook;
+    return hook;
+}
+
+FileDialogResult Chosen(FileDialogResult result) {
+    if (result.accepted && !result.path.empty() && ChosenHook()) ChosenHook()(result.path);
+    return result;
+}
+
+FileDialogResult RunQtFileDialog(const FileDialogRequest& request, QWidget* parent);
 } // namespace
+
+FileDialogChosenHook SetFileDialogChosenHook(FileDialogChosenHook hook) {
+    FileDialogChosenHook previous = std::move(ChosenHook());
+    ChosenHook() = std::move(hook);
+    return previous;
+}
 
 FileDialogResponder SetFileDialogResponder(FileDialogResponder responder) {
     FileDialogResponder previous = std::move(DialogResponder());
@@ -30,8 +48,11 @@ std::string QtNameFilter(const FileDialogFilter& filter) {
 }
 
 FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* parent) {
-    if (DialogResponder()) return DialogResponder()(request);
+    return Chosen(DialogResponder() ? DialogResponder()(request) : RunQtFileDialog(request, parent));
+}
 
+namespace {
+FileDialogResult RunQtFileDialog(const FileDialogRequest& request, QWidget* parent) {
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), QString::fromStdString(request.title));
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -67,5 +88,6 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* parent
     if (result.accepted) result.path = dialog.selectedFiles().first().toStdString();
     return result;
 }
+} // namespace
 
 } // namespace uikit

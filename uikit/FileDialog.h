@@ -45,8 +45,12 @@ struct FileDialogResult {
 
 using FileDialogResponder = std::function<FileDialogResult(const FileDialogRequest&)>;
 
+// Every file dialog of the program: when the user chose a file (also one a
+// test's responder chose), the chosen hook learns its path first.
 FileDialogResult RunFileDialog(const FileDialogRequest& request, QWidget* parent = nullptr);
 FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
+using FileDialogChosenHook = std::function<void(const std::string& path)>;
+FileDialogChosenHook SetFileDialogChosenHook(FileDialogChosenHook hook);
 
 // "Name (*.a *.b)" as Qt reads it from a name and ';'-separated patterns.
 std::string QtNameFilter(const FileDialogFilter& filter);

@@ -3,6 +3,7 @@
 #include "uikit/Document.h"
 #include "uikit/View.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 namespace uikit {
@@ -10,6 +11,7 @@ namespace uikit {
 MdiChildFrame::MdiChildFrame(Document* document, DocTemplate* docTemplate)
     : document_(document), template_(docTemplate) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QApplication::windowIcon());   // the program's, not the toolkit's
 }
 
 MdiChildFrame::~MdiChildFrame() = default;
@@ -29,16 +31,19 @@ bool MdiChildFrame::CreateClient(const DocTemplate::ViewFactory& makeView) {
 }
 
 void MdiChildFrame::InitialUpdateFrame() {
-    UpdateTitle();
     if (document_)
         for (View* v : document_->Views())
             if (FrameOf(v) == this) v->OnInitialUpdate();
+    UpdateTitle();   // after the views' start: a view may name its window
     show();
     if (activeView_) activeView_->setFocus();
 }
 
 void MdiChildFrame::UpdateTitle() {
-    if (document_) setWindowTitle(QString::fromStdString(document_->GetTitle()));
+    if (!document_) return;
+    const View* view = GetActiveView();
+    const std::string own = view ? view->FrameTitle() : std::string();
+    setWindowTitle(QString::fromStdString(own.empty() ? document_->GetTitle() : own));
 }
 
 View* MdiChildFrame::GetActiveView() const {

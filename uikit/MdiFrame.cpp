@@ -49,6 +49,23 @@ MdiFrame::MdiFrame(QWidget* parent) : QMainWindow(parent) {
     });
     updateTimer_->start();
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+    // Ctrl+Tab and Ctrl+F6 go to the next child window, with Shift to the
+    // previous one, wherever the focus is inside the frame.
+    const auto windowKeys = [this](const QString& name, QList<QKeySequence> keys, void (QMdiArea::*step)()) {
+        auto* action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, mdiArea_, step);
+        addAction(action);
+    };
+    windowKeys(QStringLiteral("NextWindow"),
+               {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_F6)},
+               &QMdiArea::activateNextSubWindow);
+    windowKeys(QStringLiteral("PreviousWindow"),
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6)},
+               &QMdiArea::activatePreviousSubWindow);
 }
 
 MdiFrame::~MdiFrame() { *alive_ = false; }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 namespace uikit {
 
 class Document;
@@ -18,6 +20,8 @@ public:
     Document* GetDocument() const { return document_; }
     virtual void OnInitialUpdate() {}
     virtual void OnUpdate() { update(); }
+    // The title of the child window that holds the view; "" : the document's title.
+    virtual std::string FrameTitle() const { return {}; }
     void DetachDocument() { document_ = nullptr; }
 
 private:

@@ -46,10 +46,41 @@ QPixmap Splash() {
     return pixmap;
 }
 
+// A blue tile with a trace line and a white ring: the instrument's probe.
+QPixmap Program(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 32.0;
+    QLinearGradient g(0, 0, 0, size);
+    g.setColorAt(0, QColor(40, 110, 190));
+    g.setColorAt(1, QColor(12, 44, 92));
+    p.setPen(QPen(QColor(8, 30, 64), s));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5 * s, 0.5 * s, 31 * s, 31 * s), 6 * s, 6 * s);
+    p.setPen(QPen(QColor(120, 220, 255), 2 * s));
+    const QPointF wave[] = {{3 * s, 24 * s}, {9 * s, 24 * s}, {11 * s, 18 * s}, {15 * s, 18 * s},
+                            {17 * s, 24 * s}, {23 * s, 24 * s}, {25 * s, 18 * s}, {29 * s, 18 * s}};
+    p.drawPolyline(wave, 8);
+    p.setPen(QPen(Qt::white, 3 * s));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(16 * s, 11 * s), 6 * s, 6 * s);
+    p.drawLine(QPointF(20 * s, 15 * s), QPointF(24 * s, 19 * s));
+    return pixmap;
+}
+
 } // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48}) icon.addPixmap(Program(size));
+    return icon;
+}
 
 QPixmap Load(unsigned id) {
     switch (id) {
+    case kProgramIcon: return Program(32);
     case kSplash: return Splash();
     case kLedOff: return Led(QColor(0, 90, 0));
     case kLedOn: return Led(QColor(60, 230, 60));

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <unistd.h>
+
 namespace {
 
 // The last type chosen on the page in this run of the program.
@@ -119,6 +121,34 @@ std::string CFileNewFilesPropPg::BuildPath(const std::string& location, const st
     return folder + file;
 }
 
+std::string CFileNewFilesPropPg::DefaultLocation(const CQuorbit2000App& app)
+{
+    std::string folder = app.GetDocumentsFolder(false);
+    if (folder.empty()) {
+        folder = plat::DocumentsFolder();
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+    }
+    return folder;
+}
+
+std::string CFileNewFilesPropPg::LocationRefusal(const std::string& location)
+{
+    if (location.empty() || !plat::IsAbsolutePath(location))
+        return kNoLocationText;   // a relative folder would be the program's working folder
+    if (!plat::FolderExists(location))
+        return plat::Format("The folder %s does not exist.\nPlease choose another location.", location.c_str());
+    // Written only where a file can really be made (permissions, read-only
+    // file systems): a probe beside the new file, removed at once.
+    std::string probe;
+    const int fd = plat::CreateTempBeside(plat::JoinPath(location, "new"), &probe);
+    if (fd < 0)
+        return plat::Format("The folder %s cannot be written.\nPlease choose another location.", location.c_str());
+    ::close(fd);
+    plat::RemoveFile(probe);
+    return {};
+}
+
 bool CFileNewFilesPropPg::OnOK()
 {
     QListWidgetItem* item = list_->currentItem();
@@ -134,8 +164,12 @@ bool CFileNewFilesPropPg::OnOK()
         t->OpenDocumentFile({});
         return true;
     }
-    const std::string path =
-        BuildPath(location_->text().toStdString(), name, t->GetDocString(res::DocString::FilterExt));
+    const std::string location = location_->text().trimmed().toStdString();
+    if (const std::string refusal = LocationRefusal(location); !refusal.empty()) {
+        uikit::MessageBox(refusal, {}, uikit::MB_OK | uikit::MB_ICONWARNING, this);
+        return false;   // the sheet comes back with the name typed
+    }
+    const std::string path = BuildPath(location, name, t->GetDocString(res::DocString::FilterExt));
     if (plat::FileExists(path) &&
         uikit::MessageBox("A file with the specified name exists at the specified location.\n"
                           "Do you want to overwrite it with this new file",

@@ -31,6 +31,12 @@ public:
     // location + name, the name without a trailing "." and with the type's
     // extension added unless it already ends with it (any case).
     static std::string BuildPath(const std::string& location, const std::string& name, const std::string& extension);
+    // The location the page starts with: the folder used last (the documents
+    // folder until a file dialog chose a file), else the user's documents folder.
+    static std::string DefaultLocation(const CQuorbit2000App& app);
+    // Why a new file cannot be written into the location; "" when it can.
+    static std::string LocationRefusal(const std::string& location);
+    static constexpr const char* kNoLocationText = "Please specify the location of the new file as a full folder path.";
 
     QListWidget* List() const { return list_; }
     QLineEdit* FileNameEdit() const { return name_; }

@@ -34,8 +34,7 @@ void ShowFileNewSheet(CQuorbit2000App& app, int startPage)
     for (;;) {
         CFileNewPropSheet sheet(app, startPage, app.MainWindow());
         sheet.FilesPage().FileNameEdit()->setText(QString::fromStdString(typedName));
-        std::string folder = app.GetDocumentsFolder(false);
-        sheet.FilesPage().LocationEdit()->setText(QString::fromStdString(folder));
+        sheet.FilesPage().LocationEdit()->setText(QString::fromStdString(CFileNewFilesPropPg::DefaultLocation(app)));
         if (sheet.DoModal() != QDialog::Accepted)
             return;
         typedName = sheet.FilesPage().FileNameEdit()->text().toStdString();

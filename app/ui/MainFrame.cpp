@@ -853,7 +853,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
         statisticsState_ = 2;
         protocolCheckerState_ = 2;
         if (message == kMsgLinkLost || message == kMsgDisconnected) {
-            if (!CloseTraceToolDialogs()) CloseTraceWindows();
+            if (!CloseTraceToolDialogs()) CloseTraceWindowsForDevice();
             CloseStatisticsWindows();
         }
         complianceStartRequest_ = false;
@@ -1202,7 +1202,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
             }
         }
         if (usable && !linkEventReread_ && !moduleStatusReread_) {
-            if (!CloseTraceToolDialogs()) CloseTraceWindows();
+            if (!CloseTraceToolDialogs()) CloseTraceWindowsForDevice();
             CloseStatisticsWindows();
             sensorHandling_ = true;
             temperatureWarned_ = temperatureStopRequested_ = false;

@@ -226,9 +226,15 @@ public:
     // is not built yet); true when one was open: its view closes the trace
     // windows once the dialog has ended.
     bool CloseTraceToolDialogs();
-    // Closes every trace window; with ask a trace scheduled to be saved is
+    // Closes every current trace window (never one opened from a file); with ask a trace scheduled to be saved is
     // asked about first, and a refusal keeps the windows (false).
     bool CloseTraceWindows(bool ask = false);
+    // The device goes or restarts: the current traces close, a complete one
+    // after the question whether to save it (windows opened from a file stay).
+    void CloseTraceWindowsForDevice();
+    // A trace file that a Save As has written opens; when it was the current
+    // trace's, its window takes that window's place and the current trace goes.
+    void OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::string& path);
     // Detaches the live statistics chart: no longer live, slot 3 cleared,
     // left open and modified so that its measurement is kept.
     void CloseStatisticsWindows();

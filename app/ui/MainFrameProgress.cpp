@@ -57,7 +57,7 @@ bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
     if (o.closeTraceWindows) CloseTraceWindows(false);
     if (o.closeUnlessToolDialogs && !CloseTraceToolDialogs()) CloseTraceWindows(false);
     if (!o.openPath.empty())
-        if (uikit::DocTemplate* t = app_.GetDocTemplate(o.openTemplate)) t->OpenDocumentFile(o.openPath, true);
+        if (uikit::DocTemplate* t = app_.GetDocTemplate(o.openTemplate)) OpenSavedTrace(*t, o.openPath);
     if (!o.box.empty()) uikit::MessageBox(o.box, {}, uikit::MB_OK, this);
     if (!o.warningBox.empty()) uikit::MessageBox(o.warningBox, o.warningCaption, uikit::MB_ICONWARNING, this);
     if (o.postClose) QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);

@@ -70,6 +70,29 @@ std::vector<uikit::Document*> RunTraceDocuments(CQuorbit2000App& app) {
     return docs;
 }
 
+// The trace documents of the instrument's runs: the current traces, never
+// opened from a file (a trace saved under a name is the file's window).
+std::vector<uikit::Document*> CurrentTraceDocuments(CQuorbit2000App& app) {
+    std::vector<uikit::Document*> docs;
+    for (uikit::Document* doc : RunTraceDocuments(app))
+        if (doc->GetPathName().empty()) docs.push_back(doc);
+    return docs;
+}
+
+bool IsOpenTraceDocument(CQuorbit2000App& app, const uikit::Document* doc) {
+    for (uikit::Document* d : RunTraceDocuments(app))
+        if (d == doc) return true;
+    return false;
+}
+
+// The whole upload is there: closing the window loses it unless it was saved.
+bool RunTraceComplete(uikit::Document* doc) {
+    if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) return trace->GetTrace().IsValid() && trace->GetTrace().IsComplete();
+    if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc))
+        return serial->GetTrace().IsValid() && serial->GetTrace().IsComplete();
+    return false;
+}
+
 // The trace of a trace document of either kind is valid (its worker runs).
 bool RunTraceValid(uikit::Document* doc) {
     if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) return trace->GetTrace().IsValid();
@@ -124,7 +147,7 @@ app::RunCommandContext CMainFrame::GetRunCommandContext() const {
     c.serialTraceShown = false;
     if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_SERIAL_TRACE))
         for (const auto& d : t->Documents())
-            if (!d->Views().empty() && RunTraceValid(d.get())) c.serialTraceShown = true;
+            if (!d->Views().empty() && d->GetPathName().empty() && RunTraceValid(d.get())) c.serialTraceShown = true;
     const auto* live = dynamic_cast<const CStatisticsDoc*>(GetDataConsumer(CStatisticsDoc::kConsumerSlot));
     c.liveChartShown = live && live->IsLive();
     c.runEnabledStatisticsView = GetRunStatisticsSetup() != nullptr;
@@ -378,7 +401,7 @@ void CMainFrame::OnRunAll() {
 // ---- Halt -------------------------------------------------------------------------
 
 bool CMainFrame::IsTraceDownloadWaiting() const {
-    for (uikit::Document* doc : RunTraceDocuments(app_))
+    for (uikit::Document* doc : CurrentTraceDocuments(app_))
         if (!doc->Views().empty() && RunTraceWaiting(doc)) return true;
     return false;
 }
@@ -416,18 +439,66 @@ void CMainFrame::StampCapture(Trace& trace) const {
 }
 
 bool CMainFrame::IsTraceShown(bool onlyValid) const {
-    for (uikit::Document* doc : RunTraceDocuments(app_))
+    for (uikit::Document* doc : CurrentTraceDocuments(app_))
         if (!doc->Views().empty() && (!onlyValid || RunTraceValid(doc))) return true;
     return false;
 }
 
 bool CMainFrame::CloseTraceWindows(bool ask) {
-    const std::vector<uikit::Document*> docs = RunTraceDocuments(app_);
+    const std::vector<uikit::Document*> docs = CurrentTraceDocuments(app_);
     if (ask)
         for (uikit::Document* doc : docs)
             if (!doc->SaveModified()) return false;
-    for (uikit::Document* doc : RunTraceDocuments(app_)) doc->OnCloseDocument();
+    for (uikit::Document* doc : CurrentTraceDocuments(app_)) doc->OnCloseDocument();
     return true;
+}
+
+void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::string& path) {
+    uikit::Document* current = nullptr;
+    for (uikit::Document* doc : CurrentTraceDocuments(app_)) {
+        const CTraceDoc* trace = dynamic_cast<CTraceDoc*>(doc);
+        const CSerialTraceDoc* serial = dynamic_cast<CSerialTraceDoc*>(doc);
+        const std::string saved = trace ? trace->SavedAsPath() : serial ? serial->SavedAsPath() : std::string();
+        if (!saved.empty() && saved == path) current = doc;
+    }
+    uikit::MdiChildFrame* old = nullptr;
+    for (uikit::MdiChildFrame* child : ChildFrames())
+        if (current && child->GetDocument() == current) old = child;
+    const QRect place = old ? old->geometry() : QRect();
+    const bool maximized = old && old->isMaximized();
+    uikit::Document* opened = docTemplate.OpenDocumentFile(path, true);
+    if (!opened || !current) return;
+    for (uikit::MdiChildFrame* child : ChildFrames())
+        if (child->GetDocument() == opened) {
+            if (maximized) child->showMaximized();
+            else if (place.isValid()) child->setGeometry(place);
+        }
+    current->OnCloseDocument();   // saved: nothing to ask
+}
+
+void CMainFrame::CloseTraceWindowsForDevice() {
+    for (uikit::Document* doc : CurrentTraceDocuments(app_)) {
+        if (!IsOpenTraceDocument(app_, doc)) continue;   // went with an earlier one
+        if (!RunTraceComplete(doc)) {
+            doc->OnCloseDocument();
+            continue;
+        }
+        // A whole capture is asked about as unsaved changes: Yes saves it
+        // (the window goes when the save is done), No lets it go, Cancel keeps it.
+        const bool modified = doc->IsModified();
+        doc->SetModifiedFlag(true);
+        if (doc->SaveModified()) {
+            doc->OnCloseDocument();
+            continue;
+        }
+        if (!IsOpenTraceDocument(app_, doc)) continue;
+        const bool saving = [doc] {
+            if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) return trace->GetTrace().IsSaving();
+            if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc)) return serial->GetTrace().IsSaving();
+            return false;
+        }();
+        if (!saving) doc->SetModifiedFlag(modified);
+    }
 }
 
 bool CMainFrame::CloseTraceToolDialogs() {
@@ -454,7 +525,7 @@ void CMainFrame::OnShowTrace() {
         ~QueryClear() { frame->SetAnalyzerQueryPending(0); }
     } clearQuery{this};
 
-    for (uikit::Document* doc : RunTraceDocuments(app_)) {
+    for (uikit::Document* doc : CurrentTraceDocuments(app_)) {
         if (doc->Views().empty() || !RunTraceValid(doc)) continue;
         for (uikit::MdiChildFrame* child : ChildFrames()) {
             if (child->GetDocument() != doc) continue;

@@ -12,6 +12,7 @@
 #include "comm/QbWinDriver.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/Bitmaps.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/InstanceRequestServer.h"
@@ -86,6 +87,7 @@ CQuorbit2000App::~CQuorbit2000App() {
     if (grid::GetErrorBeepHook() == &AppErrorBeepHook) grid::SetErrorBeepHook(nullptr);
     ISequencerPrompt::Install(nullptr);
     CTraceView::SetEdgeSearchSetupMaker({});
+    uikit::SetFileDialogChosenHook({});
     instanceServer_.reset();
     DestroyMainWindow();
     if (&appbase::FrameServices() == frameServices_.get()) appbase::SetFrameServices(nullptr);
@@ -150,6 +152,10 @@ void CQuorbit2000App::InstallCrashHandler() { app::SetCrashReportVersion(app::kP
 
 bool CQuorbit2000App::InitInstance() {
     InstallCrashHandler();
+    QApplication::setWindowIcon(bitmaps::ProgramIcon());   // the main frame, its child windows and dialogs
+    // A file chosen in any file dialog: the next dialog, and File New's
+    // location, start in its folder.
+    uikit::SetFileDialogChosenHook([this](const std::string& path) { SetDocumentsFolder(plat::FolderOf(path)); });
     plat::SettingsStore& store = plat::SettingsStore::User();
 
     // Settings of another program version are reset.
@@ -370,8 +376,7 @@ bool CQuorbit2000App::DoPromptFileName(std::string& fileName, unsigned titleId, 
     const uikit::FileDialogResult result = uikit::RunFileDialog(request, MainWindow());
     SetFileDialogFilterIndex(result.filterIndex);
     if (!result.accepted) return false;
-    fileName = result.path;
-    SetDocumentsFolder({});
+    fileName = result.path;   // (the folder used last is remembered by every file dialog)
     return true;
 }
 

@@ -151,7 +151,6 @@ bool CStatisticsDoc::DoSave(const std::string& path, bool replace)
     const uikit::FileDialogResult chosen = uikit::RunFileDialog(GetSaveAsRequest(proposed, replace), owner);
     if (!chosen.accepted)
         return false;
-    appbase::FrameServices().SetDocumentsFolder({});
     const chartdoc::SaveTarget target = chartdoc::ChooseSaveTarget(GetPathName(), chosen.path, chosen.filterIndex);
     if (target.refusal) {
         uikit::MessageBox(*target.refusal, chartdoc::kSaveErrorCaption, uikit::MB_ICONWARNING, ChartDocParent());

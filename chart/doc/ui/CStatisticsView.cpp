@@ -3,6 +3,7 @@
 #include "chart/cf_ChartView.h"
 #include "chart/doc/StatisticsChartFill.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
+#include "statistics/CStatisticsChartDefinition.h"
 #include "chart/ui/bf_QtDisplay.h"
 
 #include "uikit/DocTemplate.h"
@@ -54,6 +55,24 @@ void CStatisticsView::OnInitialUpdate()
             frame->InitialUpdateFrame();
         }
     }
+}
+
+void CStatisticsView::OnUpdate()
+{
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+        frame->UpdateTitle();
+    update();
+}
+
+std::string CStatisticsView::FrameTitle() const
+{
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    if (!doc)
+        return {};
+    const CStatisticsChartDefinition* chart = doc->Samples().GetChartDefinition(record_.chartIndex);
+    if (!chart || chart->GetName().empty())
+        return {};
+    return doc->GetTitle() + " - " + chart->GetName();
 }
 
 QImage CStatisticsView::RenderChart(const QSize& size)

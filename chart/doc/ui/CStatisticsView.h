@@ -25,6 +25,9 @@ public:
     const chartdoc::ChartViewRecord& GetRecord() const { return record_; }
     void SetRecord(const chartdoc::ChartViewRecord& record) { record_ = record; }
     void OnInitialUpdate() override;
+    // The window names its chart: the document's title and the chart's name.
+    void OnUpdate() override;
+    std::string FrameTitle() const override;
     // The chart as the window paints it, at the given size.
     QImage RenderChart(const QSize& size);
     cf_ChartView& GetChart() { return *chart_; }

@@ -39,6 +39,7 @@ std::vector<std::string> Names(const app::CFileDialogFilters& f) {
 TEST(FileDialogFilters, OpenDialogListsEveryOpenableType) {
     const auto f = app::CFileDialogFilters::Build(app::ProgramDocTypes(), 0, 0);
     const std::vector<std::string> expected = {
+        "All Quorbit5 files",
         "All Files (*.*)",
         "Text Files (*.tra;*.sca;*.csv;*.scr;*.drd;*.tvf;*.log;*.txt)",
         "Analyzer Setup Files (*.stp)",
@@ -50,10 +51,15 @@ TEST(FileDialogFilters, OpenDialogListsEveryOpenableType) {
         "Bus Scan Data Files (*.bsd)",
     };
     EXPECT_EQ(Names(f), expected);
-    EXPECT_EQ(f.Filters()[1].pattern, "*.tra;*.sca;*.csv;*.scr;*.drd;*.tvf;*.log;*.txt");
+    EXPECT_EQ(f.Filters()[0].pattern,
+              "*.tra;*.sca;*.csv;*.scr;*.drd;*.tvf;*.log;*.txt;*.stp;*.pck;*.trc;*.str;*.ssp;*.sch;*.bsd");
+    EXPECT_EQ(f.Filters()[2].pattern, "*.tra;*.sca;*.csv;*.scr;*.drd;*.tvf;*.log;*.txt");
     EXPECT_EQ(f.Filters().back().pattern, "*.bsd");
     EXPECT_EQ(f.DefaultExtension(), "tra");
-    EXPECT_EQ(f.PreselectedIndex(), 2);
+    EXPECT_EQ(f.PreselectedIndex(), 1);
+    // Whatever the last dialog ended on ("Text Files" here), Open starts on every program file.
+    EXPECT_EQ(f.InitialIndex(3), 1);
+    EXPECT_EQ(f.InitialIndex(0), 1);
 }
 
 TEST(FileDialogFilters, OneTypeAndTwoTypes) {

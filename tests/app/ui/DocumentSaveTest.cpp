@@ -97,7 +97,9 @@ TEST_F(DocumentSaveTest, ChosenFileIsSavedAndBecomesThePath) {
     EXPECT_TRUE(plat::FileExists(chosen));
     EXPECT_EQ(doc->GetPathName(), chosen);
     EXPECT_EQ(requests[0].folder, env.Path("docs/"));
-    EXPECT_EQ(app->GetDocumentsFolder(true), "");   // later dialogs open where the last one was
+    // Later dialogs, and File New's location, open in the folder used last.
+    EXPECT_EQ(app->GetDocumentsFolder(true), plat::FolderOf(chosen));
+    EXPECT_NE(plat::FolderOf(chosen), env.Path("docs/"));
     requests.clear();
     ASSERT_TRUE(doc->DoFileSave());                 // has a path: no dialog
     EXPECT_TRUE(requests.empty());
@@ -210,23 +212,31 @@ TEST_F(DocumentSaveTest, DocumentsTakeNoDeviceReplyByDefault) {
     EXPECT_FALSE(doc->OnDeviceMessage(nullptr));
 }
 
-TEST_F(DocumentSaveTest, OpenDialogRemembersTheFilter) {
+TEST_F(DocumentSaveTest, OpenDialogStartsOnAllProgramFilesAndTypedDialogsRememberTheFilter) {
     std::string name;
     chosen.clear();
     EXPECT_FALSE(app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, 0, 0));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].filters.front().name, "All Files (*.*)");
+    ASSERT_GE(requests[0].filters.size(), 2u);
+    EXPECT_EQ(requests[0].filters[0].name, "All Quorbit5 files");
+    EXPECT_EQ(requests[0].filters[1].name, "All Files (*.*)");
     EXPECT_EQ(requests[0].filters.back().name, "Bus Scan Data Files (*.bsd)");
-    EXPECT_EQ(requests[0].filterIndex, 2);
+    EXPECT_EQ(requests[0].filterIndex, 1);
+    int endsOn = 3;   // "Text Files"
     uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest& r) {
         requests.push_back(r);
         uikit::FileDialogResult result;
-        result.filterIndex = 5;
+        result.filterIndex = endsOn;
         return result;
     });
     app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, 0, 0);
     app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, 0, 0);
-    EXPECT_EQ(requests.back().filterIndex, 5);
+    EXPECT_EQ(requests.back().filterIndex, 1);   // the traces stay in sight
+    // A dialog of one document type starts where the last one ended.
+    endsOn = 2;
+    app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, res::IDR_SETUP, 0);
+    app->DoPromptFileName(name, res::IDS_OPENFILE, 0, true, res::IDR_SETUP, 0);
+    EXPECT_EQ(requests.back().filterIndex, 2);
 }
 
 TEST_F(DocumentSaveTest, OpeningByExtension) {

@@ -251,7 +251,6 @@ bool CAdrMnemonicsDlg::PromptMnemonicsFile(bool load, std::string& path)
     const uikit::FileDialogResult result = uikit::RunFileDialog(request, this);
     if (!result.accepted)
         return false;
-    services.SetDocumentsFolder("");
     path = result.path;
     return true;
 }

@@ -233,7 +233,6 @@ bool CTraceCompareDlg::Browse(QLineEdit* edit, const char* title)
     if (!chosen.accepted || chosen.path.empty())
         return false;
     edit->setText(QString::fromStdString(chosen.path));
-    fileChosen_ = true;
     return true;
 }
 
@@ -243,8 +242,6 @@ bool CTraceCompareDlg::BrowseCompare() { return Browse(cmpFileEdit_, "Specify Co
 void CTraceCompareDlg::accept()
 {
     ReadControls();
-    if (fileChosen_)
-        appbase::FrameServices().SetDocumentsFolder(std::string());
     QDialog::accept();
 }
 

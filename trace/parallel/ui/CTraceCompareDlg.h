@@ -84,5 +84,4 @@ private:
     QLabel* cmpLineLabel_;
     QLineEdit* cmpLine_;
     QGroupBox* refGroup_;
-    bool fileChosen_ = false;
 };

@@ -268,7 +268,6 @@ bool CTraceDoc::PromptSaveFileName(std::string& name, unsigned titleId)
     }
     if (!result.accepted)
         return false;
-    services.SetDocumentsFolder({});
     name = result.path;
     binary_ = result.filterIndex != kTextFileFilter;
     if (result.filterIndex != kTextFileFilter && TraceDocLowerExtension(name) != ".trc")
@@ -375,6 +374,7 @@ bool CTraceDoc::DoSave(const std::string& path, bool replace)
     const bool groups = !appbase::FrameServices().AreDebugCommandsEnabled();
     if (groups)
         view->GetExportSettings(collapse, groupMap);
+    savedAsPath_ = binary_ ? name : std::string();
     return trace_.SaveAs(name, first, last, binary_, collapse, groups ? &groupMap : nullptr);
 }
 

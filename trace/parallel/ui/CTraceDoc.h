@@ -98,6 +98,8 @@ public:
     void OnTraceFileSaveAs();
     static constexpr int kTraceFileFilter = 1;
     static constexpr int kTextFileFilter = 2;
+    // The trace file the last Save As started to write ("" after a text export).
+    const std::string& SavedAsPath() const { return savedAsPath_; }
     bool SaveModified() override;
     // Closes unless a save runs (the first request marks the close pending,
     // the next asks whether to cancel the save) or a dialog of the document
@@ -134,6 +136,7 @@ private:
 
     CTraceSaveRange saveRange_;
     bool binary_ = true;           // the last format chosen: a trace file (else text)
+    std::string savedAsPath_;
     bool dialogOpen_ = false;
     QDialog* openDialog_ = nullptr;
     bool closeAfterDialog_ = false;

@@ -277,6 +277,7 @@ bool CSerialTraceDoc::DoSave(const std::string& path, bool replace)
     if (grid)
         grid->StoreColumnsInTrace();
     trace_.SetViewType(static_cast<std::uint32_t>(viewType));
+    savedAsPath_ = saveBinary_ ? name : std::string();
     return trace_.SaveAs(name, static_cast<std::uint32_t>(range.start), static_cast<std::uint32_t>(range.end), saveBinary_,
                          maxPayloadDwords_, wrapPayload_, false, {}, false, {});
 }

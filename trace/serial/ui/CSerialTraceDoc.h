@@ -68,6 +68,8 @@ public:
     static constexpr int kTraceFileFilter = 1;
     static constexpr int kTextFileFilter = 2;
     static constexpr const char* kSaveAsErrorCaption = "Trace Save As Error";
+    // The trace file the last Save As started to write ("" after a text export).
+    const std::string& SavedAsPath() const { return savedAsPath_; }
     static constexpr const char* kSaveRangeCaption = "Save Trace Packets";
     bool OnDeviceMessage(CMessage* message) override;
 
@@ -117,6 +119,7 @@ private:
     CSerialTraceCloseRules closeRules_;
     QDialog* openDialog_ = nullptr;
     bool saveBinary_ = true;        // the last Save As chose ".str" (else ".tra")
+    std::string savedAsPath_;
     std::uint32_t maxPayloadDwords_ = 1;
     bool wrapPayload_ = true;
     CTraceSaveRange saveRange_;     // the last range of Save Trace Packets (unset: the whole trace)

@@ -1,0 +1,409 @@
+// Files and windows as a user meets them: File New's location after a Save
+// As, the Open dialog's first filter, trace windows that the device events
+// close (never one opened from a file, a whole capture only after asking),
+// Save As of the current trace in its own window, the child windows'
+// icon and keys, and chart window titles.
+
+#include "app/ui/TraceWindowFixture.h"
+
+#include "app/ui/Bitmaps.h"
+#include "app/ui/FileNewFilesPropPg.h"
+#include "app/ui/FileNewPropSheet.h"
+#include "chart/doc/StatisticsChartFile.h"
+#include "chart/doc/ui/CStatisticsDoc.h"
+#include "chart/doc/ui/CStatisticsView.h"
+#include "comm/CommDispatcher.h"
+#include "model/CModelDefinition.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "setup/analyzer/CSetup.h"
+#include "setup/ui/CSetupDoc.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/model/CStatisticsSetup.h"
+#include "statistics/model/CSubStatisticsSetup.h"
+#include "support/BoardRecord.h"
+#include "trace/TraceDownloadSupport.h"
+#include "uikit/MdiChildFrame.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace tracetest;
+
+class FilesAndWindows : public qbtest::TraceWindowFixture {
+protected:
+    void SetUp() override
+    {
+        TraceWindowFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+    }
+    void Connect() { Frame()->OnConnectionEvent(kMsgIdentityConfirmed, 0xFFFF); }
+    bool Board() { return SendBoardRecord(qbtest::SimulatorBoardRecord(0, kProductPci)); }
+    bool State(std::uint32_t state)
+    {
+        auto* m = new CMessage(HOST_CMD_ANALYZER_STATUS, 0, sizeof state, &state);
+        const bool taken = Frame()->OnDeviceMessage(m);
+        if (!taken)
+            delete m;
+        return taken;
+    }
+    // A run completes: Show Trace opens the current trace (its upload waits
+    // for an instrument that is not there).
+    void RunCompletes()
+    {
+        State(0);
+        State(1);
+        State(3);
+    }
+    std::vector<CTraceDoc*> CurrentTraces() const
+    {
+        std::vector<CTraceDoc*> docs;
+        for (CTraceDoc* d : TraceDocs())
+            if (d->GetPathName().empty())
+                docs.push_back(d);
+        return docs;
+    }
+    uikit::MdiChildFrame* FrameOf(uikit::Document* doc) const
+    {
+        for (uikit::MdiChildFrame* f : Frame()->ChildFrames())
+            if (f->GetDocument() == doc)
+                return f;
+        return nullptr;
+    }
+    // A current trace uploaded whole from a scripted instrument.
+    CTraceDoc* UploadWhole(RecordingSender& sender)
+    {
+        ScriptedTrace script;
+        script.length = 40;
+        script.trigger = 20;
+        script.samplingMode = 1;
+        CTraceDoc* doc = CTraceDoc::OpenForDownload(*app->GetDocTemplate(res::IDR_TRACE));
+        if (!doc || doc->Views().empty())
+            return nullptr;
+        // The run's setup, as Show Trace gives it.
+        runSetup_ = std::make_unique<CSetup>();
+        runSetup_->InitForBus(CModelDefinition::kBusPci, 0);
+        doc->AttachSetup(runSetup_.get(), 0, 0, 0);
+        if (!doc->GetTrace().OpenCacheFile(&sender))
+            return nullptr;
+        const auto send = [&](std::uint16_t command, const std::vector<std::uint8_t>& payload) {
+            doc->GetTrace().OnDeviceMessage(Reply(command, payload));
+        };
+        send(HOST_CMD_TRACE_301, script.Header());
+        send(HOST_CMD_TRACE_302, ScriptedTrace::Table({{0, 1}, {10, 2}}));
+        send(HOST_CMD_TRACE_303, ScriptedTrace::Table({{5, 2}}));
+        send(HOST_CMD_TRACE_304, ScriptedTrace::Table({{20, 1}}));
+        std::set<std::uint32_t> answered;
+        auto* view = dynamic_cast<CTraceView*>(doc->Views()[0]);
+        const bool done = WaitFor([&] {
+            for (const Request& r : sender.Requests())
+                if (r.command == HOST_CMD_TRACE_305 && answered.insert(r.Word(0)).second)
+                    send(HOST_CMD_TRACE_305, script.Block(r.Word(0), std::min(r.Word(1), script.length - 1)));
+            return (view && view->IsInitialised() && doc->GetTrace().IsComplete()) || doc->GetTrace().IsFailed();
+        });
+        return done && doc->GetTrace().IsComplete() ? doc : nullptr;
+    }
+    // The File New sheet by its menu item: the locations it showed; the
+    // first showing is answered OK with the name and location given
+    // (location "-" keeps the one shown), a second one is cancelled.
+    std::vector<std::string> shownLocations;
+    void NewByMenu(const std::string& name, const std::string& location)
+    {
+        int shown = 0;
+        modalAnswer = [&, name, location](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+            if (!sheet)
+                return QDialog::Rejected;
+            shownLocations.push_back(sheet->FilesPage().LocationEdit()->text().toStdString());
+            if (++shown > 1)
+                return QDialog::Rejected;
+            QListWidget* list = sheet->FilesPage().List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == QStringLiteral("Analyzer Setup"))
+                    list->setCurrentRow(i);
+            sheet->FilesPage().FileNameEdit()->setText(QString::fromStdString(name));
+            if (location != "-")
+                sheet->FilesPage().LocationEdit()->setText(QString::fromStdString(location));
+            sheet->OkButton()->click();
+            return dialog.result();
+        };
+        ASSERT_TRUE(ChooseMenu({"File", "New..."}));
+        modalAnswer = {};
+    }
+    std::unique_ptr<CSetup> runSetup_;
+    std::vector<std::string> SetupPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& d : app->GetDocTemplate(res::IDR_SETUP)->Documents())
+            paths.push_back(d->GetPathName());
+        return paths;
+    }
+};
+
+TEST_F(FilesAndWindows, FileNewStartsInTheFolderUsedLastAndRefusesAnUnusableLocation)
+{
+    const std::string documents = app->GetDocumentsFolder(false);
+    ASSERT_FALSE(documents.empty());
+    ASSERT_TRUE(Board());   // a PCI board: setups can be made
+    NewByMenu("", "-");     // an untitled setup, written nowhere
+    ASSERT_EQ(shownLocations.size(), 1u);
+    EXPECT_EQ(shownLocations[0], documents);
+
+    // Save As of the new setup in another folder: File New starts there.
+    const std::string other = env.Path("elsewhere");
+    ASSERT_TRUE(plat::MakeFolders(other));
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
+        uikit::FileDialogResult r;
+        r.accepted = true;
+        r.path = other + "/first.stp";
+        return r;
+    });
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    ASSERT_TRUE(plat::FileExists(other + "/first.stp"));
+    NewByMenu("second", "-");
+    ASSERT_EQ(shownLocations.size(), 2u);
+    EXPECT_EQ(shownLocations[1], other);
+    EXPECT_TRUE(plat::FileExists(other + "/second.stp"));
+    EXPECT_TRUE(boxes.empty());
+
+    // An empty, a relative, a missing and an unwritable location: a message,
+    // the sheet again, and nothing written.
+    struct Case {
+        std::string location;
+        std::string text;
+    };
+    const std::string missing = env.Path("missing");
+    const Case cases[] = {
+        {"", "Please specify the location of the new file as a full folder path."},
+        {"relative", "Please specify the location of the new file as a full folder path."},
+        {missing, "The folder " + missing + " does not exist.\nPlease choose another location."},
+        {"/proc", "The folder /proc cannot be written.\nPlease choose another location."},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        const std::size_t before = SetupPaths().size();
+        shownLocations.clear();
+        NewByMenu("third", c.location);
+        ASSERT_EQ(boxes.size(), 1u) << c.location;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(shownLocations.size(), 2u) << "the sheet comes back";
+        EXPECT_EQ(SetupPaths().size(), before) << c.location;
+        EXPECT_FALSE(plat::FileExists("/third.stp"));
+        EXPECT_FALSE(plat::FileExists(missing + "/third.stp"));
+    }
+}
+
+TEST_F(FilesAndWindows, OpenDialogStartsOnAllProgramFiles)
+{
+    std::vector<uikit::FileDialogRequest> requests;
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest& r) {
+        requests.push_back(r);
+        uikit::FileDialogResult result;
+        result.filterIndex = 3;   // ends on "Text Files"
+        return result;
+    });
+    ASSERT_TRUE(ChooseMenu({"File", "Open..."}));
+    ASSERT_TRUE(ChooseMenu({"File", "Open..."}));
+    ASSERT_EQ(requests.size(), 2u);
+    for (const uikit::FileDialogRequest& r : requests) {
+        ASSERT_FALSE(r.filters.empty());
+        EXPECT_EQ(r.filters[0].name, "All Quorbit5 files");
+        EXPECT_EQ(r.filterIndex, 1);
+        for (const char* pattern : {"*.trc", "*.str", "*.stp", "*.ssp", "*.sch", "*.bsd", "*.txt"})
+            EXPECT_NE((";" + r.filters[0].pattern + ";").find(std::string(";") + pattern + ";"), std::string::npos)
+                << pattern;
+        EXPECT_EQ(r.filters[0].pattern.find("*.*"), std::string::npos);
+    }
+}
+
+TEST_F(FilesAndWindows, DeviceEventsNeverCloseOrReuseAWindowOpenedFromAFile)
+{
+    CTraceView* opened = OpenTrace(Trace(0, 300, 1, 0), "bus.trc");
+    ASSERT_NE(opened, nullptr);
+    CTraceDoc* file = TraceDocs()[0];
+    const QString title = FrameOf(file)->windowTitle();
+    Connect();
+    ASSERT_TRUE(Board());   // the board record of a (re)connection
+    RunCompletes();         // Show Trace: a current trace beside the file's window
+    ASSERT_EQ(TraceDocs().size(), 2u);
+    ASSERT_EQ(CurrentTraces().size(), 1u);
+    EXPECT_NE(CurrentTraces()[0], file);
+    EXPECT_EQ(FrameOf(file)->windowTitle(), title);
+
+    // Each event that closes the current trace leaves the file's window.
+    for (const auto event : {kMsgDisconnected, kMsgLinkLost, kMsgIdentityConfirmed}) {
+        if (event == kMsgIdentityConfirmed) {
+            Connect();
+            ASSERT_TRUE(Board());
+        } else {
+            Frame()->OnConnectionEvent(event, 0xFFFF);
+        }
+        EXPECT_TRUE(CurrentTraces().empty()) << event;
+        ASSERT_EQ(TraceDocs().size(), 1u) << event;
+        EXPECT_EQ(TraceDocs()[0], file);
+        EXPECT_EQ(FrameOf(file)->windowTitle(), title);
+        if (event != kMsgIdentityConfirmed) {
+            Connect();
+            ASSERT_TRUE(Board());
+            RunCompletes();
+            ASSERT_EQ(CurrentTraces().size(), 1u);
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text);   // nothing captured: nothing to ask
+}
+
+TEST_F(FilesAndWindows, AWholeCaptureIsAskedAboutBeforeTheDeviceClosesIt)
+{
+    RecordingSender sender;
+    struct Case {
+        int answer;
+        bool stays;
+    };
+    for (const auto event : {kMsgDisconnected, kMsgLinkLost, kMsgIdentityConfirmed}) {
+        for (const Case c : {Case{uikit::IDCANCEL, true}, Case{uikit::IDNO, false}}) {
+            CTraceDoc* doc = CurrentTraces().empty() ? UploadWhole(sender) : CurrentTraces()[0];
+            ASSERT_NE(doc, nullptr);
+            const std::string title = doc->GetTitle();
+            boxes.clear();
+            answer = c.answer;
+            if (event == kMsgIdentityConfirmed) {
+                Connect();
+                Board();
+            } else {
+                Frame()->OnConnectionEvent(event, 0xFFFF);
+            }
+            ASSERT_EQ(boxes.size(), 1u) << event;
+            EXPECT_EQ(boxes[0].text, "Save changes to " + title + "?");
+            EXPECT_EQ(boxes[0].type & 0xF, unsigned(uikit::MB_YESNOCANCEL));
+            ASSERT_EQ(CurrentTraces().size(), c.stays ? 1u : 0u) << event << " answer " << c.answer;
+            if (c.stays) {
+                EXPECT_FALSE(doc->IsModified());
+            }
+        }
+    }
+}
+
+TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)
+{
+    RecordingSender sender;
+    Connect();
+    CTraceDoc* current = UploadWhole(sender);
+    ASSERT_NE(current, nullptr);
+    uikit::MdiChildFrame* window = FrameOf(current);
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(QRect(17, 11, 430, 260));
+    Frame()->MdiArea()->setActiveSubWindow(window);
+    const std::string path = env.Path("saved.trc");
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
+        uikit::FileDialogResult r;
+        r.accepted = true;
+        r.path = path;
+        r.filterIndex = CTraceDoc::kTraceFileFilter;
+        return r;
+    });
+    modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };   // the whole range
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    // The save runs on the trace's worker; its result waits in the event
+    // queue. The file it wrote is replaced by a trace file of the same bus
+    // from an independent writer before the program reads it back.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (current->GetTrace().IsSaving() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(plat::FileExists(path));
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(Trace(0, 300, 1, 0))));
+    ASSERT_TRUE(WaitFor([&] { return TraceDocs().size() == 1u && TraceDocs()[0]->GetPathName() == path; }));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    std::vector<uikit::MdiChildFrame*> traceWindows;
+    for (uikit::MdiChildFrame* f : Frame()->ChildFrames())
+        if (dynamic_cast<CTraceDoc*>(f->GetDocument()))
+            traceWindows.push_back(f);
+    ASSERT_EQ(traceWindows.size(), 1u);
+    EXPECT_EQ(traceWindows[0]->geometry(), QRect(17, 11, 430, 260));
+    EXPECT_FALSE(traceWindows[0]->windowTitle().startsWith(QStringLiteral("Current Trace")));
+    EXPECT_TRUE(traceWindows[0]->windowTitle().contains(QStringLiteral("saved.trc")))
+        << traceWindows[0]->windowTitle().toStdString();
+}
+
+TEST_F(FilesAndWindows, ChildWindowsShowTheProgramIconAndCtrlTabSwitchesThem)
+{
+    Frame()->resize(1180, 860);
+    Frame()->show();
+    QApplication::processEvents();
+    QMdiArea* area = Frame()->MdiArea();
+    ASSERT_TRUE(area->subWindowList().isEmpty());
+    ASSERT_NE(OpenTrace(Trace(0, 300, 1, 0), "one.trc"), nullptr);
+    ASSERT_NE(OpenTrace(Trace(0, 300, 1, 0), "two.trc"), nullptr);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    const QImage expectedIcon = bitmaps::Load(bitmaps::kProgramIcon).toImage();
+    for (int n = 0; n < 2; ++n) {
+        EXPECT_EQ(windows[n]->windowIcon().pixmap(32, 32).toImage(), expectedIcon) << n;
+        EXPECT_FALSE(windows[n]->windowTitle().isEmpty());
+    }
+
+    // Ctrl+Tab and Ctrl+F6 go to the other window, Ctrl+Shift+F6 back.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    area->setActiveSubWindow(windows[0]);
+    QWidget* focus = windows[0]->widget();
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(area->activeSubWindow(), windows[1]);
+    QTest::keyClick(windows[1]->widget(), Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(area->activeSubWindow(), windows[0]);
+    QTest::keyClick(windows[0]->widget(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(area->activeSubWindow(), windows[1]);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FilesAndWindows, EachChartWindowIsTitledWithItsChartsName)
+{
+    qbtest::RegisterBusModels();
+    CStatisticsSetup setup;
+    setup.InitForBus(CModelDefinition::kBusPci, 0);
+    CSubStatisticsSetup* sub = setup.GetSubSetup(0);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_GE(sub->GetChartDefinitions().size(), 2u);
+    const std::string names[] = {sub->GetChartDefinition(0)->GetName(), sub->GetChartDefinition(1)->GetName()};
+    ASSERT_FALSE(names[0].empty());
+    ASSERT_NE(names[0], names[1]);
+    chartdoc::CStatisticsSamples samples;
+    samples.SetStatisticsSetup(setup, 0, 1);
+    samples.AddSample(chartdoc::Sample(samples.GetCounterCount(), 5));
+    std::vector<chartdoc::ChartViewRecord> views(3);
+    views[0].chartIndex = 1;
+    views[1].chartIndex = 0;
+    views[2].chartIndex = -1;   // no chart: the document's title
+    plat::MemoryStream out;
+    {
+        plat::Archive ar(out, plat::Archive::Mode::Store);
+        chartdoc::StoreChartFile(ar, views, samples);
+    }
+    const std::string path = env.Path("named.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, out.Bytes().data(), out.Bytes().size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    const auto docs = DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART);
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0]->Views().size(), 3u);
+    const std::string title = docs[0]->GetTitle();
+    const std::string want[] = {title + " - " + names[1], title + " - " + names[0], title};
+    for (int k = 0; k < 3; ++k) {
+        uikit::MdiChildFrame* window = uikit::MdiChildFrame::FrameOf(docs[0]->Views()[k]);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle().toStdString(), want[k]) << k;
+    }
+}
+
+} // namespace

@@ -23,6 +23,8 @@ std::atomic<int> g_lastSerialSearchPercent{-1};
 
 // Packet table entries read at once while walking the trace.
 constexpr std::uint32_t kInfoWindow = 4096;
+// Records read at once by a pattern search (an aligned group of packets).
+constexpr std::uint32_t kRecordGroup = 1024;
 // Flags of the packet view's columns that the compare reads.
 constexpr std::uint32_t kOwnTextColumn = 0x40000;
 constexpr std::uint32_t kPayloadColumn = 0x200000;
@@ -83,6 +85,51 @@ struct CSerialTraceSearch::PacketBuffer {
         dirty = bytes;
     }
 };
+
+namespace {
+
+// The records of an aligned group of packets, read at once and matched
+// outside the trace's locks; a group that cannot be read so (not there yet,
+// a damaged table or record) is left to the packet-by-packet read.
+class RecordWindow {
+public:
+    RecordWindow(CSerialTraceCache& cache, std::uint32_t count) : cache_(cache), count_(count) {}
+
+    // Copies a packet's record into the buffer; false when its group cannot be read at once.
+    bool Get(std::uint32_t index, CSerialTraceSearch::PacketBuffer& buffer)
+    {
+        const std::int64_t group = index / kRecordGroup;
+        if (group != group_) {
+            if (group == failedGroup_)
+                return false;
+            const std::uint32_t first = static_cast<std::uint32_t>(group) * kRecordGroup;
+            group_ = -1;
+            if (!cache_.GetPacketRecords(first, std::min(kRecordGroup, count_ - first), bytes_, ends_)) {
+                failedGroup_ = group;
+                return false;
+            }
+            group_ = group;
+        }
+        const std::uint32_t k = index % kRecordGroup;
+        const std::uint32_t start = k == 0 ? 0 : ends_[k - 1];
+        const std::uint32_t length = ends_[k] - start;
+        if (length > buffer.Size())
+            return false;
+        std::memcpy(buffer.Bytes(), bytes_.data() + start, length);
+        buffer.Took(length);
+        return true;
+    }
+
+private:
+    CSerialTraceCache& cache_;
+    std::uint32_t count_;
+    std::int64_t group_ = -1;
+    std::int64_t failedGroup_ = -1;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint32_t> ends_;
+};
+
+} // namespace
 
 CSerialTraceSearch::CSerialTraceSearch(CSerialTrace& trace, const CSerialTraceSearchRequest& request)
     : cache_(trace.GetCache()), kind_(request.kind), bytes_(request.request), other_(request.other),
@@ -212,6 +259,7 @@ bool CSerialTraceSearch::Search()
     progressTotal_ = request_.wrap ? count : (backward ? start + 1 : count - start);
 
     PacketInfoWindow infos(cache_, count);
+    RecordWindow records(cache_, count);
     PacketBuffer packet(std::max<std::size_t>(serialfile::kMaxPacketRecord + 16, 4ull * request_.words));
     packet.context.LinkWidth = static_cast<std::uint8_t>(header.GetLinkWidth());
     packet.context.TimeZero = static_cast<std::int64_t>(header.GetTriggerTimeTicks());
@@ -241,7 +289,9 @@ bool CSerialTraceSearch::Search()
                 if (!serialsearch::PatternKindMatches(request_.typeWords[j], kind))
                     continue;
                 if (!read) {
-                    if (!ReadPacket(cache_, i, packet, false, false))
+                    if (records.Get(i, packet))
+                        packet.info.Kind = kind;
+                    else if (!ReadPacket(cache_, i, packet, false, false))
                         return false;
                     model->InitDecodeContext(packet.context, packet.Record());
                     read = true;

@@ -378,6 +378,41 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
     }
 }
 
+TEST_F(SerialSearch, ADamagedRecordInAGroupEndsAPatternSearchWithItsText)
+{
+    // 1,500 writes; the last one's table Offset leaves it less than a
+    // record head before the end of the data.
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    constexpr std::uint32_t kCount = 1500;
+    std::uint32_t position = t.firstSavedOffset;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, 1), qbtest::GoldenKind(0x200, 5, 0), 100 + 50ull * i));
+        const auto size = std::uint32_t(qbtest::GoldenSerialRecordBytes(t.packets.back()).size());
+        if (i + 1 == kCount)
+            t.packets.back().offset = position + size - 5;
+        position += size;
+    }
+    t.blocks.push_back({kFirst + 999});
+    t.blocks.push_back({kFirst + kCount - 1});
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+    RequestBytes b(kFirst, false, false);
+    b.Add(Pattern(TypeWord(3, 0, 0)));
+    const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+    EXPECT_EQ(o.message, WM_TRACE_SEARCH_FAILED);
+    EXPECT_EQ(o.text, serialfile::kPacketOffsetText);
+    std::vector<std::uint32_t> before(kCount - 1);
+    for (std::uint32_t i = 0; i < kCount - 1; ++i)
+        before[i] = i;
+    EXPECT_TRUE(o.listPosted);
+    ASSERT_GE(o.results.size(), before.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(o.results.begin(), o.results.begin() + std::ptrdiff_t(before.size())), before);
+}
+
 TEST_F(SerialSearch, RequestsItCannotTakeFailWithTheirText)
 {
     Open(qbtest::MakeGoldenSerialTrace(kFirst));

@@ -138,32 +138,39 @@ void BM_PacketToolTip(benchmark::State& state) {
     std::size_t characters = 0, errors = 0;
     double tipSeconds = 0, peerSeconds = 0;
     using Clock = std::chrono::steady_clock;
+    // Tooltips and the comparison in turns of 1 000 packets, so that both
+    // see the same load of a busy machine.
+    constexpr std::size_t kTurn = 1000;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        for (std::size_t i = 0; i < kToolTips; ++i) {
-            const auto& r = pool[i % pool.size()];
-            const SampleWords record(r.data(), r.size());
-            DecodeContext ctx;
-            ctx.LinkWidth = 1;
-            model.InitDecodeContext(ctx, record);
-            html.clear();
-            model.GetPacketToolTip(i, ctx, record, {}, 0, nullptr, html, address, bytes, dwords, first, last);
-            characters += html.size();
+        double iteration = 0;
+        for (std::size_t from = 0; from < kToolTips; from += kTurn) {
+            const auto start = Clock::now();
+            for (std::size_t i = from; i < from + kTurn; ++i) {
+                const auto& r = pool[i % pool.size()];
+                const SampleWords record(r.data(), r.size());
+                DecodeContext ctx;
+                ctx.LinkWidth = 1;
+                model.InitDecodeContext(ctx, record);
+                html.clear();
+                model.GetPacketToolTip(i, ctx, record, {}, 0, nullptr, html, address, bytes, dwords, first, last);
+                characters += html.size();
+            }
+            const auto middle = Clock::now();
+            for (std::size_t i = from; i < from + kTurn; ++i) {
+                const auto& r = poolBytes[i % poolBytes.size()];
+                DecodeContext ctx;
+                ctx.LinkWidth = 1;
+                pcie::InitDecodeContext(ctx, r.data(), r.size());
+                const int type = pcie::ClassifyRecord(0, 1, r.data(), r.size(), ctx.PacketLength);
+                std::uint32_t crc = 0;
+                errors += std::size_t(pcie::CheckPacketCrc(type, 0, ctx, r.data(), r.size(), &crc));
+            }
+            const auto end = Clock::now();
+            iteration += std::chrono::duration<double>(middle - start).count();
+            peerSeconds += std::chrono::duration<double>(end - middle).count();
         }
-        const auto middle = Clock::now();
-        for (std::size_t i = 0; i < kToolTips; ++i) {
-            const auto& r = poolBytes[i % poolBytes.size()];
-            DecodeContext ctx;
-            ctx.LinkWidth = 1;
-            pcie::InitDecodeContext(ctx, r.data(), r.size());
-            const int type = pcie::ClassifyRecord(0, 1, r.data(), r.size(), ctx.PacketLength);
-            std::uint32_t crc = 0;
-            errors += std::size_t(pcie::CheckPacketCrc(type, 0, ctx, r.data(), r.size(), &crc));
-        }
-        const auto end = Clock::now();
-        tipSeconds += std::chrono::duration<double>(middle - start).count();
-        peerSeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        tipSeconds += iteration;
+        state.SetIterationTime(iteration);
     }
     benchmark::DoNotOptimize(characters);
     benchmark::DoNotOptimize(errors);

@@ -73,18 +73,20 @@ void ScanRequest(const CFieldDefinitionArray& fields, int type, SampleWords reco
         if (!f)
             continue;
         const std::string& name = f->GetName();
-        const std::uint64_t v = f->ExtractValue(record, &ctx, 0);
+        // (only the fields taken are read)
+        auto value = [&] { return f->ExtractValue(record, &ctx, 0); };
         if (name == "FmtType") {
-            fmtType = v;
+            fmtType = value();
         } else if (name == "LastBE") {
-            out.lastByteEnables = int(v);
+            out.lastByteEnables = int(value());
         } else if (name == "FirstBE") {
-            out.firstByteEnables = int(v);
+            out.firstByteEnables = int(value());
         } else if (IsConfig(type) && name == "RegNo") {
-            out.address = v;
+            out.address = value();
             return;
         } else if (!IsConfig(type) && name == "Address") {
             const bool wide = fmtType == 0x20 || fmtType == 0x21 || fmtType == 0x60;
+            const std::uint64_t v = value();
             out.address = (wide ? v : v >> 32) & ~std::uint64_t(3);
             return;
         }

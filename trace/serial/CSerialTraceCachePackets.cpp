@@ -197,8 +197,8 @@ bool CSerialTraceCache::GetPacketInfos(std::uint32_t index, std::uint32_t count,
     return true;
 }
 
-bool CSerialTraceCache::GetPacketRecords(std::uint32_t index, std::uint32_t count, std::vector<std::uint8_t>& bytes,
-                                         std::vector<std::uint32_t>& ends)
+bool CSerialTraceCache::GetPacketRecords(std::uint32_t index, std::uint32_t count, std::size_t maxBytes,
+                                         std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& ends)
 {
     ends.clear();
     std::lock_guard<std::recursive_mutex> guard(fileLock_);
@@ -230,6 +230,10 @@ bool CSerialTraceCache::GetPacketRecords(std::uint32_t index, std::uint32_t coun
             first = end = position;
         end += length;
         ends.push_back(static_cast<std::uint32_t>(end - first));
+    }
+    if (end - first > maxBytes) {
+        ends.clear();
+        return false;
     }
     // Read past the page cache (which writes through, so the file is as
     // current): a walk over the whole trace keeps the views' pages; the

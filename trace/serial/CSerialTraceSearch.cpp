@@ -23,8 +23,12 @@ std::atomic<int> g_lastSerialSearchPercent{-1};
 
 // Packet table entries read at once while walking the trace.
 constexpr std::uint32_t kInfoWindow = 4096;
-// Records read at once by a pattern search (an aligned group of packets).
-constexpr std::uint32_t kRecordGroup = 1024;
+// Records read at once by a pattern search: an aligned group of packets,
+// or a smaller one where the group's records take more than kRecordBytes
+// (a smaller group of the longest records stays below it).
+constexpr std::uint32_t kRecordGroup = 4096;
+constexpr std::uint32_t kSmallRecordGroup = 256;
+constexpr std::size_t kRecordBytes = std::size_t(4) << 20;
 // Flags of the packet view's columns that the compare reads.
 constexpr std::uint32_t kOwnTextColumn = 0x40000;
 constexpr std::uint32_t kPayloadColumn = 0x200000;
@@ -98,19 +102,10 @@ public:
     // Copies a packet's record into the buffer; false when its group cannot be read at once.
     bool Get(std::uint32_t index, CSerialTraceSearch::PacketBuffer& buffer)
     {
-        const std::int64_t group = index / kRecordGroup;
-        if (group != group_) {
-            if (group == failedGroup_)
-                return false;
-            const std::uint32_t first = static_cast<std::uint32_t>(group) * kRecordGroup;
-            group_ = -1;
-            if (!cache_.GetPacketRecords(first, std::min(kRecordGroup, count_ - first), bytes_, ends_)) {
-                failedGroup_ = group;
-                return false;
-            }
-            group_ = group;
-        }
-        const std::uint32_t k = index % kRecordGroup;
+        if ((index < first_ || index - first_ >= ends_.size()) &&
+            !Load(index, kRecordGroup, failedGroup_) && !Load(index, kSmallRecordGroup, failedSmallGroup_))
+            return false;
+        const std::uint32_t k = index - first_;
         const std::uint32_t start = k == 0 ? 0 : ends_[k - 1];
         const std::uint32_t length = ends_[k] - start;
         if (length > buffer.Size())
@@ -121,12 +116,29 @@ public:
     }
 
 private:
+    // The group of `size` packets holding the index; failed keeps the first
+    // packet of the last group that could not be read, not to try it again.
+    bool Load(std::uint32_t index, std::uint32_t size, std::int64_t& failed)
+    {
+        const std::uint32_t first = index / size * size;
+        ends_.clear();
+        if (failed == first ||
+            !cache_.GetPacketRecords(first, std::min(size, count_ - first), kRecordBytes, bytes_, ends_)) {
+            failed = first;
+            ends_.clear();
+            return false;
+        }
+        first_ = first;
+        return true;
+    }
+
     CSerialTraceCache& cache_;
     std::uint32_t count_;
-    std::int64_t group_ = -1;
+    std::uint32_t first_ = 0;
     std::int64_t failedGroup_ = -1;
+    std::int64_t failedSmallGroup_ = -1;
     std::vector<std::uint8_t> bytes_;
-    std::vector<std::uint32_t> ends_;
+    std::vector<std::uint32_t> ends_;   // (empty: no group read)
 };
 
 } // namespace
@@ -282,7 +294,7 @@ bool CSerialTraceSearch::Search()
         if (request_.patternCount == 0) {
             matched = serialsearch::KindSelected(request_, ranges_, kind);
         } else {
-            bool read = false;
+            bool read = false, decoded = false;
             for (std::uint32_t j = 0; j < request_.patternCount && !matched; ++j) {
                 if (IsAborted())
                     return false;
@@ -293,10 +305,16 @@ bool CSerialTraceSearch::Search()
                         packet.info.Kind = kind;
                     else if (!ReadPacket(cache_, i, packet, false, false))
                         return false;
-                    model->InitDecodeContext(packet.context, packet.Record());
                     read = true;
                 }
-                const serialsearch::PacketShape shape{packet.context.HeaderEndBit, packet.context.PayloadBits};
+                // The packet is decoded only for a compare that asks about its payload.
+                if (!decoded && serialsearch::PatternUsesShape(request_.typeWords[j])) {
+                    model->InitDecodeContext(packet.context, packet.Record());
+                    decoded = true;
+                }
+                const serialsearch::PacketShape shape =
+                    decoded ? serialsearch::PacketShape{packet.context.HeaderEndBit, packet.context.PayloadBits}
+                            : serialsearch::PacketShape{};
                 matched = serialsearch::PatternMatches(request_, j, packet.Bytes(), packet.Size(), shape);
             }
         }

@@ -50,9 +50,19 @@ struct SerialExport : ::testing::Test {
     {
         const std::string path = folder.path + "source.str";
         ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        OpenPath(path);
+    }
+    // The big test trace of DLLPs (odd ones going up, the trigger in the middle).
+    void OpenBig(const std::string& path, std::uint32_t packets)
+    {
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, packets));
+        OpenPath(path);
+    }
+    void OpenPath(const std::string& path)
+    {
         const int loaded = rec.Count(WM_TRACE_LOADED);
         ASSERT_TRUE(trace->OpenFile(path)) << trace->GetErrorText();
-        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }, 60000));
     }
     int Ends()
     {
@@ -544,10 +554,7 @@ TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
 {
     const std::string source = folder.path + "big.str";
     constexpr std::uint32_t kPackets = 400000;
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(source, kPackets));
-    const int loaded = rec.Count(WM_TRACE_LOADED);
-    ASSERT_TRUE(trace->OpenFile(source)) << trace->GetErrorText();
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }, 60000));
+    OpenBig(source, kPackets);
     UseColumns(*trace, 1, {"Packet", "  Dir  "});
     // Once the export is under way the source loses its second half.
     std::atomic<std::uint64_t> cutAt{0};
@@ -592,10 +599,7 @@ TEST_F(SerialExport, AnExportOfSeveralMegabytesHasEveryPacketInOrder)
     // 2.5 MB of text, written through the export's buffer several times over.
     const std::string source = folder.path + "many.str";
     constexpr std::uint32_t kPackets = 70000;
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(source, kPackets));
-    const int loaded = rec.Count(WM_TRACE_LOADED);
-    ASSERT_TRUE(trace->OpenFile(source)) << trace->GetErrorText();
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }, 60000));
+    OpenBig(source, kPackets);
     UseColumns(*trace, 1, {"Packet", "  Dir  "});
     std::string expected;
     for (std::uint32_t i = 0; i < kPackets; ++i) {

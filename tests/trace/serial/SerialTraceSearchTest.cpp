@@ -378,6 +378,52 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
     }
 }
 
+TEST_F(SerialSearch, LongRecordsFindWhatAPlainScanFinds)
+{
+    // 4,200 writes of 210 and 200 payload DWORDs in turn, about 1 KB a
+    // record: more than 4 MB a group of 4,096, read in smaller groups.
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    constexpr std::uint32_t kCount = 4200;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, i % 2 ? 200 : 210),
+                                                 qbtest::GoldenKind(0x200, 5, int(i / 3 % 2)), 100 + 900ull * i));
+        if ((i + 1) % 1000 == 0 || i + 1 == kCount)
+            t.blocks.push_back({kFirst + i});
+    }
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+    constexpr std::uint32_t kS = 230;
+    const struct {
+        const char* name;
+        Pattern pattern;
+        bool (*found)(std::uint32_t);
+        bool backward;
+    } cases[] = {
+        {"the last DWORD is DWORD 209", Pattern(TypeWord(3, 1, 0)).SetBits(kS, 40, GoldenDword(209)),
+         [](std::uint32_t i) { return i % 2 == 0; }, false},
+        {"writes going up, backward", Pattern(TypeWord(3, 0, 1)), [](std::uint32_t i) { return i / 3 % 2 == 1; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            const std::uint32_t i = c.backward ? kCount - 1 - k : k;
+            if (c.found(i))
+                expected.push_back(i);
+        }
+        expected.push_back(kNoWrap);
+        RequestBytes b(kFirst + (c.backward ? kCount - 1 : 0), false, c.backward);
+        b.Add(c.pattern);
+        const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_DONE) << o.text;
+        EXPECT_EQ(o.results, expected);
+    }
+}
+
 TEST_F(SerialSearch, ADamagedRecordInAGroupEndsAPatternSearchWithItsText)
 {
     // 1,500 writes; the last one's table Offset leaves it less than a

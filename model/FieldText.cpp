@@ -1,7 +1,6 @@
 #include "model/FieldText.h"
 
 #include "model/FieldTypes.h"
-#include "platform/Text.h"
 
 namespace fieldtext {
 
@@ -25,14 +24,38 @@ std::string BinaryPattern(std::uint64_t value, std::uint64_t mask, int width)
     return text;
 }
 
+namespace {
+
+// The upper-case hex digits of a 32-bit value appended, at least `digits` of
+// them (zeros in front), all that the value has when it has more.
+void AppendHex32(std::string& text, std::uint32_t value, int digits)
+{
+    char buffer[8];
+    int n = 0;
+    do {
+        buffer[n++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    if (digits > n)
+        text.append(std::size_t(digits - n), '0');
+    while (n > 0)
+        text += buffer[--n];
+}
+
+} // namespace
+
 std::string HexDigits(std::uint64_t value, int digits)
 {
+    std::string text;
     if (digits <= 0)
-        return {};
-    if (digits <= 8)
-        return plat::Format("%0*X", digits, static_cast<unsigned>(value & 0xFFFFFFFFu));
-    return plat::Format("%0*X%08X", digits - 8, static_cast<unsigned>(value >> 32),
-                        static_cast<unsigned>(value & 0xFFFFFFFFu));
+        return text;
+    if (digits <= 8) {
+        AppendHex32(text, static_cast<std::uint32_t>(value), digits);
+    } else {
+        AppendHex32(text, static_cast<std::uint32_t>(value >> 32), digits - 8);
+        AppendHex32(text, static_cast<std::uint32_t>(value), 8);
+    }
+    return text;
 }
 
 std::string HexValue(std::uint64_t value, int width) { return HexDigits(value, (width + 3) / 4); }

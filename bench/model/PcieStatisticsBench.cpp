@@ -1,13 +1,18 @@
 // PCI Express statistics accumulation over 1 000 000 generated packets
-// (goal 10 M packets/s) and packet tooltips of 100 000 packets.
+// (goal 10 M packets/s) and packet tooltips of 100 000 packets (goal
+// 200 k/s), the tooltips beside the classification with the CRC check of
+// the same packets in the same run (tooltip_vs_classify_crc).
 
 #include "model/DecodeContext.h"
 #include "model/pcie/CPCIeModelDefinition.h"
+#include "model/pcie/PcieCrc.h"
+#include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieRecordBuilder.h"
 #include "support/GoldenSerialTraceFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -100,49 +105,83 @@ void BM_ProcessSample(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessSample)->Unit(benchmark::kMillisecond);
 
-// Tooltips of 100 000 packets: TLPs with real headers and payload, DLLPs.
+// Tooltips of 100 000 packets: TLPs with real headers and payload, DLLPs;
+// then the classification with the CRC check of the same packets.
 void BM_PacketToolTip(benchmark::State& state) {
     std::mt19937 rng(5);
     std::vector<std::vector<std::uint32_t>> pool;
+    std::vector<std::vector<std::uint8_t>> poolBytes;
     std::vector<std::uint32_t> kinds;
     const std::uint8_t fmts[] = {0x00, 0x20, 0x40, 0x60, 0x04, 0x44};
     for (int i = 0; i < 1024; ++i) {
         if (i % 4 == 3) {
-            Add(pool, kinds, pcie::test::RecordBuilder::Dllp(std::uint8_t(i % 2 ? 0x00 : 0x80), 0, 1, 2).Bytes(), 0);
-            continue;
+            poolBytes.push_back(pcie::test::RecordBuilder::Dllp(std::uint8_t(i % 2 ? 0x00 : 0x80), 0, 1, 2).Bytes());
+        } else {
+            pcie::test::RequestHeader h;
+            h.fmtType = fmts[rng() % 6];
+            h.length = std::uint16_t(1 + rng() % 16);
+            h.lastBe = h.length > 1 ? 0xF : 0;
+            h.address = (std::uint64_t(rng()) << 4) & 0xFFFFFFFCull;
+            std::vector<std::uint32_t> payload;
+            if (h.fmtType & 0x40)
+                for (int k = 0; k < h.length; ++k)
+                    payload.push_back(std::uint32_t(rng()));
+            poolBytes.push_back(pcie::test::RecordBuilder::Tlp(h.Bytes(), payload, std::uint16_t(i)).Bytes());
         }
-        pcie::test::RequestHeader h;
-        h.fmtType = fmts[rng() % 6];
-        h.length = std::uint16_t(1 + rng() % 16);
-        h.lastBe = h.length > 1 ? 0xF : 0;
-        h.address = (std::uint64_t(rng()) << 4) & 0xFFFFFFFCull;
-        std::vector<std::uint32_t> payload;
-        if (h.fmtType & 0x40)
-            for (int k = 0; k < h.length; ++k)
-                payload.push_back(std::uint32_t(rng()));
-        Add(pool, kinds, pcie::test::RecordBuilder::Tlp(h.Bytes(), payload, std::uint16_t(i)).Bytes(), 0);
+        Add(pool, kinds, poolBytes.back(), 0);
     }
     CPCIeModelDefinition model;
     std::string html;
     std::uint64_t address = 0;
     std::vector<std::uint8_t> bytes;
     int dwords = 0, first = 0, last = 0;
-    std::size_t characters = 0;
+    std::size_t characters = 0, errors = 0;
+    double tipSeconds = 0, peerSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    // Tooltips and the comparison in turns of 1 000 packets, so that both
+    // see the same load of a busy machine.
+    constexpr std::size_t kTurn = 1000;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < kToolTips; ++i) {
-            const auto& r = pool[i % pool.size()];
-            const SampleWords record(r.data(), r.size());
-            DecodeContext ctx;
-            ctx.LinkWidth = 1;
-            model.InitDecodeContext(ctx, record);
-            html.clear();
-            model.GetPacketToolTip(i, ctx, record, {}, 0, nullptr, html, address, bytes, dwords, first, last);
-            characters += html.size();
+        double iteration = 0;
+        for (std::size_t from = 0; from < kToolTips; from += kTurn) {
+            const auto start = Clock::now();
+            for (std::size_t i = from; i < from + kTurn; ++i) {
+                const auto& r = pool[i % pool.size()];
+                const SampleWords record(r.data(), r.size());
+                DecodeContext ctx;
+                ctx.LinkWidth = 1;
+                model.InitDecodeContext(ctx, record);
+                html.clear();
+                model.GetPacketToolTip(i, ctx, record, {}, 0, nullptr, html, address, bytes, dwords, first, last);
+                characters += html.size();
+            }
+            const auto middle = Clock::now();
+            for (std::size_t i = from; i < from + kTurn; ++i) {
+                const auto& r = poolBytes[i % poolBytes.size()];
+                DecodeContext ctx;
+                ctx.LinkWidth = 1;
+                pcie::InitDecodeContext(ctx, r.data(), r.size());
+                const int type = pcie::ClassifyRecord(0, 1, r.data(), r.size(), ctx.PacketLength);
+                std::uint32_t crc = 0;
+                errors += std::size_t(pcie::CheckPacketCrc(type, 0, ctx, r.data(), r.size(), &crc));
+            }
+            const auto end = Clock::now();
+            iteration += std::chrono::duration<double>(middle - start).count();
+            peerSeconds += std::chrono::duration<double>(end - middle).count();
         }
+        tipSeconds += iteration;
+        state.SetIterationTime(iteration);
     }
     benchmark::DoNotOptimize(characters);
+    benchmark::DoNotOptimize(errors);
+    const double n = double(kToolTips) * double(state.iterations());
     state.SetItemsProcessed(std::int64_t(state.iterations() * kToolTips));
+    if (tipSeconds > 0 && peerSeconds > 0) {
+        state.counters["tooltips_per_s"] = n / tipSeconds;
+        state.counters["classify_crc_per_s"] = n / peerSeconds;
+        state.counters["tooltip_vs_classify_crc"] = peerSeconds / tipSeconds;
+    }
 }
-BENCHMARK(BM_PacketToolTip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacketToolTip)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,9 @@
 // The serial trace's text export: the packet view (default columns, no
 // layer) of a file of 1 000 000 packets written as text, from the start of
 // the save job to its end (packets per second). tshark's one-line-per-frame
-// text output of a 1 000 000-frame capture is the comparison
-// (bench/trace/tshark_text_rate.sh, when tshark is installed).
+// text output of a capture of as many frames, timed in the same run, is the
+// comparison (tshark_lines_per_s and export_vs_tshark; without tshark on
+// the machine the benchmark says so and gives the export's rate alone).
 
 #include "platform/MessageBus.h"
 #include "support/BusModels.h"
@@ -17,6 +18,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -50,6 +53,61 @@ bool WaitFor(plat::MessageBus& bus, bool& flag, std::chrono::seconds timeout)
     while (!flag && Clock::now() < until)
         bus.RunOnce(50);
     return flag;
+}
+
+// A capture of n small UDP frames between two loopback addresses (64 bytes
+// each, as bench/trace/tshark_text_rate.sh writes it).
+bool WriteCapture(const std::string& path, std::uint32_t n)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](const void* p, std::size_t size) { out.write(static_cast<const char*>(p), std::streamsize(size)); };
+    auto le32 = [&](std::uint32_t v) { put(&v, 4); };
+    auto le16 = [&](std::uint16_t v) { put(&v, 2); };
+    le32(0xA1B2C3D4);
+    le16(2);
+    le16(4);
+    le32(0);
+    le32(0);
+    le32(65535);
+    le32(1);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t f[64] = {};
+        auto be16 = [&](std::size_t at, std::uint32_t v) {
+            f[at] = std::uint8_t(v >> 8);
+            f[at + 1] = std::uint8_t(v);
+        };
+        f[6] = 2, f[11] = 1, f[12] = 0x08;                             // Ethernet, IPv4
+        f[14] = 0x45, be16(16, 20 + 8 + 16), be16(18, i & 0xFFFF);      // IP header
+        f[22] = 64, f[23] = 17;
+        f[26] = 127, f[29] = 1, f[30] = 127, f[33] = 2;
+        be16(34, 40000 + i % 1000), be16(36, 9000), be16(38, 8 + 16);   // UDP header
+        const std::uint32_t payload[4] = {i, i * 7, i * 13, 0xC0FFEE};
+        std::memcpy(f + 42, payload, 16);
+        le32(i / 1000000);
+        le32(i % 1000000);
+        le32(58);
+        le32(58);
+        put(f, 58);
+    }
+    return bool(out);
+}
+
+// tshark's text lines per second over a capture of n frames, or 0 without tshark.
+double TsharkLinesPerSecond(const std::string& folder, std::uint32_t n)
+{
+    if (std::system("command -v tshark >/dev/null 2>&1") != 0)
+        return 0;
+    const std::string capture = folder + "frames.pcap", text = folder + "frames.txt";
+    if (!WriteCapture(capture, n))
+        return 0;
+    const auto start = Clock::now();
+    const int rc = std::system(("tshark -n -r '" + capture + "' > '" + text + "' 2>/dev/null").c_str());
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    std::ifstream in(text);
+    std::uint64_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return rc == 0 && lines > 0 && s > 0 ? double(lines) / s : 0;
 }
 
 void BM_SerialPacketViewExport(benchmark::State& state)
@@ -103,6 +161,13 @@ void BM_SerialPacketViewExport(benchmark::State& state)
     if (seconds > 0) {
         state.counters["packets_per_s"] = benchmark::Counter(double(packets) * double(state.iterations()) / seconds);
         state.counters["MB_written"] = double(std::filesystem::file_size(out)) / 1e6;
+        const double tshark = TsharkLinesPerSecond(files.folder, packets);
+        if (tshark > 0) {
+            state.counters["tshark_lines_per_s"] = tshark;
+            state.counters["export_vs_tshark"] = double(packets) * double(state.iterations()) / seconds / tshark;
+        } else {
+            state.SetLabel("tshark is not installed: no comparison");
+        }
     }
     bus.RemoveHandler(handler);
     trace.SetDocument(nullptr);

@@ -2,7 +2,9 @@
 // table alone) and a pattern search (every record read and compared), each
 // finding every packet (the most results). Packets per second, and the
 // peak resident size before the first search (opening and the layer build)
-// and after the searches.
+// and after the searches. The pattern search gives its rate against the
+// kind search of the same run (pattern_vs_kind; goal 10 M packets/s, the
+// kind search's order).
 
 #include "bench/trace/BenchProcess.h"
 #include "platform/MessageBus.h"
@@ -100,35 +102,45 @@ std::vector<std::uint8_t> Head()
     return b;
 }
 
-void RunSearches(benchmark::State& state, const std::vector<std::uint8_t>& request)
+// Packets per second of the kind search in this run (0 until it ran).
+double g_kindRate = 0;
+
+// Runs the searches; their rate in packets per second (0 when they failed).
+double RunSearches(benchmark::State& state, const std::vector<std::uint8_t>& request)
 {
     OpenedTrace& opened = Opened();
     if (!opened.ok) {
         state.SkipWithError("the trace did not open");
-        return;
+        return 0;
     }
     CSerialTraceSearchRequest r;
     r.kind = CSerialTraceSearch::kFindAll;
     r.request = request;
     std::intptr_t found = 0;
+    double seconds = 0;
+    bool failed = false;
     for (auto _ : state) {
+        const auto start = Clock::now();
         std::uint32_t got = 0;
         if (!opened.trace.StartSearch(r) ||
             !WaitForMessage(opened.bus, {WM_TRACE_SEARCH_DONE, WM_TRACE_SEARCH_FAILED}, &got, &found) ||
             got != WM_TRACE_SEARCH_DONE) {
             state.SkipWithError("the search failed");
+            failed = true;
             break;
         }
         // The result list follows; let it arrive and go.
         while (opened.trace.GetCache().HasSearchJob())
             opened.bus.RunOnce(1);
         opened.bus.DispatchPending();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["packets_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kPackets, benchmark::Counter::kIsRate);
     state.counters["found"] = static_cast<double>(found);
     state.counters["peak_rss_after_open_KiB"] = static_cast<double>(opened.peakAfterOpenKb);
     state.counters["peak_rss_KiB"] = static_cast<double>(benchprocess::PeakRssKb());
+    return failed || seconds <= 0 ? 0 : double(state.iterations()) * kPackets / seconds;
 }
 
 void BM_SerialKindSearch(benchmark::State& state)
@@ -137,7 +149,7 @@ void BM_SerialKindSearch(benchmark::State& state)
     std::vector<std::uint8_t> request = Head();
     const std::uint32_t all = ~0u;
     std::memcpy(request.data() + serialsearch::kOffCodeMasks + 4, &all, 4);
-    RunSearches(state, request);
+    g_kindRate = RunSearches(state, request);
 }
 BENCHMARK(BM_SerialKindSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -154,7 +166,9 @@ void BM_SerialPatternSearch(benchmark::State& state)
     const std::size_t at = request.size();
     request.resize(at + planes.size() * 4);
     std::memcpy(request.data() + at, planes.data(), planes.size() * 4);
-    RunSearches(state, request);
+    const double rate = RunSearches(state, request);
+    if (rate > 0 && g_kindRate > 0)
+        state.counters["pattern_vs_kind"] = rate / g_kindRate;
 }
 BENCHMARK(BM_SerialPatternSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

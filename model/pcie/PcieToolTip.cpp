@@ -8,6 +8,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace pcie {
 namespace {
@@ -71,18 +73,20 @@ void ScanRequest(const CFieldDefinitionArray& fields, int type, SampleWords reco
         if (!f)
             continue;
         const std::string& name = f->GetName();
-        const std::uint64_t v = f->ExtractValue(record, &ctx, 0);
+        // (only the fields taken are read)
+        auto value = [&] { return f->ExtractValue(record, &ctx, 0); };
         if (name == "FmtType") {
-            fmtType = v;
+            fmtType = value();
         } else if (name == "LastBE") {
-            out.lastByteEnables = int(v);
+            out.lastByteEnables = int(value());
         } else if (name == "FirstBE") {
-            out.firstByteEnables = int(v);
+            out.firstByteEnables = int(value());
         } else if (IsConfig(type) && name == "RegNo") {
-            out.address = v;
+            out.address = value();
             return;
         } else if (!IsConfig(type) && name == "Address") {
             const bool wide = fmtType == 0x20 || fmtType == 0x21 || fmtType == 0x60;
+            const std::uint64_t v = value();
             out.address = (wide ? v : v >> 32) & ~std::uint64_t(3);
             return;
         }
@@ -116,6 +120,56 @@ std::string Text(CFieldDefinition& f, SampleWords record, int mode, const CAddrM
     if (holds)
         f.FormatValue(text, record, mode, 0, mnemonics, &ctx, request);
     return text;
+}
+
+// The decimal digits of a number appended (what "%d" and std::to_string write).
+template <typename Number>
+void AppendDecimal(std::string& out, Number value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// A cell of the field table: "<td colspan=W><center>NAME\nTEXT</center></td>".
+void AppendCell(std::string& out, int width, std::string_view name, std::string_view text) {
+    out += "<td colspan=";
+    AppendDecimal(out, width);
+    out += "><center>";
+    out += name;
+    out += '\n';
+    out += text;
+    out += "</center></td>";
+}
+
+// The byte and bit ruler of a table of 16 or 18 columns (with the K column
+// of the control flag), the same for every packet.
+const std::string& Ruler(int columns) {
+    auto make = [](int columns) {
+        const int half = columns / 2;
+        std::string h;
+        h += "<tr>";
+        for (int b = 0; b < 4; ++b) {
+            h += "<td colspan=";
+            AppendDecimal(h, half);
+            h += "><center>+";
+            AppendDecimal(h, b);
+            h += "</center></td>";
+        }
+        h += "</tr><tr>";
+        for (int b = 0; b < 4; ++b) {
+            if (columns == 18)
+                h += "<td><center>K</center></td>";
+            for (int bit = 7; bit >= 0; --bit) {
+                h += "<td><center>";
+                AppendDecimal(h, bit);
+                h += "</center></td>";
+            }
+        }
+        h += "</tr>";
+        return h;
+    };
+    static const std::string kSixteen = make(16), kEighteen = make(18);
+    return columns == 18 ? kEighteen : kSixteen;
 }
 
 // The first field from the scan start whose name passes the test, or null.
@@ -183,27 +237,23 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
         kind = "LnkChg";
     }
     std::string& h = out.html;
-    h += "<table align=center valign=middle border=1>";
-    h += plat::Format("<tr><td colspan=%d><center><h2>Packet #%s</h2></center></td><td colspan=%d><center>"
-                      "<bmp idres=%d mask=#00FFFF><h2> %s</h2></center></td></tr>",
-                      columns, std::to_string(packetNumber).c_str(), columns, icon, kind.c_str());
+    h += "<table align=center valign=middle border=1><tr><td colspan=";
+    AppendDecimal(h, columns);
+    h += "><center><h2>Packet #";
+    AppendDecimal(h, packetNumber);
+    h += "</h2></center></td><td colspan=";
+    AppendDecimal(h, columns);
+    h += "><center><bmp idres=";
+    AppendDecimal(h, icon);
+    h += " mask=#00FFFF><h2> ";
+    h += kind;
+    h += "</h2></center></td></tr>";
 
     const Layout* layout = LayoutOf(type);
-    if (layout && layout->rows[0] > 0) {
-        const int half = columns / 2;
-        h += plat::Format("<tr><td colspan=%d><center>+0</center></td><td colspan=%d><center>+1</center></td>"
-                          "<td colspan=%d><center>+2</center></td><td colspan=%d><center>+3</center></td></tr>",
-                          half, half, half, half);
-        h += "<tr>";
-        for (int b = 0; b < 4; ++b) {
-            if (columns == 18)
-                h += "<td><center>K</center></td>";
-            for (int bit = 7; bit >= 0; --bit)
-                h += plat::Format("<td><center>%d</center></td>", bit);
-        }
-        h += "</tr>";
-    }
+    if (layout && layout->rows[0] > 0)
+        h += Ruler(columns);
     if (layout) {
+        std::string text;
         std::size_t next = std::size_t(layout->first);
         for (int r = 0; r < 4; ++r) {
             const int n = layout->rows[r];
@@ -214,20 +264,22 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
                 CFieldDefinition* f = fields[next];
                 if (!f)
                     continue;
-                const std::string text = Text(*f, record, mode, mnemonics, ctx, request, holds);
+                text.clear();
+                if (holds)
+                    f->FormatValue(text, record, mode, 0, mnemonics, &ctx, request);
                 int w = f->GetBitCount();
                 if (type == kTypeDllpFlowControl && r == 0 && i == 0)
                     w -= 3;
                 if (w > 32) {
+                    // Two rows of 32 bits: all but the last 8 digits, then those.
                     const std::size_t cut = text.size() > 8 ? text.size() - 8 : 0;
-                    h += plat::Format("<td colspan=32><center>%s\n%s</center></td></tr><tr>", f->GetName().c_str(),
-                                      text.substr(0, cut).c_str());
-                    h += plat::Format("<td colspan=32><center>%s\n%s</center></td>", f->GetName().c_str(),
-                                      text.substr(cut).c_str());
+                    const std::string_view all(text);
+                    AppendCell(h, 32, f->GetName(), all.substr(0, cut));
+                    h += "</tr><tr>";
+                    AppendCell(h, 32, f->GetName(), all.substr(cut));
                     ++r;
                 } else {
-                    h += plat::Format("<td colspan=%d><center>%s\n%s</center></td>", w, f->GetName().c_str(),
-                                      text.c_str());
+                    AppendCell(h, w, f->GetName(), text);
                 }
             }
             h += "</tr>";

@@ -4,6 +4,7 @@
 #include "model/CBinFieldDefinition.h"
 #include "model/CDecFieldDefinition.h"
 #include "model/CHexFieldDefinition.h"
+#include "model/FieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,40 @@ TEST(HexKind, FormatTable)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ten->FormatPattern(c.value, c.mask, c.style, c.negate, c.range, 0, c.fullWidth, 2), c.text);
     }
+}
+
+TEST(HexKind, DigitsOfAValue)
+{
+    // Upper case, zeros in front up to the digit count, every digit the
+    // value has beyond it; above 8 digits the upper 32 bits, then the lower 8.
+    const struct {
+        std::uint64_t value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {0, 0, ""},
+        {0x5, -1, ""},
+        {0, 1, "0"},
+        {0, 3, "000"},
+        {0xA, 1, "A"},
+        {0x1F, 4, "001F"},
+        {0xABC, 2, "ABC"},
+        {0xFFFFFFFFull, 8, "FFFFFFFF"},
+        {0x1234567812345678ull, 4, "12345678"},     // the lower 32 bits alone up to 8 digits
+        {0x100000000ull, 9, "100000000"},
+        {0x123456789Aull, 10, "123456789A"},
+        {0x123456789Aull, 12, "00123456789A"},
+        {0xFFF00000000ull, 9, "FFF00000000"},
+        {0xDEADBEEF0000CAFEull, 16, "DEADBEEF0000CAFE"},
+        {0x1ull, 16, "0000000000000001"},
+        {0x1ull, 20, "00000000000000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fieldtext::HexDigits(c.value, c.digits), c.text);
+    }
+    EXPECT_EQ(fieldtext::HexValue(0x2A5, 10), "2A5");
+    EXPECT_EQ(fieldtext::HexValue(0x5, 1), "5");
 }
 
 TEST(HexKind, ParseTable)

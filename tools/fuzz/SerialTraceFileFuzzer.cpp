@@ -1,7 +1,8 @@
 // Serial trace files (.str): the input is the file. Opening either fails
 // with the reader closed, or gives a header whose tables and tail lie
 // inside the file; its trace information texts are built; then the first, middle and last packet records read or
-// are refused with a text, the layers of the whole file and of every block
+// are refused with a text, every record's range from the table entries
+// read at once the same as a packet read's, the layers of the whole file and of every block
 // build inside their sizes, lane lines of every block read, and the header
 // and tail written back into a copy open again with the same items.
 
@@ -58,6 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (reader.ReadPacketRecord(n, record))
         std::abort();
+    // Each record's range from the table entries read at once, as the
+    // pattern searches take it: the packet read's range or its refusal.
+    if (n <= 4096) {
+        std::vector<_SerialTracePacketInfo> infos;
+        if (reader.GetPacketTable().GetRange(0, n, infos)) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::uint64_t position = 0, single = 0;
+                std::uint32_t length = 0, singleLength = 0;
+                std::string error, singleError;
+                const bool ok = reader.GetRecordRange(infos[i].Offset, i + 1 < n ? &infos[i + 1].Offset : nullptr,
+                                                      position, length, &error);
+                if (ok != reader.GetPacketRecordRange(i, single, singleLength, &singleError) || error != singleError ||
+                    (ok && (position != single || length != singleLength)))
+                    std::abort();
+            }
+        }
+    }
 
     // Layers: small traces only (the fuzzer's inputs are small anyway).
     if (n <= 4096) {

@@ -162,6 +162,15 @@ public:
     // empty) or cannot be read (error the text).
     bool GetPacketInfos(std::uint32_t index, std::uint32_t count, std::vector<_SerialTracePacketInfo>& out,
                         std::string& error);
+    // The pattern searches' reads of records: those of packets [index,
+    // index + count) in one read, as they lie one after another in the
+    // file. bytes gets them (it may stay longer), ends the end of each
+    // record (bytes from the start of the first). False when they take
+    // more than maxBytes, one is not there yet, a table entry or a record
+    // range is damaged, or the read fails: GetPacketData then tells for
+    // each packet.
+    bool GetPacketRecords(std::uint32_t index, std::uint32_t count, std::size_t maxBytes,
+                          std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& ends);
 
     // The blocks of the trace (tests and the halt command).
     std::uint32_t GetBlockCount();

@@ -197,6 +197,56 @@ bool CSerialTraceCache::GetPacketInfos(std::uint32_t index, std::uint32_t count,
     return true;
 }
 
+bool CSerialTraceCache::GetPacketRecords(std::uint32_t index, std::uint32_t count, std::size_t maxBytes,
+                                         std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& ends)
+{
+    ends.clear();
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    const std::uint32_t n = reader_.GetPacketCount();
+    if (!reader_.IsOpen() || count == 0 || index >= n || count > n - index)
+        return false;
+    const CSerialTraceCache& self = *this;
+    for (std::uint32_t i = 0; !IsComplete() && i < count; ++i)
+        if (!self.IsPacketAvailable(index + i))
+            return false;
+    // The entries and the one after the last (its Offset ends the last record).
+    const bool last = index + count == n;
+    std::vector<_SerialTracePacketInfo> infos;
+    infos.reserve(std::size_t(count) + 1);
+    if (!reader_.GetPacketTable().GetRange(index, last ? count : count + 1, infos))
+        return false;
+    std::uint64_t first = 0, end = 0;
+    ends.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint64_t position = 0;
+        std::uint32_t length = 0;
+        if (!reader_.GetRecordRange(infos[k].Offset, k + 1 < infos.size() ? &infos[k + 1].Offset : nullptr, position,
+                                    length) ||
+            (k > 0 && position != end)) {
+            ends.clear();
+            return false;
+        }
+        if (k == 0)
+            first = end = position;
+        end += length;
+        ends.push_back(static_cast<std::uint32_t>(end - first));
+    }
+    if (end - first > maxBytes) {
+        ends.clear();
+        return false;
+    }
+    // Read past the page cache (which writes through, so the file is as
+    // current): a walk over the whole trace keeps the views' pages; the
+    // buffer only grows, what it held before is overwritten.
+    if (bytes.size() < end - first)
+        bytes.resize(static_cast<std::size_t>(end - first));
+    if (!reader_.GetFile()->ReadAt(first, bytes.data(), static_cast<std::size_t>(end - first))) {
+        ends.clear();
+        return false;
+    }
+    return true;
+}
+
 std::string CSerialTraceCache::ReadErrorText() const
 {
     const CTracePageCache* pages = reader_.GetPages();

@@ -67,15 +67,24 @@ std::string CSerialTraceExport::Label(std::int64_t packetNumber) const
 
 bool CSerialTraceExport::Write(const std::string& text)
 {
-    out_.clear();
-    for (char c : text) {
-        if (c == '\n')
-            out_ += '\r';
-        out_ += c;
+    std::size_t from = 0;
+    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
+        out_.append(text, from, nl - from);
+        out_ += "\r\n";
+        from = nl + 1;
     }
+    out_.append(text, from, std::string::npos);
+    return out_.size() < kWriteBytes || Flush();
+}
+
+bool CSerialTraceExport::Flush()
+{
+    if (out_.empty())
+        return true;
     if (!file_->WriteAt(at_, out_.data(), out_.size()))
         return job_.Fail(file_->GetErrorText());
     at_ += out_.size();
+    out_.clear();
     return true;
 }
 
@@ -164,6 +173,9 @@ void CSerialTraceExport::BuildLayouts(int v)
         }
         layout.heading = second + "\n";
         layout.first += "\n";
+        if (v == 1)
+            layout.packetHeading =
+                plat::Format(layout.headFormat.c_str(), model_->GetPacketTypeName(int(t), 1).c_str()) + layout.heading;
         const std::size_t head = layout.heading.size() + (v == 1 ? 24 : 0);
         longest_ = std::max(longest_, head);
     }
@@ -210,8 +222,12 @@ bool CSerialTraceExport::Run()
     if (!job_.ClampRange(low, high))
         return job_.FinishText(file);
     job_.SetProgressTotal(std::uint64_t(job_.GetLast()) - job_.GetFirst() + 1);
-    bool ok = v == 1 ? ExportPackets() : v == 3 ? ExportData() : ExportLanes();
-    if (!ok)
+    out_.clear();
+    out_.reserve(kWriteBytes + 64 * 1024);
+    // (a failed export's file is never put in the destination's place:
+    // what is still buffered then goes with it)
+    const bool ok = v == 1 ? ExportPackets() : v == 3 ? ExportData() : ExportLanes();
+    if (!ok || !Flush())
         return false;
     return job_.FinishText(file);
 }
@@ -305,8 +321,7 @@ bool CSerialTraceExport::ExportPackets()
                                                         int(context.PacketLength), nullptr),
                                  0, int(serialfile::kPacketTypeCount) - 1);
         const Layout& layout = layouts_[std::size_t(t)];
-        std::string heading = plat::Format(layout.headFormat.c_str(), model_->GetPacketTypeName(t, 1).c_str()) +
-                              layout.heading;
+        std::string heading = layout.packetHeading;
         const std::int64_t packet = job_.LineToPacket(line);   // a packet number
         const std::int64_t index = packet - fs;
         std::string value, rest;

@@ -10,8 +10,8 @@
 //  - Lane view (4): two heading lines, then one line per symbol time with
 //    the downstream and the upstream half; a link width without a lane
 //    column set fails with a text.
-// Lines written before a failed read stay in the (temporary) file, which a
-// failure never puts in the destination's place.
+// A failed export leaves its (temporary) file, which a failure never puts
+// in the destination's place.
 
 #include "model/DecodeContext.h"
 
@@ -46,12 +46,17 @@ private:
         std::string headFormat;   // column 0's heading format (packet view: filled with the type name)
         std::string heading;      // the second heading line after column 0 (packet view) or whole
         std::string first;        // the first heading line (lane view)
+        std::string packetHeading;   // packet view: both heading lines of the type
     };
     void BuildLayouts(int viewType);
     bool ExportPackets();
     bool ExportData();
     bool ExportLanes();
+    // Lines go into a buffer (line ends made CR LF) written to the file
+    // whenever it holds kWriteBytes, and at the end (Flush).
+    static constexpr std::size_t kWriteBytes = 1 << 20;
     bool Write(const std::string& text);
+    bool Flush();
     bool ReadPacket(std::uint32_t index, int kind, std::vector<std::uint32_t>& buffer, std::int32_t* layer = nullptr,
                     std::uint16_t* packetKind = nullptr);
     void Decode(DecodeContext& context, const std::vector<std::uint32_t>& buffer) const;

@@ -193,15 +193,23 @@ bool CSerialTraceFileReader::GetPacketRecordRange(std::uint32_t index, std::uint
         return fail("");
     if (!packets_.GetAt(index, info))
         return fail(serialfile::kTruncatedText);
+    if (index + 1 < n && !packets_.GetAt(index + 1, next))
+        return fail(serialfile::kTruncatedText);
+    return GetRecordRange(info.Offset, index + 1 < n ? &next.Offset : nullptr, position, length, error);
+}
+
+bool CSerialTraceFileReader::GetRecordRange(std::uint32_t offset, const std::uint32_t* nextOffset,
+                                            std::uint64_t& position, std::uint32_t& length, std::string* error) const
+{
+    auto fail = [error](const char* text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     const std::int64_t origin = std::int64_t(header_.GetFirstSavedPacketOffset()) - serialfile::kHeaderSize;
     const std::int64_t dataEnd = std::int64_t(serialfile::kHeaderSize) + header_.GetTraceDataSize();
-    const std::int64_t start = std::int64_t(info.Offset) - origin;
-    std::int64_t end = dataEnd;
-    if (index + 1 < n) {
-        if (!packets_.GetAt(index + 1, next))
-            return fail(serialfile::kTruncatedText);
-        end = std::int64_t(next.Offset) - origin;
-    }
+    const std::int64_t start = std::int64_t(offset) - origin;
+    const std::int64_t end = nextOffset ? std::int64_t(*nextOffset) - origin : dataEnd;
     if (start < std::int64_t(serialfile::kHeaderSize) || end > dataEnd || end < start + std::int64_t(serialfile::kPacketRecordHead))
         return fail(serialfile::kPacketOffsetText);
     if (end - start > std::int64_t(serialfile::kMaxPacketRecord))

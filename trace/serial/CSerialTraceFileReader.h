@@ -78,6 +78,10 @@ public:
     // bytes). False with the text.
     bool GetPacketRecordRange(std::uint32_t index, std::uint64_t& position, std::uint32_t& length,
                               std::string* error = nullptr) const;
+    // The same checks from a packet's table Offset and the next packet's
+    // (null for the last packet, whose record runs to the end of the data).
+    bool GetRecordRange(std::uint32_t offset, const std::uint32_t* nextOffset, std::uint64_t& position,
+                        std::uint32_t& length, std::string* error = nullptr) const;
 
     CTraceFile* GetFile() const { return file_.get(); }
     CTracePageCache* GetPages() const { return pages_.get(); }

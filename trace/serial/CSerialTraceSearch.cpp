@@ -23,6 +23,12 @@ std::atomic<int> g_lastSerialSearchPercent{-1};
 
 // Packet table entries read at once while walking the trace.
 constexpr std::uint32_t kInfoWindow = 4096;
+// Records read at once by a pattern search: an aligned group of packets,
+// or a smaller one where the group's records take more than kRecordBytes
+// (a smaller group of the longest records stays below it).
+constexpr std::uint32_t kRecordGroup = 4096;
+constexpr std::uint32_t kSmallRecordGroup = 256;
+constexpr std::size_t kRecordBytes = std::size_t(4) << 20;
 // Flags of the packet view's columns that the compare reads.
 constexpr std::uint32_t kOwnTextColumn = 0x40000;
 constexpr std::uint32_t kPayloadColumn = 0x200000;
@@ -83,6 +89,59 @@ struct CSerialTraceSearch::PacketBuffer {
         dirty = bytes;
     }
 };
+
+namespace {
+
+// The records of an aligned group of packets, read at once and matched
+// outside the trace's locks; a group that cannot be read so (not there yet,
+// a damaged table or record) is left to the packet-by-packet read.
+class RecordWindow {
+public:
+    RecordWindow(CSerialTraceCache& cache, std::uint32_t count) : cache_(cache), count_(count) {}
+
+    // Copies a packet's record into the buffer; false when its group cannot be read at once.
+    bool Get(std::uint32_t index, CSerialTraceSearch::PacketBuffer& buffer)
+    {
+        if ((index < first_ || index - first_ >= ends_.size()) &&
+            !Load(index, kRecordGroup, failedGroup_) && !Load(index, kSmallRecordGroup, failedSmallGroup_))
+            return false;
+        const std::uint32_t k = index - first_;
+        const std::uint32_t start = k == 0 ? 0 : ends_[k - 1];
+        const std::uint32_t length = ends_[k] - start;
+        if (length > buffer.Size())
+            return false;
+        std::memcpy(buffer.Bytes(), bytes_.data() + start, length);
+        buffer.Took(length);
+        return true;
+    }
+
+private:
+    // The group of `size` packets holding the index; failed keeps the first
+    // packet of the last group that could not be read, not to try it again.
+    bool Load(std::uint32_t index, std::uint32_t size, std::int64_t& failed)
+    {
+        const std::uint32_t first = index / size * size;
+        ends_.clear();
+        if (failed == first ||
+            !cache_.GetPacketRecords(first, std::min(size, count_ - first), kRecordBytes, bytes_, ends_)) {
+            failed = first;
+            ends_.clear();
+            return false;
+        }
+        first_ = first;
+        return true;
+    }
+
+    CSerialTraceCache& cache_;
+    std::uint32_t count_;
+    std::uint32_t first_ = 0;
+    std::int64_t failedGroup_ = -1;
+    std::int64_t failedSmallGroup_ = -1;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint32_t> ends_;   // (empty: no group read)
+};
+
+} // namespace
 
 CSerialTraceSearch::CSerialTraceSearch(CSerialTrace& trace, const CSerialTraceSearchRequest& request)
     : cache_(trace.GetCache()), kind_(request.kind), bytes_(request.request), other_(request.other),
@@ -212,6 +271,7 @@ bool CSerialTraceSearch::Search()
     progressTotal_ = request_.wrap ? count : (backward ? start + 1 : count - start);
 
     PacketInfoWindow infos(cache_, count);
+    RecordWindow records(cache_, count);
     PacketBuffer packet(std::max<std::size_t>(serialfile::kMaxPacketRecord + 16, 4ull * request_.words));
     packet.context.LinkWidth = static_cast<std::uint8_t>(header.GetLinkWidth());
     packet.context.TimeZero = static_cast<std::int64_t>(header.GetTriggerTimeTicks());
@@ -234,19 +294,27 @@ bool CSerialTraceSearch::Search()
         if (request_.patternCount == 0) {
             matched = serialsearch::KindSelected(request_, ranges_, kind);
         } else {
-            bool read = false;
+            bool read = false, decoded = false;
             for (std::uint32_t j = 0; j < request_.patternCount && !matched; ++j) {
                 if (IsAborted())
                     return false;
                 if (!serialsearch::PatternKindMatches(request_.typeWords[j], kind))
                     continue;
                 if (!read) {
-                    if (!ReadPacket(cache_, i, packet, false, false))
+                    if (records.Get(i, packet))
+                        packet.info.Kind = kind;
+                    else if (!ReadPacket(cache_, i, packet, false, false))
                         return false;
-                    model->InitDecodeContext(packet.context, packet.Record());
                     read = true;
                 }
-                const serialsearch::PacketShape shape{packet.context.HeaderEndBit, packet.context.PayloadBits};
+                // The packet is decoded only for a compare that asks about its payload.
+                if (!decoded && serialsearch::PatternUsesShape(request_.typeWords[j])) {
+                    model->InitDecodeContext(packet.context, packet.Record());
+                    decoded = true;
+                }
+                const serialsearch::PacketShape shape =
+                    decoded ? serialsearch::PacketShape{packet.context.HeaderEndBit, packet.context.PayloadBits}
+                            : serialsearch::PacketShape{};
                 matched = serialsearch::PatternMatches(request_, j, packet.Bytes(), packet.Size(), shape);
             }
         }

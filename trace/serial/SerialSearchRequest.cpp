@@ -189,6 +189,12 @@ bool PatternKindMatches(std::uint32_t typeWord, std::uint16_t kind)
     }
 }
 
+bool PatternUsesShape(std::uint32_t typeWord)
+{
+    const std::uint32_t mode = PayloadMode(typeWord);
+    return !(mode == 0 || mode == 7 || mode >= 8);
+}
+
 std::size_t MatchBytesNeeded(const Request& request, const PacketShape& shape)
 {
     return std::max<std::size_t>(4ull * request.words,
@@ -201,11 +207,10 @@ bool PatternMatches(const Request& request, std::uint32_t j, const std::uint8_t*
     if (j >= request.patternCount || size < 4ull * request.words)
         return false;
     const std::uint32_t mode = PayloadMode(request.typeWords[j]);
-    if (mode == 0 || mode == 3 || mode == 7 || mode >= 8) {
-        if (mode == 3 && shape.payloadBits <= 40)
-            return false;
+    if (!PatternUsesShape(request.typeWords[j]))
         return HeaderMatches(request, j, record, ~0ull);
-    }
+    if (mode == 3)
+        return shape.payloadBits > 40 && HeaderMatches(request, j, record, ~0ull);
     const std::uint32_t s = shape.payloadStartBit;
     if (!HeaderMatches(request, j, record, s))
         return false;

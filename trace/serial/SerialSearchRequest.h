@@ -92,6 +92,9 @@ struct PacketShape {
 // S / 8 + payload bytes + 11 (MatchBytesNeeded).
 bool PatternMatches(const Request& request, std::uint32_t j, const std::uint8_t* record, std::size_t size,
                     const PacketShape& shape);
+// Whether a pattern's compare reads the packet's shape (its payload mode
+// asks about the payload); a compare of header bits alone takes any shape.
+bool PatternUsesShape(std::uint32_t typeWord);
 std::size_t MatchBytesNeeded(const Request& request, const PacketShape& shape);
 
 } // namespace serialsearch

@@ -278,3 +278,19 @@ TEST(PcieToolTip, TextIsAppended) {
     EXPECT_EQ(dwords, 0);
     EXPECT_TRUE(payload.empty());
 }
+
+TEST(PcieToolTip, PacketNumberOfAnyLengthInTheTitle) {
+    CPCIeModelDefinition m;
+    const auto record = Words(RecordBuilder::Dllp(0x00, 0x00, 0x01, 0x23).Bytes());
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"}, {9, "9"}, {10, "10"}, {4294967296ull, "4294967296"}, {18446744073709551615ull, "18446744073709551615"}};
+    for (const auto& [number, digits] : cases) {
+        const Tip t = ToolTip(m, number, record);
+        EXPECT_TRUE(t.html.starts_with(std::string("<table align=center valign=middle border=1><tr><td colspan=16>"
+                                                   "<center><h2>Packet #") +
+                                       digits +
+                                       "</h2></center></td><td colspan=16><center><bmp idres=362 mask=#00FFFF>"
+                                       "<h2> DLLP Ack/Nack</h2></center></td></tr><tr><td colspan=8><center>+0"))
+            << t.html;
+    }
+}

@@ -4,7 +4,7 @@
 // the handshake of a link group and an empty line after each packet; the
 // data view with TRIG or HALT and a split completion; the lane view at
 // every link width with a missing half; other view types; a packet read
-// that fails part-way.
+// that fails part-way; an export of several megabytes.
 #include "SerialTraceTestSource.h"
 #include "SerialUploadSupport.h"
 #include "model/CModelDefinition.h"
@@ -50,9 +50,19 @@ struct SerialExport : ::testing::Test {
     {
         const std::string path = folder.path + "source.str";
         ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        OpenPath(path);
+    }
+    // The big test trace of DLLPs (odd ones going up, the trigger in the middle).
+    void OpenBig(const std::string& path, std::uint32_t packets)
+    {
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, packets));
+        OpenPath(path);
+    }
+    void OpenPath(const std::string& path)
+    {
         const int loaded = rec.Count(WM_TRACE_LOADED);
         ASSERT_TRUE(trace->OpenFile(path)) << trace->GetErrorText();
-        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }, 60000));
     }
     int Ends()
     {
@@ -544,10 +554,7 @@ TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
 {
     const std::string source = folder.path + "big.str";
     constexpr std::uint32_t kPackets = 400000;
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(source, kPackets));
-    const int loaded = rec.Count(WM_TRACE_LOADED);
-    ASSERT_TRUE(trace->OpenFile(source)) << trace->GetErrorText();
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) > loaded; }, 60000));
+    OpenBig(source, kPackets);
     UseColumns(*trace, 1, {"Packet", "  Dir  "});
     // Once the export is under way the source loses its second half.
     std::atomic<std::uint64_t> cutAt{0};
@@ -584,6 +591,29 @@ TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
         EXPECT_EQ(names, left);
     }
     tracesave::SetStepProbe(nullptr);
+}
+
+TEST_F(SerialExport, AnExportOfSeveralMegabytesHasEveryPacketInOrder)
+{
+    // 70,000 DLLPs (odd ones going up, the trigger at packet 35,000): some
+    // 2.5 MB of text, written through the export's buffer several times over.
+    const std::string source = folder.path + "many.str";
+    constexpr std::uint32_t kPackets = 70000;
+    OpenBig(source, kPackets);
+    UseColumns(*trace, 1, {"Packet", "  Dir  "});
+    std::string expected;
+    for (std::uint32_t i = 0; i < kPackets; ++i) {
+        const std::string number = std::to_string(std::int64_t(i) - kPackets / 2);
+        expected += "  DLLP    Dir  \r\n";
+        expected += " " + std::string(6 - std::min<std::size_t>(6, number.size()), ' ') + number;
+        expected += (i & 1) ? "      Up\r\n\r\n" : "    Down\r\n\r\n";
+    }
+    ASSERT_GT(expected.size(), 2u << 20);
+    const std::string text = Export(0, kPackets - 1);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "first difference at byte "
+                                  << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first -
+                                         text.begin();
 }
 
 TEST_F(SerialExport, ViewTypesOtherThanDataAndLaneExportThePacketView)

@@ -4,7 +4,8 @@
 // the refusals of a request (nine patterns, cut patterns), a failed read,
 // progress and a cancel that still posts what was found, and the compare
 // with itself, with a changed copy and with a second trace that is still
-// loading, fails or is closed while the compare runs.
+// loading, fails or is closed while the compare runs; pattern searches over
+// a trace of several record groups against a plain scan of what it holds.
 
 #include "SerialSearchSupport.h"
 #include "SerialUploadSupport.h"
@@ -20,6 +21,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <random>
 #include <thread>
 
 using namespace tracetest;
@@ -262,6 +265,198 @@ TEST_F(SerialSearch, PatternsOverHeadersAndPayloads)
         expected.push_back(kNoWrap);
         EXPECT_EQ(o.results, expected) << c.name;
     }
+}
+
+TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
+{
+    // 2,600 packets (records are read in groups of 1,024: two whole groups
+    // and a part), each noted as written: reads, writes and completions
+    // with 1 to 5 payload DWORDs, Acks, both directions.
+    enum Made { kRead, kWrite, kCompletion, kAck };
+    struct Packet {
+        Made made;
+        std::uint32_t dwords;
+        int up;
+    };
+    constexpr std::uint32_t kCount = 2600;
+    std::vector<Packet> made;
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    std::mt19937 rng(56);
+    std::uint64_t time = 100;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const Packet p{Made(rng() % 4), 1 + std::uint32_t(rng() % 5), int(rng() & 1)};
+        made.push_back(p);
+        std::vector<std::uint16_t> symbols;
+        std::uint16_t kind = 0;
+        switch (p.made) {
+        case kRead: symbols = TestTlp(0x00); kind = qbtest::GoldenKind(0x200, 1, p.up); break;
+        case kWrite: symbols = TestTlp(0x40, p.dwords); kind = qbtest::GoldenKind(0x200, 5, p.up); break;
+        case kCompletion: symbols = TestTlp(0x4A, p.dwords); kind = qbtest::GoldenKind(0x200, 16, p.up); break;
+        case kAck: symbols = qbtest::GoldenDllp(0x00); kind = qbtest::GoldenKind(0x300, 1, p.up); break;
+        }
+        t.packets.push_back(qbtest::GoldenPacket(std::move(symbols), kind, time));
+        time += 40 + rng() % 20;
+        if ((i + 1) % 500 == 0 || i + 1 == kCount)
+            t.blocks.push_back({kFirst + i});
+    }
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+
+    constexpr std::uint32_t kS = 230;            // the payload's first bit
+    constexpr std::uint32_t kFmtTypeBit = 110;   // symbol 3
+    using Test = std::function<bool(const Packet&)>;
+    const struct {
+        const char* name;
+        std::vector<Pattern> patterns;
+        Test found;
+    } patterns[] = {
+        {"writes by their Fmt/Type symbol", {Pattern(TypeWord(1, 0, 0)).SetBits(kFmtTypeBit, 10, 0x40)},
+         [](const Packet& p) { return p.made == kWrite; }},
+        {"writes going up", {Pattern(TypeWord(3, 0, 1))}, [](const Packet& p) { return p.made == kWrite && p.up; }},
+        {"TLPs going down", {Pattern(TypeWord(1, 0, 2))}, [](const Packet& p) { return p.made != kAck && !p.up; }},
+        {"a write's last DWORD is DWORD 1", {Pattern(TypeWord(3, 1, 0)).SetBits(kS, 40, GoldenDword(1))},
+         [](const Packet& p) { return p.made == kWrite && p.dwords == 2; }},
+        {"a write's DWORD 3 anywhere", {Pattern(TypeWord(3, 2, 0)).SetBits(kS, 40, GoldenDword(3))},
+         [](const Packet& p) { return p.made == kWrite && p.dwords >= 4; }},
+        {"completions or Acks", {Pattern(TypeWord(13, 0, 0)), Pattern(TypeWord(17, 0, 0))},
+         [](const Packet& p) { return p.made == kCompletion || p.made == kAck; }},
+        {"a Fmt/Type no packet has", {Pattern(TypeWord(1, 0, 0)).SetBits(kFmtTypeBit, 10, 0x7F)},
+         [](const Packet&) { return false; }},
+    };
+    const struct {
+        const char* name;
+        int kind;
+        std::uint32_t start;   // index
+        bool wrap, backward;
+    } walks[] = {
+        {"all forward", CSerialTraceSearch::kFindAll, 0, false, false},
+        {"all forward from a group's last packet, wrapping", CSerialTraceSearch::kFindAll, 1023, true, false},
+        {"all backward from the middle, wrapping", CSerialTraceSearch::kFindAll, 1500, true, true},
+        {"all backward from the last packet", CSerialTraceSearch::kFindAll, kCount - 1, false, true},
+        {"next forward across a group's end", CSerialTraceSearch::kFindNext, 1020, false, false},
+        {"next forward near the end, wrapping", CSerialTraceSearch::kFindNext, kCount - 2, true, false},
+        {"next backward, wrapping", CSerialTraceSearch::kFindNext, 2100, true, true},
+    };
+    for (const auto& p : patterns) {
+        for (const auto& w : walks) {
+            SCOPED_TRACE(std::string(p.name) + ", " + w.name);
+            // The plain scan: the packets as written, in the walk's order.
+            const bool next = w.kind == CSerialTraceSearch::kFindNext;
+            std::vector<std::uint32_t> expected;
+            std::uint32_t wrapIndex = kNoWrap;
+            auto pass = [&](std::int64_t from, std::int64_t to) {
+                const std::int64_t step = w.backward ? -1 : 1;
+                for (std::int64_t i = from; w.backward ? i >= to : i <= to; i += step)
+                    if (p.found(made[std::size_t(i)])) {
+                        expected.push_back(std::uint32_t(i));
+                        if (next)
+                            return;
+                    }
+            };
+            pass(w.start, w.backward ? 0 : kCount - 1);
+            if (w.wrap && (!next || expected.empty())) {
+                wrapIndex = std::uint32_t(expected.size());
+                if (w.backward)
+                    pass(kCount - 1, std::int64_t(w.start) + 1);
+                else
+                    pass(0, std::int64_t(w.start) - 1);
+            }
+            expected.push_back(wrapIndex);
+
+            RequestBytes b(kFirst + w.start, w.wrap, w.backward);
+            for (const Pattern& pattern : p.patterns)
+                b.Add(pattern);
+            const Outcome o = Run(w.kind, b.bytes);
+            EXPECT_EQ(o.message, next ? WM_TRACE_SEARCH_RESULT : WM_TRACE_SEARCH_DONE) << o.text;
+            EXPECT_EQ(o.count, std::intptr_t(expected.size() - 1));
+            EXPECT_EQ(o.results, expected);
+        }
+    }
+}
+
+TEST_F(SerialSearch, LongRecordsFindWhatAPlainScanFinds)
+{
+    // 4,200 writes of 210 and 200 payload DWORDs in turn, about 1 KB a
+    // record: more than 4 MB a group of 4,096, read in smaller groups.
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    constexpr std::uint32_t kCount = 4200;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, i % 2 ? 200 : 210),
+                                                 qbtest::GoldenKind(0x200, 5, int(i / 3 % 2)), 100 + 900ull * i));
+        if ((i + 1) % 1000 == 0 || i + 1 == kCount)
+            t.blocks.push_back({kFirst + i});
+    }
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+    constexpr std::uint32_t kS = 230;
+    const struct {
+        const char* name;
+        Pattern pattern;
+        bool (*found)(std::uint32_t);
+        bool backward;
+    } cases[] = {
+        {"the last DWORD is DWORD 209", Pattern(TypeWord(3, 1, 0)).SetBits(kS, 40, GoldenDword(209)),
+         [](std::uint32_t i) { return i % 2 == 0; }, false},
+        {"writes going up, backward", Pattern(TypeWord(3, 0, 1)), [](std::uint32_t i) { return i / 3 % 2 == 1; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t k = 0; k < kCount; ++k) {
+            const std::uint32_t i = c.backward ? kCount - 1 - k : k;
+            if (c.found(i))
+                expected.push_back(i);
+        }
+        expected.push_back(kNoWrap);
+        RequestBytes b(kFirst + (c.backward ? kCount - 1 : 0), false, c.backward);
+        b.Add(c.pattern);
+        const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_DONE) << o.text;
+        EXPECT_EQ(o.results, expected);
+    }
+}
+
+TEST_F(SerialSearch, ADamagedRecordInAGroupEndsAPatternSearchWithItsText)
+{
+    // 1,500 writes; the last one's table Offset leaves it less than a
+    // record head before the end of the data.
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    constexpr std::uint32_t kCount = 1500;
+    std::uint32_t position = t.firstSavedOffset;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, 1), qbtest::GoldenKind(0x200, 5, 0), 100 + 50ull * i));
+        const auto size = std::uint32_t(qbtest::GoldenSerialRecordBytes(t.packets.back()).size());
+        if (i + 1 == kCount)
+            t.packets.back().offset = position + size - 5;
+        position += size;
+    }
+    t.blocks.push_back({kFirst + 999});
+    t.blocks.push_back({kFirst + kCount - 1});
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+    RequestBytes b(kFirst, false, false);
+    b.Add(Pattern(TypeWord(3, 0, 0)));
+    const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+    EXPECT_EQ(o.message, WM_TRACE_SEARCH_FAILED);
+    EXPECT_EQ(o.text, serialfile::kPacketOffsetText);
+    std::vector<std::uint32_t> before(kCount - 1);
+    for (std::uint32_t i = 0; i < kCount - 1; ++i)
+        before[i] = i;
+    EXPECT_TRUE(o.listPosted);
+    ASSERT_GE(o.results.size(), before.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(o.results.begin(), o.results.begin() + std::ptrdiff_t(before.size())), before);
 }
 
 TEST_F(SerialSearch, RequestsItCannotTakeFailWithTheirText)

@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -101,40 +100,20 @@ void BM_SampleUpload(benchmark::State& state)
     }
     constexpr std::uint32_t kChunk = 524288;   // 16 MB of samples per reply
     simbench::RawLoopbackRate raw;
-    std::vector<std::uint32_t> sizes;   // of the replies, for the peer
-    std::uint64_t bytes = 0;
-    double best = 0, bestRaw = 0;   // seconds of the fastest pass of each
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        sizes.clear();
+        raw.Begin();
         for (std::uint32_t first = 0; first < kSamples; first += kChunk) {
             client.SendWords(HOST_CMD_TRACE_305, {first, first + kChunk - 1});
             if (!client.WaitFor(HOST_CMD_TRACE_305, &m, 60000)) {
                 state.SkipWithError("no 305 reply");
                 return;
             }
-            sizes.push_back(static_cast<std::uint32_t>(m.payload.size()));
+            raw.Add(m.payload.size());
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.PauseTiming();
-        const double rawSeconds = raw.Stream(sizes);
-        if (rawSeconds <= 0) {
-            state.SkipWithError("the loopback peer failed");
+        if (!raw.End(state))
             return;
-        }
-        state.ResumeTiming();
-        if (best == 0 || seconds < best)
-            best = seconds;
-        if (bestRaw == 0 || rawSeconds < bestRaw)
-            bestRaw = rawSeconds;
-        for (std::uint32_t size : sizes)
-            bytes += 8u + size;
     }
-    const double pass = static_cast<double>(bytes) / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = best > 0 ? pass / best / 1e6 : 0;
-    state.counters["raw_MB/s"] = bestRaw > 0 ? pass / bestRaw / 1e6 : 0;
-    state.counters["ratio"] = best > 0 ? bestRaw / best : 0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    raw.Report(state);
     client.Close();
     simulator.Stop();
 }

@@ -68,4 +68,38 @@ double RawLoopbackRate::Stream(const std::vector<std::uint32_t>& payloadSizes)
     return sent && received ? seconds : -1;
 }
 
+void RawLoopbackRate::Begin()
+{
+    sizes_.clear();
+    begin_ = std::chrono::steady_clock::now();
+}
+
+bool RawLoopbackRate::End(benchmark::State& state)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin_).count();
+    state.PauseTiming();
+    const double rawSeconds = Stream(sizes_);
+    state.ResumeTiming();
+    if (rawSeconds <= 0) {
+        state.SkipWithError("the loopback peer failed");
+        return false;
+    }
+    best_ = best_ == 0 ? seconds : std::min(best_, seconds);
+    bestRaw_ = bestRaw_ == 0 ? rawSeconds : std::min(bestRaw_, rawSeconds);
+    passBytes_ = 0;
+    for (std::uint32_t size : sizes_)
+        passBytes_ += 8u + size;
+    return true;
+}
+
+void RawLoopbackRate::Report(benchmark::State& state) const
+{
+    const double bytes = static_cast<double>(passBytes_);
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["MB/s"] = best_ > 0 ? bytes / best_ / 1e6 : 0;
+    state.counters["raw_MB/s"] = bestRaw_ > 0 ? bytes / bestRaw_ / 1e6 : 0;
+    state.counters["ratio"] = best_ > 0 ? bestRaw_ / best_ : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(passBytes_));
+}
+
 } // namespace simbench

@@ -22,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -103,12 +102,8 @@ void BM_XmcChunkUpload(benchmark::State& state)
                                  (std::uint32_t(m.payload[43]) << 24);
     const std::uint32_t inFlight = static_cast<std::uint32_t>(state.range(0));
     simbench::RawLoopbackRate raw;
-    std::vector<std::uint32_t> sizes;   // of the replies, for the peer
-    std::uint64_t bytes = 0;
-    double best = 0, bestRaw = 0;   // seconds of the fastest pass of each
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        sizes.clear();
+        raw.Begin();
         std::uint32_t asked = 0;
         for (; asked < chunks && asked < inFlight; ++asked)
             client.SendWords(HOST_CMD_TRACE_305, {asked});
@@ -119,30 +114,13 @@ void BM_XmcChunkUpload(benchmark::State& state)
             }
             if (asked < chunks)
                 client.SendWords(HOST_CMD_TRACE_305, {asked++});
-            sizes.push_back(static_cast<std::uint32_t>(m.payload.size()));
+            raw.Add(m.payload.size());
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        state.PauseTiming();
-        const double rawSeconds = raw.Stream(sizes);
-        if (rawSeconds <= 0) {
-            state.SkipWithError("the loopback peer failed");
+        if (!raw.End(state))
             return;
-        }
-        state.ResumeTiming();
-        if (best == 0 || seconds < best)
-            best = seconds;
-        if (bestRaw == 0 || rawSeconds < bestRaw)
-            bestRaw = rawSeconds;
-        bytes = 0;
-        for (std::uint32_t size : sizes)
-            bytes += 8u + size;
     }
     state.counters["chunks"] = chunks;
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["MB/s"] = best > 0 ? static_cast<double>(bytes) / best / 1e6 : 0;
-    state.counters["raw_MB/s"] = bestRaw > 0 ? static_cast<double>(bytes) / bestRaw / 1e6 : 0;
-    state.counters["ratio"] = best > 0 ? bestRaw / best : 0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    raw.Report(state);
     client.Close();
     board.Stop();
 }

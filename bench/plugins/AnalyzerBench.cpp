@@ -1,7 +1,10 @@
 // The simulated analyzer with the deepest trace its lists describe
 // (1,048,574 samples): building the index lists, and uploading every
-// sample with 305 requests over the loopback host link.
+// sample with 305 requests over the loopback host link. The upload prints
+// its peer from the same run: the same replies streamed through a plain
+// loopback socket ("raw_MB/s"), and the ratio of the fastest passes of both.
 
+#include "RawLoopbackRate.h"
 #include "plugins/SimTestSupport.h"
 
 #include "plugins/framework/PortOverrides.h"
@@ -80,11 +83,10 @@ void BM_SampleUpload(benchmark::State& state)
         client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
         ready = client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200);
     }
-    std::vector<std::uint8_t> image(40, 0);
+    std::vector<std::uint8_t> image(40 + 44, 0);
     const std::uint32_t header[10] = {2, 0, 1000, 499, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 10; ++i)
         qb::comm::WriteLe32(image.data() + 4 * i, header[i]);
-    image.resize(40 + 44, 0);
     client.Send(HOST_CMD_ANALYZER_SETUP, image);
     client.WaitFor(HOST_CMD_ANALYZER_SETUP, &m, 20000);
     client.SendWords(HOST_CMD_RUN, {1, 0});
@@ -97,22 +99,25 @@ void BM_SampleUpload(benchmark::State& state)
             break;
     }
     constexpr std::uint32_t kChunk = 524288;   // 16 MB of samples per reply
-    std::uint64_t bytes = 0;
+    simbench::RawLoopbackRate raw;
     for (auto _ : state) {
+        raw.Begin();
         for (std::uint32_t first = 0; first < kSamples; first += kChunk) {
             client.SendWords(HOST_CMD_TRACE_305, {first, first + kChunk - 1});
             if (!client.WaitFor(HOST_CMD_TRACE_305, &m, 60000)) {
                 state.SkipWithError("no 305 reply");
                 return;
             }
-            bytes += m.payload.size();
+            raw.Add(m.payload.size());
         }
+        if (!raw.End(state))
+            return;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    raw.Report(state);
     client.Close();
     simulator.Stop();
 }
-BENCHMARK(BM_SampleUpload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SampleUpload)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 

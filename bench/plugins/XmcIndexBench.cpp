@@ -1,7 +1,12 @@
 // The XMC simulator with a deep two-link PCI Express trace (3,000,000
 // packets): building the trace index, and uploading every chunk with 305
-// requests over the loopback host link.
+// requests over the loopback host link, one at a time (argument 1) or with
+// two in flight as the program's serial trace upload asks (argument 2). The
+// upload prints its peer from the same run: the same replies streamed
+// through a plain loopback socket ("raw_MB/s"), and the ratio of the
+// fastest passes of both.
 
+#include "RawLoopbackRate.h"
 #include "plugins/SimTestSupport.h"
 
 #include "plugins/framework/PortOverrides.h"
@@ -95,25 +100,31 @@ void BM_XmcChunkUpload(benchmark::State& state)
     }
     const std::uint32_t chunks = m.payload[40] | (m.payload[41] << 8) | (m.payload[42] << 16) |
                                  (std::uint32_t(m.payload[43]) << 24);
-    std::uint64_t bytes = 0;
+    const std::uint32_t inFlight = static_cast<std::uint32_t>(state.range(0));
+    simbench::RawLoopbackRate raw;
     for (auto _ : state) {
-        bytes = 0;
+        raw.Begin();
+        std::uint32_t asked = 0;
+        for (; asked < chunks && asked < inFlight; ++asked)
+            client.SendWords(HOST_CMD_TRACE_305, {asked});
         for (std::uint32_t k = 0; k < chunks; ++k) {
-            client.SendWords(HOST_CMD_TRACE_305, {k});
             if (!client.WaitFor(HOST_CMD_TRACE_305, &m, 20000)) {
                 state.SkipWithError("a chunk did not come");
                 return;
             }
-            bytes += m.payload.size();
+            if (asked < chunks)
+                client.SendWords(HOST_CMD_TRACE_305, {asked++});
+            raw.Add(m.payload.size());
         }
+        if (!raw.End(state))
+            return;
     }
     state.counters["chunks"] = chunks;
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    raw.Report(state);
     client.Close();
     board.Stop();
 }
-BENCHMARK(BM_XmcChunkUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_XmcChunkUpload)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -61,6 +61,8 @@ bool CAnalyzerHW::LoadSampleTrace(const std::string& folder)
         Trace("CAnalyzerHW: sample trace %s does not hold its records\n", path.c_str());
         return false;
     }
+    // Every later read (index lists, sample replies) copies from one buffer.
+    trace->LoadSamples();
     busMode = trace->Word(8);
     sampleWidth = width;
     depth = count;

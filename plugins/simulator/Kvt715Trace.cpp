@@ -3,6 +3,7 @@
 #include "comm/DeviceCommands.h"
 
 #include <cstring>
+#include <new>
 
 namespace sim {
 
@@ -18,6 +19,7 @@ bool CKvt715Trace::Open()
 
 void CKvt715Trace::Close()
 {
+    samples_.reset();
     file_.Close();
     open_ = false;
 }
@@ -33,6 +35,7 @@ bool CKvt715Trace::ReadHeader()
     WriteLe32(trace_ + 16, last - first + 1);
     WriteLe32(trace_ + 20, ReadLe32(trace_ + 20) - first);
     firstRecord_ = ReadLe32(header_ + 58);
+    samples_.reset();   // of the header read before
     return true;
 }
 
@@ -53,10 +56,39 @@ const std::uint8_t* CKvt715Trace::RecordData(std::uint32_t index) const
     const std::uint64_t width = RecordSize();
     if (index >= RecordCount())
         index = 0;
+    if (samples_)
+        return samples_.get() + index * width;
     const std::uint64_t at = firstRecord_ + static_cast<std::uint64_t>(index) * (width + 8);
     if (at > file_.Size() || width > file_.Size() - at)
         return nullptr;
     return file_.Data() + at;
+}
+
+bool CKvt715Trace::LoadSamples()
+{
+    if (samples_)
+        return true;
+    const std::uint64_t width = RecordSize();
+    const std::uint32_t count = RecordCount();
+    // Records lie one after the other: when the last is in the file, all are.
+    if (!open_ || width == 0 || count == 0 || !RecordData(count - 1))
+        return false;
+    std::unique_ptr<std::uint8_t[]> samples(new (std::nothrow) std::uint8_t[count * width]);
+    if (!samples)
+        return false;
+    const std::uint8_t* from = file_.Data() + firstRecord_;
+    std::uint8_t* to = samples.get();
+    for (std::uint32_t i = 0; i < count; ++i, from += width + 8, to += width)
+        std::memcpy(to, from, width);
+    samples_ = std::move(samples);
+    return true;
+}
+
+const std::uint8_t* CKvt715Trace::Samples(std::uint32_t first, std::uint32_t count) const
+{
+    if (!samples_ || first >= RecordCount() || count > RecordCount() - first)
+        return nullptr;
+    return samples_.get() + static_cast<std::uint64_t>(first) * RecordSize();
 }
 
 bool CKvt715Trace::ReadRecord(std::uint32_t index, std::uint8_t* destination) const

@@ -2,11 +2,14 @@
 // A recorded analyzer trace file, read for playback: the 242-byte file
 // header, the instrument's 64-byte trace header inside it (adjusted to the
 // records the file holds) and random access to the sample records. The file
-// is mapped, so reading a sample is a copy and never a seek.
+// is mapped, so reading a sample is a copy and never a seek; once the
+// samples are loaded they sit one after the other in one buffer, so a run
+// of them is one piece.
 
 #include "platform/MappedFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sim {
@@ -41,6 +44,13 @@ public:
     bool ReadRecords(std::uint8_t* destination, std::uint32_t first, std::uint32_t last) const;
     // Direct view of record index's sample (W bytes), or null as for ReadRecord.
     const std::uint8_t* RecordData(std::uint32_t index) const;
+    // Copies the first W bytes of every record into one buffer, once per
+    // opened file; false (the records are then read from the file) when a
+    // record lies beyond the file or the memory is not there.
+    bool LoadSamples();
+    // The samples first .. first + count - 1 in one piece (W bytes each), or
+    // null when they are not loaded or not all below the record count.
+    const std::uint8_t* Samples(std::uint32_t first, std::uint32_t count) const;
 
     const std::string& Path() const { return path_; }
 
@@ -51,6 +61,7 @@ private:
     std::uint8_t header_[kFileHeaderSize] = {};
     std::uint8_t trace_[kTraceHeaderSize] = {};
     std::uint32_t firstRecord_ = 0;
+    std::unique_ptr<std::uint8_t[]> samples_;   // RecordCount() samples of W bytes, or none
 };
 
 } // namespace sim

@@ -322,6 +322,13 @@ bool CTraceMemory::SampleRange(std::uint32_t first, std::uint32_t last, const Pa
     WriteLe32(out + 8, first);
     WriteLe32(out + 12, last);
     std::uint8_t* at = out + 16;
+    // The loaded samples lie in one piece: one copy.
+    const CKvt715Trace* reader = hardware_->reader.get();
+    if (const std::uint8_t* run =
+            reader && count && width == reader->RecordSize() ? reader->Samples(first, count) : nullptr) {
+        std::memcpy(at, run, static_cast<std::size_t>(count) * width);
+        return true;
+    }
     for (std::uint32_t i = 0; i < count; ++i, at += width) {
         const std::uint8_t* sample = hardware_->reader->RecordData(first + i);
         if (!sample)

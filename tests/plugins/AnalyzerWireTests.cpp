@@ -241,9 +241,8 @@ TEST_F(WireBoard, SampleRangesAreClippedAndTimed)
         ASSERT_EQ(r.payload.size(), 16 + 32ull * c.count);
         EXPECT_EQ(Le32(r.payload, 8), c.wantFirst);
         EXPECT_EQ(Le32(r.payload, 12), c.wantLast);
-        if (c.count) {
-            EXPECT_EQ(0, std::memcmp(r.payload.data() + 16, script.samples[c.wantFirst].data(), 32));
-        }
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(0, std::memcmp(r.payload.data() + 16 + 32 * i, script.samples[c.wantFirst + i].data(), 32)) << i;
         EXPECT_EQ(Le64(r.payload, 0), c.time);
     }
     // Without a per-sample table 315 answers with the head alone.

@@ -74,6 +74,27 @@ TEST(SampleTraceReader, HeaderAdjustmentAndRecordIndexes)
         // An index equal to the record count reads record 0.
         ASSERT_TRUE(trace.ReadRecord(c.count, sample));
         EXPECT_EQ(0, std::memcmp(sample, script.samples[0].data(), 32));
+        EXPECT_EQ(trace.Samples(0, 1), nullptr) << "not loaded yet";
+
+        // Loaded into one buffer: every run of samples in one piece, reads as before.
+        ASSERT_TRUE(trace.LoadSamples());
+        const std::uint8_t* all = trace.Samples(0, c.count);
+        ASSERT_NE(all, nullptr);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(0, std::memcmp(all + 32 * i, script.samples[i].data(), 32)) << i;
+        ASSERT_NE(trace.Samples(c.count - 1, 1), nullptr);
+        EXPECT_EQ(0, std::memcmp(trace.Samples(c.count - 1, 1), script.samples[c.count - 1].data(), 32));
+        EXPECT_EQ(trace.Samples(0, c.count + 1), nullptr);
+        EXPECT_EQ(trace.Samples(c.count, 1), nullptr);
+        EXPECT_EQ(trace.Samples(1, 0xFFFFFFFF), nullptr);
+        ASSERT_TRUE(trace.ReadRecord(c.count - 1, sample));
+        EXPECT_EQ(0, std::memcmp(sample, script.samples[c.count - 1].data(), 32));
+        ASSERT_TRUE(trace.ReadRecord(c.count, sample));
+        EXPECT_EQ(0, std::memcmp(sample, script.samples[0].data(), 32));
+        std::vector<std::uint8_t> some(32 * 2);
+        ASSERT_TRUE(trace.ReadRecords(some.data(), c.count - 1, c.count));
+        EXPECT_EQ(0, std::memcmp(some.data(), script.samples[c.count - 1].data(), 32));
+        EXPECT_EQ(0, std::memcmp(some.data() + 32, script.samples[0].data(), 32));
     }
 }
 
@@ -93,6 +114,11 @@ TEST(SampleTraceReader, RefusesWhatTheFileDoesNotHold)
     std::vector<std::uint8_t> many(32 * 12);
     EXPECT_FALSE(cut.ReadRecords(many.data(), 0, 11));
     EXPECT_TRUE(cut.ReadRecords(many.data(), 0, 9));
+    // Its samples do not load: reads stay in the file, with its limits.
+    EXPECT_FALSE(cut.LoadSamples());
+    EXPECT_EQ(cut.Samples(0, 1), nullptr);
+    EXPECT_TRUE(cut.ReadRecord(9, sample));
+    EXPECT_FALSE(cut.ReadRecord(10, sample));
     sim::CKvt715Trace missing("/nonexistent/trace.trc");
     EXPECT_FALSE(missing.Open());
     EXPECT_FALSE(missing.ReadHeader());

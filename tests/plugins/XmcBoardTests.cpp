@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -585,6 +586,168 @@ TEST(XmcTraceIndex, ChunksEqualTheGeneratedTraffic)
         const std::vector<std::uint8_t> header = t.memory.GetHeader();
         EXPECT_EQ(simtest::Le32(header, 12), trace.triggerPacket);
         ExpectChunksEqualTrace(t.memory, trace);
+    }
+}
+
+// The 305 payloads of a generated trace, built from its packets with the
+// board's rules written out: chunks cut at the 0x11000-byte budget, link
+// bit and packed length, idle times, relations and upload records.
+// *rules counts the packets that took each idle rule: the first of a link,
+// a start in the entry the previous packet ended in, no time passed, time passed.
+std::vector<std::vector<std::uint8_t>> ChunkRepliesOf(const simdata::PcieTrace& trace,
+                                                      std::array<int, 4>* rules = nullptr)
+{
+    std::array<int, 4> counted{};
+    const auto& ps = trace.packets;
+    auto put16 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
+        b.push_back(std::uint8_t(v));
+        b.push_back(std::uint8_t(v >> 8));
+    };
+    auto put32 = [&](std::vector<std::uint8_t>& b, std::uint32_t v) {
+        put16(b, v & 0xFFFF);
+        put16(b, v >> 16);
+    };
+    // Idle time of each packet.
+    std::vector<std::uint32_t> idle(ps.size(), 0);
+    std::uint64_t firstStart[2] = {0, 0};
+    bool seen[2] = {false, false};
+    for (const simdata::PciePacket& p : ps)
+        if (!seen[p.link]) {
+            seen[p.link] = true;
+            firstStart[p.link] = p.start;
+        }
+    for (int l : {0, 1})
+        if (!seen[l])
+            firstStart[l] = firstStart[1 - l];
+    const simdata::PciePacket* previous[2] = {nullptr, nullptr};
+    for (std::size_t n = 0; n < ps.size(); ++n) {
+        const simdata::PciePacket& p = ps[n];
+        const simdata::PciePacket* q = previous[p.link];
+        if (!q) {
+            const std::uint64_t mine = firstStart[p.link], other = firstStart[1 - p.link];
+            idle[n] = mine > other ? std::uint32_t(mine - other) : 0;
+            ++counted[0];
+        } else if (trace.width == 8 && p.link == 0 && p.startLane == 4 &&
+                   (q->startLane + q->Length()) % 8 == 4) {
+            // Starts in the entry the previous packet ended in: S - E.
+            idle[n] = p.start > q->end ? std::uint32_t(p.start - q->end) : 0;
+            ++counted[1];
+        } else if (p.stamp != q->stamp) {
+            idle[n] = p.start > q->end ? std::uint32_t(p.start - q->end - 1) : 0;
+            ++counted[3];
+        } else {
+            ++counted[2];
+        }
+        previous[p.link] = &p;
+    }
+    std::vector<std::vector<std::uint8_t>> replies;
+    std::uint64_t offset = 0;
+    for (std::size_t first = 0; first < ps.size();) {
+        std::size_t end = first;
+        std::uint64_t bytes = 0;
+        while (end < ps.size() && (end == first || bytes + ps[end].PackedBytes() + 10 < 0x11000))
+            bytes += ps[end++].PackedBytes() + 10;
+        std::vector<std::uint8_t> r;
+        put32(r, std::uint32_t(end - first));
+        put32(r, std::uint32_t(first));
+        put32(r, std::uint32_t(offset));
+        for (std::size_t n = first; n < end; ++n)
+            put16(r, (ps[n].link ? 0x8000u : 0u) | ps[n].PackedBytes());
+        for (std::size_t n = first; n < end; ++n)
+            put32(r, idle[n]);
+        for (std::size_t n = first; n < end; ++n) {
+            put16(r, ps[n].linkDistance);
+            put16(r, ps[n].splitForward);
+            put16(r, ps[n].splitBackward);
+        }
+        for (std::size_t n = first; n < end; ++n) {
+            const std::vector<std::uint8_t> record = ps[n].UploadRecord();
+            r.insert(r.end(), record.begin(), record.end());
+        }
+        replies.push_back(std::move(r));
+        offset += bytes;
+        first = end;
+    }
+    if (rules)
+        *rules = counted;
+    return replies;
+}
+
+// Every 305 payload, byte for byte, for each generated file (x4, x8, x1),
+// asked for twice and out of order.
+TEST(XmcTraceIndex, ChunkRepliesEqualTheGeneratedTrafficByteForByte)
+{
+    for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
+        SCOPED_TRACE("trigger " + std::to_string(trigger));
+        simdata::PcieTrafficOptions o;
+        o.trigger = trigger;
+        o.width = simdata::PcieTraceFileWidth(trigger);
+        o.packets = 6000;
+        const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+        std::array<int, 4> rules{};
+        const std::vector<std::vector<std::uint8_t>> want = ChunkRepliesOf(trace, &rules);
+        // Both links' first packets and thousands of idle times after time passed.
+        EXPECT_EQ(rules[0], 2);
+        EXPECT_GT(rules[3], 5000);
+        XmcIndexedTrace t(trace, trigger);
+        ASSERT_TRUE(t.loaded);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(t.memory.ChunkCount(), want.size());
+        ASSERT_GT(want.size(), 2u);
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const std::uint32_t k = std::uint32_t(pass == 0 ? i : want.size() - 1 - i);
+                const std::vector<std::uint8_t> got = t.memory.GetChunk(k);
+                ASSERT_EQ(got.size(), want[k].size()) << "chunk " << k;
+                const auto diff = std::mismatch(got.begin(), got.end(), want[k].begin());
+                const std::size_t at = std::size_t(diff.first - got.begin()), c = simtest::Le32(want[k], 0);
+                ASSERT_TRUE(diff.first == got.end())
+                    << "chunk " << k << " differs at byte " << at << " ("
+                    << (at < 12 ? "head" : at < 12 + 2 * c ? "descriptors" : at < 12 + 6 * c ? "idle times"
+                                                            : at < 12 + 12 * c ? "relations" : "records")
+                    << "): " << int(*diff.first) << " want " << int(*diff.second);
+            }
+        // Beyond the chunk count: no packets.
+        EXPECT_EQ(t.memory.GetChunk(t.memory.ChunkCount()), std::vector<std::uint8_t>(12, 0));
+    }
+}
+
+// A 315 range across chunk boundaries equals the generated records.
+TEST(XmcTraceIndex, RangesAcrossChunksEqualTheGeneratedRecords)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 6000;
+    const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    const std::vector<std::vector<std::uint8_t>> chunks = ChunkRepliesOf(trace);
+    ASSERT_GT(chunks.size(), 3u);
+    const std::uint32_t n = std::uint32_t(trace.packets.size());
+    const std::uint32_t second = simtest::Le32(chunks[1], 4), third = simtest::Le32(chunks[2], 4);
+    for (auto range : {std::pair<std::uint32_t, std::uint32_t>{0, 0}, {second - 3, third + 5}, {second, second},
+                       {1, n + 7}, {n - 1, n - 1}}) {
+        SCOPED_TRACE("range " + std::to_string(range.first) + ".." + std::to_string(range.second));
+        const std::uint32_t last = std::min(range.second, n - 1);
+        std::vector<std::uint8_t> want(12, 0);
+        const std::uint32_t count = last - range.first + 1;
+        std::uint32_t k = 0;
+        while (k + 1 < chunks.size() && simtest::Le32(chunks[k + 1], 4) <= range.first)
+            ++k;
+        for (int b = 0; b < 4; ++b) {
+            want[b] = std::uint8_t(count >> (8 * b));
+            want[4 + b] = std::uint8_t(range.first >> (8 * b));
+            want[8 + b] = chunks[k][8 + b];
+        }
+        std::vector<std::uint8_t> records;
+        for (std::uint32_t p = range.first; p <= last; ++p) {
+            const std::vector<std::uint8_t> r = trace.packets[p].UploadRecord();
+            const std::uint32_t d = (trace.packets[p].link ? 0x8000u : 0u) | std::uint32_t(r.size());
+            want.push_back(std::uint8_t(d));
+            want.push_back(std::uint8_t(d >> 8));
+            records.insert(records.end(), r.begin(), r.end());
+        }
+        want.insert(want.end(), records.begin(), records.end());
+        EXPECT_EQ(t.memory.GetRange(range.first, range.second), want);
     }
 }
 

@@ -124,7 +124,6 @@ struct XmcCursor {
 struct XmcChunk {
     std::uint32_t firstPacket = 0;
     std::uint32_t lastPacket = 0;
-    XmcCursor cursor[2];
     std::uint64_t lastE = 0;
     std::uint64_t byteOffset = 0;
     std::uint32_t bytes = 0;
@@ -135,6 +134,11 @@ struct XmcChunk {
     std::uint32_t payload = 0;
     std::uint64_t timeCovered = 0;
     std::uint64_t symbols = 0;
+    // What the 305 and 315 replies give of the chunk's packets, kept as the
+    // index takes them: the replies copy it and never decode again.
+    std::vector<std::uint16_t> descriptors;   // bit 15 the link, bits 0-14 the packed length
+    std::vector<std::uint32_t> idle;          // idle times (the first packet of a link: see firstOfLink)
+    std::vector<std::uint8_t> records;        // the packet records, one after the other
 };
 
 // One packet as the index and the replies see it.
@@ -163,6 +167,9 @@ struct CXmcTraceMemory::Impl {
     bool anyTriggerBit = false;
     std::uint64_t startTime[2] = {0, 0};
     std::uint64_t firstS[2] = {kXmcNoTime, kXmcNoTime};
+    // The number of each link's first packet (its idle time follows from
+    // both links' first times, known only once the build has ended).
+    std::uint32_t firstOfLink[2] = {kXmcNone, kXmcNone};
     std::uint32_t width0 = 0;
     bool usePath = false;                     // the folder names a trace file
     std::atomic<std::uint32_t> progressWord[2] = {0, 0};
@@ -317,6 +324,7 @@ void CXmcTraceMemory::BuildIndex()
     m.distances.clear();
     std::fill(std::begin(m.counters), std::end(m.counters), 0u);
     m.packets = 0;
+    m.firstOfLink[0] = m.firstOfLink[1] = kXmcNone;
     m.width0 = static_cast<std::uint32_t>(m.link0.GetWidth());
     const bool filtered = filtered_;
 
@@ -433,13 +441,29 @@ void CXmcTraceMemory::BuildIndex()
             chunk->firstPacket = n;
             chunk->byteOffset = streamBytes;
             chunk->firstLink = l;
-            for (int k : {0, 1})
-                chunk->cursor[k] = cursor[k];
+            chunk->records.reserve(std::max(budget, recordBytes));
         }
         streamBytes += recordBytes;
         chunk->bytes += recordBytes;
         chunk->lastPacket = n;
         chunk->lastE = p.e;
+        {
+            // Its descriptor, idle time and record as the replies give them.
+            const XmcCursor& before = cursor[l];
+            std::uint32_t gap = 0;
+            if (before.prevStart == kXmcNone)
+                m.firstOfLink[l] = n;
+            else if (p.bothOdd)
+                gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE) : 0;
+            else if (p.timePassed)
+                gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE - 1) : 0;
+            chunk->descriptors.push_back(static_cast<std::uint16_t>((l ? 0x8000u : 0u) | (p.info.packedBytes & 0x7FFF)));
+            chunk->idle.push_back(gap);
+            const std::size_t at = chunk->records.size();
+            chunk->records.resize(at + recordBytes);
+            m.Record(p, chunk->records.data() + at);
+            std::memcpy(chunk->records.data() + at + 10, m.links[l]->PacketBytes(), p.info.packedBytes);
+        }
         ++chunk->count[l];
         chunk->symbols += p.info.length;
         const std::uint32_t ft = p.info.fmtType & 0x7F;
@@ -637,60 +661,14 @@ std::uint64_t CXmcTraceMemory::DecodeSteps() const
     return impl_->link0.GetDecodeSteps() + impl_->link1.GetDecodeSteps();
 }
 
-// Decodes packets first..last (inside chunk k, or from it on) and hands
-// each to visit with its number; stops early when visit returns false.
-template <typename Visit>
-static void XmcReplay(CXmcTraceMemory::Impl& m, std::size_t k, std::uint32_t last, Visit visit)
-{
-    XmcCursor cursor[2] = {m.chunks[k].cursor[0], m.chunks[k].cursor[1]};
-    for (std::uint32_t n = m.chunks[k].firstPacket; n <= last && n < m.packets; ++n) {
-        const int l = m.Direction(n) ? 1 : 0;
-        XmcPacket p;
-        XmcCursor before = cursor[l];
-        if (!m.DecodeTimed(l, cursor[l], &p))
-            return;
-        if (!visit(n, l, p, before))
-            return;
-        CXmcTraceMemory::Impl::Take(cursor[l], p);
-    }
-}
-
 std::vector<std::uint8_t> CXmcTraceMemory::GetChunk(std::uint32_t index) const
 {
-    Impl& m = *impl_;
+    const Impl& m = *impl_;
     if (index >= m.chunks.size())
         return std::vector<std::uint8_t>(12, 0);
     const XmcChunk& chunk = m.chunks[index];
-    const std::uint32_t c = chunk.lastPacket - chunk.firstPacket + 1;
-    std::vector<XmcPacket> packets;
-    std::vector<std::uint32_t> idle;
-    std::vector<int> linkOf;
-    packets.reserve(c);
-    bool firstOfLink[2] = {true, true};
-    // Packets before the chunk: whether each link has had one already.
-    for (int l : {0, 1})
-        firstOfLink[l] = chunk.cursor[l].prevStart == kXmcNone;
-    XmcReplay(m, index, chunk.lastPacket, [&](std::uint32_t n, int l, const XmcPacket& p, const XmcCursor& before) {
-        std::uint32_t gap = 0;
-        if (n == 0 || firstOfLink[l]) {
-            const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
-            gap = mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
-        } else if (p.bothOdd) {
-            gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE) : 0;
-        } else if (p.timePassed) {
-            gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE - 1) : 0;
-        }
-        firstOfLink[l] = false;
-        packets.push_back(p);
-        idle.push_back(gap);
-        linkOf.push_back(l);
-        return true;
-    });
-    const std::uint32_t got = static_cast<std::uint32_t>(packets.size());
-    std::uint64_t size = 12 + 12ull * got;
-    for (const XmcPacket& p : packets)
-        size += 10 + p.info.packedBytes;
-    std::vector<std::uint8_t> out(size, 0);
+    const std::uint32_t got = static_cast<std::uint32_t>(chunk.descriptors.size());
+    std::vector<std::uint8_t> out(12 + 12ull * got + chunk.records.size(), 0);
     WriteLe32(out.data(), got);
     WriteLe32(out.data() + 4, chunk.firstPacket);
     WriteLe32(out.data() + 8, static_cast<std::uint32_t>(chunk.byteOffset));
@@ -699,29 +677,33 @@ std::vector<std::uint8_t> CXmcTraceMemory::GetChunk(std::uint32_t index) const
     std::uint8_t* x = t + 4ull * got;
     std::uint8_t* r = x + 6ull * got;
     for (std::uint32_t i = 0; i < got; ++i) {
-        const XmcPacket& p = packets[i];
-        XmcPut16(d + 2 * i, (linkOf[i] ? 0x8000u : 0u) | (p.info.packedBytes & 0x7FFF));
-        WriteLe32(t + 4 * i, idle[i]);
-        if (!m.distances.empty())
-            for (int k = 0; k < 3; ++k)
-                XmcPut16(x + 6 * i + 2 * k, m.distances[3 * static_cast<std::size_t>(chunk.firstPacket + i) + k]);
-        m.Record(p, r);
-        r += 10 + p.info.packedBytes;
+        XmcPut16(d + 2 * i, chunk.descriptors[i]);
+        WriteLe32(t + 4 * i, chunk.idle[i]);
     }
-    // The symbols: decoded again, one packet at a time, into place.
-    r = x + 6ull * got;
-    XmcReplay(m, index, chunk.lastPacket, [&](std::uint32_t n, int l, const XmcPacket& p, const XmcCursor&) {
-        std::memcpy(r + 10, m.links[l]->PacketBytes(), p.info.packedBytes);
-        r += 10 + p.info.packedBytes;
-        return n - chunk.firstPacket + 1 < got;
-    });
+    // The first packet of a link: how much later its link's first time lies
+    // than the other's.
+    for (int l : {0, 1}) {
+        const std::uint32_t n = m.firstOfLink[l];
+        if (n == kXmcNone || n < chunk.firstPacket || n - chunk.firstPacket >= got)
+            continue;
+        const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
+        const std::uint32_t gap =
+            mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
+        WriteLe32(t + 4ull * (n - chunk.firstPacket), gap);
+    }
+    if (!m.distances.empty())
+        for (std::uint32_t i = 0; i < 3 * got; ++i)
+            XmcPut16(x + 2 * i, m.distances[3 * static_cast<std::size_t>(chunk.firstPacket) + i]);
+    if (!chunk.records.empty())
+        std::memcpy(r, chunk.records.data(), chunk.records.size());
     return out;
 }
 
 std::vector<std::uint8_t> CXmcTraceMemory::GetRange(std::uint32_t first, std::uint32_t last) const
 {
-    Impl& m = *impl_;
-    if (indexState_.load() == kBuilding || m.packets == 0 || first >= m.packets || last < first)
+    const Impl& m = *impl_;
+    if (indexState_.load() == kBuilding || m.packets == 0 || first >= m.packets || last < first ||
+        m.chunks.empty())
         return std::vector<std::uint8_t>(12, 0);
     last = std::min(last, m.packets - 1);
     std::size_t k = 0;
@@ -736,30 +718,49 @@ std::vector<std::uint8_t> CXmcTraceMemory::GetRange(std::uint32_t first, std::ui
         }
         k = lo;
     }
-    std::vector<std::uint8_t> out(12, 0);
-    std::vector<std::uint8_t> records;
-    std::vector<std::uint16_t> descriptors;
-    WriteLe32(out.data() + 4, first);
-    WriteLe32(out.data() + 8, static_cast<std::uint32_t>(m.chunks[k].byteOffset));
-    XmcReplay(m, k, last, [&](std::uint32_t n, int l, const XmcPacket& p, const XmcCursor&) {
-        if (n < first)
-            return true;
-        const std::uint32_t bytes = 10 + p.info.packedBytes;
-        if (12 + 2 * (descriptors.size() + 1) + records.size() + bytes > kXmcReplyLimit)
+    // Visits the records of first..last (each with its link and bytes) in
+    // order, from the chunk that holds first on; stops when visit says so.
+    auto each = [&](auto visit) {
+        for (std::size_t c = k; c < m.chunks.size(); ++c) {
+            const XmcChunk& chunk = m.chunks[c];
+            std::size_t offset = 0;
+            for (std::size_t i = 0; i < chunk.descriptors.size(); ++i) {
+                const std::uint32_t n = chunk.firstPacket + static_cast<std::uint32_t>(i);
+                if (n > last)
+                    return;
+                const std::uint32_t bytes = 10 + (chunk.descriptors[i] & 0x7FFF);
+                if (n >= first && !visit(chunk.descriptors[i] & 0x8000u, chunk.records.data() + offset, bytes))
+                    return;
+                offset += bytes;
+            }
+        }
+    };
+    // The packets that fit into the host link's largest reply.
+    std::uint64_t count = 0, recordBytes = 0;
+    each([&](std::uint32_t, const std::uint8_t*, std::uint32_t bytes) {
+        if (12 + 2 * (count + 1) + recordBytes + bytes > kXmcReplyLimit)
             return false;
-        descriptors.push_back(static_cast<std::uint16_t>((l ? 0x8000u : 0u) | (bytes & 0x7FFF)));
-        const std::size_t at = records.size();
-        records.resize(at + bytes);
-        m.Record(p, records.data() + at);
-        std::memcpy(records.data() + at + 10, m.links[l]->PacketBytes(), p.info.packedBytes);
+        ++count;
+        recordBytes += bytes;
         return true;
     });
-    WriteLe32(out.data(), static_cast<std::uint32_t>(descriptors.size()));
-    for (std::uint16_t d : descriptors) {
-        out.push_back(static_cast<std::uint8_t>(d));
-        out.push_back(static_cast<std::uint8_t>(d >> 8));
-    }
-    out.insert(out.end(), records.begin(), records.end());
+    std::vector<std::uint8_t> out(12 + 2 * count + recordBytes, 0);
+    WriteLe32(out.data(), static_cast<std::uint32_t>(count));
+    WriteLe32(out.data() + 4, first);
+    WriteLe32(out.data() + 8, static_cast<std::uint32_t>(m.chunks[k].byteOffset));
+    std::uint8_t* d = out.data() + 12;
+    std::uint8_t* r = d + 2 * count;
+    std::uint64_t left = count;
+    each([&](std::uint32_t link, const std::uint8_t* record, std::uint32_t bytes) {
+        if (left == 0)
+            return false;
+        --left;
+        XmcPut16(d, link | (bytes & 0x7FFF));
+        d += 2;
+        std::memcpy(r, record, bytes);
+        r += bytes;
+        return true;
+    });
     return out;
 }
 

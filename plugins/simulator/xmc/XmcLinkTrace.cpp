@@ -226,14 +226,19 @@ std::uint64_t CXmcLinkTrace::SumTime(std::uint32_t from, std::uint32_t to) const
         return 0;
     std::uint32_t e = (from / 2 + (from & 1)) % entries;
     const std::uint32_t last = (to / 2) % entries;
+    const std::uint8_t* mem = memory_.get();
     std::uint64_t sum = 0;
-    for (std::uint32_t n = 0; n < entries; ++n) {
-        ++steps_;
-        sum += EntryTime(e * 2);
-        if (e == last)
+    // Every entry up to the last, at most once around the ring.
+    std::uint32_t visited = 0;
+    for (;;) {
+        const std::uint8_t* entry = mem + std::size_t(e) * 16;
+        sum += std::uint32_t(entry[0]) | (std::uint32_t(entry[1]) << 8) | (std::uint32_t(entry[2]) << 16);
+        ++visited;
+        if (e == last || visited == entries)
             break;
-        e = (e + 1) % entries;
+        e = e + 1 == entries ? 0 : e + 1;
     }
+    steps_ += visited;
     return sum;
 }
 

@@ -181,7 +181,7 @@ TEST(ReadableToolbar, EveryButtonGivesItsTipAlsoWhileDisabled)
         QWidget other;
         other.show();
         other.activateWindow();
-        QTest::qWaitForWindowActive(&other);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other)) << "another window takes the focus";
         other.hide();
     }
     Pump(20);
@@ -204,7 +204,9 @@ TEST(ReadableToolbar, EveryButtonGivesItsTipAlsoWhileDisabled)
         QTest::mouseMove(button, button->rect().center());
         const bool shown = WaitUntil([] { return QToolTip::isVisible(); });
         EXPECT_TRUE(shown) << "no tooltip on button " << id << (action->isEnabled() ? "" : " (disabled)");
-        if (shown) EXPECT_EQ(QToolTip::text().toStdString(), tip) << id;
+        if (shown) {
+            EXPECT_EQ(QToolTip::text().toStdString(), tip) << id;
+        }
         QTest::mouseMove(&frame, QPoint(590, 290));
     }
     EXPECT_EQ(disabled, 4) << "only Run All has a handler";

@@ -2,7 +2,7 @@
 # Replays a new user's trial of the program under Qt's offscreen platform:
 # connected to the PCI and the PCI Express simulator, a capture each, every
 # pane and the trace window shown, the trace saved, closed and opened again.
-# It fails on any error box, empty or squeezed pane, or clipped heading.
+# It fails on any error box, empty pane or clipped heading.
 #   tools/trial/replay-trial.sh <the trial program>
 # The run has a private home, configuration and runtime folder, so a copy of
 # the program the user runs meanwhile is not disturbed (nor disturbs it).

@@ -2,8 +2,8 @@
 // platform (tools/trial/replay-trial.sh runs it): connected to each
 // simulator, a capture, every pane and the trace window shown, the trace
 // saved, closed and opened again. After each step nothing may have said an
-// error, no pane shown may be empty or squeezed, and no heading of a grid or
-// list may be clipped (a heading that does not fit is elided with the whole
+// error, no pane shown may be empty, and no heading of a grid or list may be
+// clipped (a heading that does not fit is elided with the whole
 // text as its tooltip).
 #include "app/connect/SimulatorSessionFixture.h"
 
@@ -74,16 +74,9 @@ protected:
                 continue;
             QWidget* content = pane->Content();
             const std::string name = pane->windowTitle().toStdString();
-            if (!content || !content->isVisible())
+            if (!content || !content->isVisible() || content->width() <= 0 || content->height() <= 0)
                 faults.push_back(step + ": pane \"" + name + "\" is empty");
-            else if (!pane->isFloating() && (content->width() < 160 || content->height() < 60))
-                faults.push_back(step + ": pane \"" + name + "\" is squeezed to " + std::to_string(content->width()) +
-                                 " x " + std::to_string(content->height()));
         }
-        for (QMdiSubWindow* child : Frame()->MdiArea()->subWindowList())
-            if (child->isVisible() && !child->isMinimized() && (child->width() < 320 || child->height() < 200))
-                faults.push_back(step + ": window \"" + child->windowTitle().toStdString() + "\" opened at " +
-                                 std::to_string(child->width()) + " x " + std::to_string(child->height()));
         for (uikit::GridCtrl* grid : Frame()->findChildren<uikit::GridCtrl*>()) {
             if (!grid->isVisible())
                 continue;

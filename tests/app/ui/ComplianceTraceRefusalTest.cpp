@@ -1,5 +1,6 @@
-// The compliance start with an open trace to be saved: keeping it (Cancel
-// in the save question) stops the start with its warning, and nothing is sent.
+// The compliance start with a trace window opened from a file, with unsaved
+// changes: the device never closes a window opened from a file, so it is
+// neither asked about nor closed, and the start goes on.
 #include "app/ui/MainFrameTestPeer.h"
 #include "app/ui/TraceWindowFixture.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 using ComplianceTraceRefusalTest = qbtest::TraceWindowFixture;
 
-TEST_F(ComplianceTraceRefusalTest, KeptTraceStopsTheStart) {
+TEST_F(ComplianceTraceRefusalTest, AFileTraceIsNeitherAskedAboutNorClosed) {
     CTraceView* view = OpenTrace(Trace(0, 100, 0, 0), "kept.trc");
     ASSERT_NE(view, nullptr);
     CMainFrameTestPeer peer(*Frame());
@@ -23,15 +24,14 @@ TEST_F(ComplianceTraceRefusalTest, KeptTraceStopsTheStart) {
     Frame()->SetSendObserver([&](const CMessage& m) { sent.push_back(m.GetCommand()); });
     ASSERT_EQ(TraceDocs().size(), 1u);
     TraceDocs()[0]->SetModifiedFlag(true);
-    answer = uikit::IDCANCEL;   // "Save changes to ...?" cancelled
+    answer = uikit::IDCANCEL;   // were it asked about, it would be kept
     boxes.clear();
     Frame()->ExecuteCommand(res::ID_TOOLS_COMPLIANCE);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text.rfind("Save changes to ", 0), 0u) << boxes[0].text;
-    EXPECT_EQ(boxes[1].text, "Unable to start Compliance Checker\r\nSaving currrent trace is in progress");
-    EXPECT_EQ(boxes[1].caption, "Compliance Checker");
-    EXPECT_TRUE(sent.empty());
-    EXPECT_FALSE(Frame()->IsComplianceStartRequested());
+    for (const uikit::MessageBoxRequest& box : boxes)
+        EXPECT_NE(box.text.rfind("Save changes to ", 0), 0u) << box.text;
+    EXPECT_TRUE(Frame()->IsComplianceStartRequested());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], HOST_CMD_CONTROL_28);
     EXPECT_EQ(TraceDocs().size(), 1u);   // still open
     TraceDocs()[0]->SetModifiedFlag(false);
     Frame()->SetSendObserver({});

@@ -328,11 +328,11 @@ TEST_F(SerialTraceCommands, AutomaticCrcCheckSavesATestTrace)
     }));
 }
 
-TEST_F(SerialTraceCommands, TheFrameClosesAnOpenCheckDialogAndThenTheTraceWindows)
+TEST_F(SerialTraceCommands, TheFrameClosesAnOpenCheckDialogAndKeepsAWindowOpenedFromAFile)
 {
     CSerialTraceView* view = OpenGolden("close.str");
     ASSERT_NE(view, nullptr);
-    // The frame wants to close the trace windows while the check dialog is open.
+    // The frame closes the trace tools (a device event) while the check dialog is open.
     bool closedFlag = false;
     QTimer::singleShot(0, [&] {
         if (view->GetCheckDialog())
@@ -340,7 +340,10 @@ TEST_F(SerialTraceCommands, TheFrameClosesAnOpenCheckDialogAndThenTheTraceWindow
     });
     view->OnCmdMsg(CSerialTraceView::kTraceVerificationCommand);
     EXPECT_TRUE(closedFlag);
-    EXPECT_TRUE(WaitFor([&] { return SerialDocs().empty(); })) << "the close of all trace windows ran again";
+    EXPECT_TRUE(WaitFor([&] { return view->GetCheckDialog() == nullptr; }));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(SerialDocs().size(), 1u) << "a window opened from a file is not the device's to close";
 }
 
 } // namespace

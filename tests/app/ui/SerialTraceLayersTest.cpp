@@ -430,7 +430,9 @@ protected:
                 if (check)
                     check->StartCheck();
                 closed = true;
-                Frame()->CloseTraceWindows();
+                // The window closes (as File > Close does) while the dialog works.
+                while (!Docs().empty())
+                    Docs().back()->OnCloseDocument();
                 return;
             }
         });

@@ -44,7 +44,7 @@ protected:
         if (line == 0)
             flags |= 8;
         std::string text;
-        f.GetDefinition()->FormatValue(text, SampleWords(words.data(), 8), flags, t.clockPeriod, source.Mnemonics(),
+        f.GetDefinition()->FormatValue(text, SampleWords(words.data(), words.size()), flags, t.clockPeriod, source.Mnemonics(),
                                        nullptr, {});
         return text;
     }

@@ -68,7 +68,9 @@ TEST(WaveformCellPaint, AFallingEdgeSlantsByTheCellWidth)
     }
 }
 
-TEST(WaveformCellPaint, ABusChangeCrossesAndShowsItsTextAbove20PixelsOnly)
+// The bus value itself is written by the grid inside its whole segment
+// (TraceWaveformView's tests), never by the cell where it changes.
+TEST(WaveformCellPaint, ABusChangeCrossesAndLeavesItsValueToTheGrid)
 {
     for (const WidthCase& c : kWidths) {
         SCOPED_TRACE(c.width);
@@ -79,12 +81,12 @@ TEST(WaveformCellPaint, ABusChangeCrossesAndShowsItsTextAbove20PixelsOnly)
         EXPECT_TRUE(Inked(image, kLeft + c.slant / 2, kMid));
         EXPECT_TRUE(Inked(image, kLeft + c.slant, kHigh));
         EXPECT_TRUE(Inked(image, kLeft + c.slant, kLow));
-        // Between the levels, right of the crossing, only the text can ink.
+        // Between the levels, right of the crossing, nothing inks.
         int text = 0;
         for (int y = kHigh + 2; y <= kLow - 2; ++y)
             for (int x = kLeft + c.slant + 1; x < kLeft + c.width; ++x)
                 text += Inked(image, x, y) ? 1 : 0;
-        EXPECT_EQ(text > 0, c.text) << text << " text pixels";
+        EXPECT_EQ(text, 0) << text << " text pixels";
     }
 }
 

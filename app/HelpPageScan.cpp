@@ -1,5 +1,7 @@
 #include "app/HelpPageScan.h"
 
+#include "platform/Text.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -17,23 +19,10 @@ std::string LowerText(std::string_view s) {
     return out;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
+// A code point a page may not hold becomes U+FFFD.
+void AppendPageUtf8(std::string& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    plat::AppendUtf8(out, cp);
 }
 
 // Decodes the character references of a text ("&amp;", "&#62;", "&#x3E;");
@@ -71,7 +60,7 @@ std::string DecodeEntities(std::string_view s) {
                 cp = cp * (hex ? 16 : 10) + v;
                 if (cp > 0x10FFFF) cp = 0x110000;   // stays out of range, no overflow
             }
-            if (known) AppendUtf8(out, cp);
+            if (known) AppendPageUtf8(out, cp);
         } else {
             known = false;
         }

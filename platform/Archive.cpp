@@ -1,5 +1,7 @@
 #include "platform/Archive.h"
 
+#include "platform/Text.h"
+
 #include <cstring>
 
 namespace plat {
@@ -25,24 +27,6 @@ T ArchiveGetLE(Archive& ar) {
 
 constexpr std::uint32_t kWideMarker = 0xFFFFFFFEu;   // not a length: "a wide text follows"
 
-// Appends one code point as UTF-8.
-void ArchiveAppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -157,13 +141,13 @@ std::string Archive::ReadString() {
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < length) {
             std::uint32_t low = units[2 * i + 2] | (units[2 * i + 3] << 8);
             if (low >= 0xDC00 && low < 0xE000) {
-                ArchiveAppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
         if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;   // unpaired surrogate
-        ArchiveAppendUtf8(text, u);
+        AppendUtf8(text, u);
     }
     return text;
 }

@@ -3,6 +3,7 @@
 // settings keys, .ini files and device names.
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ std::string EscapeMarkup(std::string_view text);
 // Windows-1252 (the instruments' 8-bit text) to UTF-8 and back; characters
 // that the code page cannot hold become '?'.
 std::string Cp1252ToUtf8(std::string_view text);
+// Appends one code point (up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t cp);
 std::string Utf8ToCp1252(std::string_view text);
 
 } // namespace plat

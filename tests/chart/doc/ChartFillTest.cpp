@@ -329,8 +329,9 @@ TEST(ChartFill, AxesLabelTheValueRangeOnEverySecondTickAsTheRecordSays)
         for (const std::string& label : c.values)
             EXPECT_NE(std::find(written.begin(), written.end(), label), written.end()) << c.what << ": " << label;
         const std::string unit = f.doc.GetChartDefinition(0)->GetUnit();
-        if (!unit.empty())
+        if (!unit.empty()) {
             EXPECT_NE(std::find(written.begin(), written.end(), unit), written.end()) << c.what;
+        }
         EXPECT_NE(std::find(written.begin(), written.end(), "Time in s"), written.end()) << c.what;
     }
 }

@@ -136,7 +136,8 @@ void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& 
     // height: a box in the data set's colour, its line, its detail line.
     // A column wider than the room to the right edge starts further left,
     // into the chart's right margin (at most to 60 % of the width); a line
-    // that still does not fit wraps at its blanks.
+    // that still does not fit wraps at its blanks. A column taller than the
+    // chart closes its lines up.
     painter.setFont(legendFont);
     const QFontMetrics metrics(legendFont);
     const std::vector<LegendRow> rows = LayoutLegend(overlay, metrics, image.width());
@@ -144,15 +145,20 @@ void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& 
     int lines = 0;
     for (const LegendRow& row : rows)
         lines += row.lines;
-    int y = image.height() / 2 - h * lines * 3 / 4;
+    // Lines 3/2 of the text height apart, closer (down to the text height)
+    // when the column would be taller than the chart; never above its top.
+    int step = 3 * h / 2;
+    if (lines > 0 && step * lines > image.height() - h)
+        step = std::max(h, (image.height() - h) / lines);
+    int y = std::max(h / 2 + 1, image.height() / 2 - step * lines / 2);
     for (const LegendRow& row : rows) {
         if (row.colour >= 0) {
             const bf_Color c = chart_->GetDataSetAttributes(row.colour + 1)->GetFillColor();
             painter.fillRect(QRect(row.box, y - h / 2, h, h), QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)));
         }
-        painter.drawText(QRect(row.text.x(), y - h / 2, row.text.width(), h * row.lines + (row.lines - 1) * h / 2),
+        painter.drawText(QRect(row.text.x(), y - h / 2, row.text.width(), step * row.lines),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
-        y += 3 * h / 2 * row.lines;
+        y += step * row.lines;
     }
 }
 

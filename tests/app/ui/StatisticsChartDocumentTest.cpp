@@ -285,26 +285,26 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSets
         ASSERT_TRUE(chartdoc::FillStatisticsChart(probe, Docs()[0]->Samples(), r, &overlay));
         ASSERT_GE(overlay.legend.size(), 2u);
         EXPECT_EQ(overlay.details.size(), legend == 2 ? overlay.legend.size() : 0u);
-        const int lines = static_cast<int>(overlay.legend.size() + overlay.details.size());
-        // The column is centred on the height; lines beyond the image are cut.
-        int y = size.height() / 2 - h * lines * 3 / 4;
-        int checked = 0;
+        // The column is centred on the height and closes its lines up when
+        // it would be taller than the chart: every line's box is in the
+        // picture, at three quarters of the width (or further left when the
+        // column needs the room), top to bottom in data set order.
+        int checked = 0, lastY = -1;
         for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
             const bf_Color c = view->GetChart().GetDataSetAttributes(static_cast<int>(i) + 1)->GetFillColor();
-            if (y >= 0 && y < size.height() && ++checked) {
-                // The box starts at three quarters of the width, or further
-                // left when the column needs the room.
-                int found = -1;
-                for (int px = size.width() * 3 / 5; px <= x && found < 0; ++px)
-                    if (image.pixel(px, y) == qRgb(BF_GetR(c), BF_GetG(c), BF_GetB(c)))
-                        found = px;
-                EXPECT_GE(found, 0) << legend << " line " << i;
-            }
-            y += 3 * h / 2;
-            if (legend == 2)
-                y += 3 * h / 2;   // the detail line
+            const QRgb colour = qRgb(BF_GetR(c), BF_GetG(c), BF_GetB(c));
+            int foundY = -1;
+            for (int y = lastY + 1; y < size.height() && foundY < 0; ++y)
+                for (int px = size.width() * 3 / 5; px <= x && foundY < 0; ++px)
+                    if (image.pixel(px, y) == colour && image.pixel(px + h - 2, y) == colour)
+                        foundY = y;
+            EXPECT_GT(foundY, lastY) << legend << " line " << i;
+            if (foundY < 0)
+                break;
+            lastY = foundY + h - 1;
+            ++checked;
         }
-        EXPECT_GE(checked, 2) << legend;
+        EXPECT_EQ(checked, static_cast<int>(overlay.legend.size())) << legend;
     }
 }
 
@@ -358,6 +358,12 @@ TEST_F(StatisticsChartDocumentTest, TickLabelsAreWrittenInTheChartFontAtItsSize)
             if (box.width() < 30 && box.height() < 30)
                 blobs.push_back(box);
         }
+    // The axis title "Time in s" writes in the lower quarter too.
+    const cf_3DTextMarker* title = view->GetChart().GetTickSeries(2)->GetTitleMarker();
+    const QRect titleBox(QPoint(title->LastTextPosition().x, title->LastTextPosition().y),
+                         QSize(metrics.horizontalAdvance(QStringLiteral("Time in s")), metrics.height()));
+    blobs.erase(std::remove_if(blobs.begin(), blobs.end(), [&](const QRect& b) { return titleBox.intersects(b); }),
+                blobs.end());
     ASSERT_GE(blobs.size(), 5u) << "the time labels 1 to 5";
     const int digitHeight = metrics.tightBoundingRect(QStringLiteral("12345")).height();
     int digits = 0;

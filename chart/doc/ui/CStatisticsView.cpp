@@ -135,7 +135,8 @@ void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& 
     // The legend column from three quarters of the width, centred on the
     // height: a box in the data set's colour, its line, its detail line.
     // A column wider than the room to the right edge starts further left,
-    // into the chart's right margin (at most to 60 % of the width); a line
+    // into the chart's right margin (at most to 65 % of the width, where the
+    // chart's box ends); a line
     // that still does not fit wraps at its blanks. A column taller than the
     // chart closes its lines up.
     painter.setFont(legendFont);
@@ -173,7 +174,7 @@ std::vector<CStatisticsView::LegendRow> CStatisticsView::LayoutLegend(const char
         if (i < overlay.details.size())
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(overlay.details[i])));
     }
-    const int x = std::max(width * 3 / 5, std::min(width * 3 / 4, width - kEdge - widest));
+    const int x = std::max(width * 13 / 20, std::min(width * 3 / 4, width - kEdge - widest));
     std::vector<LegendRow> rows;
     auto add = [&](const std::string& text, int colour, int left) {
         LegendRow row;

@@ -11,6 +11,7 @@
 #include "statistics/model/CSubStatisticsSetup.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
@@ -184,28 +185,65 @@ double CStatisticsExport::Value(const ElementColumn& column, const Sample& sampl
 
 std::string CStatisticsExport::GetSampleLine(std::size_t index) const
 {
-    if (!valid_ || index >= snapshot_->samples.size())
-        return {};
-    const Sample& sample = snapshot_->samples[index];
     std::string line;
+    AppendSampleLine(line, index);
+    return line;
+}
+
+namespace {
+
+// "%*g" (width 0: "%g") in the C locale, written into out.
+void AppendG(std::string& out, double value, int width)
+{
+    char digits[40];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+    const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+    if (width > 0 && n < static_cast<std::size_t>(width))
+        out.append(static_cast<std::size_t>(width) - n, ' ');
+    out.append(digits, n);
+}
+
+// "%*lld" (width 0: "%lld").
+void AppendInteger(std::string& out, long long value, int width)
+{
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+    if (width > 0 && n < static_cast<std::size_t>(width))
+        out.append(static_cast<std::size_t>(width) - n, ' ');
+    out.append(digits, n);
+}
+
+} // namespace
+
+void CStatisticsExport::AppendSampleLine(std::string& out, std::size_t index) const
+{
+    if (!valid_ || index >= snapshot_->samples.size())
+        return;
+    const Sample& sample = snapshot_->samples[index];
     if (kind_ == kExportChartText || kind_ == kExportChartCsv) {
         const double time = static_cast<double>(index) * snapshot_->samplePeriod / 1000.0;
         const bool text = kind_ == kExportChartText;
-        line = Format(text ? "%10g" : "%g", time);
+        AppendG(out, time, text ? 10 : 0);
         for (const ElementColumn& c : elements_) {
-            const double v = Value(c, sample);
-            line += text ? Format(" %*g", c.width, v) : Format(",%g", v);
+            out += text ? ' ' : ',';
+            AppendG(out, Value(c, sample), text ? c.width : 0);
         }
     } else {
         const bool text = kind_ == kExportCounterText;
-        line = Format(text ? "%8d" : "%d,", static_cast<int>(index));
+        AppendInteger(out, static_cast<int>(index), text ? 8 : 0);
+        if (!text)
+            out += ',';
         for (std::size_t k = 0; k < counters_.size(); ++k) {
             const std::size_t slot = counters_[k].slot;
             const auto v = static_cast<long long>(slot < sample.size() ? sample[slot] : 0);
-            line += text ? Format(" %*lld", counters_[k].width, v) : Format(k ? ",%lld" : "%lld", v);
+            if (text)
+                out += ' ';
+            else if (k)
+                out += ',';
+            AppendInteger(out, v, text ? counters_[k].width : 0);
         }
     }
-    return line;
 }
 
 } // namespace chartdoc

@@ -43,6 +43,9 @@ public:
     const std::vector<std::string>& GetHeadingLines() const { return heading_; }
     std::size_t GetSampleCount() const { return valid_ ? snapshot_->samples.size() : 0; }
     std::string GetSampleLine(std::size_t index) const;
+    // The same line appended to out (the writer's buffer), its digits
+    // written directly.
+    void AppendSampleLine(std::string& out, std::size_t index) const;
 
 private:
     struct ElementColumn {

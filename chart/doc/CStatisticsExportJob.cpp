@@ -85,8 +85,10 @@ ExportResult CStatisticsExportJob::Write()
         r.message = ErrorText(errno);
         return r;
     }
+    // Lines go out in blocks of about a mebibyte.
+    constexpr std::size_t kBlock = 1 << 20;
     std::string buffer;
-    buffer.reserve(1 << 16);
+    buffer.reserve(kBlock + 4096);
     bool failed = false;
     int error = 0;
     auto flush = [&] {
@@ -106,9 +108,9 @@ ExportResult CStatisticsExportJob::Write()
             r.cancelled = true;
             break;
         }
-        buffer += exporter.GetSampleLine(k);
+        exporter.AppendSampleLine(buffer, k);
         buffer += "\r\n";
-        if (buffer.size() >= (1 << 16))
+        if (buffer.size() >= kBlock)
             flush();
         ++linesWritten_;
     }

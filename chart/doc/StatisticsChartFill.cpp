@@ -2,6 +2,7 @@
 
 #include "chart/cf_ChartEngine.h"
 #include "chart/cf_ChartView.h"
+#include "chart/cf_TextStyle.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsChartElementDefinition.h"
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace chartdoc {
@@ -102,11 +104,74 @@ void AddElementTexts(cf_ChartView& chart, const CStatisticsSamples& doc, const C
     }
 }
 
+// Labels on every n-th tick of an axis, or none and no tick marks when the
+// axis is not shown; its grid on every g-th tick (0 none). The grid goes
+// first: each of the two calls decides the tick marks.
+void SetAxis(cf_ChartView& chart, int axis, bool shown, int labelEvery, int gridEvery)
+{
+    chart.SetGridInterval(axis, gridEvery, shown ? 0 : 1);
+    chart.SetLabelInterval(axis, shown ? labelEvery : 0, shown ? 0 : 1);
+}
+
 } // namespace
+
+double MaxScaleFactor(int index)
+{
+    static constexpr double kFactors[9] = {0, 1.0, 0.75, 0.5, 0.25, 0.1, 0.05, 0.02, 0.01};
+    return index >= 0 && index <= 8 ? kFactors[index] : 0;
+}
+
+void BuildChartAxes(cf_ChartView& chart, const CStatisticsChartDefinition& def, const ChartViewRecord& record)
+{
+    const int type = record.eChartType;
+    const bool bar = type == 2;
+    const bool threeD = record.eDisplayMode == 2;
+    // The caption in 10 points (the window writes the title over the chart).
+    if (cf_TextStyle* caption = chart.GetCaptionStyle(1)) {
+        bf_FontDesc desc = caption->GetFontDescription();
+        desc.height = -(10 * 96 + 36) / 72;
+        caption->SetFontDescription(desc);
+        caption->SetScalingMode(0);
+    }
+    chart.SetValueLimits(0, def.GetMaxValue() * MaxScaleFactor(record.eMaxScaleIdx));
+    // The time labels on the X axes.
+    chart.SetTickLabelMode(bar ? 3 : 1, 1);
+    chart.SetTickLabelMode(bar ? 4 : 2, 1);
+    const int xGrid = record.bXgrid ? 1 : 0, yGrid = record.bYgrid ? 2 : 0;
+    SetAxis(chart, bar ? 4 : 2, record.bXbottom != 0, 1, xGrid);
+    SetAxis(chart, bar ? 3 : 1, record.bXback != 0, 1, xGrid);
+    SetAxis(chart, bar ? 2 : 4, record.bYfront != 0, 2, yGrid);
+    SetAxis(chart, bar ? 1 : 3, record.bYback != 0, 2, yGrid);
+    // The Z axes: the group labels on one of them, in 3-D with the group
+    // legend only.
+    const int zGrid = record.bZgrid ? 1 : 0;
+    chart.SetTickLabelMode(bar ? 6 : 5, 4);
+    SetAxis(chart, bar ? 5 : 6, false, 0, zGrid);
+    SetAxis(chart, bar ? 6 : 5, threeD && record.eChartLegend == 3, 1, zGrid);
+    // The axis titles: the time and the chart's unit.
+    const std::string& unit = def.GetUnit();
+    static const std::string kTime = "Time in s";
+    if (IsPie(type)) {
+        chart.AddTitle("", 2);
+        chart.AddTitle("", 4);
+    } else if (!threeD) {
+        chart.AddTitleAt((bar ? unit : kTime).c_str(), 2, 85, -115, 0);
+        chart.AddTitleAt((bar ? kTime : unit).c_str(), 4, -105, 110, 0);
+    } else {
+        chart.AddTitleAt((bar ? unit : kTime).c_str(), 2, 85, -120, 120);
+        if (bar)
+            chart.AddTitleAt(kTime.c_str(), 4, -100, 95, 115);
+        else
+            chart.AddTitleAt(unit.c_str(), 4, -100, 120, 120);
+    }
+    if (cf_TextStyle* title = chart.GetAxisTitleStyle(4))
+        title->SetRotation(0);
+}
 
 double ElementValue(const CStatisticsChartElementDefinition& element, const Sample& sample)
 {
-    const std::vector<std::int64_t> counters(sample.begin(), sample.end());
+    // The counters as the formulas read them: the same 64 bits, signed.
+    const std::span<const std::int64_t> counters(reinterpret_cast<const std::int64_t*>(sample.data()), sample.size());
     double value = 0;
     if (element.Evaluate(counters, value) != CStatisticsChartElementDefinition::kValue)
         return 0;
@@ -187,6 +252,7 @@ bool FillStatisticsChart(cf_ChartView& chart, const CStatisticsSamples& doc, con
     const std::size_t count = doc.GetSampleCount();
     if (!def || count == 0)
         return false;
+    BuildChartAxes(chart, *def, record);
     out.title = def->GetName();
     const int type = record.eChartType;
     const bool fromZero = CountsFromZero(type);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class cf_ChartView;
+class CStatisticsChartDefinition;
 class CStatisticsChartElementDefinition;
 
 namespace chartdoc {
@@ -43,6 +44,18 @@ ElementRange LowAverageHigh(const CStatisticsSamples& doc, const CStatisticsChar
 // below 10, else "%.1f"; the format's text is pasted between prefix and suffix.
 std::string FormatBySize(double value, const std::string& prefix = {}, const std::string& suffix = {});
 
+// The factor of the chart definition's maximum value for a maximum-scale
+// index (0 Auto, then 1.0 down to 0.01); 0 outside 0 to 8.
+double MaxScaleFactor(int index);
+
+// The axes and titles of a chart window for its record: the value axis from
+// 0 to the chart's maximum times the scale factor, the time labels on the X
+// axes, which axes show labels and tick marks (the record's flags; a Y axis
+// labels every second tick), the grids, the group labels of the Z axes and
+// the axis titles ("Time in s" and the chart's unit). A bar chart swaps the
+// roles of the X and Y axes.
+void BuildChartAxes(cf_ChartView& chart, const CStatisticsChartDefinition& def, const ChartViewRecord& record);
+
 // What the window draws over the chart: its title and the legend column.
 struct ChartOverlay {
     std::string title;
@@ -50,8 +63,8 @@ struct ChartOverlay {
     std::vector<std::string> details;   // legend 2: one line per legend line
 };
 
-// Sets the record's type, mode, data kind, margins and view settings on the
-// chart and fills it with the record's chart at the document's play
+// Sets the record's type, mode, data kind, margins, view settings and axes
+// (BuildChartAxes) on the chart and fills it with the record's chart at the document's play
 // position: values, time labels, group labels, pie share annotations, and
 // into the overlay (when given) the title and legend lines.
 // false (the chart left empty) when the record shows no chart of the

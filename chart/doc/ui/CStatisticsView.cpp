@@ -134,22 +134,67 @@ void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& 
         return;
     // The legend column from three quarters of the width, centred on the
     // height: a box in the data set's colour, its line, its detail line.
+    // A column wider than the room to the right edge starts further left,
+    // into the chart's right margin (at most to 65 % of the width, where the
+    // chart's box ends); a line
+    // that still does not fit wraps at its blanks. A column taller than the
+    // chart closes its lines up.
     painter.setFont(legendFont);
     const QFontMetrics metrics(legendFont);
+    const std::vector<LegendRow> rows = LayoutLegend(overlay, metrics, image.width());
     const int h = metrics.height();
-    const int x = image.width() * 3 / 4;
-    const int lines = static_cast<int>(overlay.legend.size() + overlay.details.size());
-    int y = image.height() / 2 - h * lines * 3 / 4;
-    for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
-        const bf_Color c = chart_->GetDataSetAttributes(static_cast<int>(i) + 1)->GetFillColor();
-        painter.fillRect(QRect(x, y - h / 2, h, h), QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)));
-        painter.drawText(x + h + 10, y - h / 2 + metrics.ascent(), QString::fromStdString(overlay.legend[i]));
-        y += 3 * h / 2;
-        if (i < overlay.details.size()) {
-            painter.drawText(x, y - h / 2 + metrics.ascent(), QString::fromStdString(overlay.details[i]));
-            y += 3 * h / 2;
+    int lines = 0;
+    for (const LegendRow& row : rows)
+        lines += row.lines;
+    // Lines 3/2 of the text height apart, closer (down to the text height)
+    // when the column would be taller than the chart; never above its top.
+    int step = 3 * h / 2;
+    if (lines > 0 && step * lines > image.height() - h)
+        step = std::max(h, (image.height() - h) / lines);
+    int y = std::max(h / 2 + 1, image.height() / 2 - step * lines / 2);
+    for (const LegendRow& row : rows) {
+        if (row.colour >= 0) {
+            const bf_Color c = chart_->GetDataSetAttributes(row.colour + 1)->GetFillColor();
+            painter.fillRect(QRect(row.box, y - h / 2, h, h), QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)));
         }
+        painter.drawText(QRect(row.text.x(), y - h / 2, row.text.width(), step * row.lines),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
+        y += step * row.lines;
     }
+}
+
+std::vector<CStatisticsView::LegendRow> CStatisticsView::LayoutLegend(const chartdoc::ChartOverlay& overlay,
+                                                                      const QFontMetrics& metrics, int width)
+{
+    const int h = metrics.height();
+    constexpr int kEdge = 4;   // room kept free at the right edge
+    int widest = 0;
+    for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
+        widest = std::max(widest, h + 10 + metrics.horizontalAdvance(QString::fromStdString(overlay.legend[i])));
+        if (i < overlay.details.size())
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(overlay.details[i])));
+    }
+    const int x = std::max(width * 13 / 20, std::min(width * 3 / 4, width - kEdge - widest));
+    std::vector<LegendRow> rows;
+    auto add = [&](const std::string& text, int colour, int left) {
+        LegendRow row;
+        row.colour = colour;
+        row.box = x;
+        row.content = QString::fromStdString(text);
+        row.text = QRect(left, 0, std::max(h, width - kEdge - left), h);
+        // Lines the text takes at that width, each 3/2 of the text height
+        // apart, as the column steps.
+        const QRect needed = metrics.boundingRect(row.text.adjusted(0, 0, 0, 100 * h),
+                                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
+        row.lines = std::max(1, (needed.height() + h - 1) / h);
+        rows.push_back(row);
+    };
+    for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
+        add(overlay.legend[i], static_cast<int>(i), x + h + 10);
+        if (i < overlay.details.size())
+            add(overlay.details[i], -1, x);
+    }
+    return rows;
 }
 
 void CStatisticsView::paintEvent(QPaintEvent*)

@@ -8,9 +8,14 @@
 #include "chart/doc/StatisticsChartFill.h"
 #include "uikit/View.h"
 
+#include <QRect>
+#include <QString>
+
 #include <memory>
+#include <vector>
 
 class cf_ChartView;
+class QFontMetrics;
 class QImage;
 
 class CStatisticsDoc;
@@ -33,6 +38,19 @@ public:
     cf_ChartView& GetChart() { return *chart_; }
     // The smallest character height of the chart's texts, in pixels.
     static constexpr int kMinChartTextPixels = 11;
+
+    // One entry of the legend column as the window lays it out for a chart
+    // width: a legend line (with the box in its data set's colour) or a
+    // detail line, and the rectangle its text wraps in (lines of it).
+    struct LegendRow {
+        int colour = -1;   // data set index from 0; -1 for a detail line
+        int box = 0;       // left edge of the colour box
+        QRect text;        // left edge and width of the text
+        QString content;
+        int lines = 1;
+    };
+    static std::vector<LegendRow> LayoutLegend(const chartdoc::ChartOverlay& overlay, const QFontMetrics& metrics,
+                                               int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

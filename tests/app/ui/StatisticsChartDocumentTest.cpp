@@ -3,6 +3,7 @@
 // nothing and show their text; reply 701 reaches its samples.
 #include "app/ui/AppFixture.h"
 
+#include "chart/cf_3DGridTickSeries.h"
 #include "chart/cf_ChartView.h"
 #include "chart/cf_DrawAttr.h"
 #include "chart/doc/CStatisticsExport.h"
@@ -14,6 +15,8 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "statistics/CStatisticsChartElementDefinition.h"
 #include "support/BusModels.h"
 
 #include <QFont>
@@ -282,20 +285,26 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSets
         ASSERT_TRUE(chartdoc::FillStatisticsChart(probe, Docs()[0]->Samples(), r, &overlay));
         ASSERT_GE(overlay.legend.size(), 2u);
         EXPECT_EQ(overlay.details.size(), legend == 2 ? overlay.legend.size() : 0u);
-        const int lines = static_cast<int>(overlay.legend.size() + overlay.details.size());
-        // The column is centred on the height; lines beyond the image are cut.
-        int y = size.height() / 2 - h * lines * 3 / 4;
-        int checked = 0;
+        // The column is centred on the height and closes its lines up when
+        // it would be taller than the chart: every line's box is in the
+        // picture, at three quarters of the width (or further left when the
+        // column needs the room), top to bottom in data set order.
+        int checked = 0, lastY = -1;
         for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
             const bf_Color c = view->GetChart().GetDataSetAttributes(static_cast<int>(i) + 1)->GetFillColor();
-            if (y >= 0 && y < size.height() && ++checked) {
-                EXPECT_EQ(image.pixel(x, y), qRgb(BF_GetR(c), BF_GetG(c), BF_GetB(c))) << legend << " line " << i;
-            }
-            y += 3 * h / 2;
-            if (legend == 2)
-                y += 3 * h / 2;   // the detail line
+            const QRgb colour = qRgb(BF_GetR(c), BF_GetG(c), BF_GetB(c));
+            int foundY = -1;
+            for (int y = lastY + 1; y < size.height() && foundY < 0; ++y)
+                for (int px = size.width() * 3 / 5; px <= x && foundY < 0; ++px)
+                    if (image.pixel(px, y) == colour && image.pixel(px + h - 2, y) == colour)
+                        foundY = y;
+            EXPECT_GT(foundY, lastY) << legend << " line " << i;
+            if (foundY < 0)
+                break;
+            lastY = foundY + h - 1;
+            ++checked;
         }
-        EXPECT_GE(checked, 2) << legend;
+        EXPECT_EQ(checked, static_cast<int>(overlay.legend.size())) << legend;
     }
 }
 
@@ -349,6 +358,12 @@ TEST_F(StatisticsChartDocumentTest, TickLabelsAreWrittenInTheChartFontAtItsSize)
             if (box.width() < 30 && box.height() < 30)
                 blobs.push_back(box);
         }
+    // The axis title "Time in s" writes in the lower quarter too.
+    const cf_3DTextMarker* title = view->GetChart().GetTickSeries(2)->GetTitleMarker();
+    const QRect titleBox(QPoint(title->LastTextPosition().x, title->LastTextPosition().y),
+                         QSize(metrics.horizontalAdvance(QStringLiteral("Time in s")), metrics.height()));
+    blobs.erase(std::remove_if(blobs.begin(), blobs.end(), [&](const QRect& b) { return titleBox.intersects(b); }),
+                blobs.end());
     ASSERT_GE(blobs.size(), 5u) << "the time labels 1 to 5";
     const int digitHeight = metrics.tightBoundingRect(QStringLiteral("12345")).height();
     int digits = 0;
@@ -390,6 +405,174 @@ TEST_F(StatisticsChartDocumentTest, TheLegendFollowsTheSamplesAsTheyArrive)
     ASSERT_EQ(legends.size(), 2u);
     ASSERT_FALSE(legends[0].empty());
     EXPECT_NE(legends[0], legends[1]) << legends[0][0] << " stays " << legends[1][0];
+}
+
+// The dark pixels of a rectangle of an image, as connected blobs (eight
+// neighbours): one per glyph of a label, a decimal point its own small one.
+std::vector<QRect> DarkBlobs(const QImage& image, const QRect& area)
+{
+    const QRect r = area.intersected(image.rect());
+    const auto dark = [&](int x, int y) { return QColor(image.pixel(x, y)).lightness() < 110; };
+    std::vector<std::vector<bool>> seen(r.width(), std::vector<bool>(r.height(), false));
+    std::vector<QRect> blobs;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (seen[x - r.left()][y - r.top()] || !dark(x, y))
+                continue;
+            QRect box(x, y, 1, 1);
+            std::vector<QPoint> stack{{x, y}};
+            seen[x - r.left()][y - r.top()] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                box |= QRect(p, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n(p.x() + dx, p.y() + dy);
+                        if (r.contains(n) && !seen[n.x() - r.left()][n.y() - r.top()] && dark(n.x(), n.y())) {
+                            seen[n.x() - r.left()][n.y() - r.top()] = true;
+                            stack.push_back(n);
+                        }
+                    }
+            }
+            blobs.push_back(box);
+        }
+    return blobs;
+}
+
+// The value axis of a chart window, from a screenshot: a chart of maximum 10
+// at a quarter scale runs from 0 to 2.5, so its left axis reads 0, 0.5, 1,
+// 1.5, 2 and 2.5 (ten steps of 0.25, every second one labelled). Each label
+// is written in the chart font: its digits as tall as that font draws them,
+// its width that of its text, and a decimal point as a dot of its own on
+// the digits' baseline.
+TEST_F(StatisticsChartDocumentTest, ValueAxisLabelsAreReadableWithTheirDecimalPoint)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    shown.eMaxScaleIdx = 4;   // a quarter
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("values.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsDoc* doc = Docs()[0];
+    auto* view = dynamic_cast<CStatisticsView*>(doc->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    // One element, the raw count of slot 1, which holds 1 and then 2.
+    CStatisticsChartDefinition* chart = doc->Samples().GetChartDefinition(0);
+    ASSERT_NE(chart, nullptr);
+    chart->RemoveAllElements();
+    chart->SetMaxValue(10);
+    auto* element = new CStatisticsChartElementDefinition;
+    element->SetName("Count");
+    element->SetCounterSlot(1);
+    element->SetFlags(0x40);
+    chart->SetElementAt(0, element);
+    doc->Samples().Clear();
+    for (std::uint64_t v : {1u, 2u}) {
+        chartdoc::Sample s(doc->Samples().GetCounterCount(), 0);
+        s[1] = v;
+        doc->Samples().AddSample(s);
+    }
+    const QSize size(480, 360);
+    const QImage image = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
+    image.save(QStringLiteral(QB_TEST_BUILD_DIR "/chart-values.png"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(QFontInfo(view->font()).pixelSize(), CStatisticsView::kMinChartTextPixels));
+    const QFontMetrics metrics(font);
+    const int digitHeight = metrics.tightBoundingRect(QStringLiteral("0123456789")).height();
+    ASSERT_GE(digitHeight, 8);
+
+    const cf_3DGridTickSeries* axis = view->GetChart().GetTickSeries(4);
+    ASSERT_NE(axis, nullptr);
+    std::vector<std::string> labels;
+    std::vector<QPoint> at;
+    for (int i = 1; i <= axis->GetCount(); ++i) {
+        const cf_3DTextMarker* tick = axis->GetTick(i);
+        if (tick->IsTextShown() && tick->GetText()) {
+            labels.push_back(tick->GetText()->text);
+            at.emplace_back(tick->LastTextPosition().x, tick->LastTextPosition().y);
+        }
+    }
+    const std::vector<std::string> expected = {"0", "0.5", "1", "1.5", "2", "2.5"};
+    ASSERT_EQ(labels, expected);
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const QString text = QString::fromStdString(labels[k]);
+        // The label's own box as the font lays the text out at its place.
+        const QRect box(at[k], QSize(metrics.horizontalAdvance(text), metrics.height()));
+        ASSERT_TRUE(image.rect().contains(box)) << labels[k];
+        std::vector<QRect> blobs = DarkBlobs(image, box);
+        ASSERT_FALSE(blobs.empty()) << labels[k] << " is not written";
+        QRect ink;
+        for (const QRect& b : blobs)
+            ink |= b;
+        const QRect tight = metrics.tightBoundingRect(text);
+        EXPECT_NEAR(ink.height(), digitHeight, 1) << labels[k];
+        EXPECT_NEAR(ink.width(), tight.width(), 2) << labels[k];
+        // One blob per glyph; the point is a small one on the baseline.
+        EXPECT_EQ(blobs.size(), static_cast<std::size_t>(text.size())) << labels[k];
+        const bool hasPoint = text.contains(QLatin1Char('.'));
+        const auto point = std::find_if(blobs.begin(), blobs.end(), [&](const QRect& b) {
+            return b.width() <= 3 && b.height() <= 3 && std::abs(b.bottom() - ink.bottom()) <= 1;
+        });
+        EXPECT_EQ(point != blobs.end(), hasPoint) << labels[k];
+    }
+}
+
+// The legend column of a 480 pixel chart window fits inside it: legend 2
+// adds "L:…, A:…, H:…" detail lines, and a long element name wraps at its
+// blanks; no text runs over the right edge.
+TEST_F(StatisticsChartDocumentTest, TheLegendColumnFitsOrWrapsInsideTheChart)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    shown.eChartLegend = 2;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("fit.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsDoc* doc = Docs()[0];
+    auto* view = dynamic_cast<CStatisticsView*>(doc->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    CStatisticsChartDefinition* chart = doc->Samples().GetChartDefinition(0);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GE(chart->GetElementCount(), 1u);
+    chart->GetElementAt(0)->SetName("Memory read transactions of every initiator on the bus");
+    const QSize size(480, 360);
+    const QImage image = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
+    image.save(QStringLiteral(QB_TEST_BUILD_DIR "/chart-legend-fit.png"));
+    const QFontMetrics metrics{QFont()};
+    const int h = metrics.height();
+    // Right of the chart's box (the last 40 % of the width) only the
+    // legend writes; nothing of it touches the image's right edge.
+    const std::vector<QRect> blobs = DarkBlobs(image, QRect(size.width() * 3 / 5, 0, size.width() * 2 / 5, size.height()));
+    ASSERT_FALSE(blobs.empty());
+    int right = 0;
+    for (const QRect& b : blobs)
+        right = std::max(right, b.right());
+    EXPECT_LT(right, size.width() - 2) << "the legend runs off the right edge";
+    // The long name takes more than one line: the first legend line's
+    // colour box is followed by text on at least two lines before the next
+    // line's box.
+    const bf_Color c1 = view->GetChart().GetDataSetAttributes(1)->GetFillColor();
+    const QRgb first = qRgb(BF_GetR(c1), BF_GetG(c1), BF_GetB(c1));
+    int boxX = -1, boxY = -1;
+    for (int y = 0; y < size.height() && boxY < 0; ++y)
+        for (int x = size.width() * 3 / 5; x < size.width() && boxY < 0; ++x)
+            if (image.pixel(x, y) == first) {
+                boxX = x;
+                boxY = y;
+            }
+    ASSERT_GE(boxY, 0) << "the first legend box";
+    std::vector<int> textRows;
+    for (const QRect& b : blobs)
+        if (b.left() > boxX + h && b.top() >= boxY - 2 && b.top() < boxY + 3 * h)
+            textRows.push_back(b.top());
+    ASSERT_FALSE(textRows.empty());
+    const auto [lo, hi] = std::minmax_element(textRows.begin(), textRows.end());
+    EXPECT_GE(*hi - *lo, h - 2) << "the long name wraps onto a second line";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // position's sample only (members, not hidden, negatives as 0).
 #include "ChartDocTestSupport.h"
 
+#include "chart/RecordingDisplay.h"
+#include "chart/cf_3DGridTickSeries.h"
 #include "chart/cf_ChartEngine.h"
 #include "chart/cf_ChartView.h"
 #include "chart/doc/StatisticsChartFill.h"
@@ -10,6 +12,7 @@
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsChartElementDefinition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -247,5 +250,88 @@ TEST(ChartFill, PieSharesAreAnnotatedExceptBelowAHundredth)
         EXPECT_NEAR(a->GetPoint(1)->y, type == 9 ? 0 : 100, 1e-9) << type;
         EXPECT_NEAR(a->GetPoint(1)->z, -radius * std::sin(w), 1e-9) << type;
         EXPECT_EQ(f.GroupLabels(chart), (std::vector<std::pair<double, std::string>>{{0.5, ""}, {6.5, ""}})) << type;
+    }
+}
+
+// The axes a chart window sets up: the value axis runs from 0 to the chart's
+// maximum times the scale factor (wider when the data is) in ten steps with
+// a label on every second tick; the time labels go on the X axes; the
+// record's flags decide which axes show labels and tick marks; a bar chart
+// swaps the X and Y axes.
+TEST(ChartFill, AxesLabelTheValueRangeOnEverySecondTickAsTheRecordSays)
+{
+    // The labels shown on one axis and whether its ticks draw tick marks.
+    struct Axis {
+        std::vector<std::string> labels;
+        bool tickMarks = false;
+    };
+    const auto axisOf = [](cf_ChartView& chart, int axis) {
+        Axis a;
+        const cf_3DGridTickSeries* s = chart.GetTickSeries(axis);
+        for (int i = 1; s && i <= s->GetCount(); ++i) {
+            const cf_3DTextMarker* tick = s->GetTick(i);
+            if (tick->IsTextShown() && tick->GetText())
+                a.labels.push_back(tick->GetText()->text);
+            a.tickMarks = a.tickMarks || tick->GetTickMark();
+        }
+        return a;
+    };
+    using Labels = std::vector<std::string>;
+    const Labels times = {"2.5", "3", "3.5", "4", "4.5"};
+    struct Case {
+        const char* what;
+        int type, scale;
+        double maximum;
+        std::uint32_t play;
+        int yFront, yBack;
+        int valueAxis, otherValueAxis, timeAxis;
+        Labels values, timeLabels;
+    };
+    // Samples 5-9 hold 51..91 (slot 1) and 53..93 (slot 3); at play position
+    // 0 only sample 0 is drawn: 1 and 3.
+    const std::vector<Case> cases = {
+        {"column 0..100", 3, 1, 100, 9, 1, 0, 4, 3, 2, {"0", "20", "40", "60", "80", "100"}, times},
+        {"half of 200", 3, 3, 200, 9, 1, 0, 4, 3, 2, {"0", "20", "40", "60", "80", "100"}, times},
+        {"data above the scale widens it", 3, 8, 100, 9, 1, 0, 4, 3, 2,
+         {"0", "18.6", "37.2", "55.8", "74.4", "93"}, times},
+        {"a quarter of 10 is below the data's 3: decimals", 3, 4, 10, 0, 1, 0, 4, 3, 2,
+         {"0", "0.6", "1.2", "1.8", "2.4", "3"}, {"0", "0.5", "1", "1.5", "2"}},
+        {"a quarter of 40", 3, 4, 40, 0, 1, 0, 4, 3, 2, {"0", "2", "4", "6", "8", "10"}, {"0", "0.5", "1", "1.5", "2"}},
+        {"back/right only", 3, 1, 100, 9, 0, 1, 3, 4, 2, {"0", "20", "40", "60", "80", "100"}, times},
+        {"bar: the value axis is X", 2, 1, 100, 9, 1, 0, 2, 1, 4, {"0", "20", "40", "60", "80", "100"}, times},
+    };
+    for (const Case& c : cases) {
+        FillFixture f({{1, 0}, {3, 0}});
+        f.doc.GetChartDefinition(0)->SetMaxValue(c.maximum);
+        f.doc.SetPlayPosition(c.play);
+        ChartViewRecord r;
+        r.chartIndex = 0;
+        r.eChartType = c.type;
+        r.eMaxScaleIdx = c.scale;
+        r.bYfront = c.yFront;
+        r.bYback = c.yBack;
+        cf_ChartView chart(3, 2, 1);
+        ASSERT_TRUE(FillStatisticsChart(chart, f.doc, r)) << c.what;
+        RecordingDisplay display({0, 0, 640, 480});
+        chart.Paint(display, BF_RGB(255, 255, 255));
+        const Axis value = axisOf(chart, c.valueAxis);
+        EXPECT_EQ(value.labels, c.values) << c.what;
+        EXPECT_TRUE(value.tickMarks) << c.what;
+        const Axis other = axisOf(chart, c.otherValueAxis);
+        EXPECT_TRUE(other.labels.empty()) << c.what << ": " << other.labels.front();
+        EXPECT_FALSE(other.tickMarks) << c.what << ": a hidden axis has no tick marks";
+        EXPECT_EQ(axisOf(chart, c.timeAxis).labels, c.timeLabels) << c.what;
+        // Every label of the value axis is written, in the chart's unit's
+        // axis title beside it.
+        std::vector<std::string> written;
+        for (const RecordedOp& op : display.OfKind(RecordedOp::Text))
+            written.push_back(op.text);
+        for (const std::string& label : c.values)
+            EXPECT_NE(std::find(written.begin(), written.end(), label), written.end()) << c.what << ": " << label;
+        const std::string unit = f.doc.GetChartDefinition(0)->GetUnit();
+        if (!unit.empty()) {
+            EXPECT_NE(std::find(written.begin(), written.end(), unit), written.end()) << c.what;
+        }
+        EXPECT_NE(std::find(written.begin(), written.end(), "Time in s"), written.end()) << c.what;
     }
 }

@@ -12,7 +12,9 @@
 #include "statistics/CStatisticsEventExpression.h"
 #include "statistics/model/CStatisticsEventCounter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -272,4 +274,87 @@ TEST(ChartExport, OutlivesTheSnapshotItWasBuiltFrom)
     const CStatisticsExport none(kExportChartCsv, std::shared_ptr<const ExportSnapshot>());
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(none.GetSampleCount(), 0u);
+}
+
+// The digits the export writes directly are those of the C library's
+// printf with the formats of each kind ("%10g"/" %*g", "%g"/",%g", "%8d"/
+// " %*lld", "%d,"/",%lld"), for counts up to 64 bits (negative when read
+// as signed), sample times of a period of 333 ms and values that round.
+TEST(ChartExport, DirectDigitsAreThoseOfPrintfForEveryKind)
+{
+    ExportSnapshot s = Snapshot();
+    s.samplePeriod = 333;
+    const std::uint64_t counts[] = {0, 1, 9, 10, 999999, 1000000, 1234567, 999999499, 12345678901234ull,
+                                    (1ull << 63), UINT64_MAX, 4294967295ull, 9999995, 123456789012ull};
+    const std::size_t n = s.samples.front().size();
+    s.samples.clear();
+    for (std::size_t k = 0; k < std::size(counts); ++k) {
+        Sample sample(n, 0);
+        for (std::size_t slot = 1; slot < n; ++slot)
+            sample[slot] = counts[(k + slot) % std::size(counts)];
+        s.samples.push_back(sample);
+    }
+    const auto printf = [](const char* format, auto... args) {
+        char text[128];
+        std::snprintf(text, sizeof text, format, args...);
+        return std::string(text);
+    };
+    for (int kind : {kExportChartText, kExportChartCsv, kExportCounterText, kExportCounterCsv}) {
+        const CStatisticsExport e(kind, s);
+        // The column widths, from the heading of names (right-aligned).
+        std::vector<int> widths;
+        const std::string& names = e.GetHeadingLines().back();
+        if (kind == kExportChartText || kind == kExportCounterText) {
+            for (std::size_t at = names.find(' ', kind == kExportChartText ? 10 : 8); at != std::string::npos;) {
+                std::size_t end = at + 1;
+                while (end < names.size() && names[end] == ' ')
+                    ++end;
+                end = names.find(' ', end);
+                widths.push_back(static_cast<int>((end == std::string::npos ? names.size() : end) - at - 1));
+                at = end;
+            }
+        }
+        for (std::size_t k = 0; k < s.samples.size(); ++k) {
+            const Sample& sample = s.samples[k];
+            std::string expected;
+            if (kind == kExportChartText || kind == kExportChartCsv) {
+                const bool text = kind == kExportChartText;
+                const double time = static_cast<double>(k) * 333 / 1000.0;
+                expected = text ? printf("%10g", time) : printf("%g", time);
+                // The exported elements of the snapshot's charts: raw slots
+                // 1, 1, 2, 2 and 4 (negatives as 0; the hidden one left out).
+                std::size_t column = 0;
+                for (std::size_t slot : {1u, 1u, 2u, 2u, 4u}) {
+                    const double v = static_cast<double>(static_cast<std::int64_t>(sample[slot]));
+                    const double shown = v >= 0 ? v : 0;
+                    expected += text ? printf(" %*g", widths.at(column), shown) : printf(",%g", shown);
+                    ++column;
+                }
+            } else {
+                const bool text = kind == kExportCounterText;
+                expected = text ? printf("%8d", static_cast<int>(k)) : printf("%d,", static_cast<int>(k));
+                // The first columns: Clock, Total, NoTransfers,
+                // NoEventSamples, C0, then C2 and C3 (C1 is unused).
+                std::size_t column = 0;
+                for (std::size_t slot : {0u, 1u, 2u, 3u, 4u, 6u, 7u}) {
+                    const auto v = static_cast<long long>(sample[slot]);
+                    expected += text ? printf(" %*lld", widths.at(column), v) : printf(column ? ",%lld" : "%lld", v);
+                    ++column;
+                }
+                const std::string line = e.GetSampleLine(k);
+                EXPECT_EQ(line.substr(0, expected.size()), expected) << "kind " << kind << " sample " << k;
+                if (!text) {
+                    EXPECT_EQ(std::count(line.begin(), line.end(), ','), std::count(names.begin(), names.end(), ','));
+                }
+                std::string appended = "x";
+                e.AppendSampleLine(appended, k);
+                EXPECT_EQ(appended, "x" + line);
+                continue;
+            }
+            EXPECT_EQ(e.GetSampleLine(k), expected) << "kind " << kind << " sample " << k;
+            std::string appended = "x";
+            e.AppendSampleLine(appended, k);
+            EXPECT_EQ(appended, "x" + expected);
+        }
+    }
 }

@@ -89,6 +89,73 @@ if(QB_BUILD_GUI)
   find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Test)
 endif()
 
+# Shared precompiled headers of the libraries. Every core library is
+# compiled with the same options, and so is every GUI library, so one header
+# per kind serves them all: the standard headers most sources start with for
+# the core libraries, Qt's module headers on top of them for the GUI ones
+# (which otherwise parse QtWidgets in every source and unity batch). Off
+# under clang's fuzz build, whose precompiled headers must match each
+# target's options exactly.
+option(QB_LIBRARY_PCH "Core and GUI libraries share precompiled headers" ON)
+set(QB_CORE_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio>
+    <cstring> <deque> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
+    <string_view> <thread> <unordered_map> <utility> <vector>)
+function(_qb_library_header_target kind)
+  set(t qb_${kind}_headers)
+  if(TARGET ${t})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${t}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The precompiled header's own compile.\n")
+  endif()
+  # A library like the ones that reuse its header, so that it is compiled
+  # exactly like their sources.
+  add_library(${t} STATIC ${src})
+  target_compile_options(${t} PRIVATE ${QB_WARNINGS})
+  target_link_libraries(${t} PRIVATE Threads::Threads)
+  set(_headers ${QB_CORE_PCH_HEADERS})
+  if(kind STREQUAL "ui")
+    target_link_libraries(${t} PRIVATE Qt6::Widgets)
+    list(PREPEND _headers <QtWidgets> <QtGui> <QtCore>)
+  endif()
+  target_precompile_headers(${t} PRIVATE ${_headers})
+endfunction()
+function(_qb_library_pch name kind)
+  if(QB_LIBRARY_PCH AND NOT QB_FUZZ)
+    _qb_library_header_target(${kind})
+    target_precompile_headers(${name} REUSE_FROM qb_${kind}_headers)
+  endif()
+endfunction()
+
+# Unity batches: a library's sources compile 16 to a batch, a test
+# program's QB_TEST_UNITY_BATCH. The targets below have sources heavy enough
+# that a full batch would take a minute or more alone, which leaves the
+# other cores idle at the end of a build; they get half batches (a half
+# batch holds sources that already shared one, so no new clash of names).
+set(QB_UNITY_BATCH_SIZES
+  qb_model_pcie=8 qb_trace_serial=8 qb_sequencer=8 qb_sim25x=8 qb_sim27x=8 qb_plugin_framework=8
+  qb_trace_serial_ui=8 qb_trace_parallel_ui=8 qb_setup_ui=8
+  qb_trace_doc_ui_tests=4)
+function(_qb_unity name default)
+  if(NOT QB_UNITY)
+    return()
+  endif()
+  set(_batch ${default})
+  foreach(_entry IN LISTS QB_UNITY_BATCH_SIZES)
+    if(_entry MATCHES "^${name}=([0-9]+)$")
+      set(_batch ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
+  # gcc takes each source of a batch for an included header and warns of its
+  # classes with members or bases in an anonymous namespace; a source's own
+  # types cannot be defined twice, so the warning does not apply here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # qb_core_library(<name> SOURCES ... [LIBS ...] [NO_UNITY])
 # A folder's core library: no Qt; the project root is the include root.
 function(qb_core_library name)
@@ -97,8 +164,9 @@ function(qb_core_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Threads::Threads)
-  if(QB_UNITY AND NOT A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  _qb_library_pch(${name} core)
+  if(NOT A_NO_UNITY)
+    _qb_unity(${name} 16)
   endif()
   # For the cycle check at the end of the configure step.
   set_property(GLOBAL APPEND PROPERTY QB_CORE_LIBRARIES ${name})
@@ -112,8 +180,9 @@ function(qb_ui_library name)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  if(QB_UNITY AND NOT A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  _qb_library_pch(${name} ui)
+  if(NOT A_NO_UNITY)
+    _qb_unity(${name} 16)
   endif()
 endfunction()
 
@@ -227,8 +296,8 @@ function(qb_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Test sources compile in batches: most of their time goes into the
   # project headers they share, which a batch parses once.
-  if(QB_UNITY AND NOT A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_TEST_UNITY_BATCH})
+  if(NOT A_NO_UNITY)
+    _qb_unity(${name} ${QB_TEST_UNITY_BATCH})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

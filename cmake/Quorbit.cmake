@@ -89,43 +89,36 @@ if(QB_BUILD_GUI)
   find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Test)
 endif()
 
-# Shared precompiled headers of the libraries. Every core library is
-# compiled with the same options, and so is every GUI library, so one header
-# per kind serves them all: the standard headers most sources start with for
-# the core libraries, Qt's module headers on top of them for the GUI ones
-# (which otherwise parse QtWidgets in every source and unity batch). Off
-# under clang's fuzz build, whose precompiled headers must match each
-# target's options exactly.
-option(QB_LIBRARY_PCH "Core and GUI libraries share precompiled headers" ON)
-set(QB_CORE_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio>
-    <cstring> <deque> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
-    <string_view> <thread> <unordered_map> <utility> <vector>)
-function(_qb_library_header_target kind)
-  set(t qb_${kind}_headers)
-  if(TARGET ${t})
+# GUI libraries share one precompiled header: Qt's module headers and the
+# standard headers most sources start with, which every source and unity
+# batch of these libraries would otherwise parse again (QtWidgets alone is
+# a good part of a small source's compile). All of them are compiled with
+# the same options. The core libraries gain nothing measurable from one
+# (their batches spend their time in code generation). Off under clang's
+# fuzz build, whose precompiled headers must match each target's options
+# exactly.
+option(QB_UI_PCH "GUI libraries share a precompiled header" ON)
+function(_qb_ui_pch name)
+  if(NOT QB_UI_PCH OR QB_FUZZ)
     return()
   endif()
-  set(src ${CMAKE_BINARY_DIR}/${t}.cpp)
-  if(NOT EXISTS ${src})
-    file(WRITE ${src} "// The precompiled header's own compile.\n")
+  set(t qb_ui_headers)
+  if(NOT TARGET ${t})
+    set(src ${CMAKE_BINARY_DIR}/${t}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// The precompiled header's own compile.\n")
+    endif()
+    # A library like the ones that reuse its header, so that it is compiled
+    # exactly like their sources.
+    add_library(${t} STATIC ${src})
+    target_compile_options(${t} PRIVATE ${QB_WARNINGS})
+    target_link_libraries(${t} PRIVATE Qt6::Widgets Threads::Threads)
+    target_precompile_headers(${t} PRIVATE <QtWidgets> <QtGui> <QtCore>
+      <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstring> <deque>
+      <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
+      <unordered_map> <utility> <vector>)
   endif()
-  # A library like the ones that reuse its header, so that it is compiled
-  # exactly like their sources.
-  add_library(${t} STATIC ${src})
-  target_compile_options(${t} PRIVATE ${QB_WARNINGS})
-  target_link_libraries(${t} PRIVATE Threads::Threads)
-  set(_headers ${QB_CORE_PCH_HEADERS})
-  if(kind STREQUAL "ui")
-    target_link_libraries(${t} PRIVATE Qt6::Widgets)
-    list(PREPEND _headers <QtWidgets> <QtGui> <QtCore>)
-  endif()
-  target_precompile_headers(${t} PRIVATE ${_headers})
-endfunction()
-function(_qb_library_pch name kind)
-  if(QB_LIBRARY_PCH AND NOT QB_FUZZ)
-    _qb_library_header_target(${kind})
-    target_precompile_headers(${name} REUSE_FROM qb_${kind}_headers)
-  endif()
+  target_precompile_headers(${name} REUSE_FROM ${t})
 endfunction()
 
 # Unity batches: a library's sources compile 16 to a batch, a test
@@ -164,7 +157,6 @@ function(qb_core_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Threads::Threads)
-  _qb_library_pch(${name} core)
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()
@@ -180,7 +172,7 @@ function(qb_ui_library name)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  _qb_library_pch(${name} ui)
+  _qb_ui_pch(${name})
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()

@@ -89,17 +89,20 @@ if(QB_BUILD_GUI)
   find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Test)
 endif()
 
-# GUI libraries share one precompiled header: Qt's module headers and the
-# standard headers most sources start with, which every source and unity
-# batch of these libraries would otherwise parse again (QtWidgets alone is
-# a good part of a small source's compile). All of them are compiled with
-# the same options. The core libraries gain nothing measurable from one
-# (their batches spend their time in code generation). Off under clang's
-# fuzz build, whose precompiled headers must match each target's options
-# exactly.
+# GUI libraries share one precompiled header: the Qt classes their sources
+# include most and a few standard headers, which each source or unity batch
+# would otherwise parse again. It is kept to those classes on purpose: a
+# header of Qt's whole modules (<QtWidgets>, <QtGui>) grows to over 300 MB
+# under the sanitizers, and loading it costs as much as the parse it saves.
+# All these libraries are compiled with the same options. The core
+# libraries gain nothing measurable from one (their batches spend their
+# time in code generation). The kit and the application GUI keep their own
+# header of the whole modules. Off under clang's fuzz build, whose
+# precompiled headers must match each target's options exactly.
 option(QB_UI_PCH "GUI libraries share a precompiled header" ON)
+set(QB_UI_OWN_PCH qb_uikit qb_app_ui)
 function(_qb_ui_pch name)
-  if(NOT QB_UI_PCH OR QB_FUZZ)
+  if(NOT QB_UI_PCH OR QB_FUZZ OR name IN_LIST QB_UI_OWN_PCH)
     return()
   endif()
   set(t qb_ui_headers)
@@ -113,23 +116,27 @@ function(_qb_ui_pch name)
     add_library(${t} STATIC ${src})
     target_compile_options(${t} PRIVATE ${QB_WARNINGS})
     target_link_libraries(${t} PRIVATE Qt6::Widgets Threads::Threads)
-    target_precompile_headers(${t} PRIVATE <QtWidgets> <QtGui> <QtCore>
-      <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstring> <deque>
-      <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
-      <unordered_map> <utility> <vector>)
+    target_precompile_headers(${t} PRIVATE
+      <QApplication> <QWidget> <QDialog> <QMainWindow> <QMessageBox> <QDialogButtonBox>
+      <QPushButton> <QRadioButton> <QCheckBox> <QButtonGroup> <QGroupBox> <QLabel> <QLineEdit>
+      <QComboBox> <QSpinBox> <QListWidget> <QTreeWidget> <QTableWidget> <QHeaderView> <QScrollBar>
+      <QMenu> <QAction> <QVBoxLayout> <QHBoxLayout> <QStyle>
+      <QPainter> <QFont> <QFontMetrics> <QColor> <QIcon> <QPixmap> <QClipboard> <QMimeData>
+      <QKeyEvent> <QMouseEvent> <QContextMenuEvent> <QEvent> <QTimer> <QPointer>
+      <QString> <QStringList> <QVariant> <QDebug>
+      <algorithm> <functional> <map> <memory> <string> <vector>)
   endif()
   target_precompile_headers(${name} REUSE_FROM ${t})
 endfunction()
 
 # Unity batches: a library's sources compile 16 to a batch, a test
-# program's QB_TEST_UNITY_BATCH. The targets below have sources heavy enough
-# that a full batch would take a minute or more alone, which leaves the
-# other cores idle at the end of a build; they get half batches (a half
-# batch holds sources that already shared one, so no new clash of names).
-set(QB_UNITY_BATCH_SIZES
-  qb_model_pcie=8 qb_trace_serial=8 qb_sequencer=8 qb_sim25x=8 qb_sim27x=8 qb_plugin_framework=8
-  qb_trace_serial_ui=8 qb_trace_parallel_ui=8 qb_setup_ui=8
-  qb_trace_doc_ui_tests=4)
+# program's QB_TEST_UNITY_BATCH. A target whose sources are heavy enough
+# that one batch takes minutes alone gets a smaller batch here, so that the
+# other cores are not left idle at the end of a build. Smaller batches cost
+# more in all (each parses the shared headers again), and a two-core build
+# keeps both cores busy anyway, so only outliers are listed. A half batch
+# holds sources that already shared one, so no new clash of names.
+set(QB_UNITY_BATCH_SIZES qb_model_pcie=8)
 function(_qb_unity name default)
   if(NOT QB_UNITY)
     return()
@@ -141,12 +148,6 @@ function(_qb_unity name default)
     endif()
   endforeach()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
-  # gcc takes each source of a batch for an included header and warns of its
-  # classes with members or bases in an anonymous namespace; a source's own
-  # types cannot be defined twice, so the warning does not apply here.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
 endfunction()
 
 # qb_core_library(<name> SOURCES ... [LIBS ...] [NO_UNITY])

@@ -165,11 +165,10 @@ TEST(ScanMerge, MatchIpTable)
         CScanInfo known = c.known;
         EXPECT_EQ(CScanComInterfaceThread::MatchIp(c.found, known), c.match) << c.what;
         EXPECT_EQ(known.GetStatus(), c.status) << c.what;
-        if (c.match) {
+        if (c.match)
             EXPECT_EQ(known.GetName(), c.found.GetName()) << c.what;
-        } else {
+        else
             EXPECT_EQ(known.GetName(), c.known.GetName()) << c.what;
-        }
     }
 }
 

@@ -439,11 +439,10 @@ TEST_F(RunHaltShowTest, TheDisabledReasonShowsWhileTheMouseRestsOnTheButton) {
         const QPointF at = button.center();
         QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
-        if (row.reason.empty()) {
+        if (row.reason.empty())
             EXPECT_EQ(Message().rfind("Disabled: ", 0), std::string::npos) << Message();
-        } else {
+        else
             EXPECT_EQ(Message(), "Disabled: " + row.reason);
-        }
         QApplication::sendEvent(bar, &leave);
         EXPECT_EQ(Message(), "Ready");
     }

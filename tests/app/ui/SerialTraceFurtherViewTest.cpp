@@ -56,12 +56,11 @@ protected:
     {
         qbtest::RegisterBusModels();
         const std::string path = env.Path(name);
-        if (bigPackets) {
+        if (bigPackets)
             EXPECT_TRUE(qbtest::WriteBigSerialTraceFile(path, bigPackets, 1024, true));
-        } else {
+        else
             EXPECT_TRUE(
                 qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(qbtest::MakeGoldenSerialTrace(30))));
-        }
         if (!Start({}) || !OpenByFileMenu(path) || SerialDocs().size() != 1)
             return nullptr;
         CSerialTraceView* view = SerialDocs()[0]->GetSerialTraceView();
@@ -142,11 +141,10 @@ TEST_F(SerialFurtherView, ANewWindowShowsThePacketDisplayAtTheFirstWindowsPacket
         EXPECT_EQ(got->RowToPacketIndex(got->Info()->currentRow), currentPacket);
         EXPECT_EQ(got->RowToPacketIndex(got->Info()->firstRow), topPacket);
         // The first window was not moved by the second.
-        if (c.display == CSerialTraceView::kDataView) {
+        if (c.display == CSerialTraceView::kDataView)
             EXPECT_EQ(a->GetGridSource()->RowToPacketIndex(a->GetGrid()->GetCurrentRow()), currentPacket);
-        } else {
+        else
             EXPECT_EQ(a->GetPacketCtrl()->GetCurrentPacket(), currentPacket);
-        }
         uikit::MdiChildFrame::FrameOf(b)->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(WaitFor([&] { return a->GetDocument()->Views().size() == 1; }));

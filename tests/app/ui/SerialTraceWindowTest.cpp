@@ -145,11 +145,10 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
     const std::int64_t laneXPacket = source->RowToPacketIndex(grid->Markers().Get(4).line);
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kDataDisplayCommand));
     EXPECT_EQ(view->GetViewType(), CSerialTraceView::kDataView);
-    if (laneXPacket >= 0) {
+    if (laneXPacket >= 0)
         EXPECT_EQ(grid->Markers().Get(4).line, source->PacketToRow(laneXPacket, false, CSerialTraceView::kDataView));
-    } else {
+    else
         EXPECT_EQ(grid->Markers().Get(4).line, -1) << "a packet the lane rows do not name leaves the marker unset";
-    }
     ASSERT_TRUE(view->OnCmdMsg(CSerialTraceView::kPacketDisplayCommand));
     EXPECT_FALSE(view->GridLinesButton()->isEnabled()) << "grid lines only in the data and lane displays";
 }

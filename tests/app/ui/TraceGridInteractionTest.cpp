@@ -107,11 +107,10 @@ TEST_F(TraceGridInteraction, DoubleClicksOnHeadingsAndTheBookmarkLineSendTheView
         sent.clear();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, CellPoint(g, col, row));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (c.expected == 0) {
+        if (c.expected == 0)
             EXPECT_TRUE(sent.empty()) << sent.front();
-        } else {
+        else
             EXPECT_EQ(sent, std::vector<res::Id>{c.expected});
-        }
     }
 }
 
@@ -534,11 +533,10 @@ TEST_F(TraceGridInteraction, TwoWindowsOfOneTraceStayInStep)
         EXPECT_EQ(gb->GetCurrentCol(), m.lineB);
         EXPECT_EQ(gb->Markers().Get(4).line, m.lineB);
         EXPECT_EQ(ga->Markers().Get(4).line, m.lineA);
-        if (m.inA) {
+        if (m.inA)
             EXPECT_EQ(gb->GetCurrentRow(), fieldB);
-        } else {
+        else
             EXPECT_EQ(ga->GetCurrentCol(), fieldA);
-        }
     }
 }
 

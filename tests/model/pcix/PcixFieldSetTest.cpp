@@ -232,9 +232,9 @@ TEST(PcixSamplePatternMap, OnlyTheNamedPatternBitsChange)
         for (std::size_t b = 128; b < pattern.size() * 8; ++b) {
             const bool now = (pattern[b / 8] >> (b % 8)) & 1, was = (before[b / 8] >> (b % 8)) & 1;
             const bool named = std::find(c.pattern.begin(), c.pattern.end(), static_cast<int>(b)) != c.pattern.end();
-            if (named) {
+            if (named)
                 EXPECT_TRUE(now) << c.sample << " -> " << b;
-            } else if (now != was) {
+            else if (now != was) {
                 EXPECT_FALSE(now) << c.sample << ": bit " << b << " is written by the map";
             }
         }

@@ -204,11 +204,10 @@ TEST(SearchPacketCtrl, CellTypesByDisplayKindAndTheirStyles)
     // kinds draw as text (0) or the grid's drop list (1).
     const int expected[] = {0, -1, 0, 1, 1, 1, -1, 0, -1};
     for (int kind = 0; kind < 9; ++kind)
-        if (expected[kind] >= 0) {
+        if (expected[kind] >= 0)
             EXPECT_EQ(e.ctrl.GetCellTypeIndexForKind(kind), expected[kind]) << kind;
-        } else {
+        else
             EXPECT_GT(e.ctrl.GetCellTypeIndexForKind(kind), 3) << kind;
-        }
     EXPECT_NE(e.ctrl.GetCellTypeIndexForKind(1), e.ctrl.GetCellTypeIndexForKind(6));
     int seen = 0;
     for (int r = 0; r < e.setup->GetPatternCount(); ++r)

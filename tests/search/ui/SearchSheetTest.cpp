@@ -400,11 +400,10 @@ TEST(SearchGrid, CellTypesTypedCharactersSpinsAndRanges)
         uikit::GridCell cell;
         grid.GetCell(c, 0, &cell);
         CSearchField* f = pattern->GetField(c);
-        if (f->GetOptionWord() == 0) {
+        if (f->GetOptionWord() == 0)
             EXPECT_EQ(cell.GetCellTypeEx(), CSearchGrid::kStyleReadOnly) << c;
-        } else {
+        else
             EXPECT_EQ(cell.GetCellType(), grid.CellTypeOfKind(f->GetDisplayKind())) << c;
-        }
     }
     EXPECT_EQ(grid.CellTypeOfKind(3), uikit::GridCtrl::kTypeDropList);
     EXPECT_NE(grid.CellTypeOfKind(1), grid.CellTypeOfKind(6));

@@ -268,11 +268,10 @@ TEST(SeqCounters, Words)
         EXPECT_EQ(unit, k.unit);
         std::vector<std::uint32_t> words{99};
         ASSERT_EQ(c.GetCounterWords(words, k.clock), k.ok);
-        if (k.ok) {
+        if (k.ok)
             EXPECT_EQ(words, std::vector<std::uint32_t>{k.word});
-        } else {
+        else
             EXPECT_TRUE(words.empty());
-        }
     }
     CSeqSyntaxCheckAndCompile c;
     std::uint8_t unit = 0;

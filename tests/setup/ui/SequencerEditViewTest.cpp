@@ -365,11 +365,10 @@ TEST(SequencerEditViewTest, StatusBarPromptAndIdleText)
         other.activateWindow();
         other.setFocus();
         QApplication::processEvents();
-        if (QApplication::focusWidget() == &other) {
+        if (QApplication::focusWidget() == &other)
             EXPECT_EQ(frame.texts.back(), "For Help, press F1");
-        } else {
+        else
             ADD_FAILURE() << "the focus did not move offscreen";
-        }
     }
     appbase::SetFrameServices(nullptr);
 }

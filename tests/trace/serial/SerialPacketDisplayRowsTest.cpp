@@ -267,11 +267,10 @@ TEST_F(PacketLine, OneRowPerPacketWithTypeNameDirectionAndTheHandshakeOfALinkHea
     ASSERT_TRUE(line.LoadRow(header));
     EXPECT_EQ(line.RowPacket(), 2);
     const int handshake = ColumnOf(line, "Handshake");
-    if (handshake >= 0) {
+    if (handshake >= 0)
         EXPECT_EQ(line.Texts()[std::size_t(handshake)], "Explicit ACK in Packet -1");
-    } else {
+    else
         ADD_FAILURE() << "no Handshake column for " << line.TypeName(line.RowPacketType());
-    }
 }
 
 // "IdleTime" comes from the packet table, not the record (whose low bits
@@ -325,11 +324,10 @@ TEST_F(PacketLine, IdleTimeFromThePacketTableAndPktLenFromTheDecodedLengthInCell
         ASSERT_GE(length, 0) << c.row;
         EXPECT_EQ(line.Texts()[std::size_t(idle)], c.idle) << c.decode << " row " << c.row;
         const std::size_t symbols = golden.packets[std::size_t(c.row)].symbols.size();
-        if (c.length) {
+        if (c.length)
             EXPECT_EQ(line.Texts()[std::size_t(length)].substr(0, 10), c.length) << c.decode << " row " << c.row;
-        } else {
+        else
             EXPECT_EQ(line.Texts()[std::size_t(length)], std::to_string(symbols) + " sym") << c.decode << " row " << c.row;
-        }
         EXPECT_EQ(line.ValueHint(idle), c.idleHint) << c.decode << " row " << c.row;
         EXPECT_EQ(line.ValueHint(length), c.lengthHintInNs ? std::to_string(4 * symbols) + "ns" : "")
             << c.decode << " row " << c.row;
@@ -376,11 +374,10 @@ TEST_F(PacketLine, ADifferingPayloadEmptiesTheComparedPayloadText)
         ASSERT_EQ(theirs.size(), mine.size()) << c.row;
         EXPECT_EQ(line.RowDiffers(), c.differs) << c.row;
         EXPECT_FALSE(mine[std::size_t(payload)].empty()) << c.row;
-        if (c.differs) {
+        if (c.differs)
             EXPECT_EQ(theirs[std::size_t(payload)], "") << c.row;
-        } else {
+        else
             EXPECT_EQ(theirs[std::size_t(payload)], mine[std::size_t(payload)]) << c.row;
-        }
         // Only the payload column is emptied (a data column showing the byte just differs).
         for (std::size_t col = 0; col < mine.size(); ++col)
             if (int(col) != payload) {
@@ -451,11 +448,10 @@ TEST_F(PacketLine, ComparedRowsDifferByTypeTextOrAMissingPacket)
                 differing = int(col);
                 ++count;
             }
-        if (c.differingColumn == -2) {
+        if (c.differingColumn == -2)
             EXPECT_GE(count, 1) << c.name;
-        } else {
+        else
             EXPECT_EQ(count == 1 ? differing : count == 0 ? -1 : -3, c.differingColumn) << c.name;
-        }
     }
     // Outside the packet layer nothing is compared.
     line.SetCompareTrace(&other, 0);
@@ -541,11 +537,10 @@ TEST_F(PacketLine, AStatusHintIsTheToolTipOfTheTransactionsLastPacketAndNoneWith
         ++statusCells;
         const std::string text = line.Texts()[std::size_t(c)];
         const std::string hint = line.StatusHint(c);
-        if (text == serialpacketlabels::kStatusNone || text.empty()) {
+        if (text == serialpacketlabels::kStatusNone || text.empty())
             EXPECT_EQ(hint, "") << "row " << row << ": no forward distance, no hint";
-        } else {
+        else
             EXPECT_FALSE(hint.empty()) << "row " << row << " shows " << text;
-        }
         hints += hint.empty() ? 0 : 1;
         // The row is still the loaded one: its cells are unchanged.
         ASSERT_TRUE(line.LoadRow(row));

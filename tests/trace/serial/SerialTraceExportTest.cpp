@@ -580,11 +580,10 @@ TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)
         EXPECT_EQ(text.substr(0, 100), tracefile::kTruncatedText);
         EXPECT_GE(cutAt.load(), 1000u);
         EXPECT_EQ(rec.Count(WM_TRACE_SAVE_DONE), 0);
-        if (existing) {
+        if (existing)
             EXPECT_EQ(plat::ReadFileText(dest).value_or(""), "old\r\n");
-        } else {
+        else
             EXPECT_FALSE(plat::FileExists(dest));
-        }
         auto names = folder.Files();
         std::sort(names.begin(), names.end());
         const std::vector<std::string> left = existing ? std::vector<std::string>{"big.str", "export.tra"}
@@ -719,11 +718,10 @@ TEST_F(SerialExport, LaneViewAtEveryLinkWidthWithAMissingHalf)
                 continue;
             }
             ASSERT_EQ(line.size(), lane.Packet1 >= 0 ? 18 + 2 * half : 18 + half) << j;
-            if (lane.Packet0 >= 0) {
+            if (lane.Packet0 >= 0)
                 EXPECT_EQ(line.substr(18, 8), label(lane.Packet0, lane.Offset0)) << j;
-            } else {
+            else
                 EXPECT_EQ(line.substr(18, half), std::string(half, ' ')) << j;
-            }
             if (lane.Packet1 >= 0) {
                 EXPECT_EQ(line.substr(18 + half, 8), label(lane.Packet1, lane.Offset1)) << j;
             }

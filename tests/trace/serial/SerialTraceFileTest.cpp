@@ -242,13 +242,12 @@ TEST_F(SerialTraceFileTest, HeaderUpgrades)
         const std::uint8_t* h = reader.GetHeader().Bytes();
         for (std::uint32_t off : {481u, 491u, 501u})
             EXPECT_EQ(stampMissing(h + off), c.stampsMissing) << off;
-        if (c.moved) {
+        if (c.moved)
             EXPECT_EQ(0, std::memcmp(h + 465, raw.data() + 425, 16));
-        } else if (!c.stampsMissing || c.major == 4) {
+        else if (!c.stampsMissing || c.major == 4)
             EXPECT_EQ(0, std::memcmp(h + 465, raw.data() + 465, 16));
-        } else {
+        else
             EXPECT_EQ(0, std::memcmp(h + 465, raw.data() + 465, 16));   // 0.x: nothing moves
-        }
         for (std::uint32_t off = 425; off < 465; ++off)
             ASSERT_EQ(h[off], c.cleared ? 0 : raw[off]) << off;
     }

@@ -121,11 +121,10 @@ TEST(AddrMnemonicFileTest, BusModeOfTheFileAgainstTheHardware)
         const amn::ReadOutcome o = Read(FileBytes(c.file, Sample(), 4), c.hardware, list);
         EXPECT_EQ(o.message, c.message) << c.file << " on " << c.hardware;
         EXPECT_EQ(o.ok, std::string(c.message).empty());
-        if (o.ok) {
+        if (o.ok)
             EXPECT_EQ(list.size(), 4u);
-        } else {
+        else
             ExpectKept(list, c.file);
-        }
     }
 }
 

@@ -89,17 +89,16 @@ if(QB_BUILD_GUI)
   find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Test)
 endif()
 
-# GUI libraries share one precompiled header: the Qt classes their sources
-# include most and a few standard headers, which each source or unity batch
-# would otherwise parse again. It is kept to those classes on purpose: a
-# header of Qt's whole modules (<QtWidgets>, <QtGui>) grows to over 300 MB
-# under the sanitizers, and loading it costs as much as the parse it saves.
-# All these libraries are compiled with the same options. The core
-# libraries gain nothing measurable from one (their batches spend their
-# time in code generation). The kit and the application GUI keep their own
-# header of the whole modules. Off under clang's fuzz build, whose
-# precompiled headers must match each target's options exactly.
-option(QB_UI_PCH "GUI libraries share a precompiled header" ON)
+# GUI libraries can share one precompiled header: the Qt classes their
+# sources include most and a few standard headers. Off by default: measured
+# on two cores under the sanitizers it saved nothing (unity batches as fast
+# as without it, single sources about 15 % slower), since loading the
+# header (176 MB; over 300 MB for Qt's whole modules) costs as much as the
+# parse it saves. A header for the core libraries saved nothing either.
+# The kit and the application GUI keep their own header of the whole
+# modules. Never under clang's fuzz build, whose precompiled headers must
+# match each target's options exactly.
+option(QB_UI_PCH "GUI libraries share a precompiled header" OFF)
 set(QB_UI_OWN_PCH qb_uikit qb_app_ui)
 function(_qb_ui_pch name)
   if(NOT QB_UI_PCH OR QB_FUZZ OR name IN_LIST QB_UI_OWN_PCH)

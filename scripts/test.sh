@@ -31,8 +31,3 @@ rm -rf "$test_home"; mkdir -p "$test_home/config"
 mkdir -m 700 "$test_home/runtime"
 HOME="$test_home" XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/runtime" ctest --preset "$preset" -j "$(qb_jobs)"
 qb_step_done
-# Where the time went: the build's steps (from ninja's log) and the slowest tests.
-"$QB_ROOT/scripts/build-times.sh" "$QB_ROOT/build/$preset" 20 || true
-echo "slowest tests (s):"
-sed '/^---/,$d' "$QB_ROOT/build/$preset/Testing/Temporary/CTestCostData.txt" 2>/dev/null | sort -k3 -rn | head -n 20 |
-  awk '{ printf "%8.1f %s\n", $3, $1 }' || true

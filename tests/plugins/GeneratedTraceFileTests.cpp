@@ -2,15 +2,22 @@
 // reader.
 
 #include "support/BusModels.h"
+#include "tools/simdata/BigTraceFiles.h"
+#include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
 #include "trace/CTraceFileReader.h"
+#include "trace/serial/CSerialTraceFileReader.h"
+#include "trace/serial/CSerialTraceLayers.h"
+
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,5 +78,185 @@ TEST(GeneratedTraceFiles, EveryOneOpensInTheProgramsReader)
     std::filesystem::remove_all(folder, ec);
 }
 
+// The bytes of a file, read without the program's code.
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+std::uint64_t Le(const std::vector<std::uint8_t>& b, std::uint64_t at, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | b.at(at + std::uint64_t(i));
+    return v;
+}
+
+// A parallel trace over several runs of recorded traffic: the program's
+// reader opens it; a plain reading of the bytes (242-byte header, 40-byte
+// records, the record's count at 114, the trigger at 118) finds the
+// count, the trigger, each run's samples and times that go on from run to run.
+TEST(BigTraceFiles, AParallelTraceOfManyRunsOpensAndItsTimesGoOn)
+{
+    qbtest::RegisterBusModels();
+    const std::string folder = GeneratedFilesFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::uint32_t n = 2 * simdata::kParallelRun + 1000;
+    const std::string path = folder + "big.trc";
+    std::string error;
+    ASSERT_TRUE(simdata::WriteBigParallelTrace(path, simdata::kPcix, 1, n, &error)) << error;
+
+    CTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << "\"" << reader.GetErrorText() << "\"";
+    EXPECT_EQ(reader.GetHeader().GetSampleCount(), n);
+    EXPECT_EQ(reader.GetHeader().GetBusType(), 1u);
+    std::string tables;
+    EXPECT_TRUE(reader.CheckTables(tables)) << tables;
+
+    const std::vector<std::uint8_t> b = FileBytes(path);
+    ASSERT_EQ(Le(b, 58, 4), 242u);
+    EXPECT_EQ(Le(b, 98 + 16, 4), n);
+    EXPECT_EQ(Le(b, 98 + 20, 4), n / 2);
+    EXPECT_EQ(Le(b, 54, 4) - Le(b, 50, 4) + 1, n);
+    ASSERT_GE(b.size(), 242ull + 40ull * n);
+    const simdata::TraceScript first = simdata::BuildTraceScript(simdata::kPcix, 1, simdata::kTriggerMiddle, simdata::kParallelRun);
+    const simdata::TraceScript second = simdata::BuildTraceScript(simdata::kPcix, 1, simdata::kTriggerStart, simdata::kParallelRun);
+    auto sample = [&b](std::uint64_t i) { return b.data() + 242 + 40 * i; };
+    auto time = [&](std::uint64_t i) { return Le(b, 242 + 40 * i + 32, 8); };
+    EXPECT_EQ(0, std::memcmp(sample(0), first.samples[0].data(), 32));
+    EXPECT_EQ(time(0), 0u);
+    EXPECT_EQ(time(100), first.times[100]);
+    EXPECT_EQ(0, std::memcmp(sample(simdata::kParallelRun + 7), second.samples[7].data(), 32));
+    // One clock from the last sample of a run to the first of the next.
+    const std::uint64_t runEnd = first.times[simdata::kParallelRun - 1];
+    EXPECT_EQ(time(simdata::kParallelRun - 1), runEnd);
+    EXPECT_EQ(time(simdata::kParallelRun), runEnd + first.timeBase);
+    EXPECT_EQ(time(simdata::kParallelRun + 7), runEnd + first.timeBase + second.times[7]);
+    for (std::uint64_t i = 1; i < n; i += 97)
+        ASSERT_GE(time(i), time(i - 1)) << i;
+    for (std::uint32_t i : {0u, n / 2, n - 1}) {
+        std::uint8_t record[40];
+        ASSERT_TRUE(reader.ReadRecord(i, record)) << i;
+        EXPECT_EQ(0, std::memcmp(record, sample(i), 40)) << i;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A serial trace over several runs of the 27x board's traffic: the
+// program's reader opens it and its layers build; a plain reading of the
+// bytes (511-byte header, the data size at 29, the packet count at 185, the
+// packet table after the data, 10 bytes a packet) finds every packet's
+// record where the table says, of the generator's class and direction,
+// each run's records as the board uploads them with the times going on,
+// and the header's TLP and DLLP counters.
+TEST(BigTraceFiles, ASerialTraceOfManyRunsOpensAndHoldsTheBoardsPackets)
+{
+    qbtest::RegisterBusModels();
+    const std::string folder = GeneratedFilesFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "big.str";
+    const std::uint32_t n = simdata::kSerialRun + 5000;
+    std::string error;
+    ASSERT_TRUE(simdata::WriteBigSerialTrace(path, n, &error)) << error;
+
+    const std::vector<std::uint8_t> b = FileBytes(path);
+    ASSERT_GT(b.size(), 511u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()), 16), "Veltramond 5.X V");
+    EXPECT_EQ(Le(b, 177, 4), 4u);   // PCI Express
+    EXPECT_EQ(Le(b, 185, 4), n);
+    EXPECT_EQ(Le(b, 221, 4), 4u);   // x4
+    const std::uint64_t dataSize = Le(b, 29, 4);
+    const std::uint64_t table = 511 + dataSize;
+
+    // The generator's runs, as the board uploads them.
+    simdata::PcieTrafficOptions options;
+    options.width = 4;
+    options.trigger = simdata::kPcieTriggerMiddle;
+    options.packets = simdata::kSerialRun;
+    options.seed = 1;
+    const simdata::PcieTrace run1 = simdata::BuildPcieTrace(options);
+    options.seed = 2;
+    options.packets = std::max<std::uint32_t>(n - std::uint32_t(run1.packets.size()), 200);
+    const simdata::PcieTrace run2 = simdata::BuildPcieTrace(options);
+    ASSERT_LT(run1.packets.size(), n);
+    std::uint64_t tlps = 0, dllps = 0, runEnd = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const bool inFirst = i < run1.packets.size();
+        const simdata::PciePacket& p = inFirst ? run1.packets[i] : run2.packets.at(i - run1.packets.size());
+        if (inFirst)
+            runEnd = std::max(runEnd, p.end);
+        const std::uint64_t kind = Le(b, table + 10ull * i, 2);
+        const std::uint64_t offset = Le(b, table + 10ull * i + 2, 4);
+        const std::uint64_t next = i + 1 < n ? Le(b, table + 10ull * (i + 1) + 2, 4) : 511 + dataSize;
+        ASSERT_EQ((kind >> 8) & 0xF, std::uint64_t(p.packetClass) + 1) << i;
+        ASSERT_EQ((kind >> 12) & 1, std::uint64_t(p.link)) << i;
+        tlps += p.packetClass == 1;
+        dllps += p.packetClass == 2;
+        std::vector<std::uint8_t> expected = p.UploadRecord();
+        ASSERT_EQ(next - offset, expected.size()) << i;
+        if (!inFirst) {
+            const std::uint64_t e = p.end + runEnd + 64;
+            for (int k = 0; k < 7; ++k)
+                expected[std::size_t(k)] = std::uint8_t(e >> (8 * k));
+        }
+        ASSERT_EQ(0, std::memcmp(b.data() + offset, expected.data(), expected.size())) << i;
+    }
+    EXPECT_EQ(Le(b, 225 + 4 * 0, 4), tlps);
+    EXPECT_EQ(Le(b, 225 + 4 * 20, 4), dllps);
+    EXPECT_GT(tlps, n / 10);
+    EXPECT_GT(dllps, n / 10);
+
+    CSerialTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << "\"" << reader.GetErrorText() << "\"";
+    EXPECT_EQ(reader.GetPacketCount(), n);
+    EXPECT_EQ(reader.GetHeader().GetTriggerPosition(), n / 2);
+    EXPECT_EQ(reader.GetBlocks().size(), (n + simdata::kSerialBlock - 1) / simdata::kSerialBlock);
+    for (std::uint32_t i : {0u, std::uint32_t(run1.packets.size()), n - 1}) {
+        std::vector<std::uint8_t> record;
+        ASSERT_TRUE(reader.ReadPacketRecord(i, record, &error)) << i << " " << error;
+        const std::uint64_t offset = Le(b, table + 10ull * i + 2, 4);
+        EXPECT_EQ(0, std::memcmp(record.data(), b.data() + offset, record.size())) << i;
+    }
+    // The layers built block by block in any order equal the whole-file
+    // build, which holds only where the block tables' line counts are right.
+    CSerialTraceLayers whole, blocks;
+    whole.Reset(reader.GetHeader(), reader.GetBlocks());
+    ASSERT_TRUE(whole.RebuildLayers(reader, nullptr, error)) << error;
+    blocks.Reset(reader.GetHeader(), reader.GetBlocks());
+    for (std::uint32_t k = blocks.GetBlockCount(); k-- > 0;)
+        ASSERT_TRUE(blocks.BuildBlock(reader, k, nullptr, error)) << error;
+    auto same = [](const auto& a, const auto& c) {
+        if (a.size() != c.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!(a[i] == c[i]))
+                return false;
+        return true;
+    };
+    EXPECT_GT(whole.GetLinkLayer().size(), std::size_t(n));
+    EXPECT_TRUE(same(whole.GetLinkLayer(), blocks.GetLinkLayer()));
+    EXPECT_TRUE(same(whole.GetSplitLayer(), blocks.GetSplitLayer()));
+    EXPECT_TRUE(same(whole.GetDataView(), blocks.GetDataView()));
+    EXPECT_EQ(whole.GetPayLoad(), reader.GetHeader().GetCounter(48));
+    reader.Close();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A count beyond what the format numbers, or none, is refused and writes nothing.
+TEST(BigTraceFiles, CountsOutsideTheFormatAreRefused)
+{
+    const std::string folder = GeneratedFilesFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string error;
+    EXPECT_FALSE(simdata::WriteBigSerialTrace(folder + "none.str", 0, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(simdata::WriteBigParallelTrace(folder + "few.trc", simdata::kPci, 0, 10, &error));
+    EXPECT_FALSE(simdata::WriteBigParallelTrace(folder + "mode.trc", simdata::kVme, 2, 1000, &error));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
 
 } // namespace

@@ -194,7 +194,7 @@ struct PcieLinkState {
 class PcieScript {
 public:
     explicit PcieScript(const PcieTrafficOptions& o)
-        : w_(o.width == 1 || o.width == 8 ? o.width : 4), odd_(o.oddStarts && w_ == 8), naks_(o.naks),
+        : w_(o.width == 1 || o.width == 8 ? o.width : 4), odd_(o.oddStarts && w_ == 8), naks_(o.naks), flowControlShare_(std::min<std::uint32_t>(o.flowControlShare, 100)),
           rng_(o.seed + 77u * unsigned(o.trigger)) {
         links_[0].link = 0;
         links_[1].link = 1;
@@ -290,6 +290,7 @@ public:
     int w_;
     bool odd_;
     bool naks_;
+    std::uint32_t flowControlShare_;
     PcieRandom rng_;
     PcieLinkState links_[2];
 };
@@ -573,6 +574,13 @@ private:
 
     void Step() {
         const std::uint64_t now = s_.Now();
+        if (s_.flowControlShare_ && s_.rng_.Below(100) < s_.flowControlShare_) {
+            static const std::uint8_t types[] = {0x80, 0x90, 0xA0};
+            const int link = int(s_.rng_.Below(2));
+            Dllp(link, types[s_.rng_.Below(3)], 0x01, std::uint8_t(s_.rng_.Below(16)), std::uint8_t(s_.rng_.Next()), now);
+            Advance(4 + s_.rng_.Below(16));
+            return;
+        }
         const std::uint32_t r = s_.rng_.Below(100);
         const bool digest = s_.rng_.Chance(15);
         if (r < 22) {   // memory read, 32 or 64 bit, downstream or upstream

@@ -43,6 +43,9 @@ struct PcieTrafficOptions {
     // simulated board are of an error-free link, whose sequence numbers
     // follow each other in each direction.
     bool naks = false;
+    // Percent of the steps that are only a flow control update, as on a
+    // lightly loaded link (0: the recorded traces' mix).
+    std::uint32_t flowControlShare = 0;
     std::uint32_t seed = 1;
 };
 

@@ -324,6 +324,9 @@ void CLinkTimeLineWorker::Calculate()
             linktime::PacketClock clock(f, facts.linkWidth);
             clock.times = start.times;
             std::int64_t origin = start.origin;
+            // (a build starts at packet 0: its checkpoints are the multiples of step)
+            std::uint64_t nextCheckpoint = build ? 0 : std::numeric_limits<std::uint64_t>::max();
+            linktime::ColumnWalk columns[2] = {linktime::ColumnWalk(map), linktime::ColumnWalk(map)};
             for (std::uint32_t i = start.packet; i < n; ++i) {
                 if ((i & 1023u) == 0 && (abort_.load(std::memory_order_relaxed) || IsStopRequested())) {
                     aborted = true;
@@ -335,11 +338,13 @@ void CLinkTimeLineWorker::Calculate()
                 }
                 const linktime::RunningTimes before = clock.times;
                 const linktime::TimedPacket tp = clock.Step(cursor.Get(i), cursor.Next(i));
-                if (build)
+                if (i == nextCheckpoint) {
                     checkpoints_.Record(i, step, before, clock.times);
+                    nextCheckpoint += step;
+                }
                 if (i == 0)
                     origin = tp.end;
-                const std::int64_t x = map.X(tp.end - origin);
+                const std::int64_t x = columns[tp.upstream ? 0 : 1].X(tp.end - origin);
                 if (x < 0)
                     continue;
                 if (x > edge) {

@@ -14,6 +14,7 @@
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
 #include "trace/serial/CSerialTraceTail.h"
+#include "trace/serial/SerialPacketCounts.h"
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
@@ -517,61 +518,17 @@ void CSerialTraceSave::CountPacket(std::uint32_t index, std::uint16_t kind, cons
         ++blockCursor_;
     const bool inFirst = std::int64_t(blockCursor_) == firstBlock_;
     const bool inLast = std::int64_t(blockCursor_) == lastBlock_;
-    auto lines = [&](std::uint32_t _SerialTraceIndexAndTime::*member) {
-        if (inFirst)
-            ++(firstRecord_.*member);
-        if (inLast && lastBlock_ != firstBlock_)
-            ++(lastRecord_.*member);
+    const SerialPacketLines lines = CountSerialPacket(kind, link, counters_);
+    auto add = [&lines](_SerialTraceIndexAndTime& r, std::uint32_t& other) {
+        r.LinkLines += lines.link;
+        r.SplitLines += static_cast<std::uint32_t>(lines.split);   // wraps as the block sums do
+        r.DataLines += lines.data;
+        other += lines.otherTlp;
     };
-    const int code = serialkind::KindCode(kind);
-    switch (serialkind::KindClass(kind)) {
-    case serialkind::kClassTlp:
-        ++counters_[0];
-        ++counters_[code >= 1 && code <= 18 ? 1 + code : 1];
-        break;
-    case serialkind::kClassDllp:
-        ++counters_[20];
-        ++counters_[code >= 1 && code <= 16 ? 21 + code : 21];
-        break;
-    case serialkind::kClassOrderedSet:
-        ++counters_[38];
-        ++counters_[code >= 1 && code <= 6 ? 39 + code : 39];
-        break;
-    case serialkind::kClassLinkEvent:
-        ++counters_[50];
-        ++counters_[code == 1 ? 52 : code == 2 ? 53 : 51];
-        break;
-    default:
-        break;
-    }
-    const bool tlp = serialkind::IsTlp(kind);
-    if (tlp && link.LinkDistance != 0) {
-        ++counters_[serialfile::kCounterLink];
-        lines(&_SerialTraceIndexAndTime::LinkLines);
-    }
-    if (link.SplitBackward == 0 && link.SplitForward != 0)
-        ++counters_[serialfile::kCounterSplit];
-    // A block's split lines as the split layer places them: one per
-    // non-posted request, less one for an implicitly acknowledged split
-    // element (one line in the split layer, two in the link layer).
-    if (serialkind::IsNonPostedRequest(kind))
-        lines(&_SerialTraceIndexAndTime::SplitLines);
-    if (tlp && link.LinkDistance == _SerialFilter_T::kImplicitAck &&
-        (link.SplitBackward != 0 || serialkind::IsNonPostedRequest(kind))) {
-        if (inFirst)
-            --firstRecord_.SplitLines;
-        if (inLast && lastBlock_ != firstBlock_)
-            --lastRecord_.SplitLines;
-    }
-    if (CSerialTraceLayers::IsDataViewKind(kind)) {
-        ++counters_[serialfile::kCounterPayLoad];
-        lines(&_SerialTraceIndexAndTime::DataLines);
-    } else if (tlp) {
-        if (inFirst)
-            ++firstDataOther_;
-        if (inLast && lastBlock_ != firstBlock_)
-            ++lastDataOther_;
-    }
+    if (inFirst)
+        add(firstRecord_, firstDataOther_);
+    if (inLast && lastBlock_ != firstBlock_)
+        add(lastRecord_, lastDataOther_);
 }
 
 bool CSerialTraceSave::WriteBlockTables(CTraceFile& destination)

@@ -17,18 +17,6 @@ std::uint32_t LaneFactor(std::uint32_t linkWidth)
     }
 }
 
-bool IsDrawableWidth(std::uint32_t linkWidth) { return linkWidth >= 1 && linkWidth <= 32; }
-
-bool IsUpstream(std::uint16_t flags) { return (flags & 0x1000u) != 0; }
-
-int ClassIndex(std::uint16_t flags)
-{
-    const int cls = (flags >> 8) & 0xF;
-    return cls >= 2 && cls <= 5 ? cls - 2 : 4;
-}
-
-std::uint32_t PacketSymbols(std::uint32_t p, std::uint32_t q) { return ((q - p) * 8u - 80u) / 10u; }
-
 std::uint32_t PacketDuration(std::uint32_t symbols, std::uint32_t laneFactor, std::uint32_t linkWidth)
 {
     if (!IsDrawableWidth(linkWidth))
@@ -36,37 +24,10 @@ std::uint32_t PacketDuration(std::uint32_t symbols, std::uint32_t laneFactor, st
     return symbols * laneFactor / linkWidth;
 }
 
-TimedPacket PacketClock::Step(const _SerialTracePacketInfo& rec, std::uint32_t next)
-{
-    TimedPacket t;
-    t.upstream = IsUpstream(rec.Kind);
-    t.classIndex = ClassIndex(rec.Kind);
-    t.symbols = PacketSymbols(rec.Offset, next);
-    const std::uint32_t duration = PacketDuration(t.symbols, factor_, width_);
-    std::int64_t& running = t.upstream ? times.up : times.down;
-    running = std::max<std::int64_t>(running, 0) + std::int64_t(rec.IdleTime) * factor_ + duration;
-    t.end = running;
-    t.start = running - duration;
-    return t;
-}
-
 std::uint32_t NextOffset(const _SerialTracePacketInfo* records, std::uint32_t i, std::uint32_t count,
                          std::uint32_t firstOffset, std::uint32_t dataSize)
 {
     return i + 1 < count ? records[i + 1].Offset : firstOffset + dataSize;
-}
-
-std::int64_t Mapping::X(std::int64_t t) const
-{
-    if (spanC <= 0 || L() <= 0)
-        return -1;
-    const double x = double(t - viewStartC) * double(L()) / double(spanC) * zoom;
-    constexpr double kLimit = 4.0e18;
-    if (!(x > -kLimit))
-        return -std::int64_t(4e18);
-    if (x > kLimit)
-        return std::int64_t(4e18);
-    return std::int64_t(x);   // truncated, as the picture's columns are
 }
 
 std::uint32_t CheckpointTable::Step(std::uint32_t packetCount)

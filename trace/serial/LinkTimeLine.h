@@ -8,6 +8,7 @@
 
 class CModelDefinition;
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,14 +39,18 @@ struct TraceFacts {
 // 3 for 12 lanes, 4 for 16, 8 for 32, 2 otherwise.
 std::uint32_t LaneFactor(std::uint32_t linkWidth);
 // A width the time line can draw: 1 to 32 lanes (anything else draws nothing).
-bool IsDrawableWidth(std::uint32_t linkWidth);
+inline bool IsDrawableWidth(std::uint32_t linkWidth) { return linkWidth >= 1 && linkWidth <= 32; }
 
 // Direction (true upstream) and class index 0 to 4 of a record's flags.
-bool IsUpstream(std::uint16_t flags);
-int ClassIndex(std::uint16_t flags);
+inline bool IsUpstream(std::uint16_t flags) { return (flags & 0x1000u) != 0; }
+inline int ClassIndex(std::uint16_t flags)
+{
+    const int cls = (flags >> 8) & 0xF;
+    return cls >= 2 && cls <= 5 ? cls - 2 : 4;
+}
 
 // Symbols of a packet from its record offset p and the next offset q.
-std::uint32_t PacketSymbols(std::uint32_t p, std::uint32_t q);
+inline std::uint32_t PacketSymbols(std::uint32_t p, std::uint32_t q) { return ((q - p) * 8u - 80u) / 10u; }
 // Duration in calculation units (0 for a width outside 1..32).
 std::uint32_t PacketDuration(std::uint32_t symbols, std::uint32_t laneFactor, std::uint32_t linkWidth);
 
@@ -64,17 +69,41 @@ struct TimedPacket {
     int classIndex = 4;
 };
 
-// Walks a record table in order, keeping the two running times.
+// Walks a record table in order, keeping the two running times. (Inline:
+// the time line's passes step every packet of a trace.)
 class PacketClock {
 public:
-    PacketClock(std::uint32_t laneFactor, std::uint32_t linkWidth) : factor_(laneFactor), width_(linkWidth) {}
+    PacketClock(std::uint32_t laneFactor, std::uint32_t linkWidth)
+        : factor_(laneFactor), width_(linkWidth), drawable_(IsDrawableWidth(linkWidth))
+    {
+        // A width of a power of two divides by a shift.
+        for (int s = 0; s <= 5; ++s)
+            if (linkWidth == (1u << s))
+                shift_ = s;
+    }
     // Packet with record rec, its next offset next; updates the times.
-    TimedPacket Step(const _SerialTracePacketInfo& rec, std::uint32_t next);
+    TimedPacket Step(const _SerialTracePacketInfo& rec, std::uint32_t next)
+    {
+        TimedPacket t;
+        t.upstream = IsUpstream(rec.Kind);
+        t.classIndex = ClassIndex(rec.Kind);
+        t.symbols = PacketSymbols(rec.Offset, next);
+        const std::uint32_t duration = !drawable_ ? 0
+                                       : shift_ >= 0 ? (t.symbols * factor_) >> shift_
+                                                     : t.symbols * factor_ / width_;
+        std::int64_t& running = t.upstream ? times.up : times.down;
+        running = std::max<std::int64_t>(running, 0) + std::int64_t(rec.IdleTime) * factor_ + duration;
+        t.end = running;
+        t.start = running - duration;
+        return t;
+    }
     RunningTimes times;
 
 private:
     std::uint32_t factor_;
     std::uint32_t width_;
+    bool drawable_;
+    int shift_ = -1;
 };
 
 // The next offset of packet i (the last one: first offset + data size).
@@ -89,7 +118,51 @@ struct Mapping {
     double zoom = 1.0;
     int L() const { return width - 11; }
     int Edge() const { return width - 10; }
-    std::int64_t X(std::int64_t t) const;
+    std::int64_t X(std::int64_t t) const
+    {
+        if (spanC <= 0 || L() <= 0)
+            return -1;
+        const double x = double(t - viewStartC) * double(L()) / double(spanC) * zoom;
+        constexpr double kLimit = 4.0e18;
+        if (!(x > -kLimit))
+            return -std::int64_t(4e18);
+        if (x > kLimit)
+            return std::int64_t(4e18);
+        return std::int64_t(x);   // truncated, as the picture's columns are
+    }
+};
+
+// Mapping::X of times that mostly grow (the packet ends of one
+// direction), with a division only when a time leaves the column of the
+// one before. At zoom 1 with times and products below 2^53 the formula's
+// doubles are exact up to its one rounded division, which never rounds a
+// quotient across a whole number there: the column is the integer
+// quotient, truncated towards zero. Anything else goes through Mapping::X.
+class ColumnWalk {
+public:
+    explicit ColumnWalk(const Mapping& map)
+        : map_(map), exact_(map.zoom == 1.0 && map.spanC > 0 && map.L() > 0 && map.spanC < kExact)
+    {
+    }
+    std::int64_t X(std::int64_t t)
+    {
+        const std::int64_t d = t - map_.viewStartC;
+        if (!exact_ || d < 0 || d >= kExact / map_.L())
+            return map_.X(t);
+        const std::int64_t a = d * map_.L();
+        if (a < low_ || a >= high_) {
+            column_ = a / map_.spanC;
+            low_ = column_ * map_.spanC;
+            high_ = low_ + map_.spanC;
+        }
+        return column_;
+    }
+
+private:
+    static constexpr std::int64_t kExact = std::int64_t(1) << 53;
+    const Mapping& map_;
+    bool exact_;
+    std::int64_t column_ = 0, low_ = 0, high_ = 0;
 };
 
 // One checkpoint: a packet index and the running times before it.

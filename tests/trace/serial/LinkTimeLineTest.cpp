@@ -41,6 +41,49 @@ TEST(LinkTimeLine, LaneFactorAndDrawableWidths)
     EXPECT_EQ(PacketDuration(16, 2, 4), 8u);
 }
 
+// The clock's packet durations on every width, of a power of two or not:
+// symbols x lane factor / width, truncated; nothing outside 1 to 32.
+TEST(LinkTimeLine, PacketClockDurationsOnEveryWidth)
+{
+    const struct {
+        std::uint32_t width, factor;
+    } widths[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {8, 2}, {12, 3}, {16, 4}, {31, 2}, {32, 8}, {33, 2}, {64, 2}};
+    for (const auto& w : widths)
+        for (std::uint32_t symbols : {4u, 8u, 12u, 100u, 4000u, 400000000u}) {
+            PacketClock clock(w.factor, w.width);
+            const std::uint32_t bytes = symbols / 4 * 5 + 10;   // four symbols in five bytes, the 10-byte head
+            const TimedPacket t = clock.Step({kDllp, 0, 3}, bytes);
+            const bool drawable = w.width >= 1 && w.width <= 32;
+            const std::uint64_t duration = drawable ? std::uint64_t(symbols) * w.factor / w.width : 0;
+            EXPECT_EQ(t.symbols, symbols);
+            EXPECT_EQ(std::uint64_t(t.end - t.start), duration) << w.width << " " << symbols;
+            EXPECT_EQ(t.end, std::int64_t(3 * w.factor + duration)) << w.width << " " << symbols;
+        }
+}
+
+// The column walk gives Mapping::X's column for every time: rising, at
+// and around the columns' edges, falling back, negative, and at a zoom or
+// a span where it leaves the work to the formula.
+TEST(LinkTimeLine, ColumnWalkAgreesWithTheMapping)
+{
+    const Mapping maps[] = {{1011, 0, 20'000'000, 1.0}, {1011, 40, 7'777'777, 1.0}, {111, 0, 40, 1.0},
+                            {1011, 0, 20'000'000, 3.0}, {1011, 0, std::int64_t(1) << 54, 1.0}, {5, 0, 40, 1.0}};
+    for (const Mapping& m : maps) {
+        ColumnWalk walk(m);
+        std::vector<std::int64_t> times;
+        for (std::int64_t t = -50; t < m.spanC + 100; t += 1 + (m.spanC > 1000 ? m.spanC / 5000 : 0))
+            times.push_back(t);
+        // Each column's first time and the time before it (the edge of the integer quotient).
+        for (std::int64_t k = 0; k <= m.L() + 1 && m.L() > 0 && m.spanC < (std::int64_t(1) << 40); ++k) {
+            const std::int64_t edge = m.viewStartC + (k * m.spanC + m.L() - 1) / m.L();
+            times.insert(times.end(), {edge - 1, edge, edge + 1});
+        }
+        times.insert(times.end(), {m.spanC / 2, 3, m.spanC, 0, -1, std::int64_t(1) << 52});
+        for (std::int64_t t : times)
+            ASSERT_EQ(walk.X(t), m.X(t)) << m.width << " " << m.viewStartC << " " << m.spanC << " " << m.zoom << " t " << t;
+    }
+}
+
 TEST(LinkTimeLine, ClassesAndDirections)
 {
     const struct {

@@ -89,6 +89,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -98,6 +99,9 @@ private:
     void Rebuild();          // the stored copy again
     void Format();
     void LayOut();
+    // The payload list's width for a row of that many elements in the
+    // current formats (with its frame and scroll bar).
+    int PayloadWidth(int elements) const;
     void ShowHeader();
     void OnPayloadListResized();
 

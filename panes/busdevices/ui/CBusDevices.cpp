@@ -99,7 +99,10 @@ CBusDevices::CBusDevices(BusDevicesServices services, QWidget* parent)
 
     splitter_ = new uikit::CSplitterBar(this, false);
     splitter_->setObjectName(QStringLiteral("408"));
-    connect(splitter_, &uikit::CSplitterBar::dragFinished, this, [this] { ArrangeChildren(); });
+    connect(splitter_, &uikit::CSplitterBar::dragFinished, this, [this] {
+        laidOut_ = true;   // the user placed the tree
+        ArrangeChildren();
+    });
     connect(treeCtrl_, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
 }
 
@@ -112,11 +115,6 @@ void CBusDevices::resizeEvent(QResizeEvent* event) {
     ArrangeChildren();
 }
 
-// Shown: the first layout the user sees (those while hidden had no real width).
-void CBusDevices::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    ArrangeChildren();
-}
 
 QMenu* CBusDevices::MakeContextMenu() {
     auto* menu = new QMenu(this);
@@ -145,9 +143,10 @@ void CBusDevices::contextMenuEvent(QContextMenuEvent* event) {
 void CBusDevices::ArrangeChildren() {
     constexpr int B = uikit::CSplitterBar::kBorder, F = uikit::CSplitterBar::kFrame;
     const int w = width(), h = height();
-    // The tree keeps the width it was given (by the splitter bar) once laid
-    // out where the user sees it. Until then it gets the width its items
-    // need (a quarter to three quarters of the pane), the pages the rest.
+    // The tree keeps the width the user gave it with the splitter bar.
+    // Until then it gets the width its items need (a quarter to three
+    // quarters of the pane), the pages the rest: a first layout while the
+    // pane was hidden at its smallest does not stay.
     int right = laidOut_ ? treeCtrl_->geometry().right() + 1 : 0;
     if (right <= 0) {
         const int items = static_cast<QAbstractItemView*>(treeCtrl_)->sizeHintForColumn(0) +
@@ -161,7 +160,6 @@ void CBusDevices::ArrangeChildren() {
     const int left = right + 2 * B + F;
     tabs_->setGeometry(left, 0, w - left > 1 ? w - left : 1, bottom > 1 ? bottom : 1);
     splitter_->SetPanes(treeCtrl_, tabs_);
-    laidOut_ = w > 0 && isVisible();
 }
 
 void CBusDevices::ReadSettings() {

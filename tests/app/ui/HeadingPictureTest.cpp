@@ -115,6 +115,7 @@ protected:
 
 TEST_F(HeadingPicture, TraceGridHeadingsAreDrawnWholeOrElidedWithTheirTooltip)
 {
+    ASSERT_TRUE(Start({}));
     Frame()->resize(1180, 860);
     Frame()->show();
     CTraceView* view = OpenTrace(Trace(0, 300, 1, 0), "headings.trc");
@@ -150,6 +151,7 @@ TEST_F(HeadingPicture, TraceGridHeadingsAreDrawnWholeOrElidedWithTheirTooltip)
 
 TEST_F(HeadingPicture, TheBusDevicesRegisterListHeadingsAreDrawnWhole)
 {
+    ASSERT_TRUE(Start({}));
     Frame()->resize(1180, 860);
     Frame()->show();
     ASSERT_TRUE(ChooseMenu({"View", "Bus Devices"}));

@@ -90,6 +90,10 @@ CSerialDetails::CSerialDetails(QWidget* parent) : QWidget(parent)
     list_->setMinimumWidth(1);
     splitter_->addWidget(header_);
     splitter_->addWidget(list_);
+    // The split stays where the user moves it; until then the layout shares
+    // the width out (a first layout while the pane was hidden at its
+    // smallest does not stay).
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { laidOut_ = true; });
     connect(list_, &grid::CPacketDetailsHistoryCtrl::resized, this, [this] { OnPayloadListResized(); });
     connect(list_, &grid::CHistoryCtrl::contextMenuWanted, this, [this](const QPoint& pos) { ShowContextMenu(pos); });
     RegisterCommands();
@@ -277,17 +281,10 @@ void CSerialDetails::LayOut()
         const int list = std::min(w / 2, PayloadWidth(4));
         const int left = std::min(w * 7 / 8, w - list - kHandleWidth);
         splitter_->setSizes({left, std::max(0, w - left - kHandleWidth)});
-        laidOut_ = isVisible();   // the first layout the user sees stays
     } else if (sizes.value(0) > w - kPullBack) {
         const int left = std::max(0, w - kPullBack);
         splitter_->setSizes({left, std::max(0, w - left - kHandleWidth)});
     }
-}
-
-void CSerialDetails::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    LayOut();
 }
 
 int CSerialDetails::PayloadWidth(int elements) const

@@ -12,10 +12,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace uikit {
 
@@ -231,8 +236,27 @@ void MdiFrame::ShowCommandPrompt(res::Id id, ToolBar* bar) {
 
 void MdiFrame::RestoreIdleMessage() { SetMessageText(IdleMessage()); }
 
+QRect MdiFrame::CascadeRect(const QSize& area, int spacing, int index) {
+    spacing = std::max(spacing, 1);
+    const int steps = std::max(area.height() / (3 * spacing), 0);
+    const int offset = spacing * (std::max(index, 0) % (steps + 1));
+    const QSize size(std::max(area.width() - steps * spacing, 1), std::max(area.height() - steps * spacing, 1));
+    return QRect(QPoint(offset, offset), size);
+}
+
+int MdiFrame::CascadeSpacing() const {
+    QStyleOptionTitleBar option;
+    option.initFrom(mdiArea_);
+    return style()->pixelMetric(QStyle::PM_TitleBarHeight, &option) +
+           style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr) - 1;
+}
+
 void MdiFrame::AddChildFrame(MdiChildFrame* frame) {
+    const int index = static_cast<int>(mdiArea_->subWindowList().size());
+    if (!isVisible() && layout()) layout()->activate();   // the area's size before the frame shows
     mdiArea_->addSubWindow(frame);
+    // The view's own size hint would make a window of a few pixels.
+    frame->setGeometry(CascadeRect(mdiArea_->viewport()->size(), CascadeSpacing(), index));
     connect(frame, &QObject::destroyed, this, [this, frame, alive = alive_] {
         if (*alive) emit childFrameDestroyed(frame);
     });

@@ -19,6 +19,8 @@
 
 class QAction;
 class QMdiArea;
+class QRect;
+class QSize;
 class QMenu;
 class QTimer;
 
@@ -71,8 +73,15 @@ public:
     void RestoreIdleMessage();
     std::string IdleMessage() const { return "Ready"; }
 
-    // Child frames.
+    // Child frames. A new one opens at the MDI area's cascade place and size.
     void AddChildFrame(MdiChildFrame* frame);
+    // The place of the index-th window of a cascade in an MDI area of that
+    // size, windows stepping by spacing: as many steps as fit three times
+    // into the height, each window the area less those steps, the index
+    // wrapping after the last step so that no window leaves the area.
+    static QRect CascadeRect(const QSize& area, int spacing, int index);
+    // The step of this frame's cascade: a child window's title bar and frame.
+    int CascadeSpacing() const;
     MdiChildFrame* ActiveChildFrame() const;
     std::vector<MdiChildFrame*> ChildFrames() const;
     View* ActiveView() const;

@@ -77,6 +77,16 @@ void CSequencerView::SizeColumns(QSplitter* splitter)
     splitter->setProperty("columnsSized", true);
 }
 
+void CSequencerView::SetTextShare(double share)
+{
+    if (share <= 0 || share >= 1)
+        return;
+    textShare_ = share;
+    for (int page = 0; page < tabs_->count(); ++page)
+        if (QSplitter* splitter = GetPage(page))
+            SizeColumns(splitter);   // one not laid out yet is sized when it is
+}
+
 int CSequencerView::Initialize(int activePage)
 {
     CSequencerTextEditInterface* text = doc_ ? doc_->GetSequencerTextEditInterface() : nullptr;

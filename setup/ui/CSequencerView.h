@@ -87,6 +87,10 @@ public:
     // above gives the pane this much, not the few pixels of an empty widget.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The share of a page's width the user gave the text column (negative:
+    // none yet); setting it lays out the pages again with that share.
+    double GetTextShare() const { return textShare_; }
+    void SetTextShare(double share);
     // Narrower than this a page's columns are not shared out yet.
     static constexpr int kMinSizingWidth = 200;
 

@@ -135,6 +135,11 @@ CSetupView::Page CSetupView::MakePage(int sub)
     p.splitter->addWidget(p.events);
     p.splitter->addWidget(p.sequencers);
     p.splitter->setObjectName(QStringLiteral("SubSetup%1").arg(sub));
+    connect(p.splitter, &QSplitter::splitterMoved, this, [this, splitter = p.splitter] {
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes[0] + sizes[1] > 0)
+            eventsShare_ = static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]);
+    });
     return p;
 }
 
@@ -195,6 +200,10 @@ void CSetupView::OnInitialUpdate()
     }
     if (tabs_ && saved_.activeTab < static_cast<std::uint32_t>(tabs_->count()))
         tabs_->setCurrentIndex(static_cast<int>(saved_.activeTab));
+    if (tabs_) {
+        shownPage_ = tabs_->currentIndex();
+        connect(tabs_, &QTabWidget::currentChanged, this, [this](int shown) { CarrySplit(shown); });
+    }
 
     // A new setup takes the field layout last run on its bus.
     ISetupDocHost* host = ISetupDocHost::Get();
@@ -205,6 +214,26 @@ void CSetupView::OnInitialUpdate()
             Refresh();
     }
     doc->SetModifiedFlag(false);
+}
+
+void CSetupView::CarrySplit(int shown)
+{
+    const int before = shownPage_;
+    shownPage_ = shown;
+    if (shown < 0 || shown >= GetPageCount() || before < 0 || before >= GetPageCount() || before == shown)
+        return;
+    const Page& from = pages_[static_cast<std::size_t>(before)];
+    const Page& to = pages_[static_cast<std::size_t>(shown)];
+    if (eventsShare_ > 0) {
+        const QList<int> sizes = to.splitter->sizes();
+        const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+        if (total > 0) {
+            const int events = static_cast<int>(total * eventsShare_ + 0.5);
+            to.splitter->setSizes({events, total - events});
+        }
+    }
+    if (from.sequencers && to.sequencers && from.sequencers->GetTextShare() > 0)
+        to.sequencers->SetTextShare(from.sequencers->GetTextShare());
 }
 
 void CSetupView::Refresh()

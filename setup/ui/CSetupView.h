@@ -95,6 +95,10 @@ private:
     };
     Page MakePage(int sub);
     void FillPage(int sub);
+    // The page of another sampling mode is shown: it takes the split the
+    // user made on the page shown before (events above the sequencers, the
+    // sequencer's text beside its diagram).
+    void CarrySplit(int shown);
     int EventCount(int sub) const;
 
     QTabWidget* tabs_ = nullptr;
@@ -102,4 +106,8 @@ private:
     CSetupViewState saved_;
     bool savedLoaded_ = false;   // saved_ came from a file
     int lastInsertPosition_ = 0;
+    int shownPage_ = 0;
+    // The share of a page's height the user gave the event list by moving
+    // the split (negative: none yet).
+    double eventsShare_ = -1;
 };

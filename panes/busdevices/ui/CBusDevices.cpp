@@ -18,8 +18,10 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -97,7 +99,10 @@ CBusDevices::CBusDevices(BusDevicesServices services, QWidget* parent)
 
     splitter_ = new uikit::CSplitterBar(this, false);
     splitter_->setObjectName(QStringLiteral("408"));
-    connect(splitter_, &uikit::CSplitterBar::dragFinished, this, [this] { ArrangeChildren(); });
+    connect(splitter_, &uikit::CSplitterBar::dragFinished, this, [this] {
+        laidOut_ = true;   // the user placed the tree
+        ArrangeChildren();
+    });
     connect(treeCtrl_, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
 }
 
@@ -109,6 +114,7 @@ void CBusDevices::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ArrangeChildren();
 }
+
 
 QMenu* CBusDevices::MakeContextMenu() {
     auto* menu = new QMenu(this);
@@ -137,9 +143,16 @@ void CBusDevices::contextMenuEvent(QContextMenuEvent* event) {
 void CBusDevices::ArrangeChildren() {
     constexpr int B = uikit::CSplitterBar::kBorder, F = uikit::CSplitterBar::kFrame;
     const int w = width(), h = height();
-    // The tree keeps the width it was given (by the splitter bar) once laid out.
+    // The tree keeps the width the user gave it with the splitter bar.
+    // Until then it gets the width its items need (a quarter to three
+    // quarters of the pane), the pages the rest: a first layout while the
+    // pane was hidden at its smallest does not stay.
     int right = laidOut_ ? treeCtrl_->geometry().right() + 1 : 0;
-    if (right <= 0) right = w * 3 / 4;
+    if (right <= 0) {
+        const int items = static_cast<QAbstractItemView*>(treeCtrl_)->sizeHintForColumn(0) +
+                          2 * treeCtrl_->frameWidth() + treeCtrl_->verticalScrollBar()->sizeHint().width();
+        right = std::clamp(items, w / 4, std::max(w * 3 / 4, w / 4));
+    }
     if (right > w - (4 * B + 2 * F)) right = w - (4 * B + 2 * F);
     if (right < 1) right = 1;
     const int bottom = h - F - B;
@@ -147,7 +160,6 @@ void CBusDevices::ArrangeChildren() {
     const int left = right + 2 * B + F;
     tabs_->setGeometry(left, 0, w - left > 1 ? w - left : 1, bottom > 1 ? bottom : 1);
     splitter_->SetPanes(treeCtrl_, tabs_);
-    laidOut_ = w > 0;
 }
 
 void CBusDevices::ReadSettings() {

@@ -127,7 +127,7 @@ private:
     std::unique_ptr<HistoryPageSink> layoutSink_, infoSink_, vpdSink_;
     std::vector<std::pair<QTreeWidgetItem*, const DeviceTreeItem*>> items_;
     bool noScanYet_ = true;
-    bool laidOut_ = false;
+    bool laidOut_ = false;   // the user moved the splitter bar
     std::uint32_t deviceIndependent_ = 0, uninitializedBridges_ = 1;
     std::atomic<bool> hostScanRunning_{false};
     std::thread worker_;

@@ -2,9 +2,11 @@
 // platform (tools/trial/replay-trial.sh runs it): connected to each
 // simulator, a capture, every pane and the trace window shown, the trace
 // saved, closed and opened again. After each step nothing may have said an
-// error, no pane shown may be empty, and no heading of a grid or list may be
-// clipped (a heading that does not fit is elided with the whole
-// text as its tooltip).
+// error, no pane shown may be empty or narrower than its content, no child
+// window smaller than its usable size, and no heading of a grid or list may
+// be clipped (a heading that does not fit is elided with the whole text as
+// its tooltip). With QB_TRIAL_SHOTS naming a folder, each step leaves a
+// picture of the window there.
 #include "app/connect/SimulatorSessionFixture.h"
 
 #include "comm/ui/SimulatorSettingsDialog.h"
@@ -18,12 +20,18 @@
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTreeView>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,10 +68,48 @@ protected:
         return QToolTip::text();
     }
 
-    // What is wrong on screen after a step: error boxes, empty panes, clipped headings.
+    // What of a pane's content is narrower than it needs: a list or tree
+    // of one column narrower than its widest item (its text, icon and
+    // indent), a row of page tabs that does not show every title.
+    static std::vector<std::string> NarrowParts(QWidget* content)
+    {
+        std::vector<std::string> parts;
+        for (QTreeView* tree : content->findChildren<QTreeView*>()) {
+            if (!tree->isVisible() || !tree->model() || tree->model()->rowCount() == 0)
+                continue;
+            if (!tree->isHeaderHidden() && tree->model()->columnCount() > 1)
+                continue;   // columns of a list: its headings are checked below
+            const int needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);   // with the indent
+            if (tree->viewport()->width() < needed)
+                parts.push_back("its list " + tree->objectName().toStdString() + " is " +
+                                std::to_string(tree->viewport()->width()) + " px wide, its items need " +
+                                std::to_string(needed));
+        }
+        for (QTabBar* tabs : content->findChildren<QTabBar*>()) {
+            if (!tabs->isVisible() || tabs->count() == 0)
+                continue;
+            const QRect last = tabs->tabRect(tabs->count() - 1);
+            const QRect first = tabs->tabRect(0);
+            int titles = 0;
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                titles += tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab));
+            if (first.left() < 0 || last.right() >= tabs->width() || tabs->width() < titles)
+                parts.push_back("its page tabs are " + std::to_string(tabs->width()) + " px wide, their titles need " +
+                                std::to_string(titles));
+        }
+        return parts;
+    }
+
+    // What is wrong on screen after a step: error boxes, empty or narrow
+    // panes, small child windows, clipped headings.
     std::vector<std::string> Faults(const std::string& step)
     {
         QApplication::processEvents();
+        if (const char* shots = std::getenv("QB_TRIAL_SHOTS")) {
+            QString name = QString::fromStdString(std::string(GetParam().name) + "-" + step);
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+            Frame()->grab().save(QDir(QString::fromUtf8(shots)).filePath(name + QStringLiteral(".png")));
+        }
         std::vector<std::string> faults;
         for (const uikit::MessageBoxRequest& box : boxes)
             if ((box.type & 0xF0) == uikit::MB_ICONERROR || (box.type & 0xF0) == uikit::MB_ICONWARNING)
@@ -74,8 +120,26 @@ protected:
                 continue;
             QWidget* content = pane->Content();
             const std::string name = pane->windowTitle().toStdString();
-            if (!content || !content->isVisible() || content->width() <= 0 || content->height() <= 0)
+            if (!content || !content->isVisible() || content->width() <= 0 || content->height() <= 0) {
                 faults.push_back(step + ": pane \"" + name + "\" is empty");
+                continue;
+            }
+            for (const std::string& part : NarrowParts(content))
+                faults.push_back(step + ": pane \"" + name + "\" is " + std::to_string(content->width()) +
+                                 " px wide: " + part);
+        }
+        // A child window has the greater part of the area, as it opened,
+        // unless it is minimised.
+        QMdiArea* area = Frame()->MdiArea();
+        const QSize usable(area->viewport()->width() * 3 / 5, area->viewport()->height() / 2);
+        for (QMdiSubWindow* child : area->subWindowList()) {
+            if (!child->isVisible() || child->isMinimized())
+                continue;
+            if (child->width() < usable.width() || child->height() < usable.height())
+                faults.push_back(step + ": window \"" + child->windowTitle().toStdString() + "\" is " +
+                                 std::to_string(child->width()) + " x " + std::to_string(child->height()) +
+                                 " px, less than " + std::to_string(usable.width()) + " x " +
+                                 std::to_string(usable.height()));
         }
         for (uikit::GridCtrl* grid : Frame()->findChildren<uikit::GridCtrl*>()) {
             if (!grid->isVisible())
@@ -136,14 +200,24 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
     ASSERT_EQ(TraceWindows(), 1u);
     Check("the trace window");
 
-    // Every pane of the View menu.
-    for (const char* pane : {"Status Log", "Packet Details", "Packet Distribution", "Bus/Link Utilization Meter",
-                             "Bus Devices", "Voltage and Temperature"}) {
+    // Every pane of the View menu, brought to the front (its tab clicked
+    // when it shares the place with others).
+    const std::pair<const char*, res::Id> panes[] = {
+        {"Status Log", res::ID_VIEW_STATUS_LOG},
+        {"Packet Details", res::ID_VIEW_PACKET_DETAILS},
+        {"Packet Distribution", res::IDC_PACKET_DISTRIBUTION_PANE},
+        {"Bus/Link Utilization Meter", res::ID_VIEW_BUS_UTILIZATION},
+        {"Bus Devices", res::ID_VIEW_BUS_DEVICES},
+        {"Voltage and Temperature", res::ID_VIEW_TEMP_VOLT},
+    };
+    for (const auto& [pane, id] : panes) {
         QAction* item = MenuItem({"View", pane});
         if (!item)
             continue;
         if (!item->isChecked())
             ChooseMenu({"View", pane});
+        if (uikit::DockPane* dock = Frame()->FindDockPane(id); dock && !dock->isHidden())
+            dock->raise();
         Check(std::string("View > ") + pane);
     }
 

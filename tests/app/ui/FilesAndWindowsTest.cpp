@@ -1,8 +1,8 @@
 // Files and windows as a user meets them: File New's location after a Save
 // As, the Open dialog's first filter, trace windows that the device events
 // close (never one opened from a file, a whole capture only after asking),
-// Save As of the current trace in its own window, the child windows'
-// icon and keys, and chart window titles.
+// Save As of the current trace in its own window, and the child windows'
+// size, icon and keys.
 
 #include "app/ui/TraceWindowFixture.h"
 
@@ -28,7 +28,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 #include <chrono>
@@ -333,7 +336,16 @@ TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)
         << traceWindows[0]->windowTitle().toStdString();
 }
 
-TEST_F(FilesAndWindows, ChildWindowsShowTheProgramIconAndCtrlTabSwitchesThem)
+// The place of the n-th new window in an area: as many title-bar steps as
+// fit three times into the height; the window is the area less those steps.
+QRect ExpectedCascade(QSize area, int step, int n)
+{
+    const int steps = area.height() / (3 * step);
+    const int offset = step * (n % (steps + 1));
+    return QRect(offset, offset, area.width() - steps * step, area.height() - steps * step);
+}
+
+TEST_F(FilesAndWindows, ChildWindowsOpenAtTheCascadeSizeWithTheProgramIcon)
 {
     Frame()->resize(1180, 860);
     Frame()->show();
@@ -345,11 +357,47 @@ TEST_F(FilesAndWindows, ChildWindowsShowTheProgramIconAndCtrlTabSwitchesThem)
     QApplication::processEvents();
     const QList<QMdiSubWindow*> windows = area->subWindowList();
     ASSERT_EQ(windows.size(), 2);
+
+    QStyleOptionTitleBar option;
+    option.initFrom(area);
+    const int step = area->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option) +
+                     area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr) - 1;
+    const QSize viewport = area->viewport()->size();
+    ASSERT_GT(viewport.height(), 300);
     const QImage expectedIcon = bitmaps::Load(bitmaps::kProgramIcon).toImage();
     for (int n = 0; n < 2; ++n) {
+        const QRect want = ExpectedCascade(viewport, step, n);
+        EXPECT_EQ(windows[n]->geometry(), want) << n;
+        EXPECT_GE(want.width(), viewport.width() * 2 / 3);
         EXPECT_EQ(windows[n]->windowIcon().pixmap(32, 32).toImage(), expectedIcon) << n;
         EXPECT_FALSE(windows[n]->windowTitle().isEmpty());
     }
+
+    // The screenshot: the second window hides the first but its own cascade
+    // offset; what is not the area's background is the two windows.
+    windows[1]->lower();   // the first in front: its whole rectangle shows
+    windows[0]->raise();
+    QApplication::processEvents();
+    const QImage shot = area->viewport()->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != background) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    const QRect drawn(QPoint(left, top), QPoint(right, bottom));
+    const QRect both = ExpectedCascade(viewport, step, 0).united(ExpectedCascade(viewport, step, 1));
+    EXPECT_EQ(drawn, both) << "drawn " << drawn.width() << "x" << drawn.height() << " at " << left << "," << top;
+    // The first window, in front, reaches its right and bottom edges (the
+    // corners may be rounded).
+    const QRect first = ExpectedCascade(viewport, step, 0);
+    EXPECT_NE(shot.pixel(first.right(), first.center().y()), background);
+    EXPECT_NE(shot.pixel(first.center().x(), first.bottom()), background);
+    EXPECT_EQ(shot.pixel(first.right() + 1, first.top()), background);
 
     // Ctrl+Tab and Ctrl+F6 go to the other window, Ctrl+Shift+F6 back.
     Frame()->activateWindow();
@@ -362,6 +410,84 @@ TEST_F(FilesAndWindows, ChildWindowsShowTheProgramIconAndCtrlTabSwitchesThem)
     EXPECT_EQ(area->activeSubWindow(), windows[0]);
     QTest::keyClick(windows[0]->widget(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(area->activeSubWindow(), windows[1]);
+}
+
+// Whether a child window's title bar has room for its whole title: the
+// title's width in the title bar's font (bold, the wider of the two a style
+// may use) against the label part of the bar the style lays out.
+bool TitleFits(QMdiSubWindow* window, int* need, int* room)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    option.text = window->windowTitle();
+    option.icon = window->windowIcon();
+    option.titleBarFlags = window->windowFlags();
+    option.titleBarState = static_cast<int>(window->windowState());
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
+    const QRect label = window->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, window);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    *need = QFontMetrics(font).horizontalAdvance(window->windowTitle());
+    *room = label.width();
+    return *need <= *room;
+}
+
+// File > New of every kind the sheet offers: the new window takes most of the MDI area (not the few pixels of its
+// view's size hint) and shows its whole title.
+TEST_F(FilesAndWindows, FileNewOfEachKindOpensAUsableWindowWithItsWholeTitle)
+{
+    ASSERT_TRUE(Board());
+    Frame()->resize(1180, 860);
+    Frame()->show();
+    QApplication::processEvents();
+    QMdiArea* area = Frame()->MdiArea();
+    const QSize viewport = area->viewport()->size();
+    ASSERT_GT(viewport.height(), 300);
+    ASSERT_GT(viewport.width(), 600);
+
+    // The kinds offered, as the sheet lists them.
+    QStringList kinds;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        if (auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog))
+            for (int i = 0; i < sheet->FilesPage().List()->count(); ++i)
+                kinds << sheet->FilesPage().List()->item(i)->text();
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "New..."}));
+    ASSERT_TRUE(kinds.contains(QStringLiteral("Analyzer Setup"))) << kinds.join(',').toStdString();
+    ASSERT_TRUE(kinds.contains(QStringLiteral("Statistics Setup"))) << kinds.join(',').toStdString();
+
+    for (const QString& kind : kinds) {
+        const qsizetype before = area->subWindowList().size();
+        modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+            if (!sheet)
+                return QDialog::Rejected;
+            QListWidget* list = sheet->FilesPage().List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == kind)
+                    list->setCurrentRow(i);
+            sheet->FilesPage().FileNameEdit()->setText(QString());   // untitled, written nowhere
+            sheet->OkButton()->click();
+            return dialog.result();
+        };
+        ASSERT_TRUE(ChooseMenu({"File", "New..."})) << kind.toStdString();
+        modalAnswer = {};
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = area->subWindowList();
+        ASSERT_GT(windows.size(), before) << kind.toStdString() << " opened no window";
+        for (QMdiSubWindow* window : windows.mid(before)) {
+            const std::string what = kind.toStdString() + " \"" + window->windowTitle().toStdString() + "\"";
+            EXPECT_TRUE(area->viewport()->rect().contains(window->geometry())) << what;
+            EXPECT_GE(window->width(), viewport.width() * 3 / 5) << what;
+            EXPECT_GE(window->height(), viewport.height() / 2) << what;
+            EXPECT_FALSE(window->windowTitle().isEmpty()) << what;
+            int need = 0, room = 0;
+            EXPECT_TRUE(TitleFits(window, &need, &room)) << what << ": " << need << " px of title in " << room;
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
 } // namespace

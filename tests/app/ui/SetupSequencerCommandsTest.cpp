@@ -25,6 +25,8 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -218,6 +220,84 @@ TEST_F(SetupSequencerCommandsTest, TheSequencerPaneOpensWithRoomAndKeepsTheUsers
     pane->Reload();
     ASSERT_TRUE(WaitFor([&] { return pane->GetPage(0) && pane->GetPage(0)->property("columnsSized").toBool(); }));
     EXPECT_NEAR(pane->GetTextEditView(0)->width(), moved, pane->GetPage(0)->handleWidth() + 2);
+}
+
+} // namespace
+
+namespace {
+
+// Drags a splitter's first handle by the given distance along the splitter,
+// as the user does with the mouse.
+void DragHandle(QSplitter* splitter, int by)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    const QPoint to = grip + (splitter->orientation() == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The sampling mode of a PCI setup is chosen by the tab of its sub-setup
+// under the window. The split the user made between the event list and the
+// sequencer pane, and between the sequencer's text and diagram, stays when
+// another sampling mode is shown and when the first is shown again.
+TEST_F(SetupSequencerCommandsTest, TheUsersSplitStaysAcrossASamplingModeChange)
+{
+    Frame()->resize(1200, 900);
+    Frame()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    CSetupDoc* doc = NewPciSetup();
+    ASSERT_NE(doc, nullptr);
+    CSetupView* view = doc->GetSetupView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsTabbed());
+    QTabWidget* modes = view->GetTabs();
+    ASSERT_GE(modes->count(), 2);
+    QWidget* child = view->parentWidget();
+    while (child && !child->inherits("QMdiSubWindow"))
+        child = child->parentWidget();
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return view->height() > 500; }));
+    CSequencerView* first = view->GetSequencerView(0);
+    ASSERT_TRUE(WaitFor([&] { return first->GetPage(0) && first->GetPage(0)->property("columnsSized").toBool(); }));
+
+    // The user gives the sequencer pane more room and the text half the page.
+    auto* rows = qobject_cast<QSplitter*>(modes->widget(0));
+    ASSERT_NE(rows, nullptr);
+    const int paneBefore = first->height();
+    DragHandle(rows, -120);
+    QApplication::processEvents();
+    const int pane = first->height();
+    ASSERT_NEAR(pane, paneBefore + 120, 6) << "the drag moved the split";
+    QSplitter* columns = first->GetPage(first->GetActiveIndex());
+    const int textBefore = first->GetTextEditView(first->GetActiveIndex())->width();
+    DragHandle(columns, columns->width() / 2 - textBefore);
+    QApplication::processEvents();
+    const double textShare = static_cast<double>(first->GetTextEditView(first->GetActiveIndex())->width()) /
+                             (columns->width() - columns->handleWidth());
+    ASSERT_NEAR(textShare, 0.5, 0.03) << "the drag moved the text column";
+
+    // Another sampling mode, chosen by its tab.
+    for (int mode : {1, 0}) {
+        QTabBar* bar = modes->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(mode).center());
+        ASSERT_EQ(modes->currentIndex(), mode);
+        CSequencerView* shown = view->GetSequencerView(mode);
+        ASSERT_TRUE(WaitFor([&] {
+            QSplitter* page = shown->GetPage(shown->GetActiveIndex());
+            return shown->isVisible() && page && page->property("columnsSized").toBool();
+        })) << mode;
+        QApplication::processEvents();
+        EXPECT_NEAR(shown->height(), pane, 3) << "the sequencer pane's height in mode " << mode;
+        QSplitter* page = shown->GetPage(shown->GetActiveIndex());
+        const double share = static_cast<double>(shown->GetTextEditView(shown->GetActiveIndex())->width()) /
+                             (page->width() - page->handleWidth());
+        EXPECT_NEAR(share, textShare, 0.02) << "the text column's share in mode " << mode;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 
@@ -89,6 +90,10 @@ CSerialDetails::CSerialDetails(QWidget* parent) : QWidget(parent)
     list_->setMinimumWidth(1);
     splitter_->addWidget(header_);
     splitter_->addWidget(list_);
+    // The split stays where the user moves it; until then the layout shares
+    // the width out (a first layout while the pane was hidden at its
+    // smallest does not stay).
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { laidOut_ = true; });
     connect(list_, &grid::CPacketDetailsHistoryCtrl::resized, this, [this] { OnPayloadListResized(); });
     connect(list_, &grid::CHistoryCtrl::contextMenuWanted, this, [this](const QPoint& pos) { ShowContextMenu(pos); });
     RegisterCommands();
@@ -271,13 +276,28 @@ void CSerialDetails::LayOut()
         return;
     const QList<int> sizes = splitter_->sizes();
     if (!laidOut_ || sizes.value(0) <= 0) {
-        const int left = w * 7 / 8;
+        // Seven eighths for the header page, unless that leaves the payload
+        // list less than a row of four DWs (as far as half the pane).
+        const int list = std::min(w / 2, PayloadWidth(4));
+        const int left = std::min(w * 7 / 8, w - list - kHandleWidth);
         splitter_->setSizes({left, std::max(0, w - left - kHandleWidth)});
-        laidOut_ = true;
     } else if (sizes.value(0) > w - kPullBack) {
         const int left = std::max(0, w - kPullBack);
         splitter_->setSizes({left, std::max(0, w - left - kHandleWidth)});
     }
+}
+
+int CSerialDetails::PayloadWidth(int elements) const
+{
+    // The narrowest list the automatic row length fills with that many
+    // elements after a 64-bit address.
+    serialpayload::Options automatic = options_;
+    automatic.dataPerRow = 0;
+    const int step = std::max(charWidth_, 1);
+    int client = step;
+    while (client < 4096 && serialpayload::ElementsPerRow(automatic, ~std::uint64_t{0}, client, step) < elements)
+        client += step;
+    return client + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
 }
 
 void CSerialDetails::OnPayloadListResized()

@@ -98,6 +98,9 @@ private:
     void Rebuild();          // the stored copy again
     void Format();
     void LayOut();
+    // The payload list's width for a row of that many elements in the
+    // current formats (with its frame and scroll bar).
+    int PayloadWidth(int elements) const;
     void ShowHeader();
     void OnPayloadListResized();
 

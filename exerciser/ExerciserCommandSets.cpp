@@ -312,6 +312,8 @@ const std::map<std::string, std::string, std::less<>>& ArgumentLines() {
         {"addr_space", " addr_space     : m = Memory (default), i = I/O, c = Configuration"},
         {"addr_space@host", " addr_space     : m = Memory (default), i = I/O"},
         {"data_size", " data_size      : 1, 2, 4 (default) or 8 bytes"},
+        {"data_size@dma", " data_size      : 4 (default) or 8 bytes"},
+        {"burst_len@dma", " burst_len      : Burst length in data phases, decimal (default 0 = maximum)"},
         {"burst_len", " burst_len      : Burst length in data phases, decimal (default 4, 0 = maximum)"},
         {"block_len", " block_len      : Cycles per block, 1 (default) to 256"},
         {"read_cmd", " read_cmd       : r = Memory Read (default), rl = Read Line, rm = Read Multiple"},
@@ -401,6 +403,7 @@ std::string ArgumentLine(CmdSet set, CmdId id, const std::string& name) {
     const auto& lines = ArgumentLines();
     std::string key = name;
     if (id == Io && name == "value") key = "value@io";
+    else if (id == Dma && (name == "data_size" || name == "burst_len")) key = name + "@dma";
     else if (set == CmdSet::Host && name == "addr_space") key = "addr_space@host";
     else if ((set == CmdSet::Pcix || set == CmdSet::PcixE2) && (name == "read_cmd" || name == "write_cmd"))
         key = name + "@pcix";
@@ -439,8 +442,8 @@ std::vector<std::string> HelpLines(CmdSet set, CmdId id, std::string_view keywor
 std::string OverviewLine(std::string_view keyword, const std::string& text) {
     std::string line = "   ";
     line.append(keyword);
-    while (line.size() < 14) line.push_back(' ');
-    if (line.size() == 14 || line.back() != ' ') line.push_back(' ');
+    do line.push_back(' ');
+    while (line.size() < 14);
     return line + "- " + text;
 }
 

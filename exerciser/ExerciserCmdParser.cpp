@@ -203,7 +203,7 @@ int CExerciserCmdParser::Dispatch(const exer::CommandEntry& entry, const std::st
     case CmdId::Target: return vme ? ParseVmeTarget(args) : ParseTarget(args);
     case CmdId::Int: return vme ? ParseVmeInterrupt(args) : ParseInterrupt(args);
     case CmdId::Intexe: return ParseInterruptExercise(args);
-    case CmdId::Opt: return vme ? ParseVmeOptions(args) : IsE2() ? ParseE2Options(args) : ParseOptions(args);
+    case CmdId::Opt: return vme ? ParseVmeOptions(args) : ParseOptions(args);
     case CmdId::Optx: return vme ? ParseVmeExtOptions(args) : ParseE2ExtOptions(args);
     case CmdId::Bar: return ParseBar(args);
     case CmdId::Io: return ParseIo(args);

@@ -106,6 +106,7 @@ private:
     int Dispatch(const exer::CommandEntry& entry, const std::string& args, std::string_view rawArgs);
 
     // Shared vocabularies.
+    bool ParseBusCommand(char space, std::string_view mnemonic, bool write, std::uint32_t& code);
     bool ParseReadCommand(char space, std::string_view mnemonic, std::uint32_t& code);
     bool ParseWriteCommand(char space, std::string_view mnemonic, std::uint32_t& code);
     bool ParseDataSize(std::uint64_t size);
@@ -143,8 +144,7 @@ private:
     int ParseTarget(const std::string& args);
     int ParseInterrupt(const std::string& args);
     int ParseInterruptExercise(const std::string& args);
-    int ParseOptions(const std::string& args);
-    int ParseE2Options(const std::string& args);
+    int ParseOptions(const std::string& args);   // PCI, PCI-X and PCI-X E2
     int ParseE2ExtOptions(const std::string& args);
     int ParseBar(const std::string& args);
     int ParseIo(const std::string& args);

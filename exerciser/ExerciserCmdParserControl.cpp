@@ -222,26 +222,36 @@ constexpr const char* kEnableMessage = "Enable new input or reset to default mus
 
 } // namespace
 
+// opt of the PCI and PCI-X exercisers, and of the PCI-X E2 exerciser (no
+// split response; a 0 word and a 0 split word in the payload). Values are
+// kept in the PCI-X order: enable, latency timer, SERR, parity, bus width,
+// ignore initial latency, split response, master retry.
 int CExerciserCmdParser::ParseOptions(const std::string& args) {
     static constexpr Conv convs[] = {Conv::D, Conv::D, Conv::D, Conv::D, Conv::D, Conv::D, Conv::D, Conv::D};
-    const std::size_t max = IsPcix() ? 8 : 6;
+    const bool e2 = IsE2();
+    const std::size_t max = e2 ? 7 : IsPcix() ? 8 : 6;
+    // Argument position of each value slot (the E2 form has no split response).
+    static constexpr std::size_t kSlots[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    static constexpr std::size_t kE2Slots[8] = {0, 1, 2, 3, 4, 5, 99, 6};
+    const std::size_t* slots = e2 ? kE2Slots : kSlots;
     Scan s;
     if (!ScanArgs(args, std::span<const Conv>(convs, max), 1, max, s)) return 0;
     std::uint32_t v[8];
     if (s.v[0].num == 0) {
         if (s.n > 1) return Fail("Too many parameters!");
-        const std::uint32_t reset[8] = {0, IsPcix() ? 64u : 0u, 0, 0, 0, 0, 1, 255};
+        const std::uint32_t reset[8] = {0, IsPcix() ? 64u : 0u, 0, 0, 0, 0, e2 ? 0u : 1u, 255};
         std::copy(std::begin(reset), std::end(reset), v);
     } else if (s.v[0].num == 1) {
-        const std::size_t offsets[8] = {0,
-                                        kExerStateLatencyTimer,
-                                        kExerStateSerr,
-                                        kExerStateParity,
-                                        kExerStateBusWidth,
-                                        kExerStateIgnoreInitLatency,
-                                        kExerStateSplitResponse,
-                                        kExerStateMasterRetry};
-        for (std::size_t i = 1; i < 8; ++i) v[i] = i < s.n ? U32(s.v[i].num) : StateWord(offsets[i]);
+        static constexpr std::size_t kOffsets[8] = {0,
+                                                    kExerStateLatencyTimer,
+                                                    kExerStateSerr,
+                                                    kExerStateParity,
+                                                    kExerStateBusWidth,
+                                                    kExerStateIgnoreInitLatency,
+                                                    kExerStateSplitResponse,
+                                                    kExerStateMasterRetry};
+        for (std::size_t i = 1; i < 8; ++i) v[i] = slots[i] < s.n ? U32(s.v[slots[i]].num) : StateWord(kOffsets[i]);
+        if (e2) v[6] = 0;
     } else {
         return Fail(kEnableMessage);
     }
@@ -252,39 +262,8 @@ int CExerciserCmdParser::ParseOptions(const std::string& args) {
     if (v[5] > 1) return Fail("Ignore initial latency must have value 0 or 1. (Disable/Enable)");
     if (v[6] > 1) return Fail("Split response enable must have value 0 or 1. (Disable/Enable)");
     if (v[7] > 255) return Fail("Master retry must be between 0 - 255.");
-    return Succeed(514, CPayloadWriter(32).U32(v[1]).U32(v[2]).U32(v[3]).U32(v[4]).U32(v[5]).U32(1).U32(v[6]).U32(v[7])
-                            .Take());
-}
-
-int CExerciserCmdParser::ParseE2Options(const std::string& args) {
-    static constexpr Conv convs[] = {Conv::D, Conv::D, Conv::D, Conv::D, Conv::D, Conv::D, Conv::D};
-    Scan s;
-    if (!ScanArgs(args, convs, 1, 7, s)) return 0;
-    std::uint32_t v[7];
-    if (s.v[0].num == 0) {
-        if (s.n > 1) return Fail("Too many parameters!");
-        const std::uint32_t reset[7] = {0, 64, 0, 0, 0, 0, 255};
-        std::copy(std::begin(reset), std::end(reset), v);
-    } else if (s.v[0].num == 1) {
-        const std::size_t offsets[7] = {0,
-                                        kExerStateLatencyTimer,
-                                        kExerStateSerr,
-                                        kExerStateParity,
-                                        kExerStateBusWidth,
-                                        kExerStateIgnoreInitLatency,
-                                        kExerStateMasterRetry};
-        for (std::size_t i = 1; i < 7; ++i) v[i] = i < s.n ? U32(s.v[i].num) : StateWord(offsets[i]);
-    } else {
-        return Fail(kEnableMessage);
-    }
-    if (v[1] > 255) return Fail("Latency timer must be between 0 - 255.");
-    if (v[2] > 1) return Fail("Generate SERR must have value 0 or 1 (Disable/Enable).");
-    if (v[3] > 1) return Fail("Parity checking must have value 0 or 1 (Disable/Enable).");
-    if (v[4] > 2) return Fail("Bus width must have value 0, 1 or 2.");
-    if (v[5] > 1) return Fail("Ignore initial latency must have value 0 or 1. (Disable/Enable)");
-    if (v[6] > 255) return Fail("Master retry must be between 0 - 255.");
-    return Succeed(514, CPayloadWriter(32).U32(v[1]).U32(v[2]).U32(v[3]).U32(v[4]).U32(v[5]).U32(0).U32(0).U32(v[6])
-                            .Take());
+    return Succeed(514, CPayloadWriter(32).U32(v[1]).U32(v[2]).U32(v[3]).U32(v[4]).U32(v[5]).U32(e2 ? 0 : 1).U32(v[6])
+                            .U32(v[7]).Take());
 }
 
 namespace {

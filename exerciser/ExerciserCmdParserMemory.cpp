@@ -18,47 +18,51 @@ bool IsDwordCommand(std::uint32_t c) { return c <= 3 || c == 6; }
 
 } // namespace
 
-bool CExerciserCmdParser::ParseReadCommand(char space, std::string_view mnemonic, std::uint32_t& code) {
-    if (space == 'c') {
-        if (m_hostMode) return Fail("Invalid address space"), false;
-        if (mnemonic == "r") return code = kCfgRead, true;
-    } else if (space == 'i') {
-        if (mnemonic == "r") return code = 2, true;
-    } else if (space == 'm') {
-        if (mnemonic == "r") return code = 6, true;
-        if (m_busType == kBusPci && !m_hostMode) {
-            if (mnemonic == "rl") return code = 14, true;
-            if (mnemonic == "rm") return code = 12, true;
-        } else if (m_busType == kBusPcix || m_busType == kBusVme) {
-            if (mnemonic == "rb") return code = 14, true;
-            if (mnemonic == "ra") return code = 8, true;
-        }
-    } else {
+namespace {
+
+// Which sets know a memory-space mnemonic: every set, the PCI set alone
+// (bus type 0, not host mode), or the PCI-X family (bus type 1 or 2:
+// PCI-X, E2, the host set on bus type 1 and the VME set's pm and pd).
+enum class Sets : std::uint8_t { All, Pci, Pcix };
+
+struct BusCommand {
+    char space;
+    bool write;
+    std::string_view mnemonic;
+    Sets sets;
+    std::uint32_t code;
+};
+
+constexpr BusCommand kBusCommands[] = {
+    {'c', false, "r", Sets::All, kCfgRead}, {'c', true, "w", Sets::All, kCfgWrite},
+    {'i', false, "r", Sets::All, 2},        {'i', true, "w", Sets::All, 3},
+    {'m', false, "r", Sets::All, 6},        {'m', true, "w", Sets::All, 7},
+    {'m', false, "rl", Sets::Pci, 14},      {'m', false, "rm", Sets::Pci, 12},
+    {'m', true, "wi", Sets::Pci, 15},       {'m', false, "rb", Sets::Pcix, 14},
+    {'m', false, "ra", Sets::Pcix, 8},      {'m', true, "wb", Sets::Pcix, 15},
+    {'m', true, "wa", Sets::Pcix, 9},
+};
+
+} // namespace
+
+bool CExerciserCmdParser::ParseBusCommand(char space, std::string_view mnemonic, bool write, std::uint32_t& code) {
+    if ((space != 'c' && space != 'i' && space != 'm') || (space == 'c' && m_hostMode))
         return Fail("Invalid address space"), false;
+    const bool pci = m_busType == kBusPci && !m_hostMode, pcix = m_busType == kBusPcix || m_busType == kBusVme;
+    for (const BusCommand& c : kBusCommands) {
+        if (c.space != space || c.write != write || c.mnemonic != mnemonic) continue;
+        if (c.sets == Sets::All || (c.sets == Sets::Pci && pci) || (c.sets == Sets::Pcix && pcix)) return code = c.code, true;
     }
-    Failf("Invalid read command %s", std::string(mnemonic).c_str());
+    Failf(write ? "Invalid write command %s" : "Invalid read command %s", std::string(mnemonic).c_str());
     return false;
 }
 
+bool CExerciserCmdParser::ParseReadCommand(char space, std::string_view mnemonic, std::uint32_t& code) {
+    return ParseBusCommand(space, mnemonic, false, code);
+}
+
 bool CExerciserCmdParser::ParseWriteCommand(char space, std::string_view mnemonic, std::uint32_t& code) {
-    if (space == 'c') {
-        if (m_hostMode) return Fail("Invalid address space"), false;
-        if (mnemonic == "w") return code = kCfgWrite, true;
-    } else if (space == 'i') {
-        if (mnemonic == "w") return code = 3, true;
-    } else if (space == 'm') {
-        if (mnemonic == "w") return code = 7, true;
-        if (m_busType == kBusPci && !m_hostMode) {
-            if (mnemonic == "wi") return code = 15, true;
-        } else if (m_busType == kBusPcix || m_busType == kBusVme) {
-            if (mnemonic == "wb") return code = 15, true;
-            if (mnemonic == "wa") return code = 9, true;
-        }
-    } else {
-        return Fail("Invalid address space"), false;
-    }
-    Failf("Invalid write command %s", std::string(mnemonic).c_str());
-    return false;
+    return ParseBusCommand(space, mnemonic, true, code);
 }
 
 bool CExerciserCmdParser::ParseDataSize(std::uint64_t size) {

@@ -217,3 +217,19 @@ TEST(ExerciserCommandSets, TargetFromTheDeviceRecordAndLocalMemory) {
     EXPECT_EQ(pci.GetLocalMemorySize(), 0x800000u);
     EXPECT_EQ(pci.GetCommandCount(), 43);
 }
+
+// Without a document the parser sees no script and a zero state block.
+TEST(ExerciserCommandSets, WithoutADocument) {
+    CExerciserCmdParser pci(0, 0, 0, nullptr);
+    EXPECT_EQ(pci.ParseCommand("run"), 0);
+    EXPECT_EQ(pci.GetErrorText(), "Command only legal if a script is previously loaded!");
+    EXPECT_EQ(pci.ParseCommand("n"), 0);
+    EXPECT_EQ(pci.GetErrorText(), "Wrong command!");
+    EXPECT_EQ(pci.ParseCommand("opt 1"), 1);
+    CExerciserCmdParser host(0, 1, 0, nullptr);
+    EXPECT_EQ(host.GetLocalMemorySize(), 0u);
+    EXPECT_EQ(host.ParseCommand("ld 0"), 0);
+    EXPECT_EQ(host.GetErrorText(), "No local memory is allocated!");
+    host.SetLocalMemorySize(0x10000);
+    EXPECT_EQ(host.ParseCommand("ld fffc"), 1);
+}

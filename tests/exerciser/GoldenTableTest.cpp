@@ -40,7 +40,9 @@ TEST(ExerciserGoldenTable, EveryRow) {
         }
         EXPECT_EQ(ok, 1) << parser.GetErrorText();
         EXPECT_EQ(parser.GetCommandCode(), row.code);
-        if (row.code != 540) EXPECT_EQ(parser.GetErrorText(), " ");
+        if (row.code != 540) {
+            EXPECT_EQ(parser.GetErrorText(), " ");
+        }
         EXPECT_EQ(Hex(parser.Payload()), Hex(EncodeFields(row.expect)));
         const auto length = ExpectedPayloadLength(row.set == Set::Vme, row.code);
         ASSERT_TRUE(length.has_value()) << row.code;

@@ -8,11 +8,6 @@ std::size_t OptionCount(std::string_view list) { return static_cast<std::size_t>
 
 namespace {
 
-constexpr TargetWindowSize kTargetSizes[] = {
-    {"64", "64K", 65536},       {"128", "128K", 131072}, {"256", "256K", 262144}, {"512", "512K", 524288},
-    {"1", "1M", 1048576},       {"2", "2M", 2097152},    {"4", "4M", 4194304},    {"8", "8M", 8388608},
-};
-
 constexpr std::string_view N = "";
 
 constexpr LocalCommand kLocal[] = {
@@ -53,14 +48,6 @@ constexpr MasterVmeCommand kMasterVme[] = {
 };
 
 } // namespace
-
-std::span<const TargetWindowSize> TargetWindowSizes() { return kTargetSizes; }
-
-std::optional<std::uint32_t> FindTargetWindowSize(std::string_view text) {
-    for (const TargetWindowSize& s : kTargetSizes)
-        if (text == s.shortText || text == s.longText) return s.bytes;
-    return std::nullopt;
-}
 
 std::span<const LocalCommand> LocalCommands() { return kLocal; }
 std::span<const MasterCommand> MasterCommands() { return kMaster; }

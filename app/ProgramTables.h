@@ -1,10 +1,10 @@
 #pragma once
 // Program-wide constant tables: the option lists of choice controls (entries
-// ended by line feeds), the exerciser's target window sizes and the field
-// lists of the exerciser command sheets. Read-only; any thread may read them.
+// ended by line feeds) and the field lists of the exerciser command sheets
+// (the target window sizes are in appbase/TargetWindowSize.h). Read-only; any
+// thread may read them.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -66,16 +66,6 @@ inline constexpr std::string_view kVmeAddressModifiersSingle =
 
 // Number of entries of an option list.
 std::size_t OptionCount(std::string_view list);
-
-// Target window sizes: either text of a record gives its size.
-struct TargetWindowSize {
-    std::string_view shortText;
-    std::string_view longText;
-    std::uint32_t bytes;
-};
-std::span<const TargetWindowSize> TargetWindowSizes();
-std::optional<std::uint32_t> FindTargetWindowSize(std::string_view text);
-inline constexpr std::string_view kIllegalSizeParameter = "Illegal size parameter.";
 
 // Exerciser command sheets: per command its name and the option list of
 // each choice field ("" where the field stays empty).

@@ -95,12 +95,6 @@ TEST(RecentFileList, SavedAndLoadedThroughTheProfile) {
     EXPECT_EQ(loaded.Files(), (std::vector<std::string>{"/b.trc", "/a.stp"}));
 }
 
-TEST(ProgramTables, TargetWindowSizes) {
-    const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
-        {"256K", 262144u}, {"256", 262144u}, {"64", 65536u}, {"8M", 8388608u}, {"1", 1048576u}, {"3M", std::nullopt}, {"", std::nullopt}};
-    for (auto [text, size] : cases) EXPECT_EQ(app::tables::FindTargetWindowSize(text), size) << text;
-}
-
 TEST(ProgramTables, OptionListCounts) {
     using namespace app::tables;
     EXPECT_EQ(OptionCount(kVmeAddressModifiers), 30u);

@@ -4,9 +4,12 @@
 // saved, closed and opened again. After each step nothing may have said an
 // error, no pane shown may be empty, and no heading of a grid or list may be
 // clipped (a heading that does not fit is elided with the whole
-// text as its tooltip).
+// text as its tooltip). Hardware > Checksums... must report the images the
+// board's flash holds (never an empty flash). With QB_TRIAL_SHOTS naming a
+// folder, the main window is grabbed there after each step.
 #include "app/connect/SimulatorSessionFixture.h"
 
+#include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
@@ -24,7 +27,10 @@
 #include <QMdiSubWindow>
 #include <QToolTip>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -119,7 +125,15 @@ protected:
     {
         for (const std::string& fault : Faults(step))
             ADD_FAILURE() << fault;
+        if (const char* shots = std::getenv("QB_TRIAL_SHOTS"); shots && *shots) {
+            std::string file = std::string(GetParam().name) + "-" + std::to_string(++shot_) + "-" + step + ".png";
+            for (char& ch : file)
+                if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-')
+                    ch = '_';
+            Frame()->grab().save(QString::fromStdString(plat::JoinPath(shots, file)));
+        }
     }
+    int shot_ = 0;
 };
 
 TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
@@ -129,6 +143,26 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
     Frame()->resize(1280, 900);
     Frame()->show();
     Check("connected");
+
+    // Hardware > Checksums...: one CRC per flash chip of what the board holds.
+    modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        if (auto* checksums = qobject_cast<CCreateChecksumDialog*>(&dialog)) {
+            checksums->accept();
+            return checksums->result();
+        }
+        return AnswerConnectDialogs(dialog);
+    };
+    ASSERT_TRUE(ChooseMenu({"Hardware", "Checksums..."}));
+    std::string sums;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const uikit::MessageBoxRequest& box : boxes)
+            if (box.caption == "Checksums")
+                sums = box.text;
+        return !sums.empty();
+    })) << "no checksums box";
+    EXPECT_EQ(sums.find("0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    std::cout << "[ trial    ] " << trial.name << " checksums: " << sums << std::endl;
+    Check("Hardware > Checksums");
 
     // A capture (Control > Run > Analyzer): the trace window fills.
     ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);

@@ -238,6 +238,7 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
         FileCrc({"PXA25X/XC2V1500/Standard/HalvarexPCI_c_pci.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pcix.bin",
                  "PXA25X/XC2V1500/Standard/HalvarexPCI_c_ft.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_E2.bin"})};
     // A board out of the factory holds those images before any upload.
+    boxes.clear();
     Frame()->ExecuteCommand(res::ID_HARDWARE_CHECKSUMS);
     ASSERT_TRUE(WaitFor([this] { return !boxes.empty(); })) << Log();
     EXPECT_EQ(boxes[0].caption, "Checksums");

@@ -4,7 +4,7 @@
 // saved, closed and opened again. After each step nothing may have said an
 // error, no pane shown may be empty, and no heading of a grid or list may be
 // clipped (a heading that does not fit is elided with the whole
-// text as its tooltip). Hardware > Checksums... must report the images the
+// text as its tooltip). Tools > Hardware > Checksums... must report the images the
 // board's flash holds (never an empty flash). With QB_TRIAL_SHOTS naming a
 // folder, the main window is grabbed there after each step.
 #include "app/connect/SimulatorSessionFixture.h"
@@ -144,7 +144,7 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
     Frame()->show();
     Check("connected");
 
-    // Hardware > Checksums...: one CRC per flash chip of what the board holds.
+    // Tools > Hardware > Checksums...: one CRC per flash chip of what the board holds.
     modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
         if (auto* checksums = qobject_cast<CCreateChecksumDialog*>(&dialog)) {
             checksums->accept();
@@ -152,7 +152,7 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
         }
         return AnswerConnectDialogs(dialog);
     };
-    ASSERT_TRUE(ChooseMenu({"Hardware", "Checksums..."}));
+    ASSERT_TRUE(ChooseMenu({"Tools", "Hardware", "Checksums..."}));
     std::string sums;
     ASSERT_TRUE(WaitFor([&] {
         for (const uikit::MessageBoxRequest& box : boxes)
@@ -160,9 +160,15 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
                 sums = box.text;
         return !sums.empty();
     })) << "no checksums box";
-    EXPECT_EQ(sums.find("0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    // The main and the analyzer flash hold images on every board; the third
+    // is the exerciser's, which the PCI Express board has none for.
+    EXPECT_EQ(sums.find("Flash 1: 0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    EXPECT_EQ(sums.find("Flash 2: 0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    if (trial.traceTemplate == res::IDR_TRACE) {
+        EXPECT_EQ(sums.find("Flash 3: 0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    }
     std::cout << "[ trial    ] " << trial.name << " checksums: " << sums << std::endl;
-    Check("Hardware > Checksums");
+    Check("Tools > Hardware > Checksums");
 
     // A capture (Control > Run > Analyzer): the trace window fills.
     ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);

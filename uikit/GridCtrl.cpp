@@ -1006,6 +1006,7 @@ void GridCtrl::DrawCellPicture(QPainter* painter, GridCellType* type, int col, s
     const QString paintFont = painter->font().key();
     if (paintFont != cellPictureFont_) {
         cellPictures_.clear();
+        cellPicturesSeen_.clear();
         cellPictureBytes_ = 0;
         cellPictureFont_ = paintFont;
     }
@@ -1023,6 +1024,18 @@ void GridCtrl::DrawCellPicture(QPainter* painter, GridCellType* type, int col, s
         key.bitmap = bitmap->cacheKey();
     key.ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     auto found = cellPictures_.constFind(key);
+    if (found == cellPictures_.constEnd() && !cellPicturesSeen_.contains(key)) {
+        // A look seen once is drawn as it is: a screen that scrolls on makes
+        // no pictures it never shows again.
+        if (cellPicturesSeen_.size() >= 8192)
+            cellPicturesSeen_.clear();
+        cellPicturesSeen_.insert(key);
+        painter->save();
+        painter->setClipRect(rect);
+        type->OnDraw(painter, rect, col, row, cell, selected, current);
+        painter->restore();
+        return;
+    }
     if (found == cellPictures_.constEnd()) {
         QPixmap picture(rect.size() * key.ratio);
         picture.setDevicePixelRatio(key.ratio);

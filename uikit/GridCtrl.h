@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPixmap>
+#include <QSet>
 #include <QPointer>
 
 #include <cstdint>
@@ -303,7 +304,7 @@ private:
     std::vector<GridCellType*> types_;
     // Pictures of plain data cells by everything their look depends on:
     // a repaint of an unchanged screen copies them instead of laying its
-    // texts out again. Emptied when they outgrow kCellPictureBytes or the
+    // texts out again (a look gets its picture when it is drawn a second time). Emptied when they outgrow kCellPictureBytes or the
     // painter's font changes.
     struct CellPictureKey {
         QString text;
@@ -321,6 +322,7 @@ private:
     }
     static constexpr qint64 kCellPictureBytes = 16 << 20;
     QHash<CellPictureKey, QPixmap> cellPictures_;
+    QSet<CellPictureKey> cellPicturesSeen_;   // looks drawn once, without a picture
     qint64 cellPictureBytes_ = 0;
     QString cellPictureFont_;
     std::vector<std::unique_ptr<GridCellType>> ownTypes_;

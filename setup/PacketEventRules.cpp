@@ -232,4 +232,24 @@ bool PacketColourRgb(std::uint32_t colour, std::uint32_t* rgb)
     return true;
 }
 
+PacketColourLists ReadPacketColourLists(CModelDefinition* model, const PacketColourSetting& read)
+{
+    PacketColourLists out;
+    if (!model)
+        return out;
+    // The model gives the coloured list first and the all-default list second.
+    model->GetTraceColumnNames(out.lists, out.backColours, out.textColours);
+    std::size_t entry = 0;
+    for (const auto& list : out.lists)
+        for (const std::string& name : list) {
+            if (entry < out.textColours.size() && entry < out.backColours.size()) {
+                const std::string key = list.front() + "_" + name;
+                out.textColours[entry] = read(key + "_T", out.textColours[entry]);
+                out.backColours[entry] = read(key + "_B", out.backColours[entry]);
+            }
+            ++entry;
+        }
+    return out;
+}
+
 } // namespace setup

@@ -7,6 +7,7 @@
 #include "model/FieldTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,5 +101,18 @@ int PacketColourEntry(const std::vector<std::vector<std::string>>& lists, const 
 std::string PacketCategoryOf(const std::string& typeName);
 // A page colour as 0x00RRGGBB; false for the system default.
 bool PacketColourRgb(std::uint32_t colour, std::uint32_t* rgb);
+
+// The page's lists as the settings keep them: the model's tree with its
+// default colours (the model's coloured list is the background, the text
+// stays the system default), each entry read through read(key, default) as
+// "<group>_<name>_T" and "_B" of section "CustomizePacketPage" (a group's own
+// entry named after the group). Without a model the lists are empty.
+struct PacketColourLists {
+    std::vector<std::vector<std::string>> lists;
+    std::vector<std::uint32_t> textColours;
+    std::vector<std::uint32_t> backColours;
+};
+using PacketColourSetting = std::function<std::uint32_t(const std::string& key, std::uint32_t fallback)>;
+PacketColourLists ReadPacketColourLists(CModelDefinition* model, const PacketColourSetting& read);
 
 } // namespace setup

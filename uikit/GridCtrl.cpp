@@ -981,14 +981,80 @@ void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRec
     } else {
         const bool current = !printing && col == currentCol_ && row == currentRow_;
         const bool selected = !printing && (IsSelected(col, row) || ((currentMode_ & kCurrentHighlightRow) && row == currentRow_));
-        GetCellType(cell.GetCellType())->OnDraw(painter, rect, col, row, &cell, selected, current);
-        if (current && (currentMode_ & kCurrentFocus) && hasFocus() && !editing_) {
+        GridCellType* type = GetCellType(cell.GetCellType());
+        const bool focusFrame = current && (currentMode_ & kCurrentFocus) && hasFocus() && !editing_;
+        if (!printing && !focusFrame && type == ownTypes_.front().get()) {
+            painter->restore();
+            DrawCellPicture(painter, type, col, row, rect, &cell, selected, current);
+            return;
+        }
+        type->OnDraw(painter, rect, col, row, &cell, selected, current);
+        if (focusFrame) {
             painter->setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(rect.adjusted(0, 0, -2, -2));
         }
     }
     painter->restore();
+}
+
+void GridCtrl::DrawCellPicture(QPainter* painter, GridCellType* type, int col, std::int32_t row, const QRect& rect,
+                               GridCell* cell, bool selected, bool current)
+{
+    if (rect.isEmpty())
+        return;
+    const QString paintFont = painter->font().key();
+    if (paintFont != cellPictureFont_) {
+        cellPictures_.clear();
+        cellPicturesSeen_.clear();
+        cellPictureBytes_ = 0;
+        cellPictureFont_ = paintFont;
+    }
+    CellPictureKey key;
+    key.text = cell->GetText();
+    if (const QFont* own = cell->GetFont())
+        key.font = own->key();
+    key.textColour = (selected ? cell->GetHTextColor() : cell->GetTextColor()).rgba();
+    key.backColour = (selected ? cell->GetHBackColor() : cell->GetBackColor()).rgba();
+    key.alignment = cell->GetAlignment();
+    key.border = cell->GetBorder();
+    key.width = rect.width();
+    key.height = rect.height();
+    if (const QPixmap* bitmap = cell->GetBitmap())
+        key.bitmap = bitmap->cacheKey();
+    key.ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    auto found = cellPictures_.constFind(key);
+    if (found == cellPictures_.constEnd() && !cellPicturesSeen_.contains(key)) {
+        // A look seen once is drawn as it is: a screen that scrolls on makes
+        // no pictures it never shows again.
+        if (cellPicturesSeen_.size() >= 8192)
+            cellPicturesSeen_.clear();
+        cellPicturesSeen_.insert(key);
+        painter->save();
+        painter->setClipRect(rect);
+        type->OnDraw(painter, rect, col, row, cell, selected, current);
+        painter->restore();
+        return;
+    }
+    if (found == cellPictures_.constEnd()) {
+        QPixmap picture(rect.size() * key.ratio);
+        picture.setDevicePixelRatio(key.ratio);
+        {
+            QPainter p(&picture);
+            p.setFont(painter->font());
+            p.setRenderHints(painter->renderHints());
+            p.setLayoutDirection(painter->layoutDirection());
+            type->OnDraw(&p, QRect(QPoint(0, 0), rect.size()), col, row, cell, selected, current);
+        }
+        const qint64 bytes = qint64(picture.width()) * picture.height() * 4;
+        if (cellPictureBytes_ + bytes > kCellPictureBytes) {
+            cellPictures_.clear();
+            cellPictureBytes_ = 0;
+        }
+        cellPictureBytes_ += bytes;
+        found = cellPictures_.insert(key, picture);
+    }
+    painter->drawPixmap(rect.topLeft(), *found);
 }
 
 void GridCtrl::PrintCell(QPainter* painter, int col, std::int32_t row, const QRect& rect) { DrawCell(painter, col, row, rect, true); }

@@ -12,6 +12,9 @@
 #include "uikit/GridCell.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
 #include <QPointer>
 
 #include <cstdint>
@@ -279,6 +282,10 @@ private:
     const Join* FindJoin(int col, std::int32_t row) const;
     QRect JoinRect(const Join& join) const;
     void DrawCell(QPainter* painter, int col, std::int32_t row, const QRect& rect, bool printing = false);
+    // A data cell of the plain cell type drawn from the picture of the
+    // same look a paint made before (drawn now when there is none).
+    void DrawCellPicture(QPainter* painter, GridCellType* type, int col, std::int32_t row, const QRect& rect,
+                         GridCell* cell, bool selected, bool current);
     void DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed);
     void DrawMarkers(QPainter* painter, const std::vector<Span>& cols);
     // Ends the edit; with a continue flag editing goes on at the target.
@@ -295,6 +302,29 @@ private:
     std::unique_ptr<GridPrint> print_;
     GridDataSource* source_ = nullptr;
     std::vector<GridCellType*> types_;
+    // Pictures of plain data cells by everything their look depends on:
+    // a repaint of an unchanged screen copies them instead of laying its
+    // texts out again (a look gets its picture when it is drawn a second time). Emptied when they outgrow kCellPictureBytes or the
+    // painter's font changes.
+    struct CellPictureKey {
+        QString text;
+        QString font;   // the cell's own font; empty for the painter's
+        QRgb textColour = 0, backColour = 0;
+        int alignment = 0, border = 0, width = 0, height = 0;
+        qint64 bitmap = 0;
+        qreal ratio = 1;
+        bool operator==(const CellPictureKey&) const = default;
+    };
+    friend size_t qHash(const CellPictureKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.text, key.font, key.textColour, key.backColour, key.alignment, key.border,
+                          key.width, key.height, key.bitmap);
+    }
+    static constexpr qint64 kCellPictureBytes = 16 << 20;
+    QHash<CellPictureKey, QPixmap> cellPictures_;
+    QSet<CellPictureKey> cellPicturesSeen_;   // looks drawn once, without a picture
+    qint64 cellPictureBytes_ = 0;
+    QString cellPictureFont_;
     std::vector<std::unique_ptr<GridCellType>> ownTypes_;
     grid::CGridAxis rows_{20};
     grid::CGridAxis cols_{75};

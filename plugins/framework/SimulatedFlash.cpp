@@ -28,6 +28,15 @@ void CSimulatedFlash::Commit(std::uint32_t destination, const std::uint8_t* imag
     images_[destination].swap(copy);
 }
 
+void CSimulatedFlash::Seed(std::uint32_t destination, std::vector<std::uint8_t> image)
+{
+    if (!IsFlashDestination(destination))
+        return;
+    std::lock_guard<std::mutex> lock(lock_);
+    if (images_[destination].empty())
+        images_[destination].swap(image);
+}
+
 std::array<std::uint32_t, CSimulatedFlash::kFlashChips> CSimulatedFlash::Checksums() const
 {
     std::array<std::uint32_t, kFlashChips> sums{};

@@ -1,6 +1,8 @@
 #include "plugins/simulator/KvtControl.h"
 
 #include "plugins/simulator/ModuleContainer.h"
+#include "plugins/simulator/Simulator.h"
+#include "plugins/simulator/common/FactoryFlash.h"
 
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/BusModeRegisters.h"
@@ -57,6 +59,7 @@ bool CKvtControl::InitializeModules()
     CBoardState& board = CBoardState::Instance();
     if (board.SerialNumber(0) != 0 && board.BoardKind() == 1)
         board.SetClockPeriod(kCarrierClockPeriodPs);
+    LoadFactoryFlash(board.BoardKind(), board.BusModeFlags(), CSimulator::kVersionMajor, CSimulator::kVersionMinor);
     return true;
 }
 

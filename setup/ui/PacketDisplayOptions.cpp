@@ -1,7 +1,7 @@
 #include "setup/ui/PacketDisplayOptions.h"
 
 #include "appbase/FrameServices.h"
-#include "model/CModelDefinition.h"
+#include "setup/PacketEventRules.h"
 #include "setup/ui/SetupFonts.h"
 
 namespace setupui {
@@ -13,21 +13,13 @@ PacketDisplayOptions ReadPacketDisplayOptions(CModelDefinition* model, const QFo
     options.eventFont = base;
     FontFromSetting(services.GetProfileString(kSetupOptionsSection, "EventFont", ""), options.eventFont);
     options.fieldTooltips = services.GetProfileInt(kSetupOptionsSection, "FieldTooltips", 1) != 0;
-    if (!model)
-        return options;
-    model->GetTraceColumnNames(options.colourLists, options.textColours, options.backColours);
-    std::size_t entry = 0;
-    for (const auto& list : options.colourLists)
-        for (const std::string& name : list) {
-            if (entry < options.textColours.size() && entry < options.backColours.size()) {
-                const std::string key = list.front() + "_" + name;
-                options.textColours[entry] =
-                    services.GetProfileInt(kPacketOptionsSection, key + "_T", options.textColours[entry]);
-                options.backColours[entry] =
-                    services.GetProfileInt(kPacketOptionsSection, key + "_B", options.backColours[entry]);
-            }
-            ++entry;
-        }
+    setup::PacketColourLists colours =
+        setup::ReadPacketColourLists(model, [&services](const std::string& key, std::uint32_t fallback) {
+            return services.GetProfileInt(kPacketOptionsSection, key, fallback);
+        });
+    options.colourLists = std::move(colours.lists);
+    options.textColours = std::move(colours.textColours);
+    options.backColours = std::move(colours.backColours);
     return options;
 }
 

@@ -11,7 +11,7 @@
 
 #include "comm/peer/BusRecorder.h"
 #include "comm/peer/TftpTestPeer.h"
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "platform/Clock.h"
 #include "platform/Files.h"

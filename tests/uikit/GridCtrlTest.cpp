@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -622,4 +623,69 @@ TEST(GridCtrl, DoubleClicksReachTheirHeadingAndTheSideHeadingSizesOnlyWhenAllowe
         EXPECT_EQ(grid.GetColWidth(-2), 20);   // the outer column keeps its width
         EXPECT_EQ(grid.GetColWidth(-1), s.inner);
     }
+}
+
+namespace {
+
+// Every pixel of a cell's rectangle in a grab against the cell type's own drawing of it.
+int DifferingPixels(const QImage& grab, const QRect& rect, const QImage& direct)
+{
+    int differ = 0;
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+            differ += grab.pixel(rect.left() + x, rect.top() + y) != direct.pixel(x, y);
+    return differ;
+}
+
+} // namespace
+
+// The plain data cells of a repaint come from the pictures of the paint
+// before: they look as the cell type draws each cell on its own, on the
+// first paint and on the repaint, with their own colours, font and alignment.
+TEST(GridCtrl, RepaintedCellsLookAsTheCellTypeDrawsThem)
+{
+    GridCtrl grid;
+    grid.resize(420, 220);
+    grid.SetNumberCols(3);
+    grid.SetNumberRows(40);
+    for (std::int32_t r = 0; r < 40; ++r)
+        for (int c = 0; c < 3; ++c) {
+            GridCell cell;
+            cell.SetText(QStringLiteral("Row %1 / %2").arg(r).arg(c));
+            if (c == 1)
+                cell.SetBackColor(QColor(0x40, 0x90, 0xE0));
+            if (c == 2) {
+                QFont bold = grid.font();
+                bold.setBold(true);
+                cell.SetFont(bold);
+                cell.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                cell.SetTextColor(QColor(0xA0, 0, 0));
+            }
+            grid.SetCell(c, r, cell);
+        }
+    grid.show();
+    Settle();
+    const QImage first = grid.viewport()->grab().toImage();
+    grid.viewport()->repaint();
+    const QImage second = grid.viewport()->grab().toImage();
+    uikit::GridCellType plain;
+    int cells = 0;
+    for (std::int32_t r = 1; r <= grid.GetBottomRow(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            QRect rect;
+            if (grid.GetCellRect(c, r, &rect) != 0 || rect.bottom() >= first.height() || rect.right() >= first.width())
+                continue;
+            GridCell cell;
+            grid.GetCell(c, r, &cell);
+            QImage direct(rect.size(), first.format());
+            {
+                QPainter p(&direct);
+                p.setFont(grid.viewport()->font());
+                plain.OnDraw(&p, QRect(QPoint(0, 0), rect.size()), c, r, &cell, false, false);
+            }
+            EXPECT_EQ(DifferingPixels(first, rect, direct), 0) << "cell " << c << "," << r << " first paint";
+            EXPECT_EQ(DifferingPixels(second, rect, direct), 0) << "cell " << c << "," << r << " repaint";
+            ++cells;
+        }
+    EXPECT_GT(cells, 12);
 }

@@ -5,8 +5,8 @@
 // images carry each simulator's own firmware version, so the plug-in check
 // accepts exactly that plug-in.
 
-#include "tools/firmwaregen/FirmwareFolderWriter.h"
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareFolderWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "comm/FirmwareImageReaders.h"
 #include "comm/FirmwareImageTables.h"

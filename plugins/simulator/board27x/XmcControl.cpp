@@ -1,6 +1,8 @@
 #include "plugins/simulator/board27x/XmcControl.h"
 
 #include "plugins/simulator/board27x/XmcModuleContainer.h"
+#include "plugins/simulator/board27x/XmcSimulator.h"
+#include "plugins/simulator/common/FactoryFlash.h"
 
 #include "plugins/framework/BoardInfoRecord.h"
 #include "plugins/framework/BoardState.h"
@@ -34,6 +36,7 @@ void CXmcControl::ReloadFpgas() { Trace("Reloading FPGA...\n"); }
 bool CXmcControl::InitializeModules()
 {
     Trace("Initializing FPGA modules\n");
+    LoadFactoryFlash(kProductXmc, 0, CXmcSimulator::kVersionMajor, CXmcSimulator::kVersionMinor);
     if (modules_ || CBoardState::Instance().SerialNumber(0) == 0)
         return true;
     modules_ = std::make_unique<CXmcModuleContainer>(Dispatcher());

@@ -12,8 +12,8 @@
 #include "comm/ui/UploadFirmwareProgressDialog.h"
 #include "comm/ui/TransparentBitmap.h"
 #include "plugins/simulator/Simulator.h"
-#include "tools/firmwaregen/FirmwareFolderWriter.h"
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareFolderWriter.h"
+#include "comm/FirmwareImageWriter.h"
 #include "uikit/CmdUI.h"
 
 #include "comm/DeviceMessageConsumer.h"
@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -217,8 +218,33 @@ protected:
     bool released = false;
 };
 
+// Hardware > Checksums...: the box's three CRCs.
+std::optional<std::array<std::uint32_t, 3>> ChecksumsOfBox(const std::string& text) {
+    std::array<std::uint32_t, 3> sums{};
+    if (std::sscanf(text.c_str(), "Halvarex Flash checksums:\n\n Flash 1: 0x%8X\n Flash 2: 0x%8X\n Flash 3: 0x%8X", &sums[0],
+                    &sums[1], &sums[2]) != 3)
+        return std::nullopt;
+    return sums;
+}
+
 TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
     ASSERT_TRUE(StartConnected()) << Log();
+    // What each chip holds, the CRC of its images in destination order,
+    // from the firmware folder's files: main image and bootloader; the PCI
+    // and VME analyzers; the four standard-frequency exercisers.
+    const std::array<std::uint32_t, 3> folder = {
+        FileCrc({"PXA25X/Halvarex25x.nb0", "PXA25X/eboot25x.nb0"}),
+        FileCrc({"PXA25X/XC2V3000/HalvarexPCI_s_a.bin", "PXA25X/XC2V3000/HalvarexVME_s_a.bin"}),
+        FileCrc({"PXA25X/XC2V1500/Standard/HalvarexPCI_c_pci.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pcix.bin",
+                 "PXA25X/XC2V1500/Standard/HalvarexPCI_c_ft.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_E2.bin"})};
+    // A board out of the factory holds those images before any upload.
+    boxes.clear();
+    Frame()->ExecuteCommand(res::ID_HARDWARE_CHECKSUMS);
+    ASSERT_TRUE(WaitFor([this] { return !boxes.empty(); })) << Log();
+    EXPECT_EQ(boxes[0].caption, "Checksums");
+    EXPECT_EQ(ChecksumsOfBox(boxes[0].text), folder) << boxes[0].text;
+    boxes.clear();
+
     Observe();
     ASSERT_TRUE(Enabled(res::ID_TOOLS_UPLOAD_FIRMWARE));
     Frame()->ExecuteCommand(res::ID_TOOLS_UPLOAD_FIRMWARE);
@@ -236,21 +262,17 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
         << Log();
     // The reboot ends in a reconnection.
     EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
-    // The flash holds the new images: the CRC of each chip's images in destination order.
+    // The flash holds the uploaded images (the bootloader, not uploaded,
+    // stays): the same checksums.
     const auto sums = FlashChecksums();
     ASSERT_TRUE(sums.has_value());
-    const std::string e = "PXA25X/XC2V1500/Standard/";
-    EXPECT_EQ((*sums)[0], FileCrc({"PXA25X/Halvarex25x.nb0"}));
-    EXPECT_EQ((*sums)[1], FileCrc({"PXA25X/XC2V3000/HalvarexPCI_s_a.bin", "PXA25X/XC2V3000/HalvarexVME_s_a.bin"}));
-    EXPECT_EQ((*sums)[2], FileCrc({"PXA25X/XC2V1500/Standard/HalvarexPCI_c_pci.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pcix.bin",
-                                   "PXA25X/XC2V1500/Standard/HalvarexPCI_c_ft.bin", "PXA25X/XC2V1500/Standard/HalvarexPCI_c_E2.bin"}));
+    EXPECT_EQ(*sums, folder);
     // Hardware > Checksums... shows the same CRCs in its box.
     boxes.clear();
     Frame()->ExecuteCommand(res::ID_HARDWARE_CHECKSUMS);
     ASSERT_TRUE(WaitFor([this] { return !boxes.empty(); })) << Log();
     EXPECT_EQ(boxes[0].caption, "Checksums");
-    EXPECT_EQ(boxes[0].text, plat::Format("Halvarex Flash checksums:\n\n Flash 1: 0x%08X\n Flash 2: 0x%08X\n Flash 3: 0x%08X",
-                                          (*sums)[0], (*sums)[1], (*sums)[2]));
+    EXPECT_EQ(ChecksumsOfBox(boxes[0].text), folder) << boxes[0].text;
 }
 
 // The flash chip of a destination: 0-1 on the first, 8-11 on the second,
@@ -286,32 +308,36 @@ TEST_F(FirmwareUpgradeEndToEndTest, AbortInALargeImageSendsNothingMore) {
     EXPECT_EQ(Count(HOST_CMD_REBOOT), 1u);
     // After the reconnection each image ended before the abort stays
     // committed and the aborted one leaves its flash as it was: a chip's
-    // checksum is the CRC of the images ended on it in destination order,
-    // or the one before when none was (a freshly loaded library's flash
-    // holds no image, so nothing older mixes in).
+    // checksum is the CRC of its images in destination order, the uploaded
+    // file of each image ended, the factory image (the shipped folder's
+    // file) of every other one.
     EXPECT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1 && Count(HOST_CMD_GET_BOARD_INFO) > 0; })) << Log();
     const auto sums = FlashChecksums();
     ASSERT_TRUE(sums.has_value());
+    const fs::path shipped = fs::path(QB_TEST_PROGRAM_DIR) / "Firmware";
+    const std::map<int, std::string> factory = {
+        {0, "PXA25X/Halvarex25x.nb0"}, {1, "PXA25X/eboot25x.nb0"},
+        {2, "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pci.bin"}, {3, "PXA25X/XC2V1500/Standard/HalvarexPCI_c_pcix.bin"},
+        {4, "PXA25X/XC2V1500/Standard/HalvarexPCI_c_ft.bin"}, {5, "PXA25X/XC2V1500/Standard/HalvarexPCI_c_E2.bin"},
+        {8, "PXA25X/XC2V3000/HalvarexPCI_s_a.bin"}, {9, "PXA25X/XC2V3000/HalvarexVME_s_a.bin"}};
+    bool largeReplaced = false;
     for (int chip = 0; chip < 3; ++chip) {
         SCOPED_TRACE("flash " + std::to_string(chip + 1));
-        std::vector<int> onChip;
-        for (int d : endedAtAbort)
-            if (ChipOf(d) == chip) onChip.push_back(d);
-        std::sort(onChip.begin(), onChip.end());
-        if (onChip.empty()) {
-            EXPECT_EQ((*sums)[chip], (*before)[chip]);
-            continue;
-        }
-        ASSERT_EQ((*before)[chip], 0u);
         uLong crc = crc32(0L, Z_NULL, 0);
-        for (int d : onChip) {
-            std::ifstream in(paths[d], std::ios::binary);
+        for (const auto& [d, name] : factory) {
+            if (ChipOf(d) != chip) continue;
+            const bool uploaded = std::count(endedAtAbort.begin(), endedAtAbort.end(), d) != 0;
+            largeReplaced = largeReplaced || (uploaded && d == largeDestination);
+            std::ifstream in(uploaded ? fs::path(paths[d]) : shipped / name, std::ios::binary);
             const std::vector<std::uint8_t> b(std::istreambuf_iterator<char>(in), {});
-            ASSERT_FALSE(b.empty()) << paths[d];
+            ASSERT_FALSE(b.empty()) << d;
             crc = crc32_z(crc, b.data(), b.size());
         }
         EXPECT_EQ((*sums)[chip], static_cast<std::uint32_t>(crc));
     }
+    EXPECT_FALSE(largeReplaced);
+    // The large analyzer image differs from the factory's: its chip kept the factory image.
+    EXPECT_EQ((*sums)[1], (*before)[1]);
 }
 
 TEST_F(FirmwareUpgradeEndToEndTest, WatchdogRowsSwitchAndMark) {

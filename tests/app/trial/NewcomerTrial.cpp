@@ -5,10 +5,12 @@
 // error, no pane shown may be empty or narrower than its content, no child
 // window smaller than its usable size, and no heading of a grid or list may
 // be clipped (a heading that does not fit is elided with the whole text as
-// its tooltip). With QB_TRIAL_SHOTS naming a folder, each step leaves a
-// picture of the window there.
+// its tooltip). Tools > Hardware > Checksums... must report the images the
+// board's flash holds (never an empty flash). With QB_TRIAL_SHOTS naming a
+// folder, each step leaves a picture of the window there.
 #include "app/connect/SimulatorSessionFixture.h"
 
+#include "comm/ui/CreateChecksumDialog.h"
 #include "comm/ui/SimulatorSettingsDialog.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,32 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
     Frame()->resize(1280, 900);
     Frame()->show();
     Check("connected");
+
+    // Tools > Hardware > Checksums...: one CRC per flash chip of what the board holds.
+    modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        if (auto* checksums = qobject_cast<CCreateChecksumDialog*>(&dialog)) {
+            checksums->accept();
+            return checksums->result();
+        }
+        return AnswerConnectDialogs(dialog);
+    };
+    ASSERT_TRUE(ChooseMenu({"Tools", "Hardware", "Checksums..."}));
+    std::string sums;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const uikit::MessageBoxRequest& box : boxes)
+            if (box.caption == "Checksums")
+                sums = box.text;
+        return !sums.empty();
+    })) << "no checksums box";
+    // The main and the analyzer flash hold images on every board; the third
+    // is the exerciser's, which the PCI Express board has none for.
+    EXPECT_EQ(sums.find("Flash 1: 0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    EXPECT_EQ(sums.find("Flash 2: 0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    if (trial.traceTemplate == res::IDR_TRACE) {
+        EXPECT_EQ(sums.find("Flash 3: 0x00000000"), std::string::npos) << "an empty flash: " << sums;
+    }
+    std::cout << "[ trial    ] " << trial.name << " checksums: " << sums << std::endl;
+    Check("Tools > Hardware > Checksums");
 
     // A capture (Control > Run > Analyzer): the trace window fills.
     ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -135,6 +136,65 @@ TEST_F(PacketDistributionPane, DrawsTheViewsTraceAndMarkersAndABoxClickMovesTheV
     ASSERT_NE(view->ActivePackets().current, packet);
     QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, box->point);
     EXPECT_EQ(view->ActivePackets().current, packet) << "box at " << box->point.x() << "," << box->point.y();
+}
+
+// The fixture trace's packets by direction and class (MakeGoldenSerialTrace):
+// downstream TS1, MRd32, Ack, MWr32, SKP; upstream TS1, Ack, CplD, InitFC1-P.
+// Each drawn in its lane's class row, in the class's default background
+// colour of the customize Packet page: TLP 0xFF6400, DLLP 0x00FF00, PLP
+// 0x0064FF (0x00BBGGRR).
+TEST_F(PacketDistributionPane, EachLaneDrawsItsPacketsInTheirClassColours)
+{
+    CSerialTraceView* view = Open("lanes.str");
+    ASSERT_NE(view, nullptr);
+    CSerialPacketTimeCtrl* bar = ShownPane();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return bar->GetView() != nullptr; }));
+    CLineHistoryCtrl* line = bar->GetTimeLine();
+    ASSERT_TRUE(WaitForPicture(line, 9, bar)) << "packets in view: " << line->GetPacketsInView();
+    QApplication::processEvents();
+    const QImage image = line->grab().toImage();
+    const QScrollBar* scroll = line->findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    const int client = line->height() - scroll->sizeHint().height();
+    const int top = 16, c = (client - top) / 8;
+    ASSERT_GT(c, 4);
+    const QColor classColours[4] = {QColor(0x00, 0x64, 0xFF), QColor(0x00, 0xFF, 0x00), QColor(0xFF, 0x64, 0x00),
+                                    QColor(0x00, 0xC8, 0x00)};
+    // Rows 0-3 upstream TLP, DLLP, PLP, other; rows 4-7 downstream.
+    const int packetsInRow[8] = {1, 2, 1, 0, 2, 1, 2, 0};
+    for (int row = 0; row < 8; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const QColor colour = classColours[row % 4];
+        int pixels = 0, columns = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            bool inColumn = false;
+            for (int y = row * c + top; y < (row + 1) * c + top && y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)) == colour) {
+                    ++pixels;
+                    inColumn = true;
+                }
+            columns += inColumn;
+        }
+        if (packetsInRow[row] == 0)
+            EXPECT_EQ(pixels, 0);
+        else
+            EXPECT_GT(columns, 2 * packetsInRow[row]) << pixels << " pixels in the class colour";
+    }
+    // The drawn boxes (what a click or the tooltip finds) per lane.
+    static const QRegularExpression number(QStringLiteral("<td>Number</td><td>(-?\\d+)</td>"));
+    std::set<int> lanes[2];
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < line->width(); ++x) {
+            std::string html;
+            if (!line->BuildPacketInfo(x, row * c + top + c / 2, html))
+                continue;
+            const QRegularExpressionMatch m = number.match(QString::fromStdString(html));
+            if (m.hasMatch())
+                lanes[row < 4 ? 0 : 1].insert(m.captured(1).toInt());
+        }
+    EXPECT_EQ(lanes[0].size(), 4u) << "upstream";
+    EXPECT_EQ(lanes[1].size(), 5u) << "downstream";
 }
 
 TEST_F(PacketDistributionPane, TheContextMenuActsThroughTheFrame)

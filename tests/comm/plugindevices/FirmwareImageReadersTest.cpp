@@ -3,7 +3,7 @@
 // end of its input.
 #include "comm/FirmwareImageReaders.h"
 
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "plugins/simulator/Simulator.h"
 

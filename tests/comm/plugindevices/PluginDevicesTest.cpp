@@ -5,7 +5,7 @@
 #include "comm/Message.h"
 
 #include "comm/peer/BusRecorder.h"
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Socket.h"

@@ -17,8 +17,8 @@
 #include "comm/BootRequest.h"
 #include "comm/TftpDownload.h"
 #include "comm/peer/TftpTestPeer.h"
-#include "tools/firmwaregen/FirmwareFolderWriter.h"
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareFolderWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "platform/Clock.h"
 #include "support/BoardRecord.h"

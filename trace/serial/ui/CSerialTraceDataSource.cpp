@@ -36,9 +36,9 @@ void CSerialTraceDataSource::SetPacketClasses(const std::vector<std::string>& na
     for (int c = 0; c < 5; ++c)
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == kClassNames[c]) {
-                if (i < text.size())
+                if (i < text.size() && text[i].isValid())
                     classText_[std::size_t(c)] = text[i];
-                if (i < back.size())
+                if (i < back.size() && back[i].isValid())
                     classBack_[std::size_t(c)] = back[i];
                 break;
             }

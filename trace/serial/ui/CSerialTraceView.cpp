@@ -11,6 +11,7 @@
 #include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialMarkerTexts.h"
 #include "trace/serial/SerialStoreQualifier.h"
+#include "setup/PacketEventRules.h"
 #include "setup/analyzer/CSetup.h"
 #include "trace/serial/ui/CFirstPaintWatch.h"
 #include "trace/serial/ui/CSerialTraceDataSource.h"
@@ -308,6 +309,7 @@ void CSerialTraceView::InitDisplays(bool firstShowing)
     const bool gridLines = plat::SettingsStore::User().GetDword(kCustomizeTraceKey, "GridLines", 0) != 0;
     gridLinesButton_->setChecked(gridLines);
     displaysReady_ = true;
+    ApplyPacketClassColours();
     // The capture setup against the capture's sampling mode.
     CheckStoreQualified(info);
     if (firstShowing) {
@@ -820,6 +822,7 @@ void CSerialTraceView::ApplyDisplayOptions(bool relayout)
     for (std::size_t i = 0; i < colours.size() && i < options.colors.size(); ++i)
         colours[i] = uikit::ColorFromRef(options.colors[i]);
     gridSource_->SetColors(colours);
+    ApplyPacketClassColours();
     std::array<grid::PCColor, CTracePacketDataSource::kColourCount> packetColours{};
     for (std::size_t i = 0; i < packetColours.size(); ++i)
         packetColours[i] = grid::PCColor(colours[i].red()) << 16 | grid::PCColor(colours[i].green()) << 8 |
@@ -849,6 +852,33 @@ void CSerialTraceView::ApplyDisplayOptions(bool relayout)
         if (QWidget* display = ActiveDisplay())
             display->update();
     }
+}
+
+void CSerialTraceView::ApplyPacketClassColours()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    CModelDefinition* model = doc ? doc->GetTrace().GetModelDefinition() : nullptr;
+    if (!model)
+        return;
+    appbase::IFrameServices& services = appbase::FrameServices();
+    const setup::PacketColourLists lists =
+        setup::ReadPacketColourLists(model, [&services](const std::string& key, std::uint32_t fallback) {
+            return services.GetProfileInt("CustomizePacketPage", key, fallback);
+        });
+    // One entry per name across the lists; the system default stays unset.
+    std::vector<std::string> names;
+    std::vector<QColor> text, back;
+    const auto colour = [](const std::vector<std::uint32_t>& from, std::size_t i) {
+        std::uint32_t rgb = 0;
+        return i < from.size() && setup::PacketColourRgb(from[i], &rgb) ? QColor::fromRgb(QRgb(rgb)) : QColor();
+    };
+    for (const auto& list : lists.lists)
+        for (const std::string& name : list) {
+            text.push_back(colour(lists.textColours, names.size()));
+            back.push_back(colour(lists.backColours, names.size()));
+            names.push_back(name);
+        }
+    gridSource_->SetPacketClasses(names, text, back);
 }
 
 void CSerialTraceView::OnGridLinesClicked()

@@ -145,6 +145,9 @@ public:
 
     // The customize Trace page's font and tooltips; relayout after an options change.
     void ApplyDisplayOptions(bool relayout);
+    // The packet class colours of the customize Packet page to the grid's
+    // data source (the trace's model names the classes).
+    void ApplyPacketClassColours();
     // Switches to display 1, 3 or 4 (nothing when it is in use).
     void SwitchDisplay(int viewType);
     QWidget* ActiveDisplay() const;

@@ -1,4 +1,4 @@
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "platform/Files.h"
 

@@ -1,6 +1,6 @@
-#include "tools/firmwaregen/FirmwareFolderWriter.h"
+#include "comm/FirmwareFolderWriter.h"
 
-#include "tools/firmwaregen/FirmwareImageWriter.h"
+#include "comm/FirmwareImageWriter.h"
 
 #include "comm/FirmwareImageReaders.h"
 #include "comm/FirmwareImageTables.h"
@@ -58,29 +58,53 @@ std::vector<std::string> FirmwareFolderFiles()
     return out;
 }
 
+std::vector<std::uint8_t> FirmwareFolderImage(const std::string& relative, int destination,
+                                              const FirmwareFolderVersions& v)
+{
+    const bool pxa25x = relative.rfind("PXA27X", 0) != 0;
+    if (destination == FIRMWARE_DEST_MAIN) {
+        const std::uint16_t* version = pxa25x ? v.main25x : v.main27x;
+        return BuildCeImage(CeImageLoadAddress(kCeImageMain, pxa25x), version[0], version[1]);
+    }
+    if (destination == FIRMWARE_DEST_BOOTLOADER)
+        return BuildCeImage(CeImageLoadAddress(kCeImageBootloader, pxa25x), v.bootloader[0], v.bootloader[1]);
+    if (destination >= FIRMWARE_DEST_CHECKER_FIRST)
+        return BuildPldImage(v.pld, v.imageBytes);
+    return BuildBitstream(Stem(relative), pxa25x ? "2v3000" : "2vp70", "2026/01/15", "12:00:00", v.imageBytes);
+}
+
 bool WriteFirmwareFolder(const std::string& folder, const FirmwareFolderVersions& v, std::string* failed)
 {
     for (const auto& [relative, destination] : Entries()) {
-        const bool pxa25x = relative.rfind("PXA27X", 0) != 0;
-        std::vector<std::uint8_t> bytes;
-        if (destination == FIRMWARE_DEST_MAIN) {
-            const std::uint16_t* version = pxa25x ? v.main25x : v.main27x;
-            bytes = BuildCeImage(CeImageLoadAddress(kCeImageMain, pxa25x), version[0], version[1]);
-        } else if (destination == FIRMWARE_DEST_BOOTLOADER) {
-            bytes = BuildCeImage(CeImageLoadAddress(kCeImageBootloader, pxa25x), v.bootloader[0], v.bootloader[1]);
-        } else if (destination >= FIRMWARE_DEST_CHECKER_FIRST) {
-            bytes = BuildPldImage(v.pld, v.imageBytes);
-        } else {
-            bytes = BuildBitstream(Stem(relative), pxa25x ? "2v3000" : "2vp70", "2026/01/15", "12:00:00", v.imageBytes);
-        }
         const std::string path = plat::JoinPath(folder, relative);
-        if (!WriteImage(path, bytes)) {
+        if (!WriteImage(path, FirmwareFolderImage(relative, destination, v))) {
             if (failed)
                 *failed = path;
             return false;
         }
     }
     return true;
+}
+
+std::vector<std::pair<int, std::vector<std::uint8_t>>> FactoryFlashImages(const HwInfo_T& record,
+                                                                          const FirmwareFolderVersions& v)
+{
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> out;
+    const FirmwareImageSet set = FirmwareImagesFor(record);
+    if (!set.table)
+        return out;
+    std::vector<int> destinations = {FIRMWARE_DEST_MAIN, FIRMWARE_DEST_BOOTLOADER};
+    for (int i = 0; i < set.counts.analyzer && i < 4; ++i)
+        destinations.push_back(FIRMWARE_DEST_ANALYZER_FIRST + i);
+    for (int i = 0; i < set.counts.exerciser && i < 6; ++i)
+        destinations.push_back(FIRMWARE_DEST_EXERCISER_FIRST + i);
+    for (int d : destinations) {
+        // The upload's own path below the folder (frequency folder included).
+        const std::string relative = FirmwareImagePath(std::string(), *set.table, d, record, 0);
+        if (!relative.empty())
+            out.emplace_back(d, FirmwareFolderImage(relative, d, v));
+    }
+    return out;
 }
 
 }  // namespace qbfw

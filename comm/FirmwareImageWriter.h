@@ -2,7 +2,8 @@
 // Writers of the three firmware image formats that the program's image
 // readers parse: a Windows CE ROM image whose "version.h" carries the
 // version, a PLD image with its 24-byte header, and an FPGA bitstream with
-// its keyed header fields. Used by the build's image generator and by tests.
+// its keyed header fields. Used by the build's image generator, the simulated
+// boards' factory flash and tests.
 
 #include <cstdint>
 #include <string>

@@ -33,6 +33,7 @@ CDma::~CDma() = default;
 bool CDma::Init(std::uint32_t busMode)
 {
     completionEvent_.Reset();
+    busMode_ = busMode;
     if (busMode == 0 || busMode == 2)
         regs_.reset(new (std::nothrow) CDmaRegPCI(hw_, channel_, busMode == 2));
     else if (busMode == 1)
@@ -42,9 +43,10 @@ bool CDma::Init(std::uint32_t busMode)
     return regs_ && regs_->Check();
 }
 
-bool CDma::Init(std::unique_ptr<CDmaReg> registers)
+bool CDma::Init(std::unique_ptr<CDmaReg> registers, std::uint32_t busMode)
 {
     completionEvent_.Reset();
+    busMode_ = busMode;
     regs_ = std::move(registers);
     return regs_ && regs_->Check();
 }
@@ -61,7 +63,7 @@ std::uint32_t CDma::WorkOutSelf(std::uint64_t busAddress, std::uint32_t command)
     if (configuredDevice_ == kNoDevice)
         return 1;
     if ((command == kBusCmdConfigRead || command == kBusCmdConfigWrite) && (busAddress & 1u) == 0)
-        return DecodeConfigDevice(static_cast<std::uint32_t>(busAddress)) == configuredDevice_ ? 1 : 0;
+        return DecodeConfigDevice(busMode_, static_cast<std::uint32_t>(busAddress)) == configuredDevice_ ? 1 : 0;
     return 0;
 }
 
@@ -240,7 +242,7 @@ std::uint32_t CDma::Single(std::uint64_t busAddress, std::uint32_t localAddress,
 std::uint32_t CDma::ConfigRead(std::uint32_t reg, std::uint32_t function, std::uint32_t device, std::uint32_t bus,
                                std::uint32_t* value)
 {
-    const std::uint32_t address = EncodeConfigAddress(reg, function, device, bus);
+    const std::uint32_t address = EncodeConfigAddress(busMode_, reg, function, device, bus);
     const std::uint32_t staging = StagingBase();
     const std::uint32_t r = Transfer(address, staging, 4, 4, kBusCmdConfigRead, 4);
     if (value)
@@ -251,7 +253,7 @@ std::uint32_t CDma::ConfigRead(std::uint32_t reg, std::uint32_t function, std::u
 std::uint32_t CDma::ConfigWrite(std::uint32_t reg, std::uint32_t function, std::uint32_t device, std::uint32_t bus,
                                 std::uint32_t value)
 {
-    const std::uint32_t address = EncodeConfigAddress(reg, function, device, bus);
+    const std::uint32_t address = EncodeConfigAddress(busMode_, reg, function, device, bus);
     const std::uint32_t staging = StagingBase();
     if (hw_)
         hw_->Write(staging, &value, 4);

@@ -52,7 +52,8 @@ public:
     // The register model for the bus mode (0 PCI, 1 PCI-X, 2 VME; another
     // mode gets none and cannot transfer). A given model is used as it is.
     bool Init(std::uint32_t busMode);
-    bool Init(std::unique_ptr<CDmaReg> registers);
+    bool Init(std::unique_ptr<CDmaReg> registers, std::uint32_t busMode = 0);
+    std::uint32_t BusMode() const { return busMode_; }
 
     std::uint32_t StagingBase() const { return regs_ ? regs_->StagingBase() : 0; }
     std::uint32_t StagingSize() const { return regs_ ? regs_->StagingSize() : 0; }
@@ -97,6 +98,7 @@ private:
     std::uint32_t WorkOutSelf(std::uint64_t busAddress, std::uint32_t command) const;
 
     CExerciserHW* hw_;
+    std::uint32_t busMode_ = 0;
     std::unique_ptr<CDmaReg> regs_;
     plat::Event completionEvent_{true, false};
     int channel_;

@@ -20,6 +20,8 @@
 #include "plugins/simulator/PciExerciser.h"
 
 #include "comm/DeviceCommands.h"
+#include "panes/busdevices/ScanSession.h"
+#include "tools/simdata/ScanFiles.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +591,50 @@ TEST_F(ExerciserModule, ScanAndVpdFromTheScanFile)
     for (const Got& g : host_.All())
         EXPECT_NE(g.command, HOST_CMD_CONFIG_112);
 }
+
+// The generated scan files, as the bus devices pane reads what the exerciser answers.
+class GeneratedScan : public ExerciserModule, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeneratedScan, ListsTheFunctionsAndAnswersTheirVpd)
+{
+    const int busType = GetParam();
+    const std::uint32_t busKind = busType == 2 ? 1 : 0;
+    Board(busType);
+    std::string error;
+    ASSERT_TRUE(simdata::WriteScanFiles(folder_, &error)) << error;
+    Run();
+    const Got scan = Ask(HOST_CMD_CONFIG_SCAN, Words({1, 1, 1}));
+    busdev::ScanSession session;
+    ASSERT_TRUE(session.ShowScanData(scan.payload.data(), scan.payload.size(), busKind, 1, nullptr, &error)) << error;
+    ASSERT_EQ(session.functions.size(), 5u);
+    struct Where {
+        std::uint32_t bus, device;
+    };
+    const Where where[] = {{0, 0}, {0, 1}, {1, 0}, {0, 2}, {0, 3}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(session.functions[i]->Bus(), where[i].bus) << i;
+        EXPECT_EQ(session.functions[i]->Device(), where[i].device) << i;
+    }
+    EXPECT_EQ(session.functions[1]->Layout(), 1u);       // the PCI-to-PCI bridge
+    EXPECT_EQ(session.functions[4]->DeviceId(), 0x0715u); // the exerciser card
+    EXPECT_EQ(session.functions[3]->BarValue(0) & 0x6u, 0x4u); // a 64-bit BAR pair
+    const busdev::PciCapEntry* vpdCap = session.functions[3]->FirstCap(3);
+    ASSERT_NE(vpdCap, nullptr);
+    const std::uint32_t key = busdev::ConfigAddressKey(0, 2, 0, vpdCap->offset, busKind);
+    EXPECT_EQ(vpdCap->vpd.key, key);
+    const Got vpd = Ask(HOST_CMD_READ_CONFIG_SPACE, Words({key}));
+    EXPECT_EQ(vpd.Word(0), key);
+    EXPECT_TRUE(session.UpdateCapabilityRecord(vpd.payload.data(), vpd.payload.size()));
+    ASSERT_NE(session.functions[3]->FirstCap(3)->vpd.record, nullptr);
+    EXPECT_EQ(vpd.payload[8], 0x82u); // identifier string tag
+    // The pane reads the generated file itself as one of its own.
+    const auto bytes = simdata::ScanFileImage(busKind);
+    busdev::ScanSession reopened;
+    ASSERT_TRUE(reopened.LoadScanFile(bytes, &error)) << error;
+    EXPECT_EQ(reopened.functions.size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, GeneratedScan, ::testing::Values(1, 2));
 
 // ---- DMA channels, interrupt exercise, user port ----
 

@@ -1,10 +1,11 @@
 // qb-simdata <simulator folder> [--samples N] [--chart-samples M]
 //            [--pcie-packets P] [--pcie-raw]: writes the recorded traces,
-// protocol checker samples and statistics chart samples that the simulated
-// 25x board plays back, and the PCI Express traces and checker samples of
-// the 27x board (--pcie-raw: as raw trace memory files). The output depends
+// protocol checker samples, statistics chart samples and configuration scan
+// files that the simulated 25x board plays back, and the PCI Express traces
+// and checker samples of the 27x board (--pcie-raw: as raw trace memory files). The output depends
 // only on the options.
 
+#include "tools/simdata/ScanFiles.h"
 #include "tools/simdata/SimDataFiles.h"
 
 #include <cstdio>
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     }
     std::string error;
     try {
-        if (!simdata::WriteSimulatorFiles(argv[1], options, &error)) {
+        if (!simdata::WriteSimulatorFiles(argv[1], options, &error) || !simdata::WriteScanFiles(argv[1], &error)) {
             std::fprintf(stderr, "qb-simdata: %s\n", error.c_str());
             return 1;
         }

@@ -651,6 +651,8 @@ void CPciExerciserCmdThread::Test()
             // The simulated target answers with what was written to it.
             Hardware()->Copy(readBack, written, chunk);
             for (std::uint32_t done = 0; done < chunk;) {
+                if (AbortRequested() || Stopping())
+                    return EndWithCount(count, 0);
                 const std::uint32_t part = burst == 0 ? chunk - done : std::min(burst, chunk - done);
                 r = Bus(address + done, readBack + done, part, burst, readCommand, size);
                 if (r != 0)

@@ -495,6 +495,9 @@ TEST_F(ExerciserModule, SingleAccessesAndTheirCodes)
     const Got match = Ask(554, Bytes().u64(0x2000).u32(6).u32(0xCAFE0000u).u32(0xFFFF0000u).b);
     EXPECT_EQ(match.payload, Words({0, 1}));
     EXPECT_EQ(Ask(553).payload, Words({0}));
+    // Past the descriptor limit (one descriptor per byte at data size 1):
+    // the host gets the 16 and is not left waiting.
+    EXPECT_EQ(Ask(504, Bytes().u64(0).u64(2999).u32(7).u32(1).u32(0).u32(4).u64(0).b).payload, Words({16}));
 }
 
 TEST_F(ExerciserModule, E2ReadsGiveFifteen)

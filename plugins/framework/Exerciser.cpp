@@ -257,33 +257,24 @@ void CExerciser::UnregisterInterruptHandlers(CExrFpgaIst* ist)
     }
 }
 
-namespace {
-
-// {result 10, our text}: a request this firmware refuses.
-std::vector<std::uint8_t> Refusal(const char* text)
+bool CExerciser::AcceptRange(const HostMessage* m, std::uint32_t header, std::uint32_t data, std::uint32_t address,
+                             std::uint32_t length)
 {
-    const std::size_t n = std::strlen(text) + 1;
-    std::vector<std::uint8_t> p(4 + n);
-    const std::uint32_t ten = 10;
-    std::memcpy(p.data(), &ten, 4);
-    std::memcpy(p.data() + 4, text, n);
-    return p;
+    const char* refused = nullptr;
+    if (m->length < header || m->length - header < data)
+        refused = kTextRequestTooShort;
+    else if (!hardware_ || !CExerciserHW::InRange(address, length))
+        refused = kTextOutsideMemory;
+    if (refused)
+        SendText(m->command, 10, refused);
+    return refused == nullptr;
 }
-
-} // namespace
 
 void CExerciser::WriteLocalMemory(const HostMessage* m)
 {
     const std::uint32_t address = PayloadWord(m, 0), length = PayloadWord(m, 1);
-    std::vector<std::uint8_t> refusal;
-    if (m->length < 8 || m->length - 8 < length)
-        refusal = Refusal(kTextRequestTooShort);
-    else if (!hardware_ || !CExerciserHW::InRange(address, length))
-        refusal = Refusal(kTextOutsideMemory);
-    if (!refusal.empty()) {
-        SendPayload(537, refusal.data(), static_cast<std::uint32_t>(refusal.size()));
+    if (!AcceptRange(m, 8, length, address, length))
         return;
-    }
     hardware_->Write(address, m->payload + 8, length);
     SendValue(537, 0);
 }
@@ -291,15 +282,8 @@ void CExerciser::WriteLocalMemory(const HostMessage* m)
 void CExerciser::ReadLocalMemory(const HostMessage* m)
 {
     const std::uint32_t address = PayloadWord(m, 0), length = PayloadWord(m, 1);
-    std::vector<std::uint8_t> refusal;
-    if (m->length < 8)
-        refusal = Refusal(kTextRequestTooShort);
-    else if (!hardware_ || !CExerciserHW::InRange(address, length))
-        refusal = Refusal(kTextOutsideMemory);
-    if (!refusal.empty()) {
-        SendPayload(536, refusal.data(), static_cast<std::uint32_t>(refusal.size()));
+    if (!AcceptRange(m, 8, 0, address, length))
         return;
-    }
     std::vector<std::uint8_t> p(12 + static_cast<std::size_t>(length));
     const std::uint32_t head[3] = {0, address, length};
     std::memcpy(p.data(), head, 12);
@@ -310,15 +294,8 @@ void CExerciser::ReadLocalMemory(const HostMessage* m)
 void CExerciser::FillLocalMemory(const HostMessage* m)
 {
     const std::uint32_t address = PayloadWord(m, 0), length = PayloadWord(m, 1), value = PayloadWord(m, 2);
-    std::vector<std::uint8_t> refusal;
-    if (m->length < 12)
-        refusal = Refusal(kTextRequestTooShort);
-    else if (!hardware_ || !CExerciserHW::InRange(address, length))
-        refusal = Refusal(kTextOutsideMemory);
-    if (!refusal.empty()) {
-        SendPayload(562, refusal.data(), static_cast<std::uint32_t>(refusal.size()));
+    if (!AcceptRange(m, 12, 0, address, length))
         return;
-    }
     std::uint8_t* mem = hardware_->Memory() + address;
     for (std::uint32_t i = 0; i < length; ++i)
         mem[i] = static_cast<std::uint8_t>(value >> (8 * (i & 3u)));

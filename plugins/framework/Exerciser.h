@@ -77,6 +77,10 @@ protected:
     virtual bool OnDone(const CExerciserCmdThread::Done& done) { (void)done; return false; }
 
     bool HandOver(const HostMessage* m);
+    // A local-memory request of the module: header bytes and data bytes
+    // there, the range inside the memory; else {10, text} under its code.
+    bool AcceptRange(const HostMessage* m, std::uint32_t header, std::uint32_t data, std::uint32_t address,
+                     std::uint32_t length);
     bool WaitReady();
     // Results that reach the host through a done report.
     static bool ForwardsResult(std::uint32_t result);

@@ -56,8 +56,10 @@ int CExerciserCmdThread::Run()
             break;
         CopySlot();
         currentCode_.store(current_.command);
-        taken_->Set();
+        // Busy before the module sees the command taken: a hand-over that
+        // follows at once must find the thread busy, not Ready.
         SetState(CmdThreadState::Busy);
+        taken_->Set();
         RunCommand(current_);
         {
             std::lock_guard<std::mutex> lock(stateLock_);
@@ -192,15 +194,27 @@ std::uint32_t AlignDown(std::uint32_t address, std::uint32_t size)
 
 } // namespace
 
+bool CExerciserCmdThread::LocalRequest(std::uint32_t payloadBytes, std::uint32_t sizeWord, std::uint32_t* size)
+{
+    if (!NeedPayload(payloadBytes))
+        return false;
+    *size = Word(sizeWord);
+    if (!CPatternEngine::ValidDataSize(*size)) {
+        Fail(kTextDataSize);
+        return false;
+    }
+    if (!LocalMemoryPresent()) {
+        Fail("ERROR: Local memory is not allocated!");
+        return false;
+    }
+    return true;
+}
+
 void CExerciserCmdThread::LocalModify()
 {
-    if (!NeedPayload(8))
+    std::uint32_t size = 0;
+    if (!LocalRequest(8, 1, &size))
         return;
-    const std::uint32_t size = Word(1);
-    if (!CPatternEngine::ValidDataSize(size))
-        return Fail(kTextDataSize);
-    if (!LocalMemoryPresent())
-        return Fail("ERROR: Local memory is not allocated!");
     const std::uint32_t mask = hw_->LocalMemorySize() - 1;
     std::uint32_t address = AlignDown(Word(0), size);
     for (;;) {
@@ -229,13 +243,9 @@ void CExerciserCmdThread::LocalModify()
 
 void CExerciserCmdThread::LocalDisplay()
 {
-    if (!NeedPayload(8))
+    std::uint32_t size = 0;
+    if (!LocalRequest(8, 1, &size))
         return;
-    const std::uint32_t size = Word(1);
-    if (!CPatternEngine::ValidDataSize(size))
-        return Fail(kTextDataSize);
-    if (!LocalMemoryPresent())
-        return Fail("ERROR: Local memory is not allocated!");
     const std::uint32_t local = hw_->LocalMemorySize();
     std::uint32_t address = AlignDown(Word(0), size);
     for (;;) {
@@ -265,11 +275,9 @@ void CExerciserCmdThread::LocalDisplay()
 
 void CExerciserCmdThread::LocalFill()
 {
-    if (!NeedPayload(24))
+    std::uint32_t size = 0;
+    if (!LocalRequest(24, 2, &size))
         return;
-    const std::uint32_t size = Word(2);
-    if (!CPatternEngine::ValidDataSize(size))
-        return Fail(kTextDataSize);
     const std::uint32_t local = hw_->LocalMemorySize();
     const std::uint32_t start = AlignDown(Word(0), size);
     const std::uint32_t end = AlignDown(Word(1), size);
@@ -280,8 +288,6 @@ void CExerciserCmdThread::LocalFill()
     if (static_cast<std::uint64_t>(end) + size > local)
         length = local - start;
     const std::uint32_t address = start & (local - 1);
-    if (!LocalMemoryPresent())
-        return Fail("ERROR: Local memory is not allocated!");
     std::uint32_t result = 0;
     if (!patterns_->SetPattern(Word(3), Word(4), Word(5), size) || !patterns_->SetRange(address, length) ||
         !patterns_->Fill()) {

@@ -121,6 +121,9 @@ protected:
     bool ShowAndWait(std::uint32_t* key) { return ReportAndWait(0, key) == Wait::Key; }
     bool Stopping() const { return stop_.load(); }
 
+    // The request of a local-memory command: long enough, a data size of
+    // 1, 2, 4 or 8 in word sizeWord, local memory there; else it ends (10).
+    bool LocalRequest(std::uint32_t payloadBytes, std::uint32_t sizeWord, std::uint32_t* size);
     // The local-memory commands of every exerciser.
     void LocalModify();
     void LocalDisplay();

@@ -244,6 +244,11 @@ std::uint32_t CPciExerciserCmdThread::StagingAddress(std::uint64_t busAddress, s
     return a;
 }
 
+std::uint32_t CPciExerciserCmdThread::StagingRoom(std::uint32_t staging) const
+{
+    return (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
+}
+
 std::uint32_t CPciExerciserCmdThread::Bus(std::uint64_t address, std::uint32_t local, std::uint32_t length,
                                           std::uint32_t burst, std::uint32_t command, std::uint32_t dataSize)
 {
@@ -538,8 +543,7 @@ void CPciExerciserCmdThread::Fill()
         if (AbortRequested())
             break;
         const std::uint32_t staging = StagingAddress(address, size, command);
-        const std::uint32_t room = dma0_->StagingBase() + dma0_->StagingSize() - staging;
-        const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room & ~7u));
+        const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, StagingRoom(staging)));
         std::uint32_t local = staging;
         if (kind == kPatternLocalMemory) {
             local = localSeed;
@@ -588,7 +592,7 @@ void CPciExerciserCmdThread::Compare()
             if (AbortRequested() || Stopping())
                 return EndWithCount(count, 0);
             const std::uint32_t staging = StagingAddress(address, size, command);
-            std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
+            std::uint32_t room = StagingRoom(staging);
             if (burst != 0)
                 room = std::min(room, burst);
             const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
@@ -705,7 +709,7 @@ void CPciExerciserCmdThread::Traffic()
                 return PostDone(0);
             }
             const std::uint32_t staging = StagingAddress(address, size, command);
-            const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
+            const std::uint32_t room = StagingRoom(staging);
             const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
             std::uint32_t local = staging;
             if (IsWriteCommand(command)) {
@@ -758,7 +762,7 @@ void CPciExerciserCmdThread::Sweep()
                     return PostDone(0);
                 }
                 const std::uint32_t staging = StagingAddress(address, size, writeCommand);
-                const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
+                const std::uint32_t room = StagingRoom(staging);
                 const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
                 if (!patterns.SetRange(staging, chunk) || !patterns.Fill())
                     return Fail(kTextPattern);

@@ -57,6 +57,8 @@ private:
     // Staging place of a bus address for a data size and command.
     std::uint32_t StagingAddress(std::uint64_t busAddress, std::uint32_t dataSize, std::uint32_t command) const;
     bool E2Unaligned(std::uint32_t command) const;
+    // Bytes from a staging place to the end of the staging area, whole units of 8.
+    std::uint32_t StagingRoom(std::uint32_t staging) const;
     std::uint32_t Bus(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t burst,
                       std::uint32_t command, std::uint32_t dataSize);
     // The mismatch dialogue; false when the command must end (result in *end).

@@ -404,6 +404,22 @@ TEST_F(ExerciserModule, BusyCommandThreadDropsTheNextCommand)
         EXPECT_NE(g.command, 503u);
 }
 
+TEST_F(ExerciserModule, CommandRightBehindAHandOverFindsTheThreadBusy)
+{
+    Board(1);
+    Run();
+    // No wait between the two: the second must see the first one taken
+    // and running (it waits for a key), so it is dropped.
+    host_.Send(519, Words({0x100, 4}));
+    host_.Send(503, Bytes().u64(0).u32(4).u32(0).u32(6).u32(16).b);
+    EXPECT_EQ(host_.Next(519).Word(0), 0u);
+    host_.Send(527, {});
+    EXPECT_EQ(host_.Next(519).payload, Words({11}));
+    Ask(HOST_CMD_EXER_ABORT);
+    for (const Got& g : host_.All())
+        EXPECT_NE(g.command, 503u);
+}
+
 // ---- bus-master commands ----
 
 TEST_F(ExerciserModule, FillThenDisplayShowsThePatternAndTestPasses)

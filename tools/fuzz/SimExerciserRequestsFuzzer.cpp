@@ -6,7 +6,9 @@
 //    eight messages: a byte choosing the command, a 16-bit length and that
 //    many payload bytes (fewer when the input ends).
 // The exerciser's threads run; after the messages a quit and an abort
-// request follow, and the abort's answer must come back. Nothing may crash
+// request follow, and the abort's answer must come back (523 is the
+// harness's own: the fuzzed messages never carry it, so each answer
+// counted belongs to one input). Nothing may crash
 // or touch memory outside the exerciser's memory or a payload.
 
 #include "FuzzSupport.h"
@@ -100,7 +102,7 @@ struct Board {
 
 constexpr std::uint16_t kCommands[] = {
     108, 109, 112, 501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514, 515, 516, 517, 518,
-    519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531, 534, 535, 536, 537, 538, 539, 551, 553,
+    519, 520, 521, 522, 532, 524, 525, 526, 527, 528, 529, 530, 531, 534, 535, 536, 537, 538, 539, 551, 553,
     554, 555, 556, 557, 558, 559, 560, 561, 562, 563, 564, 565, 568, 570, 571, 572, 573, 574, 575, 600,
 };
 
@@ -137,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     board->host.Send(574, std::vector<std::uint8_t>(13, 0));
     board->host.Send(HOST_CMD_EXER_ABORT, {});
     if (!board->host.WaitAborts(++board->aborts)) {
-        std::fprintf(stderr, "the exerciser stopped answering\n");
+        const sim::CExerciserCmdThread* t = board->exerciser->CommandThread();
+        std::fprintf(stderr, "the exerciser stopped answering (command %u, state %d)\n", t->GetCurrentCommand(),
+                     static_cast<int>(t->GetState()));
         std::abort();
     }
     return 0;

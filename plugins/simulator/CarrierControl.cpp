@@ -122,6 +122,7 @@ bool CCarrierControl::AttachExerciser(bool initial)
         if (!exerciser_ && busMode != 5) {
             if (family_ == 1) {
                 exerciser_.reset(new (std::nothrow) CPciExerciser(Dispatcher(), busMode, kind, initial));
+                exercisersMade_.fetch_add(1);
             } else {
                 // The VME exerciser is not part of this board yet: no module
                 // serves kind 6, and the board record says so.

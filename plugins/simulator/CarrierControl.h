@@ -52,6 +52,8 @@ public:
     CExerciser* Exerciser() const { return exerciser_.get(); }
     unsigned ClockReports() const { return clockReports_.load(); }
     unsigned ClockMeasurements() const { return clockMeasurements_.load(); }
+    // Exerciser modules made so far.
+    unsigned ExercisersMade() const { return exercisersMade_.load(); }
 
     // The carrier kind of a register value, bus type and FPGA 1 state.
     static std::int32_t KindFromRegister(std::uint8_t reg1copy0, int busType, bool fpgaPresent);
@@ -73,6 +75,7 @@ private:
     std::atomic<std::int32_t> reported_{0};
     std::atomic<unsigned> clockReports_{0};
     std::atomic<unsigned> clockMeasurements_{0};
+    std::atomic<unsigned> exercisersMade_{0};
 };
 
 } // namespace sim

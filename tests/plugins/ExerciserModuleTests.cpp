@@ -805,11 +805,12 @@ TEST_F(CarrierModule, ClockOnceAndReplacementReportsItself)
     EXPECT_GE(carrier_->ClockMeasurements(), 1u);
     EXPECT_EQ(CBoardState::Instance().ClockPeriod(), 15000u);
     EXPECT_EQ(carrier_->ClockReports(), 0u);
-    const CExerciser* before = carrier_->Exerciser();
+    EXPECT_EQ(carrier_->ExercisersMade(), 1u);
     control_.Send(HOST_CMD_CONTROL_32, Words({1}), kModuleCarrier);
     const Got info = host_.Next(HOST_CMD_EXER_GET_INFO);
     EXPECT_EQ(info.payload.size(), 423u);
-    EXPECT_NE(carrier_->Exerciser(), before);
+    EXPECT_EQ(carrier_->ExercisersMade(), 2u);
+    EXPECT_NE(carrier_->Exerciser(), nullptr);
     for (const Got& g : control_.All())
         EXPECT_NE(g.command, HOST_CMD_MODULE_STATUS);
 }

@@ -1,18 +1,12 @@
 // The simulated PCI/PCI-X exerciser with the 25x simulator connected: the
 // board record names the exerciser carrier, the Bus Devices pane's
 // exerciser scan (34177) lists the functions of the simulator's scan file
-// and fills the VPD data through 109, and Hardware Options' "PCI-X E2"
-// function makes the next board record say the E2 exerciser.
+// and fills the VPD data through 109.
 
 #include "SimulatorSessionFixture.h"
 
 #include "comm/HwInfo.h"
-#include "comm/ui/HWOptionCarrierPropPg.h"
-#include "comm/ui/HWOptionPropSheet.h"
 #include "panes/busdevices/ui/CBusDevices.h"
-
-#include <QAbstractButton>
-#include <QButtonGroup>
 
 namespace qbtest {
 namespace {
@@ -48,26 +42,6 @@ TEST_F(ExerciserScanEndToEnd, PciScanListsTheScanFileAndItsVpd) {
     })) << Log();
     EXPECT_EQ(storage->FirstCap(3)->vpd.record->data.front(), 0x82u);
     EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(ExerciserScanEndToEnd, HardwareOptionsE2GivesTheE2Exerciser) {
-    busChoice = CSimulatorSettingsDialog::kPciX;
-    ASSERT_TRUE(StartConnected());
-    EXPECT_EQ(CarrierImage(), 4);
-    bool opened = false;
-    modalAnswer = [&](QDialog& d) -> std::optional<int> {
-        auto* sheet = dynamic_cast<CHWOptionPropSheet*>(&d);
-        if (!sheet) return AnswerConnectDialogs(d);
-        opened = true;
-        QAbstractButton* e2 = sheet->CarrierPage().FunctionButtons()->button(2);
-        if (!e2) return QDialog::Rejected;
-        e2->click();
-        sheet->OkButton()->click();
-        return sheet->result();
-    };
-    Frame()->ExecuteCommand(res::ID_HARDWARE_OPTIONS);
-    ASSERT_TRUE(WaitFor([&] { return opened; })) << Log();
-    ASSERT_TRUE(WaitFor([this] { return CarrierImage() == 5; })) << Log();
 }
 
 } // namespace

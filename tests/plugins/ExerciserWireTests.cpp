@@ -76,6 +76,17 @@ protected:
         std::string error;
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
+        // The carrier control makes the exerciser after the analyzer: ask it until it answers.
+        bool exerciser = busType == 3;
+        for (int i = 0; i < 100 && !exerciser; ++i) {
+            ASSERT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
+            ReceivedMessage m;
+            exerciser = client_.WaitFor(HOST_CMD_EXER_ABORT, &m, 200);
+        }
+        ASSERT_TRUE(exerciser);
+        ReceivedMessage late;
+        while (client_.Receive(&late, 100) == plughost::ReceiveResult::Ok) {
+        }
     }
     std::int32_t CarrierKind()
     {

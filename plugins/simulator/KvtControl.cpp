@@ -1,5 +1,6 @@
 #include "plugins/simulator/KvtControl.h"
 
+#include "plugins/simulator/CarrierControl.h"
 #include "plugins/simulator/ModuleContainer.h"
 #include "plugins/simulator/Simulator.h"
 #include "plugins/simulator/common/FactoryFlash.h"
@@ -17,14 +18,41 @@ CKvtControl::CKvtControl(IMsgDispatcher* dispatcher, const BoardObjects& board) 
 
 CKvtControl::~CKvtControl()
 {
+    ShutdownCarrier();
     if (container_)
         container_->Shutdown();
 }
 
 std::int32_t CKvtControl::CarrierKind() const
 {
-    // The carrier control module (the exerciser carrier) is not part of this board yet.
-    return 0;
+    return carrier_ ? carrier_->ReportedCarrierKind() : 0;
+}
+
+bool CKvtControl::InitializeCarrier()
+{
+    if (carrier_ || CBoardState::Instance().SerialNumber(0) == 0)
+        return true;
+    auto carrier = std::make_unique<CCarrierControl>(Dispatcher());
+    if (!carrier->Create() || !carrier->Start()) {
+        Trace("Failed to create carrier control thread!\n");
+        carrier->PostThread(WM_QUIT);
+        carrier->Stop(3000);
+        return false;
+    }
+    carrier_ = std::move(carrier);
+    return true;
+}
+
+void CKvtControl::ShutdownCarrier()
+{
+    if (!carrier_)
+        return;
+    carrier_->PostThread(WM_QUIT);
+    // What the carrier sent to this thread goes back while it ends: it
+    // waits for its messages before it leaves.
+    for (int i = 0; i < 200 && !carrier_->WaitEnded(50); ++i)
+        HandBackWaitingFrom(kModuleCarrier);
+    DestroyThread(carrier_, 3000);
 }
 
 std::int32_t CKvtControl::AnalyzerVariant() const
@@ -52,13 +80,10 @@ bool CKvtControl::InitializeModules()
     Trace("Initializing FPGA modules\n");
     if (!InitializeContainer())
         return false;
-    // The carrier control module joins here once the board has one. Until
-    // then its clock measurement stands in: on a PCI or PCI-X board it sets
-    // the board's bus clock (a present, valid 15000 ps), so the board record
-    // and the setups built from it carry the board's real time base.
-    CBoardState& board = CBoardState::Instance();
-    if (board.SerialNumber(0) != 0 && board.BoardKind() == 1)
-        board.SetClockPeriod(kCarrierClockPeriodPs);
+    // The carrier control measures the bus clock and runs the exerciser.
+    if (!InitializeCarrier())
+        return false;
+    const CBoardState& board = CBoardState::Instance();
     LoadFactoryFlash(board.BoardKind(), board.BusModeFlags(), CSimulator::kVersionMajor, CSimulator::kVersionMinor);
     return true;
 }
@@ -66,6 +91,7 @@ bool CKvtControl::InitializeModules()
 void CKvtControl::ShutdownModules()
 {
     Trace("Shutting down FPGA modules\n");
+    ShutdownCarrier();
     if (container_) {
         // The modules' last messages to this thread would otherwise keep them
         // waiting while this thread waits for them.
@@ -74,9 +100,6 @@ void CKvtControl::ShutdownModules()
     }
     for (std::uint32_t unit = 0; unit < 4; ++unit)
         words_->UpdateUnitState(unit, 0);
-    // The carrier's measurement goes with it.
-    if (CBoardState::Instance().BoardKind() == 1)
-        CBoardState::Instance().SetClockPeriod(0);
 }
 
 void CKvtControl::ReloadFpgas()

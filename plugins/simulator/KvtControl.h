@@ -9,13 +9,11 @@
 
 namespace sim {
 
+class CCarrierControl;
 class CModuleContainer;
 
 class CKvtControl : public CBaseControl {
 public:
-    // The bus clock the simulated carrier always measures.
-    static constexpr std::uint32_t kCarrierClockPeriodPs = 15000;
-
     CKvtControl(IMsgDispatcher* dispatcher, const BoardObjects& board);
     ~CKvtControl() override;
 
@@ -25,6 +23,7 @@ public:
     void ShutdownModules() override;
 
     CModuleContainer* Container() const { return container_.get(); }
+    CCarrierControl* Carrier() const { return carrier_.get(); }
 
 protected:
     std::int32_t CarrierKind() const override;
@@ -33,8 +32,11 @@ protected:
 
 private:
     bool InitializeContainer();
+    bool InitializeCarrier();
+    void ShutdownCarrier();
 
     std::unique_ptr<CModuleContainer> container_;
+    std::unique_ptr<CCarrierControl> carrier_;
 };
 
 } // namespace sim

@@ -1,8 +1,8 @@
 // qb-simdata <simulator folder> [--samples N] [--chart-samples M]
 //            [--pcie-packets P] [--pcie-raw]: writes the recorded traces,
-// protocol checker samples and statistics chart samples that the simulated
-// 25x board plays back, and the PCI Express traces and checker samples of
-// the 27x board (--pcie-raw: as raw trace memory files). The output depends
+// protocol checker samples, statistics chart samples and configuration scan
+// files that the simulated 25x board plays back, and the PCI Express traces
+// and checker samples of the 27x board (--pcie-raw: as raw trace memory files). The output depends
 // only on the options.
 //
 // qb-simdata --parallel-trace <file.trc> --samples N [--bus PCI|PCIX|VME] [--mode M]
@@ -10,6 +10,7 @@
 //   write one trace file of any size that the program opens (BigTraceFiles.h).
 
 #include "tools/simdata/BigTraceFiles.h"
+#include "tools/simdata/ScanFiles.h"
 #include "tools/simdata/SimDataFiles.h"
 
 #include <cerrno>
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
     }
     std::string error;
     try {
-        if (!simdata::WriteSimulatorFiles(argv[1], options, &error)) {
+        if (!simdata::WriteSimulatorFiles(argv[1], options, &error) || !simdata::WriteScanFiles(argv[1], &error)) {
             std::fprintf(stderr, "qb-simdata: %s\n", error.c_str());
             return 1;
         }

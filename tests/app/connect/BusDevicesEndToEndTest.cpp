@@ -70,7 +70,7 @@ TEST_F(BusDevicesEndToEnd, HostScanListsThisMachineAndRoundTripsThroughAFile) {
     ASSERT_TRUE(StartConnected());
     CBusDevices* pane = Frame()->GetBusDevices();
     ASSERT_TRUE(pane);
-    EXPECT_TRUE(pane->NoScanYet());   // the simulator's carrier reports no identity 3-6
+    EXPECT_TRUE(pane->NoScanYet());   // First Scan Type 0: no scan at connect
     app::CProfile().WriteInt("BusDevices", "First Scan Type", 4);
     ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_VIEW_BUS_DEVICES));
     ASSERT_TRUE(WaitFor([pane] { return !pane->NoScanYet() && !pane->IsHostScanRunning(); }));

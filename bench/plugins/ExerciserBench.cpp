@@ -1,0 +1,121 @@
+// The exerciser's test patterns and its display pages over the loopback
+// host link.
+//  - BM_FillCheck: fill and check of the whole 16 MiB memory with the
+//    address-as-data pattern, per data size (bytes/s counts both passes'
+//    bytes once: the memory size per iteration). Peer in the same run:
+//    BM_MemsetMemcmp, a plain memset and memcmp of the same 16 MiB.
+//  - BM_DisplayPages: 0x10000-byte pages of 503 (display) over the host
+//    link of the simulator, one page per key 525 (items/s: pages per
+//    second), with the raw loopback stream of the same replies beside it.
+
+#include "RawLoopbackRate.h"
+
+#include "SimTestSupport.h"
+
+#include "plugins/framework/ExerciserHW.h"
+#include "plugins/framework/PatternEngine.h"
+#include "plugins/framework/PortOverrides.h"
+#include "plugins/simulator/Simulator.h"
+
+#include "comm/DeviceCommands.h"
+#include "tools/plughost/HostLinkClient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void BM_FillCheck(benchmark::State& state)
+{
+    const std::uint32_t size = static_cast<std::uint32_t>(state.range(0));
+    sim::CExerciserPciHW hw;
+    if (!hw.Init()) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    sim::CPatternEngine engine(&hw);
+    for (auto _ : state) {
+        engine.SetPattern(sim::kPatternAddressAsData, 0, 0, size);
+        engine.SetRange(0, sim::kExerciserMemorySize);
+        engine.Fill();
+        engine.SetPattern(sim::kPatternAddressAsData, 0, 0, size);
+        engine.SetRange(0, sim::kExerciserMemorySize);
+        std::uint64_t read = 0, expected = 0;
+        std::uint32_t offset = 0;
+        if (!engine.Check(&read, &expected, &offset)) {
+            state.SkipWithError("mismatch");
+            return;
+        }
+        benchmark::DoNotOptimize(hw.Memory());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sim::kExerciserMemorySize);
+}
+BENCHMARK(BM_FillCheck)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemsetMemcmp(benchmark::State& state)
+{
+    std::vector<std::uint8_t> a(sim::kExerciserMemorySize), b(sim::kExerciserMemorySize, 0x5A);
+    for (auto _ : state) {
+        std::memset(a.data(), 0x5A, a.size());
+        benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sim::kExerciserMemorySize);
+}
+BENCHMARK(BM_MemsetMemcmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DisplayPages(benchmark::State& state)
+{
+    simtest::UsePrivateSettings();
+    const std::uint16_t port = simtest::FreeTcpPort();
+    simtest::ScopedEnv env(sim::kTcpPortVariable, std::to_string(port));
+    const std::string folder = simtest::MakeTempFolder() + "/";
+    sim::CSimulator simulator(nullptr);
+    std::int32_t serial = 0;
+    if (!simulator.Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
+        state.SkipWithError("the board does not start");
+        return;
+    }
+    plughost::HostLinkClient client;
+    client.Connect(port, 20000);
+    plughost::ReceivedMessage m;
+    // The exerciser comes up after the link: ask until it answers.
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready; ++i) {
+        client.SendWords(HOST_CMD_EXER_ABORT, {});
+        ready = client.WaitFor(HOST_CMD_EXER_ABORT, &m, 200);
+    }
+    constexpr std::uint32_t kPage = 0x10000;
+    client.SendWords(503, {0, 0, 4, 0, 6, kPage});
+    if (!ready || !client.WaitFor(503, &m, 20000)) {
+        state.SkipWithError("no display page");
+        return;
+    }
+    constexpr int kPagesPerPass = 64;
+    simbench::RawLoopbackRate raw;
+    for (auto _ : state) {
+        raw.Begin();
+        for (int i = 0; i < kPagesPerPass; ++i) {
+            client.Send(525, {});
+            if (!client.WaitFor(503, &m, 20000) || m.payload.size() != 4 + 20 + kPage) {
+                state.SkipWithError("no next page");
+                return;
+            }
+            raw.Add(m.payload.size());
+        }
+        if (!raw.End(state))
+            return;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPagesPerPass);
+    raw.Report(state);
+    client.Send(527, {});
+    client.WaitFor(503, &m, 20000);
+    client.Close();
+    simulator.Stop();
+}
+BENCHMARK(BM_DisplayPages)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

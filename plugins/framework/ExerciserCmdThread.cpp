@@ -1,0 +1,326 @@
+#include "plugins/framework/ExerciserCmdThread.h"
+
+#include "plugins/framework/ExerciserHW.h"
+#include "plugins/framework/MsgThread.h"
+#include "plugins/framework/PatternEngine.h"
+#include "plugins/framework/Trace.h"
+
+#include "comm/DeviceCommands.h"
+
+#include <cstring>
+#include <new>
+
+namespace sim {
+
+std::atomic<std::uint32_t> CExerciserCmdThread::userInput_{1};
+
+CExerciserCmdThread::CExerciserCmdThread(HostMessage* slot, CExerciserHW* hardware, plat::Event* taken,
+                                         int variant, CMsgThread* module)
+    : slot_(slot), hw_(hardware), taken_(taken), variant_(variant), module_(module)
+{
+}
+
+CExerciserCmdThread::~CExerciserCmdThread() = default;
+
+bool CExerciserCmdThread::Create()
+{
+    if (!CAbstractThread::Create() || !hw_ || !slot_ || !taken_ || !module_)
+        return false;
+    reply_.reset(new (std::nothrow) std::uint8_t[kReplyBufferSize]());
+    patterns_.reset(new (std::nothrow) CPatternEngine(hw_));
+    return reply_ && patterns_;
+}
+
+void CExerciserCmdThread::RequestStop()
+{
+    stop_.store(true);
+    keys_.Post(WM_QUIT, 0, 0);
+    gate_.Set();
+}
+
+void CExerciserCmdThread::CopySlot()
+{
+    // The module wrote the slot before it woke this thread and waits for
+    // the taken event before it touches the slot again.
+    current_ = *slot_;
+    currentPayload_.assign(slot_->payload, slot_->payload + (slot_->payload ? slot_->length : 0));
+    current_.payload = currentPayload_.empty() ? nullptr : currentPayload_.data();
+    current_.length = static_cast<std::uint32_t>(currentPayload_.size());
+}
+
+int CExerciserCmdThread::Run()
+{
+    for (;;) {
+        gate_.Wait(-1);
+        if (stop_.load())
+            break;
+        CopySlot();
+        currentCode_.store(current_.command);
+        // Busy before the module sees the command taken: a hand-over that
+        // follows at once must find the thread busy, not Ready.
+        SetState(CmdThreadState::Busy);
+        taken_->Set();
+        RunCommand(current_);
+        {
+            std::lock_guard<std::mutex> lock(stateLock_);
+            state_ = CmdThreadState::Ready;
+            lastCommand_.store(current_.command);
+            currentCode_.store(0);
+        }
+    }
+    return 0;
+}
+
+bool CExerciserCmdThread::WaitKey(std::uint32_t* key)
+{
+    ThreadMsg m;
+    if (!keys_.Get(&m) || m.message != MSG_EXERCISER_DONE)
+        return false;
+    *key = static_cast<std::uint32_t>(m.wParam);
+    return true;
+}
+
+bool CExerciserCmdThread::PostKey(std::uint16_t key) { return keys_.Post(MSG_EXERCISER_DONE, key, 0); }
+
+void CExerciserCmdThread::PostDone(std::uint32_t result) { PostDoneAs(result, current_.command); }
+
+void CExerciserCmdThread::PostDoneAs(std::uint32_t result, std::uint16_t code)
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    QueueDoneLocked(result, code);
+}
+
+void CExerciserCmdThread::QueueDoneLocked(std::uint32_t result, std::uint16_t code)
+{
+    Done d;
+    d.result = result;
+    d.code = code;
+    d.reply.assign(reply_.get(), reply_.get() + replyLength_);
+    done_.push_back(std::move(d));
+    if (!module_->PostThread(MSG_EXERCISER_DONE, result, code))
+        done_.pop_back();
+}
+
+bool CExerciserCmdThread::TakeDone(Done* out)
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (done_.empty())
+        return false;
+    *out = std::move(done_.front());
+    done_.pop_front();
+    return true;
+}
+
+void CExerciserCmdThread::SetReply(const void* data, std::uint32_t length)
+{
+    if (length > kReplyBufferSize)
+        length = kReplyBufferSize;
+    if (length && data)
+        std::memmove(reply_.get(), data, length);
+    replyLength_ = length;
+}
+
+void CExerciserCmdThread::SetReplyText(const char* text)
+{
+    SetReply(text, static_cast<std::uint32_t>(std::strlen(text) + 1));
+}
+
+void CExerciserCmdThread::ClearReply() { replyLength_ = 0; }
+
+void CExerciserCmdThread::PutKeyPayload(const std::uint8_t* data, std::uint32_t length)
+{
+    SetReply(data, length);
+}
+
+CmdThreadState CExerciserCmdThread::GetState() const
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return state_;
+}
+
+void CExerciserCmdThread::SetState(CmdThreadState state)
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    state_ = state;
+}
+
+bool CExerciserCmdThread::RequestAbort()
+{
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (state_ != CmdThreadState::Busy)
+        return false;
+    state_ = CmdThreadState::AbortRequested;
+    return true;
+}
+
+bool CExerciserCmdThread::NeedPayload(std::uint32_t bytes)
+{
+    if (current_.length >= bytes)
+        return true;
+    Fail(kTextRequestTooShort);
+    return false;
+}
+
+void CExerciserCmdThread::FailAs(const char* text, std::uint16_t code)
+{
+    SetReplyText(text);
+    PostDoneAs(10, code);
+}
+
+CExerciserCmdThread::Wait CExerciserCmdThread::ReportAndWait(std::uint32_t result, std::uint32_t* key)
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        const bool aborted = state_ == CmdThreadState::AbortRequested;
+        if (!aborted)
+            state_ = CmdThreadState::WaitingForKey;
+        QueueDoneLocked(result, current_.command);
+        if (aborted)
+            return Wait::Aborted;
+    }
+    const bool got = WaitKey(key);
+    SetState(CmdThreadState::Busy);
+    return got && !stop_.load() ? Wait::Key : Wait::Stopped;
+}
+
+bool CExerciserCmdThread::LocalMemoryPresent() const { return hw_->HasMemory(); }
+
+namespace {
+
+std::uint32_t AlignDown(std::uint32_t address, std::uint32_t size)
+{
+    return (size == 2 || size == 4 || size == 8) ? address & ~(size - 1) : address;
+}
+
+} // namespace
+
+bool CExerciserCmdThread::LocalRequest(std::uint32_t payloadBytes, std::uint32_t sizeWord, std::uint32_t* size)
+{
+    if (!NeedPayload(payloadBytes))
+        return false;
+    *size = Word(sizeWord);
+    if (!CPatternEngine::ValidDataSize(*size)) {
+        Fail(kTextDataSize);
+        return false;
+    }
+    if (!LocalMemoryPresent()) {
+        Fail("ERROR: Local memory is not allocated!");
+        return false;
+    }
+    return true;
+}
+
+void CExerciserCmdThread::LocalModify()
+{
+    std::uint32_t size = 0;
+    if (!LocalRequest(8, 1, &size))
+        return;
+    const std::uint32_t mask = hw_->LocalMemorySize() - 1;
+    std::uint32_t address = AlignDown(Word(0), size);
+    for (;;) {
+        const std::uint32_t item = address & mask;
+        std::uint8_t* r = reply_.get();
+        const std::uint32_t head[3] = {item, size, size};
+        std::memcpy(r, head, 12);
+        std::memset(r + 12, 0, size);
+        hw_->Read(r + 12, item, size);
+        replyLength_ = 12 + size;
+        std::uint32_t key = 0;
+        if (!ShowAndWait(&key) || key == kKeyQuit)
+            break;
+        if (key == kKeyPrevious)
+            address -= size;
+        else if (key == kKeyNext)
+            address += size;
+        else if (key == kKeyWrite && replyLength_ >= size)
+            hw_->Write(item, reply_.get(), size);
+        else if (key == kKeyGoTo && replyLength_ >= 4)
+            std::memcpy(&address, reply_.get(), 4);
+    }
+    replyLength_ = 0;
+    PostDone(11);
+}
+
+void CExerciserCmdThread::LocalDisplay()
+{
+    std::uint32_t size = 0;
+    if (!LocalRequest(8, 1, &size))
+        return;
+    const std::uint32_t local = hw_->LocalMemorySize();
+    std::uint32_t address = AlignDown(Word(0), size);
+    for (;;) {
+        const std::uint32_t page = AlignDown(address & (local - 1), size);
+        std::uint8_t* r = reply_.get();
+        const std::uint32_t head[3] = {page, size, 256};
+        std::memcpy(r, head, 12);
+        // A page past the end of local memory goes on at address 0.
+        const std::uint32_t first = local - page < 256 ? local - page : 256;
+        hw_->Read(r + 12, page, first);
+        if (first < 256)
+            hw_->Read(r + 12 + first, 0, 256 - first);
+        replyLength_ = 268;
+        std::uint32_t key = 0;
+        if (!ShowAndWait(&key) || key == kKeyQuit)
+            break;
+        if (key == kKeyPrevious)
+            address -= 256;
+        else if (key == kKeyNext)
+            address += 256;
+        else if (key == kKeyGoTo && replyLength_ >= 4)
+            std::memcpy(&address, reply_.get(), 4);
+    }
+    replyLength_ = 0;
+    PostDone(11);
+}
+
+void CExerciserCmdThread::LocalFill()
+{
+    std::uint32_t size = 0;
+    if (!LocalRequest(24, 2, &size))
+        return;
+    const std::uint32_t local = hw_->LocalMemorySize();
+    const std::uint32_t start = AlignDown(Word(0), size);
+    const std::uint32_t end = AlignDown(Word(1), size);
+    if (end < start || start >= local)
+        return Fail(kTextOutsideMemory);
+    std::uint32_t length = end - start + size;
+    // The fill stops at the end of local memory.
+    if (static_cast<std::uint64_t>(end) + size > local)
+        length = local - start;
+    const std::uint32_t address = start & (local - 1);
+    std::uint32_t result = 0;
+    if (!patterns_->SetPattern(Word(3), Word(4), Word(5), size) || !patterns_->SetRange(address, length) ||
+        !patterns_->Fill()) {
+        SetReplyText("ERROR: Not able to fill local memory!");
+        result = 10;
+    }
+    PostDone(result);
+}
+
+void CExerciserCmdThread::LocalCopy()
+{
+    if (!NeedPayload(12))
+        return;
+    if (!LocalMemoryPresent())
+        return Fail("ERROR: Local memory is not allocated!");
+    const std::uint32_t source = Word(0), destination = Word(1), length = Word(2);
+    if (!CExerciserHW::InRange(source, length) || !CExerciserHW::InRange(destination, length))
+        return Fail(kTextOutsideMemory);
+    if (source != destination)
+        hw_->Copy(destination, source, length);
+    PostDone(0);
+}
+
+void CExerciserCmdThread::SetUserInput()
+{
+    if (!NeedPayload(4))
+        return;
+    const std::uint32_t flag = Word(0);
+    if (flag > 1)
+        return Fail("ERROR: Wrong input parameter!");
+    userInput_.store(flag);
+    SetReply(&flag, 4);
+    PostDone(0);
+}
+
+} // namespace sim

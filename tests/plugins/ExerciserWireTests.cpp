@@ -1,0 +1,249 @@
+// The simulated PCI/PCI-X exerciser over the wire: the real plug-in library
+// on a private port (QB_SIM_TCP_PORT), driven by the host link client. The
+// carrier kind in the board record, the exerciser's answers, the scan file,
+// the E2 configuration, and requests cut at every length.
+
+#include "AnalyzerTestSupport.h"
+#include "SimTestSupport.h"
+
+#include "plugins/ISimInterface.h"
+#include "plugins/framework/PortOverrides.h"
+
+#include "comm/DeviceCommands.h"
+#include "platform/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using plughost::ReceivedMessage;
+using simtest::Le32;
+
+const std::string kLibraryPath = QB_TEST_PROGRAM_DIR "/Simulator/bin/libhalvarexsim25x.so";
+constexpr std::size_t kCarrierKindOffset = 140;
+
+plat::DynamicLibrary& Library()
+{
+    static plat::DynamicLibrary* library = [] {
+        static const std::string runtime = simtest::MakeTempFolder();
+        static const std::string config = simtest::MakeTempFolder();
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        auto* lib = new plat::DynamicLibrary;
+        lib->Load(kLibraryPath);
+        return lib;
+    }();
+    return *library;
+}
+
+std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    return out;
+}
+
+class ExerciserWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Library().IsLoaded()) << Library().Error();
+        port_ = simtest::FreeTcpPort();
+        env_ = std::make_unique<simtest::ScopedEnv>(sim::kTcpPortVariable, std::to_string(port_));
+        folder_ = simtest::MakeDataFolder();
+    }
+    void TearDown() override
+    {
+        client_.Close();
+        if (sim_) {
+            sim_->Stop();
+            delete sim_;
+        }
+    }
+    void StartBoard(int busType)
+    {
+        auto get = Library().Function<GetSimInterfaceFunction>(kGetSimInterfaceName);
+        ASSERT_NE(get, nullptr);
+        sim_ = get(nullptr);
+        ASSERT_NE(sim_, nullptr);
+        std::int32_t serial = 0;
+        ASSERT_EQ(sim_->Start(busType, folder_.c_str(), folder_.c_str(), folder_.c_str(), 0, &serial), 1);
+        std::string error;
+        ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
+        ASSERT_TRUE(client_.WaitReady());
+        // The carrier control makes the exerciser after the analyzer: ask it until it answers.
+        bool exerciser = busType == 3;
+        for (int i = 0; i < 100 && !exerciser; ++i) {
+            ASSERT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
+            ReceivedMessage m;
+            exerciser = client_.WaitFor(HOST_CMD_EXER_ABORT, &m, 200);
+        }
+        ASSERT_TRUE(exerciser);
+        ReceivedMessage late;
+        while (client_.Receive(&late, 100) == plughost::ReceiveResult::Ok) {
+        }
+    }
+    std::int32_t CarrierKind()
+    {
+        EXPECT_TRUE(client_.Send(HOST_CMD_GET_BOARD_INFO, {}));
+        ReceivedMessage m;
+        EXPECT_TRUE(client_.WaitFor(HOST_CMD_BOARD_INFO, &m, simtest::kReplyWait));
+        return static_cast<std::int32_t>(Le32(m.payload, kCarrierKindOffset));
+    }
+    // The board still answers: 523 comes back; what came before it is returned.
+    std::vector<ReceivedMessage> Sync()
+    {
+        std::vector<ReceivedMessage> before;
+        EXPECT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
+        for (;;) {
+            ReceivedMessage m;
+            if (client_.Receive(&m, simtest::kReplyWait) != plughost::ReceiveResult::Ok) {
+                ADD_FAILURE() << "the exerciser does not answer";
+                return before;
+            }
+            if (m.command == HOST_CMD_EXER_ABORT)
+                return before;
+            before.push_back(m);
+        }
+    }
+
+    ISimInterface* sim_ = nullptr;
+    simtest::AnalyzerClient client_;
+    std::uint16_t port_ = 0;
+    std::string folder_;
+    std::unique_ptr<simtest::ScopedEnv> env_;
+};
+
+TEST_F(ExerciserWire, PciBoardRunsItsExerciser)
+{
+    StartBoard(1);
+    EXPECT_EQ(CarrierKind(), 3);
+    const ReceivedMessage info = client_.Request(HOST_CMD_EXER_GET_INFO);
+    ASSERT_EQ(info.payload.size(), 423u);
+    EXPECT_EQ(Le32(info.payload, 0), 0u); // PCI
+    EXPECT_EQ(Le32(info.payload, 419), 1u);
+
+    std::vector<std::uint8_t> write = Words({0x7FFFF8, 8});
+    for (int i = 0; i < 8; ++i)
+        write.push_back(static_cast<std::uint8_t>(0xA0 + i));
+    EXPECT_EQ(client_.RequestBytes(537, write).payload, Words({0}));
+    const ReceivedMessage page = client_.RequestBytes(520, Words({0x7FFFF8, 1}));
+    ASSERT_EQ(page.payload.size(), 272u);
+    EXPECT_EQ(page.payload[16], 0xA0u);
+    EXPECT_EQ(page.payload[23], 0xA7u);
+    EXPECT_TRUE(client_.Send(527, {}));
+    ReceivedMessage quit;
+    ASSERT_TRUE(client_.WaitFor(520, &quit, simtest::kReplyWait));
+    EXPECT_EQ(quit.payload, Words({11}));
+}
+
+TEST_F(ExerciserWire, PciXScanFileAndVpd)
+{
+    std::vector<std::uint8_t> file(38, 0);
+    const char text[] = "Quorbit Configuration Scan Data V 02";
+    std::memcpy(file.data(), text, sizeof(text) - 1);
+    const std::vector<std::uint8_t> scan = Words({1, 0x12345678});
+    const std::vector<std::uint8_t> vpd = Words({0x00810040, 4, 0x44434241});
+    for (const auto& part : {Words({1, 1, static_cast<std::uint32_t>(scan.size())}), scan, Words({0}),
+                             Words({static_cast<std::uint32_t>(vpd.size())}), vpd, Words({0})})
+        file.insert(file.end(), part.begin(), part.end());
+    simtest::WriteBytes(folder_, "PCIX/PciXConfig.bsd", file);
+    StartBoard(2);
+    EXPECT_EQ(CarrierKind(), 4);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_CONFIG_SCAN, Words({1, 1, 1})).payload, scan);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_READ_CONFIG_SPACE, Words({0x00810040})).payload, vpd);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_READ_CONFIG_SPACE, Words({7})).payload, Words({7, 0}));
+}
+
+TEST_F(ExerciserWire, E2ConfigurationAndVme)
+{
+    StartBoard(2);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_CONTROL_28, Words({2})).command, HOST_CMD_CONTROL_28);
+    EXPECT_EQ(CarrierKind(), 5);
+    const ReceivedMessage read = client_.RequestBytes(557, Words({0x1000, 0, 6, 16, 4}));
+    EXPECT_EQ(Le32(read.payload, 0), 15u);
+    EXPECT_EQ(Le32(read.payload, 4), 16u);
+}
+
+TEST_F(ExerciserWire, VmeHasNoExerciserYet)
+{
+    StartBoard(3);
+    EXPECT_EQ(CarrierKind(), 0);
+}
+
+// Every request cut at every length, and addresses at the edge of the
+// 16 MiB memory: a reply or none, and the board goes on answering.
+TEST_F(ExerciserWire, CutRequestsAndEdgeAddresses)
+{
+    StartBoard(1);
+    struct Full {
+        std::uint16_t command;
+        std::vector<std::uint8_t> payload;
+    };
+    const std::uint32_t edge = 0x1000000 - 4;
+    const std::vector<Full> requests = {
+        {HOST_CMD_CONFIG_SCAN, Words({1, 1, 1})},
+        {HOST_CMD_READ_CONFIG_SPACE, Words({1})},
+        {501, Words({0, 0, 0x3C, 0, 7, 6, 0, 4, 0, 1, 0, 1})},
+        {502, Words({0, 0, 4, 6, 7})},
+        {503, Words({0, 0, 4, 0, 6, 16})},
+        {504, Words({0, 0, 0x3C, 0, 7, 4, 0, 4, 1, 0})},
+        {505, Words({0, 0, 7, 4, 16})},
+        {506, Words({0, 0, 0x3C, 0, 6, 4, 0, 4, 1, 0, 1})},
+        {507, Words({0, 0, 0x3C, 0, 7, 4, 0, 4, 1, 0, 1})},
+        {508, Words({0, 0, 0x3C, 0, 6, 7, 0, 4, 1, 0, 1})},
+        {510, Words({5})},
+        {512, Words({0x1000, 0, 1, 2, 0, 0, 0})},
+        {514, Words({1, 0, 0, 0, 0, 1, 0, 0})},
+        {515, Words({1, 1, 0, 0, 0, 0, 0, 0})},
+        {516, Words({1, 0x1000, 0, edge, 0, 8, 4, 1, 1, 0, 6, 7, 1, 1, 0})},
+        {517, Words({1, 0})},
+        {519, Words({edge, 8})},
+        {520, Words({edge, 4})},
+        {521, Words({edge, edge + 3, 4, 4, 0, 0})},
+        {522, Words({edge, 0, 8})},
+        {534, Words({0, 0, 64})},
+        {535, Words({0, 0, 4, 0x11223344})},
+        {536, Words({edge, 8})},
+        {537, Words({edge, 4, 1})},
+        {539, Words({1})},
+        {553, {}},
+        {554, Words({0, 0, 6, 1, 1})},
+        {555, Words({0, 0, 6})},
+        {556, Words({0, 0, 7, 1})},
+        {557, Words({0, 0, 6, 8, 4})},
+        {558, Words({0, 0, 7, 4, 4, 9})},
+        {559, Words({0, 0, 7, 8, 1, 0, 4})},
+        {560, {0, 0, 0, 0, 0, 0, 0, 0, 6, 0xF}},
+        {561, {0, 0, 0, 0, 0, 0, 0, 0, 7, 1, 2, 3, 4, 0xF}},
+        {562, Words({edge, 8, 1})},
+        {563, Words({edge + 1})},
+        {564, std::vector<std::uint8_t>(46, 1)},
+        {565, Words({0, 1, 0})},
+        {568, std::vector<std::uint8_t>(120, 0)},
+        {570, Words({0, 3, 0, 1})},
+        {571, Words({0, 3, 0, 0, 3})},
+        {572, Words({0, 3, 0, 1})},
+        {573, Words({0, 3, 0, 0, 3})},
+        {574, {2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const Full& r : requests) {
+        for (std::size_t cut = 0; cut <= r.payload.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << r.command << " cut at " << cut);
+            ASSERT_TRUE(client_.Send(r.command, std::vector<std::uint8_t>(r.payload.begin(),
+                                                                           r.payload.begin() + static_cast<std::ptrdiff_t>(cut))));
+            // Ends any dialogue the request began.
+            ASSERT_TRUE(client_.Send(527, {}));
+            Sync();
+        }
+    }
+    // A last ordinary request still works.
+    EXPECT_EQ(client_.RequestBytes(536, Words({0, 4})).payload.size(), 16u);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "tools/simdata/ScanFiles.h"
+
+#include "panes/busdevices/ScanRecords.h"
+#include "panes/busdevices/ScanSession.h"
+#include "platform/Files.h"
+
+#include <array>
+#include <cstring>
+
+namespace simdata {
+
+namespace {
+
+constexpr std::uint16_t kVendor = 0x1D5A;
+constexpr std::uint16_t kOwnDevice = 0x0715;
+constexpr std::uint32_t kVpdOffset = 0x40;
+
+struct Function {
+    std::uint32_t bus, device, function;
+    std::array<std::uint8_t, 256> config{};
+    std::array<std::uint32_t, 6> barSizes{};
+};
+
+void Put16(std::array<std::uint8_t, 256>& c, unsigned at, std::uint16_t v)
+{
+    c[at] = static_cast<std::uint8_t>(v);
+    c[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::array<std::uint8_t, 256>& c, unsigned at, std::uint32_t v)
+{
+    Put16(c, at, static_cast<std::uint16_t>(v));
+    Put16(c, at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+Function Make(std::uint32_t bus, std::uint32_t device, std::uint16_t vendor, std::uint16_t id, std::uint32_t classCode,
+              std::uint8_t headerType)
+{
+    Function f{bus, device, 0, {}, {}};
+    Put16(f.config, 0x00, vendor);
+    Put16(f.config, 0x02, id);
+    Put16(f.config, 0x04, 0x0006);                 // memory space, bus master
+    Put16(f.config, 0x06, 0x0200);                 // DEVSEL medium
+    f.config[0x08] = 0x01;                         // revision
+    Put32(f.config, 0x08, (classCode << 8) | 0x01);
+    f.config[0x0C] = 0x10;                         // cache line size
+    f.config[0x0D] = 0x40;                         // latency timer
+    f.config[0x0E] = headerType;
+    return f;
+}
+
+std::vector<Function> Functions()
+{
+    std::vector<Function> out;
+    out.push_back(Make(0, 0, kVendor, 0x0100, 0x060000, 0x00)); // host bridge
+
+    Function bridge = Make(0, 1, kVendor, 0x0200, 0x060400, 0x01);
+    bridge.config[0x18] = 0; // primary, secondary, subordinate bus
+    bridge.config[0x19] = 1;
+    bridge.config[0x1A] = 1;
+    bridge.config[0x1C] = 0xF1; // no I/O window
+    bridge.config[0x1D] = 0x01;
+    Put16(bridge.config, 0x20, 0xFE00); // memory window FE000000-FE0FFFFF
+    Put16(bridge.config, 0x22, 0xFE00);
+    out.push_back(bridge);
+
+    Function behind = Make(1, 0, kVendor, 0x0300, 0x020000, 0x00); // Ethernet controller
+    Put32(behind.config, 0x10, 0xFE000000);
+    behind.barSizes[0] = 0x20000;
+    behind.config[0x3C] = 11;
+    behind.config[0x3D] = 1;
+    out.push_back(behind);
+
+    Function storage = Make(0, 2, kVendor, 0x0400, 0x010601, 0x00); // SATA controller, AHCI
+    Put16(storage.config, 0x06, 0x0210);   // capability list
+    Put32(storage.config, 0x10, 0xF0000004); // 64-bit memory BAR at 1_F0000000
+    Put32(storage.config, 0x14, 0x00000001);
+    storage.barSizes[0] = 0x100000;
+    storage.config[0x34] = kVpdOffset;
+    storage.config[kVpdOffset] = 0x03;     // VPD, last capability
+    storage.config[kVpdOffset + 1] = 0x00;
+    storage.config[0x3C] = 10;
+    storage.config[0x3D] = 1;
+    out.push_back(storage);
+
+    Function own = Make(0, 3, kVendor, kOwnDevice, 0x118000, 0x00); // data acquisition controller
+    Put32(own.config, 0x10, 0xFD000000);
+    own.barSizes[0] = 0x1000000;
+    Put32(own.config, 0x14, 0xE001);       // I/O BAR
+    own.barSizes[1] = 0x100;
+    own.config[0x3C] = 5;
+    own.config[0x3D] = 1;
+    out.push_back(own);
+    return out;
+}
+
+} // namespace
+
+std::string ScanFileName(std::uint32_t busKind)
+{
+    return busKind == busdev::kBusKindPcix ? "PCIX/PciXConfig.bsd" : "PCI/PciConfig.bsd";
+}
+
+std::uint32_t ScanFileVpdKey(std::uint32_t busKind) { return busdev::ConfigAddressKey(0, 2, 0, kVpdOffset, busKind); }
+
+std::vector<std::uint8_t> ScanFileVpdData()
+{
+    // Identifier string, read-only fields (part and serial number, checksum), end tag.
+    const char name[] = "Halvarex test storage controller";
+    std::vector<std::uint8_t> v;
+    v.push_back(0x82);
+    v.push_back(static_cast<std::uint8_t>(sizeof(name) - 1));
+    v.push_back(0);
+    v.insert(v.end(), name, name + sizeof(name) - 1);
+    const std::vector<std::uint8_t> fields = {'P', 'N', 8, 'Q', 'B', '-', '0', '7', '1', '5', 'S',
+                                              'S', 'N', 6, '0', '0', '1', '2', '3', '4', 'R', 'V', 1, 0};
+    v.push_back(0x90);
+    v.push_back(static_cast<std::uint8_t>(fields.size()));
+    v.push_back(0);
+    v.insert(v.end(), fields.begin(), fields.end());
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        sum = static_cast<std::uint8_t>(sum + v[i]);
+    v.back() = static_cast<std::uint8_t>(0x100 - sum); // bytes up to the checksum add up to 0
+    v.push_back(0x78);
+    return v;
+}
+
+std::vector<std::uint8_t> ScanFileImage(std::uint32_t busKind)
+{
+    const std::vector<Function> functions = Functions();
+    std::vector<std::uint8_t> scan(4, 0);
+    const std::uint32_t count = static_cast<std::uint32_t>(functions.size());
+    std::memcpy(scan.data(), &count, 4);
+    for (const Function& f : functions) {
+        const auto entry = busdev::BuildPciScanEntry(f.config.data(), f.bus, f.device, f.function, f.barSizes.data());
+        scan.insert(scan.end(), entry.begin(), entry.end());
+    }
+    busdev::ScanSession session;
+    if (!session.ShowScanData(scan.data(), scan.size(), busKind, 1))
+        return {};
+    busdev::VpdDataRecord vpd;
+    vpd.key = ScanFileVpdKey(busKind);
+    vpd.data = ScanFileVpdData();
+    const std::vector<std::uint8_t> record = busdev::VpdRecordBytes(vpd);
+    if (!session.UpdateCapabilityRecord(record.data(), record.size()))
+        return {};
+    return session.SaveScanFile();
+}
+
+bool WriteScanFiles(const std::string& folder, std::string* error)
+{
+    for (std::uint32_t busKind : {0u, busdev::kBusKindPcix}) {
+        const std::vector<std::uint8_t> image = ScanFileImage(busKind);
+        const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + ScanFileName(busKind);
+        if (image.empty() || !plat::MakeFolders(plat::FolderOf(path)) ||
+            !plat::WriteFileAtomic(path, image.data(), image.size())) {
+            if (error)
+                *error = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace simdata

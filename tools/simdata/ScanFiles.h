@@ -1,0 +1,23 @@
+#pragma once
+// The configuration scan files the simulated PCI and PCI-X exercisers answer
+// their scan from, written as the bus devices pane saves a scan: a host
+// bridge, a PCI-to-PCI bridge with a function behind it, a function with a
+// 64-bit BAR pair and a VPD capability (its VPD data included) and the
+// exerciser card itself (device 0x0715).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace simdata {
+
+// "PCI/PciConfig.bsd" (bus kind 0) or "PCIX/PciXConfig.bsd" (bus kind 1).
+std::string ScanFileName(std::uint32_t busKind);
+// The file's bytes for a bus kind.
+std::vector<std::uint8_t> ScanFileImage(std::uint32_t busKind);
+// The VPD key of the generated VPD capability and its data.
+std::uint32_t ScanFileVpdKey(std::uint32_t busKind);
+std::vector<std::uint8_t> ScanFileVpdData();
+bool WriteScanFiles(const std::string& folder, std::string* error);
+
+} // namespace simdata

@@ -83,7 +83,7 @@ bool CKvtControl::InitializeModules()
     // The carrier control measures the bus clock and runs the exerciser.
     if (!InitializeCarrier())
         return false;
-    const CBoardState& board = CBoardState::Instance();
+    CBoardState& board = CBoardState::Instance();
     LoadFactoryFlash(board.BoardKind(), board.BusModeFlags(), CSimulator::kVersionMajor, CSimulator::kVersionMinor);
     return true;
 }

@@ -9,6 +9,8 @@
 #include "plugins/framework/PortOverrides.h"
 
 #include "comm/DeviceCommands.h"
+#include "comm/FirmwareFolderWriter.h"
+#include "comm/HwInfo.h"
 #include "platform/Clock.h"
 #include "platform/DynamicLibrary.h"
 
@@ -16,6 +18,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -158,6 +161,31 @@ protected:
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
         client_.Sync();
+    }
+    // A board leaves the factory with its image set in the flash: the
+    // folder's images for the board its record names (seeded once per
+    // library, as the flash outlives the board's stops).
+    void SeedFactoryFlash(std::map<std::uint32_t, std::vector<std::uint8_t>>& model)
+    {
+        static std::map<std::string, bool> seeded;
+        if (seeded[library_])
+            return;
+        seeded[library_] = true;
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_GET_BOARD_INFO, {}));
+        ReceivedMessage m;
+        ASSERT_TRUE(client_.WaitFor(HOST_CMD_BOARD_INFO, &m, simtest::kReplyWait));
+        alignas(8) HwInfo_T record{};
+        std::memcpy(&record, m.payload.data(), std::min(m.payload.size(), sizeof record));
+        record.capabilityFlags &= ~static_cast<std::uint32_t>(kHwCapSimulator);
+        std::uint16_t version[2] = {0, 0};
+        std::int32_t kind = 0;
+        ASSERT_EQ(sim_->GetInfo(version, &kind), 1);
+        qbfw::FirmwareFolderVersions versions;
+        versions.main25x[0] = versions.main27x[0] = version[0];
+        versions.main25x[1] = versions.main27x[1] = version[1];
+        for (auto& [destination, image] : qbfw::FactoryFlashImages(record, versions))
+            model[static_cast<std::uint32_t>(destination)] = std::move(image);
+        ASSERT_FALSE(model.empty()) << "the board's image set is known";
     }
     std::array<std::uint32_t, 3> Checksums()
     {
@@ -354,7 +382,8 @@ TEST_P(FirmwareWire, UploadAnswersAndFlashChecksums)
 {
     auto& model = FlashModel(library_);
     StartBoard();
-    EXPECT_EQ(Checksums(), ModelChecksums(model)) << "a fresh board answers zeros";
+    SeedFactoryFlash(model);
+    EXPECT_EQ(Checksums(), ModelChecksums(model)) << "a fresh board answers its factory images";
     for (const UploadCase& c : UploadCases()) {
         SCOPED_TRACE(c.name);
         const std::vector<Expected> got = SendAndCollect(c.sent);
@@ -373,6 +402,7 @@ TEST_P(FirmwareWire, AClosedConnectionOrAStopKeepsTheFlash)
 {
     auto& model = FlashModel(library_);
     StartBoard();
+    SeedFactoryFlash(model);
     const auto image = Image(30000, 77);
     std::vector<Sent> sent = Upload(2, image);
     sent.pop_back();   // no END

@@ -356,15 +356,15 @@ TEST(EventViewTest, PacketEditorTakesThePacketPagesColoursAndMargin)
     ShownPcie p;
     appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_FmtType_B", 0x80000000u);
     EXPECT_EQ(p.editor->Info()->cellMargin, 16);
-    // Row 1 is a TLP: its event cell takes the TLP entry's text colour
-    // (0xFF6400 as blue, green, red), FmtType its own and the page's red.
+    // Row 1 is a TLP: its event cell takes the TLP entry's background colour
+    // (0xFF6400 as blue, green, red; the packet page's list is the
+    // background list), FmtType the page's red of its own.
     grid::CPCCell cell;
     p.editor->FetchCell(0, 1, &cell);
-    EXPECT_EQ(cell.GetTextColor(), 0x0064FFu);
+    EXPECT_EQ(cell.GetBackColor(), 0x0064FFu);
     const int fmt = ColumnNamed(p.doc, 1, "FmtType");
     ASSERT_GT(fmt, 1);
     p.editor->FetchCell(fmt, 1, &cell);
-    EXPECT_EQ(cell.GetTextColor(), 0x0064FFu);
     EXPECT_EQ(cell.GetBackColor(), 0xFF0000u);
 }
 

@@ -265,6 +265,7 @@ TEST_F(SerialDetails, PayloadList)
     const int before = pane.GetElementsPerRow();
     const int builds = pane.GetBuildCount();
     pane.Splitter()->setSizes({100, 1200});
+    emit pane.Splitter()->splitterMoved(100, 1);   // as the user's drag of the handle
     pane.resize(1400, 300);
     QApplication::processEvents();
     EXPECT_GT(pane.GetBuildCount(), builds);
@@ -290,10 +291,14 @@ TEST_F(SerialDetails, SplitterFirstLayoutAndPullBack)
     QApplication::processEvents();
     QList<int> sizes = pane.Splitter()->sizes();
     ASSERT_EQ(sizes.size(), 2);
-    EXPECT_EQ(sizes[0], 700) << "7/8 of the pane";
+    // 7/8 of the pane, less what the payload list needs for a row of four
+    // DWs after a 64-bit address.
+    EXPECT_LE(sizes[0], 700) << "at most 7/8 of the pane";
+    EXPECT_GE(sizes[0], 800 / 2);
     EXPECT_EQ(sizes[0] + sizes[1] + pane.Splitter()->handleWidth(), 800);
     // The user's position is kept ...
     pane.Splitter()->setSizes({300, 494});
+    emit pane.Splitter()->splitterMoved(300, 1);   // as the user's drag of the handle
     pane.resize(800, 250);
     QApplication::processEvents();
     EXPECT_EQ(pane.Splitter()->sizes()[0], 300);

@@ -119,7 +119,8 @@ protected:
                 faults.push_back(step + ": an error box: " + box.text);
         boxes.clear();
         for (uikit::DockPane* pane : Frame()->findChildren<uikit::DockPane*>()) {
-            if (!pane->isVisible())
+            // Shown: visible and not behind another pane of its tab group.
+            if (!pane->isVisible() || pane->visibleRegion().isEmpty())
                 continue;
             QWidget* content = pane->Content();
             const std::string name = pane->windowTitle().toStdString();

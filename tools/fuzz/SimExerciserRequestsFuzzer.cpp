@@ -125,9 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // One board for the process: the plug-in's settings are process-wide.
+    // Its threads stop before the process's statics go (they read the start
+    // parameters): the handler is registered after those exist, so it runs
+    // before their destructors.
     static Board* board = [choice] {
         const int pick = (choice >> 1) % 3;
-        return new Board(pick == 0 ? 1 : 2, pick == 2 ? 5 : 4);
+        static Board* made = new Board(pick == 0 ? 1 : 2, pick == 2 ? 5 : 4);
+        std::atexit([] {
+            made->exerciser->Stop(3000);
+            made->host.Stop(3000);
+        });
+        return made;
     }();
     for (int i = 0; i < 8 && !in.Empty(); ++i) {
         const std::uint16_t command = kCommands[in.U8() % std::size(kCommands)];

@@ -89,44 +89,6 @@ if(QB_BUILD_GUI)
   find_package(Qt6 6.2 REQUIRED COMPONENTS Core Gui Widgets Test)
 endif()
 
-# GUI libraries can share one precompiled header: the Qt classes their
-# sources include most and a few standard headers. Off by default: measured
-# on two cores under the sanitizers it saved nothing (unity batches as fast
-# as without it, single sources about 15 % slower), since loading the
-# header (176 MB; over 300 MB for Qt's whole modules) costs as much as the
-# parse it saves. A header for the core libraries saved nothing either.
-# The kit and the application GUI keep their own header of the whole
-# modules. Never under clang's fuzz build, whose precompiled headers must
-# match each target's options exactly.
-option(QB_UI_PCH "GUI libraries share a precompiled header" OFF)
-set(QB_UI_OWN_PCH qb_uikit qb_app_ui)
-function(_qb_ui_pch name)
-  if(NOT QB_UI_PCH OR QB_FUZZ OR name IN_LIST QB_UI_OWN_PCH)
-    return()
-  endif()
-  set(t qb_ui_headers)
-  if(NOT TARGET ${t})
-    set(src ${CMAKE_BINARY_DIR}/${t}.cpp)
-    if(NOT EXISTS ${src})
-      file(WRITE ${src} "// The precompiled header's own compile.\n")
-    endif()
-    # A library like the ones that reuse its header, so that it is compiled
-    # exactly like their sources.
-    add_library(${t} STATIC ${src})
-    target_compile_options(${t} PRIVATE ${QB_WARNINGS})
-    target_link_libraries(${t} PRIVATE Qt6::Widgets Threads::Threads)
-    target_precompile_headers(${t} PRIVATE
-      <QApplication> <QWidget> <QDialog> <QMainWindow> <QMessageBox> <QDialogButtonBox>
-      <QPushButton> <QRadioButton> <QCheckBox> <QButtonGroup> <QGroupBox> <QLabel> <QLineEdit>
-      <QComboBox> <QSpinBox> <QListWidget> <QTreeWidget> <QTableWidget> <QHeaderView> <QScrollBar>
-      <QMenu> <QAction> <QVBoxLayout> <QHBoxLayout> <QStyle>
-      <QPainter> <QFont> <QFontMetrics> <QColor> <QIcon> <QPixmap> <QClipboard> <QMimeData>
-      <QKeyEvent> <QMouseEvent> <QContextMenuEvent> <QEvent> <QTimer> <QPointer>
-      <QString> <QStringList> <QVariant> <QDebug>
-      <algorithm> <functional> <map> <memory> <string> <vector>)
-  endif()
-  target_precompile_headers(${name} REUSE_FROM ${t})
-endfunction()
 
 # Unity batches: a library's sources compile 16 to a batch, a test
 # program's QB_TEST_UNITY_BATCH. A target whose sources are heavy enough
@@ -172,7 +134,6 @@ function(qb_ui_library name)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  _qb_ui_pch(${name})
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()

@@ -10,7 +10,7 @@
 
 #include "RawLoopbackRate.h"
 
-#include "SimTestSupport.h"
+#include "plugins/SimTestSupport.h"
 
 #include "plugins/framework/ExerciserHW.h"
 #include "plugins/framework/PatternEngine.h"

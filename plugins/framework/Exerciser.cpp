@@ -35,10 +35,11 @@ void CExerciser::DestroyParts()
     hardware_.reset();
 }
 
-bool CExerciser::WaitReady()
+bool CExerciser::WaitReady(bool keyWaitWillDo)
 {
     for (int i = 0;; ++i) {
-        if (cmdThread_->GetState() == CmdThreadState::Ready)
+        const CmdThreadState state = cmdThread_->GetState();
+        if (state == CmdThreadState::Ready || (keyWaitWillDo && state == CmdThreadState::WaitingForKey))
             return true;
         if (i >= kReadyPolls)
             return false;
@@ -128,8 +129,11 @@ void CExerciser::HandleKey(HostMessage* m)
 {
     if (!cmdThread_)
         return;
+    // A key that comes while the command is still working on its page
+    // waits (briefly) until the command waits for it or has ended; a
+    // command already waiting takes it at once.
     if (KeyWaitsForReady())
-        WaitReady();
+        WaitReady(true);
     if (cmdThread_->GetState() == CmdThreadState::WaitingForKey) {
         cmdThread_->PutKeyPayload(m->payload, m->payload ? m->length : 0);
         PostKey(m->command);

@@ -81,7 +81,9 @@ protected:
     // there, the range inside the memory; else {10, text} under its code.
     bool AcceptRange(const HostMessage* m, std::uint32_t header, std::uint32_t data, std::uint32_t address,
                      std::uint32_t length);
-    bool WaitReady();
+    // Up to 200 ms for the command thread to be Ready (or, for a key,
+    // waiting for one).
+    bool WaitReady(bool keyWaitWillDo = false);
     // Results that reach the host through a done report.
     static bool ForwardsResult(std::uint32_t result);
     // Status record without the board's parts.

@@ -165,24 +165,87 @@ void CPatternEngine::Advance(std::uint64_t unitMask)
     }
 }
 
+// Whole units from the current one up to the last one (not included), when
+// the current unit is whole: only the last unit may be cut by the range.
+std::uint32_t CPatternEngine::WholeRun(std::uint32_t unitBytes) const
+{
+    if (unitIndex_ + 1 >= unitCount_)
+        return 0;
+    const UnitShape u = Shape(unitIndex_);
+    if (u.bytes != unitBytes || u.mask != SizeMask())
+        return 0;
+    return unitCount_ - 1 - unitIndex_;
+}
+
+// The values of the next whole units of the patterns that follow from the
+// last one alone (value, address as data, walking bits), in a tight loop:
+// visit(i, value) for i = 0 .. count - 1 until it answers false. The
+// pattern's own state moves as the unit-by-unit path moves it; returns the
+// units visited with true. Random and local-memory patterns return 0 and
+// take the unit-by-unit path.
+template <typename T, typename F> std::uint32_t CPatternEngine::RunWhole(std::uint32_t count, F&& visit)
+{
+    switch (kind_) {
+    case kPatternValue: {
+        const T v = static_cast<T>(value_);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!visit(i, v))
+                return i;
+        return count;
+    }
+    case kPatternAddressAsData: {
+        std::uint64_t v = value_;
+        std::uint32_t i = 0;
+        for (; i < count; ++i, v += sizeof(T))
+            if (!visit(i, static_cast<T>(v)))
+                break;
+        value_ = v;
+        return i;
+    }
+    case kPatternWalkingOne:
+    case kPatternWalkingZero: {
+        const bool zero = kind_ == kPatternWalkingZero;
+        std::uint64_t w = value_;
+        std::uint32_t i = 0;
+        for (; i < count; ++i, ++w) {
+            if (w >= 8 * sizeof(T))
+                w = 0;
+            const std::uint64_t bit = 1ull << w;
+            if (!visit(i, static_cast<T>(zero ? ~bit : bit)))
+                break;
+        }
+        value_ = w;
+        return i;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CPatternEngine::SkipUnits(std::uint32_t count, std::uint32_t unitBytes)
+{
+    unitIndex_ += count;
+    offset_ += count * unitBytes;
+    address_ += count * unitBytes;
+}
+
 template <typename T> bool CPatternEngine::RunFill()
 {
     std::uint8_t* mem = hw_->Memory();
-    const std::uint64_t sizeMask = SizeMask();
     while (unitIndex_ < unitCount_) {
+        if (const std::uint32_t run = WholeRun(sizeof(T))) {
+            std::uint8_t* p = mem + address_;
+            const std::uint32_t done = RunWhole<T>(run, [p](std::uint32_t i, T v) {
+                StoreUnit<T>(p + static_cast<std::size_t>(i) * sizeof(T), v);
+                return true;
+            });
+            if (done != 0) {
+                SkipUnits(done, sizeof(T));
+                continue;
+            }
+        }
         const UnitShape u = Shape(unitIndex_);
         std::uint8_t* p = mem + address_;
-        if (u.bytes == sizeof(T) && u.mask == sizeMask && unitIndex_ + 1 < unitCount_ && kind_ == kPatternValue) {
-            // A run of whole units of one value up to the last unit.
-            const T v = static_cast<T>(value_);
-            const std::uint32_t run = unitCount_ - 1 - unitIndex_;
-            for (std::uint32_t i = 0; i < run; ++i)
-                StoreUnit<T>(p + i * sizeof(T), v);
-            unitIndex_ += run;
-            offset_ += run * sizeof(T);
-            address_ += run * sizeof(T);
-            continue;
-        }
         const std::uint64_t v = MakeValue();
         if (u.bytes == sizeof(T)) {
             StoreUnit<T>(p, static_cast<T>(v));
@@ -216,6 +279,18 @@ bool CPatternEngine::RunCheck(std::uint64_t* read, std::uint64_t* expected, std:
 {
     const std::uint8_t* mem = hw_->Memory();
     while (unitIndex_ < unitCount_) {
+        // Whole units up to the first mismatch in a tight loop; the
+        // mismatching unit itself is reported by the unit-by-unit path.
+        if (const std::uint32_t run = WholeRun(sizeof(T))) {
+            const std::uint8_t* p = mem + address_;
+            const std::uint32_t done = RunWhole<T>(run, [p](std::uint32_t i, T v) {
+                return LoadUnit<T>(p + static_cast<std::size_t>(i) * sizeof(T)) == v;
+            });
+            if (done != 0) {
+                SkipUnits(done, sizeof(T));
+                continue;
+            }
+        }
         const UnitShape u = Shape(unitIndex_);
         const std::uint64_t v = MakeValue() & u.mask;
         const std::uint64_t r = static_cast<std::uint64_t>(LoadUnit<T>(mem + address_)) & u.mask;

@@ -64,6 +64,9 @@ private:
     template <typename T> bool RunFill();
     template <typename T> bool RunCheck(std::uint64_t* read, std::uint64_t* expected, std::uint32_t* offset);
     template <typename T> bool RunCompare(std::uint64_t* a, std::uint64_t* b, std::uint32_t* offset);
+    std::uint32_t WholeRun(std::uint32_t unitBytes) const;
+    template <typename T, typename F> std::uint32_t RunWhole(std::uint32_t count, F&& visit);
+    void SkipUnits(std::uint32_t count, std::uint32_t unitBytes);
     std::uint64_t MakeValue();
     void Advance(std::uint64_t unitMask);
     std::uint64_t TopMask() const;

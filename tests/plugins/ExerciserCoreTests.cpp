@@ -304,6 +304,61 @@ TEST_F(PatternFixture, CheckReportsEachMismatchAndGoesOn)
     EXPECT_EQ(e, 0x11110000u);
 }
 
+TEST_F(PatternFixture, MismatchesDeepInsideLongRangesKeepTheirPlace)
+{
+    std::uint64_t r = 0, e = 0;
+    std::uint32_t off = 0;
+
+    // Address as data, size 2, from 0x200: unit i holds 0x200 + 2i.
+    ASSERT_TRUE(engine.SetPattern(kPatternAddressAsData, 0x200, 0, 2));
+    ASSERT_TRUE(engine.SetRange(0x4000, 0x1000));
+    engine.Fill();
+    EXPECT_EQ(hw.ReadHalf(0x4000 + 0x402), 0x602u);
+    EXPECT_EQ(hw.ReadHalf(0x4000 + 0xFFE), 0x11FEu);
+    hw.Memory()[0x4000 + 0x403] = 0x77;
+    hw.Memory()[0x4000 + 0xFFE] = 0x00; // the last unit
+    ASSERT_TRUE(engine.SetPattern(kPatternAddressAsData, 0x200, 0, 2));
+    ASSERT_TRUE(engine.SetRange(0x4000, 0x1000));
+    EXPECT_FALSE(engine.Check(&r, &e, &off));
+    EXPECT_EQ(off, 0x402u);
+    EXPECT_EQ(e, 0x602u);
+    EXPECT_EQ(r, 0x7702u);
+    EXPECT_FALSE(engine.Check(&r, &e, &off));
+    EXPECT_EQ(off, 0xFFEu);
+    EXPECT_EQ(e, 0x11FEu);
+    EXPECT_EQ(r, 0x1100u);
+    EXPECT_TRUE(engine.Check(&r, &e, &off));
+
+    // Walking one, size 8, from bit 3: unit i holds bit (3 + i) mod 64.
+    ASSERT_TRUE(engine.SetPattern(kPatternWalkingOne, 3, 0, 8));
+    ASSERT_TRUE(engine.SetRange(0x8000, 400 * 8));
+    engine.Fill();
+    std::uint64_t unit = 0;
+    std::memcpy(&unit, hw.Memory() + 0x8000 + 100 * 8, 8);
+    EXPECT_EQ(unit, 1ull << 39);
+    hw.Memory()[0x8000 + 100 * 8] = 0x01;
+    hw.Memory()[0x8000 + 300 * 8 + 7] = 0x80;
+    ASSERT_TRUE(engine.SetPattern(kPatternWalkingOne, 3, 0, 8));
+    ASSERT_TRUE(engine.SetRange(0x8000, 400 * 8));
+    EXPECT_FALSE(engine.Check(&r, &e, &off));
+    EXPECT_EQ(off, 100u * 8);
+    EXPECT_EQ(e, 1ull << 39);
+    EXPECT_EQ(r, (1ull << 39) | 1u);
+    EXPECT_FALSE(engine.Check(&r, &e, &off));
+    EXPECT_EQ(off, 300u * 8);
+    EXPECT_EQ(e, 1ull << 47);
+    EXPECT_EQ(r, (1ull << 47) | (1ull << 63));
+    EXPECT_TRUE(engine.Check(&r, &e, &off));
+
+    // Walking zero, size 1, from bit 0: byte i is ~(1 << (i mod 8)).
+    ASSERT_TRUE(engine.SetPattern(kPatternWalkingZero, 0, 0, 1));
+    ASSERT_TRUE(engine.SetRange(0xC000, 1000));
+    engine.Fill();
+    for (std::uint32_t i : {0u, 1u, 7u, 8u, 517u, 999u})
+        EXPECT_EQ(hw.Memory()[0xC000 + i], static_cast<std::uint8_t>(~(1u << (i % 8)))) << i;
+    EXPECT_EQ(hw.Memory()[0xC000 + 1000], 0u);
+}
+
 TEST_F(PatternFixture, CompareStridesByTheDataSize)
 {
     for (std::uint32_t i = 0; i < 16; ++i)

@@ -6,6 +6,10 @@
 
 #include "SimulatorSessionFixture.h"
 
+#include <QMenu>
+
+#include <memory>
+
 #include "app/Profile.h"
 #include "grid/ui/CHistoryCtrl.h"
 #include "grid/ui/CTreeCtrlEx.h"
@@ -122,7 +126,10 @@ TEST_F(BusDevicesEndToEnd, ExerciserScanSendsItsRequestThroughTheFrame) {
     app::CProfile().WriteInt("BusDevices", "Scan Unitialized Bridges", 0);
     pane->RunFirstScan();   // type 0: reads the settings and scans nothing
     EXPECT_TRUE(scans.empty());
-    ASSERT_TRUE(Frame()->ExecuteCommand(34177));
+    {
+        std::unique_ptr<QMenu> menu(pane->MakeContextMenu());   // the pane's right-click menu
+        ASSERT_TRUE(ChooseFromMenu(menu.get(), "Exerciser Configuration Scan"));
+    }
     ASSERT_EQ(scans.size(), 1u);
     EXPECT_EQ(scans[0].payload, ScanRequest(1, 0));
 }

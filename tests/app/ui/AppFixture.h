@@ -143,6 +143,25 @@ protected:
         }
         return found;
     }
+    // Chooses the item of a pop-up menu (a pane's context menu) by its
+    // caption without '&' marks, when it is enabled.
+    static bool ChooseFromMenu(QMenu* menu, const std::string& caption)
+    {
+        if (!menu)
+            return false;
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions()) {
+            QString text = a->text();
+            text.remove(QLatin1Char('&'));
+            if (!a->isSeparator() && text == QString::fromStdString(caption)) {
+                if (!a->isEnabled())
+                    return false;
+                a->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
     // Chooses the menu item as a user does: its menus open (which updates
     // their items), then the item runs when it is enabled. False when there
     // is no such item or it is disabled.

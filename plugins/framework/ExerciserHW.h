@@ -6,6 +6,7 @@
 // with InRange first and report what falls outside.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,8 +61,10 @@ public:
     virtual bool FreeMemory();
     virtual void InitRegisters();
     virtual void ResetHook(std::uint32_t, std::uint32_t) {}
-    virtual void WriteInterruptLines(std::uint32_t value) { interruptLines_ = value & 0xFu; }
-    virtual std::uint32_t ReadInterruptLines() const { return interruptLines_; }
+    // The interrupt line register: the command thread's interrupt commands
+    // and the module's interrupt exercise both reach it.
+    virtual void WriteInterruptLines(std::uint32_t value) { interruptLines_.store(value & 0xFu, std::memory_order_relaxed); }
+    virtual std::uint32_t ReadInterruptLines() const { return interruptLines_.load(std::memory_order_relaxed); }
     virtual void SignalError(std::uint32_t) {}
     virtual void SetConfigWord(int word) { configWord_ = word; }
     virtual void SetOption(HwOption, std::uint32_t) {}
@@ -114,7 +117,7 @@ private:
     int kind_;
     std::unique_ptr<std::uint8_t[]> memory_;
     std::uint32_t localMemorySize_;
-    std::uint32_t interruptLines_ = 0xF;
+    std::atomic<std::uint32_t> interruptLines_{0xF};
     int configWord_ = 0;
 };
 

@@ -55,35 +55,54 @@ double Load(Draw& draw, std::uint32_t j, int kind)
     return std::clamp(swing + draw.Between(-0.1, 0.1), 0.2, 0.9);
 }
 
+// A mix of seven length classes for one second: a weight and a length
+// drawn per class (the weight between low and high, the length between the
+// class's shortest and longest), and the mean length.
+constexpr int kClasses = 7;
+struct Mix {
+    double weight[kClasses];
+    std::uint32_t length[kClasses];
+    double mean = 0;
+};
+Mix DrawMix(Draw& draw, const double (&low)[kClasses], const double (&high)[kClasses],
+            const std::uint32_t (&shortest)[kClasses], const std::uint32_t (&longest)[kClasses])
+{
+    Mix m;
+    double sum = 0;
+    for (int i = 0; i < kClasses; ++i)
+        m.weight[i] = draw.Between(low[i], high[i]);
+    for (int i = 0; i < kClasses; ++i) {
+        m.length[i] = shortest[i] + draw.Next(longest[i] - shortest[i] + 1);
+        m.mean += m.weight[i] * m.length[i];
+        sum += m.weight[i];
+    }
+    m.mean /= sum;
+    return m;
+}
+
 // ---- PCI and PCI-X
 
 // Burst length classes: single, 2-7, 8-31, 32-63, 64-127, 128-511, >= 512.
-constexpr int kLengthClasses = 7;
+constexpr int kLengthClasses = kClasses;
 constexpr std::uint32_t kClassLow[kLengthClasses] = {1, 2, 8, 32, 64, 128, 512};
 constexpr std::uint32_t kClassHigh[kLengthClasses] = {1, 7, 31, 63, 127, 511, 1024};
+constexpr double kClassWeightLow[kLengthClasses] = {30, 15, 5, 1, 0, 0, 0};
+constexpr double kClassWeightHigh[kLengthClasses] = {60, 35, 20, 6, 3, 1, 0.2};
 
 void ParallelSample(int busMode, int kind, std::uint32_t j, std::uint64_t clocks, Draw& draw, Counts& c)
 {
     const bool pcix = busMode == kPcix;
     const std::uint64_t addressClocks = pcix ? 2 : 1;   // PCI-X adds the attribute phase
     // The mix of this second.
-    double classWeight[kLengthClasses] = {draw.Between(30, 60), draw.Between(15, 35), draw.Between(5, 20),
-                                          draw.Between(1, 6),   draw.Between(0, 3),   draw.Between(0, 1),
-                                          draw.Between(0, 0.2)};
-    std::uint32_t classLength[kLengthClasses];
-    for (int i = 0; i < kLengthClasses; ++i)
-        classLength[i] = kClassLow[i] + draw.Next(kClassHigh[i] - kClassLow[i] + 1);
+    const Mix mix = DrawMix(draw, kClassWeightLow, kClassWeightHigh, kClassLow, kClassHigh);
+    const double* classWeight = mix.weight;
+    const std::uint32_t* classLength = mix.length;
+    const double meanData = mix.mean;
     const double decode = draw.Between(1, 3);            // FRAME# to DEVSEL#
     const double initialWaits = draw.Between(0, 4);      // before the first data phase
     const double phaseWaits = draw.Between(0, 0.4);      // per later data phase
     const double retryShare = draw.Between(0.005, 0.06);
     const double abortShare = draw.Between(0, 0.01);
-    double meanData = 0, weightSum = 0;
-    for (int i = 0; i < kLengthClasses; ++i) {
-        meanData += classWeight[i] * classLength[i];
-        weightSum += classWeight[i];
-    }
-    meanData /= weightSum;
     const double dataShare = 1 - retryShare - abortShare;
     const double perTransfer = addressClocks + decode +
                                dataShare * (initialWaits + meanData + phaseWaits * (meanData - 1)) +
@@ -180,25 +199,19 @@ void ParallelSample(int busMode, int kind, std::uint32_t j, std::uint64_t clocks
 
 // Block length classes as the counters order them: >= 128, 32-127, 8-31,
 // 2-7, single, none (retried or bus error), read-modify-write.
-constexpr int kBlockClasses = 7;
+constexpr int kBlockClasses = kClasses;
 constexpr std::uint32_t kBlockLow[kBlockClasses] = {128, 32, 8, 2, 1, 0, 2};
 constexpr std::uint32_t kBlockHigh[kBlockClasses] = {256, 127, 31, 7, 1, 0, 2};
+constexpr double kBlockWeightLow[kBlockClasses] = {0, 1, 3, 10, 40, 0.5, 0.5};
+constexpr double kBlockWeightHigh[kBlockClasses] = {0.5, 4, 10, 25, 70, 3, 2};
 
 void VmeSample(int kind, std::uint32_t j, std::uint64_t clocks, Draw& draw, Counts& c)
 {
-    double weight[kBlockClasses] = {draw.Between(0, 0.5), draw.Between(1, 4), draw.Between(3, 10),
-                                    draw.Between(10, 25), draw.Between(40, 70), draw.Between(0.5, 3),
-                                    draw.Between(0.5, 2)};
-    std::uint32_t beats[kBlockClasses];
-    for (int i = 0; i < kBlockClasses; ++i)
-        beats[i] = kBlockLow[i] + draw.Next(kBlockHigh[i] - kBlockLow[i] + 1);
+    const Mix mix = DrawMix(draw, kBlockWeightLow, kBlockWeightHigh, kBlockLow, kBlockHigh);
+    const double* weight = mix.weight;
+    const std::uint32_t* beats = mix.length;
+    const double meanBeats = mix.mean;
     const double strobeWaits = draw.Between(1, 4);   // data strobe to DTACK*
-    double meanBeats = 0, weightSum = 0;
-    for (int i = 0; i < kBlockClasses; ++i) {
-        meanBeats += weight[i] * beats[i];
-        weightSum += weight[i];
-    }
-    meanBeats /= weightSum;
     // Address phase 2 clocks, each beat its waits and the DTACK* clock, the release 1.
     const double perCycle = 3 + meanBeats * (1 + strobeWaits) + 1;
     std::uint64_t cycles = static_cast<std::uint64_t>(Load(draw, j, kind) * clocks / perCycle);
@@ -236,7 +249,7 @@ void VmeSample(int kind, std::uint32_t j, std::uint64_t clocks, Draw& draw, Coun
         c[29] = perClass[0] / 8;                 // slave terminations
         c[30] = nulls / 2;                       // bus errors among the cycles without data
         // Bytes: singles and read-modify-writes 4 each, blocks by transfer type.
-        std::uint64_t singleBytes = 4 * (perClass[4] * beats[4] + perClass[6] * beats[6]);
+        const std::uint64_t singleBytes = 4 * (perClass[4] * beats[4] + perClass[6] * beats[6]);
         const std::uint64_t blockBytes = 8 * blockData;
         const double types[4] = {draw.Between(0, 10), draw.Between(0, 10), draw.Between(10, 40), draw.Between(10, 40)};
         Split(blockBytes, types, 4, &c[31]);     // 2eSST, 2eVME, MBLT, BLT

@@ -2,6 +2,8 @@
 
 #include "plugins/framework/Trace.h"
 
+#include <cstring>
+
 namespace sim {
 namespace {
 
@@ -25,6 +27,15 @@ std::int32_t CAnalyzerHW::TriggerPercent() const
         return 0;
     const std::uint32_t p = (depth - registers[12]) * 100u / depth;
     return static_cast<std::int32_t>(p);
+}
+
+std::uint32_t CAnalyzerHW::SetupTriggerSample() const
+{
+    if (depth == 0 || registers[12] >= depth)
+        return 0;
+    if (registers[12] == 0)
+        return depth - 1;
+    return depth - registers[12];
 }
 
 std::string CAnalyzerHW::SampleTracePath(const std::string& folder) const
@@ -65,13 +76,54 @@ bool CAnalyzerHW::LoadSampleTrace(const std::string& folder)
     trace->LoadSamples();
     busMode = trace->Word(8);
     sampleWidth = width;
-    depth = count;
-    triggerSample = trace->Word(20);
+    recordedTrigger = trace->Word(20) < count ? trace->Word(20) : 0;
+    triggerSample = SetupTriggerSample();
     timeBase = trace->Word(32);
     samplingMode = trace->Word(36);
     extraWord = trace->Word(40);
     reader = std::move(trace);
     runState = kCompleted;
+    return true;
+}
+
+std::uint32_t CAnalyzerHW::RecordOf(std::uint32_t p) const
+{
+    const std::uint64_t n = reader ? reader->RecordCount() : 0;
+    if (n == 0)
+        return 0;
+    // p - triggerSample + recordedTrigger, taken modulo the record count.
+    const std::uint64_t shift = (recordedTrigger + n - triggerSample % n) % n;
+    return static_cast<std::uint32_t>((p % n + shift) % n);
+}
+
+const std::uint8_t* CAnalyzerHW::Sample(std::uint32_t p) const
+{
+    return reader ? reader->RecordData(RecordOf(p)) : nullptr;
+}
+
+bool CAnalyzerHW::CopySamples(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const
+{
+    if (!reader)
+        return count == 0;
+    const std::uint32_t n = reader->RecordCount();
+    const std::uint32_t width = sampleWidth;
+    while (count) {
+        const std::uint32_t record = RecordOf(first);
+        const std::uint32_t run = count < n - record ? count : n - record;
+        if (const std::uint8_t* piece = width == reader->RecordSize() ? reader->Samples(record, run) : nullptr) {
+            std::memcpy(out, piece, static_cast<std::size_t>(run) * width);
+            out += static_cast<std::size_t>(run) * width;
+        } else {
+            for (std::uint32_t i = 0; i < run; ++i, out += width) {
+                const std::uint8_t* sample = reader->RecordData(record + i);
+                if (!sample)
+                    return false;
+                std::memcpy(out, sample, width);
+            }
+        }
+        first += run;
+        count -= run;
+    }
     return true;
 }
 

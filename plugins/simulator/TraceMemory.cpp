@@ -115,7 +115,7 @@ void CTraceMemory::BuildIndexLists()
     };
 
     for (std::uint32_t p = 0; p < depth; ++p) {
-        const std::uint8_t* sample = hw.reader->RecordData(p);
+        const std::uint8_t* sample = hw.Sample(p);
         if (!sample)
             break;
         ch.Load(sample);
@@ -216,7 +216,7 @@ void CTraceMemory::BuildPerSampleTable()
     CKvt715Channels ch;
     std::uint64_t time = 0;
     for (std::uint32_t p = 0; p < depth; ++p) {
-        const std::uint8_t* sample = hw.reader->RecordData(p);
+        const std::uint8_t* sample = hw.Sample(p);
         if (!sample)
             break;
         ch.Load(sample);
@@ -321,21 +321,8 @@ bool CTraceMemory::SampleRange(std::uint32_t first, std::uint32_t last, const Pa
     Put64(out, time);
     WriteLe32(out + 8, first);
     WriteLe32(out + 12, last);
-    std::uint8_t* at = out + 16;
-    // The loaded samples lie in one piece: one copy.
-    const CKvt715Trace* reader = hardware_->reader.get();
-    if (const std::uint8_t* run =
-            reader && count && width == reader->RecordSize() ? reader->Samples(first, count) : nullptr) {
-        std::memcpy(at, run, static_cast<std::size_t>(count) * width);
-        return true;
-    }
-    for (std::uint32_t i = 0; i < count; ++i, at += width) {
-        const std::uint8_t* sample = hardware_->reader->RecordData(first + i);
-        if (!sample)
-            return false;
-        std::memcpy(at, sample, width);
-    }
-    return true;
+    // Straight from the loaded records into the reply, a run at a time.
+    return hardware_->CopySamples(first, count, out + 16);
 }
 
 bool CTraceMemory::TimedSamples(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const
@@ -364,7 +351,7 @@ bool CTraceMemory::TimedSamples(std::uint32_t first, std::uint32_t last, const P
     WriteLe32(out + 12, last);
     std::uint8_t* at = out + 16;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* sample = hardware_->reader->RecordData(first + i);
+        const std::uint8_t* sample = hardware_->Sample(first + i);
         if (!sample)
             return false;
         const std::uint8_t* entry = buffer_.get() + 8ull * (first + i);

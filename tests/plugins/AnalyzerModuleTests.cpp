@@ -240,7 +240,8 @@ TEST_F(AnalyzerModules, InjectedInterruptsInDeferredModeBuildThePerSampleTable)
 {
     Board(1);
     const auto script = simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 2000);
-    Setup(2, 1000, 499);
+    Setup(2, 2000, 999);   // the file's depth and trigger: its records as they are
+    ASSERT_EQ(script.trigger, 1000u);
     host_.Send(kModuleAnalyzer, HOST_CMD_ANALYZER_110);
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {1, 0});
     Status(3);
@@ -297,7 +298,10 @@ TEST_F(AnalyzerModules, RebuildWaitsForListRepliesStillWithTheHostLink)
     const auto first = simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 3000);
     const auto second = simtest::WriteTrace(folder_, simdata::kPci, 1, 100, 2000);
     ASSERT_NE(first.transactions, second.transactions);
-    Setup(1, 1000, 499);
+    // Each setup asks for its file's depth and trigger sample.
+    ASSERT_EQ(first.trigger, 1500u);
+    ASSERT_EQ(second.trigger, 1800u);
+    Setup(1, 3000, 1499);
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {1, 0});
     Status(3);
     host_.Hold(HOST_CMD_TRACE_302);
@@ -305,7 +309,7 @@ TEST_F(AnalyzerModules, RebuildWaitsForListRepliesStillWithTheHostLink)
     ASSERT_TRUE(host_.WaitHeld());
     EXPECT_EQ(analyzer_->BorrowedReplies(), 1);
     // The end trace next; the answers queue up behind the held reply.
-    host_.SendBytes(kModuleAnalyzer, HOST_CMD_ANALYZER_SETUP, simtest::SetupImage(1, 3000, 0));
+    host_.SendBytes(kModuleAnalyzer, HOST_CMD_ANALYZER_SETUP, simtest::SetupImage(1, 2000, 199));
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {1, 0});
     plat::SleepMs(300);
     EXPECT_EQ(analyzer_->BorrowedReplies(), 1);

@@ -30,6 +30,44 @@ simdata::TraceScript WriteTrace(const std::string& folder, int bus, int mode, in
     return script;
 }
 
+simdata::TraceScript PlayedTrace(const simdata::TraceScript& recorded, std::uint32_t depth, std::uint32_t trigger)
+{
+    simdata::TraceScript played;
+    played.busMode = recorded.busMode;
+    played.samplingMode = recorded.samplingMode;
+    played.triggerClass = recorded.triggerClass;
+    played.timeBase = recorded.timeBase;
+    played.trigger = trigger;
+    const std::int64_t n = static_cast<std::int64_t>(recorded.samples.size());
+    std::uint64_t time = 0;
+    for (std::int64_t p = 0; p < depth; ++p) {
+        std::int64_t r = (p - static_cast<std::int64_t>(trigger) + static_cast<std::int64_t>(recorded.trigger)) % n;
+        if (r < 0)
+            r += n;
+        const auto i = static_cast<std::size_t>(r);
+        played.samples.push_back(recorded.samples[i]);
+        played.tags.push_back(recorded.tags[i]);
+        played.deltas.push_back(recorded.deltas[i]);
+        if (p > 0)
+            time += recorded.deltas[i];
+        played.times.push_back(time);
+        if (p > 0 && recorded.tags[i].gap) {
+            if (p < trigger)
+                played.gapBeforeTrigger = static_cast<std::int32_t>(p);
+            else if (played.gapAfterTrigger < 0)
+                played.gapAfterTrigger = static_cast<std::int32_t>(p);
+        }
+    }
+    simdata::DeriveIndexLists(played);
+    return played;
+}
+
+std::uint32_t SetupTrigger(std::uint32_t depth, std::uint32_t triggerWord)
+{
+    const std::uint64_t after = triggerWord + 1ull;
+    return after >= depth ? 0 : static_cast<std::uint32_t>(depth - after);
+}
+
 std::vector<std::uint8_t> SetupImage(std::uint32_t samplingMode, std::uint32_t depth, std::uint32_t triggerWord,
                                      std::vector<SeqState> states, std::uint32_t patterns, std::uint32_t extraWords,
                                      bool vme)

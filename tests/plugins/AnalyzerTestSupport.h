@@ -17,6 +17,15 @@ constexpr int kReplyWait = 20000;
 std::string MakeDataFolder();
 // Writes one generated trace below folder and returns its script.
 simdata::TraceScript WriteTrace(const std::string& folder, int bus, int mode, int trigger, std::uint32_t samples);
+// The trace a board of depth `depth` returns from a recorded one when the
+// setup puts the trigger at sample `trigger`: sample p plays record
+// (p - trigger + recorded trigger) modulo the record count. Samples, tags,
+// times (from the records' own deltas), gap marks and the lists derived
+// from the tags.
+simdata::TraceScript PlayedTrace(const simdata::TraceScript& recorded, std::uint32_t depth, std::uint32_t trigger);
+// The trigger sample of a setup: depth - (trigger word + 1), 0 when the
+// word reaches the depth.
+std::uint32_t SetupTrigger(std::uint32_t depth, std::uint32_t triggerWord);
 void WriteText(const std::string& folder, const std::string& name, const std::string& text);
 void WriteBytes(const std::string& folder, const std::string& name, const std::vector<std::uint8_t>& bytes);
 

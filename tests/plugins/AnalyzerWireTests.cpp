@@ -128,12 +128,15 @@ TEST_P(RunAndUpload, StatesListsAndSamplesOfTheChosenTrace)
 {
     const UploadCase c = GetParam();
     // Every trigger class is there; the run must pick the one the position names.
-    simdata::TraceScript chosen;
+    simdata::TraceScript recorded;
     for (int trigger : {0, 50, 100}) {
         auto script = simtest::WriteTrace(folder_, c.bus, c.mode, trigger, 2500 + trigger);
         if (trigger == c.file)
-            chosen = script;
+            recorded = script;
     }
+    // The board's trace has the setup's depth and trigger, whatever the file holds.
+    const simdata::TraceScript chosen =
+        simtest::PlayedTrace(recorded, c.depth, simtest::SetupTrigger(c.depth, c.triggerWord));
     StartBoard(c.busType);
     EXPECT_EQ(Setup(simtest::SetupImage(c.mode, c.depth, c.triggerWord, {simtest::SeqState{}}, 1, 2,
                                         c.bus == simdata::kVme)),
@@ -146,7 +149,7 @@ TEST_P(RunAndUpload, StatesListsAndSamplesOfTheChosenTrace)
     EXPECT_EQ(Le32(header.payload, 4), 2u);
     EXPECT_EQ(Le32(header.payload, 8), static_cast<std::uint32_t>(c.bus));
     EXPECT_EQ(Le32(header.payload, 12), 32u);
-    EXPECT_EQ(Le32(header.payload, 16), static_cast<std::uint32_t>(chosen.samples.size()));
+    EXPECT_EQ(Le32(header.payload, 16), c.depth);
     EXPECT_EQ(Le32(header.payload, 20), chosen.trigger);
     EXPECT_EQ(static_cast<std::int32_t>(Le32(header.payload, 24)), chosen.gapBeforeTrigger);
     EXPECT_EQ(static_cast<std::int32_t>(Le32(header.payload, 28)), chosen.gapAfterTrigger);
@@ -164,8 +167,8 @@ TEST_P(RunAndUpload, StatesListsAndSamplesOfTheChosenTrace)
         EXPECT_TRUE(chosen.splitResponses.empty());
     }
 
-    // 305 over the whole trace returns every sample as the file holds it.
-    const std::uint32_t depth = static_cast<std::uint32_t>(chosen.samples.size());
+    // 305 over the whole trace returns every sample of the played records.
+    const std::uint32_t depth = c.depth;
     const ReceivedMessage samples = client_.Request(HOST_CMD_TRACE_305, {0, depth - 1});
     ASSERT_EQ(samples.payload.size(), 16 + 32ull * depth);
     EXPECT_EQ(Le64(samples.payload, 0), 0 - chosen.times[chosen.trigger]);
@@ -181,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{1, simdata::kPci, 2, 749, 1000, 0}, UploadCase{1, simdata::kPci, 2, 1000, 1000, 100},
                       UploadCase{1, simdata::kPci, 0, 499, 1000, 50}, UploadCase{2, simdata::kPcix, 1, 499, 1000, 50},
                       UploadCase{2, simdata::kPcix, 0, 100, 1000, 100}, UploadCase{3, simdata::kVme, 0, 499, 1000, 50},
-                      UploadCase{3, simdata::kVme, 1, 900, 1000, 0}));
+                      UploadCase{3, simdata::kVme, 1, 900, 1000, 0},
+                      // Deeper than the files: the records play on from the file's start.
+                      UploadCase{1, simdata::kPci, 1, 2999, 6000, 50}, UploadCase{2, simdata::kPcix, 0, 500, 6000, 100},
+                      UploadCase{3, simdata::kVme, 0, 5500, 6000, 0}));
 
 TEST_F(WireBoard, HaltAfterARunOnlyReportsCompleted)
 {
@@ -219,9 +225,11 @@ TEST_F(WireBoard, SampleRangesAreClippedAndTimed)
 {
     const auto script = simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 3000);
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(2, 1000, 499)), 0u);
+    // The setup's depth and trigger are the file's: the trace plays it as it is.
+    ASSERT_EQ(Setup(simtest::SetupImage(2, 3000, 1499)), 0u);
     RunAndCollect(1);
     const std::uint32_t d = 3000;
+    ASSERT_EQ(script.trigger, 1500u);
     const std::uint64_t trigger = script.times[script.trigger];
     struct Case {
         std::uint32_t first, last;
@@ -254,9 +262,9 @@ TEST_F(WireBoard, SampleRangesAreClippedAndTimed)
 
 TEST_F(WireBoard, SearchesHitAtTheirFirstProbe)
 {
-    simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 300);
+    simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 100);
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(2, 1000, 499)), 0u);
+    ASSERT_EQ(Setup(simtest::SetupImage(2, 300, 149)), 0u);   // a trace of 300 samples from 100 records
     RunAndCollect(1);
     auto request = [](std::uint32_t start, std::uint32_t wrap, std::uint32_t backward) {
         std::vector<std::uint32_t> words(17, 0);
@@ -322,30 +330,43 @@ TEST_F(WireBoard, DeferredSetupIsAppliedByTheNextRun)
     StartBoard(1);
     ASSERT_EQ(Setup(simtest::SetupImage(1, 1000, 499)), 0u);
     RunAndCollect(1);
-    EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), middle.trigger);
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), 500u);
+    // The trigger sample plays the file's trigger record.
+    auto triggerSample = [this](std::uint32_t p) {
+        const ReceivedMessage r = client_.Request(HOST_CMD_TRACE_305, {p, p});
+        return std::vector<std::uint8_t>(r.payload.begin() + 16, r.payload.end());
+    };
+    const auto& middleRecord = middle.samples[middle.trigger];
+    EXPECT_EQ(triggerSample(500), std::vector<std::uint8_t>(middleRecord.begin(), middleRecord.end()));
     EXPECT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_110, {}));
     EXPECT_EQ(Le32(client_.Request(HOST_CMD_ANALYZER_STATUS).payload, 0), 0u);   // 3 became 0
     // Stored unchecked: even an image without states is answered 0.
     EXPECT_EQ(Setup(simtest::SetupImage(1, 1000, 499, {})), 0u);
     EXPECT_EQ(Setup(simtest::SetupImage(1, 1000, 249)), 0u);
     RunAndCollect(1);
-    EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), end.trigger);
+    EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), 750u);
+    const auto& endRecord = end.samples[end.trigger];
+    EXPECT_EQ(triggerSample(750), std::vector<std::uint8_t>(endRecord.begin(), endRecord.end()));
 }
 
-TEST_F(WireBoard, SecondRunUsesTheLoadedTracesDepth)
+TEST_F(WireBoard, SecondRunKeepsTheSetupsDepth)
 {
     simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 1000);
-    const auto low = simtest::WriteTrace(folder_, simdata::kPci, 2, 0, 1000);
+    simtest::WriteTrace(folder_, simdata::kPci, 2, 0, 1000);
     StartBoard(1);
-    // Trigger word 499 of depth 1000 picks the middle trace, which has 1000
-    // samples; with 2000 it is the start trace's.
+    // Trigger word 1499 of depth 2000 is 25 %: the start trace, 1000 records
+    // played into 2000 samples. A second run without a new setup keeps the
+    // depth (had it become the file's 1000, the word would point beyond it).
     ASSERT_EQ(Setup(simtest::SetupImage(2, 2000, 1499)), 0u);
-    RunAndCollect(1);
-    EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), low.trigger);
-    last_ = 0;
-    expected_ = 2;
-    RunAndCollect(1);   // depth 1000 now: (1000 - 1500) wraps: the end trace, which is missing
-    EXPECT_EQ(Le32(client_.Request(HOST_CMD_ANALYZER_STATUS).payload, 0), 0u);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto all = RunAndCollect(1);
+        EXPECT_EQ(StatusValues(all, HOST_CMD_ANALYZER_STATUS), (std::vector<std::uint32_t>{1, 2, 3, 3}));
+        const auto header = client_.Request(HOST_CMD_TRACE_301).payload;
+        EXPECT_EQ(Le32(header, 16), 2000u);
+        EXPECT_EQ(Le32(header, 20), 500u);
+        EXPECT_EQ(client_.Request(HOST_CMD_TRACE_305, {0, 1999}).payload.size(), 16u + 32 * 2000);
+    }
 }
 
 // ---- statistics ----

@@ -12,6 +12,7 @@
 #include "comm/DeviceCommands.h"
 #include "platform/Files.h"
 
+#include "AnalyzerTestSupport.h"
 #include "SimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,64 +190,73 @@ TEST(TraceMemoryTime, Deltas)
     }
 }
 
-// Every generated trace: the board's lists from the signals equal the lists
-// of the generator's script, and so do trigger, gap marks and times.
+// Every generated trace, in a board trace shorter and one deeper than the
+// file: the board's lists from the signals equal the lists derived from the
+// tags of the records the trace plays, and so do trigger, gap marks and times.
 TEST(TraceMemoryLists, GeneratedTracesGiveTheScriptsLists)
 {
     const std::string folder = simtest::MakeTempFolder() + "/";
-    sim::CTraceMemory* memory = nullptr;
     sim::CAnalyzerHW hw;
-    sim::CTraceMemory owned(&hw);
-    ASSERT_TRUE(owned.Reserve());
-    memory = &owned;
+    sim::CTraceMemory memory(&hw);
+    ASSERT_TRUE(memory.Reserve());
+    struct Setup {
+        std::uint32_t depth;
+        std::uint32_t after[3];   // trigger word + 1 for the _0, _50 and _100 files
+    } setups[] = {{1000, {751, 500, 250}}, {7000, {6000, 3500, 1000}}};
     for (int bus = simdata::kPci; bus <= simdata::kVme; ++bus)
         for (int mode = 0; mode < simdata::SamplingModeCount(bus); ++mode)
             for (int trigger : {0, 50, 100}) {
                 const std::string name = simdata::TraceFileName(bus, mode, trigger);
-                SCOPED_TRACE(name);
                 const simdata::TraceScript script = simdata::BuildTraceScript(bus, mode, trigger, 3000, true);
                 const auto image = simdata::TraceFileImage(script);
                 ASSERT_TRUE(plat::MakeFolders(plat::FolderOf(folder + name)));
                 ASSERT_TRUE(plat::WriteFileAtomic(folder + name, image.data(), image.size()));
-                hw = sim::CAnalyzerHW{};
-                hw.busMode = static_cast<std::uint32_t>(bus);
-                hw.samplingMode = static_cast<std::uint32_t>(mode);
-                hw.depth = 1000;
-                hw.registers[12] = trigger == 0 ? 751 : trigger == 50 ? 500 : 250;
-                ASSERT_TRUE(hw.LoadSampleTrace(folder));
-                EXPECT_EQ(hw.reader->Path(), folder + name);
-                EXPECT_EQ(hw.depth, 3000u);
-                EXPECT_EQ(hw.triggerSample, script.trigger);
-                EXPECT_EQ(hw.extraWord, 1u);
-                memory->BuildIndexLists();
-                EXPECT_EQ(ListOf(*memory, sim::CTraceMemory::kTransactions), script.transactions);
-                EXPECT_EQ(ListOf(*memory, sim::CTraceMemory::kIdles), script.idles);
-                EXPECT_EQ(ListOf(*memory, sim::CTraceMemory::kWaits), script.waits);
-                EXPECT_EQ(ListOf(*memory, sim::CTraceMemory::kSplitResponses), script.splitResponses);
-                EXPECT_EQ(ListOf(*memory, sim::CTraceMemory::kSplitCompletions), script.splitCompletions);
-                EXPECT_FALSE(script.transactions.empty());
-                if (bus == simdata::kVme || mode != 0) {
-                    // Transfer sampling stores neither idle clocks nor wait states.
-                    EXPECT_FALSE(script.idles.empty());
-                    if (bus != simdata::kVme) {
-                        EXPECT_FALSE(script.waits.empty());
+                for (const Setup& setup : setups) {
+                    SCOPED_TRACE(name + " depth " + std::to_string(setup.depth));
+                    const std::uint32_t after = setup.after[trigger / 50];
+                    const simdata::TraceScript played = simtest::PlayedTrace(script, setup.depth, setup.depth - after);
+                    hw = sim::CAnalyzerHW{};
+                    hw.busMode = static_cast<std::uint32_t>(bus);
+                    hw.samplingMode = static_cast<std::uint32_t>(mode);
+                    hw.depth = setup.depth;
+                    hw.registers[12] = after;
+                    ASSERT_TRUE(hw.LoadSampleTrace(folder));
+                    EXPECT_EQ(hw.reader->Path(), folder + name);
+                    EXPECT_EQ(hw.depth, setup.depth);   // the setup's, not the file's 3000
+                    EXPECT_EQ(hw.triggerSample, played.trigger);
+                    EXPECT_EQ(hw.extraWord, 1u);
+                    for (std::uint32_t p : {0u, 1u, played.trigger, setup.depth - 1})
+                        EXPECT_EQ(std::memcmp(hw.Sample(p), played.samples[p].data(), 32), 0) << p;
+                    memory.BuildIndexLists();
+                    EXPECT_EQ(ListOf(memory, sim::CTraceMemory::kTransactions), played.transactions);
+                    EXPECT_EQ(ListOf(memory, sim::CTraceMemory::kIdles), played.idles);
+                    EXPECT_EQ(ListOf(memory, sim::CTraceMemory::kWaits), played.waits);
+                    EXPECT_EQ(ListOf(memory, sim::CTraceMemory::kSplitResponses), played.splitResponses);
+                    EXPECT_EQ(ListOf(memory, sim::CTraceMemory::kSplitCompletions), played.splitCompletions);
+                    EXPECT_GT(played.transactions.size(), setup.depth / 100);
+                    if (bus == simdata::kVme || mode != 0) {
+                        // Transfer sampling stores neither idle clocks nor wait states.
+                        EXPECT_FALSE(played.idles.empty());
+                        if (bus != simdata::kVme) {
+                            EXPECT_FALSE(played.waits.empty());
+                        }
                     }
+                    if (bus == simdata::kPcix) {
+                        EXPECT_FALSE(played.splitResponses.empty());
+                        EXPECT_FALSE(played.splitCompletions.empty());
+                    } else {
+                        EXPECT_TRUE(played.splitResponses.empty());
+                    }
+                    EXPECT_EQ(memory.GapBeforeTrigger(), played.gapBeforeTrigger);
+                    EXPECT_EQ(memory.GapAfterTrigger(), played.gapAfterTrigger);
+                    EXPECT_NE(played.gapBeforeTrigger, -1);
+                    EXPECT_NE(played.gapAfterTrigger, -1);
+                    EXPECT_EQ(memory.TriggerTime(), played.times[played.trigger]);
+                    ASSERT_EQ(memory.BlockTimes().size(), (setup.depth + 1023) / 1024);
+                    EXPECT_EQ(memory.BlockTimes()[0], 0u);
+                    for (std::size_t k = 1; k < memory.BlockTimes().size(); ++k)
+                        EXPECT_EQ(memory.BlockTimes()[k], played.times[1024 * k - 1]) << k;
                 }
-                if (bus == simdata::kPcix) {
-                    EXPECT_FALSE(script.splitResponses.empty());
-                    EXPECT_FALSE(script.splitCompletions.empty());
-                } else {
-                    EXPECT_TRUE(script.splitResponses.empty());
-                }
-                EXPECT_EQ(memory->GapBeforeTrigger(), script.gapBeforeTrigger);
-                EXPECT_EQ(memory->GapAfterTrigger(), script.gapAfterTrigger);
-                EXPECT_NE(script.gapBeforeTrigger, -1);
-                EXPECT_NE(script.gapAfterTrigger, -1);
-                EXPECT_EQ(memory->TriggerTime(), script.times[script.trigger]);
-                ASSERT_EQ(memory->BlockTimes().size(), 3u);
-                EXPECT_EQ(memory->BlockTimes()[0], 0u);
-                EXPECT_EQ(memory->BlockTimes()[1], script.times[1023]);
-                EXPECT_EQ(memory->BlockTimes()[2], script.times[2047]);
             }
 }
 

@@ -87,7 +87,7 @@ public:
         clocks_.resize(wanted_);
         PlaceTriggerAndGaps();
         WriteTimes();
-        DeriveLists();
+        DeriveIndexLists(s_);
     }
 
 private:
@@ -411,9 +411,6 @@ private:
             default: VmeIdle(2 + static_cast<int>(random_.Next(5))); break;
             }
         }
-        // The idle rule of the board starts at sample 1.
-        if (!s_.tags.empty())
-            s_.tags[0].idle = false;
     }
 
     // ---- trigger, gaps, times and lists ----
@@ -447,88 +444,16 @@ private:
         const char* timeField = "RelTime";
         std::uint64_t time = 0;
         s_.times.assign(wanted_, 0);
+        s_.deltas.assign(wanted_, 0);
         for (std::uint32_t p = 0; p < wanted_; ++p) {
             const std::uint16_t tag = s_.tags[p].gap ? kGapTag : TagForClocks(clocks_[p] ? clocks_[p] : 1);
             Field(timeField, tag, s_.samples[p]);
-            if (p > 0 && tag != kGapTag)
-                time += DecodeTimeTag(tag, s_.timeBase);
+            if (tag != kGapTag)
+                s_.deltas[p] = DecodeTimeTag(tag, s_.timeBase);
+            if (p > 0)
+                time += s_.deltas[p];
             s_.times[p] = time;
         }
-    }
-
-    static void StoreRun(std::vector<IndexEntry>& list, IndexEntry& run, bool& open)
-    {
-        if (open)
-            list.push_back(run);
-        open = false;
-    }
-
-    static void Runs(const std::vector<SampleTags>& tags, bool SampleTags::*flag, std::vector<IndexEntry>& out)
-    {
-        IndexEntry run;
-        bool open = false;
-        for (std::uint32_t p = 0; p < tags.size(); ++p) {
-            if (tags[p].*flag) {
-                if (!open)
-                    run = IndexEntry{p, 0};
-                open = true;
-                ++run.length;
-            } else {
-                StoreRun(out, run, open);
-            }
-        }
-        StoreRun(out, run, open);
-    }
-
-    void DeriveLists()
-    {
-        const auto& tags = s_.tags;
-        // Transactions (VME: cycles): the entry before the first start begins at 0.
-        IndexEntry open{0, 0};
-        for (std::uint32_t p = 0; p < tags.size(); ++p) {
-            if (tags[p].start) {
-                if (p != 0)
-                    s_.transactions.push_back(open);
-                open = IndexEntry{p, s_.busMode != kVme && s_.samplingMode == 0 ? 1u : 0u};
-            } else if (tags[p].dataPhase) {
-                ++open.length;
-            }
-        }
-        s_.transactions.push_back(open);
-        Runs(tags, &SampleTags::idle, s_.idles);
-        if (s_.busMode == kVme)
-            return;
-        Runs(tags, &SampleTags::wait, s_.waits);
-        if (s_.busMode != kPcix)
-            return;
-        // Split completions run from their start to the next start; split
-        // responses from their request's start to the next start.
-        IndexEntry completion, response;
-        bool completionOpen = false, responseOpen = false;
-        std::uint32_t lastStart = 0;
-        for (std::uint32_t p = 0; p < tags.size(); ++p) {
-            if (tags[p].start) {
-                const bool closed = completionOpen;
-                StoreRun(s_.splitCompletions, completion, completionOpen);
-                if (!closed && tags[p].splitCompletionStart) {
-                    completion = IndexEntry{p, 1};
-                    completionOpen = true;
-                }
-                StoreRun(s_.splitResponses, response, responseOpen);
-                lastStart = p;
-                continue;
-            }
-            if (completionOpen)
-                ++completion.length;
-            if (responseOpen) {
-                ++response.length;
-            } else if (tags[p].splitResponse) {
-                response = IndexEntry{lastStart, p - lastStart + 1};
-                responseOpen = true;
-            }
-        }
-        StoreRun(s_.splitCompletions, completion, completionOpen);
-        StoreRun(s_.splitResponses, response, responseOpen);
     }
 
     TraceScript& s_;
@@ -541,6 +466,93 @@ private:
     std::uint32_t pendingClocks_ = 0;
     bool lastWasIdle_ = false;
 };
+
+void StoreRun(std::vector<IndexEntry>& list, IndexEntry& run, bool& open)
+{
+    if (open)
+        list.push_back(run);
+    open = false;
+}
+
+void Runs(const std::vector<SampleTags>& tags, bool SampleTags::*flag, std::vector<IndexEntry>& out)
+{
+    IndexEntry run;
+    bool open = false;
+    for (std::uint32_t p = 0; p < tags.size(); ++p) {
+        if (tags[p].*flag) {
+            if (!open)
+                run = IndexEntry{p, 0};
+            open = true;
+            ++run.length;
+        } else {
+            StoreRun(out, run, open);
+        }
+    }
+    StoreRun(out, run, open);
+}
+
+} // namespace
+
+void DeriveIndexLists(TraceScript& s)
+{
+    s.transactions.clear();
+    s.waits.clear();
+    s.idles.clear();
+    s.splitResponses.clear();
+    s.splitCompletions.clear();
+    std::vector<SampleTags> tags = s.tags;
+    // The idle rule of the VME board starts at sample 1.
+    if (s.busMode == kVme && !tags.empty())
+        tags[0].idle = false;
+    // Transactions (VME: cycles): the entry before the first start begins at 0.
+    IndexEntry open{0, 0};
+    for (std::uint32_t p = 0; p < tags.size(); ++p) {
+        if (tags[p].start) {
+            if (p != 0)
+                s.transactions.push_back(open);
+            open = IndexEntry{p, s.busMode != kVme && s.samplingMode == 0 ? 1u : 0u};
+        } else if (tags[p].dataPhase) {
+            ++open.length;
+        }
+    }
+    s.transactions.push_back(open);
+    Runs(tags, &SampleTags::idle, s.idles);
+    if (s.busMode == kVme)
+        return;
+    Runs(tags, &SampleTags::wait, s.waits);
+    if (s.busMode != kPcix)
+        return;
+    // Split completions run from their start to the next start; split
+    // responses from their request's start to the next start.
+    IndexEntry completion, response;
+    bool completionOpen = false, responseOpen = false;
+    std::uint32_t lastStart = 0;
+    for (std::uint32_t p = 0; p < tags.size(); ++p) {
+        if (tags[p].start) {
+            const bool closed = completionOpen;
+            StoreRun(s.splitCompletions, completion, completionOpen);
+            if (!closed && tags[p].splitCompletionStart) {
+                completion = IndexEntry{p, 1};
+                completionOpen = true;
+            }
+            StoreRun(s.splitResponses, response, responseOpen);
+            lastStart = p;
+            continue;
+        }
+        if (completionOpen)
+            ++completion.length;
+        if (responseOpen) {
+            ++response.length;
+        } else if (tags[p].splitResponse) {
+            response = IndexEntry{lastStart, p - lastStart + 1};
+            responseOpen = true;
+        }
+    }
+    StoreRun(s.splitCompletions, completion, completionOpen);
+    StoreRun(s.splitResponses, response, responseOpen);
+}
+
+namespace {
 
 const char* const kBusFolder[3] = {"PCI", "PCIX", "VME"};
 const char* const kBusPrefix[3] = {"pci", "pcix", "vme"};

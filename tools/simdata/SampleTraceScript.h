@@ -16,7 +16,9 @@ namespace simdata {
 
 constexpr std::uint32_t kSampleWidth = 32;   // bytes of one sample (256 bits)
 constexpr std::uint32_t kMinSamples = 64;
-constexpr std::uint32_t kDefaultSamples = 2000;
+// The recorded traces hold the analyzer setup's default trace size (32 K
+// samples), so a run of the default setup plays each record once.
+constexpr std::uint32_t kDefaultSamples = 32 * 1024;
 
 using Sample = std::array<std::uint8_t, kSampleWidth>;
 
@@ -51,6 +53,7 @@ struct TraceScript {
     std::int32_t gapAfterTrigger = -1;
     std::vector<Sample> samples;
     std::vector<std::uint64_t> times;   // running time of each sample
+    std::vector<std::uint64_t> deltas;  // the time each sample's tag adds (0 for an overflow mark)
     std::vector<SampleTags> tags;
 
     // The index lists of the trace, from the tags.
@@ -78,6 +81,10 @@ std::string TraceFileName(int busMode, int samplingMode, int triggerClass);
 // pauses longer than the counter's range has.
 TraceScript BuildTraceScript(int busMode, int samplingMode, int triggerClass, std::uint32_t samples,
                              bool overflowMarks = false);
+
+// Derives the index lists of a script from its tags, bus mode and sampling
+// mode (the board's idle rule starts at sample 1 on VME).
+void DeriveIndexLists(TraceScript& script);
 
 // Writes a field's value into a sample through a model's field definition
 // of that name (the trace tables, any sampling mode, bits below 256).

@@ -147,37 +147,6 @@ std::string ChartFileName(int busMode, int kind)
     return kChartNames[busMode][kind];
 }
 
-ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
-{
-    ChartScript c;
-    c.counters = ChartCounterCount(busMode);
-    c.subSetup = kind;
-    // Counters 12 to 15 are the bus utilization's clocks of one second of
-    // the bus clock: busy clocks, data clocks among them, burst data clocks
-    // among those, and retry clocks among the busy clocks without data; so
-    // data never exceeds busy and no share exceeds the interval.
-    const std::uint64_t second = 1000000000000ull / SampleClockPeriod(busMode);
-    for (std::uint32_t j = 0; j < samples; ++j) {
-        std::vector<std::uint64_t> values(c.counters);
-        for (std::uint32_t k = 0; k < c.counters; ++k) {
-            const std::uint32_t low = (j + 1) * (k + 3) * 17u + static_cast<std::uint32_t>(busMode * 1000 + kind * 100);
-            // The high word is not part of a counter value: the board takes the low 32 bits.
-            values[k] = (static_cast<std::uint64_t>(j + 1) << 32) | low;
-        }
-        if (c.counters > 15) {
-            const std::uint64_t busy = second * (300 + (j * 137 + kind * 50) % 500) / 1000;
-            const std::uint64_t data = busy * (550 + (j * 61) % 400) / 1000;
-            const std::uint64_t burst = data * (600 + (j * 29) % 350) / 1000;
-            const std::uint64_t retry = (busy - data) * ((j * 17) % 200) / 1000;
-            const std::uint64_t shares[4] = {busy, data, burst, retry};
-            for (int k = 0; k < 4; ++k)
-                values[12 + static_cast<std::size_t>(k)] = (static_cast<std::uint64_t>(j + 1) << 32) | shares[k];
-        }
-        c.samples.push_back(std::move(values));
-    }
-    return c;
-}
-
 const char kChartStart[] = "STATISTICS CHART DATA START";
 
 std::vector<std::uint8_t> ChartImageAt(std::size_t lengthAt, const ChartScript& chart)

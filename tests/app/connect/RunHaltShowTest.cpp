@@ -148,6 +148,9 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
     // Every sample is the record of the sample trace the simulator loaded.
     CTraceInfo info;
     ASSERT_TRUE(trace.GetTraceInfo(info));
+    // The trace has the depth the setup asked (its trace size in K samples).
+    EXPECT_EQ(info[CTraceInfo::kSampleCount], Frame()->GetRunSetup()->GetTraceSize() * 1024u);
+    EXPECT_EQ(info[CTraceInfo::kSampleCount], 32u * 1024);   // a new setup's
     const char* modes[] = {"transfer", "standard", "clock"};
     ASSERT_LT(info[CTraceInfo::kSamplingMode], 3u);
     SampleTraceFile file;

@@ -15,6 +15,8 @@
 #include "resources/ResourceIds.h"
 #include "statistics/model/StatisticsDownload.h"
 #include "statistics/model/StatisticsSetupFile.h"
+#include "chart/cf_ChartView.h"
+#include "chart/doc/StatisticsChartFill.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
 #include "chart/doc/ui/CStatisticsView.h"
 #include "statistics/CStatisticsChartDefinition.h"
@@ -238,6 +240,51 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
             ASSERT_EQ(s[c], static_cast<std::uint32_t>(recorded[c])) << "sample " << k << " slot " << c;
     }
     EXPECT_TRUE(anyCounts) << "the simulator's chart file gives counts";
+
+    // While the run goes on, the legends follow the board's samples: the Bus
+    // Utilization legend of the live chart (the window's own record when it
+    // is shown) changes from sample to sample, and its Efficiency, Data
+    // over Transactions, stays within 100 %. The windows' pictures change
+    // with them.
+    chartdoc::ChartViewRecord utilization;
+    utilization.chartIndex = 1;
+    utilization.eChartLegend = 1;
+    CStatisticsView* window = dynamic_cast<CStatisticsView*>(chart->Views()[0]);
+    ASSERT_NE(window, nullptr);
+    for (uikit::View* v : chart->Views())
+        if (auto* sv = dynamic_cast<CStatisticsView*>(v); sv && sv->GetRecord().chartIndex == 1) {
+            utilization = sv->GetRecord();
+            window = sv;
+        }
+    if (utilization.eChartLegend == 0)
+        utilization.eChartLegend = 1;
+    auto legendNow = [&] {
+        chartdoc::ChartOverlay overlay;
+        cf_ChartView probe(3, 2, 1);
+        EXPECT_TRUE(chartdoc::FillStatisticsChart(probe, chart->Samples(), utilization, &overlay));
+        return overlay.legend;
+    };
+    std::vector<std::vector<std::string>> legends;
+    std::vector<QImage> pictures;
+    for (int step = 0; step < 3; ++step) {
+        const std::size_t have = chart->Samples().GetSampleCount();
+        ASSERT_TRUE(WaitFor([&] { return chart->Samples().GetSampleCount() > have; })) << Log();
+        legends.push_back(legendNow());
+        pictures.push_back(window->RenderChart(QSize(480, 360)));
+        const std::vector<std::string>& lines = legends.back();
+        const auto efficiency = std::find_if(lines.begin(), lines.end(),
+                                             [](const std::string& l) { return l.rfind("Efficiency (", 0) == 0; });
+        ASSERT_NE(efficiency, lines.end()) << "the Bus Utilization legend names Efficiency";
+        const double percent = std::stod(efficiency->substr(std::string("Efficiency (").size()));
+        EXPECT_GT(percent, 0.0) << *efficiency;
+        EXPECT_LE(percent, 100.0) << *efficiency;
+        const chartdoc::Sample& s = *chart->Samples().GetSample(chart->Samples().GetSampleCount() - 1);
+        EXPECT_LE(s[17], s[16]) << "Data within Transactions";
+        EXPECT_LE(s[16], s[1]) << "Transactions within the sample's clocks";
+    }
+    EXPECT_NE(legends[0], legends[1]) << legends[0][0];
+    EXPECT_NE(legends[1], legends[2]) << legends[1][0];
+    EXPECT_NE(pictures[0], pictures[1]);
 
     // Save As a chart file, then a counter export (filter 5) of the samples
     // present then.

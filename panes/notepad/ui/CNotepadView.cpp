@@ -214,13 +214,12 @@ void CNotepadView::OnWordWrap()
     edit_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     limit_ = wrapLimit_;
     appbase::FrameServices().WriteProfileInt(kSection, kWrapValue, wrap ? 1 : 0);
-    edit_->setTextCursor(selection);
+    // The edit scrolls by blocks: the remembered line's block goes on top.
     const QTextBlock block = edit_->document()->findBlock(firstVisible);
     if (block.isValid())
-        edit_->verticalScrollBar()->setValue(block.firstLineNumber());
+        edit_->verticalScrollBar()->setValue(block.blockNumber());
+    edit_->setTextCursor(selection);
     edit_->ensureCursorVisible();
-    if (block.isValid() && !edit_->cursorRect(selection).intersects(edit_->viewport()->rect()))
-        edit_->verticalScrollBar()->setValue(block.firstLineNumber());
     UpdateActions();
 }
 

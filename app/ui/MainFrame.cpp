@@ -396,9 +396,55 @@ QMenu* CMainFrame::createPopupMenu() {
 // ---- Set-up step -------------------------------------------------------------
 
 void CMainFrame::SetupOptionDefaults() {
-    // The option pages read their own defaults (their set-up step); only
-    // the workspace state is written here.
+    // The option pages' numbers as stored defaults; their fonts (font
+    // records) and folders are the pages' own defaults until stored.
     app::CProfile p;
+    const char* misc = "CustomizeMiscellaneous";
+    p.DefaultInt(misc, "MenuTakeEntireRow", 1);
+    p.DefaultInt(misc, "RecentWindows", 10);
+    p.DefaultInt(misc, "RecentFiles", 6);
+    p.DefaultInt(misc, "HideMenu", 0);
+    p.DefaultInt(misc, "HideWindowsTaskbar", 0);
+    p.DefaultInt(misc, "HideMTI", 0);
+    p.DefaultInt(misc, "EscKey", 1);
+    p.DefaultInt(misc, "DialogToolTips", 0);
+    p.DefaultInt(misc, "BeepChar", 1);
+    p.DefaultInt(misc, "BeepSelection", 1);
+
+    const char* setup = "CustomizeSetupPage";
+    p.DefaultInt(setup, "EventGrid", 1);
+    p.DefaultInt(setup, "FieldSwapping", 1);
+    p.DefaultInt(setup, "FieldTooltips", 1);
+
+    const char* trace = "CustomizeTracePage";
+    p.DefaultInt(trace, "FieldSwapping", 1);
+    p.DefaultInt(trace, "BallisticMode", 3);
+    p.DefaultInt(trace, "ScrollTracking", 1);
+    p.DefaultInt(trace, "TooltipTraceField", 1);
+    p.DefaultInt(trace, "TooltipData", 1);
+    p.DefaultInt(trace, "TooltipBookMark", 1);
+    p.DefaultInt(trace, "ColorTransactionHeader", 0xA80000);
+    p.DefaultInt(trace, "ColorTransactionBody", 0);
+    p.DefaultInt(trace, "ColorProtocolError", 0xC0);
+    p.DefaultInt(trace, "ColorClock", 0xA80000);
+    p.DefaultInt(trace, "ColorLadder", 0);
+    p.DefaultInt(trace, "ColorWave", 0);
+    p.DefaultInt(trace, "ColorWaveGrid", 0xFFF5F5);
+    p.DefaultInt(trace, "ColorSearchHighlight", 0xDCDCDC);
+    p.DefaultInt(trace, "ColorDiffLine", 0xE0FFFF);
+    p.DefaultInt(trace, "ColorDiffField", 0x5BADFF);
+    p.DefaultInt(trace, "ColorSearchHighlightAndDiffLine", 0xB4FFFF);
+    p.DefaultInt(trace, "ColorSearchHighlightAndDiffField", 0x498BFF);
+
+    const char* stats = "CustomizeStatisticsSetupPage";
+    p.DefaultInt(stats, "Grid", 1);
+    p.DefaultInt(stats, "FieldSwapping", 1);
+    p.DefaultInt(stats, "FieldTooltips", 1);
+
+    const char* bat = "CustomizeBatPage";
+    p.DefaultInt(bat, "ShowDetails", 1);
+    p.DefaultInt(bat, "TooltipDetails", 0);
+
     // Workspace state: load at start, save at exit, main window and bars included.
     p.DefaultInt(kWorkspaceState, "LoadOnStartup", 1);
     p.DefaultInt(kWorkspaceState, "SaveOnExit", 1);

@@ -133,7 +133,8 @@ void CCustomizeManager::OnItemChanged(QTreeWidgetItem* item)
 
 void CCustomizeManager::ShowDialog()
 {
-    if (!remembered_ || !ActivatePage(remembered_))
+    // An open dialog stays on its page; an opening shows the page it closed on.
+    if (!isVisible() && (!remembered_ || !ActivatePage(remembered_)))
         ActivatePage(pages_.front());
     show();
     raise();

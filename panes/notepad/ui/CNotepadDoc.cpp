@@ -26,11 +26,13 @@ CNotepadView* CNotepadDoc::FirstView() const
     return nullptr;
 }
 
+std::u16string CNotepadDoc::TakeLoadedText()
+{
+    return std::move(loaded_);
+}
+
 bool CNotepadDoc::OnOpenDocument(const std::string& path)
 {
-    CNotepadView* view = FirstView();
-    if (!view)
-        return false;
     const std::optional<std::uint64_t> size = plat::FileSize(path);
     if (!size) {
         uikit::MessageBox("Failed to open document " + path + ".\nThe file cannot be read.", {}, uikit::MB_ICONERROR);
@@ -52,7 +54,11 @@ bool CNotepadDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     crlf_ = text.crlf;
-    view->SetText(text.text);
+    // The window opens after the document has read its file.
+    if (CNotepadView* view = FirstView())
+        view->SetText(text.text);
+    else
+        loaded_ = text.text;
     SetModifiedFlag(false);
     return true;
 }

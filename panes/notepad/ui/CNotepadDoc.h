@@ -24,9 +24,13 @@ public:
     bool SaveToCurrentFile();
 
     CNotepadView* FirstView() const;
+    // The text read while the document had no view yet; the view takes it
+    // when it is set up.
+    std::u16string TakeLoadedText();
     // Whether the document's lines end in "\r\n" (kept from the file read).
     bool UsesCrLf() const { return crlf_; }
 
 private:
     bool crlf_ = false;
+    std::u16string loaded_;
 };

@@ -3,6 +3,7 @@
 #include "appbase/FrameServices.h"
 #include "appbase/ui/OptionFont.h"
 #include "panes/notepad/NotepadText.h"
+#include "panes/notepad/ui/CNotepadDoc.h"
 #include "panes/notepad/ui/CNotepadFindDialog.h"
 #include "resources/ResourceIds.h"
 #include "uikit/CmdUI.h"
@@ -156,6 +157,15 @@ CNotepadView::~CNotepadView()
     appbase::IFrameServices& services = appbase::FrameServices();
     if (services.GetProfileInt(kSection, kWrapValue, kAbsent) != kAbsent)
         services.WriteProfileInt(kSection, kWrapValue, IsWordWrap() ? 1 : 0);
+}
+
+void CNotepadView::OnInitialUpdate()
+{
+    if (auto* doc = dynamic_cast<CNotepadDoc*>(GetDocument())) {
+        const std::u16string text = doc->TakeLoadedText();
+        if (!text.empty())
+            SetText(text);
+    }
 }
 
 QAction* CNotepadView::Action(unsigned id) const

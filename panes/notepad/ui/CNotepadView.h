@@ -21,6 +21,9 @@ public:
     explicit CNotepadView(uikit::Document* document);
     ~CNotepadView() override;
 
+    // Takes the text its document read before the view existed.
+    void OnInitialUpdate() override;
+
     QPlainTextEdit* Edit() const { return edit_; }
     std::u16string Text() const;
     void SetText(const std::u16string& text);

@@ -56,7 +56,10 @@ CCustomizeManager::CCustomizeManager(QWidget* parent) : QDialog(parent)
              miscPage_, fileLocationPage_, setupPage_, tracePage_, packetPage_, statisticsSetupPage_, chartPage_,
              batPage_, exerciserPage_, notepadPage_})
         AddPageToGroup(page);
-    resize(720, 560);
+    // The list shows every title whole.
+    list_->expandAll();
+    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() + 16);
+    resize(800, 580);
 
     connect(ok_, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });

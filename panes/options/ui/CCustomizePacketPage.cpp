@@ -20,8 +20,11 @@ CCustomizePacketPage::CCustomizePacketPage(QWidget* parent)
     tree_->setHeaderHidden(true);
     textPicker_ = new CColorPickerButton(this);
     backPicker_ = new CColorPickerButton(this);
-    for (CColorPickerButton* picker : {textPicker_, backPicker_})
+    for (CColorPickerButton* picker : {textPicker_, backPicker_}) {
         picker->setToolTip(tr("Choose color for the select object"));
+        picker->setMinimumSize(64, 28);
+        picker->setIconSize(QSize(40, 18));
+    }
     defaults_ = new QPushButton(tr("Default Colors"), this);
     grid->addWidget(tree_, 0, 0, 6, 1);
     grid->addWidget(new QLabel(tr("Text Color"), this), 0, 1);
@@ -109,6 +112,7 @@ void CCustomizePacketPage::OnPageSetup()
             PaintItem(child, row++);
         }
     }
+    tree_->expandAll();
     if (tree_->topLevelItemCount() > 0)
         tree_->scrollToItem(tree_->topLevelItem(0), QAbstractItemView::PositionAtTop);
     selectedRow_ = 0;

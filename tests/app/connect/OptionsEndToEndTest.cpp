@@ -16,6 +16,7 @@
 #include "panes/options/ui/CFontPickerButton.h"
 #include "setup/ui/CSetupView.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <fstream>
@@ -102,7 +103,11 @@ TEST_F(OptionsEndToEnd, FontsReachTheWindowsSurviveARestartAndResetCustomizeClea
     EXPECT_EQ(boxes[0].text, "Do you really want to reset all customize settings at next start of Quorbit?");
     EXPECT_EQ(boxes[0].caption, "Reset Customize");
     EXPECT_TRUE(Frame()->GetResetCustomize());
-    EXPECT_TRUE(MenuItem({"Tools", "Reset Customize..."})->isChecked());
+    std::vector<QMenu*> opened;
+    QAction* reset = MenuItem({"Tools", "Reset Customize..."}, &opened);
+    for (QMenu* menu : opened) emit menu->aboutToShow();
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->isChecked());
     Restart();
     ASSERT_TRUE(StartConnected());
     ASSERT_TRUE(OpenNotes());

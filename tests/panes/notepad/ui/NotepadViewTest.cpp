@@ -112,6 +112,19 @@ TEST_F(NotepadView, SizeLimitTable)
     }
 }
 
+TEST_F(NotepadView, AFileReadBeforeItsWindowExistsShowsInTheView)
+{
+    WriteAll(Path("early.txt"), "first\r\nsecond\r\n");
+    CNotepadDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Path("early.txt")));
+    auto* view = new CNotepadView(&doc);
+    view->OnInitialUpdate();
+    EXPECT_EQ(view->Edit()->toPlainText(), "first\nsecond\n");
+    ASSERT_TRUE(doc.OnSaveDocument(Path("early2.txt")));
+    EXPECT_EQ(ReadAll(Path("early2.txt")), "first\r\nsecond\r\n");
+    delete view;
+}
+
 TEST_F(NotepadView, EveryByteButNulComesBackByteForByte)
 {
     std::string bytes;

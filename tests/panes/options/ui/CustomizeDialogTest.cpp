@@ -471,4 +471,22 @@ TEST_F(CustomizeDialog, FileLocationsOkHandsAndStoresCancelKeeps)
     EXPECT_EQ(applied_["files"], 2);
 }
 
+TEST_F(CustomizeDialog, EveryPageFitsTheDialogUnclipped)
+{
+    packetDefaults_.tree = {{"TLP", "MRd", "MWr", "CplD"}, {"DLLP", "Ack", "Nak"}};
+    Make();
+    dialog_->ShowDialog();
+    const char* folder = std::getenv("QB_SCREENSHOT_DIR");
+    for (CCustomizePage* page : dialog_->Pages()) {
+        ASSERT_TRUE(dialog_->ActivatePage(page));
+        QApplication::processEvents();
+        const QSize need = page->minimumSizeHint();
+        EXPECT_LE(need.width(), page->width()) << page->Title().toStdString();
+        EXPECT_LE(need.height(), page->height()) << page->Title().toStdString();
+        if (folder)
+            dialog_->grab().save(QString::fromUtf8(folder) + QStringLiteral("/%1.png").arg(page->Id()));
+    }
+    dialog_->CancelButton()->click();
+}
+
 } // namespace

@@ -58,7 +58,10 @@ CCustomizeManager::CCustomizeManager(QWidget* parent) : QDialog(parent)
         AddPageToGroup(page);
     // The list shows every title whole.
     list_->expandAll();
-    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() + 16);
+    int widest = 0;
+    for (const CCustomizePage* page : pages_)
+        widest = std::max(widest, list_->fontMetrics().horizontalAdvance(page->Title()));
+    list_->setMinimumWidth(widest + 2 * list_->indentation() + 2 * list_->frameWidth() + 24);
     resize(800, 580);
 
     connect(ok_, &QPushButton::clicked, this, [this] { accept(); });

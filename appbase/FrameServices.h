@@ -6,6 +6,7 @@
 // debug commands, nothing shown, the Analyzer Trace page's defaults, and
 // profile values kept in memory.
 
+#include "appbase/OptionSettings.h"
 #include "comm/HwInfo.h"
 
 #include <array>
@@ -27,17 +28,6 @@ class View;
 }
 
 namespace appbase {
-
-// One font of the option pages: face, point size, weight (400 normal, 700
-// bold), italic and whether it is fixed pitch.
-struct FontInfo {
-    std::string face = "Courier";
-    int pointSize = 10;
-    bool fixedPitch = true;
-    int weight = 400;
-    bool italic = false;
-    bool operator==(const FontInfo&) const = default;
-};
 
 // The settings of the options dialog's Analyzer Trace page ("CustomizeTracePage").
 struct TraceOptions {
@@ -183,6 +173,16 @@ public:
     // zero relative to the start of the trace.
     virtual void SetPacketTimeDecodeFlag(int timeUnits);
     virtual void SetPacketTimeZero(std::int64_t zero);
+
+    // ---- Main frame: the options dialog's view pages. The base answers each
+    // page's defaults (no packet rows).
+    virtual SetupOptions GetSetupOptions();
+    virtual PacketOptions GetPacketOptions();
+    virtual StatisticsSetupOptions GetStatisticsSetupSettings();
+    virtual ChartOptions GetChartOptions();
+    virtual BatOptions GetBatOptions();
+    virtual ExerciserOptions GetExerciserOptions();
+    virtual FontInfo GetNotepadFont();
 
 private:
     std::mutex profileLock_;

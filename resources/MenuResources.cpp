@@ -123,8 +123,8 @@ constexpr MenuItem kTools[] = {
     {"Upload Firm&ware...", ID_TOOLS_UPLOAD_FIRMWARE},
     Sep,
     {"&Options...", ID_TOOLS_OPTIONS},
-    {"&Customize...", ID_CUSTOMIZE},
-    {"&Reset Customize...", ID_RESET_CUSTOMIZE},
+    {"C&ustomize...", ID_CUSTOMIZE},
+    {"Reset Customi&ze...", ID_RESET_CUSTOMIZE},
 };
 
 constexpr MenuItem kWindow[] = {

@@ -19,7 +19,22 @@ DocTemplate::~DocTemplate() = default;
 
 bool DocTemplate::MatchesExtension(const std::string& path) const {
     const std::string ext = GetDocString(res::DocString::FilterExt);
-    return !ext.empty() && plat::EqualsNoCase(plat::ExtensionOf(path), ext);
+    const std::string pathExt = plat::ExtensionOf(path);
+    if (!ext.empty() && plat::EqualsNoCase(pathExt, ext)) return true;
+    // The further patterns of the filter name: "Text Files (*.tra;*.txt)".
+    const std::string filter = GetDocString(res::DocString::FilterName);
+    const std::size_t open = filter.rfind('(');
+    const std::size_t close = filter.rfind(')');
+    if (pathExt.empty() || open == std::string::npos || close == std::string::npos || close < open) return false;
+    std::size_t start = open + 1;
+    while (start < close) {
+        std::size_t end = filter.find(';', start);
+        if (end == std::string::npos || end > close) end = close;
+        const std::string pattern = filter.substr(start, end - start);
+        if (pattern.size() > 1 && pattern[0] == '*' && plat::EqualsNoCase(pattern.substr(1), pathExt)) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string DocTemplate::NewTitle() {

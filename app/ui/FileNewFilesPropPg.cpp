@@ -34,7 +34,7 @@ struct FileNewType {
 constexpr FileNewType kFileNewTypes[] = {
     {res::IDR_SETUP, "Analyzer Setup", true},
     {131, "Exerciser", false},
-    {129, "Notepad", false},
+    {129, "Notepad", true},
     {132, "Protocol Checker", false},
     {135, "Statistics Setup", true},
 };

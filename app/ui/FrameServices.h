@@ -69,4 +69,13 @@ public:
     void RemovePacketTimeTrace(uikit::View* view) override;
     void SetPacketTimeDecodeFlag(int timeUnits) override;
     void SetPacketTimeZero(std::int64_t zero) override;
+
+    // The options dialog's view pages, asked through the main frame.
+    appbase::SetupOptions GetSetupOptions() override;
+    appbase::PacketOptions GetPacketOptions() override;
+    appbase::StatisticsSetupOptions GetStatisticsSetupSettings() override;
+    appbase::ChartOptions GetChartOptions() override;
+    appbase::BatOptions GetBatOptions() override;
+    appbase::ExerciserOptions GetExerciserOptions() override;
+    appbase::FontInfo GetNotepadFont() override;
 };

@@ -31,6 +31,7 @@
 #include "panes/busutil/UtilizationReply.h"
 #include "panes/busutil/ui/CBusUtilMeter.h"
 #include "panes/options/ui/CCustomizeManager.h"
+#include "panes/options/ui/CCustomizeFileLocationPage.h"
 #include "panes/options/ui/CCustomizeTracePage.h"
 #include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CSetupView.h"
@@ -290,6 +291,7 @@ void CMainFrame::CreatePanes() {
 }
 
 void CMainFrame::RegisterCommands() {
+    RegisterOptionCommands();
     RegisterSearchCommands();
     RegisterCompareCommands();
     RegisterMnemonicsCommands();
@@ -394,6 +396,8 @@ QMenu* CMainFrame::createPopupMenu() {
 // ---- Set-up step -------------------------------------------------------------
 
 void CMainFrame::SetupOptionDefaults() {
+    // The option pages' numbers as stored defaults; their fonts (font
+    // records) and folders are the pages' own defaults until stored.
     app::CProfile p;
     const char* misc = "CustomizeMiscellaneous";
     p.DefaultInt(misc, "MenuTakeEntireRow", 1);
@@ -406,30 +410,11 @@ void CMainFrame::SetupOptionDefaults() {
     p.DefaultInt(misc, "DialogToolTips", 0);
     p.DefaultInt(misc, "BeepChar", 1);
     p.DefaultInt(misc, "BeepSelection", 1);
-    app_.SetDialogToolTips(static_cast<int>(p.GetInt(misc, "DialogToolTips", 0)));
-    app_.SetBeepSettings(static_cast<int>(p.GetInt(misc, "BeepChar", 1)), static_cast<int>(p.GetInt(misc, "BeepSelection", 1)));
-    app_.SetRecentFileCount(static_cast<int>(p.GetInt(misc, "RecentFiles", 6)));
-
-    const char* files = "CustomizeFileLocationPage";
-    std::string documents = plat::DocumentsFolder();
-    if (!documents.empty() && documents.back() == '/') documents.pop_back();
-    const std::string appData = AppDataFolder();
-    p.DefaultString(files, "Documents", documents);
-    p.DefaultString(files, "Templates", documents + "/Quorbit5/Templates");
-    p.DefaultString(files, "Compliance", documents + "/Quorbit5/Compliance");
-    p.DefaultString(files, "Log", plat::JoinPath(appData, "TRELAX/Quorbit5/Log"));
-    app_.SetDocumentsFolder(p.GetString(files, "Documents"));
-    app_.SetTemplatesFolder(p.GetString(files, "Templates"));
-    app_.SetComplianceFolder(p.GetString(files, "Compliance"));
-    ApplyLogFolder();
 
     const char* setup = "CustomizeSetupPage";
     p.DefaultInt(setup, "EventGrid", 1);
     p.DefaultInt(setup, "FieldSwapping", 1);
     p.DefaultInt(setup, "FieldTooltips", 1);
-    p.DefaultString(setup, "EventFont", "Courier");
-    p.DefaultString(setup, "SeqTextFont", "Courier");
-    p.DefaultString(setup, "SeqDiagramFont", "Times New Roman");
 
     const char* trace = "CustomizeTracePage";
     p.DefaultInt(trace, "FieldSwapping", 1);
@@ -450,38 +435,21 @@ void CMainFrame::SetupOptionDefaults() {
     p.DefaultInt(trace, "ColorDiffField", 0x5BADFF);
     p.DefaultInt(trace, "ColorSearchHighlightAndDiffLine", 0xB4FFFF);
     p.DefaultInt(trace, "ColorSearchHighlightAndDiffField", 0x498BFF);
-    p.DefaultString(trace, "Font", "Courier");
-    p.DefaultString(trace, "FontLadder", "Courier");
 
     const char* stats = "CustomizeStatisticsSetupPage";
     p.DefaultInt(stats, "Grid", 1);
     p.DefaultInt(stats, "FieldSwapping", 1);
     p.DefaultInt(stats, "FieldTooltips", 1);
-    p.DefaultString(stats, "Font", "Courier");
 
     const char* bat = "CustomizeBatPage";
     p.DefaultInt(bat, "ShowDetails", 1);
     p.DefaultInt(bat, "TooltipDetails", 0);
-    p.DefaultString(bat, "BatFont", "Times New Roman");
-
-    p.DefaultString("CustomizeNotepadPage", "Font", "Courier");
 
     // Workspace state: load at start, save at exit, main window and bars included.
     p.DefaultInt(kWorkspaceState, "LoadOnStartup", 1);
     p.DefaultInt(kWorkspaceState, "SaveOnExit", 1);
     p.DefaultInt(kWorkspaceState, "IncludeMainWindow", 1);
     p.DefaultInt(kWorkspaceState, "IncludeBars", 1);
-}
-
-void CMainFrame::InitializeOptionPages(app::CProfile& profile) {
-    if (!customize_) customize_ = new CCustomizeManager(this);
-    // OK of the customize dialog: the analyzer setup windows take their fonts again.
-    connect(customize_, &QDialog::accepted, this, &CMainFrame::ApplySetupSettings, Qt::UniqueConnection);
-    // ... and the log folder is read again: the crash handler's files follow it.
-    connect(customize_, &QDialog::accepted, this, &CMainFrame::ApplyLogFolder, Qt::UniqueConnection);
-    // The page's defaults are those of a settings base without stored values.
-    customize_->GetTracePage()->Initialize(appbase::TraceOptions{}, &profile.Store(),
-                                           profile.SectionKey("CustomizeTracePage"), [this] { ApplyTraceSettings(); });
 }
 
 void CMainFrame::ShowCustomizePage(int page) {
@@ -494,20 +462,14 @@ appbase::TraceOptions CMainFrame::GetTraceOptions() const {
 }
 
 setupui::PacketDisplayOptions CMainFrame::GetPacketOptions(CModelDefinition* model) const {
-    return setupui::ReadPacketDisplayOptions(model, font());
+    return setupui::ReadPacketDisplayOptions(model);
 }
 
-// The "Log" setting into the application and the crash handler's prepared paths.
+// The File Locations page's log folder into the application and the crash
+// handler's prepared paths.
 void CMainFrame::ApplyLogFolder() {
-    app::CProfile p;
-    app_.SetLogFolder(p.GetString("CustomizeFileLocationPage", "Log"));
+    if (customize_) app_.SetLogFolder(customize_->GetFileLocationPage()->GetSettings().log);
     app::SetCrashReportLogFolder(crash::GetLogFolderPath());
-}
-
-void CMainFrame::ApplySetupSettings() {
-    for (uikit::MdiChildFrame* child : ChildFrames())
-        for (CSetupView* view : child->findChildren<CSetupView*>())
-            view->ApplyFonts();
 }
 
 void CMainFrame::ApplyTraceSettings() {

@@ -151,9 +151,41 @@ public:
     setupui::PacketDisplayOptions GetPacketOptions(CModelDefinition* model) const;
     // Every trace view re-reads the trace options.
     void ApplyTraceSettings();
-    // Every analyzer setup window re-reads its sequencer fonts.
+    // Every analyzer setup window re-reads its event view options and its sequencer fonts.
     void ApplySetupSettings();
     void ApplyLogFolder();
+
+    // ---- The options dialog's other pages (MainFrameOptions.cpp): getters
+    // asking the pages, and appliers pushing a page's settings to its windows.
+    appbase::SetupOptions GetSetupOptions() const;
+    appbase::PacketOptions GetPacketOptions() const;
+    appbase::StatisticsSetupOptions GetStatisticsSetupSettings() const;
+    appbase::ChartOptions GetChartOptions() const;
+    appbase::BatOptions GetBatOptions() const;
+    appbase::ExerciserOptions GetExerciserOptions() const;
+    appbase::FontInfo GetNotepadFont() const;
+    struct FullScreenOptions {
+        int hideMenu = 0;
+        int hideWindowsTaskbar = 0;
+        int hideMTI = 0;
+        int escKey = 1;
+    };
+    void SetFullScreenOptions(int hideMenu, int hideWindowsTaskbar, int hideMTI, int escKey);
+    const FullScreenOptions& GetFullScreenOptions() const { return fullScreen_; }
+    void SetMenuTakeEntireRow(int flag);
+    bool GetMenuTakeEntireRow() const { return menuTakeEntireRow_; }
+    // The number of windows the Window menu lists, stored clamped to 0 to 30.
+    void SetRecentWindowCount(int count);
+    int GetRecentWindowCount() const { return recentWindows_; }
+    void ApplyPacketSettings();
+    void ApplyStatisticsSetupSettings();
+    void ApplyChartSettings();
+    void ApplyBatViewSettings();
+    void ApplyExerciserSettings();
+    void ApplyNotepadSettings();
+    // Reset Customize (34085): asks, then the settings are reset at the next start.
+    void OnResetCustomize();
+    bool GetResetCustomize() const { return resetCustomize_; }
 
     IWorkSpace* GetWorkSpace() const;
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
@@ -484,6 +516,7 @@ private:
     void RegisterHardwareCommands();
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
+    void RegisterOptionCommands();
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
     void OnBoardInfo(CMessage* message);
     void UpdateBusPanes(const HwInfo_T& record);
@@ -507,6 +540,10 @@ private:
     CBusUtilMeter* busUtil_ = nullptr;
     busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
+    FullScreenOptions fullScreen_;
+    bool menuTakeEntireRow_ = false;
+    int recentWindows_ = 10;
+    bool resetCustomize_ = false;
     QSplashScreen* splash_ = nullptr;
     std::unique_ptr<CCommDispatcher> dispatcher_;
     HwInfo_T hwInfo_ = MakeInitialHwInfo();

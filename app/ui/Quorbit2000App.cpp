@@ -18,6 +18,8 @@
 #include "app/ui/InstanceRequestServer.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderDoc.h"
+#include "panes/notepad/ui/CNotepadDoc.h"
+#include "panes/notepad/ui/CNotepadView.h"
 #include "app/ui/FileNewPropSheet.h"
 #include "app/ui/FrameServices.h"
 #include "app/ui/SetupDocType.h"
@@ -292,6 +294,12 @@ void CQuorbit2000App::CreateDocTemplates() {
             AddDocTemplate(std::make_unique<uikit::DocTemplate>(
                 id, [] { return std::make_unique<CStatisticsDoc>(); },
                 [](uikit::Document* doc) -> uikit::View* { return new CStatisticsView(doc); }));
+            continue;
+        }
+        if (id == res::IDR_NOTEPAD) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CNotepadDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CNotepadView(doc); }));
             continue;
         }
         if (id == res::IDR_TRACE) {

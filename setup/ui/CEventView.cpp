@@ -108,9 +108,10 @@ int CEventView::FillEvents()
 void CEventView::ApplyDisplayOptions(bool redraw)
 {
     CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
-    const setupui::PacketDisplayOptions options = setupui::ReadPacketDisplayOptions(packet_ ? model : nullptr, font());
+    const setupui::PacketDisplayOptions options = setupui::ReadPacketDisplayOptions(packet_ ? model : nullptr);
     if (grid_) {
         grid_->SetFieldTooltips(options.fieldTooltips);
+        grid_->setFont(options.eventFont);
         grid_->SetDefRowHeight(grid_->fontMetrics().height() + 4);
         if (redraw) {
             refitPending_ = true;

@@ -16,7 +16,7 @@
 #include "setup/ui/CSetupDoc.h"
 #include "setup/ui/CSetupView.h"
 #include "setup/ui/ISequencerEditHost.h"
-#include "setup/ui/SetupFonts.h"
+#include "appbase/ui/OptionFont.h"
 #include "setup/ui/SetupPopupMenus.h"
 #include "uikit/MessageBox.h"
 
@@ -455,11 +455,9 @@ void CSequecerEditView::UpdateCaret()
 
 void CSequecerEditView::ApplyFont()
 {
-    // The "SeqTextFont" setting; the fixed system font without one.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (setupui::FontFromSetting(
-            appbase::FrameServices().GetProfileString(setupui::kSetupOptionsSection, "SeqTextFont", ""), font))
-        font.setStyleHint(QFont::TypeWriter);
+    // The Analyzer Setup page's text sequencer font.
+    QFont font = appbase::ToQFont(appbase::FrameServices().GetSetupOptions().seqTextFont);
+    font.setStyleHint(QFont::TypeWriter);
     ApplyFont(font);
 }
 

@@ -15,7 +15,7 @@
 #include "setup/ui/CSequecerEditView.h"
 #include "setup/ui/CSequencerView.h"
 #include "setup/ui/CSetupDoc.h"
-#include "setup/ui/SetupFonts.h"
+#include "appbase/ui/OptionFont.h"
 #include "setup/ui/SetupPopupMenus.h"
 #include "uikit/MessageBox.h"
 
@@ -33,7 +33,6 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kDiagramOptionsSection = setupui::kSetupOptionsSection;
 constexpr int kDiagramMaxShifts = 8;
 } // namespace
 
@@ -73,10 +72,10 @@ void CSequencerDiagramView::SelectObject(int state, int transition)
 
 void CSequencerDiagramView::ApplyOptions()
 {
-    appbase::IFrameServices& services = appbase::FrameServices();
-    tooltips_ = services.GetProfileInt(kDiagramOptionsSection, "FieldTooltips", 1) != 0;
-    const std::string font = services.GetProfileString(kDiagramOptionsSection, "SeqDiagramFont", "");
-    hasFont_ = setupui::FontFromSetting(font, font_);
+    const appbase::SetupOptions options = appbase::FrameServices().GetSetupOptions();
+    tooltips_ = options.fieldTooltips != 0;
+    font_ = appbase::ToQFont(options.seqDiagramFont);
+    hasFont_ = true;
     Redraw();
 }
 

@@ -108,9 +108,12 @@ CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
 
 void CSetupView::ApplyFonts()
 {
-    for (const Page& p : pages_)
+    for (const Page& p : pages_) {
+        if (p.events)
+            p.events->ApplyDisplayOptions(true);
         if (p.sequencers)
             p.sequencers->ApplyFonts();
+    }
 }
 
 CSetupView::~CSetupView() = default;

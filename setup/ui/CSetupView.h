@@ -44,8 +44,8 @@ public:
     void OnInitialUpdate() override;
     // Fills every page's events and sequencer listings again.
     void Refresh();
-    // The sequencer fonts and diagram options again on every page (after
-    // the customize options changed).
+    // The event view options, the sequencer fonts and diagram options again
+    // on every page (after the customize options changed).
     void ApplyFonts();
 
     bool IsTabbed() const { return tabs_ != nullptr; }

@@ -1,5 +1,7 @@
 #include "statistics/ui/CStatisticsSetupView.h"
 
+#include "appbase/FrameServices.h"
+#include "appbase/ui/OptionFont.h"
 #include "model/CModelDefinition.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
@@ -77,7 +79,22 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub)
     p.splitter->addWidget(counterPane);
     p.splitter->addWidget(p.charts);
     connect(p.counterPages, &QComboBox::currentIndexChanged, this, [this, sub] { FillCounters(sub); });
+    ApplyGridSettings(p);
     return p;
+}
+
+void CStatisticsSetupView::ApplyGridSettings(const Page& p)
+{
+    const QFont font = appbase::ToQFont(appbase::FrameServices().GetStatisticsSetupSettings().font);
+    for (QWidget* list : {static_cast<QWidget*>(p.events), static_cast<QWidget*>(p.counters),
+                          static_cast<QWidget*>(p.charts)})
+        list->setFont(font);
+}
+
+void CStatisticsSetupView::ApplyGridSettings()
+{
+    for (const Page& p : pages_)
+        ApplyGridSettings(p);
 }
 
 void CStatisticsSetupView::FillPage(int sub, int counterPage)

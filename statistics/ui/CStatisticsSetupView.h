@@ -66,6 +66,8 @@ public:
     QListWidget* GetChartList(int tab) const;
 
     CStatisticsViewState GetViewState() const;
+    // The Statistics Setup page's font on every page's lists again.
+    void ApplyGridSettings();
 
     // The statistics download of the counter page in use: the event block
     // (device command 604) and the 76-byte header (602) at the board's
@@ -99,6 +101,7 @@ private:
         QListWidget* charts = nullptr;
     };
     Page MakePage(int sub);
+    void ApplyGridSettings(const Page& p);
     void FillPage(int sub, int counterPage);
     void FillCounters(int sub);
 

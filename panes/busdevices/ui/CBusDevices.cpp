@@ -106,6 +106,12 @@ CBusDevices::CBusDevices(BusDevicesServices services, QWidget* parent)
     connect(treeCtrl_, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
 }
 
+void CBusDevices::ApplyFontSettings(const QFont& font) {
+    for (QWidget* w : {static_cast<QWidget*>(layoutPage_), static_cast<QWidget*>(infoPage_),
+                       static_cast<QWidget*>(vpdPage_), static_cast<QWidget*>(registerList_)})
+        w->setFont(font);
+}
+
 CBusDevices::~CBusDevices() {
     if (worker_.joinable()) worker_.join();
 }

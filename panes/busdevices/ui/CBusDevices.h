@@ -55,6 +55,9 @@ public:
     ~CBusDevices() override;
 
     // The frame's operations.
+    // The Exerciser page's font on the header layout, information and VPD
+    // pages and the register list.
+    void ApplyFontSettings(const QFont& font);
     void RunFirstScan();
     void ShowScanData(const std::uint8_t* data, std::size_t size, std::uint32_t busKind, std::uint32_t exerciser);
     void AddScanRecord(const std::uint8_t* payload, std::size_t size);       // a 112 reply (prefix and record)

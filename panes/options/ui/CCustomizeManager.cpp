@@ -1,5 +1,14 @@
 #include "panes/options/ui/CCustomizeManager.h"
 
+#include "panes/options/ui/CCustomizeBatPage.h"
+#include "panes/options/ui/CCustomizeChartPage.h"
+#include "panes/options/ui/CCustomizeExerciserPage.h"
+#include "panes/options/ui/CCustomizeFileLocationPage.h"
+#include "panes/options/ui/CCustomizeMiscPage.h"
+#include "panes/options/ui/CCustomizeNotepadPage.h"
+#include "panes/options/ui/CCustomizePacketPage.h"
+#include "panes/options/ui/CCustomizeSetupPage.h"
+#include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
 #include "panes/options/ui/CCustomizeTracePage.h"
 
 #include <QDialogButtonBox>
@@ -32,8 +41,28 @@ CCustomizeManager::CCustomizeManager(QWidget* parent) : QDialog(parent)
     layout->addLayout(body, 1);
     layout->addWidget(buttons);
 
+    miscPage_ = new CCustomizeMiscPage(stack_);
+    fileLocationPage_ = new CCustomizeFileLocationPage(stack_);
+    setupPage_ = new CCustomizeSetupPage(stack_);
     tracePage_ = new CCustomizeTracePage(stack_);
-    AddPageToGroup(tracePage_);
+    packetPage_ = new CCustomizePacketPage(stack_);
+    statisticsSetupPage_ = new CCustomizeStatisticsSetupPage(stack_);
+    chartPage_ = new CCustomizeChartPage(stack_);
+    batPage_ = new CCustomizeBatPage(stack_);
+    exerciserPage_ = new CCustomizeExerciserPage(stack_);
+    notepadPage_ = new CCustomizeNotepadPage(stack_);
+    // The list's order: the two User Interface pages, then the views.
+    for (CCustomizePage* page : std::initializer_list<CCustomizePage*>{
+             miscPage_, fileLocationPage_, setupPage_, tracePage_, packetPage_, statisticsSetupPage_, chartPage_,
+             batPage_, exerciserPage_, notepadPage_})
+        AddPageToGroup(page);
+    // The list shows every title whole.
+    list_->expandAll();
+    int widest = 0;
+    for (const CCustomizePage* page : pages_)
+        widest = std::max(widest, list_->fontMetrics().horizontalAdvance(page->Title()));
+    list_->setMinimumWidth(widest + 2 * list_->indentation() + 2 * list_->frameWidth() + 24);
+    resize(800, 580);
 
     connect(ok_, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
@@ -110,7 +139,8 @@ void CCustomizeManager::OnItemChanged(QTreeWidgetItem* item)
 
 void CCustomizeManager::ShowDialog()
 {
-    if (!remembered_ || !ActivatePage(remembered_))
+    // An open dialog stays on its page; an opening shows the page it closed on.
+    if (!isVisible() && (!remembered_ || !ActivatePage(remembered_)))
         ActivatePage(pages_.front());
     show();
     raise();
@@ -120,8 +150,10 @@ void CCustomizeManager::ShowDialog()
 void CCustomizeManager::ShowPage(int index)
 {
     ShowDialog();
-    if (index == kAnalyzerTracePage)
-        ActivatePage(tracePage_);
+    CCustomizePage* pages[8] = {setupPage_, tracePage_,     statisticsSetupPage_, chartPage_,
+                                batPage_,   exerciserPage_, nullptr,              notepadPage_};
+    if (index >= 0 && index < 8 && pages[index])
+        ActivatePage(pages[index]);
 }
 
 void CCustomizeManager::Close(bool ok)

@@ -6,3 +6,10 @@ CCustomizePage::CCustomizePage(const QString& title, const QString& group, int i
 {
     setObjectName(title);
 }
+
+void CCustomizePage::SetSection(plat::SettingsStore* store, const std::string& key, std::function<void()> applier)
+{
+    store_ = store;
+    key_ = key;
+    applier_ = std::move(applier);
+}

@@ -6,6 +6,11 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
+namespace plat { class SettingsStore; }
+
 class CCustomizePage : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +29,22 @@ public:
     // OK (ok true) or Cancel; false on OK keeps the dialog open on the page.
     virtual bool OnClosePage(bool ok) = 0;
 
+    // Where the page keeps its settings (an empty key: neither read, stored
+    // nor applied at initialisation) and what pushes them to the windows.
+    void SetSection(plat::SettingsStore* store, const std::string& key, std::function<void()> applier);
+    bool HasSection() const { return store_ && !key_.empty(); }
+    plat::SettingsStore& Store() const { return *store_; }
+    const std::string& Key() const { return key_; }
+    void RunApplier() const
+    {
+        if (applier_)
+            applier_();
+    }
+
 private:
+    plat::SettingsStore* store_ = nullptr;
+    std::string key_;
+    std::function<void()> applier_;
     QString title_;
     QString group_;
     int id_;

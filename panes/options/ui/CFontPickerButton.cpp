@@ -37,14 +37,45 @@ bool CFontPickerButton::SetSampleFont(const appbase::FontInfo& font)
     return true;
 }
 
+namespace {
+
+CFontPickerButton::FontDialogResponder& FontResponder()
+{
+    static CFontPickerButton::FontDialogResponder responder;
+    return responder;
+}
+
+} // namespace
+
+void CFontPickerButton::SetFontDialogResponder(FontDialogResponder responder)
+{
+    FontResponder() = std::move(responder);
+}
+
+QList<int> CFontPickerButton::OfferedSizes() const
+{
+    QList<int> sizes = QFontDatabase::standardSizes();
+    if (!unlimitedSize_)
+        sizes.removeIf([](int size) { return size < 7 || size > 20; });
+    return sizes;
+}
+
 void CFontPickerButton::ShowFontDialog()
 {
-    QFontDialog dialog(ToQFont(font_), this);
-    dialog.setOption(QFontDialog::MonospacedFonts, fixedPitch_);
-    dialog.setOption(QFontDialog::ScalableFonts, !fixedPitch_);
-    if (dialog.exec() != QDialog::Accepted || !buddy_)
+    std::optional<QFont> picked;
+    if (FontResponder()) {
+        picked = FontResponder()(*this, ToQFont(font_));
+    } else {
+        QFontDialog dialog(ToQFont(font_), this);
+        dialog.setOption(QFontDialog::MonospacedFonts, fixedPitch_);
+        dialog.setOption(QFontDialog::ScalableFonts, !fixedPitch_);
+        dialog.setOption(QFontDialog::ProportionalFonts, !fixedPitch_);
+        if (dialog.exec() == QDialog::Accepted)
+            picked = dialog.selectedFont();
+    }
+    if (!picked || !buddy_)
         return;
-    const QFont chosen = dialog.selectedFont();
+    const QFont chosen = *picked;
     appbase::FontInfo font;
     font.face = chosen.family().toStdString();
     int points = chosen.pointSize() > 0 ? chosen.pointSize() : 10;

@@ -7,6 +7,9 @@
 
 #include <QPushButton>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 
 class CFontPickerButton : public QPushButton {
@@ -24,6 +27,21 @@ public:
     // The sample "%d pt, %s" with fixed pitch, else the face alone; false without a buddy.
     bool SetSampleFont(const appbase::FontInfo& font);
     void ShowFontDialog();
+    // Gives the button the font and writes the sample by the fixed-pitch rule.
+    void SetFontWithSample(const appbase::FontInfo& font)
+    {
+        font_ = font;
+        SetSampleFont(font);
+    }
+    bool IsFixedPitchOnly() const { return fixedPitch_; }
+    bool IsUnlimitedSize() const { return unlimitedSize_; }
+    // The point sizes the dialog offers: 7 to 20 unless unlimited.
+    QList<int> OfferedSizes() const;
+
+    // Tests answer the font dialog: given the button and the font it starts
+    // from, the chosen font or none (cancelled). Empty: the real dialog.
+    using FontDialogResponder = std::function<std::optional<QFont>(CFontPickerButton&, const QFont&)>;
+    static void SetFontDialogResponder(FontDialogResponder responder);
 
     static QFont ToQFont(const appbase::FontInfo& font);
 

@@ -42,6 +42,9 @@
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "panes/options/ui/CColorPickerButton.h"
+#include "panes/options/ui/CCustomizeManager.h"
+#include "panes/options/ui/CCustomizePacketPage.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/GridCell.h"
 #include "uikit/StatusBar.h"
@@ -51,6 +54,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QTest>
 
 namespace {
@@ -298,9 +302,21 @@ TEST_F(SerialTraceSearchSheet, APacketColourInTheSettingsShowsInTheSetupWindowAn
     CSerialTraceView* view = Open();
     ASSERT_NE(view, nullptr);
     CMainFrame* frame = Frame();
-    // The TLP class entry's background, as the Packet page stores it
+    // The TLP class entry's background chosen on the Packet page
     // (0x00BBGGRR): RGB 0x563412 on screen.
-    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_TLP_B", 0x123456);
+    ASSERT_TRUE(frame->ExecuteCommand(res::ID_CUSTOMIZE));
+    CCustomizeManager* customize = frame->GetCustomizeManager();
+    ASSERT_TRUE(customize->ActivatePage(customize->GetPacketPage()));
+    QTreeWidget* rows = customize->GetPacketPage()->Tree();
+    QTreeWidgetItem* tlp = nullptr;
+    for (int g = 0; g < rows->topLevelItemCount(); ++g)
+        if (rows->topLevelItem(g)->text(0) == QStringLiteral("TLP"))
+            tlp = rows->topLevelItem(g);
+    ASSERT_NE(tlp, nullptr);
+    rows->setCurrentItem(tlp);
+    customize->GetPacketPage()->BackPicker()->ChooseColor(0x123456);
+    customize->OkButton()->click();
+    EXPECT_EQ(appbase::FrameServices().GetProfileInt("CustomizePacketPage", "TLP_TLP_B", 0), 0x123456u);
     constexpr std::uint32_t kShown = 0x563412;
     // The first cols cells of the editor's TLP rows (all: -1), and how many
     // rows are TLPs.

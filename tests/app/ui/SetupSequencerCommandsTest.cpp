@@ -9,6 +9,8 @@
 #include "app/Profile.h"
 #include "comm/Message.h"
 #include "panes/options/ui/CCustomizeManager.h"
+#include "panes/options/ui/CCustomizeSetupPage.h"
+#include "panes/options/ui/CFontPickerButton.h"
 #include "platform/Files.h"
 #include "setup/analyzer/CEventPatternInterface.h"
 #include "setup/analyzer/CSetup.h"
@@ -78,11 +80,15 @@ TEST_F(SetupSequencerCommandsTest, CustomizeOkGivesTheSequencerTextItsFont)
     CSequecerEditView* text = pane->GetTextEditView(1);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->font().family(), "Courier");   // the setting's default
-    app::CProfile().WriteString("CustomizeSetupPage", "SeqTextFont", "DejaVu Sans Mono");
-    EXPECT_EQ(text->font().family(), "Courier");
     CCustomizeManager* customize = Frame()->GetCustomizeManager();
     ASSERT_NE(customize, nullptr);
     ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_CUSTOMIZE));
+    ASSERT_TRUE(customize->ActivatePage(customize->GetSetupPage()));
+    CFontPickerButton::SetFontDialogResponder(
+        [](CFontPickerButton&, const QFont&) { return QFont(QStringLiteral("DejaVu Sans Mono"), 10); });
+    customize->GetSetupPage()->SeqTextFontButton()->click();
+    CFontPickerButton::SetFontDialogResponder({});
+    EXPECT_EQ(text->font().family(), "Courier");   // not before OK or Apply
     customize->OkButton()->click();
     for (int page : {0, 1})
         EXPECT_EQ(pane->GetTextEditView(page)->font().family(), "DejaVu Sans Mono") << page;

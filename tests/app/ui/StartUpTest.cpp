@@ -85,8 +85,7 @@ TEST_F(StartUpTest, FreshStartWritesTheSettingsDefaults) {
         {"CustomizeMiscellaneous", "EscKey", 1, nullptr},            {"CustomizeMiscellaneous", "DialogToolTips", 0, nullptr},
         {"CustomizeMiscellaneous", "BeepChar", 1, nullptr},          {"CustomizeMiscellaneous", "BeepSelection", 1, nullptr},
         {"CustomizeSetupPage", "EventGrid", 1, nullptr},             {"CustomizeSetupPage", "FieldSwapping", 1, nullptr},
-        {"CustomizeSetupPage", "FieldTooltips", 1, nullptr},         {"CustomizeSetupPage", "EventFont", 0, "Courier"},
-        {"CustomizeSetupPage", "SeqTextFont", 0, "Courier"},         {"CustomizeSetupPage", "SeqDiagramFont", 0, "Times New Roman"},
+        {"CustomizeSetupPage", "FieldTooltips", 1, nullptr},
         {"CustomizeTracePage", "FieldSwapping", 1, nullptr},         {"CustomizeTracePage", "BallisticMode", 3, nullptr},
         {"CustomizeTracePage", "ScrollTracking", 1, nullptr},        {"CustomizeTracePage", "TooltipTraceField", 1, nullptr},
         {"CustomizeTracePage", "TooltipData", 1, nullptr},           {"CustomizeTracePage", "TooltipBookMark", 1, nullptr},
@@ -98,11 +97,9 @@ TEST_F(StartUpTest, FreshStartWritesTheSettingsDefaults) {
         {"CustomizeTracePage", "ColorDiffLine", 0xE0FFFF, nullptr},  {"CustomizeTracePage", "ColorDiffField", 0x5BADFF, nullptr},
         {"CustomizeTracePage", "ColorSearchHighlightAndDiffLine", 0xB4FFFF, nullptr},
         {"CustomizeTracePage", "ColorSearchHighlightAndDiffField", 0x498BFF, nullptr},
-        {"CustomizeTracePage", "Font", 0, "Courier"},                {"CustomizeTracePage", "FontLadder", 0, "Courier"},
         {"CustomizeStatisticsSetupPage", "Grid", 1, nullptr},        {"CustomizeStatisticsSetupPage", "FieldSwapping", 1, nullptr},
-        {"CustomizeStatisticsSetupPage", "FieldTooltips", 1, nullptr}, {"CustomizeStatisticsSetupPage", "Font", 0, "Courier"},
+        {"CustomizeStatisticsSetupPage", "FieldTooltips", 1, nullptr},
         {"CustomizeBatPage", "ShowDetails", 1, nullptr},             {"CustomizeBatPage", "TooltipDetails", 0, nullptr},
-        {"CustomizeBatPage", "BatFont", 0, "Times New Roman"},       {"CustomizeNotepadPage", "Font", 0, "Courier"},
     };
     plat::SettingsStore& store = env.Store();
     for (const Default& d : defaults) {
@@ -111,13 +108,16 @@ TEST_F(StartUpTest, FreshStartWritesTheSettingsDefaults) {
         else EXPECT_EQ(store.GetDword(key, d.value), std::optional<std::uint32_t>(d.number)) << d.section << " " << d.value;
     }
     // Values of the pages that are not stored by the section read.
-    EXPECT_EQ(store.EnumValues(std::string(kRoot) + "\\CustomizeTracePage").size(), 20u);
+    EXPECT_EQ(store.EnumValues(std::string(kRoot) + "\\CustomizeTracePage").size(), 18u);
+    // Fonts are font records, stored by the pages only: no face name strings.
+    EXPECT_FALSE(store.ValueExists(std::string(kRoot) + "\\CustomizeSetupPage", "EventFont"));
+    EXPECT_FALSE(store.ValueExists(std::string(kRoot) + "\\CustomizeNotepadPage", "Font"));
     // The miscellaneous page's values reach the application.
     int charBeep = 0, selectionBeep = 0;
     app->GetBeepSettings(charBeep, selectionBeep);
     EXPECT_EQ(charBeep, 1);
     EXPECT_EQ(selectionBeep, 1);
-    EXPECT_EQ(app->GetDocumentsFolder(false), plat::DocumentsFolder().substr(0, plat::DocumentsFolder().size() - 1));
+    EXPECT_EQ(app->GetDocumentsFolder(false), plat::DocumentsFolder() + "Quorbit/Documents");
 
     // A value the user changed is kept.
     app->Finish();

@@ -123,6 +123,8 @@ public:
     // The instrument's exerciser information request is open (board initialisation).
     void SetExerInfoRequestOpen(bool open) { exerInfoOpen_ = open; }
 
+    // The value text of an "event" pair with the script values put in.
+    std::string EventValueText(const std::string& value) const;
     // A condition as IF evaluates it; false when an operand is not recognised.
     bool EvaluateCondition(const std::string& left, const std::string& op, const std::string& right,
                            bool& result) const;
@@ -146,7 +148,6 @@ private:
     void Send(std::uint16_t command, const void* payload, std::uint32_t length);
     bool SelectSubSetup(const std::vector<std::string>& tokens, const std::string& operand);
     bool ReadAssignmentValue(const std::string& text, std::uint64_t& value) const;
-    std::string EventValueText(const std::string& value) const;
     // Modal prompts: posts arriving while one is open are held until it closes.
     template <typename F> auto Modal(F&& show);
     bool HoldWhileModal(unsigned message, int wParam);

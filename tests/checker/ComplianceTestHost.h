@@ -8,7 +8,7 @@
 #include "checker/compliance/CComplianceTestExecuter.h"
 #include "checker/compliance/IComplianceHost.h"
 #include "comm/Message.h"
-#include "support/BusModels.h"
+#include "tests/support/BusModels.h"
 
 #include <cstdint>
 #include <cstring>

@@ -232,7 +232,15 @@ void CComplianceTestExecuter::RunStatement(int index)
 {
     if (!running_)
         return;
+    // A jump reached from a statement goes round the owner's queue: a GOTO
+    // onto itself or a chain of jumps never grows the stack or holds the GUI.
+    if (inStatement_) {
+        host_.PostMessage(kMsgExecuteStatement, index);
+        return;
+    }
+    inStatement_ = true;
     ExecuteStatement(index);
+    inStatement_ = false;
 }
 
 void CComplianceTestExecuter::Send(std::uint16_t command, const void* payload, std::uint32_t length)

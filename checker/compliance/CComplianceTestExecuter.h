@@ -174,6 +174,7 @@ private:
     std::uint64_t resetGeneration_ = 0;   // which started timer a firing belongs to
     std::uint64_t waitGeneration_ = 0;
     int modalDepth_ = 0;
+    bool inStatement_ = false;
     std::vector<std::pair<unsigned, int>> held_;
 
     // Device under test and instrument.

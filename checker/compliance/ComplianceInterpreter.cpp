@@ -11,7 +11,7 @@ namespace compliance {
 
 void CComplianceTestExecuter::ExecuteStatement(int index)
 {
-    if (HoldWhileModal(kMsgExecuteStatement, index))
+    if (HoldWhileModal(kMsgExecuteStatement, index) || !running_)
         return;
     if (index < 0 || static_cast<std::size_t>(index) >= test_.Statements.size()) {
         QuitTest(0);

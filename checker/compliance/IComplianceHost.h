@@ -5,11 +5,14 @@
 // Everything is called on the GUI thread.
 
 #include "checker/compliance/ComplianceScript.h"
+#include "comm/HwInfo.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class CCommDispatcher;
 
 namespace compliance {
 
@@ -63,6 +66,17 @@ public:
     virtual void CancelOneShotTimer(std::uint64_t token) = 0;
     // The run state changed: the sheet updates its buttons.
     virtual void UpdateButtons() {}
+
+    // ---- The main frame's calls to an open sheet (it sits in consumer slot 8)
+    // 1 the analyzer triggered, 2 the protocol checker found violations.
+    virtual void OnTriggered(int /*kind*/) {}
+    // A completed or halted trace, to be read through the dispatcher.
+    virtual void OnTraceCompleted(CCommDispatcher* /*dispatcher*/) {}
+    // The trace load ended with a trace, or with an empty one.
+    virtual void OnTraceLoaded() {}
+    virtual void OnTraceEmpty() {}
+    virtual void OnConnectionChanged(int /*state*/) {}
+    virtual void OnBoardInfoChanged(const HwInfo_T& /*record*/) {}
 };
 
 } // namespace compliance

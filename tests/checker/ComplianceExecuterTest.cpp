@@ -565,3 +565,15 @@ TEST_F(Executer, HaltAfterCompletionOpensTheTraceWithoutHalting)
     EXPECT_EQ(frame_.Commands(), (std::vector<std::uint16_t>{201, 101}));
     EXPECT_NE(executer_->GetTrace(), nullptr);
 }
+
+TEST_F(Executer, GotoOntoItselfGoesRoundTheQueueUntilStopped)
+{
+    Start({{kCount, "++"}, {kGoto, "1"}});
+    EXPECT_EQ(host_.Drain(*executer_, 5000), 5000);   // it never ends, and the stack never grows
+    EXPECT_TRUE(executer_->IsRunning());
+    EXPECT_EQ(executer_->GetStatementIndex(), 1);
+    executer_->StopRun();
+    host_.Drain(*executer_);
+    EXPECT_TRUE(host_.posts_.empty());
+    EXPECT_EQ(executer_->GetVariable(kCount), 1u);
+}

@@ -101,6 +101,9 @@ int IFrameServices::GetConnectionState() { return 0; }
 HwInfo_T IFrameServices::GetHwInfo() { return MakeInitialHwInfo(); }
 std::string IFrameServices::GetHwInfoText(const std::uint8_t*, std::size_t, bool, const std::string&) { return {}; }
 bool IFrameServices::IsComplianceTestSheetOpen() { return false; }
+int IFrameServices::GetAnalyzerState() { return analyzerState_; }
+void IFrameServices::SetAnalyzerState(int state) { analyzerState_ = state; }
+CCommDispatcher* IFrameServices::GetCommDispatcher() { return nullptr; }
 bool IFrameServices::AreDebugCommandsEnabled() { return false; }
 bool IFrameServices::GetAutoSamplingCrcCheck() { return false; }
 bool IFrameServices::HasMainFrame() { return false; }

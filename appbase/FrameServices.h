@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CCommDispatcher;
 class CMessage;
 class CSetup;
 namespace plat { class SettingsStore; }
@@ -102,6 +103,12 @@ public:
                                       const std::string& traceHardwareText);
     // An open compliance test sheet: documents then close at once.
     virtual bool IsComplianceTestSheetOpen();
+    // The analyzer's run state as the frame keeps it (0 idle, 1 started,
+    // 3 completed); the base keeps it in memory.
+    virtual int GetAnalyzerState();
+    virtual void SetAnalyzerState(int state);
+    // The frame's device-message dispatcher (trace uploads); none without one.
+    virtual CCommDispatcher* GetCommDispatcher();
     // The hidden "Enable &Debug Commands" setting.
     virtual bool AreDebugCommandsEnabled();
     // The hidden "Enable automatic sampling with &CRC check" setting.
@@ -191,6 +198,7 @@ private:
     std::array<IDeviceMessageConsumer*, 8> consumers_{};
     uikit::View* searchTraceView_ = nullptr;
     uikit::View* activatedSearchView_ = nullptr;
+    int analyzerState_ = 0;
 };
 
 // The registered services, or the defaults of the base when none is registered.

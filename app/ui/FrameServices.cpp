@@ -129,6 +129,32 @@ int CFrameServices::GetConnectionState()
     return frame ? frame->GetConnectionState() : 0;
 }
 
+bool CFrameServices::IsComplianceTestSheetOpen()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame && frame->GetComplianceTestSheet();
+}
+
+int CFrameServices::GetAnalyzerState()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->GetAnalyzerState() : IFrameServices::GetAnalyzerState();
+}
+
+void CFrameServices::SetAnalyzerState(int state)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->SetAnalyzerState(state);
+    else
+        IFrameServices::SetAnalyzerState(state);
+}
+
+CCommDispatcher* CFrameServices::GetCommDispatcher()
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->GetDispatcher() : nullptr;
+}
+
 HwInfo_T CFrameServices::GetHwInfo()
 {
     HwInfo_T record = MakeInitialHwInfo();

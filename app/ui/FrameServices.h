@@ -27,6 +27,10 @@ public:
     void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) override;
     bool SendDeviceMessage(CMessage** message) override;
     int GetConnectionState() override;
+    bool IsComplianceTestSheetOpen() override;
+    int GetAnalyzerState() override;
+    void SetAnalyzerState(int state) override;
+    CCommDispatcher* GetCommDispatcher() override;
     HwInfo_T GetHwInfo() override;
     std::string GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
                               const std::string& traceHardwareText) override;

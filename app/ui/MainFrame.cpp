@@ -1,6 +1,7 @@
 #include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SetupDocType.h"
+#include "checker/compliance/IComplianceHost.h"
 #include "setup/analyzer/CSetup.h"
 #include "statistics/model/CStatisticsSetup.h"
 
@@ -821,6 +822,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
         complianceStartRequest_ = false;
         complianceScanPending_ = false;
         NotifyConnectionChanged();
+        NotifyComplianceSheetConnection();
         if (message == kMsgLinkLost) {
             HideStatusProgress();
             AbortSelfTestOnDisconnect();
@@ -1015,11 +1017,14 @@ void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
         if (state == 1) {
             SetCaptureStartTime(now);
             StampCaptureStart();
+            if (compliance::IComplianceHost* sheet = GetComplianceTestSheet()) sheet->PostMessage(compliance::kMsgNextStep, 0);
         }
         if (state == 2 || state == 4) {
             SetCaptureTriggerTime(now);
             StampCaptureTrigger();
         }
+        if (state == 2 && !app::IsPluginRecord(hwInfo_))
+            if (compliance::IComplianceHost* sheet = GetComplianceTestSheet()) sheet->OnTriggered(1);
         if (state == 3 || state == 4) {
             SetCaptureStopTime(now);
             StampCaptureStop();
@@ -1029,6 +1034,8 @@ void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
     } else if (command == HOST_CMD_PCHK_STATUS) {
         // A trigger stays until the connection changes.
         if (protocolCheckerState_ != kCheckerTriggered) SetProtocolCheckerState(value);
+        if (state == 2 && !app::IsPluginRecord(hwInfo_))
+            if (compliance::IComplianceHost* sheet = GetComplianceTestSheet()) sheet->OnTriggered(2);
     } else {
         SetStatisticsState(value);
     }
@@ -1039,8 +1046,12 @@ void CMainFrame::OnRunState(std::uint16_t command, std::uint32_t state) {
         SetStatusPaneColor(5, t.bitmap, 4);
         SetStatusBitmap(0, t.bitmap);
         if (!analyzerQuery_ && showTrace) {
-            if (complianceOpen) complianceUnfinishedCapture_ = false;   // the compliance sheet takes the trace once it exists
-            else OnShowTrace();
+            if (complianceOpen) {
+                complianceUnfinishedCapture_ = false;
+                if (compliance::IComplianceHost* sheet = GetComplianceTestSheet()) sheet->OnTraceCompleted(dispatcher_.get());
+            } else {
+                OnShowTrace();
+            }
         } else if (analyzerQuery_ && hwInfo_.busType == 4) {
             SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
         }
@@ -1201,6 +1212,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
     if (hostExerciser && !GetDataConsumer(1)) ActivateExerciser();
     if (usable) {
         NotifyConnectionChanged();
+        NotifyComplianceSheetConnection();
         if (plugin) plat::MessageBus::Main().Post(kMsgPluginVersionCheck, 0, 0);
         if (!rereadRequested && checked && !hostExerciser) {
             if (analyzerQuery_) {
@@ -1221,6 +1233,8 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
         complianceStartRequest_ = false;
         plat::MessageBus::Main().Post(kMsgComplianceStart, 1, 0);
     }
+    if (!rereadRequested && old.kind == kHwInfoKind && hwInfo_.kind == kHwInfoKind)
+        if (compliance::IComplianceHost* sheet = GetComplianceTestSheet()) sheet->OnBoardInfoChanged(HwInfo_T(hwInfo_));
     app_.SetReportHardwareInfo(plat::Format("Board %d, serial %u, bus type %d, firmware %u.%02u", hwInfo_.productType,
                                             hwInfo_.serialNumber, hwInfo_.busType, hwInfo_.firmwareVersionMajor,
                                             hwInfo_.firmwareVersionMinor));

@@ -51,6 +51,7 @@ class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
 namespace plat { struct BusMessage; }
 namespace busdev { class CBusDevices; }
+namespace compliance { class IComplianceHost; }
 namespace uikit { class DockPane; class Document; }
 class CSearchPropSheet;
 class CSetup;
@@ -289,6 +290,9 @@ public:
     void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
+    // The open compliance test sheet (the consumer in slot 8); none without one.
+    compliance::IComplianceHost* GetComplianceTestSheet() const;
+    void NotifyComplianceSheetConnection();
     void ShowSelfTestResult(CMessage* message);       // the memory self-test dialog
     void ShowLinkStatus(CMessage* message);           // the link status dialogs (takes the message)
     // The progress dialog with these destinations (the firmware check's

@@ -7,6 +7,7 @@
 #include "app/HardwareCommandRules.h"
 #include "app/WorkerProgress.h"
 #include "app/ui/Quorbit2000App.h"
+#include "checker/compliance/IComplianceHost.h"
 #include "platform/Log.h"
 #include "platform/MessageBus.h"
 #include "resources/ResourceIds.h"
@@ -41,7 +42,8 @@ bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
     app::WorkerMessageFacts facts;
     facts.board = hwInfo_;
     facts.closing = closing_;
-    facts.complianceSheetOpen = false;   // the compliance sheet comes with the compliance checker
+    compliance::IComplianceHost* sheet = GetComplianceTestSheet();
+    facts.complianceSheetOpen = sheet != nullptr;
     // The text is the frame's to free: it goes with the message.
     const app::WorkerMessageOutcome o =
         app::DescribeWorkerMessage(message.id, message.wParam, message.lParam, message.text.get(), facts);
@@ -54,6 +56,9 @@ bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
         AddStatusLog(o.logKind, o.logText);
         if (o.currentStatus) SetCurrentStatus(0, o.logKind, o.logText);
     }
+    if (sheet && o.notifySheetLoaded) sheet->OnTraceLoaded();
+    if (sheet && o.notifySheetEmpty) sheet->OnTraceEmpty();
+    if (sheet && o.postSheetDone) sheet->PostMessage(compliance::kMsgNextStep, 0);
     if (o.closeTraceWindows) CloseTraceWindows(false);
     if (o.closeUnlessToolDialogs && !CloseTraceToolDialogs()) CloseTraceWindows(false);
     if (!o.openPath.empty())

@@ -1,0 +1,428 @@
+// The executer's run control, stepping, reply routing and attributes.
+#include "checker/compliance/CComplianceTestExecuter.h"
+
+#include "appbase/FrameServices.h"
+#include "checker/compliance/ComplianceOperands.h"
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "platform/Text.h"
+#include "setup/analyzer/CSetup.h"
+#include "trace/CQBTrace.h"
+
+#include <cinttypes>
+#include <cstring>
+
+namespace compliance {
+
+CComplianceTestExecuter::CComplianceTestExecuter(IComplianceHost& host) : host_(host)
+{
+    hw_ = appbase::FrameServices().GetHwInfo();
+    ResetAnalyzerSetup();
+}
+
+CComplianceTestExecuter::~CComplianceTestExecuter()
+{
+    // A pending wait or reset prompt must never call back into a gone executer.
+    CancelWait();
+    if (resetTimer_ != 0)
+        host_.CancelOneShotTimer(resetTimer_);
+}
+
+// ---- Posting and modal prompts
+
+void CComplianceTestExecuter::PostNextStep()
+{
+    if (running_)
+        host_.PostMessage(kMsgNextStep, 0);
+}
+
+void CComplianceTestExecuter::PostEndOfTest()
+{
+    if (running_)
+        host_.PostMessage(kMsgEndOfTest, 0);
+}
+
+bool CComplianceTestExecuter::HoldWhileModal(unsigned message, int wParam)
+{
+    if (modalDepth_ == 0)
+        return false;
+    held_.emplace_back(message, wParam);
+    return true;
+}
+
+template <typename F> auto CComplianceTestExecuter::Modal(F&& show)
+{
+    ++modalDepth_;
+    auto answer = show();
+    if (--modalDepth_ == 0 && !held_.empty()) {
+        // What came while the prompt was open goes round again, in order,
+        // after the prompt's own step.
+        auto held = std::move(held_);
+        held_.clear();
+        for (const auto& [message, wParam] : held)
+            host_.PostMessage(message, wParam);
+    }
+    return answer;
+}
+
+// ---- Run control
+
+void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int specRevision,
+                                       const std::vector<int>& selectedTests)
+{
+    if (running_)
+        return;
+    iut_ = device;
+    specRevision_ = specRevision;
+    selectedTests_ = selectedTests;
+    configAddress_ = device.configAddress;
+    iutIoEnabled_ = (device.barKinds & 1) != 0;
+    iutMemEnabled_ = (device.barKinds & 6) != 0;
+    failed_ = passed_ = notApplicable_ = 0;
+    running_ = true;
+    host_.UpdateButtons();
+    testIndex_ = 0;
+    StartTest(testIndex_);
+}
+
+void CComplianceTestExecuter::ClearTestState()
+{
+    ResetAnalyzerSetup();
+    vars_.fill(0);
+    exerResult_ = 0;
+    waitEventResult_ = 0;
+    anaTriggered_ = pchkTriggered_ = false;
+    iutDialogOk_ = false;
+    traceEmpty_ = false;
+    exerCmdStatus_ = 0;
+    lastSplitComp_ = false;
+    CancelWait();
+    waitEvent_ = 0;
+    waitTimeout_ = 0;
+    endOfTestPending_ = false;
+    analyzerRun_ = 0;
+    statement_ = -1;
+    configAddress_ = iut_.configAddress;
+    iutTitle_.clear();
+    iutLines_.clear();
+    passText_.clear();
+    failText_.clear();
+}
+
+void CComplianceTestExecuter::StartTest(int index)
+{
+    if (!running_)
+        return;
+    if (index < 0 || static_cast<std::size_t>(index) >= selectedTests_.size()) {
+        StopRun();
+        host_.AddResult(kResultInfo, "Test Run End", "");
+        host_.AddResult(kResultInfo,
+                        plat::Format("Total: %d,  Passed: %d,  N/A: %d,  Failed: %d",
+                                     notApplicable_ + passed_ + failed_, passed_, notApplicable_, failed_),
+                        "");
+        appbase::FrameServices().SetAnalyzerState(0);
+        return;
+    }
+    ClearTestState();
+    if (!host_.GetTestItem(selectedTests_[static_cast<std::size_t>(index)], test_))
+        return;
+    appbase::FrameServices().AddStatusLog(
+        0, plat::Format("---Test %s--------------------------------------------------------------------",
+                        test_.Name.c_str()));
+    if (test_.ResetRequired)
+        ResetPrompt();
+    else
+        PostNextStep();
+}
+
+void CComplianceTestExecuter::StopRun()
+{
+    running_ = false;
+    CancelWait();
+    if (host_.IsConnected()) {
+        HaltAnalyzer("");
+        HaltProtocolChecker();
+        if (configSpaceSaved_)
+            RestoreConfigSpace();
+    }
+    host_.UpdateButtons();
+}
+
+void CComplianceTestExecuter::OnEndOfTest()
+{
+    if (HoldWhileModal(kMsgEndOfTest, 0) || preInitializing_)
+        return;
+    const std::uint32_t halt[2] = {4, 0};
+    Send(HOST_CMD_HALT, halt, sizeof halt);
+    if (analyzerRunning_) {
+        endOfTestPending_ = true;
+        HaltAnalyzer("");
+        return;
+    }
+    ++testIndex_;
+    StartTest(testIndex_);
+}
+
+void CComplianceTestExecuter::FailTest(const std::string& text)
+{
+    const std::string failure = SubstituteAttributes(text.empty() ? failText_ : text);
+    host_.AddResult(kResultFailed, failure, test_.Name);
+    ++failed_;
+    PostEndOfTest();
+}
+
+void CComplianceTestExecuter::QuitTest(int answer)
+{
+    const std::string pass = SubstituteAttributes(passText_);
+    if (answer == 2) {
+        host_.AddResult(kResultPassedNa, pass, test_.Name);
+        ++notApplicable_;
+    } else {
+        host_.AddResult(kResultPassed, pass, test_.Name);
+        ++passed_;
+    }
+    PostEndOfTest();
+}
+
+void CComplianceTestExecuter::OnBoardInfoChanged(const HwInfo_T& record)
+{
+    if (record.busType != hw_.busType && running_) {
+        const char* name = record.busType == 0 ? "PCI" : record.busType == 1 ? "PCI-X" : "Uknown";
+        const char* old = record.busType == 0 ? "PCI-X" : record.busType == 1 ? "PCI" : (hw_.busType == 0 ? "PCI" : "PCI-X");
+        FailTest(plat::Format("Bus mode changed to %s", name));
+        host_.AddResult(kResultError,
+                        plat::Format("%s Compliance Checker stopped since bus mode changed to %s!", old, name), "");
+        StopRun();
+    }
+    hw_ = record;
+}
+
+void CComplianceTestExecuter::InitializeBoard(std::uint32_t configAddress, std::uint32_t requesterId,
+                                              std::uint64_t busPosition)
+{
+    halvarexConfigAddress_ = configAddress;
+    halvarexRequesterId_ = requesterId;
+    halvarexBusNo_ = static_cast<std::uint32_t>(busPosition);
+    halvarexDeviceNo_ = static_cast<std::uint32_t>(busPosition >> 32);
+    halvarexIoBase_ = 0xA0000000u;
+    halvarexMemBase_ = 0xA0000000u;
+    halvarexMemBase64_ = 0x100000000ull;
+}
+
+// ---- Stepping
+
+void CComplianceTestExecuter::OnNextStep()
+{
+    if (HoldWhileModal(kMsgNextStep, 0))
+        return;
+    if (preInitializing_) {
+        ++preInitState_;
+        return;
+    }
+    if (endOfTestPending_) {
+        endOfTestPending_ = false;
+        OnEndOfTest();
+        return;
+    }
+    ++statement_;
+    RunStatement(statement_);
+}
+
+void CComplianceTestExecuter::RunStatement(int index)
+{
+    if (!running_)
+        return;
+    // A jump reached from a statement goes round the owner's queue: a GOTO
+    // onto itself or a chain of jumps never grows the stack or holds the GUI.
+    if (inStatement_) {
+        host_.PostMessage(kMsgExecuteStatement, index);
+        return;
+    }
+    inStatement_ = true;
+    ExecuteStatement(index);
+    inStatement_ = false;
+}
+
+void CComplianceTestExecuter::Send(std::uint16_t command, const void* payload, std::uint32_t length)
+{
+    CMessage* message = new CMessage(command, static_cast<std::uint8_t>(BusMode()), length, payload);
+    appbase::FrameServices().SendDeviceMessage(&message);
+}
+
+// ---- Replies
+
+int CComplianceTestExecuter::OnDeviceMessage(CMessage* reply)
+{
+    if (!reply)
+        return 0;
+    switch (reply->GetCommand()) {
+    case 301: case 302: case 303: case 304: case 305: case 309: case 310:
+        if (trace_)
+            return trace_->OnDeviceMessage(reply) ? 1 : 0;
+        delete reply;
+        return 1;
+    case 533:
+        // A reset on the bus: the frame handles the reply as well.
+        if (running_) {
+            if (resetExpected_) {
+                resetSeen_ = true;
+            } else {
+                const bool pre = preInitializing_;
+                StopRun();
+                if (!pre)
+                    FailTest("PCI Reset Signaled");
+                host_.AddResult(kResultError, "Compliance Checker stopped due to illegal PCI reset!", "");
+            }
+        }
+        return 0;
+    case 511: case 512: case 514: case 554: case 555: case 556: case 557: case 558: case 559: case 562:
+    case 563: case 564: case 568:
+        // The exerciser replies: taken and deleted; their handlers belong
+        // to the exerciser statements.
+        delete reply;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool CComplianceTestExecuter::OpenTrace(ITraceSender* sender)
+{
+    trace_.reset();
+    trace_ = std::make_unique<CQBTrace>();
+    trace_->SetRunInfo(setup_.get(), static_cast<std::uint32_t>(subSetup_),
+                       static_cast<std::uint32_t>(sequencerIndex_), 0);
+    return trace_->OpenCacheFile(sender);
+}
+
+void CComplianceTestExecuter::SetConfigSpaceSaved(const std::vector<std::uint8_t>& bytes)
+{
+    configSpace_.assign(256, 0);
+    std::memcpy(configSpace_.data(), bytes.data(), std::min<std::size_t>(bytes.size(), 256));
+    iutConfigSize_ = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 256));
+    configSpaceSaved_ = true;
+}
+
+// ---- Attributes
+
+bool CComplianceTestExecuter::GetAttribute(std::string_view name, std::uint64_t& value) const
+{
+    struct Entry {
+        const char* name;
+        std::uint64_t (*get)(const CComplianceTestExecuter&);
+    };
+    using E = CComplianceTestExecuter;
+    static const Entry kTable[] = {
+        {"COUNT", [](const E& e) { return e.vars_[0]; }},
+        {"VALUE1", [](const E& e) { return e.vars_[1]; }},
+        {"VALUE2", [](const E& e) { return e.vars_[2]; }},
+        {"VALUE3", [](const E& e) { return e.vars_[3]; }},
+        {"VALUE4", [](const E& e) { return e.vars_[4]; }},
+        {"VALUE5", [](const E& e) { return e.vars_[5]; }},
+        {"ADDR_OFFSET", [](const E& e) { return e.vars_[6]; }},
+        {"MASK", [](const E& e) { return e.vars_[7]; }},
+        {"EXER_RESULT", [](const E& e) -> std::uint64_t { return e.exerResult_; }},
+        {"EXER_CMD_STATUS", [](const E& e) -> std::uint64_t { return e.exerCmdStatus_; }},
+        {"WAIT_EVENT_RESULT", [](const E& e) -> std::uint64_t { return e.waitEventResult_; }},
+        {"IS_ANA_TRIGGERED", [](const E& e) -> std::uint64_t { return e.anaTriggered_; }},
+        {"IS_PCHK_TRIGGERED", [](const E& e) -> std::uint64_t { return e.pchkTriggered_; }},
+        {"TRACE_EMPTY", [](const E& e) -> std::uint64_t { return e.traceEmpty_; }},
+        {"IS_IUT_CMD_DIALOG_OK_SELECTED", [](const E& e) -> std::uint64_t { return e.iutDialogOk_; }},
+        {"LAST_EXER_CMD_GENERATED_SPLIT_COMP", [](const E& e) -> std::uint64_t { return e.lastSplitComp_; }},
+        {"IUT_HEADER_TYPE", [](const E& e) -> std::uint64_t { return e.iut_.ulHeaderType; }},
+        {"IUT_CONFIG_SPACE_BASE_ADDR", [](const E& e) -> std::uint64_t { return e.configAddress_; }},
+        {"IUT_CONFIG_SPACE_SIZE", [](const E& e) -> std::uint64_t { return e.iutConfigSize_; }},
+        {"IUT_MEMORY_SPACE_BASE_ADDR", [](const E& e) { return e.iutMemBase_; }},
+        {"IUT_MEMORY_SPACE_SIZE", [](const E& e) { return e.iutMemSize_; }},
+        {"IUT_MEMORY_SPACE_BASE_ADDR_64", [](const E& e) { return e.iutMemBase64_; }},
+        {"IUT_MEMORY_SPACE_SIZE_64", [](const E& e) { return e.iutMemSize64_; }},
+        {"IUT_IO_SPACE_BASE_ADDR", [](const E& e) { return e.iutIoBase_; }},
+        {"IUT_IO_SPACE_SIZE", [](const E& e) { return e.iutIoSize_; }},
+        {"IUT_EXPANSION_ROM_BASE_ADDR", [](const E& e) { return e.iutRomBase_; }},
+        {"IUT_EXPANSION_ROM_SIZE", [](const E& e) { return e.iutRomSize_; }},
+        {"IS_IUT_IO_ENABLED", [](const E& e) -> std::uint64_t { return e.iutIoEnabled_; }},
+        {"IS_IUT_MEM_ENABLED", [](const E& e) -> std::uint64_t { return e.iutMemEnabled_; }},
+        {"IS_IUT_EXPANSION_ROM_DEFINED", [](const E& e) -> std::uint64_t { return e.iut_.expansionRomSize != 0; }},
+        {"IS_IUT_EXPANSION_ROM_ENABLED", [](const E& e) -> std::uint64_t { return e.iutRomEnabled_; }},
+        {"IS_IUT_MASTER", [](const E& e) -> std::uint64_t { return e.iutMaster_; }},
+        {"IUT_MASTER_CYCLE_CAP", [](const E& e) -> std::uint64_t { return e.iutMasterCycleCap_; }},
+        {"IS_IUT_TARGET",
+         [](const E& e) -> std::uint64_t {
+             return e.iutIoEnabled_ || e.iutMemEnabled_ || e.iut_.expansionRomSize != 0;
+         }},
+        {"IS_SYSTEM_AD_BUS_WIDTH_64_BIT", [](const E& e) -> std::uint64_t { return e.systemBus64_; }},
+        {"IUT_64_BIT_MEM_BAR_DEFINED", [](const E& e) -> std::uint64_t { return (e.iut_.barKinds >> 2) & 1; }},
+        {"IUT_REQUESTER_ID", [](const E& e) -> std::uint64_t { return e.iut_.requesterId; }},
+        {"IUT_BUS_NO", [](const E& e) -> std::uint64_t { return e.iut_.busNo; }},
+        {"IUT_DEVICE_NO", [](const E& e) -> std::uint64_t { return e.iut_.deviceNo; }},
+        {"IUT_DEVICE_AND_FUNC_NO", [](const E& e) -> std::uint64_t { return e.iut_.devFn; }},
+        {"HALVAREX_IO_SPACE_BASE_ADDR", [](const E& e) { return e.halvarexIoBase_; }},
+        {"HALVAREX_MEMORY_SPACE_BASE_ADDR", [](const E& e) { return e.halvarexMemBase_; }},
+        {"HALVAREX_MEMORY_SPACE_BASE_ADDR_64", [](const E& e) { return e.halvarexMemBase64_; }},
+        {"HALVAREX_CONFIG_SPACE_BASE_ADDR", [](const E& e) -> std::uint64_t { return e.halvarexConfigAddress_; }},
+        {"HALVAREX_REQUESTER_ID", [](const E& e) -> std::uint64_t { return e.halvarexRequesterId_; }},
+        {"HALVAREX_BUS_NO", [](const E& e) -> std::uint64_t { return e.halvarexBusNo_; }},
+        {"HALVAREX_DEVICE_NO", [](const E& e) -> std::uint64_t { return e.halvarexDeviceNo_; }},
+        {"HALVAREX_DEVICE_AND_FUNC_NO", [](const E& e) -> std::uint64_t { return e.halvarexRequesterId_ & 0xFF; }},
+        {"IS_PCI_BUS", [](const E& e) -> std::uint64_t { return e.hw_.busType == 0; }},
+        {"IS_PCIX_BUS", [](const E& e) -> std::uint64_t { return e.hw_.busType == 1; }},
+        {"BUS_SPEED", [](const E& e) -> std::uint64_t { return e.hw_.clockPeriodPs; }},
+        {"PCI_SPEC_REV", [](const E& e) -> std::uint64_t { return static_cast<std::uint32_t>(e.specRevision_); }},
+    };
+    for (const Entry& entry : kTable) {
+        if (name == entry.name) {
+            value = entry.get(*this);
+            return true;
+        }
+    }
+    static const char* const kStatus[] = {
+        "EXERCISER_STATUS_OK",           "EXERCISER_STATUS_MASTER_ABORT",      "EXERCISER_STATUS_TARGET_ABORT",
+        "EXERCISER_STATUS_VERIFY_ERROR", "EXERCISER_STATUS_DATA_PERR",         "EXERCISER_STATUS_ADDRESS_PERR",
+        "EXERCISER_STATUS_SERR",         "EXERCISER_STATUS_RETRY_EXPIRED",     "EXERCISER_STATUS_TARGET_DISCONNECT",
+        "EXERCISER_STATUS_SPLIT_COMP_ERROR", "EXERCISER_STATUS_ERROR",         "EXERCISER_STATUS_CMD_QUIT",
+        "EXERCISER_STATUS_RUNNING",      "EXERCISER_STATUS_OUT_OF_TAGS",       "EXERCISER_VME_BUS_ERROR"};
+    for (std::uint64_t i = 0; i < std::size(kStatus); ++i) {
+        if (name == kStatus[i]) {
+            value = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CComplianceTestExecuter::SubstituteAttributes(const std::string& text) const
+{
+    if (text.find('#') == std::string::npos)
+        return text;
+    struct Entry {
+        const char* name;
+        const char* format;   // 'u' decimal 64, 'X' hex 64, 'x' "0x%X", '4' "0x%04X", '2' "0x%02X"
+    };
+    static const Entry kNames[] = {
+        {"COUNT", "u"},          {"VALUE1", "X"},          {"VALUE2", "X"},           {"VALUE3", "X"},
+        {"VALUE4", "X"},         {"VALUE5", "X"},          {"ADDR_OFFSET", "X"},      {"MASK", "X"},
+        {"EXER_RESULT", "x"},    {"WAIT_EVENT_RESULT", "x"}, {"TRACE_EMPTY", "x"},    {"IS_PCHK_TRIGGERED", "x"},
+        {"IS_ANA_TRIGGERED", "x"}, {"EXER_CMD_STATUS", "x"}, {"IUT_HEADER_TYPE", "x"},
+        {"HALVAREX_REQUESTER_ID", "4"}, {"IUT_REQUESTER_ID", "4"}, {"HALVAREX_BUS_NO", "2"},
+        {"HALVAREX_DEVICE_NO", "2"}, {"HALVAREX_DEVICE_AND_FUNC_NO", "2"}, {"IUT_BUS_NO", "2"},
+        {"IUT_DEVICE_NO", "2"},  {"IUT_DEVICE_AND_FUNC_NO", "2"}};
+    std::string out = text;
+    for (const Entry& entry : kNames) {
+        if (out.find(std::string("#") + entry.name + "#") == std::string::npos)
+            continue;
+        std::uint64_t v = 0;
+        GetAttribute(entry.name, v);
+        std::string formatted;
+        switch (entry.format[0]) {
+        case 'u': formatted = plat::Format("%" PRIu64, v); break;
+        case 'X': formatted = plat::Format("0x%" PRIX64, v); break;
+        case 'x': formatted = plat::Format("0x%X", static_cast<unsigned>(v)); break;
+        case '4': formatted = plat::Format("0x%04X", static_cast<unsigned>(v)); break;
+        default: formatted = plat::Format("0x%02X", static_cast<unsigned>(v)); break;
+        }
+        ReplacePlaceholder(out, entry.name, formatted);
+    }
+    return out;
+}
+
+} // namespace compliance

@@ -1,0 +1,243 @@
+#pragma once
+// The compliance test executer: runs the selected tests of a compliance
+// script against the device under test (the IUT), one statement at a time.
+// A statement never blocks: it starts its work and returns; whoever finishes
+// the work (the statement, a device reply, the main frame, the timer or the
+// user) posts the next step to the owner, which hands it back here. GUI
+// thread only.
+
+#include "checker/compliance/ComplianceScript.h"
+#include "checker/compliance/IComplianceHost.h"
+#include "comm/HwInfo.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMessage;
+class CSetup;
+class CQBTrace;
+class ITraceSender;
+
+namespace compliance {
+
+// The device under test as the sheet's device list holds it.
+struct CompCheckDeviceInfo {
+    std::uint32_t configAddress = 0;
+    std::uint32_t busNo = 0;
+    std::uint32_t deviceNo = 0;
+    std::uint32_t devFn = 0;
+    std::uint32_t requesterId = 0;
+    std::uint32_t ulHeaderType = 0;
+    std::uint32_t barKinds = 0;        // bit 0 IO, bit 1 32-bit memory, bit 2 64-bit memory
+    std::uint32_t ioBars = 0;
+    std::uint32_t memBars = 0;
+    std::uint32_t mem64Bars = 0;
+    std::uint64_t expansionRomSize = 0;
+};
+
+class CComplianceTestExecuter {
+public:
+    explicit CComplianceTestExecuter(IComplianceHost& host);
+    virtual ~CComplianceTestExecuter();
+    CComplianceTestExecuter(const CComplianceTestExecuter&) = delete;
+    CComplianceTestExecuter& operator=(const CComplianceTestExecuter&) = delete;
+
+    // ---- Run control (the sheet)
+    // Runs the tests at these item indices against the device.
+    void StartRun(const CompCheckDeviceInfo& device, int specRevision, const std::vector<int>& selectedTests);
+    void StopRun();
+    bool IsRunning() const { return running_; }
+    bool IsInitializing() const { return preInitializing_; }
+    void OnBoardInfoChanged(const HwInfo_T& record);
+    // The instrument's own configuration address, requester ID and bus position.
+    void InitializeBoard(std::uint32_t configAddress, std::uint32_t requesterId, std::uint64_t busPosition);
+
+    // ---- Messages handed back by the sheet
+    void OnEndOfTest();          // 0x820E
+    void OnNextStep();           // 0x820F
+    void ExecuteStatement(int index);   // 0x8210
+    // A device reply offered by the sheet: 1 when consumed (then deleted).
+    int OnDeviceMessage(CMessage* reply);
+    // 1 the analyzer triggered, 2 the protocol checker reported violations.
+    void OnTriggered(int kind);
+    void OnTraceEmpty();
+    // The frame reports a complete or halted trace; it is read through sender.
+    bool OpenTrace(ITraceSender* sender);
+
+    // ---- Offered to the statement handlers
+    void PostNextStep();
+    void PostEndOfTest();
+    void FailTest(const std::string& text);
+    void QuitTest(int answer);
+    std::string SubstituteAttributes(const std::string& text) const;
+    void RunStatement(int index);
+
+    // ---- Device-command operations
+    // A new message for an exerciser command line, or null with the reason
+    // in GetLastError().
+    std::unique_ptr<CMessage> BuildExerciserMessage(const std::string& line);
+    bool GetBusCommand(const std::string& command, const std::string& space, int& busCommand,
+                       std::uint64_t& address) const;
+    bool CheckParameterCount(unsigned count, unsigned minimum, unsigned maximum);
+    // False, with nothing sent, for a rule outside the rule set.
+    bool RunProtocolChecker(const std::string& rules);
+    void HaltProtocolChecker();
+    void RestoreConfigSpace();
+    bool BuildAnalyzerDownloadImage(std::vector<std::uint8_t>& image);
+    int SetSetupFieldValue(int subSetup, int pattern, const std::string& fieldName, const std::string& value);
+    const std::string& GetLastError() const { return lastError_; }
+
+    // ---- Statement handlers of the analyzer, protocol checker and jumps
+    void ExecuteCmdAna(const std::string& text);
+    void ExecuteCmdPchk(const std::string& text);
+    void ExecuteCmdExer(const std::string& text);
+    void DefineAnalyzerEvent(const std::string& text);
+    void AddSequencerLine(const std::string& text);
+    void RunAnalyzer(const std::string& text);
+    void HaltAnalyzer(const std::string& text);
+    void ExecuteGoto(const std::string& text);
+    void ResetAnalyzerSetup();
+
+    // ---- Inspection (the debugger and tests)
+    // The value of an attribute as a condition reads it; false when the
+    // name is none.
+    bool GetAttribute(std::string_view name, std::uint64_t& value) const;
+    std::uint64_t GetVariable(int code) const { return vars_[static_cast<std::size_t>(code - kCount)]; }
+    void SetVariable(int code, std::uint64_t value) { vars_[static_cast<std::size_t>(code - kCount)] = value; }
+    int GetStatementIndex() const { return statement_; }
+    const CCompTestItem& GetCurrentTest() const { return test_; }
+    const std::string& GetPassText() const { return passText_; }
+    const std::string& GetFailText() const { return failText_; }
+    CSetup* GetAnalyzerSetup() const { return setup_.get(); }
+    const std::vector<std::string>& GetSequencerLines() const { return sequencerLines_; }
+    int GetSubSetupSelector() const { return subSetup_; }
+    int GetSequencerRunValue() const { return runValue_; }
+    bool IsAnalyzerRunning() const { return analyzerRunning_; }
+    bool IsWaitPending() const { return waitTimer_ != 0; }
+    CQBTrace* GetTrace() const { return trace_.get(); }
+    void SetConfigSpaceSaved(const std::vector<std::uint8_t>& bytes);
+    // The instrument's exerciser information request is open (board initialisation).
+    void SetExerInfoRequestOpen(bool open) { exerInfoOpen_ = open; }
+
+    // The value text of an "event" pair with the script values put in.
+    std::string EventValueText(const std::string& value) const;
+    // A condition as IF evaluates it; false when an operand is not recognised.
+    bool EvaluateCondition(const std::string& left, const std::string& op, const std::string& right,
+                           bool& result) const;
+
+private:
+    int BusMode() const { return hw_.busType; }
+    void StartTest(int index);
+    void ClearTestState();
+    void ExecuteIf(const std::string& operand);
+    void SkipPast(int from, bool elseEnds);
+    void ExecuteAssignment(int code, const std::string& operand);
+    void ExecuteWaitEvent(const std::string& operand);
+    void OnWaitTimeout(std::uint64_t generation);
+    void CancelWait();
+    void AddResultText(const std::string& operand, bool pass);
+    void ShowIutRequest(const std::string& operand);
+    void ResetPrompt();
+    void OnResetWaitOver(std::uint64_t generation);
+    void ExecuteSetDevFunc(const std::string& operand);
+    void ExecuteSetAddressWidth(bool use64);
+    void Send(std::uint16_t command, const void* payload, std::uint32_t length);
+    bool SelectSubSetup(const std::vector<std::string>& tokens, const std::string& operand);
+    bool ReadAssignmentValue(const std::string& text, std::uint64_t& value) const;
+    // Modal prompts: posts arriving while one is open are held until it closes.
+    template <typename F> auto Modal(F&& show);
+    bool HoldWhileModal(unsigned message, int wParam);
+
+    IComplianceHost& host_;
+    HwInfo_T hw_{};
+
+    // Run control.
+    bool running_ = false;
+    bool preInitializing_ = false;
+    int preInitState_ = 0;
+    std::vector<int> selectedTests_;
+    int testIndex_ = -1;
+    CCompTestItem test_;
+    int statement_ = -1;
+    bool endOfTestPending_ = false;
+    int failed_ = 0;
+    int passed_ = 0;
+    int notApplicable_ = 0;
+    int analyzerRun_ = 0;
+    bool resetExpected_ = false;
+    bool resetSeen_ = false;
+    std::uint64_t resetTimer_ = 0;
+    std::uint64_t resetGeneration_ = 0;   // which started timer a firing belongs to
+    std::uint64_t waitGeneration_ = 0;
+    int modalDepth_ = 0;
+    bool inStatement_ = false;
+    std::vector<std::pair<unsigned, int>> held_;
+
+    // Device under test and instrument.
+    CompCheckDeviceInfo iut_;
+    int specRevision_ = 0;
+    std::uint32_t configAddress_ = 0;
+    bool use64BitAddress_ = false;
+    std::uint64_t iutMemBase_ = 0xA0000000u;
+    std::uint64_t iutMemSize_ = 0;
+    std::uint64_t iutMemBase64_ = 0x100000000ull;
+    std::uint64_t iutMemSize64_ = 0;
+    std::uint64_t iutIoBase_ = 0x80000000u;
+    std::uint64_t iutIoSize_ = 0;
+    std::uint64_t iutRomBase_ = 0xA0000000u;
+    std::uint64_t iutRomSize_ = 0;
+    std::uint32_t iutConfigSize_ = 256;
+    bool iutIoEnabled_ = false;
+    bool iutMemEnabled_ = false;
+    bool iutRomEnabled_ = false;
+    bool iutMaster_ = false;
+    std::uint32_t iutMasterCycleCap_ = 0;
+    bool systemBus64_ = false;
+    std::uint64_t halvarexIoBase_ = 0xA0000000u;
+    std::uint64_t halvarexMemBase_ = 0xA0000000u;
+    std::uint64_t halvarexMemBase64_ = 0x100000000ull;
+    std::uint32_t halvarexConfigAddress_ = 0;
+    std::uint32_t halvarexRequesterId_ = 0;
+    std::uint32_t halvarexBusNo_ = 0;
+    std::uint32_t halvarexDeviceNo_ = 0;
+    bool exerInfoOpen_ = false;
+
+    // Script state of a test.
+    std::array<std::uint64_t, 8> vars_{};   // COUNT, VALUE1..5, ADDR_OFFSET, MASK
+    std::uint32_t exerResult_ = 0;
+    std::uint32_t exerCmdStatus_ = 0;
+    std::uint32_t waitEventResult_ = 0;
+    bool anaTriggered_ = false;
+    bool pchkTriggered_ = false;
+    bool traceEmpty_ = false;
+    bool iutDialogOk_ = false;
+    bool lastSplitComp_ = false;
+    std::string passText_;
+    std::string failText_;
+    std::string iutTitle_;
+    std::vector<std::string> iutLines_;
+    unsigned waitTimeout_ = 0;
+    int waitEvent_ = 0;
+    std::uint64_t waitTimer_ = 0;
+    std::vector<std::uint8_t> configSpace_;
+    bool configSpaceSaved_ = false;
+    std::string lastError_;
+    std::string commandOperand_;   // the CMD_ANA operand being executed
+
+    // Analyzer.
+    std::unique_ptr<CSetup> setup_;
+    std::vector<std::string> sequencerLines_;
+    int subSetup_ = 0;
+    int eventCounter_ = 0;
+    int sequencerIndex_ = 0;
+    int runValue_ = 50;
+    bool analyzerRunning_ = false;
+    std::unique_ptr<ITraceSender> traceSender_;
+    std::unique_ptr<CQBTrace> trace_;
+};
+
+} // namespace compliance

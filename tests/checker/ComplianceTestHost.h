@@ -1,0 +1,187 @@
+#pragma once
+// A test host for the compliance executer: posts queue up and are handed
+// back in order by Drain(), one-shot timers run on an injected clock, boxes
+// and the IUT dialog answer from scripted replies; and a fake frame that
+// keeps every device message sent.
+
+#include "appbase/FrameServices.h"
+#include "checker/compliance/CComplianceTestExecuter.h"
+#include "checker/compliance/IComplianceHost.h"
+#include "comm/Message.h"
+#include "tests/support/BusModels.h"
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace checker_test {
+
+struct SentMessage {
+    std::uint16_t command;
+    std::vector<std::uint8_t> payload;
+    std::vector<std::uint32_t> Words() const
+    {
+        std::vector<std::uint32_t> words(payload.size() / 4);
+        if (!words.empty())
+            std::memcpy(words.data(), payload.data(), words.size() * 4);
+        return words;
+    }
+};
+
+class FakeFrame : public appbase::IFrameServices {
+public:
+    explicit FakeFrame(int busType = 0)
+    {
+        qbtest::RegisterBusModels();
+        hw_ = MakeInitialHwInfo();
+        hw_.busType = busType;
+        hw_.clockPeriodPs = 30000;
+        appbase::SetFrameServices(this);
+    }
+    ~FakeFrame() override { appbase::SetFrameServices(nullptr); }
+    bool SendDeviceMessage(CMessage** message) override
+    {
+        CMessage* m = *message;
+        *message = nullptr;
+        SentMessage sent{m->GetCommand(), {}};
+        if (m->GetPayloadLength())
+            sent.payload.assign(m->GetPayload(), m->GetPayload() + m->GetPayloadLength());
+        sent_.push_back(sent);
+        delete m;
+        return true;
+    }
+    HwInfo_T GetHwInfo() override { return hw_; }
+    int GetConnectionState() override { return 1; }
+    void AddStatusLog(int, const std::string& text) override { log_.push_back(text); }
+    std::vector<std::uint16_t> Commands() const
+    {
+        std::vector<std::uint16_t> out;
+        for (const auto& m : sent_)
+            out.push_back(m.command);
+        return out;
+    }
+
+    HwInfo_T hw_{};
+    std::vector<SentMessage> sent_;
+    std::vector<std::string> log_;
+};
+
+struct ResultLine {
+    int kind;
+    std::string text;
+    std::string test;
+};
+
+class TestHost : public compliance::IComplianceHost {
+public:
+    void PostMessage(unsigned message, int wParam) override { posts_.emplace_back(message, wParam); }
+    void AddResult(int kind, const std::string& text, const std::string& testName) override
+    {
+        results_.push_back({kind, text, testName});
+    }
+    bool GetTestItem(int index, compliance::CCompTestItem& item) override
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= items_.size())
+            return false;
+        item = items_[static_cast<std::size_t>(index)];
+        return true;
+    }
+    std::string GetTestTitle(const std::string&) override { return {}; }
+    std::string GetTestDescription(const std::string& id) override { return "About " + id; }
+    bool IsConnected() override { return connected_; }
+    int MessageBox(const std::string& text, const std::string& caption, int, int) override
+    {
+        boxes_.push_back(caption + ": " + text);
+        if (whileBoxOpen_)
+            whileBoxOpen_();
+        return boxAnswer_;
+    }
+    compliance::IutAnswer ShowIutDialog(const compliance::IutRequest& request) override
+    {
+        dialogs_.push_back(request);
+        if (whileBoxOpen_)
+            whileBoxOpen_();
+        return iutAnswer_;
+    }
+    std::uint64_t StartOneShotTimer(unsigned ms, std::function<void()> fire) override
+    {
+        const std::uint64_t token = ++lastToken_;
+        timers_[token] = {now_ + ms, std::move(fire)};
+        return token;
+    }
+    void CancelOneShotTimer(std::uint64_t token) override { timers_.erase(token); }
+
+    // Moves the injected clock on, firing the timers that fall due.
+    void Advance(std::uint64_t ms)
+    {
+        const std::uint64_t until = now_ + ms;
+        for (;;) {
+            auto next = timers_.end();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it)
+                if (it->second.due <= until && (next == timers_.end() || it->second.due < next->second.due))
+                    next = it;
+            if (next == timers_.end())
+                break;
+            now_ = next->second.due;
+            auto fire = std::move(next->second.fire);
+            timers_.erase(next);
+            fire();
+        }
+        now_ = until;
+    }
+
+    // Hands the queued posts back to the executer until none is left (or
+    // the limit of steps is reached). Returns the number handed back.
+    int Drain(compliance::CComplianceTestExecuter& executer, int limit = 1000000)
+    {
+        int n = 0;
+        while (!posts_.empty() && n < limit) {
+            const auto [message, wParam] = posts_.front();
+            posts_.pop_front();
+            ++n;
+            if (message == compliance::kMsgEndOfTest)
+                executer.OnEndOfTest();
+            else if (message == compliance::kMsgNextStep)
+                executer.OnNextStep();
+            else
+                executer.ExecuteStatement(wParam);
+        }
+        return n;
+    }
+
+    struct Timer {
+        std::uint64_t due;
+        std::function<void()> fire;
+    };
+    std::deque<std::pair<unsigned, int>> posts_;
+    std::vector<ResultLine> results_;
+    std::vector<compliance::CCompTestItem> items_;
+    std::vector<std::string> boxes_;
+    std::vector<compliance::IutRequest> dialogs_;
+    std::function<void()> whileBoxOpen_;
+    int boxAnswer_ = compliance::kAnswerOk;
+    compliance::IutAnswer iutAnswer_ = compliance::IutAnswer::Ok;
+    bool connected_ = true;
+    std::map<std::uint64_t, Timer> timers_;
+    std::uint64_t now_ = 0;
+    std::uint64_t lastToken_ = 0;
+};
+
+// A test item of statements (keyword and operand), as the parser makes them.
+inline compliance::CCompTestItem MakeTest(const std::string& name,
+                                          const std::vector<std::pair<int, std::string>>& statements)
+{
+    compliance::CCompTestItem item;
+    item.Type = 3;
+    item.Implemented = 1;
+    item.Name = name;
+    for (const auto& [type, operand] : statements)
+        item.Statements.push_back({type, operand});
+    return item;
+}
+
+} // namespace checker_test

@@ -1,6 +1,7 @@
 // The Current Status page as painted for the boards.
 #include "panes/logs/ui/CStatusLogCurrent.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -117,6 +118,12 @@ TEST(CurrentStatusPage, ScrollsWhenSmallerThanItsRows)
     p.widget.grab();
     EXPECT_GT(p.widget.horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(p.widget.verticalScrollBar()->maximum(), 0);
+    // Just too low for the eight rows: the last one is reached by scrolling.
+    p.widget.resize(700, 8 * p.widget.CharHeight() - 4);
+    p.widget.show();
+    QApplication::processEvents();
+    EXPECT_GT(p.widget.verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(p.widget.verticalScrollBar()->isVisible());
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 #include "app/SensorReadings.h"
 #include "app/Profile.h"
 #include "app/QuorbitCommandLineInfo.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CIpmiLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/StatusPaneFit.h"
 #include "app/ui/BasicWorkSpace.h"
@@ -268,8 +269,9 @@ void CMainFrame::CreatePanes() {
         } else if (info.id == res::ID_VIEW_TEMP_VOLT) {
             meter_.Layout(false);   // laid out before any board is connected
         } else if (info.id == res::ID_VIEW_STATUS_LOG) {
-            statusLog_ = new CBasicStatusLog(pane);
-            pane->SetContent(statusLog_);
+            CreateStatusLogPane(pane);
+        } else if (info.id == res::ID_VIEW_IPMI_LOG) {
+            CreateIpmiLogPane(pane);
         } else if (info.id == res::ID_VIEW_BUS_DEVICES) {
             CreateBusDevicesPane(pane);
         } else if (info.id == res::ID_VIEW_PACKET_DETAILS) {
@@ -747,7 +749,6 @@ int CMainFrame::SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) {
 }
 
 IWorkSpace* CMainFrame::GetWorkSpace() const { return workSpace_; }
-IStatusLog* CMainFrame::GetStatusLog() const { return statusLog_; }
 
 // ---- Connection events -------------------------------------------------------
 
@@ -803,6 +804,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
 
     SetStatusPaneColor(kLed, event->led, 0);
     AddStatusLog(event->logKind, line);
+    if (ipmiLog_) ipmiLog_->OnConnectionChanged(connectionState_);
 
     if (message == kMsgIdentityConfirmed) {
         if (info.GetInterface() == kInterfaceNetwork) {
@@ -934,8 +936,12 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         OnLinkEvent(message->GetCommand(), *message);
         return taken();
     case HOST_CMD_IPMI_LOG: {
-        // No IPMI log pane is logging: the instrument is asked to go on streaming.
-        const std::uint32_t word = 1;
+        if (ipmiLog_ && ipmiLog_->IsLogging()) {
+            ipmiLog_->OnIpmiData(payload, length);
+            return taken();
+        }
+        // Nobody is logging: the instrument is asked to stop streaming.
+        const std::uint32_t word = 0;
         SendDeviceCommand(HOST_CMD_IPMI_LOG, &word, sizeof word);
         return taken();
     }

@@ -30,7 +30,8 @@
 #include <span>
 #include <string>
 
-class CBasicStatusLog;
+class CStatusLog;
+class CIpmiLog;
 class CBusUtilMeter;
 class CTftpDownloadReqDialog;
 class CSelftestDlg;
@@ -45,7 +46,6 @@ class CMdiClient;
 class CMessage;
 class CQuorbit2000App;
 class IDeviceMessageConsumer;
-class IStatusLog;
 class IWorkSpace;
 class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
@@ -190,7 +190,8 @@ public:
 
     IWorkSpace* GetWorkSpace() const;
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
-    IStatusLog* GetStatusLog() const;
+    CStatusLog* GetStatusLog() const { return statusLog_; }
+    CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
     QSplashScreen* GetSplash() const { return splash_; }
 
@@ -290,6 +291,8 @@ public:
     void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
     void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
+    void CreateStatusLogPane(uikit::DockPane* pane);
+    void CreateIpmiLogPane(uikit::DockPane* pane);
     // The open compliance test sheet (the consumer in slot 8); none without one.
     compliance::IComplianceHost* GetComplianceTestSheet() const;
     void NotifyComplianceSheetConnection();
@@ -539,7 +542,8 @@ private:
     CQuorbit2000App& app_;
     std::unique_ptr<CMdiClient> mdiClient_;
     std::string disabledText_;
-    CBasicStatusLog* statusLog_ = nullptr;
+    CStatusLog* statusLog_ = nullptr;
+    CIpmiLog* ipmiLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
     CBusUtilMeter* busUtil_ = nullptr;
     busdev::CBusDevices* busDevices_ = nullptr;

@@ -13,7 +13,7 @@
 #include "app/HwOptionsLink.h"
 #include "app/Profile.h"
 #include "app/ui/BasicWorkSpace.h"
-#include "app/ui/StatusLogInterface.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
 #include "comm/ui/ChangeDeviceNameDialog.h"
@@ -426,7 +426,7 @@ void CMainFrame::OnSystemMemoryAllocation() {
     if (dialog.DoModal() != QDialog::Accepted) return;
     hostMemory_ = copy;
     AddStatusLog(0, app::SystemMemoryAllocationText(hostMemory_));
-    if (IStatusLog* log = GetStatusLog()) log->SetPcMemoryTarget(hostMemory_);
+    if (statusLog_) statusLog_->SetPcMemoryTarget(hostMemory_);
 }
 
 void CMainFrame::FreeHostMemory() {

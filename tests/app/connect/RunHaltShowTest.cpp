@@ -5,7 +5,7 @@
 #include "SimulatorSessionFixture.h"
 
 #include "app/RunCommandRules.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "app/ui/RunAllDlg.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"

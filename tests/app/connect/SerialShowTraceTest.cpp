@@ -4,7 +4,7 @@
 // recorded traces were written from; Halt, and Show again on the shown trace.
 #include "SimulatorSessionFixture.h"
 
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"

@@ -5,7 +5,7 @@
 #include "app/ui/AppFixture.h"
 #include "support/PrivateSimulatorPorts.h"
 
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "comm/CommDispatcher.h"
 #include "comm/Message.h"
 #include "comm/ui/ConnectDevicePropPage.h"
@@ -73,7 +73,7 @@ protected:
     }
     bool Sent(std::uint16_t command) const { return std::find(sent.begin(), sent.end(), command) != sent.end(); }
     std::string LogText() const {
-        return dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();
+        return dynamic_cast<CStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();
     }
     bool StartObserved() {
         sent.clear();

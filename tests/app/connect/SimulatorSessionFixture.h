@@ -6,7 +6,7 @@
 #include "app/ui/AppFixture.h"
 #include "support/PrivateSimulatorPorts.h"
 
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "comm/ui/ConnectDevicePropPage.h"
@@ -83,7 +83,7 @@ protected:
         return true;
     }
     std::string Log() const {
-        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+        auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
         return log ? log->toPlainText().toStdString() : std::string();
     }
     uikit::DocTemplate* Setups() const { return app->GetDocTemplate(res::IDR_SETUP); }

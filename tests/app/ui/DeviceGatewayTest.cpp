@@ -4,7 +4,7 @@
 #include "app/ui/AppFixture.h"
 
 #include "app/SensorReadings.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "comm/CommDispatcher.h"
 #include "comm/Message.h"
 #include "support/BoardRecord.h"
@@ -30,11 +30,11 @@ protected:
     }
     // The last status log line without its time stamp, and its kind by colour.
     std::string LastLine(int* kind = nullptr) const {
-        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-        return log->LastLine(kind).mid(21).toStdString();
+        auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
+        return log->LastLine(kind).mid(11).toStdString();
     }
     std::string LogText() const {
-        return dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();
+        return dynamic_cast<CStatusLog*>(Frame()->GetStatusLog())->toPlainText().toStdString();
     }
     void Connect() { Frame()->OnConnectionEvent(kMsgIdentityConfirmed, 0xFFFF); }
     // Hands one reply to the frame as the dispatcher does; true when taken.

@@ -1,7 +1,8 @@
 // The Tools > Hardware commands of the main frame: their enabling, the
 // messages they send and the dialogs they run.
 #include "app/ui/AppFixture.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
+#include "panes/logs/ui/CStatusLogCurrent.h"
 #include "app/ui/MainFrameTestPeer.h"
 
 #include "comm/CommDispatcher.h"
@@ -72,8 +73,8 @@ protected:
         return b;
     }
     std::string LastLine() const {
-        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-        return log->LastLine(nullptr).mid(21).toStdString();
+        auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
+        return log->LastLine(nullptr).mid(11).toStdString();
     }
     std::unique_ptr<CMainFrameTestPeer> peer;
     std::vector<Sent> sent;
@@ -356,16 +357,16 @@ TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
     Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
     EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): 0xFFF00000 - 0xFFF0FFFF");
     EXPECT_EQ(Frame()->GetHostMemory().size, 65536u);
-    const auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-    EXPECT_EQ(log->GetPcMemoryTarget().pciAddress, 0xFFF00000ull);   // the exerciser's PC memory target
-    EXPECT_EQ(log->GetPcMemoryTarget().size, 65536u);
+    const auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
+    // The exerciser's PC memory target on the Current Status page.
+    EXPECT_EQ(log->CurrentPage()->Model().PcMemoryText(), "PC Memory Target: FFF00000-FFF0FFFF");
     modalAnswer = [](QDialog& d) -> std::optional<int> {
         dynamic_cast<CSystemMemoryAllocation&>(d).Free();
         return d.result();
     };
     Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
     EXPECT_EQ(LastLine(), "System Memory Allocation (PCI address range): None");
-    EXPECT_EQ(log->GetPcMemoryTarget().size, 0u);
+    EXPECT_EQ(log->CurrentPage()->Model().PcMemoryText(), "PC Memory Target: (None)");
     EXPECT_EQ(CQbWinDriver::Backend().BlockCount(), 0u);
     CQbWinDriver::Backend().Configure(CSimulatedHostMemory::kDefaultBase, CSimulatedHostMemory::kDefaultCapacity);
 }

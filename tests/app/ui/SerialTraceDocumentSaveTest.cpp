@@ -6,7 +6,7 @@
 
 #include "app/ui/AppFixture.h"
 
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 #include "platform/Files.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
@@ -91,7 +91,7 @@ protected:
     }
     std::string Log() const
     {
-        auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+        auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
         return log ? log->toPlainText().toStdString() : std::string();
     }
     std::vector<uikit::FileDialogRequest> requests;

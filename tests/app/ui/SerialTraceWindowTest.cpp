@@ -4,7 +4,7 @@
 // view's progress, saving state, markers and delta fields.
 
 #include "app/ui/AppFixture.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
 
 #include "comm/Message.h"
 #include "platform/Archive.h"
@@ -441,7 +441,7 @@ TEST_F(SerialTraceWindow, CtrlShiftCLogsTheVerificationOfTheWholeTrace)
     ASSERT_NE(doc, nullptr);
     CSerialTraceView* view = doc->GetSerialTraceView();
     ASSERT_TRUE(WaitFor([&] { return view->AreDisplaysReady(); }));
-    auto* log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+    auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
     ASSERT_NE(log, nullptr);
     const std::string before = log->toPlainText().toStdString();
     bool pressed = false;

@@ -3,7 +3,8 @@
 // copied; the status panes are sized to their texts.
 
 #include "app/ui/AppFixture.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
+#include "grid/ui/CHistoryCtrl.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CHexEdit.h"
 #include "grid/ui/StatusPaneFit.h"
@@ -24,8 +25,9 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(Start({}));
-        log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
-        ASSERT_NE(log, nullptr);
+        bar = Frame()->GetStatusLog();
+        ASSERT_NE(bar, nullptr);
+        log = bar->LogPage();
     }
     // The viewport point of a character of a line.
     QPoint At(int line, int character) const {
@@ -40,7 +42,8 @@ protected:
         QKeyEvent e(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(log, &e);
     }
-    CBasicStatusLog* log = nullptr;
+    CStatusLog* bar = nullptr;
+    grid::CHistoryCtrl* log = nullptr;
 };
 
 TEST_F(StatusLogHistoryTest, LoggedLinesAreSelectedAndCopied) {
@@ -51,20 +54,20 @@ TEST_F(StatusLogHistoryTest, LoggedLinesAreSelectedAndCopied) {
     QApplication::processEvents();
     ASSERT_EQ(log->GetCount(), 3);
     int kind = -1;
-    EXPECT_EQ(log->LastLine(&kind).mid(21), "Search failed");
+    EXPECT_EQ(bar->LastLine(&kind).mid(11), "Search failed");
     EXPECT_EQ(kind, 2);
     log->resize(600, 300);
 
-    // Press on "Bus" (after the 21 characters of the time stamp), drag to the
+    // Press on "Bus" (after the 11 characters of the time stamp), drag to the
     // end of "Please", then Shift+Down takes the third line up to there.
-    Mouse(QEvent::MouseButtonPress, At(0, 21), Qt::LeftButton);
-    Mouse(QEvent::MouseMove, At(1, 27), Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, At(1, 27), Qt::NoButton);
-    EXPECT_EQ(log->GetSelectedText().toStdString(), "Bus mode changed to PCI\r\n" + log->Lines().LineText(1).substr(0, 27) + "\r\n");
+    Mouse(QEvent::MouseButtonPress, At(0, 11), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, At(1, 17), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, At(1, 17), Qt::NoButton);
+    EXPECT_EQ(log->GetSelectedText().toStdString(), "Bus mode changed to PCI\r\n" + log->Lines().LineText(1).substr(0, 17) + "\r\n");
     Key(Qt::Key_Down, Qt::ShiftModifier);
     Key(Qt::Key_Left, Qt::ShiftModifier);
     const std::string third = log->Lines().LineText(2);
-    const std::string expected = "Bus mode changed to PCI\r\n" + log->Lines().LineText(1) + "\r\n" + third.substr(0, 26) + "\r\n";
+    const std::string expected = "Bus mode changed to PCI\r\n" + log->Lines().LineText(1) + "\r\n" + third.substr(0, 16) + "\r\n";
     EXPECT_EQ(log->GetSelectedText().toStdString(), expected);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);

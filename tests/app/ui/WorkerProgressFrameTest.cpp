@@ -4,7 +4,8 @@
 
 #include "app/ui/AppFixture.h"
 #include "app/WorkerProgress.h"
-#include "app/ui/BasicStatusLog.h"
+#include "panes/logs/ui/CStatusLog.h"
+#include "grid/ui/CHistoryCtrl.h"
 #include "platform/MessageBus.h"
 #include "trace/TraceMessages.h"
 
@@ -22,12 +23,12 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(Start({}));
-        log = dynamic_cast<CBasicStatusLog*>(Frame()->GetStatusLog());
+        log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
         ASSERT_NE(log, nullptr);
     }
     // Posts from another thread, as a worker does, and waits until the frame took it.
     void PostFromWorker(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam, const char* text) {
-        const int before = log->GetCount();
+        const int before = log->LogPage()->GetCount();
         const std::size_t boxesBefore = boxes.size();
         std::thread worker([=] {
             plat::BusMessage m;
@@ -40,12 +41,12 @@ protected:
         worker.join();
         // The frame handles it on the next turn of the loop.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < deadline && log->GetCount() == before && boxes.size() == boxesBefore)
+        while (std::chrono::steady_clock::now() < deadline && log->LogPage()->GetCount() == before && boxes.size() == boxesBefore)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    std::string LastLine(int* kind) const { return log->LastLine(kind).mid(21).toStdString(); }
-    CBasicStatusLog* log = nullptr;
+    std::string LastLine(int* kind) const { return log->LastLine(kind).mid(11).toStdString(); }
+    CStatusLog* log = nullptr;
 };
 
 TEST_F(WorkerProgressFrameTest, MessagesBecomeLinesProgressAndBoxes) {

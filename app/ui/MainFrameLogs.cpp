@@ -1,0 +1,50 @@
+// The main frame's two log bars: the status log with its Current Status
+// page and the IPMI log, and what they need of the frame.
+
+#include "app/Profile.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/Quorbit2000App.h"
+#include "comm/Message.h"
+#include "panes/logs/IpmiDecoderLibrary.h"
+#include "panes/logs/ui/CIpmiLog.h"
+#include "panes/logs/ui/CStatusLog.h"
+#include "uikit/DockPane.h"
+
+namespace {
+
+logs::LogBarServices LogServices(CMainFrame& frame, const CQuorbit2000App& app, const HwInfo_T& hwInfo,
+                                 const char* section)
+{
+    app::CProfile profile;
+    logs::LogBarServices s;
+    s.store = &profile.Store();
+    s.sectionKey = profile.SectionKey(section);
+    s.logFolder = app.GetLogFolder(true);
+    s.board = [&hwInfo] {
+        return logs::BoardFacts{hwInfo.busType, hwInfo.adapterType, hwInfo.capabilityFlags};
+    };
+    s.exerciserEnabled = [&frame] { return frame.IsExerciserEnabled(1); };
+    s.connectionState = [&frame] { return frame.GetConnectionState(); };
+    s.debugMode = [&frame] { return frame.GetDebugMode() != 0; };
+    s.send = [&frame](std::uint16_t command, const std::vector<std::uint8_t>& payload) {
+        auto* message = new CMessage(command, 0, static_cast<std::uint32_t>(payload.size()), payload.data());
+        return frame.SendDeviceMessage(&message);
+    };
+    return s;
+}
+
+} // namespace
+
+void CMainFrame::CreateStatusLogPane(uikit::DockPane* pane)
+{
+    statusLog_ = new CStatusLog(LogServices(*this, app_, hwInfo_, "StatusLog"), pane);
+    pane->SetContent(statusLog_);
+}
+
+void CMainFrame::CreateIpmiLogPane(uikit::DockPane* pane)
+{
+    logs::LogBarServices s = LogServices(*this, app_, hwInfo_, "IpmiLog");
+    s.decoderPath = app_.GetIpmiDecoderFolder() + logs::kIpmiDecoderFileName;
+    ipmiLog_ = new CIpmiLog(std::move(s), pane);
+    pane->SetContent(ipmiLog_);
+}

@@ -1,0 +1,3 @@
+#include "panes/logs/ui/CBinEdit.h"
+
+CBinEdit::CBinEdit(QWidget* parent) : CPatternFilterEdit(&logs::FilterBinText, parent) {}

@@ -1,0 +1,3 @@
+#include "panes/logs/ui/CRwEdit.h"
+
+CRwEdit::CRwEdit(QWidget* parent) : CPatternFilterEdit(&logs::FilterRwText, parent) {}

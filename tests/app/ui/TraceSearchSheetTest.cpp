@@ -93,6 +93,7 @@ TEST_F(TraceSearchSheet, FindFromTheSheetThenF3ThroughItThenTheViewCloses)
     // "B&eginning of Trace" (unstepped), not from the marker.
     sheet->FieldPage()->SetStartFrom(3);
     ASSERT_TRUE(Press(view, QKeySequence(Qt::Key_F3)));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_EQ(view->GetSearchKind(), 1);
     EXPECT_EQ(view->GetSearchDirection(), 0);
     EXPECT_EQ(view->GetSearchStart(), 0);

@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QMimeData>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,10 @@ TEST_F(EventGridTest, EditMasks)
         std::string mask;
     };
     const std::string r8(8, 'r');
+    // The window on screen, so that the cell double-clicked lies inside the
+    // grid whatever the event font's size.
+    view->show();
+    QApplication::processEvents();
     const Case cases[] = {
         {"12-34", r8 + "-" + r8},
         {"!12-34", "!" + r8 + "-" + r8},

@@ -350,11 +350,33 @@ int ColumnNamed(CSetupDoc& doc, int row, const std::string& name)
     return -1;
 }
 
+// The frame's packet page: the PCI Express model's rows and defaults, with
+// the FmtType row of the TLP group in red.
+class PacketPageServices : public appbase::IFrameServices {
+public:
+    appbase::PacketOptions GetPacketOptions() override
+    {
+        appbase::PacketOptions options;
+        qbtest::RegisterBusModels();
+        model::GetModelDefinition(CModelDefinition::kBusPcie)
+            ->GetTraceColumnNames(options.tree, options.backColours, options.textColours);
+        std::size_t row = 0;
+        for (const auto& group : options.tree)
+            for (const std::string& name : group) {
+                if (group.front() == "TLP" && name == "FmtType")
+                    options.backColours[row] = 0x0000FF;   // red
+                ++row;
+            }
+        return options;
+    }
+};
+
 TEST(EventViewTest, PacketEditorTakesThePacketPagesColoursAndMargin)
 {
-    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_FmtType_B", 0x0000FF);   // red
+    PacketPageServices services;
+    appbase::SetFrameServices(&services);
     ShownPcie p;
-    appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_FmtType_B", 0x80000000u);
+    appbase::SetFrameServices(nullptr);
     EXPECT_EQ(p.editor->Info()->cellMargin, 16);
     // Row 1 is a TLP: its event cell takes the TLP entry's background colour
     // (0xFF6400 as blue, green, red; the packet page's list is the

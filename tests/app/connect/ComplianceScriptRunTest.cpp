@@ -88,6 +88,8 @@ public:
     void OnTraceCompleted(CCommDispatcher* dispatcher) override
     {
         ++traceCompleted;
+        // The old sender lives until the executer's old trace is gone.
+        auto old = std::move(sender_);
         sender_ = std::make_unique<CDispatcherTraceSender>(dispatcher);
         traceOpened = executer->OpenTrace(sender_.get());
     }

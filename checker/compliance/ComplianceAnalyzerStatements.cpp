@@ -225,6 +225,7 @@ void CComplianceTestExecuter::HaltAnalyzer(const std::string& /*text*/)
     }
     analyzerRunning_ = false;
     if (appbase::FrameServices().GetAnalyzerState() == 3) {
+        trace_.reset();   // the old trace may still hold the old sender
         traceSender_ = std::make_unique<CDispatcherTraceSender>(appbase::FrameServices().GetCommDispatcher());
         OpenTrace(traceSender_.get());
         return;

@@ -88,6 +88,8 @@ public:
     void OnTraceCompleted(CCommDispatcher* dispatcher) override
     {
         ++traceCompleted;
+        // The old sender lives until the executer's old trace is gone.
+        auto old = std::move(sender_);
         sender_ = std::make_unique<CDispatcherTraceSender>(dispatcher);
         traceOpened = executer->OpenTrace(sender_.get());
     }
@@ -173,23 +175,35 @@ TEST_F(ComplianceScriptRunTest, AnalyzerAndCheckerStatementsRunAgainstTheSimulat
     ASSERT_FALSE(host->results.empty());
     EXPECT_EQ(host->results[0].kind, kResultPassed) << host->results[0].text;
     EXPECT_EQ(host->results[0].text, " [C1]");
-    EXPECT_EQ(host->traceCompleted, 1);
-    EXPECT_TRUE(host->traceOpened);
-    EXPECT_GT(host->traceReplies, 0);   // the upload's requests were answered into slot 8
-    EXPECT_EQ(host->traceLoaded, 1);
-    ASSERT_GE(messages.size(), 9u);
+    // The halt finds the simulator's capture either still running (102; its
+    // halted trace then comes to the sheet) or already complete (the frame
+    // kept the completed trace for the sheet; the halt opens it at once).
+    ASSERT_GE(messages.size(), 8u);
     EXPECT_EQ(messages[0].command, HOST_CMD_ANALYZER_SETUP);
     EXPECT_EQ(messages[1].command, HOST_CMD_RUN);
     EXPECT_EQ(messages[1].payload, Words(1, 0));
-    EXPECT_EQ(messages[2].command, HOST_CMD_HALT);
-    EXPECT_EQ(messages[2].payload, Words(1, 0));
-    EXPECT_EQ(messages[3].command, HOST_CMD_PCHK_SETUP);
-    EXPECT_EQ(messages[4].command, HOST_CMD_PCHK_CLEAR);
-    EXPECT_EQ(messages[5].command, HOST_CMD_PCHK_SELECT);
-    EXPECT_EQ(messages[5].payload, (std::vector<std::uint8_t>{6, 0x0E, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(messages[6].command, HOST_CMD_RUN);
-    EXPECT_EQ(messages[6].payload, Words(4, 0));
-    EXPECT_EQ(messages[7].command, HOST_CMD_HALT);
-    EXPECT_EQ(messages[7].payload, Words(4, 0));
+    std::size_t at = 2;
+    if (messages[2].command == HOST_CMD_HALT) {
+        EXPECT_EQ(messages[2].payload, Words(1, 0));
+        EXPECT_EQ(host->traceCompleted, 1);
+        EXPECT_TRUE(host->traceOpened);
+        at = 3;
+    } else {
+        EXPECT_EQ(host->traceCompleted, 0);
+    }
+    EXPECT_NE(host->executer->GetTrace(), nullptr);
+    EXPECT_GT(host->traceReplies, 0);   // the upload's requests were answered into slot 8
+    EXPECT_EQ(host->traceLoaded, 1);
+    ASSERT_GE(messages.size(), at + 5);
+    EXPECT_EQ(messages[at].command, HOST_CMD_PCHK_SETUP);
+    EXPECT_EQ(messages[at + 1].command, HOST_CMD_PCHK_CLEAR);
+    EXPECT_EQ(messages[at + 2].command, HOST_CMD_PCHK_SELECT);
+    EXPECT_EQ(messages[at + 2].payload, (std::vector<std::uint8_t>{6, 0x0E, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(messages[at + 3].command, HOST_CMD_RUN);
+    EXPECT_EQ(messages[at + 3].payload, Words(4, 0));
+    EXPECT_EQ(messages[at + 4].command, HOST_CMD_HALT);
+    EXPECT_EQ(messages[at + 4].payload, Words(4, 0));
+    // The first step after the analyzer's start came from its sampling report.
+    EXPECT_GE(host->posts.size(), 7u);
     EXPECT_NE(Log().find("Analyzer sampling..."), std::string::npos);
 }

@@ -326,12 +326,20 @@ bool CQbWinDriver::Execute(Registered& r, const Queued& q)
     auto* data = static_cast<std::uint8_t*>(q.data);
     const bool read = q.direction == kDirRead;
     std::uint32_t done = 0;
+    const auto note = [&](std::uint32_t width) {
+        if (onAccess)
+            onAccess(Access{q.space, q.direction, it.start + q.offset + done, width});
+    };
     if (q.space == kSpaceMemory) {
         volatile std::uint8_t* at = m.base + q.offset;
-        for (; q.byteCount - done >= q.dataSize; done += q.dataSize)
+        for (; q.byteCount - done >= q.dataSize; done += q.dataSize) {
+            note(q.dataSize);
             MemoryUnit(at + done, data + done, q.dataSize, read);
-        for (; done < q.byteCount; ++done)
+        }
+        for (; done < q.byteCount; ++done) {
+            note(1);
             MemoryUnit(at + done, data + done, 1, read);
+        }
         return true;
     }
     // I/O: one access per unit, 8 bytes as two of 4.
@@ -339,6 +347,7 @@ bool CQbWinDriver::Execute(Registered& r, const Queued& q)
     while (done < q.byteCount) {
         const std::uint32_t n = q.byteCount - done >= unit ? unit : 1;
         const off_t at = static_cast<off_t>(q.offset + done);
+        note(n);
         if (!(read ? FullRead(m.fd, data + done, n, at) : FullWrite(m.fd, data + done, n, at)))
             return false;
         done += n;
@@ -418,7 +427,7 @@ void CQbWinDriver::UnregisterCards()
 bool CQbWinDriver::RunTransfers()
 {
     writeRefused_ = false;
-    if (!IsOpen() || queue_.empty())
+    if (!IsOpen())
         return false;
     for (const Queued& q : queue_) {
         if (RefuseWrite(q.direction))
@@ -435,6 +444,8 @@ bool CQbWinDriver::ConfigAccess(const Card& card, std::uint32_t offset, std::uin
         return false;
     if (byteCount == 0)
         return true;
+    if (onAccess)
+        onAccess(Access{kSpaceConfig, read ? kDirRead : kDirWrite, offset, byteCount});
     const std::string path = Root() + card.folder + "/config";
     const int fd = ::open(path.c_str(), (read ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
     if (fd < 0)

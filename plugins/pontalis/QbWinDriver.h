@@ -20,6 +20,7 @@
 #include "plugins/pontalis/HostScan.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,16 @@ public:
     // never written (its status bits clear when written with ones).
     bool WriteLinkControl(std::uint32_t bus, std::uint32_t slot, std::uint32_t function,
                           std::uint32_t registerOffset, std::int32_t extendedSync);
+
+    // One access of a device as made (tests watch them): memory and I/O
+    // per unit at its bus address, configuration per request at its byte offset.
+    struct Access {
+        std::uint32_t space = 0;
+        std::uint32_t direction = 0;
+        std::uint64_t address = 0;
+        std::uint32_t width = 0;
+    };
+    std::function<void(const Access&)> onAccess;
 
     // Writes (memory, I/O, configuration) are refused until allowed.
     void AllowWrites(bool allow) { writesAllowed_ = allow; }

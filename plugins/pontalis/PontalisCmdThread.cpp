@@ -205,9 +205,8 @@ void CPontalisCmdThread::ConfigScan(std::uint16_t code)
 
 void CPontalisCmdThread::ReadExtendedConfigSpace()
 {
-    if (!NeedPayload(16))
-        return;
-    const auto ext = CQbWinDriver::ScanExtendedPciExpressConfigSpace(Word(1), Word(2), Word(3));
+    // A request without its function gets the failure answer, as a function that cannot be read.
+    const auto ext = Current().length < 16 ? std::nullopt : CQbWinDriver::ScanExtendedPciExpressConfigSpace(Word(1), Word(2), Word(3));
     if (ext) {
         std::vector<std::uint8_t> reply(Current().payload, Current().payload + 16);
         reply.insert(reply.end(), ext->begin(), ext->end());

@@ -343,10 +343,11 @@ void CPontalisCmdThread::RunCommandList()
             r != kResultDone)
             return EndAccess(r);
     }
+    // Cleared before the host hears that the list runs: its quit key may follow at once.
+    listAbort_.store(false);
     ClearReply();
     PostDone(12);
     PostDone(12);
-    listAbort_.store(false);
     std::uint32_t result = kResultDone;
     for (std::uint32_t pass = 0; MorePasses(repeat, pass); ++pass) {
         if (listAbort_.load() || Stopping()) {

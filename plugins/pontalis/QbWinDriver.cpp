@@ -293,9 +293,9 @@ bool CQbWinDriver::Prepare(Registered& r, std::size_t item, std::uint32_t direct
     if (fd < 0)
         return false;
     struct stat st {};
-    // The file must cover the whole resource: an access past its end would fault.
-    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) < it.length ||
-        it.length > SIZE_MAX) {
+    // A mapped file must cover the whole resource: an access past its end would fault.
+    if (it.kind == 2 && (::fstat(fd, &st) != 0 || st.st_size < 0 ||
+                         static_cast<std::uint64_t>(st.st_size) < it.length || it.length > SIZE_MAX)) {
         ::close(fd);
         return false;
     }

@@ -239,7 +239,8 @@ TEST_F(Driver, QueuedTransfersRegisterEachFunctionOnce)
     EXPECT_FALSE(driver_.AddTransfer(7, 0x1000, 4, 4, a));
     EXPECT_EQ(driver_.RegisteredCount(), 0u);
     EXPECT_EQ(driver_.QueuedCount(), 0u);
-    EXPECT_FALSE(driver_.RunTransfers());
+    EXPECT_TRUE(driver_.RunTransfers());   // an empty queue moves nothing
+    EXPECT_EQ(FakeSysfs::Get32(tree_.Resource(0, 2, 0, 0), 0), 0x01010101u);
 }
 
 TEST_F(Driver, SystemMemoryRoundsUpToPages)

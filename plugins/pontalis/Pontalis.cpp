@@ -50,7 +50,7 @@ CPontalisApplication::CPontalisApplication(ISimObserver* observer) : sim::CBaseA
     g_serial.store(serial);
     sim::CBoardState& board = sim::CBoardState::Instance();
     board.Reset();
-    board.WriteSerialNumber(0, serial);
+    board.SetSerialNumber(serial);
     std::uint8_t name[sim::kBoardNameSize] = {};
     for (std::size_t i = 0; kBoardName[i] && i + 1 < sizeof name; ++i)
         name[i] = static_cast<std::uint8_t>(kBoardName[i]);

@@ -5,10 +5,10 @@
 
 #include "plugins/framework/AdapterInfo.h"
 #include "plugins/framework/BoardState.h"
+#include "plugins/framework/LibraryInstance.h"
 #include "plugins/framework/MsgDispatcher.h"
 
 #include "platform/Log.h"
-#include "platform/NamedLock.h"
 
 #include <atomic>
 #include <new>
@@ -22,11 +22,6 @@ std::atomic<std::uint32_t> g_serial{kSerialNumber};
 std::atomic<std::uint16_t> g_port{kDefaultConnectionPort};
 // One host exerciser per library, whichever interface object starts it.
 std::atomic<bool> g_running{false};
-
-struct LockHolder {
-    plat::NamedLock* lock = nullptr;
-    ~LockHolder() { delete lock; }
-};
 
 } // namespace
 
@@ -110,15 +105,6 @@ std::int32_t CPontalis::GetInfo(std::uint16_t version[2], std::int32_t* kind)
     return 1;
 }
 
-bool AcquireInstanceLock()
-{
-    static LockHolder holder;
-    if (!holder.lock)
-        holder.lock = new (std::nothrow) plat::NamedLock(kInstanceLockName);
-    const bool acquired = holder.lock && (holder.lock->IsHeld() || holder.lock->TryAcquire());
-    if (!acquired)
-        plat::Log(plat::LogLevel::Warning, "libpontalis.so: another copy of the host exerciser is loaded; load refused");
-    return acquired;
-}
+bool AcquireInstanceLock() { return sim::AcquireLibraryInstance(kInstanceLockName, "libpontalis.so"); }
 
 } // namespace pontalis

@@ -1,16 +1,11 @@
 #include "plugins/pontalis/PontalisSettings.h"
 
+#include "comm/HostExerciserPort.h"
 #include "platform/SettingsStore.h"
 
 namespace pontalis {
 
-std::uint16_t ConnectionPort()
-{
-    const auto port = plat::SettingsStore::User().GetDword(kSettingsKey, kConnectionPortValue);
-    if (!port || *port == 0 || *port > 65535)
-        return kDefaultConnectionPort;
-    return static_cast<std::uint16_t>(*port);
-}
+std::uint16_t ConnectionPort() { return qb::comm::HostExerciserPort(); }
 
 bool BusWritesAllowed()
 {

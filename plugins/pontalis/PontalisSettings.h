@@ -5,14 +5,16 @@
 // "AllowBusWrites" (dword 1 lets memory, I/O and configuration writes and
 // the link retrain reach the bus; anything else keeps the bus read-only).
 
+#include "comm/HostExerciserPort.h"
+
 #include <cstdint>
 
 namespace pontalis {
 
-inline constexpr const char* kSettingsKey = "Software\\Trelax\\Pontalis";
-inline constexpr const char* kConnectionPortValue = "ConnectionPort";
+inline constexpr const char* kSettingsKey = qb::comm::kPontalisSettingsKey;
+inline constexpr const char* kConnectionPortValue = qb::comm::kPontalisPortValue;
 inline constexpr const char* kAllowBusWritesValue = "AllowBusWrites";
-inline constexpr std::uint16_t kDefaultConnectionPort = 24002;
+inline constexpr std::uint16_t kDefaultConnectionPort = qb::comm::kDefaultHostExerciserPort;
 
 std::uint16_t ConnectionPort();
 bool BusWritesAllowed();

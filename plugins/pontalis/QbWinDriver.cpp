@@ -29,6 +29,24 @@ std::uint32_t g_nextHandle = 1;
 std::atomic<std::uint32_t> g_memoryCap{0};
 std::atomic<std::uint32_t> g_lastRequest{0};
 
+CQbWinDriver::OpenFunction g_open_for_testing;
+
+int OpenFile(const std::string& path, int flags)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_open_for_testing)
+        return g_open_for_testing(path.c_str(), flags);
+    return ::open(path.c_str(), flags);
+}
+
+// The shared reader of the tree, opening its files the same way.
+HostScan Scan(const std::string& root)
+{
+    HostScan scan(root);
+    scan.openFile = [](const char* path, int flags) { return OpenFile(path, flags); };
+    return scan;
+}
+
 constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
 constexpr std::uint32_t kMaxConfigBytes = 4096;
 
@@ -153,7 +171,7 @@ bool CQbWinDriver::ScanCards()
     cards_.clear();
     if (!IsOpen())
         return false;
-    const HostScan scan(Root());
+    const HostScan scan = Scan(Root());
     for (const std::string& folder : scan.Functions()) {
         Card card;
         card.folder = folder;
@@ -289,7 +307,7 @@ bool CQbWinDriver::Prepare(Registered& r, std::size_t item, std::uint32_t direct
     const Card& card = cards_[r.card];
     const Item& it = card.items[item];
     const std::string path = Root() + card.folder + "/resource" + std::to_string(it.index);
-    const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    const int fd = OpenFile(path, (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -447,7 +465,7 @@ bool CQbWinDriver::ConfigAccess(const Card& card, std::uint32_t offset, std::uin
     if (onAccess)
         onAccess(Access{kSpaceConfig, read ? kDirRead : kDirWrite, offset, byteCount});
     const std::string path = Root() + card.folder + "/config";
-    const int fd = ::open(path.c_str(), (read ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    const int fd = OpenFile(path, (read ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = read ? FullRead(fd, data, byteCount, offset) : FullWrite(fd, data, byteCount, offset);
@@ -522,6 +540,12 @@ bool CQbWinDriver::WriteLinkControl(std::uint32_t bus, std::uint32_t slot, std::
            ConfigAccess(*card, registerOffset, 2, false, old);
 }
 
+void CQbWinDriver::SetOpenForTesting(OpenFunction open)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_open_for_testing = std::move(open);
+}
+
 void CQbWinDriver::SetSystemMemoryCapForTesting(std::uint32_t bytes) { g_memoryCap.store(bytes); }
 
 std::uint32_t CQbWinDriver::LastSystemMemoryRequest() { return g_lastRequest.load(); }
@@ -568,7 +592,7 @@ std::optional<std::vector<std::uint8_t>> CQbWinDriver::ScanDevices(int fullHeade
 {
     if (!IsOpen())
         return std::nullopt;
-    return HostScan(Root()).ScanDevices(fullHeader, ownSerial);
+    return Scan(Root()).ScanDevices(fullHeader, ownSerial);
 }
 
 std::optional<std::vector<std::uint8_t>> CQbWinDriver::ScanExtendedPciExpressConfigSpace(std::uint32_t bus,
@@ -577,7 +601,7 @@ std::optional<std::vector<std::uint8_t>> CQbWinDriver::ScanExtendedPciExpressCon
 {
     if (!IsOpen())
         return std::nullopt;
-    return HostScan(Root()).ScanExtended(bus, slot, function);
+    return Scan(Root()).ScanExtended(bus, slot, function);
 }
 
 std::optional<std::vector<std::uint8_t>> CQbWinDriver::ScanVPDCapabilities(std::uint32_t bus, std::uint32_t slot,
@@ -586,7 +610,7 @@ std::optional<std::vector<std::uint8_t>> CQbWinDriver::ScanVPDCapabilities(std::
 {
     if (!IsOpen())
         return std::nullopt;
-    return HostScan(Root()).ScanVpd(bus, slot, function, capabilityOffset);
+    return Scan(Root()).ScanVpd(bus, slot, function, capabilityOffset);
 }
 
 } // namespace pontalis

@@ -125,6 +125,11 @@ public:
                                                                         std::uint32_t function,
                                                                         std::uint32_t capabilityOffset);
 
+    // Every file of the tree is opened through this (tests watch the flags);
+    // an empty function restores open(2).
+    using OpenFunction = std::function<int(const char* path, int flags)>;
+    static void SetOpenForTesting(OpenFunction open);
+
     // The transfer code of a bus command and data size (0 when there is none).
     static std::uint32_t GetCommandInfo(std::uint32_t busCommand, std::uint32_t dataSize, std::uint32_t* space,
                                         std::uint32_t* direction);

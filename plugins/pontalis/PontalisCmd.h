@@ -5,6 +5,7 @@
 
 #include "plugins/framework/Exerciser.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace pontalis {
@@ -22,7 +23,7 @@ public:
     void OnInterrupt(int bits) override;
 
     CPontalisCmdThread* HostCommandThread() const;
-    bool Initialised() const { return initialised_; }
+    bool Initialised() const { return initialised_.load(); }
     // The status record as the host reads it (511, 538).
     sim::ExerciserInfo_T Info() const;
 
@@ -32,7 +33,7 @@ protected:
 private:
     void SendSaveReply(const sim::CExerciserCmdThread::Done& done);
 
-    bool initialised_ = false;
+    std::atomic<bool> initialised_{false};
 };
 
 } // namespace pontalis

@@ -6,7 +6,6 @@
 
 #include "plugins/pontalis/PontalisSettings.h"
 
-#include "plugins/framework/DmaReg.h"
 #include "plugins/framework/ExerciserHW.h"
 #include "plugins/framework/MsgThread.h"
 #include "plugins/framework/PatternEngine.h"
@@ -151,40 +150,6 @@ bool CPontalisCmdThread::WindowMissing(std::uint32_t kind)
         return false;
     Fail(kTextNoLocalMemory);
     return true;
-}
-
-bool CPontalisCmdThread::ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected,
-                                        std::uint32_t size, std::uint32_t* count, std::uint32_t* end)
-{
-    ++*count;
-    sim::MismatchReport report;
-    report.address = address;
-    report.dataSize = size;
-    report.read = read;
-    report.expected = expected;
-    SetReply(&report, sizeof(report));
-    std::uint32_t key = 0;
-    switch (ReportAndWait(sim::kExrVerifyError, &key)) {
-    case Wait::Aborted:
-        *end = 0;
-        return false;
-    case Wait::Stopped:
-        *end = 11;
-        return false;
-    case Wait::Key:
-        break;
-    }
-    if (key == sim::kKeyQuit) {
-        *end = 11;
-        return false;
-    }
-    return true;
-}
-
-void CPontalisCmdThread::EndWithCount(std::uint32_t count, std::uint32_t result)
-{
-    SetReply(&count, 4);
-    PostDone(result);
 }
 
 // ---- scans, window, save, load, retrain ---------------------------------

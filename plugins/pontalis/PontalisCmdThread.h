@@ -56,10 +56,6 @@ private:
     // The data size word at index i is 1, 2, 4 or 8; else the command ends (10).
     bool DataSize(std::uint32_t i, std::uint32_t* size);
     bool WindowMissing(std::uint32_t kind);
-    // The mismatch dialogue; false when the command must end (result in *end).
-    bool ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected, std::uint32_t size,
-                        std::uint32_t* count, std::uint32_t* end);
-    void EndWithCount(std::uint32_t count, std::uint32_t result);
     bool Ended() const { return Stopping() || AbortRequested(); }
 
     void ConfigScan(std::uint16_t code);

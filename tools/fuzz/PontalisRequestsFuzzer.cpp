@@ -11,6 +11,7 @@
 // before the module is stopped. Nothing may crash, hang or touch memory
 // outside a buffer, a mapping or a payload.
 
+#include "ExerciserHostSink.h"
 #include "FuzzSupport.h"
 
 #include "plugins/framework/HostMessage.h"
@@ -34,36 +35,7 @@
 
 namespace {
 
-class HostSink : public sim::CMsgThread {
-public:
-    explicit HostSink(sim::IMsgDispatcher* d) : CMsgThread(d, sim::kModuleHostLink) {}
-    const char* GetName() const override { return "FuzzHost"; }
-    bool Create() override { return CMsgThread::Create() && AttachToDispatcher(); }
-    bool OnMessage(sim::HostMessage* m) override
-    {
-        if (m->command == HOST_CMD_EXER_ABORT) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++aborts_;
-            cv_.notify_all();
-        }
-        return true;
-    }
-    void Send(std::uint16_t command, const std::vector<std::uint8_t>& payload)
-    {
-        Post(sim::kModuleExerciser, sim::NewHostMessage(command, static_cast<std::uint32_t>(payload.size()),
-                                                        payload.empty() ? nullptr : payload.data()));
-    }
-    bool WaitAborts(unsigned n)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return aborts_ >= n; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    unsigned aborts_ = 0;
-};
+using HostSink = qbfuzz::ExerciserHostSink;
 
 struct Host {
     sim::CMessageHeap heap;
@@ -132,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host->sink.Send(527, {});
     host->sink.Send(531, {});
     host->sink.Send(HOST_CMD_EXER_ABORT, {});
-    if (!host->sink.WaitAborts(++host->aborts)) {
+    if (!host->sink.WaitAborts(++host->aborts, 20)) {
         std::fprintf(stderr, "the host exerciser stopped answering (command %u)\n",
                      module->CommandThread()->GetCurrentCommand());
         std::abort();

@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Socket.h"
 #include "support/FreePort.h"
+#include "support/ListeningSockets.h"
 
 #include <unistd.h>
 
@@ -24,21 +25,7 @@
 namespace qbtest {
 namespace {
 
-bool Listening(std::uint16_t port)
-{
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        const std::size_t colon = local.find(':');
-        if (state == "0A" && colon != std::string::npos && std::stoul(local.substr(colon + 1), nullptr, 16) == port)
-            return true;
-    }
-    return false;
-}
+bool Listening(std::uint16_t port) { return !ListeningAddresses(port).empty(); }
 
 class HostExerciserConnect : public SimulatorSessionFixture {
 protected:

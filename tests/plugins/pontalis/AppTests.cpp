@@ -11,6 +11,7 @@
 #include "plugins/pontalis/PontalisSettings.h"
 
 #include "platform/SettingsStore.h"
+#include "tools/plughost/HostLinkClient.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,17 @@ protected:
         port_ = simtest::FreeTcpPort();
         plat::SettingsStore::User().SetDword(kSettingsKey, kConnectionPortValue, port_);
     }
+    // Waits until the control module answers (its exerciser module is up),
+    // then hangs up: a stop finds the board fully started.
+    void WaitAnswering() const
+    {
+        plughost::HostLinkClient client;
+        ASSERT_TRUE(client.Connect(port_, test::kReplyWait));
+        ASSERT_TRUE(client.Send(kCmdNetworkInfo));
+        plughost::ReceivedMessage m;
+        ASSERT_TRUE(client.WaitFor(kCmdNetworkInfo, &m, test::kReplyWait));
+        client.Close();
+    }
     test::FakeSysfs tree_;
     test::RootOverride root_{tree_.Root()};
     std::uint16_t port_ = 0;
@@ -68,6 +80,7 @@ TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
     CPontalis p(nullptr);
     std::int32_t serial = 0;
     ASSERT_EQ(p.Start(1, &serial), 1);
+    WaitAnswering();
     std::uint8_t bytes[4];
     std::memcpy(bytes, &serial, 4);
     EXPECT_EQ(bytes[0], 0x24);
@@ -80,9 +93,11 @@ TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
     // Without an adapter list: 4.
     simtest::FakeAdapter none(std::nullopt);
     ASSERT_EQ(p.Start(1, &serial), 1);
+    WaitAnswering();
     EXPECT_EQ(serial, 4);
     p.Stop();
     ASSERT_EQ(p.Start(0, &serial), 1);
+    WaitAnswering();
     EXPECT_EQ(serial, 2);
     EXPECT_FALSE(p.Application()->HasDiscovery());
 }

@@ -128,6 +128,9 @@ TEST_F(HostModule, StatusRecordBeforeAnyOtherCommand)
         std::memcpy(&v, first_.payload.data() + w.offset, 4);
         EXPECT_EQ(v, w.value) << "offset " << w.offset;
     }
+    // The hardware set-up reports its end (569) to the module's own queue.
+    for (int i = 0; i < 3000 && !module_->Initialised(); ++i)
+        ::usleep(10000);
     EXPECT_TRUE(module_->Initialised());
 }
 

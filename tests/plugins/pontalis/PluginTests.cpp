@@ -11,6 +11,7 @@
 
 #include "comm/DeviceCommands.h"
 #include "support/FreePort.h"
+#include "support/ListeningSockets.h"
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Files.h"
@@ -74,24 +75,7 @@ plat::DynamicLibrary& Library()
 
 GetPontalisInterfaceFunction Export() { return Library().Function<GetPontalisInterfaceFunction>(kGetPontalisInterfaceName); }
 
-// Listening TCP sockets (or bound UDP sockets) on a port, as addresses in host order.
-std::vector<std::uint32_t> ListeningAddresses(std::uint16_t port, bool udp = false)
-{
-    std::vector<std::uint32_t> addresses;
-    std::ifstream table(udp ? "/proc/net/udp" : "/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        const std::size_t colon = local.find(':');
-        if (state != (udp ? "07" : "0A") || colon == std::string::npos || std::stoul(local.substr(colon + 1), nullptr, 16) != port)
-            continue;
-        addresses.push_back(__builtin_bswap32(static_cast<std::uint32_t>(std::stoul(local.substr(0, colon), nullptr, 16))));
-    }
-    return addresses;
-}
+using qbtest::ListeningAddresses;
 
 using plughost::HostLinkClient;
 using plughost::ReceivedMessage;

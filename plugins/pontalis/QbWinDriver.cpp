@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -292,11 +293,13 @@ void CQbWinDriver::Unregister(Registered& r)
     }
 }
 
-bool CQbWinDriver::Prepare(Registered& r, std::size_t item, std::uint32_t direction)
+bool CQbWinDriver::Prepare(Registered& r, std::size_t item, std::uint32_t direction, std::uint64_t offset,
+                           std::uint64_t byteCount, bool whole)
 {
     Mapped& m = r.items[item];
     const bool write = direction == kDirWrite;
-    if (m.fd >= 0 && (m.writable || !write))
+    const bool mapped = m.base == nullptr || (m.first <= offset && offset - m.first + byteCount <= m.length);
+    if (m.fd >= 0 && (m.writable || !write) && mapped)
         return true;
     // A read-only registration that now has to write is opened again.
     if (m.base)
@@ -320,15 +323,20 @@ bool CQbWinDriver::Prepare(Registered& r, std::size_t item, std::uint32_t direct
     m.fd = fd;
     m.writable = write;
     if (it.kind == 2) {
-        void* p = ::mmap(nullptr, static_cast<std::size_t>(it.length), write ? PROT_READ | PROT_WRITE : PROT_READ,
-                         MAP_SHARED, fd, 0);
+        // The pages the transfer touches (an immediate transfer maps no more).
+        const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t first = whole ? 0 : offset / page * page;
+        const std::uint64_t end = whole ? it.length : std::min<std::uint64_t>(it.length, (offset + byteCount + page - 1) / page * page);
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(end - first), write ? PROT_READ | PROT_WRITE : PROT_READ,
+                         MAP_SHARED, fd, static_cast<off_t>(first));
         if (p == MAP_FAILED) {
             ::close(fd);
             m = Mapped{};
             return false;
         }
         m.base = static_cast<std::uint8_t*>(p);
-        m.length = static_cast<std::size_t>(it.length);
+        m.length = static_cast<std::size_t>(end - first);
+        m.first = first;
     }
     return true;
 }
@@ -338,7 +346,7 @@ bool CQbWinDriver::Execute(Registered& r, const Queued& q)
     const Item& it = cards_[r.card].items[q.item];
     if (q.offset > it.length || q.byteCount > it.length - q.offset)
         return false;   // the transfer would run past the resource
-    if (!Prepare(r, q.item, q.direction))
+    if (!Prepare(r, q.item, q.direction, q.offset, q.byteCount, false))
         return false;
     const Mapped& m = r.items[q.item];
     auto* data = static_cast<std::uint8_t*>(q.data);
@@ -349,7 +357,7 @@ bool CQbWinDriver::Execute(Registered& r, const Queued& q)
             onAccess(Access{q.space, q.direction, it.start + q.offset + done, width});
     };
     if (q.space == kSpaceMemory) {
-        volatile std::uint8_t* at = m.base + q.offset;
+        volatile std::uint8_t* at = m.base + (q.offset - m.first);
         for (; q.byteCount - done >= q.dataSize; done += q.dataSize) {
             note(q.dataSize);
             MemoryUnit(at + done, data + done, q.dataSize, read);
@@ -420,7 +428,7 @@ bool CQbWinDriver::AddTransfer(std::uint32_t busCommand, std::uint32_t address, 
         }
         // The files are opened now, so that a queue that cannot run fails here.
         if (ok)
-            ok = Prepare(registered_[reg], item, direction);
+            ok = Prepare(registered_[reg], item, direction, offset, byteCount, true);
         if (ok)
             queue_.push_back(Queued{space, direction, dataSize, reg, item, offset, byteCount, data});
     }

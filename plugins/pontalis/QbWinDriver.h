@@ -141,8 +141,9 @@ private:
     // One opened resource of a registered card.
     struct Mapped {
         int fd = -1;
-        std::uint8_t* base = nullptr;   // memory: the mapping
+        std::uint8_t* base = nullptr;   // memory: the mapping ...
         std::size_t length = 0;
+        std::uint64_t first = 0;        // ... of the resource from this offset on
         bool writable = false;
     };
     struct Registered {
@@ -164,8 +165,11 @@ private:
     bool FindResource(std::uint32_t space, std::uint32_t address, std::size_t* card, std::size_t* item) const;
     bool Register(std::size_t card, Registered* out);
     void Unregister(Registered& r);
-    // Opens (and for memory maps) one item of a registration for the direction.
-    bool Prepare(Registered& r, std::size_t item, std::uint32_t direction);
+    // Opens (and for memory maps) one item of a registration for the
+    // direction: the pages of byteCount bytes at offset, or (queued
+    // transfers, which run again) the whole resource.
+    bool Prepare(Registered& r, std::size_t item, std::uint32_t direction, std::uint64_t offset,
+                 std::uint64_t byteCount, bool whole);
     bool Execute(Registered& r, const Queued& q);
     const Card* FindCard(std::uint32_t bus, std::uint32_t slot, std::uint32_t function) const;
     bool ConfigAccess(const Card& card, std::uint32_t offset, std::uint32_t byteCount, bool read, void* data);

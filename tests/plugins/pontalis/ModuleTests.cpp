@@ -494,3 +494,18 @@ TEST_F(HostModule, ShortRequestsAreRefused)
 
 } // namespace
 } // namespace pontalis
+
+namespace pontalis {
+namespace {
+
+// The module stops while a command waits for its key (TearDown): both
+// threads end, nothing is left waiting.
+TEST_F(HostModule, StopDuringAKeyWaitEndsCleanly)
+{
+    const Got page = Ask(503, Words({0x1000, 0, 4, 0, 6, 16}));
+    EXPECT_EQ(page.Word(0), 0u);
+    EXPECT_EQ(module_->CommandThread()->GetState(), sim::CmdThreadState::WaitingForKey);
+}
+
+} // namespace
+} // namespace pontalis

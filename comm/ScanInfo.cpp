@@ -1,5 +1,7 @@
 #include "comm/ScanInfo.h"
 
+#include "comm/HostExerciserPort.h"
+
 #include "comm/SimulatorPorts.h"
 
 #include "platform/Socket.h"
@@ -37,7 +39,8 @@ CScanInfo CScanInfo::SimulatorEntry()
 
 CScanInfo CScanInfo::HostExerciserEntry()
 {
-    return CScanInfo(kInterfaceIp, kHostExerciserPort, false, 2, "Host Exerciser", kStateClosed, kNoId,
+    // The port the plug-in takes from the settings.
+    return CScanInfo(kInterfaceIp, qb::comm::HostExerciserPort(), false, 2, "Host Exerciser", kStateClosed, kNoId,
                      plat::kLoopback, kNoAddress, true, kNoBus);
 }
 

@@ -1,6 +1,6 @@
 #include "plugins/framework/BaseApplication.h"
 
-#include "plugins/framework/BaseControl.h"
+#include "plugins/framework/MsgThread.h"
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/ComThread.h"
 #include "plugins/framework/MessageHeap.h"

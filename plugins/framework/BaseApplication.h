@@ -9,10 +9,10 @@ class ISimObserver;
 
 namespace sim {
 
-class CBaseControl;
 class CComThread;
 class CMessageHeap;
 class CMsgDispatcher;
+class CMsgThread;
 class CUdpThread;
 
 class CBaseApplication {
@@ -25,7 +25,8 @@ public:
     CBaseApplication(const CBaseApplication&) = delete;
     CBaseApplication& operator=(const CBaseApplication&) = delete;
 
-    virtual std::unique_ptr<CBaseControl> CreateControl() = 0;
+    // The control module (module 5).
+    virtual std::unique_ptr<CMsgThread> CreateControl() = 0;
     virtual bool Init();
     virtual bool Start();
     virtual bool Run();
@@ -37,7 +38,7 @@ public:
     bool LeftThreadsRunning() const { return leftRunning_; }
 
     CMsgDispatcher* Dispatcher() const { return dispatcher_.get(); }
-    CBaseControl* Control() const { return control_.get(); }
+    CMsgThread* Control() const { return control_.get(); }
     CComThread* HostLink() const { return link_.get(); }
     bool HasDiscovery() const { return udp_ != nullptr; }
 
@@ -45,7 +46,7 @@ protected:
     ISimObserver* observer_;
     std::unique_ptr<CMessageHeap> heap_;
     std::unique_ptr<CMsgDispatcher> dispatcher_;
-    std::unique_ptr<CBaseControl> control_;
+    std::unique_ptr<CMsgThread> control_;
     std::unique_ptr<CComThread> link_;
     std::unique_ptr<CUdpThread> udp_;
     bool leftRunning_ = false;

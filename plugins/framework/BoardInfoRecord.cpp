@@ -114,6 +114,12 @@ bool BuildNetworkSettings(std::uint8_t* out, const CBoardPlatform& platform)
     qb::comm::WriteLe32(out + 28, OptionsFromMode(mode));
     std::memcpy(out + 32, block.data() + kParamTcpPort, 4);
 
+    FillAdapterSettings(out);
+    return true;
+}
+
+void FillAdapterSettings(std::uint8_t* out)
+{
     const std::optional<AdapterInfo> adapter = Adapters().FirstAdapter();
     if (adapter) {
         std::memcpy(out + 36, adapter->address, std::min<std::uint32_t>(adapter->addressLength, 8));
@@ -122,7 +128,6 @@ bool BuildNetworkSettings(std::uint8_t* out, const CBoardPlatform& platform)
         WriteAddress(out + 60, adapter->netmask);
         WriteAddress(out + 68, adapter->gateway);
     }
-    return true;
 }
 
 bool StoreNetworkSettings(const std::uint8_t* record, CBoardPlatform& platform)

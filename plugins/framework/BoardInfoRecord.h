@@ -28,6 +28,10 @@ constexpr std::uint32_t kNetworkSettingsSize = 76;
 // Fills the 76-byte answer to HOST_CMD_HW_OPTIONS; false when the parameter
 // block cannot be read (no answer).
 bool BuildNetworkSettings(std::uint8_t* record, const CBoardPlatform& platform);
+// The first network adapter's part of the network settings (offsets 36 to
+// 71: hardware address, DHCP server, address, netmask, gateway); left as
+// it is when the adapter list cannot be read.
+void FillAdapterSettings(std::uint8_t* record);
 // Applies a HOST_CMD_SET_HW_OPTIONS record to the parameter block.
 bool StoreNetworkSettings(const std::uint8_t* record, CBoardPlatform& platform);
 

@@ -91,6 +91,12 @@ bool CBoardState::WriteSerialNumber(int copy, std::uint32_t value)
     return true;
 }
 
+void CBoardState::SetSerialNumber(std::uint32_t value)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    serial_ = value;
+}
+
 bool CBoardState::WriteValue64(int copy, std::uint32_t low, std::uint32_t high)
 {
     if (copy != 0 && copy != 1)

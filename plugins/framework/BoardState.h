@@ -26,6 +26,8 @@ public:
 
     std::uint32_t SerialNumber(int copy) const;
     bool WriteSerialNumber(int copy, std::uint32_t value);
+    // The serial number (copy 0) of a board without a serial record (the host exerciser).
+    void SetSerialNumber(std::uint32_t value);
     bool WriteValue64(int copy, std::uint32_t low, std::uint32_t high);
     std::uint64_t Value64(int n) const;
 

@@ -119,6 +119,13 @@ protected:
     // Shows the reply (result 0) and waits for a key; false when the
     // command must end (the thread stops or the host asked to abort).
     bool ShowAndWait(std::uint32_t* key) { return ReportAndWait(0, key) == Wait::Key; }
+    // The mismatch dialogue of the compares: counts the mismatch, reports
+    // it (result 3) and waits; false when the command must end, with its
+    // result in *end (0 aborted, 11 quit or stopped).
+    bool ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected, std::uint32_t dataSize,
+                        std::uint32_t* count, std::uint32_t* end);
+    // Ends a compare with its mismatch count as the reply.
+    void EndWithCount(std::uint32_t count, std::uint32_t result);
     bool Stopping() const { return stop_.load(); }
 
     // The request of a local-memory command: long enough, a data size of

@@ -17,7 +17,7 @@ CKvtApplication::~CKvtApplication()
     Stop();
 }
 
-std::unique_ptr<CBaseControl> CKvtApplication::CreateControl()
+std::unique_ptr<CMsgThread> CKvtApplication::CreateControl()
 {
     return std::unique_ptr<CBaseControl>(new (std::nothrow) CKvtControl(Dispatcher(), Board()));
 }

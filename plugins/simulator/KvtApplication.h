@@ -10,7 +10,7 @@ public:
     explicit CKvtApplication(ISimObserver* observer) : CHalvarexApplication(observer) {}
     ~CKvtApplication() override;
 
-    std::unique_ptr<CBaseControl> CreateControl() override;
+    std::unique_ptr<CMsgThread> CreateControl() override;
     bool Init() override;
 };
 

@@ -1,9 +1,13 @@
 #include "comm/ComInterfaceContainer.h"
 #include "comm/ScanInfo.h"
 
+#include "comm/HostExerciserPort.h"
 #include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -147,6 +151,22 @@ TEST(ScanInfo, Texts)
     EXPECT_EQ(hx.GetName(), "Host Exerciser");
     EXPECT_EQ(hx.GetPort(), 24002);
     EXPECT_EQ(hx.GetSerialNumber(), 2u);
+}
+
+TEST(ScanInfo, HostExerciserEntryTakesThePortOfThePlugIn)
+{
+    const std::string file = plat::JoinPath(plat::TempFolder(), "qb-hx-port-" + std::to_string(::getpid()) + ".reg");
+    plat::SettingsStore::SetUserPathForTesting(file);
+    plat::SettingsStore& store = plat::SettingsStore::User();
+    store.SetDword(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, 25000);
+    EXPECT_EQ(CScanInfo::HostExerciserEntry().GetPort(), 25000);
+    store.SetDword(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, 70000);
+    EXPECT_EQ(CScanInfo::HostExerciserEntry().GetPort(), 24002);
+    store.SetString(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, "25000");
+    EXPECT_EQ(CScanInfo::HostExerciserEntry().GetPort(), 24002);
+    store.DeleteKey(qb::comm::kPontalisSettingsKey);
+    plat::RemoveFile(file);
+    plat::SettingsStore::SetUserPathForTesting(plat::SettingsStore::DefaultPath());
 }
 
 TEST(ScanInfo, CopyOntoItselfKeepsFields)

@@ -10,6 +10,8 @@
 #include "plugins/ISimInterface.h"
 #include "tools/plughost/HostLinkClient.h"
 
+#include "support/ListeningSockets.h"
+
 #include "comm/DeviceCommands.h"
 
 #include "platform/DynamicLibrary.h"
@@ -57,27 +59,7 @@ GetSimInterfaceFunction Export()
     return Library().Function<GetSimInterfaceFunction>(kGetSimInterfaceName);
 }
 
-// Listening TCP sockets on a port, as "address:port" in host order.
-std::vector<std::uint32_t> ListeningAddresses(std::uint16_t port)
-{
-    std::vector<std::uint32_t> addresses;
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        const std::size_t colon = local.find(':');
-        if (state != "0A" || colon == std::string::npos)
-            continue;
-        if (std::stoul(local.substr(colon + 1), nullptr, 16) != port)
-            continue;
-        const std::uint32_t raw = static_cast<std::uint32_t>(std::stoul(local.substr(0, colon), nullptr, 16));
-        addresses.push_back(__builtin_bswap32(raw));
-    }
-    return addresses;
-}
+using qbtest::ListeningAddresses;
 
 TEST(PluginLibrary, ExportsOnlyGetSimInterfaceAndLinksNoQt)
 {

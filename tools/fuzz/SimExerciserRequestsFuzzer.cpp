@@ -11,6 +11,7 @@
 // counted belongs to one input). Nothing may crash
 // or touch memory outside the exerciser's memory or a payload.
 
+#include "ExerciserHostSink.h"
 #include "FuzzSupport.h"
 
 #include "plugins/framework/BoardState.h"
@@ -35,37 +36,7 @@
 
 namespace {
 
-// Stands in for the host link: counts the abort answers.
-class HostSink : public sim::CMsgThread {
-public:
-    explicit HostSink(sim::IMsgDispatcher* d) : CMsgThread(d, sim::kModuleHostLink) {}
-    const char* GetName() const override { return "FuzzHost"; }
-    bool Create() override { return CMsgThread::Create() && AttachToDispatcher(); }
-    bool OnMessage(sim::HostMessage* m) override
-    {
-        if (m->command == HOST_CMD_EXER_ABORT) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++aborts_;
-            cv_.notify_all();
-        }
-        return true;
-    }
-    void Send(std::uint16_t command, const std::vector<std::uint8_t>& payload)
-    {
-        Post(sim::kModuleExerciser, sim::NewHostMessage(command, static_cast<std::uint32_t>(payload.size()),
-                                                        payload.empty() ? nullptr : payload.data()));
-    }
-    bool WaitAborts(unsigned n)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(8), [&] { return aborts_ >= n; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    unsigned aborts_ = 0;
-};
+using HostSink = qbfuzz::ExerciserHostSink;
 
 // Keys go to a waiting command at once (the board waits up to 200 ms first).
 class FuzzExerciser : public sim::CPciExerciser {
@@ -146,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     board->host.Send(527, {});
     board->host.Send(574, std::vector<std::uint8_t>(13, 0));
     board->host.Send(HOST_CMD_EXER_ABORT, {});
-    if (!board->host.WaitAborts(++board->aborts)) {
+    if (!board->host.WaitAborts(++board->aborts, 8)) {
         const sim::CExerciserCmdThread* t = board->exerciser->CommandThread();
         std::fprintf(stderr, "the exerciser stopped answering (command %u, state %d)\n", t->GetCurrentCommand(),
                      static_cast<int>(t->GetState()));

@@ -18,7 +18,7 @@ CXmcApplication::~CXmcApplication()
     CXmcGlobalRegisters::Instance().Reset();
 }
 
-std::unique_ptr<CBaseControl> CXmcApplication::CreateControl()
+std::unique_ptr<CMsgThread> CXmcApplication::CreateControl()
 {
     return std::unique_ptr<CBaseControl>(new (std::nothrow) CXmcControl(Dispatcher(), Board()));
 }

@@ -14,7 +14,7 @@ public:
     explicit CXmcApplication(ISimObserver* observer) : CHalvarexApplication(observer) {}
     ~CXmcApplication() override;
 
-    std::unique_ptr<CBaseControl> CreateControl() override;
+    std::unique_ptr<CMsgThread> CreateControl() override;
     bool Init() override;
 };
 

@@ -6,7 +6,6 @@
 #include "plugins/framework/StartParameters.h"
 
 #include "platform/Log.h"
-#include "platform/NamedLock.h"
 
 #include <atomic>
 #include <new>
@@ -16,16 +15,6 @@ namespace {
 // One simulated board per library (each plug-in links its own copy).
 std::atomic<bool> g_simBoardRunning{false};
 
-// Releases the guard when the library is unloaded (or the process ends).
-struct InstanceLockHolder {
-    plat::NamedLock* lock;
-    ~InstanceLockHolder()
-    {
-        if (lock && lock->IsHeld())
-            lock->Release();
-        delete lock;
-    }
-};
 } // namespace
 
 CSimInterface::CSimInterface(ISimObserver* observer, std::uint16_t versionMajor, std::uint16_t versionMinor)
@@ -85,17 +74,6 @@ std::int32_t CSimInterface::GetInfo(std::uint16_t version[2], std::int32_t* kind
     if (kind)
         *kind = kKind;
     return 1;
-}
-
-bool AcquireLibraryInstance(const char* lockName, const char* libraryName)
-{
-    plat::NamedLock* lock = new (std::nothrow) plat::NamedLock(lockName);
-    const bool acquired = lock && lock->TryAcquire();
-    static InstanceLockHolder holder{lock};
-    if (!acquired)
-        plat::Log(plat::LogLevel::Warning,
-                  std::string(libraryName) + ": another copy of the simulator is loaded; load refused");
-    return acquired;
 }
 
 } // namespace sim

@@ -5,6 +5,7 @@
 // board fails.
 
 #include "plugins/ISimInterface.h"
+#include "plugins/framework/LibraryInstance.h"
 
 #include <memory>
 
@@ -37,8 +38,5 @@ private:
     std::unique_ptr<CHalvarexApplication> application_;
 };
 
-// The single-instance guard of a plug-in library, taken when it is loaded:
-// false when another copy (in this process or another) holds the named lock.
-bool AcquireLibraryInstance(const char* lockName, const char* libraryName);
 
 } // namespace sim

@@ -161,14 +161,16 @@ TEST_F(PluginDevicesTest, RealSimulatorConnectsIdentifiesAndAnswers)
     EXPECT_TRUE(host.warnings.empty());
     ASSERT_TRUE(dispatcher->IsSimulatorLoaded(CCommDispatcher::kSimulator25x));
     EXPECT_TRUE(dispatcher->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));   // both generations ship
-    EXPECT_FALSE(dispatcher->IsPontalisLoaded());
-    EXPECT_EQ(host.checks, 2);   // each library's record at its load
+    EXPECT_TRUE(dispatcher->IsPontalisLoaded());                                   // and the host exerciser
+    EXPECT_EQ(host.checks, 3);   // each library's record at its load
     EXPECT_EQ(host.checked.kind, 112u);
-    EXPECT_EQ(host.checked.productType, 6);   // the one loaded last: the XMC simulator
-    EXPECT_EQ(host.checked.capabilityFlags, 0u);
+    EXPECT_EQ(host.checked.productType, 0);   // the one loaded last: the host exerciser
+    EXPECT_EQ(host.checked.capabilityFlags, kHwCapHostExerciser);
 
     const auto& list = Entries();
-    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->GetName(), "Host Exerciser");
+    EXPECT_EQ(list[1]->GetSerialNumber(), 2u);
     EXPECT_EQ(list[0]->GetName(), "Simulator");
     EXPECT_EQ(list[0]->GetSerialNumber(), 1u);
     EXPECT_EQ(list[0]->GetIpAddress(), plat::kLoopback);

@@ -1,0 +1,109 @@
+// The program with its host exerciser plug-in over a fake PCI tree: the
+// connect sheet takes the "Host Exerciser" entry, whose port the plug-in's
+// setting moved to a free one; the board record names the host exerciser
+// (bit 29); the Bus Devices pane's exerciser scan (34177) lists the fake
+// tree's functions; Hardware Disconnect stops the plug-in.
+
+#include "SimulatorSessionFixture.h"
+
+#include "comm/CommDispatcher.h"
+#include "comm/HostExerciserPort.h"
+#include "comm/HwInfo.h"
+#include "panes/busdevices/ui/CBusDevices.h"
+#include "platform/SettingsStore.h"
+#include "platform/Socket.h"
+#include "support/FreePort.h"
+#include "support/ListeningSockets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qbtest {
+namespace {
+
+bool Listening(std::uint16_t port) { return !ListeningAddresses(port).empty(); }
+
+class HostExerciserConnect : public SimulatorSessionFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorSessionFixture::SetUp();
+        root_ = plat::TempFolder() + "qb-hx-tree-" + std::to_string(::getpid()) + "/";
+        for (const char* name : {"0000:00:02.0", "0000:03:00.1"}) {
+            const std::string folder = root_ + name + "/";
+            plat::MakeFolders(folder);
+            std::vector<std::uint8_t> config(256, 0);
+            config[0] = 0x86; config[1] = 0x80;   // vendor 8086
+            config[2] = name[6] == '3' ? 0x44 : 0x33;
+            plat::WriteFileAtomic(folder + "config", config.data(), config.size());
+            plat::WriteFileAtomic(folder + "resource", std::string());
+        }
+        ::setenv("QB_PONTALIS_SYSFS_ROOT", root_.c_str(), 1);
+        port_ = FreeTcpPort();
+        // The program's store, and the plug-in's (the private environment
+        // points the program's elsewhere; on a machine they are one file).
+        plat::SettingsStore::User().SetDword(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, port_);
+        plat::SettingsStore(plat::SettingsStore::DefaultPath())
+            .SetDword(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, port_);
+        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+            if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
+                QTreeWidget* list = sheet->DevicesPage().List();
+                WaitFor([list] { return list->topLevelItemCount() > 0; });
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    if (list->topLevelItem(row)->text(0) == QStringLiteral("Host exerciser (127.0.0.1)"))
+                        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                sheet->OkButton()->click();
+                return sheet->result();
+            }
+            return QDialog::Rejected;
+        };
+    }
+    void TearDown() override
+    {
+        SimulatorSessionFixture::TearDown();
+        plat::SettingsStore::User().DeleteKey(qb::comm::kPontalisSettingsKey);
+        ::unsetenv("QB_PONTALIS_SYSFS_ROOT");
+        std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+    std::string root_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(HostExerciserConnect, ConnectScanAndDisconnect)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(Frame()->GetDispatcher()->IsPontalisLoaded());
+    ASSERT_TRUE(WaitFor([this] {
+        HwInfo_T record{};
+        return Frame()->GetConnectionState() == 1 && Frame()->GetHwInfo(record).kind == kHwInfoKind;
+    })) << Log();
+    HwInfo_T record{};
+    Frame()->GetHwInfo(record);
+    EXPECT_TRUE(record.capabilityFlags & (1u << 29));
+    EXPECT_EQ(record.serialNumber, 2u);
+    EXPECT_TRUE(Frame()->GetDispatcher()->IsPontalisConnected());
+
+    CBusDevices* pane = Frame()->GetBusDevices();
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(WaitFor([pane] { return pane->CanExerciserScan(); })) << Log();
+    ASSERT_TRUE(Frame()->ExecuteCommand(34177));
+    ASSERT_TRUE(WaitFor([pane] { return pane->Session().functions.size() == 2; })) << Log();
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> listed;
+    for (const auto& f : pane->Session().functions)
+        listed.emplace_back(f->Bus(), f->Device(), f->Function(), f->DeviceId());
+    EXPECT_EQ(listed, (std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>{
+                          {0, 2, 0, 0x33}, {3, 0, 1, 0x44}}));
+
+    ASSERT_TRUE(Frame()->ExecuteCommand(34201));   // Hardware Disconnect
+    // The plug-in stopped: nothing takes its port again.
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() != 1 && !Listening(port_); })) << Log();
+    EXPECT_TRUE(plat::Socket::ListenTcp(plat::kLoopback, port_, 1).IsValid());
+    EXPECT_FALSE(Frame()->GetDispatcher()->IsPontalisConnected());
+}
+
+} // namespace
+} // namespace qbtest

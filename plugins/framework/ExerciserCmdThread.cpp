@@ -1,5 +1,6 @@
 #include "plugins/framework/ExerciserCmdThread.h"
 
+#include "plugins/framework/DmaReg.h"
 #include "plugins/framework/ExerciserHW.h"
 #include "plugins/framework/MsgThread.h"
 #include "plugins/framework/PatternEngine.h"
@@ -181,6 +182,40 @@ CExerciserCmdThread::Wait CExerciserCmdThread::ReportAndWait(std::uint32_t resul
     const bool got = WaitKey(key);
     SetState(CmdThreadState::Busy);
     return got && !stop_.load() ? Wait::Key : Wait::Stopped;
+}
+
+bool CExerciserCmdThread::ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected,
+                                            std::uint32_t dataSize, std::uint32_t* count, std::uint32_t* end)
+{
+    ++*count;
+    MismatchReport report;
+    report.address = address;
+    report.dataSize = dataSize;
+    report.read = read;
+    report.expected = expected;
+    SetReply(&report, sizeof(report));
+    std::uint32_t key = 0;
+    switch (ReportAndWait(kExrVerifyError, &key)) {
+    case Wait::Aborted:
+        *end = 0;
+        return false;
+    case Wait::Stopped:
+        *end = 11;
+        return false;
+    case Wait::Key:
+        break;
+    }
+    if (key == kKeyQuit) {
+        *end = 11;
+        return false;
+    }
+    return true;
+}
+
+void CExerciserCmdThread::EndWithCount(std::uint32_t count, std::uint32_t result)
+{
+    SetReply(&count, 4);
+    PostDone(result);
 }
 
 bool CExerciserCmdThread::LocalMemoryPresent() const { return hw_->HasMemory(); }

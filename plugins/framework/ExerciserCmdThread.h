@@ -120,6 +120,12 @@ protected:
     // command must end (the thread stops or the host asked to abort).
     bool ShowAndWait(std::uint32_t* key) { return ReportAndWait(0, key) == Wait::Key; }
     bool Stopping() const { return stop_.load(); }
+    // The compare mismatch dialogue: reports the mismatch (result 3) and
+    // waits for the host; false when the command must end (result in *end).
+    bool ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected, std::uint32_t dataSize,
+                        std::uint32_t* count, std::uint32_t* end);
+    // Ends a command with the mismatch count as its reply.
+    void EndWithCount(std::uint32_t count, std::uint32_t result);
 
     // The request of a local-memory command: long enough, a data size of
     // 1, 2, 4 or 8 in word sizeWord, local memory there; else it ends (10).

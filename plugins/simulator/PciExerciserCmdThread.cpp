@@ -255,40 +255,6 @@ std::uint32_t CPciExerciserCmdThread::Bus(std::uint64_t address, std::uint32_t l
     return dma0_->Transfer(address, local, length, burst, command, dataSize);
 }
 
-bool CPciExerciserCmdThread::ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected,
-                                            std::uint32_t dataSize, std::uint32_t* count, std::uint32_t* end)
-{
-    ++*count;
-    MismatchReport report;
-    report.address = address;
-    report.dataSize = dataSize;
-    report.read = read;
-    report.expected = expected;
-    SetReply(&report, sizeof(report));
-    std::uint32_t key = 0;
-    switch (ReportAndWait(kExrVerifyError, &key)) {
-    case Wait::Aborted:
-        *end = 0;
-        return false;
-    case Wait::Stopped:
-        *end = 11;
-        return false;
-    case Wait::Key:
-        break;
-    }
-    if (key == kKeyQuit) {
-        *end = 11;
-        return false;
-    }
-    return true;
-}
-
-void CPciExerciserCmdThread::EndWithCount(std::uint32_t count, std::uint32_t result)
-{
-    SetReply(&count, 4);
-    PostDone(result);
-}
-
 namespace {
 
 // Start and end aligned to the data size; length end + size - start (or

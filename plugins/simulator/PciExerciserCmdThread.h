@@ -61,10 +61,6 @@ private:
     std::uint32_t StagingRoom(std::uint32_t staging) const;
     std::uint32_t Bus(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t burst,
                       std::uint32_t command, std::uint32_t dataSize);
-    // The mismatch dialogue; false when the command must end (result in *end).
-    bool ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected, std::uint32_t dataSize,
-                        std::uint32_t* count, std::uint32_t* end);
-    void EndWithCount(std::uint32_t count, std::uint32_t result);
 
     void Display();
     void Modify();

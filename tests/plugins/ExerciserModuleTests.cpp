@@ -688,14 +688,14 @@ TEST_P(CarrierByBus, MakesTheExerciserOfTheCarrier)
     ASSERT_EQ(carrier_->Exerciser() != nullptr, r.exerciser);
     if (r.exerciser) {
         EXPECT_EQ(carrier_->Exerciser()->Variant(), r.kind);
-        EXPECT_STREQ(carrier_->Exerciser()->GetName(), "PCI ExerciserThread");
+        EXPECT_STREQ(carrier_->Exerciser()->GetName(), r.busType == 3 ? "VME ExerciserThread" : "PCI ExerciserThread");
     }
 }
 
-// PCI, PCI-X, VME (no exerciser yet, reported 0), no bus (bus mode 5).
+// PCI, PCI-X, VME, no bus (bus mode 5: no exerciser, reported 0).
 INSTANTIATE_TEST_SUITE_P(Buses, CarrierByBus,
                          ::testing::Values(CarrierRow{1, 3, 3, true}, CarrierRow{2, 4, 4, true},
-                                           CarrierRow{3, 6, 0, false}, CarrierRow{0, 6, 0, false}));
+                                           CarrierRow{3, 6, 6, true}, CarrierRow{0, 6, 0, false}));
 
 TEST_F(CarrierModule, ClockOnceAndReplacementReportsItself)
 {

@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
         // The carrier control makes the exerciser after the analyzer: ask it until it answers.
-        bool exerciser = busType == 3;
+        bool exerciser = false;
         for (int i = 0; i < 100 && !exerciser; ++i) {
             ASSERT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
             ReceivedMessage m;
@@ -170,10 +170,10 @@ TEST_F(ExerciserWire, E2ConfigurationAndVme)
     EXPECT_EQ(Le32(read.payload, 4), 16u);
 }
 
-TEST_F(ExerciserWire, VmeHasNoExerciserYet)
+TEST_F(ExerciserWire, VmeReportsItsExerciser)
 {
     StartBoard(3);
-    EXPECT_EQ(CarrierKind(), 0);
+    EXPECT_EQ(CarrierKind(), 6);
 }
 
 // Every request cut at every length, and addresses at the edge of the

@@ -727,3 +727,125 @@ TEST_F(CarrierModule, E2ConfigurationGivesKindFive)
 }
 
 } // namespace
+
+namespace {
+
+// One command list row (48 bytes).
+struct Row {
+    std::uint64_t start, end;
+    std::uint32_t size, burst, command, kind;
+    std::uint64_t value;
+    std::uint32_t localFlag, local;
+};
+
+std::vector<std::uint8_t> CommandList(const std::vector<Row>& rows, std::uint32_t repeat, std::uint32_t count)
+{
+    Bytes b;
+    b.u32(count).u32(repeat).u32(0);
+    for (const Row& r : rows)
+        b.u64(r.start).u64(r.end).u32(r.size).u32(r.burst).u32(r.command).u32(r.kind).u64(r.value).u32(r.localFlag).u32(
+            r.local);
+    return b.b;
+}
+
+std::vector<std::uint8_t> CommandList(const std::vector<Row>& rows, std::uint32_t repeat)
+{
+    return CommandList(rows, repeat, static_cast<std::uint32_t>(rows.size()));
+}
+
+class CommandLists : public ExerciserModule {
+protected:
+    void SetUp() override
+    {
+        Board(1);
+        auto reg = std::make_unique<RecordingPciReg>(exerciser_->Hardware());
+        recording_ = reg.get();
+        ASSERT_TRUE(exerciser_->PciCommandThread()->Dma0()->Init(std::move(reg), 0));
+        Run();
+        staging_ = exerciser_->PciCommandThread()->Dma0()->StagingBase();
+    }
+    RecordingPciReg* recording_ = nullptr;
+    std::uint32_t staging_ = 0;
+};
+
+TEST_F(CommandLists, EntriesBecomeTransfersOfTheChain)
+{
+    const std::vector<Row> rows = {
+        {0x1000, 0x0F00, 4, 4, 7, 4, 0x11223344, 0, 0},  // end below start: one unit at the start
+        {0x2000, 0x2005, 1, 1, 7, 4, 0xAB, 0, 0},         // 6 bytes at staging offset 4
+        {0x3000, 0x3005, 1, 1, 7, 4, 0xCD, 0, 0},         // 6 bytes at offset 10 + 4
+        {0x4000, 0x40FC, 4, 64, 6, 0, 0, 1, 0x20000},     // a read into local memory
+        {0x5000, 0x5003, 4, 4, 6, 0, 0, 0, 0},            // a read into the staging area
+    };
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 1)).payload, Words({12}));
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({0}));
+    const auto t = recording_->Transfers();
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].busAddress, 0x1000u);
+    EXPECT_EQ(t[0].length, 4u);
+    EXPECT_EQ(t[0].localAddress, staging_);
+    EXPECT_EQ(t[1].length, 6u);
+    EXPECT_EQ(t[1].localAddress, staging_ + 4);      // after 4 bytes
+    EXPECT_EQ(t[2].localAddress, staging_ + 4 + 10); // 6 bytes, then 4 more to the next word
+    EXPECT_EQ(t[3].localAddress, 0x20000u);
+    EXPECT_EQ(t[3].length, 0x100u);
+    EXPECT_EQ(t[4].localAddress, staging_ + 20); // 14 + 6 is a whole word; the local read did not move it
+    EXPECT_EQ(t[4].command, 6u);
+    // The pattern data was generated into the staging area before queuing.
+    EXPECT_EQ(Read(staging_, 4), (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(Read(staging_ + 4, 6), std::vector<std::uint8_t>(6, 0xAB));
+    EXPECT_EQ(Read(staging_ + 14, 6), std::vector<std::uint8_t>(6, 0xCD));
+}
+
+TEST_F(CommandLists, TwoSixByteWritesAtSizeOneUseOffsetsZeroAndTen)
+{
+    const std::vector<Row> rows = {{0x2000, 0x2005, 1, 1, 7, 4, 1, 0, 0}, {0x3000, 0x3005, 1, 1, 7, 4, 2, 0, 0}};
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 1)).payload, Words({12}));
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({0}));
+    const auto t = recording_->Transfers();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].localAddress - staging_, 0u);
+    EXPECT_EQ(t[1].localAddress - staging_, 10u);
+}
+
+TEST_F(CommandLists, EndlessListRunsUntilQuit)
+{
+    const std::vector<Row> rows = {{0x1000, 0x10FC, 4, 64, 7, 4, 5, 0, 0}};
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 0)).payload, Words({12}));
+    // Nothing more comes while it runs.
+    EXPECT_EQ(Ask(HOST_CMD_EXER_ABORT).payload.size(), 0u);
+    for (const Got& g : host_.Unseen())
+        EXPECT_NE(g.command, HOST_CMD_EXER_RUN_COMMAND_LIST);
+    EXPECT_TRUE(exerciser_->PciCommandThread()->CommandListBusy());
+    host_.Send(527, {});
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({0}));
+    EXPECT_FALSE(exerciser_->PciCommandThread()->CommandListBusy());
+    EXPECT_EQ(exerciser_->PciCommandThread()->Dma0()->GetState(), kDmaAborted);
+}
+
+TEST_F(CommandLists, FullChainEndsWithSixteenAndTheEntry)
+{
+    // 1-byte cycles take one descriptor a byte: 2048 fit the chain.
+    const std::vector<Row> rows = {{0x1000, 0x13FF, 1, 1, 7, 4, 1, 0, 0},
+                                   {0x2000, 0x23FF, 1, 1, 7, 4, 2, 0, 0},
+                                   {0x3000, 0x3000, 1, 1, 7, 4, 3, 0, 0}};
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 1)).payload, Words({12}));
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({16, 2}));
+    EXPECT_EQ(recording_->Transfers().size(), 3u);
+}
+
+TEST_F(CommandLists, ShortListIsRefusedWithNothingQueued)
+{
+    const std::vector<Row> rows = {{0x1000, 0x10FC, 4, 64, 7, 4, 5, 0, 0}, {0x2000, 0x20FC, 4, 64, 7, 4, 5, 0, 0}};
+    std::vector<std::uint8_t> cut = CommandList(rows, 1, 3);
+    Got g = Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, cut);
+    EXPECT_EQ(g.Word(0), 10u);
+    EXPECT_EQ(g.Text(4), "ERROR: Request too short!");
+    cut = CommandList(rows, 1);
+    cut.pop_back();
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, cut).Word(0), 10u);
+    EXPECT_TRUE(recording_->Transfers().empty());
+    EXPECT_FALSE(exerciser_->PciCommandThread()->Dma0()->GetListMode());
+}
+
+} // namespace

@@ -382,4 +382,64 @@ TEST_F(ExerciserWire, VmeMasterCommands)
     EXPECT_EQ(client_.RequestBytes(536, Words({0x400000, 8})).payload, staged);
 }
 
+
+// A command list of the program's largest size: 5460 PCI-X rows of one
+// 4-byte write each (12 + 5460 * 48 = 262,092 bytes) is taken and run; one
+// byte more is refused by the link.
+TEST_F(ExerciserWire, LargestCommandListAndOneByteMore)
+{
+    StartBoard(2);
+    std::vector<std::uint8_t> list = Words({5460, 1, 0});
+    for (std::uint32_t i = 0; i < 5460; ++i) {
+        const auto row = Words({0x100000 + 4 * i, 0, 0x100000 + 4 * i, 0, 4, 4, 7, 4, i, 0, 0, 0});
+        list.insert(list.end(), row.begin(), row.end());
+    }
+    ASSERT_EQ(list.size(), 262092u);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, list).payload, Words({12}));
+    ReceivedMessage done;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &done, simtest::kReplyWait));
+    EXPECT_EQ(done.payload, Words({0}));
+    EXPECT_TRUE(Sync().empty());
+    list.push_back(0);
+    ASSERT_TRUE(client_.Send(HOST_CMD_EXER_RUN_COMMAND_LIST, list));
+    EXPECT_TRUE(client_.WaitClosed(simtest::kReplyWait));
+}
+
+// A VME command list row (13 words).
+std::vector<std::uint8_t> VmeRow(std::uint32_t start, std::uint32_t end, std::uint32_t size, std::uint32_t kind)
+{
+    return Words({start, 0, end, 0, size, 4, 0x0D, kind, 0x5A5A5A5A, 0, 0, 0, 0});
+}
+
+TEST_F(ExerciserWire, VmeCommandLists)
+{
+    StartBoard(3);
+    std::vector<std::uint8_t> list = Words({3, 2});
+    for (const auto& row : {VmeRow(0x1000, 0x10FC, 4, 4), VmeRow(0x2007, 0x2000, 1, 4), VmeRow(0x3000, 0x30FC, 8, 6)})
+        list.insert(list.end(), row.begin(), row.end());
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, list).payload, Words({12}));
+    ReceivedMessage done;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &done, simtest::kReplyWait));
+    EXPECT_EQ(done.payload, Words({0}));
+    // The pattern of the first row was generated into the staging area.
+    const ReceivedMessage staged = client_.RequestBytes(536, Words({0x400000, 4}));
+    EXPECT_EQ(staged.payload, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0x40, 0, 4, 0, 0, 0, 0x5A, 0x5A, 0x5A, 0x5A}));
+
+    // Endless until the quit.
+    std::vector<std::uint8_t> endless = Words({1, 0});
+    const auto row = VmeRow(0x1000, 0x10FC, 4, 4);
+    endless.insert(endless.end(), row.begin(), row.end());
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, endless).payload, Words({12}));
+    EXPECT_TRUE(Sync().empty());
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &done, simtest::kReplyWait));
+    EXPECT_EQ(done.payload, Words({0}));
+
+    // Fewer bytes than the count says: refused before anything runs.
+    std::vector<std::uint8_t> cut = Words({2, 1});
+    cut.insert(cut.end(), row.begin(), row.end());
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, cut).payload, TextReply(10, "ERROR: Request too short!"));
+    EXPECT_TRUE(Sync().empty());
+}
+
 } // namespace

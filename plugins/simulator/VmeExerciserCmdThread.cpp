@@ -132,6 +132,12 @@ std::uint32_t CVmeExerciserCmdThread::StagingAddress(std::uint64_t vme, std::uin
     return CPatternEngine::ValidDataSize(dataSize) ? a & ~(dataSize - 1) : a;
 }
 
+std::uint32_t CVmeExerciserCmdThread::Piece(std::uint64_t left, std::uint32_t staging) const
+{
+    const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
+}
+
 std::uint32_t CVmeExerciserCmdThread::Vme(std::uint64_t address, std::uint32_t local, std::uint32_t length,
                                           std::uint32_t blockLength, std::uint32_t modifier, bool read,
                                           std::uint32_t dataSize, std::uint32_t slaveSelect)
@@ -388,8 +394,7 @@ void CVmeExerciserCmdThread::Fill()
         if (AbortRequested() || Stopping())
             break;
         const std::uint32_t staging = StagingAddress(address, size);
-        const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
-        std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
+        std::uint32_t chunk = Piece(left, staging);
         std::uint32_t local = staging;
         if (kind == kPatternLocalMemory) {
             // Local memory data, up to its end at a time.
@@ -495,8 +500,7 @@ void CVmeExerciserCmdThread::Compare()
             if (AbortRequested() || Stopping())
                 return EndWithCount(count, 0);
             const std::uint32_t staging = StagingAddress(address, size);
-            const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
-            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
+            const std::uint32_t chunk = Piece(left, staging);
             const std::uint32_t r = Vme(address, staging, chunk, blockLength, modifier, true, size);
             if (r != 0)
                 return EndWithCount(count, r);
@@ -533,8 +537,7 @@ void CVmeExerciserCmdThread::CycleSequence()
                 return PostDone(0);
             }
             const std::uint32_t staging = StagingAddress(address, size);
-            const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
-            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
+            const std::uint32_t chunk = Piece(left, staging);
             const bool write = direction == 1;
             if (write && !Generate(staging, chunk))
                 return Fail(kTextPattern);
@@ -577,8 +580,7 @@ void CVmeExerciserCmdThread::Exercise()
                     return PostDone(0);
                 }
                 const std::uint32_t staging = StagingAddress(address, size);
-                const std::uint32_t room = (dma0_->StagingBase() + dma0_->StagingSize() - staging) & ~7u;
-                const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
+                const std::uint32_t chunk = Piece(left, staging);
                 if (!Generate(staging, chunk))
                     return Fail(kTextPattern);
                 std::uint32_t r = Vme(address, staging, chunk, block, modifier, false, size);

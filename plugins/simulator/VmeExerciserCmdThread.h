@@ -61,6 +61,8 @@ protected:
 
 private:
     std::uint32_t StagingAddress(std::uint64_t vme, std::uint32_t dataSize) const;
+    // The next piece of a range from a staging place: up to the end of the staging area.
+    std::uint32_t Piece(std::uint64_t left, std::uint32_t staging) const;
     std::uint32_t Vme(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t blockLength,
                       std::uint32_t modifier, bool read, std::uint32_t dataSize, std::uint32_t slaveSelect = 0);
     // Generates the pattern of a fill into the staging place; false when it cannot.

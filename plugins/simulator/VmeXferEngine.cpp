@@ -120,7 +120,7 @@ VmeDescriptor CVmeXferEngine::MakeDescriptor(std::uint64_t vme, std::uint32_t lo
     const std::uint32_t cycles = bytes / dataSize_;
     const std::uint32_t inBlock = std::min(cycles, blockLength_);
     d.count = ((inBlock - 1) << 24) | ((cycles - 1) & kMaxCycles);
-    d.control = (read ? 7u * 4 + 3 : 6u * 4 + 3) | 0xC000u | ((read ? 2u : transferMode_) << 24);
+    d.control = (read ? 7u * 4 + 3 : 6u * 4 + 3) | 0xC000u | ((read ? 2u : transferMode_.load()) << 24);
     if (IsVme2eSST(modifier_))
         d.control |= ((modifier_ & 0xFFu) << 16) | 0x2000u;
     else
@@ -206,7 +206,7 @@ std::uint32_t CVmeXferEngine::PrepareDma(const VmeDmaRequest& r, std::uint32_t t
     dataSize_ = r.dataSize;
     direction_ = r.direction;
     startOnTrigger_ = r.trigger != 0;
-    transferMode_ = transferMode;
+    transferMode_.store(transferMode);
     slaveSelect_ = 0;
     repeat_ = static_cast<std::int32_t>(r.repeats);
     endless_ = r.repeats == 0;
@@ -342,15 +342,15 @@ bool CVmeXferEngine::ApplyOptions(const std::uint32_t (&w)[4])
         v &= ~0x4u;
     if (!bridge_->Write(0x70, v))
         return false;
-    std::uint32_t select = 0x01;
-    transferMode_ = 0;
+    std::uint32_t select = 0x01, mode = 0;
     switch (w[2]) {
-    case 1: select = 0x02; transferMode_ = 1; break;
-    case 2: select = 0x04; transferMode_ = 1; break;
-    case 3: select = 0x08; transferMode_ = 1; break;
-    case 4: select = 0x10; transferMode_ = 2; break;
+    case 1: select = 0x02; mode = 1; break;
+    case 2: select = 0x04; mode = 1; break;
+    case 3: select = 0x08; mode = 1; break;
+    case 4: select = 0x10; mode = 2; break;
     default: break;
     }
+    transferMode_.store(mode);
     return bridge_->Modify(0x140, 0x1F00u, select << 8);
 }
 

@@ -108,8 +108,8 @@ public:
     std::uint32_t GetError() const { return error_.load(); }
     void SetError(std::uint32_t e) { error_.store(e); }
     plat::Event& GetEvent() { return *event_; }
-    std::uint32_t TransferMode() const { return transferMode_; }
-    void SetTransferMode(std::uint32_t mode) { transferMode_ = mode; }
+    std::uint32_t TransferMode() const { return transferMode_.load(); }
+    void SetTransferMode(std::uint32_t mode) { transferMode_.store(mode); }
     std::uint32_t Slot() const { return slot_; }
 
     // The descriptor words of one element (exposed for the list's users).
@@ -135,7 +135,8 @@ private:
     std::uint32_t dataSize_ = 4;
     std::uint32_t direction_ = 1;
     bool startOnTrigger_ = false;
-    std::uint32_t transferMode_ = 0;
+    // Set by the command thread's options, read by the module's DMA start.
+    std::atomic<std::uint32_t> transferMode_{0};
     std::uint32_t slaveSelect_ = 0;
     std::int32_t repeat_ = 0;
     bool endless_ = false;

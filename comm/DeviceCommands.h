@@ -19,8 +19,10 @@ namespace qb::comm {
 inline constexpr std::size_t kHeaderSize = 8;
 // Largest payload a receiver accepts (20 971 520 bytes).
 inline constexpr std::uint32_t kMaxPayload = 0x1400000;
-// Largest host message payload that instruments and plug-ins accept.
-inline constexpr std::uint32_t kDeviceMaxPayload = 102400;
+// Largest host message payload that instruments and plug-ins accept: the
+// largest request the program sends, a command list of 5460 PCI-X rows
+// (12 + 5460 * 48 bytes).
+inline constexpr std::uint32_t kDeviceMaxPayload = 262092;
 // Firmware images travel in blocks of this many data bytes.
 inline constexpr std::uint32_t kFirmwareBlockSize = 10240;
 

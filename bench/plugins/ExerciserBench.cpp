@@ -7,6 +7,10 @@
 //  - BM_DisplayPages: 0x10000-byte pages of 503 (display) over the host
 //    link of the simulator, one page per key 525 (items/s: pages per
 //    second), with the raw loopback stream of the same replies beside it.
+//  - BM_CommandList: a command list (551) of 5460 PCI-X rows (262,092
+//    bytes, the largest the program sends) from the request to its final
+//    0 reply, queued as one chain and run (goal: below 50 ms), with the raw
+//    loopback stream of the request's bytes beside it.
 
 #include "RawLoopbackRate.h"
 
@@ -115,6 +119,76 @@ void BM_DisplayPages(benchmark::State& state)
     simulator.Stop();
 }
 BENCHMARK(BM_DisplayPages)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+namespace {
+
+// A simulator on a private port with its exerciser answering.
+bool StartBoard(sim::CSimulator& simulator, int busType, std::uint16_t port, plughost::HostLinkClient& client)
+{
+    const std::string folder = simtest::MakeTempFolder() + "/";
+    std::int32_t serial = 0;
+    if (!simulator.Start(busType, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial))
+        return false;
+    client.Connect(port, 20000);
+    plughost::ReceivedMessage m;
+    for (int i = 0; i < 200; ++i) {
+        client.SendWords(HOST_CMD_EXER_ABORT, {});
+        if (client.WaitFor(HOST_CMD_EXER_ABORT, &m, 200))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void BM_CommandList(benchmark::State& state)
+{
+    simtest::UsePrivateSettings();
+    const std::uint16_t port = simtest::FreeTcpPort();
+    simtest::ScopedEnv env(sim::kTcpPortVariable, std::to_string(port));
+    sim::CSimulator simulator(nullptr);
+    plughost::HostLinkClient client;
+    if (!StartBoard(simulator, 2, port, client)) {
+        state.SkipWithError("the board does not start");
+        return;
+    }
+    constexpr std::uint32_t kRows = 5460;
+    std::vector<std::uint32_t> words = {kRows, 1, 0};
+    for (std::uint32_t i = 0; i < kRows; ++i) {
+        const std::uint32_t a = 0x100000 + 4 * i;
+        for (std::uint32_t w : {a, 0u, a, 0u, 4u, 4u, 7u, 4u, i, 0u, 0u, 0u})
+            words.push_back(w);
+    }
+    std::vector<std::uint8_t> list(words.size() * 4);
+    std::memcpy(list.data(), words.data(), list.size());
+    simbench::RawLoopbackRate raw;
+    plughost::ReceivedMessage m;
+    for (auto _ : state) {
+        raw.Begin();
+        client.Send(HOST_CMD_EXER_RUN_COMMAND_LIST, list);
+        bool done = false;
+        while (!done) {
+            if (!client.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &m, 20000)) {
+                state.SkipWithError("no reply to the list");
+                return;
+            }
+            const std::uint32_t result = plughost::HostLinkClient::Word(m, 0);
+            done = result != 12;
+            if (done && result != 0) {
+                state.SkipWithError("the list failed");
+                return;
+            }
+        }
+        raw.Add(list.size());
+        if (!raw.End(state))
+            return;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+    raw.Report(state);
+    client.Close();
+    simulator.Stop();
+}
+BENCHMARK(BM_CommandList)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "plugins/framework/ComHandler.h"
 #include "plugins/framework/HostMessage.h"
 
+#include "comm/DeviceCommands.h"
 #include "platform/Event.h"
 
 #include <atomic>
@@ -18,7 +19,8 @@ class CComThread;
 
 class CComTransportThread : public CAbstractThread {
 public:
-    static constexpr std::uint32_t kMaxPayload = 102400;
+    // The largest request the program sends (a command list of 5460 PCI-X rows).
+    static constexpr std::uint32_t kMaxPayload = qb::comm::kDeviceMaxPayload;
 
     explicit CComTransportThread(CComThread* link);
     ~CComTransportThread() override;

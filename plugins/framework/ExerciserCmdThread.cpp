@@ -1,5 +1,6 @@
 #include "plugins/framework/ExerciserCmdThread.h"
 
+#include "plugins/framework/DmaReg.h"
 #include "plugins/framework/ExerciserHW.h"
 #include "plugins/framework/MsgThread.h"
 #include "plugins/framework/PatternEngine.h"
@@ -60,6 +61,10 @@ int CExerciserCmdThread::Run()
             break;
         CopySlot();
         currentCode_.store(current_.command);
+        // The last command from the moment it is taken: its replies may
+        // reach the host before the routine has returned, and a key the
+        // host sends then is answered under this command, not the one before.
+        lastCommand_.store(current_.command);
         // Busy before the module sees the command taken: a hand-over that
         // follows at once must find the thread busy, not Ready.
         SetState(CmdThreadState::Busy);

@@ -1,6 +1,7 @@
 #include "plugins/simulator/CarrierControl.h"
 
 #include "plugins/simulator/PciExerciser.h"
+#include "plugins/simulator/VmeExerciser.h"
 
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/BusModeRegisters.h"
@@ -124,11 +125,8 @@ bool CCarrierControl::AttachExerciser(bool initial)
                 exerciser_.reset(new (std::nothrow) CPciExerciser(Dispatcher(), busMode, kind, initial));
                 exercisersMade_.fetch_add(1);
             } else {
-                // The VME exerciser is not part of this board yet: no module
-                // serves kind 6, and the board record says so.
-                reported_.store(0);
-                hw_.ResetLines(false);
-                return true;
+                exerciser_.reset(new (std::nothrow) CVmeExerciser(Dispatcher(), busMode, kind));
+                exercisersMade_.fetch_add(1);
             }
             if (!exerciser_ || !exerciser_->Create()) {
                 Trace("Failed to create exerciser thread!\n");

@@ -323,6 +323,8 @@ void CPciExerciserCmdThread::RunCommand(const HostMessage& m)
     case 571: ConfigDisplay(); break;
     case 572: ConfigWrite(); break;
     case 573: BarProbe(); break;
+    case HOST_CMD_EXER_RUN_COMMAND_LIST: CommandList(); break;
+    case kKeyQuit: AbortCommandList(); break;
     default: break;
     }
 }
@@ -1242,6 +1244,121 @@ void CPciExerciserCmdThread::ReadConfigSpace()
     else
         SetReply(empty, 8);
     PostDoneAs(0, HOST_CMD_READ_CONFIG_SPACE);
+}
+
+// ---- command lists ----
+
+void CPciExerciserCmdThread::CommandList()
+{
+    if (!NeedPayload(12))
+        return;
+    const std::uint32_t count = Word(0), repeat = Word(1);
+    const HostMessage& m = Current();
+    // Every entry is in the request before anything is queued.
+    if ((m.length - 12) / kListEntryBytes < count)
+        return Fail(kTextRequestTooShort);
+    struct Entry {
+        std::uint64_t start;
+        std::uint32_t length, size, burst, command, kind, local;
+        std::uint64_t value;
+        bool staged;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    const std::uint32_t stagingEnd = dma0_->StagingBase() + dma0_->StagingSize();
+    std::uint32_t running = dma0_->StagingBase();
+    // First the layout: sizes, lengths and staging places, all checked.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = m.payload + 12 + static_cast<std::size_t>(kListEntryBytes) * i;
+        std::uint32_t w[4];
+        std::memcpy(w, e + 16, 16);
+        std::uint32_t localFlag, localAddress;
+        std::memcpy(&localFlag, e + 40, 4);
+        std::memcpy(&localAddress, e + 44, 4);
+        Entry x{Le64(e), 0, w[0], w[1], w[2], w[3], localAddress, Le64(e + 32), false};
+        std::uint64_t end = Le64(e + 8);
+        if (!CPatternEngine::ValidDataSize(x.size))
+            return Fail(kTextDataSize);
+        if (end < x.start)
+            end = x.start;
+        if (x.command != kBusCmdConfigRead && x.command != kBusCmdConfigWrite) {
+            x.start &= ~static_cast<std::uint64_t>(x.size - 1);
+            end &= ~static_cast<std::uint64_t>(x.size - 1);
+        }
+        const std::uint64_t length = end - x.start + x.size;
+        const bool read = IsReadCommand(x.command);
+        x.staged = read ? localFlag == 0 : x.kind != kPatternLocalMemory;
+        if (x.staged) {
+            // The running staging area, keeping the start address's byte lane.
+            x.local = running + static_cast<std::uint32_t>(x.start & 3u);
+            if (x.local > stagingEnd || length > stagingEnd - x.local)
+                return Fail("ERROR: Command list does not fit the staging area!");
+            running = x.local + static_cast<std::uint32_t>(length);
+            if (running % 4 != 0)
+                running += 4;
+        } else if (length > kExerciserMemorySize ||
+                   !CExerciserHW::InRange(x.local, static_cast<std::uint32_t>(length))) {
+            return Fail(kTextOutsideMemory);
+        }
+        x.length = static_cast<std::uint32_t>(length);
+        entries.push_back(x);
+    }
+    dma0_->SetListMode(true);
+    dma0_->SetRepeats(static_cast<std::int32_t>(repeat));
+    listFull_ = false;
+    CPatternEngine& patterns = *Patterns();
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        const Entry& x = entries[i];
+        if (x.staged && !IsReadCommand(x.command)) {
+            const std::uint64_t seed = x.kind == 0 || x.kind == 1 ? 0 : x.kind == 2 ? x.start : x.value;
+            // A failed fill leaves what it left; the list goes on.
+            if (patterns.SetPattern(x.kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                                    x.size))
+                Generate(x.local, x.length);
+        }
+        if (Bus(x.start, x.local, x.length, x.burst, x.command, x.size) == kExrOutOfDescriptors) {
+            // The entries before this one stay queued and run; the host hears of it at the end.
+            listFull_ = true;
+            fullIndex_ = i;
+            break;
+        }
+    }
+    ClearReply();
+    PostDone(kExrRunning);
+    if (CDmaReg* regs = dma0_->Registers())
+        regs->Close(repeat == 0);
+    dma0_->Run();
+    if (repeat == 0)
+        return; // runs until the host quits it
+    // The simulated bus ends the chain at once.
+    dma0_->SetState(kDmaDone);
+    EndCommandList();
+}
+
+void CPciExerciserCmdThread::EndCommandList()
+{
+    dma0_->SetListMode(false);
+    if (listFull_) {
+        SetReply(&fullIndex_, 4);
+        listFull_ = false;
+        PostDoneAs(kExrOutOfDescriptors, HOST_CMD_EXER_RUN_COMMAND_LIST);
+        return;
+    }
+    ClearReply();
+    PostDoneAs(0, HOST_CMD_EXER_RUN_COMMAND_LIST);
+}
+
+void CPciExerciserCmdThread::AbortCommandList()
+{
+    if (!dma0_->GetListMode())
+        return;
+    dma0_->Abort();
+    EndCommandList();
+}
+
+bool CPciExerciserCmdThread::Generate(std::uint32_t local, std::uint32_t length)
+{
+    return Patterns()->SetRange(local, length) && Patterns()->Fill();
 }
 
 } // namespace sim

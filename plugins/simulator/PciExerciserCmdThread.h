@@ -32,6 +32,9 @@ public:
     std::uint32_t GetExercisedLines() const override { return exercisedLines_.load(); }
     const char* StageLoadData(const HostMessage* m) override;
     bool CommandListBusy() const override { return dma0_ && dma0_->GetListMode(); }
+    // Quit while a list runs: channel 0 stops, the list ends (551).
+    void AbortCommandList() override;
+    static constexpr std::uint32_t kListEntryBytes = 48;
     // A 32-byte settings record (28 bytes and a word) no command uses.
     void GetOptionRecord(std::uint8_t out[32]) const;
 
@@ -86,6 +89,9 @@ private:
     void BarProbe();
     void ConfigScan(std::uint16_t code);
     void ReadConfigSpace();
+    void CommandList();
+    void EndCommandList();
+    bool Generate(std::uint32_t local, std::uint32_t length);
 
     std::uint32_t busMode_;
     bool noDevice_;
@@ -93,6 +99,9 @@ private:
     std::unique_ptr<CConfigSpace> config_;
     std::atomic<std::uint32_t> exercisedLines_{0};
     std::uint32_t scanOptions_[3] = {1, 1, 1};
+    // The chain filled up at entry fullIndex_ of the running list.
+    bool listFull_ = false;
+    std::uint32_t fullIndex_ = 0;
 };
 
 } // namespace sim

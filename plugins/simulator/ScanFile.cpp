@@ -99,7 +99,10 @@ std::optional<ScanFileContents> ParseScanFile(const std::uint8_t* data, std::siz
 
 std::string ScanFilePath(const std::string& folder, int busType)
 {
-    const char* name = busType == 1 ? "PCI/PciConfig.bsd" : busType == 2 ? "PCIX/PciXConfig.bsd" : nullptr;
+    const char* name = busType == 1   ? "PCI/PciConfig.bsd"
+                       : busType == 2 ? "PCIX/PciXConfig.bsd"
+                       : busType == 3 ? "VME/VmeConfig.bsd"
+                                      : nullptr;
     if (!name)
         return {};
     std::string path = folder;

@@ -28,7 +28,8 @@ struct ScanFileContents {
 // Nothing when the bytes are not such a file (the text says why).
 std::optional<ScanFileContents> ParseScanFile(const std::uint8_t* data, std::size_t size, std::string* error);
 // The scan file of a bus type below the data folder: "PCI/PciConfig.bsd"
-// (1) or "PCIX/PciXConfig.bsd" (2); "" for another bus type.
+// (1), "PCIX/PciXConfig.bsd" (2) or "VME/VmeConfig.bsd" (3); "" for
+// another bus type.
 std::string ScanFilePath(const std::string& folder, int busType);
 std::optional<ScanFileContents> ReadScanFile(const std::string& path, std::string* error);
 

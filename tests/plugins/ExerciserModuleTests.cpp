@@ -7,6 +7,7 @@
 // request and reply layouts.
 
 #include "AnalyzerTestSupport.h"
+#include "ExerciserTestSupport.h"
 #include "SimTestSupport.h"
 
 #include "plugins/framework/BoardPlatform.h"
@@ -37,108 +38,7 @@ namespace {
 using namespace sim;
 using simtest::Le32;
 
-struct Got {
-    std::uint16_t command = 0;
-    std::vector<std::uint8_t> payload;
-    std::uint32_t Word(std::size_t i) const { return Le32(payload, 4 * i); }
-    std::string Text(std::size_t offset) const
-    {
-        if (offset >= payload.size())
-            return {};
-        return std::string(reinterpret_cast<const char*>(payload.data() + offset),
-                           strnlen(reinterpret_cast<const char*>(payload.data() + offset), payload.size() - offset));
-    }
-};
-
-// Stands in for a module slot: records what reaches it, sends requests.
-class Recorder : public CMsgThread {
-public:
-    Recorder(IMsgDispatcher* d, int id) : CMsgThread(d, id) {}
-    ~Recorder() override { Quit(); }
-    const char* GetName() const override { return "Recorder"; }
-    bool Create() override { return CMsgThread::Create() && AttachToDispatcher(); }
-    bool OnMessage(HostMessage* m) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        got_.push_back(Got{m->command, std::vector<std::uint8_t>(m->payload, m->payload + m->length)});
-        cv_.notify_all();
-        return true;
-    }
-    void Send(std::uint16_t command, const std::vector<std::uint8_t>& bytes, int target = kModuleExerciser)
-    {
-        ASSERT_TRUE(Post(target, NewHostMessage(command, static_cast<std::uint32_t>(bytes.size()), bytes.data())));
-    }
-    // The next message not seen yet that satisfies pred.
-    Got WaitFor(const std::function<bool(const Got&)>& pred, int ms = simtest::kReplyWait)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        Got found;
-        const bool ok = cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            for (std::size_t i = seen_; i < got_.size(); ++i)
-                if (pred(got_[i])) {
-                    found = got_[i];
-                    seen_ = i + 1;
-                    return true;
-                }
-            return false;
-        });
-        EXPECT_TRUE(ok) << "nothing arrived";
-        return found;
-    }
-    Got Next(std::uint16_t command) { return WaitFor([command](const Got& g) { return g.command == command; }); }
-    // Everything after the last message taken by WaitFor.
-    std::vector<Got> Unseen()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::vector<Got>(got_.begin() + static_cast<std::ptrdiff_t>(seen_), got_.end());
-    }
-    std::vector<Got> All()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return got_;
-    }
-    void Quit()
-    {
-        PostThread(WM_QUIT);
-        Stop(20000);
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<Got> got_;
-    std::size_t seen_ = 0;
-};
-
-// Request payloads.
-struct Bytes {
-    std::vector<std::uint8_t> b;
-    Bytes& u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& u64(std::uint64_t v) { return u32(static_cast<std::uint32_t>(v)).u32(static_cast<std::uint32_t>(v >> 32)); }
-    Bytes& u8(std::uint8_t v)
-    {
-        b.push_back(v);
-        return *this;
-    }
-    Bytes& raw(const std::vector<std::uint8_t>& more)
-    {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
-};
-
-std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
-{
-    Bytes b;
-    for (std::uint32_t w : words)
-        b.u32(w);
-    return b.b;
-}
+using namespace exrtest;
 
 // Records every transfer channel 0 programs.
 class RecordingPciReg : public CDmaRegPCI {
@@ -788,14 +688,14 @@ TEST_P(CarrierByBus, MakesTheExerciserOfTheCarrier)
     ASSERT_EQ(carrier_->Exerciser() != nullptr, r.exerciser);
     if (r.exerciser) {
         EXPECT_EQ(carrier_->Exerciser()->Variant(), r.kind);
-        EXPECT_STREQ(carrier_->Exerciser()->GetName(), "PCI ExerciserThread");
+        EXPECT_STREQ(carrier_->Exerciser()->GetName(), r.busType == 3 ? "VME ExerciserThread" : "PCI ExerciserThread");
     }
 }
 
-// PCI, PCI-X, VME (no exerciser yet, reported 0), no bus (bus mode 5).
+// PCI, PCI-X, VME, no bus (bus mode 5: no exerciser, reported 0).
 INSTANTIATE_TEST_SUITE_P(Buses, CarrierByBus,
                          ::testing::Values(CarrierRow{1, 3, 3, true}, CarrierRow{2, 4, 4, true},
-                                           CarrierRow{3, 6, 0, false}, CarrierRow{0, 6, 0, false}));
+                                           CarrierRow{3, 6, 6, true}, CarrierRow{0, 6, 0, false}));
 
 TEST_F(CarrierModule, ClockOnceAndReplacementReportsItself)
 {
@@ -824,6 +724,128 @@ TEST_F(CarrierModule, E2ConfigurationGivesKindFive)
     ASSERT_NE(carrier_->Exerciser(), nullptr);
     EXPECT_EQ(carrier_->Exerciser()->Variant(), 5);
     EXPECT_EQ(carrier_->Exerciser()->Hardware()->GetKind(), CExerciserHW::PciXE2);
+}
+
+} // namespace
+
+namespace {
+
+// One command list row (48 bytes).
+struct Row {
+    std::uint64_t start, end;
+    std::uint32_t size, burst, command, kind;
+    std::uint64_t value;
+    std::uint32_t localFlag, local;
+};
+
+std::vector<std::uint8_t> CommandList(const std::vector<Row>& rows, std::uint32_t repeat, std::uint32_t count)
+{
+    Bytes b;
+    b.u32(count).u32(repeat).u32(0);
+    for (const Row& r : rows)
+        b.u64(r.start).u64(r.end).u32(r.size).u32(r.burst).u32(r.command).u32(r.kind).u64(r.value).u32(r.localFlag).u32(
+            r.local);
+    return b.b;
+}
+
+std::vector<std::uint8_t> CommandList(const std::vector<Row>& rows, std::uint32_t repeat)
+{
+    return CommandList(rows, repeat, static_cast<std::uint32_t>(rows.size()));
+}
+
+class CommandLists : public ExerciserModule {
+protected:
+    void SetUp() override
+    {
+        Board(1);
+        auto reg = std::make_unique<RecordingPciReg>(exerciser_->Hardware());
+        recording_ = reg.get();
+        ASSERT_TRUE(exerciser_->PciCommandThread()->Dma0()->Init(std::move(reg), 0));
+        Run();
+        staging_ = exerciser_->PciCommandThread()->Dma0()->StagingBase();
+    }
+    RecordingPciReg* recording_ = nullptr;
+    std::uint32_t staging_ = 0;
+};
+
+TEST_F(CommandLists, EntriesBecomeTransfersOfTheChain)
+{
+    const std::vector<Row> rows = {
+        {0x1000, 0x0F00, 4, 4, 7, 4, 0x11223344, 0, 0},  // end below start: one unit at the start
+        {0x2000, 0x2005, 1, 1, 7, 4, 0xAB, 0, 0},         // 6 bytes at staging offset 4
+        {0x3000, 0x3005, 1, 1, 7, 4, 0xCD, 0, 0},         // 6 bytes at offset 10 + 4
+        {0x4000, 0x40FC, 4, 64, 6, 0, 0, 1, 0x20000},     // a read into local memory
+        {0x5000, 0x5003, 4, 4, 6, 0, 0, 0, 0},            // a read into the staging area
+    };
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 1)).payload, Words({12}));
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({0}));
+    const auto t = recording_->Transfers();
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].busAddress, 0x1000u);
+    EXPECT_EQ(t[0].length, 4u);
+    EXPECT_EQ(t[0].localAddress, staging_);
+    EXPECT_EQ(t[1].length, 6u);
+    EXPECT_EQ(t[1].localAddress, staging_ + 4);      // after 4 bytes
+    EXPECT_EQ(t[2].localAddress, staging_ + 4 + 10); // 6 bytes, then 4 more to the next word
+    EXPECT_EQ(t[3].localAddress, 0x20000u);
+    EXPECT_EQ(t[3].length, 0x100u);
+    EXPECT_EQ(t[4].localAddress, staging_ + 20); // 14 + 6 is a whole word; the local read did not move it
+    EXPECT_EQ(t[4].command, 6u);
+    // The pattern data was generated into the staging area before queuing.
+    EXPECT_EQ(Read(staging_, 4), (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(Read(staging_ + 4, 6), std::vector<std::uint8_t>(6, 0xAB));
+    EXPECT_EQ(Read(staging_ + 14, 6), std::vector<std::uint8_t>(6, 0xCD));
+}
+
+TEST_F(CommandLists, TwoSixByteWritesAtSizeOneUseOffsetsZeroAndTen)
+{
+    const std::vector<Row> rows = {{0x2000, 0x2005, 1, 1, 7, 4, 1, 0, 0}, {0x3000, 0x3005, 1, 1, 7, 4, 2, 0, 0}};
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 1)).payload, Words({12}));
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({0}));
+    const auto t = recording_->Transfers();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].localAddress - staging_, 0u);
+    EXPECT_EQ(t[1].localAddress - staging_, 10u);
+}
+
+TEST_F(CommandLists, EndlessListRunsUntilQuit)
+{
+    const std::vector<Row> rows = {{0x1000, 0x10FC, 4, 64, 7, 4, 5, 0, 0}};
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 0)).payload, Words({12}));
+    // Nothing more comes while it runs.
+    EXPECT_EQ(Ask(HOST_CMD_EXER_ABORT).payload.size(), 0u);
+    for (const Got& g : host_.Unseen())
+        EXPECT_NE(g.command, HOST_CMD_EXER_RUN_COMMAND_LIST);
+    EXPECT_TRUE(exerciser_->PciCommandThread()->CommandListBusy());
+    host_.Send(527, {});
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({0}));
+    EXPECT_FALSE(exerciser_->PciCommandThread()->CommandListBusy());
+    EXPECT_EQ(exerciser_->PciCommandThread()->Dma0()->GetState(), kDmaAborted);
+}
+
+TEST_F(CommandLists, FullChainEndsWithSixteenAndTheEntry)
+{
+    // 1-byte cycles take one descriptor a byte: 2048 fit the chain.
+    const std::vector<Row> rows = {{0x1000, 0x13FF, 1, 1, 7, 4, 1, 0, 0},
+                                   {0x2000, 0x23FF, 1, 1, 7, 4, 2, 0, 0},
+                                   {0x3000, 0x3000, 1, 1, 7, 4, 3, 0, 0}};
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, CommandList(rows, 1)).payload, Words({12}));
+    EXPECT_EQ(host_.Next(HOST_CMD_EXER_RUN_COMMAND_LIST).payload, Words({16, 2}));
+    EXPECT_EQ(recording_->Transfers().size(), 3u);
+}
+
+TEST_F(CommandLists, ShortListIsRefusedWithNothingQueued)
+{
+    const std::vector<Row> rows = {{0x1000, 0x10FC, 4, 64, 7, 4, 5, 0, 0}, {0x2000, 0x20FC, 4, 64, 7, 4, 5, 0, 0}};
+    std::vector<std::uint8_t> cut = CommandList(rows, 1, 3);
+    Got g = Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, cut);
+    EXPECT_EQ(g.Word(0), 10u);
+    EXPECT_EQ(g.Text(4), "ERROR: Request too short!");
+    cut = CommandList(rows, 1);
+    cut.pop_back();
+    EXPECT_EQ(Ask(HOST_CMD_EXER_RUN_COMMAND_LIST, cut).Word(0), 10u);
+    EXPECT_TRUE(recording_->Transfers().empty());
+    EXPECT_FALSE(exerciser_->PciCommandThread()->Dma0()->GetListMode());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "plugins/ISimInterface.h"
 #include "plugins/framework/PortOverrides.h"
+#include "tools/simdata/ScanFiles.h"
 
 #include "comm/DeviceCommands.h"
 #include "platform/DynamicLibrary.h"
@@ -78,7 +79,7 @@ protected:
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
         // The carrier control makes the exerciser after the analyzer: ask it until it answers.
-        bool exerciser = busType == 3;
+        bool exerciser = false;
         for (int i = 0; i < 100 && !exerciser; ++i) {
             ASSERT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
             ReceivedMessage m;

@@ -60,10 +60,10 @@ TEST_F(ExerciserWire, E2ConfigurationAndVme)
     EXPECT_EQ(Le32(read.payload, 4), 16u);
 }
 
-TEST_F(ExerciserWire, VmeHasNoExerciserYet)
+TEST_F(ExerciserWire, VmeReportsItsExerciser)
 {
     StartBoard(3);
-    EXPECT_EQ(CarrierKind(), 0);
+    EXPECT_EQ(CarrierKind(), 6);
 }
 
 // Every request cut at every length, and addresses at the edge of the
@@ -134,6 +134,201 @@ TEST_F(ExerciserWire, CutRequestsAndEdgeAddresses)
     }
     // A last ordinary request still works.
     EXPECT_EQ(client_.RequestBytes(536, Words({0, 4})).payload.size(), 16u);
+}
+
+
+// ---- the VME exerciser ----
+
+std::vector<std::uint8_t> TextReply(std::uint32_t result, const char* text)
+{
+    std::vector<std::uint8_t> out = Words({result});
+    out.insert(out.end(), text, text + std::strlen(text) + 1);
+    return out;
+}
+
+// A DMA report: result, the 64-byte text field, channel 1, the state.
+std::vector<std::uint8_t> DmaReport(std::uint32_t result, const char* text, std::uint32_t state)
+{
+    std::vector<std::uint8_t> out = Words({result});
+    std::vector<std::uint8_t> field(64, 0);
+    if (text)
+        std::memcpy(field.data(), text, std::strlen(text));
+    out.insert(out.end(), field.begin(), field.end());
+    const auto tail = Words({1, state});
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+TEST_F(ExerciserWire, VmeDmaStartAndStop)
+{
+    StartBoard(3);
+    // VME 0x1000 to local memory 0x10000, 4 KB of 4-byte cycles.
+    const auto start = Words({0x1000, 0, 0x10000, 0, 0x0D, 0x1000, 4, 1, 1, 0, 0});
+    EXPECT_EQ(client_.RequestBytes(516, start).payload, DmaReport(0, nullptr, 0));
+    EXPECT_EQ(client_.RequestBytes(516, start).payload, DmaReport(10, "DMA is already running!", 0));
+    const ReceivedMessage info = client_.Request(HOST_CMD_EXER_GET_INFO);
+    ASSERT_EQ(info.payload.size(), 423u);
+    EXPECT_EQ(Le32(info.payload, 0), 2u);  // VME
+    EXPECT_EQ(Le32(info.payload, 8), 0u);  // running
+    EXPECT_EQ(Le32(info.payload, 12), 0u); // source high (request word 1)
+    EXPECT_EQ(Le32(info.payload, 16), 0x10000u);
+    EXPECT_EQ(Le32(info.payload, 40), 2u);
+    EXPECT_EQ(client_.RequestBytes(517, {}).payload, Words({0, 3, 0}));
+    // A data size of 3 cannot be started; the stop keeps the error.
+    const auto bad = Words({0x1000, 0, 0x10000, 0, 0x0D, 0x1000, 3, 1, 1, 0, 0});
+    EXPECT_EQ(client_.RequestBytes(516, bad).payload, DmaReport(10, "Not able to initiate DMA!", 4));
+    EXPECT_EQ(client_.RequestBytes(517, {}).payload, Words({0, 4, 0}));
+    // Waiting for a trigger is a state of its own.
+    const auto triggered = Words({0x1000, 0, 0x10000, 0, 0x0D, 0x100, 4, 1, 1, 0, 1});
+    EXPECT_EQ(client_.RequestBytes(516, triggered).payload, DmaReport(0, nullptr, 1));
+    EXPECT_EQ(client_.RequestBytes(516, triggered).payload, DmaReport(10, "DMA is waiting for trigger!", 1));
+    EXPECT_EQ(client_.RequestBytes(517, {}).payload, Words({0, 3, 0}));
+    EXPECT_EQ(client_.RequestBytes(516, Words({1, 2, 3})).payload, DmaReport(10, "ERROR: Request too short!", 3));
+}
+
+TEST_F(ExerciserWire, VmeKeysScanAndInterrupts)
+{
+    StartBoard(3);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_CONFIG_SCAN, {}).payload, Words({0}));
+    // A key while no command waits for one: the text under the last command.
+    EXPECT_TRUE(client_.Send(524, {}));
+    const auto before = Sync();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].command, HOST_CMD_CONFIG_SCAN);
+    EXPECT_EQ(before[0].payload, TextReply(10, "Command terminated!"));
+    std::string error;
+    ASSERT_TRUE(simdata::WriteScanFiles(folder_, &error)) << error;
+    const ReceivedMessage scan = client_.RequestBytes(HOST_CMD_CONFIG_SCAN, {});
+    ASSERT_EQ(scan.payload.size(), 4u + 3 * 780);
+    EXPECT_EQ(Le32(scan.payload, 0), 3u);
+    EXPECT_EQ(scan.payload[4 + 4], 1u);             // slot 1
+    EXPECT_EQ(scan.payload[4 + 13], 'C');
+    EXPECT_EQ(scan.payload[4 + 14], 'R');
+    EXPECT_EQ(scan.payload[4 + 780 + 4], 3u);       // slot 3
+    EXPECT_EQ(scan.payload, simdata::VmeScanData());
+
+    // Acknowledge levels 1 and 3: flags, results, status/ID bytes.
+    const ReceivedMessage ack = client_.RequestBytes(509, Words({1, 0, 1, 0, 0, 0, 0}));
+    ASSERT_EQ(ack.payload.size(), 4u + 63);
+    EXPECT_EQ(Le32(ack.payload, 0), 0u);
+    EXPECT_EQ(Le32(ack.payload, 4), 1u);
+    EXPECT_EQ(Le32(ack.payload, 8), 0u);
+    EXPECT_EQ(Le32(ack.payload, 12), 1u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Le32(ack.payload, 32 + 4 * i), 0u); // no bus error
+
+    // Enable levels 2 and 7 with vector 0x5A: read back.
+    std::vector<std::uint8_t> irq = Words({1, 0, 1, 0, 0, 0, 0, 1});
+    irq.push_back(0x5A);
+    const ReceivedMessage enabled = client_.RequestBytes(515, irq);
+    std::vector<std::uint8_t> expected = Words({0, 0, 1, 0, 0, 0, 0, 1});
+    expected.push_back(0x5A);
+    EXPECT_EQ(enabled.payload, expected);
+    const ReceivedMessage info = client_.Request(HOST_CMD_EXER_GET_INFO);
+    ASSERT_EQ(info.payload.size(), 423u);
+    EXPECT_EQ(Le32(info.payload, 386 + 4), 1u);
+    EXPECT_EQ(info.payload[386 + 28], 0x5Au);
+    // Short requests are refused.
+    for (std::uint16_t c : {509, 512, 514, 515, 564})
+        EXPECT_EQ(client_.RequestBytes(c, Words({1})).payload, TextReply(10, "ERROR: Request too short!")) << c;
+}
+
+TEST_F(ExerciserWire, VmeMasterCommands)
+{
+    StartBoard(3);
+    // Test: 0x1000-0x10FC, A32sD, block length 4, 4-byte value pattern, once.
+    EXPECT_TRUE(client_.Send(501, Words({0x1000, 0, 0x10FC, 0, 0x0D, 4, 4, 4, 0x12345678, 0, 1})));
+    ReceivedMessage m;
+    ASSERT_TRUE(client_.WaitFor(501, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({12}));
+    ASSERT_TRUE(client_.WaitFor(501, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({0, 0}));
+
+    // Display in 2eSST with block length 1: 0x18 bytes lose 8.
+    const ReceivedMessage page = client_.RequestBytes(503, Words({0x2000, 0, 0x2011, 8, 1, 0x18}));
+    ASSERT_EQ(page.payload.size(), 24u + 0x10);
+    EXPECT_EQ(std::vector<std::uint8_t>(page.payload.begin(), page.payload.begin() + 24),
+              Words({0, 0x2000, 0, 8, 0, 0x10}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(503, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({11}));
+
+    // Load puts its data into DMA channel 0's staging area (0x400000), save reads it back.
+    std::vector<std::uint8_t> load = Words({0x3000, 0, 0x0D, 8, 0});
+    const std::vector<std::uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8};
+    load.insert(load.end(), data.begin(), data.end());
+    EXPECT_EQ(client_.RequestBytes(535, load).payload, Words({0}));
+    std::vector<std::uint8_t> staged = Words({0, 0x400000, 8});
+    staged.insert(staged.end(), data.begin(), data.end());
+    EXPECT_EQ(client_.RequestBytes(536, Words({0x400000, 8})).payload, staged);
+    std::vector<std::uint8_t> saved = Words({0, 0x3000, 0, 0, 8});
+    saved.insert(saved.end(), data.begin(), data.end());
+    EXPECT_EQ(client_.RequestBytes(534, Words({0x3000, 0, 0x0D, 8})).payload, saved);
+    // A load longer than its data is refused and stages nothing.
+    std::vector<std::uint8_t> cut = Words({0x3000, 0, 0x0D, 16, 0});
+    cut.insert(cut.end(), 8, 0xEE);
+    EXPECT_EQ(client_.RequestBytes(535, cut).payload, TextReply(10, "ERROR: Request too short!"));
+    EXPECT_EQ(client_.RequestBytes(536, Words({0x400000, 8})).payload, staged);
+}
+
+
+// A command list of the program's largest size: 5460 PCI-X rows of one
+// 4-byte write each (12 + 5460 * 48 = 262,092 bytes) is taken and run; one
+// byte more is refused by the link.
+TEST_F(ExerciserWire, LargestCommandListAndOneByteMore)
+{
+    StartBoard(2);
+    std::vector<std::uint8_t> list = Words({5460, 1, 0});
+    for (std::uint32_t i = 0; i < 5460; ++i) {
+        const auto row = Words({0x100000 + 4 * i, 0, 0x100000 + 4 * i, 0, 4, 4, 7, 4, i, 0, 0, 0});
+        list.insert(list.end(), row.begin(), row.end());
+    }
+    ASSERT_EQ(list.size(), 262092u);
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, list).payload, Words({12}));
+    ReceivedMessage done;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &done, simtest::kReplyWait));
+    EXPECT_EQ(done.payload, Words({0}));
+    EXPECT_TRUE(Sync().empty());
+    list.push_back(0);
+    ASSERT_TRUE(client_.Send(HOST_CMD_EXER_RUN_COMMAND_LIST, list));
+    EXPECT_TRUE(client_.WaitClosed(simtest::kReplyWait));
+}
+
+// A VME command list row (13 words).
+std::vector<std::uint8_t> VmeRow(std::uint32_t start, std::uint32_t end, std::uint32_t size, std::uint32_t kind)
+{
+    return Words({start, 0, end, 0, size, 4, 0x0D, kind, 0x5A5A5A5A, 0, 0, 0, 0});
+}
+
+TEST_F(ExerciserWire, VmeCommandLists)
+{
+    StartBoard(3);
+    std::vector<std::uint8_t> list = Words({3, 2});
+    for (const auto& row : {VmeRow(0x1000, 0x10FC, 4, 4), VmeRow(0x2007, 0x2000, 1, 4), VmeRow(0x3000, 0x30FC, 8, 6)})
+        list.insert(list.end(), row.begin(), row.end());
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, list).payload, Words({12}));
+    ReceivedMessage done;
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &done, simtest::kReplyWait));
+    EXPECT_EQ(done.payload, Words({0}));
+    // The pattern of the first row was generated into the staging area.
+    const ReceivedMessage staged = client_.RequestBytes(536, Words({0x400000, 4}));
+    EXPECT_EQ(staged.payload, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0x40, 0, 4, 0, 0, 0, 0x5A, 0x5A, 0x5A, 0x5A}));
+
+    // Endless until the quit.
+    std::vector<std::uint8_t> endless = Words({1, 0});
+    const auto row = VmeRow(0x1000, 0x10FC, 4, 4);
+    endless.insert(endless.end(), row.begin(), row.end());
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, endless).payload, Words({12}));
+    EXPECT_TRUE(Sync().empty());
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(HOST_CMD_EXER_RUN_COMMAND_LIST, &done, simtest::kReplyWait));
+    EXPECT_EQ(done.payload, Words({0}));
+
+    // Fewer bytes than the count says: refused before anything runs.
+    std::vector<std::uint8_t> cut = Words({2, 1});
+    cut.insert(cut.end(), row.begin(), row.end());
+    EXPECT_EQ(client_.RequestBytes(HOST_CMD_EXER_RUN_COMMAND_LIST, cut).payload, TextReply(10, "ERROR: Request too short!"));
+    EXPECT_TRUE(Sync().empty());
 }
 
 } // namespace

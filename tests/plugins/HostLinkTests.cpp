@@ -212,11 +212,14 @@ TEST_F(SimulatorBoard, FramingLimits)
         qb::comm::EncodeHeader(qb::comm::MessageHeader{cmd, 0, 0, length}, h);
         return std::vector<std::uint8_t>(h, h + 8);
     };
-    std::vector<std::uint8_t> full = header(HOST_CMD_ECHO, 102400);
-    full.resize(8 + 102400, 0x33);
+    // The largest request the program sends: a command list of 5460 PCI-X rows.
+    constexpr std::uint32_t kLargest = 12 + 5460 * 48;
+    static_assert(kLargest == 262092);
+    std::vector<std::uint8_t> full = header(HOST_CMD_ECHO, kLargest);
+    full.resize(8 + kLargest, 0x33);
     const Row rows[] = {
-        {"exactly 102400 bytes", full, true},
-        {"102401 bytes announced", header(HOST_CMD_ECHO, 102401), false},
+        {"exactly 262092 bytes", full, true},
+        {"262093 bytes announced", header(HOST_CMD_ECHO, kLargest + 1), false},
         {"USB scan on the link", header(HOST_CMD_USB_SCAN, 0), false},
         {"command 0", header(0, 4), true},
         {"command 950", header(950, 0), true},
@@ -234,7 +237,7 @@ TEST_F(SimulatorBoard, FramingLimits)
             Sync(c, &before);
             if (row.bytes.size() > 8) {
                 ASSERT_EQ(before.size(), 1u) << row.name;
-                EXPECT_EQ(before[0].payload.size(), 102400u);
+                EXPECT_EQ(before[0].payload.size(), kLargest);
             } else {
                 EXPECT_TRUE(before.empty()) << row.name;
             }

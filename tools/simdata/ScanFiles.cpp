@@ -94,11 +94,58 @@ std::vector<Function> Functions()
     return out;
 }
 
+// A VME slot's entry: the CR/CSR values at their entry offsets, the text at 524.
+struct Slot {
+    std::uint8_t slot;
+    std::uint32_t manufacturer, board, revision;
+    const char* text;
+};
+
+constexpr Slot kVmeSlots[] = {
+    {1, 0x00485A, 0x00000715, 0x00000001, "Halvarex VME bus analyzer and exerciser"},
+    {3, 0x00485A, 0x00000310, 0x00000002, "Halvarex VME CPU board"},
+    {6, 0x00485A, 0x00000620, 0x00000001, "Halvarex 32-channel digital I/O board"},
+};
+
+std::vector<std::uint8_t> VmeSlotEntry(const Slot& s)
+{
+    std::vector<std::uint8_t> e(busdev::kVmeEntrySize, 0);
+    const auto put32 = [&e](std::size_t at, std::uint32_t v) { std::memcpy(e.data() + at, &v, 4); };
+    e[4] = s.slot;
+    e[10] = 0x81; // configuration ROM access width: D08(O) every fourth byte
+    e[11] = 0x81; // CSR access width
+    e[12] = 0x02; // CR/CSR space specification ID
+    e[13] = 'C';
+    e[14] = 'R';
+    put32(15, s.manufacturer);
+    put32(19, s.board);
+    put32(23, s.revision);
+    e[72] = 0x0F; // slave characteristics
+    e[74] = 0x07; // master characteristics
+    e[77] = 0x7F; // interrupter on levels 1-7
+    std::memcpy(e.data() + 524, s.text, std::strlen(s.text));
+    return e;
+}
+
 } // namespace
 
 std::string ScanFileName(std::uint32_t busKind)
 {
-    return busKind == busdev::kBusKindPcix ? "PCIX/PciXConfig.bsd" : "PCI/PciConfig.bsd";
+    return busKind == busdev::kBusKindVme    ? "VME/VmeConfig.bsd"
+           : busKind == busdev::kBusKindPcix ? "PCIX/PciXConfig.bsd"
+                                             : "PCI/PciConfig.bsd";
+}
+
+std::vector<std::uint8_t> VmeScanData()
+{
+    const std::uint32_t count = static_cast<std::uint32_t>(std::size(kVmeSlots));
+    std::vector<std::uint8_t> scan(4);
+    std::memcpy(scan.data(), &count, 4);
+    for (const Slot& s : kVmeSlots) {
+        const std::vector<std::uint8_t> e = VmeSlotEntry(s);
+        scan.insert(scan.end(), e.begin(), e.end());
+    }
+    return scan;
 }
 
 std::uint32_t ScanFileVpdKey(std::uint32_t busKind) { return busdev::ConfigAddressKey(0, 2, 0, kVpdOffset, busKind); }
@@ -128,6 +175,13 @@ std::vector<std::uint8_t> ScanFileVpdData()
 
 std::vector<std::uint8_t> ScanFileImage(std::uint32_t busKind)
 {
+    if (busKind == busdev::kBusKindVme) {
+        const std::vector<std::uint8_t> scan = VmeScanData();
+        busdev::ScanSession session;
+        if (!session.ShowScanData(scan.data(), scan.size(), busKind, 1))
+            return {};
+        return session.SaveScanFile();
+    }
     const std::vector<Function> functions = Functions();
     std::vector<std::uint8_t> scan(4, 0);
     const std::uint32_t count = static_cast<std::uint32_t>(functions.size());
@@ -150,7 +204,7 @@ std::vector<std::uint8_t> ScanFileImage(std::uint32_t busKind)
 
 bool WriteScanFiles(const std::string& folder, std::string* error)
 {
-    for (std::uint32_t busKind : {0u, busdev::kBusKindPcix}) {
+    for (std::uint32_t busKind : {0u, busdev::kBusKindPcix, busdev::kBusKindVme}) {
         const std::vector<std::uint8_t> image = ScanFileImage(busKind);
         const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + ScanFileName(busKind);
         if (image.empty() || !plat::MakeFolders(plat::FolderOf(path)) ||

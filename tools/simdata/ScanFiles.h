@@ -3,7 +3,8 @@
 // their scan from, written as the bus devices pane saves a scan: a host
 // bridge, a PCI-to-PCI bridge with a function behind it, a function with a
 // 64-bit BAR pair and a VPD capability (its VPD data included) and the
-// exerciser card itself (device 0x0715).
+// exerciser card itself (device 0x0715); and on VME three slots of a crate
+// (the exerciser board in slot 1) with their configuration ROM values.
 
 #include <cstdint>
 #include <string>
@@ -11,8 +12,11 @@
 
 namespace simdata {
 
-// "PCI/PciConfig.bsd" (bus kind 0) or "PCIX/PciXConfig.bsd" (bus kind 1).
+// "PCI/PciConfig.bsd" (bus kind 0), "PCIX/PciXConfig.bsd" (bus kind 1) or
+// "VME/VmeConfig.bsd" (bus kind 2).
 std::string ScanFileName(std::uint32_t busKind);
+// The VME scan data (slot count, then 780 bytes per slot) the VME file holds.
+std::vector<std::uint8_t> VmeScanData();
 // The file's bytes for a bus kind.
 std::vector<std::uint8_t> ScanFileImage(std::uint32_t busKind);
 // The VPD key of the generated VPD capability and its data.

@@ -2,7 +2,9 @@
 // board record names the exerciser carrier, the Bus Devices pane's
 // exerciser scan (34177) lists the functions of the simulator's scan file
 // and fills the VPD data through 109; Hardware Options' E2 choice turns
-// the PCI-X board's exerciser into the E2 model.
+// the PCI-X board's exerciser into the E2 model; on VME the board record
+// names the VME exerciser and the scan lists the simulator's VME slots with
+// their CR/CSR information pages.
 
 #include "SimulatorSessionFixture.h"
 
@@ -15,10 +17,16 @@
 #include "comm/HwInfo.h"
 #include "comm/ui/HWOptionCarrierCPciPropPg.h"
 #include "comm/ui/HWOptionPropSheet.h"
+#include "grid/ui/CHistoryCtrl.h"
+#include "grid/ui/CTreeCtrlEx.h"
+#include "panes/busdevices/DeviceNames.h"
+#include "panes/busdevices/ReportSink.h"
+#include "panes/busdevices/Reports.h"
 #include "panes/busdevices/ui/CBusDevices.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QTreeWidgetItemIterator>
 
 #include <mutex>
 
@@ -115,6 +123,49 @@ TEST_F(ExerciserScanEndToEnd, HardwareOptionsE2TurnsThePciXExerciserIntoTheE2Mod
     std::uint32_t result = 0;
     std::memcpy(&result, payload.data(), 4);
     EXPECT_EQ(result, 15u);
+}
+
+TEST_F(ExerciserScanEndToEnd, VmeScanListsTheSlotsWithTheirInformation) {
+    busChoice = CSimulatorSettingsDialog::kVme;
+    ASSERT_TRUE(StartConnected());
+    EXPECT_EQ(CarrierImage(), 6);
+    CBusDevices* pane = Frame()->GetBusDevices();
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(pane->CanExerciserScan());
+    {
+        std::unique_ptr<QMenu> menu(pane->MakeContextMenu());   // the pane's right-click menu
+        ASSERT_TRUE(ChooseFromMenu(menu.get(), "Exerciser Configuration Scan"));
+    }
+    ASSERT_TRUE(WaitFor([pane] { return pane->Session().vmeSlots.size() == 3; })) << Log();
+    ASSERT_TRUE(pane->Session().IsVme());
+    std::vector<int> slotNumbers;
+    for (const auto& s : pane->Session().vmeSlots) slotNumbers.push_back(s.Slot());
+    EXPECT_EQ(slotNumbers, (std::vector<int>{1, 3, 6}));
+    const VmeScanEntry& cpu = pane->Session().vmeSlots[1];
+    EXPECT_TRUE(cpu.HasRom());
+    EXPECT_EQ(cpu.Text(), "Halvarex VME CPU board");
+    // The slot's item in the tree, then its Information page as a user selects it.
+    std::string itemText;
+    for (const auto& child : pane->Tree().Root().children)
+        if (child->slot == &cpu) itemText = child->text;
+    ASSERT_FALSE(itemText.empty());
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(pane->TreeCtrl()); *it; ++it)
+        if ((*it)->text(0).toStdString() == itemText) item = *it;
+    ASSERT_TRUE(item);
+    pane->SelectItem(item);
+    RecordingSink report;
+    ShowVmeInformation(report, &cpu, ReportContext{DefaultNameFolder(), pane->Session().busKind});
+    grid::CHistoryCtrl* page = pane->InformationPage();
+    ASSERT_GT(report.Lines().size(), 3u);
+    ASSERT_EQ(static_cast<std::size_t>(page->GetCount()), report.Lines().size());
+    bool board = false;
+    for (int i = 0; i < page->GetCount(); ++i) {
+        EXPECT_EQ(page->Lines().LineText(i), report.Lines()[static_cast<std::size_t>(i)].text) << "line " << i;
+        board = board || page->Lines().LineText(i).find("310") != std::string::npos;
+    }
+    EXPECT_TRUE(board) << "the board ID 0x310 is on the page";
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include "SimulatorSessionFixture.h"
 
+#include <QMenu>
+
+#include <memory>
+
 #include "comm/CommDispatcher.h"
 #include "comm/HostExerciserPort.h"
 #include "comm/HwInfo.h"
@@ -90,7 +94,10 @@ TEST_F(HostExerciserConnect, ConnectScanAndDisconnect)
     CBusDevices* pane = Frame()->GetBusDevices();
     ASSERT_TRUE(pane);
     ASSERT_TRUE(WaitFor([pane] { return pane->CanExerciserScan(); })) << Log();
-    ASSERT_TRUE(Frame()->ExecuteCommand(34177));
+    {
+        std::unique_ptr<QMenu> menu(pane->MakeContextMenu());   // the pane's right-click menu
+        ASSERT_TRUE(ChooseFromMenu(menu.get(), "Exerciser Configuration Scan"));
+    }
     ASSERT_TRUE(WaitFor([pane] { return pane->Session().functions.size() == 2; })) << Log();
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> listed;
     for (const auto& f : pane->Session().functions)

@@ -3,6 +3,7 @@
 
 #include "app/connect/SimulatorSessionFixture.h"
 #include "app/ui/MainFrameTestPeer.h"
+#include "comm/CommDispatcher.h"
 
 #include "grid/ui/CHistoryCtrl.h"
 #include "panes/logs/ui/CIpmiLog.h"

@@ -195,8 +195,10 @@ std::vector<std::string> StatusReportLines(const CExerciserStateBlock& b, int bu
     if (e2) {
         bool anyMem = false, anyIo = false;
         for (std::size_t pass = 0; pass < 2; ++pass) {
-            for (std::size_t reg = 0; reg < 6;) {
-                const std::size_t entry = kExerStateBars + 20 * reg;
+            // Entries in order until they cover the six BAR registers; a
+            // 64-bit memory entry covers two.
+            for (std::size_t index = 0, reg = 0; index < 6 && reg < 6; ++index) {
+                const std::size_t entry = kExerStateBars + 20 * index;
                 const std::uint32_t type = b.U32(entry);
                 const std::uint64_t base = b.U64(entry + 4), last = b.U64(entry + 12);
                 if (pass == 0 && memOn && type != 0 && type != 5) {

@@ -257,7 +257,7 @@ public:
     }
     // Delivers queued replies and posted script steps until nothing is left
     // (or a step limit, so a fault cannot hang the test).
-    void Pump(int limit = 100000) {
+    void Pump(int limit = 100000, bool mustRest = true) {
         for (int i = 0; i < limit; ++i) {
             if (!frame.inbound.empty()) {
                 Reply r = std::move(frame.inbound.front());
@@ -270,7 +270,7 @@ public:
                 return;
             }
         }
-        ADD_FAILURE() << "the event loop does not come to rest";
+        if (mustRest) ADD_FAILURE() << "the event loop does not come to rest";
     }
 };
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 using exertest::DocHarness;
@@ -476,6 +479,38 @@ TEST(ExerciserDocReplies, UnknownCodesGoToTheFrame) {
     h.Connect(0);
     EXPECT_FALSE(h.Deliver(530, Le::Status(0).b));
     EXPECT_FALSE(h.Deliver(600, {}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExerciserDocCommandList, IntermediateThenFinalAnswer) {
+    exertest::DocHarness h;
+    h.Connect(0);
+    char tmpl[] = "/tmp/qb-exer-rcl-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string path = std::string(tmpl) + "/l.rcl";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("PCI COMMAND LIST\nVERSION 1\n1\n1\n0\n1 2 3 4 5 6 7 8 9\n", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(h.Line("rcl 4 " + path));
+    ASSERT_EQ(h.frame.sent.back().code, 551);
+    EXPECT_EQ(h.frame.sent.back().payload.size(), 60u);
+    EXPECT_EQ(exertest::RdU32(h.frame.sent.back().payload, 4), 4u);   // the repeat count of the line
+    h.Deliver(551, exertest::Le::Status(12).b);
+    EXPECT_EQ(h.doc->GetCurrentCommand(), 551u);
+    EXPECT_EQ(h.doc->GetPromptState().quit, 1u);
+    EXPECT_EQ(h.frame.sent.size(), 1u);
+    h.Deliver(551, exertest::Le::Status(0).b);
+    EXPECT_EQ(h.frame.sent.back().code, 523);
+    h.Deliver(523, exertest::Le::Status(0).b);
+    EXPECT_TRUE(h.doc->IsReady());
+    std::remove(path.c_str());
+    ::rmdir(tmpl);
 }
 
 } // namespace

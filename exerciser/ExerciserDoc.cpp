@@ -46,6 +46,24 @@ appbase::IFrameServices& CExerciserDoc::Frame() const {
     return m_seams.frame ? *m_seams.frame : appbase::FrameServices();
 }
 
+ExerciserFileDialog CExerciserDoc::FileDialog(const char* title, std::vector<ExerciserFileFilter> filters) const {
+    ExerciserFileDialog dialog;
+    dialog.title = title;
+    dialog.filters = std::move(filters);
+    dialog.folder = Frame().GetDocumentsFolder(false);
+    return dialog;
+}
+
+std::vector<ExerciserFileFilter> CExerciserDoc::ScriptFilters() {
+    return {{"Exerciser Script Files (*.scr)", "*.scr"}, {"All Files (*.*)", "*.*"}};
+}
+
+std::vector<ExerciserFileFilter> CExerciserDoc::MemoryFileFilters() {
+    return {{"Exerciser Memory ASCII Files (*.drd)", "*.drd"},
+            {"Exerciser Memory Binary Files (*.bin)", "*.bin"},
+            {"All Files (*.*)", "*.*"}};
+}
+
 // ---- Output
 
 void CExerciserDoc::Cmd(const std::string& t) { if (!IsRunningSilent() && m_seams.output) m_seams.output->WriteCommand(t); }

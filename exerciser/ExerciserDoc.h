@@ -164,6 +164,10 @@ private:
     void StatusLog(int kind, const std::string& text);
     void SetTitleText(const std::string& title);
     appbase::IFrameServices& Frame() const;
+    // A file dialog of this title and these filters, starting in the documents folder.
+    ExerciserFileDialog FileDialog(const char* title, std::vector<ExerciserFileFilter> filters) const;
+    static std::vector<ExerciserFileFilter> ScriptFilters();
+    static std::vector<ExerciserFileFilter> MemoryFileFilters();
 
     bool SendCommandMessage(std::unique_ptr<CMessage> message, const std::string& text);
     void OnCommandSent(std::uint32_t code, const std::string& text);

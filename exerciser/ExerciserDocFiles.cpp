@@ -57,10 +57,8 @@ bool CExerciserDoc::ExecuteCommandListCommand(std::unique_ptr<CMessage> message,
 std::unique_ptr<CMessage> CExerciserDoc::RunCommandList(const std::string& pathIn, std::uint32_t repeatCount) {
     std::string path = pathIn;
     if (path.empty()) {
-        ExerciserFileDialog dialog;
-        dialog.title = "Run Command List";
-        dialog.filters = {{"Command List Files (*.rcl)", "*.rcl"}, {"All Files (*.*)", "*.*"}};
-        dialog.folder = Frame().GetDocumentsFolder(false);
+        const ExerciserFileDialog dialog =
+            FileDialog("Run Command List", {{"Command List Files (*.rcl)", "*.rcl"}, {"All Files (*.*)", "*.*"}});
         const auto chosen = m_seams.prompts ? m_seams.prompts->OpenFile(dialog) : std::nullopt;
         if (!chosen) {
             Error("Run command list operation canceled!");
@@ -158,12 +156,7 @@ bool CExerciserDoc::StartMemoryFile(std::uint16_t code, std::span<const std::uin
 bool CExerciserDoc::LoadMemoryFile(std::span<const std::uint8_t>, bool local) {
     const char* bus = local ? "Local" : m_busType == 2 ? "VME" : "PCI";
     if (m_xfer.path.empty()) {
-        ExerciserFileDialog dialog;
-        dialog.title = "Load Memory File";
-        dialog.filters = {{"Exerciser Memory ASCII Files (*.drd)", "*.drd"},
-                          {"Exerciser Memory Binary Files (*.bin)", "*.bin"},
-                          {"All Files (*.*)", "*.*"}};
-        dialog.folder = Frame().GetDocumentsFolder(false);
+        ExerciserFileDialog dialog = FileDialog("Load Memory File", MemoryFileFilters());
         const auto chosen = m_seams.prompts ? m_seams.prompts->OpenFile(dialog) : std::nullopt;
         if (!chosen) {
             Error(Format("%s Load operation canceled!", bus));
@@ -215,12 +208,7 @@ bool CExerciserDoc::LoadMemoryFile(std::span<const std::uint8_t>, bool local) {
 bool CExerciserDoc::SaveMemoryFile(std::span<const std::uint8_t>, bool local) {
     const char* bus = local ? "Local" : m_busType == 2 ? "VME" : "PCI";
     if (m_xfer.path.empty()) {
-        ExerciserFileDialog dialog;
-        dialog.title = "Save Memory File";
-        dialog.filters = {{"Exerciser Memory ASCII Files (*.drd)", "*.drd"},
-                          {"Exerciser Memory Binary Files (*.bin)", "*.bin"},
-                          {"All Files (*.*)", "*.*"}};
-        dialog.folder = Frame().GetDocumentsFolder(false);
+        ExerciserFileDialog dialog = FileDialog("Save Memory File", MemoryFileFilters());
         dialog.defaultName = local ? "LocalSave.drd" : "PciSave.drd";
         dialog.defaultExtension = "drd";
         dialog.typeChanged = [](int type) { return std::string(type == 1 ? "drd" : type == 2 ? "bin" : ""); };

@@ -176,10 +176,7 @@ bool CExerciserDoc::LoadScript(const std::string& pathIn) {
     }
     std::string path = pathIn;
     if (path.empty()) {
-        ExerciserFileDialog dialog;
-        dialog.title = "Load Script File";
-        dialog.filters = {{"Exerciser Script Files (*.scr)", "*.scr"}, {"All Files (*.*)", "*.*"}};
-        dialog.folder = Frame().GetDocumentsFolder(false);
+        ExerciserFileDialog dialog = FileDialog("Load Script File", ScriptFilters());
         const auto chosen = m_seams.prompts ? m_seams.prompts->OpenFile(dialog) : std::nullopt;
         if (!chosen) {
             Status("Script load operation canceled!");
@@ -441,10 +438,7 @@ void CExerciserDoc::StopAllScripting(bool unload) {
 bool CExerciserDoc::RecordScript(const std::string& pathIn) {
     std::string path = pathIn;
     if (path.empty()) {
-        ExerciserFileDialog dialog;
-        dialog.title = "Record Script File";
-        dialog.filters = {{"Exerciser Script Files (*.scr)", "*.scr"}, {"All Files (*.*)", "*.*"}};
-        dialog.folder = Frame().GetDocumentsFolder(false);
+        ExerciserFileDialog dialog = FileDialog("Record Script File", ScriptFilters());
         dialog.defaultExtension = "scr";
         const auto chosen = m_seams.prompts ? m_seams.prompts->SaveFile(dialog) : std::nullopt;
         if (!chosen) {

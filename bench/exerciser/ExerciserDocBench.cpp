@@ -4,7 +4,8 @@
 // same lines only, the least a script step does. And the .drd hex image:
 // written and read back, against the printf and scanf per byte forms.
 
-#include "appbase/FrameServices.h"
+#include "tests/exerciser/ExerciserDocDoubles.h"
+
 #include "comm/Message.h"
 #include "exerciser/ExerciserCmdParser.h"
 #include "exerciser/ExerciserDoc.h"
@@ -22,45 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Reply {
-    std::uint16_t code;
-    std::vector<std::uint8_t> payload;
-};
-
-class CBenchFrame final : public appbase::IFrameServices {
-public:
-    HwInfo_T record = MakeInitialHwInfo();
-    std::deque<Reply> inbound;
-    bool SendDeviceMessage(CMessage** m) override {
-        const std::uint16_t code = (*m)->GetCommand();
-        delete *m;
-        *m = nullptr;
-        inbound.push_back({code, {0, 0, 0, 0}});   // success, at once
-        return true;
-    }
-    HwInfo_T GetHwInfo() override { return record; }
-};
-
-class CNullOutput final : public IExerciserOutput {
-public:
-    std::size_t lines = 0;
-    void WriteCommand(const std::string&) override { ++lines; }
-    void WriteText(const std::string&) override { ++lines; }
-    void WriteStatus(const std::string&) override { ++lines; }
-    void WriteError(const std::string&) override { ++lines; }
-    void AppendText(const std::string&) override { ++lines; }
-};
-
-class CBenchWindows final : public IExerciserWindows {
-public:
-    int runPosts = 0;
-    void PostCommandDone() override {}
-    bool PostRunNextScriptLine() override { ++runPosts; return true; }
-    void SetTitle(const std::string&) override {}
-    bool StartTimer(unsigned, std::uint32_t) override { return false; }
-    void KillTimer(unsigned) override {}
-};
 
 constexpr int kLines = 100000;
 
@@ -84,10 +46,15 @@ long MaxRssKb() {
 }
 
 void RunScript(benchmark::State& state, bool silent) {
-    CBenchFrame frame;
-    frame.record.busType = 0;
-    CNullOutput out;
-    CBenchWindows windows;
+    exertest::CFakeFrame frame;
+    frame.record = exertest::ExerciserRecord(0);
+    frame.keep = false;
+    frame.device = [](const exertest::Sent& s) {   // success, at once
+        return std::vector<exertest::Reply>{{s.code, {0, 0, 0, 0}}};
+    };
+    exertest::CFakeOutput out;
+    out.keep = false;
+    exertest::CFakeWindows windows;
     ExerciserDocSeams seams;
     seams.frame = &frame;
     seams.output = &out;
@@ -96,9 +63,7 @@ void RunScript(benchmark::State& state, bool silent) {
     doc.OnNewDocument("Exerciser1");
     doc.SetConnected(true);
     frame.inbound.clear();
-    std::vector<std::uint8_t> block(423, 0);
-    block[419] = 1;
-    block[8] = block[40] = 2;
+    const std::vector<std::uint8_t> block = exertest::InitBlock(0, 1);
     auto* init = new CMessage(511, 0, 423, block.data());
     if (!doc.OnDeviceMessage(init)) delete init;
     if (!doc.LoadScript(ScriptPath())) state.SkipWithError("script did not load");
@@ -107,7 +72,7 @@ void RunScript(benchmark::State& state, bool silent) {
         doc.RunScript(1, silent);
         while (doc.IsScriptRunning()) {
             if (!frame.inbound.empty()) {
-                Reply r = std::move(frame.inbound.front());
+                exertest::Reply r = std::move(frame.inbound.front());
                 frame.inbound.pop_front();
                 auto* m = new CMessage(r.code, 0, static_cast<std::uint32_t>(r.payload.size()), r.payload.data());
                 if (!doc.OnDeviceMessage(m)) delete m;
@@ -125,7 +90,7 @@ void RunScript(benchmark::State& state, bool silent) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::kIs1000) ;
     state.counters["rss_growth_kb"] = static_cast<double>(MaxRssKb() - rssBefore);
-    state.counters["output_lines"] = static_cast<double>(out.lines) / static_cast<double>(state.iterations());
+    state.counters["output_lines"] = static_cast<double>(out.count) / static_cast<double>(state.iterations());
 }
 
 void BM_ScriptLines(benchmark::State& state) { RunScript(state, false); }

@@ -163,6 +163,17 @@ TEST_F(ScriptTest, ForeverLoopStopsOnQuit) {
     EXPECT_TRUE(h_.out.Has("status:Script stopped"));
 }
 
+// A refresh ends without the terminate exchange: the script still goes on.
+TEST_F(ScriptTest, RefreshInAScriptGoesOn) {
+    ASSERT_TRUE(Load("refresh\nf 1000 1fff 12 m 1\n"));
+    ASSERT_TRUE(h_.doc->RunScript(1, false));
+    h_.Pump();
+    EXPECT_EQ(CountSent(538), 1u);
+    EXPECT_EQ(CountSent(504), 1u);
+    EXPECT_TRUE(h_.out.Has("text:Options:"));
+    EXPECT_TRUE(h_.out.Has("status:Script finished"));
+}
+
 TEST_F(ScriptTest, WaitUsesTheFramesTimer) {
     ASSERT_TRUE(Load("wait 250\nf 1000 1fff 12 m 1\n"));
     ASSERT_TRUE(h_.doc->RunScript(1, false));

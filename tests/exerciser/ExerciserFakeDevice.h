@@ -46,6 +46,7 @@ public:
             if (!answerTests) return {};
             return {{s.code, Le::Status(0).u32(0).b}};
         case 551: return {{551, status(0)}};
+        case 538: return {{538, InitBlock(0, 1)}};
         case 534: case 536: return {};   // the file tests answer saves themselves
         default: current = s.code; return {{s.code, status(0)}};
         }

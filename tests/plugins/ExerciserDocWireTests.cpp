@@ -17,6 +17,7 @@
 #include "exerciser/ExerciserCmdParser.h"
 #include "exerciser/ExerciserDoc.h"
 #include "platform/DynamicLibrary.h"
+#include "tests/exerciser/ExerciserDocDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -65,27 +66,6 @@ public:
         return ok;
     }
     HwInfo_T GetHwInfo() override { return record; }
-};
-
-class CLines final : public IExerciserOutput {
-public:
-    std::vector<std::string> lines;
-    void WriteCommand(const std::string& t) override { lines.push_back("cmd:" + t); }
-    void WriteText(const std::string& t) override { lines.push_back("text:" + t); }
-    void WriteStatus(const std::string& t) override { lines.push_back("status:" + t); }
-    void WriteError(const std::string& t) override { lines.push_back("error:" + t); }
-    void AppendText(const std::string& t) override { lines.push_back("append:" + t); }
-    bool Has(const std::string& l) const { return std::find(lines.begin(), lines.end(), l) != lines.end(); }
-};
-
-class CPosts final : public IExerciserWindows {
-public:
-    int runPosts = 0;
-    void PostCommandDone() override {}
-    bool PostRunNextScriptLine() override { ++runPosts; return true; }
-    void SetTitle(const std::string&) override {}
-    bool StartTimer(unsigned, std::uint32_t) override { return false; }
-    void KillTimer(unsigned) override {}
 };
 
 std::string ReadFile(const std::string& path)
@@ -143,6 +123,7 @@ protected:
         std::memcpy(&frame_.record, info.payload.data(), kHwInfoSize);
 
         frame_.client = &client_;
+        posts_.timerOk = false;
         ExerciserDocSeams seams;
         seams.frame = &frame_;
         seams.output = &out_;
@@ -215,8 +196,8 @@ protected:
     std::string folder_, work_;
     std::unique_ptr<simtest::ScopedEnv> env_;
     CWireFrame frame_;
-    CLines out_;
-    CPosts posts_;
+    exertest::CFakeOutput out_;
+    exertest::CFakeWindows posts_;
     std::unique_ptr<CExerciserDoc> doc_;
 };
 

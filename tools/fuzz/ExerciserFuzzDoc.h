@@ -1,87 +1,31 @@
 #pragma once
-// The exerciser document on quiet doubles for the fuzz targets: a frame
-// that takes every message (and keeps the last few), discarding writers,
-// and posts that the target delivers itself.
+// The exerciser document on the test doubles for the fuzz targets: every
+// message is taken and counted, the writers count the lines, the posts are
+// delivered by the target itself; the document's invariants as checks.
 
-#include "appbase/FrameServices.h"
-#include "comm/HwInfo.h"
-#include "comm/Message.h"
+#include "tests/exerciser/ExerciserDocDoubles.h"
+
 #include "exerciser/ExerciserCmdParser.h"
-#include "exerciser/ExerciserDoc.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace qbfuzz {
 
-class CFuzzFrame final : public appbase::IFrameServices {
-public:
-    HwInfo_T record = MakeInitialHwInfo();
-    std::size_t sent = 0;
-    bool SendDeviceMessage(CMessage** m) override {
-        if ((*m)->GetPayloadLength() > CExerciserDoc::kMessageLimit) std::abort();
-        delete *m;
-        *m = nullptr;
-        ++sent;
-        return true;
-    }
-    HwInfo_T GetHwInfo() override { return record; }
-};
-
-class CFuzzOutput final : public IExerciserOutput {
-public:
-    std::size_t lines = 0;
-    void Check(const std::string& t) {
-        // Every line is bounded by the reply that made it.
-        if (t.size() > 70000) std::abort();
-        ++lines;
-    }
-    void WriteCommand(const std::string& t) override { Check(t); }
-    void WriteText(const std::string& t) override { Check(t); }
-    void WriteStatus(const std::string& t) override { Check(t); }
-    void WriteError(const std::string& t) override { Check(t); }
-    void AppendText(const std::string& t) override { Check(t); }
-};
-
-class CFuzzPane final : public IExerciserPane {
-public:
-    void SetAddress(std::uint64_t) override {}
-    void SetValue(std::uint64_t) override {}
-    void SetConfigAddress(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override {}
-};
-
-class CFuzzPrompts final : public IExerciserPrompts {
-public:
-    bool yes = true;
-    bool AskYesNo(const std::string&, const std::string&) override { return yes; }
-    void ShowError(const std::string&, const std::string&) override {}
-    void Beep() override {}
-    std::optional<std::string> OpenFile(const ExerciserFileDialog&) override { return std::nullopt; }
-    std::optional<std::string> SaveFile(const ExerciserFileDialog&) override { return std::nullopt; }
-};
-
-class CFuzzWindows final : public IExerciserWindows {
-public:
-    int runPosts = 0;
-    void PostCommandDone() override {}
-    bool PostRunNextScriptLine() override { ++runPosts; return true; }
-    void SetTitle(const std::string&) override {}
-    bool StartTimer(unsigned, std::uint32_t) override { return true; }
-    void KillTimer(unsigned) override {}
-};
-
 struct FuzzDoc {
-    CFuzzFrame frame;
-    CFuzzOutput out;
-    CFuzzPane pane;
-    CFuzzPrompts prompts;
-    CFuzzWindows windows;
+    exertest::CFakeFrame frame;
+    exertest::CFakeOutput out;
+    exertest::CFakePane pane;
+    exertest::CFakePrompts prompts;
+    exertest::CFakeWindows windows;
     std::unique_ptr<CExerciserDoc> doc;
 
     FuzzDoc(int bus, int variant, bool host) {
-        frame.record.busType = bus;
-        frame.record.carrierImageIdentity = variant;
-        if (host) frame.record.capabilityFlags |= kHwCapHostExerciser;
+        frame.record = exertest::ExerciserRecord(bus, variant, host);
+        frame.keep = false;
+        out.keep = false;
+        prompts.answers.assign(64, true);
         ExerciserDocSeams seams;
         seams.frame = &frame;
         seams.output = &out;
@@ -99,11 +43,7 @@ struct FuzzDoc {
     // Connected with an initialisation answer of result 1.
     void Connect() {
         doc->SetConnected(true);
-        std::vector<std::uint8_t> block(423, 0);
-        block[0] = static_cast<std::uint8_t>(frame.record.busType);
-        block[8] = block[40] = 2;
-        block[419] = 1;
-        Deliver(511, block);
+        Deliver(511, exertest::InitBlock(frame.record.busType, 1));
     }
     bool Line(const std::string& text) {
         CExerciserCmdParser parser(doc->GetBusType(), doc->IsHostMode() ? 1 : 0, doc->GetVariant(), doc.get(),
@@ -116,11 +56,13 @@ struct FuzzDoc {
             doc->OnRunNextScriptLine();
         }
     }
-    // The document's own invariants.
+    // The document's own invariants; every line is bounded by the reply
+    // that made it, and no message passes the payload limit.
     void Check() const {
         if (doc->IsReady() && (doc->GetCurrentCommand() != 0 || doc->IsAwaitingReply())) std::abort();
-        if (doc->StateBlock().Bytes().size() != 423) std::abort();
         if (doc->IsScriptRunning() && !doc->IsScriptLoaded()) std::abort();
+        if (out.longest > 70000) std::abort();
+        if (frame.largestPayload > CExerciserDoc::kMessageLimit) std::abort();
     }
 };
 

@@ -112,6 +112,8 @@ void IFrameServices::SetCurrentStatus(int, int, const std::string&) {}
 void IFrameServices::SetStatusText(const std::string&, bool) {}
 void IFrameServices::ShowStatusProgress(int, const std::string&) {}
 void IFrameServices::HideStatusProgress() {}
+void IFrameServices::ShowSecondaryProgress(int, const std::string&) {}
+void IFrameServices::HideSecondaryProgress() {}
 TraceOptions IFrameServices::GetTraceOptions() { return {}; }
 void IFrameServices::ShowCustomizePage(int) {}
 uikit::View* IFrameServices::GetActiveView() { return nullptr; }

@@ -124,6 +124,10 @@ public:
     virtual void ShowStatusProgress(int percent, const std::string& text);
     virtual void HideStatusProgress();
 
+    // ---- Main frame: the exerciser's secondary progress (memory files)
+    virtual void ShowSecondaryProgress(int percent, const std::string& text);
+    virtual void HideSecondaryProgress();
+
     // ---- Main frame: trace windows
     virtual TraceOptions GetTraceOptions();
     // Opens the options dialog on a page (1 the Analyzer Trace page).

@@ -239,6 +239,18 @@ void CFrameServices::HideStatusProgress()
         frame->HideStatusProgress();
 }
 
+void CFrameServices::ShowSecondaryProgress(int percent, const std::string& text)
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->ShowSecondaryProgress(percent, text);
+}
+
+void CFrameServices::HideSecondaryProgress()
+{
+    if (CMainFrame* frame = ServicesMainFrame())
+        frame->HideSecondaryProgress();
+}
+
 appbase::TraceOptions CFrameServices::GetTraceOptions()
 {
     // The Analyzer Trace page's settings; without a frame the stored values.

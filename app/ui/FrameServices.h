@@ -43,6 +43,8 @@ public:
     void SetStatusText(const std::string& text, bool beep) override;
     void ShowStatusProgress(int percent, const std::string& text) override;
     void HideStatusProgress() override;
+    void ShowSecondaryProgress(int percent, const std::string& text) override;
+    void HideSecondaryProgress() override;
 
     appbase::TraceOptions GetTraceOptions() override;
     void ShowCustomizePage(int page) override;

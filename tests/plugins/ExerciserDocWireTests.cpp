@@ -1,0 +1,281 @@
+// The exerciser document against the simulated PCI exerciser over the
+// wire: the real plug-in library on a private port (QB_SIM_TCP_PORT),
+// reached through the host link client. The document's frame sends through
+// the client; the test's loop delivers the replies and the posted script
+// steps, as the program's message loop does. No GUI.
+
+#include "AnalyzerTestSupport.h"
+#include "SimTestSupport.h"
+
+#include "plugins/ISimInterface.h"
+#include "plugins/framework/PortOverrides.h"
+
+#include "appbase/FrameServices.h"
+#include "comm/DeviceCommands.h"
+#include "comm/HwInfo.h"
+#include "comm/Message.h"
+#include "exerciser/ExerciserCmdParser.h"
+#include "exerciser/ExerciserDoc.h"
+#include "platform/DynamicLibrary.h"
+#include "tests/exerciser/ExerciserDocDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using plughost::ReceivedMessage;
+
+const std::string kLibraryPath = QB_TEST_PROGRAM_DIR "/Simulator/bin/libhalvarexsim25x.so";
+
+plat::DynamicLibrary& Library()
+{
+    static plat::DynamicLibrary* library = [] {
+        static const std::string runtime = simtest::MakeTempFolder();
+        static const std::string config = simtest::MakeTempFolder();
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        auto* lib = new plat::DynamicLibrary;
+        lib->Load(kLibraryPath);
+        return lib;
+    }();
+    return *library;
+}
+
+class CWireFrame final : public appbase::IFrameServices {
+public:
+    simtest::AnalyzerClient* client = nullptr;
+    HwInfo_T record = MakeInitialHwInfo();
+    std::vector<std::uint16_t> sent;
+    std::vector<std::uint32_t> lengths;
+    bool SendDeviceMessage(CMessage** m) override
+    {
+        const CMessage& msg = **m;
+        const bool ok = client->Send(msg.GetCommand(),
+                                     std::vector<std::uint8_t>(msg.GetPayload(), msg.GetPayload() + msg.GetPayloadLength()),
+                                     msg.GetBusType());
+        sent.push_back(msg.GetCommand());
+        lengths.push_back(msg.GetPayloadLength());
+        delete *m;
+        *m = nullptr;
+        return ok;
+    }
+    HwInfo_T GetHwInfo() override { return record; }
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ExerciserDocWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Library().IsLoaded()) << Library().Error();
+        port_ = simtest::FreeTcpPort();
+        env_ = std::make_unique<simtest::ScopedEnv>(sim::kTcpPortVariable, std::to_string(port_));
+        folder_ = simtest::MakeDataFolder();
+        work_ = simtest::MakeTempFolder();
+    }
+    void TearDown() override
+    {
+        doc_.reset();
+        client_.Close();
+        if (sim_) {
+            sim_->Stop();
+            delete sim_;
+        }
+    }
+    void StartBoard(int product)
+    {
+        auto get = Library().Function<GetSimInterfaceFunction>(kGetSimInterfaceName);
+        ASSERT_NE(get, nullptr);
+        sim_ = get(nullptr);
+        ASSERT_NE(sim_, nullptr);
+        std::int32_t serial = 0;
+        ASSERT_EQ(sim_->Start(product, folder_.c_str(), folder_.c_str(), folder_.c_str(), 0, &serial), 1);
+        std::string error;
+        ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
+        ASSERT_TRUE(client_.WaitReady());
+        bool exerciser = false;
+        for (int i = 0; i < 100 && !exerciser; ++i) {
+            ASSERT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
+            ReceivedMessage m;
+            exerciser = client_.WaitFor(HOST_CMD_EXER_ABORT, &m, 200);
+        }
+        ASSERT_TRUE(exerciser);
+        ReceivedMessage late;
+        while (client_.Receive(&late, 100) == plughost::ReceiveResult::Ok) {
+        }
+        ASSERT_TRUE(client_.Send(HOST_CMD_GET_BOARD_INFO, {}));
+        ReceivedMessage info;
+        ASSERT_TRUE(client_.WaitFor(HOST_CMD_BOARD_INFO, &info, simtest::kReplyWait));
+        ASSERT_GE(info.payload.size(), kHwInfoSize);
+        std::memcpy(&frame_.record, info.payload.data(), kHwInfoSize);
+
+        frame_.client = &client_;
+        posts_.timerOk = false;
+        ExerciserDocSeams seams;
+        seams.frame = &frame_;
+        seams.output = &out_;
+        seams.windows = &posts_;
+        doc_ = std::make_unique<CExerciserDoc>(seams);
+        ASSERT_TRUE(doc_->OnNewDocument("Exerciser1"));
+        doc_->SetConnected(true);
+        ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+        out_.lines.clear();
+    }
+    // Delivers replies and posted steps until the condition holds; false
+    // after a generous time-out.
+    template <typename F>
+    bool PumpUntil(F done, int seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done())
+                return true;
+            if (posts_.runPosts > 0) {
+                --posts_.runPosts;
+                doc_->OnRunNextScriptLine();
+                continue;
+            }
+            ReceivedMessage m;
+            if (client_.Receive(&m, 100) != plughost::ReceiveResult::Ok)
+                continue;
+            auto* message = new CMessage(m.command, m.busType, static_cast<std::uint32_t>(m.payload.size()),
+                                         m.payload.empty() ? nullptr : m.payload.data());
+            if (!doc_->OnDeviceMessage(message))
+                delete message;
+        }
+        return done();
+    }
+    bool Line(const std::string& text)
+    {
+        CExerciserCmdParser parser(doc_->GetBusType(), doc_->IsHostMode() ? 1 : 0, doc_->GetVariant(), doc_.get(),
+                                   &doc_->ParserFileSystem());
+        if (!parser.ParseCommand(text)) {
+            ADD_FAILURE() << text << ": " << parser.GetErrorText();
+            return false;
+        }
+        return doc_->ExecuteParsedLine(parser, text);
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = work_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Dump() const
+    {
+        std::string s;
+        for (const std::string& l : out_.lines)
+            s += l + "\n";
+        return s;
+    }
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> e;
+        for (const std::string& l : out_.lines)
+            if (l.rfind("error:", 0) == 0)
+                e.push_back(l);
+        return e;
+    }
+
+    ISimInterface* sim_ = nullptr;
+    simtest::AnalyzerClient client_;
+    std::uint16_t port_ = 0;
+    std::string folder_, work_;
+    std::unique_ptr<simtest::ScopedEnv> env_;
+    CWireFrame frame_;
+    exertest::CFakeOutput out_;
+    exertest::CFakeWindows posts_;
+    std::unique_ptr<CExerciserDoc> doc_;
+};
+
+TEST_F(ExerciserDocWire, PciScriptRunsToTheEnd)
+{
+    StartBoard(1);
+    EXPECT_EQ(doc_->GetBusType(), 0);
+    const std::string script = Write("pci.scr",
+                                     "# memory, fill, compare and test\n"
+                                     "m 1000\n"
+                                     "abcd1234\n"
+                                     "q\n"
+                                     "d 1000\n"
+                                     "n\n"
+                                     "q\n"
+                                     "f 2000 20fc 5a5a5a5a m 4\n"
+                                     "c 2000 20fc 5a5a5a5a 4 m 4\n"
+                                     "t 3000 30fc s\n"
+                                     "q\n");
+    ASSERT_TRUE(doc_->LoadScript(script)) << Dump();
+    ASSERT_TRUE(doc_->RunScript(1, false));
+    ASSERT_TRUE(PumpUntil([&] { return !doc_->IsScriptRunning(); })) << Dump();
+    EXPECT_TRUE(out_.Has("status:Script finished")) << Dump();
+    EXPECT_TRUE(Errors().empty()) << Dump();
+    EXPECT_TRUE(out_.Has("cmd:m 1000")) << Dump();
+    // The modified word shows in the dump that follows.
+    bool dumpFound = false;
+    for (const std::string& l : out_.lines)
+        dumpFound = dumpFound || l.rfind("text:00001000: ABCD1234 ", 0) == 0;
+    EXPECT_TRUE(dumpFound) << Dump();
+    bool nextFound = false;
+    for (const std::string& l : out_.lines)
+        nextFound = nextFound || l.rfind("text:00001100: ", 0) == 0;
+    EXPECT_TRUE(nextFound) << Dump();
+    EXPECT_TRUE(out_.Has("status:No errors found in test pattern, OK!")) << Dump();
+    EXPECT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+}
+
+TEST_F(ExerciserDocWire, LocalMemoryLoadThenSaveGivesTheSameFile)
+{
+    StartBoard(1);
+    std::string image = "LOCAL MEMORY VERSION 1\nSTART: 00000000\nEND  : 00005000\n";
+    static const char* hex = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < 0x5004; ++i) {
+        const auto b = static_cast<std::uint8_t>(i * 31 + (i >> 8));
+        image += hex[b >> 4];
+        image += hex[b & 15];
+        if (i % 32 == 31 || i + 1 == 0x5004)
+            image += '\n';
+    }
+    const std::string in = Write("in.drd", image);
+    ASSERT_TRUE(Line("ll 0 5000 " + in));
+    ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+    EXPECT_TRUE(out_.Has("status:Local Load operation completed successfully!")) << Dump();
+    const std::string saved = work_ + "/out.drd";
+    ASSERT_TRUE(Line("ls 0 5000 " + saved));
+    ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+    EXPECT_TRUE(out_.Has("status:Local Save operation completed successfully!")) << Dump();
+    EXPECT_EQ(std::count(frame_.sent.begin(), frame_.sent.end(), 536), 3);
+    EXPECT_EQ(ReadFile(saved), image);
+}
+
+// The simulated exerciser takes the list but does not run command lists
+// yet (no answer comes): the list goes out whole, and the empty line ends it.
+TEST_F(ExerciserDocWire, CommandListGoesOutAndTheEmptyLineEndsIt)
+{
+    StartBoard(1);
+    const std::string list = Write("three.rcl", "PCI COMMAND LIST\nVERSION 1\n3\n1\n0\n"
+                                                "0000000000001000 0000000000000000 00000256 00000001 00000000 00000000 0000000000000000 00000000 00000000\n"
+                                                "0000000000002000 0000000000000100 00000256 00000001 00000000 00000000 0000000000000000 00000000 00000000\n"
+                                                "0000000000003000 0000000000000200 00000256 00000001 00000000 00000000 0000000000000000 00000000 00000000\n");
+    ASSERT_TRUE(Line("rcl 1 " + list));
+    ASSERT_EQ(frame_.sent.back(), 551);
+    EXPECT_EQ(frame_.lengths.back(), 12u + 3 * 48);
+    EXPECT_EQ(doc_->GetCurrentCommand(), 551u);
+    ASSERT_TRUE(Line(""));
+    ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); }, 30)) << Dump();
+    EXPECT_TRUE(out_.Has("status:Exerciser Ready")) << Dump();
+}
+
+} // namespace

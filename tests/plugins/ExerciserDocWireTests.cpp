@@ -4,48 +4,22 @@
 // the client; the test's loop delivers the replies and the posted script
 // steps, as the program's message loop does. No GUI.
 
-#include "AnalyzerTestSupport.h"
-#include "SimTestSupport.h"
-
-#include "plugins/ISimInterface.h"
-#include "plugins/framework/PortOverrides.h"
+#include "ExerciserWireFixture.h"
 
 #include "appbase/FrameServices.h"
-#include "comm/DeviceCommands.h"
 #include "comm/HwInfo.h"
 #include "comm/Message.h"
 #include "exerciser/ExerciserCmdParser.h"
 #include "exerciser/ExerciserDoc.h"
-#include "platform/DynamicLibrary.h"
 #include "tests/exerciser/ExerciserDocDoubles.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 namespace {
 
-using plughost::ReceivedMessage;
-
-const std::string kLibraryPath = QB_TEST_PROGRAM_DIR "/Simulator/bin/libhalvarexsim25x.so";
-
-plat::DynamicLibrary& Library()
-{
-    static plat::DynamicLibrary* library = [] {
-        static const std::string runtime = simtest::MakeTempFolder();
-        static const std::string config = simtest::MakeTempFolder();
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        auto* lib = new plat::DynamicLibrary;
-        lib->Load(kLibraryPath);
-        return lib;
-    }();
-    return *library;
-}
+using exerwire::ReceivedMessage;
 
 class CWireFrame final : public appbase::IFrameServices {
 public:
@@ -76,46 +50,24 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
-class ExerciserDocWire : public ::testing::Test {
+class ExerciserDocWire : public exerwire::ExerciserWire {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Library().IsLoaded()) << Library().Error();
-        port_ = simtest::FreeTcpPort();
-        env_ = std::make_unique<simtest::ScopedEnv>(sim::kTcpPortVariable, std::to_string(port_));
-        folder_ = simtest::MakeDataFolder();
+        ExerciserWire::SetUp();
         work_ = simtest::MakeTempFolder();
     }
     void TearDown() override
     {
         doc_.reset();
-        client_.Close();
-        if (sim_) {
-            sim_->Stop();
-            delete sim_;
-        }
+        ExerciserWire::TearDown();
     }
+    // The board with its exerciser, then a connected document on it.
     void StartBoard(int product)
     {
-        auto get = Library().Function<GetSimInterfaceFunction>(kGetSimInterfaceName);
-        ASSERT_NE(get, nullptr);
-        sim_ = get(nullptr);
-        ASSERT_NE(sim_, nullptr);
-        std::int32_t serial = 0;
-        ASSERT_EQ(sim_->Start(product, folder_.c_str(), folder_.c_str(), folder_.c_str(), 0, &serial), 1);
-        std::string error;
-        ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
-        ASSERT_TRUE(client_.WaitReady());
-        bool exerciser = false;
-        for (int i = 0; i < 100 && !exerciser; ++i) {
-            ASSERT_TRUE(client_.Send(HOST_CMD_EXER_ABORT, {}));
-            ReceivedMessage m;
-            exerciser = client_.WaitFor(HOST_CMD_EXER_ABORT, &m, 200);
-        }
-        ASSERT_TRUE(exerciser);
-        ReceivedMessage late;
-        while (client_.Receive(&late, 100) == plughost::ReceiveResult::Ok) {
-        }
+        ExerciserWire::StartBoard(product);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(client_.Send(HOST_CMD_GET_BOARD_INFO, {}));
         ReceivedMessage info;
         ASSERT_TRUE(client_.WaitFor(HOST_CMD_BOARD_INFO, &info, simtest::kReplyWait));
@@ -190,11 +142,7 @@ protected:
         return e;
     }
 
-    ISimInterface* sim_ = nullptr;
-    simtest::AnalyzerClient client_;
-    std::uint16_t port_ = 0;
-    std::string folder_, work_;
-    std::unique_ptr<simtest::ScopedEnv> env_;
+    std::string work_;
     CWireFrame frame_;
     exertest::CFakeOutput out_;
     exertest::CFakeWindows posts_;

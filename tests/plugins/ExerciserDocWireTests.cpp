@@ -210,20 +210,26 @@ TEST_F(ExerciserDocWire, LocalMemoryLoadThenSaveGivesTheSameFile)
 
 // The simulated exerciser takes the list but does not run command lists
 // yet (no answer comes): the list goes out whole, and the empty line ends it.
-TEST_F(ExerciserDocWire, CommandListGoesOutAndTheEmptyLineEndsIt)
+TEST_F(ExerciserDocWire, CommandListRunsToItsEnd)
 {
     StartBoard(1);
+    // Three 4-byte memory reads of 0x100 bytes each (start, end, size,
+    // burst, command, pattern kind, value, local flag, local address).
     const std::string list = Write("three.rcl", "PCI COMMAND LIST\nVERSION 1\n3\n1\n0\n"
-                                                "0000000000001000 0000000000000000 00000256 00000001 00000000 00000000 0000000000000000 00000000 00000000\n"
-                                                "0000000000002000 0000000000000100 00000256 00000001 00000000 00000000 0000000000000000 00000000 00000000\n"
-                                                "0000000000003000 0000000000000200 00000256 00000001 00000000 00000000 0000000000000000 00000000 00000000\n");
+                                                "0000000000001000 00000000000010FC 00000004 00000000 00000006 00000004 0000000000000000 00000000 00000000\n"
+                                                "0000000000002000 00000000000020FC 00000004 00000000 00000006 00000004 0000000000000000 00000000 00000000\n"
+                                                "0000000000003000 00000000000030FC 00000004 00000000 00000006 00000004 0000000000000000 00000000 00000000\n");
     ASSERT_TRUE(Line("rcl 1 " + list));
     ASSERT_EQ(frame_.sent.back(), 551);
     EXPECT_EQ(frame_.lengths.back(), 12u + 3 * 48);
     EXPECT_EQ(doc_->GetCurrentCommand(), 551u);
-    ASSERT_TRUE(Line(""));
-    ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); }, 30)) << Dump();
-    EXPECT_TRUE(out_.Has("status:Exerciser Ready")) << Dump();
+    // The board runs the list once and ends it (12, then 0); the document
+    // ends the command with 523 and is ready again.
+    ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); }, 60)) << Dump();
+    EXPECT_TRUE(Errors().empty()) << Dump();
+    ASSERT_GE(frame_.sent.size(), 2u);
+    EXPECT_EQ(frame_.sent.back(), 523);
+    EXPECT_EQ(doc_->GetCurrentCommand(), 0u);
 }
 
 } // namespace

@@ -78,8 +78,9 @@ bool CCustomizeFileLocationPage::OnClosePage(bool ok)
     settings_.templates = FolderOf(edits_[1]);
     settings_.compliance = FolderOf(edits_[2]);
     settings_.log = FolderOf(edits_[3]);
-    RunApplier();
+    // Stored first: the crash handler reads the log folder from the store.
     if (HasSection())
         options::WriteFileLocations(Store(), Key(), settings_);
+    RunApplier();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "comm/DeviceCommands.h"
 #include "comm/ui/HiddenDebugCommandsDlg.h"
 #include "crashreport/LogFolder.h"
+#include "panes/options/ui/CCustomizeFileLocationPage.h"
 #include "panes/options/ui/CCustomizeManager.h"
 #include "platform/SettingsStore.h"
 #include "resources/ResourceIds.h"
@@ -16,6 +17,7 @@
 #include "uikit/MessageBox.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include <chrono>
 #include <thread>
@@ -124,10 +126,12 @@ TEST_F(DeviceFailureReportTest, HiddenModeAndLogFolderFollowTheFrame)
     uikit::SetModalResponder(old);
     EXPECT_EQ(Frame()->GetDebugMode(), 1);
 
-    ASSERT_TRUE(plat::SettingsStore::User().SetString(crash::kLogFolderKey, crash::kLogFolderValue,
-                                                      moved.substr(0, moved.size() - 1)));
-    ASSERT_NE(Frame()->GetCustomizeManager(), nullptr);
-    Frame()->GetCustomizeManager()->accept();
+    // The Log folder changed on the options dialog's File Locations page, then OK.
+    CCustomizeManager* options = Frame()->GetCustomizeManager();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->ActivatePage(options->GetFileLocationPage()));
+    options->GetFileLocationPage()->LogEdit()->setText(QString::fromStdString(moved.substr(0, moved.size() - 1)));
+    options->accept();
     EXPECT_TRUE(Failure(0xC0000005, 2));
     EXPECT_EQ(hiddenLine(moved), "Hidden Mode: TRUE");
     EXPECT_EQ(boxes.size(), 2u);   // each report's fallback text (no reporter)

@@ -16,7 +16,6 @@ namespace sim {
 std::atomic<std::uint32_t> CExerciserCmdThread::userInput_{1};
 
 namespace {
-constexpr std::uint32_t kVerifyErrorResult = 3;
 } // namespace
 
 CExerciserCmdThread::CExerciserCmdThread(HostMessage* slot, CExerciserHW* hardware, plat::Event* taken,
@@ -203,7 +202,7 @@ bool CExerciserCmdThread::ReportMismatch(std::uint64_t address, std::uint64_t re
     report.expected = expected;
     SetReply(&report, sizeof(report));
     std::uint32_t key = 0;
-    switch (ReportAndWait(kVerifyErrorResult, &key)) {
+    switch (ReportAndWait(kExrVerifyError, &key)) {
     case Wait::Aborted:
         *end = 0;
         return false;

@@ -109,6 +109,15 @@ protected:
         return true;
     }
 
+    // A menu item's caption as the user reads it: no '&' marks.
+    static QString Caption(const QAction* a)
+    {
+        QString text = a->text();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        return text;
+    }
     // The item of the frame's menu bar at this path of captions, as the user
     // reads them ({"File", "Print Preview"}: no '&' marks, no key); null
     // when the menus hold no such item. Opened collects the menus on the way.
@@ -116,19 +125,12 @@ protected:
     {
         if (!Frame() || path.size() == 0)
             return nullptr;
-        const auto caption = [](const QAction* a) {
-            QString text = a->text();
-            text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-            text.remove(QLatin1Char('&'));
-            text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-            return text;
-        };
         QList<QAction*> level = Frame()->menuBar()->actions();
         QAction* found = nullptr;
         for (const std::string& step : path) {
             found = nullptr;
             for (QAction* a : level)
-                if (!a->isSeparator() && caption(a) == QString::fromStdString(step)) {
+                if (!a->isSeparator() && Caption(a) == QString::fromStdString(step)) {
                     found = a;
                     break;
                 }
@@ -151,9 +153,7 @@ protected:
             return false;
         emit menu->aboutToShow();
         for (QAction* a : menu->actions()) {
-            QString text = a->text();
-            text.remove(QLatin1Char('&'));
-            if (!a->isSeparator() && text == QString::fromStdString(caption)) {
+            if (!a->isSeparator() && Caption(a) == QString::fromStdString(caption)) {
                 if (!a->isEnabled())
                     return false;
                 a->trigger();

@@ -131,12 +131,18 @@ std::string BuildEditMask(const std::string& text, char letter, bool ranges, boo
     const bool negated = text.find('!') != std::string::npos;
     if (ranges && text.find('-') != std::string::npos) {
         const std::size_t half = n / 2;
-        if (negated)
-            return "!" + run(half > 0 ? half - 1 : 0) + "-" + run(half > 0 ? half - 1 : 0);
+        if (negated) {
+            const std::string side = run(half > 0 ? half - 1 : 0);
+            std::string mask(1, '!');
+            mask.append(side).append(1, '-').append(side);
+            return mask;
+        }
         return run(half) + "-" + run(half);
     }
-    if (negated)
-        return "!" + run(n > 0 ? n - 1 : 0);
+    if (negated) {
+        std::string mask(1, '!');
+        return mask.append(run(n > 0 ? n - 1 : 0));
+    }
     if (groups && text.find('(') != std::string::npos) {
         std::string mask;
         std::size_t i = 0;
@@ -187,7 +193,8 @@ std::string ToggleNegation(const std::string& text)
 {
     if (text.find('!') != std::string::npos)
         return text.substr(1);
-    return "!" + text;
+    std::string negated(1, '!');
+    return negated.append(text);
 }
 
 int FieldInsertPosition(const std::vector<const CFieldDefinition*>& model,

@@ -267,8 +267,11 @@ TEST_F(ScriptTest, RelativeNamesCountFromTheScriptsFolder) {
     ASSERT_TRUE(h_.doc->RunScript(1, false));
     h_.Pump();
     ASSERT_EQ(CountSent(551), 1u);
-    for (const auto& s : h_.frame.sent)
-        if (s.code == 551) EXPECT_EQ(s.payload, (std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+    for (const auto& s : h_.frame.sent) {
+        if (s.code == 551) {
+            EXPECT_EQ(s.payload, (std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+        }
+    }
     EXPECT_TRUE(h_.out.Has("status:Script finished"));
 }
 

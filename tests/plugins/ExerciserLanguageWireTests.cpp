@@ -79,8 +79,9 @@ TEST_F(ExerciserLanguageWire, EveryBoardCommandOfTheGoldenTableIsAnswered)
             EXPECT_EQ(code, row.code);
             ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
             ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
-            if (reply->payload.size() >= 4)
+            if (reply->payload.size() >= 4) {
                 EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
+            }
             answered.insert(row.code);
             ++lines;
             Quit();

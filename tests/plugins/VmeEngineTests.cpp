@@ -132,9 +132,11 @@ TEST(VmeModifiers, TableFlagsAndSpellings)
     ASSERT_TRUE(VmeModifierFromText("CRCSR", &code));
     EXPECT_EQ(code, 0x2F);
     EXPECT_FALSE(VmeModifierIs64Bit(0x2F));
-    for (const auto& s : VmeModifierSpellings())
-        if (s.code == 0x2F)
+    for (const auto& s : VmeModifierSpellings()) {
+        if (s.code == 0x2F) {
             EXPECT_FALSE(s.block || s.data64) << s.text;
+        }
+    }
     EXPECT_EQ(VmeModifierNames().size(), 33u);
     // 33 names; per six-bit code its shortest and two-digit hexadecimal
     // forms in both cases (13 one-digit codes: 7 digit-only give 2, 6 with

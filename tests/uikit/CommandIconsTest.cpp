@@ -58,7 +58,12 @@ TEST(CommandIcons, ToolbarButtonShowsTheThemedImage) {
     frame.resize(800, 300);
     frame.show();
     QApplication::processEvents();
+    // The command states settle first: the frame's update timer would
+    // otherwise change the button between two pictures on a busy machine.
+    frame.UpdateCommandUI();
+    QApplication::processEvents();
     QAction* action = frame.CommandAction(res::ID_FILE_OPEN);
+    const bool enabled = action->isEnabled();
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
     ASSERT_NE(button, nullptr);
     const QImage shown = button->grab().toImage();
@@ -68,6 +73,7 @@ TEST(CommandIcons, ToolbarButtonShowsTheThemedImage) {
     action->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
     QApplication::processEvents();
     const QImage withTheme = button->grab().toImage();
+    ASSERT_EQ(action->isEnabled(), enabled);
     EXPECT_NE(shown, withGlyph);
     EXPECT_EQ(shown, withTheme);
 }

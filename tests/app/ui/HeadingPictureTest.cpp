@@ -158,8 +158,9 @@ TEST_F(HeadingPicture, TheBusDevicesRegisterListHeadingsAreDrawnWhole)
     Frame()->show();
     uikit::DockPane* pane = Frame()->FindDockPane(res::ID_VIEW_BUS_DEVICES);
     ASSERT_NE(pane, nullptr);
-    if (pane->isHidden())
+    if (pane->isHidden()) {
         ASSERT_TRUE(ChooseMenu({"View", "Bus Devices"}));
+    }
     pane->raise();   // its tab clicked
     ASSERT_TRUE(WaitFor([&] { return pane->isVisible(); }));
     auto* devices = qobject_cast<busdev::CBusDevices*>(pane->Content());

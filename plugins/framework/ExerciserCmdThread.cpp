@@ -220,6 +220,22 @@ bool CExerciserCmdThread::ReportMismatch(std::uint64_t address, std::uint64_t re
     return true;
 }
 
+bool CExerciserCmdThread::MovePage(std::uint32_t key, std::uint64_t* address, std::uint64_t step, std::uint64_t mask)
+{
+    if (key == kKeyNext) {
+        *address += step;
+    } else if (key == kKeyPrevious) {
+        *address -= step;
+    } else if (key == kKeyGoTo && replyLength_ >= 8) {
+        std::uint64_t to = 0;
+        std::memcpy(&to, reply_.get(), 8);
+        *address = to & mask;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CExerciserCmdThread::EndWithCount(std::uint32_t count, std::uint32_t result)
 {
     SetReply(&count, 4);

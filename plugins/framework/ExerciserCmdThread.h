@@ -125,6 +125,9 @@ protected:
     // result in *end (0 aborted, 11 quit or stopped).
     bool ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected, std::uint32_t dataSize,
                         std::uint32_t* count, std::uint32_t* end);
+    // The moves of a paged dialogue: next (525) and previous (526) by step,
+    // go to (528) the key's address with mask applied; false for any other key.
+    bool MovePage(std::uint32_t key, std::uint64_t* address, std::uint64_t step, std::uint64_t mask);
     // Ends a compare with its mismatch count as the reply.
     void EndWithCount(std::uint32_t count, std::uint32_t result);
 

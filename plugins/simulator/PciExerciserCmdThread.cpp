@@ -360,12 +360,7 @@ void CPciExerciserCmdThread::Display()
         std::uint32_t key = 0;
         if (!ShowAndWait(&key) || key == kKeyQuit)
             break;
-        if (key == kKeyPrevious)
-            address -= length;
-        else if (key == kKeyNext)
-            address += length;
-        else if (key == kKeyGoTo && ReplyLength() >= 8)
-            address = Le64(GetReply()) & ~static_cast<std::uint64_t>(size - 1);
+        MovePage(key, &address, length, ~static_cast<std::uint64_t>(size - 1));
     }
     ClearReply();
     PostDone(11);
@@ -400,19 +395,15 @@ void CPciExerciserCmdThread::Modify()
         std::uint32_t key = 0;
         if (!ShowAndWait(&key) || key == kKeyQuit)
             break;
-        if (key == kKeyPrevious) {
-            address -= size;
-        } else if (key == kKeyNext) {
-            address += size;
-        } else if (key == kKeyWrite && ReplyLength() >= size) {
+        if (key == kKeyWrite && ReplyLength() >= size) {
             Hardware()->Write(staging, GetReply(), size);
             const std::uint32_t w = Bus(address, staging, size, size, writeCommand, size);
             if (w != 0) {
                 ClearReply();
                 return PostDone(w);
             }
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            address = Le64(GetReply()) & alignMask;
+        } else {
+            MovePage(key, &address, size, alignMask);
         }
     }
     ClearReply();

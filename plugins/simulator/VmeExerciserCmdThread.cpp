@@ -241,6 +241,42 @@ void CVmeExerciserCmdThread::Test()
     EndCompare(count, r);
 }
 
+void CVmeExerciserCmdThread::Page(std::uint64_t address, std::uint64_t mask, std::uint32_t size, std::uint32_t length,
+                                  bool modify, bool lanes, const PieceTransfer& transfer)
+{
+    for (;;) {
+        const std::uint32_t staging = lanes ? StagingAddress(address, size) : dma0_->StagingBase();
+        const std::uint32_t r = length ? transfer(address, staging, length, true) : 0;
+        if (r != 0) {
+            ClearReply();
+            return PostDone(r);
+        }
+        // {address, size, size, data} for a modify, {address, size, 0, length, data} for a display.
+        std::uint8_t* reply = GetReply();
+        const std::uint32_t head[5] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
+                                       size, modify ? size : 0, length};
+        const std::uint32_t headBytes = modify ? 16 : 20;
+        std::memcpy(reply, head, headBytes);
+        Hardware()->Read(reply + headBytes, staging, length);
+        SetReply(reply, headBytes + length);
+        std::uint32_t key = 0;
+        if (!ShowAndWait(&key) || key == kKeyQuit)
+            break;
+        if (modify && key == kKeyWrite && ReplyLength() >= size) {
+            // The new value, then the unit read back.
+            Hardware()->Write(staging, GetReply(), size);
+            if (const std::uint32_t w = transfer(address, staging, size, false)) {
+                ClearReply();
+                return PostDone(w);
+            }
+        } else {
+            MovePage(key, &address, length, mask);
+        }
+    }
+    ClearReply();
+    PostDone(kExrTerminated);
+}
+
 void CVmeExerciserCmdThread::Modify()
 {
     if (!NeedPayload(16))
@@ -248,43 +284,11 @@ void CVmeExerciserCmdThread::Modify()
     const std::uint32_t modifier = Word(2), size = Word(3);
     if (!CPatternEngine::ValidDataSize(size))
         return Fail(kTextDataSize);
-    const std::uint64_t alignMask = ~static_cast<std::uint64_t>(size - 1);
-    std::uint64_t address = Word64(0) & alignMask;
-    for (;;) {
-        const std::uint32_t staging = StagingAddress(address, size);
-        const std::uint32_t r = Vme(address, staging, size, 1, modifier, true, size);
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        std::uint8_t* reply = GetReply();
-        const std::uint32_t head[4] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                       size, size};
-        std::memcpy(reply, head, 16);
-        Hardware()->Read(reply + 16, staging, size);
-        SetReply(reply, 16 + size);
-        std::uint32_t key = 0;
-        if (!ShowAndWait(&key) || key == kKeyQuit)
-            break;
-        if (key == kKeyNext) {
-            address += size;
-        } else if (key == kKeyPrevious) {
-            address -= size;
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            std::uint64_t to = 0;
-            std::memcpy(&to, GetReply(), 8);
-            address = to & alignMask;
-        } else if (key == kKeyWrite && ReplyLength() >= size) {
-            Hardware()->Write(staging, GetReply(), size);
-            const std::uint32_t w = Vme(address, staging, size, 1, modifier, false, size);
-            if (w != 0) {
-                ClearReply();
-                return PostDone(w);
-            }
-        }
-    }
-    ClearReply();
-    PostDone(kExrTerminated);
+    const std::uint64_t mask = ~static_cast<std::uint64_t>(size - 1);
+    Page(Word64(0) & mask, mask, size, size, true, true,
+         [&](std::uint64_t address, std::uint32_t local, std::uint32_t length, bool read) {
+             return Vme(address, local, length, 1, modifier, read, size);
+         });
 }
 
 void CVmeExerciserCmdThread::Display()
@@ -302,36 +306,11 @@ void CVmeExerciserCmdThread::Display()
     }
     if (length > dma0_->StagingSize() - 8 || length > kReplyBufferSize - 24)
         return Fail(kTextTooLong);
-    const std::uint64_t alignMask = ~static_cast<std::uint64_t>(size - 1);
-    std::uint64_t address = Word64(0) & alignMask;
-    for (;;) {
-        const std::uint32_t staging = StagingAddress(address, size);
-        const std::uint32_t r = length ? Vme(address, staging, length, blockLength, modifier, true, size) : 0;
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        std::uint8_t* reply = GetReply();
-        const std::uint32_t head[5] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                       size, 0, length};
-        std::memcpy(reply, head, 20);
-        Hardware()->Read(reply + 20, staging, length);
-        SetReply(reply, 20 + length);
-        std::uint32_t key = 0;
-        if (!ShowAndWait(&key) || key == kKeyQuit)
-            break;
-        if (key == kKeyNext) {
-            address += length;
-        } else if (key == kKeyPrevious) {
-            address -= length;
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            std::uint64_t to = 0;
-            std::memcpy(&to, GetReply(), 8);
-            address = to & alignMask;
-        }
-    }
-    ClearReply();
-    PostDone(kExrTerminated);
+    const std::uint64_t mask = ~static_cast<std::uint64_t>(size - 1);
+    Page(Word64(0) & mask, mask, size, length, false, true,
+         [&](std::uint64_t address, std::uint32_t local, std::uint32_t n, bool read) {
+             return Vme(address, local, n, blockLength, modifier, read, size);
+         });
 }
 
 void CVmeExerciserCmdThread::Fill()
@@ -637,44 +616,11 @@ void CVmeExerciserCmdThread::PciSide(bool modify)
     if (length > dma0_->StagingSize() - 8 || length > kReplyBufferSize - 24)
         return Fail(kTextTooLong);
     // Configuration reads take the register address as it is.
-    const std::uint64_t alignMask = readKind == kBusCmdConfigRead ? ~0ull : ~static_cast<std::uint64_t>(size - 1);
-    std::uint64_t address = Word64(0) & alignMask;
-    for (;;) {
-        const std::uint32_t staging = dma0_->StagingBase();
-        const std::uint32_t r = length ? dma0_->Transfer(address, staging, length, burst, readKind, size) : 0;
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        std::uint8_t* reply = GetReply();
-        const std::uint32_t head[5] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                       size, modify ? size : 0, length};
-        const std::uint32_t headBytes = modify ? 16 : 20;
-        std::memcpy(reply, head, headBytes);
-        Hardware()->Read(reply + headBytes, staging, length);
-        SetReply(reply, headBytes + length);
-        std::uint32_t key = 0;
-        if (!ShowAndWait(&key) || key == kKeyQuit)
-            break;
-        if (key == kKeyNext) {
-            address += length;
-        } else if (key == kKeyPrevious) {
-            address -= length;
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            std::uint64_t to = 0;
-            std::memcpy(&to, GetReply(), 8);
-            address = to & alignMask;
-        } else if (modify && key == kKeyWrite && ReplyLength() >= size) {
-            Hardware()->Write(staging, GetReply(), size);
-            const std::uint32_t w = dma0_->Transfer(address, staging, size, size, writeKind, size);
-            if (w != 0) {
-                ClearReply();
-                return PostDone(w);
-            }
-        }
-    }
-    ClearReply();
-    PostDone(kExrTerminated);
+    const std::uint64_t mask = readKind == kBusCmdConfigRead ? ~0ull : ~static_cast<std::uint64_t>(size - 1);
+    Page(Word64(0) & mask, mask, size, length, modify, false,
+         [&](std::uint64_t address, std::uint32_t local, std::uint32_t n, bool read) {
+             return dma0_->Transfer(address, local, n, read ? burst : size, read ? readKind : writeKind, size);
+         });
 }
 
 // ---- command lists ----

@@ -71,6 +71,12 @@ private:
     // The pattern of a command: the seed is 0 for kinds 0 and 1 and the start address for kind 2.
     void SetPattern(std::uint32_t kind, std::uint64_t start, std::uint64_t seed, std::uint32_t dataSize);
 
+    // The page dialogue of m, d, pm and pd: the page of length bytes read at
+    // each address (lanes: at the address's byte lanes in the staging area),
+    // shown after its head, moved by the keys; a modify writes new values.
+    void Page(std::uint64_t address, std::uint64_t mask, std::uint32_t size, std::uint32_t length, bool modify,
+              bool lanes, const PieceTransfer& transfer);
+
     void ConfigScan(std::uint16_t code);
     void Test();
     void Modify();

@@ -95,6 +95,36 @@ TEST_F(ExerciserLanguageWire, EveryBoardCommandOfTheGoldenTableIsAnswered)
     EXPECT_GT(lines, static_cast<int>(kBoardCodes.size()));
 }
 
+// The VME set's golden lines on the VME board, pm and pd among them.
+TEST_F(ExerciserLanguageWire, EveryVmeBoardCommandOfTheGoldenTableIsAnswered)
+{
+    const std::set<std::uint32_t> vmeCodes = {501, 502, 503, 504, 505, 506, 507, 508, 509, 512, 513, 514, 515,
+                                              516, 517, 519, 520, 521, 522, 523, 538, 539, 564, 565, 566, 567};
+    StartBoard(3);
+    std::set<std::uint32_t> present, answered;
+    for (const Row& row : exertest::kRows) {
+        if (row.set != Set::Vme || row.state != exertest::N || row.block != 0 || row.local != exertest::kDef ||
+            !vmeCodes.count(row.code))
+            continue;
+        present.insert(row.code);
+        SCOPED_TRACE(testing::Message() << "\"" << row.line << "\"");
+        std::uint32_t code = 0;
+        const std::optional<ReceivedMessage> reply = Send(Set::Vme, row.line, &code);
+        EXPECT_EQ(code, row.code);
+        ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
+        ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
+        if (reply->payload.size() >= 4)
+            EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
+        answered.insert(row.code);
+        Quit();
+        ASSERT_TRUE(client_.Send(517, {})); // a DMA a line started
+        Sync();
+    }
+    EXPECT_EQ(answered, present);
+    for (std::uint32_t c : {501u, 502u, 503u, 504u, 505u, 506u, 507u, 508u, 509u, 512u, 514u, 515u, 516u, 564u})
+        EXPECT_EQ(answered.count(c), 1u) << c;
+}
+
 TEST_F(ExerciserLanguageWire, DisplayPageAndFillReadBack)
 {
     StartFor(Set::Pci);

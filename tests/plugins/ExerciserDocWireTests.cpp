@@ -50,6 +50,8 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
+struct ScriptCase;
+
 class ExerciserDocWire : public exerwire::ExerciserWire {
 protected:
     void SetUp() override
@@ -152,6 +154,8 @@ protected:
                 out.push_back(r);
         return out;
     }
+    // Loads and runs the script on its board, and checks its output.
+    void RunScriptCase(const ScriptCase& c);
     bool HasLineStarting(const std::string& start) const
     {
         for (const std::string& l : out_.lines)
@@ -168,39 +172,69 @@ protected:
     std::unique_ptr<CExerciserDoc> doc_;
 };
 
-TEST_F(ExerciserDocWire, PciScriptRunsToTheEnd)
+// One script in the forms of each bus: modify, display with its next page,
+// fill, compare and test (the q after t is dropped by the verification).
+struct ScriptCase {
+    int product;
+    int busType;
+    const char* file;
+    const char* text;
+    const char* modifyLine;
+};
+
+const ScriptCase kPciScript = {1, 0, "pci.scr",
+                               "# memory, fill, compare and test\n"
+                               "m 1000\n"
+                               "abcd1234\n"
+                               "q\n"
+                               "d 1000\n"
+                               "n\n"
+                               "q\n"
+                               "f 2000 20fc 5a5a5a5a m 4\n"
+                               "c 2000 20fc 5a5a5a5a 4 m 4\n"
+                               "t 3000 30fc s\n"
+                               "q\n",
+                               "cmd:m 1000"};
+const ScriptCase kVmeScript = {3, 2, "vme.scr",
+                               "# memory, fill, compare and test\n"
+                               "m 1000 A32sD 4\n"
+                               "abcd1234\n"
+                               "q\n"
+                               "d 1000 A32sD 4\n"
+                               "n\n"
+                               "q\n"
+                               "f 2000 20fc 5a5a5a5a A32sD 4\n"
+                               "c 2000 20fc 5a5a5a5a 1 A32sD 4\n"
+                               "t 3000 30fc s\n"
+                               "q\n",
+                               "cmd:m 1000 A32sD 4"};
+
+void ExerciserDocWire::RunScriptCase(const ScriptCase& c)
 {
-    StartBoard(1);
-    EXPECT_EQ(doc_->GetBusType(), 0);
-    const std::string script = Write("pci.scr",
-                                     "# memory, fill, compare and test\n"
-                                     "m 1000\n"
-                                     "abcd1234\n"
-                                     "q\n"
-                                     "d 1000\n"
-                                     "n\n"
-                                     "q\n"
-                                     "f 2000 20fc 5a5a5a5a m 4\n"
-                                     "c 2000 20fc 5a5a5a5a 4 m 4\n"
-                                     "t 3000 30fc s\n"
-                                     "q\n");
+    StartBoard(c.product);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(doc_->GetBusType(), c.busType);
+    const std::string script = Write(c.file, c.text);
     ASSERT_TRUE(doc_->LoadScript(script)) << Dump();
     ASSERT_TRUE(doc_->RunScript(1, false));
     ASSERT_TRUE(PumpUntil([&] { return !doc_->IsScriptRunning(); })) << Dump();
     EXPECT_TRUE(out_.Has("status:Script finished")) << Dump();
     EXPECT_TRUE(Errors().empty()) << Dump();
-    EXPECT_TRUE(out_.Has("cmd:m 1000")) << Dump();
-    // The modified word shows in the dump that follows.
-    bool dumpFound = false;
-    for (const std::string& l : out_.lines)
-        dumpFound = dumpFound || l.rfind("text:00001000: ABCD1234 ", 0) == 0;
-    EXPECT_TRUE(dumpFound) << Dump();
-    bool nextFound = false;
-    for (const std::string& l : out_.lines)
-        nextFound = nextFound || l.rfind("text:00001100: ", 0) == 0;
-    EXPECT_TRUE(nextFound) << Dump();
-    EXPECT_TRUE(out_.Has("status:No errors found in test pattern, OK!")) << Dump();
+    EXPECT_TRUE(out_.Has(c.modifyLine)) << Dump();
+    // The modified word shows in the dump that follows, and the next page after it.
+    EXPECT_TRUE(HasLineStarting("text:00001000: ABCD1234 ")) << Dump();
+    EXPECT_TRUE(HasLineStarting("text:00001100: ")) << Dump();
+    // The compare and the test.
+    EXPECT_EQ(out_.Count("status:No errors found in test pattern, OK!"), 2u) << Dump();
+    for (std::uint16_t code : {502, 503, 504, 506, 501})
+        EXPECT_EQ(std::count(frame_.sent.begin(), frame_.sent.end(), code), 1) << code;
     EXPECT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+}
+
+TEST_F(ExerciserDocWire, PciScriptRunsToTheEnd)
+{
+    RunScriptCase(kPciScript);
 }
 
 TEST_F(ExerciserDocWire, LocalMemoryLoadThenSaveGivesTheSameFile)
@@ -263,38 +297,13 @@ TEST_F(ExerciserDocWire, CommandListRunsToItsEnd)
     EXPECT_TRUE(doc_->IsReady());
 }
 
-// The script of the PCI run in the VME forms, on the VME board: modify,
-// display with its next page, fill, compare and test, then a VME command
-// list of three rows.
+// The script of the PCI run in the VME forms, on the VME board, then a VME
+// command list of three rows.
 TEST_F(ExerciserDocWire, VmeScriptRunsToTheEnd)
 {
-    StartBoard(3);
-    EXPECT_EQ(doc_->GetBusType(), 2);
-    const std::string script = Write("vme.scr",
-                                     "# memory, fill, compare and test\n"
-                                     "m 1000 A32sD 4\n"
-                                     "abcd1234\n"
-                                     "q\n"
-                                     "d 1000 A32sD 4\n"
-                                     "n\n"
-                                     "q\n"
-                                     "f 2000 20fc 5a5a5a5a A32sD 4\n"
-                                     "c 2000 20fc 5a5a5a5a 1 A32sD 4\n"
-                                     "t 3000 30fc s\n"
-                                     "q\n");
-    ASSERT_TRUE(doc_->LoadScript(script)) << Dump();
-    ASSERT_TRUE(doc_->RunScript(1, false));
-    ASSERT_TRUE(PumpUntil([&] { return !doc_->IsScriptRunning(); })) << Dump();
-    EXPECT_TRUE(out_.Has("status:Script finished")) << Dump();
-    EXPECT_TRUE(Errors().empty()) << Dump();
-    EXPECT_TRUE(out_.Has("cmd:m 1000 A32sD 4")) << Dump();
-    // The modified word shows in the dump that follows, and the next page after it.
-    EXPECT_TRUE(HasLineStarting("text:00001000: ABCD1234 ")) << Dump();
-    EXPECT_TRUE(HasLineStarting("text:00001100: ")) << Dump();
-    EXPECT_EQ(out_.Count("status:No errors found in test pattern, OK!"), 2u) << Dump();
-    for (std::uint16_t code : {502, 503, 504, 506, 501})
-        EXPECT_EQ(std::count(frame_.sent.begin(), frame_.sent.end(), code), 1) << code;
-    EXPECT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+    RunScriptCase(kVmeScript);
+    if (HasFatalFailure())
+        return;
 
     // Three VME rows (start, end, size, block length, modifier 13 = A32sD,
     // kind 6 = read, seed, unused, local address, slave select): 8 + 3 * 52 bytes.

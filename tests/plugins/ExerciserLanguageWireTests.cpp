@@ -54,6 +54,19 @@ protected:
             return std::nullopt;
         return m;
     }
+    // Sends one golden line: answered under its own command, with a result the program knows.
+    void SendGolden(Set set, const Row& row, std::set<std::uint32_t>* answered)
+    {
+        SCOPED_TRACE(testing::Message() << "\"" << row.line << "\"");
+        std::uint32_t code = 0;
+        const std::optional<ReceivedMessage> reply = Send(set, row.line, &code);
+        EXPECT_EQ(code, row.code);
+        ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
+        ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
+        if (reply->payload.size() >= 4)
+            EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
+        answered->insert(row.code);
+    }
     // Ends any dialogue and waits until the board answers again.
     void Quit()
     {
@@ -73,15 +86,8 @@ TEST_F(ExerciserLanguageWire, EveryBoardCommandOfTheGoldenTableIsAnswered)
             if (row.set != set || row.state != exertest::N || row.block != 0 || row.local != exertest::kDef ||
                 !kBoardCodes.count(row.code))
                 continue;
-            SCOPED_TRACE(testing::Message() << "\"" << row.line << "\"");
-            std::uint32_t code = 0;
-            const std::optional<ReceivedMessage> reply = Send(set, row.line, &code);
-            EXPECT_EQ(code, row.code);
-            ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
-            ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
-            if (reply->payload.size() >= 4)
-                EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
-            answered.insert(row.code);
+            SendGolden(set, row, &answered);
+            ASSERT_FALSE(HasFatalFailure());
             ++lines;
             Quit();
         }
@@ -107,15 +113,8 @@ TEST_F(ExerciserLanguageWire, EveryVmeBoardCommandOfTheGoldenTableIsAnswered)
             !vmeCodes.count(row.code))
             continue;
         present.insert(row.code);
-        SCOPED_TRACE(testing::Message() << "\"" << row.line << "\"");
-        std::uint32_t code = 0;
-        const std::optional<ReceivedMessage> reply = Send(Set::Vme, row.line, &code);
-        EXPECT_EQ(code, row.code);
-        ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
-        ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
-        if (reply->payload.size() >= 4)
-            EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
-        answered.insert(row.code);
+        SendGolden(Set::Vme, row, &answered);
+        ASSERT_FALSE(HasFatalFailure());
         Quit();
         ASSERT_TRUE(client_.Send(517, {})); // a DMA a line started
         Sync();

@@ -71,12 +71,8 @@ TEST_F(ExerciserWire, VmeReportsItsExerciser)
 TEST_F(ExerciserWire, CutRequestsAndEdgeAddresses)
 {
     StartBoard(1);
-    struct Full {
-        std::uint16_t command;
-        std::vector<std::uint8_t> payload;
-    };
     const std::uint32_t edge = 0x1000000 - 4;
-    const std::vector<Full> requests = {
+    const std::vector<FullRequest> requests = {
         {HOST_CMD_CONFIG_SCAN, Words({1, 1, 1})},
         {HOST_CMD_READ_CONFIG_SPACE, Words({1})},
         {501, Words({0, 0, 0x3C, 0, 7, 6, 0, 4, 0, 1, 0, 1})},
@@ -122,16 +118,9 @@ TEST_F(ExerciserWire, CutRequestsAndEdgeAddresses)
         {573, Words({0, 3, 0, 0, 3})},
         {574, {2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
     };
-    for (const Full& r : requests) {
-        for (std::size_t cut = 0; cut <= r.payload.size(); ++cut) {
-            SCOPED_TRACE(testing::Message() << r.command << " cut at " << cut);
-            ASSERT_TRUE(client_.Send(r.command, std::vector<std::uint8_t>(r.payload.begin(),
-                                                                           r.payload.begin() + static_cast<std::ptrdiff_t>(cut))));
-            // Ends any dialogue the request began.
-            ASSERT_TRUE(client_.Send(527, {}));
-            Sync();
-        }
-    }
+    // Quit ends any dialogue the request began.
+    SendCutAtEveryLength(requests, {527});
+    ASSERT_FALSE(HasFatalFailure());
     // A last ordinary request still works.
     EXPECT_EQ(client_.RequestBytes(536, Words({0, 4})).payload.size(), 16u);
 }
@@ -275,7 +264,8 @@ TEST_F(ExerciserWire, VmeMasterCommands)
 // The head and data of a page reply: {result, address low, high, size, space or size, ...}.
 std::vector<std::uint8_t> Head(const ReceivedMessage& m, std::size_t bytes)
 {
-    return std::vector<std::uint8_t>(m.payload.begin(), m.payload.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, m.payload.size())));
+    const auto n = static_cast<std::ptrdiff_t>(std::min(bytes, m.payload.size()));
+    return std::vector<std::uint8_t>(m.payload.begin(), m.payload.begin() + n);
 }
 
 // The VME modify, fill, write, compare, cycle sequence and exercise as the
@@ -362,7 +352,8 @@ TEST_F(ExerciserWire, VmeModifyFillWriteCompareCycleAndExercise)
     // q 6000 60fc 77777777 w 2: two rounds of writes; then a round of reads.
     for (std::uint32_t direction : {1u, 0u}) {
         SCOPED_TRACE(direction);
-        EXPECT_TRUE(client_.Send(507, Words({0x6000, 0, 0x60FC, 0, 0x0D, direction, 4, 1, 4, 0x77777777, 0, 2, 0x3FFFFE})));
+        EXPECT_TRUE(
+            client_.Send(507, Words({0x6000, 0, 0x60FC, 0, 0x0D, direction, 4, 1, 4, 0x77777777, 0, 2, 0x3FFFFE})));
         ASSERT_TRUE(client_.WaitFor(507, &m, simtest::kReplyWait));
         EXPECT_EQ(m.payload, Words({12}));
         ASSERT_TRUE(client_.WaitFor(507, &m, simtest::kReplyWait));
@@ -415,7 +406,8 @@ TEST_F(ExerciserWire, VmeUserPortAndPciSide)
     EXPECT_TRUE(client_.Send(527, {}));
     ASSERT_TRUE(client_.WaitFor(567, &m, simtest::kReplyWait));
     EXPECT_EQ(m.payload, Words({11}));
-    EXPECT_EQ(client_.RequestBytes(567, Words({0x2000, 0, 4, 8, 6})).payload, TextReply(10, "ERROR: Request too short!"));
+    EXPECT_EQ(client_.RequestBytes(567, Words({0x2000, 0, 4, 8, 6})).payload,
+              TextReply(10, "ERROR: Request too short!"));
     EXPECT_TRUE(Sync().empty());
 }
 
@@ -423,15 +415,11 @@ TEST_F(ExerciserWire, VmeUserPortAndPciSide)
 TEST_F(ExerciserWire, VmeCutRequests)
 {
     StartBoard(3);
-    struct Full {
-        std::uint16_t command;
-        std::vector<std::uint8_t> payload;
-    };
     std::vector<std::uint8_t> irq = Words({1, 1, 0, 0, 0, 0, 0, 1});
     irq.push_back(0x20);
     std::vector<std::uint8_t> load = Words({0x3000, 0, 0x0D, 4, 0});
     load.insert(load.end(), 4, 0xAB);
-    const std::vector<Full> requests = {
+    const std::vector<FullRequest> requests = {
         {501, Words({0x1000, 0, 0x10FC, 0, 0x0D, 1, 4, 4, 1, 0, 1, 0, 0})},
         {502, Words({0x1000, 0, 0x0D, 4})},
         {503, Words({0x1000, 0, 0x0D, 4, 1, 16})},
@@ -453,17 +441,9 @@ TEST_F(ExerciserWire, VmeCutRequests)
         {566, Words({0x1000, 0, 4, 6, 7})},
         {567, Words({0x1000, 0, 4, 8, 6, 16})},
     };
-    for (const Full& r : requests) {
-        for (std::size_t cut = 0; cut <= r.payload.size(); ++cut) {
-            SCOPED_TRACE(testing::Message() << r.command << " cut at " << cut);
-            ASSERT_TRUE(client_.Send(r.command, std::vector<std::uint8_t>(r.payload.begin(),
-                                                                           r.payload.begin() + static_cast<std::ptrdiff_t>(cut))));
-            // Ends any dialogue the request began, and any DMA it started.
-            ASSERT_TRUE(client_.Send(527, {}));
-            ASSERT_TRUE(client_.Send(517, {}));
-            Sync();
-        }
-    }
+    // Quit ends any dialogue the request began, 517 any DMA it started.
+    SendCutAtEveryLength(requests, {527, 517});
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(client_.RequestBytes(536, Words({0x400000, 4})).payload.size(), 16u);
 }
 

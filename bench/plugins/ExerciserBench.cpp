@@ -8,9 +8,10 @@
 //    link of the simulator, one page per key 525 (items/s: pages per
 //    second), with the raw loopback stream of the same replies beside it.
 //  - BM_CommandList: a command list (551) of 5460 PCI-X rows (262,092
-//    bytes, the largest the program sends) from the request to its final
-//    0 reply, queued as one chain and run (goal: below 50 ms), with the raw
-//    loopback stream of the request's bytes beside it.
+//    bytes, the largest the program sends; argument 2) or of 2048 VME
+//    rows (106,504 bytes; argument 3) from the request to its final 0
+//    reply, queued and run (goal: below 50 ms), with the raw loopback
+//    stream of the request's bytes beside it.
 
 #include "RawLoopbackRate.h"
 
@@ -148,16 +149,27 @@ void BM_CommandList(benchmark::State& state)
     simtest::ScopedEnv env(sim::kTcpPortVariable, std::to_string(port));
     sim::CSimulator simulator(nullptr);
     plughost::HostLinkClient client;
-    if (!StartBoard(simulator, 2, port, client)) {
+    // The program's largest lists: 5460 PCI-X rows of 48 bytes, 2048 VME rows of 52.
+    const int busType = static_cast<int>(state.range(0));
+    if (!StartBoard(simulator, busType, port, client)) {
         state.SkipWithError("the board does not start");
         return;
     }
-    constexpr std::uint32_t kRows = 5460;
-    std::vector<std::uint32_t> words = {kRows, 1, 0};
-    for (std::uint32_t i = 0; i < kRows; ++i) {
+    const bool vme = busType == 3;
+    const std::uint32_t rows = vme ? 2048 : 5460;
+    std::vector<std::uint32_t> words = {rows, 1};
+    if (!vme)
+        words.push_back(0);
+    for (std::uint32_t i = 0; i < rows; ++i) {
         const std::uint32_t a = 0x100000 + 4 * i;
-        for (std::uint32_t w : {a, 0u, a, 0u, 4u, 4u, 7u, 4u, i, 0u, 0u, 0u})
-            words.push_back(w);
+        // One 4-byte write of a value each (VME: A32sD, block length 1).
+        if (vme) {
+            for (std::uint32_t w : {a, 0u, a, 0u, 4u, 1u, 0x0Du, 4u, i, 0u, 0u, 0u, 0u})
+                words.push_back(w);
+        } else {
+            for (std::uint32_t w : {a, 0u, a, 0u, 4u, 4u, 7u, 4u, i, 0u, 0u, 0u})
+                words.push_back(w);
+        }
     }
     std::vector<std::uint8_t> list(words.size() * 4);
     std::memcpy(list.data(), words.data(), list.size());
@@ -183,12 +195,12 @@ void BM_CommandList(benchmark::State& state)
         if (!raw.End(state))
             return;
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * rows);
     raw.Report(state);
     client.Close();
     simulator.Stop();
 }
-BENCHMARK(BM_CommandList)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_CommandList)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace
 

@@ -325,6 +325,17 @@ void CExerciser::ReadHardwareWord(const HostMessage* m)
     SendPayload(563, reply, 8);
 }
 
+void CExerciser::UserPort(const HostMessage* m)
+{
+    const std::uint32_t operation = PayloadWord(m, 0), port = PayloadWord(m, 1), value = PayloadWord(m, 2);
+    std::uint32_t reply[4] = {0, operation, port, value};
+    if (m->length < 12 || port >= 4)
+        reply[0] = kExrError;
+    else if (operation == 0)
+        reply[3] = 0; // no port hardware: a read gives 0, a write changes nothing
+    SendPayload(565, reply, sizeof(reply));
+}
+
 ExerciserInfo_T CExerciser::BaseInfo() const
 {
     ExerciserInfo_T info;

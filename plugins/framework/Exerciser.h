@@ -44,6 +44,8 @@ public:
     virtual void ReadLocalMemory(const HostMessage* m);
     virtual void FillLocalMemory(const HostMessage* m);
     virtual void ReadHardwareWord(const HostMessage* m);
+    // The user I/O port (565) of the simulated boards: ports 0 to 3, reads give 0.
+    void UserPort(const HostMessage* m);
     virtual void SendExerciserInfo(std::uint16_t code);
 
     void OnInterrupt(int) override {}

@@ -8,6 +8,7 @@
 
 #include "comm/DeviceCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -219,10 +220,141 @@ bool CExerciserCmdThread::ReportMismatch(std::uint64_t address, std::uint64_t re
     return true;
 }
 
+bool CExerciserCmdThread::MovePage(std::uint32_t key, std::uint64_t* address, std::uint64_t step, std::uint64_t mask)
+{
+    if (key == kKeyNext) {
+        *address += step;
+    } else if (key == kKeyPrevious) {
+        *address -= step;
+    } else if (key == kKeyGoTo && replyLength_ >= 8) {
+        std::uint64_t to = 0;
+        std::memcpy(&to, reply_.get(), 8);
+        *address = to & mask;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CExerciserCmdThread::EndWithCount(std::uint32_t count, std::uint32_t result)
 {
     SetReply(&count, 4);
     PostDone(result);
+}
+
+std::uint32_t CExerciserCmdThread::WalkRange(std::uint64_t start, std::uint64_t length, const PiecePlace& place,
+                                             const PieceStep& step)
+{
+    std::uint64_t address = start, left = length;
+    while (left > 0) {
+        if (AbortRequested() || Stopping())
+            return kWalkAborted;
+        std::uint32_t staging = 0;
+        const std::uint32_t room = place(address, &staging);
+        std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
+        if (piece == 0) {
+            Fail(kTextStaging);
+            return kWalkEnded;
+        }
+        if (const std::uint32_t r = step(address, staging, &piece))
+            return r;
+        address += piece;
+        left -= piece;
+    }
+    return 0;
+}
+
+void CExerciserCmdThread::EndWalk(std::uint32_t result)
+{
+    if (result == kWalkEnded)
+        return;
+    ClearReply();
+    PostDone(result == kWalkAborted ? 0 : result);
+}
+
+void CExerciserCmdThread::EndCompare(std::uint32_t count, std::uint32_t result)
+{
+    if (result != kWalkEnded)
+        EndWithCount(count, result == kWalkAborted ? 0 : result);
+}
+
+std::uint32_t CExerciserCmdThread::LocalSide(std::uint32_t* localSeed, std::uint32_t* length)
+{
+    const std::uint32_t size = hw_->LocalMemorySize();
+    const std::uint32_t local = *localSeed & (size - 1);
+    *length = std::min(*length, size - local);
+    *localSeed = (local + *length) & (size - 1);
+    return local;
+}
+
+bool CExerciserCmdThread::Generate(std::uint32_t local, std::uint32_t length)
+{
+    return patterns_->SetRange(local, length) && patterns_->Fill();
+}
+
+std::uint32_t CExerciserCmdThread::GeneratePiece(std::uint32_t staging, std::uint32_t length)
+{
+    if (Generate(staging, length))
+        return 0;
+    Fail(kTextPattern);
+    return kWalkEnded;
+}
+
+std::uint32_t CExerciserCmdThread::PieceData(std::uint32_t kind, std::uint32_t staging, std::uint32_t* length,
+                                             std::uint32_t* localSeed)
+{
+    if (kind == kPatternLocalMemory)
+        return LocalSide(localSeed, length);
+    return GeneratePiece(staging, *length) == 0 ? staging : kWalkEnded;
+}
+
+std::uint32_t CExerciserCmdThread::CheckPiece(std::uint64_t address, std::uint32_t local, std::uint32_t length,
+                                              std::uint32_t dataSize, std::uint32_t* count)
+{
+    if (!patterns_->SetRange(local, length)) {
+        Fail(kTextPattern);
+        return kWalkEnded;
+    }
+    std::uint64_t read = 0, expected = 0;
+    std::uint32_t offset = 0;
+    while (!patterns_->Check(&read, &expected, &offset)) {
+        const std::uint64_t at = (address + offset) & ~static_cast<std::uint64_t>(dataSize - 1);
+        std::uint32_t end = 0;
+        if (!ReportMismatch(at, read, expected, dataSize, count, &end))
+            return end == 0 ? kWalkAborted : end;
+    }
+    return 0;
+}
+
+std::uint32_t CExerciserCmdThread::TestPiece(std::uint64_t address, std::uint32_t written, std::uint32_t readBack,
+                                             std::uint32_t length, std::uint32_t part, std::uint32_t dataSize,
+                                             const PieceTransfer& transfer, std::uint32_t* count)
+{
+    if (GeneratePiece(written, length) != 0)
+        return kWalkEnded;
+    if (const std::uint32_t r = transfer(address, written, length, false))
+        return r;
+    hw_->Copy(readBack, written, length);
+    for (std::uint32_t done = 0; done < length;) {
+        if (AbortRequested() || Stopping())
+            return kWalkAborted;
+        const std::uint32_t n = part == 0 ? length - done : std::min(part, length - done);
+        if (const std::uint32_t r = transfer(address + done, readBack + done, n, true))
+            return r;
+        if (!patterns_->SetCompare(readBack + done, written + done, dataSize, n)) {
+            Fail(kTextPattern);
+            return kWalkEnded;
+        }
+        std::uint64_t a = 0, b = 0;
+        std::uint32_t offset = 0;
+        while (!patterns_->Compare(&a, &b, &offset)) {
+            std::uint32_t end = 0;
+            if (!ReportMismatch(address + done + offset, a, b, dataSize, count, &end))
+                return end == 0 ? kWalkAborted : end;
+        }
+        done += n;
+    }
+    return 0;
 }
 
 bool CExerciserCmdThread::LocalMemoryPresent() const { return hw_->HasMemory(); }

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -124,8 +125,53 @@ protected:
     // result in *end (0 aborted, 11 quit or stopped).
     bool ReportMismatch(std::uint64_t address, std::uint64_t read, std::uint64_t expected, std::uint32_t dataSize,
                         std::uint32_t* count, std::uint32_t* end);
+    // The moves of a paged dialogue: next (525) and previous (526) by step,
+    // go to (528) the key's address with mask applied; false for any other key.
+    bool MovePage(std::uint32_t key, std::uint64_t* address, std::uint64_t step, std::uint64_t mask);
     // Ends a compare with its mismatch count as the reply.
     void EndWithCount(std::uint32_t count, std::uint32_t result);
+
+    // The walks of the bus exercisers' pattern commands (fill, compare,
+    // test, cycles): a range taken piece by piece through the staging
+    // area. A walk ends with 0, a transfer's result, or one of these.
+    static constexpr std::uint32_t kWalkAborted = 0xFFFFFFFEu; // the host quit (or the thread stops)
+    static constexpr std::uint32_t kWalkEnded = 0xFFFFFFFFu;   // a step ended the command itself
+    // The staging place of a piece at a bus address, and the bytes that fit there.
+    using PiecePlace = std::function<std::uint32_t(std::uint64_t address, std::uint32_t* staging)>;
+    // One piece's work (it may shorten the piece): 0 goes on, anything else ends the walk.
+    using PieceStep = std::function<std::uint32_t(std::uint64_t address, std::uint32_t staging, std::uint32_t* length)>;
+    // One bus transfer of a piece, to (read false) or from the bus.
+    using PieceTransfer =
+        std::function<std::uint32_t(std::uint64_t address, std::uint32_t local, std::uint32_t length, bool read)>;
+    // Walks length bytes from start; the host's quit is looked at before each piece.
+    std::uint32_t WalkRange(std::uint64_t start, std::uint64_t length, const PiecePlace& place, const PieceStep& step);
+    // Ends a walking command with an empty reply (0 when the host quit); nothing when a step ended it.
+    void EndWalk(std::uint32_t result);
+    // Ends a walking compare or test with its mismatch count.
+    void EndCompare(std::uint32_t count, std::uint32_t result);
+    // The local-memory side of a piece from *localSeed on: the piece ends
+    // at the end of local memory, and the seed moves on past it (wrapping).
+    std::uint32_t LocalSide(std::uint32_t* localSeed, std::uint32_t* length);
+    // Generates the current pattern over a range of local memory; false when it cannot.
+    bool Generate(std::uint32_t local, std::uint32_t length);
+    // The current pattern generated at staging: 0, or kWalkEnded when it
+    // could not be (the command has failed).
+    std::uint32_t GeneratePiece(std::uint32_t staging, std::uint32_t length);
+    // The data of a written piece: local memory for pattern kind 5, else the
+    // current pattern generated at staging. Its local address, or kWalkEnded
+    // when the pattern could not be generated (the command has failed).
+    std::uint32_t PieceData(std::uint32_t kind, std::uint32_t staging, std::uint32_t* length, std::uint32_t* localSeed);
+    // Checks a piece in local memory against the current pattern, each
+    // mismatch through the dialogue (at the bus address of its unit).
+    std::uint32_t CheckPiece(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t dataSize,
+                             std::uint32_t* count);
+    // The test of a piece: the current pattern generated at written and
+    // written to the bus, read back in parts of at most part bytes into
+    // readBack (the simulated target answers with what was written to
+    // it), each part compared with what was written.
+    std::uint32_t TestPiece(std::uint64_t address, std::uint32_t written, std::uint32_t readBack, std::uint32_t length,
+                            std::uint32_t part, std::uint32_t dataSize, const PieceTransfer& transfer,
+                            std::uint32_t* count);
     bool Stopping() const { return stop_.load(); }
 
     // The request of a local-memory command: long enough, a data size of

@@ -69,5 +69,7 @@ inline constexpr const char* kTextRequestTooShort = "ERROR: Request too short!";
 inline constexpr const char* kTextOutsideMemory = "ERROR: Address range outside the exerciser memory!";
 inline constexpr const char* kTextDataSize = "ERROR: Data size must be 1, 2, 4 or 8!";
 inline constexpr const char* kTextTooLong = "ERROR: Data does not fit the reply buffer!";
+inline constexpr const char* kTextPattern = "ERROR: Not able to generate test pattern!";
+inline constexpr const char* kTextStaging = "ERROR: Data does not fit the staging area!";
 
 } // namespace sim

@@ -382,17 +382,6 @@ bool CPciExerciser::GuardInterruptLines(const HostMessage* m)
     return true;
 }
 
-void CPciExerciser::UserPort(const HostMessage* m)
-{
-    const std::uint32_t operation = PayloadWord(m, 0), port = PayloadWord(m, 1), value = PayloadWord(m, 2);
-    std::uint32_t reply[4] = {0, operation, port, value};
-    if (m->length < 12 || port >= 4)
-        reply[0] = 10;
-    else if (operation == 0)
-        reply[3] = 0;
-    SendPayload(565, reply, sizeof(reply));
-}
-
 // ---- status record ----
 
 void CPciExerciser::SendExerciserInfo(std::uint16_t code)

@@ -52,7 +52,6 @@ private:
     void ToggleStep();
     void SendInterruptState();
     bool GuardInterruptLines(const HostMessage* m);
-    void UserPort(const HostMessage* m);
     void TellExercisedLines();
 
     bool noDevice_;

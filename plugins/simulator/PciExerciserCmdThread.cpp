@@ -39,8 +39,6 @@ KeptSettings& Kept()
     return kept;
 }
 
-constexpr const char* kTextPattern = "ERROR: Not able to generate test pattern!";
-
 bool IsWriteCommand(std::uint32_t c) { return c == 3 || c == 7 || c == 9 || c == 11 || c == 15; }
 
 std::uint64_t Le64(const std::uint8_t* p)
@@ -362,12 +360,7 @@ void CPciExerciserCmdThread::Display()
         std::uint32_t key = 0;
         if (!ShowAndWait(&key) || key == kKeyQuit)
             break;
-        if (key == kKeyPrevious)
-            address -= length;
-        else if (key == kKeyNext)
-            address += length;
-        else if (key == kKeyGoTo && ReplyLength() >= 8)
-            address = Le64(GetReply()) & ~static_cast<std::uint64_t>(size - 1);
+        MovePage(key, &address, length, ~static_cast<std::uint64_t>(size - 1));
     }
     ClearReply();
     PostDone(11);
@@ -402,19 +395,15 @@ void CPciExerciserCmdThread::Modify()
         std::uint32_t key = 0;
         if (!ShowAndWait(&key) || key == kKeyQuit)
             break;
-        if (key == kKeyPrevious) {
-            address -= size;
-        } else if (key == kKeyNext) {
-            address += size;
-        } else if (key == kKeyWrite && ReplyLength() >= size) {
+        if (key == kKeyWrite && ReplyLength() >= size) {
             Hardware()->Write(staging, GetReply(), size);
             const std::uint32_t w = Bus(address, staging, size, size, writeCommand, size);
             if (w != 0) {
                 ClearReply();
                 return PostDone(w);
             }
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            address = Le64(GetReply()) & alignMask;
+        } else {
+            MovePage(key, &address, size, alignMask);
         }
     }
     ClearReply();
@@ -483,6 +472,16 @@ void CPciExerciserCmdThread::Write()
     }
 }
 
+CExerciserCmdThread::PiecePlace CPciExerciserCmdThread::Place(std::uint32_t dataSize, std::uint32_t command,
+                                                             std::uint32_t burst) const
+{
+    return [this, dataSize, command, burst](std::uint64_t address, std::uint32_t* staging) {
+        *staging = StagingAddress(address, dataSize, command);
+        const std::uint32_t room = StagingRoom(*staging);
+        return burst != 0 ? std::min(room, burst) : room;
+    };
+}
+
 void CPciExerciserCmdThread::Fill()
 {
     if (!NeedPayload(40))
@@ -502,33 +501,13 @@ void CPciExerciserCmdThread::Fill()
         std::lock_guard<std::mutex> lock(Kept().lock);
         Kept().seed = tick;
     }
-    CPatternEngine& patterns = *Patterns();
-    patterns.SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
-    std::uint64_t address = range->start;
-    std::uint64_t left = range->length;
-    std::uint32_t localSeed = static_cast<std::uint32_t>(seed) & (Hardware()->LocalMemorySize() - 1);
-    while (left > 0) {
-        if (AbortRequested())
-            break;
-        const std::uint32_t staging = StagingAddress(address, size, command);
-        const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, StagingRoom(staging)));
-        std::uint32_t local = staging;
-        if (kind == kPatternLocalMemory) {
-            local = localSeed;
-            localSeed = (localSeed + chunk) & (Hardware()->LocalMemorySize() - 1);
-        } else if (!patterns.SetRange(staging, chunk) || !patterns.Fill()) {
-            return Fail(kTextPattern);
-        }
-        const std::uint32_t r = Bus(address, local, chunk, burst, command, size);
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        address += chunk;
-        left -= chunk;
-    }
-    ClearReply();
-    PostDone(0);
+    Patterns()->SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
+    std::uint32_t localSeed = static_cast<std::uint32_t>(seed);
+    EndWalk(WalkRange(range->start, range->length, Place(size, command, 0),
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          const std::uint32_t local = PieceData(kind, staging, length, &localSeed);
+                          return local == kWalkEnded ? kWalkEnded : Bus(address, local, *length, burst, command, size);
+                      }));
 }
 
 void CPciExerciserCmdThread::Compare()
@@ -550,39 +529,18 @@ void CPciExerciserCmdThread::Compare()
     Hardware()->SignalError(0);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
-    std::uint32_t count = 0;
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
-        patterns.SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
-        std::uint64_t address = range->start;
-        std::uint64_t left = range->length;
-        while (left > 0) {
-            if (AbortRequested() || Stopping())
-                return EndWithCount(count, 0);
-            const std::uint32_t staging = StagingAddress(address, size, command);
-            std::uint32_t room = StagingRoom(staging);
-            if (burst != 0)
-                room = std::min(room, burst);
-            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
-            const std::uint32_t r = Bus(address, staging, chunk, burst, command, size);
-            if (r != 0)
-                return EndWithCount(count, r);
-            if (!patterns.SetRange(staging, chunk))
-                return Fail(kTextPattern);
-            std::uint64_t read = 0, expected = 0;
-            std::uint32_t offset = 0;
-            while (!patterns.Check(&read, &expected, &offset)) {
-                std::uint32_t end = 0;
-                const std::uint64_t at = (address + offset) & ~static_cast<std::uint64_t>(size - 1);
-                if (!ReportMismatch(at, read, expected, size, &count, &end))
-                    return EndWithCount(count, end);
-            }
-            address += chunk;
-            left -= chunk;
-        }
+    std::uint32_t count = 0, r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
+        Patterns()->SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
+        r = WalkRange(range->start, range->length, Place(size, command, burst),
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          const std::uint32_t b = Bus(address, staging, *length, burst, command, size);
+                          return b != 0 ? b : CheckPiece(address, staging, *length, size, &count);
+                      });
     }
-    Hardware()->SignalError(0);
-    EndWithCount(count, 0);
+    if (r == 0)
+        Hardware()->SignalError(0);
+    EndCompare(count, r);
 }
 
 void CPciExerciserCmdThread::Test()
@@ -601,51 +559,25 @@ void CPciExerciserCmdThread::Test()
     Hardware()->SignalError(0);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
     const std::uint32_t half = dma0_->StagingSize() / 2;
-    std::uint32_t count = 0;
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
-        patterns.SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
-        std::uint64_t address = range->start;
-        std::uint64_t left = range->length;
-        while (left > 0) {
-            if (AbortRequested() || Stopping())
-                return EndWithCount(count, 0);
-            const std::uint32_t written = StagingAddress(address, size, writeCommand);
-            const std::uint32_t lane = written - dma0_->StagingBase();
-            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, half - 16));
-            if (!patterns.SetRange(written, chunk) || !patterns.Fill())
-                return Fail(kTextPattern);
-            std::uint32_t r = Bus(address, written, chunk, burst, writeCommand, size);
-            if (r != 0)
-                return EndWithCount(count, r);
-            const std::uint32_t readBack = dma0_->StagingBase() + half + lane;
-            // The simulated target answers with what was written to it.
-            Hardware()->Copy(readBack, written, chunk);
-            for (std::uint32_t done = 0; done < chunk;) {
-                if (AbortRequested() || Stopping())
-                    return EndWithCount(count, 0);
-                const std::uint32_t part = burst == 0 ? chunk - done : std::min(burst, chunk - done);
-                r = Bus(address + done, readBack + done, part, burst, readCommand, size);
-                if (r != 0)
-                    return EndWithCount(count, r);
-                if (!patterns.SetCompare(readBack + done, written + done, size, part))
-                    return Fail(kTextPattern);
-                std::uint64_t a = 0, b = 0;
-                std::uint32_t offset = 0;
-                while (!patterns.Compare(&a, &b, &offset)) {
-                    std::uint32_t end = 0;
-                    if (!ReportMismatch(address + done + offset, a, b, size, &count, &end))
-                        return EndWithCount(count, end);
-                }
-                done += part;
-            }
-            address += chunk;
-            left -= chunk;
-        }
+    const PieceTransfer transfer = [&](std::uint64_t address, std::uint32_t local, std::uint32_t length, bool read) {
+        return Bus(address, local, length, burst, read ? readCommand : writeCommand, size);
+    };
+    const PiecePlace place = [&](std::uint64_t address, std::uint32_t* staging) {
+        *staging = StagingAddress(address, size, writeCommand);
+        return half - 16;
+    };
+    std::uint32_t count = 0, r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
+        Patterns()->SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
+        r = WalkRange(range->start, range->length, place,
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          return TestPiece(address, staging, staging + half, *length, burst, size, transfer, &count);
+                      });
     }
-    Hardware()->SignalError(0);
-    EndWithCount(count, 0);
+    if (r == 0)
+        Hardware()->SignalError(0);
+    EndCompare(count, r);
 }
 
 void CPciExerciserCmdThread::Traffic()
@@ -664,42 +596,20 @@ void CPciExerciserCmdThread::Traffic()
     const std::uint32_t burst = NormaliseBurst(Word(6), size);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
-    const std::uint32_t localMask = Hardware()->LocalMemorySize() - 1;
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
-        patterns.SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
-        std::uint64_t address = range->start;
-        std::uint64_t left = range->length;
-        std::uint32_t localSeed = static_cast<std::uint32_t>(seed) & localMask;
-        while (left > 0) {
-            if (AbortRequested() || Stopping()) {
-                ClearReply();
-                return PostDone(0);
-            }
-            const std::uint32_t staging = StagingAddress(address, size, command);
-            const std::uint32_t room = StagingRoom(staging);
-            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
-            std::uint32_t local = staging;
-            if (IsWriteCommand(command)) {
-                if (kind == kPatternLocalMemory)
-                    local = localSeed;
-                else if (!patterns.SetRange(staging, chunk) || !patterns.Fill())
-                    return Fail(kTextPattern);
-            } else {
-                local = localSeed;
-            }
-            localSeed = (localSeed + chunk) & localMask;
-            const std::uint32_t r = Bus(address, local, chunk, burst, command, size);
-            if (r != 0) {
-                ClearReply();
-                return PostDone(r);
-            }
-            address += chunk;
-            left -= chunk;
-        }
+    std::uint32_t r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
+        Patterns()->SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), size);
+        std::uint32_t localSeed = static_cast<std::uint32_t>(seed);
+        r = WalkRange(range->start, range->length, Place(size, command, 0),
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          // Writes send the pattern (or local memory); reads go to local memory.
+                          const std::uint32_t local = IsWriteCommand(command)
+                                                          ? PieceData(kind, staging, length, &localSeed)
+                                                          : LocalSide(&localSeed, length);
+                          return local == kWalkEnded ? kWalkEnded : Bus(address, local, *length, burst, command, size);
+                      });
     }
-    ClearReply();
-    PostDone(0);
+    EndWalk(r);
 }
 
 void CPciExerciserCmdThread::Sweep()
@@ -713,41 +623,27 @@ void CPciExerciserCmdThread::Sweep()
         return Fail(kTextOutsideMemory);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
+    std::uint32_t r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
         for (std::uint32_t size : {1u, 2u, 4u, 8u}) {
             const auto range = AlignRange(start, end, size, false);
             if (!range)
                 continue;
             const std::uint32_t burst = NormaliseBurst(Word(6), size);
-            patterns.SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
-                                size);
-            std::uint64_t address = range->start;
-            std::uint64_t left = range->length;
-            while (left > 0) {
-                if (AbortRequested() || Stopping()) {
-                    ClearReply();
-                    return PostDone(0);
-                }
-                const std::uint32_t staging = StagingAddress(address, size, writeCommand);
-                const std::uint32_t room = StagingRoom(staging);
-                const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, room));
-                if (!patterns.SetRange(staging, chunk) || !patterns.Fill())
-                    return Fail(kTextPattern);
-                std::uint32_t r = Bus(address, staging, chunk, burst, writeCommand, size);
-                if (r == 0)
-                    r = Bus(address, staging, chunk, burst, readCommand, size);
-                if (r != 0) {
-                    ClearReply();
-                    return PostDone(r);
-                }
-                address += chunk;
-                left -= chunk;
-            }
+            Patterns()->SetPattern(kind, static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                                   size);
+            r = WalkRange(range->start, range->length, Place(size, writeCommand, 0),
+                          [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                              if (GeneratePiece(staging, *length) == kWalkEnded)
+                                  return kWalkEnded;
+                              const std::uint32_t w = Bus(address, staging, *length, burst, writeCommand, size);
+                              return w != 0 ? w : Bus(address, staging, *length, burst, readCommand, size);
+                          });
+            if (r != 0)
+                break;
         }
     }
-    ClearReply();
-    PostDone(0);
+    EndWalk(r);
 }
 
 void CPciExerciserCmdThread::InterruptAcknowledge()
@@ -1216,18 +1112,11 @@ void CPciExerciserCmdThread::ConfigScan(std::uint16_t code)
     } else {
         scanOptions_[0] = scanOptions_[1] = scanOptions_[2] = 1;
     }
-    const std::uint32_t none = 0;
     std::string error;
-    const auto file = ReadScanFile(ScanFilePath(AnalyzerFolder(), StartBusType()), &error);
-    if (!file) {
+    const std::vector<std::uint8_t> reply = ScanReply(AnalyzerFolder(), StartBusType(), kReplyBufferSize, &error);
+    if (!error.empty())
         Trace("Configuration scan: %s\n", error.c_str());
-        SetReply(&none, 4);
-    } else if (file->scanData.size() > kReplyBufferSize) {
-        Trace("Configuration scan: scan data of %zu bytes does not fit the reply\n", file->scanData.size());
-        SetReply(&none, 4);
-    } else {
-        SetReply(file->scanData.data(), static_cast<std::uint32_t>(file->scanData.size()));
-    }
+    SetReply(reply.data(), static_cast<std::uint32_t>(reply.size()));
     PostDoneAs(0, HOST_CMD_CONFIG_SCAN);
     if (code == 513)
         PostDoneAs(0, 513);
@@ -1354,11 +1243,6 @@ void CPciExerciserCmdThread::AbortCommandList()
         return;
     dma0_->Abort();
     EndCommandList();
-}
-
-bool CPciExerciserCmdThread::Generate(std::uint32_t local, std::uint32_t length)
-{
-    return Patterns()->SetRange(local, length) && Patterns()->Fill();
 }
 
 } // namespace sim

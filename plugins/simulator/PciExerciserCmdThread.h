@@ -62,6 +62,8 @@ private:
     bool E2Unaligned(std::uint32_t command) const;
     // Bytes from a staging place to the end of the staging area, whole units of 8.
     std::uint32_t StagingRoom(std::uint32_t staging) const;
+    // The staging place and room of a piece, at most burst bytes when it is not 0.
+    PiecePlace Place(std::uint32_t dataSize, std::uint32_t command, std::uint32_t burst) const;
     std::uint32_t Bus(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t burst,
                       std::uint32_t command, std::uint32_t dataSize);
 
@@ -91,7 +93,6 @@ private:
     void ReadConfigSpace();
     void CommandList();
     void EndCommandList();
-    bool Generate(std::uint32_t local, std::uint32_t length);
 
     std::uint32_t busMode_;
     bool noDevice_;

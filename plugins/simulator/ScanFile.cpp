@@ -125,4 +125,14 @@ std::optional<ScanFileContents> ReadScanFile(const std::string& path, std::strin
     return ParseScanFile(bytes->data(), bytes->size(), error);
 }
 
+std::vector<std::uint8_t> ScanReply(const std::string& folder, int busType, std::size_t limit, std::string* error)
+{
+    const auto file = ReadScanFile(ScanFilePath(folder, busType), error);
+    if (file && file->scanData.size() <= limit)
+        return file->scanData;
+    if (file && error)
+        *error = "scan data of " + std::to_string(file->scanData.size()) + " bytes does not fit the reply";
+    return std::vector<std::uint8_t>(4, 0);
+}
+
 } // namespace sim

@@ -32,5 +32,9 @@ std::optional<ScanFileContents> ParseScanFile(const std::uint8_t* data, std::siz
 // another bus type.
 std::string ScanFilePath(const std::string& folder, int busType);
 std::optional<ScanFileContents> ReadScanFile(const std::string& path, std::string* error);
+// The reply to a configuration scan from the scan file of a bus type: its
+// scan data, or the 4-byte 0 when the file is missing, bad or longer than
+// limit bytes (the text says why).
+std::vector<std::uint8_t> ScanReply(const std::string& folder, int busType, std::size_t limit, std::string* error);
 
 } // namespace sim

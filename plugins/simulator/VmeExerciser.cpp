@@ -82,6 +82,9 @@ bool CVmeExerciser::OnBoardCommand(HostMessage* m)
     case 517:
         StopDma();
         return true;
+    case 565:
+        UserPort(m);
+        return true;
     case 511: case 538: case HOST_CMD_EXER_ABORT:
     case 524: case 525: case 526: case 527: case 528: case 529: case 530: case 531:
     case 535: case 536: case 537:

@@ -3,6 +3,7 @@
 #include "plugins/simulator/ScanFile.h"
 #include "plugins/simulator/VmeModifiers.h"
 
+#include "plugins/framework/ConfigAddress.h"
 #include "plugins/framework/DmaReg.h"
 #include "plugins/framework/ExerciserHW.h"
 #include "plugins/framework/PatternEngine.h"
@@ -20,8 +21,6 @@ namespace sim {
 
 namespace {
 
-constexpr const char* kTextPattern = "ERROR: Not able to generate test pattern!";
-constexpr const char* kTextStaging = "ERROR: Data does not fit the staging area!";
 // An endless list or round waits for the quit this often.
 constexpr int kIdlePollMs = 5;
 
@@ -145,9 +144,10 @@ std::uint32_t CVmeExerciserCmdThread::Vme(std::uint64_t address, std::uint32_t l
     return engine0_->Transfer(address, local, length, blockLength, modifier, read, dataSize, slaveSelect);
 }
 
-bool CVmeExerciserCmdThread::Generate(std::uint32_t local, std::uint32_t length)
+void CVmeExerciserCmdThread::SetPattern(std::uint32_t kind, std::uint64_t start, std::uint64_t seed,
+                                        std::uint32_t dataSize)
 {
-    return Patterns()->SetRange(local, length) && Patterns()->Fill();
+    Patterns()->SetPattern(kind, SeedOf(kind, start, seed, false), SeedOf(kind, start, seed, true), dataSize);
 }
 
 void CVmeExerciserCmdThread::RunCommand(const HostMessage& m)
@@ -187,18 +187,11 @@ void CVmeExerciserCmdThread::RunCommand(const HostMessage& m)
 
 void CVmeExerciserCmdThread::ConfigScan(std::uint16_t code)
 {
-    const std::uint32_t none = 0;
     std::string error;
-    const auto file = ReadScanFile(ScanFilePath(AnalyzerFolder(), 3), &error);
-    if (!file) {
+    const std::vector<std::uint8_t> reply = ScanReply(AnalyzerFolder(), 3, kReplyBufferSize, &error);
+    if (!error.empty())
         Trace("VME configuration scan: %s\n", error.c_str());
-        SetReply(&none, 4);
-    } else if (file->scanData.size() > kReplyBufferSize) {
-        Trace("VME configuration scan: %zu bytes do not fit the reply\n", file->scanData.size());
-        SetReply(&none, 4);
-    } else {
-        SetReply(file->scanData.data(), static_cast<std::uint32_t>(file->scanData.size()));
-    }
+    SetReply(reply.data(), static_cast<std::uint32_t>(reply.size()));
     PostDoneAs(0, HOST_CMD_CONFIG_SCAN);
     if (code == 513)
         PostDoneAs(0, 513);
@@ -206,19 +199,12 @@ void CVmeExerciserCmdThread::ConfigScan(std::uint16_t code)
 
 // ---- VME master commands ----
 
-bool CVmeExerciserCmdThread::CheckRange(std::uint64_t address, std::uint32_t local, std::uint32_t length,
-                                        std::uint32_t size, std::uint32_t* count, std::uint32_t* end)
+CExerciserCmdThread::PiecePlace CVmeExerciserCmdThread::Place(std::uint32_t dataSize) const
 {
-    CPatternEngine& patterns = *Patterns();
-    if (!patterns.SetRange(local, length))
-        return false;
-    std::uint64_t read = 0, expected = 0;
-    std::uint32_t offset = 0;
-    while (!patterns.Check(&read, &expected, &offset)) {
-        if (!ReportMismatch(address + offset, read, expected, size, count, end))
-            return false;
-    }
-    return true;
+    return [this, dataSize](std::uint64_t address, std::uint32_t* staging) {
+        *staging = StagingAddress(address, dataSize);
+        return Piece(~0ull, *staging);
+    };
 }
 
 void CVmeExerciserCmdThread::Test()
@@ -235,46 +221,60 @@ void CVmeExerciserCmdThread::Test()
         return Fail(kTextOutsideMemory);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
     const std::uint32_t half = dma0_->StagingSize() / 2;
-    std::uint32_t count = 0;
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
-        patterns.SetPattern(kind, SeedOf(kind, span.start, seed, false), SeedOf(kind, span.start, seed, true), size);
-        std::uint64_t address = span.start, left = span.length;
-        while (left > 0) {
-            if (AbortRequested() || Stopping())
-                return EndWithCount(count, 0);
-            const std::uint32_t written = StagingAddress(address, size);
-            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, half - 16));
-            if (!Generate(written, chunk))
-                return Fail(kTextPattern);
-            std::uint32_t r = Vme(address, written, chunk, blockLength, modifier, false, size);
-            if (r != 0)
-                return EndWithCount(count, r);
-            const std::uint32_t readBack = written + half;
-            // The simulated VME target answers with what was written to it.
-            Hardware()->Copy(readBack, written, chunk);
-            const std::uint32_t part = std::max(size, size * blockLength);
-            for (std::uint32_t done = 0; done < chunk; done += part) {
-                const std::uint32_t n = std::min(part, chunk - done);
-                r = Vme(address + done, readBack + done, n, blockLength, modifier, true, size);
-                if (r != 0)
-                    return EndWithCount(count, r);
+    const PieceTransfer transfer = [&](std::uint64_t address, std::uint32_t local, std::uint32_t length, bool read) {
+        return Vme(address, local, length, blockLength, modifier, read, size);
+    };
+    const PiecePlace place = [&](std::uint64_t address, std::uint32_t* staging) {
+        *staging = StagingAddress(address, size);
+        return half - 16;
+    };
+    std::uint32_t count = 0, r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
+        SetPattern(kind, span.start, seed, size);
+        r = WalkRange(span.start, span.length, place,
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          return TestPiece(address, staging, staging + half, *length, size * blockLength, size,
+                                           transfer, &count);
+                      });
+    }
+    EndCompare(count, r);
+}
+
+void CVmeExerciserCmdThread::Page(std::uint64_t address, std::uint64_t mask, std::uint32_t size, std::uint32_t length,
+                                  bool modify, bool lanes, const PieceTransfer& transfer)
+{
+    for (;;) {
+        const std::uint32_t staging = lanes ? StagingAddress(address, size) : dma0_->StagingBase();
+        const std::uint32_t r = length ? transfer(address, staging, length, true) : 0;
+        if (r != 0) {
+            ClearReply();
+            return PostDone(r);
+        }
+        // {address, size, size, data} for a modify, {address, size, 0, length, data} for a display.
+        std::uint8_t* reply = GetReply();
+        const std::uint32_t head[5] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
+                                       size, modify ? size : 0, length};
+        const std::uint32_t headBytes = modify ? 16 : 20;
+        std::memcpy(reply, head, headBytes);
+        Hardware()->Read(reply + headBytes, staging, length);
+        SetReply(reply, headBytes + length);
+        std::uint32_t key = 0;
+        if (!ShowAndWait(&key) || key == kKeyQuit)
+            break;
+        if (modify && key == kKeyWrite && ReplyLength() >= size) {
+            // The new value, then the unit read back.
+            Hardware()->Write(staging, GetReply(), size);
+            if (const std::uint32_t w = transfer(address, staging, size, false)) {
+                ClearReply();
+                return PostDone(w);
             }
-            if (!patterns.SetCompare(readBack, written, size, chunk))
-                return Fail(kTextPattern);
-            std::uint64_t a = 0, b = 0;
-            std::uint32_t offset = 0;
-            while (!patterns.Compare(&a, &b, &offset)) {
-                std::uint32_t end = 0;
-                if (!ReportMismatch(address + offset, a, b, size, &count, &end))
-                    return EndWithCount(count, end);
-            }
-            address += chunk;
-            left -= chunk;
+        } else {
+            MovePage(key, &address, length, mask);
         }
     }
-    EndWithCount(count, 0);
+    ClearReply();
+    PostDone(kExrTerminated);
 }
 
 void CVmeExerciserCmdThread::Modify()
@@ -284,43 +284,11 @@ void CVmeExerciserCmdThread::Modify()
     const std::uint32_t modifier = Word(2), size = Word(3);
     if (!CPatternEngine::ValidDataSize(size))
         return Fail(kTextDataSize);
-    const std::uint64_t alignMask = ~static_cast<std::uint64_t>(size - 1);
-    std::uint64_t address = Word64(0) & alignMask;
-    for (;;) {
-        const std::uint32_t staging = StagingAddress(address, size);
-        const std::uint32_t r = Vme(address, staging, size, 1, modifier, true, size);
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        std::uint8_t* reply = GetReply();
-        const std::uint32_t head[4] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                       size, size};
-        std::memcpy(reply, head, 16);
-        Hardware()->Read(reply + 16, staging, size);
-        SetReply(reply, 16 + size);
-        std::uint32_t key = 0;
-        if (!ShowAndWait(&key) || key == kKeyQuit)
-            break;
-        if (key == kKeyNext) {
-            address += size;
-        } else if (key == kKeyPrevious) {
-            address -= size;
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            std::uint64_t to = 0;
-            std::memcpy(&to, GetReply(), 8);
-            address = to & alignMask;
-        } else if (key == kKeyWrite && ReplyLength() >= size) {
-            Hardware()->Write(staging, GetReply(), size);
-            const std::uint32_t w = Vme(address, staging, size, 1, modifier, false, size);
-            if (w != 0) {
-                ClearReply();
-                return PostDone(w);
-            }
-        }
-    }
-    ClearReply();
-    PostDone(kExrTerminated);
+    const std::uint64_t mask = ~static_cast<std::uint64_t>(size - 1);
+    Page(Word64(0) & mask, mask, size, size, true, true,
+         [&](std::uint64_t address, std::uint32_t local, std::uint32_t length, bool read) {
+             return Vme(address, local, length, 1, modifier, read, size);
+         });
 }
 
 void CVmeExerciserCmdThread::Display()
@@ -338,36 +306,11 @@ void CVmeExerciserCmdThread::Display()
     }
     if (length > dma0_->StagingSize() - 8 || length > kReplyBufferSize - 24)
         return Fail(kTextTooLong);
-    const std::uint64_t alignMask = ~static_cast<std::uint64_t>(size - 1);
-    std::uint64_t address = Word64(0) & alignMask;
-    for (;;) {
-        const std::uint32_t staging = StagingAddress(address, size);
-        const std::uint32_t r = length ? Vme(address, staging, length, blockLength, modifier, true, size) : 0;
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        std::uint8_t* reply = GetReply();
-        const std::uint32_t head[5] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                       size, 0, length};
-        std::memcpy(reply, head, 20);
-        Hardware()->Read(reply + 20, staging, length);
-        SetReply(reply, 20 + length);
-        std::uint32_t key = 0;
-        if (!ShowAndWait(&key) || key == kKeyQuit)
-            break;
-        if (key == kKeyNext) {
-            address += length;
-        } else if (key == kKeyPrevious) {
-            address -= length;
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            std::uint64_t to = 0;
-            std::memcpy(&to, GetReply(), 8);
-            address = to & alignMask;
-        }
-    }
-    ClearReply();
-    PostDone(kExrTerminated);
+    const std::uint64_t mask = ~static_cast<std::uint64_t>(size - 1);
+    Page(Word64(0) & mask, mask, size, length, false, true,
+         [&](std::uint64_t address, std::uint32_t local, std::uint32_t n, bool read) {
+             return Vme(address, local, n, blockLength, modifier, read, size);
+         });
 }
 
 void CVmeExerciserCmdThread::Fill()
@@ -385,35 +328,15 @@ void CVmeExerciserCmdThread::Fill()
     const std::uint32_t tick = plat::GetTickCount();
     plat::SeedRandom(tick);
     fillSeed_ = tick;
-    CPatternEngine& patterns = *Patterns();
-    patterns.SetPattern(kind, SeedOf(kind, span.start, seed, false), SeedOf(kind, span.start, seed, true), size);
-    const std::uint32_t localMask = Hardware()->LocalMemorySize() - 1;
-    std::uint32_t localSeed = static_cast<std::uint32_t>(seed) & localMask;
-    std::uint64_t address = span.start, left = span.length;
-    while (left > 0) {
-        if (AbortRequested() || Stopping())
-            break;
-        const std::uint32_t staging = StagingAddress(address, size);
-        std::uint32_t chunk = Piece(left, staging);
-        std::uint32_t local = staging;
-        if (kind == kPatternLocalMemory) {
-            // Local memory data, up to its end at a time.
-            chunk = std::min(chunk, Hardware()->LocalMemorySize() - localSeed);
-            local = localSeed;
-            localSeed = (localSeed + chunk) & localMask;
-        } else if (!Generate(staging, chunk)) {
-            return Fail(kTextPattern);
-        }
-        const std::uint32_t r = Vme(address, local, chunk, blockLength, modifier, false, size, slaveSelect);
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        address += chunk;
-        left -= chunk;
-    }
-    ClearReply();
-    PostDone(0);
+    SetPattern(kind, span.start, seed, size);
+    std::uint32_t localSeed = static_cast<std::uint32_t>(seed);
+    EndWalk(WalkRange(span.start, span.length, Place(size),
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          const std::uint32_t local = PieceData(kind, staging, length, &localSeed);
+                          return local == kWalkEnded
+                                     ? kWalkEnded
+                                     : Vme(address, local, *length, blockLength, modifier, false, size, slaveSelect);
+                      }));
 }
 
 void CVmeExerciserCmdThread::Write()
@@ -491,26 +414,16 @@ void CVmeExerciserCmdThread::Compare()
     plat::SeedRandom(fillSeed_);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
-    std::uint32_t count = 0, end = 0;
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
-        patterns.SetPattern(kind, SeedOf(kind, span.start, seed, false), SeedOf(kind, span.start, seed, true), size);
-        std::uint64_t address = span.start, left = span.length;
-        while (left > 0) {
-            if (AbortRequested() || Stopping())
-                return EndWithCount(count, 0);
-            const std::uint32_t staging = StagingAddress(address, size);
-            const std::uint32_t chunk = Piece(left, staging);
-            const std::uint32_t r = Vme(address, staging, chunk, blockLength, modifier, true, size);
-            if (r != 0)
-                return EndWithCount(count, r);
-            if (!CheckRange(address, staging, chunk, size, &count, &end))
-                return EndWithCount(count, end);
-            address += chunk;
-            left -= chunk;
-        }
+    std::uint32_t count = 0, r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
+        SetPattern(kind, span.start, seed, size);
+        r = WalkRange(span.start, span.length, Place(size),
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          const std::uint32_t v = Vme(address, staging, *length, blockLength, modifier, true, size);
+                          return v != 0 ? v : CheckPiece(address, staging, *length, size, &count);
+                      });
     }
-    EndWithCount(count, 0);
+    EndCompare(count, r);
 }
 
 void CVmeExerciserCmdThread::CycleSequence()
@@ -527,31 +440,18 @@ void CVmeExerciserCmdThread::CycleSequence()
         return Fail(kTextOutsideMemory);
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
-    patterns.SetPattern(kind, SeedOf(kind, span.start, seed, false), SeedOf(kind, span.start, seed, true), size);
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
-        std::uint64_t address = span.start, left = span.length;
-        while (left > 0) {
-            if (AbortRequested() || Stopping()) {
-                ClearReply();
-                return PostDone(0);
-            }
-            const std::uint32_t staging = StagingAddress(address, size);
-            const std::uint32_t chunk = Piece(left, staging);
-            const bool write = direction == 1;
-            if (write && !Generate(staging, chunk))
-                return Fail(kTextPattern);
-            const std::uint32_t r = Vme(address, staging, chunk, blockLength, modifier, !write, size, slaveSelect);
-            if (r != 0) {
-                ClearReply();
-                return PostDone(r);
-            }
-            address += chunk;
-            left -= chunk;
-        }
+    SetPattern(kind, span.start, seed, size);
+    const bool write = direction == 1;
+    std::uint32_t r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
+        r = WalkRange(span.start, span.length, Place(size),
+                      [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                          if (write && GeneratePiece(staging, *length) != 0)
+                              return kWalkEnded;
+                          return Vme(address, staging, *length, blockLength, modifier, !write, size, slaveSelect);
+                      });
     }
-    ClearReply();
-    PostDone(0);
+    EndWalk(r);
 }
 
 void CVmeExerciserCmdThread::Exercise()
@@ -564,39 +464,26 @@ void CVmeExerciserCmdThread::Exercise()
         VmeModifierIs64Bit(modifier) ? std::vector<std::uint32_t>{8} : std::vector<std::uint32_t>{1, 2, 4};
     ClearReply();
     PostDone(kExrRunning);
-    CPatternEngine& patterns = *Patterns();
-    for (std::uint32_t pass = 0; repeat == 0 || pass < repeat; ++pass) {
+    std::uint32_t r = 0;
+    for (std::uint32_t pass = 0; r == 0 && (repeat == 0 || pass < repeat); ++pass) {
         for (std::uint32_t size : sizes) {
             Span span;
             if (!AlignSpan(Word64(0), Word64(2), size, &span))
                 continue;
             const std::uint32_t block = size < 4 ? 1 : blockLength;
-            patterns.SetPattern(kind, SeedOf(kind, span.start, seed, false), SeedOf(kind, span.start, seed, true),
-                                size);
-            std::uint64_t address = span.start, left = span.length;
-            while (left > 0) {
-                if (AbortRequested() || Stopping()) {
-                    ClearReply();
-                    return PostDone(0);
-                }
-                const std::uint32_t staging = StagingAddress(address, size);
-                const std::uint32_t chunk = Piece(left, staging);
-                if (!Generate(staging, chunk))
-                    return Fail(kTextPattern);
-                std::uint32_t r = Vme(address, staging, chunk, block, modifier, false, size);
-                if (r == 0)
-                    r = Vme(address, staging, chunk, block, modifier, true, size);
-                if (r != 0) {
-                    ClearReply();
-                    return PostDone(r);
-                }
-                address += chunk;
-                left -= chunk;
-            }
+            SetPattern(kind, span.start, seed, size);
+            r = WalkRange(span.start, span.length, Place(size),
+                          [&](std::uint64_t address, std::uint32_t staging, std::uint32_t* length) {
+                              if (GeneratePiece(staging, *length) != 0)
+                                  return kWalkEnded;
+                              const std::uint32_t w = Vme(address, staging, *length, block, modifier, false, size);
+                              return w != 0 ? w : Vme(address, staging, *length, block, modifier, true, size);
+                          });
+            if (r != 0)
+                break;
         }
     }
-    ClearReply();
-    PostDone(0);
+    EndWalk(r);
 }
 
 void CVmeExerciserCmdThread::InterruptAcknowledge()
@@ -622,58 +509,36 @@ void CVmeExerciserCmdThread::InterruptAcknowledge()
     PostDone(0);
 }
 
-void CVmeExerciserCmdThread::TargetWindows()
+template <std::size_t N>
+void CVmeExerciserCmdThread::KeepSetting(std::uint8_t (&kept)[4 * N],
+                                         bool (CVmeXferEngine::*apply)(const std::uint32_t (&)[N]))
 {
-    if (!NeedPayload(32))
+    if (!NeedPayload(4 * N))
         return;
-    std::uint32_t w[8];
-    std::memcpy(w, Current().payload, 32);
-    if (!engine0_->ApplyTargetWindows(w)) {
+    std::uint32_t w[N];
+    std::memcpy(w, Current().payload, 4 * N);
+    if (!(engine0_.get()->*apply)(w)) {
         ClearReply();
         return PostDone(kExrBusError);
     }
     {
         std::lock_guard<std::mutex> lock(settingsLock_);
-        std::memcpy(settings_.targetWindows, w, 32);
+        std::memcpy(kept, w, 4 * N);
     }
-    SetReply(w, 32);
+    SetReply(w, 4 * N);
     PostDone(0);
 }
 
-void CVmeExerciserCmdThread::Options()
+void CVmeExerciserCmdThread::TargetWindows()
 {
-    if (!NeedPayload(16))
-        return;
-    std::uint32_t w[4];
-    std::memcpy(w, Current().payload, 16);
-    if (!engine0_->ApplyOptions(w)) {
-        ClearReply();
-        return PostDone(kExrBusError);
-    }
-    {
-        std::lock_guard<std::mutex> lock(settingsLock_);
-        std::memcpy(settings_.options, w, 16);
-    }
-    SetReply(w, 16);
-    PostDone(0);
+    KeepSetting<8>(settings_.targetWindows, &CVmeXferEngine::ApplyTargetWindows);
 }
+
+void CVmeExerciserCmdThread::Options() { KeepSetting<4>(settings_.options, &CVmeXferEngine::ApplyOptions); }
 
 void CVmeExerciserCmdThread::ExtendedOptions()
 {
-    if (!NeedPayload(8))
-        return;
-    std::uint32_t w[2];
-    std::memcpy(w, Current().payload, 8);
-    if (!engine0_->ApplyExtendedOptions(w)) {
-        ClearReply();
-        return PostDone(kExrBusError);
-    }
-    {
-        std::lock_guard<std::mutex> lock(settingsLock_);
-        std::memcpy(settings_.extendedOptions, w, 8);
-    }
-    SetReply(w, 8);
-    PostDone(0);
+    KeepSetting<2>(settings_.extendedOptions, &CVmeXferEngine::ApplyExtendedOptions);
 }
 
 void CVmeExerciserCmdThread::Interrupt()
@@ -736,52 +601,26 @@ void CVmeExerciserCmdThread::Load()
 
 void CVmeExerciserCmdThread::PciSide(bool modify)
 {
-    // A master transfer of the exerciser on its own PCI bus.
-    if (!NeedPayload(modify ? 16 : 24))
+    // A master transfer of the exerciser on its own PCI bus, with the bus
+    // commands of the request: pm {address, size, read, write}, pd
+    // {address, size, burst, read, length}.
+    if (!NeedPayload(modify ? 20 : 24))
         return;
-    const std::uint32_t size = Word(2), kind = Word(3);
+    const std::uint32_t size = Word(2);
+    const std::uint32_t burst = modify ? size : Word(3);
+    const std::uint32_t readKind = modify ? Word(3) : Word(4);
+    const std::uint32_t writeKind = modify ? Word(4) : 0;
     const std::uint32_t length = modify ? size : Word(5);
     if (!CPatternEngine::ValidDataSize(size))
         return Fail(kTextDataSize);
     if (length > dma0_->StagingSize() - 8 || length > kReplyBufferSize - 24)
         return Fail(kTextTooLong);
-    std::uint64_t address = Word64(0);
-    if (kind != 10)
-        address &= ~static_cast<std::uint64_t>(size - 1);
-    for (;;) {
-        const std::uint32_t staging = dma0_->StagingBase();
-        const std::uint32_t r = length ? dma0_->Transfer(address, staging, length, size, kind, size) : 0;
-        if (r != 0) {
-            ClearReply();
-            return PostDone(r);
-        }
-        std::uint8_t* reply = GetReply();
-        const std::uint32_t head[5] = {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                       size, modify ? size : 0, length};
-        const std::uint32_t headBytes = modify ? 16 : 20;
-        std::memcpy(reply, head, headBytes);
-        Hardware()->Read(reply + headBytes, staging, length);
-        SetReply(reply, headBytes + length);
-        std::uint32_t key = 0;
-        if (!ShowAndWait(&key) || key == kKeyQuit)
-            break;
-        if (key == kKeyNext) {
-            address += length;
-        } else if (key == kKeyPrevious) {
-            address -= length;
-        } else if (key == kKeyGoTo && ReplyLength() >= 8) {
-            std::memcpy(&address, GetReply(), 8);
-        } else if (modify && key == kKeyWrite && ReplyLength() >= size) {
-            Hardware()->Write(staging, GetReply(), size);
-            const std::uint32_t w = dma0_->Transfer(address, staging, size, size, kind | 1u, size);
-            if (w != 0) {
-                ClearReply();
-                return PostDone(w);
-            }
-        }
-    }
-    ClearReply();
-    PostDone(kExrTerminated);
+    // Configuration reads take the register address as it is.
+    const std::uint64_t mask = readKind == kBusCmdConfigRead ? ~0ull : ~static_cast<std::uint64_t>(size - 1);
+    Page(Word64(0) & mask, mask, size, length, modify, false,
+         [&](std::uint64_t address, std::uint32_t local, std::uint32_t n, bool read) {
+             return dma0_->Transfer(address, local, n, read ? burst : size, read ? readKind : writeKind, size);
+         });
 }
 
 // ---- command lists ----
@@ -808,7 +647,6 @@ void CVmeExerciserCmdThread::CommandList()
     const std::uint32_t stagingEnd = dma0_->StagingBase() + dma0_->StagingSize();
     std::uint32_t running = dma0_->StagingBase();
     std::uint32_t result = 0;
-    CPatternEngine& patterns = *Patterns();
     for (std::uint32_t i = 0; i < count && result == 0; ++i) {
         std::uint64_t start = (static_cast<std::uint64_t>(entryWord(i, 1)) << 32) | entryWord(i, 0);
         std::uint64_t end = (static_cast<std::uint64_t>(entryWord(i, 3)) << 32) | entryWord(i, 2);
@@ -845,8 +683,7 @@ void CVmeExerciserCmdThread::CommandList()
                 break;
             }
             if (!read) {
-                patterns.SetPattern(kind, SeedOf(kind, span.start, seed, false), SeedOf(kind, span.start, seed, true),
-                                    size);
+                SetPattern(kind, span.start, seed, size);
                 Generate(side, length);
             }
             running = side + length;

@@ -65,8 +65,17 @@ private:
     std::uint32_t Piece(std::uint64_t left, std::uint32_t staging) const;
     std::uint32_t Vme(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t blockLength,
                       std::uint32_t modifier, bool read, std::uint32_t dataSize, std::uint32_t slaveSelect = 0);
-    // Generates the pattern of a fill into the staging place; false when it cannot.
-    bool Generate(std::uint32_t local, std::uint32_t length);
+
+    // The staging place and room of a piece of the data size.
+    PiecePlace Place(std::uint32_t dataSize) const;
+    // The pattern of a command: the seed is 0 for kinds 0 and 1 and the start address for kind 2.
+    void SetPattern(std::uint32_t kind, std::uint64_t start, std::uint64_t seed, std::uint32_t dataSize);
+
+    // The page dialogue of m, d, pm and pd: the page of length bytes read at
+    // each address (lanes: at the address's byte lanes in the staging area),
+    // shown after its head, moved by the keys; a modify writes new values.
+    void Page(std::uint64_t address, std::uint64_t mask, std::uint32_t size, std::uint32_t length, bool modify,
+              bool lanes, const PieceTransfer& transfer);
 
     void ConfigScan(std::uint16_t code);
     void Test();
@@ -78,6 +87,10 @@ private:
     void CycleSequence();
     void Exercise();
     void InterruptAcknowledge();
+    // A settings command of N words: applied to the bridge, kept for the
+    // status record, replied (a bridge access that fails gives 14).
+    template <std::size_t N>
+    void KeepSetting(std::uint8_t (&kept)[4 * N], bool (CVmeXferEngine::*apply)(const std::uint32_t (&)[N]));
     void TargetWindows();
     void Options();
     void Interrupt();
@@ -87,9 +100,6 @@ private:
     void Load();
     void CommandList();
     void PciSide(bool modify);
-    // The compare of a range against the current pattern; false ends the command.
-    bool CheckRange(std::uint64_t address, std::uint32_t local, std::uint32_t length, std::uint32_t size,
-                    std::uint32_t* count, std::uint32_t* end);
 
     CVmeBridge* bridge_;
     std::unique_ptr<CDma> dma0_;

@@ -50,6 +50,8 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
+struct ScriptCase;
+
 class ExerciserDocWire : public exerwire::ExerciserWire {
 protected:
     void SetUp() override
@@ -103,6 +105,7 @@ protected:
             ReceivedMessage m;
             if (client_.Receive(&m, 100) != plughost::ReceiveResult::Ok)
                 continue;
+            replies_.push_back({m.command, m.payload.empty() ? -1 : static_cast<int>(m.payload[0])});
             auto* message = new CMessage(m.command, m.busType, static_cast<std::uint32_t>(m.payload.size()),
                                          m.payload.empty() ? nullptr : m.payload.data());
             if (!doc_->OnDeviceMessage(message))
@@ -142,46 +145,96 @@ protected:
         return e;
     }
 
+    // The replies the document received, each with its status byte (-1: no payload).
+    std::vector<std::pair<std::uint16_t, int>> Replies(std::uint16_t command) const
+    {
+        std::vector<std::pair<std::uint16_t, int>> out;
+        for (const auto& r : replies_)
+            if (r.first == command)
+                out.push_back(r);
+        return out;
+    }
+    // Loads and runs the script on its board, and checks its output.
+    void RunScriptCase(const ScriptCase& c);
+    bool HasLineStarting(const std::string& start) const
+    {
+        for (const std::string& l : out_.lines)
+            if (l.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+
     std::string work_;
+    std::vector<std::pair<std::uint16_t, int>> replies_;
     CWireFrame frame_;
     exertest::CFakeOutput out_;
     exertest::CFakeWindows posts_;
     std::unique_ptr<CExerciserDoc> doc_;
 };
 
-TEST_F(ExerciserDocWire, PciScriptRunsToTheEnd)
+// One script in the forms of each bus: modify, display with its next page,
+// fill, compare and test (the q after t is dropped by the verification).
+struct ScriptCase {
+    int product;
+    int busType;
+    const char* file;
+    const char* text;
+    const char* modifyLine;
+};
+
+const ScriptCase kPciScript = {1, 0, "pci.scr",
+                               "# memory, fill, compare and test\n"
+                               "m 1000\n"
+                               "abcd1234\n"
+                               "q\n"
+                               "d 1000\n"
+                               "n\n"
+                               "q\n"
+                               "f 2000 20fc 5a5a5a5a m 4\n"
+                               "c 2000 20fc 5a5a5a5a 4 m 4\n"
+                               "t 3000 30fc s\n"
+                               "q\n",
+                               "cmd:m 1000"};
+const ScriptCase kVmeScript = {3, 2, "vme.scr",
+                               "# memory, fill, compare and test\n"
+                               "m 1000 A32sD 4\n"
+                               "abcd1234\n"
+                               "q\n"
+                               "d 1000 A32sD 4\n"
+                               "n\n"
+                               "q\n"
+                               "f 2000 20fc 5a5a5a5a A32sD 4\n"
+                               "c 2000 20fc 5a5a5a5a 1 A32sD 4\n"
+                               "t 3000 30fc s\n"
+                               "q\n",
+                               "cmd:m 1000 A32sD 4"};
+
+void ExerciserDocWire::RunScriptCase(const ScriptCase& c)
 {
-    StartBoard(1);
-    EXPECT_EQ(doc_->GetBusType(), 0);
-    const std::string script = Write("pci.scr",
-                                     "# memory, fill, compare and test\n"
-                                     "m 1000\n"
-                                     "abcd1234\n"
-                                     "q\n"
-                                     "d 1000\n"
-                                     "n\n"
-                                     "q\n"
-                                     "f 2000 20fc 5a5a5a5a m 4\n"
-                                     "c 2000 20fc 5a5a5a5a 4 m 4\n"
-                                     "t 3000 30fc s\n"
-                                     "q\n");
+    StartBoard(c.product);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(doc_->GetBusType(), c.busType);
+    const std::string script = Write(c.file, c.text);
     ASSERT_TRUE(doc_->LoadScript(script)) << Dump();
     ASSERT_TRUE(doc_->RunScript(1, false));
     ASSERT_TRUE(PumpUntil([&] { return !doc_->IsScriptRunning(); })) << Dump();
     EXPECT_TRUE(out_.Has("status:Script finished")) << Dump();
     EXPECT_TRUE(Errors().empty()) << Dump();
-    EXPECT_TRUE(out_.Has("cmd:m 1000")) << Dump();
-    // The modified word shows in the dump that follows.
-    bool dumpFound = false;
-    for (const std::string& l : out_.lines)
-        dumpFound = dumpFound || l.rfind("text:00001000: ABCD1234 ", 0) == 0;
-    EXPECT_TRUE(dumpFound) << Dump();
-    bool nextFound = false;
-    for (const std::string& l : out_.lines)
-        nextFound = nextFound || l.rfind("text:00001100: ", 0) == 0;
-    EXPECT_TRUE(nextFound) << Dump();
-    EXPECT_TRUE(out_.Has("status:No errors found in test pattern, OK!")) << Dump();
+    EXPECT_TRUE(out_.Has(c.modifyLine)) << Dump();
+    // The modified word shows in the dump that follows, and the next page after it.
+    EXPECT_TRUE(HasLineStarting("text:00001000: ABCD1234 ")) << Dump();
+    EXPECT_TRUE(HasLineStarting("text:00001100: ")) << Dump();
+    // The compare and the test.
+    EXPECT_EQ(out_.Count("status:No errors found in test pattern, OK!"), 2u) << Dump();
+    for (std::uint16_t code : {502, 503, 504, 506, 501})
+        EXPECT_EQ(std::count(frame_.sent.begin(), frame_.sent.end(), code), 1) << code;
     EXPECT_TRUE(PumpUntil([&] { return doc_->IsReady(); })) << Dump();
+}
+
+TEST_F(ExerciserDocWire, PciScriptRunsToTheEnd)
+{
+    RunScriptCase(kPciScript);
 }
 
 TEST_F(ExerciserDocWire, LocalMemoryLoadThenSaveGivesTheSameFile)
@@ -208,8 +261,11 @@ TEST_F(ExerciserDocWire, LocalMemoryLoadThenSaveGivesTheSameFile)
     EXPECT_EQ(ReadFile(saved), image);
 }
 
-// The simulated exerciser takes the list but does not run command lists
-// yet (no answer comes): the list goes out whole, and the empty line ends it.
+// A 3-row list read from its file is sent whole as one 551; the board
+// answers 12 (running), then 0 when the list has run; the document ends the
+// command with 523 and is ready again. The end of a list sends the
+// terminate command without asking for "Exerciser Ready", so that text
+// comes only when the user ends a command with an empty line.
 TEST_F(ExerciserDocWire, CommandListRunsToItsEnd)
 {
     StartBoard(1);
@@ -223,13 +279,46 @@ TEST_F(ExerciserDocWire, CommandListRunsToItsEnd)
     ASSERT_EQ(frame_.sent.back(), 551);
     EXPECT_EQ(frame_.lengths.back(), 12u + 3 * 48);
     EXPECT_EQ(doc_->GetCurrentCommand(), 551u);
-    // The board runs the list once and ends it (12, then 0); the document
-    // ends the command with 523 and is ready again.
     ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); }, 60)) << Dump();
+    // Nothing more comes: the list ended once.
+    PumpUntil([] { return false; }, 1);
+    const std::vector<std::pair<std::uint16_t, int>> expected = {{551, 12}, {551, 0}};
+    EXPECT_EQ(Replies(551), expected);
     EXPECT_TRUE(Errors().empty()) << Dump();
-    ASSERT_GE(frame_.sent.size(), 2u);
-    EXPECT_EQ(frame_.sent.back(), 523);
+    const std::vector<std::uint16_t> sent = {HOST_CMD_EXER_GET_INFO, 551, HOST_CMD_EXER_ABORT};
+    EXPECT_EQ(frame_.sent, sent);
+    EXPECT_EQ(Replies(523).size(), 1u);
+    EXPECT_TRUE(doc_->IsReady());
     EXPECT_EQ(doc_->GetCurrentCommand(), 0u);
+    EXPECT_FALSE(out_.Has("status:Exerciser Ready")) << Dump();
+    // An empty line now asks the board and reports it ready.
+    ASSERT_TRUE(doc_->SendAbort(true));
+    ASSERT_TRUE(PumpUntil([&] { return out_.Has("status:Exerciser Ready"); }, 60)) << Dump();
+    EXPECT_TRUE(doc_->IsReady());
+}
+
+// The script of the PCI run in the VME forms, on the VME board, then a VME
+// command list of three rows.
+TEST_F(ExerciserDocWire, VmeScriptRunsToTheEnd)
+{
+    RunScriptCase(kVmeScript);
+    if (HasFatalFailure())
+        return;
+
+    // Three VME rows (start, end, size, block length, modifier 13 = A32sD,
+    // kind 6 = read, seed, unused, local address, slave select): 8 + 3 * 52 bytes.
+    const std::string list = Write("three.rcl", "VME COMMAND LIST\nVERSION 1\n3\n1\n"
+                                                "0000000000001000 00000000000010FC 00000004 00000001 00000013 00000006 0000000000000000 00000000 00000000 00000000\n"
+                                                "0000000000002000 00000000000020FC 00000004 00000001 00000013 00000006 0000000000000000 00000000 00000000 00000000\n"
+                                                "0000000000003000 00000000000030FC 00000002 00000001 00000013 00000006 0000000000000000 00000000 00000000 00000000\n");
+    replies_.clear();
+    ASSERT_TRUE(Line("rcl 1 " + list));
+    ASSERT_EQ(frame_.sent.back(), 551);
+    EXPECT_EQ(frame_.lengths.back(), 8u + 3 * 52);
+    ASSERT_TRUE(PumpUntil([&] { return doc_->IsReady(); }, 60)) << Dump();
+    const std::vector<std::pair<std::uint16_t, int>> expected = {{551, 12}, {551, 0}};
+    EXPECT_EQ(Replies(551), expected);
+    EXPECT_TRUE(Errors().empty()) << Dump();
 }
 
 } // namespace

@@ -54,6 +54,20 @@ protected:
             return std::nullopt;
         return m;
     }
+    // Sends one golden line: answered under its own command, with a result the program knows.
+    void SendGolden(Set set, const Row& row, std::set<std::uint32_t>* answered)
+    {
+        SCOPED_TRACE(testing::Message() << "\"" << row.line << "\"");
+        std::uint32_t code = 0;
+        const std::optional<ReceivedMessage> reply = Send(set, row.line, &code);
+        EXPECT_EQ(code, row.code);
+        ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
+        ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
+        if (reply->payload.size() >= 4) {
+            EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
+        }
+        answered->insert(row.code);
+    }
     // Ends any dialogue and waits until the board answers again.
     void Quit()
     {
@@ -73,16 +87,8 @@ TEST_F(ExerciserLanguageWire, EveryBoardCommandOfTheGoldenTableIsAnswered)
             if (row.set != set || row.state != exertest::N || row.block != 0 || row.local != exertest::kDef ||
                 !kBoardCodes.count(row.code))
                 continue;
-            SCOPED_TRACE(testing::Message() << "\"" << row.line << "\"");
-            std::uint32_t code = 0;
-            const std::optional<ReceivedMessage> reply = Send(set, row.line, &code);
-            EXPECT_EQ(code, row.code);
-            ASSERT_TRUE(reply.has_value()) << "no answer under " << row.code;
-            ASSERT_GE(reply->payload.size(), row.code == 523 ? 0u : 4u);
-            if (reply->payload.size() >= 4) {
-                EXPECT_LE(Le32(reply->payload, 0), 16u) << "a result the program knows";
-            }
-            answered.insert(row.code);
+            SendGolden(set, row, &answered);
+            ASSERT_FALSE(HasFatalFailure());
             ++lines;
             Quit();
         }
@@ -94,6 +100,29 @@ TEST_F(ExerciserLanguageWire, EveryBoardCommandOfTheGoldenTableIsAnswered)
     // Every board command of the language is among the golden lines sent.
     EXPECT_EQ(answered, kBoardCodes);
     EXPECT_GT(lines, static_cast<int>(kBoardCodes.size()));
+}
+
+// The VME set's golden lines on the VME board, pm and pd among them.
+TEST_F(ExerciserLanguageWire, EveryVmeBoardCommandOfTheGoldenTableIsAnswered)
+{
+    const std::set<std::uint32_t> vmeCodes = {501, 502, 503, 504, 505, 506, 507, 508, 509, 512, 513, 514, 515,
+                                              516, 517, 519, 520, 521, 522, 523, 538, 539, 564, 565, 566, 567};
+    StartBoard(3);
+    std::set<std::uint32_t> present, answered;
+    for (const Row& row : exertest::kRows) {
+        if (row.set != Set::Vme || row.state != exertest::N || row.block != 0 || row.local != exertest::kDef ||
+            !vmeCodes.count(row.code))
+            continue;
+        present.insert(row.code);
+        SendGolden(Set::Vme, row, &answered);
+        ASSERT_FALSE(HasFatalFailure());
+        Quit();
+        ASSERT_TRUE(client_.Send(517, {})); // a DMA a line started
+        Sync();
+    }
+    EXPECT_EQ(answered, present);
+    for (std::uint32_t c : {501u, 502u, 503u, 504u, 505u, 506u, 507u, 508u, 509u, 512u, 514u, 515u, 516u, 564u})
+        EXPECT_EQ(answered.count(c), 1u) << c;
 }
 
 TEST_F(ExerciserLanguageWire, DisplayPageAndFillReadBack)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,6 +112,28 @@ protected:
             if (m.command == HOST_CMD_EXER_ABORT)
                 return before;
             before.push_back(m);
+        }
+    }
+
+    // A request as the program sends it.
+    struct FullRequest {
+        std::uint16_t command;
+        std::vector<std::uint8_t> payload;
+    };
+    // Each request cut at every length, each cut followed by the enders
+    // (keys, a DMA stop) and a sync: a reply or none, and the board goes on.
+    void SendCutAtEveryLength(const std::vector<FullRequest>& requests, const std::vector<std::uint16_t>& enders)
+    {
+        for (const FullRequest& r : requests) {
+            for (std::size_t cut = 0; cut <= r.payload.size(); ++cut) {
+                SCOPED_TRACE(testing::Message() << r.command << " cut at " << cut);
+                const std::vector<std::uint8_t> part(r.payload.begin(),
+                                                     r.payload.begin() + static_cast<std::ptrdiff_t>(cut));
+                ASSERT_TRUE(client_.Send(r.command, part));
+                for (std::uint16_t e : enders)
+                    ASSERT_TRUE(client_.Send(e, {}));
+                Sync();
+            }
         }
     }
 

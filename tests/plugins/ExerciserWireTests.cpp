@@ -71,12 +71,8 @@ TEST_F(ExerciserWire, VmeReportsItsExerciser)
 TEST_F(ExerciserWire, CutRequestsAndEdgeAddresses)
 {
     StartBoard(1);
-    struct Full {
-        std::uint16_t command;
-        std::vector<std::uint8_t> payload;
-    };
     const std::uint32_t edge = 0x1000000 - 4;
-    const std::vector<Full> requests = {
+    const std::vector<FullRequest> requests = {
         {HOST_CMD_CONFIG_SCAN, Words({1, 1, 1})},
         {HOST_CMD_READ_CONFIG_SPACE, Words({1})},
         {501, Words({0, 0, 0x3C, 0, 7, 6, 0, 4, 0, 1, 0, 1})},
@@ -122,16 +118,9 @@ TEST_F(ExerciserWire, CutRequestsAndEdgeAddresses)
         {573, Words({0, 3, 0, 0, 3})},
         {574, {2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
     };
-    for (const Full& r : requests) {
-        for (std::size_t cut = 0; cut <= r.payload.size(); ++cut) {
-            SCOPED_TRACE(testing::Message() << r.command << " cut at " << cut);
-            ASSERT_TRUE(client_.Send(r.command, std::vector<std::uint8_t>(r.payload.begin(),
-                                                                           r.payload.begin() + static_cast<std::ptrdiff_t>(cut))));
-            // Ends any dialogue the request began.
-            ASSERT_TRUE(client_.Send(527, {}));
-            Sync();
-        }
-    }
+    // Quit ends any dialogue the request began.
+    SendCutAtEveryLength(requests, {527});
+    ASSERT_FALSE(HasFatalFailure());
     // A last ordinary request still works.
     EXPECT_EQ(client_.RequestBytes(536, Words({0, 4})).payload.size(), 16u);
 }
@@ -271,6 +260,192 @@ TEST_F(ExerciserWire, VmeMasterCommands)
     EXPECT_EQ(client_.RequestBytes(536, Words({0x400000, 8})).payload, staged);
 }
 
+
+// The head and data of a page reply: {result, address low, high, size, space or size, ...}.
+std::vector<std::uint8_t> Head(const ReceivedMessage& m, std::size_t bytes)
+{
+    const auto n = static_cast<std::ptrdiff_t>(std::min(bytes, m.payload.size()));
+    return std::vector<std::uint8_t>(m.payload.begin(), m.payload.begin() + n);
+}
+
+// The VME modify, fill, write, compare, cycle sequence and exercise as the
+// program's VME forms send them (m, f, w, c, q, x). The simulated VME bus
+// answers a read with what the staging area holds at the address's lanes,
+// so a display after a fill or a write shows what went out.
+TEST_F(ExerciserWire, VmeModifyFillWriteCompareCycleAndExercise)
+{
+    StartBoard(3);
+    // Mismatches wait for the host's key.
+    EXPECT_EQ(client_.RequestBytes(539, Words({1})).payload, Words({0, 1}));
+    ReceivedMessage m;
+    // m 1003 A32sD 4: one unit at the aligned address.
+    const ReceivedMessage unit = client_.RequestBytes(502, Words({0x1003, 0, 0x0D, 4}));
+    ASSERT_EQ(unit.payload.size(), 24u);
+    EXPECT_EQ(Head(unit, 20), Words({0, 0x1000, 0, 4, 4}));
+    // A new value is written and read back.
+    EXPECT_TRUE(client_.Send(529, Words({0xA1B2C3D4, 0})));
+    ASSERT_TRUE(client_.WaitFor(502, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({0, 0x1000, 0, 4, 4, 0xA1B2C3D4}));
+    EXPECT_TRUE(client_.Send(525, {}));
+    ASSERT_TRUE(client_.WaitFor(502, &m, simtest::kReplyWait));
+    EXPECT_EQ(Head(m, 8), Words({0, 0x1004}));
+    EXPECT_TRUE(client_.Send(526, {}));
+    ASSERT_TRUE(client_.WaitFor(502, &m, simtest::kReplyWait));
+    EXPECT_EQ(Head(m, 8), Words({0, 0x1000}));
+    EXPECT_TRUE(client_.Send(528, Words({0x2007, 0})));
+    ASSERT_TRUE(client_.WaitFor(502, &m, simtest::kReplyWait));
+    EXPECT_EQ(Head(m, 8), Words({0, 0x2004}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(502, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({11}));
+    EXPECT_EQ(client_.RequestBytes(502, Words({0x1000, 0, 0x0D, 3})).payload,
+              TextReply(10, "ERROR: Data size must be 1, 2, 4 or 8!"));
+
+    // f 4000 40fc CAFEF00D: value pattern, 4-byte cycles, then the page shows it.
+    EXPECT_EQ(client_.RequestBytes(504, Words({0x4000, 0, 0x40FC, 0, 0x0D, 4, 1, 4, 0xCAFEF00D, 0, 0x3FFFFE})).payload,
+              Words({0}));
+    const ReceivedMessage filled = client_.RequestBytes(503, Words({0x4000, 0, 0x0D, 4, 1, 16}));
+    EXPECT_EQ(filled.payload, Words({0, 0x4000, 0, 4, 0, 16, 0xCAFEF00D, 0xCAFEF00D, 0xCAFEF00D, 0xCAFEF00D}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(503, &m, simtest::kReplyWait));
+    // An end below the start is refused.
+    EXPECT_EQ(client_.RequestBytes(504, Words({0x4100, 0, 0x4000, 0, 0x0D, 4, 1, 4, 1, 0, 0x3FFFFE})).payload,
+              TextReply(10, "ERROR: Address range outside the exerciser memory!"));
+
+    // c 4000 40fc CAFEF00D: nothing differs.
+    EXPECT_TRUE(client_.Send(506, Words({0x4000, 0, 0x40FC, 0, 0x0D, 4, 1, 4, 0xCAFEF00D, 0, 1})));
+    ASSERT_TRUE(client_.WaitFor(506, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({12}));
+    ASSERT_TRUE(client_.WaitFor(506, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({0, 0}));
+    // Against another value: the first mismatch waits for the key; quit ends with the count.
+    EXPECT_TRUE(client_.Send(506, Words({0x4000, 0, 0x40FC, 0, 0x0D, 4, 1, 4, 0x11111111, 0, 1})));
+    ASSERT_TRUE(client_.WaitFor(506, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({12}));
+    ASSERT_TRUE(client_.WaitFor(506, &m, simtest::kReplyWait));
+    // {3, address, 0, size, read, expected}
+    EXPECT_EQ(m.payload, Words({3, 0x4000, 0, 0, 4, 0xCAFEF00D, 0, 0x11111111, 0}));
+    EXPECT_TRUE(client_.Send(525, {}));
+    ASSERT_TRUE(client_.WaitFor(506, &m, simtest::kReplyWait));
+    EXPECT_EQ(Head(m, 8), Words({3, 0x4004}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(506, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({11, 2}));
+
+    // w 5000 A32sD 4 2: values collect until a block of two is pending, then go out.
+    const ReceivedMessage prompt = client_.RequestBytes(505, Words({0x5000, 0, 0x0D, 4, 2, 0x3FFFFE}));
+    EXPECT_EQ(prompt.payload, Words({0, 0x5000, 0}));
+    EXPECT_TRUE(client_.Send(529, Words({0x11111111, 0})));
+    ASSERT_TRUE(client_.WaitFor(505, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({0, 0x5004, 0}));
+    EXPECT_TRUE(client_.Send(529, Words({0x22222222, 0})));
+    ASSERT_TRUE(client_.WaitFor(505, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({0, 0x5008, 0}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(505, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({11}));
+    const ReceivedMessage written = client_.RequestBytes(503, Words({0x5000, 0, 0x0D, 4, 1, 8}));
+    EXPECT_EQ(written.payload, Words({0, 0x5000, 0, 4, 0, 8, 0x11111111, 0x22222222}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(503, &m, simtest::kReplyWait));
+
+    // q 6000 60fc 77777777 w 2: two rounds of writes; then a round of reads.
+    for (std::uint32_t direction : {1u, 0u}) {
+        SCOPED_TRACE(direction);
+        EXPECT_TRUE(
+            client_.Send(507, Words({0x6000, 0, 0x60FC, 0, 0x0D, direction, 4, 1, 4, 0x77777777, 0, 2, 0x3FFFFE})));
+        ASSERT_TRUE(client_.WaitFor(507, &m, simtest::kReplyWait));
+        EXPECT_EQ(m.payload, Words({12}));
+        ASSERT_TRUE(client_.WaitFor(507, &m, simtest::kReplyWait));
+        EXPECT_EQ(m.payload, Words({0}));
+    }
+    const ReceivedMessage cycled = client_.RequestBytes(503, Words({0x6000, 0, 0x0D, 4, 1, 4}));
+    EXPECT_EQ(cycled.payload, Words({0, 0x6000, 0, 4, 0, 4, 0x77777777}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(503, &m, simtest::kReplyWait));
+
+    // x 7000 70ff 12345678: every data size (A32sD), and 8 bytes only (A32sMBLT).
+    for (std::uint32_t modifier : {0x0Du, 0x0Cu}) {
+        SCOPED_TRACE(modifier);
+        EXPECT_TRUE(client_.Send(508, Words({0x7000, 0, 0x70FF, 0, modifier, 4, 4, 0x12345678, 0, 1})));
+        ASSERT_TRUE(client_.WaitFor(508, &m, simtest::kReplyWait));
+        EXPECT_EQ(m.payload, Words({12}));
+        ASSERT_TRUE(client_.WaitFor(508, &m, simtest::kReplyWait));
+        EXPECT_EQ(m.payload, Words({0}));
+    }
+    EXPECT_TRUE(Sync().empty());
+}
+
+// The user I/O port and the PCI-side modify and display of the VME board.
+TEST_F(ExerciserWire, VmeUserPortAndPciSide)
+{
+    StartBoard(3);
+    EXPECT_EQ(client_.RequestBytes(565, Words({0, 1, 0x55})).payload, Words({0, 0, 1, 0}));
+    EXPECT_EQ(client_.RequestBytes(565, Words({1, 3, 0x55})).payload, Words({0, 1, 3, 0x55}));
+    EXPECT_EQ(client_.RequestBytes(565, Words({0, 4, 7})).payload, Words({10, 0, 4, 7}));
+    EXPECT_EQ(client_.RequestBytes(565, Words({1, 2})).payload, Words({10, 1, 2, 0}));
+
+    ReceivedMessage m;
+    // pm 12345673: {address, size 4, read 6, write 7}.
+    const ReceivedMessage unit = client_.RequestBytes(566, Words({0x12345673, 0, 4, 6, 7}));
+    EXPECT_EQ(Head(unit, 20), Words({0, 0x12345670, 0, 4, 4}));
+    EXPECT_EQ(unit.payload.size(), 24u);
+    EXPECT_TRUE(client_.Send(529, Words({0x5AA55AA5, 0})));
+    ASSERT_TRUE(client_.WaitFor(566, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({0, 0x12345670, 0, 4, 4, 0x5AA55AA5}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(566, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({11}));
+    // pd 2000 m 4 8 r 201f: {address, size, burst, read, length}; the next page follows.
+    const ReceivedMessage page = client_.RequestBytes(567, Words({0x2000, 0, 4, 8, 6, 0x20}));
+    ASSERT_EQ(page.payload.size(), 24u + 0x20);
+    EXPECT_EQ(Head(page, 24), Words({0, 0x2000, 0, 4, 0, 0x20}));
+    EXPECT_TRUE(client_.Send(525, {}));
+    ASSERT_TRUE(client_.WaitFor(567, &m, simtest::kReplyWait));
+    EXPECT_EQ(Head(m, 24), Words({0, 0x2020, 0, 4, 0, 0x20}));
+    EXPECT_TRUE(client_.Send(527, {}));
+    ASSERT_TRUE(client_.WaitFor(567, &m, simtest::kReplyWait));
+    EXPECT_EQ(m.payload, Words({11}));
+    EXPECT_EQ(client_.RequestBytes(567, Words({0x2000, 0, 4, 8, 6})).payload,
+              TextReply(10, "ERROR: Request too short!"));
+    EXPECT_TRUE(Sync().empty());
+}
+
+// Every VME request cut at every length: a reply or none, and the board goes on answering.
+TEST_F(ExerciserWire, VmeCutRequests)
+{
+    StartBoard(3);
+    std::vector<std::uint8_t> irq = Words({1, 1, 0, 0, 0, 0, 0, 1});
+    irq.push_back(0x20);
+    std::vector<std::uint8_t> load = Words({0x3000, 0, 0x0D, 4, 0});
+    load.insert(load.end(), 4, 0xAB);
+    const std::vector<FullRequest> requests = {
+        {501, Words({0x1000, 0, 0x10FC, 0, 0x0D, 1, 4, 4, 1, 0, 1, 0, 0})},
+        {502, Words({0x1000, 0, 0x0D, 4})},
+        {503, Words({0x1000, 0, 0x0D, 4, 1, 16})},
+        {504, Words({0x1000, 0, 0x10FC, 0, 0x0D, 4, 1, 4, 1, 0, 0x3FFFFE})},
+        {505, Words({0x1000, 0, 0x0D, 4, 1, 0x3FFFFE})},
+        {506, Words({0x1000, 0, 0x10FC, 0, 0x0D, 4, 1, 4, 1, 0, 1})},
+        {507, Words({0x1000, 0, 0x10FC, 0, 0x0D, 1, 4, 1, 4, 1, 0, 1, 0x3FFFFE})},
+        {508, Words({0x1000, 0, 0x10FC, 0, 0x0D, 1, 4, 1, 0, 1})},
+        {509, Words({1, 0, 1, 0, 0, 0, 0})},
+        {512, Words({1, 0, 0, 0x800000, 1, 1, 1, 1})},
+        {514, Words({3, 0, 3, 0})},
+        {515, irq},
+        {516, Words({0x1000, 0, 0x10000, 0, 0x0D, 0x100, 4, 1, 1, 1, 0})},
+        {534, Words({0x3000, 0, 0x0D, 8})},
+        {535, load},
+        {539, Words({1})},
+        {564, Words({0, 256})},
+        {565, Words({0, 1, 0})},
+        {566, Words({0x1000, 0, 4, 6, 7})},
+        {567, Words({0x1000, 0, 4, 8, 6, 16})},
+    };
+    // Quit ends any dialogue the request began, 517 any DMA it started.
+    SendCutAtEveryLength(requests, {527, 517});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(client_.RequestBytes(536, Words({0x400000, 4})).payload.size(), 16u);
+}
 
 // A command list of the program's largest size: 5460 PCI-X rows of one
 // 4-byte write each (12 + 5460 * 48 = 262,092 bytes) is taken and run; one

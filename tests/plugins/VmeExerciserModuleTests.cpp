@@ -124,4 +124,71 @@ TEST_F(VmeModule, SettingsReachTheBridgeAndTheStatusRecord)
     EXPECT_EQ(Le32(info.payload, 419), 1u);
 }
 
+// pm and pd: master transfers of the exerciser hardware on its own PCI bus
+// with the bus commands of the request, not VME cycles.
+TEST_F(VmeModule, PciSideTransfersUseTheRequestsBusCommands)
+{
+    analyzer_.Next(HOST_CMD_TRACE_311);
+    const auto at = [&](std::uint64_t address) {
+        std::vector<vmetest::MasterTransfer> out;
+        for (const auto& m : reg_->Transfers())
+            if (m.t.busAddress == address)
+                out.push_back(m);
+        return out;
+    };
+    // pm 12345673 m 4 rb wb: {address, size, read 14, write 15}.
+    reg_->Clear();
+    Got g = Ask(566, Words({0x12345673, 0, 4, 14, 15}));
+    ASSERT_EQ(g.payload.size(), 24u);
+    EXPECT_EQ(std::vector<std::uint8_t>(g.payload.begin(), g.payload.begin() + 20), Words({0, 0x12345670, 0, 4, 4}));
+    auto t = at(0x12345670);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].t.command, 14u);
+    EXPECT_EQ(t[0].t.length, 4u);
+    // A new value goes out with the write command and is read back.
+    host_.Send(529, Words({0xA1B2C3D4, 0}));
+    g = host_.Next(566);
+    EXPECT_EQ(g.Word(5), 0xA1B2C3D4u);
+    t = at(0x12345670);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[1].t.command, 15u);
+    EXPECT_EQ(t[1].word, 0xA1B2C3D4u);
+    EXPECT_EQ(t[2].t.command, 14u);
+    // Go to: aligned to the data size.
+    host_.Send(528, Words({0x12345687, 0}));
+    EXPECT_EQ(host_.Next(566).Word(1), 0x12345684u);
+    host_.Send(527, {});
+    EXPECT_EQ(host_.Next(566).payload, Words({11}));
+
+    // A configuration read (10) keeps its address as it is.
+    reg_->Clear();
+    g = Ask(566, Words({0x00080013, 0, 4, 10, 11}));
+    EXPECT_EQ(g.Word(1), 0x00080013u);
+    t = at(0x00080013);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].t.command, 10u);
+    host_.Send(527, {});
+    EXPECT_EQ(host_.Next(566).payload, Words({11}));
+
+    // pd 12340000 m 4 8 rb 1234001f: {address, size, burst 8, read 14, length 0x20}.
+    reg_->Clear();
+    g = Ask(567, Words({0x12340000, 0, 4, 8, 14, 0x20}));
+    ASSERT_EQ(g.payload.size(), 24u + 0x20);
+    EXPECT_EQ(std::vector<std::uint8_t>(g.payload.begin(), g.payload.begin() + 24),
+              Words({0, 0x12340000, 0, 4, 0, 0x20}));
+    t = at(0x12340000);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].t.command, 14u);
+    EXPECT_EQ(t[0].t.length, 0x20u);
+    EXPECT_EQ(t[0].t.burst, 8u);
+    EXPECT_EQ(t[0].t.dataSize, 4u);
+    host_.Send(526, {});
+    EXPECT_EQ(host_.Next(567).Word(1), 0x12340000u - 0x20);
+    host_.Send(527, {});
+    EXPECT_EQ(host_.Next(567).payload, Words({11}));
+    // No VME cycle went out: the window registers were not written.
+    for (const auto& w : reg_->Writes())
+        EXPECT_NE(w.offset, 0x60u);
+}
+
 } // namespace

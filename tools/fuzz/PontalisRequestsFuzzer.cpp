@@ -25,6 +25,7 @@
 #include "plugins/framework/MessageHeap.h"
 #include "plugins/framework/MsgDispatcher.h"
 #include "plugins/pontalis/PontalisCmd.h"
+#include "plugins/pontalis/PontalisCmdThread.h"
 #include "plugins/pontalis/PontalisSettings.h"
 #include "plugins/pontalis/QbWinDriver.h"
 

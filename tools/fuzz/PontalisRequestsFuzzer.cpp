@@ -37,11 +37,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -72,7 +71,8 @@ constexpr std::uint16_t kCommands[] = {
 
 void WriteTree(const std::string& root, qbfuzz::FuzzInput& in)
 {
-    std::system(("rm -rf '" + root + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
     const unsigned functions = 1 + in.U8() % 3;
     for (unsigned f = 0; f < functions; ++f) {
         char name[32];
@@ -95,16 +95,7 @@ void WriteTree(const std::string& root, qbfuzz::FuzzInput& in)
 namespace {
 
 // Until the command thread is Ready (or, with keyWait, waits for a key).
-bool Settle(const sim::CExerciserCmdThread* t, bool keyWait, int ms)
-{
-    for (int i = 0; i < ms; ++i) {
-        const sim::CmdThreadState s = t->GetState();
-        if (s == sim::CmdThreadState::Ready || (keyWait && s == sim::CmdThreadState::WaitingForKey))
-            return true;
-        ::usleep(1000);
-    }
-    return false;
-}
+bool Settle(const sim::CExerciserCmdThread* t, bool keyWait, int ms) { return t->WaitForState(keyWait, ms); }
 
 bool IsKey(std::uint16_t command) { return command >= 524 && command <= 531; }
 

@@ -447,6 +447,28 @@ TEST_F(HostModule, CommandListsRunAsOneQueue)
     EXPECT_EQ(overCount.Word(0), 10u);
 }
 
+TEST_F(HostModule, EndlessPassesOverAnEmptyRangeEndOnTheQuitKey)
+{
+    // End below start: nothing to move, passes without end until the host quits.
+    struct Case {
+        std::uint16_t code;
+        std::vector<std::uint8_t> request;
+        std::vector<std::uint8_t> end;
+    } cases[] = {
+        {501, Test(0x1010, 0x1000, 7, 6, 4, 2, 0, 0), Words({0, 0})},
+        {506, Compare(0x1010, 0x1000, 4, 2, 0, 0), Words({0, 0})},
+        {507, Bytes().u64(0x1010).u64(0x1000).u32(7).u32(4).u32(0).u32(2).u64(0).u32(0).b, Words({0})},
+        {508, Bytes().u64(0x1010).u64(0x1000).u32(6).u32(7).u32(0).u32(2).u64(0).u32(0).b, Words({0})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ask(c.code, c.request).payload, Words({12})) << c.code;
+        Send(527);
+        EXPECT_EQ(host_.Next(c.code).payload, c.end) << c.code;
+        EXPECT_EQ(Ask(511).payload.size(), 423u) << c.code;   // the thread takes commands again
+    }
+    EXPECT_EQ(Bar0(0x1000), 0u);
+}
+
 TEST_F(HostModule, ScansAnswerFromTheTree)
 {
     Send(513);

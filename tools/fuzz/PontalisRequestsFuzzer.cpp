@@ -14,9 +14,10 @@
 // a second). Between inputs its command thread must come back to Ready;
 // then the target window is given back, user input is switched on again
 // and the driver scans the new tree, so each input starts as a fresh
-// module would. A message that would only wait for a busy command thread
+// module would. A command that would only wait for a busy command thread
 // (the module drops it after 200 ms) waits instead until the thread is
-// Ready or waits for a key, or is quit: its key, not the drop, is fuzzed.
+// Ready, and a command that still waits for a key is quit first; keys go
+// in as they come.
 
 #include "ExerciserHostSink.h"
 #include "FuzzSupport.h"
@@ -94,9 +95,6 @@ void WriteTree(const std::string& root, qbfuzz::FuzzInput& in)
 
 namespace {
 
-// Until the command thread is Ready (or, with keyWait, waits for a key).
-bool Settle(const sim::CExerciserCmdThread* t, bool keyWait, int ms) { return t->WaitForState(keyWait, ms); }
-
 bool IsKey(std::uint16_t command) { return command >= 524 && command <= 531; }
 
 // The module has taken every message sent so far (its answer to the
@@ -107,15 +105,22 @@ bool Drain(Host* host)
     return host->sink.WaitAborts(++host->aborts, 20);
 }
 
-// Until the command thread is Ready; a command left waiting for a key is quit.
+// Until the command thread is Ready: a command that waits for a key, or
+// still runs after 100 ms, gets the quit key (the next message would
+// only wait for it and be dropped).
 bool Idle(Host* host, const sim::CExerciserCmdThread* t)
 {
     for (int i = 0; i < 20; ++i) {
-        if (Settle(t, true, 1000) && t->GetState() == sim::CmdThreadState::Ready)
+        const sim::CmdThreadState s = t->GetState();
+        if (s == sim::CmdThreadState::Ready)
+            return true;
+        if (s != sim::CmdThreadState::WaitingForKey && t->WaitForState(false, 100))
             return true;
         host->sink.Send(527, {});
         if (!Drain(host))
             return false;
+        if (t->WaitForState(false, 1000))
+            return true;
     }
     return false;
 }
@@ -163,11 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 8 && !in.Empty(); ++i) {
         const std::uint16_t command = kCommands[in.U8() % std::size(kCommands)];
         const std::vector<std::uint8_t> payload = in.Bytes(in.U16() % 4097);
-        if (!IsKey(command) && !Settle(thread, true, 50)) {
-            host->sink.Send(527, {});
-            if (!Drain(host) || !Settle(thread, true, 20000))
-                Hung(module, "did not end a command on its quit key");
-        }
+        if (!IsKey(command) && !Idle(host, thread))
+            Hung(module, "did not end a command on its quit key");
         host->sink.Send(command, payload);
         if (!Drain(host))
             Hung(module, "stopped answering");

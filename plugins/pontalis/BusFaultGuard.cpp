@@ -1,5 +1,6 @@
 #include "plugins/pontalis/BusFaultGuard.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -30,6 +31,12 @@ void OnBusFault(int signo, siginfo_t* info, void* context)
         const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
         if (at >= g->first && at - g->first < g->length) {
             t_guard = nullptr;
+            // Whoever ran this handler may have blocked SIGBUS for it (a
+            // sanitizer's own handler does): the next fault must find it open.
+            sigset_t bus;
+            sigemptyset(&bus);
+            sigaddset(&bus, SIGBUS);
+            pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
             siglongjmp(g->jump, 1);
         }
     }

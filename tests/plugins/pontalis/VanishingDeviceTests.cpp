@@ -142,9 +142,12 @@ TEST_F(VanishingDevice, OtherBusFaultsStillEndTheProcess)
     ASSERT_TRUE(driver_.Transfer(6, static_cast<std::uint32_t>(kBar0), 4, 4, data));   // the guard is in place
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string path = tree_.Folder(1, 1, 0) + "resource0";
-    // SIGBUS itself, or the sanitizer's abort after it reported the fault.
+    // SIGBUS itself, or a sanitizer's abort or error exit after it reported
+    // the fault (3 is the child's own: no mapping to fault on; 0 it went on).
     const auto busFault = [](int status) {
-        return WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT);
+        if (WIFSIGNALED(status))
+            return WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT;
+        return WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3;
     };
     EXPECT_EXIT(
         {

@@ -19,6 +19,9 @@ struct Guard {
 };
 
 thread_local Guard* t_guard = nullptr;
+// Guarded accesses under way in the process: with none, a fault is not
+// ours and the handler touches no thread-local data.
+std::atomic<int> g_active{0};
 
 struct sigaction g_previous {};
 std::atomic<bool> g_installed{false};
@@ -26,7 +29,7 @@ std::mutex g_installLock;
 
 void OnBusFault(int signo, siginfo_t* info, void* context)
 {
-    Guard* g = t_guard;
+    Guard* g = g_active.load(std::memory_order_acquire) > 0 ? t_guard : nullptr;
     if (g && info) {
         const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
         if (at >= g->first && at - g->first < g->length) {
@@ -97,13 +100,16 @@ bool RunGuarded(const volatile void* first, std::size_t length, GuardedFunction 
     g.first = reinterpret_cast<std::uintptr_t>(first);
     g.length = length;
     Guard* const outer = t_guard;
+    g_active.fetch_add(1, std::memory_order_acq_rel);
     if (sigsetjmp(g.jump, 0) != 0) {
         t_guard = outer;
+        g_active.fetch_sub(1, std::memory_order_acq_rel);
         return false;
     }
     t_guard = &g;
     fn(context);
     t_guard = outer;
+    g_active.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
 

@@ -499,7 +499,9 @@ TEST_F(HostModule, ScansAnswerFromTheTree)
 
 TEST_F(HostModule, ADeviceThatGoesAwayEndsItsCommandWithAFailure)
 {
-    // A command list runs until the quit key; the BAR under its mapping is cut short.
+    // A command list runs until the quit key; the BAR under its mapping is
+    // cut short. Nobody counts its accesses (the passes run fast).
+    module_->HostCommandThread()->Driver()->onAccess = nullptr;
     const auto list = Bytes().u32(1).u32(0).u32(0)
         .u64(0x5000).u64(0x500F).u32(4).u32(0).u32(6).u32(0).u64(0).u32(0).u32(0).b;
     Send(551, list);

@@ -4,8 +4,10 @@
 //    bytes written plus the bytes read back). Peer in the same run:
 //    BM_MappedCopy, a plain copy into and out of the same mapped BAR file.
 //  - BM_ImmediateTransfer: one 4-byte memory read as an immediate transfer
-//    (register: open and map; transfer; unregister). Peer: BM_QueuedTransfer,
-//    the same read from a queue whose function stays registered.
+//    (register: open and map; transfer; unregister). Peers: BM_QueuedTransfer,
+//    the same read from a queue whose function stays registered, and
+//    BM_RawMapCycle, the system calls alone (open, fstat, map one page,
+//    read, unmap, close), the floor of any open-map-close transfer.
 
 #include "plugins/pontalis/FakeSysfs.h"
 #include "plugins/pontalis/PontalisTestSupport.h"
@@ -19,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -125,6 +128,33 @@ void BM_ImmediateTransfer(benchmark::State& state)
     pontalis::CQbWinDriver::FreeLibrary();
 }
 BENCHMARK(BM_ImmediateTransfer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RawMapCycle(benchmark::State& state)
+{
+    Tree t;
+    const std::string path = t.tree.Folder(0, 2, 0) + "resource0";
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::uint32_t word = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            state.SkipWithError("no file");
+            break;
+        }
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) {
+            ::close(fd);
+            state.SkipWithError("no mapping");
+            break;
+        }
+        word = *(static_cast<const volatile std::uint32_t*>(map) + 0x40);
+        benchmark::DoNotOptimize(word);
+        ::munmap(map, static_cast<std::size_t>(page));
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_RawMapCycle)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_QueuedTransfer(benchmark::State& state)
 {

@@ -3,7 +3,6 @@
 #include "plugins/framework/Trace.h"
 
 #include "comm/DeviceCommands.h"
-#include "platform/Clock.h"
 
 #include <cstring>
 
@@ -11,8 +10,8 @@ namespace sim {
 
 namespace {
 
-constexpr int kReadyPolls = 20;
-constexpr int kReadyPollMs = 10;
+// How long a hand-over or a key waits for the command thread.
+constexpr int kReadyWaitMs = 200;
 // The command thread signals the taken event right after it woke; a long
 // wait means it is gone.
 constexpr int kTakenWaitMs = 10000;
@@ -37,14 +36,9 @@ void CExerciser::DestroyParts()
 
 bool CExerciser::WaitReady(bool keyWaitWillDo)
 {
-    for (int i = 0;; ++i) {
-        const CmdThreadState state = cmdThread_->GetState();
-        if (state == CmdThreadState::Ready || (keyWaitWillDo && state == CmdThreadState::WaitingForKey))
-            return true;
-        if (i >= kReadyPolls)
-            return false;
-        plat::SleepMs(kReadyPollMs);
-    }
+    // Woken by the thread's state change, not polled: a command that
+    // follows a reply at once is taken as soon as the thread is Ready.
+    return cmdThread_->WaitForState(keyWaitWillDo, kReadyWaitMs);
 }
 
 bool CExerciser::HandOver(const HostMessage* m)

@@ -9,6 +9,7 @@
 #include "comm/DeviceCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -76,6 +77,7 @@ int CExerciserCmdThread::Run()
             lastCommand_.store(current_.command);
             currentCode_.store(0);
         }
+        stateChanged_.notify_all();
     }
     return 0;
 }
@@ -147,10 +149,21 @@ CmdThreadState CExerciserCmdThread::GetState() const
     return state_;
 }
 
+bool CExerciserCmdThread::WaitForState(bool keyWaitWillDo, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(stateLock_);
+    return stateChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return state_ == CmdThreadState::Ready || (keyWaitWillDo && state_ == CmdThreadState::WaitingForKey);
+    });
+}
+
 void CExerciserCmdThread::SetState(CmdThreadState state)
 {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    state_ = state;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        state_ = state;
+    }
+    stateChanged_.notify_all();
 }
 
 bool CExerciserCmdThread::RequestAbort()
@@ -187,6 +200,7 @@ CExerciserCmdThread::Wait CExerciserCmdThread::ReportAndWait(std::uint32_t resul
         if (aborted)
             return Wait::Aborted;
     }
+    stateChanged_.notify_all();
     const bool got = WaitKey(key);
     SetState(CmdThreadState::Busy);
     return got && !stop_.load() ? Wait::Key : Wait::Stopped;

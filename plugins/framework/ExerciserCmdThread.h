@@ -18,6 +18,7 @@
 #include "platform/Event.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -83,6 +84,9 @@ public:
     bool PostKey(std::uint16_t key);
 
     CmdThreadState GetState() const;
+    // Until the thread is Ready, or waits for a key when that will do;
+    // false when timeoutMs passed first.
+    bool WaitForState(bool keyWaitWillDo, int timeoutMs) const;
     void SetState(CmdThreadState state);
     // Busy becomes AbortRequested (the command ends at its next check); false when no command runs.
     bool RequestAbort();
@@ -206,6 +210,7 @@ private:
 
     mutable std::mutex stateLock_;
     CmdThreadState state_ = CmdThreadState::Ready;
+    mutable std::condition_variable stateChanged_;
     std::deque<Done> done_;
     std::atomic<std::uint16_t> currentCode_{0};
     std::atomic<std::uint16_t> lastCommand_{0};

@@ -93,7 +93,7 @@ void CPontalisCmdThread::TestMemory()
     PostDone(12);
     sim::CPatternEngine& patterns = *Patterns();
     std::uint32_t count = 0;
-    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Stopping(); ++pass) {
+    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Ended(); ++pass) {
         patterns.SetPattern(kind, Word(9), Word(10), size);
         std::uint64_t value = Word64(9);
         for (std::uint64_t done = 0; done < length;) {
@@ -152,7 +152,7 @@ void CPontalisCmdThread::CompareMemory()
     PostDone(12);
     sim::CPatternEngine& patterns = *Patterns();
     std::uint32_t count = 0;
-    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Stopping(); ++pass) {
+    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Ended(); ++pass) {
         patterns.SetPattern(kind, Word(8), Word(9), size);
         for (std::uint64_t done = 0; done < length;) {
             const std::uint64_t at = start + done;
@@ -195,7 +195,7 @@ void CPontalisCmdThread::CycleSequence()
         return;
     ClearReply();
     PostDone(12);
-    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Stopping(); ++pass) {
+    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Ended(); ++pass) {
         for (std::uint64_t done = 0; done < length;) {
             const std::uint64_t at = start + done;
             std::uint32_t data = Staging(write ? start : at, size);
@@ -229,7 +229,7 @@ void CPontalisCmdThread::ExerciseMemory()
     ClearReply();
     PostDone(12);
     sim::CPatternEngine& patterns = *Patterns();
-    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Stopping(); ++pass) {
+    for (std::uint32_t pass = 0; MorePasses(repeat, pass) && !Ended(); ++pass) {
         for (const std::uint32_t size : {1u, 2u, 4u, 8u}) {
             const std::uint64_t start = Aligned(Word64(0), size), end = Aligned(Word64(2), size);
             const std::uint64_t length = RangeLength(start, end, size);

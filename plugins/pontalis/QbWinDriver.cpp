@@ -1,5 +1,7 @@
 #include "plugins/pontalis/QbWinDriver.h"
 
+#include "plugins/pontalis/BusFaultGuard.h"
+
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -114,6 +116,68 @@ void MemoryUnit(volatile std::uint8_t* at, std::uint8_t* data, std::uint32_t siz
     case 2: read ? Load<std::uint16_t>(at, data) : Store<std::uint16_t>(at, data); break;
     case 4: read ? Load<std::uint32_t>(at, data) : Store<std::uint32_t>(at, data); break;
     default: read ? Load<std::uint64_t>(at, data) : Store<std::uint64_t>(at, data); break;
+    }
+}
+
+// The units of one memory transfer, run under the bus fault guard: nothing
+// here needs cleaning up when a fault cuts it short.
+struct UnitRun {
+    volatile std::uint8_t* at;
+    std::uint8_t* data;
+    std::uint32_t byteCount;
+    std::uint32_t dataSize;
+    bool read;
+    const std::function<void(const CQbWinDriver::Access&)>* onAccess;
+    CQbWinDriver::Access access;   // of the first unit
+};
+
+// Aligned units of one size, one access each, and nobody watching.
+template <typename T> void AlignedUnits(volatile std::uint8_t* at, std::uint8_t* data, std::uint32_t units, bool read)
+{
+    volatile T* p = reinterpret_cast<volatile T*>(at);
+    if (read) {
+        for (std::uint32_t i = 0; i < units; ++i) {
+            const T v = p[i];
+            std::memcpy(data + i * sizeof(T), &v, sizeof(T));
+        }
+    } else {
+        for (std::uint32_t i = 0; i < units; ++i) {
+            T v;
+            std::memcpy(&v, data + i * sizeof(T), sizeof(T));
+            p[i] = v;
+        }
+    }
+}
+
+void RunUnits(void* context)
+{
+    UnitRun& r = *static_cast<UnitRun*>(context);
+    std::uint32_t done = 0;
+    if (!r.onAccess && (reinterpret_cast<std::uintptr_t>(r.at) & (r.dataSize - 1)) == 0) {
+        const std::uint32_t units = r.byteCount / r.dataSize;
+        switch (r.dataSize) {
+        case 1: AlignedUnits<std::uint8_t>(r.at, r.data, units, r.read); break;
+        case 2: AlignedUnits<std::uint16_t>(r.at, r.data, units, r.read); break;
+        case 4: AlignedUnits<std::uint32_t>(r.at, r.data, units, r.read); break;
+        default: AlignedUnits<std::uint64_t>(r.at, r.data, units, r.read); break;
+        }
+        done = units * r.dataSize;
+    }
+    const auto note = [&](std::uint32_t width) {
+        if (r.onAccess) {
+            CQbWinDriver::Access a = r.access;
+            a.address += done;
+            a.width = width;
+            (*r.onAccess)(a);
+        }
+    };
+    for (; r.byteCount - done >= r.dataSize; done += r.dataSize) {
+        note(r.dataSize);
+        MemoryUnit(r.at + done, r.data + done, r.dataSize, r.read);
+    }
+    for (; done < r.byteCount; ++done) {
+        note(1);
+        MemoryUnit(r.at + done, r.data + done, 1, r.read);
     }
 }
 
@@ -357,16 +421,10 @@ bool CQbWinDriver::Execute(Registered& r, const Queued& q)
             onAccess(Access{q.space, q.direction, it.start + q.offset + done, width});
     };
     if (q.space == kSpaceMemory) {
-        volatile std::uint8_t* at = m.base + (q.offset - m.first);
-        for (; q.byteCount - done >= q.dataSize; done += q.dataSize) {
-            note(q.dataSize);
-            MemoryUnit(at + done, data + done, q.dataSize, read);
-        }
-        for (; done < q.byteCount; ++done) {
-            note(1);
-            MemoryUnit(at + done, data + done, 1, read);
-        }
-        return true;
+        // A device that went away under the mapping faults here: the transfer fails.
+        UnitRun run{m.base + (q.offset - m.first), data, q.byteCount, q.dataSize, read,
+                    onAccess ? &onAccess : nullptr, Access{q.space, q.direction, it.start + q.offset, 0}};
+        return RunGuarded(m.base, m.length, RunUnits, &run);
     }
     // I/O: one access per unit, 8 bytes as two of 4.
     const std::uint32_t unit = q.dataSize == 8 ? 4 : q.dataSize;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pontalis {
 namespace {
 
@@ -100,7 +102,18 @@ TEST_F(Driver, CardListFromTheTree)
 TEST_F(Driver, MemoryWriteOfEightBytesAtSizeFourLandsAtTheBarOffset)
 {
     std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<CQbWinDriver::Access> stores;
+    driver_.onAccess = [&](const CQbWinDriver::Access& a) { stores.push_back(a); };
     ASSERT_TRUE(driver_.Transfer(7, kBar0 + 0x100, 8, 4, data));
+    driver_.onAccess = nullptr;
+    // Two 4-byte stores, at the BAR offset and the next word.
+    ASSERT_EQ(stores.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(stores[i].space, kSpaceMemory);
+        EXPECT_EQ(stores[i].direction, kDirWrite);
+        EXPECT_EQ(stores[i].address, kBar0 + 0x100 + 4 * i);
+        EXPECT_EQ(stores[i].width, 4u);
+    }
     const auto bar = tree_.Resource(0, 2, 0, 0);
     EXPECT_EQ(FakeSysfs::Get32(bar, 0x100), 0x04030201u);
     EXPECT_EQ(FakeSysfs::Get32(bar, 0x104), 0x08070605u);

@@ -447,6 +447,28 @@ TEST_F(HostModule, CommandListsRunAsOneQueue)
     EXPECT_EQ(overCount.Word(0), 10u);
 }
 
+TEST_F(HostModule, EndlessPassesOverAnEmptyRangeEndOnTheQuitKey)
+{
+    // End below start: nothing to move, passes without end until the host quits.
+    struct Case {
+        std::uint16_t code;
+        std::vector<std::uint8_t> request;
+        std::vector<std::uint8_t> end;
+    } cases[] = {
+        {501, Test(0x1010, 0x1000, 7, 6, 4, 2, 0, 0), Words({0, 0})},
+        {506, Compare(0x1010, 0x1000, 4, 2, 0, 0), Words({0, 0})},
+        {507, Bytes().u64(0x1010).u64(0x1000).u32(7).u32(4).u32(0).u32(2).u64(0).u32(0).b, Words({0})},
+        {508, Bytes().u64(0x1010).u64(0x1000).u32(6).u32(7).u32(0).u32(2).u64(0).u32(0).b, Words({0})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ask(c.code, c.request).payload, Words({12})) << c.code;
+        Send(527);
+        EXPECT_EQ(host_.Next(c.code).payload, c.end) << c.code;
+        EXPECT_EQ(Ask(511).payload.size(), 423u) << c.code;   // the thread takes commands again
+    }
+    EXPECT_EQ(Bar0(0x1000), 0u);
+}
+
 TEST_F(HostModule, ScansAnswerFromTheTree)
 {
     Send(513);
@@ -473,6 +495,38 @@ TEST_F(HostModule, ScansAnswerFromTheTree)
     EXPECT_EQ(ext.payload[16], 0x01);
     EXPECT_EQ(ext.payload[16 + 0xEFF], 0x7E);
     EXPECT_EQ(Ask(HOST_CMD_CONFIG_112, Words({0, 0, 9, 0})).payload, Words({0}));
+}
+
+TEST_F(HostModule, ADeviceThatGoesAwayEndsItsCommandWithAFailure)
+{
+    // A command list runs until the quit key; the BAR under its mapping is
+    // cut short. Nobody counts its accesses (the passes run fast).
+    module_->HostCommandThread()->Driver()->onAccess = nullptr;
+    const auto list = Bytes().u32(1).u32(0).u32(0)
+        .u64(0x5000).u64(0x500F).u32(4).u32(0).u32(6).u32(0).u64(0).u32(0).u32(0).b;
+    Send(551, list);
+    EXPECT_EQ(host_.Next(551).payload, Words({12}));
+    EXPECT_EQ(host_.Next(551).payload, Words({12}));
+    const std::string bar = tree_.Folder(0, 2, 0) + "resource0";
+    ASSERT_EQ(::truncate(bar.c_str(), 0), 0);
+    EXPECT_EQ(host_.Next(551).payload, Words({1}));
+    // The module goes on: the status record, and the same BAR refused at once.
+    EXPECT_EQ(Ask(511).payload.size(), 423u);
+    EXPECT_EQ(Ask(504, Fill(0x1000, 0x100F, 4, 2, 0x1000)).payload, Words({1}));
+
+    // A page is shown, then the whole function goes: the next page fails.
+    const Got page = Ask(503, Words({static_cast<std::uint32_t>(kModuleIoBar), 0, 4, 0, 2, 16}));   // its I/O BAR
+    ASSERT_EQ(page.Word(0), 0u);
+    ASSERT_EQ(std::system(("rm -rf '" + tree_.Folder(0, 2, 0) + "'").c_str()), 0);
+    Send(525);
+    EXPECT_EQ(host_.Next(503).payload, Words({1}));
+    EXPECT_EQ(Ask(571, Words({0, 2, 0, 0, 0x3F})).payload, Words({1}));
+    EXPECT_EQ(Ask(575, Words({0, 2, 0, 1})).Text(kTextOffset), kTextNoLinkControl);
+    // The scan lists only the function that is left.
+    Send(HOST_CMD_CONFIG_SCAN);
+    const Got records = host_.Next(HOST_CMD_CONFIG_SCAN);
+    EXPECT_EQ(records.Word(0), 1u);
+    EXPECT_EQ(records.Word(3), 3u);   // device 3
 }
 
 TEST_F(HostModule, ShortRequestsAreRefused)

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -272,6 +273,10 @@ bool CEventExpressionEditDlg::eventFilter(QObject* watched, QEvent* event)
             savedLength_ = equation_->hasSelectedText() ? static_cast<int>(equation_->selectedText().size()) : 0;
         } else if (event->type() == QEvent::FocusIn) {
             savedStart_ = -1;
+            if (firstFocus_) {
+                firstFocus_ = false;
+                QTimer::singleShot(0, equation_, [this] { equation_->end(false); });
+            }
         }
     }
     return CResizableDialog::eventFilter(watched, event);

@@ -78,4 +78,7 @@ private:
     // The equation's selection when the event list took the focus.
     int savedStart_ = -1;
     int savedLength_ = 0;
+    // The first focus of the equation (the window's activation selects all
+    // of a line edit) leaves the caret after the last character instead.
+    bool firstFocus_ = true;
 };

@@ -149,13 +149,13 @@ void CStatisticsEventCounterCtrlView::FillGrid(bool fit)
     grid_->SetNumberCols(CStatisticsEventCounterGrid::kCols, false);
     const CStatisticsEventCounter* page = SelectedPage();
     grid_->SetNumberRows(std::max(CStatisticsEventCounterGrid::kRows, page ? page->GetCounterCount() : 0), false);
+    ApplyGridSettings(false);
     const int selected = GetSelectedPage();
     if (fit || !IsPageFitted(selected)) {
         FitColumns();
         if (selected >= 0)
             fitted_.insert(selected);
     }
-    ApplyGridSettings(false);
     grid_->RedrawAll();
 }
 
@@ -169,6 +169,7 @@ void CStatisticsEventCounterCtrlView::ApplyGridSettings(bool relayout)
     const appbase::StatisticsSetupOptions options = appbase::FrameServices().GetStatisticsSetupSettings();
     const QFont font = appbase::ToQFont(options.font);
     grid_->setFont(font);
+    grid_->viewport()->setFont(font);   // the headings are painted with it
     grid_->SetShowGrid(options.grid != 0);
     const int height = QFontMetrics(font).height() + 4;
     grid_->SetDefRowHeight(height);

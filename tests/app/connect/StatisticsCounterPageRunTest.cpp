@@ -10,6 +10,7 @@
 #include "app/ui/FileNewPropSheet.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
+#include "grid/ui/CLexEdit.h"
 #include "resources/ResourceIds.h"
 #include "setup/CEventPattern.h"
 #include "setup/ui/CInsertSequencerDlg.h"

@@ -646,6 +646,42 @@ TEST_F(StatisticsSetupWindowTest, ANinthEventOnOkPutsTheCaretWhereTheCheckerSays
     EXPECT_EQ(page->GetUsedEventCount(), 8);
 }
 
+TEST_F(StatisticsSetupWindowTest, EditorToolTipsOnlyWithTheDialogToolTipsOption) {
+    CStatisticsSetupDoc* doc = FileNew(0);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    view->resize(900, 700);
+    view->ShowCounterPage(1);
+    std::vector<std::string> tips;
+    modalAnswer = [&tips](QDialog& dialog) -> std::optional<int> {
+        auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
+        if (!d) return QDialog::Rejected;
+        d->show();
+        tips = {d->EventList()->toolTip().toStdString(), d->NameEdit()->toolTip().toStdString(),
+                d->EquationEdit()->toolTip().toStdString(), d->DescriptionEdit()->toolTip().toStdString(),
+                d->EditButton(CEventExpressionEditDlg::And)->toolTip().toStdString(),
+                d->EditButton(CEventExpressionEditDlg::Paste)->toolTip().toStdString()};
+        d->reject();
+        return d->result();
+    };
+    for (int on : {0, 1}) {
+        app->SetDialogToolTips(on);
+        ClickEllipsis(Grid(view, 0), 0);
+        ASSERT_EQ(tips.size(), 6u);
+        const char* texts[] = {"List of all available events. Double click to add it to the equation.",
+                               "The name of the equation", "The event expression equation",
+                               "Add a description of the equation here", "Add * operator",
+                               "Paste equation elements from clipboard"};
+        for (std::size_t i = 0; i < tips.size(); ++i) {
+            if (on)
+                EXPECT_NE(tips[i].find(texts[i]), std::string::npos) << tips[i];
+            else
+                EXPECT_EQ(tips[i], "") << i;
+        }
+    }
+    app->SetDialogToolTips(0);
+}
+
 // ---- the options' Run page ------------------------------------------------------------
 
 class FakeWorkspace : public stats_ui::IStatisticsRunWorkspace {

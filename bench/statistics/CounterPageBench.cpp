@@ -66,6 +66,19 @@ void BM_RebuildAndFill50Pages(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildAndFill50Pages)->Unit(benchmark::kMillisecond);
 
+// Without painting: the tabs of the 50 pages, then each page's cells.
+void BM_RebuildSheetsAndFillGrid50Pages(benchmark::State& state)
+{
+    LargeSetup s;
+    for (auto _ : state) {
+        s.view->RebuildSheets(0);
+        for (int p = 0; p < kPages; ++p)
+            s.view->GetTabBar()->setCurrentIndex(p);
+    }
+    state.counters["pages"] = kPages;
+}
+BENCHMARK(BM_RebuildSheetsAndFillGrid50Pages)->Unit(benchmark::kMillisecond);
+
 // The peer: a table widget of the same 50 x 8 x 3 texts, painted per page.
 void BM_TableWidget50Pages(benchmark::State& state)
 {

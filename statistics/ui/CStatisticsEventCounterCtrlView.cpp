@@ -162,14 +162,23 @@ void CStatisticsEventCounterCtrlView::FillGrid(bool fit)
 void CStatisticsEventCounterCtrlView::FitColumns()
 {
     grid_->BestFit(-1, CStatisticsEventCounterGrid::kCols - 1, CStatisticsEventCounterGrid::kRows);
+    // The fit takes whole pixels of a text's advance, which may leave a
+    // heading a fraction too narrow for its text: widen it by the pixels it
+    // lacks, so that no heading is cut short.
+    for (int col = 0; col < CStatisticsEventCounterGrid::kCols; ++col)
+        for (int more = 0; more < 4 && grid_->HeadingElided(col, -1); ++more)
+            grid_->SetColWidth(col, grid_->GetColWidth(col) + 1);
 }
 
 void CStatisticsEventCounterCtrlView::ApplyGridSettings(bool relayout)
 {
     const appbase::StatisticsSetupOptions options = appbase::FrameServices().GetStatisticsSetupSettings();
     const QFont font = appbase::ToQFont(options.font);
-    grid_->setFont(font);
-    grid_->viewport()->setFont(font);   // the headings are painted with it
+    // Setting a font lays the widgets out again: only when it changed.
+    if (grid_->font() != font || grid_->viewport()->font() != font) {
+        grid_->setFont(font);
+        grid_->viewport()->setFont(font);   // the headings are painted with it
+    }
     grid_->SetShowGrid(options.grid != 0);
     const int height = QFontMetrics(font).height() + 4;
     grid_->SetDefRowHeight(height);

@@ -296,6 +296,8 @@ TEST_F(StatisticsSetupWindowTest, CounterGridShowsThePageAndItsCheckBoxes) {
     EXPECT_EQ(Cell(grid, 0, -1).GetText(), "Use");
     EXPECT_EQ(Cell(grid, 1, -1).GetText(), "Counter Name");
     EXPECT_EQ(Cell(grid, 2, -1).GetText(), "Event Expression");
+    // The columns fit their headings and texts: none is cut short.
+    for (int col = -1; col < 3; ++col) EXPECT_FALSE(grid->HeadingElided(col, -1)) << col << " " << grid->GetColWidth(col);
     // Rows 0-2 are the counters, 3-7 empty.
     struct Row { const char* side; int type; int ticked; std::string name, equation; } rows[] = {
         {"0", uikit::GridCtrl::kTypeCheckBox, 1, "A", e0},

@@ -27,6 +27,7 @@
 #include "statistics/ui/CStatisticsSetupOptionSheet.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "statistics/ui/StatisticsRunWorkspace.h"
+#include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
 #include "support/BoardRecord.h"
 #include "uikit/GridCell.h"
 #include "uikit/GridCheckBoxType.h"
@@ -352,6 +353,14 @@ TEST_F(StatisticsSetupWindowTest, CounterGridShowsThePageAndItsCheckBoxes) {
     EXPECT_TRUE(page->GetCounter(1)->IsEnabled());
     EXPECT_FALSE(page->GetCounter(2)->IsEnabled());
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+
+    // "Customize..." opens the options dialog on its Statistics Setup page.
+    Popup(pane, "Customize...");
+    bool customizeShown = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* page : top->findChildren<CCustomizeStatisticsSetupPage*>())
+            customizeShown = customizeShown || page->isVisible();
+    EXPECT_TRUE(customizeShown);
 
     // Switching pages by the tabs rewrites the grid from the model.
     pane->GetTabBar()->setCurrentIndex(0);

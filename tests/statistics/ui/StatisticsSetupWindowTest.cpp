@@ -25,6 +25,7 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupOptionRunPropPg.h"
 #include "statistics/ui/CStatisticsSetupOptionSheet.h"
+#include "statistics/ui/CStatisticsSetupOptionsGeneralPropPg.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "statistics/ui/StatisticsRunWorkspace.h"
 #include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
@@ -799,6 +800,11 @@ TEST_F(StatisticsSetupWindowTest, RunPageWithoutAWorkspaceShowsNoSetups) {
         if (!sheet) return QDialog::Rejected;
         sheet->show();
         seen = true;
+        // "&Sample Rate" marks its key (the label's buddy is the list).
+        bool labelled = false;
+        for (QLabel* label : sheet->GeneralPage()->findChildren<QLabel*>())
+            if (label->text() == "&Sample Rate") labelled = label->buddy() == sheet->GeneralPage()->SampleRates();
+        EXPECT_TRUE(labelled);
         EXPECT_EQ(sheet->RunPage()->Tree()->topLevelItem(0)->childCount(), 0);
         EXPECT_EQ(sheet->RunPage()->RunChoices().buttons->checkedId(), -1);
         sheet->OkButton()->click();

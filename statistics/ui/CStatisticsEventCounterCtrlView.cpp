@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QTabBar>
 
@@ -43,7 +45,18 @@ CStatisticsEventCounterCtrlView::MenuHook& MenuHookRef()
     return hook;
 }
 
+CStatisticsEventCounterCtrlView::PrintDialogResponder& PrintResponderRef()
+{
+    static CStatisticsEventCounterCtrlView::PrintDialogResponder responder;
+    return responder;
+}
+
 } // namespace
+
+void CStatisticsEventCounterCtrlView::SetPrintDialogResponder(PrintDialogResponder responder)
+{
+    PrintResponderRef() = std::move(responder);
+}
 
 void CStatisticsEventCounterCtrlView::SetMenuHook(MenuHook hook) { MenuHookRef() = std::move(hook); }
 
@@ -361,4 +374,18 @@ int CStatisticsEventCounterCtrlView::Print(QPagedPaintDevice& device)
     }
     painter.end();
     return printed;
+}
+
+void CStatisticsEventCounterCtrlView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    bool accepted = false;
+    if (PrintResponderRef()) {
+        accepted = PrintResponderRef()(printer);
+    } else {
+        QPrintDialog dialog(&printer, window());
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (accepted)
+        Print(printer);
 }

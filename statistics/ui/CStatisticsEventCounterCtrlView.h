@@ -24,6 +24,7 @@ class CStatisticsSetupInterface;
 class CStatisticsSetupView;
 class QMenu;
 class QPagedPaintDevice;
+class QPrinter;
 class QTabBar;
 namespace uikit { class GridEllipsisType; }
 
@@ -85,6 +86,11 @@ public:
     static std::string PrintFooter(int page);
     // Prints the selected page's counters onto device; the pages printed.
     int Print(QPagedPaintDevice& device);
+    // File > Print: the print dialog, then the selected page's counters.
+    void OnFilePrint();
+    // Tests: answers the print dialog (true prints to the printer as set).
+    using PrintDialogResponder = std::function<bool(QPrinter& printer)>;
+    static void SetPrintDialogResponder(PrintDialogResponder responder);
 
     // Tests: receives the popup menu in place of its being run.
     using MenuHook = std::function<void(QMenu& menu)>;

@@ -50,6 +50,14 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdInsertCounterPage, [this] { OnInsertCounterPage(); });
     OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
     OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
+    // The window prints nothing itself: its counter page view prints the
+    // page selected on the tab shown.
+    OnCommand(res::ID_FILE_PRINT, [this] {
+        if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
+            view->OnFilePrint();
+    });
+    uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT,
+                                   [this](uikit::CmdUI& ui) { ui.Enable(ShownCounterPageView() != nullptr); });
 }
 
 // The tabs go from the last to the first.

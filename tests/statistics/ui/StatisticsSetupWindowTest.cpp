@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -838,6 +839,23 @@ TEST_F(StatisticsSetupWindowTest, PrintsTheSelectedPageToPdf) {
     const QByteArray data = pdf.readAll();
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 1);
+
+    // File > Print: the print dialog, then the counter page of the tab shown.
+    const QString chosen = dir.filePath("menu.pdf");
+    int asked = 0;
+    CStatisticsEventCounterCtrlView::SetPrintDialogResponder([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen);
+        return true;
+    });
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
+    CStatisticsEventCounterCtrlView::SetPrintDialogResponder({});
+    EXPECT_EQ(asked, 1);
+    QFile printed(chosen);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
 
     // A saved document heads its pages with its path.
     uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest&) {

@@ -567,6 +567,24 @@ TEST_F(StatisticsSetupWindowTest, EquationEditorFromTheEllipsisButton) {
         d.EquationEdit()->end(false);
         d.EditButton(CEventExpressionEditDlg::Back)->click();
         EXPECT_EQ(d.EquationEdit()->text().toStdString(), e1 + "+");
+        // "Cut" takes the selected tokens to the clipboard, "Pa" puts them
+        // back at the caret, "Co" copies, "De" deletes the selection.
+        d.EquationEdit()->setSelection(0, static_cast<int>(e1.size()));
+        d.EditButton(CEventExpressionEditDlg::Cut)->click();
+        EXPECT_EQ(d.EquationEdit()->text().toStdString(), "+");
+        EXPECT_EQ(d.NoteLine()->text(), "Note: '+' not allowed at start of event expression.");
+        d.EquationEdit()->end(false);
+        d.EditButton(CEventExpressionEditDlg::Paste)->click();
+        EXPECT_EQ(d.EquationEdit()->text().toStdString(), "+" + e1);
+        d.EquationEdit()->setSelection(1, static_cast<int>(e1.size()));
+        d.EditButton(CEventExpressionEditDlg::Copy)->click();
+        d.EquationEdit()->setCursorPosition(0);
+        d.EditButton(CEventExpressionEditDlg::Paste)->click();
+        EXPECT_EQ(d.EquationEdit()->text().toStdString(), e1 + "+" + e1);
+        EXPECT_EQ(d.NoteLine()->text(), "");
+        d.EquationEdit()->setSelection(0, static_cast<int>(e1.size()) + 1);
+        d.EditButton(CEventExpressionEditDlg::Delete)->click();
+        EXPECT_EQ(d.EquationEdit()->text().toStdString(), e1);
         d.reject();
     };
     ClickEllipsis(grid, 0);

@@ -5,6 +5,7 @@
 #include "setup/ui/CSetupOptionNotePropPg.h"
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/model/CStatisticsSetupInterface.h"
+#include "statistics/ui/CStatisticsSetupOptionRunPropPg.h"
 #include "statistics/ui/CStatisticsSetupOptionsArbiterPropPg.h"
 #include "statistics/ui/CStatisticsSetupOptionsGeneralPropPg.h"
 #include "statistics/ui/CStatisticsSetupOptionsPCITransferRatePropPg.h"
@@ -67,6 +68,8 @@ CStatisticsSetupOptionSheet::CStatisticsSetupOptionSheet(CStatisticsSetupInterfa
     for (int n = 0; n < inputs_->inputCount; ++n)
         inputs_->names.push_back(setup.GetExternalInputName(n));
     AddPage(inputs_);
+    run_ = new CStatisticsSetupOptionRunPropPg(this);
+    AddPage(run_);
     note_ = new CSetupOptionNotePropPg(this);
     note_->notes = setup.GetNotes();
     AddPage(note_);
@@ -86,6 +89,7 @@ void CStatisticsSetupOptionSheet::OnInitDialog()
     if (cycles_)
         cycles_->Fill();
     inputs_->Fill();
+    run_->Fill();
     note_->Fill();
 }
 
@@ -161,6 +165,8 @@ bool CStatisticsSetupOptionSheet::WriteBack()
         if (!inputs_->names[static_cast<std::size_t>(n)].empty())
             setup_.SetExternalInputName(n, inputs_->names[static_cast<std::size_t>(n)]);
     setup_.SetExternalInputLatchMask(inputs_->latchMask);
+
+    run_->Apply();
 
     note_->Collect();
     if (note_->notes != setup_.GetNotes()) {

@@ -1,8 +1,9 @@
 #pragma once
 // "Statistics Setup Options": the setup-wide options of a statistics setup
 // seen from one tab (sub-setup). Pages per bus: General, the bus's
-// transfer rate page, Arbiter and Cycles (PCI and PCI-X), External Inputs
-// and Note (the analyzer setup's pages). Filled from the setup; after OK
+// transfer rate page, Arbiter and Cycles (PCI and PCI-X), External Inputs,
+// Run (the workspace's run choice) and Note (Cycles, External Inputs and
+// Note are the analyzer setup's pages). Filled from the setup; after OK
 // WriteBack stores them; Cancel changes nothing.
 
 #include "uikit/PropertySheet.h"
@@ -11,6 +12,7 @@ class CSetupOptionCyclesPropPg;
 class CSetupOptionExternalInputsPropPg;
 class CSetupOptionNotePropPg;
 class CStatisticsSetupInterface;
+class CStatisticsSetupOptionRunPropPg;
 class CStatisticsSetupOptionsArbiterPropPg;
 class CStatisticsSetupOptionsGeneralPropPg;
 class CStatisticsSetupOptionsPCITransferRatePropPg;
@@ -37,6 +39,7 @@ public:
     CSetupOptionCyclesPropPg* CyclesPage() const { return cycles_; }
     CSetupOptionExternalInputsPropPg* InputsPage() const { return inputs_; }
     CSetupOptionNotePropPg* NotePage() const { return note_; }
+    CStatisticsSetupOptionRunPropPg* RunPage() const { return run_; }
 
 protected:
     void OnInitDialog() override;
@@ -52,5 +55,6 @@ private:
     CStatisticsSetupOptionsArbiterPropPg* arbiter_ = nullptr;
     CSetupOptionCyclesPropPg* cycles_ = nullptr;
     CSetupOptionExternalInputsPropPg* inputs_;
+    CStatisticsSetupOptionRunPropPg* run_;
     CSetupOptionNotePropPg* note_;
 };

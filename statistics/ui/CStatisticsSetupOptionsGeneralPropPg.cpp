@@ -10,8 +10,10 @@ CStatisticsSetupOptionsGeneralPropPg::CStatisticsSetupOptionsGeneralPropPg(QWidg
     : uikit::PropertyPage(QStringLiteral("General"), parent)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Sample Rate"), this));
+    auto* ratesLabel = new QLabel(QStringLiteral("&Sample Rate"), this);
+    layout->addWidget(ratesLabel);
     rates_ = new QComboBox(this);
+    ratesLabel->setBuddy(rates_);   // the "&" is its key, not a character shown
     rates_->setObjectName(QStringLiteral("SampleRate"));
     for (const char* text : {"100ms", "200ms", "300ms", "400ms", "500ms", "600ms", "700ms", "800ms", "900ms", "1s", "2s",
                              "3s", "4s", "5s", "6s", "7s", "8s", "9s", "10s", "20s", "30s"})

@@ -21,17 +21,28 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include "statistics/ui/CStatisticsEventCounterCtrlView.h"
+
 #include <QApplication>
-#include <QComboBox>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QVBoxLayout>
+
+namespace {
+// A default template that cannot be read is reported once per program run.
+bool& DefaultTemplateFailedRef()
+{
+    static bool failed = false;
+    return failed;
+}
+} // namespace
+
+bool CStatisticsSetupView::DefaultTemplateFailed() { return DefaultTemplateFailedRef(); }
+void CStatisticsSetupView::ResetDefaultTemplateFailed() { DefaultTemplateFailedRef() = false; }
 
 CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::View(document)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     OnCommand(kCmdLoadTemplate, [this] { OnLoadTemplate(); });
     OnCommand(kCmdSaveTemplate, [this] { OnSaveTemplate(); });
     OnCommand(kCmdLoadDefaultTemplate, [this] { OnLoadDefaultTemplate(); });
@@ -39,16 +50,21 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdInsertCounterPage, [this] { OnInsertCounterPage(); });
     OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
     OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
+    // The window prints nothing itself: its counter page view prints the
+    // page selected on the tab shown.
+    OnCommand(res::ID_FILE_PRINT, [this] {
+        if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
+            view->OnFilePrint();
+    });
+    uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT,
+                                   [this](uikit::CmdUI& ui) { ui.Enable(ShownCounterPageView() != nullptr); });
 }
 
-// The pages go first, from the last to the first, so that no chooser
-// reports a change to a window whose lists are already gone.
+// The tabs go from the last to the first.
 CStatisticsSetupView::~CStatisticsSetupView()
 {
-    for (auto p = pages_.rbegin(); p != pages_.rend(); ++p) {
-        p->counterPages->disconnect(this);
+    for (auto p = pages_.rbegin(); p != pages_.rend(); ++p)
         delete p->splitter;
-    }
     pages_.clear();
 }
 
@@ -57,28 +73,28 @@ CStatisticsSetupDoc* CStatisticsSetupView::GetSetupDoc() const
     return dynamic_cast<CStatisticsSetupDoc*>(GetDocument());
 }
 
-CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub)
+CStatisticsSetupView* CStatisticsSetupView::FindFromChild(QWidget* child)
+{
+    for (QWidget* w = child; w; w = w->parentWidget())
+        if (auto* view = dynamic_cast<CStatisticsSetupView*>(w))
+            return view;
+    return nullptr;
+}
+
+CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub, QWidget* parent)
 {
     Page p;
-    p.splitter = new QSplitter(Qt::Vertical);
+    p.splitter = new QSplitter(Qt::Vertical, parent);
     p.splitter->setObjectName(QStringLiteral("SubSetup%1").arg(sub));
+    p.splitter->setChildrenCollapsible(false);
     p.events = new QListWidget(p.splitter);
     p.events->setObjectName(QStringLiteral("Events"));
-    auto* counterPane = new QWidget(p.splitter);
-    auto* counterLayout = new QVBoxLayout(counterPane);
-    counterLayout->setContentsMargins(0, 0, 0, 0);
-    p.counterPages = new QComboBox(counterPane);
-    p.counterPages->setObjectName(QStringLiteral("CounterPages"));
-    p.counters = new QListWidget(counterPane);
-    p.counters->setObjectName(QStringLiteral("Counters"));
-    counterLayout->addWidget(p.counterPages);
-    counterLayout->addWidget(p.counters);
+    p.counters = new CStatisticsEventCounterCtrlView(GetSetupDoc(), p.splitter);
     p.charts = new QListWidget(p.splitter);
     p.charts->setObjectName(QStringLiteral("Charts"));
     p.splitter->addWidget(p.events);
-    p.splitter->addWidget(counterPane);
+    p.splitter->addWidget(p.counters);
     p.splitter->addWidget(p.charts);
-    connect(p.counterPages, &QComboBox::currentIndexChanged, this, [this, sub] { FillCounters(sub); });
     ApplyGridSettings(p);
     return p;
 }
@@ -86,99 +102,113 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub)
 void CStatisticsSetupView::ApplyGridSettings(const Page& p)
 {
     const QFont font = appbase::ToQFont(appbase::FrameServices().GetStatisticsSetupSettings().font);
-    for (QWidget* list : {static_cast<QWidget*>(p.events), static_cast<QWidget*>(p.counters),
-                          static_cast<QWidget*>(p.charts)})
-        list->setFont(font);
+    p.events->setFont(font);
+    p.charts->setFont(font);
 }
 
 void CStatisticsSetupView::ApplyGridSettings()
 {
-    for (const Page& p : pages_)
+    for (const Page& p : pages_) {
         ApplyGridSettings(p);
+        p.counters->ApplyGridSettings(true);
+    }
 }
 
-void CStatisticsSetupView::FillPage(int sub, int counterPage)
+void CStatisticsSetupView::FillLists(int sub)
 {
     CStatisticsSetupDoc* doc = GetSetupDoc();
     CSubStatisticsSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
     Page& p = pages_[static_cast<std::size_t>(sub)];
     p.events->clear();
     p.charts->clear();
-    const QSignalBlocker block(p.counterPages);
-    p.counterPages->clear();
-    if (s) {
-        for (const CEventPattern* e : s->GetEvents())
-            p.events->addItem(QString::fromStdString(e->GetName()));
-        for (const CStatisticsEventCounter* page : s->GetEventCounters())
-            p.counterPages->addItem(QString::fromStdString(page->GetName()));
-        for (const CStatisticsChartDefinition* c : s->GetChartDefinitions())
-            p.charts->addItem(QString::fromStdString(c->GetName()));
-    }
-    const int count = p.counterPages->count();
-    if (count > 0)
-        p.counterPages->setCurrentIndex(counterPage >= 0 && counterPage < count ? counterPage : 0);
-    FillCounters(sub);
-}
-
-void CStatisticsSetupView::FillCounters(int sub)
-{
-    if (sub < 0 || sub >= static_cast<int>(pages_.size()))
+    if (!s)
         return;
-    CStatisticsSetupDoc* doc = GetSetupDoc();
-    Page& p = pages_[static_cast<std::size_t>(sub)];
-    p.counters->clear();
-    CStatisticsEventCounter* page = doc ? doc->GetSetup().GetEventCounter(sub, p.counterPages->currentIndex()) : nullptr;
-    if (!page)
-        return;
-    for (int k = 0; k < page->GetCounterCount(); ++k)
-        if (const CStatisticsEventExpression* c = page->GetCounter(k))
-            p.counters->addItem(QString::fromStdString(plat::Format("%s: %s%s", c->GetName().c_str(),
-                                                                    c->GetEquation().c_str(),
-                                                                    c->IsEnabled() ? "" : " (disabled)")));
+    for (const CEventPattern* e : s->GetEvents())
+        p.events->addItem(QString::fromStdString(e->GetName()));
+    for (const CStatisticsChartDefinition* c : s->GetChartDefinitions())
+        p.charts->addItem(QString::fromStdString(c->GetName()));
 }
 
 void CStatisticsSetupView::OnInitialUpdate()
 {
     CStatisticsSetupDoc* doc = GetSetupDoc();
-    if (!doc)
+    if (!doc || !pages_.empty())
         return;
     restore_ = doc->GetLoadedViewState();
     const int count = doc->GetSetupInterface()->GetSubSetupCount();
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (count >= 2) {
         tabs_ = new QTabWidget(this);
         tabs_->setObjectName(QStringLiteral("SubSetups"));
         tabs_->setTabPosition(QTabWidget::South);
-        layout->addWidget(tabs_);
     }
     for (int sub = 0; sub < std::max(count, 1); ++sub) {
-        pages_.push_back(MakePage(sub));
-        if (tabs_)
-            tabs_->addTab(pages_.back().splitter, QString::fromStdString(doc->GetSetupInterface()->GetSubSetupName(sub)));
-        else
-            layout->addWidget(pages_.back().splitter);
+        pages_.push_back(MakePage(sub, tabs_ ? static_cast<QWidget*>(tabs_) : this));
+        Page& p = pages_.back();
+        if (tabs_) {
+            tabs_->addTab(p.splitter, QString::fromStdString(doc->GetSetupInterface()->GetSubSetupName(sub)));
+            tabs_->setCurrentIndex(sub);
+        }
         const std::size_t i = static_cast<std::size_t>(sub);
-        FillPage(sub, i < restore_.pages.size() ? static_cast<int>(restore_.pages[i]) : 0);
+        FillLists(sub);
+        p.counters->SetSubSetup(sub, i < restore_.pages.size() ? static_cast<int>(restore_.pages[i]) : 0);
     }
-    if (tabs_ && restore_.activeTab < static_cast<std::uint32_t>(tabs_->count()))
-        tabs_->setCurrentIndex(static_cast<int>(restore_.activeTab));
+    if (tabs_)
+        tabs_->setCurrentIndex(restore_.activeTab < static_cast<std::uint32_t>(tabs_->count())
+                                   ? static_cast<int>(restore_.activeTab)
+                                   : 0);
+    LayOut();
 
     // A new setup takes the field layouts of the setup last run on its bus;
-    // without that file it keeps the model's, silently.
+    // without that file it keeps the model's, silently. One that cannot be
+    // read is reported the first time only.
     ISetupDocHost* host = ISetupDocHost::Get();
     CModelDefinition* model = doc->GetSetup().GetModelDefinition();
     if (doc->GetPathName().empty() && host && model) {
         const std::string path = stats::DefaultTemplatePath(host->GetTemplatesFolder(), model->GetBusName());
-        if (plat::FileExists(path) && LoadSetupFile(path))
-            Refresh();
+        if (plat::FileExists(path)) {
+            if (LoadSetupFile(path, !DefaultTemplateFailedRef()))
+                Refresh();
+            else
+                DefaultTemplateFailedRef() = true;
+        }
     }
     doc->SetModifiedFlag(false);
 }
 
+void CStatisticsSetupView::LayOut()
+{
+    const int cx = width(), cy = height();
+    QWidget* child = tabs_ ? static_cast<QWidget*>(tabs_) : pages_.empty() ? nullptr : pages_[0].splitter;
+    if (!child)
+        return;
+    if (tabs_)
+        tabs_->setGeometry(-6, 0, cx + 12, cy + 6);
+    else
+        child->setGeometry(0, 0, cx, cy);
+    child->show();
+    // The three panes share the first height a third each.
+    if (!sized_ && cy > 0) {
+        sized_ = true;
+        for (Page& p : pages_) {
+            const int h = cy * 5 / 15;
+            p.splitter->setSizes({h, h, h});
+        }
+    }
+}
+
+void CStatisticsSetupView::resizeEvent(QResizeEvent* event)
+{
+    uikit::View::resizeEvent(event);
+    LayOut();
+}
+
 void CStatisticsSetupView::Refresh()
 {
-    for (int sub = 0; sub < static_cast<int>(pages_.size()); ++sub)
-        FillPage(sub, pages_[static_cast<std::size_t>(sub)].counterPages->currentIndex());
+    for (int sub = 0; sub < static_cast<int>(pages_.size()); ++sub) {
+        FillLists(sub);
+        Page& p = pages_[static_cast<std::size_t>(sub)];
+        p.counters->RebuildSheets(p.counters->GetSelectedPage());
+    }
 }
 
 int CStatisticsSetupView::GetTabCount() const { return tabs_ ? tabs_->count() : 1; }
@@ -186,39 +216,55 @@ int CStatisticsSetupView::GetTabCount() const { return tabs_ ? tabs_->count() : 
 void CStatisticsSetupView::GetCurrentPage(int& tab, int& page) const
 {
     tab = tabs_ ? std::max(tabs_->currentIndex(), 0) : 0;
-    page = tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counterPages->currentIndex() : 0;
+    page = tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counters->GetSelectedPage() : 0;
+}
+
+CStatisticsEventCounterCtrlView* CStatisticsSetupView::ShownCounterPageView() const
+{
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    return GetCounterPageView(tab);
 }
 
 int CStatisticsSetupView::ShowCounterPage(int page)
 {
-    int tab = 0, current = 0;
-    GetCurrentPage(tab, current);
-    if (tab >= static_cast<int>(pages_.size()))
-        return 1;
-    CStatisticsSetupDoc* doc = GetSetupDoc();
-    const int count = doc ? doc->GetSetupInterface()->GetEventCounterCount(tab) : 0;
-    FillPage(tab, page >= count ? count - 1 : page);
+    if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
+        view->RebuildSheets(page);
     return 1;
 }
 
+bool CStatisticsSetupView::OnCmdMsg(res::Id id)
+{
+    if (uikit::View::OnCmdMsg(id))
+        return true;
+    CStatisticsEventCounterCtrlView* view = ShownCounterPageView();
+    return view && view->OnCmdMsg(id);
+}
+
+bool CStatisticsSetupView::OnUpdateCmdUI(uikit::CmdUI& ui)
+{
+    if (uikit::View::OnUpdateCmdUI(ui))
+        return true;
+    CStatisticsEventCounterCtrlView* view = ShownCounterPageView();
+    return view && view->OnUpdateCmdUI(ui);
+}
+
 CStatisticsEventView* CStatisticsSetupView::GetEventView(int) const { return nullptr; }
-CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int) const { return nullptr; }
 CStatisticsControlView* CStatisticsSetupView::GetControlView(int) const { return nullptr; }
+
+CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counters : nullptr;
+}
+
+QSplitter* CStatisticsSetupView::GetSplitter(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].splitter : nullptr;
+}
 
 QListWidget* CStatisticsSetupView::GetEventList(int tab) const
 {
     return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].events : nullptr;
-}
-
-QComboBox* CStatisticsSetupView::GetCounterPageChooser(int tab) const
-{
-    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counterPages
-                                                               : nullptr;
-}
-
-QListWidget* CStatisticsSetupView::GetCounterList(int tab) const
-{
-    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].counters : nullptr;
 }
 
 QListWidget* CStatisticsSetupView::GetChartList(int tab) const
@@ -232,7 +278,7 @@ CStatisticsViewState CStatisticsSetupView::GetViewState() const
     state.activeTab = tabs_ ? static_cast<std::uint32_t>(std::max(tabs_->currentIndex(), 0)) : restore_.activeTab;
     state.pages.clear();
     for (const Page& p : pages_)
-        state.pages.push_back(static_cast<std::uint32_t>(std::max(p.counterPages->currentIndex(), 0)));
+        state.pages.push_back(static_cast<std::uint32_t>(std::max(p.counters->GetSelectedPage(), 0)));
     state.pages.resize(tabs_ ? pages_.size() : 1);
     return state;
 }
@@ -274,8 +320,17 @@ int CStatisticsSetupView::SaveSetupFile(const std::string& path)
     return 1;
 }
 
-int CStatisticsSetupView::LoadSetupFile(const std::string& path)
+int CStatisticsSetupView::LoadSetupFile(const std::string& path, bool report)
 {
+    // Unreported: the document's own refusals are answered unseen.
+    uikit::MessageBoxResponder previous;
+    if (!report)
+        previous = uikit::SetMessageBoxResponder([](const uikit::MessageBoxRequest&) { return uikit::IDOK; });
+    struct Restore {
+        bool active;
+        uikit::MessageBoxResponder& previous;
+        ~Restore() { if (active) uikit::SetMessageBoxResponder(std::move(previous)); }
+    } restore{!report, previous};
     CStatisticsSetupDoc* doc = GetSetupDoc();
     if (!doc)
         return 0;

@@ -1,12 +1,12 @@
 #pragma once
 // The window of a statistics setup: one page per sub-setup (tabs at the
 // bottom when there are two or more, labelled with the sub-setup names),
-// each a three-row splitter with the events, the counter pages (a chooser
-// over the pages and the counters of the page chosen) and the chart
-// definitions, shown as lists until their editors come. The counter page
-// chosen on the page shown is the one a statistics run downloads. The
-// window also keeps its layout in the .ssp file, builds the statistics
-// download and owns the template commands.
+// each a three-row splitter with the events, the counter page view and the
+// chart definitions (events and charts shown as lists until their editors
+// come). The counter page selected on the page shown is the one a
+// statistics run downloads. The window also keeps its layout in the .ssp
+// file, builds the statistics download and owns the counter page, option
+// and template commands.
 
 #include "statistics/model/CStatisticsViewState.h"
 #include "uikit/View.h"
@@ -19,7 +19,6 @@ class CStatisticsControlView;
 class CStatisticsEventCounterCtrlView;
 class CStatisticsEventView;
 class CStatisticsSetupDoc;
-class QComboBox;
 class QListWidget;
 class QSplitter;
 class QTabWidget;
@@ -39,6 +38,9 @@ public:
     ~CStatisticsSetupView() override;
 
     CStatisticsSetupDoc* GetSetupDoc() const;
+    // The setup window a pane (or any widget inside one) lies in; null
+    // outside any.
+    static CStatisticsSetupView* FindFromChild(QWidget* child);
 
     // Builds the pages from the setup and the loaded layout; a new document
     // takes the default template of its bus when there is one.
@@ -52,21 +54,22 @@ public:
     int GetTabCount() const;
     // The tab shown (0 without tabs) and the counter page chosen on it.
     void GetCurrentPage(int& tab, int& page) const;
-    // Fills the counter page chooser of the tab shown again and chooses page
-    // (the last page when page is past it); 1.
+    // Rebuilds the counter page tabs of the tab shown and selects page (the
+    // last page when page is past it); 1.
     int ShowCounterPage(int page);
-    // The editors of a tab; none yet (null), as for a tab out of range.
+    // The panes of a tab; null for a tab out of range. The events page and
+    // the chart-definition page are not built yet (null): their lists stand
+    // in for them.
     CStatisticsEventView* GetEventView(int tab) const;
     CStatisticsEventCounterCtrlView* GetCounterPageView(int tab) const;
     CStatisticsControlView* GetControlView(int tab) const;
+    QSplitter* GetSplitter(int tab) const;
     // The lists of a tab; null past the tabs.
     QListWidget* GetEventList(int tab) const;
-    QComboBox* GetCounterPageChooser(int tab) const;
-    QListWidget* GetCounterList(int tab) const;
     QListWidget* GetChartList(int tab) const;
 
     CStatisticsViewState GetViewState() const;
-    // The Statistics Setup page's font on every page's lists again.
+    // The Statistics Setup page's font and options on every page again.
     void ApplyGridSettings();
 
     // The statistics download of the counter page in use: the event block
@@ -75,9 +78,13 @@ public:
     bool CollectUsedEvents(std::vector<std::uint8_t>& block, std::vector<std::uint8_t>& header) const;
 
     // The setup's field layouts as a template file; 1 on success, 0 after
-    // the error's message.
+    // the error's message (none with report false).
     int SaveSetupFile(const std::string& path);
-    int LoadSetupFile(const std::string& path);
+    int LoadSetupFile(const std::string& path, bool report = true);
+    // Whether a default template failed to load this program run (it is
+    // reported once, then silently left).
+    static bool DefaultTemplateFailed();
+    static void ResetDefaultTemplateFailed();
     void OnLoadTemplate();
     void OnSaveTemplate();
     void OnLoadDefaultTemplate();
@@ -92,21 +99,28 @@ public:
     bool OnRenameCounterPage();
     bool OnDeleteCounterPage();
 
+    bool OnCmdMsg(res::Id id) override;
+    bool OnUpdateCmdUI(uikit::CmdUI& ui) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Page {
         QSplitter* splitter = nullptr;
         QListWidget* events = nullptr;
-        QComboBox* counterPages = nullptr;
-        QListWidget* counters = nullptr;
+        CStatisticsEventCounterCtrlView* counters = nullptr;
         QListWidget* charts = nullptr;
     };
-    Page MakePage(int sub);
+    Page MakePage(int sub, QWidget* parent);
     void ApplyGridSettings(const Page& p);
-    void FillPage(int sub, int counterPage);
-    void FillCounters(int sub);
+    void FillLists(int sub);
+    void LayOut();
+    CStatisticsEventCounterCtrlView* ShownCounterPageView() const;
 
     QTabWidget* tabs_ = nullptr;
     std::vector<Page> pages_;
+    bool sized_ = false;
     CStatisticsViewState restore_;
     bool insertAfter_ = false;
     bool insertDefault_ = false;

@@ -23,6 +23,8 @@
 #include "statistics/model/CSubStatisticsSetup.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
+#include "statistics/ui/CStatisticsEventCounterCtrlView.h"
+#include <QTabBar>
 #include "uikit/DocTemplate.h"
 #include "uikit/FileDialog.h"
 #include "tools/simdata/PcieTraffic.h"
@@ -86,7 +88,7 @@ TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
     EXPECT_EQ(view->GetTabs()->tabText(2), "CLOCK");
     // The run takes the page chosen on the tab shown: STANDARD's "One To One".
     view->GetTabs()->setCurrentIndex(1);
-    view->GetCounterPageChooser(1)->setCurrentIndex(0);
+    view->GetCounterPageView(1)->GetTabBar()->setCurrentIndex(0);
 
     // What the board is to get, built here from a copy of the setup.
     CStatisticsSetup expected = doc->GetSetup();

@@ -27,6 +27,9 @@
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
+#include "statistics/ui/CStatisticsEventCounterCtrlView.h"
+#include <QSplitter>
+#include <QTabBar>
 #include "statistics/ui/CStatisticsSetupOptionSheet.h"
 #include "statistics/ui/CStatisticsSetupOptionsArbiterPropPg.h"
 #include "statistics/ui/CStatisticsSetupOptionsGeneralPropPg.h"
@@ -117,8 +120,8 @@ TEST_F(StatisticsSetupDocumentTest, FileNewOffersItAndOpensANewPciSetup) {
     // Each tab lists its events, its two counter pages and its charts.
     for (int tab = 0; tab < 3; ++tab) {
         EXPECT_EQ(view->GetEventList(tab)->count(), doc->GetEventPatternInterface()->GetEventCount(tab));
-        ASSERT_EQ(view->GetCounterPageChooser(tab)->count(), 2);
-        EXPECT_EQ(view->GetCounterPageChooser(tab)->itemText(0), "One To One");
+        ASSERT_EQ(view->GetCounterPageView(tab)->GetTabBar()->count(), 2);
+        EXPECT_EQ(view->GetCounterPageView(tab)->GetTabBar()->tabText(0), "One To One");
         EXPECT_GT(view->GetChartList(tab)->count(), 0);
         EXPECT_EQ(view->GetEventView(tab), nullptr);
     }
@@ -134,7 +137,7 @@ TEST_F(StatisticsSetupDocumentTest, SavedOpenedAndSavedAgainByteForByte) {
     CStatisticsSetupView* view = doc->GetSetupView();
     ASSERT_NE(view, nullptr);
     view->GetTabs()->setCurrentIndex(1);
-    view->GetCounterPageChooser(1)->setCurrentIndex(1);
+    view->GetCounterPageView(1)->GetTabBar()->setCurrentIndex(1);
     view->GetTabs()->setCurrentIndex(2);
     int tab = -1, page = -1;
     view->GetCurrentPage(tab, page);
@@ -164,7 +167,7 @@ TEST_F(StatisticsSetupDocumentTest, SavedOpenedAndSavedAgainByteForByte) {
     ASSERT_NE(view, nullptr);
     view->GetCurrentPage(tab, page);
     EXPECT_EQ(tab, 2);
-    EXPECT_EQ(view->GetCounterPageChooser(1)->currentIndex(), 1);
+    EXPECT_EQ(view->GetCounterPageView(1)->GetSelectedPage(), 1);
     EXPECT_FALSE(doc->IsModified());
 
     // Save As of the active window, once the reopened one is active.
@@ -264,9 +267,9 @@ TEST_F(StatisticsSetupDocumentTest, CounterPageRenameAndDelete) {
     ASSERT_NE(doc, nullptr);
     CStatisticsSetupView* view = doc->GetSetupView();
     ASSERT_NE(view, nullptr);
-    QComboBox* chooser = view->GetCounterPageChooser(0);
+    QTabBar* chooser = view->GetCounterPageView(0)->GetTabBar();
     ASSERT_EQ(chooser->count(), 2);
-    const std::string pageName = chooser->itemText(1).toStdString();
+    const std::string pageName = chooser->tabText(1).toStdString();
     // The names typed into the rename dialog, one per showing; then it is cancelled.
     std::vector<std::string> typed;
     std::vector<std::string> shownWith;
@@ -304,7 +307,7 @@ TEST_F(StatisticsSetupDocumentTest, CounterPageRenameAndDelete) {
     EXPECT_EQ(boxes[1].text, "Cannot rename counter page to\n\nOne To One,\n\nsince a  counter page with the same name exists");
     ASSERT_EQ(shownWith.size(), 3u);
     EXPECT_EQ(shownWith[0], "Rename Counter Page|" + pageName);
-    EXPECT_EQ(chooser->itemText(1), "Mine");
+    EXPECT_EQ(chooser->tabText(1), "Mine");
     EXPECT_EQ(chooser->currentIndex(), 1);
     EXPECT_EQ(doc->GetSetupInterface()->GetEventCounter(0, 1)->GetName(), "Mine");
     EXPECT_TRUE(doc->IsModified());
@@ -486,9 +489,9 @@ TEST_F(StatisticsSetupDocumentTest, InsertCounterPageThroughTheSequencersInsertD
     CStatisticsSetupView* view = doc->GetSetupView();
     ASSERT_NE(view, nullptr);
     CStatisticsSetupInterface* setup = doc->GetSetupInterface();
-    QComboBox* chooser = view->GetCounterPageChooser(0);
+    QTabBar* chooser = view->GetCounterPageView(0)->GetTabBar();
     ASSERT_EQ(chooser->count(), 2);
-    const std::string second = chooser->itemText(1).toStdString();
+    const std::string second = chooser->tabText(1).toStdString();
     // Each showing: what the dialog offered, then the name, mode and type answered.
     struct Answer { std::string name; int mode; int type; };
     std::vector<Answer> answers;
@@ -524,7 +527,7 @@ TEST_F(StatisticsSetupDocumentTest, InsertCounterPageThroughTheSequencersInsertD
     EXPECT_EQ(shown[2], offered + "After|fixed|Default");   // the last choices again
     ASSERT_EQ(setup->GetEventCounterCount(0), 3);
     EXPECT_EQ(setup->GetEventCounter(0, 1)->GetName(), "Copy0");
-    EXPECT_EQ(chooser->itemText(1), "Copy0");
+    EXPECT_EQ(chooser->tabText(1), "Copy0");
     EXPECT_EQ(chooser->currentIndex(), 1);
     EXPECT_TRUE(doc->IsModified());
 
@@ -576,10 +579,10 @@ std::vector<std::string> PageTitles(const uikit::PropertySheet& sheet) {
 TEST_F(StatisticsSetupDocumentTest, OptionsSheetOffersThePagesOfTheBus) {
     struct Case { int board; int bus; std::vector<std::string> pages; int rates; bool units; };
     const Case cases[] = {
-        {0, 0, {"General", "Bus Transfer Rate", "Arbiter", "Cycles", "External Inputs", "Note"}, 21, true},
-        {1, 1, {"General", "Bus Transfer Rate", "Arbiter", "Cycles", "External Inputs", "Note"}, 21, true},
-        {2, 3, {"General", "Bus Transfer Rate", "External Inputs", "Note"}, 21, true},
-        {4, 100, {"General", "Bus Transfer Rate", "External Inputs", "Note"}, 19, false},
+        {0, 0, {"General", "Bus Transfer Rate", "Arbiter", "Cycles", "External Inputs", "Run", "Note"}, 21, true},
+        {1, 1, {"General", "Bus Transfer Rate", "Arbiter", "Cycles", "External Inputs", "Run", "Note"}, 21, true},
+        {2, 3, {"General", "Bus Transfer Rate", "External Inputs", "Run", "Note"}, 21, true},
+        {4, 100, {"General", "Bus Transfer Rate", "External Inputs", "Run", "Note"}, 19, false},
     };
     for (const Case& c : cases) {
         Board(c.board);
@@ -751,12 +754,13 @@ TEST_F(StatisticsSetupDocumentTest, PagesFillTheWindowAcrossResizes) {
         CStatisticsSetupView* view = doc->GetSetupView();
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->IsTabbed(), board == 0);
-        QWidget* filling = view->IsTabbed() ? static_cast<QWidget*>(view->GetTabs())
-                                            : view->GetEventList(0)->parentWidget();
+        // Without tabs the splitter fills the window; the tab container's
+        // border lies outside it.
+        QWidget* filling = view->IsTabbed() ? static_cast<QWidget*>(view->GetTabs()) : view->GetSplitter(0);
         for (const QSize size : {QSize(640, 480), QSize(300, 900), QSize(1200, 200)}) {
             view->resize(size);
-            view->layout()->activate();
-            EXPECT_EQ(filling->geometry(), view->rect()) << board << " " << size.width();
+            const QRect expected = view->IsTabbed() ? QRect(-6, 0, size.width() + 12, size.height() + 6) : view->rect();
+            EXPECT_EQ(filling->geometry(), expected) << board << " " << size.width();
         }
         ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_CLOSE));
     }

@@ -213,6 +213,19 @@ TEST_F(ProtocolCheckerWindowTest, ViolationsTurnTheirChecksAndTheHeadingRed) {
     QApplication::processEvents();
     EXPECT_EQ(grid->GetCellState(0, 0, 0), 5);
     EXPECT_EQ(grid->GetCellState(0, -1, 0), 5);   // every check enabled, one violated
+    // The heading shows its red lamp beside the group's name.
+    {
+        QRect heading;
+        grid->GetCellRect(0, -1, &heading);
+        const QImage picture = grid->viewport()->grab(heading).toImage();
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < std::min(picture.width(), 20); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            }
+        EXPECT_GT(red, 10) << "no red lamp in the heading";
+    }
     // Another check of the column switched off: some disabled, one violated.
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 1, 30));
     EXPECT_EQ(grid->GetCellState(0, 1, 0), 1);

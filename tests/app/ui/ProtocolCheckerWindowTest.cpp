@@ -10,6 +10,8 @@
 #include "app/ui/MainFrameTestPeer.h"
 #include "checker/protocol/BatCheckTree.h"
 #include "comm/CommDispatcher.h"
+#include "checker/protocol/ui/CBATOptionsOperatingModesPropPg.h"
+#include "checker/protocol/ui/CBATOptionsPropSheet.h"
 #include "checker/protocol/ui/CBATgrid.h"
 #include "checker/protocol/ui/CBatDocument.h"
 #include "checker/protocol/ui/CBatView.h"
@@ -20,7 +22,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QRadioButton>
 #include <QTest>
 
 #include <set>
@@ -398,6 +402,61 @@ TEST_F(ProtocolCheckerWindowTest, SaveAsAndOpenBringTheSetupBack) {
     EXPECT_EQ(again->FirstView()->GetViewMode(), pchk::CBatView::kTree);
     EXPECT_TRUE(again->FirstView()->Tree()->isVisible());
     EXPECT_FALSE(again->IsModified());
+}
+
+TEST_F(ProtocolCheckerWindowTest, OperatingModesFromTheOptionsSheet) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    ASSERT_EQ(doc->Setup().GetOperatingMode(), 4u);
+    // Mode 4 shows the box ticked, Accumulate and Manual Clear; OK sends it unchanged.
+    bool shown = false;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet || !sheet->OperatingModesPage()) return QDialog::Rejected;
+        shown = true;
+        pchk::CBATOptionsOperatingModesPropPg* page = sheet->OperatingModesPage();
+        EXPECT_EQ(sheet->windowTitle(), "Protocol Checker Options");
+        EXPECT_TRUE(page->ClearOnAnalyzerRunBox()->isChecked());
+        EXPECT_TRUE(page->AccumulateButton()->isChecked());
+        EXPECT_TRUE(page->ManualClearButton()->isChecked());
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(Count(HOST_CMD_PCHK_SETUP), 1);
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SETUP)->payload, (std::vector<std::uint8_t>{4, 0, 0, 0}));
+    // Lock on First and Automatic Clear with the box cleared: 3.
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        pchk::CBATOptionsOperatingModesPropPg* page = sheet->OperatingModesPage();
+        page->ClearOnAnalyzerRunBox()->setChecked(false);
+        page->LockOnFirstButton()->setChecked(true);
+        page->AutomaticClearButton()->setChecked(true);
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    EXPECT_EQ(doc->Setup().GetOperatingMode(), 3u);
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SETUP)->payload, (std::vector<std::uint8_t>{3, 0, 0, 0}));
+    EXPECT_TRUE(doc->IsModified());
+    // Cancel changes nothing and sends nothing.
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        sheet->OperatingModesPage()->ClearOnAnalyzerRunBox()->setChecked(true);
+        sheet->CancelButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    EXPECT_EQ(doc->Setup().GetOperatingMode(), 3u);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SETUP), 0);
 }
 
 } // namespace

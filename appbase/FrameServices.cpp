@@ -137,5 +137,9 @@ void IFrameServices::SetPacketTimeTrace(uikit::View*, std::uint64_t, std::int64_
 void IFrameServices::RemovePacketTimeTrace(uikit::View*) {}
 void IFrameServices::SetPacketTimeDecodeFlag(int) {}
 void IFrameServices::SetPacketTimeZero(std::int64_t) {}
+int IFrameServices::GetProtocolCheckerState() { return protocolCheckerState_; }
+void IFrameServices::SetProtocolCheckerState(int state) { protocolCheckerState_ = state; }
+void IFrameServices::SetStatusPaneColor(int, unsigned, int) {}
+void IFrameServices::SetStatusBitmap(int, unsigned) {}
 
 } // namespace appbase

@@ -195,6 +195,16 @@ public:
     virtual ExerciserOptions GetExerciserOptions();
     virtual FontInfo GetNotepadFont();
 
+    // ---- Main frame: the protocol checker's lamps and run state
+    // The checker's state as the frame keeps it (0 enabled, 1 triggered,
+    // 2 disabled, 3 cleared); the base keeps it in memory.
+    virtual int GetProtocolCheckerState();
+    virtual void SetProtocolCheckerState(int state);
+    // A lamp bitmap in a status bar pane, and in a line of the
+    // current-status page.
+    virtual void SetStatusPaneColor(int pane, unsigned bitmapId, int position);
+    virtual void SetStatusBitmap(int line, unsigned bitmapId);
+
 private:
     std::mutex profileLock_;
     std::map<std::string, std::uint32_t> profileInts_;
@@ -203,6 +213,7 @@ private:
     uikit::View* searchTraceView_ = nullptr;
     uikit::View* activatedSearchView_ = nullptr;
     int analyzerState_ = 0;
+    int protocolCheckerState_ = 0;
 };
 
 // The registered services, or the defaults of the base when none is registered.

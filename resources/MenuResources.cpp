@@ -287,6 +287,26 @@ constexpr MenuItem kSetupMenus[] = {
     {"PopupSequencerDiagram", 0, kPopupSequencerDiagram},
 };
 
+constexpr MenuItem kBatViewModes[] = {
+    {"&Classic", ID_BAT_CLASSIC},
+    {"&Grouped Grid", ID_BAT_GROUPED},
+    {"&Tree", ID_BAT_TREE},
+};
+constexpr MenuItem kBatPopup[] = {
+    {"Details...", ID_BAT_DETAILS},
+    {"View", 0, kBatViewModes},
+    Sep,
+    {"Select &All", ID_EDIT_SELECT_ALL},
+    {"Select &None", ID_EDIT_SELECT_NONE},
+    {"C&lear", ID_EDIT_CLEAR},
+    Sep,
+    {"&Options...", ID_TOOLS_OPTIONS},
+    {"C&ustomize...", ID_BAT_CUSTOMIZE},
+};
+constexpr MenuItem kBatMenus[] = {
+    {"ProtocolChecker", 0, kBatPopup},
+};
+
 } // namespace menus
 using namespace menus;
 
@@ -296,6 +316,7 @@ std::span<const MenuItem> ContextMenu(Id id) {
     if (id == IDR_TRACE_CONTEXT_MENU) return kTraceMenus;
     if (id == IDR_SETUP_CONTEXT_MENU) return kSetupMenus;
     if (id == IDR_PACKET_TIME_MENU) return kPacketTimeMenus;
+    if (id == IDR_BAT_CONTEXT_MENU) return kBatMenus;
     return {};
 }
 

@@ -259,4 +259,14 @@ constexpr Id kTimerWorkspaceRestore = 472;
 constexpr Id kTimerTraceCompare = 473;
 constexpr Id kTimerComplianceStart = 474;
 
+// The protocol checker view's commands and its context menu.
+constexpr Id ID_EDIT_SELECT_NONE = 34012;
+constexpr Id ID_BAT_HELP = 34087;
+constexpr Id ID_BAT_CUSTOMIZE = 34142;
+constexpr Id ID_BAT_DETAILS = 34143;
+constexpr Id ID_BAT_CLASSIC = 34144;
+constexpr Id ID_BAT_GROUPED = 34145;
+constexpr Id ID_BAT_TREE = 34146;
+constexpr Id IDR_BAT_CONTEXT_MENU = 177;
+
 } // namespace res

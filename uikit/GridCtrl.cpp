@@ -927,7 +927,13 @@ void GridCtrl::DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell,
         painter->setFont(*font);
     painter->setPen(cell->IsPropertySet(GridCell::kTextColor) ? cell->GetTextColor() : pal.color(QPalette::ButtonText));
     const int align = cell->IsPropertySet(GridCell::kAlignment) ? cell->GetAlignment() : int(Qt::AlignCenter);
-    const QRect textRect = rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
+    QRect textRect = rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
+    // A heading's bitmap stands at its left, the text beside it.
+    if (const QPixmap* bitmap = cell->GetBitmap(); bitmap && !bitmap->isNull()) {
+        const QSize size = bitmap->deviceIndependentSize().toSize();
+        painter->drawPixmap(textRect.left(), rect.top() + (rect.height() - size.height()) / 2, *bitmap);
+        textRect.setLeft(textRect.left() + size.width() + 2);
+    }
     // A heading wider than its cell keeps its start and ends in an
     // ellipsis; its tooltip gives the whole text (see HeadingElided).
     painter->drawText(textRect, align | Qt::TextSingleLine,

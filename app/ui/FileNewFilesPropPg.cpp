@@ -35,7 +35,7 @@ constexpr FileNewType kFileNewTypes[] = {
     {res::IDR_SETUP, "Analyzer Setup", true},
     {131, "Exerciser", false},
     {129, "Notepad", true},
-    {132, "Protocol Checker", false},
+    {132, "Protocol Checker", true},
     {135, "Statistics Setup", true},
 };
 

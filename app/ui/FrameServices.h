@@ -84,4 +84,10 @@ public:
     appbase::BatOptions GetBatOptions() override;
     appbase::ExerciserOptions GetExerciserOptions() override;
     appbase::FontInfo GetNotepadFont() override;
+
+    // The protocol checker's lamps and run state (FrameServicesChecker.cpp).
+    int GetProtocolCheckerState() override;
+    void SetProtocolCheckerState(int state) override;
+    void SetStatusPaneColor(int pane, unsigned bitmapId, int position) override;
+    void SetStatusBitmap(int line, unsigned bitmapId) override;
 };

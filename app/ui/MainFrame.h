@@ -46,6 +46,7 @@ class CMdiClient;
 class CMessage;
 class CQuorbit2000App;
 class IDeviceMessageConsumer;
+namespace pchk { class CBatDocument; }
 class IWorkSpace;
 class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
@@ -605,6 +606,7 @@ private:
     void RegisterRunCommands();
     CSetupView* ChooseRunSetupView();
     CStatisticsSetupView* ChooseRunStatisticsView();
+    pchk::CBatDocument* ChooseRunProtocolCheckerDoc();
     // E, S and Q of the running module's check against the one to start.
     app::EventBudget RunEventBudget() const;
     bool IsTraceShown(bool onlyValid) const;

@@ -15,6 +15,7 @@
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceView.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
 
 #include <QMdiArea>

@@ -334,11 +334,6 @@ int CMainFrame::RunStatistics() {
     return 1;
 }
 
-int CMainFrame::RunProtocolChecker() {
-    // No protocol checker document exists in this build: nothing to run.
-    return 0;
-}
-
 namespace {
 void RunSendModuleMask(CMainFrame& frame, std::uint16_t command, std::uint32_t mask) {
     const std::uint32_t payload[2] = {mask, 0};

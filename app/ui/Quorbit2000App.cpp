@@ -18,6 +18,8 @@
 #include "app/ui/InstanceRequestServer.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderDoc.h"
+#include "checker/protocol/ui/CBatDocument.h"
+#include "checker/protocol/ui/CBatView.h"
 #include "panes/notepad/ui/CNotepadDoc.h"
 #include "panes/notepad/ui/CNotepadView.h"
 #include "app/ui/FileNewPropSheet.h"
@@ -294,6 +296,12 @@ void CQuorbit2000App::CreateDocTemplates() {
             AddDocTemplate(std::make_unique<uikit::DocTemplate>(
                 id, [] { return std::make_unique<CStatisticsDoc>(); },
                 [](uikit::Document* doc) -> uikit::View* { return new CStatisticsView(doc); }));
+            continue;
+        }
+        if (id == res::IDR_PROTOCOL_CHECKER) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<pchk::CBatDocument>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new pchk::CBatView(doc); }));
             continue;
         }
         if (id == res::IDR_NOTEPAD) {

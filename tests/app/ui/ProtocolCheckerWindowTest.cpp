@@ -1,0 +1,462 @@
+// The protocol checker window as a user meets it: File > New on a board,
+// the checks in the grouped grid, the classic grid and the tree, clicks,
+// keys and the context menu, the selection sent to the instrument, the
+// checker's replies, Run Protocol Checker, and the .pck file saved and
+// opened again.
+
+#include "app/ui/AppFixture.h"
+#include "app/ui/FileNewFilesPropPg.h"
+#include "app/ui/FileNewPropSheet.h"
+#include "app/ui/MainFrameTestPeer.h"
+#include "checker/protocol/BatCheckTree.h"
+#include "comm/CommDispatcher.h"
+#include "checker/protocol/ui/CBATOptionsOperatingModesPropPg.h"
+#include "checker/protocol/ui/CBATOptionsPropSheet.h"
+#include "checker/protocol/ui/CBATgrid.h"
+#include "checker/protocol/ui/CBatDocument.h"
+#include "checker/protocol/ui/CBatView.h"
+#include "grid/ui/CBATtree.h"
+#include "model/ProtocolRuleRecord.h"
+#include "support/BoardRecord.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QRadioButton>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+using qbtest::AppFixture;
+
+struct Sent {
+    std::uint16_t command;
+    std::vector<std::uint8_t> payload;
+};
+
+class ProtocolCheckerWindowTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+        Frame()->SetSendObserver([this](const CMessage& m) {
+            Sent s{m.GetCommand(), {}};
+            if (m.GetPayloadLength()) s.payload.assign(m.GetPayload(), m.GetPayload() + m.GetPayloadLength());
+            sent.push_back(s);
+        });
+    }
+    void TearDown() override {
+        if (Frame()) Frame()->SetSendObserver({});
+        AppFixture::TearDown();
+    }
+    // The board the frame is connected to.
+    void Connect(int busType) {
+        CMainFrameTestPeer peer(*Frame());
+        peer.SetHwInfo(qbtest::SimulatorBoardRecord(busType));
+        peer.SetConnectionState(1);
+    }
+    // File > New, "Protocol Checker" chosen on the Files page, OK.
+    pchk::CBatView* NewChecker() {
+        modalAnswer = [](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+            if (!sheet) return QDialog::Rejected;
+            QListWidget* list = sheet->FilesPage().List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == "Protocol Checker") list->setCurrentRow(i);
+            sheet->FilesPage().FileNameEdit()->setText(QString());
+            sheet->OkButton()->click();
+            return dialog.result();
+        };
+        const std::size_t before = Docs().size();
+        if (!ChooseMenu({"File", "New..."})) return nullptr;
+        modalAnswer = {};
+        if (Docs().size() != before + 1) return nullptr;
+        pchk::CBatView* view = Docs().back()->FirstView();
+        if (view) QApplication::processEvents();
+        return view;
+    }
+    // A reply of the instrument, delivered as the dispatcher delivers it.
+    void Reply(std::uint16_t command, const std::vector<std::uint8_t>& payload) {
+        Frame()->GetDispatcher()->Route(new CMessage(command, 0, static_cast<std::uint32_t>(payload.size()),
+                                                     payload.empty() ? nullptr : payload.data()));
+        QApplication::processEvents();
+    }
+    std::vector<pchk::CBatDocument*> Docs() const { return DocumentsOf<pchk::CBatDocument>(res::IDR_PROTOCOL_CHECKER); }
+    int Count(std::uint16_t command) const {
+        int n = 0;
+        for (const Sent& s : sent) n += s.command == command;
+        return n;
+    }
+    const Sent* Last(std::uint16_t command) const {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->command == command) return &*it;
+        return nullptr;
+    }
+    static bool Bit(const std::vector<std::uint8_t>& bytes, int bit) {
+        return bit >= 0 && static_cast<std::size_t>(bit / 8) < bytes.size() && ((bytes[bit / 8] >> (bit % 8)) & 1);
+    }
+    // The point inside a grid cell x pixels from its left edge.
+    static QPoint CellPoint(pchk::CBATgrid* grid, int col, std::int32_t row, int x) {
+        QRect rect;
+        grid->GetCellRect(col, row, &rect);
+        return QPoint(rect.left() + x, rect.center().y());
+    }
+    QMenu* RightClick(pchk::CBATgrid* grid, int col, std::int32_t row) {
+        const QPoint p = CellPoint(grid, col, row, 30);
+        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, p);
+        QApplication::processEvents();
+        return grid->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
+    }
+    // The context menu of the view's visible presentation, as a right click opens it.
+    QMenu* ContextMenu(pchk::CBatView* view) {
+        if (view->GetViewMode() != pchk::CBatView::kTree)
+            return RightClick(view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : view->GroupedGrid(), 0, 0);
+        grid::CBATtree* tree = view->Tree();
+        const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(tree->viewport(), &event);
+        QApplication::processEvents();
+        return view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
+    }
+    static QMenu* SubMenu(QMenu* menu, const QString& caption) {
+        if (!menu) return nullptr;
+        for (QAction* a : menu->actions())
+            if (a->menu() && Caption(a) == caption) return a->menu();
+        return nullptr;
+    }
+    std::vector<Sent> sent;
+};
+
+TEST_F(ProtocolCheckerWindowTest, PcieDoubleClickTogglesTheArrowUnderThePointer) {
+    Connect(4);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    ASSERT_EQ(doc->Setup().CheckMask().size(), 96u);
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    ASSERT_TRUE(grid->isVisible());
+    const ProtocolRuleRecord* node = grid->Node(0, 0);
+    ASSERT_NE(node, nullptr);
+    const int bit = node->id2;
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 2);
+    EXPECT_EQ(grid->GetCellState(0, 0, 1), 2);
+    EXPECT_FALSE(doc->IsModified());
+    sent.clear();
+
+    // 5 pixels in: the first direction goes off, the second stays.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 0, 5));
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 1);
+    EXPECT_EQ(grid->GetCellState(0, 0, 1), 2);
+    ASSERT_EQ(Count(HOST_CMD_PCHK_SELECT), 1);
+    const Sent* select = Last(HOST_CMD_PCHK_SELECT);
+    ASSERT_EQ(select->payload.size(), 97u);
+    EXPECT_EQ(select->payload[0], 96);
+    const std::vector<std::uint8_t> mask(select->payload.begin() + 1, select->payload.end());
+    EXPECT_FALSE(Bit(mask, bit));
+    EXPECT_TRUE(Bit(mask, bit + 384));
+    EXPECT_TRUE(doc->IsModified());
+
+    // 20 pixels in: the second direction; 30: both.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 0, 20));
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 1);
+    EXPECT_EQ(grid->GetCellState(0, 0, 1), 1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 0, 30));
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 2);
+    EXPECT_EQ(grid->GetCellState(0, 0, 1), 2);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 3);
+    EXPECT_TRUE(doc->Setup().IsCheckEnabled(bit));
+    EXPECT_TRUE(doc->Setup().IsCheckEnabled(bit + 384));
+}
+
+TEST_F(ProtocolCheckerWindowTest, AGroupHeadingSwitchesItsColumnWithOneSelection) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    std::set<int> columnBits;
+    for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r)
+        if (const ProtocolRuleRecord* n = grid->Node(0, r)) columnBits.insert(n->id2);
+    ASSERT_FALSE(columnBits.empty());
+    EXPECT_EQ(grid->GetCellState(0, -1, 0), 2);
+    sent.clear();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, -1, 30));
+    ASSERT_EQ(Count(HOST_CMD_PCHK_SELECT), 1);
+    const Sent* select = Last(HOST_CMD_PCHK_SELECT);
+    ASSERT_EQ(select->payload.size(), 7u);
+    EXPECT_EQ(select->payload[0], 6);
+    const std::vector<std::uint8_t> mask(select->payload.begin() + 1, select->payload.end());
+    for (int b : columnBits) EXPECT_FALSE(Bit(mask, b)) << b;
+    // The other groups' checks stay on.
+    if (const ProtocolRuleRecord* other = grid->Node(1, 0)) EXPECT_TRUE(Bit(mask, other->id2));
+    EXPECT_EQ(grid->GetCellState(0, -1, 0), 1);
+    for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r)
+        if (grid->Node(0, r)) EXPECT_EQ(grid->GetCellState(0, r, 0), 1) << r;
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ProtocolCheckerWindowTest, ViolationsTurnTheirChecksAndTheHeadingRed) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    const ProtocolRuleRecord* first = grid->Node(0, 0);
+    const ProtocolRuleRecord* second = grid->Node(0, 1);
+    ASSERT_TRUE(first && second);
+    // The checker reports the first check of the column as violated.
+    std::vector<std::uint8_t> violations(7, 0);
+    violations[0] = 6;
+    violations[1 + first->id / 8] = static_cast<std::uint8_t>(1u << (first->id % 8));
+    Reply(HOST_CMD_PCHK_406, violations);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 5);
+    EXPECT_EQ(grid->GetCellState(0, -1, 0), 5);   // every check enabled, one violated
+    // The heading shows its red lamp beside the group's name.
+    {
+        QRect heading;
+        grid->GetCellRect(0, -1, &heading);
+        const QImage picture = grid->viewport()->grab(heading).toImage();
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < std::min(picture.width(), 20); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            }
+        EXPECT_GT(red, 10) << "no red lamp in the heading";
+    }
+    // Another check of the column switched off: some disabled, one violated.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 1, 30));
+    EXPECT_EQ(grid->GetCellState(0, 1, 0), 1);
+    EXPECT_EQ(grid->GetCellState(0, -1, 0), 6);
+    // The status that clears: no red left.
+    Reply(HOST_CMD_PCHK_STATUS, {3, 0, 0, 0});
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 2);
+    EXPECT_FALSE(doc->Setup().HasViolation(first->id));
+}
+
+TEST_F(ProtocolCheckerWindowTest, SelectAllAndNoneFromTheContextMenuSendOneSelectionEach) {
+    Connect(1);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    const std::vector<std::uint8_t> none(9, 0);
+    for (const char* mode : {"Classic", "Tree", "Grouped Grid"}) {
+        QMenu* menu = ContextMenu(view);
+        ASSERT_NE(menu, nullptr) << mode;
+        ASSERT_TRUE(ChooseFromMenu(SubMenu(menu, "View"), mode)) << mode;
+        QApplication::processEvents();
+        sent.clear();
+        ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Select None")) << mode;
+        ASSERT_EQ(Count(HOST_CMD_PCHK_SELECT), 1) << mode;
+        std::vector<std::uint8_t> expected = {9};
+        expected.insert(expected.end(), none.begin(), none.end());
+        EXPECT_EQ(Last(HOST_CMD_PCHK_SELECT)->payload, expected) << mode;
+        EXPECT_EQ(doc->Setup().CheckMask(), none) << mode;
+        sent.clear();
+        ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Select All")) << mode;
+        ASSERT_EQ(Count(HOST_CMD_PCHK_SELECT), 1) << mode;
+        EXPECT_NE(doc->Setup().CheckMask(), none) << mode;
+    }
+    EXPECT_EQ(view->GetViewMode(), pchk::CBatView::kGrouped);
+    // Clear sends the checker's clear, with no payload.
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Clear"));
+    ASSERT_EQ(Count(HOST_CMD_PCHK_CLEAR), 1);
+    EXPECT_TRUE(Last(HOST_CMD_PCHK_CLEAR)->payload.empty());
+}
+
+TEST_F(ProtocolCheckerWindowTest, ClassicIsNotOfferedOnPciExpress) {
+    Connect(4);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    QMenu* modes = SubMenu(ContextMenu(view), "View");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_FALSE(ChooseFromMenu(modes, "Classic"));
+    EXPECT_EQ(view->GetViewMode(), pchk::CBatView::kGrouped);
+    EXPECT_TRUE(ChooseFromMenu(modes, "Tree"));
+    EXPECT_EQ(view->GetViewMode(), pchk::CBatView::kTree);
+}
+
+TEST_F(ProtocolCheckerWindowTest, TheSpaceBarTogglesTheCurrentCheck) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    grid->setFocus();
+    ASSERT_EQ(grid->GetCurrentCol(), 0);
+    ASSERT_EQ(grid->GetCurrentRow(), 0);
+    sent.clear();
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->GetCellState(0, 0, 0), 1);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 1);
+    EXPECT_FALSE(view->GetBatDocument()->Setup().IsCheckEnabled(grid->Node(0, 0)->id2));
+}
+
+TEST_F(ProtocolCheckerWindowTest, TheCurrentCellStaysOnChecks) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    // A column shorter than the grid: below its last check there is none.
+    int shortCol = -1;
+    std::int32_t last = -1;
+    for (int c = 0; c < grid->GetNumberCols() && shortCol < 0; ++c)
+        for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r)
+            if (!grid->Node(c, r)) {
+                shortCol = c;
+                last = r - 1;
+                break;
+            }
+    ASSERT_GE(shortCol, 0) << "every group has as many checks as the largest";
+    ASSERT_GE(last, 0);
+    grid->GotoCell(shortCol, last);
+    ASSERT_EQ(grid->GetCurrentRow(), last);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->GetCurrentRow(), last);
+    EXPECT_EQ(grid->GotoCell(shortCol, last + 1) == 0 && grid->GetCurrentRow() == last + 1, false);
+}
+
+TEST_F(ProtocolCheckerWindowTest, DetailsPaneShowsTheCurrentCheck) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    grid->GotoCell(0, 1);
+    const ProtocolRuleRecord* node = grid->Node(0, 1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(view->DetailsPane()->isVisible());
+    EXPECT_EQ(view->DetailsPane()->text().toStdString(), pchk::FullDescription(*node));
+    // The grid above it and the pane fill the view.
+    EXPECT_EQ(grid->geometry().bottom() + 1 + 1 + pchk::CBatView::kDetailsHeight, view->height());
+}
+
+TEST_F(ProtocolCheckerWindowTest, RunProtocolCheckerSendsTheModeAndTheSelection) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    const std::uint32_t disabled = 2;
+    Frame()->SetProtocolCheckerState(disabled);
+    sent.clear();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"}));
+    EXPECT_EQ(Count(HOST_CMD_RUN), 1);
+    EXPECT_EQ(Frame()->GetProtocolCheckerState(), 0);
+    ASSERT_GE(Count(HOST_CMD_PCHK_SETUP), 1);
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SETUP)->payload, (std::vector<std::uint8_t>{4, 0, 0, 0}));
+    ASSERT_GE(Count(HOST_CMD_PCHK_SELECT), 1);
+    std::vector<std::uint8_t> expected = {6};
+    expected.insert(expected.end(), doc->Setup().CheckMask().begin(), doc->Setup().CheckMask().end());
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SELECT)->payload, expected);
+    EXPECT_TRUE(doc->Setup().HoldsConsumerSlot());
+
+    // A PCI-X board refuses the PCI setup, and nothing is sent.
+    CMainFrameTestPeer(*Frame()).SetHwInfo(qbtest::SimulatorBoardRecord(1));
+    sent.clear();
+    boxes.clear();
+    EXPECT_EQ(Frame()->RunProtocolChecker(), 0);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SETUP), 0);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The selected protocol checker setup is not compatible with the current bus!");
+}
+
+TEST_F(ProtocolCheckerWindowTest, SaveAsAndOpenBringTheSetupBack) {
+    Connect(1);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 0, 30));
+    std::vector<std::uint8_t> violations = {9, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x80};
+    Reply(HOST_CMD_PCHK_406, violations);
+    ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), "Tree"));
+    const std::vector<std::uint8_t> mask = doc->Setup().CheckMask();
+    const std::vector<std::uint8_t> flags = doc->Setup().GetViolationFlags();
+
+    const std::string path = env.Path("checks.pck");
+    uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
+        uikit::FileDialogResult result;
+        result.accepted = true;
+        result.path = path;
+        return result;
+    });
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    ASSERT_FALSE(doc->IsModified());
+    ASSERT_TRUE(ChooseMenu({"File", "Close"}));
+    ASSERT_TRUE(Docs().empty());
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    pchk::CBatDocument* again = Docs().front();
+    EXPECT_EQ(again->Setup().GetBusMode(), 1);
+    EXPECT_EQ(again->Setup().CheckMask(), mask);
+    EXPECT_EQ(again->Setup().GetViolationFlags(), flags);
+    ASSERT_NE(again->FirstView(), nullptr);
+    EXPECT_EQ(again->FirstView()->GetViewMode(), pchk::CBatView::kTree);
+    EXPECT_TRUE(again->FirstView()->Tree()->isVisible());
+    EXPECT_FALSE(again->IsModified());
+}
+
+TEST_F(ProtocolCheckerWindowTest, OperatingModesFromTheOptionsSheet) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    ASSERT_EQ(doc->Setup().GetOperatingMode(), 4u);
+    // Mode 4 shows the box ticked, Accumulate and Manual Clear; OK sends it unchanged.
+    bool shown = false;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet || !sheet->OperatingModesPage()) return QDialog::Rejected;
+        shown = true;
+        pchk::CBATOptionsOperatingModesPropPg* page = sheet->OperatingModesPage();
+        EXPECT_EQ(sheet->windowTitle(), "Protocol Checker Options");
+        EXPECT_TRUE(page->ClearOnAnalyzerRunBox()->isChecked());
+        EXPECT_TRUE(page->AccumulateButton()->isChecked());
+        EXPECT_TRUE(page->ManualClearButton()->isChecked());
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(Count(HOST_CMD_PCHK_SETUP), 1);
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SETUP)->payload, (std::vector<std::uint8_t>{4, 0, 0, 0}));
+    // Lock on First and Automatic Clear with the box cleared: 3.
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        pchk::CBATOptionsOperatingModesPropPg* page = sheet->OperatingModesPage();
+        page->ClearOnAnalyzerRunBox()->setChecked(false);
+        page->LockOnFirstButton()->setChecked(true);
+        page->AutomaticClearButton()->setChecked(true);
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    EXPECT_EQ(doc->Setup().GetOperatingMode(), 3u);
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SETUP)->payload, (std::vector<std::uint8_t>{3, 0, 0, 0}));
+    EXPECT_TRUE(doc->IsModified());
+    // Cancel changes nothing and sends nothing.
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        sheet->OperatingModesPage()->ClearOnAnalyzerRunBox()->setChecked(true);
+        sheet->CancelButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    EXPECT_EQ(doc->Setup().GetOperatingMode(), 3u);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SETUP), 0);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "checker/compliance/CComplianceTestExecuter.h"
 
 #include "appbase/FrameServices.h"
+#include "checker/compliance/ComplianceExerciserBytes.h"
 #include "checker/compliance/ComplianceOperands.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
@@ -17,6 +18,14 @@ namespace compliance {
 CComplianceTestExecuter::CComplianceTestExecuter(IComplianceHost& host) : host_(host)
 {
     hw_ = appbase::FrameServices().GetHwInfo();
+    // The exerciser's options until the instrument reports its own.
+    SetDefaultExtOptions(extOptions_);
+    PutLe32(extOptions_.data(), kExtNextAdbDelay, 0);
+    savedExtOptions_ = extOptions_;
+    PutLe32(options_.data(), 20, BusMode() == 1 ? 0 : 1);
+    PutLe32(options_.data(), 24, BusMode() == 1 ? 0 : 1);
+    PutLe32(options_.data(), kOptMasterRetry, 255);
+    savedOptions_ = options_;
     ResetAnalyzerSetup();
 }
 
@@ -107,6 +116,8 @@ void CComplianceTestExecuter::ClearTestState()
     iutLines_.clear();
     passText_.clear();
     failText_.clear();
+    memoryBlock_.clear();
+    barSwitchPending_ = false;
 }
 
 void CComplianceTestExecuter::StartTest(int index)
@@ -126,6 +137,10 @@ void CComplianceTestExecuter::StartTest(int index)
     ClearTestState();
     if (!host_.GetTestItem(selectedTests_[static_cast<std::size_t>(index)], test_))
         return;
+    if (debugger_ && debugger_->IsVisible()) {
+        debugger_->UpdateVariables(MakeDebuggerSnapshot());
+        debugger_->LoadTestSource(test_.Name);
+    }
     appbase::FrameServices().AddStatusLog(
         0, plat::Format("---Test %s--------------------------------------------------------------------",
                         test_.Name.c_str()));
@@ -168,7 +183,7 @@ void CComplianceTestExecuter::FailTest(const std::string& text)
     const std::string failure = SubstituteAttributes(text.empty() ? failText_ : text);
     host_.AddResult(kResultFailed, failure, test_.Name);
     ++failed_;
-    PostEndOfTest();
+    EndTestWith(kResultFailed, failure);
 }
 
 void CComplianceTestExecuter::QuitTest(int answer)
@@ -181,7 +196,16 @@ void CComplianceTestExecuter::QuitTest(int answer)
         host_.AddResult(kResultPassed, pass, test_.Name);
         ++passed_;
     }
-    PostEndOfTest();
+    EndTestWith(answer == 2 ? kResultPassedNa : kResultPassed, pass);
+}
+
+void CComplianceTestExecuter::EndTestWith(int kind, const std::string& comment)
+{
+    // A visible debugger shows the result and posts 0x820E when the user goes on.
+    if (debugger_ && debugger_->IsVisible() && running_)
+        debugger_->ShowTestStatus(kind, comment, test_.Name);
+    else
+        PostEndOfTest();
 }
 
 void CComplianceTestExecuter::OnBoardInfoChanged(const HwInfo_T& record)
@@ -207,6 +231,11 @@ void CComplianceTestExecuter::InitializeBoard(std::uint32_t configAddress, std::
     halvarexIoBase_ = 0xA0000000u;
     halvarexMemBase_ = 0xA0000000u;
     halvarexMemBase64_ = 0x100000000ull;
+    // The exerciser's options, kept to be restored when the checker closes.
+    exerInfoOpen_ = true;
+    boardInitRequest_ = true;
+    ExecuteCmdExer("get_exer_info");
+    boardInitRequest_ = false;
 }
 
 // ---- Stepping
@@ -238,6 +267,12 @@ void CComplianceTestExecuter::RunStatement(int index)
         host_.PostMessage(kMsgExecuteStatement, index);
         return;
     }
+    if (debugger_ && debugger_->IsVisible()) {
+        // The debugger shows the line and runs it (0x8210) now or at the user's step.
+        debugger_->UpdateVariables(MakeDebuggerSnapshot());
+        debugger_->OnStatement(test_.Name, index);
+        return;
+    }
     inStatement_ = true;
     ExecuteStatement(index);
     inStatement_ = false;
@@ -263,27 +298,42 @@ int CComplianceTestExecuter::OnDeviceMessage(CMessage* reply)
         return 1;
     case 533:
         // A reset on the bus: the frame handles the reply as well.
-        if (running_) {
-            if (resetExpected_) {
-                resetSeen_ = true;
-            } else {
-                const bool pre = preInitializing_;
-                StopRun();
-                if (!pre)
-                    FailTest("PCI Reset Signaled");
-                host_.AddResult(kResultError, "Compliance Checker stopped due to illegal PCI reset!", "");
-            }
-        }
+        OnPciReset();
         return 0;
-    case 511: case 512: case 514: case 554: case 555: case 556: case 557: case 558: case 559: case 562:
-    case 563: case 564: case 568:
-        // The exerciser replies: taken and deleted; their handlers belong
-        // to the exerciser statements.
-        delete reply;
-        return 1;
     default:
-        return 0;
+        break;
     }
+    const std::uint16_t command = reply->GetCommand();
+    const bool listed = command == 511 || command == 512 || command == 514 || command == 554 || command == 555 ||
+                        command == 556 || command == 557 || command == 558 || command == 559 || command == 562 ||
+                        command == 563 || command == 564 || command == 568;
+    if (!listed)
+        return 0;
+    // Taken and deleted, whether or not the executer waits for it.
+    const std::unique_ptr<CMessage> owned(reply);
+    switch (command) {
+    case 511: if (exerInfoOpen_) OnExerInfoReply(*owned); break;
+    case 514: OnOptReply(*owned); break;
+    case 564: OnOptxReply(*owned); break;
+    default:
+        if (!running_)
+            break;
+        switch (command) {
+        case 512: OnTargetReply(*owned); break;
+        case 554: OnCompareReply(*owned); break;
+        case 555: case 563: OnReadDwordReply(*owned); break;
+        case 556: OnWriteDwordReply(*owned); break;
+        case 557:
+            if (preInitializing_)
+                ExerciserReadConfigSpaceReply(*owned);
+            else
+                OnReadBlockReply(*owned);
+            break;
+        case 568: OnBarReply(*owned); break;
+        default: OnWriteBlockReply(*owned); break;
+        }
+    }
+    return 1;
 }
 
 bool CComplianceTestExecuter::OpenTrace(ITraceSender* sender)
@@ -423,6 +473,59 @@ std::string CComplianceTestExecuter::SubstituteAttributes(const std::string& tex
         ReplacePlaceholder(out, entry.name, formatted);
     }
     return out;
+}
+
+// ---- The script debugger
+
+void CComplianceTestExecuter::ShowDebugger()
+{
+    if (debugger_) {
+        if (!debugger_->IsVisible())
+            debugger_->Show();
+        return;
+    }
+    debugger_ = host_.CreateDebugger();
+    if (!debugger_)
+        return;
+    debugger_->Show();
+    debugger_->UpdateVariables(MakeDebuggerSnapshot());
+}
+
+void CComplianceTestExecuter::HideDebugger()
+{
+    if (debugger_ && debugger_->IsVisible())
+        debugger_->Hide();
+}
+
+DebuggerSnapshot CComplianceTestExecuter::MakeDebuggerSnapshot() const
+{
+    static const char* const kNames[] = {
+        "COUNT", "VALUE1", "VALUE2", "VALUE3", "VALUE4", "VALUE5", "ADDR_OFFSET", "MASK", "EXER_RESULT",
+        "EXER_CMD_STATUS", "WAIT_EVENT_RESULT", "IS_ANA_TRIGGERED", "IS_PCHK_TRIGGERED", "TRACE_EMPTY",
+        "IS_IUT_CMD_DIALOG_OK_SELECTED", "IUT_HEADER_TYPE", "IUT_REQUESTER_ID", "IUT_BUS_NO", "IUT_DEVICE_NO",
+        "IUT_DEVICE_AND_FUNC_NO", "IS_IUT_IO_ENABLED", "IS_IUT_MEM_ENABLED", "IS_IUT_EXPANSION_ROM_DEFINED",
+        "IS_IUT_EXPANSION_ROM_ENABLED", "IS_IUT_MASTER", "IUT_MASTER_CYCLE_CAP", "IS_IUT_TARGET",
+        "IUT_CONFIG_SPACE_BASE_ADDR", "IUT_CONFIG_SPACE_SIZE", "IUT_MEMORY_SPACE_BASE_ADDR", "IUT_MEMORY_SPACE_SIZE",
+        "IUT_MEMORY_SPACE_BASE_ADDR_64", "IUT_MEMORY_SPACE_SIZE_64", "IUT_IO_SPACE_BASE_ADDR", "IUT_IO_SPACE_SIZE",
+        "IUT_EXPANSION_ROM_BASE_ADDR", "IUT_EXPANSION_ROM_SIZE", "HALVAREX_IO_SPACE_BASE_ADDR",
+        "HALVAREX_MEMORY_SPACE_BASE_ADDR", "HALVAREX_MEMORY_SPACE_BASE_ADDR_64", "HALVAREX_CONFIG_SPACE_BASE_ADDR",
+        "HALVAREX_REQUESTER_ID", "HALVAREX_BUS_NO", "HALVAREX_DEVICE_NO", "HALVAREX_DEVICE_AND_FUNC_NO",
+        "IUT_64_BIT_MEM_BAR_DEFINED", "IS_PCI_BUS", "IS_PCIX_BUS", "IS_SYSTEM_AD_BUS_WIDTH_64_BIT", "BUS_SPEED",
+        "LAST_EXER_CMD_GENERATED_SPLIT_COMP", "PCI_SPEC_REV"};
+    DebuggerSnapshot snapshot;
+    for (const char* name : kNames) {
+        std::uint64_t value = 0;
+        GetAttribute(name, value);
+        snapshot.values.emplace_back(name, value);
+    }
+    snapshot.passText = passText_;
+    snapshot.failText = failText_;
+    return snapshot;
+}
+
+void CComplianceTestExecuter::RunPreInitState(int /*state*/)
+{
+    // The states of the set-up before the first test come with the run.
 }
 
 } // namespace compliance

@@ -4,11 +4,13 @@
 // catalogue, the connection state, the modal prompts and a one-shot timer.
 // Everything is called on the GUI thread.
 
+#include "checker/compliance/ComplianceDevice.h"
 #include "checker/compliance/ComplianceScript.h"
 #include "comm/HwInfo.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,13 @@ public:
     virtual void CancelOneShotTimer(std::uint64_t token) = 0;
     // The run state changed: the sheet updates its buttons.
     virtual void UpdateButtons() {}
+    // The run controls, switched off when the exerciser is not ready.
+    virtual void EnableRunControls(bool /*enable*/) {}
+    // The sheet's device list (the scanned functions).
+    virtual int GetDeviceCount() { return 0; }
+    virtual bool GetDeviceInfo(int /*index*/, CompCheckDeviceInfo& /*device*/) { return false; }
+    // The script debugger window, made on demand with the sheet as parent.
+    virtual std::unique_ptr<IComplianceDebugger> CreateDebugger() { return nullptr; }
 
     // ---- The main frame's calls to an open sheet (it sits in consumer slot 8)
     // 1 the analyzer triggered, 2 the protocol checker found violations.

@@ -16,6 +16,7 @@
 #include "comm/HwInfo.h"
 #include "comm/Message.h"
 #include "grid/CPCCell.h"
+#include "grid/ui/CPCGrid.h"
 #include "model/CModelDefinition.h"
 #include "grid/ui/CQbPCMaskedEdit.h"
 #include "search/CSearchEventPattern.h"

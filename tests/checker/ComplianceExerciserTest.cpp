@@ -570,3 +570,43 @@ TEST_F(ExerciserStatements, AVisibleDebuggerRunsEachStatementAndTakesTheResult)
     executer_->ShowDebugger();   // the same window again
     EXPECT_TRUE(debugger.IsVisible());
 }
+
+// ---- The analyzer download image of a script's run
+
+namespace {
+
+std::uint32_t WordAt(const Bytes& b, std::size_t n)
+{
+    return std::uint32_t(b[4 * n]) | std::uint32_t(b[4 * n + 1]) << 8 | std::uint32_t(b[4 * n + 2]) << 16 |
+           std::uint32_t(b[4 * n + 3]) << 24;
+}
+
+} // namespace
+
+TEST_F(ExerciserStatements, TheRunsDownloadImageHoldsTheScriptsSettings)
+{
+    Start({{kCmdAna, "run x 50 64 3F 1"}});
+    host_.Drain(*executer_);
+    ASSERT_EQ(frame_.Commands(), (std::vector<std::uint16_t>{201, 101}));
+    const Bytes& image = frame_.sent_[0].payload;
+    ASSERT_GE(image.size(), 40u);
+    EXPECT_EQ(WordAt(image, 0), 0u);          // sub-setup 0
+    EXPECT_EQ(WordAt(image, 1), 0x3Fu);       // cycle filter
+    EXPECT_EQ(WordAt(image, 2), 64u * 1024);  // trace size in samples
+    // Samples after the trigger: (100 - 50) x (65536 - 1) / 100.
+    EXPECT_EQ(WordAt(image, 3), 32767u);
+    EXPECT_EQ(WordAt(image, 6), 1u);          // latch mask
+    // The header, then 400 bytes for each PCI event, then counters and program.
+    const std::uint32_t events = WordAt(image, 7);
+    EXPECT_EQ(events, 1u);
+    EXPECT_GT(image.size(), 40u + events * 400u);
+    // A fault in the setup's program fails the test instead of running.
+    host_.results_.clear();
+    frame_.sent_.clear();
+    executer_->StopRun();
+    host_.Drain(*executer_);
+    Start({{kCmdAna, "seq no such program"}, {kCmdAna, "run"}});
+    host_.Drain(*executer_);
+    ASSERT_FALSE(host_.results_.empty());
+    EXPECT_EQ(host_.results_[0].text, "Syntax error in sequencer statements");
+}

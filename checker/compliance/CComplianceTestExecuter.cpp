@@ -87,6 +87,7 @@ void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int sp
     configAddress_ = device.configAddress;
     iutIoEnabled_ = (device.barKinds & 1) != 0;
     iutMemEnabled_ = (device.barKinds & 6) != 0;
+    romDefined_ = device.expansionRomSize != 0;
     failed_ = passed_ = notApplicable_ = 0;
     running_ = true;
     host_.UpdateButtons();
@@ -245,7 +246,7 @@ void CComplianceTestExecuter::OnNextStep()
     if (HoldWhileModal(kMsgNextStep, 0))
         return;
     if (preInitializing_) {
-        ++preInitState_;
+        TestRunPreInitialization(preInitState_ + 1);
         return;
     }
     if (endOfTestPending_) {
@@ -392,13 +393,13 @@ bool CComplianceTestExecuter::GetAttribute(std::string_view name, std::uint64_t&
         {"IUT_EXPANSION_ROM_SIZE", [](const E& e) { return e.iutRomSize_; }},
         {"IS_IUT_IO_ENABLED", [](const E& e) -> std::uint64_t { return e.iutIoEnabled_; }},
         {"IS_IUT_MEM_ENABLED", [](const E& e) -> std::uint64_t { return e.iutMemEnabled_; }},
-        {"IS_IUT_EXPANSION_ROM_DEFINED", [](const E& e) -> std::uint64_t { return e.iut_.expansionRomSize != 0; }},
+        {"IS_IUT_EXPANSION_ROM_DEFINED", [](const E& e) -> std::uint64_t { return e.romDefined_; }},
         {"IS_IUT_EXPANSION_ROM_ENABLED", [](const E& e) -> std::uint64_t { return e.iutRomEnabled_; }},
         {"IS_IUT_MASTER", [](const E& e) -> std::uint64_t { return e.iutMaster_; }},
         {"IUT_MASTER_CYCLE_CAP", [](const E& e) -> std::uint64_t { return e.iutMasterCycleCap_; }},
         {"IS_IUT_TARGET",
          [](const E& e) -> std::uint64_t {
-             return e.iutIoEnabled_ || e.iutMemEnabled_ || e.iut_.expansionRomSize != 0;
+             return e.iutIoEnabled_ || e.iutMemEnabled_ || e.romDefined_;
          }},
         {"IS_SYSTEM_AD_BUS_WIDTH_64_BIT", [](const E& e) -> std::uint64_t { return e.systemBus64_; }},
         {"IUT_64_BIT_MEM_BAR_DEFINED", [](const E& e) -> std::uint64_t { return (e.iut_.barKinds >> 2) & 1; }},
@@ -521,11 +522,6 @@ DebuggerSnapshot CComplianceTestExecuter::MakeDebuggerSnapshot() const
     snapshot.passText = passText_;
     snapshot.failText = failText_;
     return snapshot;
-}
-
-void CComplianceTestExecuter::RunPreInitState(int /*state*/)
-{
-    // The states of the set-up before the first test come with the run.
 }
 
 } // namespace compliance

@@ -35,6 +35,12 @@ public:
     // ---- Run control (the sheet)
     // Runs the tests at these item indices against the device.
     void StartRun(const CompCheckDeviceInfo& device, int specRevision, const std::vector<int>& selectedTests);
+    // A whole run: the device is prepared (pre-initialisation) before the
+    // tests at these item indices run.
+    void StartRun(const CompCheckDeviceInfo& device, int specRevision, const CompCheckRunSettings& settings,
+                  const std::vector<int>& selectedTests);
+    // One state of the preparation before the first test.
+    void TestRunPreInitialization(int state);
     void StopRun();
     bool IsRunning() const { return running_; }
     bool IsInitializing() const { return preInitializing_; }
@@ -167,6 +173,11 @@ public:
     int GetPreInitState() const { return preInitState_; }
     const std::string& GetPreInitError() const { return preInitError_; }
     IComplianceDebugger* GetDebugger() const { return debugger_.get(); }
+    // The device record as pre-initialisation placed it.
+    const CompCheckDeviceInfo& GetDevice() const { return iut_; }
+    int GetChosenIoBar() const { return ioBar_; }
+    int GetChosenMemoryBar() const { return memBar32_; }
+    int GetChosenMemory64Bar() const { return memBar64_; }
 
     // The value text of an "event" pair with the script values put in.
     std::string EventValueText(const std::string& value) const;
@@ -207,7 +218,20 @@ private:
     void FinishExerReply(std::uint32_t status, const std::string& errorText, const char* failure);
     void AdvancePreInit();
     void PreInitFailed(const std::string& text);
-    void RunPreInitState(int state);
+    void RunPreInitState(int state) { TestRunPreInitialization(state); }
+    void PreInitError(const std::string& text);
+    void PreInitFailurePath();
+    void PreInitNext(int state);
+    int StateAfterBars(int done) const;
+    void DecideAdBusWidth();
+    void CheckEnableBits();
+    void PlaceIoBars();
+    void PlaceMemoryBars();
+    void PlaceMemory64Bars();
+    void ExpansionRomState(int state);
+    void InstrumentWindows(int state);
+    void FinishPreInitialization();
+    std::uint64_t WindowSize() const { return BusMode() == 1 ? 0x2000 : 0x800000; }
     void StopWithError(const std::string& failure);
     void EndTestWith(int kind, const std::string& comment);
     // Modal prompts: posts arriving while one is open are held until it closes.
@@ -274,6 +298,22 @@ private:
     int deviceCursor_ = 0;
     bool devicePass_ = false;
     std::string preInitError_;
+    // Placement of the IUT's BARs and the instrument's windows.
+    std::uint64_t placeIo_ = 0;
+    std::uint64_t placeMem_ = 0;
+    std::uint64_t placeMem64_ = 0;
+    int barCursor_ = 0;
+    int placedIo_ = 0;
+    int placedMem_ = 0;
+    int placedMem64_ = 0;
+    int ioBar_ = -1;
+    std::uint64_t ioBarSize_ = 0;
+    std::uint64_t memBar32Size_ = 0;
+    std::uint64_t memBar64Size_ = 0;
+    bool upperPending_ = false;
+    bool romDefined_ = false;
+    bool iut64BitDevice_ = false;
+    CompCheckRunSettings settings_;
     OptionBlock options_{};
     OptionBlock savedOptions_{};
     ExtOptionBlock extOptions_{};

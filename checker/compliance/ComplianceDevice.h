@@ -44,6 +44,19 @@ struct CompCheckDeviceInfo {
     std::uint64_t expansionRomSize = 0;
 };
 
+// What a run takes from the settings page.
+struct CompCheckRunSettings {
+    std::string reportFolder;
+    bool removeOldLogFiles = false;
+    bool showHtmlReport = false;
+    bool iut64BitDevice = false;
+    bool iutCanMaster = false;
+    std::uint32_t ioStart = 0;
+    std::uint32_t memoryStart = 0;
+    std::uint64_t memory64Start = 0;
+    std::uint32_t masterCycleCapability = 0;
+};
+
 // What the debugger is shown of the executer before a statement: the
 // attributes by name, and the pass and fail texts.
 struct DebuggerSnapshot {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t kStatusError = 10;
 constexpr std::uint32_t kStatusSplitCompletion = 15;
-constexpr int kPreInitErrorState = 24;
 
 // The fail texts of the exerciser statuses (status 10 brings its own).
 const char* StatusFailText(std::uint32_t status)
@@ -86,9 +85,7 @@ void CComplianceTestExecuter::AdvancePreInit()
 
 void CComplianceTestExecuter::PreInitFailed(const std::string& text)
 {
-    preInitError_ = text;
-    preInitState_ = kPreInitErrorState;
-    RunPreInitState(preInitState_);
+    PreInitError(text);
 }
 
 void CComplianceTestExecuter::StopWithError(const std::string& failure)
@@ -370,7 +367,7 @@ void CComplianceTestExecuter::OnPciReset()
 
 void CComplianceTestExecuter::ExecuteEnableExpRomDecoder(const std::string& operand)
 {
-    if (iut_.expansionRomSize == 0) {
+    if (!romDefined_) {
         FailTest("IUT Expansion ROM not defined");
         return;
     }

@@ -4,6 +4,7 @@
 #include "appbase/FrameServices.h"
 #include "checker/compliance/ComplianceExerciserBytes.h"
 #include "checker/compliance/ComplianceOperands.h"
+#include "checker/compliance/ComplianceReport.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "platform/Text.h"
@@ -474,6 +475,11 @@ std::string CComplianceTestExecuter::SubstituteAttributes(const std::string& tex
         ReplacePlaceholder(out, entry.name, formatted);
     }
     return out;
+}
+
+void CComplianceTestExecuter::SetReport(std::unique_ptr<CompCheckReport> report)
+{
+    report_ = std::move(report);
 }
 
 // ---- The script debugger

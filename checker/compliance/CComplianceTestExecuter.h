@@ -19,6 +19,9 @@
 #include <vector>
 
 class CMessage;
+namespace compliance {
+struct CompCheckReport;
+}
 class CSetup;
 class CQBTrace;
 class ITraceSender;
@@ -183,7 +186,28 @@ public:
     std::string EventValueText(const std::string& value) const;
     // A condition as IF evaluates it; false when an operand is not recognised.
     bool EvaluateCondition(const std::string& left, const std::string& op, const std::string& right,
-                           bool& result) const;
+                           bool& result);
+
+    // ---- The check functions of the check list (1 or 0 as the condition reads them)
+    int CheckConfigHeader();
+    int CheckVendorId();
+    int CheckClassCode();
+    int CheckCapabilityList();
+    int CheckCommandRegister();
+    int CheckStatusRegister();
+    // The value of a FUNC_* name; false when the name is none.
+    bool RunCheckFunction(std::string_view name, std::uint64_t& value);
+    // The run's report record (null when none).
+    CompCheckReport* GetReport() const { return report_.get(); }
+    void SetReport(std::unique_ptr<CompCheckReport> report);
+    void SetSpecRevision(int revision) { specRevision_ = revision; }
+    // The IUT's roles as pre-initialisation left them (the debugger and tests).
+    void SetIutFlags(bool io, bool memory, bool master)
+    {
+        iutIoEnabled_ = io;
+        iutMemEnabled_ = memory;
+        iutMaster_ = master;
+    }
 
 private:
     int BusMode() const { return hw_.busType; }
@@ -234,6 +258,7 @@ private:
     std::uint64_t WindowSize() const { return BusMode() == 1 ? 0x2000 : 0x800000; }
     void StopWithError(const std::string& failure);
     void EndTestWith(int kind, const std::string& comment);
+    bool IsTargetRole(std::uint32_t command) const;
     // Modal prompts: posts arriving while one is open are held until it closes.
     template <typename F> auto Modal(F&& show);
     bool HoldWhileModal(unsigned message, int wParam);
@@ -353,6 +378,7 @@ private:
     std::unique_ptr<ITraceSender> traceSender_;
     std::unique_ptr<CQBTrace> trace_;
     std::unique_ptr<IComplianceDebugger> debugger_;
+    std::unique_ptr<CompCheckReport> report_;
 };
 
 } // namespace compliance

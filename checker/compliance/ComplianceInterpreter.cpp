@@ -92,13 +92,13 @@ void CComplianceTestExecuter::ExecuteStatement(int index)
 // ---- IF, ELSE, ENDIF
 
 bool CComplianceTestExecuter::EvaluateCondition(const std::string& left, const std::string& op,
-                                                const std::string& right, bool& result) const
+                                                const std::string& right, bool& result)
 {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!GetAttribute(left, a))
+    if (!GetAttribute(left, a) && !RunCheckFunction(left, a))
         return false;
-    if (!GetAttribute(right, b) && !ReadScriptNumber(right, b))
+    if (!GetAttribute(right, b) && !RunCheckFunction(right, b) && !ReadScriptNumber(right, b))
         return false;
     if (op == "==")
         result = a == b;

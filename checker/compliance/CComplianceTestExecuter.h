@@ -188,6 +188,16 @@ public:
     bool EvaluateCondition(const std::string& left, const std::string& op, const std::string& right,
                            bool& result);
 
+    // ---- The run's report folder
+    // The run's folder under folder: "PCI" or "PCIX", then the local date and
+    // time of now; the folder itself when it cannot be made.
+    void MakeRunFolder(const std::string& folder, std::int64_t now);
+    const std::string& GetReportFolder() const { return reportFolder_; }
+    // Empties folder of old log files (to the trash), after asking about
+    // files that are not the checker's; false when nothing was removed.
+    bool DeleteLogFiles(const std::string& folder);
+    bool ConfirmLogFolderCleanup(const std::string& folder);
+
     // ---- The check functions of the check list (1 or 0 as the condition reads them)
     int CheckConfigHeader();
     int CheckVendorId();
@@ -259,6 +269,7 @@ private:
     void StopWithError(const std::string& failure);
     void EndTestWith(int kind, const std::string& comment);
     bool IsTargetRole(std::uint32_t command) const;
+    bool ScanLogFolder(const std::string& folder, int& entries, std::vector<std::string>& foreign);
     // Modal prompts: posts arriving while one is open are held until it closes.
     template <typename F> auto Modal(F&& show);
     bool HoldWhileModal(unsigned message, int wParam);
@@ -339,6 +350,7 @@ private:
     bool romDefined_ = false;
     bool iut64BitDevice_ = false;
     CompCheckRunSettings settings_;
+    std::string reportFolder_;
     OptionBlock options_{};
     OptionBlock savedOptions_{};
     ExtOptionBlock extOptions_{};

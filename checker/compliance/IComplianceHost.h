@@ -73,6 +73,9 @@ public:
     // The sheet's device list (the scanned functions).
     virtual int GetDeviceCount() { return 0; }
     virtual bool GetDeviceInfo(int /*index*/, CompCheckDeviceInfo& /*device*/) { return false; }
+    // Moves a file or folder (a link itself, never its target) to the
+    // desktop's trash: 0 moved, 1 there is no trash, -1 it failed.
+    virtual int MoveToTrash(const std::string& /*path*/) { return 1; }
     // The script debugger window, made on demand with the sheet as parent.
     virtual std::unique_ptr<IComplianceDebugger> CreateDebugger() { return nullptr; }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -162,6 +163,16 @@ public:
         return debugger;
     }
     void OnConnectionChanged(int state) override { connectionChanges_.push_back(state); }
+    int MoveToTrash(const std::string& path) override
+    {
+        trashed_.push_back(path);
+        if (trashFolder_.empty())
+            return 1;
+        std::error_code ec;
+        const auto target = std::filesystem::path(trashFolder_) / std::filesystem::path(path).filename();
+        std::filesystem::rename(path, target, ec);
+        return ec ? -1 : 0;
+    }
 
     // Moves the injected clock on, firing the timers that fall due.
     void Advance(std::uint64_t ms)
@@ -220,6 +231,8 @@ public:
     int missingDevices_ = 0;   // counted in the list, but not to be had
     FakeDebugger* debugger_ = nullptr;
     std::vector<int> connectionChanges_;
+    std::vector<std::string> trashed_;
+    std::string trashFolder_;   // empty: the desktop has no trash
     std::uint64_t now_ = 0;
     std::uint64_t lastToken_ = 0;
 };

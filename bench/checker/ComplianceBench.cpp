@@ -58,7 +58,7 @@ void BM_GotoLoop100000Statements(benchmark::State& state)
                                                    {kEndIf, ""}})};
     for (auto _ : state) {
         CComplianceTestExecuter executer(host);
-        executer.StartRun(CompCheckDeviceInfo{}, 0, {0});
+        executer.StartTests(CompCheckDeviceInfo{}, 0, {0});
         host.Drain(executer);
         if (executer.GetVariable(kCount) != 20000)
             state.SkipWithError("the loop did not run its rounds");

@@ -77,8 +77,8 @@ template <typename F> auto CComplianceTestExecuter::Modal(F&& show)
 
 // ---- Run control
 
-void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int specRevision,
-                                       const std::vector<int>& selectedTests)
+void CComplianceTestExecuter::StartTests(const CompCheckDeviceInfo& device, int specRevision,
+                                         const std::vector<int>& selectedTests)
 {
     if (running_)
         return;
@@ -133,6 +133,7 @@ void CComplianceTestExecuter::StartTest(int index)
                         plat::Format("Total: %d,  Passed: %d,  N/A: %d,  Failed: %d",
                                      notApplicable_ + passed_ + failed_, passed_, notApplicable_, failed_),
                         "");
+        WriteReportAtEnd();
         appbase::FrameServices().SetAnalyzerState(0);
         return;
     }
@@ -185,6 +186,21 @@ void CComplianceTestExecuter::FailTest(const std::string& text)
     const std::string failure = SubstituteAttributes(text.empty() ? failText_ : text);
     host_.AddResult(kResultFailed, failure, test_.Name);
     ++failed_;
+    bool repeat = false;
+    if (running_ && host_.GetRepeat())
+        repeat = Modal([&] {
+            return host_.MessageBox("Do you want to repeat the test?", "Test Failed", kBoxYesNo, kIconQuestion);
+        }) == kAnswerYes;
+    if (repeat) {
+        --testIndex_;   // the next test started is this one again
+    } else if (report_) {
+        const int at = host_.FindTestIndex(test_.Name);
+        if (at >= 0 && static_cast<std::size_t>(at) < report_->tests.size()) {
+            report_->tests[static_cast<std::size_t>(at)].Result = kNo;
+            if (!failure.empty())
+                report_->tests[static_cast<std::size_t>(at)].Comment = failure;
+        }
+    }
     EndTestWith(kResultFailed, failure);
 }
 
@@ -198,6 +214,14 @@ void CComplianceTestExecuter::QuitTest(int answer)
         host_.AddResult(kResultPassed, pass, test_.Name);
         ++passed_;
     }
+    if (report_) {
+        const int at = host_.FindTestIndex(test_.Name);
+        if (at >= 0 && static_cast<std::size_t>(at) < report_->tests.size()) {
+            report_->tests[static_cast<std::size_t>(at)].Result = answer;
+            if (!pass.empty())
+                report_->tests[static_cast<std::size_t>(at)].Comment = pass;
+        }
+    }
     EndTestWith(answer == 2 ? kResultPassedNa : kResultPassed, pass);
 }
 
@@ -208,19 +232,6 @@ void CComplianceTestExecuter::EndTestWith(int kind, const std::string& comment)
         debugger_->ShowTestStatus(kind, comment, test_.Name);
     else
         PostEndOfTest();
-}
-
-void CComplianceTestExecuter::OnBoardInfoChanged(const HwInfo_T& record)
-{
-    if (record.busType != hw_.busType && running_) {
-        const char* name = record.busType == 0 ? "PCI" : record.busType == 1 ? "PCI-X" : "Uknown";
-        const char* old = record.busType == 0 ? "PCI-X" : record.busType == 1 ? "PCI" : (hw_.busType == 0 ? "PCI" : "PCI-X");
-        FailTest(plat::Format("Bus mode changed to %s", name));
-        host_.AddResult(kResultError,
-                        plat::Format("%s Compliance Checker stopped since bus mode changed to %s!", old, name), "");
-        StopRun();
-    }
-    hw_ = record;
 }
 
 void CComplianceTestExecuter::InitializeBoard(std::uint32_t configAddress, std::uint32_t requesterId,

@@ -36,12 +36,18 @@ public:
     CComplianceTestExecuter& operator=(const CComplianceTestExecuter&) = delete;
 
     // ---- Run control (the sheet)
-    // Runs the tests at these item indices against the device.
-    void StartRun(const CompCheckDeviceInfo& device, int specRevision, const std::vector<int>& selectedTests);
+    // Runs the tests at these item indices against the device straight away,
+    // without the notice, the report or the preparation of the device (the
+    // debugger's and the tests' entry).
+    void StartTests(const CompCheckDeviceInfo& device, int specRevision, const std::vector<int>& selectedTests);
     // A whole run: the device is prepared (pre-initialisation) before the
     // tests at these item indices run.
-    void StartRun(const CompCheckDeviceInfo& device, int specRevision, const CompCheckRunSettings& settings,
-                  const std::vector<int>& selectedTests);
+    // The tests are those the sheet has selected.
+    void StartRun(const CompCheckDeviceInfo& device, int specRevision, const CompCheckRunSettings& settings);
+    // The notice shown before a run (flowing or tabbed layout).
+    static std::string BuildRunNotice(int busMode, int specRevision, bool flowing);
+    // The name of a run's trace file in the report folder.
+    std::string TraceFileName() const;
     // One state of the preparation before the first test.
     void TestRunPreInitialization(int state);
     void StopRun();
@@ -269,6 +275,8 @@ private:
     void StopWithError(const std::string& failure);
     void EndTestWith(int kind, const std::string& comment);
     bool IsTargetRole(std::uint32_t command) const;
+    bool InitializeReport();
+    void WriteReportAtEnd();
     bool ScanLogFolder(const std::string& folder, int& entries, std::vector<std::string>& foreign);
     // Modal prompts: posts arriving while one is open are held until it closes.
     template <typename F> auto Modal(F&& show);
@@ -351,6 +359,7 @@ private:
     bool iut64BitDevice_ = false;
     CompCheckRunSettings settings_;
     std::string reportFolder_;
+    bool waitingForImage_ = false;   // the board loads the exerciser image of the bus mode
     OptionBlock options_{};
     OptionBlock savedOptions_{};
     ExtOptionBlock extOptions_{};

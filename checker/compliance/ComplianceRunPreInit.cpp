@@ -67,53 +67,6 @@ bool Unused(const CompCheckBar& bar) { return bar.raw == 0 && bar.size == 0; }
 
 } // namespace
 
-void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int specRevision,
-                                       const CompCheckRunSettings& settings, const std::vector<int>& selectedTests)
-{
-    if (running_)
-        return;
-    if (selectedTests.empty()) {
-        host_.AddResult(kResultInfo, "No tests selected!", "");
-        StopRun();
-        return;
-    }
-    iut_ = device;
-    settings_ = settings;
-    specRevision_ = specRevision;
-    selectedTests_ = selectedTests;
-    ClearTestState();
-    running_ = true;
-    testIndex_ = -1;
-    failed_ = passed_ = notApplicable_ = 0;
-    use64BitAddress_ = false;
-    memBar32_ = memBar64_ = ioBar_ = -1;
-    ioBarSize_ = memBar32Size_ = memBar64Size_ = 0;
-    configSpace_.clear();
-    configSpaceSaved_ = false;
-    barSwitchPending_ = false;
-    upperPending_ = false;
-    sequencerLines_.clear();
-    analyzerRunning_ = false;
-    iutIoEnabled_ = (device.barKinds & 1) != 0;
-    iutMemEnabled_ = (device.barKinds & 6) != 0;
-    romDefined_ = device.expansionRomSize != 0;
-    iutRomEnabled_ = false;
-    configAddress_ = device.configAddress;
-    iutMaster_ = settings.iutCanMaster;
-    iutMasterCycleCap_ = settings.iutCanMaster ? settings.masterCycleCapability : 0;
-    iut64BitDevice_ = settings.iut64BitDevice;
-    placeIo_ = settings.ioStart;
-    placeMem_ = settings.memoryStart;
-    placeMem64_ = settings.memory64Start;
-    barCursor_ = placedIo_ = placedMem_ = placedMem64_ = 0;
-    preInitializing_ = true;
-    preInitState_ = 0;
-    host_.UpdateButtons();
-    host_.AddResult(kResultInfo, "", "");
-    host_.AddResult(kResultInfo, "Compliance Checker Initialization...", "");
-    TestRunPreInitialization(0);
-}
-
 void CComplianceTestExecuter::PreInitError(const std::string& text)
 {
     if (!preInitError_.empty())

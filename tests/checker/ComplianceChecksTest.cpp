@@ -278,7 +278,7 @@ TEST_F(Checks, ScriptsCallTheFunctionsByNameInAConditionOnEitherSide)
                                                    {kIf, "FUNC_CO6 == 0"},
                                                    {kTestQuitFailed, ""},
                                                    {kEndIf, ""}})};
-    executer_.StartRun(CompCheckDeviceInfo{}, 0, {0});
+    executer_.StartTests(CompCheckDeviceInfo{}, 0, {0});
     host_.Drain(executer_);
     ASSERT_FALSE(host_.results_.empty());
     EXPECT_EQ(host_.results_[0].text, "Vendor ID 0xFFFF is an invalid value for Vendor ID");

@@ -46,7 +46,7 @@ protected:
     void Start(const Script& script)
     {
         host_.items_ = {MakeTest("T1", script)};
-        executer_->StartRun(device_, 0, {0});
+        executer_->StartTests(device_, 0, {0});
     }
     // A reply handed to the executer as the sheet does; true when consumed.
     bool Reply(std::uint16_t command, const Bytes& payload)

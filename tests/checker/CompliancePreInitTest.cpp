@@ -67,6 +67,7 @@ protected:
         device_.configAddress = iut_.configAddress;
         executer_ = std::make_unique<CComplianceTestExecuter>(host_);
         host_.items_ = {MakeTest("T1", {{kTextOutPassed, "first test"}})};
+        host_.catalogue_ = {{"T1", 0}};
         settings_.ioStart = 0x1000;
         settings_.memoryStart = 0xA0000000;
         settings_.memory64Start = 0x100000000ull;
@@ -173,7 +174,7 @@ protected:
     }
     void Run()
     {
-        executer_->StartRun(device_, 0, settings_, {0});
+        executer_->StartRun(device_, 0, settings_);
         Pump();
     }
     std::uint64_t Attribute(const char* name) const
@@ -382,7 +383,8 @@ TEST_F(PreInit, OtherDevicesAreSwitchedOffAndAFailedCommandEndsThePreparation)
 
 TEST_F(PreInit, NoTestsSelected)
 {
-    executer_->StartRun(device_, 0, settings_, {});
+    host_.selected_ = std::vector<int>{};
+    executer_->StartRun(device_, 0, settings_);
     EXPECT_EQ(Results(), std::vector<std::string>{"No tests selected!"});
     EXPECT_FALSE(executer_->IsRunning());
 }

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,33 @@ public:
         return debugger;
     }
     void OnConnectionChanged(int state) override { connectionChanges_.push_back(state); }
+    std::vector<int> GetSelectedTestIndices() override
+    {
+        if (selected_)
+            return *selected_;
+        std::vector<int> all;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            all.push_back(static_cast<int>(i));
+        return all;
+    }
+    std::vector<int> GetAllTestIndices() override
+    {
+        std::vector<int> all;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            all.push_back(static_cast<int>(i));
+        return all;
+    }
+    int FindTestIndex(const std::string& id) override
+    {
+        const auto it = catalogue_.find(id);
+        return it == catalogue_.end() ? -1 : it->second;
+    }
+    bool GetRepeat() override { return repeat_; }
+    void SetCaption(const std::string& caption) override { captions_.push_back(caption); }
+    void ClearTests() override { ++clearedTests_; }
+    void ReloadTests() override { ++reloadedTests_; }
+    bool UseFlowingNotice() override { return flowingNotice_; }
+    void OpenReport(const std::string& path) override { openedReports_.push_back(path); }
     int MoveToTrash(const std::string& path) override
     {
         trashed_.push_back(path);
@@ -232,6 +260,14 @@ public:
     FakeDebugger* debugger_ = nullptr;
     std::vector<int> connectionChanges_;
     std::vector<std::string> trashed_;
+    std::optional<std::vector<int>> selected_;
+    std::map<std::string, int> catalogue_;
+    bool repeat_ = false;
+    std::vector<std::string> captions_;
+    int clearedTests_ = 0;
+    int reloadedTests_ = 0;
+    bool flowingNotice_ = true;
+    std::vector<std::string> openedReports_;
     std::string trashFolder_;   // empty: the desktop has no trash
     std::uint64_t now_ = 0;
     std::uint64_t lastToken_ = 0;

@@ -166,7 +166,7 @@ TEST_F(ComplianceScriptRunTest, AnalyzerAndCheckerStatementsRunAgainstTheSimulat
     Frame()->SetDataConsumer(8, host.get());
     ASSERT_EQ(Frame()->GetComplianceTestSheet(), host.get());
 
-    host->executer->StartRun(CompCheckDeviceInfo{}, 0, {0});
+    host->executer->StartTests(CompCheckDeviceInfo{}, 0, {0});
     const bool ended = WaitFor([&] { return !host->executer->IsRunning(); });
     Frame()->SetSendObserver({});
     Frame()->SetDataConsumer(8, nullptr);

@@ -5,6 +5,8 @@
 #include "checker/compliance/CComplianceTestExecuter.h"
 
 #include "ComplianceTestHost.h"
+#include "ScriptTempFolder.h"
+#include "checker/compliance/ComplianceReport.h"
 #include "comm/Message.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,7 @@ protected:
         device_.mem64Bars++;
     }
 
+    checker_test::ScriptTempFolder temp_;
     FakeFrame frame_;
     TestHost host_;
     FakeIut iut_;
@@ -417,4 +420,148 @@ TEST_F(PreInitPcix, TheCapabilityWalkEndsOnALoopAndFindsTheAdBusWidth)
     const std::vector<std::string> tail = {"568", "512", "512", "rb"};
     ASSERT_GE(iut_.trail.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(iut_.trail.end() - 4, iut_.trail.end()), tail);
+}
+
+// ---- The run around the tests
+
+TEST_F(PreInit, ThreePassingTestsAndTheReportAnswers)
+{
+    host_.items_ = {MakeTest("CO1", {{kTestQuitPassed, ""}}), MakeTest("CO2", {{kTextOutPassed, "none here"}, {kTestQuitPassed, "NA"}}),
+                    MakeTest("CO3", {{kTestQuitPassed, "NO"}})};
+    host_.catalogue_ = {{"CO1", 0}, {"CO2", 1}, {"CO3", 2}};
+    settings_.reportFolder = temp_.Root() + "report";
+    settings_.showHtmlReport = true;
+    Run();
+    EXPECT_TRUE(HasResult("Total: 3,  Passed: 2,  N/A: 1,  Failed: 0")) << ::testing::PrintToString(Results());
+    ASSERT_EQ(host_.boxes_.size(), 1u);
+    EXPECT_EQ(host_.boxes_[0].rfind("Compliance Checker: Please note the following when using the Compliance Checker:", 0), 0u);
+    // The report line, and the report shown.
+    const std::string folder = executer_->GetReportFolder();
+    EXPECT_EQ(folder.rfind(temp_.Root() + "report/PCI/", 0), 0u);
+    EXPECT_TRUE(HasResult("Compliance Check list will be generated in: " + folder + "CompTestResult.htm"));
+    EXPECT_EQ(host_.openedReports_, std::vector<std::string>{folder + "CompTestResult.htm"});
+}
+
+TEST_F(PreInit, TheReportRecordTakesEachTestsAnswer)
+{
+    host_.items_ = {MakeTest("CO1", {{kWaitEvent, "100000"}}), MakeTest("CO2", {})};
+    host_.catalogue_ = {{"CO1", 3}, {"CO2", 5}};
+    executer_->StartRun(device_, 0, settings_);
+    Pump();
+    ASSERT_NE(executer_->GetReport(), nullptr);
+    ASSERT_EQ(executer_->GetReport()->tests.size(), 6u);
+    EXPECT_TRUE(executer_->GetReport()->tests[3].InScope);
+    // The first test ends with NA, by hand.
+    executer_->QuitTest(2);
+    EXPECT_EQ(executer_->GetReport()->tests[3].Result, kNotApplicable);
+    executer_->FailTest("broken #COUNT#");
+    EXPECT_EQ(executer_->GetReport()->tests[3].Result, kNo);
+    EXPECT_EQ(executer_->GetReport()->tests[3].Comment, "broken 0");
+}
+
+TEST_F(PreInit, AFailedTestRepeatedCountsEveryFailure)
+{
+    host_.items_ = {MakeTest("CO1", {{kTestQuitFailed, ""}}), MakeTest("CO2", {})};
+    host_.catalogue_ = {{"CO1", 0}, {"CO2", 1}};
+    host_.repeat_ = true;
+    int asked = 0;
+    host_.whileBoxOpen_ = [&] {
+        if (host_.boxes_.back() == "Test Failed: Do you want to repeat the test?" && ++asked == 2)
+            host_.boxAnswer_ = kAnswerNo;
+    };
+    host_.boxAnswer_ = kAnswerYes;
+    // The notice takes OK (Yes is 6): answer it first.
+    host_.boxAnswer_ = kAnswerOk;
+    executer_->StartRun(device_, 0, settings_);
+    host_.boxAnswer_ = kAnswerYes;
+    Pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(HasResult("Total: 3,  Passed: 1,  N/A: 0,  Failed: 2")) << ::testing::PrintToString(Results());
+}
+
+TEST_F(PreInit, TracesAreNamedByTestAndRun)
+{
+    settings_.reportFolder = temp_.Root() + "r";
+    host_.items_ = {MakeTest("CO6", {{kCmdAna, "run"}, {kCmdAna, "halt"}, {kCmdAna, "run"}, {kWaitEvent, "100000"}})};
+    host_.catalogue_ = {{"CO6", 0}};
+    executer_->StartRun(device_, 0, settings_);
+    const std::string folder = executer_->GetReportFolder();
+    EXPECT_EQ(executer_->TraceFileName(), folder + "ComplianceTestInit.trc");
+    Pump();
+    ASSERT_EQ(executer_->GetCurrentTest().Name, "CO6");
+    EXPECT_EQ(executer_->TraceFileName(), folder + "ComplianceTestCO6_2.trc");
+}
+
+TEST_F(PreInit, ABusModeChangeIdleOnlyRecaptionsAndInARunStopsIt)
+{
+    HwInfo_T pcix = frame_.hw_;
+    pcix.busType = 1;
+    pcix.capabilityFlags = kHwCapSimulator;
+    executer_->OnBoardInfoChanged(pcix);
+    EXPECT_EQ(host_.captions_, std::vector<std::string>{"PCI-X Compliance Checker"});
+    EXPECT_TRUE(host_.results_.empty());
+    EXPECT_EQ(host_.reloadedTests_, 1);   // the simulator has its image
+    // A real board of the other mode loads that mode's exerciser image first.
+    HwInfo_T pci = frame_.hw_;
+    pci.busType = 0;
+    pci.capabilityFlags = 0;
+    pci.carrierImageIdentity = 4;
+    frame_.sent_.clear();
+    executer_->OnBoardInfoChanged(pci);
+    ASSERT_EQ(frame_.Commands(), (std::vector<std::uint16_t>{28, 6}));
+    EXPECT_EQ(frame_.sent_[0].payload, Le32s({0}));
+    EXPECT_EQ(host_.reloadedTests_, 1);
+    pci.carrierImageIdentity = 3;
+    executer_->OnBoardInfoChanged(pci);
+    EXPECT_EQ(host_.reloadedTests_, 2);
+
+    host_.items_ = {MakeTest("T1", {{kWaitEvent, "100000"}})};
+    Run();
+    ASSERT_TRUE(executer_->IsRunning());
+    host_.results_.clear();
+    executer_->OnBoardInfoChanged(pcix);
+    EXPECT_EQ(Results(), (std::vector<std::string>{"Bus mode changed to PCI-X",
+                                                   "PCI Compliance Checker stopped since bus mode changed to PCI-X!"}));
+    EXPECT_FALSE(executer_->IsRunning());
+}
+
+TEST(RunNotice, BothLayoutsByteForByte)
+{
+    const std::string flowing =
+        "Please note the following when using the Compliance Checker:\n\n"
+        "1. The Compliance checker will do the tests in accordance with PCI Spec. 2.3.\n\n"
+        "2. TRELAX recommends performing the tests in a system where there are no other active PCI/PCI-X devices or "
+        "memory regions enabled. This is due to that different tests may fail if other active devices respond to "
+        "tests aimed at the IUT. This should preferably be a passive backplane.\n\n"
+        "3. There must be NO other traffic on the bus while performing these tests. This will cause the tests to "
+        "fail.\n\n"
+        "4. Some tests will set the IUT BARs to various IO and memory addresses. If any of these addresses cause a "
+        "conflict in your system for example with system memory, please contact TRELAX.\n\n"
+        "5. The Compliance checker will test only one PCI/PCI-X function at a time. The other functions will be "
+        "disabled during the test.\n\n"
+        "6. The Compliance Checker will scan the bus and display all PCI/PCI-X Functions. All devices and functions "
+        "other than IUT will be disabled by the test when the test is executed.\n\n"
+        "\nPress Ok to start the test";
+    EXPECT_EQ(CComplianceTestExecuter::BuildRunNotice(0, 1, true), flowing);
+    const std::string tabbed =
+        "Please note the following when using the Compliance Checker:\n\n"
+        "1.\tThe Compliance checker will do the tests in accordance with PCI-X Spec. 1.0b.\n\n"
+        "2.\tTRELAX recommends performing the tests in a system where there are no\n"
+        "\tother active PCI/PCI-X devices or memory regions enabled. This is due to that\n"
+        "\tdifferent tests may fail if other active devices respond to tests aimed\n"
+        "\tat the IUT. This should preferably be a passive backplane.\n\n"
+        "3.\tThere must be NO other traffic on the bus while performing these tests.\n"
+        "\tThis will cause the tests to fail.\n\n"
+        "4.\tSome tests will set the IUT BARs to various IO and memory addresses.\n"
+        "\tIf any of these addresses cause a conflict in your system for example\n"
+        "\twith system memory, please contact TRELAX.\n\n"
+        "5.\tThe Compliance checker will test only one PCI/PCI-X function at a time.\n"
+        "\tThe other functions will be disabled during the test.\n\n"
+        "6.\tThe Compliance Checker will scan the bus and display all PCI/PCI-X Functions.\n"
+        "\tAll devices and functions other than IUT will be disabled by the test\n"
+        "\twhen the test is executed.\n\n"
+        "\nPress Ok to start the test";
+    EXPECT_EQ(CComplianceTestExecuter::BuildRunNotice(1, 0, false), tabbed);
+    EXPECT_NE(CComplianceTestExecuter::BuildRunNotice(0, 7, true).find("PCI Spec. 2.2."), std::string::npos);
+    EXPECT_NE(CComplianceTestExecuter::BuildRunNotice(0, 2, true).find("PCI Spec. 3.0."), std::string::npos);
 }

@@ -200,10 +200,9 @@ void CComplianceTestExecuter::ExerciserReadConfigSpaceReply(const CMessage& repl
     }
     const std::uint32_t length = reply.GetPayloadLength();
     std::uint32_t n = GetLe32(reply.GetPayload(), 4);
-    const bool aborted = status == 1 || status == 2 || status == 7;
-    if (n > length - 8) {
+    if (n > length - 8)
         status = kStatusError;   // more than it holds: refused as a device error
-    }
+    const bool aborted = status == 1 || status == 2 || status == 7;
     if (status != 0 && status != kStatusSplitCompletion && !aborted) {
         PreInitFailed(plat::Format("%s occured when reading the config space", StatusKeyword(status)));
         return;

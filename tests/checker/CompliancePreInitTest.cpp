@@ -565,3 +565,26 @@ TEST(RunNotice, BothLayoutsByteForByte)
     EXPECT_NE(CComplianceTestExecuter::BuildRunNotice(0, 7, true).find("PCI Spec. 2.2."), std::string::npos);
     EXPECT_NE(CComplianceTestExecuter::BuildRunNotice(0, 2, true).find("PCI Spec. 3.0."), std::string::npos);
 }
+
+TEST_F(PreInit, AConfigurationReadClaimingMoreThanItHoldsFailsThePreparation)
+{
+    // Master abort with 64 bytes claimed but 8 sent: refused, never copied.
+    executer_->StartTests(device_, 0, {0});
+    executer_->SetPreInitializing(true, 3);
+    Reply(557, checker_test::Le32s({1, 64, 0, 0}));
+    const std::vector<std::string> all = Results();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], "EXERCISER_STATUS_ERROR occured when reading the config space");
+    EXPECT_EQ(all.back(), "Compliance Checker Initialization failed!");
+    EXPECT_TRUE(executer_->GetConfigSpace().empty());
+    // Master abort with at least 64 bytes counts as read.
+    host_.results_.clear();
+    executer_->StartTests(device_, 0, {0});
+    executer_->SetPreInitializing(true, 3);
+    Bytes reply = checker_test::Le32s({1, 64});
+    reply.resize(8 + 64, 0x5A);
+    Reply(557, reply);
+    EXPECT_EQ(executer_->GetConfigSpace().size(), 256u);
+    EXPECT_EQ(executer_->GetConfigSpace()[63], 0x5A);
+    EXPECT_EQ(executer_->GetConfigSpace()[64], 0);
+}

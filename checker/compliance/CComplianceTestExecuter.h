@@ -48,6 +48,9 @@ public:
     static std::string BuildRunNotice(int busMode, int specRevision, bool flowing);
     // The name of a run's trace file in the report folder.
     std::string TraceFileName() const;
+    // The frame reports the trace loaded: it is saved under TraceFileName;
+    // non-zero when the save started (its end posts the next step).
+    int SaveTrace();
     // One state of the preparation before the first test.
     void TestRunPreInitialization(int state);
     void StopRun();

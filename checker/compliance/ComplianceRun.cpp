@@ -5,6 +5,8 @@
 #include "checker/compliance/ComplianceReport.h"
 
 #include "comm/DeviceCommands.h"
+#include "trace/CQBTrace.h"
+#include "trace/CTraceCache.h"
 #include "platform/Text.h"
 
 #include <ctime>
@@ -163,6 +165,18 @@ std::string CComplianceTestExecuter::TraceFileName() const
     if (analyzerRun_ < 2)
         return plat::Format("%sComplianceTest%s.trc", reportFolder_.c_str(), test_.Name.c_str());
     return plat::Format("%sComplianceTest%s_%d.trc", reportFolder_.c_str(), test_.Name.c_str(), analyzerRun_);
+}
+
+int CComplianceTestExecuter::SaveTrace()
+{
+    CTraceInfo info;
+    if (!trace_ || !trace_->GetTraceInfo(info))
+        return 0;
+    const std::uint32_t count = info[CTraceInfo::kSampleCount];
+    const std::uint32_t first = info[CTraceInfo::kFirstSavedLine];
+    if (count == 0)
+        return 0;
+    return trace_->SaveAs(TraceFileName(), first, first + count - 1, true, 0, nullptr) ? 1 : 0;
 }
 
 void CComplianceTestExecuter::OnBoardInfoChanged(const HwInfo_T& record)

@@ -15,7 +15,7 @@ enum Answer : int { kYes = 0, kNo = 1, kNotApplicable = 2 };
 
 // One test's entry of the check list.
 struct CompCheckTestResult {
-    int Result = kYes;
+    int Result = kNotApplicable;
     std::string Comment;
     bool InScope = false;
     bool Run = false;
@@ -23,9 +23,9 @@ struct CompCheckTestResult {
 
 // A row of the command or status register table.
 struct CompCheckRegisterRow {
-    int combined = kNotApplicable;
-    int target = kNotApplicable;
-    int master = kNotApplicable;
+    int combined = kNo;
+    int target = kNo;
+    int master = kNo;
 };
 
 // The rows of the configuration header table, in the order of the header.
@@ -41,13 +41,27 @@ struct CompCheckReport {
     std::string device;    // the same of the device
     std::uint32_t functionNo = 0;
     bool IsInitiator = false;
-    std::array<int, kConfigHeaderRows> configHeader{};
+    bool IncludesArbiter = false;
+    std::array<int, kConfigHeaderRows> configHeader{kNotApplicable, kNotApplicable, kNotApplicable, kNotApplicable,
+                                                    kNotApplicable, kNotApplicable, kNotApplicable, kNotApplicable,
+                                                    kNotApplicable, kNotApplicable, kNotApplicable, kNotApplicable,
+                                                    kNotApplicable, kNotApplicable, kNotApplicable, kNotApplicable,
+                                                    kNotApplicable, kNotApplicable, kNotApplicable, kNotApplicable,
+                                                    kNotApplicable};
     bool configHeaderRun = false;   // the header check ran (Table 1)
     std::array<CompCheckRegisterRow, 12> command{};
     int commandRows = 0;
     std::array<CompCheckRegisterRow, 13> status{};
     int statusRows = 0;
-    std::vector<CompCheckTestResult> tests;   // by catalogue index
+    std::vector<CompCheckTestResult> tests = std::vector<CompCheckTestResult>(703);   // by catalogue index
 };
+
+// The report as "CompTestResult.htm": the check list of a PCI or PCI-X run
+// for a revision (0 2.2, 1 2.3, 2 3.0), generated at the local time given.
+std::string BuildHtmlReport(const CompCheckReport& report, bool pcix, int specRevision, std::int64_t generated);
+// Writes it as windows-1252 to a temporary name renamed over path when
+// complete; false (nothing written) for an empty path or a failed write.
+bool WriteHtmlReport(const std::string& path, const CompCheckReport& report, bool pcix, int specRevision,
+                     std::int64_t generated);
 
 } // namespace compliance

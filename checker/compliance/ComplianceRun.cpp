@@ -152,7 +152,9 @@ void CComplianceTestExecuter::WriteReportAtEnd()
     const std::string path = reportFolder_ + "CompTestResult.htm";
     host_.AddResult(kResultInfo, plat::Format("Compliance Check list will be generated in: %s", path.c_str()), "");
     report_->IsInitiator = iutMaster_;
-    // The check list's HTML comes with the catalogue; the record is kept until then.
+    // Without a report folder (none set) no file is written.
+    if (!reportFolder_.empty())
+        WriteHtmlReport(path, *report_, BusMode() == 1, specRevision_, static_cast<std::int64_t>(std::time(nullptr)));
     if (settings_.showHtmlReport)
         host_.OpenReport(path);
     report_.reset();

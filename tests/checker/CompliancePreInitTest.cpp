@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,6 +442,10 @@ TEST_F(PreInit, ThreePassingTestsAndTheReportAnswers)
     EXPECT_EQ(folder.rfind(temp_.Root() + "report/PCI/", 0), 0u);
     EXPECT_TRUE(HasResult("Compliance Check list will be generated in: " + folder + "CompTestResult.htm"));
     EXPECT_EQ(host_.openedReports_, std::vector<std::string>{folder + "CompTestResult.htm"});
+    std::ifstream report(folder + "CompTestResult.htm", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<TITLE>PCI Compliance Checklist</TITLE>"), std::string::npos);
+    EXPECT_NE(html.find(">CO2<"), std::string::npos);
 }
 
 TEST_F(PreInit, TheReportRecordTakesEachTestsAnswer)
@@ -449,7 +455,7 @@ TEST_F(PreInit, TheReportRecordTakesEachTestsAnswer)
     executer_->StartRun(device_, 0, settings_);
     Pump();
     ASSERT_NE(executer_->GetReport(), nullptr);
-    ASSERT_EQ(executer_->GetReport()->tests.size(), 6u);
+    ASSERT_EQ(executer_->GetReport()->tests.size(), 703u);
     EXPECT_TRUE(executer_->GetReport()->tests[3].InScope);
     // The first test ends with NA, by hand.
     executer_->QuitTest(2);

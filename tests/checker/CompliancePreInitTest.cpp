@@ -6,8 +6,11 @@
 
 #include "ComplianceTestHost.h"
 #include "ScriptTempFolder.h"
+#include "checker/compliance/ComplianceCatalogue.h"
 #include "checker/compliance/ComplianceReport.h"
+#include "checker/compliance/ComplianceScript.h"
 #include "comm/Message.h"
+#include "model/pcie/CPCIePayloadFieldDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -593,4 +596,46 @@ TEST_F(PreInit, AConfigurationReadClaimingMoreThanItHoldsFailsThePreparation)
     EXPECT_EQ(executer_->GetConfigSpace().size(), 256u);
     EXPECT_EQ(executer_->GetConfigSpace()[63], 0x5A);
     EXPECT_EQ(executer_->GetConfigSpace()[64], 0);
+}
+
+// The PCI 2.2 sample scripts on the fake device: every implemented test
+// runs, the check functions fill the report, and the report is written.
+TEST_F(PreInit, TheSampleScriptsRunOnTheFakeDevice)
+{
+    std::vector<CCompTestItem> items;
+    std::string error;
+    ASSERT_TRUE(LoadTests(std::string(QB_TEST_PROGRAM_DIR) + "/", false, 0,
+                          [](const std::string&) { return std::string(); }, items, error))
+        << error;
+    host_.items_.clear();
+    host_.catalogue_.clear();
+    std::vector<int> selected;
+    for (const CCompTestItem& item : items) {
+        if (item.Type != 3)
+            continue;
+        host_.catalogue_[item.Name] = FindCatalogueIndex(item.Name);
+        if (item.Implemented == 1)
+            selected.push_back(static_cast<int>(host_.items_.size()));
+        host_.items_.push_back(item);
+    }
+    host_.selected_ = selected;
+    // A device with vendor 8086 (not in the name file), class 01/06/01, one capability.
+    iut_.Put32(0x00, 0x12348086);
+    iut_.Put32(0x08, 0x01060100);
+    iut_.config[0x34] = 0x40;
+    iut_.config[0x40] = 0x01;
+    iut_.Put32(0x3C, 0x00000100);
+    AddBar(0, 2, 0x1000);
+    settings_.reportFolder = temp_.Root() + "report";
+    CPCIePayloadFieldDefinition::SetNameFileFolder(temp_.Root());   // no name file: no vendor is listed
+    Run();
+    CPCIePayloadFieldDefinition::SetNameFileFolder("");
+    ASSERT_TRUE(HasResult("Compliance Checker Initialization done!")) << ::testing::PrintToString(Results());
+    EXPECT_TRUE(HasResult("Total: 31,  Passed: 30,  N/A: 0,  Failed: 1")) << ::testing::PrintToString(Results());
+    // CO6 fails: the vendor is not in the (absent) name file.
+    EXPECT_TRUE(HasResult("Vendor ID 0x8086 is not a number allocated by the PCI SIG"));
+    std::ifstream report(executer_->GetReportFolder() + "CompTestResult.htm", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("Table 1: Implementation of Configuration Space Header (CO0)"), std::string::npos);
+    EXPECT_EQ(html.find("General PCI-X Protocol Checklist"), std::string::npos);
 }

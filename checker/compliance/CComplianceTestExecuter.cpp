@@ -274,16 +274,16 @@ void CComplianceTestExecuter::RunStatement(int index)
 {
     if (!running_)
         return;
-    // A jump reached from a statement goes round the owner's queue: a GOTO
-    // onto itself or a chain of jumps never grows the stack or holds the GUI.
-    if (inStatement_) {
-        host_.PostMessage(kMsgExecuteStatement, index);
-        return;
-    }
     if (debugger_ && debugger_->IsVisible()) {
         // The debugger shows the line and runs it (0x8210) now or at the user's step.
         debugger_->UpdateVariables(MakeDebuggerSnapshot());
         debugger_->OnStatement(test_.Name, index);
+        return;
+    }
+    // A jump reached from a statement goes round the owner's queue: a GOTO
+    // onto itself or a chain of jumps never grows the stack or holds the GUI.
+    if (inStatement_) {
+        host_.PostMessage(kMsgExecuteStatement, index);
         return;
     }
     inStatement_ = true;

@@ -610,3 +610,16 @@ TEST_F(ExerciserStatements, TheRunsDownloadImageHoldsTheScriptsSettings)
     ASSERT_FALSE(host_.results_.empty());
     EXPECT_EQ(host_.results_[0].text, "Syntax error in sequencer statements");
 }
+
+TEST_F(ExerciserStatements, AVisibleDebuggerIsShownTheTargetOfAJump)
+{
+    executer_->ShowDebugger();
+    checker_test::FakeDebugger& debugger = *host_.debugger_;
+    Start({{kGoto, "2"}, {kCount, "++"}, {kTextOutPassed, "target"}});
+    host_.Drain(*executer_);
+    host_.PostMessage(kMsgExecuteStatement, 0);
+    host_.Drain(*executer_);
+    ASSERT_EQ(debugger.statements_.size(), 2u);
+    EXPECT_EQ(debugger.statements_[1].second, 2);
+    EXPECT_EQ(executer_->GetVariable(kCount), 0u);
+}

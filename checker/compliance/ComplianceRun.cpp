@@ -68,7 +68,10 @@ bool CComplianceTestExecuter::InitializeReport()
     bool whole = true;
     for (int index : host_.GetAllTestIndices()) {
         CCompTestItem item;
-        const int at = host_.GetTestItem(index, item) ? host_.FindTestIndex(item.Name) : -1;
+        const bool taken = host_.GetTestItem(index, item);
+        if (taken && item.Type != 3)
+            continue;   // a header of the tree
+        const int at = taken ? host_.FindTestIndex(item.Name) : -1;
         if (at < 0) {
             whole = false;
             continue;

@@ -451,6 +451,18 @@ TEST_F(PreInit, ThreePassingTestsAndTheReportAnswers)
     EXPECT_NE(html.find(">CO2<"), std::string::npos);
 }
 
+TEST_F(PreInit, ThreeTestsPassingWithYes)
+{
+    host_.items_ = {MakeTest("CO1", {}), MakeTest("CO2", {{kTestQuitPassed, "YES"}}), MakeTest("CO3", {})};
+    host_.catalogue_ = {{"CO1", 0}, {"CO2", 1}, {"CO3", 2}};
+    Run();
+    int passed = 0;
+    for (const auto& line : host_.results_)
+        passed += line.kind == kResultPassed;
+    EXPECT_EQ(passed, 3);
+    EXPECT_TRUE(HasResult("Total: 3,  Passed: 3,  N/A: 0,  Failed: 0")) << ::testing::PrintToString(Results());
+}
+
 TEST_F(PreInit, TheReportRecordTakesEachTestsAnswer)
 {
     host_.items_ = {MakeTest("CO1", {{kWaitEvent, "100000"}}), MakeTest("CO2", {})};
@@ -460,9 +472,13 @@ TEST_F(PreInit, TheReportRecordTakesEachTestsAnswer)
     ASSERT_NE(executer_->GetReport(), nullptr);
     ASSERT_EQ(executer_->GetReport()->tests.size(), 703u);
     EXPECT_TRUE(executer_->GetReport()->tests[3].InScope);
-    // The first test ends with NA, by hand.
+    // The first test ends with NO (passed, answer 1), then NA, by hand.
+    executer_->QuitTest(1);
+    EXPECT_EQ(executer_->GetReport()->tests[3].Result, kNo);
     executer_->QuitTest(2);
     EXPECT_EQ(executer_->GetReport()->tests[3].Result, kNotApplicable);
+    EXPECT_EQ(host_.results_.at(host_.results_.size() - 2).kind, kResultPassed);
+    EXPECT_EQ(host_.results_.back().kind, kResultPassedNa);
     executer_->FailTest("broken #COUNT#");
     EXPECT_EQ(executer_->GetReport()->tests[3].Result, kNo);
     EXPECT_EQ(executer_->GetReport()->tests[3].Comment, "broken 0");

@@ -1,7 +1,9 @@
 // Goals: a 10,000-line script with includes parses in 50 ms; a GOTO loop of
 // 100,000 statements runs in 1 s on an instant fake device.
 #include "checker/compliance/CComplianceTestExecuter.h"
+#include "checker/compliance/ComplianceReport.h"
 #include "checker/compliance/ComplianceScript.h"
+#include "comm/Message.h"
 #include "checker/ScriptTempFolder.h"
 #include "checker/ComplianceTestHost.h"
 
@@ -58,7 +60,7 @@ void BM_GotoLoop100000Statements(benchmark::State& state)
                                                    {kEndIf, ""}})};
     for (auto _ : state) {
         CComplianceTestExecuter executer(host);
-        executer.StartRun(CompCheckDeviceInfo{}, 0, {0});
+        executer.StartTests(CompCheckDeviceInfo{}, 0, {0});
         host.Drain(executer);
         if (executer.GetVariable(kCount) != 20000)
             state.SkipWithError("the loop did not run its rounds");
@@ -66,6 +68,70 @@ void BM_GotoLoop100000Statements(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GotoLoop100000Statements)->Unit(benchmark::kMillisecond);
+
+// 50 tests of exerciser reads and compares against a device that answers
+// at once (goal 2 s); the peer is the same run of plain assignments.
+void RunFiftyTests(benchmark::State& state, bool exerciser)
+{
+    checker_test::FakeFrame frame;
+    checker_test::TestHost host;
+    for (int t = 0; t < 50; ++t) {
+        std::vector<std::pair<int, std::string>> body;
+        for (int i = 0; i < 20; ++i) {
+            if (exerciser)
+                body.push_back({kCmdExer, "rd 0x" + std::to_string(4 * i) + " c"});
+            else
+                body.push_back({kValue1, "+= 1"});
+            body.push_back({kIf, "EXER_CMD_STATUS == EXERCISER_STATUS_OK"});
+            body.push_back({kCount, "++"});
+            body.push_back({kEndIf, ""});
+        }
+        body.push_back({kTestQuitPassed, ""});
+        host.items_.push_back(checker_test::MakeTest("T" + std::to_string(t), body));
+    }
+    std::vector<int> all;
+    for (int t = 0; t < 50; ++t)
+        all.push_back(t);
+    const std::uint8_t reply[8] = {0, 0, 0, 0, 0x11, 0x22, 0x33, 0x44};
+    for (auto _ : state) {
+        CComplianceTestExecuter executer(host);
+        executer.StartTests(CompCheckDeviceInfo{}, 0, all);
+        std::size_t answered = frame.sent_.size();
+        while (executer.IsRunning()) {
+            host.Drain(executer);
+            // The instant device: every read answered at once.
+            for (; answered < frame.sent_.size(); ++answered)
+                if (frame.sent_[answered].command == 555)
+                    executer.OnDeviceMessage(new CMessage(555, 0, sizeof reply, reply));
+            if (host.posts_.empty() && executer.IsRunning())
+                break;
+        }
+        if (host.results_.size() < 52)
+            state.SkipWithError("the tests did not all end");
+        host.results_.clear();
+        frame.sent_.clear();
+    }
+}
+void BM_FiftyTestsOnAnInstantDevice(benchmark::State& state) { RunFiftyTests(state, true); }
+void BM_FiftyTestsWithoutTheDevice(benchmark::State& state) { RunFiftyTests(state, false); }
+BENCHMARK(BM_FiftyTestsOnAnInstantDevice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiftyTestsWithoutTheDevice)->Unit(benchmark::kMillisecond);
+
+// The HTML report of all 703 items with comments (goal 50 ms).
+void BM_HtmlReportOf703Items(benchmark::State& state)
+{
+    CompCheckReport report;
+    report.vendor = "0x8086 Vendor";
+    report.device = "0x1234 Device";
+    for (auto& r : report.tests) {
+        r.InScope = r.Run = true;
+        r.Result = kYes;
+        r.Comment = "Value 0x1F read & compared";
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildHtmlReport(report, true, 0, 0).size());
+}
+BENCHMARK(BM_HtmlReportOf703Items)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,7 +2,9 @@
 #include "checker/compliance/CComplianceTestExecuter.h"
 
 #include "appbase/FrameServices.h"
+#include "checker/compliance/ComplianceExerciserBytes.h"
 #include "checker/compliance/ComplianceOperands.h"
+#include "checker/compliance/ComplianceReport.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "platform/Text.h"
@@ -17,6 +19,14 @@ namespace compliance {
 CComplianceTestExecuter::CComplianceTestExecuter(IComplianceHost& host) : host_(host)
 {
     hw_ = appbase::FrameServices().GetHwInfo();
+    // The exerciser's options until the instrument reports its own.
+    SetDefaultExtOptions(extOptions_);
+    PutLe32(extOptions_.data(), kExtNextAdbDelay, 0);
+    savedExtOptions_ = extOptions_;
+    PutLe32(options_.data(), 20, BusMode() == 1 ? 0 : 1);
+    PutLe32(options_.data(), 24, BusMode() == 1 ? 0 : 1);
+    PutLe32(options_.data(), kOptMasterRetry, 255);
+    savedOptions_ = options_;
     ResetAnalyzerSetup();
 }
 
@@ -67,8 +77,8 @@ template <typename F> auto CComplianceTestExecuter::Modal(F&& show)
 
 // ---- Run control
 
-void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int specRevision,
-                                       const std::vector<int>& selectedTests)
+void CComplianceTestExecuter::StartTests(const CompCheckDeviceInfo& device, int specRevision,
+                                         const std::vector<int>& selectedTests)
 {
     if (running_)
         return;
@@ -78,6 +88,7 @@ void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int sp
     configAddress_ = device.configAddress;
     iutIoEnabled_ = (device.barKinds & 1) != 0;
     iutMemEnabled_ = (device.barKinds & 6) != 0;
+    romDefined_ = device.expansionRomSize != 0;
     failed_ = passed_ = notApplicable_ = 0;
     running_ = true;
     host_.UpdateButtons();
@@ -107,6 +118,8 @@ void CComplianceTestExecuter::ClearTestState()
     iutLines_.clear();
     passText_.clear();
     failText_.clear();
+    memoryBlock_.clear();
+    barSwitchPending_ = false;
 }
 
 void CComplianceTestExecuter::StartTest(int index)
@@ -120,12 +133,17 @@ void CComplianceTestExecuter::StartTest(int index)
                         plat::Format("Total: %d,  Passed: %d,  N/A: %d,  Failed: %d",
                                      notApplicable_ + passed_ + failed_, passed_, notApplicable_, failed_),
                         "");
+        WriteReportAtEnd();
         appbase::FrameServices().SetAnalyzerState(0);
         return;
     }
     ClearTestState();
     if (!host_.GetTestItem(selectedTests_[static_cast<std::size_t>(index)], test_))
         return;
+    if (debugger_ && debugger_->IsVisible()) {
+        debugger_->UpdateVariables(MakeDebuggerSnapshot());
+        debugger_->LoadTestSource(test_.Name);
+    }
     appbase::FrameServices().AddStatusLog(
         0, plat::Format("---Test %s--------------------------------------------------------------------",
                         test_.Name.c_str()));
@@ -168,7 +186,22 @@ void CComplianceTestExecuter::FailTest(const std::string& text)
     const std::string failure = SubstituteAttributes(text.empty() ? failText_ : text);
     host_.AddResult(kResultFailed, failure, test_.Name);
     ++failed_;
-    PostEndOfTest();
+    bool repeat = false;
+    if (running_ && host_.GetRepeat())
+        repeat = Modal([&] {
+            return host_.MessageBox("Do you want to repeat the test?", "Test Failed", kBoxYesNo, kIconQuestion);
+        }) == kAnswerYes;
+    if (repeat) {
+        --testIndex_;   // the next test started is this one again
+    } else if (report_) {
+        const int at = host_.FindTestIndex(test_.Name);
+        if (at >= 0 && static_cast<std::size_t>(at) < report_->tests.size()) {
+            report_->tests[static_cast<std::size_t>(at)].Result = kNo;
+            if (!failure.empty())
+                report_->tests[static_cast<std::size_t>(at)].Comment = failure;
+        }
+    }
+    EndTestWith(kResultFailed, failure);
 }
 
 void CComplianceTestExecuter::QuitTest(int answer)
@@ -181,20 +214,24 @@ void CComplianceTestExecuter::QuitTest(int answer)
         host_.AddResult(kResultPassed, pass, test_.Name);
         ++passed_;
     }
-    PostEndOfTest();
+    if (report_) {
+        const int at = host_.FindTestIndex(test_.Name);
+        if (at >= 0 && static_cast<std::size_t>(at) < report_->tests.size()) {
+            report_->tests[static_cast<std::size_t>(at)].Result = answer;
+            if (!pass.empty())
+                report_->tests[static_cast<std::size_t>(at)].Comment = pass;
+        }
+    }
+    EndTestWith(answer == 2 ? kResultPassedNa : kResultPassed, pass);
 }
 
-void CComplianceTestExecuter::OnBoardInfoChanged(const HwInfo_T& record)
+void CComplianceTestExecuter::EndTestWith(int kind, const std::string& comment)
 {
-    if (record.busType != hw_.busType && running_) {
-        const char* name = record.busType == 0 ? "PCI" : record.busType == 1 ? "PCI-X" : "Uknown";
-        const char* old = record.busType == 0 ? "PCI-X" : record.busType == 1 ? "PCI" : (hw_.busType == 0 ? "PCI" : "PCI-X");
-        FailTest(plat::Format("Bus mode changed to %s", name));
-        host_.AddResult(kResultError,
-                        plat::Format("%s Compliance Checker stopped since bus mode changed to %s!", old, name), "");
-        StopRun();
-    }
-    hw_ = record;
+    // A visible debugger shows the result and posts 0x820E when the user goes on.
+    if (debugger_ && debugger_->IsVisible() && running_)
+        debugger_->ShowTestStatus(kind, comment, test_.Name);
+    else
+        PostEndOfTest();
 }
 
 void CComplianceTestExecuter::InitializeBoard(std::uint32_t configAddress, std::uint32_t requesterId,
@@ -207,6 +244,11 @@ void CComplianceTestExecuter::InitializeBoard(std::uint32_t configAddress, std::
     halvarexIoBase_ = 0xA0000000u;
     halvarexMemBase_ = 0xA0000000u;
     halvarexMemBase64_ = 0x100000000ull;
+    // The exerciser's options, kept to be restored when the checker closes.
+    exerInfoOpen_ = true;
+    boardInitRequest_ = true;
+    ExecuteCmdExer("get_exer_info");
+    boardInitRequest_ = false;
 }
 
 // ---- Stepping
@@ -216,7 +258,7 @@ void CComplianceTestExecuter::OnNextStep()
     if (HoldWhileModal(kMsgNextStep, 0))
         return;
     if (preInitializing_) {
-        ++preInitState_;
+        TestRunPreInitialization(preInitState_ + 1);
         return;
     }
     if (endOfTestPending_) {
@@ -232,6 +274,12 @@ void CComplianceTestExecuter::RunStatement(int index)
 {
     if (!running_)
         return;
+    if (debugger_ && debugger_->IsVisible()) {
+        // The debugger shows the line and runs it (0x8210) now or at the user's step.
+        debugger_->UpdateVariables(MakeDebuggerSnapshot());
+        debugger_->OnStatement(test_.Name, index);
+        return;
+    }
     // A jump reached from a statement goes round the owner's queue: a GOTO
     // onto itself or a chain of jumps never grows the stack or holds the GUI.
     if (inStatement_) {
@@ -263,27 +311,42 @@ int CComplianceTestExecuter::OnDeviceMessage(CMessage* reply)
         return 1;
     case 533:
         // A reset on the bus: the frame handles the reply as well.
-        if (running_) {
-            if (resetExpected_) {
-                resetSeen_ = true;
-            } else {
-                const bool pre = preInitializing_;
-                StopRun();
-                if (!pre)
-                    FailTest("PCI Reset Signaled");
-                host_.AddResult(kResultError, "Compliance Checker stopped due to illegal PCI reset!", "");
-            }
-        }
+        OnPciReset();
         return 0;
-    case 511: case 512: case 514: case 554: case 555: case 556: case 557: case 558: case 559: case 562:
-    case 563: case 564: case 568:
-        // The exerciser replies: taken and deleted; their handlers belong
-        // to the exerciser statements.
-        delete reply;
-        return 1;
     default:
-        return 0;
+        break;
     }
+    const std::uint16_t command = reply->GetCommand();
+    const bool listed = command == 511 || command == 512 || command == 514 || command == 554 || command == 555 ||
+                        command == 556 || command == 557 || command == 558 || command == 559 || command == 562 ||
+                        command == 563 || command == 564 || command == 568;
+    if (!listed)
+        return 0;
+    // Taken and deleted, whether or not the executer waits for it.
+    const std::unique_ptr<CMessage> owned(reply);
+    switch (command) {
+    case 511: if (exerInfoOpen_) OnExerInfoReply(*owned); break;
+    case 514: OnOptReply(*owned); break;
+    case 564: OnOptxReply(*owned); break;
+    default:
+        if (!running_)
+            break;
+        switch (command) {
+        case 512: OnTargetReply(*owned); break;
+        case 554: OnCompareReply(*owned); break;
+        case 555: case 563: OnReadDwordReply(*owned); break;
+        case 556: OnWriteDwordReply(*owned); break;
+        case 557:
+            if (preInitializing_)
+                ExerciserReadConfigSpaceReply(*owned);
+            else
+                OnReadBlockReply(*owned);
+            break;
+        case 568: OnBarReply(*owned); break;
+        default: OnWriteBlockReply(*owned); break;
+        }
+    }
+    return 1;
 }
 
 bool CComplianceTestExecuter::OpenTrace(ITraceSender* sender)
@@ -342,13 +405,13 @@ bool CComplianceTestExecuter::GetAttribute(std::string_view name, std::uint64_t&
         {"IUT_EXPANSION_ROM_SIZE", [](const E& e) { return e.iutRomSize_; }},
         {"IS_IUT_IO_ENABLED", [](const E& e) -> std::uint64_t { return e.iutIoEnabled_; }},
         {"IS_IUT_MEM_ENABLED", [](const E& e) -> std::uint64_t { return e.iutMemEnabled_; }},
-        {"IS_IUT_EXPANSION_ROM_DEFINED", [](const E& e) -> std::uint64_t { return e.iut_.expansionRomSize != 0; }},
+        {"IS_IUT_EXPANSION_ROM_DEFINED", [](const E& e) -> std::uint64_t { return e.romDefined_; }},
         {"IS_IUT_EXPANSION_ROM_ENABLED", [](const E& e) -> std::uint64_t { return e.iutRomEnabled_; }},
         {"IS_IUT_MASTER", [](const E& e) -> std::uint64_t { return e.iutMaster_; }},
         {"IUT_MASTER_CYCLE_CAP", [](const E& e) -> std::uint64_t { return e.iutMasterCycleCap_; }},
         {"IS_IUT_TARGET",
          [](const E& e) -> std::uint64_t {
-             return e.iutIoEnabled_ || e.iutMemEnabled_ || e.iut_.expansionRomSize != 0;
+             return e.iutIoEnabled_ || e.iutMemEnabled_ || e.romDefined_;
          }},
         {"IS_SYSTEM_AD_BUS_WIDTH_64_BIT", [](const E& e) -> std::uint64_t { return e.systemBus64_; }},
         {"IUT_64_BIT_MEM_BAR_DEFINED", [](const E& e) -> std::uint64_t { return (e.iut_.barKinds >> 2) & 1; }},
@@ -423,6 +486,59 @@ std::string CComplianceTestExecuter::SubstituteAttributes(const std::string& tex
         ReplacePlaceholder(out, entry.name, formatted);
     }
     return out;
+}
+
+void CComplianceTestExecuter::SetReport(std::unique_ptr<CompCheckReport> report)
+{
+    report_ = std::move(report);
+}
+
+// ---- The script debugger
+
+void CComplianceTestExecuter::ShowDebugger()
+{
+    if (debugger_) {
+        if (!debugger_->IsVisible())
+            debugger_->Show();
+        return;
+    }
+    debugger_ = host_.CreateDebugger();
+    if (!debugger_)
+        return;
+    debugger_->Show();
+    debugger_->UpdateVariables(MakeDebuggerSnapshot());
+}
+
+void CComplianceTestExecuter::HideDebugger()
+{
+    if (debugger_ && debugger_->IsVisible())
+        debugger_->Hide();
+}
+
+DebuggerSnapshot CComplianceTestExecuter::MakeDebuggerSnapshot() const
+{
+    static const char* const kNames[] = {
+        "COUNT", "VALUE1", "VALUE2", "VALUE3", "VALUE4", "VALUE5", "ADDR_OFFSET", "MASK", "EXER_RESULT",
+        "EXER_CMD_STATUS", "WAIT_EVENT_RESULT", "IS_ANA_TRIGGERED", "IS_PCHK_TRIGGERED", "TRACE_EMPTY",
+        "IS_IUT_CMD_DIALOG_OK_SELECTED", "IUT_HEADER_TYPE", "IUT_REQUESTER_ID", "IUT_BUS_NO", "IUT_DEVICE_NO",
+        "IUT_DEVICE_AND_FUNC_NO", "IS_IUT_IO_ENABLED", "IS_IUT_MEM_ENABLED", "IS_IUT_EXPANSION_ROM_DEFINED",
+        "IS_IUT_EXPANSION_ROM_ENABLED", "IS_IUT_MASTER", "IUT_MASTER_CYCLE_CAP", "IS_IUT_TARGET",
+        "IUT_CONFIG_SPACE_BASE_ADDR", "IUT_CONFIG_SPACE_SIZE", "IUT_MEMORY_SPACE_BASE_ADDR", "IUT_MEMORY_SPACE_SIZE",
+        "IUT_MEMORY_SPACE_BASE_ADDR_64", "IUT_MEMORY_SPACE_SIZE_64", "IUT_IO_SPACE_BASE_ADDR", "IUT_IO_SPACE_SIZE",
+        "IUT_EXPANSION_ROM_BASE_ADDR", "IUT_EXPANSION_ROM_SIZE", "HALVAREX_IO_SPACE_BASE_ADDR",
+        "HALVAREX_MEMORY_SPACE_BASE_ADDR", "HALVAREX_MEMORY_SPACE_BASE_ADDR_64", "HALVAREX_CONFIG_SPACE_BASE_ADDR",
+        "HALVAREX_REQUESTER_ID", "HALVAREX_BUS_NO", "HALVAREX_DEVICE_NO", "HALVAREX_DEVICE_AND_FUNC_NO",
+        "IUT_64_BIT_MEM_BAR_DEFINED", "IS_PCI_BUS", "IS_PCIX_BUS", "IS_SYSTEM_AD_BUS_WIDTH_64_BIT", "BUS_SPEED",
+        "LAST_EXER_CMD_GENERATED_SPLIT_COMP", "PCI_SPEC_REV"};
+    DebuggerSnapshot snapshot;
+    for (const char* name : kNames) {
+        std::uint64_t value = 0;
+        GetAttribute(name, value);
+        snapshot.values.emplace_back(name, value);
+    }
+    snapshot.passText = passText_;
+    snapshot.failText = failText_;
+    return snapshot;
 }
 
 } // namespace compliance

@@ -2,6 +2,7 @@
 // command lines, bus commands of the address spaces, the protocol checker,
 // the configuration space restore and the analyzer download image.
 #include "checker/compliance/CComplianceTestExecuter.h"
+#include "checker/compliance/ComplianceExerciserBytes.h"
 #include "checker/compliance/ComplianceOperands.h"
 
 #include "appbase/FrameServices.h"
@@ -79,36 +80,34 @@ std::unique_ptr<CMessage> CComplianceTestExecuter::BuildExerciserMessage(const s
     rest = TrimText(rest);
     word = plat::ToLower(word);
     const std::string parameters = plat::ToUpper(rest);
-    static const char* const kWords[] = {"cm", "rd", "rb", "wd", "wb", "wd_abs_addr", "rd_abs_addr", "lwb",
-                                         "lrd", "target", "bar", "opt", "optx", "get_exer_info"};
-    bool known = false;
-    for (const char* w : kWords)
-        known = known || word == w;
-    if (!fits || !known || (word == "get_exer_info" && !exerInfoOpen_)) {
+    using Builder = std::unique_ptr<CMessage> (CComplianceTestExecuter::*)(const std::string&);
+    struct Command {
+        const char* word;
+        Builder build;
+        bool pcixOnly;
+    };
+    using E = CComplianceTestExecuter;
+    static const Command kCommands[] = {
+        {"cm", &E::BuildCompareMessage, false},         {"rd", &E::BuildReadDwordMessage, false},
+        {"rb", &E::BuildReadBlockMessage, false},       {"wd", &E::BuildWriteDwordMessage, false},
+        {"wb", &E::BuildWriteBlockMessage, false},      {"wd_abs_addr", &E::BuildWriteDwordAbsMessage, false},
+        {"rd_abs_addr", &E::BuildReadDwordAbsMessage, false}, {"lwb", &E::BuildLocalWriteBlockMessage, false},
+        {"lrd", &E::BuildLocalReadMessage, false},      {"target", &E::BuildTargetMessage, false},
+        {"bar", &E::BuildBarMessage, true},             {"opt", &E::BuildOptMessage, false},
+        {"optx", &E::BuildOptxMessage, true},           {"get_exer_info", &E::BuildGetExerInfoMessage, false}};
+    const Command* found = nullptr;
+    for (const Command& c : kCommands)
+        if (fits && word == c.word)
+            found = &c;
+    if (!found || (word == "get_exer_info" && !exerInfoOpen_)) {
         lastError_ = plat::Format("Illegal command %s!", word.c_str());
         return nullptr;
     }
-    if ((word == "bar" || word == "optx") && BusMode() != 1) {
+    if (found->pcixOnly && BusMode() != 1) {
         lastError_ = plat::Format("Command %s is only valid for PCI-X!", word.c_str());
         return nullptr;
     }
-    // The command words' operands and payloads belong to the exerciser
-    // statements; until they are built a known word goes no further.
-    (void)parameters;
-    lastError_ = plat::Format("Command %s is not available!", word.c_str());
-    return nullptr;
-}
-
-void CComplianceTestExecuter::ExecuteCmdExer(const std::string& text)
-{
-    lastSplitComp_ = false;
-    std::unique_ptr<CMessage> message = BuildExerciserMessage(text);
-    if (!message) {
-        FailTest(plat::Format("Syntax error in exerciser command %s: %s", text.c_str(), lastError_.c_str()));
-        return;
-    }
-    CMessage* raw = message.release();
-    appbase::FrameServices().SendDeviceMessage(&raw);
+    return (this->*found->build)(parameters);
 }
 
 bool CComplianceTestExecuter::GetBusCommand(const std::string& command, const std::string& space, int& busCommand,
@@ -194,6 +193,28 @@ void CComplianceTestExecuter::RestoreConfigSpace()
     }
     if (running_)
         FailTest("Unable to restore config space");
+}
+
+void CComplianceTestExecuter::RestoreExerciserOptions()
+{
+    const std::uint8_t* o = savedOptions_.data();
+    ExecuteCmdExer(plat::Format("%s %d %d %d %d %d %d %d", "opt", 1, GetLe32(o, kOptLatency), GetLe32(o, kOptSerr),
+                                GetLe32(o, kOptParity), GetLe32(o, kOptBusWidth), GetLe32(o, kOptIgnoreLatency),
+                                GetLe32(o, kOptMasterRetry)));
+    options_ = savedOptions_;
+    if (BusMode() != 1)
+        return;
+    const std::uint8_t* x = savedExtOptions_.data();
+    const std::uint32_t term = GetLe32(x, kExtTargetTerm);
+    const std::string split = GetLe32(x, kExtForceSplitError) != 0
+                                  ? plat::Format("%x", GetLe32(x, kExtSplitErrorIndex))
+                                  : std::string("NONE");
+    ExecuteCmdExer(plat::Format("%s %d %d %d %s %d %s %s %d %s %s %d %d", "optx", 1, GetLe32(x, kExtRetryEnable),
+                                GetLe32(x, kExtRetryDelay), DecodeSpeedWord(x[kExtDecodeSpeed]),
+                                static_cast<int>(x[kExtWaitStates]), term < 6 ? kTargetTermWords[term] : "SPRESP",
+                                split.c_str(), GetLe32(x, kExtNextAdbDelay), ParWord(GetLe32(x, kExtPar)),
+                                ParWord(GetLe32(x, kExtPar64)), GetLe32(x, kExtPerr), GetLe32(x, kExtSerr)));
+    extOptions_ = savedExtOptions_;
 }
 
 bool CComplianceTestExecuter::BuildAnalyzerDownloadImage(std::vector<std::uint8_t>& image)

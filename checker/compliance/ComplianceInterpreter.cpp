@@ -61,7 +61,7 @@ void CComplianceTestExecuter::ExecuteStatement(int index)
             PostNextStep();
         }
         break;
-    case kEnableIutExpRomDecoder:
+    case kEnableIutExpRomDecoder: ExecuteEnableExpRomDecoder(op); break;
     case kCmdExer: ExecuteCmdExer(op); break;
     case kCmdAna: ExecuteCmdAna(op); break;
     case kCmdPchk: ExecuteCmdPchk(op); break;
@@ -92,13 +92,13 @@ void CComplianceTestExecuter::ExecuteStatement(int index)
 // ---- IF, ELSE, ENDIF
 
 bool CComplianceTestExecuter::EvaluateCondition(const std::string& left, const std::string& op,
-                                                const std::string& right, bool& result) const
+                                                const std::string& right, bool& result)
 {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!GetAttribute(left, a))
+    if (!GetAttribute(left, a) && !RunCheckFunction(left, a))
         return false;
-    if (!GetAttribute(right, b) && !ReadScriptNumber(right, b))
+    if (!GetAttribute(right, b) && !RunCheckFunction(right, b) && !ReadScriptNumber(right, b))
         return false;
     if (op == "==")
         result = a == b;
@@ -280,9 +280,16 @@ void CComplianceTestExecuter::ExecuteSetAddressWidth(bool use64)
         }
     }
     use64BitAddress_ = use64;
-    // One BAR serving both widths is re-programmed by the exerciser
-    // statements; with a BAR of each kind nothing is to be done.
-    PostNextStep();
+    // With a BAR of each kind, or two BARs chosen, the addresses are in place.
+    const bool bothKinds = (iut_.barKinds & 6) == 6;
+    if (bothKinds || memBar32_ != memBar64_ || memBar32_ < 0) {
+        PostNextStep();
+        return;
+    }
+    // One BAR serves both: its lower half now, the upper half on the reply.
+    const std::uint64_t base = use64 ? iutMemBase64_ : iutMemBase_;
+    barSwitchPending_ = true;
+    ExecuteCmdExer(plat::Format("%s 0x%x c 0x%x", "wd", 16 + 4 * memBar32_, static_cast<std::uint32_t>(base)));
 }
 
 // ---- IUT requests and the reset prompt
@@ -357,7 +364,7 @@ void CComplianceTestExecuter::OnResetWaitOver(std::uint64_t generation)
     resetTimer_ = 0;
     if (running_) {
         if (resetSeen_)
-            PostNextStep();   // the devices not under test are switched off again by the exerciser statements
+            DisableDevicesNotUnderTest(true);   // the reset switched them on again
         else
             FailTest("PCI reset requested, but no reset signaled on the bus!");
     }

@@ -4,11 +4,13 @@
 // catalogue, the connection state, the modal prompts and a one-shot timer.
 // Everything is called on the GUI thread.
 
+#include "checker/compliance/ComplianceDevice.h"
 #include "checker/compliance/ComplianceScript.h"
 #include "comm/HwInfo.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,32 @@ public:
     virtual void CancelOneShotTimer(std::uint64_t token) = 0;
     // The run state changed: the sheet updates its buttons.
     virtual void UpdateButtons() {}
+    // The run controls, switched off when the exerciser is not ready.
+    virtual void EnableRunControls(bool /*enable*/) {}
+    // The sheet's device list (the scanned functions).
+    virtual int GetDeviceCount() { return 0; }
+    virtual bool GetDeviceInfo(int /*index*/, CompCheckDeviceInfo& /*device*/) { return false; }
+    // ---- The setup page's tests and the catalogue (a run's selection and report)
+    // The item indices of the implemented and checked tests, and of all tests.
+    virtual std::vector<int> GetSelectedTestIndices() { return {}; }
+    virtual std::vector<int> GetAllTestIndices() { return {}; }
+    // The catalogue index of a test ID; -1 when the catalogue has none.
+    virtual int FindTestIndex(const std::string& /*testId*/) { return -1; }
+    // The setup page's Repeat flag: a failed test may run again.
+    virtual bool GetRepeat() { return false; }
+    // The sheet's caption, its test pages emptied and loaded again.
+    virtual void SetCaption(const std::string& /*caption*/) {}
+    virtual void ClearTests() {}
+    virtual void ReloadTests() {}
+    // The notice's layout: the flowing one, or the tabbed one.
+    virtual bool UseFlowingNotice() { return true; }
+    // Shows the written report in the desktop's viewer.
+    virtual void OpenReport(const std::string& /*path*/) {}
+    // Moves a file or folder (a link itself, never its target) to the
+    // desktop's trash: 0 moved, 1 there is no trash, -1 it failed.
+    virtual int MoveToTrash(const std::string& /*path*/) { return 1; }
+    // The script debugger window, made on demand with the sheet as parent.
+    virtual std::unique_ptr<IComplianceDebugger> CreateDebugger() { return nullptr; }
 
     // ---- The main frame's calls to an open sheet (it sits in consumer slot 8)
     // 1 the analyzer triggered, 2 the protocol checker found violations.

@@ -23,7 +23,7 @@ protected:
     void Start(const Script& script)
     {
         host_.items_ = {MakeTest("T1", script)};
-        executer_->StartRun(device_, 0, {0});
+        executer_->StartTests(device_, 0, {0});
     }
     // Runs the script to its end; the result line of the test.
     checker_test::ResultLine Run(const Script& script)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,4 +271,39 @@ TEST(ComplianceScript, Latin1TextBecomesUtf8)
     std::string error;
     ASSERT_TRUE(parser.ParseSetupFile(dir.Folder() + "main.setup", a, b, c, error)) << error;
     EXPECT_EQ(parser.Items().at(1).Title, "Pr\xC3\xBC" "fung");
+}
+
+// The sample scripts the build puts into the program folder: every main file
+// parses, holds a test for each check list item of its bus mode, and 31 of
+// them are implemented.
+TEST(ComplianceScript, TheSampleScriptsParseWithEveryItemATest)
+{
+    const std::string program = std::string(QB_TEST_PROGRAM_DIR) + "/";
+    for (bool pcix : {false, true}) {
+        for (int revision : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << (pcix ? "PCI-X " : "PCI ") << revision);
+            std::vector<CCompTestItem> items;
+            std::string error;
+            ASSERT_TRUE(LoadTests(program, pcix, revision, [](const std::string&) { return std::string(); }, items,
+                                  error))
+                << error;
+            int tests = 0, implemented = 0;
+            std::set<std::string> ids;
+            for (const CCompTestItem& item : items) {
+                if (item.Type != 3)
+                    continue;
+                ++tests;
+                ids.insert(item.Name);
+                implemented += item.Implemented == 1;
+                if (item.Implemented == 1) {
+                    EXPECT_FALSE(item.Statements.empty()) << item.Name;
+                }
+            }
+            EXPECT_EQ(tests, pcix ? 703 : 522);
+            EXPECT_EQ(ids.size(), static_cast<std::size_t>(tests));
+            EXPECT_EQ(implemented, 31);
+            EXPECT_TRUE(ids.count("CO0") && ids.count("BA6") && ids.count("2.12.4"));
+            EXPECT_EQ(ids.count("XBP9"), pcix ? 1u : 0u);
+        }
+    }
 }

@@ -13,8 +13,12 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,10 @@ public:
     {
         CMessage* m = *message;
         *message = nullptr;
+        if (refuseSends_) {
+            delete m;   // the link is gone: the frame drops it
+            return false;
+        }
         SentMessage sent{m->GetCommand(), {}};
         if (m->GetPayloadLength())
             sent.payload.assign(m->GetPayload(), m->GetPayload() + m->GetPayloadLength());
@@ -66,6 +74,7 @@ public:
     }
 
     HwInfo_T hw_{};
+    bool refuseSends_ = false;
     std::vector<SentMessage> sent_;
     std::vector<std::string> log_;
 };
@@ -74,6 +83,31 @@ struct ResultLine {
     int kind;
     std::string text;
     std::string test;
+};
+
+// A debugger window that records what it is told; the test drives it.
+class FakeDebugger : public compliance::IComplianceDebugger {
+public:
+    bool IsVisible() const override { return visible_; }
+    void Show() override { visible_ = true; }
+    void Hide() override { visible_ = false; }
+    void UpdateVariables(const compliance::DebuggerSnapshot& snapshot) override { snapshots_.push_back(snapshot); }
+    void LoadTestSource(const std::string& testName) override { sources_.push_back(testName); }
+    void OnStatement(const std::string& testName, int index) override { statements_.emplace_back(testName, index); }
+    void ShowTestStatus(int kind, const std::string& comment, const std::string& testName) override
+    {
+        statuses_.push_back({kind, comment, testName});
+    }
+    struct Status {
+        int kind;
+        std::string comment;
+        std::string test;
+    };
+    bool visible_ = false;
+    std::vector<compliance::DebuggerSnapshot> snapshots_;
+    std::vector<std::string> sources_;
+    std::vector<std::pair<std::string, int>> statements_;
+    std::vector<Status> statuses_;
 };
 
 class TestHost : public compliance::IComplianceHost {
@@ -114,6 +148,59 @@ public:
         return token;
     }
     void CancelOneShotTimer(std::uint64_t token) override { timers_.erase(token); }
+    void EnableRunControls(bool enable) override { runControls_.push_back(enable); }
+    int GetDeviceCount() override { return static_cast<int>(devices_.size()) + missingDevices_; }
+    bool GetDeviceInfo(int index, compliance::CompCheckDeviceInfo& device) override
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= devices_.size())
+            return false;
+        device = devices_[static_cast<std::size_t>(index)];
+        return true;
+    }
+    std::unique_ptr<compliance::IComplianceDebugger> CreateDebugger() override
+    {
+        auto debugger = std::make_unique<FakeDebugger>();
+        debugger_ = debugger.get();
+        return debugger;
+    }
+    void OnConnectionChanged(int state) override { connectionChanges_.push_back(state); }
+    std::vector<int> GetSelectedTestIndices() override
+    {
+        if (selected_)
+            return *selected_;
+        std::vector<int> all;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            all.push_back(static_cast<int>(i));
+        return all;
+    }
+    std::vector<int> GetAllTestIndices() override
+    {
+        std::vector<int> all;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            all.push_back(static_cast<int>(i));
+        return all;
+    }
+    int FindTestIndex(const std::string& id) override
+    {
+        const auto it = catalogue_.find(id);
+        return it == catalogue_.end() ? -1 : it->second;
+    }
+    bool GetRepeat() override { return repeat_; }
+    void SetCaption(const std::string& caption) override { captions_.push_back(caption); }
+    void ClearTests() override { ++clearedTests_; }
+    void ReloadTests() override { ++reloadedTests_; }
+    bool UseFlowingNotice() override { return flowingNotice_; }
+    void OpenReport(const std::string& path) override { openedReports_.push_back(path); }
+    int MoveToTrash(const std::string& path) override
+    {
+        trashed_.push_back(path);
+        if (trashFolder_.empty())
+            return 1;
+        std::error_code ec;
+        const auto target = std::filesystem::path(trashFolder_) / std::filesystem::path(path).filename();
+        std::filesystem::rename(path, target, ec);
+        return ec ? -1 : 0;
+    }
 
     // Moves the injected clock on, firing the timers that fall due.
     void Advance(std::uint64_t ms)
@@ -167,9 +254,41 @@ public:
     compliance::IutAnswer iutAnswer_ = compliance::IutAnswer::Ok;
     bool connected_ = true;
     std::map<std::uint64_t, Timer> timers_;
+    std::vector<bool> runControls_;
+    std::vector<compliance::CompCheckDeviceInfo> devices_;
+    int missingDevices_ = 0;   // counted in the list, but not to be had
+    FakeDebugger* debugger_ = nullptr;
+    std::vector<int> connectionChanges_;
+    std::vector<std::string> trashed_;
+    std::optional<std::vector<int>> selected_;
+    std::map<std::string, int> catalogue_;
+    bool repeat_ = false;
+    std::vector<std::string> captions_;
+    int clearedTests_ = 0;
+    int reloadedTests_ = 0;
+    bool flowingNotice_ = true;
+    std::vector<std::string> openedReports_;
+    std::string trashFolder_;   // empty: the desktop has no trash
     std::uint64_t now_ = 0;
     std::uint64_t lastToken_ = 0;
 };
+
+// A reply of the instrument with its payload bytes.
+inline CMessage* MakeReply(std::uint16_t command, const std::vector<std::uint8_t>& payload)
+{
+    return new CMessage(command, 0, static_cast<std::uint32_t>(payload.size()),
+                        payload.empty() ? nullptr : payload.data());
+}
+
+// Little-endian bytes of words, for payloads written out by hand.
+inline std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> words)
+{
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    return out;
+}
 
 // A test item of statements (keyword and operand), as the parser makes them.
 inline compliance::CCompTestItem MakeTest(const std::string& name,

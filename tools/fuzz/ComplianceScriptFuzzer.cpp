@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<int> selected;
         for (std::size_t i = 0; i < tests.size() && i < 8; ++i)
             selected.push_back(static_cast<int>(i));
-        executer.StartRun(CompCheckDeviceInfo{}, 0, selected);
+        executer.StartTests(CompCheckDeviceInfo{}, 0, selected);
         for (int round = 0; round < 50 && executer.IsRunning(); ++round) {
             host.Drain(executer, 2000);
             host.Advance(100000);

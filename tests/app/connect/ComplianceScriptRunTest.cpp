@@ -6,6 +6,8 @@
 #include "SimulatorSessionFixture.h"
 
 #include "checker/compliance/CComplianceTestExecuter.h"
+#include "checker/compliance/ComplianceCatalogue.h"
+#include "checker/compliance/ComplianceScript.h"
 #include "checker/compliance/IComplianceHost.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
@@ -16,7 +18,12 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -54,11 +61,26 @@ public:
     }
     bool GetTestItem(int index, CCompTestItem& item) override
     {
+        if (!items.empty()) {
+            if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+                return false;
+            item = items[static_cast<std::size_t>(index)];
+            return true;
+        }
         if (index != 0)
             return false;
         item = test;
         return true;
     }
+    std::vector<int> GetSelectedTestIndices() override { return selected; }
+    std::vector<int> GetAllTestIndices() override
+    {
+        std::vector<int> all;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            all.push_back(static_cast<int>(i));
+        return all;
+    }
+    int FindTestIndex(const std::string& id) override { return FindCatalogueIndex(id); }
     std::string GetTestTitle(const std::string&) override { return {}; }
     std::string GetTestDescription(const std::string&) override { return {}; }
     bool IsConnected() override { return true; }
@@ -93,11 +115,13 @@ public:
         sender_ = std::make_unique<CDispatcherTraceSender>(dispatcher);
         traceOpened = executer->OpenTrace(sender_.get());
     }
-    // The sheet saves the loaded trace; its end posts the next step.
+    // The sheet saves the loaded trace (a full run) and the save's end posts
+    // the next step; without a run folder the step is posted at once.
     void OnTraceLoaded() override
     {
         ++traceLoaded;
-        PostMessage(kMsgNextStep, 0);
+        if (!saveTraces || !executer->SaveTrace())
+            PostMessage(kMsgNextStep, 0);
     }
     void OnTraceEmpty() override { executer->OnTraceEmpty(); }
 
@@ -113,6 +137,9 @@ public:
         std::string text;
     };
     CCompTestItem test;
+    std::vector<CCompTestItem> items;
+    std::vector<int> selected;
+    bool saveTraces = false;
     std::unique_ptr<CComplianceTestExecuter> executer;
     std::vector<unsigned> posts;
     std::vector<Line> results;
@@ -166,7 +193,7 @@ TEST_F(ComplianceScriptRunTest, AnalyzerAndCheckerStatementsRunAgainstTheSimulat
     Frame()->SetDataConsumer(8, host.get());
     ASSERT_EQ(Frame()->GetComplianceTestSheet(), host.get());
 
-    host->executer->StartRun(CompCheckDeviceInfo{}, 0, {0});
+    host->executer->StartTests(CompCheckDeviceInfo{}, 0, {0});
     const bool ended = WaitFor([&] { return !host->executer->IsRunning(); });
     Frame()->SetSendObserver({});
     Frame()->SetDataConsumer(8, nullptr);
@@ -206,4 +233,64 @@ TEST_F(ComplianceScriptRunTest, AnalyzerAndCheckerStatementsRunAgainstTheSimulat
     // The first step after the analyzer's start came from its sampling report.
     EXPECT_GE(host->posts.size(), 7u);
     EXPECT_NE(Log().find("Analyzer sampling..."), std::string::npos);
+}
+
+// A whole run of the PCI 2.2 sample scripts on the simulator: the device is
+// prepared (its configuration space is the bus memory at the IUT's address),
+// every implemented test runs, the totals line, the report in the run folder
+// and the recording of the preparation saved.
+TEST_F(ComplianceScriptRunTest, TheSampleScriptsRunThroughThePreparationAgainstTheSimulatedBoard)
+{
+    ASSERT_TRUE(StartConnected());
+    auto host = std::make_unique<SlotEightHost>();
+    std::string error;
+    ASSERT_TRUE(LoadTests(std::string(QB_TEST_PROGRAM_DIR) + "/", false, 0,
+                          [](const std::string&) { return std::string(); }, host->items, error))
+        << error;
+    for (std::size_t i = 0; i < host->items.size(); ++i)
+        if (host->items[i].Type == 3 && host->items[i].Implemented == 1)
+            host->selected.push_back(static_cast<int>(i));
+    host->saveTraces = true;
+    Frame()->SetDataConsumer(8, host.get());
+    const std::string report = std::string(::testing::TempDir()) + "qb-compliance-run-" + std::to_string(::getpid());
+    std::filesystem::remove_all(report);
+    CompCheckRunSettings settings;
+    settings.reportFolder = report;
+    settings.ioStart = 0x1000;
+    settings.memoryStart = 0x00200000;
+    CompCheckDeviceInfo device;
+    device.configAddress = 0x00100000;   // below the simulator's 16 MiB of bus memory
+    device.barCount = 1;
+    device.barKinds = 2;
+    device.memBars = 1;
+    device.bars[0].kind = 2;
+    device.bars[0].size = 0x1000;
+    host->executer->StartRun(device, 0, settings);
+    const bool ended = WaitFor([&] { return !host->executer->IsRunning(); });
+    Frame()->SetDataConsumer(8, nullptr);
+    ASSERT_TRUE(ended) << "stopped in preparation state " << host->executer->GetPreInitState();
+    std::vector<std::string> lines;
+    for (const auto& line : host->results)
+        lines.push_back(line.text);
+    const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    ASSERT_TRUE(has("Compliance Checker Initialization done!")) << ::testing::PrintToString(lines);
+    const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+    EXPECT_LT(at("Compliance Checker Initialization..."), at("Compliance Checker Initialization done!"));
+    EXPECT_LT(at("Compliance Checker Initialization done!"), at("Test Run Start:"));
+    int testLines = 0;
+    for (const auto& line : host->results)
+        testLines += line.kind >= kResultPassed && line.kind <= kResultFailed;
+    EXPECT_EQ(testLines, 31);
+    bool totals = false;
+    for (const std::string& line : lines)
+        totals = totals || line.rfind("Total: 31,  Passed: ", 0) == 0;
+    EXPECT_TRUE(totals) << ::testing::PrintToString(lines);
+    const std::string folder = host->executer->GetReportFolder();
+    EXPECT_EQ(folder.rfind(report + "/PCI/", 0), 0u) << folder;
+    std::ifstream html(folder + "CompTestResult.htm", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(html)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<TITLE>PCI Compliance Checklist</TITLE>"), std::string::npos);
+    EXPECT_NE(text.rfind("</BODY></HTML>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder + "ComplianceTestInit.trc"));
+    std::filesystem::remove_all(report);
 }

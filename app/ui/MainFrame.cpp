@@ -40,6 +40,7 @@
 #include "trace/parallel/ui/CTraceView.h"
 #include "trace/serial/ui/CSerialDetails.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "app/CrashHandler.h"
@@ -295,6 +296,7 @@ void CMainFrame::CreatePanes() {
 
 void CMainFrame::RegisterCommands() {
     RegisterOptionCommands();
+    RegisterPaneDockingCommands();
     RegisterSearchCommands();
     RegisterCompareCommands();
     RegisterMnemonicsCommands();
@@ -479,6 +481,9 @@ void CMainFrame::ApplyTraceSettings() {
     for (uikit::MdiChildFrame* child : ChildFrames())
         for (CTraceView* view : child->findChildren<CTraceView*>())
             view->ApplyCustomizeSettings(true);
+    for (uikit::MdiChildFrame* child : ChildFrames())
+        for (CSerialTraceView* view : child->findChildren<CSerialTraceView*>())
+            view->ApplyDisplayOptions(true);
     if (details_) details_->BuildStyleSheet(true);
     ApplyPacketTimeOptions();
 }

@@ -8,6 +8,7 @@
 #include "grid/ui/CHistoryCtrl.h"
 #include "platform/MessageBus.h"
 #include "trace/TraceMessages.h"
+#include "uikit/StatusBar.h"
 
 #include <QApplication>
 
@@ -56,9 +57,22 @@ TEST_F(WorkerProgressFrameTest, MessagesBecomeLinesProgressAndBoxes) {
     EXPECT_EQ(kind, 0);
     EXPECT_TRUE(Frame()->IsStatusProgressShown());
 
+    Frame()->SetMessageText("Processing trace data...");   // as a trace download shows it
     PostFromWorker(WM_TRACE_LOADED, 0, 0, nullptr);
     EXPECT_EQ(LastLine(&kind), "Trace loaded");
     EXPECT_FALSE(Frame()->IsStatusProgressShown());
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready");
+    // The other ends of a load too; a search's end leaves the message pane alone.
+    for (std::uint32_t end : {WM_TRACE_EMPTY, WM_TRACE_LOAD_ABORTED}) {
+        Frame()->SetMessageText("Processing trace data...");
+        PostFromWorker(end, 0, 0, nullptr);
+        EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready") << end;
+    }
+    Frame()->SetMessageText("Search passed the end of the trace and went on at its beginning");
+    PostFromWorker(WM_TRACE_SEARCH_DONE, 0, 1, nullptr);
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(),
+              "Search passed the end of the trace and went on at its beginning");
+    boxes.clear();
 
     PostFromWorker(WM_TRACE_LOAD_FAILED, reinterpret_cast<std::uintptr_t>(nullptr), 1, "the file is cut");
     EXPECT_EQ(LastLine(&kind), "Trace load failed: the file is cut");

@@ -189,6 +189,9 @@ bool CMainFrame::IsNormalStart() const {
 
 bool CMainFrame::Create() {
     BuildMenuBar(res::MainMenu());
+    // A menu item's prompt goes when its menu closes.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToHide, this, [this] { RestoreIdleMessage(); });
     app_.SetMainWindow(this);
 
     if (IsNormalStart()) {

@@ -116,4 +116,20 @@ TEST_F(WorkerProgressFrameTest, SavedFileOpensAsATraceWindow) {
     EXPECT_NE(boxes[0].text.find(missing), std::string::npos) << boxes[0].text;
 }
 
+// The message pane shows a menu item's prompt while the item is hovered, and
+// "Ready" again once the menu closes.
+TEST_F(WorkerProgressFrameTest, AMenuItemsPromptGoesWhenItsMenuCloses) {
+    std::vector<QMenu*> opened;
+    QAction* item = MenuItem({"File", "New..."}, &opened);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(opened.empty());
+    opened[0]->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    emit item->hovered();
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Create a new document or workspace");
+    opened[0]->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "uikit/StatusBar.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <chrono>
 #include <thread>
@@ -123,12 +124,16 @@ TEST_F(WorkerProgressFrameTest, AMenuItemsPromptGoesWhenItsMenuCloses) {
     QAction* item = MenuItem({"File", "New..."}, &opened);
     ASSERT_NE(item, nullptr);
     ASSERT_FALSE(opened.empty());
-    opened[0]->popup(QPoint(0, 0));
+    QMenu* menu = opened[0];
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The pointer comes to rest on the item.
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
     QApplication::processEvents();
-    emit item->hovered();
     EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Create a new document or workspace");
-    opened[0]->hide();
-    QApplication::processEvents();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready");
 }
 

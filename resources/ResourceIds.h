@@ -85,6 +85,10 @@ constexpr Id ID_VIEW_FULL_SCREEN = 34019;
 constexpr Id ID_VIEW_TEMP_VOLT = 34161;
 constexpr Id ID_VIEW_PACKET_DISTRIBUTION = 34285;
 constexpr Id ID_VIEW_IPMI_LOG = 34330;
+// The docking items that a pane's context menu adds for its pane.
+constexpr Id ID_DOCKING_ALLOW = 26431;
+constexpr Id ID_DOCKING_HIDE = 26432;
+constexpr Id ID_DOCKING_FLOAT_AS_MDI = 26433;
 constexpr Id IDC_PACKET_DISTRIBUTION_PANE = 411;
 // The packet distribution bar: its zoom slider, its context menu and the
 // menu's pan and zoom commands.

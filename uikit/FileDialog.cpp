@@ -57,13 +57,16 @@ FileDialogResult RunQtFileDialog(const FileDialogRequest& request, QWidget* pare
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder));
-    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
     QStringList filters;
     for (const FileDialogFilter& f : request.filters) filters << QString::fromStdString(QtNameFilter(f));
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    // The name after the filters: choosing a filter in a save dialog puts
+    // the filter's first extension on the name, and the name proposed is
+    // shown as it was proposed.
+    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
     if (request.filterChanged) {
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
             const int filter = static_cast<int>(filters.indexOf(chosen)) + 1;

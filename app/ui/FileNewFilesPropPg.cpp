@@ -20,9 +20,6 @@
 
 namespace {
 
-// The last type chosen on the page in this run of the program.
-res::Id g_lastNewDocType = 0;
-
 struct FileNewType {
     res::Id id;
     const char* text;
@@ -84,7 +81,7 @@ CFileNewFilesPropPg::CFileNewFilesPropPg(CQuorbit2000App& app, QWidget* parent)
     }
     int selected = 0;
     for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->data(Qt::UserRole).toInt() == static_cast<int>(g_lastNewDocType))
+        if (list_->item(i)->data(Qt::UserRole).toInt() == static_cast<int>(app_.GetLastNewDocType()))
             selected = i;
     if (list_->count() > 0)
         list_->setCurrentRow(selected);
@@ -155,7 +152,7 @@ bool CFileNewFilesPropPg::OnOK()
     if (!item)
         return true;
     const res::Id id = static_cast<res::Id>(item->data(Qt::UserRole).toInt());
-    g_lastNewDocType = id;
+    app_.SetLastNewDocType(id);
     uikit::DocTemplate* t = app_.GetDocTemplate(id);
     if (!t)
         return true;

@@ -40,6 +40,7 @@
 #include "trace/parallel/ui/CTraceView.h"
 #include "trace/serial/ui/CSerialDetails.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "app/CrashHandler.h"
@@ -188,6 +189,9 @@ bool CMainFrame::IsNormalStart() const {
 
 bool CMainFrame::Create() {
     BuildMenuBar(res::MainMenu());
+    // A menu item's prompt goes when its menu closes.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToHide, this, [this] { RestoreIdleMessage(); });
     app_.SetMainWindow(this);
 
     if (IsNormalStart()) {
@@ -295,6 +299,7 @@ void CMainFrame::CreatePanes() {
 
 void CMainFrame::RegisterCommands() {
     RegisterOptionCommands();
+    RegisterPaneDockingCommands();
     RegisterSearchCommands();
     RegisterCompareCommands();
     RegisterMnemonicsCommands();
@@ -479,6 +484,9 @@ void CMainFrame::ApplyTraceSettings() {
     for (uikit::MdiChildFrame* child : ChildFrames())
         for (CTraceView* view : child->findChildren<CTraceView*>())
             view->ApplyCustomizeSettings(true);
+    for (uikit::MdiChildFrame* child : ChildFrames())
+        for (CSerialTraceView* view : child->findChildren<CSerialTraceView*>())
+            view->ApplyDisplayOptions(true);
     if (details_) details_->BuildStyleSheet(true);
     ApplyPacketTimeOptions();
 }

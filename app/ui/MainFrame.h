@@ -193,6 +193,12 @@ public:
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
     CStatusLog* GetStatusLog() const { return statusLog_; }
     CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
+    // The pane whose context menu is open (its View toggle id); that menu's
+    // docking commands (Allow docking, Hide, Float as MDI Window) go to it
+    // (MainFramePaneDocking.cpp).
+    void SetContextBarId(res::Id id) { contextBarId_ = id; }
+    res::Id GetContextBarId() const { return contextBarId_; }
+    void OnPaneDockingCommand(res::Id id);
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
     QSplashScreen* GetSplash() const { return splash_; }
 
@@ -525,6 +531,7 @@ private:
     void SetupOptionDefaults();
     void InitializeOptionPages(app::CProfile& profile);
     void RegisterOptionCommands();
+    void RegisterPaneDockingCommands();
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
     void OnBoardInfo(CMessage* message);
     void UpdateBusPanes(const HwInfo_T& record);
@@ -545,6 +552,7 @@ private:
     std::string disabledText_;
     CStatusLog* statusLog_ = nullptr;
     CIpmiLog* ipmiLog_ = nullptr;
+    res::Id contextBarId_ = 0;
     CBasicWorkSpace* workSpace_ = nullptr;
     CBusUtilMeter* busUtil_ = nullptr;
     busdev::CBusDevices* busDevices_ = nullptr;

@@ -30,6 +30,9 @@ logs::LogBarServices LogServices(CMainFrame& frame, const CQuorbit2000App& app, 
         auto* message = new CMessage(command, 0, static_cast<std::uint32_t>(payload.size()), payload.data());
         return frame.SendDeviceMessage(&message);
     };
+    // The context menu is the bar's; its docking items come back as commands.
+    s.setContextBarId = [&frame](unsigned id) { frame.SetContextBarId(static_cast<res::Id>(id)); };
+    s.command = [&frame](unsigned id) { return frame.ExecuteCommand(static_cast<res::Id>(id)); };
     return s;
 }
 
@@ -37,7 +40,9 @@ logs::LogBarServices LogServices(CMainFrame& frame, const CQuorbit2000App& app, 
 
 void CMainFrame::CreateStatusLogPane(uikit::DockPane* pane)
 {
-    statusLog_ = new CStatusLog(LogServices(*this, app_, hwInfo_, "StatusLog"), pane);
+    logs::LogBarServices s = LogServices(*this, app_, hwInfo_, "StatusLog");
+    s.barId = res::ID_VIEW_STATUS_LOG;
+    statusLog_ = new CStatusLog(std::move(s), pane);
     pane->SetContent(statusLog_);
 }
 
@@ -45,6 +50,7 @@ void CMainFrame::CreateIpmiLogPane(uikit::DockPane* pane)
 {
     logs::LogBarServices s = LogServices(*this, app_, hwInfo_, "IpmiLog");
     s.decoderPath = app_.GetIpmiDecoderFolder() + logs::kIpmiDecoderFileName;
+    s.barId = res::ID_VIEW_IPMI_LOG;
     ipmiLog_ = new CIpmiLog(std::move(s), pane);
     pane->SetContent(ipmiLog_);
 }

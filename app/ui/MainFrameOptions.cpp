@@ -6,6 +6,7 @@
 
 #include "app/Profile.h"
 #include "app/ui/Quorbit2000App.h"
+#include "app/ui/SerialSearchSheet.h"
 #include "appbase/ui/OptionFont.h"
 #include "model/CModelDefinition.h"
 #include "model/ModelRegistry.h"
@@ -28,8 +29,10 @@
 #include "panes/options/ui/CCustomizeTracePage.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
+#include "search/ui/CSearchPropSheet.h"
 #include "setup/ui/CSetupView.h"
 #include "statistics/ui/CStatisticsSetupView.h"
+#include "trace/serial/ui/CSerialTraceView.h"
 #include "uikit/CmdUI.h"
 #include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
@@ -179,8 +182,18 @@ void CMainFrame::ApplySetupSettings()
 
 void CMainFrame::ApplyPacketSettings()
 {
-    // The packet editors of the setup windows take the colours with the rest of their options.
+    // The serial trace views (every view of a split window), the packet
+    // editors of the setup windows, the statistics setup windows' event
+    // lists, the packet distribution bar and the search sheet's packet
+    // editor while it is bound to a serial trace view.
+    ForEachView<CSerialTraceView>(ChildFrames(), [](CSerialTraceView& view) { view.ApplyDisplayOptions(true); });
     ApplySetupSettings();
+    ApplyStatisticsSetupSettings();
+    ApplyPacketTimeOptions();
+    if (searchSheet_ && searchSheetView_)
+        ForEachView<CSerialTraceView>(ChildFrames(), [this](CSerialTraceView& view) {
+            if (&view == searchSheetView_) serialsheet::ApplyPacketDisplayOptions(*this, *searchSheet_, &view);
+        });
 }
 
 void CMainFrame::ApplyStatisticsSetupSettings()

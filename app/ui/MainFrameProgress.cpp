@@ -28,6 +28,10 @@ bool IsWorkerMessage(std::uint32_t id) {
            (id >= WM_TRACE_LOAD_PROGRESS && id <= WM_TRACE_SEARCH_PROGRESS) || id == kMsgComplianceStart;
 }
 
+bool IsTraceLoadEnd(std::uint32_t id) {
+    return id == WM_TRACE_LOADED || id == WM_TRACE_EMPTY || id == WM_TRACE_LOAD_FAILED || id == WM_TRACE_LOAD_ABORTED;
+}
+
 } // namespace
 
 bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
@@ -52,6 +56,8 @@ bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
 
     if (o.progress) ShowStatusProgress(*o.progress, o.progressText);
     if (o.end) HideStatusProgress();
+    // A trace download's "Processing trace data..." ends with the load.
+    if (IsTraceLoadEnd(message.id)) RestoreIdleMessage();
     if (!o.logText.empty()) {
         AddStatusLog(o.logKind, o.logText);
         if (o.currentStatus) SetCurrentStatus(0, o.logKind, o.logText);

@@ -242,6 +242,18 @@ void BindPacketPage(CMainFrame& frame, CSearchPropSheet& sheet, CSerialTraceView
     }
     const CSearchPacketTypePage::Trace trace = PacketTypesOf(doc->GetTrace());
     page->SetTrace(&trace, setup);
+    ApplyPacketDisplayOptions(frame, sheet, view);
+    QObject::connect(page, &CSearchPacketTypePage::searchRequested, &sheet,
+                     [&frame, view](int kind, const std::vector<std::uint8_t>& block) {
+                         SheetSearch(frame, view, kind, block);
+                     });
+}
+
+void ApplyPacketDisplayOptions(CMainFrame& frame, CSearchPropSheet& sheet, CSerialTraceView* view)
+{
+    CSearchSetup* setup = DocOf(view) ? frame.GetSearchSetup(view, true) : nullptr;
+    if (!setup)
+        return;
     // The field page's packet editor shows the packets as the setup window does.
     setupui::PacketDisplayOptions read = frame.GetPacketOptions(setup->GetModelDefinition());
     CSearchPacketCtrl::DisplayOptions options;
@@ -251,10 +263,6 @@ void BindPacketPage(CMainFrame& frame, CSearchPropSheet& sheet, CSerialTraceView
     options.textColours = std::move(read.textColours);
     options.backColours = std::move(read.backColours);
     sheet.FieldPage()->SetPacketDisplayOptions(options);
-    QObject::connect(page, &CSearchPacketTypePage::searchRequested, &sheet,
-                     [&frame, view](int kind, const std::vector<std::uint8_t>& block) {
-                         SheetSearch(frame, view, kind, block);
-                     });
 }
 
 } // namespace serialsheet

@@ -60,6 +60,11 @@ public:
 
     void SetResetAtNextStart(int flag);
 
+    // The document type last chosen on the File New sheet's Files page in
+    // this run (130, the analyzer setup, until then).
+    unsigned GetLastNewDocType() const { return lastNewDocType_; }
+    void SetLastNewDocType(unsigned id) { lastNewDocType_ = id; }
+
     // Help: the manual of the help folder in the help window, on a tab. The
     // page stands for the current help file; the active window's page for
     // the help key. False (after a message) when the manual or page is missing.
@@ -87,4 +92,5 @@ private:
     std::vector<QAction*> recentActions_;
     std::unique_ptr<CFrameServices> frameServices_;   // registered for the document windows
     QPointer<CHelpWindow> helpWindow_;                // one for the program, a window of the main frame
+    unsigned lastNewDocType_ = 130;
 };

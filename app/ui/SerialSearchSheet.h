@@ -15,5 +15,8 @@ CSearchSheetHost SheetHost(CMainFrame& frame, CSerialTraceView* view);
 // Binds the Packets page to the view (null: unbound); its searches go to
 // the view's trace.
 void BindPacketPage(CMainFrame& frame, CSearchPropSheet& sheet, CSerialTraceView* view);
+// The field page's packet editor in the packet colours and the event font
+// of the options, as the setup windows show packets.
+void ApplyPacketDisplayOptions(CMainFrame& frame, CSearchPropSheet& sheet, CSerialTraceView* view);
 
 } // namespace serialsheet

@@ -25,6 +25,12 @@ struct LogBarServices {
     // Hands a request to the connected device; false (nothing sent) without one.
     std::function<bool(std::uint16_t command, const std::vector<std::uint8_t>& payload)> send;
     std::string decoderPath;                // the IPMI decoder library, absolute
+    // The bar's id (its View toggle); before its context menu shows, the bar
+    // tells the main window that the menu is this bar's, and the menu's
+    // docking items go to the main window as commands.
+    unsigned barId = 0;
+    std::function<void(unsigned barId)> setContextBarId;
+    std::function<bool(unsigned command)> command;
 };
 
 } // namespace logs

@@ -112,4 +112,29 @@ TEST(FileDialog, WithoutAHookTheResultStillReportsTheFilter)
     EXPECT_EQ(result.filterIndex, 4);
 }
 
+// The name proposed shows as proposed, whatever filter the dialog opens on
+// (a save dialog puts a chosen filter's first extension on the name).
+TEST(FileDialog, TheProposedNameKeepsItsExtension)
+{
+    qbtest::TestEnv env;
+    uikit::FileDialogRequest request;
+    request.title = "Save As";
+    request.folder = env.Path("");
+    request.fileName = "Notepad1.txt";
+    request.open = false;
+    request.filters = {{"Text Files (*.tra;*.sca;*.csv;*.scr;*.drd;*.tvf;*.log;*.txt)",
+                        "*.tra;*.sca;*.csv;*.scr;*.drd;*.tvf;*.log;*.txt"},
+                       {"All Files (*.*)", "*.*"}};
+    request.filterIndex = 1;
+    request.defaultExtension = "tra";
+    QString shown;
+    const uikit::FileDialogResult result = RunWith(request, [&](QFileDialog& dialog) {
+        shown = FieldText(dialog);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    EXPECT_EQ(shown, QStringLiteral("Notepad1.txt"));
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.path, env.Path("Notepad1.txt"));
+}
+
 } // namespace

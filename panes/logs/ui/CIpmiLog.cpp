@@ -3,11 +3,12 @@
 #include "grid/ui/CHistoryCtrl.h"
 #include "panes/logs/ui/CIpmiLogOptionsDlg.h"
 #include "panes/logs/ui/CIpmiTriggerSettingsDlg.h"
+#include "panes/logs/ui/CDockingMenuItems.h"
 #include "panes/logs/ui/CLogBarLines.h"
+#include "panes/logs/ui/LogBarIcon.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
-#include <QDockWidget>
 #include <QFont>
 #include <QMenu>
 #include <QMetaObject>
@@ -76,10 +77,7 @@ CIpmiLog::CIpmiLog(logs::LogBarServices services, QWidget* parent) : QWidget(par
     moveToTop_ = menu_->addAction(tr("&Move Window to Top When Updated"), this, &CIpmiLog::OnMoveToTop);
     moveToTop_->setCheckable(true);
     options_ = menu_->addAction(tr("&Options..."), this, &CIpmiLog::OnOptions);
-    menu_->addSeparator();
-    hide_ = menu_->addAction(tr("Hide"), this, [this] {
-        if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) dock->hide();
-    });
+    docking_ = new CDockingMenuItems(menu_, this, services_, logs::LogBarIcon(logs::kIpmiLogIcon));
     connect(menu_, &QMenu::aboutToShow, this, &CIpmiLog::UpdateActions);
     connect(list_, &grid::CHistoryCtrl::contextMenuWanted, this, [this](const QPoint& at) { ContextMenu()->popup(at); });
     UpdateActions();
@@ -262,7 +260,7 @@ void CIpmiLog::UpdateActions()
     showReset_->setChecked(d.showReset);
     copy_->setEnabled(list_->HasSelection());
     moveToTop_->setChecked(lines_->GetMoveToTop());
-    hide_->setVisible(qobject_cast<QDockWidget*>(parentWidget()) != nullptr);
+    docking_->UpdateStates();
 }
 
 QMenu* CIpmiLog::ContextMenu()

@@ -20,6 +20,7 @@
 
 class QAction;
 class QMenu;
+class CDockingMenuItems;
 class CLogBarLines;
 namespace grid { class CHistoryCtrl; }
 
@@ -60,6 +61,7 @@ public:
     QAction* ClearAction() const { return clear_; }
     QAction* MoveToTopAction() const { return moveToTop_; }
     QAction* OptionsAction() const { return options_; }
+    CDockingMenuItems& Docking() const { return *docking_; }
 
     grid::CHistoryCtrl* List() const { return list_; }
     CLogBarLines& Lines() const { return *lines_; }
@@ -109,5 +111,5 @@ private:
     QAction* clear_ = nullptr;
     QAction* moveToTop_ = nullptr;
     QAction* options_ = nullptr;
-    QAction* hide_ = nullptr;
+    CDockingMenuItems* docking_ = nullptr;
 };

@@ -2,12 +2,13 @@
 
 #include "grid/ui/CHistoryCtrl.h"
 #include "panes/logs/LogFormat.h"
+#include "panes/logs/ui/CDockingMenuItems.h"
 #include "panes/logs/ui/CLogBarLines.h"
+#include "panes/logs/ui/LogBarIcon.h"
 #include "panes/logs/ui/CStatusLogCurrent.h"
 #include "panes/logs/ui/CStatusLogOptionsDlg.h"
 
 #include <QAction>
-#include <QDockWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -39,10 +40,7 @@ CStatusLog::CStatusLog(logs::LogBarServices services, QWidget* parent)
     moveToTop_ = menu_->addAction(tr("&Move Window to Top When Updated"), this, &CStatusLog::OnMoveToTop);
     moveToTop_->setCheckable(true);
     options_ = menu_->addAction(tr("&Options..."), this, &CStatusLog::OnOptions);
-    menu_->addSeparator();
-    hide_ = menu_->addAction(tr("Hide"), this, [this] {
-        if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) dock->hide();
-    });
+    docking_ = new CDockingMenuItems(menu_, this, services_, logs::LogBarIcon(logs::kStatusLogIcon));
     connect(menu_, &QMenu::aboutToShow, this, &CStatusLog::UpdateActions);
     connect(list_, &grid::CHistoryCtrl::contextMenuWanted, this, &CStatusLog::ShowContextMenu);
     connect(current_, &CStatusLogCurrent::contextMenuWanted, this, &CStatusLog::ShowContextMenu);
@@ -96,7 +94,7 @@ void CStatusLog::UpdateActions()
 {
     copy_->setEnabled(list_->HasSelection());
     moveToTop_->setChecked(lines_->GetMoveToTop());
-    hide_->setVisible(qobject_cast<QDockWidget*>(parentWidget()) != nullptr);
+    docking_->UpdateStates();
 }
 
 QMenu* CStatusLog::ContextMenu()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class CDockingMenuItems;
 class QTabWidget;
 class CLogBarLines;
 class CStatusLogCurrent;
@@ -54,6 +55,7 @@ public:
     QAction* ClearAction() const { return clear_; }
     QAction* MoveToTopAction() const { return moveToTop_; }
     QAction* OptionsAction() const { return options_; }
+    CDockingMenuItems& Docking() const { return *docking_; }
 
     QTabWidget* Tabs() const { return tabs_; }
     grid::CHistoryCtrl* LogPage() const { return list_; }
@@ -78,5 +80,5 @@ private:
     QAction* clear_ = nullptr;
     QAction* moveToTop_ = nullptr;
     QAction* options_ = nullptr;
-    QAction* hide_ = nullptr;
+    CDockingMenuItems* docking_ = nullptr;
 };

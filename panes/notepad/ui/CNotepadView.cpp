@@ -198,6 +198,10 @@ void CNotepadView::SetText(const std::u16string& text)
 {
     edit_->setPlainText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     edit_->document()->setModified(false);
+    // The file's own text: the document is as it was read (putting the text
+    // in marked it changed).
+    if (GetDocument())
+        GetDocument()->SetModifiedFlag(false);
     UpdateActions();
 }
 

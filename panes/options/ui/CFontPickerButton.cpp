@@ -2,8 +2,10 @@
 
 #include "appbase/ui/OptionFont.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -66,10 +68,15 @@ void CFontPickerButton::ShowFontDialog()
     if (FontResponder()) {
         picked = FontResponder()(*this, ToQFont(font_));
     } else {
-        QFontDialog dialog(ToQFont(font_), this);
+        // Fixed-pitch fonts only, else scalable fonts only; no effects.
+        QFontDialog dialog(this);
+        dialog.setOption(QFontDialog::DontUseNativeDialog, true);
         dialog.setOption(QFontDialog::MonospacedFonts, fixedPitch_);
         dialog.setOption(QFontDialog::ScalableFonts, !fixedPitch_);
-        dialog.setOption(QFontDialog::ProportionalFonts, !fixedPitch_);
+        dialog.setCurrentFont(ToQFont(font_));   // after the options: the list follows them
+        for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+            if (!group->findChildren<QCheckBox*>().isEmpty())
+                group->hide();   // strike-out and underline
         if (dialog.exec() == QDialog::Accepted)
             picked = dialog.selectedFont();
     }

@@ -118,6 +118,8 @@ TEST_F(RunHaltShowTest, CaptureFromANewPciSetupToTheTraceWindow) {
 
     // The run states bring Show Trace, and the window downloads the trace.
     ASSERT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; })) << Log();
+    // The download's "Processing trace data..." does not outlive the load.
+    EXPECT_EQ(Message(), "Ready");
     ASSERT_EQ(Traces().size(), 1u);
     CTraceDoc* doc = Traces()[0];
     CQBTrace& trace = doc->GetTrace();

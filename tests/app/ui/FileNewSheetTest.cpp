@@ -132,4 +132,39 @@ TEST_F(FileNewSheetTest, NewUntitledAndNamedSetups) {
     EXPECT_EQ(Setups()->Documents().size(), count + 1);
 }
 
+// The page preselects the type chosen last in this run of the program, the
+// analyzer setup at first; a new run starts from the analyzer setup again.
+TEST_F(FileNewSheetTest, TheLastChosenTypeIsPreselectedForTheRestOfTheRun) {
+    Board(1);
+    std::vector<std::string> preselected;
+    std::string choose = "Notepad";
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        QListWidget* list = sheet->FilesPage().List();
+        preselected.push_back(list->currentItem() ? list->currentItem()->text().toStdString() : std::string());
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().toStdString() == choose) list->setCurrentRow(i);
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
+    choose = "Analyzer Setup";
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
+    EXPECT_EQ(preselected, (std::vector<std::string>{"Analyzer Setup", "Notepad", "Analyzer Setup"}));
+
+    // Notepad last; the next run of the program does not know it.
+    choose = "Notepad";
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
+    app->Finish();
+    app.reset();
+    ASSERT_TRUE(Start({}));
+    Board(1);
+    preselected.clear();
+    choose = "Analyzer Setup";
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
+    EXPECT_EQ(preselected, (std::vector<std::string>{"Analyzer Setup"}));
+}
+
 } // namespace

@@ -377,6 +377,56 @@ TEST_F(SerialTraceSearchSheet, APacketColourInTheSettingsShowsInTheSetupWindowAn
     appbase::FrameServices().WriteProfileInt("CustomizePacketPage", "TLP_TLP_B", 0x80000000u);
 }
 
+// Apply on the Packet page, before OK: the open serial trace view's class
+// colours and the sheet's packet editor take the colour at once; Cancel
+// takes both back to the stored (here the model's default) colours.
+TEST_F(SerialTraceSearchSheet, ApplyOnThePacketPageReachesTheSerialViewAndTheSheetAndCancelTakesItBack)
+{
+    CSerialTraceView* view = Open();
+    ASSERT_NE(view, nullptr);
+    CMainFrame* frame = Frame();
+    ASSERT_TRUE(Trigger(frame, res::Id(34035)));
+    QPointer<CSearchPropSheet> sheet = frame->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    CSearchPacketCtrl* editor = sheet->FieldPage()->PacketEditor();
+    ASSERT_TRUE(editor->InsertEvent("Rd", 0, true));
+    // The first cell of the editor's first row (the TLP's event cell).
+    const auto editorBack = [editor] {
+        grid::CPCCell cell;
+        editor->FetchCell(0, 0, &cell);
+        return cell.GetBackColor();
+    };
+    const grid::PCColor editorBefore = editorBack();
+    const QColor backBefore = view->GetGridSource()->GetPacketClassColor(0);
+    const QColor textBefore = view->GetGridSource()->GetPacketClassTextColor(0);
+    ASSERT_NE(backBefore, QColor(0x56, 0x34, 0x12));
+
+    ASSERT_TRUE(ChooseMenu({"Tools", "Customize..."}));
+    CCustomizeManager* customize = frame->GetCustomizeManager();
+    ASSERT_TRUE(customize->ActivatePage(customize->GetPacketPage()));
+    QTreeWidget* rows = customize->GetPacketPage()->Tree();
+    QTreeWidgetItem* tlp = nullptr;
+    for (int g = 0; g < rows->topLevelItemCount(); ++g)
+        if (rows->topLevelItem(g)->text(0) == QStringLiteral("TLP"))
+            tlp = rows->topLevelItem(g);
+    ASSERT_NE(tlp, nullptr);
+    rows->setCurrentItem(tlp);
+    customize->GetPacketPage()->BackPicker()->ChooseColor(0x123456);   // 0x00BBGGRR
+    customize->GetPacketPage()->TextPicker()->ChooseColor(0x0000FF);
+    customize->ApplyButton()->click();
+    EXPECT_EQ(view->GetGridSource()->GetPacketClassColor(0), QColor(0x56, 0x34, 0x12));
+    EXPECT_EQ(view->GetGridSource()->GetPacketClassTextColor(0), QColor(0xFF, 0, 0));
+    EXPECT_EQ(editorBack(), grid::PCColor(0x563412));
+    EXPECT_EQ(appbase::FrameServices().GetProfileInt("CustomizePacketPage", "TLP_TLP_B", 0x80000000u), 0x80000000u)
+        << "Apply stores nothing";
+
+    customize->CancelButton()->click();
+    EXPECT_EQ(view->GetGridSource()->GetPacketClassColor(0), backBefore);
+    EXPECT_EQ(view->GetGridSource()->GetPacketClassTextColor(0), textBefore);
+    EXPECT_EQ(editorBack(), editorBefore);
+    sheet->close();
+}
+
 } // namespace
 
 namespace {

@@ -8,8 +8,10 @@
 #include "grid/ui/CHistoryCtrl.h"
 #include "platform/MessageBus.h"
 #include "trace/TraceMessages.h"
+#include "uikit/StatusBar.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <chrono>
 #include <thread>
@@ -56,9 +58,22 @@ TEST_F(WorkerProgressFrameTest, MessagesBecomeLinesProgressAndBoxes) {
     EXPECT_EQ(kind, 0);
     EXPECT_TRUE(Frame()->IsStatusProgressShown());
 
+    Frame()->SetMessageText("Processing trace data...");   // as a trace download shows it
     PostFromWorker(WM_TRACE_LOADED, 0, 0, nullptr);
     EXPECT_EQ(LastLine(&kind), "Trace loaded");
     EXPECT_FALSE(Frame()->IsStatusProgressShown());
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready");
+    // The other ends of a load too; a search's end leaves the message pane alone.
+    for (std::uint32_t end : {WM_TRACE_EMPTY, WM_TRACE_LOAD_ABORTED}) {
+        Frame()->SetMessageText("Processing trace data...");
+        PostFromWorker(end, 0, 0, nullptr);
+        EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready") << end;
+    }
+    Frame()->SetMessageText("Search passed the end of the trace and went on at its beginning");
+    PostFromWorker(WM_TRACE_SEARCH_DONE, 0, 1, nullptr);
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(),
+              "Search passed the end of the trace and went on at its beginning");
+    boxes.clear();
 
     PostFromWorker(WM_TRACE_LOAD_FAILED, reinterpret_cast<std::uintptr_t>(nullptr), 1, "the file is cut");
     EXPECT_EQ(LastLine(&kind), "Trace load failed: the file is cut");
@@ -100,6 +115,26 @@ TEST_F(WorkerProgressFrameTest, SavedFileOpensAsATraceWindow) {
     PostFromWorker(WM_TRACE_SAVE_DONE, 1, 0, missing.c_str());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(missing), std::string::npos) << boxes[0].text;
+}
+
+// The message pane shows a menu item's prompt while the item is hovered, and
+// "Ready" again once the menu closes.
+TEST_F(WorkerProgressFrameTest, AMenuItemsPromptGoesWhenItsMenuCloses) {
+    std::vector<QMenu*> opened;
+    QAction* item = MenuItem({"File", "New..."}, &opened);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(opened.empty());
+    QMenu* menu = opened[0];
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The pointer comes to rest on the item.
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Create a new document or workspace");
+    QTest::keyClick(menu, Qt::Key_Escape);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Ready");
 }
 
 } // namespace

@@ -36,10 +36,10 @@ void CSerialTraceDataSource::SetPacketClasses(const std::vector<std::string>& na
     for (int c = 0; c < 5; ++c)
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == kClassNames[c]) {
-                if (i < text.size() && text[i].isValid())
-                    classText_[std::size_t(c)] = text[i];
-                if (i < back.size() && back[i].isValid())
-                    classBack_[std::size_t(c)] = back[i];
+                // The system default is the class's built-in colour, so that
+                // colours applied and then taken back leave nothing behind.
+                classText_[std::size_t(c)] = i < text.size() && text[i].isValid() ? text[i] : QColor(0, 0, 0);
+                classBack_[std::size_t(c)] = i < back.size() && back[i].isValid() ? back[i] : QColor(255, 255, 255);
                 break;
             }
 }

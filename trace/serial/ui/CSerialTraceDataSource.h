@@ -29,7 +29,8 @@ public:
     void SetColors(const std::array<QColor, kColourCount>& colours) { colours_ = colours; }
     const std::array<QColor, kColourCount>& GetColors() const { return colours_; }
     // The customize Packet page's lists: names, text and background colours
-    // (an invalid colour, the system default, leaves the class's colour).
+    // (an invalid colour, the system default, gives the class's built-in
+    // black text on white).
     void SetPacketClasses(const std::vector<std::string>& names, const std::vector<QColor>& text,
                           const std::vector<QColor>& back);
     // Background of class 0 to 4 (TLP, DLLP, PLP, Link Change, Undefined);

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace {
@@ -860,10 +861,24 @@ void CSerialTraceView::ApplyPacketClassColours()
     CModelDefinition* model = doc ? doc->GetTrace().GetModelDefinition() : nullptr;
     if (!model)
         return;
-    appbase::IFrameServices& services = appbase::FrameServices();
+    // The colours in use on the options' packet page (applied or stored),
+    // by row name; a row the page does not list keeps the model's default.
+    const appbase::PacketOptions options = appbase::FrameServices().GetPacketOptions();
+    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> chosen;
+    std::size_t row = 0;
+    for (const auto& group : options.tree)
+        for (const std::string& name : group) {
+            if (row < options.textColours.size() && row < options.backColours.size())
+                chosen[group.front() + "_" + name] = {options.textColours[row], options.backColours[row]};
+            ++row;
+        }
     const setup::PacketColourLists lists =
-        setup::ReadPacketColourLists(model, [&services](const std::string& key, std::uint32_t fallback) {
-            return services.GetProfileInt("CustomizePacketPage", key, fallback);
+        setup::ReadPacketColourLists(model, [&chosen](const std::string& key, std::uint32_t fallback) {
+            // key is "<group>_<row>_T" or "<group>_<row>_B"
+            const auto it = chosen.find(key.substr(0, key.size() - 2));
+            if (it == chosen.end())
+                return fallback;
+            return key.back() == 'T' ? it->second.first : it->second.second;
         });
     // One entry per name across the lists; the system default stays unset.
     std::vector<std::string> names;

@@ -396,4 +396,31 @@ TEST_F(IpmiLogBarTest, IpmiFileNextToTheStatusLog)
     EXPECT_EQ(ReadAll(dir_ / "log" / "ipmi_status.log"), "\r\n Logging Started\r\n    Reset");
 }
 
+// More words than the queue holds (16 Mi): the rest are dropped and counted,
+// and the next decoding slice gives the count in one red kind-0 line.
+TEST_F(IpmiLogBarTest, WordsBeyondTheFullQueueAreDroppedAndCountedInOneLine)
+{
+    auto bar = MakeBar();
+    bar->StartAction()->trigger();
+    Turn();
+    ASSERT_EQ(Texts(*bar), (std::vector<std::string>{"Logging Started"}));
+    // Data words before any START: each decodes to nothing.
+    constexpr std::size_t kCap = 16u * 1024u * 1024u;
+    Feed(*bar, std::vector<std::uint16_t>(kCap + 1000, 0x0012));
+    Feed(*bar, {0x0012, 0x0012, 0x0012});
+    EXPECT_EQ(bar->QueuedWords(), kCap);
+    ASSERT_TRUE(WaitFor([&] { return Texts(*bar).size() >= 2; }));
+    bar->ContextMenu();
+    bar->StopAction()->trigger();   // the rest need not be decoded
+    Turn();
+    const std::vector<std::string> texts = Texts(*bar);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "   1003 words dropped (the queue was full)");
+    EXPECT_EQ(bar->LineColor(1), 0x0000FFu);   // red
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("dropped") != std::string::npos; }),
+              1);
+    EXPECT_EQ(texts.back(), "Logging Stopped");
+}
+
 } // namespace

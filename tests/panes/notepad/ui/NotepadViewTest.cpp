@@ -120,6 +120,11 @@ TEST_F(NotepadView, AFileReadBeforeItsWindowExistsShowsInTheView)
     auto* view = new CNotepadView(&doc);
     view->OnInitialUpdate();
     EXPECT_EQ(view->Edit()->toPlainText(), "first\nsecond\n");
+    // As read: closing it asks nothing; typing changes it.
+    EXPECT_FALSE(doc.IsModified());
+    view->Edit()->insertPlainText(QStringLiteral("x"));
+    EXPECT_TRUE(doc.IsModified());
+    view->Edit()->undo();
     ASSERT_TRUE(doc.OnSaveDocument(Path("early2.txt")));
     EXPECT_EQ(ReadAll(Path("early2.txt")), "first\r\nsecond\r\n");
     delete view;

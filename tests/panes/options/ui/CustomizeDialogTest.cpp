@@ -22,6 +22,10 @@
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QListView>
+#include <QFontDialog>
+#include <QFontDatabase>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -486,6 +490,38 @@ TEST_F(CustomizeDialog, EveryPageFitsTheDialogUnclipped)
         if (folder)
             dialog_->grab().save(QString::fromUtf8(folder) + QStringLiteral("/%1.png").arg(page->Id()));
     }
+    dialog_->CancelButton()->click();
+}
+
+// The font dialog itself: a fixed-pitch button lists fixed-pitch families
+// only and offers no effects; starting from the button's font.
+TEST_F(CustomizeDialog, TheFontDialogListsFixedPitchFamiliesWithoutEffects)
+{
+    dialog_->ShowPage(7);
+    CFontPickerButton* button = dialog_->GetNotepadPage()->FontButton();
+    QStringList families;
+    bool effectsShown = true;
+    QTimer::singleShot(0, [&] {
+        auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!fonts) {
+            ADD_FAILURE() << "no font dialog";
+            return;
+        }
+        // The first list view holds the families.
+        const QList<QListView*> lists = fonts->findChildren<QListView*>();
+        if (!lists.isEmpty() && lists[0]->model())
+            for (int r = 0; r < lists[0]->model()->rowCount(); ++r)
+                families << lists[0]->model()->index(r, 0).data().toString();
+        effectsShown = false;
+        for (QCheckBox* box : fonts->findChildren<QCheckBox*>())
+            effectsShown = effectsShown || box->isVisibleTo(fonts);
+        fonts->reject();
+    });
+    button->click();
+    ASSERT_FALSE(families.isEmpty());
+    for (const QString& family : families)
+        EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+    EXPECT_FALSE(effectsShown);
     dialog_->CancelButton()->click();
 }
 

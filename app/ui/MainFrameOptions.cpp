@@ -8,6 +8,7 @@
 #include "app/ui/Quorbit2000App.h"
 #include "app/ui/SerialSearchSheet.h"
 #include "appbase/ui/OptionFont.h"
+#include "checker/protocol/ui/CBatView.h"
 #include "model/CModelDefinition.h"
 #include "model/ModelRegistry.h"
 #include "panes/busdevices/ui/CBusDevices.h"
@@ -201,10 +202,14 @@ void CMainFrame::ApplyStatisticsSetupSettings()
     ForEachView<CStatisticsSetupView>(ChildFrames(), [](CStatisticsSetupView& view) { view.ApplyGridSettings(); });
 }
 
-// The statistics charts and the protocol checker views read their options
-// when they are made; they take a change once their windows exist.
+// The statistics charts read their options when they are made; they take a
+// change once their windows exist.
 void CMainFrame::ApplyChartSettings() {}
-void CMainFrame::ApplyBatViewSettings() {}
+
+void CMainFrame::ApplyBatViewSettings()
+{
+    ForEachView<pchk::CBatView>(ChildFrames(), [](pchk::CBatView& view) { view.ApplyCustomizeSettings(true); });
+}
 
 void CMainFrame::ApplyExerciserSettings()
 {

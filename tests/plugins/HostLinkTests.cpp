@@ -387,14 +387,18 @@ TEST_F(SimulatorBoard, StopEndsAWriteBlockedByAHostThatNeverReads)
     ASSERT_TRUE(StartBoard());
     plat::Socket host = plat::Socket::ConnectTcp(plat::kLoopback, port_, kWait);
     ASSERT_TRUE(host.IsValid());
-    std::vector<std::uint8_t> request(qb::comm::kHeaderSize + sim::CComTransportThread::kMaxPayload, 0xA5);
-    qb::comm::EncodeHeader(qb::comm::MessageHeader{HOST_CMD_ECHO, 0, 0, sim::CComTransportThread::kMaxPayload},
-                           request.data());
+    // Echo requests small enough that many answers fit the board's message
+    // heap at once: a request whose copy finds the heap full is not
+    // answered, and with the largest requests a busy machine dropped so many
+    // that the answers never filled the connection.
+    constexpr std::uint32_t kEchoPayload = 32768;
+    std::vector<std::uint8_t> request(qb::comm::kHeaderSize + kEchoPayload, 0xA5);
+    qb::comm::EncodeHeader(qb::comm::MessageHeader{HOST_CMD_ECHO, 0, 0, kEchoPayload}, request.data());
     // Sends until the board no longer takes requests: its answers fill the
     // connection and the host link waits in its write.
     int sent = 0;
     plat::IoResult result = plat::IoResult::Ok;
-    while (sent < 1000 && (result = host.SendAll(request.data(), request.size(), 2000)) == plat::IoResult::Ok)
+    while (sent < 20000 && (result = host.SendAll(request.data(), request.size(), 2000)) == plat::IoResult::Ok)
         ++sent;
     ASSERT_EQ(result, plat::IoResult::Timeout) << "after " << sent << " requests";
     ASSERT_GT(sent, 0);

@@ -17,6 +17,8 @@
 #include "checker/protocol/ui/CBatView.h"
 #include "grid/ui/CBATtree.h"
 #include "model/ProtocolRuleRecord.h"
+#include "panes/options/ui/CCustomizeBatPage.h"
+#include "panes/options/ui/CCustomizeManager.h"
 #include "support/BoardRecord.h"
 
 #include <QLabel>
@@ -457,6 +459,28 @@ TEST_F(ProtocolCheckerWindowTest, OperatingModesFromTheOptionsSheet) {
     ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
     EXPECT_EQ(doc->Setup().GetOperatingMode(), 3u);
     EXPECT_EQ(Count(HOST_CMD_PCHK_SETUP), 0);
+}
+
+TEST_F(ProtocolCheckerWindowTest, CustomizeWithoutDetailsLetsTheChecksFillTheWindow) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DetailsPane()->isVisible());
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Customize..."));
+    auto* customize = Frame()->findChild<CCustomizeManager*>();
+    ASSERT_NE(customize, nullptr);
+    ASSERT_TRUE(customize->isVisible());
+    QCheckBox* details = customize->GetBatPage()->ShowDetailsBox();
+    ASSERT_TRUE(details->isVisible()) << "Customize opens on the protocol checker's page";
+    details->setChecked(false);
+    customize->OkButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->DetailsPane()->isVisible());
+    EXPECT_EQ(view->GroupedGrid()->geometry(), view->rect());
+    // A window opened afterwards starts without the pane too.
+    pchk::CBatView* second = NewChecker();
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->DetailsPane()->isVisible());
 }
 
 } // namespace

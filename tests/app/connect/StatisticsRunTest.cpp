@@ -214,7 +214,7 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     Frame()->GetHwInfo(board);
     const std::uint32_t n = chart->Samples().GetCounterCount();
     ASSERT_EQ(n, 55u);
-    const simdata::ChartScript generated = simdata::BuildChartScript(simdata::kPci, sub, simdata::kDefaultChartSamples);
+    const simdata::ChartScript generated = simdata::BuildChartScript(simdata::kPci, sub, simdata::kParallelChartSamples);
     const auto header = stats::HeaderBytes(stats::BuildDownloadHeader(*Frame()->GetRunStatisticsSetup(), sub, board.clockPeriodPs));
     ASSERT_GE(header.size(), 4u);
     const std::uint32_t runPeriodWord = static_cast<std::uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
@@ -230,10 +230,19 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
         for (std::uint32_t c = 12; c + 1 < n; ++c)
             anyCounts = anyCounts || s[c] != 0;
         // The other slots are the words of tick k: the board's replay of
-        // sample k of the generator's chart file of the run's sub-setup
-        // (the low 32 bits), the period word in slot 1.
+        // the generator's chart file of the run's sub-setup, whose 100 ms
+        // samples add up to the run's period (the low 32 bits each, ten to
+        // the default second: sample k the ten from 10 k on), the period
+        // word in slot 1.
         EXPECT_EQ(s[1], runPeriodWord) << k;
-        const std::vector<std::uint64_t>& recorded = generated.samples[k % generated.samples.size()];
+        const std::uint64_t step = runPeriodWord / generated.samples[0][1];
+        EXPECT_EQ(step, Frame()->GetRunStatisticsSetup()->GetSamplePeriod() / simdata::kChartSampleMs);
+        std::vector<std::uint64_t> recorded(generated.counters, 0);
+        for (std::uint64_t i = 0; i < step; ++i)
+            for (std::size_t c = 0; c < recorded.size(); ++c)
+                recorded[c] += generated.samples[(k * step + i) % generated.samples.size()][c] & 0xFFFFFFFFu;
+        for (std::uint64_t& v : recorded)
+            v = std::min<std::uint64_t>(v, 0xFFFFFFFFu);
         for (std::uint32_t c : {2u, 3u})
             EXPECT_EQ(s[c], static_cast<std::uint32_t>(recorded[c])) << "sample " << k << " slot " << c;
         for (std::uint32_t c = 12; c + 1 < n; ++c)
@@ -381,7 +390,7 @@ TEST_F(StatisticsRunTest, TheGeneratorsChartFilesOpenWithTheirSamples) {
     for (int bus = simdata::kPci; bus <= simdata::kVme; ++bus)
         for (int kind = 0; kind < simdata::ChartKindCount(bus); ++kind)
             files.push_back({simdata::ChartFileName(bus, kind),
-                             simdata::BuildChartScript(bus, kind, simdata::kDefaultChartSamples),
+                             simdata::BuildChartScript(bus, kind, simdata::kParallelChartSamples),
                              simdata::ChartViewCount(bus), buses[bus]});
     // The PCI Express chart counts the trace the 27x board serves first.
     simdata::PcieTrafficOptions o;

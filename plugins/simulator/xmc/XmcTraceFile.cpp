@@ -311,9 +311,12 @@ bool CXmcTraceFile::ChoosePlay()
             if (rec.link != l)
                 continue;
             const std::uint8_t* r = data_.data() + rec.offset + 10;
+            // What the file holds of the record (its end may be cut off).
+            const std::uint64_t held = (data_.size() - rec.offset - 10) * 8 / 10;
+            const std::uint32_t symbols = std::uint32_t(std::min<std::uint64_t>(rec.symbols, held));
             std::uint32_t needed = 0;
-            const XmcPacketInfo info = CXmcLinkTrace::ClassifySymbols(r, rec.symbols, width_, &needed);
-            if (info.packetClass != 1 || needed > rec.symbols)
+            const XmcPacketInfo info = CXmcLinkTrace::ClassifySymbols(r, symbols, width_, &needed);
+            if (info.packetClass != 1 || needed > symbols)
                 continue;
             if (!seen)
                 firstSeq = info.sequence;
@@ -324,9 +327,11 @@ bool CXmcTraceFile::ChoosePlay()
     }
     // Per direction the memory holds half the depth; the part before the
     // trigger holds its share of it.
-    const std::uint64_t whole = std::max<std::uint64_t>(1, depth_ / 32);
-    const std::uint64_t before = (std::uint64_t(depth_) - post_) / 32;
-    const std::int64_t trigger = std::int64_t(triggerPacket_);
+    // (A depth beyond what the trace memory can have fills the memory.)
+    const std::uint64_t most = MemoryLimit() > 48 ? (MemoryLimit() - 32) / 16 : 1;
+    const std::uint64_t whole = std::min<std::uint64_t>(std::max<std::uint64_t>(1, depth_ / 32), most);
+    const std::uint64_t before = std::min<std::uint64_t>((std::uint64_t(depth_) - post_) / 32, whole);
+    const std::int64_t trigger = triggerPacket_ < n ? std::int64_t(triggerPacket_) : 0;
     std::uint64_t used[2] = {0, 0};
     std::int64_t first = trigger;
     for (std::int64_t g = trigger - 1;; --g) {

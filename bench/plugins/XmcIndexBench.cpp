@@ -46,6 +46,46 @@ const std::string& XmcBenchFolder()
     return folder;
 }
 
+// The folder with a trace of the program folder's size (4,000 packets).
+const std::string& XmcSmallFolder()
+{
+    static const std::string folder = [] {
+        const std::string f = simtest::MakeTempFolder() + "/";
+        simdata::PcieTrafficOptions options;
+        options.width = 4;
+        options.packets = 4000;
+        const std::vector<std::uint8_t> image = simdata::PcieTraceFileImage(simdata::BuildPcieTrace(options));
+        const std::string path = f + simdata::PcieTraceFileName(simdata::kPcieTriggerEarly);
+        plat::MakeFolders(plat::FolderOf(path));
+        plat::WriteFileAtomic(path, image.data(), image.size());
+        return f;
+    }();
+    return folder;
+}
+
+// Loading a trace into the link memories: the 4,000 recorded packets played
+// at a setup's depth of 64 MB (argument 1: about a million packets, each
+// pass numbered on), and its peer, the deep recorded trace loaded as it is
+// (argument 0). Both count packets a second.
+void BM_XmcLoadTrace(benchmark::State& state)
+{
+    const bool played = state.range(0) != 0;
+    const std::string& folder = played ? XmcSmallFolder() : XmcBenchFolder();
+    sim::SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
+    sim::CXmcFpga fpga0(0), fpga1(1);
+    sim::CXmcTraceMemory memory(&fpga1, &fpga0);
+    memory.Create();
+    for (auto _ : state)
+        memory.LoadTrace(0, played ? 64u << 20 : 0, played ? 32u << 20 : 0);
+    memory.ClearStopRequest();
+    memory.BuildIndex();
+    if (memory.PacketCount() < 500000)
+        state.SkipWithError("the trace did not load");
+    state.counters["packets"] = memory.PacketCount();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * memory.PacketCount());
+}
+BENCHMARK(BM_XmcLoadTrace)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_XmcBuildIndex(benchmark::State& state)
 {
     const std::string& folder = XmcBenchFolder();

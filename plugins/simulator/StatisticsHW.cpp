@@ -10,6 +10,7 @@
 #include "model/pcix/CPCIXModelDefinition.h"
 #include "model/vme/CVMEModelDefinition.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sim {
@@ -75,7 +76,23 @@ bool CStatisticsHW::OpenReplay(const std::string& folder, std::uint32_t chartKin
 
 bool CStatisticsHW::ApplySetup(const std::uint8_t* setup, std::uint32_t* moduleStatus)
 {
+    sampleClocks_ = qb::comm::ReadLe32(setup);
     return CSetup::IsVmeBoard() && SelectSamplingClock(qb::comm::ReadLe32(setup + 12), moduleStatus);
+}
+
+std::uint32_t CStatisticsHW::SamplesPerPeriod(std::uint32_t counters) const
+{
+    // Counter 1 of a file sample is the bus clocks it covers.
+    const std::uint32_t clocks = reader_.SampleCounter(0, counters, 1);
+    if (clocks == 0 || sampleClocks_ <= clocks)
+        return 1;
+    return std::min<std::uint32_t>(sampleClocks_ / clocks, kMaxSamplesPerPeriod);
+}
+
+bool CStatisticsHW::ReplaySample(std::uint32_t index, std::uint32_t counters)
+{
+    const std::uint32_t step = SamplesPerPeriod(counters);
+    return reader_.SumSamples(static_cast<std::uint64_t>(index) * step, step, counters);
 }
 
 std::uint32_t CStatisticsHW::PatternRecordBytes() const { return CSetup::PatternBlockBytes(); }

@@ -13,6 +13,8 @@ namespace sim {
 class CStatisticsHW : public CStatisticsCounters {
 public:
     static constexpr int kCounterWords = CChartSampleReader::kCounterWords;
+    // A replayed sample adds up at most this many file samples.
+    static constexpr std::uint32_t kMaxSamplesPerPeriod = 4096;
 
     // "PCI/PciXfer.sch" and so on; empty outside the table.
     static std::string ChartFileName(std::uint32_t busMode, std::uint32_t chartKind);
@@ -38,7 +40,12 @@ public:
     // the bus total; utilization reports of the time and four counter sums.
     std::uint32_t CounterCount() const override;
     bool OpenReplay(const std::string& folder, std::uint32_t chartKind) override;
-    bool ReplaySample(std::uint32_t index, std::uint32_t counters) override { return ReadSample(index, counters); }
+    // Sample index of the setup's period: the file's samples are of a
+    // shorter one (the clocks of counter 1), and as many of them in a row as
+    // the period's clocks hold add up to it (at least one).
+    bool ReplaySample(std::uint32_t index, std::uint32_t counters) override;
+    // The file's samples one replayed sample adds up.
+    std::uint32_t SamplesPerPeriod(std::uint32_t counters) const;
     std::uint32_t Counter(int k) const override { return reader_.Counter(k); }
     std::uint32_t SetupBytes() const override { return 16; }
     bool ApplySetup(const std::uint8_t* setup, std::uint32_t* moduleStatus) override;
@@ -53,6 +60,7 @@ public:
 
 private:
     CChartSampleReader reader_;
+    std::uint32_t sampleClocks_ = 0;   // the setup's clocks per sample (word 0)
 };
 
 } // namespace sim

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -492,6 +493,43 @@ TEST(ChartSamples, ReplayOfTheGeneratedChart)
     ASSERT_TRUE(cut.ReadSample(1, 55));
     EXPECT_FALSE(cut.ReadSample(2, 55));
     EXPECT_EQ(cut.Counter(5), static_cast<std::uint32_t>(chart.samples[1][5]));
+}
+
+// A setup's sample period: each replayed sample adds up as many 100 ms
+// samples of the file in a row as the period's clocks (setup word 0) hold,
+// sample j those from j x that many on, round the file; a sum past 32 bits
+// stays at 0xFFFFFFFF.
+TEST(ChartSamples, ReplayAddsUpTheSetupsPeriod)
+{
+    const std::string folder = simtest::MakeDataFolder();
+    const auto chart = simdata::BuildChartScript(0, 1, 7);
+    simtest::WriteBytes(folder, simdata::ChartFileName(0, 1), simdata::ChartFileImage(0, chart));
+    const std::uint64_t tenth = chart.samples[0][1];
+    ASSERT_EQ(tenth, 100000000000ull / 15000);
+    struct Case {
+        std::uint32_t clocks, step;
+    };
+    for (const Case c : {Case{std::uint32_t(tenth), 1}, Case{std::uint32_t(tenth * 5 + 3), 5},
+                         Case{std::uint32_t(tenth - 1), 1}, Case{std::uint32_t(tenth * 300), 300}}) {
+        SCOPED_TRACE(c.clocks);
+        CStatisticsHW hw;
+        ASSERT_TRUE(hw.OpenChart(folder, 0, 1));
+        std::uint8_t setup[16] = {};
+        qb::comm::WriteLe32(setup, c.clocks);
+        std::uint32_t status = 0;
+        hw.ApplySetup(setup, &status);
+        EXPECT_EQ(hw.SamplesPerPeriod(chart.counters), c.step);
+        for (std::uint32_t j : {0u, 1u, 4u}) {
+            ASSERT_TRUE(hw.ReplaySample(j, chart.counters));
+            for (std::uint32_t k = 0; k < chart.counters; ++k) {
+                std::uint64_t sum = 0;
+                for (std::uint64_t i = 0; i < c.step; ++i)
+                    sum += chart.samples[(std::uint64_t(j) * c.step + i) % 7][k] & 0xFFFFFFFFu;
+                ASSERT_EQ(hw.Counter(static_cast<int>(k)), std::uint32_t(std::min<std::uint64_t>(sum, 0xFFFFFFFFu)))
+                    << "sample " << j << " counter " << k;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -500,13 +500,15 @@ struct XmcIndexedTrace {
     {
     }
     // Any file image; halted as a halt during the run leaves the trace memory.
-    XmcIndexedTrace(const std::vector<std::uint8_t>& image, int trigger, bool halted = false)
+    // depth and post: the setup's (0: the file as recorded).
+    XmcIndexedTrace(const std::vector<std::uint8_t>& image, int trigger, bool halted = false, std::uint32_t depth = 0,
+                    std::uint32_t post = 0)
         : folder(simtest::MakeDataFolder())
     {
         simtest::WriteBytes(folder, simdata::PcieTraceFileName(trigger), image);
         SetStartParameters(4, false, folder.c_str(), folder.c_str(), folder.c_str());
         created = memory.Create();
-        loaded = created && memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100) == 1;
+        loaded = created && memory.LoadTrace(trigger == 0 ? 0 : trigger == 50 ? 50 : 100, depth, post) == 1;
         memory.SetHalted(halted);
         if (loaded)
             memory.BuildIndex();
@@ -709,6 +711,78 @@ TEST(XmcTraceIndex, ChunkRepliesEqualTheGeneratedTrafficByteForByte)
             }
         // Beyond the chunk count: no packets.
         EXPECT_EQ(t.memory.GetChunk(t.memory.ChunkCount()), std::vector<std::uint8_t>(12, 0));
+    }
+}
+
+// A setup's depth: the board's trace holds what half the depth per direction
+// holds, the recording played again past its end, its packets numbered on,
+// every 305 payload byte for byte the played trace's (worked out from the
+// recorded packets alone), the header's counts its counts.
+TEST(XmcTraceIndex, TheTraceHasTheSetupsDepth)
+{
+    simdata::PcieTrafficOptions o;
+    o.trigger = simdata::kPcieTriggerMiddle;
+    o.width = simdata::PcieTraceFileWidth(o.trigger);
+    o.packets = 1500;
+    const simdata::PcieTrace recorded = simdata::BuildPcieTrace(o);
+    std::uint64_t fileEntries[2] = {0, 0};
+    for (const simdata::PciePacket& p : recorded.packets)
+        fileEntries[p.link] += simdata::PcieMemoryEntries(p, recorded.width);
+    const std::uint64_t fileDepth = 32 * std::max(fileEntries[0], fileEntries[1]);
+    struct Case {
+        std::uint64_t depth, post;
+    };
+    // Less than the file, about as much, three and a half times; the
+    // trigger early, in the middle, late and at the very end.
+    for (const Case c : {Case{fileDepth / 3, fileDepth / 3 / 2}, Case{fileDepth, fileDepth * 9 / 10},
+                         Case{fileDepth * 7 / 2, fileDepth * 7 / 2 / 10}, Case{fileDepth * 2, 0}}) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + " post " + std::to_string(c.post));
+        const simdata::PcieTrace played =
+            simdata::PlayPcieTrace(recorded, std::uint32_t(c.depth), std::uint32_t(c.post));
+        XmcIndexedTrace t(simdata::PcieTraceFileImage(recorded), o.trigger, false, std::uint32_t(c.depth),
+                          std::uint32_t(c.post));
+        ASSERT_TRUE(t.loaded);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(t.memory.PacketCount(), played.packets.size());
+        // Each direction within its half, and a full one.
+        std::uint64_t entries[2] = {0, 0};
+        for (const simdata::PciePacket& p : played.packets)
+            entries[p.link] += simdata::PcieMemoryEntries(p, recorded.width);
+        EXPECT_LE(std::max(entries[0], entries[1]), c.depth / 32);
+        EXPECT_GT(std::max(entries[0], entries[1]) + 40, c.depth / 32);
+        const std::vector<std::uint8_t> header = t.memory.GetHeader();
+        EXPECT_EQ(simtest::Le32(header, 4), played.PacketDataBytes());
+        EXPECT_EQ(simtest::Le32(header, 12), played.triggerPacket);
+        EXPECT_EQ(simtest::Le32(header, 32), 1u);   // the trigger packet is in the trace
+        const std::array<std::uint32_t, 60> census = simtest::HandCensus(played);
+        for (std::uint32_t i = 0; i < 60; ++i)
+            EXPECT_EQ(simtest::Le32(header, 48 + 4 * i), census[i]) << "counter " << i;
+        const std::vector<std::vector<std::uint8_t>> want = ChunkRepliesOf(played);
+        ASSERT_EQ(t.memory.ChunkCount(), want.size());
+        for (std::uint32_t k = 0; k < want.size(); ++k) {
+            const std::vector<std::uint8_t> got = t.memory.GetChunk(k);
+            ASSERT_EQ(got.size(), want[k].size()) << "chunk " << k;
+            const auto diff = std::mismatch(got.begin(), got.end(), want[k].begin());
+            ASSERT_TRUE(diff.first == got.end()) << "chunk " << k << " differs at byte " << (diff.first - got.begin());
+        }
+        // Deeper than the file: more packets than it holds, time going on,
+        // and in each direction every TLP numbered one above the one before.
+        if (c.depth > fileDepth) {
+            EXPECT_GT(played.packets.size(), recorded.packets.size() * c.depth / fileDepth * 9 / 10);
+        }
+        std::int64_t last[2] = {-1, -1};
+        int wrong = 0;
+        for (std::size_t n = 1; n < played.packets.size(); ++n)
+            EXPECT_LE(played.packets[n - 1].end, played.packets[n].end) << n;
+        for (const simdata::PciePacket& p : played.packets) {
+            if (p.packetClass != 1)
+                continue;
+            const std::int64_t seq = ((p.symbols[1] & 0x0F) << 8) | (p.symbols[2] & 0xFF);
+            if (last[p.link] >= 0 && seq != ((last[p.link] + 1) & 0xFFF))
+                ++wrong;
+            last[p.link] = seq;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

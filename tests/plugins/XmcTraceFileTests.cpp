@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -792,6 +793,53 @@ TEST(XmcTraceLoad, CutRecordedTraceLoadsWhatItHolds) {
         }
     }
     EXPECT_GE(packets, trace.packets.size());
+}
+
+// A recorded trace played at a setup's depth: a depth beyond what the
+// trace memory can have fills the memory (the load does not fail), a
+// depth too small for the trigger packet records no trigger bit, and the
+// played packets of each link decode in the order the played trace has.
+TEST(XmcTraceLoad, PlayedAtADepthWithinTheMemory) {
+    // A trace whose trigger packet takes more than one memory entry.
+    PcieTrace trace;
+    for (int trigger : {simdata::kPcieTriggerMiddle, simdata::kPcieTriggerEarly, simdata::kPcieTriggerLate}) {
+        simdata::PcieTrafficOptions o;
+        o.packets = 400;
+        o.trigger = trigger;
+        trace = simdata::BuildPcieTrace(o);
+        if (simdata::PcieMemoryEntries(trace.packets[trace.triggerPacket], trace.width) > 1)
+            break;
+    }
+    ASSERT_GT(simdata::PcieMemoryEntries(trace.packets[trace.triggerPacket], trace.width), 1u);
+    const std::string folder = XmcTempFolder();
+    const std::string path = WriteFile(folder, "played.trc", simdata::PcieTraceFileImage(trace));
+    CXmcLinkTrace link1(1), link0(0);
+    CXmcTraceFile::SetMemoryLimitForTesting(64 * 1024);
+    const XmcLoadResult big = XmcLoadTraceFile(path, link1, link0, 64u << 20, 32u << 20);
+    CXmcTraceFile::SetMemoryLimitForTesting(CXmcLinkTrace::kMaxMemorySize);
+    ASSERT_TRUE(big.ok) << big.error;
+    EXPECT_LE(std::max(link0.GetMemorySize(), link1.GetMemorySize()), 64u * 1024);
+    EXPECT_GT(std::max(link0.GetMemorySize(), link1.GetMemorySize()), 60u * 1024);
+    // 32 bytes: one entry per direction, the trigger packet takes more, so
+    // no link records a trigger.
+    const XmcLoadResult tiny = XmcLoadTraceFile(path, link1, link0, 32, 0);
+    ASSERT_TRUE(tiny.ok) << tiny.error;
+    EXPECT_FALSE(link0.GetTriggerBit() || link1.GetTriggerBit());
+    // Three times the file: each link's packets as the played trace has them.
+    std::uint64_t entries[2] = {0, 0};
+    for (const PciePacket& p : trace.packets)
+        entries[p.link] += simdata::PcieMemoryEntries(p, trace.width);
+    const std::uint32_t depth = std::uint32_t(3 * 32 * std::max(entries[0], entries[1]));
+    const XmcLoadResult r = XmcLoadTraceFile(path, link1, link0, depth, depth / 2);
+    ASSERT_TRUE(r.ok) << r.error;
+    const PcieTrace played = simdata::PlayPcieTrace(trace, depth, depth / 2);
+    EXPECT_GT(played.packets.size(), 2 * trace.packets.size());
+    std::uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, r.headerImage.data() + 4, 4);
+    EXPECT_EQ(dataBytes, played.PacketDataBytes());
+    // Times too: the played trace's begin at the earliest stamp.
+    ExpectLinkDecodesAs(link0, LinkPackets(played, 0));
+    ExpectLinkDecodesAs(link1, LinkPackets(played, 1));
 }
 
 TEST(XmcSimPath, MissingPartsAreLookedUpRegardlessOfCase) {

@@ -297,8 +297,9 @@ void ExpectPacket(const simdata::PciePacket& want, std::uint32_t n, bool link1, 
 }
 
 struct XmcUploadCase {
-    std::uint32_t post;   // of depth 1000
-    int trigger;          // the file it loads
+    std::uint32_t depth;   // trace memory bytes of both directions
+    std::uint32_t post;
+    int trigger;           // the file it loads
 };
 
 TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
@@ -308,11 +309,15 @@ TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
     std::string error;
     ASSERT_TRUE(simdata::WritePcieFiles(folder_, options, &error)) << error;
     StartBoard();
-    for (const XmcUploadCase c : {XmcUploadCase{700, 50}, XmcUploadCase{750, 0}, XmcUploadCase{200, 100}}) {
+    // The trace of each setup's depth: the recording played from the packet
+    // that puts its trigger at the setup's trigger position, shorter than
+    // the file, or the file played over again (a pass numbered on).
+    for (const XmcUploadCase c : {XmcUploadCase{600000, 420000, 50}, XmcUploadCase{160000, 120000, 0},
+                                  XmcUploadCase{60000, 12000, 100}}) {
         SCOPED_TRACE("trigger file " + std::to_string(c.trigger));
-        const simdata::PcieTrace trace = GeneratedTrace(c.trigger);
+        const simdata::PcieTrace trace = simdata::PlayPcieTrace(GeneratedTrace(c.trigger), c.depth, c.post);
         simtest::XmcImage image;
-        image.depth = 1000;
+        image.depth = c.depth;
         image.post = c.post;
         ASSERT_EQ(Setup(image), 0u);
         ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XMC simulator's trace readers: the first
-// byte chooses a trace file (loaded into both link trace memories, then
-// every packet of both links decoded) or a raw trace memory with its
+// byte chooses a trace file (loaded into both link trace memories, with
+// bit 1 at a setup's depth and post-trigger amount from the next eight
+// bytes, then every packet of both links decoded) or a raw trace memory with its
 // registers (decoded as it stands). Nothing may crash, read out of bounds
 // or report a packet that is not inside the memory.
 
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CXmcTraceSize size1, size0;
     CXmcLinkTrace link1(1, &size1), link0(0, &size0);
     if ((kind & 1) == 0) {
+        // Up to 4 MB, the depth a played trace is kept to.
+        const std::uint32_t depth = (kind & 2) ? in.U32() % (4u << 20) : 0;
+        const std::uint32_t post = (kind & 2) ? in.U32() : 0;
         const std::string path = qbfuzz::TempFolder() + "xmc.trc";
         const auto bytes = in.Rest();
         // A plain write: no sync, the fuzzer rewrites this file at every input.
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
         }
-        XmcLoadTraceFile(path, link1, link0);
+        XmcLoadTraceFile(path, link1, link0, depth, post);
         DecodeAll(link1);
         DecodeAll(link0);
         return 0;

@@ -1,5 +1,5 @@
 // The statistics chart samples of the simulated 25x board: every sample is
-// one second of bus traffic, drawn from a seeded generator as a mix of
+// 100 ms of bus traffic (the board adds them up to its sample period), drawn from a seeded generator as a mix of
 // transfers (commands, burst or block lengths, wait states, retries and
 // aborts), and every counter is counted from that mix, so parts never
 // exceed their wholes: data clocks lie within the busy clocks, the busy
@@ -48,14 +48,14 @@ void Split(std::uint64_t total, const double* weights, std::size_t n, std::uint6
     parts[rest] += total - given;
 }
 
-// The bus load of sample j: a slow swing with some noise, 20 % to 90 %.
+// The bus load of sample j: a swing over some seconds with some noise, 20 % to 90 %.
 double Load(Draw& draw, std::uint32_t j, int kind)
 {
-    const double swing = 0.55 + 0.25 * std::sin(0.6 * j + kind);
+    const double swing = 0.55 + 0.25 * std::sin(0.09 * j + kind) + 0.08 * std::sin(0.011 * j);
     return std::clamp(swing + draw.Between(-0.1, 0.1), 0.2, 0.9);
 }
 
-// A mix of seven length classes for one second: a weight and a length
+// A mix of seven length classes for one sample: a weight and a length
 // drawn per class (the weight between low and high, the length between the
 // class's shortest and longest), and the mean length.
 constexpr int kClasses = 7;
@@ -93,7 +93,7 @@ void ParallelSample(int busMode, int kind, std::uint32_t j, std::uint64_t clocks
 {
     const bool pcix = busMode == kPcix;
     const std::uint64_t addressClocks = pcix ? 2 : 1;   // PCI-X adds the attribute phase
-    // The mix of this second.
+    // The mix of this sample.
     const Mix mix = DrawMix(draw, kClassWeightLow, kClassWeightHigh, kClassLow, kClassHigh);
     const double* classWeight = mix.weight;
     const std::uint32_t* classLength = mix.length;
@@ -283,8 +283,8 @@ ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples)
     chart.counters = ChartCounterCount(busMode);
     chart.subSetup = kind;
     const std::uint32_t period = SampleClockPeriod(busMode);
-    // One second of the bus clock per sample: the statistics setup's default sample period.
-    const std::uint64_t clocks = 1000000000000ull / period;
+    // 100 ms of the bus clock per sample.
+    const std::uint64_t clocks = 1000000000ull * kChartSampleMs / period;
     Draw draw(static_cast<std::uint32_t>(busMode * 10 + kind + 1));
     for (std::uint32_t j = 0; j < samples; ++j) {
         Counts c(chart.counters, 0);

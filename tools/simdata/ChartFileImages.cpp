@@ -35,12 +35,14 @@ void EnsureBusModels()
 namespace {
 
 std::vector<std::uint8_t> StoredChartFile(int modelBus, std::uint32_t minor, std::uint32_t views,
-                                          const ChartScript& chart)
+                                          const ChartScript& chart, bool tenthSeconds = false)
 {
     EnsureBusModels();
     chartdoc::ChartFileContents c;
     c.minor = minor;
     c.setup.InitForBus(modelBus, 0);
+    if (tenthSeconds)
+        c.setup.SetSampleRateIndex(0);   // "100ms": the samples' period
     c.subSetup = chart.subSetup;
     c.counterPage = 0;
     c.counterCount = chart.counters;
@@ -75,7 +77,7 @@ std::uint32_t ChartViewCount(int busMode) { return busMode == kVme ? 8 : 7; }
 
 std::vector<std::uint8_t> ChartFileImage(int busMode, const ChartScript& chart)
 {
-    return StoredChartFile(ModelBus(busMode), 2, ChartViewCount(busMode), chart);
+    return StoredChartFile(ModelBus(busMode), 2, ChartViewCount(busMode), chart, true);
 }
 
 std::vector<std::uint8_t> PcieChartFileImage(const ChartScript& chart)

@@ -109,6 +109,19 @@ PcieTrace BuildPcieTrace(const PcieTrafficOptions& options);
 // its trace index, not filtered): fills census and the relations.
 void ComputePcieIndexResults(PcieTrace& trace);
 
+// The trace the simulated board serves of a recorded trace at a setup's
+// depth: trace memory bytes of both directions, half of them per
+// direction in 16-byte entries (PcieMemoryEntries each packet), post of
+// them after the trigger. The packets from the one that puts the recorded
+// trigger where the setup's lies, on until a direction is full; past the
+// recording's end it plays again from its start, each pass later by the
+// span of its stamps and 16 x 133 ticks, its TLPs and Acks numbered on by
+// as many TLPs as the recording has per direction (CRCs made anew). Times
+// begin at the played packets' earliest stamp, taken down to a multiple of
+// 133 ticks. The relations and counters are the index's (not filtered).
+PcieTrace PlayPcieTrace(const PcieTrace& recorded, std::uint32_t depth, std::uint32_t post);
+std::uint32_t PcieMemoryEntries(const PciePacket& p, int width);
+
 // Packs 10-bit symbols four per five bytes, little-endian.
 void PackSymbols(const std::vector<std::uint16_t>& symbols, std::vector<std::uint8_t>& out);
 

@@ -177,7 +177,7 @@ bool WriteSimulatorFiles(const std::string& folder, const Options& options, std:
         if (!Write(folder, CheckerFileName(bus), checker.text.data(), checker.text.size(), error))
             return false;
         for (int kind = 0; kind < ChartKindCount(bus); ++kind) {
-            const auto image = ChartFileImage(bus, BuildChartScript(bus, kind, options.chartSamples));
+            const auto image = ChartFileImage(bus, BuildChartScript(bus, kind, options.parallelChartSamples));
             if (!Write(folder, ChartFileName(bus, kind), image.data(), image.size(), error))
                 return false;
         }

@@ -14,6 +14,13 @@ namespace simdata {
 
 constexpr std::uint32_t kTraceHeaderSize = 242;
 constexpr std::uint32_t kDefaultChartSamples = 16;
+// A chart sample of the 25x board is 100 ms of bus traffic, the shortest
+// sample period the statistics options offer: the board adds up as many of
+// them as one sample of the setup's period takes (ten for the default 1 s,
+// 300 for 30 s), so every sample is traffic of its own period. A file holds
+// this many (a count that no period's step divides, so the sums move).
+constexpr std::uint32_t kChartSampleMs = 100;
+constexpr std::uint32_t kParallelChartSamples = 631;
 
 // The program registers its four bus models at start; a tool that runs
 // without the program registers them here, leaving a registered one alone.
@@ -49,7 +56,8 @@ std::uint32_t ChartCounterCount(int busMode);   // the simulator's: the bus mode
 int ChartKindCount(int busMode);
 std::string ChartFileName(int busMode, int kind);   // "PCI/PciXfer.sch", ...
 std::uint32_t ChartDataOffset(int busMode);          // 702 or 794
-ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);   // sub-setup = kind
+// Samples of kChartSampleMs each; sub-setup = kind.
+ChartScript BuildChartScript(int busMode, int kind, std::uint32_t samples);
 // A statistics chart file of version 1.2 from the program's chart file
 // writer: 7 view records (PCI, PCI-X) or 8 (VME), which puts the sample
 // count at data offset - 4 and the samples at the data offset; a new
@@ -83,7 +91,8 @@ std::vector<std::uint8_t> PcieChartFileImage(const ChartScript& chart);
 
 struct Options {
     std::uint32_t traceSamples = kDefaultSamples;
-    std::uint32_t chartSamples = kDefaultChartSamples;
+    std::uint32_t chartSamples = kDefaultChartSamples;           // of the PCI Express chart
+    std::uint32_t parallelChartSamples = kParallelChartSamples;  // of the 25x board's charts
     std::uint32_t pciePackets = 4000;
     // The PCI Express traces as raw trace memory files (x8 with odd-word
     // starts) instead of recorded packet traces.

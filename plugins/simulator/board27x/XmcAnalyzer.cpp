@@ -334,7 +334,8 @@ void CXmcAnalyzer::SetupDownload(const HostMessage* m)
     const std::uint32_t position = static_cast<std::uint32_t>((depth - post) * 100u) / depth;
     StopIndexThread();
     indexReady_ = false;
-    memory_->LoadTrace(static_cast<int>(std::min<std::uint32_t>(position, 0x7FFFFFFF)));
+    // The trace has the setup's depth (trace memory bytes of both directions).
+    memory_->LoadTrace(static_cast<int>(std::min<std::uint32_t>(position, 0x7FFFFFFF)), depth, post);
     std::uint32_t result = setupLink1_->Apply(image, length);
     if (result == 0)
         result = setupLink0_->Apply(image, length);

@@ -258,7 +258,7 @@ bool CXmcTraceMemory::Create()
     return true;
 }
 
-int CXmcTraceMemory::LoadTrace(int position)
+int CXmcTraceMemory::LoadTrace(int position, std::uint32_t depth, std::uint32_t post)
 {
     const std::string folder = AnalyzerFolder();
     std::string path;
@@ -275,7 +275,7 @@ int CXmcTraceMemory::LoadTrace(int position)
     }
     Impl& m = *impl_;
     m.header.fill(0);
-    const XmcLoadResult result = XmcLoadTraceFile(path, m.link1, m.link0);
+    const XmcLoadResult result = XmcLoadTraceFile(path, m.link1, m.link0, depth, post);
     if (!result.ok) {
         Trace("CXmcTraceMemory: trace %s not loaded (%s)\n", path.c_str(), result.error.c_str());
         Refresh();

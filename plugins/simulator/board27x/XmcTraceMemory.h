@@ -38,7 +38,10 @@ public:
     bool Create();
     // The trace for a trigger position in percent (-1: the first one).
     // 1 when loaded or when the folder names a file (kept), 0 on failure.
-    int LoadTrace(int position);
+    // A recorded packet trace plays at the setup's depth (trace memory
+    // bytes of both directions) with post of them after the trigger; depth
+    // 0 plays it as recorded.
+    int LoadTrace(int position, std::uint32_t depth = 0, std::uint32_t post = 0);
     void Refresh();
 
     // Builds the index; a stop request ends it at once (state stopped).

@@ -24,7 +24,14 @@ public:
     // Loads sample (index mod M) of N counters into the counter words;
     // without a file, with M = 0, with N above 84 or with a sample beyond
     // the file the counter words keep their values.
-    bool ReadSample(std::uint32_t index, std::uint32_t counters);
+    bool ReadSample(std::uint32_t index, std::uint32_t counters) { return SumSamples(index, 1, counters); }
+    // Loads the sums of samples first .. first + count - 1 (each index mod
+    // M) of N counters, each held at 0xFFFFFFFF as a counter that has
+    // reached its top stays there; what ReadSample refuses this refuses.
+    bool SumSamples(std::uint64_t first, std::uint32_t count, std::uint32_t counters);
+    // Counter k of sample (index mod M) of N counters in the file, 0 when
+    // the file has none.
+    std::uint32_t SampleCounter(std::uint32_t index, std::uint32_t counters, std::uint32_t k) const;
 
     std::uint32_t Counter(int k) const { return k >= 0 && k < kCounterWords ? counters_[k] : 0; }
     std::uint32_t SampleCount() const { return sampleCount_; }

@@ -1,6 +1,7 @@
 #include "plugins/simulator/xmc/XmcTraceFile.h"
 
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
+#include "plugins/simulator/xmc/XmcPacketCrc.h"
 
 #include <algorithm>
 #include <atomic>
@@ -201,7 +202,6 @@ bool CXmcTraceFile::ReadPacketHeader()
     dataStart_ = recordStart;
     records_.clear();
     records_.reserve(std::size_t(count));
-    std::uint64_t entries[2] = {0, 0};
     std::uint64_t at = 0;   // in data_
     for (std::uint64_t i = 0; i < count; ++i) {
         if (at + 10 > data_.size())
@@ -222,6 +222,7 @@ bool CXmcTraceFile::ReadPacketHeader()
         if (length == 0)
             break;
         length = std::min(length, CXmcLinkTrace::kMaxPacketSymbols);
+        rec.symbols = length;
         // On a wide link four PAD symbols may end the record; the packet
         // table's next offset tells them from the next record's time stamp.
         if (width_ >= 8 && i + 1 < count && length + 4 <= CXmcLinkTrace::kMaxPacketSymbols) {
@@ -237,12 +238,23 @@ bool CXmcTraceFile::ReadPacketHeader()
             }
         }
         rec.bytes = length * 10 / 8;
-        entries[rec.link] += width_ == 1 ? (rec.bytes + 4) / 5 : (rec.bytes + 9) / 10;
+        rec.entries = width_ == 1 ? (rec.bytes + 4) / 5 : (rec.bytes + 9) / 10;
         records_.push_back(rec);
         at += 10 + std::uint64_t(rec.bytes);
     }
-    for (int l = 0; l < 2; ++l) {
+    if (!ChoosePlay())
+        return false;
+    std::uint64_t entries[2] = {0, 0};
+    for (int l = 0; l < 2; ++l)
         dir_[l].packets = 0;
+    playedBytes_ = 0;
+    for (std::uint64_t j = 0; j < playCount_; ++j) {
+        const Record& rec = records_[RecordOf(playFirst_ + std::int64_t(j))];
+        entries[rec.link] += rec.entries;
+        ++dir_[rec.link].packets;
+        playedBytes_ += 10 + std::uint64_t(rec.bytes);
+    }
+    for (int l = 0; l < 2; ++l) {
         const std::uint64_t size = entries[l] * 16 + 32;
         if (size > MemoryLimit()) {
             error_ = "recorded trace too large for the trace memory";
@@ -250,8 +262,99 @@ bool CXmcTraceFile::ReadPacketHeader()
         }
         dir_[l].memorySize = std::uint32_t(size);
     }
-    for (const Record& rec : records_)
-        ++dir_[rec.link].packets;
+    return true;
+}
+
+void CXmcTraceFile::SetPlayDepth(std::uint32_t depth, std::uint32_t post)
+{
+    depth_ = depth;
+    post_ = std::min(post, depth);
+}
+
+std::size_t CXmcTraceFile::RecordOf(std::int64_t g) const
+{
+    const std::int64_t n = std::int64_t(records_.size());
+    return std::size_t(((g % n) + n) % n);
+}
+
+std::int64_t CXmcTraceFile::PassOf(std::int64_t g) const
+{
+    const std::int64_t n = std::int64_t(records_.size());
+    return g >= 0 ? g / n : -((-g + n - 1) / n);
+}
+
+bool CXmcTraceFile::ChoosePlay()
+{
+    const std::size_t n = records_.size();
+    playFirst_ = 0;
+    playCount_ = n;
+    playTriggered_ = true;
+    passTicks_ = 0;
+    seqStep_[0] = seqStep_[1] = 0;
+    if (depth_ == 0 || n == 0)
+        return true;
+    // Each pass lies the recording's span later, and some more, so that a
+    // pass begins after the one before has ended on both links; a multiple
+    // of 133 ticks keeps every symbol time of a pass whole.
+    std::uint64_t lowest = records_.front().stamp, highest = lowest;
+    for (const Record& rec : records_) {
+        lowest = std::min(lowest, rec.stamp);
+        highest = std::max(highest, rec.stamp);
+    }
+    passTicks_ = ((highest - lowest) / 133 + 16) * 133;
+    // The TLPs of a link are numbered one after the other: a pass numbers
+    // on by as many as the file has.
+    for (int l = 0; l < 2; ++l) {
+        bool seen = false;
+        std::uint32_t firstSeq = 0, lastSeq = 0;
+        for (const Record& rec : records_) {
+            if (rec.link != l)
+                continue;
+            const std::uint8_t* r = data_.data() + rec.offset + 10;
+            // What the file holds of the record (its end may be cut off).
+            const std::uint64_t held = (data_.size() - rec.offset - 10) * 8 / 10;
+            const std::uint32_t symbols = std::uint32_t(std::min<std::uint64_t>(rec.symbols, held));
+            std::uint32_t needed = 0;
+            const XmcPacketInfo info = CXmcLinkTrace::ClassifySymbols(r, symbols, width_, &needed);
+            if (info.packetClass != 1 || needed > symbols)
+                continue;
+            if (!seen)
+                firstSeq = info.sequence;
+            lastSeq = info.sequence;
+            seen = true;
+        }
+        seqStep_[l] = seen ? ((lastSeq - firstSeq + 1) & 0xFFF) : 0;
+    }
+    // Per direction the memory holds half the depth; the part before the
+    // trigger holds its share of it.
+    // (A depth beyond what the trace memory can have fills the memory.)
+    const std::uint64_t most = MemoryLimit() > 48 ? (MemoryLimit() - 32) / 16 : 1;
+    const std::uint64_t whole = std::min<std::uint64_t>(std::max<std::uint64_t>(1, depth_ / 32), most);
+    const std::uint64_t before = std::min<std::uint64_t>((std::uint64_t(depth_) - post_) / 32, whole);
+    const std::int64_t trigger = triggerPacket_ < n ? std::int64_t(triggerPacket_) : 0;
+    std::uint64_t used[2] = {0, 0};
+    std::int64_t first = trigger;
+    for (std::int64_t g = trigger - 1;; --g) {
+        const Record& rec = records_[RecordOf(g)];
+        if (used[rec.link] + rec.entries > before)
+            break;
+        used[rec.link] += rec.entries;
+        first = g;
+    }
+    used[0] = used[1] = 0;
+    std::uint64_t count = 0;
+    for (std::int64_t g = first;; ++g) {
+        const Record& rec = records_[RecordOf(g)];
+        if (used[rec.link] + rec.entries > whole)
+            break;
+        used[rec.link] += rec.entries;
+        ++count;
+    }
+    playFirst_ = first;
+    playCount_ = count;
+    // A depth too small for the trigger packet records no trigger.
+    playTriggered_ = trigger - first < std::int64_t(count);
+    triggerPacket_ = playTriggered_ ? std::uint32_t(trigger - first) : 0;
     return true;
 }
 
@@ -313,15 +416,40 @@ bool CXmcTraceFile::ReadPacketMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link
     std::uint64_t pos[2] = {16, 16};   // the recorded range starts after the first entry
     std::uint64_t previous[2] = {0, 0};
     std::uint64_t sum[2] = {0, 0};
-    if (!records_.empty())
-        previous[0] = previous[1] = records_.front().stamp;
     for (int l = 0; l < 2; ++l) {
         dir_[l].triggerBit = false;
         dir_[l].triggerWord = 0;
     }
+    const bool played = depth_ != 0;
+    const std::int64_t firstPass = records_.empty() ? 0 : PassOf(playFirst_);
+    std::uint64_t base = 0;   // a multiple of 133 ticks at or below every stamp
+    if (!records_.empty()) {
+        base = records_.front().stamp;
+        for (const Record& rec : records_)
+            base = std::min(base, rec.stamp);
+        base = base / 133 * 133;
+    }
+    // A packet's time stamp: pass 0 from the file's lowest one on.
+    auto stampOf = [&](std::int64_t g) {
+        const Record& rec = records_[RecordOf(g)];
+        return rec.stamp - base + std::uint64_t(PassOf(g) - firstPass) * passTicks_;
+    };
+    if (!records_.empty()) {
+        if (played) {
+            // Time starts with the played packets, at a multiple of 133 ticks.
+            std::uint64_t origin = stampOf(playFirst_);
+            for (std::uint64_t j = 0; j < playCount_; ++j)
+                origin = std::min(origin, stampOf(playFirst_ + std::int64_t(j)));
+            previous[0] = previous[1] = origin / 133 * 133;
+        } else {
+            previous[0] = previous[1] = records_.front().stamp - base;
+        }
+    }
     const bool narrow = width_ == 1;
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        const Record& rec = records_[i];
+    std::vector<std::uint8_t> renumbered;
+    for (std::uint64_t j = 0; j < playCount_; ++j) {
+        const std::int64_t g = playFirst_ + std::int64_t(j);
+        const Record& rec = records_[RecordOf(g)];
         CXmcLinkTrace& link = *links[rec.link];
         const std::uint64_t size = link.GetMemorySize();
         std::uint8_t* mem = link.Memory();
@@ -330,12 +458,13 @@ bool CXmcTraceFile::ReadPacketMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link
         std::uint64_t& p = pos[rec.link];
         if (p + 16 > size)
             p = 0;
-        if (i == triggerPacket_) {
+        if (j == triggerPacket_ && playTriggered_) {
             dir_[rec.link].triggerBit = true;
             dir_[rec.link].triggerWord = std::uint32_t(p / 8);
         }
-        const std::uint64_t gap = ((rec.stamp - previous[rec.link]) & 0xFFFFFFFFFFFFull) & 0xFFFFFF;
-        previous[rec.link] = rec.stamp;
+        const std::uint64_t stamp = stampOf(g);
+        const std::uint64_t gap = ((stamp - previous[rec.link]) & 0xFFFFFFFFFFFFull) & 0xFFFFFF;
+        previous[rec.link] = stamp;
         sum[rec.link] += gap;
         std::uint8_t* e = mem + p;
         e[0] = std::uint8_t(gap);
@@ -345,7 +474,19 @@ bool CXmcTraceFile::ReadPacketMemories(CXmcLinkTrace& link1, CXmcLinkTrace& link
         e[4] = std::uint8_t(rec.status >> 8);
         e[5] = std::uint8_t((rec.status >> 16) & 0x3F);
         const std::uint8_t* src = data_.data() + rec.offset + 10;
-        const std::uint64_t have = data_.size() - rec.offset - 10;
+        std::uint64_t have = data_.size() - rec.offset - 10;
+        // A later pass numbers its TLPs and Acks on.
+        const std::int64_t pass = PassOf(g) - firstPass;
+        if (played && pass > 0 && have >= rec.bytes) {
+            renumbered.assign(src, src + rec.bytes);
+            renumbered.resize(std::size_t(rec.bytes) + 2, 0);
+            const std::uint64_t k = std::uint64_t(pass) & 0xFFF;
+            if (xmclink::Renumber(renumbered.data(), rec.symbols, width_, std::uint32_t(k * seqStep_[rec.link]),
+                                  std::uint32_t(k * seqStep_[1 - rec.link]))) {
+                src = renumbered.data();
+                have = rec.bytes;
+            }
+        }
         std::uint32_t left = rec.bytes;
         std::uint64_t done = 0;
         bool firstEntry = true;

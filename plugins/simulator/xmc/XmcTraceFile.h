@@ -28,6 +28,16 @@ public:
     CXmcTraceFile& operator=(const CXmcTraceFile&) = delete;
 
     bool Open();
+    // A recorded packet trace is played at the depth a setup asks, in bytes
+    // of trace memory of both directions (0: the file as recorded), with
+    // the post-trigger part `post` of it. Set before ReadHeader. The
+    // recorded packets play from the one that puts the file's trigger
+    // packet where the setup's trigger lies, and go on from the file's
+    // start again, time and again, until a direction's half of the depth is
+    // full: each pass later in time by the recording's span (and a little),
+    // its TLPs and Acks numbered on from the pass before, with their CRCs
+    // made anew. A raw trace memory file is taken as it is.
+    void SetPlayDepth(std::uint32_t depth, std::uint32_t post);
     // Tells the format, reads its header and sets both memory sizes. For a
     // recorded packet trace this reads the packet records once.
     bool ReadHeader();
@@ -61,6 +71,9 @@ public:
     // Raw files of version 2 and up: the word at offset 112 (twice the
     // usable trace size).
     std::uint32_t GetUsableSizeWord() const { return usableWord_; }
+    // Recorded packet trace: the bytes of the packet records played
+    // (packed symbols and 10-byte heads), as the upload carries them.
+    std::uint64_t GetPlayedDataBytes() const { return playedBytes_; }
     // Recorded packet trace: the board's 304-byte trace header (first word 4).
     const std::array<std::uint8_t, kTraceHeaderImageSize>& GetTraceHeaderImage() const { return image_; }
 
@@ -89,8 +102,16 @@ private:
         std::uint64_t stamp = 0;
         std::uint32_t status = 0;     // record bytes 7-9
         std::uint32_t bytes = 0;      // packed symbol bytes
+        std::uint32_t symbols = 0;    // the packet's own symbols (PAD not included)
+        std::uint32_t entries = 0;    // trace memory entries it takes
         int link = 0;
     };
+    // Where packet g of the played stream comes from: record g mod n of
+    // pass floor(g / n) (g counts from the file's first record of pass 0).
+    std::size_t RecordOf(std::int64_t g) const;
+    std::int64_t PassOf(std::int64_t g) const;
+    // Chooses the played packets for the depth (all records without one).
+    bool ChoosePlay();
 
     bool ReadRawHeader();
     bool ReadPacketHeader();
@@ -114,4 +135,12 @@ private:
     std::vector<std::uint8_t> data_;   // recorded packet trace: the file from its first record
     std::uint64_t dataStart_ = 0;
     std::uint64_t fileSize_ = 0;
+    std::uint32_t depth_ = 0;
+    std::uint32_t post_ = 0;
+    std::int64_t playFirst_ = 0;      // stream number of the first packet played
+    std::uint64_t playCount_ = 0;
+    bool playTriggered_ = true;
+    std::uint64_t passTicks_ = 0;     // how much later each pass lies, a multiple of 133 ticks
+    std::uint32_t seqStep_[2] = {0, 0};   // TLP numbers each pass takes, per link
+    std::uint64_t playedBytes_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -39,10 +40,12 @@ std::array<std::uint8_t, CXmcLinkTrace::kStatusBlockSize> TrainedLinkStatus(int 
 
 } // namespace
 
-XmcLoadResult XmcLoadTraceFile(const std::string& path, CXmcLinkTrace& link1, CXmcLinkTrace& link0)
+XmcLoadResult XmcLoadTraceFile(const std::string& path, CXmcLinkTrace& link1, CXmcLinkTrace& link0,
+                               std::uint32_t depth, std::uint32_t post)
 {
     XmcLoadResult result;
     CXmcTraceFile file(path);
+    file.SetPlayDepth(depth, post);
     if (!file.Open()) {
         for (CXmcLinkTrace* link : {&link1, &link0}) {
             link->SetMemorySize(0);
@@ -94,7 +97,10 @@ XmcLoadResult XmcLoadTraceFile(const std::string& path, CXmcLinkTrace& link1, CX
     result.version = file.GetVersion();
     result.width = file.GetLinkWidth();
     result.triggerPacket = file.GetTriggerPacket();
-    if (!file.IsRaw())
+    if (!file.IsRaw()) {
         result.headerImage = file.GetTraceHeaderImage();
+        if (depth != 0)
+            PutLe32(&result.headerImage[4], std::uint32_t(std::min<std::uint64_t>(file.GetPlayedDataBytes(), 0xFFFFFFFFu)));
+    }
     return result;
 }

@@ -19,6 +19,7 @@ struct XmcLoadResult {
     std::uint32_t triggerPacket = 0;   // recorded packet trace: trigger packet
     // The header image for the trace header record: a recorded packet
     // trace's 304 bytes (first word 4), zero for a raw file.
+    // Played at a depth, its word 4 is the bytes of the packet records played.
     std::array<std::uint8_t, CXmcTraceFile::kTraceHeaderImageSize> headerImage{};
     std::string error;
 };
@@ -31,4 +32,7 @@ struct XmcLoadResult {
 //   trigger bits and newest time stamps taken from the file (a raw file of
 //   version 1 and up: its register blocks, registersFromFile set), the
 //   FPGAs' usable trace sizes set, and both links refreshed.
-XmcLoadResult XmcLoadTraceFile(const std::string& path, CXmcLinkTrace& link1, CXmcLinkTrace& link0);
+// A recorded packet trace plays at depth bytes with post of them after
+// the trigger (CXmcTraceFile::SetPlayDepth; 0: as recorded).
+XmcLoadResult XmcLoadTraceFile(const std::string& path, CXmcLinkTrace& link1, CXmcLinkTrace& link0,
+                               std::uint32_t depth = 0, std::uint32_t post = 0);

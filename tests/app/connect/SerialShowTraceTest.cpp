@@ -48,20 +48,26 @@ protected:
     std::size_t AnalyzerTraces() const { return app->GetDocTemplate(res::IDR_TRACE)->Documents().size(); }
 };
 
-// The generator's trace that the program folder's file of this packet count
-// and trigger packet was written from (the folder's default options).
-std::optional<simdata::PcieTrace> GeneratedTrace(std::uint32_t packets, std::uint32_t triggerPacket) {
+// The trace the board serves at the depth and post-trigger amount of a
+// setup image (words 2 and 3): the generator's trace that the program
+// folder's file of the image's trigger position was written from (the
+// folder's default options), played at that depth.
+simdata::PcieTrace PlayedTrace(const std::vector<std::uint8_t>& image) {
+    auto word = [&](std::size_t at) {
+        return std::uint32_t(image[at]) | (std::uint32_t(image[at + 1]) << 8) | (std::uint32_t(image[at + 2]) << 16) |
+               (std::uint32_t(image[at + 3]) << 24);
+    };
+    const std::uint32_t depth = word(8), post = word(12);
+    const std::uint32_t position = (depth - post) * 100u / depth;
     const simdata::Options folder;
-    for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
-        simdata::PcieTrafficOptions o;
-        o.trigger = trigger;
-        o.width = simdata::PcieTraceFileWidth(trigger);
-        o.packets = folder.pciePackets;
-        o.oddStarts = folder.pcieRaw;
-        simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
-        if (trace.packets.size() == packets && trace.triggerPacket == triggerPacket) return trace;
-    }
-    return std::nullopt;
+    simdata::PcieTrafficOptions o;
+    o.trigger = position <= 25 ? simdata::kPcieTriggerEarly
+                : position > 74 ? simdata::kPcieTriggerLate
+                                : simdata::kPcieTriggerMiddle;
+    o.width = simdata::PcieTraceFileWidth(o.trigger);
+    o.packets = folder.pciePackets;
+    o.oddStarts = folder.pcieRaw;
+    return simdata::PlayPcieTrace(simdata::BuildPcieTrace(o), depth, post);
 }
 
 TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
@@ -71,6 +77,8 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
     CSetupDoc* setup = OnlySetup();
     CSetup pcie;
     pcie.InitForBus(100, 0);
+    // 1 MB: the board plays its recording over again several times.
+    pcie.SetTraceSize(1024);
     setup->GetSetup() = pcie;
     ASSERT_EQ(setup->GetSetup().GetBusType(), 100);
 
@@ -110,8 +118,11 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
     // Every packet, with its relations, is the generator's.
     const SerialTraceInfo_T info = trace.GetTraceInfo();
     ASSERT_GT(info.packetCount, 0u);
-    const std::optional<simdata::PcieTrace> generated = GeneratedTrace(info.packetCount, info.triggerIndex);
-    ASSERT_TRUE(generated) << "packets " << info.packetCount << ", trigger " << info.triggerIndex;
+    const std::optional<simdata::PcieTrace> generated = PlayedTrace(sent[0].payload);
+    ASSERT_EQ(info.packetCount, generated->packets.size());
+    EXPECT_EQ(info.triggerIndex, generated->triggerPacket);
+    // The setup's 1 MB hold the recorded packets more than three times.
+    EXPECT_GT(info.packetCount, 3 * simdata::Options().pciePackets);
     EXPECT_EQ(info.linkWidth, static_cast<std::uint32_t>(generated->width));
     // One link width, the board's, everywhere: the board record, the status
     // bar, the trace and View > Link Status.
@@ -208,6 +219,8 @@ TEST_F(SerialShowTraceTest, HaltBeforeTheHeaderAndRunCloseTheSerialTraceWindow) 
     CSetupDoc* setup = OnlySetup();
     CSetup pcie;
     pcie.InitForBus(100, 0);
+    // 1 MB: the board plays its recording over again several times.
+    pcie.SetTraceSize(1024);
     setup->GetSetup() = pcie;
 
     f->SetAnalyzerState(1);

@@ -149,6 +149,52 @@ TEST_F(StatisticsRunTest, F11RunsTheChosenCounterPageOnTheBoard) {
     EXPECT_EQ(Frame()->GetDataConsumer(CStatisticsSetupDoc::kConsumerSlot), nullptr);
 }
 
+// A sample period of 500 ms: the board sends the program's clocks for it,
+// and in each sample the traffic of five of its 100 ms samples, so the busy
+// clocks stay within the sample's (Bus Utilization and Efficiency within
+// 100 %), as at the default second.
+TEST_F(StatisticsRunTest, AHalfSecondPeriodGivesHalfASecondOfTraffic) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 1; })) << Log();
+    FileNewStatisticsSetup();
+    ASSERT_EQ(Docs().size(), 1u);
+    Docs()[0]->GetSetup().SetSampleRateIndex(4);   // "500ms"
+    ASSERT_EQ(Docs()[0]->GetSetup().GetSamplePeriod(), 500u);
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_STATISTICS)) << Frame()->DisabledReason(res::ID_RUN_STATISTICS);
+    auto live = [this] {
+        return dynamic_cast<CStatisticsDoc*>(Frame()->GetDataConsumer(CStatisticsDoc::kConsumerSlot));
+    };
+    ASSERT_TRUE(WaitFor([&] { return live() != nullptr; })) << Log();
+    CStatisticsDoc* chart = live();
+    ASSERT_TRUE(WaitFor([&] { return chart->Samples().GetSampleCount() >= 3; })) << Log();
+    int sub = -1, page = -1;
+    Frame()->GetRunStatisticsSelectors(sub, page);
+    HwInfo_T board{};
+    Frame()->GetHwInfo(board);
+    const auto header = stats::HeaderBytes(stats::BuildDownloadHeader(*Frame()->GetRunStatisticsSetup(), sub, board.clockPeriodPs));
+    const std::uint32_t clocks = static_cast<std::uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
+    EXPECT_EQ(clocks, 500ull * 1000000000ull / board.clockPeriodPs);
+    const simdata::ChartScript generated = simdata::BuildChartScript(simdata::kPci, sub, simdata::kParallelChartSamples);
+    const std::uint32_t n = chart->Samples().GetCounterCount();
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const chartdoc::Sample& s = *chart->Samples().GetSample(k);
+        EXPECT_EQ(s[1], clocks);
+        // Slots 12 on: the sums of file samples 5 k to 5 k + 4.
+        for (std::uint32_t c = 12; c + 1 < n; ++c) {
+            std::uint64_t sum = 0;
+            for (std::size_t i = 0; i < 5; ++i)
+                sum += generated.samples[(5 * k + i) % generated.samples.size()][c] & 0xFFFFFFFFu;
+            ASSERT_EQ(s[c], std::min<std::uint64_t>(sum, 0xFFFFFFFFu)) << "slot " << c;
+        }
+        // Transactions within the sample's clocks, data and retries within them.
+        EXPECT_GT(s[16], 0u);
+        EXPECT_LE(s[16], s[1]);
+        EXPECT_LE(s[17] + s[19], s[16]);
+    }
+}
+
 // The board's "sampling" state shows the live chart: one window per shown
 // chart of the run sub-setup, bound from the last towards the first. A
 // disconnect detaches it: it stays open, no longer live, slot 3 empty.
@@ -216,7 +262,7 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
     Frame()->GetHwInfo(board);
     const std::uint32_t n = chart->Samples().GetCounterCount();
     ASSERT_EQ(n, 55u);
-    const simdata::ChartScript generated = simdata::BuildChartScript(simdata::kPci, sub, simdata::kDefaultChartSamples);
+    const simdata::ChartScript generated = simdata::BuildChartScript(simdata::kPci, sub, simdata::kParallelChartSamples);
     const auto header = stats::HeaderBytes(stats::BuildDownloadHeader(*Frame()->GetRunStatisticsSetup(), sub, board.clockPeriodPs));
     ASSERT_GE(header.size(), 4u);
     const std::uint32_t runPeriodWord = static_cast<std::uint32_t>(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24);
@@ -232,10 +278,19 @@ TEST_F(StatisticsRunTest, SamplingOpensTheLiveChartWhichOutlivesADisconnect) {
         for (std::uint32_t c = 12; c + 1 < n; ++c)
             anyCounts = anyCounts || s[c] != 0;
         // The other slots are the words of tick k: the board's replay of
-        // sample k of the generator's chart file of the run's sub-setup
-        // (the low 32 bits), the period word in slot 1.
+        // the generator's chart file of the run's sub-setup, whose 100 ms
+        // samples add up to the run's period (the low 32 bits each, ten to
+        // the default second: sample k the ten from 10 k on), the period
+        // word in slot 1.
         EXPECT_EQ(s[1], runPeriodWord) << k;
-        const std::vector<std::uint64_t>& recorded = generated.samples[k % generated.samples.size()];
+        const std::uint64_t step = runPeriodWord / generated.samples[0][1];
+        EXPECT_EQ(step, Frame()->GetRunStatisticsSetup()->GetSamplePeriod() / simdata::kChartSampleMs);
+        std::vector<std::uint64_t> recorded(generated.counters, 0);
+        for (std::uint64_t i = 0; i < step; ++i)
+            for (std::size_t c = 0; c < recorded.size(); ++c)
+                recorded[c] += generated.samples[(k * step + i) % generated.samples.size()][c] & 0xFFFFFFFFu;
+        for (std::uint64_t& v : recorded)
+            v = std::min<std::uint64_t>(v, 0xFFFFFFFFu);
         for (std::uint32_t c : {2u, 3u})
             EXPECT_EQ(s[c], static_cast<std::uint32_t>(recorded[c])) << "sample " << k << " slot " << c;
         for (std::uint32_t c = 12; c + 1 < n; ++c)
@@ -383,7 +438,7 @@ TEST_F(StatisticsRunTest, TheGeneratorsChartFilesOpenWithTheirSamples) {
     for (int bus = simdata::kPci; bus <= simdata::kVme; ++bus)
         for (int kind = 0; kind < simdata::ChartKindCount(bus); ++kind)
             files.push_back({simdata::ChartFileName(bus, kind),
-                             simdata::BuildChartScript(bus, kind, simdata::kDefaultChartSamples),
+                             simdata::BuildChartScript(bus, kind, simdata::kParallelChartSamples),
                              simdata::ChartViewCount(bus), buses[bus]});
     // The PCI Express chart counts the trace the 27x board serves first.
     simdata::PcieTrafficOptions o;

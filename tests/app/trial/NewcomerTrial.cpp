@@ -6,7 +6,8 @@
 // window smaller than its usable size, and no heading of a grid or list may
 // be clipped (a heading that does not fit is elided with the whole text as
 // its tooltip). Tools > Hardware > Checksums... must report the images the
-// board's flash holds (never an empty flash). With QB_TRIAL_SHOTS naming a
+// board's flash holds (never an empty flash), and Packet Distribution the
+// times and packet count of a PCI Express trace. With QB_TRIAL_SHOTS naming a
 // folder, each step leaves a picture of the window there.
 #include "app/connect/SimulatorSessionFixture.h"
 
@@ -22,6 +23,7 @@
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -248,6 +250,20 @@ TEST_P(NewcomerTrial, ConnectCaptureEveryViewSaveAndReopen)
             ChooseMenu({"View", pane});
         if (uikit::DockPane* dock = Frame()->FindDockPane(id); dock && !dock->isHidden())
             dock->raise();
+        // With a PCI Express trace shown, Packet Distribution gives the
+        // times and the packet count of what it draws.
+        if (id == res::IDC_PACKET_DISTRIBUTION_PANE && trial.traceTemplate == res::IDR_SERIAL_TRACE) {
+            QWidget* bar = Frame()->findChild<QWidget*>(QStringLiteral("PacketDistribution"));
+            ASSERT_NE(bar, nullptr);
+            const auto field = [bar](const char* name) {
+                const QLabel* value = bar->findChild<QLabel*>(QString::fromLatin1(name));
+                return value ? value->text().trimmed() : QString();
+            };
+            EXPECT_TRUE(WaitFor([&] { return field("PacketCount").toInt() > 0; }))
+                << "Packet Distribution: # Packets \"" << field("PacketCount").toStdString() << "\"";
+            EXPECT_FALSE(field("LowTime").isEmpty());
+            EXPECT_FALSE(field("HighTime").isEmpty());
+        }
         Check(std::string("View > ") + pane);
     }
 

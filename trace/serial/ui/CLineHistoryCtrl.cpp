@@ -42,8 +42,17 @@ std::uint32_t Rgb(const QColor& c) { return c.rgb() & 0xFFFFFFu; }
 
 CLineHistoryCtrl::CLineHistoryCtrl(ILineHistoryBar* bar, QWidget* parent)
     : QWidget(parent), bar_(bar), worker_([this] {
-          // The worker's picture is ready: repaint on the GUI thread.
-          QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+          // The worker's picture is ready: on the GUI thread the bar's
+          // times and packet count follow it at once (before the paint
+          // that shows the picture, which may come in a later frame than
+          // the bar's own), then the picture is painted.
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                  UpdateRangeTexts();
+                  update();
+              },
+              Qt::QueuedConnection);
       })
 {
     markers_.fill(linktime::kMarkerUnset);

@@ -56,9 +56,11 @@ CSerialPacketTimeCtrl::CSerialPacketTimeCtrl(plat::SettingsStore* store, std::st
     for (int i = 0; i < 2; ++i) {
         timeLabels_[i] = MakeLabel(timeTexts[i]);
         timeValues_[i] = MakeValue();
+        timeValues_[i]->setObjectName(QString::fromLatin1(i == 0 ? "LowTime" : "HighTime"));
     }
     packetLabel_ = MakeLabel("# Packets:");
     packetValue_ = MakeValue();
+    packetValue_->setObjectName(QStringLiteral("PacketCount"));
     const char* directionTexts[2] = {"  Up", "Down"};
     for (int d = 0; d < 2; ++d) {
         directionLabels_[d] = MakeLabel(directionTexts[d]);

@@ -170,6 +170,24 @@ TEST_F(LineHistory, ThreePacketsDrawBoxesTextsTooltipAndClick)
     EXPECT_EQ(view.clicks.size(), 2u);
 }
 
+// The bar's times and packet count come with the worker's picture, not
+// with the paint that shows it: a frame grabbed while the bar is painted
+// before the time line (as in the pane, whose labels come first) already
+// shows them. Hidden, the control asks once for the picture and is never
+// painted again.
+TEST_F(LineHistory, TheBarsTextsFollowTheFinishedPictureBeforeItIsPainted)
+{
+    ctrl->hide();
+    ctrl->SetTrace(&view, ThreePackets(), 20);
+    const std::size_t before = ctrl->Worker().CompletedCalculations();
+    ctrl->grab(QRect(0, 0, 111, 96));   // asks for the calculation
+    ASSERT_TRUE(WaitUntil([&] { return ctrl->Worker().CompletedCalculations() > before && ctrl->Worker().IsIdle(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !bar.packets.empty(); }, 2000));
+    EXPECT_EQ(bar.packets, "3");
+    EXPECT_EQ(bar.times[0], " 0.000 000 000s");
+    EXPECT_EQ(bar.times[1], " 0.000 000 080s");
+}
+
 TEST_F(LineHistory, MarkersDrawInRankOrderAndOnlyTheFirstOfARank)
 {
     ctrl->SetTrace(&view, ThreePackets(), 20);

@@ -1,0 +1,496 @@
+// The workspace bar as a user meets it: open windows listed by type, the
+// first setup of a type marked for runs, double click, the context menu's
+// commands and their enable states, the Exerciser folder, Save Workspace As
+// and Open Workspace, the File New sheet's Workspaces page, the run
+// selection dialog and Load Predefined Setup.
+
+#include "app/ui/AppFixture.h"
+#include "app/ui/FileNewPropSheet.h"
+
+#include "panes/workspace/ui/CFileNewWorkspacesPropPg.h"
+#include "panes/workspace/ui/CFileTree.h"
+#include "panes/workspace/ui/CPredefinedSetupDlg.h"
+#include "panes/workspace/ui/CSelectTraceRunDlg.h"
+#include "panes/workspace/ui/CWorkSpace.h"
+#include "platform/Files.h"
+#include "support/BoardRecord.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/Document.h"
+#include "uikit/MdiChildFrame.h"
+#include "uikit/View.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using workspace::CFileTree;
+using workspace::CWorkSpace;
+
+class WorkspaceBarTest : public qbtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+        uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest& r) {
+            requests.push_back(r);
+            return uikit::FileDialogResult{!chosen.empty(), chosen, 1};
+        });
+    }
+    void TearDown() override
+    {
+        answer = uikit::IDNO;   // no save questions keep the windows
+        if (Frame())
+            for (const auto& t : app->DocTemplates())
+                t->CloseAllDocuments();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppFixture::TearDown();
+        plat::SetProgramFolderForTesting({});
+    }
+    CWorkSpace* Bar() const { return Frame()->GetWorkSpaceBar(); }
+    CFileTree* Tree() const { return Bar()->GetFileTree(); }
+    QTreeWidgetItem* Folder(int n) const { return Bar()->FolderItem(n); }
+    static int Image(QTreeWidgetItem* item) { return CFileTree::ItemImage(item); }
+    void Board(std::uint32_t capabilities = kHwCapSimulator)
+    {
+        HwInfo_T r = qbtest::SimulatorBoardRecord(0, kProductPci);
+        r.capabilityFlags = capabilities;
+        SendBoardRecord(r);
+        // The board's own start setup is not part of these tests.
+        for (const auto& t : app->DocTemplates())
+            t->CloseAllDocuments();
+        Bar()->SetModified(false);
+    }
+    uikit::Document* New(res::Id id) { return app->GetDocTemplate(id)->OpenDocumentFile({}); }
+    static uikit::MdiChildFrame* FrameOf(uikit::Document* doc)
+    {
+        return doc && !doc->Views().empty() ? uikit::MdiChildFrame::FrameOf(doc->Views().front()) : nullptr;
+    }
+    QRect RectOf(QTreeWidgetItem* item) const
+    {
+        Tree()->scrollToItem(item);
+        return Tree()->visualItemRect(item);
+    }
+    // A right click on the item, as the user opens the bar's menu: the
+    // menu, or null when none opened.
+    QMenu* RightClick(QTreeWidgetItem* item)
+    {
+        QPointer<QMenu> old = Bar()->findChild<QMenu*>(QStringLiteral("PopupWorkSpace"));
+        if (old)
+            delete old;
+        const QPoint at = RectOf(item).center();
+        QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, at);
+        emit Tree()->customContextMenuRequested(at);
+        QMenu* menu = Bar()->findChild<QMenu*>(QStringLiteral("PopupWorkSpace"));
+        if (menu)
+            menu->hide();
+        return menu;
+    }
+    static bool Enabled(QMenu* menu, const char* caption)
+    {
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (Caption(a) == QString::fromLatin1(caption))
+                return a->isEnabled();
+        ADD_FAILURE() << "no menu item " << caption;
+        return false;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::vector<uikit::FileDialogRequest> requests;
+    std::string chosen;
+};
+
+TEST_F(WorkspaceBarTest, ListsWindowsByTypeAndMarksTheFirstSetup)
+{
+    Board();
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "<Workspace>");
+    ASSERT_EQ(Bar()->RootItem()->childCount(), 7);
+    EXPECT_EQ(Folder(4)->text(0).toStdString(), "Protocol Checker");
+    uikit::Document* first = New(res::IDR_SETUP);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(Folder(0)->childCount(), 1);
+    EXPECT_EQ(Image(Folder(0)->child(0)), 9);
+    EXPECT_EQ(Tree()->currentItem(), Folder(0)->child(0));
+    EXPECT_EQ(Image(Folder(0)), 3);
+    uikit::Document* second = New(res::IDR_SETUP);
+    ASSERT_EQ(Folder(0)->childCount(), 2);
+    EXPECT_EQ(Tree()->currentItem(), Bar()->WindowItem(FrameOf(second)));
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(second))), 4);
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(first))), 9);
+    EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), first->Views().front());
+    New(res::IDR_NOTEPAD);
+    ASSERT_EQ(Folder(6)->childCount(), 1);
+    EXPECT_EQ(Image(Folder(6)->child(0)), 10);
+    EXPECT_EQ(Folder(6)->child(0)->text(0), FrameOf(app->GetDocTemplate(res::IDR_NOTEPAD)->Documents()[0].get())->windowTitle());
+    EXPECT_TRUE(Bar()->IsModified());
+    // A closed window leaves the bar; its emptied folder closes.
+    first->OnCloseDocument();
+    EXPECT_EQ(Folder(0)->childCount(), 1);
+    second->OnCloseDocument();
+    EXPECT_EQ(Folder(0)->childCount(), 0);
+    EXPECT_EQ(Image(Folder(0)), 1);
+}
+
+TEST_F(WorkspaceBarTest, DoubleClickActivatesTheWindow)
+{
+    uikit::Document* a = New(res::IDR_NOTEPAD);
+    uikit::Document* b = New(res::IDR_NOTEPAD);
+    ASSERT_EQ(Frame()->MdiArea()->activeSubWindow(), FrameOf(b));
+    QTreeWidgetItem* item = Bar()->WindowItem(FrameOf(a));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, RectOf(item).center());
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, RectOf(item).center());
+    EXPECT_EQ(Frame()->MdiArea()->activeSubWindow(), FrameOf(a));
+}
+
+// Right click selects before the menu opens; Enable Run moves the mark.
+TEST_F(WorkspaceBarTest, EnableRunFromTheContextMenu)
+{
+    Board();
+    uikit::Document* first = New(res::IDR_SETUP);
+    uikit::Document* second = New(res::IDR_SETUP);
+    Bar()->SetModified(false);
+    QTreeWidgetItem* firstItem = Bar()->WindowItem(FrameOf(first));
+    QMenu* menu = RightClick(firstItem);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Tree()->currentItem(), firstItem);
+    EXPECT_FALSE(Enabled(menu, "Enable Run"));   // it bears the mark
+    menu = RightClick(Bar()->WindowItem(FrameOf(second)));
+    EXPECT_TRUE(ChooseFromMenu(menu, "Enable Run"));
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(second))), 9);
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(first))), 4);
+    EXPECT_TRUE(Bar()->IsModified());
+}
+
+// The enable states of the menu per item kind (rows: folders, setup,
+// notepad, marked setup).
+TEST_F(WorkspaceBarTest, MenuEnableStates)
+{
+    Board();
+    uikit::Document* setup = New(res::IDR_SETUP);
+    uikit::Document* notepad = New(res::IDR_NOTEPAD);
+    struct Row {
+        const char* name;
+        QTreeWidgetItem* item;
+        bool activate, newDoc, open, closeWindow, closeAll, run;
+    };
+    const Row rows[] = {
+        {"root", Bar()->RootItem(), false, true, true, false, true, false},
+        {"setup folder", Folder(0), false, true, true, false, true, false},
+        {"trace folder", Folder(1), false, false, true, false, true, false},
+        {"chart folder", Folder(3), false, false, true, false, true, false},
+        {"marked setup", Bar()->WindowItem(FrameOf(setup)), true, true, true, true, false, false},
+        {"notepad", Bar()->WindowItem(FrameOf(notepad)), true, true, true, true, false, false},
+    };
+    for (const Row& r : rows) {
+        QMenu* menu = RightClick(r.item);
+        ASSERT_NE(menu, nullptr) << r.name;
+        EXPECT_EQ(Enabled(menu, "Activate"), r.activate) << r.name;
+        EXPECT_EQ(Enabled(menu, "New"), r.newDoc) << r.name;
+        EXPECT_EQ(Enabled(menu, "Open..."), r.open) << r.name;
+        EXPECT_EQ(Enabled(menu, "Close Window"), r.closeWindow) << r.name;
+        EXPECT_EQ(Enabled(menu, "Close All Windows in Folder"), r.closeAll) << r.name;
+        EXPECT_EQ(Enabled(menu, "Enable Run"), r.run) << r.name;
+    }
+}
+
+// Without an exerciser the folder is grey with image 2 and has no menu.
+TEST_F(WorkspaceBarTest, ExerciserFolderFollowsTheBoard)
+{
+    QTreeWidgetItem* exerciser = Folder(5);
+    EXPECT_EQ(Image(exerciser), 2);   // the start: no board, no exerciser
+    EXPECT_TRUE(Tree()->ItemColor(exerciser).isValid());
+    EXPECT_EQ(RightClick(exerciser), nullptr);
+    Board(kHwCapSimulator);
+    EXPECT_EQ(Image(exerciser), 1);
+    EXPECT_FALSE(Tree()->ItemColor(exerciser).isValid());
+    EXPECT_NE(RightClick(exerciser), nullptr);
+    Board(kHwCapSimulator | kHwCapNoExerciser);
+    EXPECT_EQ(Image(exerciser), 2);
+}
+
+// Open on the trace folder offers both trace file types.
+TEST_F(WorkspaceBarTest, OpenOnTheTraceFolderOffersBothTraceTypes)
+{
+    QMenu* menu = RightClick(Folder(1));
+    chosen.clear();
+    ASSERT_TRUE(ChooseFromMenu(menu, "Open..."));
+    ASSERT_EQ(requests.size(), 1u);
+    std::string patterns;
+    for (const auto& f : requests[0].filters)
+        patterns += f.pattern + ";";
+    EXPECT_NE(patterns.find("*.trc"), std::string::npos) << patterns;
+    EXPECT_NE(patterns.find("*.str"), std::string::npos) << patterns;
+}
+
+// Closing the only window of a setup runs its save question; Cancel keeps it.
+TEST_F(WorkspaceBarTest, CloseWindowAsksTheDocument)
+{
+    Board();
+    uikit::Document* setup = New(res::IDR_SETUP);
+    setup->SetModifiedFlag(true);
+    QMenu* menu = RightClick(Bar()->WindowItem(FrameOf(setup)));
+    answer = uikit::IDCANCEL;
+    ASSERT_TRUE(ChooseFromMenu(menu, "Close Window"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("Save changes to"), std::string::npos);
+    EXPECT_EQ(Folder(0)->childCount(), 1);
+    answer = uikit::IDNO;
+    menu = RightClick(Bar()->WindowItem(FrameOf(setup)));
+    ASSERT_TRUE(ChooseFromMenu(menu, "Close Window"));
+    EXPECT_EQ(Folder(0)->childCount(), 0);
+    EXPECT_TRUE(DocumentsOf<uikit::Document>(res::IDR_SETUP).empty());
+}
+
+// File > Save Workspace As writes the open documents; Close Workspace
+// closes them; Open Workspace brings them back at their places with the mark.
+TEST_F(WorkspaceBarTest, SaveWorkspaceAsAndOpenWorkspaceRoundTrip)
+{
+    Board();
+    std::filesystem::create_directories(env.Path("setups"));
+    std::filesystem::create_directories(env.Path("ws"));
+    uikit::Document* a = New(res::IDR_SETUP);
+    uikit::Document* b = New(res::IDR_SETUP);
+    ASSERT_TRUE(a->DoSave(env.Path("setups/a.stp")));
+    ASSERT_TRUE(b->DoSave(env.Path("setups/b.stp")));
+    New(res::IDR_NOTEPAD);
+    FrameOf(a)->setGeometry(10, 20, 400, 300);
+    FrameOf(b)->setGeometry(50, 60, 420, 310);
+    Bar()->SetRunEnabledSetupDoc(b->Views().front());
+    Bar()->SetTraceRunType(2);
+
+    chosen = env.Path("ws/mine.wsp");
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().title, "Save Workspace");
+    EXPECT_FALSE(requests.back().open);
+    const std::string text = Read(chosen);
+    EXPECT_EQ(text.rfind("Quorbit Workspace File 4\nTraceRunType       = 2\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[Analyzer Setup]\n1 X 10,20,410,320,-1,-1,1,0 ../setups/a.stp\n"
+                        "1 R 50,60,470,370,-1,-1,1,0 ../setups/b.stp\n"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("[Notepad]\nN X "), std::string::npos) << text;
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "mine");
+    EXPECT_FALSE(Bar()->IsModified());
+    EXPECT_EQ(env.Store().GetString("Software\\TRELAX\\Quorbit5\\WorkSpace", "FileName", ""), chosen);
+
+    answer = uikit::IDNO;
+    ASSERT_TRUE(ChooseMenu({"File", "Close Workspace"}));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "<Workspace>");
+    Bar()->SetTraceRunType(0);
+
+    ASSERT_TRUE(ChooseMenu({"File", "Open Workspace..."}));
+    EXPECT_EQ(requests.back().title, "Open Workspace");
+    ASSERT_EQ(Folder(0)->childCount(), 2);
+    EXPECT_EQ(Folder(6)->childCount(), 0);   // not connected: the new notepad is not recreated
+    auto setups = DocumentsOf<uikit::Document>(res::IDR_SETUP);
+    ASSERT_EQ(setups.size(), 2u);
+    uikit::Document* reB = setups[0]->GetPathName() == env.Path("setups/b.stp") ? setups[0] : setups[1];
+    uikit::Document* reA = reB == setups[0] ? setups[1] : setups[0];
+    EXPECT_EQ(FrameOf(reA)->geometry(), QRect(10, 20, 400, 300));
+    EXPECT_EQ(FrameOf(reB)->geometry(), QRect(50, 60, 420, 310));
+    EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), reB->Views().front());
+    EXPECT_EQ(Bar()->GetTraceRunType(), 2);
+    EXPECT_FALSE(Bar()->IsModified());
+}
+
+// A cancelled Save As keeps the old name; a file that cannot be written
+// leaves the old file and the workspace modified.
+TEST_F(WorkspaceBarTest, SaveAsCancelledAndFailedSave)
+{
+    std::filesystem::create_directories(env.Path("ws"));
+    chosen = env.Path("ws/old.wsp");
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
+    const std::string before = Read(chosen);
+    chosen.clear();
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
+    EXPECT_EQ(Bar()->GetFileName(), env.Path("ws/old.wsp"));
+    std::filesystem::permissions(env.Path("ws"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    New(res::IDR_NOTEPAD);
+    ASSERT_TRUE(Bar()->IsModified());
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace"}));
+    std::filesystem::permissions(env.Path("ws"), std::filesystem::perms::owner_all);
+    if (::geteuid() != 0) {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, "Can not open the workspace file");
+        EXPECT_EQ(boxes.back().caption, "Save Workspace");
+        EXPECT_TRUE(Bar()->IsModified());
+        EXPECT_EQ(Read(env.Path("ws/old.wsp")), before);
+    }
+}
+
+// A file of another format is refused and the workspace closes.
+TEST_F(WorkspaceBarTest, UnknownFormatIsRefused)
+{
+    std::ofstream(env.Path("five.wsp")) << "Quorbit Workspace File 5\n";
+    New(res::IDR_NOTEPAD);
+    Bar()->SetModified(false);
+    chosen = env.Path("five.wsp");
+    ASSERT_TRUE(ChooseMenu({"File", "Open Workspace..."}));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Unknown workspace file format!");
+    EXPECT_EQ(boxes.back().caption, "Open Workspace");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Folder(6)->childCount(), 0);
+    EXPECT_EQ(Bar()->GetFileName(), "");
+}
+
+// New on the root opens the File New sheet on its Workspaces page; a name
+// makes an empty workspace file; an empty name and No closes the sheet.
+TEST_F(WorkspaceBarTest, WorkspacesPageOfTheFileNewSheet)
+{
+    int shown = 0;
+    std::string name = "fresh";
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+        if (!sheet)
+            return QDialog::Rejected;
+        ++shown;
+        EXPECT_EQ(sheet->GetActivePage(), &sheet->WorkspacesPage());
+        EXPECT_EQ(sheet->WorkspacesPage().List()->currentItem()->text().toStdString(), "Blank Workspace");
+        sheet->WorkspacesPage().FileNameEdit()->setText(QString::fromStdString(name));
+        sheet->WorkspacesPage().LocationEdit()->setText(QString::fromStdString(env.Path("")));
+        sheet->accept();
+        return sheet->result();
+    };
+    ASSERT_TRUE(ChooseFromMenu(RightClick(Bar()->RootItem()), "New"));
+    EXPECT_EQ(shown, 1);
+    const std::string made = env.Path("fresh.wsp");
+    EXPECT_EQ(Read(made).rfind("Quorbit Workspace File 4\n", 0), 0u);
+    EXPECT_EQ(Bar()->GetFileName(), made);
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "fresh");
+
+    name.clear();
+    answer = uikit::IDNO;
+    shown = 0;
+    ASSERT_TRUE(ChooseFromMenu(RightClick(Bar()->RootItem()), "New"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxes.back().text, "You must give the workspace a file name.\nDo you want to specify the file name?");
+    EXPECT_EQ(Bar()->GetFileName(), made);
+}
+
+// Run Statistics asking (run type 1): choosing the second setup moves the
+// mark in the dialog and in the bar; Cancel keeps the marks; an empty folder
+// shows the root alone.
+TEST_F(WorkspaceBarTest, SelectionDialogMovesTheMark)
+{
+    Board();
+    uikit::Document* first = New(res::IDR_STATISTICS_SETUP);
+    uikit::Document* second = New(res::IDR_STATISTICS_SETUP);
+    ASSERT_EQ(Image(Bar()->WindowItem(FrameOf(first))), 12);
+    Bar()->SetStatisticsRunType(1);
+    Bar()->SetModified(false);
+    int dialogImages = -1;
+    bool cancel = true;
+    int rootChildren = -1;
+    QString rootText;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* select = qobject_cast<workspace::CSelectTraceRunDlg*>(&dialog);
+        if (!select)
+            return QDialog::Rejected;
+        dialog.show();
+        QTreeWidgetItem* root = select->Tree()->topLevelItem(0);
+        rootChildren = root->childCount();
+        rootText = root->text(0);
+        if (cancel)
+            return QDialog::Rejected;
+        QTreeWidgetItem* pick = nullptr;
+        for (int n = 0; n < root->childCount(); ++n)
+            if (CFileTree::ItemFrame(root->child(n)) == FrameOf(second))
+                pick = root->child(n);
+        select->Tree()->setCurrentItem(pick);
+        select->OkButton()->click();
+        dialogImages = CFileTree::ItemImage(pick);
+        return dialog.result();
+    };
+    EXPECT_EQ(Frame()->RunStatistics(), 0);   // cancelled: nothing runs
+    EXPECT_EQ(rootChildren, 2);
+    EXPECT_EQ(rootText.toStdString(), "Statistics Setup");
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(first))), 12);
+    cancel = false;
+    Frame()->RunStatistics();
+    EXPECT_EQ(dialogImages, 12);
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(second))), 12);
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(first))), 11);
+    EXPECT_FALSE(Bar()->IsModified());   // the dialog leaves the flag as it was
+
+    // No analyzer setups: the dialog shows its root alone.
+    Bar()->SetTraceRunType(1);
+    cancel = true;
+    EXPECT_EQ(Frame()->RunAnalyzer(), 0);
+    EXPECT_EQ(rootChildren, 0);
+    EXPECT_EQ(rootText.toStdString(), "Analyzer Setup");
+}
+
+// Load Predefined Setup: the PCI folder without a board, examples with a
+// description only, a workspace example opens its documents and keeps the
+// user's workspace name.
+TEST_F(WorkspaceBarTest, LoadPredefinedSetup)
+{
+    Board();
+    const std::string program = env.Path("program/");
+    const std::string examples = program + "Example Data/PCI/";
+    std::filesystem::create_directories(examples);
+    uikit::Document* setup = New(res::IDR_SETUP);
+    ASSERT_TRUE(setup->DoSave(examples + "example.stp"));
+    setup->OnCloseDocument();
+    std::filesystem::copy_file(examples + "example.stp", examples + "nodesc.stp");
+    std::ofstream(examples + "example.pdi") << "An example PCI setup.";
+    std::ofstream(examples + "demo.wsp") << "Quorbit Workspace File 4\n\n[Analyzer Setup]\n1 R example.stp\n";
+    std::ofstream(examples + "demo.pdi") << "A demo workspace.";
+    plat::SetProgramFolderForTesting(program);
+    std::filesystem::create_directories(env.Path("ws"));
+    chosen = env.Path("ws/user.wsp");
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
+
+    std::vector<std::string> listed;
+    std::string pick = "demo.wsp";
+    std::string shownDescription;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* predefined = qobject_cast<workspace::CPredefinedSetupDlg*>(&dialog);
+        if (!predefined)
+            return QDialog::Rejected;
+        listed.clear();
+        for (int n = 0; n < predefined->List()->count(); ++n) {
+            listed.push_back(predefined->List()->item(n)->text().toStdString());
+            if (listed.back() == pick)
+                predefined->List()->setCurrentRow(n);
+        }
+        shownDescription = predefined->Description()->text().toStdString();
+        predefined->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Load Predefined Setup..."}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"demo.wsp", "example.stp"}));
+    EXPECT_EQ(shownDescription, "A demo workspace.");
+    auto setups = DocumentsOf<uikit::Document>(res::IDR_SETUP);
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_EQ(setups[0]->GetPathName(), examples + "example.stp");
+    EXPECT_EQ(Bar()->GetFileName(), chosen);
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "user");
+    EXPECT_EQ(env.Store().GetString("Software\\TRELAX\\Quorbit5\\WorkSpace", "FileName", ""), chosen);
+    // The description opened in a text window.
+    auto notes = DocumentsOf<uikit::Document>(res::IDR_NOTEPAD);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->GetPathName(), examples + "demo.pdi");
+}
+
+} // namespace

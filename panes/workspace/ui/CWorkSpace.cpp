@@ -196,7 +196,8 @@ bool CWorkSpace::AddWindowItem(uikit::MdiChildFrame* frame)
 
 void CWorkSpace::RemoveWindow(uikit::MdiChildFrame* frame)
 {
-    if (!items_.RemoveWindow(frame, host_.IsExerciserEnabled()))
+    // The board's exerciser as last seen: windows also go while the frame itself goes.
+    if (!items_.RemoveWindow(frame, exerciserEnabled_))
         return;
     normalRects_.remove(frame);
     modified_ = true;
@@ -351,7 +352,8 @@ bool CWorkSpace::CloseWindowItem(uikit::MdiChildFrame* frame)
 
 void CWorkSpace::UpdateFolderAvailability()
 {
-    const std::vector<FrameHandle> frames = items_.UpdateFolderAvailability(host_.IsExerciserEnabled());
+    exerciserEnabled_ = host_.IsExerciserEnabled();
+    const std::vector<FrameHandle> frames = items_.UpdateFolderAvailability(exerciserEnabled_);
     Sync();
     for (FrameHandle f : frames)
         if (items_.Find(f).Found())

@@ -135,6 +135,7 @@ private:
     CFileTree* tree_;
     QTreeWidgetItem* root_;
     bool syncing_ = false;
+    bool exerciserEnabled_ = true;
     QHash<const uikit::MdiChildFrame*, QRect> normalRects_;
 };
 

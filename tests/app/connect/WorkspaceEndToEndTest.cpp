@@ -135,28 +135,28 @@ TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSe
     EXPECT_EQ(Bar()->GetTraceRunType(), 2);
     EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "work");
 
-    // Run Analyzer downloads the marked setup, whatever window is active.
-    Frame()->MdiArea()->setActiveSubWindow(FrameOf(ra));
     Frame()->SetSendObserver([this](const CMessage& m) {
         if (m.GetCommand() == HOST_CMD_ANALYZER_SETUP || m.GetCommand() == HOST_CMD_RUN)
             sent.push_back({m.GetCommand(), std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
     });
+    // Run type 1: the selection dialog asks first; cancelled, nothing is sent.
+    Bar()->SetTraceRunType(1);
     Frame()->UpdateCommandUI();
-    ASSERT_TRUE(ChooseMenu({"Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    EXPECT_EQ(selectionDialogs, 1);
+    EXPECT_TRUE(sent.empty());
+
+    // Run type 2: Run Analyzer downloads the marked setup, whatever window is active.
+    Bar()->SetTraceRunType(2);
+    Frame()->MdiArea()->setActiveSubWindow(FrameOf(ra));
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
     ASSERT_GE(sent.size(), 1u);
     EXPECT_EQ(sent[0].command, HOST_CMD_ANALYZER_SETUP);
     EXPECT_EQ(sent[0].payload, ImageOf(rb));
-    EXPECT_EQ(selectionDialogs, 0);
-    Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
-
-    // Run type 1: the selection dialog asks first; cancelled, nothing is sent.
-    Bar()->SetTraceRunType(1);
-    sent.clear();
-    Frame()->UpdateCommandUI();
-    ChooseMenu({"Run", "Analyzer"});
+    EXPECT_NE(sent[0].payload, ImageOf(ra));
     EXPECT_EQ(selectionDialogs, 1);
-    for (const auto& m : sent)
-        EXPECT_NE(m.command, HOST_CMD_ANALYZER_SETUP);
+    Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
 }
 
 } // namespace

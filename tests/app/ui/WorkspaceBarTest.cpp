@@ -385,6 +385,8 @@ TEST_F(WorkspaceBarTest, WorkspacesPageOfTheFileNewSheet)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(boxes.back().text, "You must give the workspace a file name.\nDo you want to specify the file name?");
     EXPECT_EQ(Bar()->GetFileName(), made);
+    // The sheet keeps its last page for the next File New: the other tests start on Files.
+    env.Store().DeleteKey("Software\\TRELAX\\Quorbit5\\FileNewPropSheet");
 }
 
 // Run Statistics asking (run type 1): choosing the second setup moves the
@@ -491,6 +493,36 @@ TEST_F(WorkspaceBarTest, LoadPredefinedSetup)
     auto notes = DocumentsOf<uikit::Document>(res::IDR_NOTEPAD);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->GetPathName(), examples + "demo.pdi");
+}
+
+// An "R" line marks its own document, also one already open, not the
+// item that happens to be selected.
+TEST_F(WorkspaceBarTest, RunLineMarksItsOwnDocument)
+{
+    Board();
+    const std::string program = env.Path("program/");
+    const std::string examples = program + "Example Data/PCI/";
+    std::filesystem::create_directories(examples);
+    uikit::Document* x = New(res::IDR_SETUP);
+    uikit::Document* y = New(res::IDR_SETUP);
+    ASSERT_TRUE(x->DoSave(examples + "x.stp"));
+    std::ofstream(examples + "mark.wsp") << "Quorbit Workspace File 4\n\n[Analyzer Setup]\n1 R x.stp\n";
+    std::ofstream(examples + "mark.pdi") << "Marks x.";
+    plat::SetProgramFolderForTesting(program);
+    Bar()->SetRunEnabledSetupDoc(y->Views().front());
+    Tree()->setCurrentItem(Bar()->WindowItem(FrameOf(y)));
+    modalAnswer = [](QDialog& dialog) -> std::optional<int> {
+        auto* predefined = qobject_cast<workspace::CPredefinedSetupDlg*>(&dialog);
+        if (!predefined)
+            return QDialog::Rejected;
+        predefined->List()->setCurrentRow(0);
+        predefined->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Load Predefined Setup..."}));
+    EXPECT_EQ(DocumentsOf<uikit::Document>(res::IDR_SETUP).size(), 2u);   // x was open already
+    EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), x->Views().front());
+    EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(y))), 4);
 }
 
 } // namespace

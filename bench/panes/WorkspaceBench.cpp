@@ -60,3 +60,5 @@ void BM_PeerLineSplit200(benchmark::State& state)
 BENCHMARK(BM_PeerLineSplit200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "SimulatorSessionFixture.h"
 
 #include "panes/workspace/ui/CFileTree.h"
+#include "panes/workspace/ui/CPredefinedSetupDlg.h"
 #include "panes/workspace/ui/CSelectTraceRunDlg.h"
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "setup/ui/CSetupOptionPropSheet.h"
@@ -17,7 +18,9 @@
 
 #include <QButtonGroup>
 #include <QMdiArea>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -157,6 +160,34 @@ TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSe
     EXPECT_NE(sent[0].payload, ImageOf(ra));
     EXPECT_EQ(selectionDialogs, 1);
     Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
+}
+
+// The program folder's examples for the PCI board: the example workspace
+// opens the example setup, marked, and the user's workspace keeps its name.
+TEST_F(WorkspaceEndToEndTest, PredefinedExampleWorkspaceOfThePciBoard)
+{
+    ASSERT_TRUE(StartConnected()) << Log();
+    std::vector<std::string> listed;
+    modalAnswer = [&listed](QDialog& dialog) -> std::optional<int> {
+        auto* predefined = qobject_cast<workspace::CPredefinedSetupDlg*>(&dialog);
+        if (!predefined)
+            return QDialog::Rejected;
+        for (int n = 0; n < predefined->List()->count(); ++n) {
+            listed.push_back(predefined->List()->item(n)->text().toStdString());
+            if (listed.back() == "Example Workspace.wsp")
+                predefined->List()->setCurrentRow(n);
+        }
+        predefined->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Load Predefined Setup..."}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Example Setup.stp", "Example Workspace.wsp"}));
+    const std::string example = std::string(QB_TEST_PROGRAM_DIR) + "/Example Data/PCI/Example Setup.stp";
+    CSetupDoc* opened = SetupAt(example);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), opened->Views().front());
+    EXPECT_EQ(Bar()->GetFileName(), "");
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "<Workspace>");
 }
 
 } // namespace

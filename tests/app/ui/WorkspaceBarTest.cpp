@@ -14,6 +14,8 @@
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "platform/Files.h"
 #include "support/BoardRecord.h"
+#include "support/BusModels.h"
+#include "support/GoldenTraceFile.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/Document.h"
 #include "uikit/MdiChildFrame.h"
@@ -523,6 +525,78 @@ TEST_F(WorkspaceBarTest, RunLineMarksItsOwnDocument)
     EXPECT_EQ(DocumentsOf<uikit::Document>(res::IDR_SETUP).size(), 2u);   // x was open already
     EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), x->Views().front());
     EXPECT_EQ(Image(Bar()->WindowItem(FrameOf(y))), 4);
+}
+
+// The load goes line by line: a missing document gives its own message and
+// the load goes on; a maximized window stops the placements of the windows
+// after it; the first pass leaves the new documents, the second pass
+// (openFiles false, newFiles true) makes only them.
+TEST_F(WorkspaceBarTest, LoadLineByLine)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        std::ofstream(env.Path(name)) << name;
+    std::ofstream(env.Path("lines.wsp")) << "Quorbit Workspace File 4\n"
+                                            "TraceRunType       = 1\n"
+                                            "StatisticsRunType  = 2\n"
+                                            "BatRunType         = 0\n"
+                                            "m_nTriggerPolarity = 1\n"
+                                            "m_nTriggerSource   = 2\n"
+                                            "m_nLedDisplayType  = 99\n"
+                                            "\n[Notepad]\n"
+                                            "1 X 30,40,330,240,-1,-1,1,0 a.txt\n"
+                                            "1 X 0,0,200,100,-1,-1,1,0 missing.txt\n"
+                                            "1 X 5,5,305,205,-1,-1,3,0 b.txt\n"
+                                            "1 X 60,70,360,270,-1,-1,1,0 c.txt\n"
+                                            "N X 10,10,110,110,-1,-1,1,0 \n";
+    chosen = env.Path("lines.wsp");
+    ASSERT_TRUE(ChooseMenu({"File", "Open Workspace..."}));
+    auto notes = DocumentsOf<uikit::Document>(res::IDR_NOTEPAD);
+    ASSERT_EQ(notes.size(), 3u);   // not connected: no new documents
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("missing.txt"), std::string::npos) << boxes.back().text;
+    auto docAt = [&](const char* name) -> uikit::Document* {
+        for (uikit::Document* d : DocumentsOf<uikit::Document>(res::IDR_NOTEPAD))
+            if (d->GetPathName() == env.Path(name))
+                return d;
+        return nullptr;
+    };
+    ASSERT_TRUE(docAt("a.txt") && docAt("b.txt") && docAt("c.txt"));
+    EXPECT_EQ(FrameOf(docAt("a.txt"))->geometry(), QRect(30, 40, 300, 200));
+    // (b came back maximized; a window opened after it in the MDI area is maximized in its turn)
+    EXPECT_NE(FrameOf(docAt("c.txt"))->geometry(), QRect(60, 70, 300, 200));   // after the maximized one
+    EXPECT_EQ(Bar()->GetTraceRunType(), 1);
+    EXPECT_EQ(Bar()->GetStatisticsRunType(), 2);
+    EXPECT_EQ(Bar()->GetTriggerSource(), 2);
+    EXPECT_EQ(Bar()->GetLedDisplayType(), 99u);
+    EXPECT_FALSE(Bar()->IsModified());
+
+    // The second pass, as when the board connects: only the "N" line.
+    EXPECT_EQ(Bar()->LoadWorkspace(false, true), 1);
+    notes = DocumentsOf<uikit::Document>(res::IDR_NOTEPAD);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_TRUE(notes.back()->GetPathName().empty());
+    EXPECT_EQ(Folder(6)->childCount(), 4);
+}
+
+// Closing one of two windows of a trace document closes that window only.
+TEST_F(WorkspaceBarTest, CloseOneOfTwoTraceWindows)
+{
+    qbtest::RegisterBusModels();
+    const std::string path = env.Path("bus.trc");
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenFileBytes(qbtest::MakeGoldenTrace(0, 300))));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    auto traces = DocumentsOf<uikit::Document>(res::IDR_TRACE);
+    ASSERT_EQ(traces.size(), 1u);
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_WINDOW_NEW));
+    ASSERT_EQ(Folder(1)->childCount(), 2);
+    uikit::MdiChildFrame* second = CFileTree::ItemFrame(Folder(1)->child(1));
+    QMenu* menu = RightClick(Folder(1)->child(1));
+    ASSERT_TRUE(ChooseFromMenu(menu, "Close Window"));
+    EXPECT_EQ(Folder(1)->childCount(), 1);
+    EXPECT_NE(CFileTree::ItemFrame(Folder(1)->child(0)), second);
+    EXPECT_EQ(DocumentsOf<uikit::Document>(res::IDR_TRACE).size(), 1u);
+    traces[0]->OnCloseDocument();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

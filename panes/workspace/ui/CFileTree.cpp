@@ -12,7 +12,7 @@ namespace workspace {
 CFileTree::CFileTree(QWidget* parent) : grid::CTreeCtrlEx(parent)
 {
     setHeaderHidden(true);
-    setIndentation(14);
+    setIndentation(10);
     setIconSize(QSize(kImageWidth, kImageHeight));
     setObjectName(QStringLiteral("FileTree"));
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnToggled(item, true); });

@@ -49,7 +49,7 @@ CWorkSpace::CWorkSpace(IWorkSpaceHost& host, QWidget* parent) : QWidget(parent),
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     tree_ = new CFileTree(this);
-    tree_->setIndentation(3 + 12);
+    tree_->setIndentation(10);   // a narrow indent: the window titles fit the pane
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(tree_);
 

@@ -37,6 +37,12 @@ public:
     }
     uikit::DocTemplate* GetDocTemplate(unsigned id) override { return app_.GetDocTemplate(id); }
     uikit::Document* OpenDocumentFile(const std::string& path) override { return app_.OpenDocumentFile(path); }
+    // The exerciser and protocol checker documents of later parts of the
+    // program: until they exist, New and the workspace file make none.
+    uikit::Document* NewDocument(unsigned templateId) override
+    {
+        return app_.IsPlaceholderType(templateId) ? nullptr : IWorkSpaceHost::NewDocument(templateId);
+    }
     bool IsExerciserEnabled() override { return frame_.IsExerciserEnabled(1); }
     bool HasExerciserDocument() override { return frame_.GetDataConsumer(1) != nullptr; }
     int GetBusType() override

@@ -212,6 +212,20 @@ TEST_F(WorkspaceBarTest, MenuEnableStates)
     }
 }
 
+// The protocol checker document does not exist yet: New on its folder
+// makes none, and the folder stays empty.
+TEST_F(WorkspaceBarTest, NoPlaceholderDocumentsInTheFolders)
+{
+    Board();
+    for (int folder : {4, 5}) {
+        QMenu* menu = RightClick(Folder(folder));
+        ASSERT_NE(menu, nullptr);
+        ChooseFromMenu(menu, "New");
+        EXPECT_EQ(Folder(folder)->childCount(), 0) << folder;
+    }
+    EXPECT_TRUE(DocumentsOf<uikit::Document>(res::IDR_PROTOCOL_CHECKER).empty());
+}
+
 // Without an exerciser the folder is grey with image 2 and has no menu.
 TEST_F(WorkspaceBarTest, ExerciserFolderFollowsTheBoard)
 {

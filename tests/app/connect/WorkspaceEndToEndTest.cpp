@@ -36,6 +36,7 @@ protected:
         SimulatorSessionFixture::SetUp();
         modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
             if (auto* sheet = qobject_cast<CSetupOptionPropSheet*>(&dialog)) {
+                runShowSetups = sheet->RunShowPage()->setups;   // the bar's analyzer setups
                 sheet->RunShowPage()->RunButtons()->button(2)->click();
                 sheet->OkButton()->click();
                 return dialog.result();
@@ -77,6 +78,7 @@ protected:
     }
     std::string workspacePath;
     int selectionDialogs = 0;
+    std::vector<SetupRunEntry> runShowSetups;
 };
 
 TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSetup)
@@ -112,6 +114,11 @@ TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSe
     // Run type 2 on its Run/Show page.
     b->GetSetupView()->OnOptions();
     EXPECT_EQ(Bar()->GetTraceRunType(), 2);
+    ASSERT_EQ(runShowSetups.size(), 2u);
+    EXPECT_EQ(runShowSetups[0].title, "first.stp");
+    EXPECT_FALSE(runShowSetups[0].selected);
+    EXPECT_EQ(runShowSetups[1].title, "second.stp");
+    EXPECT_TRUE(runShowSetups[1].selected);
     ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
     ASSERT_TRUE(plat::FileExists(workspacePath));
     const std::vector<std::uint8_t> secondImage = ImageOf(b);

@@ -613,4 +613,45 @@ TEST_F(WorkspaceBarTest, CloseOneOfTwoTraceWindows)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// An empty example folder shows the missing description and OK opens
+// nothing; a double click on an entry is OK with that entry.
+TEST_F(WorkspaceBarTest, PredefinedDialogEmptyFolderAndDoubleClick)
+{
+    const std::string program = env.Path("program/");
+    std::filesystem::create_directories(program + "Example Data/PCI/");
+    plat::SetProgramFolderForTesting(program);
+    std::string description;
+    bool doubleClick = false;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* predefined = qobject_cast<workspace::CPredefinedSetupDlg*>(&dialog);
+        if (!predefined)
+            return QDialog::Rejected;
+        dialog.show();
+        description = predefined->Description()->text().toStdString();
+        if (doubleClick) {
+            QListWidget* list = predefined->List();
+            const QRect rect = list->visualItemRect(list->item(0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            predefined->OkButton()->click();
+        }
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Load Predefined Setup..."}));
+    EXPECT_EQ(description.rfind("<Cannot find the predefined setup information file>\n\n<", 0), 0u) << description;
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+
+    std::ofstream(program + "Example Data/PCI/only.txt.pdi") << "x";
+    std::ofstream(program + "Example Data/PCI/notes.pdi") << "Notes of the example.";
+    std::ofstream(program + "Example Data/PCI/notes.stp") << "not a setup";
+    doubleClick = true;
+    ASSERT_TRUE(ChooseMenu({"File", "Load Predefined Setup..."}));
+    EXPECT_EQ(description, "Notes of the example.");
+    // The description opened as a text window, the setup through the application.
+    auto notes = DocumentsOf<uikit::Document>(res::IDR_NOTEPAD);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->GetPathName(), program + "Example Data/PCI/notes.pdi");
+}
+
 } // namespace

@@ -339,18 +339,25 @@ TEST_F(WorkspaceBarTest, SaveAsCancelledAndFailedSave)
     chosen.clear();
     ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
     EXPECT_EQ(Bar()->GetFileName(), env.Path("ws/old.wsp"));
-    std::filesystem::permissions(env.Path("ws"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // The folder becomes a file (no write can go there, also for root).
+    std::filesystem::rename(env.Path("ws"), env.Path("ws-kept"));
+    std::ofstream(env.Path("ws")) << "a file";
     New(res::IDR_NOTEPAD);
     ASSERT_TRUE(Bar()->IsModified());
+    boxes.clear();
     ASSERT_TRUE(ChooseMenu({"File", "Save Workspace"}));
-    std::filesystem::permissions(env.Path("ws"), std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) {
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().text, "Can not open the workspace file");
-        EXPECT_EQ(boxes.back().caption, "Save Workspace");
-        EXPECT_TRUE(Bar()->IsModified());
-        EXPECT_EQ(Read(env.Path("ws/old.wsp")), before);
-    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, "Can not open the workspace file");
+    EXPECT_EQ(boxes.back().caption, "Save Workspace");
+    EXPECT_EQ(boxes.back().type & 0xF0, uikit::MB_ICONERROR);
+    EXPECT_TRUE(Bar()->IsModified());
+    std::filesystem::remove(env.Path("ws"));
+    std::filesystem::rename(env.Path("ws-kept"), env.Path("ws"));
+    EXPECT_EQ(Read(env.Path("ws/old.wsp")), before);
+    // Saved once more, the new notepad is in the file and the flag is clear.
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace"}));
+    EXPECT_FALSE(Bar()->IsModified());
+    EXPECT_NE(Read(env.Path("ws/old.wsp")).find("[Notepad]\nN X "), std::string::npos);
 }
 
 // A file of another format is refused and the workspace closes.

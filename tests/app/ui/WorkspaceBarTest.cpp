@@ -661,4 +661,38 @@ TEST_F(WorkspaceBarTest, PredefinedDialogEmptyFolderAndDoubleClick)
     EXPECT_EQ(notes[0]->GetPathName(), program + "Example Data/PCI/notes.pdi");
 }
 
+// Close Workspace: Cancel to its own question, or to a document's, keeps
+// every window; No to both closes them all and names no workspace.
+TEST_F(WorkspaceBarTest, CloseWorkspaceCancelKeepsTheWindows)
+{
+    uikit::Document* a = New(res::IDR_NOTEPAD);
+    New(res::IDR_NOTEPAD);
+    a->SetModifiedFlag(true);
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        const int reply = answers.empty() ? uikit::IDNO : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return reply;
+    });
+    answers = {uikit::IDCANCEL};
+    ASSERT_TRUE(ChooseMenu({"File", "Close Workspace"}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Save changes to <Workspace>?");
+    EXPECT_EQ(Folder(6)->childCount(), 2);
+    asked.clear();
+    answers = {uikit::IDNO, uikit::IDCANCEL};
+    ASSERT_TRUE(ChooseMenu({"File", "Close Workspace"}));
+    ASSERT_EQ(asked.size(), 2u);   // the workspace's, then the document's
+    EXPECT_EQ(Folder(6)->childCount(), 2);
+    answers = {uikit::IDNO, uikit::IDNO};
+    ASSERT_TRUE(ChooseMenu({"File", "Close Workspace"}));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Folder(6)->childCount(), 0);
+    EXPECT_EQ(Image(Folder(6)), 1);
+    EXPECT_TRUE(DocumentsOf<uikit::Document>(res::IDR_NOTEPAD).empty());
+}
+
 } // namespace

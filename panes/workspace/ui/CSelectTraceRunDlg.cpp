@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace workspace {
@@ -63,7 +64,11 @@ void CSelectTraceRunDlg::Build()
             CFileTree::SetItemImage(item, CFileTree::ItemImage(window), CFileTree::ItemSelectedImage(window));
         }
     }
-    root->setExpanded(true);
+    {
+        // Expanded by the dialog, not the user: the root keeps its image.
+        const QSignalBlocker quiet(tree_);
+        root->setExpanded(true);
+    }
     tree_->setCurrentItem(root);
 }
 

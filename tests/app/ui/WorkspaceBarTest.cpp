@@ -10,6 +10,7 @@
 #include "panes/workspace/ui/CFileNewWorkspacesPropPg.h"
 #include "panes/workspace/ui/CFileTree.h"
 #include "panes/workspace/ui/CPredefinedSetupDlg.h"
+#include "panes/workspace/ui/CSelectBatRunDlg.h"
 #include "panes/workspace/ui/CSelectTraceRunDlg.h"
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "platform/Files.h"
@@ -693,6 +694,23 @@ TEST_F(WorkspaceBarTest, CloseWorkspaceCancelKeepsTheWindows)
     EXPECT_EQ(Folder(6)->childCount(), 0);
     EXPECT_EQ(Image(Folder(6)), 1);
     EXPECT_TRUE(DocumentsOf<uikit::Document>(res::IDR_NOTEPAD).empty());
+}
+
+// The protocol checker's selection dialog: its folder holds no documents
+// yet, so the tree shows its root alone, and OK marks nothing.
+TEST_F(WorkspaceBarTest, ProtocolCheckerSelectionShowsItsRootAlone)
+{
+    workspace::CSelectBatRunDlg dialog(*Bar());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Select Setup To Run");
+    QTreeWidgetItem* root = dialog.Tree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0).toStdString(), "Protocol Checker");
+    EXPECT_EQ(CFileTree::ItemImage(root), 1);
+    EXPECT_EQ(root->childCount(), 0);
+    dialog.Tree()->setCurrentItem(root);
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Bar()->GetRunEnabledBatDoc(), nullptr);
 }
 
 } // namespace

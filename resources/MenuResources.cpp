@@ -11,6 +11,12 @@ constexpr MenuItem kFile[] = {
     {"&Open...\tCtrl+O", ID_FILE_OPEN},
     {"&Close", ID_FILE_CLOSE},
     Sep,
+    {"Open &Workspace...", ID_FILE_OPEN_WORKSPACE},
+    {"Sav&e Workspace", ID_FILE_SAVE_WORKSPACE},
+    {"Save Workspace As&...", ID_FILE_SAVE_WORKSPACE_AS},
+    {"Close Wor&kspace", ID_FILE_CLOSE_WORKSPACE},
+    {"Load Prede&fined Setup...", ID_FILE_LOAD_PREDEFINED_SETUP},
+    Sep,
     {"&Save\tCtrl+S", ID_FILE_SAVE},
     {"Save &As...", ID_FILE_SAVE_AS},
     {"Save A&ll", ID_FILE_SAVE_ALL},
@@ -306,6 +312,19 @@ constexpr MenuItem kBatPopup[] = {
 constexpr MenuItem kBatMenus[] = {
     {"ProtocolChecker", 0, kBatPopup},
 };
+// The workspace bar's context menu (resource 180).
+constexpr MenuItem kPopupWorkSpace[] = {
+    {"&Activate", ID_WORKSPACE_ACTIVATE},
+    {"&New", ID_WORKSPACE_NEW},
+    {"&Open...", ID_WORKSPACE_OPEN},
+    {"&Close Window", ID_WORKSPACE_CLOSE_WINDOW},
+    {"C&lose All Windows in Folder", ID_WORKSPACE_CLOSE_ALL_IN_FOLDER},
+    Sep,
+    {"Enable &Run", ID_WORKSPACE_ENABLE_RUN},
+};
+constexpr MenuItem kWorkSpaceMenus[] = {
+    {"PopupWorkSpace", 0, kPopupWorkSpace},
+};
 
 } // namespace menus
 using namespace menus;
@@ -317,6 +336,7 @@ std::span<const MenuItem> ContextMenu(Id id) {
     if (id == IDR_SETUP_CONTEXT_MENU) return kSetupMenus;
     if (id == IDR_PACKET_TIME_MENU) return kPacketTimeMenus;
     if (id == IDR_BAT_CONTEXT_MENU) return kBatMenus;
+    if (id == IDR_WORKSPACE_CONTEXT_MENU) return kWorkSpaceMenus;
     return {};
 }
 

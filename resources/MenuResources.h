@@ -27,6 +27,7 @@ std::span<const MenuItem> MainMenu();
 // 179: the analyzer setup window; "PopupEvent" (the events pane),
 // "PopupSequencer" (the sequencer text editor, its statement commands in
 // the "Statement &Edit" pop-up) and "PopupSequencerDiagram" (the diagram).
+// 180: the workspace bar; its pop-up "PopupWorkSpace".
 // 398: the packet distribution bar; its pop-up "PacketTime" holds "&Pan" and "&Zoom".
 std::span<const MenuItem> ContextMenu(Id id);
 

@@ -73,6 +73,21 @@ constexpr Id ID_INDICATOR_LINK_WIDTH = 34262;
 constexpr Id ID_INDICATOR_PROTOCOL_CHECKER = 34263;
 constexpr Id ID_INDICATOR_OVR = 59140;
 
+// The workspace commands of the File menu, and the workspace bar's
+// context menu (180) with its commands.
+constexpr Id ID_FILE_OPEN_WORKSPACE = 34002;
+constexpr Id ID_FILE_SAVE_WORKSPACE = 34003;
+constexpr Id ID_FILE_SAVE_WORKSPACE_AS = 34004;
+constexpr Id ID_FILE_CLOSE_WORKSPACE = 34005;
+constexpr Id ID_FILE_LOAD_PREDEFINED_SETUP = 34198;
+constexpr Id IDR_WORKSPACE_CONTEXT_MENU = 180;
+constexpr Id ID_WORKSPACE_ACTIVATE = 34089;
+constexpr Id ID_WORKSPACE_NEW = 34090;
+constexpr Id ID_WORKSPACE_CLOSE_WINDOW = 34091;
+constexpr Id ID_WORKSPACE_ENABLE_RUN = 34092;
+constexpr Id ID_WORKSPACE_CLOSE_ALL_IN_FOLDER = 34094;
+constexpr Id ID_WORKSPACE_OPEN = 34178;
+
 // Docking panes (their view toggle commands).
 constexpr Id ID_VIEW_TOOLBARS = 34013;
 constexpr Id ID_VIEW_WORKSPACE = 34014;

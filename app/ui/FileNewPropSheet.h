@@ -1,6 +1,7 @@
 #pragma once
 // The File New sheet ("New"): its Files page creates a document of one of
-// the creatable types, optionally saved at once under a name and folder.
+// the creatable types, optionally saved at once under a name and folder; its
+// Workspaces page starts a new, empty workspace file.
 
 #include "uikit/PropertySheet.h"
 
@@ -8,6 +9,7 @@
 
 class CQuorbit2000App;
 class CFileNewFilesPropPg;
+namespace workspace { class CFileNewWorkspacesPropPg; }
 
 class CFileNewPropSheet : public uikit::PropertySheet {
     Q_OBJECT
@@ -16,6 +18,7 @@ public:
     ~CFileNewPropSheet() override;
 
     CFileNewFilesPropPg& FilesPage() const { return *files_; }
+    workspace::CFileNewWorkspacesPropPg& WorkspacesPage() const { return *workspaces_; }
     int DoModal();
     // false after OK when a page asked for the sheet again.
     bool IsDone() const { return done_; }
@@ -23,6 +26,7 @@ public:
 
 private:
     CFileNewFilesPropPg* files_;
+    workspace::CFileNewWorkspacesPropPg* workspaces_;
     bool done_ = true;
 };
 

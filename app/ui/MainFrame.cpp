@@ -18,7 +18,8 @@
 #include "panes/logs/ui/CStatusLog.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/StatusPaneFit.h"
-#include "app/ui/BasicWorkSpace.h"
+#include "panes/workspace/ui/CWorkSpace.h"
+#include "panes/workspace/ui/WorkSpaceHost.h"
 #include "app/ui/Bitmaps.h"
 #include "app/ui/MdiClient.h"
 #include "app/ui/Quorbit2000App.h"
@@ -137,6 +138,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     resize(1200, 860);
     RegisterCommands();
     RegisterRunCommands();
+    RegisterWorkspaceCommands();
     RegisterFirmwareCommands();
     RegisterHardwareCommands();
     CommDispatcherConfig comm;
@@ -283,8 +285,7 @@ void CMainFrame::CreatePanes() {
         } else if (info.id == res::IDC_PACKET_DISTRIBUTION_PANE) {
             CreatePacketTimePane(pane);
         } else if (isWorkspace) {
-            workSpace_ = new CBasicWorkSpace(pane);
-            pane->SetContent(workSpace_);
+            CreateWorkSpacePane(pane);
         }
         // The bottom panes share one tabbed dock container.
         if (!isWorkspace) {
@@ -632,10 +633,7 @@ void CMainFrame::OnTimer(std::uintptr_t timerId) {
     if (timerId == 0) return;
     if (timerId == workspaceTimer_) {
         KillTimer(workspaceTimer_);
-        if (!workSpace_) return;
-        const std::string held = app_.GetWorkspaceFileName();
-        if (!held.empty()) workSpace_->SetFileName(held, false);
-        workSpace_->LoadWorkspace(true, false);
+        LoadStartupWorkspace();
     } else if (timerId == complianceTimer_) {
         KillTimer(complianceTimer_);
         AddStatusLog(2, "Failed to start Compliance Checker!");
@@ -1317,6 +1315,7 @@ void CMainFrame::RestoreWorkspaceForBoard() {
 }
 
 void CMainFrame::ShowBoardPanes(const HwInfo_T& record) {
+    if (workSpace_) workSpace_->UpdateFolderAvailability();
     const bool pcie = record.busType == 4;
     for (res::Id id : {res::ID_VIEW_PACKET_DETAILS, res::IDC_PACKET_DISTRIBUTION_PANE})
         if (uikit::DockPane* pane = FindDockPane(id)) pane->setVisible(pcie);

@@ -41,7 +41,7 @@ class CCustomizeManager;
 class CConnectDevicPropertySheet;
 class CDeviceSearchInfoDialog;
 class CCommDispatcher;
-class CBasicWorkSpace;
+namespace workspace { class CWorkSpace; class IWorkSpaceHost; }
 class CMdiClient;
 class CMessage;
 class CQuorbit2000App;
@@ -190,6 +190,13 @@ public:
     bool GetResetCustomize() const { return resetCustomize_; }
 
     IWorkSpace* GetWorkSpace() const;
+    // The workspace bar itself (its tree, run-enabled set-ups and settings).
+    workspace::CWorkSpace* GetWorkSpaceBar() const { return workSpace_; }
+    // File > Open Workspace (34002): the frame's connection state decides
+    // whether never saved documents are recreated.
+    void OnOpenWorkspace();
+    void OnSaveWorkspaceAs();
+    void OnLoadPredefinedSetup();
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
     CStatusLog* GetStatusLog() const { return statusLog_; }
     CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
@@ -553,7 +560,13 @@ private:
     CStatusLog* statusLog_ = nullptr;
     CIpmiLog* ipmiLog_ = nullptr;
     res::Id contextBarId_ = 0;
-    CBasicWorkSpace* workSpace_ = nullptr;
+    workspace::CWorkSpace* workSpace_ = nullptr;
+    std::unique_ptr<workspace::IWorkSpaceHost> workSpaceHost_;
+    QPointer<QMenu> workSpaceMenu_;
+    void CreateWorkSpacePane(uikit::DockPane* pane);
+    void RegisterWorkspaceCommands();
+    // The workspace's start-up load: saved documents, then (connected) the new ones.
+    void LoadStartupWorkspace();
     CBusUtilMeter* busUtil_ = nullptr;
     busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
@@ -615,6 +628,10 @@ private:
     CSetupView* ChooseRunSetupView();
     CStatisticsSetupView* ChooseRunStatisticsView();
     pchk::CBatDocument* ChooseRunProtocolCheckerDoc();
+    // The set-up a run uses by the workspace's run type (folder 0 analyzer,
+    // 2 statistics set-ups): the selection dialog asks when the type says so
+    // or none is marked; null when there is none.
+    uikit::View* ChooseRunView(int folder, int runType);
     // E, S and Q of the running module's check against the one to start.
     app::EventBudget RunEventBudget() const;
     bool IsTraceShown(bool onlyValid) const;

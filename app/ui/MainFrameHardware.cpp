@@ -12,7 +12,7 @@
 #include "app/HardwareInfoReport.h"
 #include "app/HwOptionsLink.h"
 #include "app/Profile.h"
-#include "app/ui/BasicWorkSpace.h"
+#include "panes/workspace/ui/CWorkSpace.h"
 #include "panes/logs/ui/CStatusLog.h"
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"

@@ -3,6 +3,8 @@
 // download and start messages, the stop messages, the trace document that
 // takes the upload, and the update rules of the three toolbars.
 #include "app/ui/MainFrame.h"
+#include "panes/workspace/WorkspaceFolders.h"
+#include "panes/workspace/ui/CWorkSpace.h"
 
 #include "app/RunCommandRules.h"
 #include "app/ui/Quorbit2000App.h"
@@ -202,16 +204,11 @@ void CMainFrame::StampCaptureTrigger() { triggerStamp_ = meter_.GetStamp(); }
 // ---- Choosing and downloading the setup ---------------------------------------
 
 CSetupView* CMainFrame::ChooseRunSetupView() {
-    // Run type 0: the active child's setup view, else the run-enabled one.
-    // The workspace's run-enabled mark and the selection dialog come with
-    // the workspace; until then the last opened setup stands for it.
+    // By the workspace's trace run type: the active or marked setup, or the user's choice.
+    if (workSpace_)
+        return dynamic_cast<CSetupView*>(ChooseRunView(workspace::kFolderAnalyzerSetup, workSpace_->GetTraceRunType()));
     if (uikit::MdiChildFrame* child = ActiveChildFrame())
         if (auto* view = dynamic_cast<CSetupView*>(child->GetActiveView())) return view;
-    uikit::DocTemplate* setups = app_.GetDocTemplate(res::IDR_SETUP);
-    if (!setups) return nullptr;
-    for (auto it = setups->Documents().rbegin(); it != setups->Documents().rend(); ++it)
-        if (auto* doc = dynamic_cast<CSetupDoc*>(it->get()))
-            if (CSetupView* view = doc->GetSetupView()) return view;
     return nullptr;
 }
 
@@ -293,15 +290,11 @@ app::EventBudget CMainFrame::RunEventBudget() const {
 }
 
 CStatisticsSetupView* CMainFrame::ChooseRunStatisticsView() {
-    // Run type 0: the active child's statistics setup view, else the last
-    // opened one (the workspace's run-enabled mark comes with the workspace).
+    if (workSpace_)
+        return dynamic_cast<CStatisticsSetupView*>(
+            ChooseRunView(workspace::kFolderStatisticsSetup, workSpace_->GetStatisticsRunType()));
     if (uikit::MdiChildFrame* child = ActiveChildFrame())
         if (auto* view = dynamic_cast<CStatisticsSetupView*>(child->GetActiveView())) return view;
-    uikit::DocTemplate* setups = app_.GetDocTemplate(res::IDR_STATISTICS_SETUP);
-    if (!setups) return nullptr;
-    for (auto it = setups->Documents().rbegin(); it != setups->Documents().rend(); ++it)
-        if (auto* doc = dynamic_cast<CStatisticsSetupDoc*>(it->get()))
-            if (CStatisticsSetupView* view = doc->GetSetupView()) return view;
     return nullptr;
 }
 

@@ -52,6 +52,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -323,7 +324,12 @@ void CQuorbit2000App::CreateDocTemplates() {
         }
         uikit::DocTemplate::FrameFactory frame;
         AddDocTemplate(std::make_unique<uikit::DocTemplate>(id, placeholderDoc, placeholderView, frame));
+        placeholderTypes_.push_back(id);
     }
+}
+
+bool CQuorbit2000App::IsPlaceholderType(unsigned resourceId) const {
+    return std::find(placeholderTypes_.begin(), placeholderTypes_.end(), resourceId) != placeholderTypes_.end();
 }
 
 bool CQuorbit2000App::RegisterFileTypes() {

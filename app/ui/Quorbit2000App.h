@@ -35,6 +35,8 @@ public:
 
     CMainFrame* GetMainFrame() const;
     uikit::DocTemplate* GetDocTemplate(unsigned resourceId) const;
+    // A document type whose documents are still empty placeholders.
+    bool IsPlaceholderType(unsigned resourceId) const;
 
     // Opens a file by its extension ("wsp" workspace, "bsd" bus scan, else a
     // document type); true for success.
@@ -85,6 +87,7 @@ private:
     void OnInstanceRequest(const std::vector<std::string>& files);
 
     std::unique_ptr<app::CQuorbitCommandLineInfo> commandLine_;
+    std::vector<unsigned> placeholderTypes_;
     app::CRecentFileList recentFiles_{8};
     std::optional<app::CRecentFileList> pendingRecentFiles_;
     std::unique_ptr<app::CSingleInstance> instance_;

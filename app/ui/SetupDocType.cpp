@@ -4,6 +4,9 @@
 #include "app/ui/Quorbit2000App.h"
 #include "panes/ui/CFieldPropertiesDlg.h"
 #include "panes/ui/CInsertFieldColumnDlg.h"
+#include "panes/workspace/WorkspaceFolders.h"
+#include "panes/workspace/ui/CFileTree.h"
+#include "panes/workspace/ui/CWorkSpace.h"
 #include "resources/ResourceIds.h"
 #include "setup/ui/CEventGrid.h"
 #include "setup/ui/CSetupDoc.h"
@@ -133,6 +136,49 @@ public:
     {
         if (CMainFrame* f = Frame())
             f->SetDataConsumer(slot, consumer);
+    }
+    // The workspace keeps the trace run type and marks the setup a run uses.
+    static workspace::CWorkSpace* Bar()
+    {
+        CMainFrame* f = Frame();
+        return f ? f->GetWorkSpaceBar() : nullptr;
+    }
+    int GetTraceRunType() const override
+    {
+        workspace::CWorkSpace* bar = Bar();
+        return bar ? bar->GetTraceRunType() : ISetupDocHost::GetTraceRunType();
+    }
+    void SetTraceRunType(int type) override
+    {
+        workspace::CWorkSpace* bar = Bar();
+        if (!bar)
+            ISetupDocHost::SetTraceRunType(type);
+        else if (bar->GetTraceRunType() != type)
+            bar->SetTraceRunType(type);
+    }
+    std::vector<SetupRunEntry> GetRunSetups() const override
+    {
+        workspace::CWorkSpace* bar = Bar();
+        if (!bar)
+            return ISetupDocHost::GetRunSetups();
+        std::vector<SetupRunEntry> entries;
+        for (const workspace::WindowItem& w : bar->Items().Folder(workspace::kFolderAnalyzerSetup).windows)
+            entries.push_back({w.text, workspace::IsRunImage(w.image)});
+        return entries;
+    }
+    // The page's choice in list order: the n-th entry is the n-th window of the folder.
+    void SetRunSetups(const std::vector<SetupRunEntry>& setups) override
+    {
+        workspace::CWorkSpace* bar = Bar();
+        if (!bar) {
+            ISetupDocHost::SetRunSetups(setups);
+            return;
+        }
+        const auto windows = bar->Items().Folder(workspace::kFolderAnalyzerSetup).windows;
+        for (std::size_t n = 0; n < setups.size() && n < windows.size(); ++n)
+            if (setups[n].selected && !workspace::IsRunImage(windows[n].image))
+                bar->SetRunEnabledSetupDoc(workspace::CWorkSpace::FrameView(
+                    static_cast<const uikit::MdiChildFrame*>(windows[n].frame)));
     }
     std::string GetTemplatesFolder() const override
     {

@@ -1,17 +1,20 @@
 // qb-simdata <simulator folder> [--samples N] [--chart-samples M]
 //            [--pcie-packets P] [--pcie-raw]: writes the recorded traces,
 // protocol checker samples, statistics chart samples and configuration scan
-// files that the simulated 25x board plays back, and the PCI Express traces
-// and checker samples of the 27x board (--pcie-raw: as raw trace memory files). The output depends
-// only on the options.
+// files that the simulated 25x board plays back, the PCI Express traces
+// and checker samples of the 27x board (--pcie-raw: as raw trace memory files),
+// and beside the simulator folder the program folder's "Example Data/" (one
+// example setup and workspace per bus). The output depends only on the options.
 //
 // qb-simdata --parallel-trace <file.trc> --samples N [--bus PCI|PCIX|VME] [--mode M]
 // qb-simdata --serial-trace <file.str> --packets N [--flow-control-share P]
 //   write one trace file of any size that the program opens (BigTraceFiles.h).
 
 #include "tools/simdata/BigTraceFiles.h"
+#include "tools/simdata/ExampleData.h"
 #include "tools/simdata/ScanFiles.h"
 #include "tools/simdata/SimDataFiles.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -133,7 +136,12 @@ int main(int argc, char** argv)
     }
     std::string error;
     try {
-        if (!simdata::WriteSimulatorFiles(argv[1], options, &error) || !simdata::WriteScanFiles(argv[1], &error)) {
+        // The examples go beside the simulator folder, into the program folder's "Example Data/".
+        std::string simulator = argv[1];
+        while (simulator.size() > 1 && simulator.back() == '/')
+            simulator.pop_back();
+        if (!simdata::WriteSimulatorFiles(argv[1], options, &error) || !simdata::WriteScanFiles(argv[1], &error) ||
+            !simdata::WriteExampleData(plat::FolderOf(simulator), &error)) {
             std::fprintf(stderr, "qb-simdata: %s\n", error.c_str());
             return 1;
         }

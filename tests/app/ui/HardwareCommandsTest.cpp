@@ -380,7 +380,7 @@ namespace {
 // bit 7 kept up to bus 1 and bit 13 only on bus 4; nothing for the host
 // exerciser.
 TEST_F(HardwareCommandsTest, BoardDisplaySettingsFromTheWorkspace) {
-    CBasicWorkSpace* ws = peer->WorkSpace();
+    workspace::CWorkSpace* ws = peer->WorkSpace();
     ASSERT_NE(ws, nullptr);
     ws->SetTriggerSource(1);
     ws->SetTriggerPolarity(1);

@@ -2,7 +2,7 @@
 // Sets the main frame's board record, connection state and debug mode as the
 // reply and connection handling would, for tests of the frame's commands.
 
-#include "app/ui/BasicWorkSpace.h"
+#include "panes/workspace/ui/CWorkSpace.h"
 #include "app/ui/MainFrame.h"
 
 class CMainFrameTestPeer {
@@ -14,7 +14,7 @@ public:
     void SetDebugMode(int on) { frame_.debugMode_ = on; }
     const hwoptions::LinkSettings& LinkSettings() const { return frame_.linkSettings_; }
     void SetLinkSettings(const hwoptions::LinkSettings& s) { frame_.linkSettings_ = s; }
-    CBasicWorkSpace* WorkSpace() const { return frame_.workSpace_; }
+    workspace::CWorkSpace* WorkSpace() const { return frame_.workSpace_; }
     void SendBoardDisplaySettings() { frame_.SendBoardDisplaySettings(); }
     void SetInterfaceType(int type) { frame_.interfaceTypeOverride_ = type; }
     int PendingExerciserVariant() const { return frame_.pendingExerciserVariant_; }

@@ -1,6 +1,6 @@
 #include "app/ui/AppFixture.h"
 
-#include "app/ui/BasicWorkSpace.h"
+#include "panes/workspace/ui/CWorkSpace.h"
 #include "comm/QbWinDriver.h"
 #include "platform/Files.h"
 #include "platform/SettingsStore.h"
@@ -177,7 +177,7 @@ TEST_F(StartUpTest, EmbeddingEndsWithoutWindow) {
 
 TEST_F(StartUpTest, ClosingWithModifiedWorkspaceAsksAndCancelKeepsRunning) {
     ASSERT_TRUE(Start({}));
-    auto* ws = dynamic_cast<CBasicWorkSpace*>(Frame()->GetWorkSpace());
+    auto* ws = Frame()->GetWorkSpaceBar();
     ASSERT_NE(ws, nullptr);
     ws->SetModified(true);
     answer = uikit::IDCANCEL;
@@ -231,9 +231,10 @@ TEST_F(StartUpTest, WorkspaceTimerRestoresTheNamedWorkspace) {
     env.Store().SetString(kRoot, "Version", "5.40.000");
     env.Store().SetString(std::string(kRoot) + "\\WorkSpace", "FileName", "/w/last.wsp");
     ASSERT_TRUE(Start({}));
-    auto* ws = dynamic_cast<CBasicWorkSpace*>(Frame()->GetWorkSpace());
+    auto* ws = Frame()->GetWorkSpaceBar();
     EXPECT_EQ(ws->GetFileName(), "/w/last.wsp");
-    EXPECT_EQ(ws->RootText(), "last.wsp");
+    // The root shows the workspace file's base name.
+    EXPECT_EQ(ws->RootItem()->text(0).toStdString(), "last");
     Frame()->OnTimer(472);
     EXPECT_EQ(Frame()->WorkspaceTimerId(), 0u);
     Frame()->OnTimer(472);   // a stale firing does nothing

@@ -1,0 +1,200 @@
+// The workspace with the 25x simulator library of the program folder: two
+// analyzer setups and a statistics setup, the second setup marked from the
+// bar's menu and the trace run type set on its Run/Show page, saved as a
+// workspace; after a restart the start-up load brings the three windows back
+// at their places with the mark, and Run Analyzer downloads the marked
+// setup; with run type 1 the selection dialog asks first.
+
+#include "SimulatorSessionFixture.h"
+
+#include "panes/workspace/ui/CFileTree.h"
+#include "panes/workspace/ui/CPredefinedSetupDlg.h"
+#include "panes/workspace/ui/CSelectTraceRunDlg.h"
+#include "panes/workspace/ui/CWorkSpace.h"
+#include "setup/ui/CSetupOptionPropSheet.h"
+#include "setup/ui/CSetupOptionRunShowPropPg.h"
+#include "setup/ui/CSetupView.h"
+#include "uikit/MdiChildFrame.h"
+
+#include <QButtonGroup>
+#include <QMdiArea>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+using workspace::CFileTree;
+
+class WorkspaceEndToEndTest : public qbtest::SimulatorSessionFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorSessionFixture::SetUp();
+        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+            if (auto* sheet = qobject_cast<CSetupOptionPropSheet*>(&dialog)) {
+                runShowSetups = sheet->RunShowPage()->setups;   // the bar's analyzer setups
+                sheet->RunShowPage()->RunButtons()->button(2)->click();
+                sheet->OkButton()->click();
+                return dialog.result();
+            }
+            if (qobject_cast<workspace::CSelectTraceRunDlg*>(&dialog)) {
+                ++selectionDialogs;
+                return QDialog::Rejected;
+            }
+            return AnswerConnectDialogs(dialog);
+        };
+        uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest&) {
+            return uikit::FileDialogResult{true, workspacePath, 1};
+        });
+    }
+    void TearDown() override
+    {
+        answer = uikit::IDNO;
+        SimulatorSessionFixture::TearDown();
+    }
+    workspace::CWorkSpace* Bar() const { return Frame()->GetWorkSpaceBar(); }
+    static uikit::MdiChildFrame* FrameOf(uikit::Document* doc)
+    {
+        return uikit::MdiChildFrame::FrameOf(doc->Views().front());
+    }
+    std::vector<CSetupDoc*> SetupDocs() const { return DocumentsOf<CSetupDoc>(res::IDR_SETUP); }
+    CSetupDoc* SetupAt(const std::string& path) const
+    {
+        for (CSetupDoc* d : SetupDocs())
+            if (d->GetPathName() == path)
+                return d;
+        return nullptr;
+    }
+    std::vector<std::uint8_t> ImageOf(CSetupDoc* doc) const
+    {
+        std::vector<std::uint8_t> image;
+        std::string error;
+        EXPECT_TRUE(doc->GetSetupView()->BuildDownloadImage(image, error)) << error;
+        return image;
+    }
+    std::string workspacePath;
+    int selectionDialogs = 0;
+    std::vector<SetupRunEntry> runShowSetups;
+};
+
+TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSetup)
+{
+    ASSERT_TRUE(StartConnected()) << Log();
+    std::filesystem::create_directories(env.Path("setups"));
+    workspacePath = env.Path("work.wsp");
+    const std::string first = env.Path("setups/first.stp"), second = env.Path("setups/second.stp");
+    CSetupDoc* a = OnlySetup();
+    ASSERT_TRUE(a->DoSave(first));
+    auto* b = dynamic_cast<CSetupDoc*>(Setups()->OpenDocumentFile({}));
+    ASSERT_NE(b, nullptr);
+    b->GetSetup().SetTraceSize(a->GetSetup().GetTraceSize() / 2);   // its image differs from the first's
+    ASSERT_TRUE(b->DoSave(second));
+    auto* stats = app->GetDocTemplate(res::IDR_STATISTICS_SETUP)->OpenDocumentFile({});
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->DoSave(env.Path("setups/counts.ssp")));
+    FrameOf(a)->setGeometry(0, 0, 300, 200);
+    FrameOf(b)->setGeometry(40, 30, 350, 220);
+    FrameOf(stats)->setGeometry(80, 60, 330, 210);
+
+    // Enable Run on the second setup from the bar's menu.
+    QTreeWidgetItem* item = Bar()->WindowItem(FrameOf(b));
+    ASSERT_NE(item, nullptr);
+    const QPoint at = Bar()->GetFileTree()->visualItemRect(item).center();
+    QTest::mouseClick(Bar()->GetFileTree()->viewport(), Qt::RightButton, {}, at);
+    emit Bar()->GetFileTree()->customContextMenuRequested(at);
+    QMenu* menu = Bar()->findChild<QMenu*>(QStringLiteral("PopupWorkSpace"));
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    ASSERT_TRUE(ChooseFromMenu(menu, "Enable Run"));
+    EXPECT_EQ(CFileTree::ItemImage(Bar()->WindowItem(FrameOf(b))), 9);
+    // Run type 2 on its Run/Show page.
+    b->GetSetupView()->OnOptions();
+    EXPECT_EQ(Bar()->GetTraceRunType(), 2);
+    ASSERT_EQ(runShowSetups.size(), 2u);
+    EXPECT_EQ(runShowSetups[0].title, "first.stp");
+    EXPECT_FALSE(runShowSetups[0].selected);
+    EXPECT_EQ(runShowSetups[1].title, "second.stp");
+    EXPECT_TRUE(runShowSetups[1].selected);
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
+    ASSERT_TRUE(plat::FileExists(workspacePath));
+    const std::vector<std::uint8_t> secondImage = ImageOf(b);
+    ASSERT_NE(secondImage, ImageOf(a));
+
+    // Restart: the start-up load reopens the three windows.
+    answer = uikit::IDNO;
+    app->Finish();
+    app.reset();
+    sent.clear();
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(WaitFor([this] {
+        return Frame()->GetConnectionState() == 1 && SetupDocs().size() == 2 &&
+               DocumentsOf<uikit::Document>(res::IDR_STATISTICS_SETUP).size() == 1 &&
+               Log().find("Analyzer trace empty") != std::string::npos;
+    })) << Log();
+    CSetupDoc* ra = SetupAt(first);
+    CSetupDoc* rb = SetupAt(second);
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(FrameOf(ra)->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(FrameOf(rb)->geometry(), QRect(40, 30, 350, 220));
+    EXPECT_EQ(FrameOf(DocumentsOf<uikit::Document>(res::IDR_STATISTICS_SETUP)[0])->geometry(), QRect(80, 60, 330, 210));
+    EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), rb->Views().front());
+    EXPECT_EQ(Bar()->GetTraceRunType(), 2);
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "work");
+
+    Frame()->SetSendObserver([this](const CMessage& m) {
+        if (m.GetCommand() == HOST_CMD_ANALYZER_SETUP || m.GetCommand() == HOST_CMD_RUN)
+            sent.push_back({m.GetCommand(), std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
+    });
+    // Run type 1: the selection dialog asks first; cancelled, nothing is sent.
+    Bar()->SetTraceRunType(1);
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    EXPECT_EQ(selectionDialogs, 1);
+    EXPECT_TRUE(sent.empty());
+
+    // Run type 2: Run Analyzer downloads the marked setup, whatever window is active.
+    Bar()->SetTraceRunType(2);
+    Frame()->MdiArea()->setActiveSubWindow(FrameOf(ra));
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_GE(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_ANALYZER_SETUP);
+    EXPECT_EQ(sent[0].payload, ImageOf(rb));
+    EXPECT_NE(sent[0].payload, ImageOf(ra));
+    EXPECT_EQ(selectionDialogs, 1);
+    Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
+}
+
+// The program folder's examples for the PCI board: the example workspace
+// opens the example setup, marked, and the user's workspace keeps its name.
+TEST_F(WorkspaceEndToEndTest, PredefinedExampleWorkspaceOfThePciBoard)
+{
+    ASSERT_TRUE(StartConnected()) << Log();
+    std::vector<std::string> listed;
+    modalAnswer = [&listed](QDialog& dialog) -> std::optional<int> {
+        auto* predefined = qobject_cast<workspace::CPredefinedSetupDlg*>(&dialog);
+        if (!predefined)
+            return QDialog::Rejected;
+        for (int n = 0; n < predefined->List()->count(); ++n) {
+            listed.push_back(predefined->List()->item(n)->text().toStdString());
+            if (listed.back() == "Example Workspace.wsp")
+                predefined->List()->setCurrentRow(n);
+        }
+        predefined->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Load Predefined Setup..."}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Example Setup.stp", "Example Workspace.wsp"}));
+    const std::string example = std::string(QB_TEST_PROGRAM_DIR) + "/Example Data/PCI/Example Setup.stp";
+    CSetupDoc* opened = SetupAt(example);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Bar()->GetRunEnabledSetupDoc(), opened->Views().front());
+    EXPECT_EQ(Bar()->GetFileName(), "");
+    EXPECT_EQ(Bar()->RootItem()->text(0).toStdString(), "<Workspace>");
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SetupDocType.h"
+#include "app/ui/StatisticsRunWorkspace.h"
 #include "checker/compliance/IComplianceHost.h"
 #include "setup/analyzer/CSetup.h"
 #include "statistics/model/CStatisticsSetup.h"

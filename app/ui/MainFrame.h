@@ -47,6 +47,7 @@ class CMessage;
 class CQuorbit2000App;
 class IDeviceMessageConsumer;
 namespace pchk { class CBatDocument; }
+class CStatisticsRunWorkspace;
 class IWorkSpace;
 class QSplashScreen;
 namespace app { class CProfile; struct FirmwareCheckResult; struct HardwareCommandFacts; struct ProgressReply; struct RunCommandContext; struct EventBudget; }
@@ -562,6 +563,7 @@ private:
     res::Id contextBarId_ = 0;
     workspace::CWorkSpace* workSpace_ = nullptr;
     std::unique_ptr<workspace::IWorkSpaceHost> workSpaceHost_;
+    std::unique_ptr<CStatisticsRunWorkspace> statisticsRunWorkspace_;   // the statistics Run page's view of it
     QPointer<QMenu> workSpaceMenu_;
     void CreateWorkSpacePane(uikit::DockPane* pane);
     void RegisterWorkspaceCommands();

@@ -8,6 +8,8 @@
 #include "checker/protocol/ui/CBatDocument.h"
 #include "checker/protocol/ui/CBatView.h"
 #include "comm/DeviceCommands.h"
+#include "panes/workspace/WorkspaceFolders.h"
+#include "panes/workspace/ui/CWorkSpace.h"
 #include "resources/ResourceIds.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
@@ -18,7 +20,13 @@ constexpr const char* kRunCheckerCaption = "Run Protocol Checker";
 } // namespace
 
 pchk::CBatDocument* CMainFrame::ChooseRunProtocolCheckerDoc() {
-    // The active child's protocol checker setup, else the last one opened.
+    // By the workspace's run type: the active (else the marked) setup, the
+    // one chosen in the selection dialog, or the marked one.
+    if (workSpace_) {
+        auto* view = dynamic_cast<pchk::CBatView*>(
+            ChooseRunView(workspace::kFolderProtocolChecker, workSpace_->GetBatRunType()));
+        return view ? view->GetBatDocument() : nullptr;
+    }
     if (uikit::MdiChildFrame* child = ActiveChildFrame())
         if (auto* view = dynamic_cast<pchk::CBatView*>(child->GetActiveView())) return view->GetBatDocument();
     uikit::DocTemplate* setups = app_.GetDocTemplate(res::IDR_PROTOCOL_CHECKER);

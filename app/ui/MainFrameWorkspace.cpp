@@ -6,9 +6,11 @@
 #include "app/ui/FileNewPropSheet.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "app/ui/StatisticsRunWorkspace.h"
 #include "panes/workspace/PredefinedSetups.h"
 #include "panes/workspace/WorkspaceFolders.h"
 #include "panes/workspace/ui/CPredefinedSetupDlg.h"
+#include "panes/workspace/ui/CSelectBatRunDlg.h"
 #include "panes/workspace/ui/CSelectTraceRunDlg.h"
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "panes/workspace/ui/WorkSpaceHost.h"
@@ -85,6 +87,7 @@ void CMainFrame::CreateWorkSpacePane(uikit::DockPane* pane)
             menu->popup(pos);
     });
     workSpace_ = new workspace::CWorkSpace(*workSpaceHost_, pane);
+    statisticsRunWorkspace_ = std::make_unique<CStatisticsRunWorkspace>(*workSpace_);
     pane->SetContent(workSpace_);
     workSpace_->UpdateFolderAvailability();   // no board yet: no exerciser
 }
@@ -202,10 +205,15 @@ uikit::View* CMainFrame::ChooseRunView(int folder, int runType)
     if (!workSpace_)
         return nullptr;
     auto marked = [this, folder]() -> uikit::View* {
+        if (folder == workspace::kFolderProtocolChecker) return workSpace_->GetRunEnabledBatDoc();
         return folder == workspace::kFolderAnalyzerSetup ? workSpace_->GetRunEnabledSetupDoc()
                                                          : workSpace_->GetRunEnabledStatisticsSetupDoc();
     };
     auto ask = [this, folder] {
+        if (folder == workspace::kFolderProtocolChecker) {
+            workspace::CSelectBatRunDlg dialog(*workSpace_, this);
+            return uikit::RunModal(dialog) == QDialog::Accepted;
+        }
         workspace::CSelectTraceRunDlg dialog(*workSpace_, this);
         if (folder == workspace::kFolderStatisticsSetup)
             dialog.SetDocumentType(workspace::kStatisticsSetup, QStringLiteral("Statistics Setup"));
@@ -219,6 +227,8 @@ uikit::View* CMainFrame::ChooseRunView(int folder, int runType)
                 uikit::View* view = workspace::CWorkSpace::FrameView(child);
                 if (folder == workspace::kFolderAnalyzerSetup)
                     workSpace_->SetRunEnabledSetupDoc(view);
+                else if (folder == workspace::kFolderProtocolChecker)
+                    workSpace_->SetRunEnabledBatDoc(view);
                 else
                     workSpace_->SetRunEnabledStatisticsSetupDoc(view);
             }

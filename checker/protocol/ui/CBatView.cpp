@@ -14,13 +14,19 @@
 #include "grid/ui/CBATtree.h"
 #include "model/ProtocolRuleRecord.h"
 #include "resources/MenuResources.h"
+#include "platform/Text.h"
 #include "resources/ResourceIds.h"
+#include "uikit/GridPrint.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QHeaderView>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -37,6 +43,12 @@ const ProtocolRuleRecord* NodeOf(const QTreeWidgetItem* item)
 }
 
 QString Latin1(const char* text) { return QString::fromLatin1(text ? text : ""); }
+
+CBatView::PrintDialogResponder& PrintResponder()
+{
+    static CBatView::PrintDialogResponder responder;
+    return responder;
+}
 
 } // namespace
 
@@ -83,6 +95,8 @@ void CBatView::RegisterCommands()
         if (CBatDocument* doc = GetBatDocument()) CBATOptionsPropSheet::Run(*doc, this);
     });
     CommandTarget::OnUpdate(res::ID_TOOLS_OPTIONS, [](uikit::CmdUI& ui) { ui.Enable(true); });
+    OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
+    CommandTarget::OnUpdate(res::ID_FILE_PRINT, [this](uikit::CmdUI& ui) { ui.Enable(initialised_); });
     OnCommand(res::ID_BAT_CUSTOMIZE, [] { appbase::FrameServices().ShowCustomizePage(4); });
     CommandTarget::OnUpdate(res::ID_BAT_CUSTOMIZE, [](uikit::CmdUI& ui) { ui.Enable(true); });
 }
@@ -473,6 +487,108 @@ void CBatView::ShowContextMenu(const QPoint& globalPos)
     const auto popups = res::ContextMenu(res::IDR_BAT_CONTEXT_MENU);
     if (!frame || popups.empty()) return;
     frame->CreateContextMenu(popups[0].children, this, contextMenu_, QStringLiteral("ProtocolCheckerMenu"))->popup(globalPos);
+}
+
+// ---- printing ----------------------------------------------------------------
+
+void CBatView::SetPrintDialogResponder(PrintDialogResponder responder) { PrintResponder() = std::move(responder); }
+
+std::string CBatView::PrintHeading() const
+{
+    const CBatDocument* doc = GetBatDocument();
+    const std::string name = !doc ? std::string() : doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName();
+    return name + " : Protocol Checker";
+}
+
+void CBatView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (PrintDialogResponder& responder = PrintResponder()) {
+        if (responder(printer)) Print(printer);
+        return;
+    }
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() == QDialog::Accepted) Print(printer);
+}
+
+int CBatView::Print(QPagedPaintDevice& device)
+{
+    if (!initialised_) return 0;
+    if (viewMode_ == kTree) return PrintTree(device);
+    CBATgrid* grid = viewMode_ == kClassic ? classic_ : grouped_;
+    grid->PrintSetOption(uikit::GridPrint::kFrame, 0);
+    grid->PrintSetOption(uikit::GridPrint::kTopHeading, viewMode_ == kGrouped ? 1 : 0);
+    grid->PrintSetOption(uikit::GridPrint::kSideHeading, 0);
+    for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
+        grid->PrintSetOption(option, 4);
+    const int pages = grid->PrintInit(&device, 0, 0, grid->GetNumberCols() - 1, grid->GetNumberRows() - 1);
+    if (pages <= 0) return 0;
+    QPainter painter(&device);
+    const QRect rect(0, 0, device.width(), device.height());
+    const QString heading = QString::fromStdString(PrintHeading());
+    int printed = 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) device.newPage();
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
+        if (grid->PrintPage(&painter, page) == 0) ++printed;
+    }
+    return printed;
+}
+
+int CBatView::PrintTree(QPagedPaintDevice& device)
+{
+    // Every visible item, measured in the tree's own lines.
+    std::vector<QTreeWidgetItem*> visible;
+    for (QTreeWidgetItem* item = tree_->topLevelItemCount() ? tree_->topLevelItem(0) : nullptr; item;
+         item = tree_->itemBelow(item))
+        visible.push_back(item);
+    if (visible.empty()) return 0;
+    const int lineHeight = std::max(1, tree_->visualItemRect(visible.front()).height());
+    int width = tree_->header()->length();
+    for (QTreeWidgetItem* item : visible) width = std::max(width, tree_->visualItemRect(item).right() + 1);
+    width = std::max(width, tree_->viewport()->width());
+    const int height = lineHeight * static_cast<int>(visible.size());
+
+    // The tree drawn whole, without scroll bars, into a picture of its own
+    // (the clipboard is left as the user had it).
+    const QRect placement = tree_->geometry();
+    const Qt::ScrollBarPolicy vertical = tree_->verticalScrollBarPolicy();
+    const Qt::ScrollBarPolicy horizontal = tree_->horizontalScrollBarPolicy();
+    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * tree_->frameWidth();
+    tree_->resize(width + frame, height + frame);
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    tree_->scrollToTop();
+    tree_->viewport()->render(&picture, QPoint(), QRegion(0, 0, width, height));
+    tree_->setVerticalScrollBarPolicy(vertical);
+    tree_->setHorizontalScrollBarPolicy(horizontal);
+    tree_->setGeometry(placement);
+
+    const int screenDpi = std::max(1, tree_->logicalDpiY());
+    const int scale = std::max(1, device.logicalDpiY() / screenDpi);
+    const int linesPerPage = std::max(1, (device.height() / scale) / lineHeight - 8);
+    const int pages = (static_cast<int>(visible.size()) - 1) / linesPerPage + 1;
+    QPainter painter(&device);
+    QFont font = tree_->font();
+    font.setPixelSize(std::max(1, (lineHeight - 1) * scale));
+    painter.setFont(font);
+    const int charWidth = QFontMetrics(tree_->font()).averageCharWidth() * scale;
+    const QRect rect(4 * charWidth, 0, device.width() - 8 * charWidth, device.height());
+    const QString heading = QString::fromStdString(PrintHeading());
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) device.newPage();
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom,
+                         QString::fromStdString(plat::Format("Page %d/%d", page, pages)));
+        const int first = (page - 1) * linesPerPage * lineHeight;
+        const int sliceHeight = std::min(linesPerPage * lineHeight, height - first);
+        const QRect target(4 * charWidth, 4 * lineHeight * scale, width * scale, sliceHeight * scale);
+        painter.drawImage(target, picture, QRect(0, first, width, sliceHeight));
+    }
+    return pages;
 }
 
 } // namespace pchk

@@ -11,10 +11,13 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QLabel;
 class QMenu;
+class QPagedPaintDevice;
+class QPrinter;
 class QTreeWidgetItem;
 struct ProtocolRuleRecord;
 
@@ -53,6 +56,14 @@ public:
     QLabel* DetailsPane() const { return details_; }
     int CheckCount() const { return checkCount_; }
 
+    // Prints the visible presentation: the grids through the kit grid's
+    // pages, the tree as a picture cut into pages. Returns the pages printed.
+    int Print(QPagedPaintDevice& device);
+    std::string PrintHeading() const;
+    // Tests answer the print dialog (false: cancelled).
+    using PrintDialogResponder = std::function<bool(QPrinter&)>;
+    static void SetPrintDialogResponder(PrintDialogResponder responder);
+
     void SelectAll(bool enable);
     void SendClear();
     void ShowDetails();
@@ -64,6 +75,8 @@ protected:
 
 private:
     void RegisterCommands();
+    void OnFilePrint();
+    int PrintTree(QPagedPaintDevice& device);
     void FillTree();
     void FillGroupedGrid();
     void RebuildClassicGrid();

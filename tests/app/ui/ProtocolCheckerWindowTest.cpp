@@ -20,11 +20,14 @@
 #include "panes/options/ui/CCustomizeBatPage.h"
 #include "panes/options/ui/CCustomizeManager.h"
 #include "support/BoardRecord.h"
+#include "support/PdfText.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QPrinter>
 #include <QContextMenuEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -481,6 +484,41 @@ TEST_F(ProtocolCheckerWindowTest, CustomizeWithoutDetailsLetsTheChecksFillTheWin
     pchk::CBatView* second = NewChecker();
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->DetailsPane()->isVisible());
+}
+
+TEST_F(ProtocolCheckerWindowTest, PrintsTheGridAndTheTreeToPdfAndLeavesTheClipboard) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("the user's text"));
+    std::string pdf;
+    pchk::CBatView::SetPrintDialogResponder([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    });
+    // The grouped grid: the title, the group headings and "- 1 -".
+    pdf = env.Path("grouped.pdf");
+    ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
+    std::string text = qbtest::PdfText(pdf);
+    EXPECT_NE(text.find(": Protocol Checker"), std::string::npos) << text.substr(0, 300);
+    EXPECT_NE(text.find("Initiator"), std::string::npos);
+    EXPECT_NE(text.find("- 1 -"), std::string::npos);
+    // The tree: "Page 1/n" on its first page, the last page numbered n.
+    ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), "Tree"));
+    pdf = env.Path("tree.pdf");
+    ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
+    text = qbtest::PdfText(pdf, 1);
+    const std::size_t at = text.find("Page 1/");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
+    const int pages = std::atoi(text.c_str() + at + 7);
+    ASSERT_GE(pages, 1);
+    EXPECT_NE(qbtest::PdfText(pdf, pages).find("Page " + std::to_string(pages) + "/" + std::to_string(pages)),
+              std::string::npos);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "the user's text");
+    // The tree is back where it was.
+    EXPECT_EQ(view->Tree()->geometry().width(), view->width());
+    pchk::CBatView::SetPrintDialogResponder({});
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 
 #include "app/ui/AppFixture.h"
 #include "app/ui/FileNewPropSheet.h"
+#include "app/ui/MainFrameTestPeer.h"
+#include "checker/protocol/ui/CBatDocument.h"
+#include "statistics/ui/CStatisticsSetupOptionRunPropPg.h"
+#include "statistics/ui/CStatisticsSetupOptionSheet.h"
+#include "statistics/ui/StatisticsOptionControls.h"
 
 #include "panes/workspace/ui/CFileNewWorkspacesPropPg.h"
 #include "panes/workspace/ui/CFileTree.h"
@@ -27,6 +32,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <filesystem>
@@ -711,6 +717,93 @@ TEST_F(WorkspaceBarTest, ProtocolCheckerSelectionShowsItsRootAlone)
     dialog.OkButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Bar()->GetRunEnabledBatDoc(), nullptr);
+}
+
+// The statistics setup options' Run page shows the bar's statistics setups;
+// Select and OK move the bar's mark and store the run type.
+TEST_F(WorkspaceBarTest, StatisticsRunPageShowsAndMarksTheBarsSetups)
+{
+    Board();
+    uikit::Document* a = New(res::IDR_STATISTICS_SETUP);
+    uikit::Document* b = New(res::IDR_STATISTICS_SETUP);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(Bar()->GetRunEnabledStatisticsSetupDoc(), FrameOf(a)->GetActiveView());
+    std::vector<std::string> listed;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CStatisticsSetupOptionSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        auto* run = sheet->findChild<CStatisticsSetupOptionRunPropPg*>();
+        if (!run) return QDialog::Rejected;
+        for (int i = 0; i < sheet->PageCount(); ++i)
+            if (sheet->Page(i) == run) sheet->SetActivePage(i);
+        QTreeWidgetItem* root = run->Tree()->topLevelItem(0);
+        if (!root) return QDialog::Rejected;
+        for (int i = 0; i < root->childCount(); ++i) listed.push_back(root->child(i)->text(0).toStdString());
+        if (root->childCount() == 2) {
+            run->Tree()->setCurrentItem(root->child(1));
+            run->SelectButton()->click();
+        }
+        stats_ui::CheckRadio(run->RunChoices(), 2);
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"Tools", "Options..."}));
+    EXPECT_EQ(listed, (std::vector<std::string>{a->GetTitle(), b->GetTitle()}));
+    EXPECT_EQ(Bar()->GetRunEnabledStatisticsSetupDoc(), FrameOf(b)->GetActiveView());
+    EXPECT_EQ(Bar()->GetStatisticsRunType(), 2);
+    EXPECT_TRUE(Bar()->IsModified());
+}
+
+// Run Protocol Checker takes its setup by the workspace's run type: the
+// active one (0), the one chosen in the selection dialog (1) or the one the
+// bar marks (2).
+TEST_F(WorkspaceBarTest, RunProtocolCheckerFollowsTheWorkspacesRunType)
+{
+    Board();
+    CMainFrameTestPeer(*Frame()).SetConnectionState(1);
+    std::vector<std::uint16_t> sent;
+    Frame()->SetSendObserver([&](const CMessage& m) { sent.push_back(m.GetCommand()); });
+    auto* first = dynamic_cast<pchk::CBatDocument*>(New(res::IDR_PROTOCOL_CHECKER));
+    auto* second = dynamic_cast<pchk::CBatDocument*>(New(res::IDR_PROTOCOL_CHECKER));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(Folder(workspace::kFolderProtocolChecker)->childCount(), 2);
+    const auto run = [&] {
+        sent.clear();
+        Frame()->SetProtocolCheckerState(2);
+        return ChooseMenu({"Control", "Run", "Protocol Checker"}) &&
+               std::count(sent.begin(), sent.end(), HOST_CMD_PCHK_SELECT) == 1;
+    };
+    // 2: the marked one, whichever window is active.
+    QMenu* menu = RightClick(Bar()->WindowItem(FrameOf(second)));
+    ASSERT_TRUE(ChooseFromMenu(menu, "Enable Run"));
+    Frame()->MdiArea()->setActiveSubWindow(FrameOf(first));
+    Bar()->SetBatRunType(2);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(Frame()->GetDataConsumer(2), &second->Setup());
+    // 1: the dialog asks, its choice runs and takes the mark.
+    Bar()->SetBatRunType(1);
+    int asked = 0;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* select = qobject_cast<workspace::CSelectBatRunDlg*>(&dialog);
+        if (!select) return QDialog::Rejected;
+        ++asked;
+        QTreeWidgetItem* root = select->Tree()->topLevelItem(0);
+        if (!root || root->childCount() != 2) return QDialog::Rejected;
+        select->Tree()->setCurrentItem(root->child(0));
+        select->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Frame()->GetDataConsumer(2), &first->Setup());
+    EXPECT_EQ(Bar()->GetRunEnabledBatDoc(), FrameOf(first)->GetActiveView());
+    // 0: the active window's setup.
+    modalAnswer = {};
+    Bar()->SetBatRunType(0);
+    Frame()->MdiArea()->setActiveSubWindow(FrameOf(second));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(Frame()->GetDataConsumer(2), &second->Setup());
+    Frame()->SetSendObserver({});
 }
 
 } // namespace

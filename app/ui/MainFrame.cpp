@@ -136,6 +136,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     resize(1200, 860);
     RegisterCommands();
     RegisterRunCommands();
+    RegisterExerciserCommands();
     RegisterFirmwareCommands();
     RegisterHardwareCommands();
     CommDispatcherConfig comm;

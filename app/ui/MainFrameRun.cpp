@@ -3,6 +3,7 @@
 // download and start messages, the stop messages, the trace document that
 // takes the upload, and the update rules of the three toolbars.
 #include "app/ui/MainFrame.h"
+#include "exerciser/ExerciserDoc.h"
 
 #include "app/RunCommandRules.h"
 #include "app/ui/Quorbit2000App.h"
@@ -154,6 +155,13 @@ app::RunCommandContext CMainFrame::GetRunCommandContext() const {
     c.exerciserEnabled = IsExerciserEnabled(1);
     c.productType = hwInfo_.productType;
     c.script.documentOpen = GetDataConsumer(1) != nullptr;
+    if (const CExerciserDoc* doc = GetExerciserDoc()) {
+        c.script.recording = doc->IsRecordingScript();
+        c.script.running = doc->IsScriptRunning();
+        c.script.verifying = doc->IsVerifyingScript();
+        c.script.loaded = doc->IsScriptLoaded();
+        c.script.commandRunning = !doc->IsReady();
+    }
     return c;
 }
 
@@ -395,7 +403,7 @@ void CMainFrame::OnRunAll() {
         protocolCheckerState_ = 0;
     }
     if (mask) RunSendModuleMask(*this, HOST_CMD_RUN, mask);
-    // The exerciser script runs through the exerciser document once it exists.
+    if (runAllChoices_[CRunAllDlg::kScript] && GetExerciserDoc()) RunExerciserScript();
 }
 
 // ---- Halt -------------------------------------------------------------------------
@@ -421,7 +429,7 @@ void CMainFrame::OnHaltAnalyzer() {
 
 void CMainFrame::OnHaltAll() {
     RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskAll);
-    // The exerciser script halts through the exerciser document once it exists.
+    if (const CExerciserDoc* doc = GetExerciserDoc(); doc && doc->IsScriptRunning()) HaltExerciserScript();
     if (IsTraceDownloadWaiting()) CloseTraceWindows(false);
 }
 
@@ -643,6 +651,7 @@ void CMainFrame::CloseStatisticsWindows() {
 
 void CMainFrame::OnShowAll() {
     OnShowStatistics();
-    // Show Exerciser Script comes with the exerciser document.
+    std::string reason;
+    if (GetExerciserDoc() && CheckExerciserScriptCommand(34057, reason)) ShowExerciserScript();
     OnShowTrace();
 }

@@ -117,32 +117,32 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
             grid::ErrorBeep(1);
         }
     });
-    OnUpdate(57632, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
+    uikit::CommandTarget::OnUpdate(57632, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
     OnCommand(57637, [this, focusedEdit] {   // Paste
         QLineEdit* e = focusedEdit();
         if (!e) return grid::ErrorBeep(1);
         if (e == edit_) edit_->PasteFirstLine();
         else e->paste();
     });
-    OnUpdate(57637, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
+    uikit::CommandTarget::OnUpdate(57637, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
     OnCommand(57634, [focusedEdit] {   // Copy
         if (QLineEdit* e = focusedEdit()) e->copy();
     });
-    OnUpdate(57634, [focusedEdit](uikit::CmdUI& ui) {
+    uikit::CommandTarget::OnUpdate(57634, [focusedEdit](uikit::CmdUI& ui) {
         QLineEdit* e = focusedEdit();
         ui.Enable(e && e->hasSelectedText());
     });
     OnCommand(57635, [focusedEdit] {   // Cut
         if (QLineEdit* e = focusedEdit()) e->cut();
     });
-    OnUpdate(57635, [focusedEdit](uikit::CmdUI& ui) {
+    uikit::CommandTarget::OnUpdate(57635, [focusedEdit](uikit::CmdUI& ui) {
         QLineEdit* e = focusedEdit();
         ui.Enable(e && e->hasSelectedText());
     });
     OnCommand(57643, [focusedEdit] {   // Undo
         if (QLineEdit* e = focusedEdit()) e->undo();
     });
-    OnUpdate(57643, [this, focusedEdit](uikit::CmdUI& ui) {
+    uikit::CommandTarget::OnUpdate(57643, [this, focusedEdit](uikit::CmdUI& ui) {
         QLineEdit* e = focusedEdit();
         ui.Enable(e && e != edit_);
     });

@@ -45,6 +45,9 @@ CExerciserDocument* CExerciserDocument::FromCore(const CExerciserDoc* core) {
     return it == Owners().end() ? nullptr : it->second;
 }
 
+void CExerciserDocument::SetCommandInputView(CExerciserCommandInputFormView* pane) { pane_ = pane; }
+CExerciserCommandInputFormView* CExerciserDocument::GetCommandInputView() const { return pane_; }
+
 bool CExerciserDocument::OnNewDocument() {
     if (!CQuorbitDocument::OnNewDocument()) return false;
     return core_->OnNewDocument("Exerciser");

@@ -36,8 +36,8 @@ public:
     bool SaveModified() override { return true; }   // nothing to save
 
     // The frame's panes.
-    void SetCommandInputView(CExerciserCommandInputFormView* pane) { pane_ = pane; }
-    CExerciserCommandInputFormView* GetCommandInputView() const { return pane_; }
+    void SetCommandInputView(CExerciserCommandInputFormView* pane);
+    CExerciserCommandInputFormView* GetCommandInputView() const;
     void SetOutput(IExerciserOutput* output) { output_ = output; }
     IExerciserOutput* GetOutput() const { return output_; }
     // The window that owns the dialogs and the timers' parent.

@@ -89,10 +89,18 @@ CExerciserFrame::~CExerciserFrame() {
     blink_->stop();
     if (CExerciserDocument* d = Doc()) {
         if (d->GetOutput() == output_) d->SetOutput(nullptr);
+        if (d->GetCommandInputView() == pane_) d->SetCommandInputView(nullptr);
     }
 }
 
-CExerciserDocument* CExerciserFrame::Doc() const { return dynamic_cast<CExerciserDocument*>(GetDocument()); }
+CExerciserCommandInputFormView* CExerciserFrame::Pane() const { return pane_; }
+
+CExerciserDocument* CExerciserFrame::Doc() const {
+    // Before the client exists the frame's own document; after, the pane's,
+    // which is cleared when the document goes first.
+    if (!splitter_) return dynamic_cast<CExerciserDocument*>(GetDocument());
+    return pane_ ? dynamic_cast<CExerciserDocument*>(pane_->GetDocument()) : nullptr;
+}
 
 exer::ExerciserMode CExerciserFrame::Mode() const {
     const HwInfo_T r = appbase::FrameServices().GetHwInfo();

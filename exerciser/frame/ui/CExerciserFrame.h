@@ -63,7 +63,7 @@ public:
     void OnBlinkTimer();
 
     // Parts.
-    CExerciserCommandInputFormView* Pane() const { return pane_; }
+    CExerciserCommandInputFormView* Pane() const;
     CExerciserOutputWnd* Output() const { return output_; }
     uikit::StatusBar* GetStatusBar() const { return statusBar_; }
     QSplitter* Splitter() const { return splitter_; }
@@ -100,7 +100,9 @@ private:
     void OnDmaAbort();
     void OnOptions();
 
-    CExerciserCommandInputFormView* pane_ = nullptr;
+    // The pane's document is the frame's while both live (the view is told
+    // when the document goes; the frame is not).
+    QPointer<CExerciserCommandInputFormView> pane_;
     CExerciserOutputWnd* output_ = nullptr;
     QSplitter* splitter_ = nullptr;
     uikit::StatusBar* statusBar_ = nullptr;

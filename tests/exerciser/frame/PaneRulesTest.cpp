@@ -56,9 +56,10 @@ TEST(ExerciserPaneRules, HistoryKeepsTenNewestFirst) {
     for (int i = 11; i >= 2; --i) expected.push_back("d " + std::to_string(i));
     EXPECT_EQ(h.Lines(), expected);
     h.Add("  d 5  ");   // trimmed, moved to the top
-    EXPECT_EQ(h.Lines().front(), "d 5");
-    EXPECT_EQ(h.Lines().size(), 10u);
-    EXPECT_EQ(std::count(h.Lines().begin(), h.Lines().end(), "d 5"), 1);
+    const std::vector<std::string> lines = h.Lines();
+    EXPECT_EQ(lines.front(), "d 5");
+    EXPECT_EQ(lines.size(), 10u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "d 5"), 1);
 }
 
 TEST(ExerciserPaneRules, HistoryArrows) {

@@ -57,6 +57,8 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
     line->setSpacing(0);
     line->addWidget(edit_, 1);
     line->addWidget(edit_->HistoryButton());
+    line->addSpacing(6);
+    line->addWidget(execute_);
     top->addLayout(line);
 
     auto* answers = new QHBoxLayout;
@@ -73,9 +75,11 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
     answers->addWidget(addressLabel);
     answers->addWidget(addressEdit_);
     answers->addSpacing(8);
-    for (QPushButton* b : {prev_, same_, next_, quit_}) answers->addWidget(b);
-    answers->addSpacing(8);
-    answers->addWidget(execute_);
+    for (QPushButton* b : {prev_, same_, next_, quit_}) {
+        b->setMinimumWidth(QFontMetrics(b->font()).horizontalAdvance(QStringLiteral("Same")) + 24);
+        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        answers->addWidget(b);
+    }
     answers->addStretch(1);
     top->addLayout(answers);
 

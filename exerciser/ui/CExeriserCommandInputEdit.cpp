@@ -80,8 +80,10 @@ void CExeriserCommandInputEdit::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     QStyleOptionFrame option;
     initStyleOption(&option);
+    // The contents rectangle leaves out the text margins: the prompt sits
+    // in the left margin, before the typed text.
     QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    r.setLeft(r.left() - textMargins().left() + 1);
+    r.setLeft(r.left() + 1);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, prompt_);
 }

@@ -135,7 +135,7 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
     layout->addWidget(statusBar_);
     setWidget(client);
     setMinimumWidth(528);
-    resize(760, 520);
+    resize(900, 560);
 
     output_->SetDocument(&doc->Core());
     output_->SetPane(pane_);
@@ -162,7 +162,10 @@ void CExerciserFrame::showEvent(QShowEvent* event) {
 
 // ---- Services
 
-bool CExerciserFrame::ExecuteCommandLine(const std::string& line) { return pane_ && pane_->ExecuteLine(line, false); }
+bool CExerciserFrame::ExecuteCommandLine(const std::string& line) {
+    emit lineExecuted(QString::fromStdString(line));
+    return pane_ && pane_->ExecuteLine(line, false);
+}
 
 void CExerciserFrame::SendStepCommand(std::uint32_t code, const std::string& text) {
     if (CExerciserDocument* d = Doc()) d->Core().SendStepCommand(code, text);
@@ -323,7 +326,7 @@ void CExerciserFrame::SetupStatusBar() {
             statusBar_->SetPaneText(index, text);
             ShowLed(p.id, p.id == cmd::kPaneExecute ? cmd::kLedRedDark : cmd::kLedGreenDark);
         } else {
-            grid::FitPaneToText(*statusBar_, index, text, 0, 0);
+            grid::FitPaneToText(*statusBar_, index, text, 1, 4);
             statusBar_->SetPaneText(index, text);
             statusBar_->SetPaneTextColor(index, Grey());
         }

@@ -83,6 +83,10 @@ public:
     std::uint32_t LastLoop() const { return loop_; }
     std::uint32_t LastRunLoop() const { return runLoop_; }
 
+signals:
+    // A line the frame's commands, dialogs or panes handed to the pane.
+    void lineExecuted(const QString& line);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

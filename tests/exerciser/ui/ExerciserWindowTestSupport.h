@@ -15,6 +15,7 @@
 #include "exerciser/ui/CExerciserDocument.h"
 #include "exerciser/ui/CExeriserCommandInputEdit.h"
 #include "grid/ErrorBeep.h"
+#include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
@@ -95,6 +96,13 @@ protected:
             return QDialog::Rejected;
         });
         services.device = [this](const Sent& s) { return fake(s); };
+        uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest& r) {
+            fileDialogs.push_back(r.title);
+            uikit::FileDialogResult result;
+            result.accepted = !fileAnswer.empty();
+            result.path = fileAnswer;
+            return result;
+        });
     }
     void TearDown() override {
         if (frame) {
@@ -103,6 +111,7 @@ protected:
         }
         doc.reset();
         uikit::SetModalResponder({});
+        uikit::SetFileDialogResponder({});
         uikit::SetMessageBoxResponder({});
         grid::SetErrorBeepHook(nullptr);
         exer::SetExerciserMirror(nullptr);
@@ -177,6 +186,8 @@ protected:
     int boxAnswer = uikit::IDYES;
     std::function<std::optional<int>(QDialog&)> dialogAnswer;
     std::vector<std::string> lines;   // the lines the frame executed
+    std::vector<std::string> fileDialogs;   // their titles
+    std::string fileAnswer;                 // empty: Cancel
 };
 
 } // namespace exerui

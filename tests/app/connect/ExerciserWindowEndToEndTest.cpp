@@ -10,6 +10,7 @@
 #include "comm/ui/HwResetDlg.h"
 #include "exerciser/ExerciserDoc.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
+#include "exerciser/frame/ui/CExerciserNumberDlg.h"
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
 #include "exerciser/ui/CExerciserCommandInputFormView.h"
 #include "exerciser/ui/CExeriserCommandInputEdit.h"
@@ -17,6 +18,7 @@
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -169,6 +171,22 @@ TEST_F(ExerciserWindowEndToEnd, RecordedScriptRunsFromTheRunMenu) {
     ASSERT_TRUE(ChooseMenu({"Control", "Run", "Exerciser Script"})) << LogText();
     ASSERT_TRUE(WaitFor([&] { return Count("Script finished") == 1 && Ready(); })) << LogText();
     Shot("exerciser-script");
+
+    // Run Loop (Ctrl+F10): the count from its dialog.
+    std::vector<std::string> shown;
+    modalAnswer = [&shown](QDialog& dialog) -> std::optional<int> {
+        if (auto* d = qobject_cast<CExerciserScriptRunLoop*>(&dialog)) {
+            shown.push_back(d->Field()->text().toStdString());
+            d->Field()->setText(QStringLiteral("2"));
+            d->accept();
+            return d->result();
+        }
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Script", "Run Loop "})) << LogText();
+    EXPECT_EQ(shown, std::vector<std::string>{"1"});
+    ASSERT_TRUE(WaitFor([&] { return Count("Script finished") == 2 && Ready(); })) << LogText();
+    EXPECT_EQ(Count("->run 2 0"), 1) << LogText();
     std::remove(script.c_str());
 }
 

@@ -274,6 +274,9 @@ public:
     void ResetExerciser();
     // The exerciser document, once registered, answers; without one: idle.
     bool IsExerciserIdle() const;
+    // A configuration scan through the exerciser: enabled, a board that
+    // does not say it has none, and no exerciser command running.
+    bool CanScanWithExerciser() const;
     // Asks the count dialogs of live traces to end (the trace check dialog
     // is not built yet); true when one was open: its view closes the trace
     // windows once the dialog has ended.

@@ -71,6 +71,10 @@ bool CMainFrame::IsExerciserIdle() const {
     return !doc || doc->IsIdle();
 }
 
+bool CMainFrame::CanScanWithExerciser() const {
+    return IsExerciserEnabled(1) && !(hwInfo_.capabilityFlags & kHwCapNoExerciser) && IsExerciserIdle();
+}
+
 void CMainFrame::ActivateExerciser() {
     if (uikit::DocTemplate* t = app_.GetDocTemplate(res::IDR_EXERCISER)) t->OpenDocumentFile({});
 }

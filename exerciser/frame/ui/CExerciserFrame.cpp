@@ -16,6 +16,7 @@
 #include "grid/ui/StatusPaneFit.h"
 #include "panes/logs/ui/LampPixmap.h"
 #include "resources/MenuResources.h"
+#include "resources/ResourceIds.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/ModalDialog.h"
 #include "uikit/StatusBar.h"
@@ -230,6 +231,9 @@ void CExerciserFrame::SetupCommands() {
     OnCommand(cmd::kClearLog, [this] {
         if (output_) output_->ClearHistory();
     });
+    // One window per exerciser: its panes are the document's.
+    OnUpdate(res::ID_WINDOW_NEW, [](uikit::CmdUI& ui) { ui.Enable(false, "the exerciser has one window"); });
+    OnCommand(res::ID_WINDOW_NEW, [] {});
     for (unsigned id : {cmd::kTarget, cmd::kConfigScan, cmd::kStartRecording, cmd::kInsertLoop, cmd::kInsertEndOfLoop,
                         cmd::kInsertComment, cmd::kInsertWait, cmd::kInsertPause, cmd::kStopRecording, cmd::kOptions,
                         cmd::kDmaAbort, cmd::kCustomize, cmd::kClearLog, cmd::kLoad, cmd::kRun, cmd::kRunLoop, cmd::kHalt,

@@ -8,11 +8,13 @@
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
+#include "exerciser/frame/ui/CExerciserOutputWnd.h"
 #include "support/BoardRecord.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
 
 #include <QMdiArea>
+#include <QMenu>
 
 #include <cstring>
 
@@ -124,10 +126,17 @@ TEST_F(ExerciserCommandsTest, ActivateOpensTheWindowAndRulesFollowTheBoard) {
     EXPECT_TRUE(Enabled(34058));
     EXPECT_TRUE(Enabled(34061));
     EXPECT_FALSE(Enabled(34333));   // Retrain: only the host exerciser
+    EXPECT_FALSE(Enabled(res::ID_WINDOW_NEW));   // one window per exerciser
     // Activate again brings the same window forward.
     ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
     EXPECT_EQ(Frame()->GetExerciserFrame(), w);
     EXPECT_EQ(Frame()->MdiArea()->activeSubWindow(), w);
+    // The window's context menu clears the log.
+    w->Output()->WriteText("a line");
+    ASSERT_GT(w->Output()->GetCount(), 0);
+    std::unique_ptr<QMenu> menu(w->MakeContextMenu());
+    ASSERT_TRUE(ChooseFromMenu(menu.get(), "Clear Log Buffer"));
+    EXPECT_EQ(w->Output()->GetCount(), 0);
     Board(0, 3, kHwCapHostExerciser);
     EXPECT_FALSE(Enabled(34061));   // Interrupt(s): not on the host exerciser
     EXPECT_FALSE(Enabled(34333));   // the host exerciser, but not ready

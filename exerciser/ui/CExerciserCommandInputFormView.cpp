@@ -109,7 +109,7 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
 
     // The pane's edit commands, reached through the main frame's routing.
     const auto focusedEdit = [this]() -> QLineEdit* {
-        QWidget* f = focusWidget();
+        QWidget* f = window()->focusWidget();   // the window's, not the pane's last one
         if (f == edit_ || f == valueEdit_ || f == addressEdit_) return static_cast<QLineEdit*>(f);
         return nullptr;
     };
@@ -122,6 +122,17 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
         }
     });
     uikit::CommandTarget::OnUpdate(57632, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
+    OnCommand(34009, [focusedEdit] {   // Delete: the selection, else the character after the caret
+        QLineEdit* e = focusedEdit();
+        if (!e) return grid::ErrorBeep(1);
+        if (!e->hasSelectedText() && e->cursorPosition() < e->text().size()) e->setSelection(e->cursorPosition(), 1);
+        e->del();
+    });
+    uikit::CommandTarget::OnUpdate(34009, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
+    OnCommand(34010, [this] {   // Insert: overwrite mode of the command line
+        if (window()->focusWidget() == edit_) edit_->ToggleOverwrite();
+    });
+    uikit::CommandTarget::OnUpdate(34010, [this](uikit::CmdUI& ui) { ui.Enable(window()->focusWidget() == edit_); });
     OnCommand(57637, [this, focusedEdit] {   // Paste
         QLineEdit* e = focusedEdit();
         if (!e) return grid::ErrorBeep(1);
@@ -313,7 +324,7 @@ void CExerciserCommandInputFormView::SendQuit() {
 }
 
 void CExerciserCommandInputFormView::OnEnter() {
-    QWidget* f = focusWidget();
+    QWidget* f = window()->focusWidget();   // the window's, not the pane's last one
     if (f == edit_) {
         if (!valid_ || !edit_->IsValidText()) return grid::ErrorBeep(1);
         Execute(false);

@@ -107,6 +107,25 @@ TEST_F(CommandPane, PasteInsertsTheFirstLine) {
     EXPECT_EQ(Edit()->cursorPosition(), 6);
 }
 
+TEST_F(CommandPane, DeleteAndOverwrite) {
+    Open();
+    Type("d 1000");
+    Edit()->setCursorPosition(2);
+    ASSERT_TRUE(Pane()->OnCmdMsg(34009));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("d 000"));
+    ASSERT_TRUE(Pane()->OnCmdMsg(34010));
+    EXPECT_TRUE(Edit()->IsOverwrite());
+    Edit()->setCursorPosition(2);
+    QTest::keyClicks(Edit(), QStringLiteral("2"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("d 200"));
+    Edit()->setCursorPosition(Edit()->text().size());
+    QTest::keyClicks(Edit(), QStringLiteral("0"));   // at the end: inserted
+    EXPECT_EQ(Edit()->text(), QStringLiteral("d 2000"));
+    frame->Output()->setFocus();
+    Pane()->OnCmdMsg(34009);
+    EXPECT_EQ(Beeps()[1], 1);   // not in an edit
+}
+
 TEST_F(CommandPane, SecondBlankIsRefusedWithOneBeep) {
     Open();
     Type("d  1");

@@ -58,9 +58,11 @@ protected:
         return n;
     }
     bool Ready() const { return Frame()->GetExerciserDoc() && Frame()->GetExerciserDoc()->IsReady(); }
-    // Types a line into the command edit and presses Enter.
+    // Types a line into the command edit and presses Enter, once the pane
+    // has taken the exerciser's last state and opened its line again.
     void Type(const std::string& line) {
         CExeriserCommandInputEdit* edit = Window()->Pane()->CommandEdit();
+        ASSERT_TRUE(WaitFor([edit] { return !edit->isReadOnly(); })) << LogText();
         edit->setFocus();
         QTest::keyClicks(edit, QString::fromStdString(line));
         QTest::keyClick(edit, Qt::Key_Return);

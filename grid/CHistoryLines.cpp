@@ -117,6 +117,22 @@ bool CHistoryLines::AddTimeStampedLine(const std::string& text, std::uint32_t te
     return AddAtEnd(text, true, LineColors{textColor, backColor});
 }
 
+bool CHistoryLines::AppendToLast(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    if (lines_.empty()) {
+        AddLocked(text, textColor_, backColor_);
+    } else {
+        HistoryEntry& last = lines_.back();
+        auto it = lengths_.find(static_cast<std::size_t>(CharCount(last.text)));
+        if (it != lengths_.end() && --it->second == 0) lengths_.erase(it);
+        last.text += text;
+        ++lengths_[static_cast<std::size_t>(CharCount(last.text))];
+    }
+    NotifyLocked(kChangeScrollEnd);
+    return true;
+}
+
 bool CHistoryLines::AddLineLocked(const std::vector<std::string>& lines)
 {
     std::lock_guard lock(mutex_);

@@ -57,6 +57,9 @@ public:
     // A line "<date and time> <text>".
     bool AddTimeStampedLine(const std::string& text);
     bool AddTimeStampedLine(const std::string& text, std::uint32_t textColor, std::uint32_t backColor);
+    // Adds text to the end of the last line (a new line in the current
+    // colours when there is none).
+    bool AppendToLast(const std::string& text);
     // Adds all lines in one go; the selection is not moved; the view goes
     // back to the top-left.
     bool AddLineLocked(const std::vector<std::string>& lines);

@@ -98,14 +98,43 @@ bool CHistoryLog::RotateLocked()
 
 bool CHistoryLog::Write(const std::string& text)
 {
+    std::lock_guard lock(mutex_);
+    if (form_ == Form::Plain) {
+        // A file that could not be opened is tried again by the next line.
+        if (fd_ < 0 && (path_.empty() || !OpenLocked())) return false;
+        // The break goes before the line, so a session continues the file
+        // on a line of its own, and an empty file starts without one.
+        return WriteLocked((size_ > 0 ? "\r\n" : "") + Escape(text));
+    }
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];
     const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tm);
-    const std::string line = std::string(stamp, n) + Escape(text) + "\n";
+    return WriteLocked(std::string(stamp, n) + Escape(text) + "\n");
+}
 
+bool CHistoryLog::Append(const std::string& text)
+{
     std::lock_guard lock(mutex_);
+    if (fd_ < 0 && (path_.empty() || !OpenLocked())) return false;
+    return WriteLocked(Escape(text));
+}
+
+void CHistoryLog::SetForm(Form form)
+{
+    std::lock_guard lock(mutex_);
+    form_ = form;
+}
+
+CHistoryLog::Form CHistoryLog::GetForm() const
+{
+    std::lock_guard lock(mutex_);
+    return form_;
+}
+
+bool CHistoryLog::WriteLocked(const std::string& line)
+{
     if (fd_ < 0) return false;
     if (size_ > 0 && size_ + static_cast<std::int64_t>(line.size()) > maxBytes_ && !RotateLocked()) return false;
     std::size_t done = 0;

@@ -22,6 +22,11 @@ public:
     static constexpr std::int64_t kDefaultMaxBytes = 4 * 1024 * 1024;
     static constexpr std::size_t kMaxLineBytes = 4096;
 
+    // Stamped: "<stamp> <text>\n" a line. Plain: no stamps; a CR LF goes
+    // before every line but the first of an empty file, and appended text
+    // goes straight after the line it belongs to.
+    enum class Form { Stamped, Plain };
+
     CHistoryLog() = default;
     ~CHistoryLog();
     CHistoryLog(const CHistoryLog&) = delete;
@@ -38,18 +43,25 @@ public:
     // write failed.
     bool Write(const std::string& text);
 
+    // Plain form: text added to the last line; false when not open.
+    bool Append(const std::string& text);
+    void SetForm(Form form);
+    Form GetForm() const;
+
     // The text as it goes into the file (escaped and cut), without the stamp.
     static std::string Escape(const std::string& text);
 
 private:
     bool OpenLocked();
     bool RotateLocked();
+    bool WriteLocked(const std::string& bytes);
 
     mutable std::mutex mutex_;
     std::string path_;
     std::int64_t maxBytes_ = kDefaultMaxBytes;
     std::int64_t size_ = 0;
     int fd_ = -1;
+    Form form_ = Form::Stamped;
 };
 
 } // namespace grid

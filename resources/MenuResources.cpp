@@ -93,10 +93,45 @@ constexpr MenuItem kShow[] = {
     {"&Exerciser Script\tShift+F10", ID_SHOW_EXERCISER_SCRIPT},
     {"&Statistics Chart(s)\tShift+F11", ID_SHOW_STATISTICS},
 };
+// The exerciser window's commands (F10, Alt+F10 and Shift+F10 are the
+// Run, Halt and Show menus' script commands).
+constexpr MenuItem kExerciserScript[] = {
+    {"&Load...", 34181},
+    {"&Run", 34182},
+    {"R&un Loop \tCtrl+F10", 34183},
+    {"&Halt...", 34184},
+    {"&Show", 34185},
+    Sep,
+    {"S&tart Recording...", 34063},
+    {"Insert Loo&p...", 34064},
+    {"Insert &End of Loop", 34065},
+    {"Insert &Comment...", 34066},
+    {"Insert &Wait...", 34067},
+    {"Insert P&ause", 34068},
+    {"St&op Recording...", 34069},
+};
+constexpr MenuItem kExerciser[] = {
+    {"Acti&vate", 34200},
+    Sep,
+    {"&Master...\tF8", 34058},
+    {"&Target...", 34059},
+    {"&Local...", 34060},
+    {"&Interrupt(s)...", 34061},
+    {"Command &Executer...", 34190},
+    Sep,
+    {"&Configuration Scan", 34062},
+    {"&Retrain", 34333},
+    {"DMA &Abort...", 34174},
+    {"Re&fresh Exerciser Status", 34194},
+    Sep,
+    {"&Script", 0, kExerciserScript},
+};
 constexpr MenuItem kControl[] = {
     {"&Run", 0, kRun},
     {"&Halt", 0, kHalt},
     {"&Show", 0, kShow},
+    Sep,
+    {"&Exerciser", 0, kExerciser},
 };
 
 constexpr MenuItem kFirmwareWatchdog[] = {

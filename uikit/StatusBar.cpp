@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 
 namespace uikit {
@@ -35,6 +36,20 @@ int StatusBar::AddPane(res::Id id, const QString& tooltip, bool border, const QS
     panes_.push_back({id, box, image, text, nullptr});
     if (!sizeText.isEmpty()) box->setFixedWidth(text->fontMetrics().horizontalAdvance(sizeText) + extra + 8);
     return index;
+}
+
+int StatusBar::PaneAt(const QPoint& pos) const {
+    for (int i = 0; i < PaneCount(); ++i) {
+        const QFrame* box = panes_[static_cast<std::size_t>(i)].box;
+        if (box->isVisible() && box->geometry().contains(pos)) return i;
+    }
+    return -1;
+}
+
+void StatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int pane = PaneAt(event->position().toPoint());
+    if (pane >= 0) emit paneDoubleClicked(PaneId(pane));
+    QStatusBar::mouseDoubleClickEvent(event);
 }
 
 int StatusBar::CommandToIndex(res::Id id) const {

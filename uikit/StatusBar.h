@@ -45,6 +45,15 @@ public:
 
     void SetMessageText(const QString& text) { SetPaneText(0, text); }
     QString MessageText() const { return PaneText(0); }
+    // The pane under a point of the bar, -1 for none.
+    int PaneAt(const QPoint& pos) const;
+
+signals:
+    // A double click on a pane (its identifier).
+    void paneDoubleClicked(res::Id id);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     struct Pane {

@@ -30,7 +30,7 @@ struct FileNewType {
 // and has no document open.
 constexpr FileNewType kFileNewTypes[] = {
     {res::IDR_SETUP, "Analyzer Setup", true},
-    {131, "Exerciser", false},
+    {131, "Exerciser", true},
     {129, "Notepad", true},
     {132, "Protocol Checker", true},
     {135, "Statistics Setup", true},

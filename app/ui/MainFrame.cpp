@@ -140,6 +140,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     RegisterCommands();
     RegisterRunCommands();
     RegisterWorkspaceCommands();
+    RegisterExerciserCommands();
     RegisterFirmwareCommands();
     RegisterHardwareCommands();
     CommDispatcherConfig comm;

@@ -56,6 +56,8 @@ namespace busdev { class CBusDevices; }
 namespace compliance { class IComplianceHost; }
 namespace uikit { class DockPane; class Document; }
 class CSearchPropSheet;
+class CExerciserDoc;
+class CExerciserFrame;
 class CSetup;
 class CSetupDoc;
 class CSetupView;
@@ -267,10 +269,29 @@ public:
     // A 16-byte HOST_CMD_CONTROL_42 reply: keeps the link settings and asks
     // for the hardware options.
     void SetLinkSettings(const std::uint8_t* payload, std::uint32_t length);
-    // Whether the exerciser can be used (1: also counting the host exerciser); the exerciser commands refine it.
-    bool IsExerciserEnabled(int withHostExerciser) const { return (hwInfo_.capabilityFlags & kHwCapNoExerciser) == 0; }
-    void ActivateExerciser() {}                       // the exerciser window
-    void CloseExerciserWindow() {}                    // the exerciser frame
+    // Whether the exerciser can be used; modeCheck: only with an exerciser
+    // mode of the board (3 to 6). Without a connection: yes.
+    bool IsExerciserEnabled(int modeCheck) const;
+    // The exerciser window of the document in slot 1 (none: no such window).
+    CExerciserFrame* GetExerciserFrame() const;
+    CExerciserDoc* GetExerciserDoc() const;
+    // A new exerciser window (template 131); the host exerciser's board start.
+    void ActivateExerciser();
+    void OnActivateExerciser();                       // Control > Exerciser > Activate (34200)
+    void CloseExerciserWindow();                      // the exerciser frame
+    // The exerciser script commands 34047, 34052 and 34057: 1 when allowed,
+    // else 0 and the reason.
+    int CheckExerciserScriptCommand(unsigned command, std::string& reason) const;
+    bool RunExerciserScript();
+    bool HaltExerciserScript();
+    bool ShowExerciserScript();
+    // Hardware Reset: the exerciser document starts anew (before command 32).
+    void ResetExerciser();
+    // The exerciser document, once registered, answers; without one: idle.
+    bool IsExerciserIdle() const;
+    // A configuration scan through the exerciser: enabled, a board that
+    // does not say it has none, and no exerciser command running.
+    bool CanScanWithExerciser() const;
     // Asks the count dialogs of live traces to end (the trace check dialog
     // is not built yet); true when one was open: its view closes the trace
     // windows once the dialog has ended.
@@ -305,7 +326,7 @@ public:
     void RestoreWorkspaceForBoard();                  // the workspace on a new board
     void ShowBoardPanes(const HwInfo_T& record);      // packet and IPMI panes
     void UpdateBoardDependentPanes() {}               // meters, workspace folders, bus meter title
-    void NotifyConnectionChanged() {}                 // exerciser document, compliance sheet, IPMI log
+    void NotifyConnectionChanged();                   // the exerciser document in slot 1
     void CreateStatusLogPane(uikit::DockPane* pane);
     void CreateIpmiLogPane(uikit::DockPane* pane);
     // The open compliance test sheet (the consumer in slot 8); none without one.
@@ -627,6 +648,8 @@ private:
 
     // Run path.
     void RegisterRunCommands();
+    void RegisterExerciserCommands();
+    void OnExerciserScriptCommand(unsigned command);
     CSetupView* ChooseRunSetupView();
     CStatisticsSetupView* ChooseRunStatisticsView();
     pchk::CBatDocument* ChooseRunProtocolCheckerDoc();

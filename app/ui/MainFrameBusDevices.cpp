@@ -28,8 +28,7 @@ constexpr const char* kSection = "BusDevices";
 void CMainFrame::CreateBusDevicesPane(uikit::DockPane* pane) {
     busdev::BusDevicesServices s;
     s.exerciserScanAllowed = [this] {
-        // An exerciser document, once registered, is taken as idle until it can say otherwise.
-        return IsExerciserEnabled(1);
+        return CanScanWithExerciser();
     };
     s.send = [this](std::uint16_t command, const std::vector<std::uint8_t>& payload) {
         auto* message = new CMessage(command, 0, static_cast<std::uint32_t>(payload.size()), payload.data());

@@ -62,7 +62,7 @@ app::HardwareCommandFacts CMainFrame::GetHardwareCommandFacts() const {
     f.analyzer = analyzerState_;
     f.statistics = statisticsState_;
     f.checker = protocolCheckerState_;
-    f.exerciserIdle = true;   // no exerciser document exists in this build
+    f.exerciserIdle = IsExerciserIdle();
     f.deviceFixed = dispatcher_ && dispatcher_->IsCurrentDeviceFixed();
     return f;
 }
@@ -324,7 +324,7 @@ void CMainFrame::OnHardwareReset() {
         return;
     }
     if (lastResetChoice_ < 1 || lastResetChoice_ > 3) return;
-    // The exerciser document resets its own state here once it exists (slot 1).
+    ResetExerciser();
     const std::uint32_t kind = static_cast<std::uint32_t>(lastResetChoice_ - 1);
     SendDeviceCommand(HOST_CMD_CONTROL_32, &kind, sizeof kind);
 }

@@ -21,11 +21,10 @@ void CMainFrame::RegisterMnemonicsCommands() {
         ui.Enable(app::IsAddrMnemonicsCommandEnabled(hwInfo_), "no address mnemonics on this board");
     });
     // The dialog's scan asks the board as the bus devices pane's exerciser
-    // scan does: an exerciser document, once registered, is taken as idle
-    // until it can say otherwise, and no firmware level is required yet.
+    // scan does; no firmware level is required yet.
     // The grid keeps the default option font until the Exerciser options exist.
     QPointer<CMainFrame> self(this);
-    CAdrMnemonicsDlg::SetEnvironment({[self] { return self && self->IsExerciserEnabled(1); }, {}});
+    CAdrMnemonicsDlg::SetEnvironment({[self] { return self && self->CanScanWithExerciser(); }, {}});
 }
 
 void CMainFrame::LoadAddressMnemonics(const std::string& section) {

@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "panes/workspace/WorkspaceFolders.h"
 #include "panes/workspace/ui/CWorkSpace.h"
+#include "exerciser/ExerciserDoc.h"
 
 #include "app/RunCommandRules.h"
 #include "app/ui/Quorbit2000App.h"
@@ -156,6 +157,13 @@ app::RunCommandContext CMainFrame::GetRunCommandContext() const {
     c.exerciserEnabled = IsExerciserEnabled(1);
     c.productType = hwInfo_.productType;
     c.script.documentOpen = GetDataConsumer(1) != nullptr;
+    if (const CExerciserDoc* doc = GetExerciserDoc()) {
+        c.script.recording = doc->IsRecordingScript();
+        c.script.running = doc->IsScriptRunning();
+        c.script.verifying = doc->IsVerifyingScript();
+        c.script.loaded = doc->IsScriptLoaded();
+        c.script.commandRunning = !doc->IsReady();
+    }
     return c;
 }
 
@@ -383,7 +391,7 @@ void CMainFrame::OnRunAll() {
         protocolCheckerState_ = 0;
     }
     if (mask) RunSendModuleMask(*this, HOST_CMD_RUN, mask);
-    // The exerciser script runs through the exerciser document once it exists.
+    if (runAllChoices_[CRunAllDlg::kScript] && GetExerciserDoc()) RunExerciserScript();
 }
 
 // ---- Halt -------------------------------------------------------------------------
@@ -409,7 +417,7 @@ void CMainFrame::OnHaltAnalyzer() {
 
 void CMainFrame::OnHaltAll() {
     RunSendModuleMask(*this, HOST_CMD_HALT, app::kMaskAll);
-    // The exerciser script halts through the exerciser document once it exists.
+    if (const CExerciserDoc* doc = GetExerciserDoc(); doc && doc->IsScriptRunning()) HaltExerciserScript();
     if (IsTraceDownloadWaiting()) CloseTraceWindows(false);
 }
 
@@ -631,6 +639,7 @@ void CMainFrame::CloseStatisticsWindows() {
 
 void CMainFrame::OnShowAll() {
     OnShowStatistics();
-    // Show Exerciser Script comes with the exerciser document.
+    std::string reason;
+    if (GetExerciserDoc() && CheckExerciserScriptCommand(34057, reason)) ShowExerciserScript();
     OnShowTrace();
 }

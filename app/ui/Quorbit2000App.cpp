@@ -20,6 +20,9 @@
 #include "app/ui/PlaceholderDoc.h"
 #include "checker/protocol/ui/CBatDocument.h"
 #include "checker/protocol/ui/CBatView.h"
+#include "exerciser/frame/ui/CExerciserFrame.h"
+#include "exerciser/frame/ui/CExerciserView.h"
+#include "exerciser/ui/CExerciserDocument.h"
 #include "panes/notepad/ui/CNotepadDoc.h"
 #include "panes/notepad/ui/CNotepadView.h"
 #include "app/ui/FileNewPropSheet.h"
@@ -315,6 +318,13 @@ void CQuorbit2000App::CreateDocTemplates() {
             AddDocTemplate(std::make_unique<uikit::DocTemplate>(
                 id, [] { return std::make_unique<CTraceDoc>(); },
                 [](uikit::Document* doc) -> uikit::View* { return new CTraceView(doc); }));
+            continue;
+        }
+        if (id == res::IDR_EXERCISER) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CExerciserDocument>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CExerciserView(doc); },
+                [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CExerciserFrame(d, t); }));
             continue;
         }
         if (id == res::IDR_SERIAL_TRACE) {

@@ -66,13 +66,14 @@ void CHistoryCtrl::ApplyChanges()
 
 void CHistoryCtrl::Log(const QString& text, bool log)
 {
-    if (log && log_.IsOpen()) log_.Write(text.toStdString());
+    // The plain form tries a file that could not be opened again.
+    if (log && (log_.IsOpen() || log_.GetForm() == CHistoryLog::Form::Plain)) log_.Write(text.toStdString());
 }
 
 bool CHistoryCtrl::SetLogFile(const QString& path, qint64 maxBytes)
 {
     if (path.isEmpty()) {
-        log_.Close();
+        log_.Open({});   // closed, and no name left to open again
         return true;
     }
     return log_.Open(QFile::encodeName(path).toStdString(), maxBytes);
@@ -115,6 +116,14 @@ bool CHistoryCtrl::AddLineLocked(const QStringList& lines, bool log)
     const bool ok = lines_.AddLineLocked(out);
     if (log && log_.IsOpen())
         for (const std::string& l : out) log_.Write(l);
+    return ok;
+}
+
+bool CHistoryCtrl::AppendToLine(const QString& text, bool log)
+{
+    const std::string t = text.toStdString();
+    const bool ok = lines_.AppendToLast(t);
+    if (log && (log_.IsOpen() || log_.GetForm() == CHistoryLog::Form::Plain)) log_.Append(t);
     return ok;
 }
 

@@ -30,6 +30,10 @@ public:
     bool AddTimeStampedLine(const QString& text, bool log = false);
     bool AddTimeStampedLine(const QString& text, const QColor& textColor, const QColor& backColor, bool log = false);
     bool AddLineLocked(const QStringList& lines, bool log = false);
+    // Text added to the end of the last line (and to the log file's line).
+    bool AppendToLine(const QString& text, bool log = false);
+    // The log file's form (CHistoryLog::Form); stamped unless told.
+    void SetLogForm(CHistoryLog::Form form) { log_.SetForm(form); }
     void SetTextColor(const QColor& text, const QColor& back);
     // Logging on to the file at path (appended; moved aside past maxBytes);
     // an empty path turns it off. False when the file cannot be opened

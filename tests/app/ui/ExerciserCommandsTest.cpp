@@ -1,0 +1,163 @@
+// The exerciser commands of the main frame: the script commands' reasons
+// shown after "Disabled: ", F10 without an exerciser window, Activate on a
+// board without an exerciser, the rules of Retrain and Interrupt(s), and
+// Halt All without a script.
+#include "app/ui/AppFixture.h"
+#include "app/ui/MainFrameTestPeer.h"
+
+#include "comm/DeviceCommands.h"
+#include "comm/Message.h"
+#include "exerciser/frame/ui/CExerciserFrame.h"
+#include "exerciser/frame/ui/CExerciserOutputWnd.h"
+#include "support/BoardRecord.h"
+#include "uikit/StatusBar.h"
+#include "uikit/ToolBar.h"
+
+#include <QMdiArea>
+#include <QMenu>
+
+#include <cstring>
+
+namespace {
+
+using qbtest::AppFixture;
+
+class ExerciserCommandsTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+        peer = std::make_unique<CMainFrameTestPeer>(*Frame());
+        Frame()->SetSendObserver([this](const CMessage& m) {
+            const std::uint8_t* p = m.GetPayload();
+            sent.push_back({m.GetCommand(), std::vector<std::uint8_t>(p, p + m.GetPayloadLength())});
+        });
+    }
+    void TearDown() override {
+        peer.reset();
+        AppFixture::TearDown();
+    }
+    // A board of a product type with an exerciser mode (3 to 6, or 0: none).
+    void Board(std::int32_t product, std::int32_t mode, std::uint32_t flags = 0, bool connected = true) {
+        HwInfo_T r = qbtest::BoardRecord({.kind = kHwInfoKind, .product = product, .bus = 0, .capabilities = flags,
+                                          .fpgasLoaded = true});
+        r.carrierImageIdentity = mode;
+        peer->SetHwInfo(r);
+        peer->SetConnectionState(connected ? 1 : 0);
+    }
+    bool Enabled(res::Id id) {
+        Frame()->UpdateCommandUI();
+        return Frame()->CommandAction(id)->isEnabled();
+    }
+    // The message pane while the mouse rests on the Run toolbar's button.
+    std::string Hover(res::Id id) {
+        Frame()->UpdateCommandUI();
+        uikit::ToolBar* runBar = nullptr;
+        for (uikit::ToolBar* bar : Frame()->ToolBars())
+            if (bar->ResourceId() == res::IDR_TB_RUN) runBar = bar;
+        Frame()->ShowCommandPrompt(id, runBar);
+        return Frame()->GetStatusBar()->MessageText().toStdString();
+    }
+    struct Sent {
+        std::uint16_t command;
+        std::vector<std::uint8_t> payload;
+    };
+    std::unique_ptr<CMainFrameTestPeer> peer;
+    std::vector<Sent> sent;
+};
+
+TEST_F(ExerciserCommandsTest, ScriptCommandReasons) {
+    const std::string prefix = "Disabled: ";
+    Board(0, 3, 0, false);
+    EXPECT_FALSE(Enabled(34047));
+    EXPECT_EQ(Hover(34047), prefix + "No hardware connected to Quorbit");
+    Board(0, 3);
+    EXPECT_EQ(Hover(34047), prefix + "Cannot do Exerciser Script commands when no Exerciser is active!");
+    Board(0, 0);   // no exerciser mode
+    EXPECT_EQ(Hover(34047),
+              prefix + "Exerciser Function not enabled! Enable in 'Tools\\Hardware\\Options' page 'Exerciser Function / Bus Mode'");
+    Board(6, 3);
+    EXPECT_EQ(Hover(34047), prefix + "No exerciser functionallity is supported for PCIe");
+    Board(7, 3);
+    EXPECT_EQ(Hover(34047), prefix + "No exerciser functionallity is supported for PCIe");
+    Board(3, 6, kHwCapNoExerciser);   // VME without the exerciser board
+    EXPECT_EQ(Hover(34047),
+              prefix + "Exerciser Function not enabled! Enable in 'Tools\\Hardware\\Options' page 'Exerciser Function / Bus Mode'");
+}
+
+TEST_F(ExerciserCommandsTest, F10WithoutAWindowDoesNothing) {
+    Board(0, 3);
+    sent.clear();
+    const std::size_t boxesBefore = boxes.size();
+    Frame()->ExecuteCommand(34047);
+    Frame()->ExecuteCommand(34182);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(boxes.size(), boxesBefore);
+    EXPECT_EQ(Frame()->GetExerciserFrame(), nullptr);
+    EXPECT_FALSE(Enabled(34182));
+    EXPECT_FALSE(Enabled(34058));
+}
+
+TEST_F(ExerciserCommandsTest, ActivateOnBoardsWithoutAnExerciser) {
+    Board(6, 3);
+    EXPECT_FALSE(Enabled(34200));
+    ASSERT_FALSE(ChooseMenu({"Control", "Exerciser", "Activate"}));   // disabled
+    boxes.clear();
+    Frame()->OnActivateExerciser();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No exerciser functionallity is supported for PCIe");
+    EXPECT_EQ(boxes[0].caption, "Exerciser Activate");
+    Board(0, 0);
+    boxes.clear();
+    EXPECT_TRUE(Enabled(34200));   // without the mode check
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You must enable the exerciser function from the\n"
+                             "'Tools\\Hardware\\Options' page 'Exerciser Function / Bus Mode'\n"
+                             "before you can activate the exerciser.");
+    EXPECT_EQ(Frame()->GetExerciserFrame(), nullptr);
+}
+
+TEST_F(ExerciserCommandsTest, ActivateOpensTheWindowAndRulesFollowTheBoard) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Enabled(34058));
+    EXPECT_TRUE(Enabled(34061));
+    EXPECT_FALSE(Enabled(34333));   // Retrain: only the host exerciser
+    EXPECT_FALSE(Enabled(res::ID_WINDOW_NEW));   // one window per exerciser
+    // Activate again brings the same window forward.
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    EXPECT_EQ(Frame()->GetExerciserFrame(), w);
+    EXPECT_EQ(Frame()->MdiArea()->activeSubWindow(), w);
+    // The window's context menu clears the log.
+    w->Output()->WriteText("a line");
+    ASSERT_GT(w->Output()->GetCount(), 0);
+    std::unique_ptr<QMenu> menu(w->MakeContextMenu());
+    ASSERT_TRUE(ChooseFromMenu(menu.get(), "Clear Log Buffer"));
+    EXPECT_EQ(w->Output()->GetCount(), 0);
+    Board(0, 3, kHwCapHostExerciser);
+    EXPECT_FALSE(Enabled(34061));   // Interrupt(s): not on the host exerciser
+    EXPECT_FALSE(Enabled(34333));   // the host exerciser, but not ready
+    Frame()->CloseExerciserWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->GetExerciserFrame(), nullptr);
+    EXPECT_EQ(Frame()->GetDataConsumer(1), nullptr);
+}
+
+TEST_F(ExerciserCommandsTest, HaltAllWithoutAScriptSendsTheModuleStopOnly) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    Frame()->SetAnalyzerState(1);   // sampling: Halt All is on
+    sent.clear();
+    Frame()->ExecuteCommand(res::ID_HALT_ALL);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, HOST_CMD_HALT);
+    std::uint32_t mask = 0;
+    ASSERT_GE(sent[0].payload.size(), 4u);
+    std::memcpy(&mask, sent[0].payload.data(), 4);
+    EXPECT_EQ(mask, 31u);
+}
+
+} // namespace

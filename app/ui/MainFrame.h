@@ -33,6 +33,7 @@
 class CStatusLog;
 class CIpmiLog;
 class CBusUtilMeter;
+class CTempVoltMeter;
 class CTftpDownloadReqDialog;
 class CSelftestDlg;
 struct DeviceDialogContext;
@@ -190,6 +191,7 @@ public:
 
     IWorkSpace* GetWorkSpace() const;
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
+    CTempVoltMeter* GetTempVoltMeter() const { return tempVolt_; }
     CStatusLog* GetStatusLog() const { return statusLog_; }
     CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
@@ -503,6 +505,10 @@ private:
     void CreateStatusBar();
     bool CreateToolBars();
     void CreatePanes();
+    // The temperature and voltage bar (MainFrameTempVolt.cpp).
+    void CreateTempVoltPane(uikit::DockPane* pane);
+    void OnTempVoltSample(const SensorReadings_T& readings);
+    void LayoutTempVolt();
     // The bus devices pane (MainFrameBusDevices.cpp).
     void CreateBusDevicesPane(uikit::DockPane* pane);
     // The packet details pane and its command routing (MainFrameSerialPanes.cpp).
@@ -546,6 +552,7 @@ private:
     CIpmiLog* ipmiLog_ = nullptr;
     CBasicWorkSpace* workSpace_ = nullptr;
     CBusUtilMeter* busUtil_ = nullptr;
+    CTempVoltMeter* tempVolt_ = nullptr;
     busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
     FullScreenOptions fullScreen_;

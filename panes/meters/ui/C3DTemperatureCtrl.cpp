@@ -1,0 +1,214 @@
+#include "panes/meters/ui/C3DTemperatureCtrl.h"
+
+#include "panes/meters/ui/C3DMeterCtrl.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Fixed(int decimals, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+QFont ArialFont(int pixels) {
+    QFont font("Arial");
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Normal);
+    font.setPixelSize(std::max(1, pixels));
+    return font;
+}
+
+} // namespace
+
+C3DTemperatureCtrl::C3DTemperatureCtrl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void C3DTemperatureCtrl::SetValue(double celsius) {
+    value_ = celsius;
+    update();
+}
+
+void C3DTemperatureCtrl::SetRange(double minimum, double maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    Redraw();
+}
+
+void C3DTemperatureCtrl::SetScaleDecimals(int decimals) {
+    scaleDecimals_ = decimals;
+    Redraw();
+}
+
+void C3DTemperatureCtrl::SetValueDecimals(int decimals) {
+    valueDecimals_ = decimals;
+    Redraw();
+}
+
+void C3DTemperatureCtrl::SetUnits(const std::string& units) {
+    units_ = units;
+    Redraw();
+}
+
+void C3DTemperatureCtrl::SetColumnColor(std::uint32_t color) {
+    columnColor_ = color;
+    Redraw();
+}
+
+void C3DTemperatureCtrl::SetInactive(bool inactive) {
+    inactive_ = inactive;
+    Redraw();
+}
+
+void C3DTemperatureCtrl::Redraw() {
+    cachedSize_ = QSize();
+    update();
+}
+
+void C3DTemperatureCtrl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size() != cachedSize_) Redraw();
+}
+
+QColor C3DTemperatureCtrl::TextColour() const {
+    return inactive_ ? palette().color(QPalette::Disabled, QPalette::WindowText) : palette().color(QPalette::ButtonText);
+}
+
+std::string C3DTemperatureCtrl::ValueText() const {
+    if (value_ >= 0)
+        return Fixed(valueDecimals_, CelsiusToFahrenheit(value_)) + " / " + Fixed(valueDecimals_, value_);
+    if (status_ && !status_().Connected()) return "Not Connected";
+    return "No Probe";
+}
+
+QRect C3DTemperatureCtrl::Column() const {
+    const double v = std::clamp(value_, minimum_, maximum_);
+    QRect inner = tube_.adjusted(tw_ / 4, tw_ / 4, -(tw_ / 4), -(tw_ / 4));
+    const double span = maximum_ - minimum_;
+    const int height = span > 0 ? static_cast<int>(std::trunc((inner.bottom() + 1 - inner.top()) * (v - minimum_) / span)) : 0;
+    inner.setTop(inner.bottom() + 1 - height);
+    return inner;
+}
+
+void C3DTemperatureCtrl::paintEvent(QPaintEvent*) {
+    ++paints_;
+    const QRect r = rect();
+    if (cachedSize_ != r.size() || background_.isNull()) {
+        background_ = QPixmap(r.size().expandedTo(QSize(1, 1)));
+        QPainter bp(&background_);
+        DrawBackground(bp, r);
+        cachedSize_ = r.size();
+        ++builds_;
+    }
+    QPixmap frame(background_);
+    {
+        QPainter fp(&frame);
+        DrawColumn(fp);
+        DrawValue(fp);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, frame);
+}
+
+void C3DTemperatureCtrl::DrawBackground(QPainter& p, const QRect& rc) {
+    const int L = rc.left(), T = rc.top(), R = rc.left() + rc.width(), B = rc.top() + rc.height();
+    const int W = R - L, H = B - T;
+    const int tubeLeft = (L + R) / 2 - W / 20, tubeRight = W / 20 + (L + R) / 2;
+    const int tubeTop = T + W / 20, tubeBottom = B - W / 40 - H / 4;
+    tube_ = QRect(QPoint(tubeLeft, tubeTop), QPoint(tubeRight - 1, tubeBottom - 1));
+    tw_ = tubeRight - tubeLeft;
+    const int boxLeft = L + W / 20, boxRight = R - W / 20, boxBottom = B - W / 20, boxTop = tubeBottom + W / 20;
+
+    const QPalette pal = palette();
+    const QColor face = pal.color(QPalette::Button), shadow = pal.color(QPalette::Dark);
+    const QColor highlight = pal.color(QPalette::Light), text = TextColour();
+
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(rc, face);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rc.adjusted(0, 0, -1, -1));
+
+    p.setPen(QPen(highlight, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(tube_, 5, 5);
+
+    const QFont scaleFont = ArialFont((tubeBottom - tubeTop) * 10 / 62);
+    const QFontMetrics sfm(scaleFont);
+    const int th = sfm.height();
+    p.setFont(scaleFont);
+    const int tl = tw_ / 10;
+    const int y0 = tubeBottom - tw_ / 2;
+    const int step = (y0 - tw_ / 2 - tubeTop) / 4;
+    celsiusLabels_.clear();
+    fahrenheitLabels_.clear();
+    double value = minimum_;
+    int y4 = y0;
+    for (int k = 0; k < 5; ++k) {
+        const int y = y0 - k * step;
+        y4 = y;
+        p.setPen(QPen(text, 1));
+        p.drawLine(tubeRight, y, tubeRight + tl, y);
+        p.drawLine(tubeLeft, y, tubeLeft - tl, y);
+        const std::string c = Fixed(scaleDecimals_, value), f = Fixed(scaleDecimals_, CelsiusToFahrenheit(value));
+        celsiusLabels_.push_back(c);
+        fahrenheitLabels_.push_back(f);
+        p.drawText(tubeRight + tl + 3, y + th / 4, QString::fromStdString(c));
+        const QString fs = QString::fromStdString(f);
+        p.drawText(tubeLeft - tl - 3 - sfm.horizontalAdvance(fs), y + th / 4, fs);
+        value += (maximum_ - minimum_) * 0.25;
+    }
+    p.drawText(tubeRight + W / 5, y4 + 2, QStringLiteral("C"));
+    p.drawText(tubeLeft - W / 5 - sfm.horizontalAdvance(QStringLiteral("F")), y4 + 2, QStringLiteral("F"));
+
+    p.setPen(QPen(shadow, 1));
+    p.drawLine(boxLeft, boxBottom, boxLeft, boxTop);
+    p.drawLine(boxLeft, boxTop, boxRight, boxTop);
+    p.setPen(QPen(highlight, 1));
+    p.drawLine(boxRight, boxTop, boxRight, boxBottom);
+    p.drawLine(boxRight, boxBottom, boxLeft, boxBottom);
+
+    // The units read upward beside the tube.
+    const int boxHeight = (boxBottom - boxTop) * 85 / 100;
+    QFont unitsFont = ArialFont(boxHeight);
+    const QString units = QString::fromStdString(units_);
+    const int room = std::max(1, tubeBottom - tubeTop);
+    while (unitsFont.pixelSize() > 1 && QFontMetrics(unitsFont).horizontalAdvance(units) > room)
+        unitsFont.setPixelSize(unitsFont.pixelSize() - 1);
+    p.save();
+    p.setFont(unitsFont);
+    p.setPen(text);
+    p.translate(tubeLeft - W / 4, tubeBottom);
+    p.rotate(-90);
+    p.drawText(0, 0, units);
+    p.restore();
+
+    valueFont_ = ArialFont(boxHeight);
+    valueBaseline_ = boxBottom - QFontMetrics(valueFont_).height() / 4;
+    boxCentreX_ = boxLeft + (boxRight - boxLeft) / 2;
+}
+
+void C3DTemperatureCtrl::DrawColumn(QPainter& p) const {
+    const QColor colour = C3DMeterCtrl::FromColorRef(columnColor_);
+    p.setPen(QPen(colour, 1));
+    p.setBrush(colour);
+    const QRect column = Column();
+    if (column.height() > 0) p.drawRoundedRect(column, 5, 5);
+}
+
+void C3DTemperatureCtrl::DrawValue(QPainter& p) const {
+    QFont font = valueFont_;
+    const QString s = QString::fromStdString(ValueText());
+    const int room = std::max(1, width() - width() / 10 - 4);
+    while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(s) > room) font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
+    p.setPen(TextColour());
+    p.drawText(boxCentreX_ - QFontMetrics(font).horizontalAdvance(s) / 2, valueBaseline_, s);
+}

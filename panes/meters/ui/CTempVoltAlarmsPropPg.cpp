@@ -94,8 +94,12 @@ void CTempVoltAlarmsPropPg::Show(int row, double low, double high) {
 void CTempVoltAlarmsPropPg::Load(const meters::TempVoltSettings& s) {
     const Limits* limits = mode_ == kScales ? s.scale : s.alarm;
     for (int m = 0; m < 3; ++m) Show(m, limits[m].low, limits[m].high);
-    Show(3, limits[meters::kBoard].low, limits[meters::kBoard].high);
-    Show(5, limits[meters::kExternal].low, limits[meters::kExternal].high);
+    for (int t = 0; t < 2; ++t) {
+        const Limits& l = limits[meters::kBoard + t];
+        Show(3 + 2 * t, l.low, l.high);
+        Show(4 + 2 * t, meters::CelsiusToFahrenheit(static_cast<int>(l.low)),
+             meters::CelsiusToFahrenheit(static_cast<int>(l.high)));
+    }
     if (mode_ == kAlarms) {
         enable_->setChecked(s.alarmEnabled);
         OnEnableAlarms();

@@ -340,6 +340,7 @@ void CMainFrame::RegisterCommands() {
         if (!plat::FileExists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
             uikit::MessageBox("The manuals cannot be opened:\n" + path, {}, uikit::MB_ICONERROR);
     });
+    RegisterViewCommands();   // after the panes' own toggles
 }
 
 // Help > Send Problem Report: the description, then the collection and the mail.

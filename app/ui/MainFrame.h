@@ -192,6 +192,15 @@ public:
     IWorkSpace* GetWorkSpace() const;
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
     CTempVoltMeter* GetTempVoltMeter() const { return tempVolt_; }
+    // Full screen and the panes' context menus (MainFrameView.cpp).
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    bool IsFullScreen() const;
+    // The frame's rectangle in full screen: the whole screen with
+    // HideWindowsTaskbar, else its available part, 4 pixels larger all round.
+    static QRect FullScreenRect(const QRect& screen, const QRect& available, bool hideTaskbar);
+    void SetContextBarId(res::Id toggleId);
+    void ShowTempVoltBar();
     CStatusLog* GetStatusLog() const { return statusLog_; }
     CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
@@ -505,6 +514,14 @@ private:
     void CreateStatusBar();
     bool CreateToolBars();
     void CreatePanes();
+    // The View and Window menus (MainFrameView.cpp, MainFrameWindows.cpp).
+    struct ViewState;
+    ViewState& View();
+    void RegisterViewCommands();
+    void RegisterWindowCommands();
+    void OnToolbarsToggle();
+    void BuildWindowList();
+    QMenu* WindowMenu() const;
     // The temperature and voltage bar (MainFrameTempVolt.cpp).
     void CreateTempVoltPane(uikit::DockPane* pane);
     void OnTempVoltSample(const SensorReadings_T& readings);
@@ -553,6 +570,7 @@ private:
     CBasicWorkSpace* workSpace_ = nullptr;
     CBusUtilMeter* busUtil_ = nullptr;
     CTempVoltMeter* tempVolt_ = nullptr;
+    std::shared_ptr<ViewState> viewState_;
     busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
     FullScreenOptions fullScreen_;

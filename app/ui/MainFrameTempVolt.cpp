@@ -28,12 +28,7 @@ void CMainFrame::CreateTempVoltPane(uikit::DockPane* pane) {
         return s;
     };
     host.addStatusLog = [this](int kind, const std::string& text) { AddStatusLog(kind, text); };
-    host.showBar = [this] {
-        if (uikit::DockPane* p = FindDockPane(res::ID_VIEW_TEMP_VOLT)) {
-            p->show();
-            p->raise();
-        }
-    };
+    host.showBar = [this] { ShowTempVoltBar(); };
     host.beep = [] { QApplication::beep(); };
     host.logFolder = app_.GetLogFolder(true);
     tempVolt_ = new CTempVoltMeter(profile.Store(), profile.SectionKey("TempVoltMeter"),

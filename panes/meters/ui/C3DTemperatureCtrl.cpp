@@ -140,33 +140,58 @@ void C3DTemperatureCtrl::DrawBackground(QPainter& p, const QRect& rc) {
     p.setBrush(Qt::white);
     p.drawRoundedRect(tube_, 5, 5);
 
-    const QFont scaleFont = ArialFont((tubeBottom - tubeTop) * 10 / 62);
-    const QFontMetrics sfm(scaleFont);
-    const int th = sfm.height();
-    p.setFont(scaleFont);
     const int tl = tw_ / 10;
     const int y0 = tubeBottom - tw_ / 2;
     const int step = (y0 - tw_ / 2 - tubeTop) / 4;
+    const int y4 = y0 - 4 * step;
     celsiusLabels_.clear();
     fahrenheitLabels_.clear();
-    double value = minimum_;
-    int y4 = y0;
+    for (int k = 0; k < 5; ++k) {
+        const double value = minimum_ + (maximum_ - minimum_) * 0.25 * k;
+        celsiusLabels_.push_back(Fixed(scaleDecimals_, value));
+        fahrenheitLabels_.push_back(Fixed(scaleDecimals_, CelsiusToFahrenheit(value)));
+    }
+    // The units read upward beside the tube, below the top row of labels.
+    const int boxHeight = (boxBottom - boxTop) * 85 / 100;
+    QFont unitsFont = ArialFont(boxHeight);
+    const QString units = QString::fromStdString(units_);
+    const int unitsRoom = std::max(1, tubeBottom - y4 - step / 2);
+    while (unitsFont.pixelSize() > 1 && QFontMetrics(unitsFont).horizontalAdvance(units) > unitsRoom)
+        unitsFont.setPixelSize(unitsFont.pixelSize() - 1);
+    const int unitsX = tubeLeft - W / 4;
+
+    // The scale's labels keep clear of the units and of the control's edges.
+    QFont scaleFont = ArialFont((tubeBottom - tubeTop) * 10 / 62);
+    const int fRight = tubeLeft - tl - 3, cLeft = tubeRight + tl + 3;
+    auto widest = [](const QFontMetrics& fm, const std::vector<std::string>& labels) {
+        int w = 0;
+        for (const std::string& l : labels) w = std::max(w, fm.horizontalAdvance(QString::fromStdString(l)));
+        return w;
+    };
+    while (scaleFont.pixelSize() > 1) {
+        const QFontMetrics fm(scaleFont);
+        const bool fits = fRight - widest(fm, fahrenheitLabels_) >= unitsX + 2 &&
+                          cLeft + widest(fm, celsiusLabels_) <= R - 3 && fm.height() <= std::max(1, step);
+        if (fits) break;
+        scaleFont.setPixelSize(scaleFont.pixelSize() - 1);
+    }
+    const QFontMetrics sfm(scaleFont);
+    const int th = sfm.height();
+    p.setFont(scaleFont);
+    p.setPen(QPen(text, 1));
     for (int k = 0; k < 5; ++k) {
         const int y = y0 - k * step;
-        y4 = y;
-        p.setPen(QPen(text, 1));
         p.drawLine(tubeRight, y, tubeRight + tl, y);
         p.drawLine(tubeLeft, y, tubeLeft - tl, y);
-        const std::string c = Fixed(scaleDecimals_, value), f = Fixed(scaleDecimals_, CelsiusToFahrenheit(value));
-        celsiusLabels_.push_back(c);
-        fahrenheitLabels_.push_back(f);
-        p.drawText(tubeRight + tl + 3, y + th / 4, QString::fromStdString(c));
-        const QString fs = QString::fromStdString(f);
-        p.drawText(tubeLeft - tl - 3 - sfm.horizontalAdvance(fs), y + th / 4, fs);
-        value += (maximum_ - minimum_) * 0.25;
+        p.drawText(cLeft, y + th / 4, QString::fromStdString(celsiusLabels_[k]));
+        const QString fs = QString::fromStdString(fahrenheitLabels_[k]);
+        p.drawText(fRight - sfm.horizontalAdvance(fs), y + th / 4, fs);
     }
-    p.drawText(tubeRight + W / 5, y4 + 2, QStringLiteral("C"));
-    p.drawText(tubeLeft - W / 5 - sfm.horizontalAdvance(QStringLiteral("F")), y4 + 2, QStringLiteral("F"));
+    // The headings beside the top row, beyond its labels.
+    const int cHeading = std::max(tubeRight + W / 5, cLeft + widest(sfm, celsiusLabels_) + 3);
+    const int fHeading = std::min(tubeLeft - W / 5, fRight - widest(sfm, fahrenheitLabels_) - 3);
+    p.drawText(cHeading, y4 + 2, QStringLiteral("C"));
+    p.drawText(fHeading - sfm.horizontalAdvance(QStringLiteral("F")), y4 + 2, QStringLiteral("F"));
 
     p.setPen(QPen(shadow, 1));
     p.drawLine(boxLeft, boxBottom, boxLeft, boxTop);
@@ -175,17 +200,10 @@ void C3DTemperatureCtrl::DrawBackground(QPainter& p, const QRect& rc) {
     p.drawLine(boxRight, boxTop, boxRight, boxBottom);
     p.drawLine(boxRight, boxBottom, boxLeft, boxBottom);
 
-    // The units read upward beside the tube.
-    const int boxHeight = (boxBottom - boxTop) * 85 / 100;
-    QFont unitsFont = ArialFont(boxHeight);
-    const QString units = QString::fromStdString(units_);
-    const int room = std::max(1, tubeBottom - tubeTop);
-    while (unitsFont.pixelSize() > 1 && QFontMetrics(unitsFont).horizontalAdvance(units) > room)
-        unitsFont.setPixelSize(unitsFont.pixelSize() - 1);
     p.save();
     p.setFont(unitsFont);
     p.setPen(text);
-    p.translate(tubeLeft - W / 4, tubeBottom);
+    p.translate(unitsX, tubeBottom);
     p.rotate(-90);
     p.drawText(0, 0, units);
     p.restore();

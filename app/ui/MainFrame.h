@@ -519,6 +519,7 @@ private:
     ViewState& View();
     void RegisterViewCommands();
     void RegisterWindowCommands();
+    void RegisterTipCommands();
     void OnToolbarsToggle();
     void BuildWindowList();
     QMenu* WindowMenu() const;

@@ -119,6 +119,7 @@ void CMainFrame::RegisterViewCommands() {
             else pane->setFeatures(pane->features() | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
         });
     RegisterWindowCommands();
+    RegisterTipCommands();
 }
 
 void CMainFrame::OnToolbarsToggle() {

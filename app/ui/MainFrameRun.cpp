@@ -4,6 +4,8 @@
 // takes the upload, and the update rules of the three toolbars.
 #include "app/ui/MainFrame.h"
 
+#include "appbase/ui/CEventUsageWarningDlg.h"
+
 #include "app/RunCommandRules.h"
 #include "app/ui/Quorbit2000App.h"
 #include "app/ui/RunAllDlg.h"
@@ -259,8 +261,10 @@ int CMainFrame::RunAnalyzer() {
             return 0;
         }
     }
-    if (app::NeedsEventUsageWarning(runSetup_->GetBusType(), maxEvents, sequencerEvents))
-        plat::Log(plat::LogLevel::Info, "The sequencer uses more than half of the events");   // the event usage warning's hook
+    if (app::NeedsEventUsageWarning(runSetup_->GetBusType(), maxEvents, sequencerEvents)) {
+        CEventUsageWarningDlg warning(this);
+        if (warning.ShouldShow()) warning.DoModal();
+    }
     if (!CloseTraceWindows(true)) return 0;
 
     SetDataConsumer(CSetupDoc::kConsumerSlot, doc);

@@ -516,7 +516,7 @@ private:
     void CreatePanes();
     // The View and Window menus (MainFrameView.cpp, MainFrameWindows.cpp).
     struct ViewState;
-    ViewState& View();
+    ViewState& Views();
     void RegisterViewCommands();
     void RegisterWindowCommands();
     void RegisterTipCommands();

@@ -7,6 +7,7 @@
 #include "uikit/DockPane.h"
 
 #include <QApplication>
+#include <QMenu>
 
 #include <cstring>
 
@@ -31,6 +32,14 @@ void CMainFrame::CreateTempVoltPane(uikit::DockPane* pane) {
     host.showBar = [this] { ShowTempVoltBar(); };
     host.beep = [] { QApplication::beep(); };
     host.logFolder = app_.GetLogFolder(true);
+    // The docking items go to this pane (its toggle is the context pane id).
+    host.addBarItems = [this](QMenu& menu) {
+        SetContextBarId(res::ID_VIEW_TEMP_VOLT);
+        menu.addSeparator();
+        const std::pair<const char*, res::Id> items[] = {
+            {"Allow docking", 26431}, {"Hide", 26432}, {"Float as MDI Window", 26433}};
+        for (const auto& [text, id] : items) menu.addAction(QString::fromLatin1(text), this, [this, id] { ExecuteCommand(id); });
+    };
     tempVolt_ = new CTempVoltMeter(profile.Store(), profile.SectionKey("TempVoltMeter"),
                                    profile.SectionKey("TempVoltPropSheet"), std::move(host), pane);
     pane->SetContent(tempVolt_);

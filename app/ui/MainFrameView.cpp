@@ -57,7 +57,7 @@ struct CMainFrame::ViewState {
     QPointer<QShortcut> escape;
 };
 
-CMainFrame::ViewState& CMainFrame::View() {
+CMainFrame::ViewState& CMainFrame::Views() {
     if (!viewState_) viewState_ = std::make_shared<ViewState>();
     return *viewState_;
 }
@@ -68,7 +68,7 @@ QRect CMainFrame::FullScreenRect(const QRect& screen, const QRect& available, bo
     return (hideTaskbar ? screen : available).adjusted(-4, -4, 4, 4);
 }
 
-void CMainFrame::SetContextBarId(res::Id toggleId) { View().contextBarId = toggleId; }
+void CMainFrame::SetContextBarId(res::Id toggleId) { Views().contextBarId = toggleId; }
 
 void CMainFrame::ShowTempVoltBar() {
     if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_TEMP_VOLT); pane && !pane->isVisible()) {
@@ -112,7 +112,7 @@ void CMainFrame::RegisterViewCommands() {
     // The docking commands go to the pane whose context menu is open.
     for (res::Id id : {kAllowDocking, kHide, kFloatAsMdi})
         OnCommand(id, [this, id] {
-            uikit::DockPane* pane = FindDockPane(PaneOfToggle(View().contextBarId));
+            uikit::DockPane* pane = FindDockPane(PaneOfToggle(Views().contextBarId));
             if (!pane) return;
             if (id == kHide) pane->hide();
             else if (id == kFloatAsMdi) pane->setFloating(true);
@@ -123,7 +123,7 @@ void CMainFrame::RegisterViewCommands() {
 }
 
 void CMainFrame::OnToolbarsToggle() {
-    ViewState& v = View();
+    ViewState& v = Views();
     setUpdatesEnabled(false);
     bool any = false;
     for (uikit::ToolBar* bar : ToolBars()) any = any || bar->isVisible();
@@ -152,7 +152,7 @@ void CMainFrame::EnterFullScreen() {
                           uikit::MB_ICONERROR, this);
         return;
     }
-    ViewState& v = View();
+    ViewState& v = Views();
     setUpdatesEnabled(false);
     v.menuVisible = menuBar()->isVisible();
     if (GetFullScreenOptions().hideMenu) menuBar()->hide();
@@ -205,7 +205,7 @@ void CMainFrame::EnterFullScreen() {
 
 void CMainFrame::LeaveFullScreen() {
     if (!IsFullScreen()) return;
-    ViewState& v = View();
+    ViewState& v = Views();
     setUpdatesEnabled(false);
     delete v.fullScreenBar.data();
     delete v.escape.data();

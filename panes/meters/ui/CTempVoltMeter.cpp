@@ -227,5 +227,6 @@ void CTempVoltMeter::OnOptions() {
 void CTempVoltMeter::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("&Options..."), this, [this] { OnOptions(); });
+    if (host_.addBarItems) host_.addBarItems(menu);
     menu.exec(event->globalPos());
 }

@@ -15,6 +15,7 @@
 
 class C3DVoltMeterCtrl;
 class C3DTemperatureCtrl;
+class QMenu;
 class QTreeWidget;
 namespace plat { class SettingsStore; }
 
@@ -28,6 +29,8 @@ public:
         std::function<void()> showBar;   // brings the bar into view
         std::function<void()> beep;      // the error sound
         std::string logFolder;           // with its trailing '/'
+        // Adds the docking bar's own items to the bar's context menu.
+        std::function<void(QMenu& menu)> addBarItems;
     };
 
     // The settings come from store under meterKey ("TempVoltMeter") and

@@ -275,7 +275,7 @@ void CMainFrame::CreatePanes() {
             }, pane);
             pane->SetContent(busUtil_);
         } else if (info.id == res::ID_VIEW_TEMP_VOLT) {
-            meter_.Layout(false);   // laid out before any board is connected
+            CreateTempVoltPane(pane);
         } else if (info.id == res::ID_VIEW_STATUS_LOG) {
             CreateStatusLogPane(pane);
         } else if (info.id == res::ID_VIEW_IPMI_LOG) {
@@ -348,6 +348,7 @@ void CMainFrame::RegisterCommands() {
         if (!plat::FileExists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
             uikit::MessageBox("The manuals cannot be opened:\n" + path, {}, uikit::MB_ICONERROR);
     });
+    RegisterViewCommands();   // after the panes' own toggles
 }
 
 // Help > Send Problem Report: the description, then the collection and the mail.
@@ -822,6 +823,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
         }
     } else if (!connected) {
         meter_.Layout(false);
+        LayoutTempVolt();
         analyzerState_ = 0;
         statisticsState_ = 2;
         protocolCheckerState_ = 2;
@@ -877,6 +879,7 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
         if (const auto readings = app::ReadSensorReply(payload, length);
             readings && sensorHandling_ && FindDockPane(res::ID_VIEW_TEMP_VOLT)) {
             meter_.SetReadings(*readings);
+            OnTempVoltSample(*readings);
             OnSensorData(*readings);
         }
         return taken();
@@ -1255,6 +1258,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
     UpdateBoardDependentPanes();
     if (busUtil_) busUtil_->UpdateTitle();
     meter_.Layout(connectionState_ != 0 && !hostExerciser);   // the host exerciser has no sensors
+    LayoutTempVolt();
 }
 
 void CMainFrame::UpdateBusPanes(const HwInfo_T& old) {

@@ -33,6 +33,7 @@
 class CStatusLog;
 class CIpmiLog;
 class CBusUtilMeter;
+class CTempVoltMeter;
 class CTftpDownloadReqDialog;
 class CSelftestDlg;
 struct DeviceDialogContext;
@@ -201,6 +202,16 @@ public:
     void OnSaveWorkspaceAs();
     void OnLoadPredefinedSetup();
     CBusUtilMeter* GetBusUtilMeter() const { return busUtil_; }
+    CTempVoltMeter* GetTempVoltMeter() const { return tempVolt_; }
+    // Full screen and the panes' context menus (MainFrameView.cpp).
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    bool IsFullScreen() const;
+    // The frame's rectangle in full screen: the whole screen with
+    // HideWindowsTaskbar, else its available part, 4 pixels larger all round.
+    static QRect FullScreenRect(const QRect& screen, const QRect& available, bool hideTaskbar);
+    void SetContextBarId(res::Id toggleId);
+    void ShowTempVoltBar();
     CStatusLog* GetStatusLog() const { return statusLog_; }
     CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
     // The pane whose context menu is open (its View toggle id); that menu's
@@ -539,6 +550,19 @@ private:
     void CreateStatusBar();
     bool CreateToolBars();
     void CreatePanes();
+    // The View and Window menus (MainFrameView.cpp, MainFrameWindows.cpp).
+    struct ViewState;
+    ViewState& Views();
+    void RegisterViewCommands();
+    void RegisterWindowCommands();
+    void RegisterTipCommands();
+    void OnToolbarsToggle();
+    void BuildWindowList();
+    QMenu* WindowMenu() const;
+    // The temperature and voltage bar (MainFrameTempVolt.cpp).
+    void CreateTempVoltPane(uikit::DockPane* pane);
+    void OnTempVoltSample(const SensorReadings_T& readings);
+    void LayoutTempVolt();
     // The bus devices pane (MainFrameBusDevices.cpp).
     void CreateBusDevicesPane(uikit::DockPane* pane);
     // The packet details pane and its command routing (MainFrameSerialPanes.cpp).
@@ -591,6 +615,8 @@ private:
     // The workspace's start-up load: saved documents, then (connected) the new ones.
     void LoadStartupWorkspace();
     CBusUtilMeter* busUtil_ = nullptr;
+    CTempVoltMeter* tempVolt_ = nullptr;
+    std::shared_ptr<ViewState> viewState_;
     busdev::CBusDevices* busDevices_ = nullptr;
     CCustomizeManager* customize_ = nullptr;
     FullScreenOptions fullScreen_;

@@ -7,6 +7,8 @@
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "exerciser/ExerciserDoc.h"
 
+#include "appbase/ui/CEventUsageWarningDlg.h"
+
 #include "app/RunCommandRules.h"
 #include "app/ui/Quorbit2000App.h"
 #include "app/ui/RunAllDlg.h"
@@ -264,8 +266,10 @@ int CMainFrame::RunAnalyzer() {
             return 0;
         }
     }
-    if (app::NeedsEventUsageWarning(runSetup_->GetBusType(), maxEvents, sequencerEvents))
-        plat::Log(plat::LogLevel::Info, "The sequencer uses more than half of the events");   // the event usage warning's hook
+    if (app::NeedsEventUsageWarning(runSetup_->GetBusType(), maxEvents, sequencerEvents)) {
+        CEventUsageWarningDlg warning(this);
+        if (warning.ShouldShow()) warning.DoModal();
+    }
     if (!CloseTraceWindows(true)) return 0;
 
     SetDataConsumer(CSetupDoc::kConsumerSlot, doc);

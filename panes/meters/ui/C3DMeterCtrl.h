@@ -38,6 +38,10 @@ public:
     double GetValue() const { return value_; }
     double GetMinimum() const { return minimum_; }
     double GetMaximum() const { return maximum_; }
+    int GetValueDecimals() const { return valueDecimals_; }
+    int GetScaleDecimals() const { return scaleDecimals_; }
+    // The connection as the status source tells it (connected without one).
+    bool Connected() const { return !status_ || status_().Connected(); }
     const std::string& GetUnits() const { return units_; }
     std::uint32_t GetNeedleColor() const { return needleColor_; }
     int GetDirection() const { return direction_; }
@@ -45,7 +49,7 @@ public:
     // The needle's angle in degrees and the value text with its colour, as
     // the next paint draws them.
     double NeedleAngle() const;
-    std::string ValueText() const;
+    virtual std::string ValueText() const;
     QColor ValueTextColor() const;
     // Paints and background drawings so far.
     int PaintCount() const { return paints_; }

@@ -505,7 +505,7 @@ void CSerialTraceView::CheckStoreQualified(const SerialTraceInfo_T& info)
 
 void CSerialTraceView::ShowStoreQualifierNote()
 {
-    const bool ctrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    const bool ctrl = CEventUsageWarningDlg::ControlKeyDown();
     if (!ShowsStoreQualifierNote(storeQualified_, viewType_,
                                  CEventUsageWarningDlg::IsSuppressed(kStoreQualifierNoteSection), ctrl))
         return;

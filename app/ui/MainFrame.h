@@ -210,7 +210,6 @@ public:
     // The frame's rectangle in full screen: the whole screen with
     // HideWindowsTaskbar, else its available part, 4 pixels larger all round.
     static QRect FullScreenRect(const QRect& screen, const QRect& available, bool hideTaskbar);
-    void SetContextBarId(res::Id toggleId);
     void ShowTempVoltBar();
     CStatusLog* GetStatusLog() const { return statusLog_; }
     CIpmiLog* GetIpmiLog() const { return ipmiLog_; }
@@ -611,6 +610,7 @@ private:
     std::unique_ptr<CStatisticsRunWorkspace> statisticsRunWorkspace_;   // the statistics Run page's view of it
     QPointer<QMenu> workSpaceMenu_;
     void CreateWorkSpacePane(uikit::DockPane* pane);
+    void FitWorkSpacePane();
     void RegisterWorkspaceCommands();
     // The workspace's start-up load: saved documents, then (connected) the new ones.
     void LoadStartupWorkspace();

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The docking commands of a pane's own frame menu.
-constexpr res::Id kAllowDocking = 26431, kHide = 26432, kFloatAsMdi = 26433;
-
 // Each pane toggle and the pane it shows, in the order full screen hides them.
 constexpr std::pair<res::Id, res::Id> kPaneToggles[] = {
     {res::ID_VIEW_WORKSPACE, res::ID_VIEW_WORKSPACE},
@@ -36,16 +33,10 @@ constexpr std::pair<res::Id, res::Id> kPaneToggles[] = {
     {res::ID_VIEW_TEMP_VOLT, res::ID_VIEW_TEMP_VOLT},
 };
 
-res::Id PaneOfToggle(res::Id toggle) {
-    for (const auto& [t, pane] : kPaneToggles)
-        if (t == toggle) return pane;
-    return 0;
-}
 
 } // namespace
 
 struct CMainFrame::ViewState {
-    res::Id contextBarId = 0;
     std::vector<QPointer<uikit::ToolBar>> toolbarsHidden;    // by the Toolbars toggle
     std::vector<QPointer<uikit::ToolBar>> fullScreenHidden;  // by full screen
     bool fullScreen = false;
@@ -68,7 +59,6 @@ QRect CMainFrame::FullScreenRect(const QRect& screen, const QRect& available, bo
     return (hideTaskbar ? screen : available).adjusted(-4, -4, 4, 4);
 }
 
-void CMainFrame::SetContextBarId(res::Id toggleId) { Views().contextBarId = toggleId; }
 
 void CMainFrame::ShowTempVoltBar() {
     if (uikit::DockPane* pane = FindDockPane(res::ID_VIEW_TEMP_VOLT); pane && !pane->isVisible()) {
@@ -109,15 +99,6 @@ void CMainFrame::RegisterViewCommands() {
         ui.Enable(IsFullScreen() || ActiveChildFrame() != nullptr, "no document window is active");
         ui.SetCheck(IsFullScreen());
     });
-    // The docking commands go to the pane whose context menu is open.
-    for (res::Id id : {kAllowDocking, kHide, kFloatAsMdi})
-        OnCommand(id, [this, id] {
-            uikit::DockPane* pane = FindDockPane(PaneOfToggle(Views().contextBarId));
-            if (!pane) return;
-            if (id == kHide) pane->hide();
-            else if (id == kFloatAsMdi) pane->setFloating(true);
-            else pane->setFeatures(pane->features() | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-        });
     RegisterWindowCommands();
     RegisterTipCommands();
 }

@@ -9,6 +9,7 @@
 #include "app/ui/StatisticsRunWorkspace.h"
 #include "panes/workspace/PredefinedSetups.h"
 #include "panes/workspace/WorkspaceFolders.h"
+#include "panes/workspace/ui/CFileTree.h"
 #include "panes/workspace/ui/CPredefinedSetupDlg.h"
 #include "panes/workspace/ui/CSelectBatRunDlg.h"
 #include "panes/workspace/ui/CSelectTraceRunDlg.h"
@@ -23,6 +24,12 @@
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "uikit/ModalDialog.h"
+#include <QAbstractItemModel>
+#include <QLayout>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <QMenu>
 
@@ -89,7 +96,34 @@ void CMainFrame::CreateWorkSpacePane(uikit::DockPane* pane)
     workSpace_ = new workspace::CWorkSpace(*workSpaceHost_, pane);
     statisticsRunWorkspace_ = std::make_unique<CStatisticsRunWorkspace>(*workSpace_);
     pane->SetContent(workSpace_);
+    // The bar widens to show a window title it is given (up to a third of
+    // the frame); it never narrows by itself.
+    const auto fit = [this] {
+        FitWorkSpacePane();
+        QTimer::singleShot(0, this, [this] { FitWorkSpacePane(); });   // once the item's text is in
+    };
+    QAbstractItemModel* model = workSpace_->GetFileTree()->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(model, &QAbstractItemModel::dataChanged, this, fit);
+    connect(workSpace_->GetFileTree(), &QTreeView::expanded, this, fit);
     workSpace_->UpdateFolderAvailability();   // no board yet: no exerciser
+}
+
+void CMainFrame::FitWorkSpacePane()
+{
+    uikit::DockPane* pane = FindDockPane(res::ID_VIEW_WORKSPACE);
+    if (!workSpace_ || !pane || !pane->isVisible() || pane->isFloating())
+        return;
+    workspace::CFileTree* tree = workSpace_->GetFileTree();
+    const int needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
+    const int shown = tree->viewport()->width();
+    if (needed <= shown)
+        return;
+    const int wanted = std::min(pane->width() + needed - shown + 4, std::max(pane->width(), width() / 3));
+    if (wanted > pane->width()) {
+        resizeDocks({pane}, {wanted}, Qt::Horizontal);
+        if (layout()) layout()->activate();   // the new width at once, not at the next layout pass
+    }
 }
 
 void CMainFrame::LoadStartupWorkspace()
@@ -169,26 +203,27 @@ void CMainFrame::RegisterWorkspaceCommands()
     OnCommand(res::ID_FILE_LOAD_PREDEFINED_SETUP, [this] { OnLoadPredefinedSetup(); });
 
     // The bar's own commands; the frame owns their enable state.
+    using Bar = workspace::CWorkSpace;
     struct BarCommand {
         res::Id id;
-        void (workspace::CWorkSpace::*run)();
-        bool (workspace::CWorkSpace::*disabled)() const;
+        void (*run)(Bar&);
+        bool (*disabled)(const Bar&);
     };
     const BarCommand commands[] = {
-        {res::ID_WORKSPACE_NEW, &workspace::CWorkSpace::OnNewDocument, &workspace::CWorkSpace::OnUpdateNewDocument},
-        {res::ID_WORKSPACE_OPEN, &workspace::CWorkSpace::OnOpenDocument, &workspace::CWorkSpace::OnUpdateOpenDocument},
-        {res::ID_WORKSPACE_CLOSE_WINDOW, &workspace::CWorkSpace::OnCloseWindow,
-         &workspace::CWorkSpace::SelectionHasNoWindow},
-        {res::ID_WORKSPACE_CLOSE_ALL_IN_FOLDER, &workspace::CWorkSpace::OnCloseAllInFolder,
-         &workspace::CWorkSpace::SelectionIsNotFolder},
-        {res::ID_WORKSPACE_ENABLE_RUN, &workspace::CWorkSpace::OnEnableRun, &workspace::CWorkSpace::OnUpdateEnableRun},
+        {res::ID_WORKSPACE_NEW, [](Bar& w) { w.OnNewDocument(); }, [](const Bar& w) { return w.OnUpdateNewDocument(); }},
+        {res::ID_WORKSPACE_OPEN, [](Bar& w) { w.OnOpenDocument(); }, [](const Bar& w) { return w.OnUpdateOpenDocument(); }},
+        {res::ID_WORKSPACE_CLOSE_WINDOW, [](Bar& w) { w.OnCloseWindow(); },
+         [](const Bar& w) { return w.SelectionHasNoWindow(); }},
+        {res::ID_WORKSPACE_CLOSE_ALL_IN_FOLDER, [](Bar& w) { w.OnCloseAllInFolder(); },
+         [](const Bar& w) { return w.SelectionIsNotFolder(); }},
+        {res::ID_WORKSPACE_ENABLE_RUN, [](Bar& w) { w.OnEnableRun(); }, [](const Bar& w) { return w.OnUpdateEnableRun(); }},
     };
     for (const BarCommand& c : commands) {
         OnCommand(c.id, [this, run = c.run] {
             if (workSpace_)
-                (workSpace_->*run)();
+                run(*workSpace_);
         });
-        OnUpdate(c.id, [this, disabled = c.disabled](uikit::CmdUI& ui) { ui.Enable(workSpace_ && !(workSpace_->*disabled)()); });
+        OnUpdate(c.id, [this, disabled = c.disabled](uikit::CmdUI& ui) { ui.Enable(workSpace_ && !disabled(*workSpace_)); });
     }
     OnCommand(res::ID_WORKSPACE_ACTIVATE, [this] {
         if (workSpace_)

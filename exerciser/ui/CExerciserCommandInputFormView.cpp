@@ -10,6 +10,7 @@
 #include "exerciser/ui/CExeriserCommandInputEdit.h"
 #include "grid/ErrorBeep.h"
 
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -308,6 +309,13 @@ void CExerciserCommandInputFormView::GetExerciserStatus(ExerciserStatus_T& statu
 
 void CExerciserCommandInputFormView::SendAnswer(std::uint32_t code, const std::string& text) {
     if (CExerciserDocument* d = Doc()) d->Core().SendStepCommand(code, text);
+}
+
+bool CExerciserCommandInputFormView::HandleAnswerKeyEvent(const QKeyEvent& event) {
+    char32_t key = 0;
+    if (event.key() == Qt::Key_Escape) key = 27;
+    else if (event.text().size() == 1) key = event.text().at(0).unicode();
+    return key && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && HandleAnswerKey(key);
 }
 
 bool CExerciserCommandInputFormView::HandleAnswerKey(char32_t key) {

@@ -24,6 +24,8 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
+class QKeyEvent;
+
 class CExerciserCommandInputFormView : public uikit::View {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     bool CheckCommandLine(const QString& text);
     bool Execute(bool fromQueue);
     bool HandleAnswerKey(char32_t key);
+    // A key press in one of the window's panes that answers a prompt (a
+    // plain character or Escape); true when it was taken.
+    bool HandleAnswerKeyEvent(const QKeyEvent& event);
     void SendQuit();
     void SetConfigAddress(std::uint32_t bus, std::uint32_t device, std::uint32_t function, std::uint32_t reg);
     void SetAddress(std::uint64_t address);

@@ -11,14 +11,9 @@ CExerciserHexEdit::CExerciserHexEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void CExerciserHexEdit::keyPressEvent(QKeyEvent* event) {
-    if (pane_) {
-        char32_t key = 0;
-        if (event->key() == Qt::Key_Escape) key = 27;
-        else if (event->text().size() == 1) key = event->text().at(0).unicode();
-        if (key && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && pane_->HandleAnswerKey(key)) {
-            event->accept();
-            return;
-        }
+    if (pane_ && pane_->HandleAnswerKeyEvent(*event)) {
+        event->accept();
+        return;
     }
     QLineEdit::keyPressEvent(event);
 }

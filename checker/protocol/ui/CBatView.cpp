@@ -529,9 +529,10 @@ int CBatView::Print(QPagedPaintDevice& device)
     int printed = 0;
     for (int page = 1; page <= pages; ++page) {
         if (page > 1) device.newPage();
+        // The grid's page first: it clears what lies under it.
+        if (grid->PrintPage(&painter, page) == 0) ++printed;
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
-        if (grid->PrintPage(&painter, page) == 0) ++printed;
     }
     return printed;
 }

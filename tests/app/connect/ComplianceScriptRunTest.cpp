@@ -177,7 +177,6 @@ std::vector<std::uint8_t> Words(std::uint32_t a, std::uint32_t b)
     return p;
 }
 
-} // namespace
 
 TEST_F(ComplianceScriptRunTest, AnalyzerAndCheckerStatementsRunAgainstTheSimulatedBoard)
 {
@@ -294,3 +293,5 @@ TEST_F(ComplianceScriptRunTest, TheSampleScriptsRunThroughThePreparationAgainstT
     EXPECT_TRUE(std::filesystem::exists(folder + "ComplianceTestInit.trc"));
     std::filesystem::remove_all(report);
 }
+
+} // namespace

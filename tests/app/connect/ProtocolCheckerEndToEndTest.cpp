@@ -76,7 +76,9 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
     pchk::CBATgrid* grid = view->GroupedGrid();
     for (int c = 0; c < grid->GetNumberCols(); ++c)
         for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r)
-            if (grid->Node(c, r)) EXPECT_EQ(grid->GetCellState(c, r, 0), 2) << c << "," << r;
+            if (grid->Node(c, r)) {
+                EXPECT_EQ(grid->GetCellState(c, r, 0), 2) << c << "," << r;
+            }
 
     Record();
     ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"})) << Log();

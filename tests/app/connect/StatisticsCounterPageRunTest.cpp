@@ -59,7 +59,7 @@ protected:
         CStatisticsEventCounterGrid* grid = pane->GetGrid();
         QRect rect;
         grid->GetCellRect(1, 0, &rect);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), grid->viewport()->mapToGlobal(rect.center()));
         QApplication::sendEvent(grid->viewport(), &event);
         CStatisticsEventCounterCtrlView::SetMenuHook({});
         return chosen;

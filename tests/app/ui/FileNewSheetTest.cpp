@@ -88,7 +88,7 @@ TEST_F(FileNewSheetTest, NewUntitledAndNamedSetups) {
     AnswerSheet("", "");
     ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
     EXPECT_EQ(sheets, 1);
-    EXPECT_EQ(listed, (std::vector<std::string>{"Analyzer Setup", "Notepad", "Protocol Checker", "Statistics Setup"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Analyzer Setup", "Exerciser", "Notepad", "Protocol Checker", "Statistics Setup"}));
     ASSERT_EQ(Setups()->Documents().size(), before + 1);
     EXPECT_TRUE(Setups()->Documents().back()->GetPathName().empty());
 

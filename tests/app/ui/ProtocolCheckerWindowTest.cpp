@@ -32,6 +32,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace {
@@ -198,10 +200,14 @@ TEST_F(ProtocolCheckerWindowTest, AGroupHeadingSwitchesItsColumnWithOneSelection
     const std::vector<std::uint8_t> mask(select->payload.begin() + 1, select->payload.end());
     for (int b : columnBits) EXPECT_FALSE(Bit(mask, b)) << b;
     // The other groups' checks stay on.
-    if (const ProtocolRuleRecord* other = grid->Node(1, 0)) EXPECT_TRUE(Bit(mask, other->id2));
+    if (const ProtocolRuleRecord* other = grid->Node(1, 0)) {
+        EXPECT_TRUE(Bit(mask, other->id2));
+    }
     EXPECT_EQ(grid->GetCellState(0, -1, 0), 1);
     for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r)
-        if (grid->Node(0, r)) EXPECT_EQ(grid->GetCellState(0, r, 0), 1) << r;
+        if (grid->Node(0, r)) {
+            EXPECT_EQ(grid->GetCellState(0, r, 0), 1) << r;
+        }
     EXPECT_TRUE(doc->IsModified());
 }
 
@@ -497,24 +503,30 @@ TEST_F(ProtocolCheckerWindowTest, PrintsTheGridAndTheTreeToPdfAndLeavesTheClipbo
         p.setOutputFileName(QString::fromStdString(pdf));
         return true;
     });
-    // The grouped grid: the title, the group headings and "- 1 -".
+    // The grouped grid: the title, the group headings and "- 1 -" (spaces
+    // aside: the PDF reader may drop them around the dashes).
+    const auto packed = [](std::string t) {
+        t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }), t.end());
+        return t;
+    };
     pdf = env.Path("grouped.pdf");
     ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
-    std::string text = qbtest::PdfText(pdf);
-    EXPECT_NE(text.find(": Protocol Checker"), std::string::npos) << text.substr(0, 300);
+    std::string text = packed(qbtest::PdfText(pdf));
+    EXPECT_NE(text.find(":ProtocolChecker"), std::string::npos) << text.substr(0, 300);
     EXPECT_NE(text.find("Initiator"), std::string::npos);
-    EXPECT_NE(text.find("- 1 -"), std::string::npos);
+    EXPECT_NE(text.find("-1-"), std::string::npos) << text;
     // The tree: "Page 1/n" on its first page, the last page numbered n.
     ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), "Tree"));
     pdf = env.Path("tree.pdf");
     ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
-    text = qbtest::PdfText(pdf, 1);
-    const std::size_t at = text.find("Page 1/");
+    text = packed(qbtest::PdfText(pdf, 1));
+    const std::size_t at = text.find("Page1/");
     ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
-    const int pages = std::atoi(text.c_str() + at + 7);
+    const int pages = std::atoi(text.c_str() + at + 6);
     ASSERT_GE(pages, 1);
-    EXPECT_NE(qbtest::PdfText(pdf, pages).find("Page " + std::to_string(pages) + "/" + std::to_string(pages)),
+    EXPECT_NE(packed(qbtest::PdfText(pdf, pages)).find("Page" + std::to_string(pages) + "/" + std::to_string(pages)),
               std::string::npos);
+    EXPECT_EQ(packed(qbtest::PdfText(pdf)).find("Page" + std::to_string(pages + 1) + "/"), std::string::npos);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "the user's text");
     // The tree is back where it was.
     EXPECT_EQ(view->Tree()->geometry().width(), view->width());

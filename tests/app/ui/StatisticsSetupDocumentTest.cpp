@@ -106,7 +106,7 @@ TEST_F(StatisticsSetupDocumentTest, FileNewOffersItAndOpensANewPciSetup) {
         return dialog.result();
     };
     ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
-    EXPECT_EQ(listed, (std::vector<std::string>{"Analyzer Setup", "Notepad", "Protocol Checker", "Statistics Setup"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Analyzer Setup", "Exerciser", "Notepad", "Protocol Checker", "Statistics Setup"}));
     ASSERT_EQ(Docs().size(), 1u);
     CStatisticsSetupDoc* doc = Docs()[0];
     EXPECT_EQ(doc->GetSetup().GetBusType(), 0);

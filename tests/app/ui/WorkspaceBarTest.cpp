@@ -219,33 +219,39 @@ TEST_F(WorkspaceBarTest, MenuEnableStates)
     }
 }
 
-// The protocol checker document does not exist yet: New on its folder
-// makes none, and the folder stays empty.
-TEST_F(WorkspaceBarTest, NoPlaceholderDocumentsInTheFolders)
+// New on the Protocol Checker folder opens a protocol checker setup, which
+// the folder then lists.
+TEST_F(WorkspaceBarTest, NewOnTheProtocolCheckerFolderOpensOne)
 {
     Board();
-    for (int folder : {4, 5}) {
-        QMenu* menu = RightClick(Folder(folder));
-        ASSERT_NE(menu, nullptr);
-        ChooseFromMenu(menu, "New");
-        EXPECT_EQ(Folder(folder)->childCount(), 0) << folder;
-    }
-    EXPECT_TRUE(DocumentsOf<uikit::Document>(res::IDR_PROTOCOL_CHECKER).empty());
+    QMenu* menu = RightClick(Folder(workspace::kFolderProtocolChecker));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ChooseFromMenu(menu, "New"));
+    EXPECT_EQ(Folder(workspace::kFolderProtocolChecker)->childCount(), 1);
+    EXPECT_EQ(DocumentsOf<uikit::Document>(res::IDR_PROTOCOL_CHECKER).size(), 1u);
 }
 
 // Without an exerciser the folder is grey with image 2 and has no menu.
+// Not connected the exerciser can be used (its scripts are written
+// offline); a connected VME board without one takes it away.
 TEST_F(WorkspaceBarTest, ExerciserFolderFollowsTheBoard)
 {
-    QTreeWidgetItem* exerciser = Folder(5);
-    EXPECT_EQ(Image(exerciser), 2);   // the start: no board, no exerciser
+    QTreeWidgetItem* exerciser = Folder(workspace::kFolderExerciser);
+    EXPECT_EQ(Image(exerciser), 1);   // the start: no board
+    EXPECT_FALSE(Tree()->ItemColor(exerciser).isValid());
+    CMainFrameTestPeer(*Frame()).SetConnectionState(1);
+    HwInfo_T vme = qbtest::SimulatorBoardRecord(2, kProductVme);
+    vme.capabilityFlags = kHwCapSimulator | kHwCapNoExerciser;
+    SendBoardRecord(vme);
+    EXPECT_EQ(Image(exerciser), 2);
     EXPECT_TRUE(Tree()->ItemColor(exerciser).isValid());
     EXPECT_EQ(RightClick(exerciser), nullptr);
-    Board(kHwCapSimulator);
+    vme.capabilityFlags = kHwCapSimulator;
+    vme.carrierImageIdentity = 6;   // the VME exerciser
+    SendBoardRecord(vme);
     EXPECT_EQ(Image(exerciser), 1);
     EXPECT_FALSE(Tree()->ItemColor(exerciser).isValid());
     EXPECT_NE(RightClick(exerciser), nullptr);
-    Board(kHwCapSimulator | kHwCapNoExerciser);
-    EXPECT_EQ(Image(exerciser), 2);
 }
 
 // Open on the trace folder offers both trace file types.

@@ -145,7 +145,8 @@ protected:
                 if (Caption(a) == caption) { a->trigger(); chosen = true; }
         });
         CStatisticsEventCounterGrid* grid = view->GetGrid();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, Centre(grid, 1, 0));
+        const QPoint at = Centre(grid, 1, 0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
         QApplication::sendEvent(grid->viewport(), &event);
         CStatisticsEventCounterCtrlView::SetMenuHook({});
         ASSERT_TRUE(chosen) << caption.toStdString();
@@ -813,6 +814,9 @@ TEST_F(StatisticsSetupWindowTest, RunPageSelectsTheSetupToRunInTheWorkspace) {
 
 TEST_F(StatisticsSetupWindowTest, RunPageWithoutAWorkspaceShowsNoSetups) {
     ASSERT_NE(FileNew(0), nullptr);
+    // The frame's workspace bar answers the page; here there is none.
+    stats_ui::IStatisticsRunWorkspace* bar = stats_ui::IStatisticsRunWorkspace::Get();
+    stats_ui::IStatisticsRunWorkspace::Install(nullptr);
     bool seen = false;
     modalAnswer = [&seen](QDialog& dialog) -> std::optional<int> {
         auto* sheet = qobject_cast<CStatisticsSetupOptionSheet*>(&dialog);
@@ -831,6 +835,7 @@ TEST_F(StatisticsSetupWindowTest, RunPageWithoutAWorkspaceShowsNoSetups) {
     };
     ASSERT_TRUE(Frame()->ExecuteCommand(res::Id(CStatisticsSetupView::kCmdOptions)));
     EXPECT_TRUE(seen);
+    stats_ui::IStatisticsRunWorkspace::Install(bar);
 }
 
 // ---- printing ---------------------------------------------------------------------

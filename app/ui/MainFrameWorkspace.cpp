@@ -26,6 +26,8 @@
 #include "uikit/ModalDialog.h"
 #include <QAbstractItemModel>
 #include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeView>
 
@@ -120,10 +122,19 @@ void CMainFrame::FitWorkSpacePane()
     if (needed <= shown)
         return;
     const int wanted = std::min(pane->width() + needed - shown + 4, std::max(pane->width(), width() / 3));
-    if (wanted > pane->width()) {
-        resizeDocks({pane}, {wanted}, Qt::Horizontal);
-        if (layout()) layout()->activate();   // the new width at once, not at the next layout pass
-    }
+    if (wanted <= pane->width())
+        return;
+    const QSize before = MdiArea()->viewport()->size();
+    const QSize after(before.width() - (wanted - pane->width()), before.height());
+    resizeDocks({pane}, {wanted}, Qt::Horizontal);
+    if (layout()) layout()->activate();   // the new width at once, not at the next layout pass
+    // Document windows at the size the area gave them take the narrower
+    // area's size; a window the user sized keeps its own.
+    const QSize was = CascadeRect(before, CascadeSpacing(), 0).size();
+    const QSize now = CascadeRect(after, CascadeSpacing(), 0).size();
+    for (QMdiSubWindow* window : MdiArea()->subWindowList())
+        if (!window->isMaximized() && !window->isMinimized() && window->size() == was)
+            window->resize(now);
 }
 
 void CMainFrame::LoadStartupWorkspace()

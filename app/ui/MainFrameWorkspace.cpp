@@ -11,6 +11,7 @@
 #include "panes/workspace/WorkspaceFolders.h"
 #include "panes/workspace/ui/CFileTree.h"
 #include "panes/workspace/ui/CPredefinedSetupDlg.h"
+#include "panes/workspace/ui/FileTreeImages.h"
 #include "panes/workspace/ui/CSelectBatRunDlg.h"
 #include "panes/workspace/ui/CSelectTraceRunDlg.h"
 #include "panes/workspace/ui/CWorkSpace.h"
@@ -92,10 +93,20 @@ void CMainFrame::CreateWorkSpacePane(uikit::DockPane* pane)
         const std::span<const res::MenuItem> menus = res::ContextMenu(res::IDR_WORKSPACE_CONTEXT_MENU);
         if (menus.empty())
             return;
-        if (QMenu* menu = CreateContextMenu(menus[0].children, owner, workSpaceMenu_, QStringLiteral("PopupWorkSpace")))
+        if (QMenu* menu = CreateContextMenu(menus[0].children, owner, workSpaceMenu_, QStringLiteral("PopupWorkSpace"))) {
+            // The docking bar's own items go to this bar.
+            SetContextBarId(res::ID_VIEW_WORKSPACE);
+            menu->addSeparator();
+            const std::pair<const char*, res::Id> docking[] = {{"Allow docking", res::ID_DOCKING_ALLOW},
+                                                               {"Hide", res::ID_DOCKING_HIDE},
+                                                               {"Float as MDI Window", res::ID_DOCKING_FLOAT_AS_MDI}};
+            for (const auto& [text, id] : docking)
+                menu->addAction(QString::fromLatin1(text), this, [this, id = id] { ExecuteCommand(id); });
             menu->popup(pos);
+        }
     });
     workSpace_ = new workspace::CWorkSpace(*workSpaceHost_, pane);
+    pane->setWindowIcon(workspace::FileTreeImage(workspace::kImageRoot));   // its icon while it floats
     statisticsRunWorkspace_ = std::make_unique<CStatisticsRunWorkspace>(*workSpace_);
     pane->SetContent(workSpace_);
     // The bar widens to show a window title it is given (up to a third of

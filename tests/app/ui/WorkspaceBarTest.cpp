@@ -23,6 +23,7 @@
 #include "support/BusModels.h"
 #include "support/GoldenTraceFile.h"
 #include "uikit/DocTemplate.h"
+#include "uikit/DockPane.h"
 #include "uikit/Document.h"
 #include "uikit/MdiChildFrame.h"
 #include "uikit/View.h"
@@ -810,6 +811,23 @@ TEST_F(WorkspaceBarTest, RunProtocolCheckerFollowsTheWorkspacesRunType)
     ASSERT_TRUE(run());
     EXPECT_EQ(Frame()->GetDataConsumer(2), &second->Setup());
     Frame()->SetSendObserver({});
+}
+
+// The bar's menu ends with the docking bar's own items, which act on it.
+TEST_F(WorkspaceBarTest, TheMenusDockingItemsActOnTheBar)
+{
+    uikit::DockPane* pane = Frame()->FindDockPane(res::ID_VIEW_WORKSPACE);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    QMenu* menu = RightClick(Folder(workspace::kFolderAnalyzerSetup));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ChooseFromMenu(menu, "Float as MDI Window"));
+    EXPECT_TRUE(pane->isFloating());
+    EXPECT_FALSE(pane->windowIcon().isNull());
+    menu = RightClick(Folder(workspace::kFolderAnalyzerSetup));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ChooseFromMenu(menu, "Hide"));
+    EXPECT_FALSE(pane->isVisible());
 }
 
 } // namespace

@@ -84,6 +84,9 @@ QPixmap Load(unsigned id) {
     case kSplash: return Splash();
     case kLedOff: return Led(QColor(0, 90, 0));
     case kLedOn: return Led(QColor(60, 230, 60));
+    case kLedRed: return Led(QColor(230, 30, 30));
+    case kLedOlive: return Led(QColor(128, 128, 0));
+    case kLedYellow: return Led(QColor(240, 220, 0));
     default: return {};
     }
 }

@@ -21,6 +21,7 @@
 #include "panes/options/ui/CCustomizeManager.h"
 #include "support/BoardRecord.h"
 #include "support/PdfText.h"
+#include "uikit/StatusBar.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -245,6 +246,9 @@ TEST_F(ProtocolCheckerWindowTest, ViolationsTurnTheirChecksAndTheHeadingRed) {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellPoint(grid, 0, 1, 30));
     EXPECT_EQ(grid->GetCellState(0, 1, 0), 1);
     EXPECT_EQ(grid->GetCellState(0, -1, 0), 6);
+    // The checker's triggered status turns status bar pane 8 red.
+    Reply(HOST_CMD_PCHK_STATUS, {1, 0, 0, 0});
+    ASSERT_TRUE(Frame()->GetStatusBar()->HasPaneBitmap(8));
     // The status that clears: no red left.
     Reply(HOST_CMD_PCHK_STATUS, {3, 0, 0, 0});
     QApplication::processEvents();

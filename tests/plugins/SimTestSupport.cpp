@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/SettingsStore.h"
 #include "platform/Socket.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -11,9 +12,7 @@ namespace simtest {
 
 std::string MakeTempFolder()
 {
-    std::string pattern = plat::JoinPath(plat::TempFolder(), "qb-plugin-test-XXXXXX");
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    return qbtest::ScratchFolder("qb-plugin-test");
 }
 
 const qbtest::PrivateSimulatorPorts& PrivatePorts()

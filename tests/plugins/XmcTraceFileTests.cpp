@@ -7,6 +7,7 @@
 #include "plugins/simulator/xmc/XmcTraceFile.h"
 #include "plugins/simulator/xmc/XmcTraceLoader.h"
 #include "platform/Files.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
 
@@ -24,9 +25,8 @@ using simdata::PciePacket;
 using simdata::PcieTrace;
 
 std::string XmcTempFolder() {
-    std::string pattern = plat::JoinPath(plat::TempFolder(), "qb-xmc-test-XXXXXX");
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::string(made) + "/" : std::string();
+    const std::string made = qbtest::ScratchFolder("qb-xmc-test");
+    return made.empty() ? made : made + "/";
 }
 
 std::string WriteFile(const std::string& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {

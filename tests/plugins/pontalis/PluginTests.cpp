@@ -18,6 +18,7 @@
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/ScratchFolder.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -33,9 +34,7 @@ const std::string kLibraryPath = QB_TEST_PROGRAM_DIR "/Pontalis/libpontalis.so";
 
 std::string MakeFolder()
 {
-    std::string pattern = plat::JoinPath(plat::TempFolder(), "qb-pontalis-plugin-XXXXXX");
-    char* made = ::mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    return qbtest::ScratchFolder("qb-pontalis-plugin");
 }
 
 struct Environment {

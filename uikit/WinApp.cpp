@@ -119,8 +119,9 @@ bool WinApp::DoPromptFileName(std::string& fileName, unsigned titleId, bool open
     request.fileName = fileName;
     request.open = open;
     if (docTemplate) {
-        request.filters.push_back({docTemplate->GetDocString(res::DocString::FilterName),
-                                   "*" + docTemplate->GetDocString(res::DocString::FilterExt)});
+        std::string pattern(1, '*');
+        pattern += docTemplate->GetDocString(res::DocString::FilterExt);
+        request.filters.push_back({docTemplate->GetDocString(res::DocString::FilterName), std::move(pattern)});
     }
     request.filters.push_back({std::string(res::LoadString(res::IDS_ALLFILTER)), "*.*"});
     FileDialogResult result = RunFileDialog(request, mainWindow_);

@@ -28,6 +28,7 @@
 #include "trace/parallel/ui/CTraceCompareDlg.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/GridCell.h"
+#include "support/PdfText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -121,21 +122,8 @@ protected:
         return golden;
     }
     CSerialTraceView* Open(const std::string& name) { return Open(name, Fixture()); }
-    static std::string PdfText(const std::string& path)
-    {
-        QProcess tool;
-        tool.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-            return "<pdftotext failed>";
-        return tool.readAllStandardOutput().toStdString();
-    }
-    static int PdfPages(const std::string& text)
-    {
-        int pages = 0;
-        for (char c : text)
-            pages += c == '\f';
-        return pages;
-    }
+    static std::string PdfText(const std::string& path) { return qbtest::PdfText(path, 0, qbtest::PdfLayout::Columns); }
+    static int PdfPages(const std::string& text) { return qbtest::PdfPages(text); }
     bool Told(const std::string& text) const
     {
         for (const uikit::MessageBoxRequest& r : boxes)

@@ -9,6 +9,7 @@
 #include "trace/parallel/ui/CTraceCountDlg.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/ModalDialog.h"
+#include "support/PdfText.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -26,14 +27,7 @@ protected:
         uikit::SetModalResponder({});
         TraceWindowFixture::TearDown();
     }
-    static std::string PdfText(const std::string& path)
-    {
-        QProcess tool;
-        tool.start("pdftotext", {QString::fromStdString(path), "-"});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-            return "<pdftotext failed>";
-        return tool.readAllStandardOutput().toStdString();
-    }
+    static std::string PdfText(const std::string& path) { return qbtest::PdfText(path); }
 };
 
 TEST_F(TraceSearchPrint, OpenJumpAndPrintTheViewToPdf)

@@ -32,6 +32,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/MessagePump.h"
 #include "uikit/ModalDialog.h"
+#include "support/PdfText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -836,20 +837,8 @@ TEST_F(TraceViewSearch, CompareDialogWithoutACurrentTraceUsesFiles)
 
 // ---- printing ----
 
-std::string PdfText(const std::string& path, int page = 0)
-{
-    QProcess tool;
-    QStringList args;
-    if (page > 0)
-        args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    args << QString::fromStdString(path) << "-";
-    tool.start("pdftotext", args);
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-        return "<pdftotext failed>";
-    return tool.readAllStandardOutput().toStdString();
-}
-
-int PdfPages(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\f')); }
+using qbtest::PdfPages;
+using qbtest::PdfText;
 
 bool HasWord(const std::string& text, const std::string& word)
 {

@@ -124,8 +124,10 @@ void CStatisticsExport::BuildChartHeadings()
                         overflowed = true;
                     }
                 }
-                for (const ElementColumn& c : columns)
-                    names += " " + RightAligned(c.element->GetName(), c.width);
+                for (const ElementColumn& c : columns) {
+                    names += ' ';
+                    names += RightAligned(c.element->GetName(), c.width);
+                }
             } else {
                 for (std::size_t k = 0; k < columns.size(); ++k) {
                     titles += ",";

@@ -167,12 +167,19 @@ void CFixedDevicePropPage::UpdateButtons() {
     const EditValues v = ReadEdits();
     const bool addressOk = v.filled == 4 && v.port.has_value();
     // An unknown table (the facade refused the copy) lets no address pass.
-    const std::optional<std::uint16_t> owner = addressOk ? FindByAddress(v.address, *v.port) : std::nullopt;
+    bool known = false;                       // the table answered for this address
+    std::uint16_t owner = CScanInfo::kNoId;   // the device that has it, kNoId for none
+    if (addressOk) {
+        if (const std::optional<std::uint16_t> found = FindByAddress(v.address, *v.port)) {
+            known = true;
+            owner = *found;
+        }
+    }
     const CScanInfo* selected = Find(selected_);
     const bool deletable = selected && !commui::IsActive(*selected);
-    add_->setEnabled(owner == CScanInfo::kNoId);
+    add_->setEnabled(known && owner == CScanInfo::kNoId);
     delete_->setEnabled(deletable);
-    update_->setEnabled(deletable && owner && (*owner == CScanInfo::kNoId || *owner == selected_));
+    update_->setEnabled(deletable && known && (owner == CScanInfo::kNoId || owner == selected_));
 }
 
 void CFixedDevicePropPage::OnAdd() {

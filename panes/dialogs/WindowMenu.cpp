@@ -9,8 +9,16 @@ std::vector<WindowMenuEntry> WindowMenuEntries(const std::vector<std::string>& t
             entries.push_back({kWindowListCommand, "&Windows..."});
             return entries;
         }
-        const std::string prefix = i < 9 ? "&" + std::to_string(i + 1) + " " : i == 9 ? "1&0 " : "";
-        entries.push_back({kFirstWindowCommand + i, prefix + titles[static_cast<std::size_t>(i)]});
+        std::string caption;
+        if (i < 9) {
+            caption += '&';
+            caption += std::to_string(i + 1);
+            caption += ' ';
+        } else if (i == 9) {
+            caption = "1&0 ";
+        }
+        caption += titles[static_cast<std::size_t>(i)];
+        entries.push_back({kFirstWindowCommand + i, std::move(caption)});
     }
     if (!entries.empty()) entries.push_back({kWindowListCommand, "&Windows..."});
     return entries;

@@ -115,8 +115,8 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 }
 inline void Add32(std::vector<std::uint8_t>& b, std::uint32_t v)
 {
-    b.resize(b.size() + 4);
-    Put32(b, b.size() - 4, v);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 inline void Add64(std::vector<std::uint8_t>& b, std::uint64_t v)
 {

@@ -771,8 +771,11 @@ PcieCheckerScript BuildPcieCheckerScript() {
         s.text += std::string(head) + "\n";
         for (const auto& row : r) {
             std::string line;
-            for (int v : row)
-                line += (line.empty() ? "" : " ") + std::to_string(v);
+            for (int v : row) {
+                if (!line.empty())
+                    line += ' ';
+                line += std::to_string(v);
+            }
             s.text += line + "\n";
         }
     };

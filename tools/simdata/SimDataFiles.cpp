@@ -125,8 +125,11 @@ CheckerScript BuildCheckerScript(int busMode)
             numbers.push_back(400);   // beyond the rule rows: skipped
         }
         std::string text;
-        for (int v : numbers)
-            text += (text.empty() ? "" : " ") + std::to_string(v);
+        for (int v : numbers) {
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(v);
+        }
         s.text += text + "\n";
         s.rows.push_back(taken);
     }

@@ -504,7 +504,7 @@ bool CSerialTraceLines::BuildLaneLine(std::int64_t row, std::vector<std::string>
             std::string& text = line[std::size_t(c)];
             const std::int64_t position = offset + (c - packetCol - 1);
             if (position < 0 || position >= std::int64_t(context.PacketLength) || c <= blankUntil) {
-                text = ".";
+                text.assign(1, '.');
                 if (c > blankUntil)
                     blankUntil = c + 3;
                 continue;

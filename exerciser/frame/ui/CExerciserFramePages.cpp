@@ -74,7 +74,8 @@ CPushPinFrame* CExerciserFramePages::CreateMaster() {
         const HwInfo_T r = appbase::FrameServices().GetHwInfo();
         return MasterBus{r.busType, (r.capabilityFlags & kHwCapHostExerciser) != 0};
     };
-    auto sheet = MakeMasterSheet(m, bus, appbase::FrameServices().GetDocumentsFolder(true));
+    const std::string folder = appbase::FrameServices().GetDocumentsFolder(true);
+    auto sheet = mode.IsVme() ? MakeVmeMasterSheet(folder) : MakeMasterSheet(m, bus, folder);
     sheet->SetSink(this);
     auto* w = new CPushPinFrame(std::move(sheet), QStringLiteral("Exerciser Master Commands"), &frame_);
     return w;

@@ -3,6 +3,7 @@
 #include "exerciser/pages/InterruptPages.h"
 #include "exerciser/pages/LocalPage.h"
 #include "exerciser/pages/MasterPage.h"
+#include "exerciser/pages/VmeMasterPage.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -20,6 +21,12 @@ std::vector<CCommandPage::Row> MasterRows() {
         {1, 1617, 1618, 0}, {1, 1619, 1620, 0}, {1, 1621, 1622, 1623}, {1, 1624, 1625, 0}, {1, 1626, 1627, 0},
         {1, 1630, 1631, 1632},
     };
+}
+
+std::vector<CCommandPage::Row> VmeRows() {
+    return {{0, 1873, 1874, 0}, {0, 1875, 1876, 0}, {0, 1879, 1880, 0}, {0, 1883, 1884, 0}, {0, 1892, 1893, 0},
+            {0, 1897, 1898, 0}, {0, 1899, 1900, 0}, {1, 1877, 1878, 0}, {1, 1881, 1882, 0}, {1, 1885, 1886, 1887},
+            {1, 1888, 1889, 0}, {1, 1890, 1891, 0}, {1, 1894, 1895, 1896}};
 }
 
 std::vector<CCommandPage::Row> LocalRows() {
@@ -83,6 +90,8 @@ void CCommandSheet::Tell(int index, const PushPinUpdate& u) {
     if (!page) return;
     if (auto* m = dynamic_cast<MasterPage*>(&page->Model()))
         m->SetInteractiveState(u.addressPrompt, u.valuePrompt, u.addressText, u.valueText, u.interactive);
+    else if (auto* vme = dynamic_cast<VmeMasterPage*>(&page->Model()))
+        vme->SetInteractiveState(u.addressPrompt, u.valuePrompt, u.addressText, u.valueText, u.interactive);
     else if (auto* l = dynamic_cast<LocalPage*>(&page->Model()))
         l->SetInteractive(u.addressPrompt, u.valuePrompt, u.addressText, u.valueText, u.interactive);
     page->Sync();
@@ -127,6 +136,20 @@ std::unique_ptr<CCommandSheet> MakeMasterSheet(const MasterSheetMode& mode, std:
         page->SetFileDialog(kind == kMasterLoadMemory ? "Load Memory File" : "Save Memory File",
                             kind == kMasterLoadMemory, documentsFolder);
         sheet->AddCommandPage(page, kind);
+    }
+    return sheet;
+}
+
+std::unique_ptr<CCommandSheet> MakeVmeMasterSheet(const std::string& documentsFolder, QWidget* parent) {
+    auto sheet = std::make_unique<CCommandSheet>(SheetKind::VmeMaster, parent);
+    sheet->setObjectName(QStringLiteral("MasterVmePropSheet"));
+    for (std::size_t k = 0; k < kVmeKindCount; ++k) {
+        auto model = std::make_unique<VmeMasterPage>(VmeMasterDescriptors()[k], VmeMasterDefaults()[k]);
+        model->OnInitDialog();
+        auto* page = new CCommandPage(std::move(model), VmeRows());
+        page->SetFileDialog(k == kVmeLoadMemory ? "Load Memory File" : "Save Memory File", k == kVmeLoadMemory,
+                            documentsFolder);
+        sheet->AddCommandPage(page, static_cast<std::uint32_t>(k));
     }
     return sheet;
 }

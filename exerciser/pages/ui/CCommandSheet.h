@@ -58,12 +58,15 @@ private:
     friend std::unique_ptr<CCommandSheet> MakeMasterSheet(const MasterSheetMode&, std::function<struct MasterBus()>,
                                                           const std::string&, QWidget*);
     friend std::unique_ptr<CCommandSheet> MakeLocalSheet(bool, const std::string&, QWidget*);
+    friend std::unique_ptr<CCommandSheet> MakeVmeMasterSheet(const std::string&, QWidget*);
     friend std::unique_ptr<CCommandSheet> MakeInterruptVmeSheet(QWidget*);
 };
 
 // The master sheet for the exerciser of the moment (13 pages, 10 in host mode).
 std::unique_ptr<CCommandSheet> MakeMasterSheet(const MasterSheetMode& mode, std::function<MasterBus()> bus,
                                                const std::string& documentsFolder, QWidget* parent = nullptr);
+// The eleven VME master pages.
+std::unique_ptr<CCommandSheet> MakeVmeMasterSheet(const std::string& documentsFolder, QWidget* parent = nullptr);
 // The six local memory pages.
 std::unique_ptr<CCommandSheet> MakeLocalSheet(bool smallMemory, const std::string& documentsFolder,
                                               QWidget* parent = nullptr);

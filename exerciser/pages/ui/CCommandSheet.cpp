@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace exer::pages {
 
 namespace {
@@ -66,6 +68,9 @@ void CCommandSheet::AddCommandPage(CCommandPage* page, std::uint32_t kind) {
     pages_.push_back(page);
     kinds_.push_back(kind);
     AddPage(page);
+    // Wide enough for every tab title.
+    if (auto* tabs = findChild<QTabWidget*>())
+        setMinimumWidth(std::min(tabs->tabBar()->sizeHint().width() + 40, 1000));
 }
 
 void CCommandSheet::SetSink(IPageSink* sink) {

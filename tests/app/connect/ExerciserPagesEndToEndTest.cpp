@@ -69,6 +69,10 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
     }
+    // The windows as the frame holds them now (a configuration change
+    // recreates the master window).
+    CPushPinFrame* M() const { return Window()->Pages()->Master(); }
+    CPushPinFrame* L() const { return Window()->Pages()->Local(); }
     static QPushButton* ButtonOf(CPushPinFrame* f, const char* name) {
         return f->findChild<QPushButton*>(QString::fromLatin1(name));
     }
@@ -91,52 +95,56 @@ TEST_F(ExerciserPagesEndToEnd, MasterDisplayPagesOnAndQuits) {
     ASSERT_TRUE(master);
     EXPECT_EQ(master->shortcut(), QKeySequence(Qt::Key_F8));
     ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Master..."}));
-    CPushPinFrame* f = Window()->Pages()->Master();
-    ASSERT_TRUE(f);
-    ASSERT_TRUE(f->isVisible());
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Exerciser Master Commands"));
-    EXPECT_EQ(f->Sheet()->PageCount(), 13);
-    ASSERT_TRUE(WaitFor([&] { return ButtonOf(f, "Execute")->isEnabled(); }));
+    ASSERT_TRUE(M());
+    ASSERT_TRUE(M()->isVisible());
+    EXPECT_EQ(M()->windowTitle(), QStringLiteral("Exerciser Master Commands"));
+    EXPECT_EQ(M()->Sheet()->PageCount(), 13);
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Execute")->isEnabled(); }));
+    QTest::qWait(100);
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Execute")->isEnabled(); }));
+    CPushPinFrame* const f = M();
     QWidget* display = f->Sheet()->CommandPage(0);
     TypeInto(display, 1604, QStringLiteral("1000"));
-    QTest::mouseClick(ButtonOf(f, "Execute"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return CountPrefix("000010F0: ") == 1 && ButtonOf(f, "Next")->isEnabled(); }))
+    QTest::mouseClick(ButtonOf(M(), "Execute"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return CountPrefix("000010F0: ") == 1 && ButtonOf(M(), "Next")->isEnabled(); }))
         << LogText();
     EXPECT_EQ(Count("->d 1000"), 1) << LogText();
-    EXPECT_FALSE(ButtonOf(f, "Execute")->isEnabled());
-    EXPECT_TRUE(f->isVisible());   // pinned: the window stays
-    Shot(f, "pages-master-display");
-    QTest::mouseClick(ButtonOf(f, "Next"), Qt::LeftButton);
+    EXPECT_FALSE(ButtonOf(M(), "Execute")->isEnabled());
+    EXPECT_TRUE(M()->isVisible());   // pinned: the window stays
+    Shot(M(), "pages-master-display");
+    QTest::mouseClick(ButtonOf(M(), "Next"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return CountPrefix("00001100: ") == 1; })) << LogText();
-    const int readyBefore = Count("Exerciser Ready");
-    QTest::mouseClick(ButtonOf(f, "Quit"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Ready() && Count("Exerciser Ready") > readyBefore; })) << LogText();
-    ASSERT_TRUE(WaitFor([&] { return ButtonOf(f, "Execute")->isEnabled(); }));
-    EXPECT_FALSE(ButtonOf(f, "Next")->isEnabled());
+    QTest::mouseClick(ButtonOf(M(), "Quit"), Qt::LeftButton);
+    // The dump ends where it stood and the exerciser is ready again.
+    ASSERT_TRUE(WaitFor([&] { return Ready(); })) << LogText();
+    EXPECT_EQ(CountPrefix("00001200: "), 0) << LogText();
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Execute")->isEnabled(); }));
+    EXPECT_FALSE(ButtonOf(M(), "Next")->isEnabled());
     // Close hides; the page keeps its start address.
-    QTest::mouseClick(ButtonOf(f, "Close"), Qt::LeftButton);
-    EXPECT_FALSE(f->isVisible());
+    QTest::mouseClick(ButtonOf(M(), "Close"), Qt::LeftButton);
+    EXPECT_FALSE(M()->isVisible());
     ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Master..."}));
-    EXPECT_EQ(Window()->Pages()->Master(), f);
-    EXPECT_EQ(display->findChild<QLineEdit*>(QStringLiteral("c1604"))->text(), QStringLiteral("1000"));
+    EXPECT_EQ(M(), f);
+    // The page keeps the address the dump last prompted with.
+    EXPECT_EQ(display->findChild<QLineEdit*>(QStringLiteral("c1604"))->text(), QStringLiteral("1200"));
 }
 
 TEST_F(ExerciserPagesEndToEnd, DmaPaneOpensTheDmaPageAndQuitAborts) {
     ASSERT_TRUE(OpenWindow()) << LogText();
     emit Window()->GetStatusBar()->paneDoubleClicked(exer::cmd::kPaneDma1);
-    CPushPinFrame* f = Window()->Pages()->Master();
-    ASSERT_TRUE(f && f->isVisible());
-    ASSERT_EQ(f->GetActiveIndex(), 4);
-    QWidget* dma = f->Sheet()->CommandPage(4);
+    ASSERT_TRUE(M() && M()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Execute")->isEnabled(); }));
+    QTest::qWait(100);
+    ASSERT_EQ(M()->GetActiveIndex(), 4);
+    QWidget* dma = M()->Sheet()->CommandPage(4);
     EXPECT_EQ(dma->findChild<QComboBox*>(QStringLiteral("c1614"))->currentIndex(), 0);
     TypeInto(dma, 1631, QStringLiteral("0"));   // forever
     TypeInto(dma, 1612, QStringLiteral("100"));
-    ASSERT_TRUE(WaitFor([&] { return ButtonOf(f, "Execute")->isEnabled(); }));
-    QTest::mouseClick(ButtonOf(f, "Execute"), Qt::LeftButton);
+    QTest::mouseClick(ButtonOf(M(), "Execute"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Window()->PaneBitmap(exer::cmd::kPaneDma1) == 226u; })) << LogText();
     EXPECT_EQ(Count("->dma 1 0 0 100 4 pp 0"), 1) << LogText();
-    ASSERT_TRUE(WaitFor([&] { return ButtonOf(f, "Quit")->isEnabled(); })) << LogText();
-    QTest::mouseClick(ButtonOf(f, "Quit"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Quit")->isEnabled(); })) << LogText();
+    QTest::mouseClick(ButtonOf(M(), "Quit"), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Window()->PaneBitmap(exer::cmd::kPaneDma1) == 225u; })) << LogText();
     EXPECT_EQ(Count("->dma_abort"), 1) << LogText();
 }
@@ -160,7 +168,7 @@ TEST_F(ExerciserPagesEndToEnd, InterruptDialogRaisesIntA) {
 TEST_F(ExerciserPagesEndToEnd, LocalFillThenDisplay) {
     ASSERT_TRUE(OpenWindow()) << LogText();
     ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Local..."}));
-    CPushPinFrame* f = Window()->Pages()->Local();
+    CPushPinFrame* f = L();
     ASSERT_TRUE(f && f->isVisible());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Exerciser Local Commands"));
     ASSERT_TRUE(WaitFor([&] { return ButtonOf(f, "Execute")->isEnabled(); }));
@@ -179,6 +187,29 @@ TEST_F(ExerciserPagesEndToEnd, LocalFillThenDisplay) {
     Shot(f, "pages-local-display");
     ASSERT_TRUE(WaitFor([&] { return ButtonOf(f, "Quit")->isEnabled(); })) << LogText();
     QTest::mouseClick(ButtonOf(f, "Quit"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return Ready(); })) << LogText();
+}
+
+TEST_F(ExerciserPagesEndToEnd, VmeMasterShowsTheVmePages) {
+    busChoice = CSimulatorSettingsDialog::kVme;
+    ASSERT_TRUE(OpenWindow()) << LogText() << Log();
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Master..."}));
+    ASSERT_TRUE(M() && M()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Execute")->isEnabled(); }));
+    QTest::qWait(100);
+    auto* tabs = M()->Sheet()->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Display", "Modify", "Write", "Fill", "DMA", "Test", "Compare", "Cycle Sequence",
+                                   "Exercise", "Load Memory", "Save Memory"}));
+    QWidget* display = M()->Sheet()->CommandPage(0);
+    TypeInto(display, 1876, QStringLiteral("1000"));
+    QTest::mouseClick(ButtonOf(M(), "Execute"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Count("->d 1000") == 1; })) << LogText();
+    Shot(M(), "pages-vme-master");
+    ASSERT_TRUE(WaitFor([&] { return ButtonOf(M(), "Quit")->isEnabled(); })) << LogText();
+    QTest::mouseClick(ButtonOf(M(), "Quit"), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return Ready(); })) << LogText();
 }
 

@@ -37,7 +37,13 @@ exer::pages::PushPinRecord Record(const ExerciserPaneStatus& s) {
     return r;
 }
 
-void ShowWindow(QWidget* w) {
+// A window shown for the first time opens over the exerciser window's
+// top left corner.
+void ShowWindow(QWidget* w, QWidget* frame) {
+    if (!w->property("placed").toBool()) {
+        w->setProperty("placed", true);
+        w->move(frame->mapToGlobal(QPoint(40, 40)));
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -90,7 +96,7 @@ CPushPinFrame* CExerciserFramePages::CreateLocal() {
 void CExerciserFramePages::ShowMaster() {
     if (!master_) master_ = CreateMaster();
     if (master_->isVisible()) return;
-    ShowWindow(master_);
+    ShowWindow(master_, &frame_);
     Shown();
 }
 
@@ -116,7 +122,7 @@ void CExerciserFramePages::ShowLocal() {
         local_->SetMemorySize(on ? exer::Le32At(s.state, kExerStateMemTarget + 12) : 0);
     }
     if (local_->isVisible()) return;
-    ShowWindow(local_);
+    ShowWindow(local_, &frame_);
     Shown();
 }
 
@@ -129,7 +135,7 @@ void CExerciserFramePages::ShowInterrupts() {
                 new CPushPinFrame(std::move(sheet), QStringLiteral("Exerciser Interrupt Commands"), &frame_);
         }
         if (vmeInterrupts_->isVisible()) return;
-        ShowWindow(vmeInterrupts_);
+        ShowWindow(vmeInterrupts_, &frame_);
         Shown();
         return;
     }
@@ -142,7 +148,7 @@ void CExerciserFramePages::ShowInterrupts() {
             return s;
         },
         &frame_);
-    ShowWindow(pciInterrupts_);
+    ShowWindow(pciInterrupts_, &frame_);
     Shown();
 }
 
@@ -168,6 +174,7 @@ void CExerciserFramePages::SetStatus(const ExerciserPaneStatus& status) {
         delete master_.data();
         master_ = CreateMaster();
         master_->SetActivePage(active);
+        master_->setProperty("placed", true);
         master_->setGeometry(rect);
         if (visible) master_->show();
     }

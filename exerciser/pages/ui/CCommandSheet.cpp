@@ -5,6 +5,7 @@
 #include "exerciser/pages/MasterPage.h"
 #include "exerciser/pages/VmeMasterPage.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -69,8 +70,12 @@ void CCommandSheet::AddCommandPage(CCommandPage* page, std::uint32_t kind) {
     kinds_.push_back(kind);
     AddPage(page);
     // Wide enough for every tab title.
-    if (auto* tabs = findChild<QTabWidget*>())
-        setMinimumWidth(std::min(tabs->tabBar()->sizeHint().width() + 40, 1000));
+    if (auto* tabs = findChild<QTabWidget*>()) {
+        const QFontMetrics metrics(tabs->tabBar()->font());
+        int width = 0;
+        for (int i = 0; i < tabs->count(); ++i) width += metrics.horizontalAdvance(tabs->tabText(i)) + 26;
+        setMinimumWidth(std::min(width + 30, 1100));
+    }
 }
 
 void CCommandSheet::SetSink(IPageSink* sink) {

@@ -181,6 +181,13 @@ void CExerciserFramePages::SetStatus(const ExerciserPaneStatus& status) {
     if (master_ && master_->isVisible()) master_->SetStatus(record, host);
     if (local_) {
         if (status.refresh) local_->SetBoardMemory(SmallMemory());
+        if (host) {
+            // The host exerciser's local memory is the window the target command allocated.
+            ExerciserStatus_T s;
+            frame_.GetExerciserStatus(s);
+            const bool on = exer::Le32At(s.state, kExerStateMemTarget) != 0;
+            local_->SetMemorySize(on ? exer::Le32At(s.state, kExerStateMemTarget + 12) : 0);
+        }
         if (local_->isVisible()) local_->SetStatus(record, host);
     }
     if (vmeInterrupts_ && vmeInterrupts_->isVisible()) vmeInterrupts_->SetStatus(record, host);

@@ -177,6 +177,24 @@ INSTANTIATE_TEST_SUITE_P(Table, MasterLines, ::testing::Range<std::size_t>(0, Li
                              return n;
                          });
 
+TEST(MasterLines, LoadAndSaveLinesReadAsWritten) {
+    const std::string path = "pages_load.drd";   // in the test's working folder
+    std::ofstream(path) << "PCI MEMORY VERSION 1\nSTART: 00000100\nEND  : 000001FC\n";
+    SpySink spy;
+    auto load = MakeMaster(kMasterLoadMemory, kPci, spy);
+    Type(*load, File, path);   // the header sets start and end
+    load->OnExecute();
+    ASSERT_EQ(spy.lines.size(), 1u);
+    EXPECT_EQ(spy.lines[0], "l 100 1FC " + path);
+    CExerciserCmdParser a(0, 0, 0, nullptr), b(0, 0, 0, nullptr);
+    ASSERT_EQ(a.ParseCommand(spy.lines[0]), 1) << a.GetErrorText();
+    ASSERT_EQ(b.ParseCommand("l 0100 01FC " + path), 1) << b.GetErrorText();
+    EXPECT_EQ(a.GetCommandCode(), b.GetCommandCode());
+    EXPECT_EQ(std::vector<std::uint8_t>(a.Payload().begin(), a.Payload().end()),
+              std::vector<std::uint8_t>(b.Payload().begin(), b.Payload().end()));
+    std::remove(path.c_str());
+}
+
 TEST(MasterLines, LoadAndSaveKeepTheFileNameAsTyped) {
     SpySink spy;
     auto load = MakeMaster(kMasterLoadMemory, kPci, spy);

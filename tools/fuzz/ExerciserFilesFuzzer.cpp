@@ -1,14 +1,17 @@
 // Feeds the exerciser's file readers: command lists (.rcl) for each bus,
 // memory text images (.drd) through the header and hex readers, and
 // scripts (.scr) through the document's verification and a short run.
+// The memory images also go through the command pages' header probe.
 // Checks: a command list that reads writes back to a text that reads to
 // the same buffer, its size matches its row count, and the refusal leaves
-// no buffer; the hex reader never reads more than asked.
+// no buffer; the hex reader never reads more than asked; the probe takes
+// a range only from a text that starts with a header it knows.
 
 #include "ExerciserFuzzDoc.h"
 #include "FuzzSupport.h"
 
 #include "exerciser/ExerciserFileFormats.h"
+#include "exerciser/pages/MemoryFileHeader.h"
 
 #include <cstdio>
 #include <string>
@@ -40,6 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string rewritten;
         if (!exer::FormatCommandList(again, bus, rewritten, error) || rewritten != written) std::abort();
     } else if (kind == 1) {
+        for (const bool vme : {false, true}) {
+            if (exer::pages::ProbeMemoryFileHeader(text, vme)) {
+                const bool known = text.rfind(exer::pages::kLocalMemoryHeader, 0) == 0 ||
+                                   text.rfind(exer::pages::kPciMemoryHeader, 0) == 0 ||
+                                   (vme && text.rfind(exer::pages::kVmeMemoryHeader, 0) == 0);
+                if (!known) std::abort();
+            }
+        }
         std::FILE* file = ::fmemopen(const_cast<char*>(text.data()), text.size(), "r");
         if (!file) return 0;
         std::uint64_t held = 0;

@@ -7,6 +7,7 @@
 #include "exerciser/frame/ExerciserCommandIds.h"
 #include "exerciser/frame/ExerciserMirror.h"
 #include "exerciser/frame/ui/CDMAAbortDlg.h"
+#include "exerciser/frame/ui/CExerciserFramePages.h"
 #include "exerciser/frame/ui/CExerciserNumberDlg.h"
 #include "exerciser/frame/ui/CExerciserOptionsPropSheet.h"
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
@@ -88,6 +89,7 @@ CExerciserFrame::CExerciserFrame(uikit::Document* document, uikit::DocTemplate* 
 
 CExerciserFrame::~CExerciserFrame() {
     blink_->stop();
+    pages_.reset();
     if (CExerciserDocument* d = Doc()) {
         if (d->GetOutput() == output_) d->SetOutput(nullptr);
         if (d->GetCommandInputView() == pane_) d->SetCommandInputView(nullptr);
@@ -199,10 +201,10 @@ exer::ExerciserFrameState CExerciserFrame::FrameState() const {
     return s;
 }
 
-void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus&) {
-    // The command windows (master, local, interrupts, command list
-    // executer) take the record once they exist; the frame itself reads
-    // nothing more of it.
+void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus& status) {
+    // The command windows take the record once they exist; the frame itself
+    // reads nothing more of it.
+    if (pages_) pages_->SetStatus(status);
 }
 
 // ---- Commands
@@ -231,6 +233,7 @@ void CExerciserFrame::SetupCommands() {
     OnCommand(cmd::kClearLog, [this] {
         if (output_) output_->ClearHistory();
     });
+    SetupPageCommands();
     // One window per exerciser: its panes are the document's.
     OnUpdate(res::ID_WINDOW_NEW, [](uikit::CmdUI& ui) { ui.Enable(false, "the exerciser has one window"); });
     OnCommand(res::ID_WINDOW_NEW, [] {});
@@ -477,7 +480,7 @@ void CExerciserFrame::OnStatusPaneDoubleClick(unsigned paneId) {
     switch (a.kind) {
     case PaneClickAction::kLine: ExecuteCommandLine(a.line); break;
     case PaneClickAction::kTarget: OnCmdMsg(cmd::kTarget); break;    // the target dialogs' command
-    case PaneClickAction::kMasterDma: OnCmdMsg(cmd::kMaster); break;  // the master window's DMA page
+    case PaneClickAction::kMasterDma: pages_->ShowMasterDma(a.channel); break;  // the master window's DMA page
     case PaneClickAction::kQuit:
         if (pane_) pane_->SendQuit();
         break;

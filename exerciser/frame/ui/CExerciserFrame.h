@@ -16,9 +16,11 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class CExerciserCommandInputFormView;
+class CExerciserFramePages;
 class CExerciserDocument;
 class CExerciserOutputWnd;
 class QMenu;
@@ -76,6 +78,8 @@ public:
     unsigned PaneBitmap(unsigned paneId) const;
     // The context menu (resource 178's "PopupExerciser").
     QMenu* MakeContextMenu();
+    // The master, local and interrupt windows and the retrain dialog.
+    CExerciserFramePages* Pages() const { return pages_.get(); }
 
     // Remembered dialog values.
     const std::string& LastComment() const { return comment_; }
@@ -95,6 +99,7 @@ protected:
 private:
     void SetupStatusBar();
     void SetupCommands();
+    void SetupPageCommands();   // CExerciserFramePages.cpp
     void ShowLed(unsigned paneId, unsigned bitmap);
     int PaneIndex(unsigned paneId) const;
     void OnComment();
@@ -123,4 +128,5 @@ private:
     std::uint32_t runLoop_ = 1;
     int silent_ = 0;
     QPointer<QMenu> contextMenu_;
+    std::unique_ptr<CExerciserFramePages> pages_;
 };

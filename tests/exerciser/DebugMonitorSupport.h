@@ -76,6 +76,14 @@ public:
     Bytes rawHeader;                              // the reply to 41 with -1
     std::vector<Bytes> rawBlocks;
 
+    // All ten of the dispatcher's slots (the base keeps only the first eight).
+    IDeviceMessageConsumer* consumers[10] = {};
+    IDeviceMessageConsumer* GetDataConsumer(int slot) override {
+        return slot >= 0 && slot < 10 ? consumers[slot] : nullptr;
+    }
+    void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) override {
+        if (slot >= 0 && slot < 10) consumers[slot] = consumer;
+    }
     int GetConnectionState() override { return connection; }
     HwInfo_T GetHwInfo() override { return record; }
     std::string GetDocumentsFolder(bool keepSlash) override { return keepSlash ? folder + "/" : folder; }

@@ -44,12 +44,16 @@ protected:
         CMainFrameTestPeer peer(*Frame());
         peer.SetDebugMode(1);
         Frame()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Frame()));
         QTest::keyClick(Frame(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         const auto docs = DocumentsOf<CExerciserDebugDoc>(res::IDR_EXERCISER_DEBUG);
+        EXPECT_EQ(docs.size(), 1u);
         if (docs.size() != 1) return nullptr;
         CExerciserDebugView* view = docs[0]->FirstView();
-        if (!view || !WaitFor([view] { return view->Monitor().IsReady(); })) return nullptr;
-        return view;
+        EXPECT_NE(view, nullptr);
+        if (!view) return nullptr;
+        EXPECT_TRUE(WaitFor([view] { return view->Monitor().IsReady(); })) << Text(view);
+        return view->Monitor().IsReady() ? view : nullptr;
     }
     static std::string Text(CExerciserDebugView* view) { return view->Edit()->toPlainText().toStdString(); }
     static void TypeLine(CExerciserDebugView* view, const QString& line) {
@@ -60,8 +64,21 @@ protected:
 
 TEST_F(DebugMonitorEndToEndTest, The25xAnswersADisplayAsAFailedAccess) {
     ASSERT_TRUE(StartConnected()) << Log();
+    // With the hidden debug commands off the key does nothing.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(DocumentsOf<CExerciserDebugDoc>(res::IDR_EXERCISER_DEBUG).empty());
     CExerciserDebugView* view = OpenMonitor();
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument()->GetTitle(), "Exerciser Debug1");
+    uikit::DocTemplate* monitors = app->GetDocTemplate(res::IDR_EXERCISER_DEBUG);
+    EXPECT_EQ(monitors->GetDocString(res::DocString::FileNewName), "Exerciser  Debug");
+    EXPECT_EQ(monitors->GetDocString(res::DocString::FilterName), "Exerciser Debug Files (*.xrc)");
+    EXPECT_EQ(monitors->GetDocString(res::DocString::FilterExt), ".xrc");
+    EXPECT_EQ(monitors->GetDocString(res::DocString::RegFileTypeId), "Quorbit.ExerciserDebugDocument");
+    EXPECT_EQ(monitors->GetDocString(res::DocString::RegFileTypeName), "Quorbit Exerciser  DebugDocument");
+    EXPECT_FALSE(app->IsPlaceholderType(res::IDR_EXERCISER_DEBUG));
     EXPECT_NE(Text(view).find("PCI (Debug): "), std::string::npos);
     TypeLine(view, QStringLiteral("d 0"));
     ASSERT_TRUE(WaitFor([view] { return Text(view).find("00000000: Access failed") != std::string::npos; }))

@@ -14,7 +14,6 @@
 #include "platform/Files.h"
 
 #include <cstdlib>
-#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,9 +56,6 @@ const char* const kCommands[] = {"d", "td", "m", "w", "f", "seq", "tdu", "tdd", 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     qbfuzz::QuietLog();
-    // Names a script gives "rs" land in this process's own folder.
-    static const bool inTemp = ::chdir(qbfuzz::TempFolder().c_str()) == 0;
-    if (!inTemp) std::abort();
     qbfuzz::FuzzInput in(data, size);
     SinkConsole console;
     SinkFrame frame;
@@ -118,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 7: {   // a script file, run
                 std::vector<std::uint8_t> text = in.Bytes(in.U16() % 1024);
-                for (std::uint8_t& c : text)
-                    if (c == '/') c = '_';   // no paths outside the folder
+                // A script saves no raw trace: "rs" is run with a name in the
+                // process's folder only (case 0), never one the input names.
+                for (std::size_t i = 0; i + 1 < text.size(); ++i)
+                    if (text[i] == 'r' && text[i + 1] == 's') text[i + 1] = 'x';
                 const std::string path = qbfuzz::WriteTempFile("fuzz.txt", text.data(), text.size());
                 const std::string line = "run_scr " + std::to_string(in.U8() % 3) + " " + path;
                 monitor.Enter(monitor.Prompt() + line, line);

@@ -381,7 +381,10 @@ void CExerciserDebugMonitor::OnAccessReply(const CMessage& message)
     const auto word = [payload](int i) { return qb::comm::ReadLe32(payload + 4 * i); };
     const std::uint32_t status = word(0), elementSize = word(1), operation = word(2), address = word(3);
     if (operation == kDebugPrompt) {
-        if (!IsSavingRawTrace()) ShowPrompt();
+        // Every prompt request ends the command before it is sent: a prompt
+        // reply that comes while a command runs answers an earlier request
+        // (the second of the start) and must not end the command.
+        if (!command_) ShowPrompt();
         return;
     }
     if (!command_ || ready_) return;   // a late reply of a command that has ended

@@ -141,11 +141,18 @@ public:
     FakeDevice device;
     std::unique_ptr<exer::CExerciserDebugMonitor> monitor;
 
-    explicit MonitorHarness(int busType = 0) {
+    // pumped false: the start's replies are left queued.
+    explicit MonitorHarness(int busType = 0, bool pumped = true) {
         device.record.busType = busType;
         monitor = std::make_unique<exer::CExerciserDebugMonitor>(console, &device);
         monitor->Start();
-        Pump();
+        if (pumped) Pump();
+    }
+    // Delivers the first queued reply only.
+    void DeliverOne() {
+        std::unique_ptr<CMessage> m = std::move(device.inbound.front());
+        device.inbound.pop_front();
+        monitor->OnReply(*m);
     }
     void Pump(int limit = 100000) {
         for (int i = 0; i < limit && !device.inbound.empty(); ++i) {

@@ -84,6 +84,27 @@ TEST(DebugMonitor, StartsWithTheHelpTextAndThePromptOfTheBus)
     EXPECT_EQ(Count(text, "\r\nPCI (Debug): "), 2u);
 }
 
+TEST(DebugMonitor, TheStartsSecondPromptDoesNotEndACommandTypedBeforeIt)
+{
+    MonitorHarness h(0, false);
+    for (std::uint32_t i = 0; i < 16; ++i) h.device.memory[0x100 + i] = static_cast<std::uint8_t>('A' + i);
+    ASSERT_EQ(h.device.inbound.size(), 2u);
+    h.DeliverOne();   // the first prompt: input accepted
+    ASSERT_TRUE(h.monitor->IsReady());
+    h.Clear();
+    h.Type("d 100 10");   // the second prompt's reply comes before the read's
+    EXPECT_EQ(h.console.text, "\r\n00000100: 44434241 48474645 4C4B4A49 504F4E4D ABCDEFGHIJKLMNOP\r\n");
+    EXPECT_TRUE(h.monitor->IsCommandRunning());
+    // The same for a raw trace save: its header is not lost.
+    MonitorHarness r(0, false);
+    r.DeliverOne();
+    r.device.rawHeader = Bytes(256, 0);
+    std::memcpy(r.device.rawHeader.data(), "Raw Trace Memory", 16);
+    r.Clear();
+    r.Type("rs /nonexistent/x.rts");
+    EXPECT_NE(r.console.text.find("Not allowed to save rawtrace"), std::string::npos) << r.console.text;
+}
+
 TEST(DebugMonitor, WrongParameterCountsPrintTheirTextAndSendNothing)
 {
     const struct {

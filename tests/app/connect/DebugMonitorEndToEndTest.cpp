@@ -11,11 +11,16 @@
 #include "exerciser/ui/CExerciserDebugView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +88,22 @@ TEST_F(DebugMonitorEndToEndTest, The25xAnswersADisplayAsAFailedAccess) {
     TypeLine(view, QStringLiteral("d 0"));
     ASSERT_TRUE(WaitFor([view] { return Text(view).find("00000000: Access failed") != std::string::npos; }))
         << Text(view);
+    // The Edit menu while the monitor is active: Cut and Paste off, Copy
+    // with a selection, which it copies.
+    Frame()->UpdateCommandUI();
+    QAction* cut = MenuItem({"Edit", "Cut"});
+    QAction* paste = MenuItem({"Edit", "Paste"});
+    QAction* copy = MenuItem({"Edit", "Copy"});
+    ASSERT_TRUE(cut && paste && copy);
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
+    view->Edit()->selectAll();
+    Frame()->UpdateCommandUI();
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_FALSE(paste->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), view->Edit()->toPlainText());
     // A second Ctrl+Shift+D opens no second monitor.
     QTest::keyClick(Frame(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(DocumentsOf<CExerciserDebugDoc>(res::IDR_EXERCISER_DEBUG).size(), 1u);
@@ -103,9 +124,11 @@ TEST_F(DebugMonitor27xEndToEndTest, RawTraceSavedByteForByte) {
     EXPECT_NE(Text(view).find("PCIe (Debug): "), std::string::npos);
     RawTraceSpy spy;
     Frame()->SetDataConsumer(6, &spy);
-    char pattern[] = "/tmp/qb_debugmon_rs.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    // Typed at the prompt, an "h" or "q" of the name would show the help or
+    // be refused: the folder's name has none.
+    const std::string folder = "/tmp/rs_" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::string path = folder + "/trace.rts";
     TypeLine(view, QString::fromStdString("rs " + path));
     const bool done = WaitFor([view] {

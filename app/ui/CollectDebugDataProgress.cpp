@@ -209,7 +209,7 @@ bool CCollectDebugDataProgress::StartTrace()
     bar_->setValue(0);
     if (!context_.traceWanted || !context_.sendTraceRequest) return false;
     readingTrace_ = true;
-    if (context_.sendTraceRequest(app::kRawTraceHeaderRequest)) return true;
+    if (context_.sendTraceRequest(qb::comm::kRawTraceHeaderRequest)) return true;
     readingTrace_ = false;
     return false;
 }
@@ -219,16 +219,16 @@ bool CCollectDebugDataProgress::StartTrace()
 // a request that cannot be sent ends the collection.
 void CCollectDebugDataProgress::OnRawTraceReply(const std::uint8_t* payload, std::uint32_t length)
 {
-    const std::string path = context_.logFolder + app::kRawTraceFileName;
+    const std::string path = context_.logFolder + qb::comm::kRawTraceFileName;
     std::string error;
     if (!trace_.IsOpen()) {
-        const std::optional<app::RawTraceHeader> header = app::ReadRawTraceHeader(payload, length, &error);
+        const std::optional<qb::comm::RawTraceHeader> header = qb::comm::ReadRawTraceHeader(payload, length, &error);
         if (!header) {
             plat::Log(plat::LogLevel::Warning, "Problem report: " + error + " No trace file is made.");
             return EndTrace(false);
         }
         if (header->traceSize == 0) return EndTrace(false);   // no trace
-        if (header->traceSize > app::kRawTraceAskAbove &&
+        if (header->traceSize > qb::comm::kRawTraceAskAbove &&
             uikit::MessageBox("Do you want to add the current online trace to your report?\r\nThis file will be "
                               "approximately " + crash::FormatSizeKBorMB(header->traceSize) + " in size.\r\n",
                               {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION, this) != uikit::IDYES)
@@ -237,7 +237,7 @@ void CCollectDebugDataProgress::OnRawTraceReply(const std::uint8_t* payload, std
             readingTrace_ = false;
             return Finish(false, 1);
         }
-    } else if (trace_.AddBlock(payload, length, &error) == app::CRawTraceDump::Block::Refused) {
+    } else if (trace_.AddBlock(payload, length, &error) == qb::comm::CRawTraceDump::Block::Refused) {
         plat::Log(plat::LogLevel::Warning, "Problem report: " + error + " The trace file is left out.");
         return EndTrace(false);
     }
@@ -258,7 +258,7 @@ void CCollectDebugDataProgress::EndTrace(bool keepFile)
     const bool wasOpen = trace_.IsOpen();
     trace_.Close();
     readingTrace_ = false;
-    if (wasOpen && !keepFile) plat::RemoveFile(context_.logFolder + app::kRawTraceFileName);
+    if (wasOpen && !keepFile) plat::RemoveFile(context_.logFolder + qb::comm::kRawTraceFileName);
     QTimer::singleShot(0, this, [this] { Step(5); });
 }
 

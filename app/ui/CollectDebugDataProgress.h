@@ -6,7 +6,7 @@
 // hands the archive to the mail program; then deletes the files it made
 // (never DEVICEMESSAGES.LOG).
 
-#include "app/RawTraceDump.h"
+#include "comm/RawTraceDump.h"
 #include "app/ui/DeviceMessageConsumer.h"
 #include "crashreport/ReportFiles.h"
 #include "platform/WorkerThread.h"
@@ -101,7 +101,7 @@ private:
     bool ready_ = false;
     bool waitingForLink_ = false;
     bool readingTrace_ = false;
-    app::CRawTraceDump trace_;
+    qb::comm::CRawTraceDump trace_;
     QLabel* mainText_ = nullptr;
     QLabel* currentText_ = nullptr;
     QProgressBar* bar_ = nullptr;

@@ -4,6 +4,7 @@
 // compliance checker start and the host PC commands.
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "uikit/DocTemplate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,6 +119,18 @@ void CMainFrame::RegisterHardwareCommands() {
         hidden->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+H")));
         hidden->setShortcutContext(Qt::ApplicationShortcut);
         addAction(hidden);
+    }
+    // The debug monitor (Ctrl+Shift+D, in no menu): one at a time, while the
+    // hidden debug commands are on.
+    OnCommand(res::ID_EXERCISER_DEBUG_WINDOW, [this] {
+        if (!debugMode_ || GetDataConsumer(9) != nullptr) return;
+        if (uikit::DocTemplate* monitors = app_.GetDocTemplate(res::IDR_EXERCISER_DEBUG))
+            monitors->OpenDocumentFile({});
+    });
+    if (QAction* monitor = CommandAction(res::ID_EXERCISER_DEBUG_WINDOW)) {
+        monitor->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+        monitor->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(monitor);
     }
     OnCommand(res::ID_TOOLS_SYSTEM_MEMORY, [this] { OnSystemMemoryAllocation(); });
     OnCommand(res::ID_TOOLS_CONFIGURATION_SCAN, [this] {

@@ -22,6 +22,8 @@
 #include "checker/protocol/ui/CBatView.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
 #include "exerciser/frame/ui/CExerciserView.h"
+#include "exerciser/ui/CExerciserDebugDoc.h"
+#include "exerciser/ui/CExerciserDebugView.h"
 #include "exerciser/ui/CExerciserDocument.h"
 #include "panes/notepad/ui/CNotepadDoc.h"
 #include "panes/notepad/ui/CNotepadView.h"
@@ -325,6 +327,12 @@ void CQuorbit2000App::CreateDocTemplates() {
                 id, [] { return std::make_unique<CExerciserDocument>(); },
                 [](uikit::Document* doc) -> uikit::View* { return new CExerciserView(doc); },
                 [](uikit::Document* d, uikit::DocTemplate* t) -> uikit::MdiChildFrame* { return new CExerciserFrame(d, t); }));
+            continue;
+        }
+        if (id == res::IDR_EXERCISER_DEBUG) {
+            AddDocTemplate(std::make_unique<uikit::DocTemplate>(
+                id, [] { return std::make_unique<CExerciserDebugDoc>(); },
+                [](uikit::Document* doc) -> uikit::View* { return new CExerciserDebugView(doc); }));
             continue;
         }
         if (id == res::IDR_SERIAL_TRACE) {

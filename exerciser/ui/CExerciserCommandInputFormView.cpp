@@ -9,6 +9,8 @@
 #include "exerciser/ui/CExerciserHexEdit.h"
 #include "exerciser/ui/CExeriserCommandInputEdit.h"
 #include "grid/ErrorBeep.h"
+#include "grid/ui/CHistoryCtrl.h"
+#include "resources/ResourceIds.h"
 
 #include <QKeyEvent>
 #include <QFontMetrics>
@@ -141,12 +143,25 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
         else e->paste();
     });
     uikit::CommandTarget::OnUpdate(57637, [focusedEdit](uikit::CmdUI& ui) { ui.Enable(focusedEdit() != nullptr); });
-    OnCommand(57634, [focusedEdit] {   // Copy
+    // Copy: the focused edit's selection, or the output log's while the log
+    // has the focus.
+    const auto focusedLog = [this]() -> grid::CHistoryCtrl* {
+        for (QWidget* w = window()->focusWidget(); w; w = w->parentWidget())
+            if (auto* log = qobject_cast<grid::CHistoryCtrl*>(w)) return log;
+        return nullptr;
+    };
+    OnCommand(57634, [focusedEdit, focusedLog] {   // Copy
         if (QLineEdit* e = focusedEdit()) e->copy();
+        else if (grid::CHistoryCtrl* log = focusedLog(); log && log->HasSelection()) log->CopySelection();
     });
-    uikit::CommandTarget::OnUpdate(57634, [focusedEdit](uikit::CmdUI& ui) {
+    uikit::CommandTarget::OnUpdate(57634, [focusedEdit, focusedLog](uikit::CmdUI& ui) {
         QLineEdit* e = focusedEdit();
-        ui.Enable(e && e->hasSelectedText());
+        grid::CHistoryCtrl* log = e ? nullptr : focusedLog();
+        ui.Enable((e && e->hasSelectedText()) || (log && log->HasSelection()));
+    });
+    // The status bar's OVR: the command line has the focus and overwrites.
+    uikit::CommandTarget::OnUpdate(res::ID_INDICATOR_OVR, [this](uikit::CmdUI& ui) {
+        ui.Enable(window()->focusWidget() == edit_ && edit_->IsOverwrite());
     });
     OnCommand(57635, [focusedEdit] {   // Cut
         if (QLineEdit* e = focusedEdit()) e->cut();

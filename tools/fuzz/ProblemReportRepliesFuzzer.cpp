@@ -8,7 +8,7 @@
 
 #include "app/DeviceReplies.h"
 #include "app/ProblemReportText.h"
-#include "app/RawTraceDump.h"
+#include "comm/RawTraceDump.h"
 
 #include <cstdlib>
 #include <vector>
@@ -21,20 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(pick & 1) && pick >= 0xC0) {
         std::vector<std::uint8_t> reply = in.Bytes(in.U16());
         const auto length = static_cast<std::uint32_t>(reply.size());
-        const auto header = app::ReadRawTraceHeader(reply.empty() ? nullptr : reply.data(), length);
+        const auto header = qb::comm::ReadRawTraceHeader(reply.empty() ? nullptr : reply.data(), length);
         if (!header) return 0;
         if (header->headerLength < 256 || header->headerLength > length) std::abort();
-        app::CRawTraceDump dump;
+        qb::comm::CRawTraceDump dump;
         if (header->traceSize == 0 || !dump.Begin("/dev/null", *header, reply.data())) return 0;
         for (int i = 0; i < 64 && dump.Remaining() > 0; ++i) {
             const std::uint16_t n = in.U16();
             reply = in.Bytes(n);
             const std::uint64_t before = dump.Remaining(), written = dump.Written();
             const auto result = dump.AddBlock(reply.empty() ? nullptr : reply.data(), static_cast<std::uint32_t>(reply.size()));
-            if (result == app::CRawTraceDump::Block::Refused ? dump.Remaining() != before || dump.Written() != written
+            if (result == qb::comm::CRawTraceDump::Block::Refused ? dump.Remaining() != before || dump.Written() != written
                                                              : dump.Remaining() >= before)
                 std::abort();
-            if ((result == app::CRawTraceDump::Block::Done) != (dump.Remaining() == 0 && result != app::CRawTraceDump::Block::Refused))
+            if ((result == qb::comm::CRawTraceDump::Block::Done) != (dump.Remaining() == 0 && result != qb::comm::CRawTraceDump::Block::Refused))
                 std::abort();
             if (dump.Written() > dump.Expected() || dump.Percent() > 100) std::abort();
         }

@@ -11,6 +11,9 @@
 #include <memory>
 
 #include "comm/CommDispatcher.h"
+#include "exerciser/frame/ui/CExerciserFrame.h"
+#include "exerciser/ui/CExerciserCommandInputFormView.h"
+#include "exerciser/ui/CExeriserCommandInputEdit.h"
 #include "comm/HostExerciserPort.h"
 #include "comm/HwInfo.h"
 #include "panes/busdevices/ui/CBusDevices.h"
@@ -19,7 +22,12 @@
 #include "support/FreePort.h"
 #include "support/ListeningSockets.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +99,28 @@ TEST_F(HostExerciserConnect, ConnectScanAndDisconnect)
     EXPECT_EQ(record.serialNumber, 2u);
     EXPECT_TRUE(Frame()->GetDispatcher()->IsPontalisConnected());
 
-    CBusDevices* pane = Frame()->GetBusDevices();
+    // The host exerciser's window opens at the board start; its command
+    // line's prompt names the host it reached over IP, as the resolver
+    // names 127.0.0.1 (its dotted form when it cannot).
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetExerciserFrame() != nullptr; })) << Log();
+    CExeriserCommandInputEdit* line = Frame()->GetExerciserFrame()->Pane()->CommandEdit();
+    ASSERT_TRUE(line);
+    std::string host = "127.0.0.1";
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        char name[NI_MAXHOST] = {};
+        if (getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0,
+                        NI_NAMEREQD) == 0) {
+            host = name;
+            for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    const QString prompt = QString::fromStdString("HOST (" + host + "): ");
+    EXPECT_TRUE(WaitFor([line, prompt] { return line->Prompt() == prompt; })) << line->Prompt().toStdString();
+
+    busdev::CBusDevices* pane = Frame()->GetBusDevices();
     ASSERT_TRUE(pane);
     ASSERT_TRUE(WaitFor([pane] { return pane->CanExerciserScan(); })) << Log();
     {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-namespace app {
+namespace qb::comm {
 
 inline constexpr const char* kRawTraceFileName = "PROBLEMDUMPTRACE.RTS";
 inline constexpr std::uint32_t kRawTraceHeaderRequest = 0xFFFFFFFF;
@@ -69,4 +69,4 @@ private:
     std::uint64_t expected_ = 0;
 };
 
-} // namespace app
+} // namespace qb::comm

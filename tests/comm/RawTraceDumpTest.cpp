@@ -1,12 +1,13 @@
 // The raw trace file of the problem report: the header's checks and the
 // file's bytes (header, whole blocks, the exact last block).
-#include "app/RawTraceDump.h"
-#include "app/TestEnv.h"
+#include "comm/RawTraceDump.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,7 +61,7 @@ TEST(RawTraceDump, HeaderChecks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        const auto h = app::ReadRawTraceHeader(c.payload.empty() ? nullptr : c.payload.data(),
+        const auto h = qb::comm::ReadRawTraceHeader(c.payload.empty() ? nullptr : c.payload.data(),
                                                static_cast<std::uint32_t>(c.payload.size()), &error);
         ASSERT_EQ(h.has_value(), c.accepted) << error;
         if (!h) {
@@ -76,33 +77,36 @@ TEST(RawTraceDump, HeaderChecks)
 // one whole block and a last one of exactly 3 bytes (no whole word).
 TEST(RawTraceDump, FileHoldsTheHeaderAndTheBlocksByteForByte)
 {
-    qbtest::TestEnv env;
-    const std::string path = env.Path("PROBLEMDUMPTRACE.RTS");
+    char pattern[] = "/tmp/qb_rawtrace_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string path = folder + "/PROBLEMDUMPTRACE.RTS";
     const Bytes header = Header(6, 5, 8, 8, 8);
-    const auto h = app::ReadRawTraceHeader(header.data(), static_cast<std::uint32_t>(header.size()));
+    const auto h = qb::comm::ReadRawTraceHeader(header.data(), static_cast<std::uint32_t>(header.size()));
     ASSERT_TRUE(h);
-    app::CRawTraceDump dump;
+    qb::comm::CRawTraceDump dump;
     // Before the header nothing is taken.
     const Bytes first = {1, 2, 3, 4, 5, 6, 7, 8, 9};   // one byte more than a block
-    EXPECT_EQ(dump.AddBlock(first.data(), 9), app::CRawTraceDump::Block::Refused);
+    EXPECT_EQ(dump.AddBlock(first.data(), 9), qb::comm::CRawTraceDump::Block::Refused);
     ASSERT_TRUE(dump.Begin(path, *h, header.data()));
     EXPECT_EQ(dump.Expected(), 264u + 11u);
-    EXPECT_EQ(dump.AddBlock(first.data(), 9), app::CRawTraceDump::Block::More);
+    EXPECT_EQ(dump.AddBlock(first.data(), 9), qb::comm::CRawTraceDump::Block::More);
     EXPECT_EQ(dump.NextBlock(), 1u);
     EXPECT_EQ(dump.Remaining(), 3u);
     const Bytes shortBlock = {0xA1, 0xA2};
     std::string error;
-    EXPECT_EQ(dump.AddBlock(shortBlock.data(), 2, &error), app::CRawTraceDump::Block::Refused);
+    EXPECT_EQ(dump.AddBlock(shortBlock.data(), 2, &error), qb::comm::CRawTraceDump::Block::Refused);
     EXPECT_FALSE(error.empty());
     const Bytes last = {0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8};
-    EXPECT_EQ(dump.AddBlock(last.data(), 8), app::CRawTraceDump::Block::Done);
+    EXPECT_EQ(dump.AddBlock(last.data(), 8), qb::comm::CRawTraceDump::Block::Done);
     EXPECT_EQ(dump.Percent(), 100);
-    EXPECT_EQ(dump.AddBlock(last.data(), 8), app::CRawTraceDump::Block::Refused);
+    EXPECT_EQ(dump.AddBlock(last.data(), 8), qb::comm::CRawTraceDump::Block::Refused);
     dump.Close();
     Bytes expected(header.begin(), header.begin() + 264);
     expected.insert(expected.end(), first.begin(), first.begin() + 8);
     expected.insert(expected.end(), last.begin(), last.begin() + 3);
     EXPECT_EQ(plat::ReadFileBytes(path), expected);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

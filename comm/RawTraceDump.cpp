@@ -1,6 +1,5 @@
-#include "app/RawTraceDump.h"
+#include "comm/RawTraceDump.h"
 
-#include "app/DeviceReplies.h"
 #include "comm/DeviceCommands.h"
 #include "platform/Files.h"
 
@@ -9,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace app {
+namespace qb::comm {
 
 namespace {
 
@@ -19,6 +18,11 @@ constexpr std::uint32_t kFixedHeader = 256;
 void SetError(std::string* error, const char* text)
 {
     if (error) *error = text;
+}
+
+std::uint32_t Word(const std::uint8_t* payload, std::size_t offset)
+{
+    return ReadLe32(payload + offset);
 }
 
 } // namespace
@@ -35,20 +39,20 @@ std::optional<RawTraceHeader> ReadRawTraceHeader(const std::uint8_t* payload, st
         SetError(error, "The raw trace header does not begin with \"Raw Trace Memor\".");
         return std::nullopt;
     }
-    if (!ReplyPayload(payload, length, kFixedHeader)) {
+    if (length < kFixedHeader) {
         SetError(error, "The raw trace header is shorter than 256 bytes.");
         return std::nullopt;
     }
     RawTraceHeader h;
-    h.traceSize = std::uint64_t{ReplyWord(payload, 72 / 4)} + ReplyWord(payload, 100 / 4);
-    const std::uint32_t extra = ReplyWord(payload, 104 / 4);
-    h.blockSize = ReplyWord(payload, 108 / 4);
+    h.traceSize = std::uint64_t{Word(payload, 72)} + Word(payload, 100);
+    const std::uint32_t extra = Word(payload, 104);
+    h.blockSize = Word(payload, 108);
     if (extra > length - kFixedHeader) {
         SetError(error, "The raw trace header announces more bytes than it holds.");
         return std::nullopt;
     }
     h.headerLength = kFixedHeader + extra;
-    if (h.traceSize > 0 && (h.blockSize == 0 || h.blockSize > qb::comm::kMaxPayload)) {
+    if (h.traceSize > 0 && (h.blockSize == 0 || h.blockSize > kMaxPayload)) {
         SetError(error, "The raw trace header's block size is 0 or above the largest device message.");
         return std::nullopt;
     }
@@ -108,4 +112,4 @@ int CRawTraceDump::Percent() const
     return static_cast<int>(written_ * 100 / expected_);
 }
 
-} // namespace app
+} // namespace qb::comm

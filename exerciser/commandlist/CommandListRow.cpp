@@ -133,7 +133,8 @@ CommandListRow FillRow(const CmdListBus& bus, const VmeExerciserDmaCommand_T& r)
     return row;
 }
 
-VmeExerciserDmaCommand_T ReadRow(const CmdListBus& bus, const CommandListRow& row) {
+VmeExerciserDmaCommand_T ReadRow(const CmdListBus& bus, const CommandListRow& row,
+                                 const VmeExerciserDmaCommand_T* base) {
     const ListKind kind = bus.Kind();
     const bool vme = kind == ListKind::kVme;
     VmeExerciserDmaCommand_T r = DefaultCommand(vme);
@@ -147,9 +148,13 @@ VmeExerciserDmaCommand_T ReadRow(const CmdListBus& bus, const CommandListRow& ro
     if (sp >= 0) r.dataSize = 1u << sp;
     const bool read = IsReadCommand(kind, static_cast<int>(r.command));
     const int tp = GetDropListIndex(row[kColType]);
-    // A read row's default shows "Discard Data".
-    r.dataType = tp >= 0 ? static_cast<std::uint32_t>(tp) : (!vme && read ? 0u : 4u);
-    r.readToLocal = vme ? (r.dataType == 7) : (read && r.dataType == 1);
+    if (!vme && read) {
+        r.dataType = base ? base->dataType : r.dataType;
+        r.readToLocal = tp == 1;
+    } else {
+        r.dataType = tp >= 0 ? static_cast<std::uint32_t>(tp) : 4u;
+        r.readToLocal = vme && r.dataType == 7;
+    }
     if (r.dataType == 4) r.value = ReadHex(row[kColValue].text);
     if (r.dataType == 5 || r.readToLocal) r.localAddress = static_cast<std::uint32_t>(ReadHex(row[kColValue].text));
     return r;

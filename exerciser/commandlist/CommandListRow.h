@@ -36,8 +36,12 @@ std::string Hex(std::uint64_t value);
 // The cells of a new row from its record.
 CommandListRow FillRow(const CmdListBus& bus, const VmeExerciserDmaCommand_T& record);
 // The record of a row's cells. A drop-list text that is no choice of its
-// list reads as the row default's value for that field.
-VmeExerciserDmaCommand_T ReadRow(const CmdListBus& bus, const CommandListRow& row);
+// list reads as the row default's value for that field. A read command
+// (PCI, PCI-X, host) keeps the data type of the record the row was made
+// from (base; the row default without one): its list only says whether
+// the data go to local memory.
+VmeExerciserDmaCommand_T ReadRow(const CmdListBus& bus, const CommandListRow& row,
+                                 const VmeExerciserDmaCommand_T* base = nullptr);
 
 // The column rules.
 void UpdateDataSize(const CmdListBus& bus, CommandListRow& row);

@@ -183,9 +183,12 @@ void CCommandExecuterDlg::RenumberRows() {
 }
 
 void CCommandExecuterDlg::UpdateRowsFromGrid() {
-    records_.resize(static_cast<std::size_t>(grid_->GetNumberRows()));
-    for (std::int32_t r = 0; r < grid_->GetNumberRows(); ++r)
-        records_[static_cast<std::size_t>(r)] = ReadRow(bus_, grid_->GetRow(r));
+    // Rows pasted or dropped in have no record of their own yet: they read
+    // over the row default.
+    const std::size_t n = static_cast<std::size_t>(grid_->GetNumberRows());
+    records_.resize(n, DefaultCommand(bus_.IsVme()));
+    for (std::size_t r = 0; r < n; ++r)
+        records_[r] = ReadRow(bus_, grid_->GetRow(static_cast<std::int32_t>(r)), &records_[r]);
 }
 
 std::vector<std::uint8_t> CCommandExecuterDlg::BuildCommandList() {

@@ -27,7 +27,7 @@ class CCommandExecuterDlg : public QDialog {
 public:
     // Control identifiers (object names "c<id>").
     enum : int {
-        kSave = 1751, kLoad = 1752, kInsertImport = 1753, kPin = 1754, kInsert = 1755, kDelete = 1756,
+        kExecuteId = 1, kCloseId = 2, kSave = 1751, kLoad = 1752, kInsertImport = 1753, kPin = 1754, kInsert = 1755, kDelete = 1756,
         kGrid = 1757, kAdd = 1758, kAddImport = 1759, kRepeat = 1760, kQuit = 1763
     };
 

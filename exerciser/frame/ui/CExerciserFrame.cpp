@@ -199,10 +199,11 @@ exer::ExerciserFrameState CExerciserFrame::FrameState() const {
     return s;
 }
 
-void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus&) {
+void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus& status) {
     // The command windows (master, local, interrupts, command list
     // executer) take the record once they exist; the frame itself reads
     // nothing more of it.
+    UpdateCommandListWindows(status);
 }
 
 // ---- Commands
@@ -228,6 +229,7 @@ void CExerciserFrame::SetupCommands() {
     OnCommand(cmd::kDmaAbort, [this] { OnDmaAbort(); });
     OnCommand(cmd::kOptions, [this] { OnOptions(); });
     OnCommand(cmd::kCustomize, [] { appbase::FrameServices().ShowCustomizePage(5); });
+    SetupCommandListCommands();
     OnCommand(cmd::kClearLog, [this] {
         if (output_) output_->ClearHistory();
     });

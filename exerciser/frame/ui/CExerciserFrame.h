@@ -18,7 +18,10 @@
 #include <array>
 #include <string>
 
+class CCommandExecuterDlg;
 class CExerciserCommandInputFormView;
+class CTargetDlg;
+class CTargetE2Dlg;
 class CExerciserDocument;
 class CExerciserOutputWnd;
 class QMenu;
@@ -77,6 +80,14 @@ public:
     // The context menu (resource 178's "PopupExerciser").
     QMenu* MakeContextMenu();
 
+    // The command list executer (null until first shown) and the open
+    // target dialogs (CExerciserFrameCommandList.cpp).
+    CCommandExecuterDlg* CommandExecuter() const;
+    void CreateCommandExecuter(bool show);
+    void DestroyCommandExecuter();
+    CTargetDlg* OpenTargetDialog() const;
+    CTargetE2Dlg* OpenTargetE2Dialog() const;
+
     // Remembered dialog values.
     const std::string& LastComment() const { return comment_; }
     std::uint32_t LastWait() const { return wait_; }
@@ -103,6 +114,10 @@ private:
     void OnRunLoop();
     void OnDmaAbort();
     void OnOptions();
+    void SetupCommandListCommands();
+    void UpdateCommandListWindows(const ExerciserPaneStatus& status);
+    void OnTarget();
+    void OnCommandExecuter();
 
     // The pane's document is the frame's while both live (the view is told
     // when the document goes; the frame is not).
@@ -123,4 +138,7 @@ private:
     std::uint32_t runLoop_ = 1;
     int silent_ = 0;
     QPointer<QMenu> contextMenu_;
+    QPointer<CCommandExecuterDlg> executer_;
+    QPointer<CTargetDlg> targetDlg_;
+    QPointer<CTargetE2Dlg> targetE2Dlg_;
 };

@@ -184,7 +184,8 @@ TEST(CommandListRow, TextsOffTheListReadAsTheRowDefault) {
     const VmeExerciserDmaCommand_T rec = ReadRow(kRowPci, r);
     EXPECT_EQ(rec.command, 0u);
     EXPECT_EQ(rec.dataSize, 4u);
-    EXPECT_EQ(rec.dataType, 0u);   // a read row: "Discard Data"
+    EXPECT_EQ(rec.dataType, 4u);   // a read row keeps the default's data type
+    EXPECT_EQ(rec.readToLocal, 0u);
     CommandListRow v = Row(kRowVme);
     v[2].text = "";
     v[4].text = "";

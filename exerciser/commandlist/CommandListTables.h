@@ -23,6 +23,7 @@ struct CmdListBus {
     bool IsVme() const { return Kind() == ListKind::kVme; }
     // The block layout: 8-byte header and 52-byte rows on VME (bus type 2).
     bool VmeLayout() const { return busType == 2; }
+    bool operator==(const CmdListBus&) const = default;
 };
 
 inline constexpr std::uint32_t kRowLimit = 2048;

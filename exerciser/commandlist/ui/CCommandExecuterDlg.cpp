@@ -28,9 +28,7 @@
 
 using namespace cmdlist;
 
-namespace {
-
-CmdListBus BusOfHwInfo() {
+CmdListBus CCommandExecuterDlg::CurrentBus() {
     const HwInfo_T hw = appbase::FrameServices().GetHwInfo();
     CmdListBus bus;
     bus.busType = hw.busType;
@@ -39,10 +37,8 @@ CmdListBus BusOfHwInfo() {
     return bus;
 }
 
-} // namespace
-
 CCommandExecuterDlg::CCommandExecuterDlg(CExerciserDoc* document, QWidget* parent)
-    : QDialog(parent), document_(document), bus_(BusOfHwInfo()) {
+    : QDialog(parent), document_(document), bus_(CurrentBus()) {
     setObjectName(QStringLiteral("CommandExecuterDialog"));
     setWindowTitle(QStringLiteral("Command List Executer"));
     setModal(false);

@@ -66,6 +66,8 @@ public:
     void SetRepeatCount(std::uint32_t count);
     const std::string& Path() const { return path_; }
     const cmdlist::CmdListBus& Bus() const { return bus_; }
+    // The list's bus as the frame services' HwInfo_T gives it now.
+    static cmdlist::CmdListBus CurrentBus();
 
     CCommandExecuterGrid* Grid() const { return grid_; }
     uikit::PushPinButton* Pin() const { return pin_; }

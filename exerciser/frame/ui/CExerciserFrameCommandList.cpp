@@ -61,9 +61,11 @@ void CExerciserFrame::OnCommandExecuter() {
 
 void CExerciserFrame::UpdateCommandListWindows(const ExerciserPaneStatus& status) {
     if (executer_) {
-        if (status.refresh) {
-            // A new bus may change the columns: the executer starts again
-            // with one default row where the old one stood.
+        if (status.refresh && executer_->Bus() != CCommandExecuterDlg::CurrentBus()) {
+            // A new bus changes the columns and choices: the executer starts
+            // again with one default row where the old one stood. A
+            // configuration change that leaves the list's bus as it was
+            // (the slot's bus width, say) keeps the rows.
             const QRect rect = executer_->geometry();
             const bool visible = executer_->isVisible();
             DestroyCommandExecuter();

@@ -418,11 +418,18 @@ TEST_F(CommandExecuter, ConfigurationChangeRecreatesTheExecuter) {
     ExerciserPaneStatus s;
     s.ready = true;
     s.refresh = true;
+    // The same bus (another slot width): the rows stay.
+    frame->SetExerciserStatus(s);
+    ASSERT_EQ(frame->CommandExecuter(), dlg);
+    EXPECT_EQ(Grid()->GetNumberRows(), 2);
+    // A new bus: a new executer with one default row.
+    services.record = exertest::ExerciserRecord(1);
     frame->SetExerciserStatus(s);
     CCommandExecuterDlg* again = frame->CommandExecuter();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(again->Grid()->GetNumberRows(), 1);
+    EXPECT_EQ(again->Bus().busType, 1);
 }
 
 } // namespace

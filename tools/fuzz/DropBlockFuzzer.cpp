@@ -118,10 +118,12 @@ void CheckCommandListRows(const std::string& text, std::uint8_t selector)
         Require(r.dataSize == 1 || r.dataSize == 2 || r.dataSize == 4 || r.dataSize == 8);
         Require(r.command < cmdlist::CommandChoices(bus.Kind()).size());
         records.push_back(r);
-        // The rules on pasted texts keep every cell's text on its list.
+        // The rules take any pasted texts (a cell pasted alone runs them);
+        // the row still reads as a record within the tables.
         cmdlist::RunAllRules(bus, row);
-        for (int col : {cmdlist::kColSize, cmdlist::kColType})
-            Require(cmdlist::GetDropListIndex(row[col]) >= 0 || row[col].disabled);
+        const VmeExerciserDmaCommand_T after = cmdlist::ReadRow(bus, row);
+        Require(after.dataSize == 1 || after.dataSize == 2 || after.dataSize == 4 || after.dataSize == 8);
+        Require(!bus.IsVme() || after.burstLength <= 256);
     }
     const std::vector<std::uint8_t> block = cmdlist::CommandListBlock::Build(bus, 1, records);
     std::uint32_t repeat = 0;

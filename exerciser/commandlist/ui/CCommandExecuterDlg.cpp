@@ -15,6 +15,7 @@
 #include "uikit/PushPinButton.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,6 +144,32 @@ void CCommandExecuterDlg::SetRepeatCount(std::uint32_t count) { repeat_->setText
 
 void CCommandExecuterDlg::FitColumns(std::int32_t rows) {
     grid_->BestFit(0, grid_->GetNumberCols() - 1, std::max<std::int32_t>(rows, 1));
+    // Room for the headings' own font; drop lists as wide as their longest
+    // choice and the button.
+    const QFontMetrics metrics(grid_->font());
+    auto widest = [&metrics](const std::vector<std::string>& texts) {
+        int w = 0;
+        for (const std::string& t : texts) w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(t)));
+        return w + 28;
+    };
+    const std::vector<std::string>& types = bus_.IsVme() ? VmeTypeChoices() : WriteTypeChoices();
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) {
+        int w = grid_->GetColWidth(c) + 16;
+        if (c == kColCommand) w = std::max(w, widest(CommandChoices(bus_.Kind())));
+        else if (c == kColSize) w = std::max(w, widest(DataSizeChoices(true)));
+        else if (c == kColType) w = std::max(w, widest(types));
+        grid_->SetColWidth(c, w);
+    }
+}
+
+void CCommandExecuterDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (fitted_) return;
+    fitted_ = true;
+    FitColumns(std::min<std::int32_t>(grid_->GetNumberRows(), 20));
+    int width = grid_->GetSH_NumberCols() > 0 ? 60 : 20;
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColWidth(c);
+    if (width > grid_->width()) resize(this->width() + width - grid_->width(), height());
 }
 
 // ---- rows -------------------------------------------------------------------------

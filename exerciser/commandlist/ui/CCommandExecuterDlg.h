@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool AskCommandListFile(bool load);
@@ -97,4 +98,5 @@ private:
     QLineEdit* repeat_ = nullptr;
     QPushButton* execute_ = nullptr;
     QPushButton* quit_ = nullptr;
+    bool fitted_ = false;
 };

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace qbtest {
@@ -72,6 +73,10 @@ protected:
             if (m.command == 551) out.push_back(m);
         return out;
     }
+    static void Shot(QWidget* w, const char* name) {
+        if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+            w->grab().save(QString::fromLatin1(dir) + "/" + QString::fromLatin1(name) + ".png");
+    }
     std::vector<SentMessage> exerciser;
     std::string file;
 };
@@ -95,6 +100,7 @@ TEST_F(CommandListEndToEnd, ThreeRowsRunAsOneListUntilReady) {
     grid->QuickSetText(1, 1, "10FF");
     grid->QuickSetText(0, 2, "2000");
     grid->QuickSetText(1, 2, "20FF");
+    Shot(dlg, "command-executer");
     ASSERT_TRUE(WaitFor([&] { return dlg->ExecuteButton()->isEnabled(); }));
     dlg->ExecuteButton()->click();
     // The list runs and ends with its last answer: ready again.
@@ -160,9 +166,12 @@ TEST_F(CommandListEndToEnd, TargetOkSetsTheMemoryWindow) {
     modalAnswer = [](QDialog& d) -> std::optional<int> {
         auto* t = qobject_cast<CTargetDlg*>(&d);
         if (!t) return QDialog::Rejected;
-        t->MemoryEnable()->setChecked(true);
+        if (!t->MemoryEnable()->isChecked()) t->MemoryEnable()->click();
+        EXPECT_TRUE(t->MemoryStart()->isEnabled());
         t->MemoryStart()->setText("0");
         t->OnMemoryStartLeft();
+        t->show();
+        Shot(t, "target-dialog");
         return QDialog::Accepted;
     };
     ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Target..."}));

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -104,6 +105,17 @@ TEST_F(CommandExecuter, VmeHasEightColumnsWithItsHeadings) {
     EXPECT_EQ(Cell(2, 0), "A32sD");
     EXPECT_EQ(Cell(3, 0), "1");
     EXPECT_TRUE(Grid()->IsCellDisabled(7, 0));
+    uikit::GridCell disabled;
+    Grid()->GetCell(3, 0, &disabled);   // single cycle: burst 1, disabled
+    EXPECT_EQ(disabled.GetTextColor(), QColor(192, 192, 192));
+    EXPECT_TRUE(disabled.GetReadOnly());
+    Click(CCommandExecuterDlg::kAdd);
+    Grid()->QuickSetText(2, 1, "A32D64_2eSSTBC");
+    Grid()->OnCellTypeNotify(0, 2, 1, 101, 0);
+    EXPECT_FALSE(Grid()->IsCellDisabled(7, 1));
+    EXPECT_EQ(Cell(7, 1), "3FFFFE");
+    if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+        dlg->grab().save(QString::fromLatin1(dir) + "/command-executer-vme.png");
 }
 
 TEST_F(CommandExecuter, InsertAddAndDeleteRenumber) {

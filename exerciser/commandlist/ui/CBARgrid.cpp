@@ -9,6 +9,7 @@
 #include "uikit/GridMarkedTypes.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace cmdlist;
 
@@ -144,6 +145,11 @@ int CBARgrid::OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QSt
     QuickSetText(col, row, text);
     dialog_->NormalizeBars();
     BestFit(col, col, GetNumberRows());
-    edit->setText(Text(col, row));   // the kit stores the normalised text
+    // The kit stores the typed text into the cell after this answer: the
+    // table is normalised again right after, from the same text.
+    QTimer::singleShot(0, this, [this] {
+        dialog_->NormalizeBars();
+        RedrawAll();
+    });
     return 1;
 }

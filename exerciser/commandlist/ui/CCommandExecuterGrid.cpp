@@ -202,15 +202,16 @@ int CCommandExecuterGrid::OnEditFinish(int col, std::int32_t row, QLineEdit* edi
     if (cancelled || !edit) return 1;
     if (text.isEmpty()) {
         // Refused: the old text stays.
-        edit->setText(QString::fromStdString(CellText(col, row)));
+        source_->OverrideNextText(col, row, CellText(col, row));
         return 1;
     }
     if (col == kColBurst) {
+        // Stored by the grid itself, then data size and burst checked again.
         CommandListRow cells = GetRow(row);
         cells[col].text = text.toStdString();
         OnColumnChanged(bus_, cells, col);
         SetRow(row, cells);
-        edit->setText(QString::fromStdString(cells[col].text));
+        source_->OverrideNextText(col, row, cells[col].text);
     }
     return 1;
 }

@@ -41,7 +41,10 @@ int CCommandListSource::GetCell(int col, std::int32_t row, uikit::GridCell* cell
 
 int CCommandListSource::SetCell(int col, std::int32_t row, const uikit::GridCell& cell) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size() || col < 0 || col >= ColumnCount(bus_)) return 1;
-    if (cell.IsPropertySet(uikit::GridCell::kText))
-        rows_[static_cast<std::size_t>(row)][col].text = cell.GetText().toStdString();
+    if (!cell.IsPropertySet(uikit::GridCell::kText)) return 0;
+    std::string text = cell.GetText().toStdString();
+    if (override_.armed && override_.col == col && override_.row == row) text = override_.text;
+    override_.armed = false;
+    rows_[static_cast<std::size_t>(row)][col].text = text;
     return 0;
 }

@@ -24,6 +24,11 @@ public:
     int SetCell(int col, std::int32_t row, const uikit::GridCell& cell) override;
 
     std::vector<cmdlist::CommandListRow>& Rows() { return rows_; }
+    // The text the kit stores next into this cell (after an edit whose
+    // text the grid decided itself) becomes this one.
+    void OverrideNextText(int col, std::int32_t row, const std::string& text) {
+        override_ = {col, row, text, true};
+    }
     void SetTextColour(const QColor& colour) { text_ = colour; }
 
 private:
@@ -31,4 +36,10 @@ private:
     int hexType_;
     std::vector<cmdlist::CommandListRow> rows_;
     QColor text_{Qt::black};
+    struct Override {
+        int col = -1;
+        std::int32_t row = -1;
+        std::string text;
+        bool armed = false;
+    } override_;
 };

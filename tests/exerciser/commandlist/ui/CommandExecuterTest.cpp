@@ -7,6 +7,7 @@
 #include "exerciser/commandlist/ui/CCommandExecuterDlg.h"
 #include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
 #include "exerciser/frame/ExerciserCommandIds.h"
+#include "grid/ui/CGridHexEdit.h"
 #include "platform/Files.h"
 #include "uikit/CSHCellDropTargetExe.h"
 #include "uikit/ClipboardFormats.h"
@@ -442,6 +443,80 @@ TEST_F(CommandExecuter, ConfigurationChangeRecreatesTheExecuter) {
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(again->Grid()->GetNumberRows(), 1);
     EXPECT_EQ(again->Bus().busType, 1);
+}
+
+TEST_F(CommandExecuter, EditedBurstRunsTheRulesAndAnEmptyEditIsRefused) {
+    Show();
+    Grid()->QuickSetText(2, 0, "MemWr");
+    Grid()->OnCellTypeNotify(0, 2, 0, 101, 0);
+    Grid()->GotoCell(3, 0);
+    Grid()->setFocus();
+    QTest::keyClicks(Grid(), "2");
+    ASSERT_TRUE(Grid()->IsEditing());
+    QTest::keyClick(Grid()->HexEdit(), Qt::Key_Return);
+    EXPECT_EQ(Cell(3, 0), "2");
+    EXPECT_EQ(Cell(4, 0), "2 Bytes");   // the data size follows the burst
+    // 3 at 2 bytes: the burst becomes the data size (the rule's text is kept).
+    Grid()->GotoCell(3, 0);
+    QTest::keyClicks(Grid(), "3");
+    QTest::keyClick(Grid()->HexEdit(), Qt::Key_Return);
+    EXPECT_EQ(Cell(4, 0), "4 Bytes");
+    EXPECT_EQ(Cell(3, 0), "4");
+    Grid()->GotoCell(0, 0);
+    Grid()->StartEdit();
+    Grid()->HexEdit()->clear();
+    QTest::keyClick(Grid()->HexEdit(), Qt::Key_Return);
+    EXPECT_EQ(Cell(0, 0), "0");
+    // The start address edit takes 8 digits on PCI.
+    Grid()->StartEdit();
+    EXPECT_EQ(Grid()->HexEdit()->maxLength(), 8);
+}
+
+TEST_F(CommandExecuter, CutNeedsWholeRowsAndMovesThem) {
+    Show();
+    Click(CCommandExecuterDlg::kAdd);
+    Grid()->QuickSetText(0, 1, "BB");
+    Grid()->GotoCell(1, 0);
+    Grid()->SetMultiSelectMode(true);
+    Grid()->SelectRange(1, 0, 1, 0);
+    EXPECT_FALSE(Grid()->IsCutEnabled());
+    SelectRows(1, 1);
+    EXPECT_TRUE(Grid()->IsCutEnabled());
+    Grid()->OnEditCut();
+    ASSERT_EQ(Grid()->GetNumberRows(), 1);
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"1"}));
+    // pasted back above the remaining row
+    SelectRows(0, 0);
+    Grid()->OnEditPaste();
+    ASSERT_EQ(Grid()->GetNumberRows(), 1);
+    EXPECT_EQ(Cell(0, 0), "BB");
+}
+
+TEST_F(CommandExecuter, DroppedCellNeedsTheCurrentColumnsHeading) {
+    Show();
+    Grid()->GotoCell(0, 0);
+    EXPECT_EQ(Grid()->OnDropText(0, 0, 1, "End Address\t\n55", 0), 0);
+    EXPECT_EQ(Grid()->OnDropText(0, 0, 1, "Start Address\t\n55", 1), 1);
+    EXPECT_EQ(Cell(0, 0), "55");
+    // A disabled cell refuses the drag.
+    QMimeData data;
+    EXPECT_EQ(Grid()->OnDragOver(&data, 6, 0), 0);
+    EXPECT_EQ(Grid()->OnDragOver(&data, 0, 0), 1);
+    EXPECT_EQ(Grid()->OnDragOver(&data, 0, 5), 0);   // no such row
+}
+
+TEST_F(CommandExecuter, StatusBarTargetDoubleClickOpensTheTargetDialog) {
+    Open(0);
+    int shown = 0;
+    dialogAnswer = [&](QDialog& d) -> std::optional<int> {
+        if (d.objectName() == "TargetDialog") ++shown;
+        return QDialog::Rejected;
+    };
+    frame->OnStatusPaneDoubleClick(exer::cmd::kPaneMemoryTarget);
+    EXPECT_EQ(shown, 1);
+    frame->OnStatusPaneDoubleClick(exer::cmd::kPaneIoTarget);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(lines.empty());   // cancelled: no line
 }
 
 } // namespace

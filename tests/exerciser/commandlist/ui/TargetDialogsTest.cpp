@@ -8,6 +8,7 @@
 #include "exerciser/commandlist/ui/CTargetE2Dlg.h"
 #include "exerciser/commandlist/ui/CTargetHostExerDlg.h"
 #include "exerciser/frame/ExerciserCommandIds.h"
+#include "grid/ui/CGridHexEdit.h"
 #include "uikit/GridCell.h"
 
 #include <QCheckBox>
@@ -120,6 +121,28 @@ TEST_F(TargetDialogs, BarSizesRoundToPowersOfTwo) {
     EXPECT_EQ(Text(d.Grid(), 1, 1), "1230");
     EXPECT_EQ(Text(d.Grid(), 0, 1), "I/O");
     EXPECT_EQ(Sides(d.Grid()), (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(TargetDialogs, TypedBarSizeIsNormalised) {
+    CTargetE2Dlg d;
+    std::array<BarEntry, 6> bars{};
+    bars[0] = {3, 0, 0x1FFF};
+    d.SetBars(bars);
+    d.show();
+    d.Grid()->GotoCell(2, 0);
+    d.Grid()->setFocus();
+    QTest::keyClicks(d.Grid(), "1");
+    ASSERT_TRUE(d.Grid()->IsEditing());
+    QTest::keyClicks(d.Grid()->HexEdit(), "00");
+    EXPECT_EQ(d.Grid()->HexEdit()->maxLength(), 16);   // a 64-bit kind
+    QTest::keyClick(d.Grid()->HexEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Text(d.Grid(), 2, 0), "1FF");
+    EXPECT_EQ(d.Bars()[0].sizeMinus1, 0x1FFu);
+    // Typing on the kind's drop list beeps.
+    d.Grid()->GotoCell(0, 0);
+    QTest::keyClicks(d.Grid(), "x");
+    EXPECT_EQ(Beeps()[0], 1);
 }
 
 TEST_F(TargetDialogs, ThreeSixtyFourBitBarsFillTheSixNumbers) {

@@ -8,6 +8,7 @@
 #include "exerciser/commandlist/CommandListBlock.h"
 #include "exerciser/commandlist/CommandListRow.h"
 #include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
+#include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "uikit/FileDialog.h"
 #include "uikit/GridCell.h"
@@ -15,6 +16,7 @@
 #include "uikit/PushPinButton.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -28,6 +30,11 @@
 #include <algorithm>
 
 using namespace cmdlist;
+
+namespace {
+constexpr const char* kProfileSection = "CommandExecuterDialog";
+constexpr const char* kPlacementValue = "WindowPlacement";
+} // namespace
 
 CmdListBus CCommandExecuterDlg::CurrentBus() {
     const HwInfo_T hw = appbase::FrameServices().GetHwInfo();
@@ -163,13 +170,31 @@ void CCommandExecuterDlg::FitColumns(std::int32_t rows) {
 }
 
 void CCommandExecuterDlg::showEvent(QShowEvent* event) {
+    if (!fitted_) {
+        fitted_ = true;
+        FitColumns(std::min<std::int32_t>(grid_->GetNumberRows(), 20));
+        int width = 60;
+        for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColWidth(c);
+        if (width > grid_->width()) resize(this->width() + width - grid_->width(), height());
+        // Size and position as the dialog was last left.
+        appbase::IFrameServices& services = appbase::FrameServices();
+        if (plat::SettingsStore* store = services.GetProfileStore())
+            if (auto geometry = store->GetBinary(services.GetProfileSectionKey(kProfileSection), kPlacementValue))
+                restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
+                                           static_cast<qsizetype>(geometry->size())));
+    }
     QDialog::showEvent(event);
-    if (fitted_) return;
-    fitted_ = true;
-    FitColumns(std::min<std::int32_t>(grid_->GetNumberRows(), 20));
-    int width = grid_->GetSH_NumberCols() > 0 ? 60 : 20;
-    for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColWidth(c);
-    if (width > grid_->width()) resize(this->width() + width - grid_->width(), height());
+}
+
+void CCommandExecuterDlg::hideEvent(QHideEvent* event) {
+    appbase::IFrameServices& services = appbase::FrameServices();
+    if (fitted_)
+        if (plat::SettingsStore* store = services.GetProfileStore()) {
+            const QByteArray geometry = saveGeometry();
+            store->SetBinary(services.GetProfileSectionKey(kProfileSection), kPlacementValue, geometry.constData(),
+                             static_cast<std::size_t>(geometry.size()));
+        }
+    QDialog::hideEvent(event);
 }
 
 // ---- rows -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "exerciser/commandlist/ui/CCommandExecuterDlg.h"
 #include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
 #include "exerciser/frame/ExerciserCommandIds.h"
+#include "grid/CGridDragRules.h"
 #include "grid/ui/CGridHexEdit.h"
 #include "platform/Files.h"
 #include "uikit/CSHCellDropTargetExe.h"
@@ -15,6 +16,7 @@
 #include "uikit/PushPinButton.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -503,6 +505,39 @@ TEST_F(CommandExecuter, DroppedCellNeedsTheCurrentColumnsHeading) {
     EXPECT_EQ(Grid()->OnDragOver(&data, 6, 0), 0);
     EXPECT_EQ(Grid()->OnDragOver(&data, 0, 0), 1);
     EXPECT_EQ(Grid()->OnDragOver(&data, 0, 5), 0);   // no such row
+}
+
+TEST_F(CommandExecuter, RowHeadingAndCornerClicksSelectAndTheMenuFollows) {
+    Show();
+    Click(CCommandExecuterDlg::kAdd);
+    Click(CCommandExecuterDlg::kAdd);
+    dlg->show();
+    QRect side;
+    ASSERT_EQ(Grid()->GetCellRect(-1, 1, &side), 0);
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, side.center());
+    EXPECT_EQ(Grid()->GetSelectionType(), grid::CGridDragRules::kOneRow);
+    EXPECT_EQ(Grid()->GetCurrentRow(), 1);
+    std::unique_ptr<QMenu> menu(Grid()->MakeContextMenu());
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0]->text(), "Cu&t");
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    // Ctrl+C copies the row.
+    Grid()->setFocus();
+    QTest::keyClick(Grid(), Qt::Key_C, Qt::ControlModifier);
+    const auto rows = uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::CmdListRow);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(std::count(rows->begin(), rows->end(), '\n'), 1);
+    // A click on a cell ends the row selection: Cut is off.
+    QRect cell;
+    ASSERT_EQ(Grid()->GetCellRect(0, 0, &cell), 0);
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    menu.reset(Grid()->MakeContextMenu());
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    // The corner button selects everything.
+    Grid()->OnCB_LClicked(1, QRect(), QPoint(), 0);
+    std::vector<std::uint32_t> selected;
+    Grid()->GetSelectedRows(&selected);
+    EXPECT_EQ(selected.size(), 3u);
 }
 
 TEST_F(CommandExecuter, StatusBarTargetDoubleClickOpensTheTargetDialog) {

@@ -8,7 +8,7 @@
 #include "exerciser/commandlist/CommandListBlock.h"
 #include "exerciser/commandlist/CommandListRow.h"
 #include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
-#include "platform/SettingsStore.h"
+#include "exerciser/commandlist/ui/DialogPlacement.h"
 #include "platform/Text.h"
 #include "uikit/FileDialog.h"
 #include "uikit/GridCell.h"
@@ -33,7 +33,6 @@ using namespace cmdlist;
 
 namespace {
 constexpr const char* kProfileSection = "CommandExecuterDialog";
-constexpr const char* kPlacementValue = "WindowPlacement";
 } // namespace
 
 CmdListBus CCommandExecuterDlg::CurrentBus() {
@@ -177,23 +176,13 @@ void CCommandExecuterDlg::showEvent(QShowEvent* event) {
         for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColWidth(c);
         if (width > grid_->width()) resize(this->width() + width - grid_->width(), height());
         // Size and position as the dialog was last left.
-        appbase::IFrameServices& services = appbase::FrameServices();
-        if (plat::SettingsStore* store = services.GetProfileStore())
-            if (auto geometry = store->GetBinary(services.GetProfileSectionKey(kProfileSection), kPlacementValue))
-                restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
-                                           static_cast<qsizetype>(geometry->size())));
+        cmdlistui::RestoreDialogPlacement(*this, kProfileSection);
     }
     QDialog::showEvent(event);
 }
 
 void CCommandExecuterDlg::hideEvent(QHideEvent* event) {
-    appbase::IFrameServices& services = appbase::FrameServices();
-    if (fitted_)
-        if (plat::SettingsStore* store = services.GetProfileStore()) {
-            const QByteArray geometry = saveGeometry();
-            store->SetBinary(services.GetProfileSectionKey(kProfileSection), kPlacementValue, geometry.constData(),
-                             static_cast<std::size_t>(geometry.size()));
-        }
+    if (fitted_) cmdlistui::SaveDialogPlacement(*this, kProfileSection);
     QDialog::hideEvent(event);
 }
 

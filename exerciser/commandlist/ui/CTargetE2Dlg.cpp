@@ -3,6 +3,7 @@
 #include "appbase/FrameServices.h"
 #include "appbase/ui/OptionFont.h"
 #include "exerciser/commandlist/ui/CBARgrid.h"
+#include "exerciser/commandlist/ui/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -158,4 +159,17 @@ void CTargetE2Dlg::DeleteBars() {
 void CTargetE2Dlg::accept() {
     NormalizeBars();
     QDialog::accept();
+}
+
+void CTargetE2Dlg::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        cmdlistui::RestoreDialogPlacement(*this, "TargetE2Dialog");
+    }
+    QDialog::showEvent(event);
+}
+
+void CTargetE2Dlg::done(int result) {
+    if (placed_) cmdlistui::SaveDialogPlacement(*this, "TargetE2Dialog");
+    QDialog::done(result);
 }

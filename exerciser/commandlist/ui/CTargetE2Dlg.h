@@ -38,6 +38,11 @@ public:
     void OnInsert();
     void OnAdd();
     void accept() override;
+    void done(int result) override;
+
+protected:
+    // Size and position under the profile section "TargetE2Dialog".
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::vector<cmdlist::BarEntry> Used() const;
@@ -50,4 +55,5 @@ private:
     QPushButton* insert_;
     QPushButton* add_;
     QPushButton* delete_;
+    bool placed_ = false;
 };

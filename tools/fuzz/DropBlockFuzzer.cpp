@@ -6,6 +6,8 @@
 #include "grid/CDropText.h"
 #include "grid/CGridDragRules.h"
 #include "grid/CPacketEditRules.h"
+#include "exerciser/commandlist/CommandListBlock.h"
+#include "exerciser/commandlist/CommandListPaste.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +97,42 @@ void CheckEventText(const std::string& text)
     Require(seq == std::string::npos ? plain == text : plain.size() == text.size() - std::min<std::size_t>(4, text.size() - seq));
 }
 
+// Command list rows pasted or dropped into the executer's grid: the texts
+// go into default rows as they are; reading them back must give a record
+// within the bus's tables, and the block built from the records must read
+// back the same.
+void CheckCommandListRows(const std::string& text, std::uint8_t selector)
+{
+    static const cmdlist::CmdListBus buses[] = {{0, false, false}, {1, false, true}, {2, false, false}, {0, true, false}};
+    const cmdlist::CmdListBus& bus = buses[(selector >> 2) % 4];
+    const std::size_t lines = cmdlist::PastedLineCount(text);
+    Require(lines <= text.size() + 1);
+    std::vector<cmdlist::CommandListRow> rows(std::min<std::size_t>(lines, 64),
+                                              cmdlist::FillRow(bus, cmdlist::DefaultCommand(bus.IsVme())));
+    const int startCol = (selector >> 4) % 8;
+    const cmdlist::PasteExtent e = cmdlist::PasteIntoRows(rows, startCol, cmdlist::ColumnCount(bus), text);
+    Require(!e.any || (e.lastCol < cmdlist::ColumnCount(bus) && e.lastRow < rows.size()));
+    std::vector<VmeExerciserDmaCommand_T> records;
+    for (cmdlist::CommandListRow& row : rows) {
+        const VmeExerciserDmaCommand_T r = cmdlist::ReadRow(bus, row);
+        Require(r.dataSize == 1 || r.dataSize == 2 || r.dataSize == 4 || r.dataSize == 8);
+        Require(r.command < cmdlist::CommandChoices(bus.Kind()).size());
+        records.push_back(r);
+        // The rules take any pasted texts (a cell pasted alone runs them);
+        // the row still reads as a record within the tables.
+        cmdlist::RunAllRules(bus, row);
+        const VmeExerciserDmaCommand_T after = cmdlist::ReadRow(bus, row);
+        Require(after.dataSize == 1 || after.dataSize == 2 || after.dataSize == 4 || after.dataSize == 8);
+        Require(!bus.IsVme() || after.burstLength <= 256);
+    }
+    const std::vector<std::uint8_t> block = cmdlist::CommandListBlock::Build(bus, 1, records);
+    std::uint32_t repeat = 0;
+    std::vector<VmeExerciserDmaCommand_T> back;
+    std::string error;
+    Require(cmdlist::CommandListBlock::Parse(bus, block, repeat, back, error));
+    Require(back == records && repeat == 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -122,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: // "QUORBIT_CMDLIST_ROW": the cells text and a newline
         for (const grid::CDropText::Piece& p : grid::CDropText::Pieces(text))
             Require(p.value.size() <= text.size());
+        CheckCommandListRows(text, data[0]);
         break;
     }
     return 0;

@@ -202,9 +202,11 @@ exer::ExerciserFrameState CExerciserFrame::FrameState() const {
 }
 
 void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus& status) {
-    // The command windows take the record once they exist; the frame itself
-    // reads nothing more of it.
+    // The command windows (master, local, interrupts, command list
+    // executer) take the record once they exist; the frame itself reads
+    // nothing more of it.
     if (pages_) pages_->SetStatus(status);
+    UpdateCommandListWindows(status);
 }
 
 // ---- Commands
@@ -230,6 +232,7 @@ void CExerciserFrame::SetupCommands() {
     OnCommand(cmd::kDmaAbort, [this] { OnDmaAbort(); });
     OnCommand(cmd::kOptions, [this] { OnOptions(); });
     OnCommand(cmd::kCustomize, [] { appbase::FrameServices().ShowCustomizePage(5); });
+    SetupCommandListCommands();
     OnCommand(cmd::kClearLog, [this] {
         if (output_) output_->ClearHistory();
     });

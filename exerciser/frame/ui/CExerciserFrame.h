@@ -19,8 +19,11 @@
 #include <memory>
 #include <string>
 
+class CCommandExecuterDlg;
 class CExerciserCommandInputFormView;
 class CExerciserFramePages;
+class CTargetDlg;
+class CTargetE2Dlg;
 class CExerciserDocument;
 class CExerciserOutputWnd;
 class QMenu;
@@ -81,6 +84,14 @@ public:
     // The master, local and interrupt windows and the retrain dialog.
     CExerciserFramePages* Pages() const { return pages_.get(); }
 
+    // The command list executer (null until first shown) and the open
+    // target dialogs (CExerciserFrameCommandList.cpp).
+    CCommandExecuterDlg* CommandExecuter() const;
+    void CreateCommandExecuter(bool show);
+    void DestroyCommandExecuter();
+    CTargetDlg* OpenTargetDialog() const;
+    CTargetE2Dlg* OpenTargetE2Dialog() const;
+
     // Remembered dialog values.
     const std::string& LastComment() const { return comment_; }
     std::uint32_t LastWait() const { return wait_; }
@@ -108,6 +119,10 @@ private:
     void OnRunLoop();
     void OnDmaAbort();
     void OnOptions();
+    void SetupCommandListCommands();
+    void UpdateCommandListWindows(const ExerciserPaneStatus& status);
+    void OnTarget();
+    void OnCommandExecuter();
 
     // The pane's document is the frame's while both live (the view is told
     // when the document goes; the frame is not).
@@ -129,4 +144,7 @@ private:
     int silent_ = 0;
     QPointer<QMenu> contextMenu_;
     std::unique_ptr<CExerciserFramePages> pages_;
+    QPointer<CCommandExecuterDlg> executer_;
+    QPointer<CTargetDlg> targetDlg_;
+    QPointer<CTargetE2Dlg> targetE2Dlg_;
 };

@@ -186,13 +186,6 @@ void CCommandExecuterGrid::OnCharDown(QChar* character, int processed) {
         return;
     }
     StartEdit(character->unicode());
-    // The hex edit selects its text once it has the focus; a key that
-    // started the edit is the start of the text, not a selection for the
-    // next key to replace.
-    QTimer::singleShot(0, hexEdit_, [edit = hexEdit_] {
-        edit->deselect();
-        edit->end(false);
-    });
 }
 
 // ---- editing -----------------------------------------------------------------------

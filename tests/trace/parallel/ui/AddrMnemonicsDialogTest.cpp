@@ -505,6 +505,10 @@ TEST_F(AddrMnemonicsDialog, KeysMoveByTabAndTypedCharactersStartTheEditor)
     CAdrMnemonicsDlg d(0);
     d.SetMnemonics({CAddrMnemonic("a", 0, 0, 0xFF)});
     d.show();
+    // An active window: the editor gets its focus at once, as for a user.
+    d.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &d);
     CAddrMnemonicsGrid* g = d.Grid();
     auto press = [&](int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent event(QEvent::KeyPress, key, mods, text);
@@ -530,6 +534,15 @@ TEST_F(AddrMnemonicsDialog, KeysMoveByTabAndTypedCharactersStartTheEditor)
     press('b', QStringLiteral("b"));
     ASSERT_TRUE(g->IsEditing());
     EXPECT_EQ(g->HexEdit()->text().toStdString(), "B");
+    // The key that started the edit stays: the next ones follow it.
+    QApplication::processEvents();
+    EXPECT_TRUE(g->HexEdit()->hasFocus());
+    EXPECT_FALSE(g->HexEdit()->hasSelectedText());
+    for (const char* typed : {"c", "1"}) {
+        QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(typed));
+        QApplication::sendEvent(g->HexEdit(), &event);
+    }
+    EXPECT_EQ(g->HexEdit()->text().toStdString(), "BC1");
     grid::SetErrorBeepHook(before);
 }
 

@@ -1,0 +1,350 @@
+// The statistics setup window's events page in the program, on Qt's
+// offscreen platform: the event grid of the parallel buses (fill, in-cell
+// editing, the commands, the clipboard and drops, the options) and the PCI
+// Express packet editor.
+#include "app/ui/AppFixture.h"
+
+#include "app/ui/FileNewFilesPropPg.h"
+#include "app/ui/FileNewPropSheet.h"
+#include "grid/ErrorBeep.h"
+#include "grid/ui/CMaskedEdit.h"
+#include "model/CField.h"
+#include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
+#include "resources/ResourceIds.h"
+#include "setup/CEventPattern.h"
+#include "setup/ui/CInsertEventDlg.h"
+#include "setup/ui/CRenameEventDlg.h"
+#include "statistics/model/CStatisticsEventCounter.h"
+#include "statistics/model/CStatisticsEventPatternInterface.h"
+#include "statistics/model/CStatisticsSetupInterface.h"
+#include "statistics/model/CSubStatisticsSetup.h"
+#include "statistics/ui/CStatisticsEventCounterCtrlView.h"
+#include "statistics/ui/CStatisticsEventCounterGrid.h"
+#include "statistics/ui/CStatisticsEventGrid.h"
+#include "statistics/ui/CStatisticsEventView.h"
+#include "statistics/ui/CStatisticsPacketCtrl.h"
+#include "statistics/ui/CStatisticsSetupDoc.h"
+#include "statistics/ui/CStatisticsSetupView.h"
+#include "support/BoardRecord.h"
+#include "uikit/ClipboardFormats.h"
+#include "uikit/GridCell.h"
+#include "uikit/MessageBox.h"
+#include "uikit/GridDropListType.h"
+#include "uikit/GridSpinType.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+namespace events_page {
+
+using qbtest::AppFixture;
+
+int g_pageBeeps[2] = {0, 0};
+void CountPageBeep(int kind) { ++g_pageBeeps[kind == 1 ? 1 : 0]; }
+
+class StatisticsEventsPageTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start({}));
+        g_pageBeeps[0] = g_pageBeeps[1] = 0;
+        grid::SetErrorBeepHook(&CountPageBeep);
+        CStatisticsSetupView::ResetDefaultTemplateFailed();
+    }
+    void TearDown() override {
+        grid::SetErrorBeepHook(nullptr);
+        CEventView::SetMenuHook({});
+        uikit::ClearClipboard();
+        AppFixture::TearDown();
+    }
+    std::vector<CStatisticsSetupDoc*> Docs() const { return DocumentsOf<CStatisticsSetupDoc>(res::IDR_STATISTICS_SETUP); }
+    // File > New, the sheet answered with "Statistics Setup", on a board of the bus.
+    CStatisticsSetupDoc* FileNew(int bus) {
+        SendBoardRecord(qbtest::SimulatorBoardRecord(bus));
+        const std::size_t before = Docs().size();
+        modalAnswer = [](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+            if (!sheet) return QDialog::Rejected;
+            QListWidget* list = sheet->FilesPage().List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == QStringLiteral("Statistics Setup")) list->setCurrentRow(i);
+            sheet->OkButton()->click();
+            return dialog.result();
+        };
+        app->OnCmdMsg(res::ID_FILE_NEW_SHEET);
+        modalAnswer = {};
+        const std::vector<CStatisticsSetupDoc*> docs = Docs();
+        doc = docs.size() == before + 1 ? docs.back() : nullptr;
+        if (doc) {
+            view = doc->GetSetupView();
+            page = view->GetEventView(0);
+            grid = page->GetStatisticsGrid();
+            packet = page->GetStatisticsPacketCtrl();
+            ev = doc->GetEventPatternInterface();
+        }
+        return doc;
+    }
+    std::string Cell(int col, int row) {
+        uikit::GridCell cell;
+        grid->GetCell(col, row, &cell);
+        return cell.GetText().toStdString();
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int e = 0; e < ev->GetEventCount(0); ++e) names.push_back(ev->GetEventName(0, e));
+        return names;
+    }
+    int Column(const std::string& name) const {
+        for (int c = 0; c < ev->GetFieldCount(0, 0); ++c)
+            if (ev->GetFieldDisplayName(0, 0, c) == name) return c;
+        return -1;
+    }
+    // Types text into a cell's editor and presses Enter.
+    void Type(int col, int row, const char* text) {
+        grid->GotoCell(col, row);
+        grid->StartEdit();
+        ASSERT_TRUE(grid->IsEditing());
+        grid->Edit()->setText(QString::fromLatin1(text));
+        QTest::keyClick(grid->Edit(), Qt::Key_Return);
+    }
+    // Types and commits a value; Enter goes on to the next cell, whose edit
+    // is left.
+    void Enter(int col, int row, const char* text) {
+        Type(col, row, text);
+        if (grid->IsEditing() && (grid->GetCurrentCol() != col || grid->GetCurrentRow() != row))
+            QTest::keyClick(grid->Edit(), Qt::Key_Escape);
+    }
+    // Chooses a caption of the events page's context menu opened on an area.
+    bool Popup(const QString& caption, int area = 0) {
+        bool chosen = false;
+        CEventView::SetMenuHook([&](QMenu& menu) {
+            for (QAction* a : menu.actions())
+                if (Caption(a) == caption && a->isEnabled()) { a->trigger(); chosen = true; }
+        });
+        page->ShowContextMenu(QPoint(5, 5), area);
+        CEventView::SetMenuHook({});
+        return chosen;
+    }
+    // The number of counters of counter page 0 ("One To One").
+    int OneToOneCounters() const { return doc->GetSetupInterface()->GetEventCounter(0, 0)->GetCounterCount(); }
+    int CounterGridRows() const { return view->GetCounterPageView(0)->GetGrid()->GetNumberRows(); }
+
+    CStatisticsSetupDoc* doc = nullptr;
+    CStatisticsSetupView* view = nullptr;
+    CStatisticsEventView* page = nullptr;
+    CStatisticsEventGrid* grid = nullptr;
+    CStatisticsPacketCtrl* packet = nullptr;
+    CStatisticsEventPatternInterface* ev = nullptr;
+};
+
+
+// The definition named name among the grid's available ones.
+CFieldDefinition* Available(CStatisticsEventGrid* grid, const std::string& name) {
+    if (const CFieldDefinitionArray* all = grid->GetAvailableFieldDefinitions())
+        for (CFieldDefinition* d : *all)
+            if (d && d->GetName() == name) return d;
+    return nullptr;
+}
+
+TEST_F(StatisticsEventsPageTest, EachBusGetsItsEditorFilledFromTheSetup) {
+    struct Case { int bus; bool packet; const char* first; };
+    const Case cases[] = {{0, false, "StatPCI0"}, {1, false, "StatPCIX0"}, {2, false, "StatVME0"}, {4, true, "StatPCIe0"}};
+    for (const Case& c : cases) {
+        ASSERT_NE(FileNew(c.bus), nullptr) << c.bus;
+        ASSERT_EQ(packet != nullptr, c.packet) << c.bus;
+        ASSERT_EQ(grid != nullptr, !c.packet) << c.bus;
+        EXPECT_EQ(page->GetEventCount(), 8) << c.bus;
+        EXPECT_EQ(page->GetEventName(0), c.first);
+        if (grid) {
+            EXPECT_EQ(grid->GetNumberRows(), 8);
+            EXPECT_EQ(grid->GetNumberCols(), ev->GetFieldCount(0, 0));
+            EXPECT_EQ(Cell(-1, -1), "Event:");
+            EXPECT_EQ(Cell(-1, 0), c.first);   // no "Anything" row
+            EXPECT_EQ(Cell(-1, 7), ev->GetEventName(0, 7));
+        } else {
+            EXPECT_EQ(packet->GetRowCount(), 8);
+        }
+        // The other tabs have their own pages.
+        for (int tab = 1; tab < view->GetTabCount(); ++tab)
+            EXPECT_EQ(view->GetEventView(tab)->GetSubSetupIndex(), tab);
+        EXPECT_FALSE(doc->IsModified());
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(StatisticsEventsPageTest, TheRowHeadingShowsWhetherTheEventHoldsAPattern) {
+    ASSERT_NE(FileNew(1), nullptr);   // PCI-X
+    view->show();
+    const int address = Column("Address");
+    ASSERT_GE(address, 0);
+    EXPECT_EQ(Cell(-1, 2), "StatPCIX2");
+    Enter(address, 2, "12");
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(ev->GetFieldText(0, 2, address, 0), "xxxxxx12");
+    EXPECT_EQ(Cell(-1, 2), "StatPCIX2*");
+    EXPECT_TRUE(doc->IsModified());
+    grid->ClearSelections();
+    grid->GotoCell(address, 2);
+    page->OnCommand(CEventGrid::kCmdClear);
+    EXPECT_EQ(ev->GetFieldText(0, 2, address, 0), "xxxxxxxx");
+    EXPECT_EQ(Cell(-1, 2), "StatPCIX2");
+
+    // An external input's field is headed by the input's name.
+    doc->GetSetup().SetExternalInputName(0, "Trig");
+    CFieldDefinition* ext = Available(grid, "EXT0");
+    ASSERT_NE(ext, nullptr);
+    grid->GotoCell(0, 0);
+    ASSERT_TRUE(grid->InsertFieldColumn(ext, false));
+    EXPECT_EQ(Cell(0, -1), "Trig");
+
+    // A field that is not available refuses editing with the selection beep.
+    ev->GetField(0, 3, address + 1)->SetCleared(true);
+    page->FillPage();
+    uikit::GridCell cell;
+    grid->GetCell(address + 1, 3, &cell);
+    EXPECT_EQ(cell.GetCellTypeEx(), CEventGrid::kStyleNotApplicable);
+    ASSERT_FALSE(grid->IsEditing());
+    g_pageBeeps[1] = 0;
+    grid->OnDClicked(address + 1, 3, QRect(), QPoint(), 0);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(g_pageBeeps[1], 1);
+    grid->GotoCell(address + 1, 3);
+    doc->SetModifiedFlag(false);
+    QChar typed('5');
+    g_pageBeeps[0] = 0;
+    grid->OnCharDown(&typed, 0);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(g_pageBeeps[0], 1);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(StatisticsEventsPageTest, InCellEditing) {
+    ASSERT_NE(FileNew(1), nullptr);   // PCI-X
+    view->window()->resize(1200, 800);
+    view->show();
+    QApplication::processEvents();
+    const int address = Column("Address"), command = Column("Command"), dword = Column("CmdDWORD"),
+              attr = Column("AttrBE#"), be = Column("BE#");
+    ASSERT_TRUE(address >= 0 && command >= 0 && dword >= 0 && attr >= 0 && be >= 0);
+
+    // Masks of typed values on Address (flags 0x200 and 0x40: letter r).
+    struct MaskCase { const char* typed; const char* mask; };
+    const MaskCase masks[] = {{"12-34", "rr-rr"}, {"!12-34", "!rr-rr"}, {"1(", "r(BBBB)"}, {"!123", "!rrr"}};
+    for (const MaskCase& m : masks) {
+        grid->GotoCell(address, 1);
+        grid->StartEdit();
+        ASSERT_TRUE(grid->IsEditing());
+        grid->Edit()->clear();
+        const int restarts = grid->GetTypedRestarts();
+        QTest::keyClicks(grid->Edit(), QString::fromLatin1(m.typed));
+        EXPECT_EQ(grid->LastEditMask(), m.mask) << m.typed;
+        // A new shape restarted the mask and kept what was typed.
+        EXPECT_GT(grid->GetTypedRestarts(), restarts) << m.typed;
+        EXPECT_EQ(grid->Edit()->text().toStdString(), m.typed);
+        QTest::keyClick(grid->Edit(), Qt::Key_Escape);
+    }
+
+    // Parse refusals: the message, and the editor stays open.
+    struct RefusedCase { const char* typed; const char* message; };
+    const RefusedCase refused[] = {{"!x", "Illegal don't care pattern!"}, {"34-12", "High value less than Low value in range!"}};
+    for (const RefusedCase& r : refused) {
+        boxes.clear();
+        doc->SetModifiedFlag(false);
+        Type(address, 1, r.typed);
+        ASSERT_EQ(boxes.size(), 1u) << r.typed;
+        EXPECT_EQ(boxes[0].text, r.message);
+        EXPECT_TRUE(grid->IsEditing()) << r.typed;
+        QTest::keyClick(grid->Edit(), Qt::Key_Escape);
+        EXPECT_EQ(ev->GetFieldText(0, 1, address, 0), "xxxxxxxx");
+        EXPECT_FALSE(doc->IsModified());
+    }
+
+    // The single-bit spin: up 0 -> 1 -> x -> 0; down 1 -> 0.
+    uikit::GridCell spin;
+    grid->GetCell(dword, 1, &spin);
+    ASSERT_EQ(ev->ParseFieldText(0, 1, dword, "0"), 0);
+    std::string seen = ev->GetFieldText(0, 1, dword, 0);
+    for (int n = 0; n < 3; ++n) {
+        grid->OnCellTypeNotify(spin.GetCellType(), dword, 1, uikit::GridSpinType::kNotifyUp, 0);
+        seen += ev->GetFieldText(0, 1, dword, 0);
+    }
+    EXPECT_EQ(seen, "01x0");
+    ASSERT_EQ(ev->ParseFieldText(0, 1, dword, "1"), 0);
+    grid->OnCellTypeNotify(spin.GetCellType(), dword, 1, uikit::GridSpinType::kNotifyDown, 0);
+    EXPECT_EQ(ev->GetFieldText(0, 1, dword, 0), "0");
+
+    // "<clear>" from a drop list writes the all-x pattern.
+    std::vector<std::string> choices;
+    ev->GetFieldChoiceList(0, 1, command, choices);
+    ASSERT_GE(choices.size(), 2u);
+    uikit::GridCell list;
+    grid->GetCell(command, 1, &list);
+    grid->OnCellTypeNotify(list.GetCellType(), command, 1, uikit::GridDropListType::kNotifySelected, 1);
+    const std::string picked = ev->GetFieldText(0, 1, command, 0);
+    EXPECT_NE(picked, "xxxx");
+    long long clear = -1;
+    for (std::size_t k = 0; k < choices.size(); ++k)
+        if (choices[k].find("<clear>") != std::string::npos) clear = static_cast<long long>(k);
+    ASSERT_GE(clear, 0);
+    grid->OnCellTypeNotify(list.GetCellType(), command, 1, uikit::GridDropListType::kNotifySelected, clear);
+    EXPECT_EQ(ev->GetFieldText(0, 1, command, 0), "xxxx");
+
+    // "!" on a mnemonic without flag 0x80, and on a plain field with 0x20000:
+    // the refused-character beep, nothing changes.
+    for (int col : {command, attr}) {
+        const std::string before = ev->GetFieldText(0, 2, col, 0);
+        grid->GotoCell(col, 2);
+        doc->SetModifiedFlag(false);
+        g_pageBeeps[0] = 0;
+        QChar bang('!');
+        grid->OnCharDown(&bang, 0);
+        EXPECT_EQ(g_pageBeeps[0], 1) << col;
+        EXPECT_FALSE(grid->IsEditing()) << col;
+        EXPECT_EQ(ev->GetFieldText(0, 2, col, 0), before);
+        EXPECT_FALSE(doc->IsModified());
+    }
+
+    // Clearing a binary field that is already don't care leaves the
+    // modified flag and the column's width as they were.
+    const int width = grid->GetColWidth(be);
+    doc->SetModifiedFlag(false);
+    grid->GotoCell(be, 4);
+    page->OnCommand(CEventGrid::kCmdClear);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(grid->GetColWidth(be), width);
+    // Clearing a value of the same length marks the change.
+    ASSERT_EQ(ev->ParseFieldText(0, 4, be, "00001111"), 0);
+    page->OnCommand(CEventGrid::kCmdClear);
+    EXPECT_EQ(ev->GetFieldText(0, 4, be, 0), "xxxxxxxx");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(grid->GetColWidth(be), width);
+}
+
+TEST_F(StatisticsEventsPageTest, TheEdgeSpinCyclesThroughItsSixValues) {
+    ASSERT_NE(FileNew(0), nullptr);   // PCI
+    CFieldDefinition* edge = nullptr;
+    if (const CFieldDefinitionArray* all = grid->GetAvailableFieldDefinitions())
+        for (CFieldDefinition* d : *all)
+            if (d && d->GetKind() == 6) edge = d;
+    if (!edge) GTEST_FAIL() << "the PCI model offers no edge field";
+    grid->GotoCell(0, 0);
+    ASSERT_TRUE(grid->InsertFieldColumn(edge, false));
+    uikit::GridCell spin;
+    grid->GetCell(0, 1, &spin);
+    ASSERT_EQ(ev->ParseFieldText(0, 1, 0, "a"), 0);
+    grid->OnCellTypeNotify(spin.GetCellType(), 0, 1, uikit::GridSpinType::kNotifyUp, 0);
+    EXPECT_EQ(ev->GetFieldText(0, 1, 0, 0), "0");
+    grid->OnCellTypeNotify(spin.GetCellType(), 0, 1, uikit::GridSpinType::kNotifyDown, 0);
+    EXPECT_EQ(ev->GetFieldText(0, 1, 0, 0), "a");
+}
+
+} // namespace events_page

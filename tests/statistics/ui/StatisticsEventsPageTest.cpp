@@ -30,6 +30,9 @@
 #include "uikit/ClipboardFormats.h"
 #include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
+#include "uikit/CmdUI.h"
+#include <QTabBar>
+#include <map>
 #include "uikit/GridDropListType.h"
 #include "uikit/GridSpinType.h"
 
@@ -134,9 +137,22 @@ protected:
         CEventView::SetMenuHook({});
         return chosen;
     }
-    // The number of counters of counter page 0 ("One To One").
-    int OneToOneCounters() const { return doc->GetSetupInterface()->GetEventCounter(0, 0)->GetCounterCount(); }
-    int CounterGridRows() const { return view->GetCounterPageView(0)->GetGrid()->GetNumberRows(); }
+    // Whether counter page 0 ("One To One") counts each event (of its
+    // slots) by its name, the other slots unnamed, and its grid shows them.
+    ::testing::AssertionResult OneCounterPerEvent() const {
+        CStatisticsEventCounter* one = doc->GetSetupInterface()->GetEventCounter(0, 0);
+        CStatisticsEventCounterGrid* counters = view->GetCounterPageView(0)->GetGrid();
+        for (int k = 0; k < one->GetCounterCount(); ++k) {
+            const std::string expected = k < ev->GetEventCount(0) ? ev->GetEventName(0, k) : std::string();
+            if (one->GetCounter(k)->GetName() != expected || one->GetCounter(k)->GetEquation() != expected)
+                return ::testing::AssertionFailure() << "counter " << k << " is " << one->GetCounter(k)->GetName();
+            uikit::GridCell cell;
+            counters->GetCell(1, k, &cell);
+            if (cell.GetText().toStdString() != expected)
+                return ::testing::AssertionFailure() << "grid row " << k << " shows " << cell.GetText().toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     CStatisticsSetupDoc* doc = nullptr;
     CStatisticsSetupView* view = nullptr;
@@ -345,6 +361,170 @@ TEST_F(StatisticsEventsPageTest, TheEdgeSpinCyclesThroughItsSixValues) {
     EXPECT_EQ(ev->GetFieldText(0, 1, 0, 0), "0");
     grid->OnCellTypeNotify(spin.GetCellType(), 0, 1, uikit::GridSpinType::kNotifyDown, 0);
     EXPECT_EQ(ev->GetFieldText(0, 1, 0, 0), "a");
+}
+
+
+TEST_F(StatisticsEventsPageTest, InsertOpensTheEventOrTheFieldsDialogBySelection) {
+    ASSERT_NE(FileNew(0), nullptr);
+    std::vector<std::string> opened;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        opened.push_back(dialog.windowTitle().toStdString());
+        return QDialog::Rejected;
+    };
+    grid->SelectRows(2, 2);
+    EXPECT_TRUE(ChooseMenu({"Edit", "Insert"}));
+    grid->ClearSelections();
+    grid->GotoCell(1, 3);
+    EXPECT_TRUE(ChooseMenu({"Edit", "Insert"}));
+    modalAnswer = {};
+    const std::vector<std::string> expected = {"Insert Event", "Insert Fields"};
+    EXPECT_EQ(opened, expected);
+
+    // Delete on a cell does nothing; Clear clears it.
+    ASSERT_EQ(ev->ParseFieldText(0, 3, 1, "5"), 0);
+    grid->GotoCell(1, 3);
+    EXPECT_TRUE(ChooseMenu({"Edit", "Delete"}));
+    EXPECT_EQ(ev->GetEventCount(0), 8);
+    EXPECT_EQ(ev->GetFieldCount(0, 0), 6);
+    EXPECT_EQ(ev->GetFieldText(0, 3, 1, 0), "xxxxxxx5");
+    EXPECT_TRUE(Popup("Clear\tCtrl+Del"));
+    EXPECT_EQ(ev->GetFieldText(0, 3, 1, 0), "xxxxxxxx");
+}
+
+TEST_F(StatisticsEventsPageTest, EventsInsertedRenamedAndDeletedKeepTheCounterPagesInStep) {
+    ASSERT_NE(FileNew(0), nullptr);   // PCI
+    ASSERT_TRUE(OneCounterPerEvent());
+    view->GetCounterPageView(0)->GetTabBar()->setCurrentIndex(0);
+    // Counter page 1 counts nothing for now.
+    CStatisticsEventCounter* counters = doc->GetSetupInterface()->GetEventCounter(0, 1);
+    ASSERT_NE(counters, nullptr);
+    for (int k = 0; k < counters->GetCounterCount(); ++k) {
+        counters->GetCounter(k)->SetEquation("");
+        counters->GetCounter(k)->SetEnabled(false);
+    }
+    // Room for one more event: the page has a counter slot for each.
+    grid->SelectRows(7, 7);
+    ASSERT_TRUE(Popup("Delete Event(s)", 1));
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    ASSERT_EQ(ev->GetEventCount(0), 7);
+    ASSERT_TRUE(OneCounterPerEvent());
+    // Insert Event: a blank name and a taken one are refused, the dialog comes again.
+    std::vector<std::string> names = {"  ", "StatPCI1", "Rd"};
+    std::size_t answer = 0;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertEventDlg*>(&dialog);
+        if (!insert || answer >= names.size()) return QDialog::Rejected;
+        insert->show();
+        insert->PositionButton(1)->setChecked(true);   // After
+        insert->NameEdit()->setText(QString::fromStdString(names[answer++]));
+        insert->accept();
+        return insert->result();
+    };
+    grid->GotoCell(0, 1);
+    ASSERT_TRUE(Popup("Insert Event..."));
+    modalAnswer = {};
+    ASSERT_EQ(answer, 3u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "An event name must at least contain one character");
+    EXPECT_EQ(boxes[1].text, "Cannot insert a new event named\n\nStatPCI1,\n\nbecause an event with the same name exists");
+    ASSERT_EQ(ev->GetEventCount(0), 8);
+    EXPECT_EQ(ev->GetEventName(0, 2), "Rd");
+    EXPECT_EQ(Cell(-1, 2), "Rd");
+    EXPECT_TRUE(OneCounterPerEvent());
+    EXPECT_TRUE(doc->IsModified());
+
+    // The reserved words are those of the counter expressions.
+    boxes.clear();
+    names = {"ALL"};
+    answer = 0;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertEventDlg*>(&dialog);
+        if (!insert || answer >= names.size()) return QDialog::Rejected;
+        insert->show();
+        insert->NameEdit()->setText(QString::fromStdString(names[answer++]));
+        insert->accept();   // refused by the dialog itself: it stays open
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(Popup("Insert Event..."));
+    ASSERT_EQ(boxes.size(), 1u) << boxes[0].text << "|" << boxes[1].text;
+    EXPECT_EQ(boxes[0].text, "The word ALL is reserved as a specific event combination by the counter expressions,\n"
+                             "and can not be used as an event name");
+    EXPECT_EQ(ev->GetEventCount(0), 8);
+
+    // Rename: a blank and a taken name refused, then "Wr"; the counter
+    // expressions follow.
+    boxes.clear();
+    names = {"", "StatPCI0", "Wr"};
+    answer = 0;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* rename = qobject_cast<CRenameEventDlg*>(&dialog);
+        if (!rename || answer >= names.size()) return QDialog::Rejected;
+        rename->show();
+        rename->NameEdit()->setText(QString::fromStdString(names[answer++]));
+        rename->accept();
+        return rename->result();
+    };
+    grid->GotoCell(0, 2);
+    ASSERT_TRUE(Popup("Rename Event..."));
+    modalAnswer = {};
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "An event name must at least contain one character");
+    EXPECT_EQ(boxes[1].text, "Cannot rename event to\n\nStatPCI0,\n\nsince an event with the same name exists");
+    EXPECT_EQ(ev->GetEventName(0, 2), "Wr");
+    EXPECT_EQ(Cell(-1, 2), "Wr");
+    EXPECT_TRUE(OneCounterPerEvent());
+
+    // Three events deleted, the middle one used by counter page 1: the other
+    // two go, one message names it.
+    counters->GetCounter(0)->SetEquation("StatPCI3");
+    counters->GetCounter(0)->SetEnabled(true);
+    boxes.clear();
+    grid->SelectRows(3, 5);   // StatPCI2, StatPCI3, StatPCI4
+    ASSERT_TRUE(Popup("Delete Event(s)", 1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot delete event StatPCI3 because it is used by the counter event expressions!");
+    const std::vector<std::string> left = {"StatPCI0", "StatPCI1", "Wr", "StatPCI3", "StatPCI5", "StatPCI6"};
+    EXPECT_EQ(Names(), left);
+    EXPECT_TRUE(OneCounterPerEvent());
+    EXPECT_EQ(grid->GetNumberRows(), 6);
+}
+
+TEST_F(StatisticsEventsPageTest, RequiredFieldsStayAndTheMenuFollowsTheClickedArea) {
+    ASSERT_NE(FileNew(1), nullptr);   // PCI-X: Command and CmdDWORD are required
+    const int command = Column("Command");
+    grid->SelectColumns(command, command + 1);
+    ASSERT_TRUE(Popup("Delete Field(s)", 2));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Cannot delete field CmdDWORD because it is always required by the event!");
+    EXPECT_EQ(boxes[1].text, "Cannot delete field Command because it is always required by the event!");
+    EXPECT_EQ(ev->GetFieldCount(0, 0), 12);
+
+    // The commands enabled by the area of the last context menu, as the
+    // menu shows them and as the window's command update reads them.
+    struct Case { const char* caption; unsigned id; bool on[4]; };
+    const Case cases[] = {
+        {"Delete Event(s)", 34119, {true, true, false, true}},
+        {"Delete Field(s)", 34118, {true, false, true, true}},
+        {"Insert Field(s)...", 34116, {true, false, true, false}},
+        {"Insert Event...", 34117, {true, true, false, false}},
+        {"Rename Event...", 34120, {true, true, false, false}},
+    };
+    grid->GotoCell(1, 1);
+    for (int area = 0; area < 4; ++area) {
+        std::map<QString, bool> shown;
+        CEventView::SetMenuHook([&](QMenu& menu) {
+            for (QAction* a : menu.actions()) shown[Caption(a)] = a->isEnabled();
+        });
+        page->ShowContextMenu(QPoint(5, 5), area);
+        CEventView::SetMenuHook({});
+        EXPECT_EQ(page->GetLastMenuKind(), area);
+        for (const Case& c : cases) {
+            EXPECT_EQ(shown[QString::fromLatin1(c.caption)], c.on[area]) << c.caption << " area " << area;
+            uikit::CmdUI ui(c.id);
+            view->OnUpdateCmdUI(ui);
+            EXPECT_EQ(ui.enabled, c.on[area]) << c.caption << " area " << area;
+        }
+    }
 }
 
 } // namespace events_page

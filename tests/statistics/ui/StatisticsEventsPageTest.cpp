@@ -7,6 +7,7 @@
 #include "app/ui/FileNewFilesPropPg.h"
 #include "app/ui/FileNewPropSheet.h"
 #include "grid/ErrorBeep.h"
+#include "grid/CGridDragRules.h"
 #include "grid/ui/CMaskedEdit.h"
 #include "model/CField.h"
 #include "model/CFieldDefinition.h"
@@ -525,6 +526,184 @@ TEST_F(StatisticsEventsPageTest, RequiredFieldsStayAndTheMenuFollowsTheClickedAr
             EXPECT_EQ(ui.enabled, c.on[area]) << c.caption << " area " << area;
         }
     }
+}
+
+
+const std::string kPciFields = "Address\tData\tCommand\tBE#\tTransfer\tStatus\t\n";
+
+TEST_F(StatisticsEventsPageTest, CopiedCellsRowsAndColumns) {
+    ASSERT_NE(FileNew(0), nullptr);   // PCI
+    ASSERT_EQ(ev->ParseFieldText(0, 1, 0, "a1"), 0);
+    ASSERT_EQ(ev->ParseFieldText(0, 1, 1, "b1"), 0);
+    ASSERT_EQ(ev->ParseFieldText(0, 2, 0, "a2"), 0);
+    grid->SelectRange(0, 1, 1, 2);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    const QMimeData* data = uikit::ClipboardData();
+    EXPECT_EQ(uikit::PrivateText(data, uikit::ClipFormat::EventCell).value_or("-"),
+              "Address\tData\t\nxxxxxxA1\txxxxxxB1\nxxxxxxA2\txxxxxxxx");
+    EXPECT_EQ(uikit::PlainText(data).value_or("-"), "xxxxxxA1\txxxxxxB1\nxxxxxxA2\txxxxxxxx");
+
+    grid->ClearSelections();
+    grid->SelectRows(1, 1);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    EXPECT_EQ(uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow).value_or("-"),
+              kPciFields + "StatPCI1\t\nxxxxxxA1\txxxxxxB1\txxxx\txxxxxxxx\txx\txxxxx");
+
+    grid->ClearSelections();
+    grid->SelectColumns(4, 4);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    EXPECT_EQ(uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventColumn).value_or("-"),
+              "Transfer\t\nxx\nxx\nxx\nxx\nxx\nxx\nxx\nxx");
+    EXPECT_EQ(ev->GetEventCount(0), 8);   // Copy takes nothing away
+}
+
+TEST_F(StatisticsEventsPageTest, PastedRowsAreInsertedWhereTheCurrentRowSays) {
+    ASSERT_NE(FileNew(0), nullptr);
+    ASSERT_EQ(ev->ParseFieldText(0, 5, 0, "55"), 0);
+    ASSERT_EQ(ev->ParseFieldText(0, 6, 0, "66"), 0);
+    grid->SelectRows(5, 6);   // StatPCI5, StatPCI6
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    // Row 0 current: after row 0, in the clipboard's order.
+    grid->ClearSelections();
+    grid->GotoCell(0, 0);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Paste"}));
+    std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names[1], "Copy_of_StatPCI5");
+    EXPECT_EQ(names[2], "Copy_of_StatPCI6");
+    EXPECT_EQ(ev->GetFieldText(0, 1, 0, 0), "xxxxxx55");
+    EXPECT_EQ(ev->GetFieldText(0, 2, 0, 0), "xxxxxx66");
+    EXPECT_EQ(Cell(-1, 1), "Copy_of_StatPCI5*");
+    // Row 3 current: before row 3; the names are taken twice now.
+    grid->ClearSelections();
+    grid->GotoCell(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Paste"}));
+    names = Names();
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(names[3], "Copy2_of_StatPCI5");
+    EXPECT_EQ(names[4], "Copy2_of_StatPCI6");
+    EXPECT_EQ(names[5], "StatPCI1");
+    EXPECT_EQ(ev->GetFieldText(0, 4, 0, 0), "xxxxxx66");
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_TRUE(doc->IsModified());
+    // The counter page 0 follows the events (its slots).
+    EXPECT_TRUE(OneCounterPerEvent());
+}
+
+TEST_F(StatisticsEventsPageTest, PastesThatDoNotFitAreRefusedWithTheirMessages) {
+    ASSERT_NE(FileNew(0), nullptr);
+    struct Case {
+        uikit::ClipFormat format;
+        std::string text;
+        std::function<void()> select;
+        const char* message;
+    };
+    const Case cases[] = {
+        {uikit::ClipFormat::EventRow, kPciFields + "R\t\n1", [&] { grid->SelectColumns(0, 0); },
+         "The clipboard does not contain field columns"},
+        {uikit::ClipFormat::EventRow, "Address\tData\t\nR\t\n1", [&] { grid->GotoCell(0, 2); },
+         "The fields in current event are not the same as the fields in the clipboard"},
+        {uikit::ClipFormat::EventColumn, "Address\t\n1", [&] { grid->SelectRows(1, 2); },
+         "The clipboard does not contain event patterns"},
+        {uikit::ClipFormat::EventRow, kPciFields + "ALL\t\n1", [&] { grid->GotoCell(0, 2); },
+         "The word ALL is reserved as a specific event combination by the counter expressions,\n"
+         "and can not be used as an event name"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        grid->ClearSelections();
+        c.select();
+        doc->SetModifiedFlag(false);
+        uikit::PutOnClipboard(uikit::NewClipData(c.format, c.text, "1"));
+        grid->OnEditPaste();
+        ASSERT_EQ(boxes.size(), 1u) << c.message;
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(ev->GetEventCount(0), 8) << c.message;
+        EXPECT_EQ(ev->GetFieldCount(0, 0), 6) << c.message;
+    }
+}
+
+TEST_F(StatisticsEventsPageTest, CutRowsKeepAnEventTheCountersUse) {
+    ASSERT_NE(FileNew(0), nullptr);
+    CStatisticsEventCounter* counters = doc->GetSetupInterface()->GetEventCounter(0, 1);
+    for (int k = 0; k < counters->GetCounterCount(); ++k) counters->GetCounter(k)->SetEquation("");
+    counters->GetCounter(0)->SetEquation("StatPCI3");
+    grid->SelectRows(2, 4);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Cut"}));
+    // All three are on the clipboard; StatPCI3 stays in the grid.
+    const std::string rows = uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow).value_or("");
+    EXPECT_EQ(rows.substr(0, kPciFields.size() + 28), kPciFields + "StatPCI2\tStatPCI3\tStatPCI4\t\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot delete event StatPCI3 because it is used by the counter event expressions!");
+    const std::vector<std::string> left = {"StatPCI0", "StatPCI1", "StatPCI3", "StatPCI5", "StatPCI6", "StatPCI7"};
+    EXPECT_EQ(Names(), left);
+}
+
+TEST_F(StatisticsEventsPageTest, PastedColumnsAndDroppedRows) {
+    ASSERT_NE(FileNew(0), nullptr);
+    doc->GetSetup().SetExternalInputName(0, "Trig");
+    // Column data naming the external input by its shown name: no column is
+    // inserted for it, the following one still moves on.
+    ASSERT_EQ(Column("Transfer"), 4);
+    grid->ClearSelections();
+    grid->GotoCell(0, 0);
+    uikit::PutOnClipboard(uikit::NewClipData(uikit::ClipFormat::EventColumn, "Trig\tTransfer\t\n1\t10\n0\t01", "1"));
+    grid->OnEditPaste();
+    ASSERT_EQ(ev->GetFieldCount(0, 0), 7);
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), "Address");
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 1), "Transfer");
+    // The values went through the field's parser (a spare event parses them
+    // the same way).
+    ASSERT_EQ(ev->ParseFieldText(0, 7, 1, "10"), 0);
+    EXPECT_EQ(ev->GetFieldText(0, 0, 1, 0), ev->GetFieldText(0, 7, 1, 0));
+    ASSERT_EQ(ev->ParseFieldText(0, 7, 1, "01"), 0);
+    EXPECT_EQ(ev->GetFieldText(0, 1, 1, 0), ev->GetFieldText(0, 7, 1, 0));
+    EXPECT_NE(ev->GetFieldText(0, 0, 1, 0), ev->GetFieldText(0, 1, 1, 0));
+
+    // Row data dropped on a row heading overwrites the fields from that row
+    // on and keeps the names.
+    std::string fields;
+    for (int c = 0; c < ev->GetFieldCount(0, 0); ++c) fields += ev->GetFieldDisplayName(0, 0, c) + "\t";
+    const std::string rows = fields + "\nX\tY\t\n11\n22";
+    EXPECT_EQ(grid->OnDropText(-1, 3, grid::CGridDragRules::kDropRows, rows, 0), 1);
+    EXPECT_EQ(grid->OnDropText(-1, 3, grid::CGridDragRules::kDropRows, rows, 1), 1);
+    EXPECT_EQ(ev->GetFieldText(0, 3, 0, 0), "xxxxxx11");
+    EXPECT_EQ(ev->GetFieldText(0, 4, 0, 0), "xxxxxx22");
+    EXPECT_EQ(ev->GetEventName(0, 3), "StatPCI3");
+    EXPECT_EQ(ev->GetEventName(0, 4), "StatPCI4");
+    EXPECT_EQ(ev->GetEventCount(0), 8);
+    // Rows of other fields are refused.
+    EXPECT_EQ(grid->OnDropText(-1, 3, grid::CGridDragRules::kDropRows, kPciFields + "X\t\n5", 0), 0);
+}
+
+TEST_F(StatisticsEventsPageTest, TenThousandPastedNamesEndInBoundedTime) {
+    ASSERT_NE(FileNew(0), nullptr);
+    std::string names, values;
+    for (int n = 0; n < 10000; ++n) {
+        names += "E" + std::to_string(n % 50) + "\t";
+        values += "\x01zz-" + std::to_string(n) + "\t((((\t!!\n";
+    }
+    grid->GotoCell(0, 2);
+    uikit::PutOnClipboard(uikit::NewClipData(uikit::ClipFormat::EventRow, kPciFields + names + "\n" + values, "1"));
+    grid->OnEditPaste();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The clipboard holds more than 4096 events");
+    EXPECT_EQ(ev->GetEventCount(0), 8);
+    // Fewer names: each repeated name gets its copy number, garbage values
+    // are refused cell by cell.
+    boxes.clear();
+    names.clear();
+    values.clear();
+    for (int n = 0; n < 300; ++n) {
+        names += "E" + std::to_string(n % 3) + "\t";
+        values += "\x01zz-" + std::to_string(n) + "\t((((\t!!\n";
+    }
+    uikit::PutOnClipboard(uikit::NewClipData(uikit::ClipFormat::EventRow, kPciFields + names + "\n" + values, "1"));
+    grid->OnEditPaste();
+    EXPECT_EQ(ev->GetEventCount(0), 308);
+    EXPECT_EQ(ev->GetEventName(0, 2), "E0");
+    EXPECT_EQ(ev->GetEventName(0, 5), "Copy_of_E0");
+    EXPECT_EQ(ev->GetEventName(0, 8), "Copy2_of_E0");
 }
 
 } // namespace events_page

@@ -28,6 +28,9 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "support/BoardRecord.h"
+#include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
+#include "appbase/FrameServices.h"
+#include <QCheckBox>
 #include "uikit/ClipboardFormats.h"
 #include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
@@ -704,6 +707,106 @@ TEST_F(StatisticsEventsPageTest, TenThousandPastedNamesEndInBoundedTime) {
     EXPECT_EQ(ev->GetEventName(0, 2), "E0");
     EXPECT_EQ(ev->GetEventName(0, 5), "Copy_of_E0");
     EXPECT_EQ(ev->GetEventName(0, 8), "Copy2_of_E0");
+}
+
+
+TEST_F(StatisticsEventsPageTest, TheStatisticsSetupOptionsTakeEffectAtOnce) {
+    ASSERT_NE(FileNew(0), nullptr);
+    view->window()->resize(1200, 800);
+    view->show();
+    QApplication::processEvents();
+    QString hint;
+    EXPECT_EQ(grid->OnTH_Hint(0, -1, 0, &hint), 1);
+    EXPECT_FALSE(hint.isEmpty());
+    EXPECT_TRUE(grid->GetShowGrid());
+    EXPECT_TRUE(grid->GetFieldSwapping());
+
+    // A heading dragged onto another moves the model's column in every event.
+    const auto dragHeading = [&](int from, int to) {
+        QRect a, b;
+        grid->GetCellRect(from, -1, &a);
+        grid->GetCellRect(to, -1, &b);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, a.center());
+        QMouseEvent move(QEvent::MouseMove, b.center(), grid->viewport()->mapToGlobal(b.center()), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, b.center());
+    };
+    doc->SetModifiedFlag(false);
+    dragHeading(0, 1);
+    for (int e = 0; e < ev->GetEventCount(0); ++e) {
+        EXPECT_EQ(ev->GetFieldDisplayName(0, e, 0), "Data") << e;
+        EXPECT_EQ(ev->GetFieldDisplayName(0, e, 1), "Address") << e;
+    }
+    EXPECT_TRUE(doc->IsModified());
+
+    // Tools > Customize... on the "Statistics Setup" page: every switch off.
+    ASSERT_TRUE(Popup("Customize..."));
+    CCustomizeStatisticsSetupPage* options = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* p : top->findChildren<CCustomizeStatisticsSetupPage*>())
+            if (p->isVisible()) options = p;
+    ASSERT_NE(options, nullptr);
+    for (QCheckBox* box : options->findChildren<QCheckBox*>()) box->setChecked(false);
+    options->ApplyStep();
+    EXPECT_FALSE(grid->GetShowGrid());
+    EXPECT_FALSE(grid->GetFieldSwapping());
+    EXPECT_EQ(grid->OnTH_Hint(0, -1, 0, &hint), 0);
+    EXPECT_EQ(grid->OnHint(0, 0, 0, &hint), 0);
+    uikit::GridCell cell;
+    grid->GetCell(0, 0, &cell);
+    // A refused drag moves nothing.
+    doc->SetModifiedFlag(false);
+    dragHeading(0, 1);
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 0, 0), "Data");
+    EXPECT_EQ(ev->GetFieldDisplayName(0, 3, 0), "Data");
+    EXPECT_FALSE(doc->IsModified());
+    uikit::GridCell heading;
+    grid->GetCell(0, -1, &heading);
+    EXPECT_EQ(heading.GetText(), "Data");
+
+    // Zoom and Wrap are the packet editor's only.
+    for (unsigned id : {CEventView::kCmdZoomIn, CEventView::kCmdZoomOut, CEventView::kCmdWrap}) {
+        uikit::CmdUI ui(id);
+        view->OnUpdateCmdUI(ui);
+        EXPECT_FALSE(ui.enabled) << id;
+    }
+}
+
+TEST_F(StatisticsEventsPageTest, PacketZoomAndWrapAreKeptForTheNextPage) {
+    appbase::IFrameServices& services = appbase::FrameServices();
+    struct Case { std::uint32_t stored; unsigned command; int to; };
+    const Case cases[] = {{60, CEventView::kCmdZoomOut, 40}, {50, CEventView::kCmdZoomOut, 40},
+                          {170, CEventView::kCmdZoomIn, 180}, {0, CEventView::kCmdZoomIn, 60}};
+    for (const Case& c : cases) {
+        services.WriteProfileInt("StatisticsSetup", "ZoomFactor", c.stored);
+        ASSERT_NE(FileNew(4), nullptr);
+        ASSERT_NE(packet, nullptr);
+        uikit::CmdUI ui(c.command);
+        view->OnUpdateCmdUI(ui);
+        EXPECT_TRUE(ui.enabled) << c.stored;
+        ASSERT_TRUE(view->OnCmdMsg(c.command));
+        EXPECT_EQ(page->GetZoom(), c.to) << c.stored;
+        doc->OnCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the page goes, writing its zoom
+        EXPECT_EQ(services.GetProfileInt("StatisticsSetup", "ZoomFactor", 7), static_cast<std::uint32_t>(c.to));
+    }
+    // Kept after reopening.
+    ASSERT_NE(FileNew(4), nullptr);
+    EXPECT_EQ(page->GetZoom(), 60);
+    // Wrap: toggled, written and taken by the next page.
+    const bool wrap = page->GetWordWrap();
+    uikit::CmdUI check(CEventView::kCmdWrap);
+    view->OnUpdateCmdUI(check);
+    EXPECT_TRUE(check.enabled);
+    ASSERT_TRUE(view->OnCmdMsg(CEventView::kCmdWrap));
+    EXPECT_EQ(packet->IsWrapMode(), !wrap);
+    EXPECT_EQ(services.GetProfileInt("CustomizeEventPage", "Wordwrap", 7), wrap ? 0u : 1u);
+    doc->OnCloseDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(FileNew(4), nullptr);
+    EXPECT_EQ(page->GetWordWrap(), !wrap);
+    EXPECT_EQ(packet->IsWrapMode(), !wrap);
 }
 
 } // namespace events_page

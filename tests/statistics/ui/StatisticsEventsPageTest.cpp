@@ -809,4 +809,167 @@ TEST_F(StatisticsEventsPageTest, PacketZoomAndWrapAreKeptForTheNextPage) {
     EXPECT_EQ(packet->IsWrapMode(), !wrap);
 }
 
+
+// ---- the PCI Express packet editor --------------------------------------------
+
+class StatisticsPacketEditorTest : public StatisticsEventsPageTest {
+protected:
+    void SetUp() override {
+        StatisticsEventsPageTest::SetUp();
+        ASSERT_NE(FileNew(4), nullptr);
+        ASSERT_NE(packet, nullptr);
+        // Counter page 1 counts nothing unless a test says so.
+        CStatisticsEventCounter* counters = doc->GetSetupInterface()->GetEventCounter(0, 1);
+        for (int k = 0; counters && k < counters->GetCounterCount(); ++k) counters->GetCounter(k)->SetEquation("");
+    }
+    CEventPattern* Event(int row) const { return doc->GetSetup().GetSubSetup(0)->GetEvents().at(static_cast<std::size_t>(row)); }
+    int FieldIndex(int row, const std::string& name) const {
+        for (int f = 0; f < Event(row)->GetFieldCount(); ++f)
+            if (Event(row)->GetField(f)->GetName() == name) return f;
+        return -1;
+    }
+    bool Edit(int col, int row, const std::string& value) {
+        packet->MoveToCell(col, row);
+        int cancel = 0;
+        return packet->OnEndEdit(col, row, nullptr, value, &cancel) != 0;
+    }
+};
+
+TEST_F(StatisticsPacketEditorTest, InsertEventKindsGiveTheirPacketTypes) {
+    ASSERT_EQ(packet->GetRowCount(), 8);
+    struct Kind { const char* name; int kind; int type; };
+    const Kind kinds[] = {{"T", 0, 1}, {"D", 1, 16}, {"P", 2, 21}, {"S", 3, 25}, {"L", 4, 26}};
+    for (const Kind& k : kinds) {
+        modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+            auto* insert = qobject_cast<CInsertEventDlg*>(&dialog);
+            if (!insert) return QDialog::Rejected;
+            insert->show();
+            insert->NameEdit()->setText(QString::fromLatin1(k.name));
+            insert->PacketTypeButton(k.kind)->setChecked(true);
+            insert->PositionButton(0)->setChecked(true);   // Before the first event: there is no fixed row
+            insert->accept();
+            return insert->result();
+        };
+        packet->MoveToCell(0, 0);
+        ASSERT_TRUE(Popup("Insert Event..."));
+        modalAnswer = {};
+        ASSERT_EQ(Event(0)->GetName(), k.name);
+        EXPECT_EQ(Event(0)->GetPacketType(), k.type) << k.name;
+        EXPECT_EQ(packet->GetRowColumnCount(0), Event(0)->GetFieldCount());
+        EXPECT_EQ(packet->GetCellLabelText(0, 0), std::string(k.name) + (Event(0)->IsDontCare() ? "" : "*"));
+    }
+    EXPECT_EQ(packet->GetRowCount(), 13);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_TRUE(OneCounterPerEvent());
+    // A taken name: the packet editor's wording.
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertEventDlg*>(&dialog);
+        if (!insert || !boxes.empty()) return QDialog::Rejected;
+        insert->show();
+        insert->NameEdit()->setText(QStringLiteral("T"));
+        insert->accept();
+        return insert->result();
+    };
+    ASSERT_TRUE(Popup("Insert Event..."));
+    modalAnswer = {};
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot insert a new event named\n\nT,\n\nsince an event with the same name exists");
+}
+
+TEST_F(StatisticsPacketEditorTest, FieldsGoInAndOutOfEveryRowOfTheTypeRowZeroIncluded) {
+    const int type = Event(0)->GetPacketType();
+    std::vector<int> sameType;
+    for (int r = 0; r < packet->GetRowCount(); ++r)
+        if (Event(r)->GetPacketType() == type) sameType.push_back(r);
+    ASSERT_GE(sameType.size(), 2u);
+    const CFieldDefinitionArray* defs = page->Model()->GetFieldDefinitions(0, 0, type);
+    ASSERT_NE(defs, nullptr);
+    CFieldDefinition* extra = nullptr;
+    for (CFieldDefinition* d : *defs)
+        if (FieldIndex(0, d->GetName()) < 0 && !(d->GetFlags() & 0x100)) extra = d;
+    ASSERT_NE(extra, nullptr);
+    packet->MoveToCell(1, 0);
+    packet->InsertFields({extra});
+    for (int r : sameType) {
+        const int at = FieldIndex(r, extra->GetName());
+        EXPECT_GE(at, 2) << r;
+        EXPECT_EQ(packet->GetRowColumnCount(r), Event(r)->GetFieldCount()) << r;
+        if (at >= 0) EXPECT_EQ(packet->GetCellLabelText(at, r), extra->GetName()) << r;
+    }
+    EXPECT_TRUE(doc->IsModified());
+    // Deleted again from every row of the type.
+    const int at = FieldIndex(0, extra->GetName());
+    packet->ClearSelection();
+    packet->MoveToCell(at, 0);
+    packet->SelectBlock(at, 0, at, 0);
+    ASSERT_TRUE(Popup("Delete Field(s)"));
+    for (int r : sameType) EXPECT_EQ(FieldIndex(r, extra->GetName()), -1) << r;
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    // A required field: reported once, for the current row.
+    const int fmt = FieldIndex(0, "FmtType");
+    ASSERT_GE(fmt, 0);
+    packet->ClearSelection();
+    packet->MoveToCell(fmt, 0);
+    packet->SelectBlock(fmt, 0, fmt, 0);
+    ASSERT_TRUE(Popup("Delete Field(s)"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot delete field FmtType since it is always required by the event!");
+}
+
+TEST_F(StatisticsPacketEditorTest, EventsDeletedByTheNameColumnUnlessTheCountersUseThem) {
+    CStatisticsEventCounter* counters = doc->GetSetupInterface()->GetEventCounter(0, 1);
+    const std::string second = Event(1)->GetName();
+    counters->GetCounter(0)->SetEquation(second);
+    // Rows 0 to 2 with the name column: row 0 goes too (no fixed row), row 1
+    // is used by counter page 1.
+    const std::string third = Event(2)->GetName(), fourth = Event(3)->GetName();
+    packet->MoveToCell(0, 0);
+    packet->SetRowSelectionMode(true);
+    packet->Selection()->StartBlock(0, 0);
+    packet->Selection()->ExtendBlock(1, 2);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Delete"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot delete event " + second + " because it is used by the counter event expressions!");
+    ASSERT_EQ(packet->GetRowCount(), 6);
+    EXPECT_EQ(Event(0)->GetName(), second);
+    EXPECT_EQ(Event(1)->GetName(), fourth);
+    EXPECT_NE(Event(1)->GetName(), third);
+    EXPECT_TRUE(OneCounterPerEvent());
+}
+
+TEST_F(StatisticsPacketEditorTest, RetypedRowZeroAndTheRowClipboard) {
+    // Row 0, a TLP, retyped by its packet-type field to an ordered set: the
+    // row is rebuilt, the cursor on its last column.
+    int plpRow = -1;
+    for (int r = 0; r < packet->GetRowCount(); ++r)
+        if (Event(r)->GetPacketType() == 21) plpRow = r;
+    ASSERT_GE(plpRow, 0);
+    const std::string name = Event(plpRow)->GetName();
+    ASSERT_TRUE(Edit(2, plpRow, "4A"));
+    EXPECT_EQ(Event(plpRow)->GetName(), name);
+    EXPECT_GE(Event(plpRow)->GetPacketType(), 22);
+    EXPECT_EQ(packet->GetCurrentCol(), packet->GetRowColumnCount(plpRow) - 1);
+    EXPECT_EQ(packet->GetRowColumnCount(plpRow), Event(plpRow)->GetFieldCount());
+    EXPECT_TRUE(OneCounterPerEvent());
+
+    // A whole row copies as row data headed by "Packet".
+    packet->ClearSelection();
+    packet->MoveToCell(0, 0);
+    packet->SelectionFollowsColumn();
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    const std::string row = uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventRow).value_or("");
+    EXPECT_EQ(row.rfind("Packet\t  Dir  \t", 0), 0u) << row;
+    // Onto a row of another type: the fields message.
+    int dllp = -1;
+    for (int r = 0; r < packet->GetRowCount(); ++r)
+        if (Event(r)->GetPacketType() == 16) dllp = r;
+    ASSERT_GE(dllp, 0);
+    packet->ClearSelection();
+    packet->MoveToCell(0, dllp);
+    packet->SelectionFollowsColumn();
+    ASSERT_TRUE(ChooseMenu({"Edit", "Paste"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The fields in current event are not the same as the fields in the clipboard");
+}
+
 } // namespace events_page

@@ -23,6 +23,8 @@
 #include "statistics/ui/CStatisticsEventCounterGrid.h"
 #include "statistics/ui/CStatisticsEventGrid.h"
 #include "statistics/ui/CStatisticsEventView.h"
+#include "statistics/ui/CStatisticsPacketCtrl.h"
+#include "comm/ui/SimulatorSettingsDialog.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "uikit/GridCell.h"
@@ -234,6 +236,132 @@ TEST_F(StatisticsEventsPageRunTest, TypedInsertedUsedCopiedSavedReopenedAndRun) 
                                                   {268, 0xFF}, {269, 0xFF}, {270, 0xFF}, {271, 0xFF},
                                                   {348, 0xCD}, {349, 0xAB}, {350, 0x34}, {351, 0x12},
                                                   {428, 0xCD}, {429, 0xAB}, {430, 0x34}, {431, 0x12}};
+    for (std::size_t i = 256; i < block.size(); ++i)
+        EXPECT_EQ(block[i], golden.count(i) ? golden[i] : 0) << "byte " << i;
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+
+// The same on PCI Express with the 27x simulator library: the packet
+// editor's first event typed, a DLLP event inserted and used by a counter of
+// a new page, its deletion refused; saved, reopened and sent.
+TEST_F(StatisticsEventsPageRunTest, PacketEditorEventsSavedReopenedAndRun) {
+    busChoice = CSimulatorSettingsDialog::kPcie;
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Count("Statistics sampling halted") == 1; })) << Log();
+    modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<CFileNewPropSheet*>(&dialog);
+        if (!sheet) return AnswerConnectDialogs(dialog);
+        QListWidget* list = sheet->FilesPage().List();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QStringLiteral("Statistics Setup")) list->setCurrentRow(i);
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(app->OnCmdMsg(res::ID_FILE_NEW_SHEET));
+    ASSERT_EQ(Docs().size(), 1u);
+    CStatisticsSetupDoc* doc = Docs()[0];
+    CStatisticsSetupView* view = doc->GetSetupView();
+    view->window()->resize(1200, 900);
+    view->window()->show();
+    CStatisticsEventView* page = view->GetEventView(0);
+    CStatisticsPacketCtrl* packet = page->GetStatisticsPacketCtrl();
+    ASSERT_NE(packet, nullptr);
+    CStatisticsEventPatternInterface* ev = doc->GetEventPatternInterface();
+    ASSERT_EQ(ev->GetEventPacketType(0, 0), 1);   // a TLP
+
+    // The direction of the first event typed: "01".
+    packet->MoveToCell(1, 0);
+    ASSERT_EQ(packet->OnCellTypeEvent(3, 1, 0, 16, 0), 0);   // the direction cell's spin up
+    ASSERT_EQ(ev->GetFieldText(0, 0, 1, 0), "01");
+    EXPECT_EQ(packet->GetCellLabelText(0, 0), page->GetEventName(0) + "*");
+
+    // Insert Event "Ack", a DLLP, after the first.
+    modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertEventDlg*>(&dialog);
+        if (!insert) return AnswerConnectDialogs(dialog);
+        insert->show();
+        insert->PositionButton(1)->setChecked(true);
+        insert->PacketTypeButton(1)->setChecked(true);
+        insert->NameEdit()->setText(QStringLiteral("Ack"));
+        insert->accept();
+        return insert->result();
+    };
+    packet->MoveToCell(0, 0);
+    ASSERT_TRUE(EventsPopup(page, "Insert Event...", 0));
+    ASSERT_EQ(Row(page, "Ack"), 1);
+    EXPECT_EQ(ev->GetEventPacketType(0, 1), 16);
+
+    // A new counter page "Mine" counting the first event and Ack.
+    CStatisticsEventCounterCtrlView* pane = view->GetCounterPageView(0);
+    pane->GetTabBar()->setCurrentIndex(0);
+    modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertSequencerDlg*>(&dialog);
+        if (!insert) return AnswerConnectDialogs(dialog);
+        insert->NameEdit()->setText(QStringLiteral("Mine"));
+        insert->accept();
+        return insert->result();
+    };
+    ASSERT_TRUE(CountersPopup(pane, "Insert Event Counter Page..."));
+    ASSERT_TRUE(CountersPopup(pane, "Select None"));
+    CStatisticsEventCounter* mine = doc->GetSetupInterface()->GetEventCounter(0, 1);
+    const std::string first = page->GetEventName(0);
+    for (int k = 1; k < mine->GetCounterCount(); ++k) mine->GetCounter(k)->SetEquation("");
+    mine->GetCounter(0)->SetName("Both");
+    mine->GetCounter(0)->SetEquation(first + "*Ack");
+    mine->GetCounter(0)->SetEnabled(true);
+    pane->FillGrid(true);
+
+    // Ack cannot be deleted now.
+    boxes.clear();
+    packet->MoveToCell(0, 1);
+    packet->SelectionFollowsColumn();
+    ASSERT_TRUE(ChooseMenu({"Edit", "Delete"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot delete event Ack because it is used by the counter event expressions!");
+    ASSERT_EQ(Row(page, "Ack"), 1);
+    boxes.clear();
+
+    const std::string path = env.Path("packets.ssp");
+    uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) { return uikit::FileDialogResult{true, path, 1}; });
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_SAVE_AS));
+    doc->OnCloseDocument();
+    ASSERT_TRUE(Docs().empty());
+    modalAnswer = [this](QDialog& dialog) { return AnswerConnectDialogs(dialog); };
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u) << (boxes.empty() ? std::string() : boxes.back().text);
+    doc = Docs()[0];
+    view = doc->GetSetupView();
+    page = view->GetEventView(0);
+    packet = page->GetStatisticsPacketCtrl();
+    ev = doc->GetEventPatternInterface();
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(page->GetEventName(1), "Ack");
+    EXPECT_EQ(ev->GetEventPacketType(0, 1), 16);
+    EXPECT_EQ(ev->GetFieldText(0, 0, 1, 0), "01");
+    EXPECT_EQ(packet->GetCellLabelText(0, 0), first + "*");
+    EXPECT_EQ(packet->GetRowColumnCount(1), ev->GetFieldCount(0, 1));
+
+    Frame()->SetSendObserver([this](const CMessage& m) {
+        const std::uint16_t c = m.GetCommand();
+        if (c != HOST_CMD_STATISTICS_SETUP && c != HOST_CMD_STATISTICS_604) return;
+        sent.push_back({c, std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength())});
+    });
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_RUN_STATISTICS)) << Frame()->DisabledReason(res::ID_RUN_STATISTICS);
+    ASSERT_EQ(sent.size(), 2u) << (boxes.empty() ? std::string() : boxes.back().text);
+    ASSERT_EQ(sent[0].command, HOST_CMD_STATISTICS_604);
+    const std::vector<std::uint8_t>& block = sent[0].payload;
+    ASSERT_GT(block.size(), 268u);
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(block[static_cast<std::size_t>(c)], (c & 0xC0) == 0xC0 ? 1 : 0) << c;
+    // Counter mask 1, cycle mask 0x40, two events of 120 bytes. Each record
+    // starts with the packet class for the two directions: the first event
+    // (a TLP, class 1) only in the typed direction "01", Ack (a DLLP, class
+    // 2) in both. Every other byte is 0 (don't care).
+    ASSERT_EQ(block.size(), 268u + 2 * 120u);
+    std::map<std::size_t, std::uint8_t> golden = {{256, 0x01}, {260, 0x40}, {264, 0x02},
+                                                  {268, 0x01}, {388, 0x02}, {392, 0x02}};
     for (std::size_t i = 256; i < block.size(); ++i)
         EXPECT_EQ(block[i], golden.count(i) ? golden[i] : 0) << "byte " << i;
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;

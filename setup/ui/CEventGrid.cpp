@@ -560,11 +560,30 @@ void CEventGrid::OnEditTextEdited(const QString& text)
     ++restarts_;
 }
 
+void CEventGrid::FitColumns(int first, int last, int rowsToScan)
+{
+    if (last < first)
+        return;
+    BestFit(first, last, rowsToScan);
+    // The headings are drawn with a fractional text width the fit rounds
+    // down: a heading that would end in an ellipsis gets the pixels it lacks.
+    const auto widen = [this](int col, std::int32_t row) {
+        for (int more = 0; more < 4 && HeadingElided(col, row); ++more)
+            SetColWidth(col, GetColWidth(col) + 1);
+    };
+    for (int col = std::max(first, 0); col <= last; ++col)
+        widen(col, -1);
+    if (first < 0)
+        for (std::int32_t row = 0; row < std::min<std::int32_t>(GetNumberRows(), rowsToScan); ++row)
+            widen(-1, row);
+}
+
 int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text)
 {
     CEventPatternInterface* ev = Events();
     const int sub = Sub();
     const std::string before = ev->GetFieldText(sub, row, col, 0);
+    const bool dontCare = ev->IsDontCare(sub, row);
     const int r = ev->ParseFieldText(sub, row, col, text);
     if (r == -3) {
         Message("Illegal don't care pattern!");
@@ -584,8 +603,12 @@ int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text
         else
             SetupRow(row);
     }
-    if (!deferRows_)
+    if (!deferRows_) {
+        // The heading gained or lost its "*".
+        if (ev->IsDontCare(sub, row) != dontCare)
+            FitColumns(-1, -1, std::max(GetNumberRows(), 1));
         RedrawRow(row);
+    }
     return 0;
 }
 

@@ -143,6 +143,10 @@ public:
     int OnCanColSwap(int fromCol, int toCol) override;
     int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
 
+    // The columns first to last (-1 the row headings) fitted to their texts
+    // over rowsToScan rows, headings included.
+    void FitColumns(int first, int last, int rowsToScan);
+
     // Parses text into a cell as a finished edit would; the parse result
     // (0, or the refused -2 / -3 after its message).
     int ParseIntoCell(int col, std::int32_t row, const std::string& text);

@@ -129,7 +129,7 @@ int CEventView::FillEvents()
         grid_->Fill();
         ApplyDisplayOptions(false);
         refitPending_ = true;
-        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+        FitGridColumns(50);
     } else if (packet_) {
         packet_->Info()->cellMargin = kPacketCellMargin;
         packet_->SetWrapMode(wordWrap_);
@@ -201,7 +201,7 @@ void CEventView::GotoEvent(int index)
 void CEventView::OnUpdate()
 {
     if (grid_) {
-        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 0);
+        FitGridColumns(0);
         grid_->RedrawAll();
     } else if (packet_) {
         packet_->RefreshFieldLabels();
@@ -218,10 +218,12 @@ void CEventView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (grid_ && refitPending_) {
-        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+        FitGridColumns(50);
         refitPending_ = false;
     }
 }
+
+void CEventView::FitGridColumns(int rowsToScan) { grid_->FitColumns(-1, grid_->GetNumberCols() - 1, rowsToScan); }
 
 // ---- commands ----------------------------------------------------------------
 
@@ -394,14 +396,25 @@ int CEventView::Print(QPagedPaintDevice& device)
     for (int page = 1; page <= (grid_ ? pages : packet_->GetRowCount()); ++page) {
         if (page > 1)
             device.newPage();
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
+        // The heading and the page number go over the page the editor drew,
+        // in the painter's own state.
+        const auto headAndFoot = [&] {
+            painter.save();
+            painter.resetTransform();
+            painter.setClipping(false);
+            painter.setPen(Qt::black);
+            painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
+            painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
+            painter.restore();
+        };
         if (grid_) {
             if (grid_->PrintPage(&painter, page) == 0)
                 ++printed;
+            headAndFoot();
             continue;
         }
         const int result = packet_->PrintPage(&painter, page);
+        headAndFoot();
         ++printed;
         if (result != 0)
             break;

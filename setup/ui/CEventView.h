@@ -115,6 +115,8 @@ private:
     void OnPacketHostCommand(int id);
     void RunPacketInsertFields();
     void ApplyPacketFont();
+    // Every column of the grid and its row headings fitted to their texts.
+    void FitGridColumns(int rowsToScan);
 
     CSetupDoc* doc_ = nullptr;
     CSetupView* setupView_ = nullptr;

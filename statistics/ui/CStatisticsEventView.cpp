@@ -10,6 +10,7 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 
+#include <QPrinter>
 #include <QResizeEvent>
 
 namespace {
@@ -105,4 +106,11 @@ std::string CStatisticsEventView::DocumentName() const
         return {};
     const std::string& path = doc_->GetPathName();
     return path.empty() ? doc_->GetTitle() : path;
+}
+
+void CStatisticsEventView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (CStatisticsEventCounterCtrlView::RunPrintDialog(printer, window()))
+        Print(printer);
 }

@@ -33,6 +33,9 @@ public:
     CEventPatternInterface* Events() const override;
     CModelDefinition* Model() const override;
     void SetModified();
+    // File > Print while the page has the focus: the print dialog, then the
+    // events with the heading "<path or title> : Events" and "- n -" below.
+    void OnFilePrint();
     // The counter page view of this sub-setup fills its grid again.
     void RefreshCounterPages();
 

@@ -52,10 +52,14 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdInsertCounterPage, [this] { OnInsertCounterPage(); });
     OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
     OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
-    // The window prints nothing itself: its counter page view prints the
-    // page selected on the tab shown.
+    // The window prints nothing itself: the events page of the tab shown
+    // prints its events while it has the focus, else the counter page view
+    // prints the page selected.
     OnCommand(res::ID_FILE_PRINT, [this] {
-        if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
+        const QWidget* focus = QApplication::focusWidget();
+        if (CStatisticsEventView* events = ShownEventView(); events && focus && events->isAncestorOf(focus))
+            events->OnFilePrint();
+        else if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
             view->OnFilePrint();
     });
     uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT,

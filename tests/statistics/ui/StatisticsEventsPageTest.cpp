@@ -28,6 +28,9 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "support/BoardRecord.h"
+#include "support/PdfText.h"
+#include <QPrinter>
+#include <QTemporaryDir>
 #include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
 #include "appbase/FrameServices.h"
 #include <QCheckBox>
@@ -809,6 +812,43 @@ TEST_F(StatisticsEventsPageTest, PacketZoomAndWrapAreKeptForTheNextPage) {
     EXPECT_EQ(packet->IsWrapMode(), !wrap);
 }
 
+
+
+TEST_F(StatisticsEventsPageTest, FilePrintWithTheFocusOnThePagePrintsTheEvents) {
+    ASSERT_NE(FileNew(1), nullptr);
+    view->window()->resize(1000, 700);
+    view->window()->show();
+    QApplication::setActiveWindow(view->window());
+    Enter(Column("Address"), 2, "1234abcd");
+    // The heading column widened for the new "*".
+    EXPECT_FALSE(grid->HeadingElided(-1, 2));
+    EXPECT_EQ(Cell(-1, 2), "StatPCIX2*");
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("events.pdf");
+    int asked = 0;
+    CStatisticsEventCounterCtrlView::SetPrintDialogResponder([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    });
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
+    CStatisticsEventCounterCtrlView::SetPrintDialogResponder({});
+    EXPECT_EQ(asked, 1);
+    const std::string text = qbtest::PdfText(file.toStdString(), 1);
+    EXPECT_NE(text.find(doc->GetTitle() + " : Events"), std::string::npos) << text;
+    std::string packed = text;   // the reader drops the footer's blanks
+    packed.erase(std::remove(packed.begin(), packed.end(), ' '), packed.end());
+    EXPECT_NE(packed.find("-1-"), std::string::npos) << text;
+    EXPECT_NE(text.find("StatPCIX2*"), std::string::npos) << text;
+    EXPECT_NE(text.find("StatPCIX0"), std::string::npos) << text;
+    EXPECT_NE(text.find("1234ABCD"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Counter Name"), std::string::npos) << text;   // not the counter page
+}
 
 // ---- the PCI Express packet editor --------------------------------------------
 

@@ -39,6 +39,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/CmdUI.h"
 #include <QTabBar>
+#include <QFontMetrics>
 #include <map>
 #include "uikit/GridDropListType.h"
 #include "uikit/GridSpinType.h"
@@ -157,6 +158,9 @@ protected:
             counters->GetCell(1, k, &cell);
             if (cell.GetText().toStdString() != expected)
                 return ::testing::AssertionFailure() << "grid row " << k << " shows " << cell.GetText().toStdString();
+            // The page's grid was fitted again: no name is cut short.
+            if (counters->GetColWidth(1) < QFontMetrics(counters->font()).horizontalAdvance(cell.GetText()))
+                return ::testing::AssertionFailure() << "the name column is narrower than " << expected;
         }
         return ::testing::AssertionSuccess();
     }

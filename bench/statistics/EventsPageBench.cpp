@@ -6,6 +6,7 @@
 // straight into the model).
 
 #include "model/CFieldDefinition.h"
+#include "model/CModelDefinition.h"
 #include "statistics/model/CStatisticsEventPatternInterface.h"
 #include "statistics/ui/CStatisticsEventGrid.h"
 #include "statistics/ui/CStatisticsEventView.h"
@@ -156,7 +157,11 @@ BENCHMARK(BM_Peer_ModelInsertAndParse100x60)->Unit(benchmark::kMillisecond);
 
 void BM_FillPacketEditor100Rows(benchmark::State& state)
 {
-    LargeSetup s(4, kPacketRows, 0);
+    LargeSetup s(CModelDefinition::kBusPcie, kPacketRows, 0);
+    if (!s.page->GetPacketEditor()) {
+        state.SkipWithError("no packet editor on the PCI Express page");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(s.page->FillPage());
     state.counters["rows"] = benchmark::Counter(s.page->GetPacketEditor()->GetRowCount());
@@ -165,7 +170,7 @@ BENCHMARK(BM_FillPacketEditor100Rows)->Unit(benchmark::kMillisecond);
 
 void BM_Peer_TableWidgetFill100PacketRows(benchmark::State& state)
 {
-    LargeSetup s(4, kPacketRows, 0);
+    LargeSetup s(CModelDefinition::kBusPcie, kPacketRows, 0);
     QTableWidget table;
     for (auto _ : state)
         FillTable(table, *s.doc.GetEventPatternInterface());

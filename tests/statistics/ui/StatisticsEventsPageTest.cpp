@@ -1016,4 +1016,39 @@ TEST_F(StatisticsPacketEditorTest, RetypedRowZeroAndTheRowClipboard) {
     EXPECT_EQ(boxes[0].text, "The fields in current event are not the same as the fields in the clipboard");
 }
 
+
+TEST_F(StatisticsPacketEditorTest, DirectionSpinsCellCopiesAndRefusedColumnData) {
+    // Row 0 is an event of its own: its direction spins up xx -> 01 -> 10 -> xx
+    // and down the other way.
+    ASSERT_EQ(Event(0)->GetField(1)->GetName(), "  Dir  ");
+    std::string seen = Event(0)->GetField(1)->GetText(0);
+    for (int code : {16, 16, 16, 17, 17, 17}) {
+        packet->MoveToCell(1, 0);
+        packet->OnCellTypeEvent(3, 1, 0, code, 0);
+        seen += " " + Event(0)->GetField(1)->GetText(0);
+    }
+    EXPECT_EQ(seen, "xx 01 10 xx 10 01 xx");
+    EXPECT_TRUE(doc->IsModified());
+
+    // Two neighbouring cells copy as cell data.
+    packet->ClearSelection();
+    packet->MoveToCell(1, 0);
+    packet->SelectBlock(1, 0, 2, 0);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    EXPECT_EQ(uikit::PrivateText(uikit::ClipboardData(), uikit::ClipFormat::EventCell).value_or("-"),
+              "  Dir  \tFmtType\t\nxx\txx");
+    // Column data is not the packet editor's: nothing changes.
+    uikit::PutOnClipboard(uikit::NewClipData(uikit::ClipFormat::EventColumn, "  Dir  \t\n01", "01"));
+    doc->SetModifiedFlag(false);
+    packet->ClearSelection();
+    packet->MoveToCell(1, 0);
+    uikit::CmdUI paste(res::ID_EDIT_PASTE);
+    view->OnUpdateCmdUI(paste);
+    EXPECT_FALSE(paste.enabled);
+    packet->OnPaste();
+    EXPECT_EQ(Event(0)->GetField(1)->GetText(0), "xx");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
 } // namespace events_page

@@ -22,12 +22,14 @@
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMimeData>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace setup;
@@ -565,17 +567,23 @@ void CEventGrid::FitColumns(int first, int last, int rowsToScan)
     if (last < first)
         return;
     BestFit(first, last, rowsToScan);
-    // The headings are drawn with a fractional text width the fit rounds
-    // down: a heading that would end in an ellipsis gets the pixels it lacks.
-    const auto widen = [this](int col, std::int32_t row) {
-        for (int more = 0; more < 4 && HeadingElided(col, row); ++more)
-            SetColWidth(col, GetColWidth(col) + 1);
+    // The fit takes whole pixels of a text's advance; a heading is drawn
+    // with its exact width and would end in an ellipsis: it gets the pixels
+    // it lacks (also where it lies outside the window now).
+    const QFontMetricsF metrics(font());
+    const auto need = [&](int col, std::int32_t row) {
+        uikit::GridCell cell;
+        GetCell(col, row, &cell);
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(cell.GetText()))) + 2 * kCellMargin + 1;
     };
     for (int col = std::max(first, 0); col <= last; ++col)
-        widen(col, -1);
-    if (first < 0)
+        SetColWidth(col, std::max(GetColWidth(col), need(col, -1)));
+    if (first < 0) {
+        int width = GetColWidth(-1);
         for (std::int32_t row = 0; row < std::min<std::int32_t>(GetNumberRows(), rowsToScan); ++row)
-            widen(-1, row);
+            width = std::max(width, need(-1, row));
+        SetColWidth(-1, width);
+    }
 }
 
 int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text)

@@ -39,6 +39,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/CmdUI.h"
 #include <QTabBar>
+#include <QFontMetricsF>
 #include <QFontMetrics>
 #include <map>
 #include "uikit/GridDropListType.h"
@@ -824,8 +825,16 @@ TEST_F(StatisticsEventsPageTest, FilePrintWithTheFocusOnThePagePrintsTheEvents) 
     view->window()->show();
     QApplication::setActiveWindow(view->window());
     Enter(Column("Address"), 2, "1234abcd");
-    // The heading column widened for the new "*".
+    // The heading column widened for the new "*"; no heading is cut short,
+    // also those scrolled out of the window.
     EXPECT_FALSE(grid->HeadingElided(-1, 2));
+    const QFontMetricsF metrics(grid->font());
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        uikit::GridCell h;
+        grid->GetCell(c, -1, &h);
+        EXPECT_GT(grid->GetColWidth(c), metrics.horizontalAdvance(h.GetText()) + 2 * uikit::GridCtrl::kCellMargin)
+            << h.GetText().toStdString();
+    }
     EXPECT_EQ(Cell(-1, 2), "StatPCIX2*");
     grid->setFocus();
     QApplication::processEvents();

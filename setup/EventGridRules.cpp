@@ -86,7 +86,7 @@ std::string PastedEventName(const std::string& name, int attempt)
     return plat::Format("Copy%d_of_%s", attempt, name.c_str());
 }
 
-PastedNameCheck CheckPastedEventName(const std::string& name)
+PastedNameCheck CheckPastedEventName(const std::string& name, bool sequencerWords)
 {
     PastedNameCheck r;
     for (const char c : name)
@@ -95,7 +95,7 @@ PastedNameCheck CheckPastedEventName(const std::string& name)
     if (r.name.empty())
         r.message = "An event name must at least contain one character";
     else
-        r.message = CheckEventName(r.name, EventNameCheck{});
+        r.message = CheckEventName(r.name, EventNameCheck{true, sequencerWords});
     return r;
 }
 

@@ -48,14 +48,18 @@ inline constexpr int kMaxPastedNames = 4096;
 // Pasted event names: attempt 0 is the name itself, 1 "Copy_of_" + name,
 // n >= 2 "Copy<n>_of_" + name.
 std::string PastedEventName(const std::string& name, int attempt);
+// The highest copy number tried before the name counts as taken.
+inline constexpr int kMaxPastedCopies = 9999;
 // A name from outside text gets the insert dialog's filter and checks:
 // characters that are not name characters are removed; an empty result or a
-// reserved word is refused with the dialog's message (message non-empty).
+// reserved word is refused with the dialog's message (message non-empty);
+// without sequencerWords the words are those reserved by the counter
+// expressions (the statistics setup's).
 struct PastedNameCheck {
     std::string name;
     std::string message;
 };
-PastedNameCheck CheckPastedEventName(const std::string& name);
+PastedNameCheck CheckPastedEventName(const std::string& name, bool sequencerWords = true);
 
 // The in-cell editors of the grid's cell types.
 enum class EventCellEditor { HexA, HexB, Plain, SpinA, SpinB, BinDropList, HexDropList, KitDropList };

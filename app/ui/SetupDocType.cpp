@@ -180,6 +180,11 @@ public:
                 bar->SetRunEnabledSetupDoc(workspace::CWorkSpace::FrameView(
                     static_cast<const uikit::MdiChildFrame*>(windows[n].frame)));
     }
+    const CAddrMnemonicArray* GetAddrMnemonics() const override
+    {
+        CMainFrame* f = Frame();
+        return f ? &f->GetAddrMnemonics() : nullptr;
+    }
     std::string GetTemplatesFolder() const override
     {
         CQuorbit2000App* app = CQuorbit2000App::Get();

@@ -22,12 +22,14 @@
 #include "uikit/MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMimeData>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace setup;
@@ -392,7 +394,7 @@ void CEventGrid::OnLClicked(int col, std::int32_t row, int updn, const QRect&, c
 {
     DisarmDrag();
     // With Shift or Ctrl held the click selects, as the kit does.
-    if (updn != 1 || row < 1 || !Applicable(col, row) || (mouseModifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)))
+    if (updn != 1 || row < (HasAnythingRow() ? 1 : 0) || !Applicable(col, row) || (mouseModifiers_ & (Qt::ShiftModifier | Qt::ControlModifier)))
         return;
     const EventCellEditor editor = EditorOf(col);
     if (editor == EventCellEditor::SpinA || editor == EventCellEditor::SpinB)
@@ -412,8 +414,35 @@ void CEventGrid::OnRowChange(std::int32_t, std::int32_t newRow)
     CEventPatternInterface* ev = Events();
     if (!ev || newRow < 0 || newRow >= ev->GetEventPatternCount(Sub()))
         return;
-    RefreshSequencer(newRow, false);
+    OnCurrentEventChanged(newRow);
+}
+
+void CEventGrid::OnCurrentEventChanged(std::int32_t row)
+{
+    RefreshSequencer(row, false);
     SetModified();
+}
+
+void CEventGrid::OnEventsChanged(std::int32_t row) { RefreshSequencer(row, true); }
+
+std::string CEventGrid::EventInUseMessage(const std::string& name) const
+{
+    return plat::Format("Cannot delete event %s since it is used by the sequencer!", name.c_str());
+}
+
+std::string CEventGrid::FieldRequiredMessage(const std::string& name) const
+{
+    return plat::Format("Cannot delete field %s since it is always required by the event!", name.c_str());
+}
+
+const CFieldDefinitionArray* CEventGrid::AvailableFieldDefinitions() const
+{
+    CSetupDoc* doc = Doc();
+    if (!doc)
+        return nullptr;
+    CSetupInterface* si = doc->GetSetupInterface();
+    CModelDefinition* model = si->GetModelDefinition();
+    return model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
 }
 
 void CEventGrid::RefreshSequencer(std::int32_t row, bool)
@@ -533,11 +562,36 @@ void CEventGrid::OnEditTextEdited(const QString& text)
     ++restarts_;
 }
 
+void CEventGrid::FitColumns(int first, int last, int rowsToScan)
+{
+    if (last < first)
+        return;
+    BestFit(first, last, rowsToScan);
+    // The fit takes whole pixels of a text's advance; a heading is drawn
+    // with its exact width and would end in an ellipsis: it gets the pixels
+    // it lacks (also where it lies outside the window now).
+    const QFontMetricsF metrics(font());
+    const auto need = [&](int col, std::int32_t row) {
+        uikit::GridCell cell;
+        GetCell(col, row, &cell);
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(cell.GetText()))) + 2 * kCellMargin + 1;
+    };
+    for (int col = std::max(first, 0); col <= last; ++col)
+        SetColWidth(col, std::max(GetColWidth(col), need(col, -1)));
+    if (first < 0) {
+        int width = GetColWidth(-1);
+        for (std::int32_t row = 0; row < std::min<std::int32_t>(GetNumberRows(), rowsToScan); ++row)
+            width = std::max(width, need(-1, row));
+        SetColWidth(-1, width);
+    }
+}
+
 int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text)
 {
     CEventPatternInterface* ev = Events();
     const int sub = Sub();
     const std::string before = ev->GetFieldText(sub, row, col, 0);
+    const bool dontCare = ev->IsDontCare(sub, row);
     const int r = ev->ParseFieldText(sub, row, col, text);
     if (r == -3) {
         Message("Illegal don't care pattern!");
@@ -557,8 +611,12 @@ int CEventGrid::ParseIntoCell(int col, std::int32_t row, const std::string& text
         else
             SetupRow(row);
     }
-    if (!deferRows_)
+    if (!deferRows_) {
+        // The heading gained or lost its "*".
+        if (ev->IsDontCare(sub, row) != dontCare)
+            FitColumns(-1, -1, std::max(GetNumberRows(), 1));
         RedrawRow(row);
+    }
     return 0;
 }
 
@@ -676,13 +734,13 @@ void CEventGrid::OnDeleteEvents()
     bool deleted = false;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int row = static_cast<int>(*it);
-        if (row == 0) {
+        if (row == 0 && HasAnythingRow()) {
             Message(plat::Format("Not allowed to delete the %s event", kAnything));
             continue;
         }
         const std::string name = ev->GetEventPatternName(Sub(), row);
         if (!ev->DeleteEventPattern(Sub(), row, true)) {
-            Message(plat::Format("Cannot delete event %s since it is used by the sequencer!", name.c_str()));
+            Message(EventInUseMessage(name));
             continue;
         }
         deleted = true;
@@ -693,6 +751,7 @@ void CEventGrid::OnDeleteEvents()
         Fill();
         GotoRow(std::max<std::int32_t>(current, 0));
         OnRowChange(-1, GetCurrentRow());
+        OnEventsChanged(GetCurrentRow());
         SetModified();
     }
 }
@@ -712,7 +771,7 @@ void CEventGrid::OnDeleteFields()
         const int col = static_cast<int>(*it);
         const std::string name = ColumnName(col);
         if (!ev->RemoveFieldFromAll(Sub(), col)) {
-            Message(plat::Format("Cannot delete field %s since it is always required by the event!", name.c_str()));
+            Message(FieldRequiredMessage(name));
             continue;
         }
         removed = true;
@@ -755,12 +814,9 @@ bool CEventGrid::InsertFieldColumn(CFieldDefinition* definition, bool after)
 
 void CEventGrid::OnInsertFields()
 {
-    CSetupDoc* doc = Doc();
-    if (!doc || !g_insertFields)
+    if (!Events() || !g_insertFields)
         return;
-    CSetupInterface* si = doc->GetSetupInterface();
-    CModelDefinition* model = si->GetModelDefinition();
-    const CFieldDefinitionArray* all = model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
+    const CFieldDefinitionArray* all = AvailableFieldDefinitions();
     if (!all)
         return;
     CFieldDefinitionArray shown, chosen;
@@ -791,39 +847,47 @@ bool CEventGrid::InsertEvent(const std::string& name, bool after)
         for (std::int32_t row = index; row < GetNumberRows(); ++row)
             SetupRow(row);
     }
-    RefreshSequencer(index, true);
+    OnEventsChanged(index);
     SetModified();
     return true;
 }
 
 void CEventGrid::OnInsertEvent()
 {
-    CSetupDoc* doc = Doc();
-    if (!doc)
+    CEventPatternInterface* ev = Events();
+    if (!ev)
         return;
+    const std::int32_t row = std::max<std::int32_t>(GetCurrentRow(), 0);
+    const int sub = Sub();
     const setupui::EventCommandResult r =
-        setupui::InsertEvent(window(), *doc->GetEventPatternInterface(), *doc->GetSequencerTextEditInterface(), Sub(),
-                             std::max<std::int32_t>(GetCurrentRow(), 0), lastInsertPosition_);
+        setupui::InsertEvent(window(), NameRules(), row, lastInsertPosition_, [&](const std::string& name, bool after) {
+            return ev->InsertEventPattern(sub, std::min<std::int32_t>(row + (after ? 1 : 0), GetNumberRows()), name, 0);
+        });
+    setFocus();
     if (!r.changed)
         return;
     Fill();
-    GotoRow(r.row);
-    RefreshSequencer(r.row, true);
+    GotoRow(std::min<std::int32_t>(r.row, GetNumberRows() - 1));
+    OnEventsChanged(GetCurrentRow());
     SetModified();
-    setFocus();
 }
 
 void CEventGrid::OnRenameEvent()
 {
-    CSetupDoc* doc = Doc();
-    if (!doc)
+    CEventPatternInterface* ev = Events();
+    const std::int32_t row = GetCurrentRow();
+    const int sub = Sub();
+    if (!ev || row < 0 || row >= ev->GetEventPatternCount(sub))
         return;
-    const setupui::EventCommandResult r = setupui::RenameEvent(
-        window(), *doc->GetEventPatternInterface(), *doc->GetSequencerTextEditInterface(), Sub(), GetCurrentRow());
+    const setupui::EventCommandResult r =
+        setupui::RenameEvent(window(), NameRules(), ev->GetEventPatternName(sub, row), row,
+                             [&](const std::string& name) { return ev->RenameEventPattern(sub, row, name); });
+    setFocus();
     if (!r.changed)
         return;
+    BestFit(-1, -1, 0);
     RedrawAll();
-    RefreshSequencer(r.row, true);
+    OnEventsChanged(r.row);
     SetModified();
 }
 
@@ -867,7 +931,7 @@ int CEventGrid::OnHint(int col, std::int32_t row, int, QString* text)
 {
     if (!tooltips_ || !Events() || col < 0 || row < 0 || col >= GetNumberCols() || row >= GetNumberRows())
         return 0;
-    *text = QString::fromStdString(Events()->GetFieldTooltipText(Sub(), row, col, nullptr));
+    *text = QString::fromStdString(Events()->GetFieldTooltipText(Sub(), row, col, Mnemonics()));
     return text->isEmpty() ? 0 : 1;
 }
 
@@ -987,35 +1051,40 @@ void CEventGrid::PasteRows(const std::string& text)
     }
     if (kind != kSelCells && kind != kSelNothing)
         OnDeleteEvents();
+    // The events go after the first row (into an empty grid at 0), else
+    // before the current one.
     std::int32_t row = std::max<std::int32_t>(GetCurrentRow(), 0);
-    if (row == 0)
+    if (row == 0 && GetNumberRows() > 0)
         row = 1;
     const std::int32_t firstRow = row;
     std::vector<std::int32_t> pastedRows;
     PaintingOff off(this);
     for (const std::string& raw : names) {
-        const PastedNameCheck check = CheckPastedEventName(raw);
+        const PastedNameCheck check = CheckPastedEventName(raw, NameRules().sequencerWords);
         if (!check.message.empty()) {
             Message(check.message);
             pastedRows.push_back(-1);
             continue;
         }
         bool inserted = false;
-        for (int attempt = 0; !inserted && attempt <= kMaxPastedNames + 1; ++attempt)
+        for (int attempt = 0; !inserted && attempt <= kMaxPastedCopies; ++attempt)
             inserted = ev->InsertEventPattern(Sub(), row, PastedEventName(check.name, attempt), 0);
+        if (!inserted)
+            Message(plat::Format("Cannot insert a new event named\n\n%s,\n\n%s an event with the same name exists",
+                                 check.name.c_str(), NameRules().takenConjunction));
         pastedRows.push_back(inserted ? row : -1);
         if (inserted)
             ++row;
     }
     Fill();
     PasteCellsText(0, 0, std::string(grid::CDropText::Values(afterFields)), &pastedRows);
-    GotoCell(0, std::max<std::int32_t>(firstRow, 1));
+    GotoCell(0, std::min<std::int32_t>(firstRow, GetNumberRows() - 1));
+    OnEventsChanged(GetCurrentRow());
     SetModified();
 }
 
 void CEventGrid::PasteColumns(const std::string& text)
 {
-    CSetupDoc* doc = Doc();
     const int kind = GetSelectionType();
     if (kind == kSelRows || (kind == kSelOneRow && GetNumberCols() > 1)) {
         Message("The clipboard does not contain event patterns");
@@ -1030,10 +1099,7 @@ void CEventGrid::PasteColumns(const std::string& text)
         OnDeleteFields();
     int col = std::max(GetCurrentCol(), 0);
     const int startCol = col;
-    CSetupInterface* si = doc->GetSetupInterface();
-    CModelDefinition* model = si->GetModelDefinition();
-    const CFieldDefinitionArray* available =
-        model ? model->GetFieldDefinitions(0, si->GetSamplingMode(Sub()), 0) : nullptr;
+    const CFieldDefinitionArray* available = AvailableFieldDefinitions();
     PaintingOff off(this);
     for (const std::string& name : names) {
         if (available)

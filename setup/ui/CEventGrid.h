@@ -8,6 +8,7 @@
 #include "model/FieldTypes.h"
 #include "setup/EventGridRules.h"
 #include "setup/FieldPropertiesRules.h"
+#include "setup/ui/EventNameCommands.h"
 #include "uikit/GridDragCtrl.h"
 
 #include <cstdint>
@@ -142,6 +143,10 @@ public:
     int OnCanColSwap(int fromCol, int toCol) override;
     int OnDropText(int col, std::int32_t row, int kind, const std::string& text, int apply) override;
 
+    // The columns first to last (-1 the row headings) fitted to their texts
+    // over rowsToScan rows, headings included.
+    void FitColumns(int first, int last, int rowsToScan);
+
     // Parses text into a cell as a finished edit would; the parse result
     // (0, or the refused -2 / -3 after its message).
     int ParseIntoCell(int col, std::int32_t row, const std::string& text);
@@ -149,17 +154,36 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
+    // What another setup's grid does its own way (the statistics setup's
+    // overrides them). Here: the analyzer document's event source and the
+    // view's sub-setup; row 0 the fixed "Anything" event; the sequencer told
+    // of every change.
+    virtual CEventPatternInterface* Events() const;
+    virtual int Sub() const;
+    virtual void SetModified();
+    virtual bool HasAnythingRow() const { return true; }
+    // After events were inserted, renamed, deleted or pasted; row is the
+    // one changed (or now current).
+    virtual void OnEventsChanged(std::int32_t row);
+    // The current row moved to the event of row.
+    virtual void OnCurrentEventChanged(std::int32_t row);
+    virtual std::string EventInUseMessage(const std::string& name) const;
+    virtual std::string FieldRequiredMessage(const std::string& name) const;
+    // The bus model's field definitions Insert Field(s) and pasted columns choose from.
+    virtual const CFieldDefinitionArray* AvailableFieldDefinitions() const;
+    virtual setupui::EventNameRules NameRules() const { return {}; }
+    // The address mnemonics the cells' tooltips name.
+    virtual const CAddrMnemonicArray* Mnemonics() const { return nullptr; }
+    CEventView* View() const { return view_; }
+
 private:
     CSetupDoc* Doc() const;
-    CEventPatternInterface* Events() const;
-    int Sub() const;
     bool Applicable(int col, std::int32_t row) const;
     setup::EventCellEditor EditorOf(int col) const;
     unsigned FlagsOf(int col) const;
     std::string RowHeading(std::int32_t row) const;
     std::string ColumnName(int col) const;
     std::vector<std::string> AllColumnNames() const;
-    void SetModified();
     void RefreshSequencer(std::int32_t row, bool all);
     // Values from a start cell: a tab one column right, a line break the
     // next row; with rowMap, line n goes to row rowMap[n] (-1: dropped).

@@ -150,6 +150,21 @@ std::string CEventPacketCtrl::FieldCopyText(int col, std::int32_t row)
     return f ? f->GetText(5) : std::string();
 }
 
+const CModelDefinition* CEventPacketCtrl::Model() const { return setup_ ? setup_->GetModelDefinition() : nullptr; }
+
+int CEventPacketCtrl::SamplingMode() const { return setup_ ? setup_->GetSamplingMode(sub_) : 0; }
+
+void CEventPacketCtrl::OnCurrentEventChanged(std::int32_t row)
+{
+    HandEventToSequencer(row);
+    MarkModified();
+}
+
+std::string CEventPacketCtrl::EventInUseMessage(const std::string& name) const
+{
+    return Format("Cannot delete event %s since it is used by the sequencer!", name);
+}
+
 void CEventPacketCtrl::MarkModified()
 {
     if (modified_)
@@ -230,7 +245,7 @@ void CEventPacketCtrl::BuildEventCell(std::int32_t row)
     FetchCell(0, row, &cell);
     cell.SetAlignment(1);
     cell.SetLabelText(ev->GetName() + (ev->IsDontCare() ? "" : "*"));
-    const CModelDefinition* model = setup_->GetModelDefinition();
+    const CModelDefinition* model = Model();
     const std::string typeName = model ? model->GetPacketTypeName(ev->GetPacketType(), 0) : std::string();
     cell.SetText(typeName);
     // TLP, DLLP and PLP images, then any other packet (the link image is
@@ -247,7 +262,7 @@ void CEventPacketCtrl::ApplyPacketColours(const std::vector<std::vector<std::str
                                           const std::vector<std::uint32_t>& textColours,
                                           const std::vector<std::uint32_t>& backColours)
 {
-    const CModelDefinition* model = setup_->GetModelDefinition();
+    const CModelDefinition* model = Model();
     for (std::int32_t row = 0; row < GetRowCount(); ++row) {
         CEventPattern* ev = Event(row);
         if (!ev)
@@ -322,10 +337,10 @@ void CEventPacketCtrl::UpdateRowHeight()
 const std::vector<CFieldDefinition*>* CEventPacketCtrl::GetTypeFieldDefinitions()
 {
     CEventPattern* ev = Event(CurrentRow());
-    const CModelDefinition* model = setup_->GetModelDefinition();
+    const CModelDefinition* model = Model();
     if (!ev || !model)
         return nullptr;
-    return model->GetFieldDefinitions(0, setup_->GetSamplingMode(sub_), ev->GetPacketType());
+    return model->GetFieldDefinitions(0, SamplingMode(), ev->GetPacketType());
 }
 
 // ---- events and fields ---------------------------------------------------------------------------
@@ -346,7 +361,7 @@ bool CEventPacketCtrl::InsertEventRow(const std::string& name, int packetType, b
     if (after && GetRowCount() > 0)
         ++at;
     // Nothing goes before the first event ("Anything").
-    if (at == 0 && GetRowCount() > 0)
+    if (at == 0 && GetRowCount() > 0 && HasAnythingRow())
         at = 1;
     if (!events_->InsertEventPattern(sub_, at, name, packetType))
         return false;
@@ -363,6 +378,7 @@ bool CEventPacketCtrl::InsertEventRow(const std::string& name, int packetType, b
         RefreshAll();
         HandEventToSequencer(at);
         MarkModified();
+        OnEventsChanged();
     }
     return true;
 }
@@ -374,7 +390,7 @@ void CEventPacketCtrl::InsertFieldColumn(int position, CFieldDefinition* definit
         return;
     const int type = current->GetPacketType();
     int pos = std::max(position, 2);
-    for (std::int32_t r = 1; r < GetRowCount(); ++r) {
+    for (std::int32_t r = FirstEventRow(); r < GetRowCount(); ++r) {
         CEventPattern* ev = Event(r);
         if (!ev || ev->GetPacketType() != type)
             continue;
@@ -403,7 +419,7 @@ void CEventPacketCtrl::OnDeleteEvents()
     bool firstReported = false;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const std::int32_t row = *it;
-        if (row == 0) {
+        if (row == 0 && HasAnythingRow()) {
             if (!firstReported)
                 Message(Format("Not allowed to delete the %s event", kFirstEventName));
             firstReported = true;
@@ -417,8 +433,9 @@ void CEventPacketCtrl::OnDeleteEvents()
             DeleteRowAt(row);
             OnRowChanged(CurrentRow(), CurrentRow());
             MarkModified();
+            OnEventsChanged();
         } else {
-            Message(Format("Cannot delete event %s since it is used by the sequencer!", name));
+            Message(EventInUseMessage(name));
         }
     }
     SelectionFollowsColumn();
@@ -438,7 +455,7 @@ void CEventPacketCtrl::OnDeleteFields()
         return;
     const int type = current->GetPacketType();
     EnablePainting(false);
-    for (std::int32_t r = 1; r < GetRowCount(); ++r) {
+    for (std::int32_t r = FirstEventRow(); r < GetRowCount(); ++r) {
         CEventPattern* ev = Event(r);
         if (!ev || ev->GetPacketType() != type)
             continue;
@@ -489,14 +506,25 @@ void CEventPacketCtrl::OnDelete()
 bool CEventPacketCtrl::OnRenameEvent()
 {
     const std::int32_t row = CurrentRow();
-    const setupui::EventCommandResult result = setupui::RenameEvent(this, *events_, *text_, sub_, row);
+    if (row < 0 || row >= events_->GetEventPatternCount(sub_))
+        return false;
+    const setupui::EventCommandResult result =
+        setupui::RenameEvent(this, NameRules(), events_->GetEventPatternName(sub_, row), row, [&](const std::string& name) {
+            if (!events_->RenameEventPattern(sub_, row, name))
+                return false;
+            if (text_)
+                text_->SetSingleEventExpression(sub_, 0, name);
+            return true;
+        });
+    setFocus();
     if (!result.changed)
         return false;
     BuildEventCell(row);
     RefreshAll();
     MarkModified();
-    if (sequencerChanged_)
+    if (text_ && sequencerChanged_)
         sequencerChanged_();
+    OnEventsChanged();
     return true;
 }
 
@@ -505,7 +533,8 @@ bool CEventPacketCtrl::OnInsertEvent()
     const setupui::EventCommandResult result = setupui::InsertPacketEvent(
         this, CurrentRow(), insertAfter_, packetKind_, [this](const std::string& name, int kind, bool after) {
             return InsertEventRow(name, setup::PacketTypeOfKind(kind), after, true);
-        });
+        },
+        NameRules());
     setFocus();
     return result.changed;
 }
@@ -614,8 +643,7 @@ void CEventPacketCtrl::OnRowChanged(std::int32_t oldRow, std::int32_t newRow)
 {
     if (oldRow < 0 || newRow < 0)
         return;
-    HandEventToSequencer(newRow);
-    MarkModified();
+    OnCurrentEventChanged(newRow);
     if (CurrentCol() >= 0 && oldRow != newRow) {
         if (!(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
             ClearSelection();
@@ -738,7 +766,7 @@ void CEventPacketCtrl::ClearCell(int col, std::int32_t row)
         int negate = 0, range = 0, extra = 0;
         f->GetPattern(value, mask, high, negate, range, extra);
         CEventPattern* ev = Event(row);
-        const CModelDefinition* model = setup_->GetModelDefinition();
+        const CModelDefinition* model = Model();
         if (ev && model) {
             const int type = setup::ClassifyPacketTypeField(*model, ev->GetPacketType(), value, mask,
                                                             f->GetDefinition()->GetBitCount());
@@ -1039,7 +1067,7 @@ int CEventPacketCtrl::OnEndEdit(int col, std::int32_t row, grid::CPCEditBase*, c
     }
     if (f->GetDefinition()->GetFlags() & kPacketTypeFlag) {
         CEventPattern* ev = Event(row);
-        const CModelDefinition* model = setup_->GetModelDefinition();
+        const CModelDefinition* model = Model();
         const int result = f->ParseText(text);
         if (result == -3 || result == -2 || result == -1) {
             if (result == -3)

@@ -10,6 +10,7 @@
 // sub-setup it shows, sets its hooks and calls Fill().
 
 #include "grid/ui/CPacketEditorCtrl.h"
+#include "setup/ui/EventNameCommands.h"
 
 #include <QPoint>
 
@@ -143,6 +144,21 @@ public:
                     QPoint* point) override;
 
 protected:
+    // What another setup's packet editor does its own way (the statistics
+    // setup's overrides them). Here: the analyzer setup's model and
+    // sampling mode, row 0 the fixed "Anything" event, the sequencer told of
+    // a new current event (which marks the document modified).
+    virtual const CModelDefinition* Model() const;
+    virtual int SamplingMode() const;
+    virtual bool HasAnythingRow() const { return true; }
+    std::int32_t FirstEventRow() const { return HasAnythingRow() ? 1 : 0; }
+    // After events were inserted, renamed or deleted.
+    virtual void OnEventsChanged() {}
+    virtual void OnCurrentEventChanged(std::int32_t row);
+    virtual std::string EventInUseMessage(const std::string& name) const;
+    virtual setupui::EventNameRules NameRules() const { return {}; }
+    CEventPatternInterface* EventSource() const { return events_; }
+
     std::string FieldName(int col, std::int32_t row) override;
     std::string FieldCopyText(int col, std::int32_t row) override;
     void OnTextPasted() override;

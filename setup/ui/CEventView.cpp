@@ -46,56 +46,90 @@ constexpr int kPacketBottomMargin = 6;
 
 void CEventView::SetMenuHook(MenuHook hook) { MenuHookRef() = std::move(hook); }
 
-CEventView::CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent)
-    : QWidget(parent), doc_(doc), setupView_(setupView), sub_(sub)
+CEventView::CEventView(QWidget* parent, int sub, const char* zoomSection)
+    : QWidget(parent), zoomSection_(zoomSection), sub_(sub)
 {
     setObjectName(QStringLiteral("Events"));
     appbase::IFrameServices& services = appbase::FrameServices();
-    zoom_ = static_cast<int>(services.GetProfileInt(kSetupSection, kZoomEntry, 100));
+    // A stored factor outside the zoom's range (an old 0 gave no font) is
+    // brought into it.
+    zoom_ = static_cast<int>(services.GetProfileInt(zoomSection_.c_str(), kZoomEntry, 100));
     zoom_ = std::clamp(zoom_, setup::kZoomMin, setup::kZoomMax);
     wordWrap_ = services.GetProfileInt(kEventPageSection, kWrapEntry, 1) != 0;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+CEventView::CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent)
+    : CEventView(parent, sub, kSetupSection)
+{
+    doc_ = doc;
+    setupView_ = setupView;
     if (IsPacketBus()) {
-        packet_ = new CEventPacketCtrl(doc_, sub_, this);
-        packet_->setObjectName(QStringLiteral("EventPacketCtrl"));
-        packet_->setProperty("controlId", kEditorId);
-        packet_->CreateControl(QRect(0, 0, 50, 50));
-        packet_->SetSequencerChangedHook([this] {
+        auto* packet = new CEventPacketCtrl(doc_, sub_, this);
+        packet->SetSequencerChangedHook([this] {
             if (setupView_)
                 setupView_->RefreshSequencerPane(sub_);
         });
-        packet_->SetContextMenuHook([this](const QPoint& point) { ShowContextMenu(point, 0); });
-        packet_->SetHostCommandHook([this](int id) { OnPacketHostCommand(id); });
-        layout->addWidget(packet_);
+        CreateEditor(nullptr, packet);
     } else {
-        grid_ = new CEventGrid(this, this);
-        grid_->setObjectName(QStringLiteral("EventGrid"));
-        grid_->setProperty("controlId", kEditorId);
-        grid_->setGeometry(0, 0, 50, 50);
-        layout->addWidget(grid_);
+        CreateEditor(new CEventGrid(this, this), nullptr);
     }
     ApplyDisplayOptions(false);
     refitPending_ = false;
 }
 
-CEventView::~CEventView() { appbase::FrameServices().WriteProfileInt(kSetupSection, kZoomEntry, zoom_); }
+void CEventView::CreateEditor(CEventGrid* grid, CEventPacketCtrl* packet)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    packet_ = packet;
+    grid_ = grid;
+    if (packet_) {
+        packet_->setObjectName(QStringLiteral("EventPacketCtrl"));
+        packet_->setProperty("controlId", kEditorId);
+        packet_->CreateControl(QRect(0, 0, 50, 50));
+        packet_->SetContextMenuHook([this](const QPoint& point) { ShowContextMenu(point, 0); });
+        packet_->SetHostCommandHook([this](int id) { OnPacketHostCommand(id); });
+        layout->addWidget(packet_);
+    } else if (grid_) {
+        grid_->setObjectName(QStringLiteral("EventGrid"));
+        grid_->setProperty("controlId", kEditorId);
+        grid_->setGeometry(0, 0, 50, 50);
+        layout->addWidget(grid_);
+    }
+}
+
+CEventView::~CEventView() { appbase::FrameServices().WriteProfileInt(zoomSection_.c_str(), kZoomEntry, zoom_); }
+
+CEventPatternInterface* CEventView::Events() const { return doc_ ? doc_->GetEventPatternInterface() : nullptr; }
+
+CModelDefinition* CEventView::Model() const { return doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr; }
+
+setupui::PacketDisplayOptions CEventView::DisplayOptions() const
+{
+    return setupui::ReadPacketDisplayOptions(packet_ ? Model() : nullptr);
+}
+
+void CEventView::RunOptions()
+{
+    if (setupView_)
+        setupView_->OnOptions();
+}
 
 bool CEventView::IsPacketBus() const
 {
-    CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
+    CModelDefinition* model = Model();
     return model && model->GetBusType() >= kPacketBusType;
 }
 
 int CEventView::FillEvents()
 {
-    if (!doc_ || !doc_->GetEventPatternInterface())
+    if (!Events())
         return -1;
     if (grid_) {
         grid_->Fill();
         ApplyDisplayOptions(false);
         refitPending_ = true;
-        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+        FitGridColumns(50);
     } else if (packet_) {
         packet_->Info()->cellMargin = kPacketCellMargin;
         packet_->SetWrapMode(wordWrap_);
@@ -107,8 +141,8 @@ int CEventView::FillEvents()
 
 void CEventView::ApplyDisplayOptions(bool redraw)
 {
-    CModelDefinition* model = doc_ ? doc_->GetSetupInterface()->GetModelDefinition() : nullptr;
-    const setupui::PacketDisplayOptions options = setupui::ReadPacketDisplayOptions(packet_ ? model : nullptr);
+    CModelDefinition* model = Model();
+    const setupui::PacketDisplayOptions options = DisplayOptions();
     if (grid_) {
         grid_->SetFieldTooltips(options.fieldTooltips);
         grid_->setFont(options.eventFont);
@@ -147,14 +181,13 @@ int CEventView::GetCurrentEvent() const
 
 int CEventView::GetEventCount() const
 {
-    CEventPatternInterface* ev = doc_ ? doc_->GetEventPatternInterface() : nullptr;
+    CEventPatternInterface* ev = Events();
     return ev ? ev->GetEventPatternCount(sub_) : 0;
 }
 
 std::string CEventView::GetEventName(int index) const
 {
-    return index >= 0 && index < GetEventCount() ? doc_->GetEventPatternInterface()->GetEventPatternName(sub_, index)
-                                                 : std::string();
+    return index >= 0 && index < GetEventCount() ? Events()->GetEventPatternName(sub_, index) : std::string();
 }
 
 void CEventView::GotoEvent(int index)
@@ -168,7 +201,7 @@ void CEventView::GotoEvent(int index)
 void CEventView::OnUpdate()
 {
     if (grid_) {
-        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 0);
+        FitGridColumns(0);
         grid_->RedrawAll();
     } else if (packet_) {
         packet_->RefreshFieldLabels();
@@ -185,10 +218,12 @@ void CEventView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (grid_ && refitPending_) {
-        grid_->BestFit(-1, grid_->GetNumberCols() - 1, 50);
+        FitGridColumns(50);
         refitPending_ = false;
     }
 }
+
+void CEventView::FitGridColumns(int rowsToScan) { grid_->FitColumns(-1, grid_->GetNumberCols() - 1, rowsToScan); }
 
 // ---- commands ----------------------------------------------------------------
 
@@ -212,12 +247,11 @@ void CEventView::OnCommand(unsigned id)
         return;
     }
     if (id == kCmdOptions) {
-        if (setupView_)
-            setupView_->OnOptions();
+        RunOptions();
         return;
     }
     if (id == kCmdCustomize) {
-        appbase::FrameServices().ShowCustomizePage(0);
+        appbase::FrameServices().ShowCustomizePage(CustomizePage());
         return;
     }
     if (packet_) {
@@ -291,7 +325,7 @@ void CEventView::OnPacketHostCommand(int id)
 void CEventView::RunPacketInsertFields()
 {
     const CEventGrid::InsertFieldsDialog dialog = CEventGrid::GetInsertFieldsDialog();
-    CEventPatternInterface* ev = doc_ ? doc_->GetEventPatternInterface() : nullptr;
+    CEventPatternInterface* ev = Events();
     const CFieldDefinitionArray* all = packet_->GetTypeFieldDefinitions();
     if (!dialog || !ev || !all)
         return;
@@ -323,13 +357,15 @@ void CEventView::ShowContextMenu(const QPoint& point, int kind)
 
 // ---- printing ----------------------------------------------------------------
 
-std::string CEventView::PrintHeading() const
+std::string CEventView::DocumentName() const
 {
     if (!doc_)
-        return " : Events";
+        return {};
     const std::string& path = doc_->GetPathName();
-    return (path.empty() ? doc_->GetTitle() : path) + " : Events";
+    return path.empty() ? doc_->GetTitle() : path;
 }
+
+std::string CEventView::PrintHeading() const { return DocumentName() + " : Events"; }
 
 int CEventView::Print(QPagedPaintDevice& device)
 {
@@ -360,14 +396,25 @@ int CEventView::Print(QPagedPaintDevice& device)
     for (int page = 1; page <= (grid_ ? pages : packet_->GetRowCount()); ++page) {
         if (page > 1)
             device.newPage();
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
+        // The heading and the page number go over the page the editor drew,
+        // in the painter's own state.
+        const auto headAndFoot = [&] {
+            painter.save();
+            painter.resetTransform();
+            painter.setClipping(false);
+            painter.setPen(Qt::black);
+            painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, heading);
+            painter.drawText(rect, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(plat::Format("- %d -", page)));
+            painter.restore();
+        };
         if (grid_) {
             if (grid_->PrintPage(&painter, page) == 0)
                 ++printed;
+            headAndFoot();
             continue;
         }
         const int result = packet_->PrintPage(&painter, page);
+        headAndFoot();
         ++printed;
         if (result != 0)
             break;

@@ -11,7 +11,11 @@
 #include <functional>
 #include <string>
 
+namespace setupui { struct PacketDisplayOptions; }
+
 class CEventGrid;
+class CEventPatternInterface;
+class CModelDefinition;
 class CEventPacketCtrl;
 class CSetupDoc;
 class CSetupView;
@@ -38,6 +42,11 @@ public:
     CEventView(CSetupDoc* doc, CSetupView* setupView, int sub, QWidget* parent = nullptr);
     ~CEventView() override;
 
+    // The event source and bus model the pane shows (the analyzer
+    // document's; the statistics setup's page answers with its own).
+    virtual CEventPatternInterface* Events() const;
+    virtual CModelDefinition* Model() const;
+
     CSetupDoc* GetSetupDoc() const { return doc_; }
     CSetupView* GetParentSetupView() const { return setupView_; }
     void SetSubSetupIndex(int sub) { sub_ = sub; }
@@ -49,7 +58,7 @@ public:
 
     // 0, or -1 without an event pattern interface.
     int FillEvents();
-    void ApplyDisplayOptions(bool redraw);
+    virtual void ApplyDisplayOptions(bool redraw);
     int GetCurrentEvent() const;
     // The number of events and the name of one ("" past them).
     int GetEventCount() const;
@@ -86,6 +95,18 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // For another setup's events page: reads the zoom from zoomSection; the
+    // page then hands over its editor (one of the two) with CreateEditor.
+    CEventView(QWidget* parent, int sub, const char* zoomSection);
+    void CreateEditor(CEventGrid* grid, CEventPacketCtrl* packet);
+    // The display options the editor takes (font, tooltips, packet colours).
+    virtual setupui::PacketDisplayOptions DisplayOptions() const;
+    // Options... and the customize page Customize... opens.
+    virtual void RunOptions();
+    virtual int CustomizePage() const { return 0; }
+    // The document's path, or its title without one.
+    virtual std::string DocumentName() const;
+    void SetRefitPending(bool pending) { refitPending_ = pending; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -94,9 +115,12 @@ private:
     void OnPacketHostCommand(int id);
     void RunPacketInsertFields();
     void ApplyPacketFont();
+    // Every column of the grid and its row headings fitted to their texts.
+    void FitGridColumns(int rowsToScan);
 
-    CSetupDoc* doc_;
-    CSetupView* setupView_;
+    CSetupDoc* doc_ = nullptr;
+    CSetupView* setupView_ = nullptr;
+    std::string zoomSection_;
     int sub_;
     CEventGrid* grid_ = nullptr;
     CEventPacketCtrl* packet_ = nullptr;

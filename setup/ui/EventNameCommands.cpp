@@ -25,13 +25,16 @@ namespace {
 
 // The Insert Event dialog until it is cancelled or insert takes the name.
 EventCommandResult RunInsertDialog(QWidget* parent, int templateId, int row, int& lastPosition, int* lastPacketKind,
+                                   const EventNameRules& rules,
                                    const std::function<bool(const std::string&, int, bool)>& insert)
 {
     EventCommandResult result;
     std::string name;
     for (;;) {
         CInsertEventDlg dialog(templateId, parent);
-        dialog.Init(QStringLiteral("Insert Event"), row == 0, lastPosition, lastPacketKind ? *lastPacketKind : 0, false);
+        dialog.Init(QStringLiteral("Insert Event"), rules.anythingRow && row == 0, lastPosition,
+                    lastPacketKind ? *lastPacketKind : 0, false);
+        dialog.sequencerSwitch = rules.sequencerWords ? 1 : 0;
         dialog.name = name;
         if (dialog.DoModal() != uikit::IDOK)
             return result;
@@ -45,9 +48,9 @@ EventCommandResult RunInsertDialog(QWidget* parent, int templateId, int row, int
         }
         const bool after = dialog.insertPosition == 1;
         if (!insert(name, dialog.packetType, after)) {
-            uikit::MessageBox(plat::Format("Cannot insert a new event named\n\n%s,\n\nsince an event with the same name "
+            uikit::MessageBox(plat::Format("Cannot insert a new event named\n\n%s,\n\n%s an event with the same name "
                                            "exists",
-                                           name.c_str()),
+                                           name.c_str(), rules.takenConjunction),
                               {}, uikit::MB_ICONWARNING, parent);
             continue;
         }
@@ -63,7 +66,7 @@ EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, 
                                int sub, int currentRow, int& lastPosition)
 {
     const int row = std::max(currentRow, 0);
-    return RunInsertDialog(parent, CInsertEventDlg::kParallelTemplate, row, lastPosition, nullptr,
+    return RunInsertDialog(parent, CInsertEventDlg::kParallelTemplate, row, lastPosition, nullptr, EventNameRules{},
                            [&](const std::string& name, int, bool after) {
                                if (!events.InsertEventPattern(sub, row + (after ? 1 : 0), name, 0))
                                    return false;
@@ -73,27 +76,36 @@ EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, 
 }
 
 EventCommandResult InsertPacketEvent(QWidget* parent, int currentRow, int& lastPosition, int& lastPacketKind,
-                                     const std::function<bool(const std::string&, int, bool)>& insert)
+                                     const std::function<bool(const std::string&, int, bool)>& insert,
+                                     const EventNameRules& rules)
 {
     return RunInsertDialog(parent, CInsertEventDlg::kPacketTemplate, std::max(currentRow, 0), lastPosition,
-                           &lastPacketKind, insert);
+                           &lastPacketKind, rules, insert);
 }
 
-EventCommandResult RenameEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
-                               int sub, int currentRow)
+EventCommandResult InsertEvent(QWidget* parent, const EventNameRules& rules, int currentRow, int& lastPosition,
+                               const std::function<bool(const std::string&, bool)>& insert)
+{
+    return RunInsertDialog(parent, CInsertEventDlg::kParallelTemplate, std::max(currentRow, 0), lastPosition, nullptr,
+                           rules, [&](const std::string& name, int, bool after) { return insert(name, after); });
+}
+
+EventCommandResult RenameEvent(QWidget* parent, const EventNameRules& rules, const std::string& currentName,
+                               int currentRow, const std::function<bool(const std::string&)>& rename)
 {
     EventCommandResult result;
-    if (currentRow < 0 || currentRow >= events.GetEventPatternCount(sub))
+    if (currentRow < 0)
         return result;
-    if (currentRow == 0) {
+    if (rules.anythingRow && currentRow == 0) {
         uikit::MessageBox(plat::Format("Not allowed to rename the %s event", "Anything"), {}, uikit::MB_ICONWARNING,
                           parent);
         return result;
     }
-    std::string name = events.GetEventPatternName(sub, currentRow);
+    std::string name = currentName;
     for (;;) {
         CRenameEventDlg dialog(parent);
         dialog.SetCaption(QStringLiteral("Rename Event"));
+        dialog.sequencerSwitch = rules.sequencerWords ? 1 : 0;
         dialog.name = name;
         if (dialog.DoModal() != uikit::IDOK)
             return result;
@@ -102,17 +114,30 @@ EventCommandResult RenameEvent(QWidget* parent, CEventPatternInterface& events, 
             uikit::MessageBox(kEmptyName, {}, uikit::MB_ICONWARNING, parent);
             continue;
         }
-        if (!events.RenameEventPattern(sub, currentRow, name)) {
+        if (!rename(name)) {
             uikit::MessageBox(plat::Format("Cannot rename event to\n\n%s,\n\nsince an event with the same name exists",
                                            name.c_str()),
                               {}, uikit::MB_ICONWARNING, parent);
             continue;
         }
-        text.SetSingleEventExpression(sub, 0, name);
         result.changed = true;
         result.row = currentRow;
         return result;
     }
+}
+
+EventCommandResult RenameEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
+                               int sub, int currentRow)
+{
+    if (currentRow < 0 || currentRow >= events.GetEventPatternCount(sub))
+        return {};
+    return RenameEvent(parent, EventNameRules{}, events.GetEventPatternName(sub, currentRow), currentRow,
+                       [&](const std::string& name) {
+                           if (!events.RenameEventPattern(sub, currentRow, name))
+                               return false;
+                           text.SetSingleEventExpression(sub, 0, name);
+                           return true;
+                       });
 }
 
 } // namespace setupui

@@ -19,6 +19,23 @@ struct EventCommandResult {
     int row = -1;   // the row of the inserted or renamed event
 };
 
+// How a setup names its events. The analyzer's: row 0 "Anything" (insert
+// only after it, never renamed), the sequencer's words reserved, "since" in
+// the message of a taken name. The statistics setup's: no fixed row, the
+// words reserved by the counter expressions, and its own conjunction.
+struct EventNameRules {
+    bool anythingRow = true;
+    bool sequencerWords = true;
+    const char* takenConjunction = "since";
+};
+
+// The dialogs over any event source: insert makes the event (name, after)
+// and answers false when the name is taken; rename likewise.
+EventCommandResult InsertEvent(QWidget* parent, const EventNameRules& rules, int currentRow, int& lastPosition,
+                               const std::function<bool(const std::string&, bool)>& insert);
+EventCommandResult RenameEvent(QWidget* parent, const EventNameRules& rules, const std::string& currentName,
+                               int currentRow, const std::function<bool(const std::string&)>& rename);
+
 // Inserts before or after the current row (after, fixed, on row 0); the
 // position chosen is remembered in lastPosition.
 EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
@@ -28,7 +45,8 @@ EventCommandResult InsertEvent(QWidget* parent, CEventPatternInterface& events, 
 // packet kind, after) and answers false when the name is taken. The name
 // goes to the first sequencer only when notify is set.
 EventCommandResult InsertPacketEvent(QWidget* parent, int currentRow, int& lastPosition, int& lastPacketKind,
-                                     const std::function<bool(const std::string&, int, bool)>& insert);
+                                     const std::function<bool(const std::string&, int, bool)>& insert,
+                                     const EventNameRules& rules = {});
 // Row 0 ("Anything") cannot be renamed.
 EventCommandResult RenameEvent(QWidget* parent, CEventPatternInterface& events, CSequencerTextEditInterface& text,
                                int sub, int currentRow);

@@ -6,6 +6,7 @@
 // it a document cannot be created for a board and reports nothing.
 
 #include "comm/HwInfo.h"
+#include "model/FieldTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,8 @@ public:
     // Show Statistics.
     virtual void SetStatisticsState(int state) {}
     virtual void ShowStatistics() {}
+    // The frame's address mnemonics (field tooltips name them); null without.
+    virtual const CAddrMnemonicArray* GetAddrMnemonics() const { return nullptr; }
     virtual void SetLinkWatch(bool on) = 0;
     virtual IDeviceMessageConsumer* GetDataConsumer(int slot) const = 0;
     virtual void SetDataConsumer(int slot, IDeviceMessageConsumer* consumer) = 0;

@@ -376,16 +376,17 @@ int CStatisticsEventCounterCtrlView::Print(QPagedPaintDevice& device)
     return printed;
 }
 
+bool CStatisticsEventCounterCtrlView::RunPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    if (PrintResponderRef())
+        return PrintResponderRef()(printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void CStatisticsEventCounterCtrlView::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    bool accepted = false;
-    if (PrintResponderRef()) {
-        accepted = PrintResponderRef()(printer);
-    } else {
-        QPrintDialog dialog(&printer, window());
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (accepted)
+    if (RunPrintDialog(printer, window()))
         Print(printer);
 }

@@ -91,6 +91,8 @@ public:
     // Tests: answers the print dialog (true prints to the printer as set).
     using PrintDialogResponder = std::function<bool(QPrinter& printer)>;
     static void SetPrintDialogResponder(PrintDialogResponder responder);
+    // The print dialog (or the responder); true when the user prints.
+    static bool RunPrintDialog(QPrinter& printer, QWidget* parent);
 
     // Tests: receives the popup menu in place of its being run.
     using MenuHook = std::function<void(QMenu& menu)>;

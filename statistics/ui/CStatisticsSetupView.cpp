@@ -22,6 +22,8 @@
 #include "uikit/ModalDialog.h"
 
 #include "statistics/ui/CStatisticsEventCounterCtrlView.h"
+#include "statistics/ui/CStatisticsEventView.h"
+#include "uikit/CmdUI.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -50,10 +52,14 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdInsertCounterPage, [this] { OnInsertCounterPage(); });
     OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
     OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
-    // The window prints nothing itself: its counter page view prints the
-    // page selected on the tab shown.
+    // The window prints nothing itself: the events page of the tab shown
+    // prints its events while it has the focus, else the counter page view
+    // prints the page selected.
     OnCommand(res::ID_FILE_PRINT, [this] {
-        if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
+        const QWidget* focus = QApplication::focusWidget();
+        if (CStatisticsEventView* events = ShownEventView(); events && focus && events->isAncestorOf(focus))
+            events->OnFilePrint();
+        else if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
             view->OnFilePrint();
     });
     uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT,
@@ -87,8 +93,7 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub, QWidget* pare
     p.splitter = new QSplitter(Qt::Vertical, parent);
     p.splitter->setObjectName(QStringLiteral("SubSetup%1").arg(sub));
     p.splitter->setChildrenCollapsible(false);
-    p.events = new QListWidget(p.splitter);
-    p.events->setObjectName(QStringLiteral("Events"));
+    p.events = new CStatisticsEventView(GetSetupDoc(), sub, p.splitter);
     p.counters = new CStatisticsEventCounterCtrlView(GetSetupDoc(), p.splitter);
     p.charts = new QListWidget(p.splitter);
     p.charts->setObjectName(QStringLiteral("Charts"));
@@ -102,7 +107,6 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub, QWidget* pare
 void CStatisticsSetupView::ApplyGridSettings(const Page& p)
 {
     const QFont font = appbase::ToQFont(appbase::FrameServices().GetStatisticsSetupSettings().font);
-    p.events->setFont(font);
     p.charts->setFont(font);
 }
 
@@ -110,6 +114,7 @@ void CStatisticsSetupView::ApplyGridSettings()
 {
     for (const Page& p : pages_) {
         ApplyGridSettings(p);
+        p.events->ApplyGridSettings(true);
         p.counters->ApplyGridSettings(true);
     }
 }
@@ -119,12 +124,10 @@ void CStatisticsSetupView::FillLists(int sub)
     CStatisticsSetupDoc* doc = GetSetupDoc();
     CSubStatisticsSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
     Page& p = pages_[static_cast<std::size_t>(sub)];
-    p.events->clear();
+    p.events->FillPage();
     p.charts->clear();
     if (!s)
         return;
-    for (const CEventPattern* e : s->GetEvents())
-        p.events->addItem(QString::fromStdString(e->GetName()));
     for (const CStatisticsChartDefinition* c : s->GetChartDefinitions())
         p.charts->addItem(QString::fromStdString(c->GetName()));
 }
@@ -233,10 +236,49 @@ int CStatisticsSetupView::ShowCounterPage(int page)
     return 1;
 }
 
+namespace {
+// The commands the events page of the tab shown answers: the edit
+// commands, the event and field commands of its context menu, its zoom and
+// wrap.
+bool IsEventPageCommand(res::Id id)
+{
+    switch (id) {
+    case res::ID_EDIT_CUT:
+    case res::ID_EDIT_COPY:
+    case res::ID_EDIT_PASTE:
+    case res::ID_EDIT_CLEAR:
+    case res::ID_EDIT_DELETE:
+    case res::ID_EDIT_INSERT:
+    case CEventView::kCmdInsertFields:
+    case CEventView::kCmdInsertEvent:
+    case CEventView::kCmdDeleteFields:
+    case CEventView::kCmdDeleteEvents:
+    case CEventView::kCmdRenameEvent:
+    case CEventView::kCmdFieldProperties:
+    case CEventView::kCmdZoomIn:
+    case CEventView::kCmdZoomOut:
+    case CEventView::kCmdWrap: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+CStatisticsEventView* CStatisticsSetupView::ShownEventView() const
+{
+    int tab = 0, page = 0;
+    GetCurrentPage(tab, page);
+    return GetEventView(tab);
+}
+
 bool CStatisticsSetupView::OnCmdMsg(res::Id id)
 {
     if (uikit::View::OnCmdMsg(id))
         return true;
+    if (CStatisticsEventView* events = ShownEventView(); events && IsEventPageCommand(id)) {
+        if (events->IsCommandEnabled(id))
+            events->OnCommand(id);
+        return true;
+    }
     CStatisticsEventCounterCtrlView* view = ShownCounterPageView();
     return view && view->OnCmdMsg(id);
 }
@@ -245,11 +287,20 @@ bool CStatisticsSetupView::OnUpdateCmdUI(uikit::CmdUI& ui)
 {
     if (uikit::View::OnUpdateCmdUI(ui))
         return true;
+    if (CStatisticsEventView* events = ShownEventView(); events && IsEventPageCommand(ui.id)) {
+        ui.Enable(events->IsCommandEnabled(ui.id));
+        if (ui.id == CEventView::kCmdWrap)
+            ui.SetCheck(events->IsCommandChecked(ui.id));
+        return true;
+    }
     CStatisticsEventCounterCtrlView* view = ShownCounterPageView();
     return view && view->OnUpdateCmdUI(ui);
 }
 
-CStatisticsEventView* CStatisticsSetupView::GetEventView(int) const { return nullptr; }
+CStatisticsEventView* CStatisticsSetupView::GetEventView(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].events : nullptr;
+}
 CStatisticsControlView* CStatisticsSetupView::GetControlView(int) const { return nullptr; }
 
 CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int tab) const
@@ -260,11 +311,6 @@ CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int ta
 QSplitter* CStatisticsSetupView::GetSplitter(int tab) const
 {
     return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].splitter : nullptr;
-}
-
-QListWidget* CStatisticsSetupView::GetEventList(int tab) const
-{
-    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].events : nullptr;
 }
 
 QListWidget* CStatisticsSetupView::GetChartList(int tab) const

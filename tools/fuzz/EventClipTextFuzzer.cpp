@@ -3,7 +3,9 @@
 // filter and checks, the names pasting tries, and the edit masks of the
 // values. A kept name holds only name characters and is refused exactly
 // when it is empty or a reserved word; each line's names joined with tabs
-// give back the line.
+// give back the line. Both setups' checks are run: the analyzer's (the
+// sequencer's words reserved) and the statistics setup's (the counter
+// expressions').
 
 #include "FuzzSupport.h"
 
@@ -29,12 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (joined != line && joined != line + '\t')
         std::abort();
     for (const std::string& name : names) {
-        const setup::PastedNameCheck check = setup::CheckPastedEventName(name);
+        const bool sequencerWords = (flags & 0x8000) == 0;
+        const setup::PastedNameCheck check = setup::CheckPastedEventName(name, sequencerWords);
         for (const char c : check.name)
             if (!setup::IsEventNameCharacter(static_cast<unsigned char>(c)))
                 std::abort();
-        const bool refused = check.name.empty() || !setup::CheckEventName(check.name, {}).empty();
+        const bool refused = check.name.empty() || !setup::CheckEventName(check.name, {true, sequencerWords}).empty();
         if (refused != !check.message.empty())
+            std::abort();
+        // The counter expressions reserve fewer words than the sequencer.
+        if (!sequencerWords && !check.message.empty() && setup::CheckPastedEventName(name, true).message.empty())
             std::abort();
         if (setup::PastedEventName(check.name, 2).find(check.name) == std::string::npos)
             std::abort();

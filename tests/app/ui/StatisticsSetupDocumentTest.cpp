@@ -28,6 +28,8 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "statistics/ui/CStatisticsEventCounterCtrlView.h"
+#include "statistics/ui/CStatisticsEventView.h"
+#include "setup/ui/CEventGrid.h"
 #include <QSplitter>
 #include <QTabBar>
 #include "statistics/ui/CStatisticsSetupOptionSheet.h"
@@ -119,13 +121,15 @@ TEST_F(StatisticsSetupDocumentTest, FileNewOffersItAndOpensANewPciSetup) {
     EXPECT_EQ(view->GetTabs()->tabText(2), "CLOCK");
     // Each tab lists its events, its two counter pages and its charts.
     for (int tab = 0; tab < 3; ++tab) {
-        EXPECT_EQ(view->GetEventList(tab)->count(), doc->GetEventPatternInterface()->GetEventCount(tab));
+        ASSERT_NE(view->GetEventView(tab), nullptr);
+        EXPECT_EQ(view->GetEventView(tab)->GetEventCount(), doc->GetEventPatternInterface()->GetEventCount(tab));
+        ASSERT_NE(view->GetEventView(tab)->GetGrid(), nullptr);
+        EXPECT_EQ(view->GetEventView(tab)->GetGrid()->GetNumberRows(), doc->GetEventPatternInterface()->GetEventCount(tab));
         ASSERT_EQ(view->GetCounterPageView(tab)->GetTabBar()->count(), 2);
         EXPECT_EQ(view->GetCounterPageView(tab)->GetTabBar()->tabText(0), "One To One");
         EXPECT_GT(view->GetChartList(tab)->count(), 0);
-        EXPECT_EQ(view->GetEventView(tab), nullptr);
     }
-    EXPECT_EQ(view->GetEventList(3), nullptr);
+    EXPECT_EQ(view->GetEventView(3), nullptr);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }

@@ -27,6 +27,7 @@
 #include "statistics/ui/CStatisticsSetupOptionSheet.h"
 #include "statistics/ui/CStatisticsSetupOptionsGeneralPropPg.h"
 #include "statistics/ui/CStatisticsSetupView.h"
+#include "statistics/ui/CStatisticsEventView.h"
 #include "statistics/ui/StatisticsRunWorkspace.h"
 #include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
 #include "support/BoardRecord.h"
@@ -184,7 +185,7 @@ TEST_F(StatisticsSetupWindowTest, TabsAndPanesOfOneAndOfThreeSubSetups) {
         QSplitter* splitter = view->GetSplitter(tab);
         ASSERT_NE(splitter, nullptr);
         ASSERT_EQ(splitter->count(), 3);
-        EXPECT_EQ(splitter->widget(0), view->GetEventList(tab));
+        EXPECT_EQ(splitter->widget(0), view->GetEventView(tab));
         EXPECT_EQ(splitter->widget(1), view->GetCounterPageView(tab));
         EXPECT_EQ(splitter->widget(2), view->GetChartList(tab));
         EXPECT_EQ(view->GetCounterPageView(tab)->GetSubSetupIndex(), tab);

@@ -21,6 +21,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include "statistics/ui/CStatisticsControlView.h"
 #include "statistics/ui/CStatisticsEventCounterCtrlView.h"
 
 #include <QApplication>
@@ -90,8 +91,8 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub, QWidget* pare
     p.events = new QListWidget(p.splitter);
     p.events->setObjectName(QStringLiteral("Events"));
     p.counters = new CStatisticsEventCounterCtrlView(GetSetupDoc(), p.splitter);
-    p.charts = new QListWidget(p.splitter);
-    p.charts->setObjectName(QStringLiteral("Charts"));
+    p.charts = new CStatisticsControlView(GetSetupDoc(), p.splitter);
+    p.charts->SetSubSetupIndex(sub);
     p.splitter->addWidget(p.events);
     p.splitter->addWidget(p.counters);
     p.splitter->addWidget(p.charts);
@@ -103,7 +104,7 @@ void CStatisticsSetupView::ApplyGridSettings(const Page& p)
 {
     const QFont font = appbase::ToQFont(appbase::FrameServices().GetStatisticsSetupSettings().font);
     p.events->setFont(font);
-    p.charts->setFont(font);
+    p.charts->ApplyGridSettings(true);
 }
 
 void CStatisticsSetupView::ApplyGridSettings()
@@ -120,13 +121,11 @@ void CStatisticsSetupView::FillLists(int sub)
     CSubStatisticsSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
     Page& p = pages_[static_cast<std::size_t>(sub)];
     p.events->clear();
-    p.charts->clear();
+    p.charts->FillGrid();
     if (!s)
         return;
     for (const CEventPattern* e : s->GetEvents())
         p.events->addItem(QString::fromStdString(e->GetName()));
-    for (const CStatisticsChartDefinition* c : s->GetChartDefinitions())
-        p.charts->addItem(QString::fromStdString(c->GetName()));
 }
 
 void CStatisticsSetupView::OnInitialUpdate()
@@ -150,6 +149,7 @@ void CStatisticsSetupView::OnInitialUpdate()
         }
         const std::size_t i = static_cast<std::size_t>(sub);
         FillLists(sub);
+        p.charts->OnInitialUpdate();
         p.counters->SetSubSetup(sub, i < restore_.pages.size() ? static_cast<int>(restore_.pages[i]) : 0);
     }
     if (tabs_)
@@ -250,7 +250,10 @@ bool CStatisticsSetupView::OnUpdateCmdUI(uikit::CmdUI& ui)
 }
 
 CStatisticsEventView* CStatisticsSetupView::GetEventView(int) const { return nullptr; }
-CStatisticsControlView* CStatisticsSetupView::GetControlView(int) const { return nullptr; }
+CStatisticsControlView* CStatisticsSetupView::GetControlView(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].charts : nullptr;
+}
 
 CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int tab) const
 {
@@ -265,11 +268,6 @@ QSplitter* CStatisticsSetupView::GetSplitter(int tab) const
 QListWidget* CStatisticsSetupView::GetEventList(int tab) const
 {
     return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].events : nullptr;
-}
-
-QListWidget* CStatisticsSetupView::GetChartList(int tab) const
-{
-    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].charts : nullptr;
 }
 
 CStatisticsViewState CStatisticsSetupView::GetViewState() const

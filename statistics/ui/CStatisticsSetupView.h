@@ -2,8 +2,8 @@
 // The window of a statistics setup: one page per sub-setup (tabs at the
 // bottom when there are two or more, labelled with the sub-setup names),
 // each a three-row splitter with the events, the counter page view and the
-// chart definitions (events and charts shown as lists until their editors
-// come). The counter page selected on the page shown is the one a
+// chart definitions page (events shown as a list until their editor
+// comes). The counter page selected on the page shown is the one a
 // statistics run downloads. The window also keeps its layout in the .ssp
 // file, builds the statistics download and owns the counter page, option
 // and template commands.
@@ -57,16 +57,14 @@ public:
     // Rebuilds the counter page tabs of the tab shown and selects page (the
     // last page when page is past it); 1.
     int ShowCounterPage(int page);
-    // The panes of a tab; null for a tab out of range. The events page and
-    // the chart-definition page are not built yet (null): their lists stand
-    // in for them.
+    // The panes of a tab; null for a tab out of range. The events page is
+    // not built yet (null): its list stands in for it.
     CStatisticsEventView* GetEventView(int tab) const;
     CStatisticsEventCounterCtrlView* GetCounterPageView(int tab) const;
     CStatisticsControlView* GetControlView(int tab) const;
     QSplitter* GetSplitter(int tab) const;
-    // The lists of a tab; null past the tabs.
+    // The events list of a tab; null past the tabs.
     QListWidget* GetEventList(int tab) const;
-    QListWidget* GetChartList(int tab) const;
 
     CStatisticsViewState GetViewState() const;
     // The Statistics Setup page's font and options on every page again.
@@ -110,7 +108,7 @@ private:
         QSplitter* splitter = nullptr;
         QListWidget* events = nullptr;
         CStatisticsEventCounterCtrlView* counters = nullptr;
-        QListWidget* charts = nullptr;
+        CStatisticsControlView* charts = nullptr;
     };
     Page MakePage(int sub, QWidget* parent);
     void ApplyGridSettings(const Page& p);

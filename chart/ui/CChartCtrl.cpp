@@ -52,6 +52,10 @@ QImage CChartCtrl::Render(const QSize& size)
     image.setDotsPerMeterX(3780);   // 96 dots per inch
     image.setDotsPerMeterY(3780);
     image.fill(background_);
+    if (prepare_)
+        prepare_();
+    if (!shown_)
+        return image;
     try {
         if (chart_) {
             bf_QtDisplay display(image);
@@ -70,6 +74,8 @@ QImage CChartCtrl::Render(const QSize& size)
 void CChartCtrl::DrawOn(QPainter& painter, const QRect& area, int dpi)
 {
     painter.fillRect(area, background_);
+    if (!shown_)
+        return;
     try {
         if (chart_) {
             bf_QtDisplay display(painter, area, dpi);

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,12 @@ public:
     void DrawOn(QPainter& painter, const QRect& area, int dpi);
     // How many drawing failures were caught, and whether the box was shown.
     int GetFailureCount() const { return failures_; }
+
+    // Run at the start of every render (the owner fills the chart there).
+    void SetPrepareHook(std::function<void()> hook) { prepare_ = std::move(hook); }
+    // A control whose owner has nothing to show paints its background only.
+    void SetChartShown(bool shown) { shown_ = shown; }
+    bool IsChartShown() const { return shown_; }
 
     void SetBackgroundColor(const QColor& color) { background_ = color; update(); }
     QColor GetBackgroundColor() const { return background_; }
@@ -93,6 +100,8 @@ private:
     void ReportFailure(const char* what);
 
     std::unique_ptr<cf_ChartView> chart_;
+    std::function<void()> prepare_;
+    bool shown_ = true;
     QColor background_;
     int failures_ = 0;
 };

@@ -93,9 +93,11 @@ void CMainFrame::ToggleChartPlay(std::uint32_t position, std::uint32_t periodMs)
     }
     if (!playDocument_)
         return;
-    playDocument_->SetPlayPosition(position);
+    // The timer first: the windows the new position updates hand their
+    // document to the dialog again, which leaves a running replay alone.
     playPeriod_ = periodMs;
     StartTimer(res::kTimerChartPlay, static_cast<int>(periodMs), chartPlayTimer_);
+    playDocument_->SetPlayPosition(position);
 }
 
 void CMainFrame::OnChartPlayDialogClosed() { playDialog_ = nullptr; }

@@ -58,6 +58,8 @@ void CStatisticsControlView::SetMenuHook(MenuHook hook) { ChartMenuHookRef() = s
 CStatisticsControlView::CStatisticsControlView(CStatisticsSetupDoc* doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
     setObjectName(QStringLiteral("ChartDefinitions"));
+    // The splitter row may be small: the form is cut rather than the other rows.
+    setMinimumSize(80, 40);
     if (doc_) {
         setup_ = doc_->GetSetupInterface();
         bus_ = setup_->GetBusModelId();
@@ -490,6 +492,8 @@ void CStatisticsControlView::ShowPopupMenu(const QPoint& point)
 void CStatisticsControlView::contextMenuEvent(QContextMenuEvent* event) { ShowPopupMenu(event->pos()); }
 
 void CStatisticsControlView::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+QSize CStatisticsControlView::minimumSizeHint() const { return minimumSize(); }
 
 std::string CStatisticsControlView::PrintHeading() const
 {

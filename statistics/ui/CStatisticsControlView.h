@@ -94,6 +94,7 @@ public:
     QLineEdit* AddressEdit() const { return address_; }
     QCheckBox* WideBox() const { return wide_; }
     QGroupBox* AddressGroup() const { return addressGroup_; }
+    QSize minimumSizeHint() const override;
 
     // The mask handlers (also reached through the controls' signals).
     void OnAddressChanged();

@@ -11,6 +11,13 @@
 #include "chart/doc/ui/CStatisticsChartViewDlg.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
 #include "chart/doc/ui/ChartPlayHost.h"
+#include "chart/doc/ChartOptionRules.h"
+#include "chart/doc/ui/CChartOptionsAxisGridPropPg.h"
+#include "chart/doc/ui/CChartOptionsMaximumScalePropPg.h"
+#include "chart/doc/ui/CChartOptionsMiscPropPg.h"
+#include "chart/doc/ui/CStatisticsOptionChartTypePropPg.h"
+#include "chart/doc/ui/CStatisticsOptionGeometryPropPg.h"
+#include "chart/doc/ui/CStatisticsOptionsPropSheet.h"
 #include "chart/ui/CStatisticsChartCtrl.h"
 #include "chart/ui/bf_QtDisplay.h"
 #include "platform/Text.h"
@@ -72,6 +79,7 @@ CStatisticsView::CStatisticsView(uikit::Document* document)
     OnCommand(kCmdStatisticsChart, [this] { OnStatisticsChart(); });
     OnCommand(kCmdCustomize, [] { appbase::FrameServices().ShowCustomizePage(3); });
     OnCommand(kCmdChartPlay, [this] { OnChartPlayControl(); });
+    OnCommand(kCmdOptions, [this] { OnOptions(); });
     OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
 }
 
@@ -255,6 +263,67 @@ bool CStatisticsView::OnStatisticsChart()
     // A pie shown for a chart that is no pie chart becomes a column chart.
     if (showingPie && next && !chartdoc::IsPieChart(*next))
         record_.eChartType = 3;
+    OnUpdate();
+    return true;
+}
+
+void CStatisticsView::SetChartTypeAndMode(int type, int mode)
+{
+    record_.eChartType = type;
+    record_.eDisplayMode = mode;
+    OnUpdate();
+}
+
+bool CStatisticsView::OnOptions()
+{
+    CStatisticsDoc* doc = GetStatisticsDoc();
+    CStatisticsChartDefinition* chart = doc ? doc->Samples().GetChartDefinition(record_.chartIndex) : nullptr;
+    if (!chart)
+        return false;
+    CStatisticsOptionsPropSheet sheet(ctrl_, window());
+    CStatisticsOptionChartTypePropPg& type = sheet.TypePage();
+    type.threeD = record_.eDisplayMode != 1;
+    type.typeIndex = chartdoc::TypeIndexOfChartType(record_.eChartType);
+    type.piesAllowed = chartdoc::IsPieChart(*chart);
+    CStatisticsOptionGeometryPropPg& geometry = sheet.GeometryPage();
+    geometry.matchProportions = record_.bMatchProportions != 0;
+    geometry.perspective = record_.iPerspectivePos;
+    geometry.heightWidth = record_.dPropHWRatio;
+    geometry.depthWidth = record_.dPropDWRatio;
+    geometry.angleX = record_.dViewXAngle;
+    geometry.angleY = record_.dViewYAngle;
+    sheet.ScalePage().index = record_.eMaxScaleIdx;
+    sheet.ScalePage().SetTexts(chartdoc::MaxScaleTexts(chart->GetMaxValue(), chart->GetUnit()));
+    const std::int32_t* flags[7] = {&record_.bXback, &record_.bXbottom, &record_.bXgrid, &record_.bYback,
+                                    &record_.bYfront, &record_.bYgrid, &record_.bZgrid};
+    for (std::size_t i = 0; i < 7; ++i)
+        sheet.AxisPage().flags[i] = *flags[i] != 0;
+    sheet.MiscPage().legend = record_.eChartLegend;
+    sheet.MiscPage().visibleSamples = chart->GetVisibleSamples();
+    sheet.Initialize();
+    if (uikit::RunModal(sheet) != QDialog::Accepted) {
+        OnUpdate();   // the chart shows the stored settings again
+        return false;
+    }
+    record_.eDisplayMode = type.threeD ? 2 : 1;
+    if (type.typeIndex >= 0)
+        record_.eChartType = chartdoc::ChartTypeOfIndex(type.typeIndex);
+    record_.bMatchProportions = geometry.matchProportions ? 1 : 0;
+    record_.iPerspectivePos = geometry.perspective;
+    record_.dPropHWRatio = geometry.heightWidth;
+    record_.dPropDWRatio = geometry.depthWidth;
+    record_.dViewXAngle = geometry.angleX;
+    record_.dViewYAngle = geometry.angleY;
+    std::int32_t* out[7] = {&record_.bXback, &record_.bXbottom, &record_.bXgrid, &record_.bYback,
+                            &record_.bYfront, &record_.bYgrid, &record_.bZgrid};
+    for (std::size_t i = 0; i < 7; ++i)
+        *out[i] = sheet.AxisPage().flags[i] ? 1 : 0;
+    if (sheet.ScalePage().index >= 0)
+        record_.eMaxScaleIdx = sheet.ScalePage().index;
+    if (sheet.MiscPage().legend >= 0)
+        record_.eChartLegend = sheet.MiscPage().legend;
+    chart->SetVisibleSamples(sheet.MiscPage().visibleSamples);
+    SaveChartSettings();
     OnUpdate();
     return true;
 }

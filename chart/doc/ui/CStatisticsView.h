@@ -67,6 +67,10 @@ public:
 
     // "Statistics Chart...": another chart of the sub-setup; true when changed.
     bool OnStatisticsChart();
+    // "Options...": the options sheet on the shown chart; true after OK.
+    bool OnOptions();
+    // Type and display mode at once.
+    void SetChartTypeAndMode(int type, int mode);
     // "Chart Play Control...": the play control on this document.
     void OnChartPlayControl();
     // Prints the window's chart onto device, headed with the document's

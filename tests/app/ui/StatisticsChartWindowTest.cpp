@@ -282,3 +282,122 @@ TEST_F(StatisticsChartWindowTest, OneSampleUnpinnedCloseAndClosingThePlayedDocum
 }
 
 } // namespace
+
+#include "chart/cf_ChartView.h"
+#include "chart/doc/ui/CChartOptionsAxisGridPropPg.h"
+#include "chart/doc/ui/CChartOptionsMaximumScalePropPg.h"
+#include "chart/doc/ui/CChartOptionsMiscPropPg.h"
+#include "chart/doc/ui/CStatisticsOptionChartTypePropPg.h"
+#include "chart/doc/ui/CStatisticsOptionGeometryPropPg.h"
+#include "chart/doc/ui/CStatisticsOptionsPropSheet.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+class StatisticsChartOptionsTest : public StatisticsChartWindowTest {
+protected:
+    // The options sheet from the window's menu, run by f.
+    void Options(CStatisticsView* view, std::function<void(CStatisticsOptionsPropSheet&)> f)
+    {
+        modalAnswer = [f](QDialog& dialog) -> std::optional<int> {
+            auto* sheet = qobject_cast<CStatisticsOptionsPropSheet*>(&dialog);
+            if (!sheet) return QDialog::Rejected;
+            f(*sheet);
+            return dialog.result();
+        };
+        Popup(view, QStringLiteral("Options..."));
+        modalAnswer = {};
+    }
+};
+
+TEST_F(StatisticsChartOptionsTest, PagesShowTheWindowsSettingsAndOkTakesThem)
+{
+    CStatisticsDoc* doc = Open({Showing(0)}, 4);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsView* view = View(doc);
+    CStatisticsChartDefinition* def = doc->Samples().GetChartDefinition(0);
+    def->SetUnit("MB/s");
+    def->SetMaxValue(266);
+    const bool pie = (def->GetOptionWord() & 0x1) != 0;
+    bool ran = false;
+    Options(view, [&](CStatisticsOptionsPropSheet& s) {
+        ran = true;
+        EXPECT_EQ(s.windowTitle(), "Statistics Options");
+        ASSERT_EQ(s.PageCount(), 5);
+        const char* titles[5] = {"Chart Type", "Geometry", "Maximum Scale", "Axis/Grid", "Miscellaneous"};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(s.Page(i)->Title(), titles[i]);
+        EXPECT_TRUE(s.TypePage().ModeButton(1)->isChecked());
+        EXPECT_TRUE(s.TypePage().TypeButton(2)->isChecked());   // Column Bar
+        EXPECT_EQ(s.TypePage().TypeButton(5)->isEnabled(), pie);
+        EXPECT_EQ(s.TypePage().Preview(6)->isEnabled(), pie);
+        EXPECT_EQ(s.ScalePage().Button(1)->text(), "266 MB/s");
+        EXPECT_EQ(s.ScalePage().Button(2)->text(), "199.5 MB/s");
+        EXPECT_TRUE(s.ScalePage().Button(1)->isChecked());
+        EXPECT_TRUE(s.AxisPage().Box(1)->isChecked());    // X front/bottom
+        EXPECT_FALSE(s.AxisPage().Box(0)->isChecked());
+        EXPECT_TRUE(s.MiscPage().LegendButton(1)->isChecked());
+        EXPECT_EQ(s.MiscPage().VisibleEdit()->text(), "5");
+        // Visible samples 0 and 21 are refused; the sheet stays.
+        for (const char* bad : {"0", "21"}) {
+            boxes.clear();
+            s.MiscPage().VisibleEdit()->setText(QString::fromLatin1(bad));
+            s.accept();
+            EXPECT_TRUE(s.isVisible()) << bad;
+            EXPECT_EQ(boxes.size(), 1u) << bad;
+        }
+        s.MiscPage().VisibleEdit()->setText(QStringLiteral("8"));
+        s.TypePage().ModeButton(0)->click();
+        s.TypePage().TypeButton(0)->click();    // Area
+        s.ScalePage().Button(0)->setChecked(true);
+        s.AxisPage().Box(2)->setChecked(true);   // X grid
+        s.MiscPage().LegendButton(2)->setChecked(true);
+        s.accept();
+    });
+    ASSERT_TRUE(ran);
+    const chartdoc::ChartViewRecord& r = view->GetRecord();
+    EXPECT_EQ(r.eDisplayMode, 1);
+    EXPECT_EQ(r.eChartType, 1);
+    EXPECT_EQ(r.eMaxScaleIdx, 0);
+    EXPECT_EQ(r.bXgrid, 1);
+    EXPECT_EQ(r.eChartLegend, 2);
+    EXPECT_EQ(def->GetVisibleSamples(), 8u);
+}
+
+TEST_F(StatisticsChartOptionsTest, GeometrySlidersPreviewAndCancelKeepsTheStoredSettings)
+{
+    CStatisticsDoc* doc = Open({Showing(0)}, 4);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsView* view = View(doc);
+    const chartdoc::ChartViewRecord before = view->GetRecord();
+    Options(view, [&](CStatisticsOptionsPropSheet& s) {
+        // 250 % height/width shows the slider at 150.
+        view->GetChartCtrl()->SetProportions(250, 50);
+        s.SetActivePage(1);
+        CStatisticsOptionGeometryPropPg& g = s.GeometryPage();
+        EXPECT_EQ(g.HeightSlider()->value(), 150);
+        EXPECT_EQ(g.Edit(0)->text(), "250");
+        EXPECT_EQ(g.Edit(4)->text(), "0.00");
+        // The blank perspective choice changes nothing; "Normal" moves to 50.
+        g.PerspectiveSlider()->setValue(30);
+        EXPECT_EQ(g.PerspectiveCombo()->currentIndex(), 3);
+        emit g.PerspectiveCombo()->activated(3);
+        EXPECT_EQ(g.PerspectiveSlider()->value(), 30);
+        EXPECT_EQ(g.Edit(4)->text(), "0.30");
+        emit g.PerspectiveCombo()->activated(1);
+        EXPECT_EQ(g.PerspectiveSlider()->value(), 50);
+        EXPECT_EQ(g.Edit(4)->text(), "0.50");
+        g.DepthSlider()->setValue(120);
+        EXPECT_EQ(g.Edit(1)->text(), "160");
+        EXPECT_DOUBLE_EQ(view->GetChart().GetDepthRatio(), 160.0);   // shown at once
+        g.XAngleSlider()->setValue(45);
+        EXPECT_EQ(g.Edit(2)->text(), "45");
+        EXPECT_DOUBLE_EQ(view->GetChart().GetViewAngleX(), 45.0);
+        s.reject();
+    });
+    EXPECT_EQ(view->GetRecord(), before);
+}
+
+} // namespace

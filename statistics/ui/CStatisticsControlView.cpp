@@ -230,14 +230,29 @@ void CStatisticsControlView::ApplyGridSettings(bool relayout)
     grid_->SetDefRowHeight(height);
     grid_->SetTH_RowHeight(-1, height);
     if (relayout) {
-        grid_->BestFit(0, CStatisticsControlGrid::kCols - 1, 0);
+        FitColumns();
         grid_->RedrawAll();
     }
+}
+
+void CStatisticsControlView::FitColumns()
+{
+    // Both columns fit their texts; the name column takes the width left.
+    grid_->BestFit(0, CStatisticsControlGrid::kCols - 1, static_cast<int>(grid_->GetNumberRows()));
+    QFont bold = grid_->font();
+    bold.setBold(true);
+    const int show = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Show")) + 4 * uikit::GridCtrl::kCellMargin;
+    if (grid_->GetColWidth(0) < show)
+        grid_->SetColWidth(0, show);
+    const int room = grid_->viewport()->width() - grid_->GetColWidth(0);
+    if (room > grid_->GetColWidth(1))
+        grid_->SetColWidth(1, room);
 }
 
 void CStatisticsControlView::FillGrid()
 {
     grid_->SetNumberRows(GetChartCount(), false);
+    FitColumns();
     grid_->RedrawAll();
 }
 
@@ -265,6 +280,7 @@ void CStatisticsControlView::RenameInPlace(int row, const std::string& name)
 {
     if (CStatisticsChartDefinition* chart = GetChart(row)) {
         chart->SetName(name);
+        FitColumns();
         MarkModified();
     }
 }
@@ -491,7 +507,11 @@ void CStatisticsControlView::ShowPopupMenu(const QPoint& point)
 
 void CStatisticsControlView::contextMenuEvent(QContextMenuEvent* event) { ShowPopupMenu(event->pos()); }
 
-void CStatisticsControlView::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void CStatisticsControlView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitColumns();
+}
 
 QSize CStatisticsControlView::minimumSizeHint() const { return minimumSize(); }
 

@@ -110,6 +110,7 @@ protected:
 
 private:
     void MarkModified();
+    void FitColumns();
     CStatisticsSetupView* FindSetupView() const;
     void LayOut();
 

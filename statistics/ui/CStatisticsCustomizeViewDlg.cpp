@@ -94,7 +94,7 @@ void CStatisticsCustomizeViewDlg::SetChart(const CStatisticsChartDefinition& cha
     unit_->setText(QString::fromStdString(chart_.GetUnit()));
     max_->setText(QString::fromStdString(plat::Format("%g", chart_.GetMaxValue())));
     visible_->setValue(static_cast<int>(chart_.GetVisibleSamples()));
-    grid_->BestFit(0, CStatisticsCustomizeViewGrid::kCols - 1, 0);
+    grid_->BestFit(0, CStatisticsCustomizeViewGrid::kCols - 1, static_cast<int>(grid_->GetNumberRows()));
     if (grid_->GetNumberRows() > 0)
         grid_->GotoRow(0);
     copy_->setEnabled(grid_->GetNumberRows() > 0);
@@ -127,7 +127,7 @@ void CStatisticsCustomizeViewDlg::OnAddNew()
     const int row = static_cast<int>(chart_.GetElementCount()) - 1;
     grid_->SetNumberRows(row + 1);
     grid_->GotoRow(row);
-    grid_->BestFit(0, CStatisticsCustomizeViewGrid::kCols - 1, 0);
+    grid_->BestFit(0, CStatisticsCustomizeViewGrid::kCols - 1, static_cast<int>(grid_->GetNumberRows()));
     copy_->setEnabled(true);
 }
 
@@ -179,7 +179,7 @@ void CStatisticsCustomizeViewDlg::OnPaste()
     }
     grid_->SetNumberRows(rows + 1);
     grid_->GotoRow(row);
-    grid_->BestFit(0, CStatisticsCustomizeViewGrid::kCols - 1, 0);
+    grid_->BestFit(0, CStatisticsCustomizeViewGrid::kCols - 1, static_cast<int>(grid_->GetNumberRows()));
     copy_->setEnabled(true);
 }
 

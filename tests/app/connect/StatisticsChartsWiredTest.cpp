@@ -35,6 +35,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +47,13 @@ std::string LegendValue(const std::string& name, double v)
     const char* format = v < 0.01 ? "%s (%.f)" : v < 1 ? "%s (%.3f)" : v < 10 ? "%s (%.2f)" : "%s (%.1f)";
     std::snprintf(text, sizeof text, format, name.c_str(), v);
     return text;
+}
+
+// With QB_SHOT_DIR set, pictures of the windows go there (to look at).
+void Shot(QWidget* w, const char* name)
+{
+    if (const char* dir = std::getenv("QB_SHOT_DIR"))
+        w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png");
 }
 
 class StatisticsChartsWiredTest : public qbtest::SimulatorSessionFixture {
@@ -133,6 +141,8 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
         e.OperatorButton(3)->click();   // "x"
         e.NumberEdit()->setText(QStringLiteral("2"));
         e.AddNumberButton()->click();
+        e.CounterList()->setCurrentRow(16);
+        Shot(&e, "element");
         e.accept();
     });
     On<CStatisticsCustomizeViewDlg>([this](CStatisticsCustomizeViewDlg& d) {
@@ -140,6 +150,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
         d.MaxEdit()->setText(QStringLiteral("100000"));
         d.AddNewButton()->click();
         ClickEllipsis(d.GetGrid(), 1, 0);
+        Shot(&d, "customize");
         d.accept();
     });
     ClickEllipsis(grid, 1, builtIn);
@@ -153,6 +164,10 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
     grid->GetCellRect(0, builtIn, &box);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, uikit::GridCheckBoxType::BoxRect(box).center());
     ASSERT_EQ(mine->GetShowFlag(), 1u);
+    Frame()->resize(1280, 900);
+    uikit::MdiChildFrame::FrameOf(setupView)->showMaximized();
+    QApplication::processEvents();
+    Shot(Frame(), "setup");
     modalAnswer = [this](QDialog& dialog) { return AnswerConnectDialogs(dialog); };
 
     // F11: the board's 601 {0} opens the live chart of "Mine".
@@ -183,6 +198,9 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
     EXPECT_EQ(view->GetChartCtrl()->GetLegendLines()[0], expected(last));
     EXPECT_NE(chart->Samples().GetSample(last)->at(16), 0u);
 
+    uikit::MdiChildFrame::FrameOf(view)->showMaximized();
+    QApplication::processEvents();
+    Shot(Frame(), "chart");
     // Chart Play Control from the window's menu: "|<" shows sample 0; ">"
     // at 100 ms runs to the last sample and stops.
     bool chosen = false;
@@ -201,6 +219,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
     EXPECT_TRUE(Frame()->IsChartPlaying());
     ASSERT_TRUE(WaitFor([&] { return !Frame()->IsChartPlaying(); })) << Log();
     EXPECT_EQ(chart->Samples().GetPlayPosition(), chart->Samples().GetSampleCount() - 1);
+    Shot(play, "play");
 
     // Shift+F11 finds the charts shown.
     Frame()->UpdateCommandUI();

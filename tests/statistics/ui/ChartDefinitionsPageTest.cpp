@@ -624,7 +624,9 @@ TEST_F(CustomizeChartTest, DisplayElementDialogBuildsAndChecksTheEquation) {
     CStatisticsEventCounter* counters = doc->GetSetupInterface()->GetEventCounter(0, pageIndex);
     ASSERT_NE(counters, nullptr);
     ASSERT_GT(counters->GetCounterCount(), 1);
-    const std::string pageName1 = counters->GetCounter(1)->GetName();
+    counters->GetCounter(1)->SetName("PageOne");
+    const std::string pageName1 = "PageOne";
+    ASSERT_NE((*defs)[5]->GetName(), pageName1);
     bool ran = false;
     std::string note, savedNote;
     Customize([&](CStatisticsCustomizeViewDlg& d) {
@@ -635,8 +637,7 @@ TEST_F(CustomizeChartTest, DisplayElementDialogBuildsAndChecksTheEquation) {
             EXPECT_EQ(e.NameEdit()->text(), "NewChart1");
             EXPECT_TRUE(e.Note()->text().isEmpty());
             ASSERT_EQ(e.CounterList()->count(), static_cast<int>(defs->size()));
-            EXPECT_EQ(e.CounterList()->item(5)->text().toStdString(),
-                      pageName1.empty() ? (*defs)[5]->GetName() : pageName1);
+            EXPECT_EQ(e.CounterList()->item(5)->text().toStdString(), pageName1);
             EXPECT_EQ(e.CounterList()->item(0)->text().toStdString(), (*defs)[0]->GetName());
             e.CounterList()->setCurrentRow(5);
             EXPECT_EQ(e.CounterDescription()->text().toStdString(), (*defs)[5]->GetDescription());

@@ -220,6 +220,9 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
     ASSERT_TRUE(WaitFor([&] { return !Frame()->IsChartPlaying(); })) << Log();
     EXPECT_EQ(chart->Samples().GetPlayPosition(), chart->Samples().GetSampleCount() - 1);
     Shot(play, "play");
+    if (const char* dir = std::getenv("QB_SHOT_DIR")) {
+        EXPECT_TRUE(chart->DoSave(std::string(dir) + "/live.sch"));
+    }
 
     // Shift+F11 finds the charts shown.
     Frame()->UpdateCommandUI();

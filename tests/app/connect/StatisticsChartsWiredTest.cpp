@@ -50,7 +50,7 @@ std::string LegendValue(const std::string& name, double v)
 }
 
 // With QB_SHOT_DIR set, pictures of the windows go there (to look at).
-void Shot(QWidget* w, const char* name)
+void WiredShot(QWidget* w, const char* name)
 {
     if (const char* dir = std::getenv("QB_SHOT_DIR"))
         w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png");
@@ -142,7 +142,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
         e.NumberEdit()->setText(QStringLiteral("2"));
         e.AddNumberButton()->click();
         e.CounterList()->setCurrentRow(16);
-        Shot(&e, "element");
+        WiredShot(&e, "element");
         e.accept();
     });
     On<CStatisticsCustomizeViewDlg>([this](CStatisticsCustomizeViewDlg& d) {
@@ -150,7 +150,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
         d.MaxEdit()->setText(QStringLiteral("100000"));
         d.AddNewButton()->click();
         ClickEllipsis(d.GetGrid(), 1, 0);
-        Shot(&d, "customize");
+        WiredShot(&d, "customize");
         d.accept();
     });
     ClickEllipsis(grid, 1, builtIn);
@@ -167,7 +167,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
     Frame()->resize(1280, 900);
     uikit::MdiChildFrame::FrameOf(setupView)->showMaximized();
     QApplication::processEvents();
-    Shot(Frame(), "setup");
+    WiredShot(Frame(), "setup");
     modalAnswer = [this](QDialog& dialog) { return AnswerConnectDialogs(dialog); };
 
     // F11: the board's 601 {0} opens the live chart of "Mine".
@@ -200,7 +200,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
 
     uikit::MdiChildFrame::FrameOf(view)->showMaximized();
     QApplication::processEvents();
-    Shot(Frame(), "chart");
+    WiredShot(Frame(), "chart");
     // Chart Play Control from the window's menu: "|<" shows sample 0; ">"
     // at 100 ms runs to the last sample and stops.
     bool chosen = false;
@@ -219,7 +219,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
     EXPECT_TRUE(Frame()->IsChartPlaying());
     ASSERT_TRUE(WaitFor([&] { return !Frame()->IsChartPlaying(); })) << Log();
     EXPECT_EQ(chart->Samples().GetPlayPosition(), chart->Samples().GetSampleCount() - 1);
-    Shot(play, "play");
+    WiredShot(play, "play");
     if (const char* dir = std::getenv("QB_SHOT_DIR")) {
         EXPECT_TRUE(chart->DoSave(std::string(dir) + "/live.sch"));
     }

@@ -321,7 +321,8 @@ TEST_F(StatisticsChartOptionsTest, PagesShowTheWindowsSettingsAndOkTakesThem)
     CStatisticsChartDefinition* def = doc->Samples().GetChartDefinition(0);
     def->SetUnit("MB/s");
     def->SetMaxValue(266);
-    const bool pie = (def->GetOptionWord() & 0x1) != 0;
+    def->SetOptionWord(def->GetOptionWord() & ~0x1u);   // no pie chart
+    const bool pie = false;
     bool ran = false;
     Options(view, [&](CStatisticsOptionsPropSheet& s) {
         ran = true;

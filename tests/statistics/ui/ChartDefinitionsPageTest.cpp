@@ -417,11 +417,10 @@ TEST_F(ChartDefinitionsPageTest, ShowBoxesAndSelectionDoNotModifyTypingOnPredefi
     const CStatisticsChartDefinition* first = page->GetChart(0);
     const std::string name = first->GetName();
     const bool firstIsUser = (first->GetOptionWord() & 2) != 0;
+    ASSERT_FALSE(firstIsUser);
     QTest::keyClicks(grid, "z");
-    if (!firstIsUser) {
-        EXPECT_EQ(g_chartBeeps, 1);
-        EXPECT_FALSE(grid->IsEditing());
-    }
+    EXPECT_EQ(g_chartBeeps, 1);
+    EXPECT_FALSE(grid->IsEditing());
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_EQ(page->GetChart(0)->GetName(), name);
     grid->GotoRow(page->GetBuiltInChartCount() - 1);

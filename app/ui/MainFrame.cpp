@@ -645,7 +645,7 @@ void CMainFrame::OnTimer(std::uintptr_t timerId) {
     } else if (timerId == compareTimer_) {
         OnCompareTimer();
     } else if (timerId == chartPlayTimer_) {
-        KillTimer(chartPlayTimer_);   // chart replay arrives with the statistics charts
+        OnChartPlayTimer();
     }
 }
 

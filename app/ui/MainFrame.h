@@ -62,6 +62,8 @@ class CExerciserFrame;
 class CSetup;
 class CSetupDoc;
 class CSetupView;
+class CStatisticsChartPlayDlg;
+class CStatisticsDoc;
 class CStatisticsSetup;
 class CStatisticsSetupView;
 class CSerialTraceView;
@@ -186,6 +188,17 @@ public:
     void ApplyPacketSettings();
     void ApplyStatisticsSetupSettings();
     void ApplyChartSettings();
+    // Chart replay: the one modeless play control, the document it plays
+    // and timer 471 (a sample per period until the last).
+    void ShowChartPlayDialog();
+    void SetChartPlayDocument(CStatisticsDoc* doc);
+    void ToggleChartPlay(std::uint32_t position, std::uint32_t periodMs);
+    void OnChartPlayDialogClosed();
+    CStatisticsChartPlayDlg* GetChartPlayDialog() const;
+    CStatisticsDoc* GetChartPlayDocument() const { return playDocument_; }
+    bool IsChartPlaying() const { return chartPlayTimer_ != 0; }
+    std::uint32_t GetChartPlayPeriod() const { return playPeriod_; }
+    void OnChartPlayTimer();
     void ApplyBatViewSettings();
     void ApplyExerciserSettings();
     void ApplyNotepadSettings();
@@ -656,6 +669,9 @@ private:
     std::function<void(const CMessage&)> sendObserver_;
     CTftpDownloadReqDialog* uploadRequest_ = nullptr;
     std::uintptr_t workspaceTimer_ = 0, compareTimer_ = 0, complianceTimer_ = 0, chartPlayTimer_ = 0;
+    QPointer<CStatisticsChartPlayDlg> playDialog_;
+    CStatisticsDoc* playDocument_ = nullptr;
+    std::uint32_t playPeriod_ = 0;
     int internalRelease_ = 0;
     bool closing_ = false;
     bool progressShown_ = false;

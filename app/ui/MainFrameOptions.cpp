@@ -4,6 +4,8 @@
 
 #include "app/ui/MainFrame.h"
 
+#include "chart/doc/ui/CStatisticsView.h"
+
 #include "app/Profile.h"
 #include "app/ui/Quorbit2000App.h"
 #include "app/ui/SerialSearchSheet.h"
@@ -202,9 +204,11 @@ void CMainFrame::ApplyStatisticsSetupSettings()
     ForEachView<CStatisticsSetupView>(ChildFrames(), [](CStatisticsSetupView& view) { view.ApplyGridSettings(); });
 }
 
-// The statistics charts read their options when they are made; they take a
-// change once their windows exist.
-void CMainFrame::ApplyChartSettings() {}
+// Every statistics chart window takes the chart colours again.
+void CMainFrame::ApplyChartSettings()
+{
+    ForEachView<CStatisticsView>(ChildFrames(), [](CStatisticsView& view) { view.ApplyChartColors(true); });
+}
 
 void CMainFrame::ApplyBatViewSettings()
 {

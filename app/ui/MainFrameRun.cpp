@@ -623,11 +623,7 @@ void CMainFrame::OnShowStatistics() {
     }
     const auto& views = doc->Views();
     for (std::size_t k = 0; k < views.size() && k < shown.size(); ++k) {
-        if (auto* view = dynamic_cast<CStatisticsView*>(views[k])) {
-            chartdoc::ChartViewRecord record = view->GetRecord();
-            record.chartIndex = shown[shown.size() - 1 - k];
-            view->SetRecord(record);
-        }
+        if (auto* view = dynamic_cast<CStatisticsView*>(views[k])) view->LoadChartSettings(shown[shown.size() - 1 - k]);
     }
     doc->UpdateAllViews();
     if (MdiArea()) MdiArea()->tileSubWindows();

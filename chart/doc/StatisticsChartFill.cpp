@@ -15,6 +15,8 @@
 
 namespace chartdoc {
 
+bool IsPieChart(const CStatisticsChartDefinition& def) { return (def.GetOptionWord() & 0x1) != 0; }
+
 namespace {
 
 // "%g" in the C locale.

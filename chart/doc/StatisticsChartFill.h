@@ -18,6 +18,10 @@ namespace chartdoc {
 inline constexpr std::uint32_t kElementPieMember = 0x1;
 inline constexpr std::uint32_t kElementHidden = 0x400;
 
+// Whether a chart definition is a pie chart (its slices make up one whole:
+// option word bit 0x1).
+bool IsPieChart(const CStatisticsChartDefinition& def);
+
 // An element's value for one stored sample; an element that gives no value
 // (a zero denominator, a slot the sample lacks) counts as 0.
 double ElementValue(const CStatisticsChartElementDefinition& element, const Sample& sample);

@@ -21,12 +21,13 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include "statistics/ui/CStatisticsControlView.h"
 #include "statistics/ui/CStatisticsEventCounterCtrlView.h"
 #include "statistics/ui/CStatisticsEventView.h"
 #include "uikit/CmdUI.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -52,14 +53,21 @@ CStatisticsSetupView::CStatisticsSetupView(uikit::Document* document) : uikit::V
     OnCommand(kCmdInsertCounterPage, [this] { OnInsertCounterPage(); });
     OnCommand(kCmdRenameCounterPage, [this] { OnRenameCounterPage(); });
     OnCommand(kCmdDeleteCounterPage, [this] { OnDeleteCounterPage(); });
-    // The window prints nothing itself: the events page of the tab shown
-    // prints its events while it has the focus, else the counter page view
-    // prints the page selected.
+    // The window prints nothing itself: the events page or the chart
+    // definitions page of the tab shown prints while it has the focus, else
+    // the counter page view prints the page selected.
     OnCommand(res::ID_FILE_PRINT, [this] {
         const QWidget* focus = QApplication::focusWidget();
-        if (CStatisticsEventView* events = ShownEventView(); events && focus && events->isAncestorOf(focus))
+        int tab = 0, page = 0;
+        GetCurrentPage(tab, page);
+        CStatisticsControlView* charts = GetControlView(tab);
+        if (CStatisticsEventView* events = ShownEventView(); events && focus && events->isAncestorOf(focus)) {
             events->OnFilePrint();
-        else if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
+        } else if (charts && focus && charts->isAncestorOf(focus)) {
+            QPrinter printer(QPrinter::HighResolution);
+            if (CStatisticsEventCounterCtrlView::RunPrintDialog(printer, window()))
+                charts->Print(printer);
+        } else if (CStatisticsEventCounterCtrlView* view = ShownCounterPageView())
             view->OnFilePrint();
     });
     uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT,
@@ -95,8 +103,8 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub, QWidget* pare
     p.splitter->setChildrenCollapsible(false);
     p.events = new CStatisticsEventView(GetSetupDoc(), sub, p.splitter);
     p.counters = new CStatisticsEventCounterCtrlView(GetSetupDoc(), p.splitter);
-    p.charts = new QListWidget(p.splitter);
-    p.charts->setObjectName(QStringLiteral("Charts"));
+    p.charts = new CStatisticsControlView(GetSetupDoc(), p.splitter);
+    p.charts->SetSubSetupIndex(sub);
     p.splitter->addWidget(p.events);
     p.splitter->addWidget(p.counters);
     p.splitter->addWidget(p.charts);
@@ -107,7 +115,7 @@ CStatisticsSetupView::Page CStatisticsSetupView::MakePage(int sub, QWidget* pare
 void CStatisticsSetupView::ApplyGridSettings(const Page& p)
 {
     const QFont font = appbase::ToQFont(appbase::FrameServices().GetStatisticsSetupSettings().font);
-    p.charts->setFont(font);
+    p.charts->ApplyGridSettings(true);
 }
 
 void CStatisticsSetupView::ApplyGridSettings()
@@ -121,15 +129,9 @@ void CStatisticsSetupView::ApplyGridSettings()
 
 void CStatisticsSetupView::FillLists(int sub)
 {
-    CStatisticsSetupDoc* doc = GetSetupDoc();
-    CSubStatisticsSetup* s = doc ? doc->GetSetup().GetSubSetup(sub) : nullptr;
     Page& p = pages_[static_cast<std::size_t>(sub)];
     p.events->FillPage();
-    p.charts->clear();
-    if (!s)
-        return;
-    for (const CStatisticsChartDefinition* c : s->GetChartDefinitions())
-        p.charts->addItem(QString::fromStdString(c->GetName()));
+    p.charts->FillGrid();
 }
 
 void CStatisticsSetupView::OnInitialUpdate()
@@ -153,6 +155,7 @@ void CStatisticsSetupView::OnInitialUpdate()
         }
         const std::size_t i = static_cast<std::size_t>(sub);
         FillLists(sub);
+        p.charts->OnInitialUpdate();
         p.counters->SetSubSetup(sub, i < restore_.pages.size() ? static_cast<int>(restore_.pages[i]) : 0);
     }
     if (tabs_)
@@ -301,7 +304,10 @@ CStatisticsEventView* CStatisticsSetupView::GetEventView(int tab) const
 {
     return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].events : nullptr;
 }
-CStatisticsControlView* CStatisticsSetupView::GetControlView(int) const { return nullptr; }
+CStatisticsControlView* CStatisticsSetupView::GetControlView(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].charts : nullptr;
+}
 
 CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int tab) const
 {
@@ -311,11 +317,6 @@ CStatisticsEventCounterCtrlView* CStatisticsSetupView::GetCounterPageView(int ta
 QSplitter* CStatisticsSetupView::GetSplitter(int tab) const
 {
     return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].splitter : nullptr;
-}
-
-QListWidget* CStatisticsSetupView::GetChartList(int tab) const
-{
-    return tab >= 0 && tab < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(tab)].charts : nullptr;
 }
 
 CStatisticsViewState CStatisticsSetupView::GetViewState() const

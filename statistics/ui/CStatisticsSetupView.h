@@ -2,7 +2,7 @@
 // The window of a statistics setup: one page per sub-setup (tabs at the
 // bottom when there are two or more, labelled with the sub-setup names),
 // each a three-row splitter with the events page, the counter page view
-// and the chart definitions (shown as a list until their editor comes). The counter page selected on the page shown is the one a
+// and the chart definitions page. The counter page selected on the page shown is the one a
 // statistics run downloads. The window also keeps its layout in the .ssp
 // file, builds the statistics download and owns the counter page, option
 // and template commands.
@@ -18,7 +18,6 @@ class CStatisticsControlView;
 class CStatisticsEventCounterCtrlView;
 class CStatisticsEventView;
 class CStatisticsSetupDoc;
-class QListWidget;
 class QSplitter;
 class QTabWidget;
 
@@ -56,14 +55,11 @@ public:
     // Rebuilds the counter page tabs of the tab shown and selects page (the
     // last page when page is past it); 1.
     int ShowCounterPage(int page);
-    // The panes of a tab; null for a tab out of range. The chart-definition
-    // page is not built yet (null): its list stands in for it.
+    // The panes of a tab; null for a tab out of range.
     CStatisticsEventView* GetEventView(int tab) const;
     CStatisticsEventCounterCtrlView* GetCounterPageView(int tab) const;
     CStatisticsControlView* GetControlView(int tab) const;
     QSplitter* GetSplitter(int tab) const;
-    // The chart list of a tab; null past the tabs.
-    QListWidget* GetChartList(int tab) const;
 
     CStatisticsViewState GetViewState() const;
     // The Statistics Setup page's font and options on every page again.
@@ -107,7 +103,7 @@ private:
         QSplitter* splitter = nullptr;
         CStatisticsEventView* events = nullptr;
         CStatisticsEventCounterCtrlView* counters = nullptr;
-        QListWidget* charts = nullptr;
+        CStatisticsControlView* charts = nullptr;
     };
     Page MakePage(int sub, QWidget* parent);
     void ApplyGridSettings(const Page& p);

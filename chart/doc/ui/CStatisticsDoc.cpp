@@ -8,6 +8,7 @@
 #include "chart/doc/StatisticsChartFile.h"
 #include "chart/doc/StatisticsReply701.h"
 #include "chart/doc/ui/CStatisticsView.h"
+#include "chart/doc/ui/ChartPlayHost.h"
 #include "comm/HwInfo.h"
 #include "comm/Message.h"
 #include "platform/Archive.h"
@@ -39,8 +40,20 @@ CStatisticsDoc::CStatisticsDoc() = default;
 
 CStatisticsDoc::~CStatisticsDoc()
 {
+    // A document that is being replayed stops the replay first.
+    if (IChartPlayHost* host = IChartPlayHost::Get())
+        if (host->GetChartPlayDocument() == this)
+            host->SetChartPlayDocument(nullptr);
     if (appbase::FrameServices().GetDataConsumer(kConsumerSlot) == this)
         appbase::FrameServices().SetDataConsumer(kConsumerSlot, nullptr);
+}
+
+void CStatisticsDoc::OnCloseDocument()
+{
+    if (IChartPlayHost* host = IChartPlayHost::Get())
+        if (host->GetChartPlayDocument() == this)
+            host->SetChartPlayDocument(nullptr);
+    CQuorbitDocument::OnCloseDocument();
 }
 
 bool CStatisticsDoc::OnNewDocument()

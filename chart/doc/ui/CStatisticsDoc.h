@@ -29,6 +29,8 @@ public:
     // false, after the file's message, for a file that is refused.
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
+    // A document being replayed stops the replay before its windows go.
+    void OnCloseDocument() override;
     // Save As over the six file types: a binary file, or one of the four
     // text exports by the filter in use (run with a progress bar and Cancel).
     bool DoSave(const std::string& path, bool replace = true) override;

@@ -1,38 +1,100 @@
 #include "chart/doc/ui/CStatisticsView.h"
 
+#include "appbase/FrameServices.h"
 #include "chart/cf_ChartView.h"
-#include "chart/doc/StatisticsChartFill.h"
-#include "chart/doc/ui/CStatisticsDoc.h"
-#include "statistics/CStatisticsChartDefinition.h"
-#include "chart/ui/bf_QtDisplay.h"
-
-#include "uikit/DocTemplate.h"
-#include "uikit/MdiChildFrame.h"
-
+#include "chart/cf_ChartData.h"
 #include "chart/cf_DrawAttr.h"
 #include "chart/cf_TextStyle.h"
+#include "appbase/OptionSettings.h"
+#include "chart/doc/ChartProfile.h"
+#include "chart/doc/StatisticsChartFill.h"
+#include "chart/doc/ui/CStatisticsChartViewDlg.h"
+#include "chart/doc/ui/CStatisticsDoc.h"
+#include "chart/doc/ui/ChartPlayHost.h"
+#include "chart/doc/ChartOptionRules.h"
+#include "chart/doc/ui/CChartOptionsAxisGridPropPg.h"
+#include "chart/doc/ui/CChartOptionsMaximumScalePropPg.h"
+#include "chart/doc/ui/CChartOptionsMiscPropPg.h"
+#include "chart/doc/ui/CStatisticsOptionChartTypePropPg.h"
+#include "chart/doc/ui/CStatisticsOptionGeometryPropPg.h"
+#include "chart/doc/ui/CStatisticsOptionsPropSheet.h"
+#include "chart/ui/CStatisticsChartCtrl.h"
+#include "chart/ui/bf_QtDisplay.h"
+#include "platform/Text.h"
+#include "statistics/CStatisticsChartDefinition.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/MdiChildFrame.h"
+#include "uikit/ModalDialog.h"
 
+#include <QContextMenuEvent>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPalette>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <algorithm>
 
-CStatisticsView::CStatisticsView(uikit::Document* document)
-    : uikit::View(document), chart_(std::make_unique<cf_ChartView>(3, 2, 1))
+namespace {
+
+CStatisticsView::MenuHook& ViewMenuHook()
 {
-    // As the chart window is created: a column chart in 3-D holding 0.
-    chart_->AddValue(1, 0);
+    static CStatisticsView::MenuHook hook;
+    return hook;
 }
 
-CStatisticsView::~CStatisticsView() = default;
+chartdoc::ChartProfileIO FrameProfile()
+{
+    chartdoc::ChartProfileIO io;
+    io.getInt = [](const std::string& s, const std::string& k, std::uint32_t f) {
+        return appbase::FrameServices().GetProfileInt(s, k, f);
+    };
+    io.putInt = [](const std::string& s, const std::string& k, std::uint32_t v) {
+        appbase::FrameServices().WriteProfileInt(s, k, v);
+    };
+    io.getString = [](const std::string& s, const std::string& k, const std::string& f) {
+        return appbase::FrameServices().GetProfileString(s, k, f);
+    };
+    io.putString = [](const std::string& s, const std::string& k, const std::string& v) {
+        appbase::FrameServices().WriteProfileString(s, k, v);
+    };
+    return io;
+}
+
+} // namespace
+
+void CStatisticsView::SetMenuHook(MenuHook hook) { ViewMenuHook() = std::move(hook); }
+
+CStatisticsView::CStatisticsView(uikit::Document* document)
+    : uikit::View(document), ctrl_(new CStatisticsChartCtrl(this))
+{
+    // As the chart window is created: a column chart in 3-D holding 0.
+    ctrl_->setProperty("controlId", 2127);
+    ctrl_->CreateChartView(3, 2, 1);
+    ctrl_->AddValue(1, 0);
+    ctrl_->SetPrepareHook([this] { Refill(); });
+    ctrl_->setContextMenuPolicy(Qt::NoContextMenu);
+    OnCommand(kCmdStatisticsChart, [this] { OnStatisticsChart(); });
+    OnCommand(kCmdCustomize, [] { appbase::FrameServices().ShowCustomizePage(3); });
+    OnCommand(kCmdChartPlay, [this] { OnChartPlayControl(); });
+    OnCommand(kCmdOptions, [this] { OnOptions(); });
+    OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
+}
+
+CStatisticsView::~CStatisticsView()
+{
+    if (record_.chartIndex >= 0)
+        SaveChartSettings();
+}
 
 CStatisticsDoc* CStatisticsView::GetStatisticsDoc() const
 {
     return dynamic_cast<CStatisticsDoc*>(GetDocument());
 }
+
+cf_ChartView& CStatisticsView::GetChart() { return *ctrl_->GetChartView(); }
 
 void CStatisticsView::OnInitialUpdate()
 {
@@ -61,7 +123,16 @@ void CStatisticsView::OnUpdate()
 {
     if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
         frame->UpdateTitle();
-    update();
+    ctrl_->update();
+}
+
+std::string CStatisticsView::GetChartTitle() const
+{
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    const CStatisticsChartDefinition* chart = doc ? doc->Samples().GetChartDefinition(record_.chartIndex) : nullptr;
+    if (!chart)
+        return {};
+    return chartdoc::ChartTitle(&chart->GetName());
 }
 
 std::string CStatisticsView::FrameTitle() const
@@ -69,32 +140,83 @@ std::string CStatisticsView::FrameTitle() const
     const CStatisticsDoc* doc = GetStatisticsDoc();
     if (!doc)
         return {};
-    const CStatisticsChartDefinition* chart = doc->Samples().GetChartDefinition(record_.chartIndex);
-    if (!chart || chart->GetName().empty())
-        return {};
-    return doc->GetTitle() + " - " + chart->GetName();
+    const std::string title = GetChartTitle();
+    if (!title.empty()) {
+        if (IChartPlayHost* host = IChartPlayHost::Get())
+            host->SetChartPlayDocument(const_cast<CStatisticsDoc*>(doc));
+        return doc->GetTitle() + title;
+    }
+    // Without a chart: the window's number when the document has more.
+    const auto& views = doc->Views();
+    if (views.size() > 1)
+        for (std::size_t k = 0; k < views.size(); ++k)
+            if (views[k] == this)
+                return plat::Format("%s:%zu", doc->GetTitle().c_str(), k + 1);
+    return doc->GetTitle();
 }
 
-QImage CStatisticsView::RenderChart(const QSize& size)
+std::string CStatisticsView::ProfileSection() const
 {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);   // 96 dots per inch
-    image.setDotsPerMeterY(3780);
-    const QColor background = palette().color(QPalette::Base);
-    image.fill(background);
     const CStatisticsDoc* doc = GetStatisticsDoc();
-    // A view without a chart, or a document without samples, draws nothing.
-    chartdoc::ChartOverlay overlay;
-    if (!doc || !chartdoc::FillStatisticsChart(*chart_, doc->Samples(), record_, &overlay))
-        return image;
-    ApplyChartFont();
-    {
-        bf_QtDisplay display(image);
-        chart_->Paint(display, BF_RGB(background.red(), background.green(), background.blue()));
-    }
-    PaintOverlay(image, overlay);
-    return image;
+    const CStatisticsChartDefinition* chart = doc ? doc->Samples().GetChartDefinition(record_.chartIndex) : nullptr;
+    return chartdoc::ChartProfileSection(chart ? &chart->GetName() : nullptr);
 }
+
+void CStatisticsView::LoadChartSettings(int chartIndex)
+{
+    record_.chartIndex = chartIndex;
+    CStatisticsDoc* doc = GetStatisticsDoc();
+    CStatisticsChartDefinition* chart = doc ? doc->Samples().GetChartDefinition(chartIndex) : nullptr;
+    std::uint32_t visible = chart ? chart->GetVisibleSamples() : 5;
+    chartdoc::LoadChartProfile(FrameProfile(), ProfileSection(), record_, chart ? &visible : nullptr);
+    if (chart)
+        chart->SetVisibleSamples(visible);
+    OnUpdate();
+}
+
+void CStatisticsView::SaveChartSettings() const
+{
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    const CStatisticsChartDefinition* chart = doc ? doc->Samples().GetChartDefinition(record_.chartIndex) : nullptr;
+    const std::uint32_t visible = chart ? chart->GetVisibleSamples() : 0;
+    chartdoc::SaveChartProfile(FrameProfile(), ProfileSection(), record_, chart ? &visible : nullptr);
+}
+
+void CStatisticsView::Refill()
+{
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    chartdoc::ChartOverlay overlay;
+    // A view without a chart, or a document without samples, draws nothing.
+    const bool drawn = doc && chartdoc::FillStatisticsChart(GetChart(), doc->Samples(), record_, &overlay);
+    ctrl_->SetChartShown(drawn);
+    ctrl_->SetTitle(overlay.title);
+    ctrl_->ClearLegend();
+    for (const std::string& line : overlay.legend)
+        ctrl_->AddLegendLine(line);
+    for (const std::string& line : overlay.details)
+        ctrl_->AddLegendDetail(line);
+    if (drawn) {
+        ApplyChartFont();
+        ApplyChartColors(false);
+    }
+}
+
+void CStatisticsView::ApplyChartColors(bool repaint)
+{
+    const appbase::ChartOptions options = appbase::FrameServices().GetChartOptions();
+    cf_ChartView& chart = GetChart();
+    const int sets = chart.GetData().GetDataSetCount();
+    for (int i = 1; i <= sets; ++i)
+        if (cf_DrawAttr* attr = chart.GetDataSetAttributes(i))
+            attr->SetFillColor(options.colors[static_cast<std::size_t>((i - 1) % 16)]);
+    for (int n = 1; n <= 6; ++n)
+        if (cf_DrawAttr* attr = chart.GetAxisLabelAttributes(n))
+            attr->SetLineColor(options.colors[19]);
+    if (repaint)
+        ctrl_->update();
+}
+
+QImage CStatisticsView::RenderChart(const QSize& size) { return ctrl_->Render(size); }
 
 void CStatisticsView::ApplyChartFont()
 {
@@ -108,7 +230,7 @@ void CStatisticsView::ApplyChartFont()
     desc.weight = 400;
     desc.pitchAndFamily = BF_VARIABLE_PITCH;
     for (int n = 1; n <= 6; ++n)
-        for (cf_TextStyle* style : {chart_->GetAxisLabelTextStyle(n), chart_->GetAxisTitleStyle(n)}) {
+        for (cf_TextStyle* style : {GetChart().GetAxisLabelTextStyle(n), GetChart().GetAxisTitleStyle(n)}) {
             if (!style)
                 continue;
             style->SetFontDescription(desc);
@@ -116,90 +238,157 @@ void CStatisticsView::ApplyChartFont()
         }
 }
 
-void CStatisticsView::PaintOverlay(QImage& image, const chartdoc::ChartOverlay& overlay)
+void CStatisticsView::resizeEvent(QResizeEvent* event)
 {
-    QPainter painter(&image);
-    painter.setPen(palette().color(QPalette::Text));
-    const QFont legendFont = painter.font();
-    // The title centred at the top, in 10 points.
-    if (!overlay.title.empty()) {
-        QFont font = painter.font();
-        font.setPointSize(10);
-        painter.setFont(font);
-        const QString title = QString::fromStdString(overlay.title);
-        const QFontMetrics metrics(font);
-        painter.drawText((image.width() - metrics.horizontalAdvance(title)) / 2, 8 + metrics.ascent(), title);
+    uikit::View::resizeEvent(event);
+    ctrl_->setGeometry(rect());
+}
+
+bool CStatisticsView::OnStatisticsChart()
+{
+    CStatisticsDoc* doc = GetStatisticsDoc();
+    if (!doc)
+        return false;
+    CStatisticsChartViewDlg dialog(window());
+    for (int k = 0; const CStatisticsChartDefinition* chart = doc->Samples().GetChartDefinition(k); ++k)
+        dialog.AddChartName(chart->GetName());
+    dialog.chosen = record_.chartIndex;
+    if (uikit::RunModal(dialog) != QDialog::Accepted || dialog.chosen < 0 || dialog.chosen == record_.chartIndex)
+        return false;
+    SaveChartSettings();
+    const CStatisticsChartDefinition* next = doc->Samples().GetChartDefinition(dialog.chosen);
+    const bool showingPie = record_.eChartType == 5 || record_.eChartType == 9;
+    doc->SetPlayPosition(0);
+    LoadChartSettings(dialog.chosen);
+    // A pie shown for a chart that is no pie chart becomes a column chart.
+    if (showingPie && next && !chartdoc::IsPieChart(*next))
+        record_.eChartType = 3;
+    OnUpdate();
+    return true;
+}
+
+void CStatisticsView::SetChartTypeAndMode(int type, int mode)
+{
+    record_.eChartType = type;
+    record_.eDisplayMode = mode;
+    OnUpdate();
+}
+
+bool CStatisticsView::OnOptions()
+{
+    CStatisticsDoc* doc = GetStatisticsDoc();
+    CStatisticsChartDefinition* chart = doc ? doc->Samples().GetChartDefinition(record_.chartIndex) : nullptr;
+    if (!chart)
+        return false;
+    CStatisticsOptionsPropSheet sheet(ctrl_, window());
+    CStatisticsOptionChartTypePropPg& type = sheet.TypePage();
+    type.threeD = record_.eDisplayMode != 1;
+    type.typeIndex = chartdoc::TypeIndexOfChartType(record_.eChartType);
+    type.piesAllowed = chartdoc::IsPieChart(*chart);
+    CStatisticsOptionGeometryPropPg& geometry = sheet.GeometryPage();
+    geometry.matchProportions = record_.bMatchProportions != 0;
+    geometry.perspective = record_.iPerspectivePos;
+    geometry.heightWidth = record_.dPropHWRatio;
+    geometry.depthWidth = record_.dPropDWRatio;
+    geometry.angleX = record_.dViewXAngle;
+    geometry.angleY = record_.dViewYAngle;
+    sheet.ScalePage().index = record_.eMaxScaleIdx;
+    sheet.ScalePage().SetTexts(chartdoc::MaxScaleTexts(chart->GetMaxValue(), chart->GetUnit()));
+    const std::int32_t* flags[7] = {&record_.bXback, &record_.bXbottom, &record_.bXgrid, &record_.bYback,
+                                    &record_.bYfront, &record_.bYgrid, &record_.bZgrid};
+    for (std::size_t i = 0; i < 7; ++i)
+        sheet.AxisPage().flags[i] = *flags[i] != 0;
+    sheet.MiscPage().legend = record_.eChartLegend;
+    sheet.MiscPage().visibleSamples = chart->GetVisibleSamples();
+    sheet.Initialize();
+    if (uikit::RunModal(sheet) != QDialog::Accepted) {
+        OnUpdate();   // the chart shows the stored settings again
+        return false;
     }
-    if (overlay.legend.empty())
+    record_.eDisplayMode = type.threeD ? 2 : 1;
+    if (type.typeIndex >= 0)
+        record_.eChartType = chartdoc::ChartTypeOfIndex(type.typeIndex);
+    record_.bMatchProportions = geometry.matchProportions ? 1 : 0;
+    record_.iPerspectivePos = geometry.perspective;
+    record_.dPropHWRatio = geometry.heightWidth;
+    record_.dPropDWRatio = geometry.depthWidth;
+    record_.dViewXAngle = geometry.angleX;
+    record_.dViewYAngle = geometry.angleY;
+    std::int32_t* out[7] = {&record_.bXback, &record_.bXbottom, &record_.bXgrid, &record_.bYback,
+                            &record_.bYfront, &record_.bYgrid, &record_.bZgrid};
+    for (std::size_t i = 0; i < 7; ++i)
+        *out[i] = sheet.AxisPage().flags[i] ? 1 : 0;
+    if (sheet.ScalePage().index >= 0)
+        record_.eMaxScaleIdx = sheet.ScalePage().index;
+    if (sheet.MiscPage().legend >= 0)
+        record_.eChartLegend = sheet.MiscPage().legend;
+    chart->SetVisibleSamples(sheet.MiscPage().visibleSamples);
+    SaveChartSettings();
+    OnUpdate();
+    return true;
+}
+
+void CStatisticsView::OnChartPlayControl()
+{
+    IChartPlayHost* host = IChartPlayHost::Get();
+    if (!host)
         return;
-    // The legend column from three quarters of the width, centred on the
-    // height: a box in the data set's colour, its line, its detail line.
-    // A column wider than the room to the right edge starts further left,
-    // into the chart's right margin (at most to 65 % of the width, where the
-    // chart's box ends); a line
-    // that still does not fit wraps at its blanks. A column taller than the
-    // chart closes its lines up.
-    painter.setFont(legendFont);
-    const QFontMetrics metrics(legendFont);
-    const std::vector<LegendRow> rows = LayoutLegend(overlay, metrics, image.width());
-    const int h = metrics.height();
-    int lines = 0;
-    for (const LegendRow& row : rows)
-        lines += row.lines;
-    // Lines 3/2 of the text height apart, closer (down to the text height)
-    // when the column would be taller than the chart; never above its top.
-    int step = 3 * h / 2;
-    if (lines > 0 && step * lines > image.height() - h)
-        step = std::max(h, (image.height() - h) / lines);
-    int y = std::max(h / 2 + 1, image.height() / 2 - step * lines / 2);
-    for (const LegendRow& row : rows) {
-        if (row.colour >= 0) {
-            const bf_Color c = chart_->GetDataSetAttributes(row.colour + 1)->GetFillColor();
-            painter.fillRect(QRect(row.box, y - h / 2, h, h), QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)));
-        }
-        painter.drawText(QRect(row.text.x(), y - h / 2, row.text.width(), step * row.lines),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
-        y += step * row.lines;
-    }
+    host->ShowChartPlayDialog();
+    host->SetChartPlayDocument(GetStatisticsDoc());
 }
 
-std::vector<CStatisticsView::LegendRow> CStatisticsView::LayoutLegend(const chartdoc::ChartOverlay& overlay,
-                                                                      const QFontMetrics& metrics, int width)
+void CStatisticsView::ShowPopupMenu(const QPoint& point)
 {
-    const int h = metrics.height();
-    constexpr int kEdge = 4;   // room kept free at the right edge
-    int widest = 0;
-    for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
-        widest = std::max(widest, h + 10 + metrics.horizontalAdvance(QString::fromStdString(overlay.legend[i])));
-        if (i < overlay.details.size())
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(overlay.details[i])));
-    }
-    const int x = std::max(width * 13 / 20, std::min(width * 3 / 4, width - kEdge - widest));
-    std::vector<LegendRow> rows;
-    auto add = [&](const std::string& text, int colour, int left) {
-        LegendRow row;
-        row.colour = colour;
-        row.box = x;
-        row.content = QString::fromStdString(text);
-        row.text = QRect(left, 0, std::max(h, width - kEdge - left), h);
-        // Lines the text takes at that width, each 3/2 of the text height
-        // apart, as the column steps.
-        const QRect needed = metrics.boundingRect(row.text.adjusted(0, 0, 0, 100 * h),
-                                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
-        row.lines = std::max(1, (needed.height() + h - 1) / h);
-        rows.push_back(row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupStatisticsChart"));
+    const std::pair<unsigned, const char*> items[] = {
+        {kCmdStatisticsChart, "Statistics &Chart..."},
+        {kCmdChartPlay, "Chart &Play Control..."},
+        {0, nullptr},
+        {kCmdOptions, "&Options..."},
+        {kCmdCustomize, "C&ustomize..."},
     };
-    for (std::size_t i = 0; i < overlay.legend.size(); ++i) {
-        add(overlay.legend[i], static_cast<int>(i), x + h + 10);
-        if (i < overlay.details.size())
-            add(overlay.details[i], -1, x);
+    for (const auto& [id, text] : items) {
+        if (!text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromLatin1(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCmdMsg(res::Id(id)); });
     }
-    return rows;
+    if (ViewMenuHook()) {
+        ViewMenuHook()(menu);
+        return;
+    }
+    menu.exec(mapToGlobal(point));
 }
 
-void CStatisticsView::paintEvent(QPaintEvent*)
+void CStatisticsView::contextMenuEvent(QContextMenuEvent* event) { ShowPopupMenu(event->pos()); }
+
+int CStatisticsView::Print(QPagedPaintDevice& device)
 {
-    const QImage image = RenderChart(size());
-    QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    if (!doc)
+        return 0;
+    const int dpi = device.logicalDpiX() > 0 ? device.logicalDpiX() : 300;
+    ctrl_->PreparePrinting(dpi);
+    QPainter painter(&device);
+    const QRect page(0, 0, device.width(), device.height());
+    const std::string heading = doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName();
+    painter.drawText(page, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(heading));
+    // Half an inch free on each side.
+    const int inset = dpi / 2;
+    Refill();
+    ctrl_->PrintChart(painter, page.adjusted(inset, inset, -inset, -inset), dpi);
+    painter.end();
+    return 1;
+}
+
+void CStatisticsView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, window());
+    if (uikit::RunModal(dialog) == QDialog::Accepted)
+        Print(printer);
 }

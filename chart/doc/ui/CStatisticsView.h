@@ -1,9 +1,11 @@
 #pragma once
-// The window of one chart of a statistics chart document: it keeps its
-// view record (chart type, display mode, legend, chart index, axes and view
-// angles) so that files round-trip, and paints its chart through the chart
-// library into an image of its size: the record's chart type and display
-// mode with the visible samples up to the document's play position.
+// The window of one chart of a statistics chart document: a statistics
+// chart control that fills it, showing its chart definition of the running
+// sub-setup with the record's chart type and display mode, the visible
+// samples up to the document's play position, the title and the legend.
+// It keeps its view record (chart type, display mode, legend, chart index,
+// axes and view angles) so that files round-trip, and its display settings
+// per chart definition in the profile.
 #include "chart/doc/ChartViewRecord.h"
 #include "chart/doc/StatisticsChartFill.h"
 #include "uikit/View.h"
@@ -11,18 +13,28 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cf_ChartView;
+class CStatisticsChartCtrl;
 class QFontMetrics;
 class QImage;
+class QPagedPaintDevice;
+class QPrinter;
 
 class CStatisticsDoc;
 
 class CStatisticsView : public uikit::View {
     Q_OBJECT
 public:
+    static constexpr unsigned kCmdStatisticsChart = 34027;
+    static constexpr unsigned kCmdOptions = 34079;
+    static constexpr unsigned kCmdCustomize = 34163;
+    static constexpr unsigned kCmdChartPlay = 34168;
+
     explicit CStatisticsView(uikit::Document* document);
     ~CStatisticsView() override;
 
@@ -30,37 +42,56 @@ public:
     const chartdoc::ChartViewRecord& GetRecord() const { return record_; }
     void SetRecord(const chartdoc::ChartViewRecord& record) { record_ = record; }
     void OnInitialUpdate() override;
-    // The window names its chart: the document's title and the chart's name.
+    // The chart again from the document; the frame names it.
     void OnUpdate() override;
     std::string FrameTitle() const override;
+    // ": " and the shown chart's name, or empty; a non-empty title hands
+    // the document to the play control.
+    std::string GetChartTitle() const;
+
+    // Binds the window to a chart and reads its profile settings.
+    void LoadChartSettings(int chartIndex);
+    void SaveChartSettings() const;
+    // The 20 chart colours of the options: data set i takes colour (i - 1)
+    // mod 16, the axes colour 19; repaint shows them at once.
+    void ApplyChartColors(bool repaint);
+    // The profile section of the shown chart ("Chart" without one).
+    std::string ProfileSection() const;
+
     // The chart as the window paints it, at the given size.
     QImage RenderChart(const QSize& size);
-    cf_ChartView& GetChart() { return *chart_; }
+    cf_ChartView& GetChart();
+    CStatisticsChartCtrl* GetChartCtrl() const { return ctrl_; }
     // The smallest character height of the chart's texts, in pixels.
     static constexpr int kMinChartTextPixels = 11;
 
-    // One entry of the legend column as the window lays it out for a chart
-    // width: a legend line (with the box in its data set's colour) or a
-    // detail line, and the rectangle its text wraps in (lines of it).
-    struct LegendRow {
-        int colour = -1;   // data set index from 0; -1 for a detail line
-        int box = 0;       // left edge of the colour box
-        QRect text;        // left edge and width of the text
-        QString content;
-        int lines = 1;
-    };
-    static std::vector<LegendRow> LayoutLegend(const chartdoc::ChartOverlay& overlay, const QFontMetrics& metrics,
-                                               int width);
+    // "Statistics Chart...": another chart of the sub-setup; true when changed.
+    bool OnStatisticsChart();
+    // "Options...": the options sheet on the shown chart; true after OK.
+    bool OnOptions();
+    // Type and display mode at once.
+    void SetChartTypeAndMode(int type, int mode);
+    // "Chart Play Control...": the play control on this document.
+    void OnChartPlayControl();
+    // Prints the window's chart onto device, headed with the document's
+    // path (or title); the pages printed.
+    int Print(QPagedPaintDevice& device);
+    void OnFilePrint();
+    // The window's popup menu (tests: the hook receives it in place of its run).
+    using MenuHook = std::function<void(class QMenu& menu)>;
+    static void SetMenuHook(MenuHook hook);
+    void ShowPopupMenu(const QPoint& point);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The chart, title and legend from the document, before every paint.
+    void Refill();
     // The tick labels and axis titles in the chart font.
     void ApplyChartFont();
-    // The title at the top and the legend column over the chart.
-    void PaintOverlay(QImage& image, const chartdoc::ChartOverlay& overlay);
 
     chartdoc::ChartViewRecord record_;
-    std::unique_ptr<cf_ChartView> chart_;
+    CStatisticsChartCtrl* ctrl_;
 };

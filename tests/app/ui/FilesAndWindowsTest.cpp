@@ -511,7 +511,7 @@ TEST_F(FilesAndWindows, EachChartWindowIsTitledWithItsChartsName)
     std::vector<chartdoc::ChartViewRecord> views(3);
     views[0].chartIndex = 1;
     views[1].chartIndex = 0;
-    views[2].chartIndex = -1;   // no chart: the document's title
+    views[2].chartIndex = -1;   // no chart: the document's title and the window's number
     plat::MemoryStream out;
     {
         plat::Archive ar(out, plat::Archive::Mode::Store);
@@ -524,7 +524,7 @@ TEST_F(FilesAndWindows, EachChartWindowIsTitledWithItsChartsName)
     ASSERT_EQ(docs.size(), 1u);
     ASSERT_EQ(docs[0]->Views().size(), 3u);
     const std::string title = docs[0]->GetTitle();
-    const std::string want[] = {title + " - " + names[1], title + " - " + names[0], title};
+    const std::string want[] = {title + ": " + names[1], title + ": " + names[0], title + ":3"};
     for (int k = 0; k < 3; ++k) {
         uikit::MdiChildFrame* window = uikit::MdiChildFrame::FrameOf(docs[0]->Views()[k]);
         ASSERT_NE(window, nullptr);

@@ -26,6 +26,8 @@
 #include "statistics/model/StatisticsRunState.h"
 #include "statistics/model/StatisticsSetupFile.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
+#include "statistics/ui/CStatisticsControlGrid.h"
+#include "statistics/ui/CStatisticsControlView.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "statistics/ui/CStatisticsEventCounterCtrlView.h"
 #include "statistics/ui/CStatisticsEventView.h"
@@ -127,7 +129,7 @@ TEST_F(StatisticsSetupDocumentTest, FileNewOffersItAndOpensANewPciSetup) {
         EXPECT_EQ(view->GetEventView(tab)->GetGrid()->GetNumberRows(), doc->GetEventPatternInterface()->GetEventCount(tab));
         ASSERT_EQ(view->GetCounterPageView(tab)->GetTabBar()->count(), 2);
         EXPECT_EQ(view->GetCounterPageView(tab)->GetTabBar()->tabText(0), "One To One");
-        EXPECT_GT(view->GetChartList(tab)->count(), 0);
+        EXPECT_GT(view->GetControlView(tab)->GetGrid()->GetNumberRows(), 0);
     }
     EXPECT_EQ(view->GetEventView(3), nullptr);
     EXPECT_FALSE(doc->IsModified());

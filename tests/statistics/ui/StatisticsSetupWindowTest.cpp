@@ -187,7 +187,7 @@ TEST_F(StatisticsSetupWindowTest, TabsAndPanesOfOneAndOfThreeSubSetups) {
         ASSERT_EQ(splitter->count(), 3);
         EXPECT_EQ(splitter->widget(0), view->GetEventView(tab));
         EXPECT_EQ(splitter->widget(1), view->GetCounterPageView(tab));
-        EXPECT_EQ(splitter->widget(2), view->GetChartList(tab));
+        EXPECT_EQ(splitter->widget(2), view->GetControlView(tab));
         EXPECT_EQ(view->GetCounterPageView(tab)->GetSubSetupIndex(), tab);
         EXPECT_EQ(Grid(view, tab)->property("controlId").toInt(), 2345);
         EXPECT_EQ(CStatisticsSetupView::FindFromChild(Grid(view, tab)->viewport()), view);

@@ -1,0 +1,148 @@
+#include "chart/ui/CStatisticsChartCtrl.h"
+
+#include "chart/cf_DrawAttr.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+CStatisticsChartCtrl::CStatisticsChartCtrl(QWidget* parent) : CChartCtrl(parent)
+{
+    setObjectName(QStringLiteral("StatisticsChart"));
+}
+
+void CStatisticsChartCtrl::ClearLegend()
+{
+    legend_.clear();
+    details_.clear();
+}
+
+void CStatisticsChartCtrl::DrawOverlay(QPainter& painter, const QRect& area)
+{
+    painter.save();
+    painter.setPen(palette().color(QPalette::Text));
+    const QFont legendFont = painter.font();
+    // The title centred at the top, in 10 points; an empty one draws nothing.
+    if (!title_.empty()) {
+        QFont font = painter.font();
+        font.setPointSize(10);
+        painter.setFont(font);
+        const QString title = QString::fromStdString(title_);
+        const QFontMetrics metrics(font, painter.device());
+        painter.drawText(area.x() + (area.width() - metrics.horizontalAdvance(title)) / 2,
+                         area.y() + 8 + metrics.ascent(), title);
+    }
+    if (legend_.empty()) {
+        painter.restore();
+        return;
+    }
+    // The legend column from three quarters of the width, centred on the
+    // height. A column wider than the room to the right edge starts further
+    // left, into the chart's right margin (at most to 65 % of the width); a
+    // line that still does not fit wraps at its blanks; a column taller
+    // than the chart closes its lines up.
+    painter.setFont(legendFont);
+    const QFontMetrics metrics(legendFont, painter.device());
+    const std::vector<LegendRow> rows = LayoutLegend(legend_, details_, metrics, area.width());
+    const int h = metrics.height();
+    int lines = 0;
+    for (const LegendRow& row : rows)
+        lines += row.lines;
+    int step = 3 * h / 2;
+    if (lines > 0 && step * lines > area.height() - h)
+        step = std::max(h, (area.height() - h) / lines);
+    int y = area.y() + std::max(h / 2 + 1, area.height() / 2 - step * lines / 2);
+    for (const LegendRow& row : rows) {
+        if (row.colour >= 0) {
+            if (cf_DrawAttr* attr = GetDataSetAttributes(row.colour + 1)) {
+                const bf_Color c = attr->GetFillColor();
+                painter.fillRect(QRect(area.x() + row.box, y - h / 2, h, h), QColor(BF_GetR(c), BF_GetG(c), BF_GetB(c)));
+            }
+        }
+        painter.drawText(QRect(area.x() + row.text.x(), y - h / 2, row.text.width(), step * row.lines),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
+        y += step * row.lines;
+    }
+    painter.restore();
+}
+
+std::vector<CStatisticsChartCtrl::LegendRow> CStatisticsChartCtrl::LayoutLegend(const std::vector<std::string>& legend,
+                                                                                const std::vector<std::string>& details,
+                                                                                const QFontMetrics& metrics, int width)
+{
+    const int h = metrics.height();
+    constexpr int kEdge = 4;   // room kept free at the right edge
+    int widest = 0;
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        widest = std::max(widest, h + 10 + metrics.horizontalAdvance(QString::fromStdString(legend[i])));
+        if (i < details.size())
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(details[i])));
+    }
+    const int x = std::max(width * 13 / 20, std::min(width * 3 / 4, width - kEdge - widest));
+    std::vector<LegendRow> rows;
+    auto add = [&](const std::string& text, int colour, int left) {
+        LegendRow row;
+        row.colour = colour;
+        row.box = x;
+        row.content = QString::fromStdString(text);
+        row.text = QRect(left, 0, std::max(h, width - kEdge - left), h);
+        const QRect needed = metrics.boundingRect(row.text.adjusted(0, 0, 0, 100 * h),
+                                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.content);
+        row.lines = std::max(1, (needed.height() + h - 1) / h);
+        rows.push_back(row);
+    };
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        add(legend[i], static_cast<int>(i), x + h + 10);
+        if (i < details.size())
+            add(details[i], -1, x);
+    }
+    return rows;
+}
+
+void CStatisticsChartCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        grabMouse();
+    }
+    CChartCtrl::mouseDoubleClickEvent(event);
+}
+
+void CStatisticsChartCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && dragging_) {
+        dragging_ = false;
+        releaseMouse();
+    }
+    CChartCtrl::mouseReleaseEvent(event);
+}
+
+void CStatisticsChartCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        // Only a 3-D chart turns; a 2-D one is just repainted.
+        if (GetDisplayMode() == 2 && width() > 0 && height() > 0) {
+            const QPoint p = event->position().toPoint();
+            SetViewAngles(p.y() * 90.0 / height(), p.x() * -90.0 / width());
+        }
+        update();
+    }
+    CChartCtrl::mouseMoveEvent(event);
+}
+
+void CStatisticsChartCtrl::PreparePrinting(int printerDpi) { printScale_ = std::max(1, printerDpi / 300); }
+
+void CStatisticsChartCtrl::PrintChart(QPainter& painter, const QRect& page, int printerDpi)
+{
+    // The chart is laid out at the device's resolution divided by the
+    // scale, then drawn scaled up, as on the screen but sharper.
+    const int d = std::max(1, printScale_);
+    painter.save();
+    painter.translate(page.topLeft());
+    painter.scale(d, d);
+    DrawOn(painter, QRect(0, 0, page.width() / d, page.height() / d), std::max(1, printerDpi / d));
+    painter.restore();
+}

@@ -20,6 +20,8 @@
 #include "statistics/model/CStatisticsEventPatternInterface.h"
 #include "statistics/model/CStatisticsSetupInterface.h"
 #include "statistics/model/CSubStatisticsSetup.h"
+#include "statistics/ui/CStatisticsControlGrid.h"
+#include "statistics/ui/CStatisticsControlView.h"
 #include "statistics/ui/CStatisticsEventCounterCtrlView.h"
 #include "statistics/ui/CStatisticsEventCounterGrid.h"
 #include "statistics/ui/CStatisticsEventGrid.h"
@@ -863,6 +865,39 @@ TEST_F(StatisticsEventsPageTest, FilePrintWithTheFocusOnThePagePrintsTheEvents) 
     EXPECT_EQ(text.find("Counter Name"), std::string::npos) << text;   // not the counter page
 }
 
+TEST_F(StatisticsEventsPageTest, FilePrintWithTheFocusOnTheChartDefinitionsPrintsThem) {
+    ASSERT_NE(FileNew(1), nullptr);
+    view->window()->resize(1000, 700);
+    view->window()->show();
+    QApplication::setActiveWindow(view->window());
+    int tab = 0, page = 0;
+    view->GetCurrentPage(tab, page);
+    CStatisticsControlView* charts = view->GetControlView(tab);
+    ASSERT_NE(charts, nullptr);
+    charts->GetGrid()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(charts->isAncestorOf(QApplication::focusWidget()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("charts.pdf");
+    int asked = 0;
+    CStatisticsEventCounterCtrlView::SetPrintDialogResponder([&](QPrinter& printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    });
+    Frame()->UpdateCommandUI();
+    ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
+    CStatisticsEventCounterCtrlView::SetPrintDialogResponder({});
+    EXPECT_EQ(asked, 1);
+    const std::string text = qbtest::PdfText(file.toStdString(), 1);
+    // (The PDF reader gives "fi" as its ligature.)
+    EXPECT_NE(text.find(doc->GetTitle() + " : Chart De"), std::string::npos) << text;
+    EXPECT_NE(text.find("Event Counting"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" : Events"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Counter Name"), std::string::npos) << text;
+}
+
 // ---- the PCI Express packet editor --------------------------------------------
 
 class StatisticsPacketEditorTest : public StatisticsEventsPageTest {
@@ -947,7 +982,9 @@ TEST_F(StatisticsPacketEditorTest, FieldsGoInAndOutOfEveryRowOfTheTypeRowZeroInc
         const int at = FieldIndex(r, extra->GetName());
         EXPECT_GE(at, 2) << r;
         EXPECT_EQ(packet->GetRowColumnCount(r), Event(r)->GetFieldCount()) << r;
-        if (at >= 0) EXPECT_EQ(packet->GetCellLabelText(at, r), extra->GetName()) << r;
+        if (at >= 0) {
+            EXPECT_EQ(packet->GetCellLabelText(at, r), extra->GetName()) << r;
+        }
     }
     EXPECT_TRUE(doc->IsModified());
     // Deleted again from every row of the type.

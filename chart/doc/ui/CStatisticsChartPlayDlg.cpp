@@ -4,6 +4,7 @@
 #include "chart/doc/ui/CStatisticsDoc.h"
 #include "chart/doc/ui/ChartPlayHost.h"
 #include "statistics/CStatisticsChartDefinition.h"
+#include "uikit/PushPinButton.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 CStatisticsChartPlayDlg::CStatisticsChartPlayDlg(QWidget* parent) : CResizableDialog("StatisticsChartPlayDlg", parent)
@@ -23,11 +23,8 @@ CStatisticsChartPlayDlg::CStatisticsChartPlayDlg(QWidget* parent) : CResizableDi
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    pin_ = new QToolButton(this);
+    pin_ = new uikit::PushPinButton(this);   // pinned at start
     pin_->setObjectName(QStringLiteral("PushPin"));
-    pin_->setCheckable(true);
-    pin_->setChecked(true);   // pinned at start
-    pin_->setText(QStringLiteral("Pin"));
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setTickPosition(QSlider::TicksBelow);
     top->addWidget(pin_);

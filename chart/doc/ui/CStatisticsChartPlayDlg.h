@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class QToolButton;
+namespace uikit { class PushPinButton; }
 
 class CStatisticsChartPlayDlg : public CResizableDialog {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     QSlider* Slider() const { return slider_; }
     QSpinBox* StepSpin() const { return step_; }
     QComboBox* IntervalCombo() const { return interval_; }
-    QToolButton* Pin() const { return pin_; }
+    uikit::PushPinButton* Pin() const { return pin_; }
 
     void OnStep(Button b);
     void OnPlay();
@@ -48,7 +48,7 @@ private:
 
     std::array<QPushButton*, kButtons> buttons_{};
     QSlider* slider_;
-    QToolButton* pin_;
+    uikit::PushPinButton* pin_;
     QSpinBox* step_;
     QComboBox* interval_;
     QGroupBox* timeGroup_;

@@ -235,6 +235,7 @@ protected:
 using preinit_test::PreInit;
 using preinit_test::PreInitPcix;
 using preinit_test::Write;
+using preinit_test::Bytes;
 
 TEST_F(PreInit, IoBarsArePlacedInTurnAndTheInstrumentsWindowsFollow)
 {

@@ -247,6 +247,7 @@ bool CComplianceTestSetupPropPg::ReloadTests()
                                                 : new QTreeWidgetItem(made[static_cast<std::size_t>(node.parent)]);
         item->setText(0, QString::fromStdString(node.text));
         item->setData(0, Qt::UserRole, node.item);
+        tree_->InitCheckState(item, 1);   // made unchecked; the operations below set it
         made.push_back(item);
         nodes_[static_cast<std::size_t>(node.item)] = item;
         if (node.implemented) {

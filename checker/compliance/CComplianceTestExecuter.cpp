@@ -91,6 +91,7 @@ void CComplianceTestExecuter::StartTests(const CompCheckDeviceInfo& device, int 
     romDefined_ = device.expansionRomSize != 0;
     failed_ = passed_ = notApplicable_ = 0;
     running_ = true;
+    preInitializing_ = false;   // a run stopped in its preparation left it set
     host_.UpdateButtons();
     testIndex_ = 0;
     StartTest(testIndex_);

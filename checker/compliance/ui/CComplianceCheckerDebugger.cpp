@@ -202,6 +202,7 @@ CComplianceCheckerDebugger::CComplianceCheckerDebugger(CComplianceTestPropSheet&
     const int x = fontMetrics().horizontalAdvance(QLatin1Char('X'));
     variables_->setColumnWidth(0, 40 * x);
     variables_->setColumnWidth(1, 120 * x);
+    variables_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     AddToolTip(variables_, QStringLiteral("Scrit parameters and constants"));
     static const char* const kNames[] = {
         "ATTRIBUTES:", "COUNT", "VALUE1", "VALUE2", "VALUE3", "VALUE4", "VALUE5", "ADDR_OFFSET", "MASK", "EXER_RESULT",
@@ -222,8 +223,9 @@ CComplianceCheckerDebugger::CComplianceCheckerDebugger(CComplianceTestPropSheet&
     }
     split->addWidget(codeGroup);
     split->addWidget(variables_);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({420, 480});
     layout->addWidget(split, 1);
 
     connect(step_, &QToolButton::clicked, this, &CComplianceCheckerDebugger::OnStep);
@@ -251,7 +253,7 @@ CComplianceCheckerDebugger::CComplianceCheckerDebugger(CComplianceTestPropSheet&
     accelerator(QKeySequence(Qt::Key_F9), toggle_);
     accelerator(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9), clear_);
     EnableButtons(false, false, true, false, false);
-    resize(900, 520);
+    setMinimumSize(900, 480);
 }
 
 void CComplianceCheckerDebugger::EnableButtons(bool step, bool run, bool hide, bool halt, bool breakpoints)

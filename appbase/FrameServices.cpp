@@ -36,6 +36,7 @@ std::string IFrameServices::GetDocumentsFolder(bool) { return {}; }
 void IFrameServices::SetDocumentsFolder(const std::string&) {}
 std::string IFrameServices::GetTemplatesFolder(bool) { return {}; }
 std::string IFrameServices::GetComplianceFolder(bool) { return {}; }
+std::string IFrameServices::FormatHardwareInfo(int) { return {}; }
 void IFrameServices::SetComplianceFolder(const std::string&) {}
 bool IFrameServices::GetDialogToolTips() { return false; }
 

@@ -104,6 +104,9 @@ public:
     // stored hardware text names.
     virtual std::string GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
                                       const std::string& traceHardwareText);
+    // The hardware information text of the connected board (kind 0 or 1),
+    // as a saved trace's header keeps it; empty without a board.
+    virtual std::string FormatHardwareInfo(int kind);
     // An open compliance test sheet: documents then close at once.
     virtual bool IsComplianceTestSheetOpen();
     // The analyzer's run state as the frame keeps it (0 idle, 1 started,

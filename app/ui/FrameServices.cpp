@@ -55,6 +55,12 @@ std::string CFrameServices::GetComplianceFolder(bool keepSlash)
     return app ? app->GetComplianceFolder(keepSlash) : std::string();
 }
 
+std::string CFrameServices::FormatHardwareInfo(int kind)
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->FormatHardwareInfo(kind) : std::string();
+}
+
 void CFrameServices::SetComplianceFolder(const std::string& folder)
 {
     if (CQuorbit2000App* app = CQuorbit2000App::Get())

@@ -406,7 +406,7 @@ void CComplianceTestPropSheet::OnDebug()
 void CComplianceTestPropSheet::reject()
 {
     if (!executer_ || closing_) {
-        uikit::PropertySheet::reject();
+        done(QDialog::Rejected);
         return;
     }
     if (IsRunning()) {
@@ -418,12 +418,23 @@ void CComplianceTestPropSheet::reject()
         UpdateButtons();
         return;
     }
-    closing_ = true;
-    setup_->SaveProfile();
-    settings_->SaveProfile();
-    executer_->RestoreExerciserOptions();
-    executer_->HideDebugger();
-    uikit::PropertySheet::reject();
+    done(QDialog::Rejected);
+}
+
+void CComplianceTestPropSheet::done(int result)
+{
+    // However the sheet is closed, the pages keep their values and the
+    // board gets its exerciser options back.
+    if (executer_ && !closing_) {
+        if (IsRunning())
+            executer_->StopRun();
+        closing_ = true;
+        setup_->SaveProfile();
+        settings_->SaveProfile();
+        executer_->RestoreExerciserOptions();
+        executer_->HideDebugger();
+    }
+    uikit::PropertySheet::done(result);
 }
 
 void CComplianceTestPropSheet::closeEvent(QCloseEvent* event)

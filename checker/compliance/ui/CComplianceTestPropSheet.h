@@ -89,6 +89,7 @@ public:
     void OnDebug();
     // The cancel button and the window's close: Stop during a run, else Close.
     void reject() override;
+    void done(int result) override;
     // Loads a ".ccs" file's bytes as Load does (the file dialog's part done).
     bool LoadSetupFile(const std::string& path);
     bool SaveSetupFile(const std::string& path);

@@ -46,6 +46,8 @@ class SheetFrame : public checker_test::FakeFrame {
 public:
     using FakeFrame::FakeFrame;
     bool AreDebugCommandsEnabled() override { return debug; }
+    bool GetDialogToolTips() override { return tips; }
+    bool tips = false;
     int GetConnectionState() override { return connection; }
     bool debug = false;
     int connection = 1;
@@ -401,6 +403,55 @@ TEST_F(ComplianceSheetTest, TheIutPromptAndItsStop)
     EXPECT_EQ(s.ShowIutDialog(request), IutAnswer::Ok);
     uikit::SetModalResponder([&](QDialog&) -> std::optional<int> { return QDialog::Rejected; });
     EXPECT_EQ(s.ShowIutDialog(request), IutAnswer::Cancel);
+}
+
+TEST_F(ComplianceSheetScriptTest, StopInTheIutPromptEndsTheRun)
+{
+    dir.Write("ComplianceCheck_2_2.setup", "[MAIN_HEADER] Checks ver. 2.0\n[HEADER1] One\n"
+                                           "[SC1]\nIMPLEMENTED 1\nSTART_TEST\n"
+                                           "   IUT_DATA MemRd 0x100 BURST_LEN 64 # #\n"
+                                           "   IUT_SHOW\n"
+                                           "   TEST_QUIT_PASSED\nEND_TEST\n");
+    CComplianceTestPropSheet& s = Open({Device(0x4000, 3)});
+    ASSERT_TRUE(s.SetupPage()->IsTestsLoaded());
+    std::vector<std::string> seen;
+    uikit::SetModalResponder([&](QDialog& dialog) -> std::optional<int> {
+        auto* prompt = qobject_cast<CComplianceTestCmdSetup*>(&dialog);
+        if (!prompt)
+            return QDialog::Rejected;
+        seen.push_back(prompt->Instruction()->text().toStdString());
+        seen.push_back(prompt->Table()->item(0, 4)->text().toStdString());
+        seen.push_back(prompt->Table()->item(0, 6)->text().toStdString());
+        prompt->StopButton()->click();
+        return std::nullopt;
+    });
+    s.Executer()->StartTests(Device(0x4000, 3), 0, {Index(*s.SetupPage(), "SC1")});
+    for (int i = 0; i < 50 && s.IsRunning(); ++i)
+        Pump(10);
+    EXPECT_FALSE(s.IsRunning());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].rfind("Please program the IUT to perform the transaction(s) specifed below and verify", 0), 0u);
+    EXPECT_EQ(seen[1], "64");
+    EXPECT_EQ(seen[2], "XXXXXXXX");
+    EXPECT_TRUE(TranscriptHas("SC1         FAILED: Terminated"));
+    EXPECT_TRUE(TranscriptHas("Compliance Checker terminated by user!", QColor(255, 0, 0)));
+    EXPECT_TRUE(s.isVisible());
+}
+
+TEST_F(ComplianceSheetTest, ToolTipsOnlyWithTheDialogToolTipsOption)
+{
+    CComplianceTestPropSheet& plain = Open({Device(0x4000, 3)});
+    EXPECT_TRUE(plain.SetupPage()->Tree()->toolTip().isEmpty());
+    sheet.reset();
+    frame.tips = true;
+    CComplianceTestPropSheet& s = Open({Device(0x4000, 3)});
+    EXPECT_TRUE(s.SetupPage()->Tree()->toolTip().contains(QStringLiteral("Test tree")));
+    EXPECT_TRUE(s.SetupPage()->RevisionButton(2)->toolTip().contains(QStringLiteral("Use PCI spec. rev. 3.0 during test")));
+    bool typoKept = false;
+    for (QWidget* w : s.SetupPage()->findChildren<QWidget*>())
+        typoKept = typoKept || w->toolTip().contains(QStringLiteral("running the Compliace Checker"));
+    EXPECT_TRUE(typoKept);
+    EXPECT_TRUE(s.TranscriptPage()->History()->toolTip().contains(QStringLiteral("Log window")));
 }
 
 class ComplianceDebuggerTest : public ComplianceSheetScriptTest {

@@ -35,6 +35,9 @@ uikit::DocTemplate* IFrameServices::GetDocTemplate(unsigned) { return nullptr; }
 std::string IFrameServices::GetDocumentsFolder(bool) { return {}; }
 void IFrameServices::SetDocumentsFolder(const std::string&) {}
 std::string IFrameServices::GetTemplatesFolder(bool) { return {}; }
+std::string IFrameServices::GetComplianceFolder(bool) { return {}; }
+std::string IFrameServices::FormatHardwareInfo(int) { return {}; }
+void IFrameServices::SetComplianceFolder(const std::string&) {}
 bool IFrameServices::GetDialogToolTips() { return false; }
 
 std::uint32_t IFrameServices::GetProfileInt(const std::string& section, const std::string& entry,

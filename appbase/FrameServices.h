@@ -62,6 +62,9 @@ public:
     virtual std::string GetDocumentsFolder(bool keepSlash);
     virtual void SetDocumentsFolder(const std::string& folder);
     virtual std::string GetTemplatesFolder(bool keepSlash);
+    // The compliance checker's folder (its reports and setup files); empty when none.
+    virtual std::string GetComplianceFolder(bool keepSlash);
+    virtual void SetComplianceFolder(const std::string& folder);
     // The option "DialogToolTips".
     virtual bool GetDialogToolTips();
     // The program's profile: a section below the program's settings root.
@@ -101,6 +104,9 @@ public:
     // stored hardware text names.
     virtual std::string GetHwInfoText(const std::uint8_t* stamp, std::size_t length, bool liveTrace,
                                       const std::string& traceHardwareText);
+    // The hardware information text of the connected board (kind 0 or 1),
+    // as a saved trace's header keeps it; empty without a board.
+    virtual std::string FormatHardwareInfo(int kind);
     // An open compliance test sheet: documents then close at once.
     virtual bool IsComplianceTestSheetOpen();
     // The analyzer's run state as the frame keeps it (0 idle, 1 started,
@@ -209,7 +215,7 @@ private:
     std::mutex profileLock_;
     std::map<std::string, std::uint32_t> profileInts_;
     std::map<std::string, std::string> profileStrings_;
-    std::array<IDeviceMessageConsumer*, 8> consumers_{};
+    std::array<IDeviceMessageConsumer*, 10> consumers_{};   // the dispatcher's ten slots
     uikit::View* searchTraceView_ = nullptr;
     uikit::View* activatedSearchView_ = nullptr;
     int analyzerState_ = 0;

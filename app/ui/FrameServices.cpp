@@ -49,6 +49,24 @@ std::string CFrameServices::GetTemplatesFolder(bool keepSlash)
     return app ? app->GetTemplatesFolder(keepSlash) : std::string();
 }
 
+std::string CFrameServices::GetComplianceFolder(bool keepSlash)
+{
+    CQuorbit2000App* app = CQuorbit2000App::Get();
+    return app ? app->GetComplianceFolder(keepSlash) : std::string();
+}
+
+std::string CFrameServices::FormatHardwareInfo(int kind)
+{
+    CMainFrame* frame = ServicesMainFrame();
+    return frame ? frame->FormatHardwareInfo(kind) : std::string();
+}
+
+void CFrameServices::SetComplianceFolder(const std::string& folder)
+{
+    if (CQuorbit2000App* app = CQuorbit2000App::Get())
+        app->SetComplianceFolder(folder);
+}
+
 bool CFrameServices::GetDialogToolTips()
 {
     CQuorbit2000App* app = CQuorbit2000App::Get();

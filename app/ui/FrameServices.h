@@ -10,6 +10,9 @@ public:
     std::string GetDocumentsFolder(bool keepSlash) override;
     void SetDocumentsFolder(const std::string& folder) override;
     std::string GetTemplatesFolder(bool keepSlash) override;
+    std::string GetComplianceFolder(bool keepSlash) override;
+    std::string FormatHardwareInfo(int kind) override;
+    void SetComplianceFolder(const std::string& folder) override;
     bool GetDialogToolTips() override;
     std::uint32_t GetProfileInt(const std::string& section, const std::string& entry, std::uint32_t fallback) override;
     void WriteProfileInt(const std::string& section, const std::string& entry, std::uint32_t value) override;

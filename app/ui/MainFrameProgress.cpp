@@ -88,18 +88,6 @@ void CMainFrame::StartComplianceChecker(int check) {
     StartTimer(res::kTimerComplianceStart, 10000, complianceTimer_);
 }
 
-void CMainFrame::OnComplianceScan(const std::uint8_t* /*payload*/, std::uint32_t /*length*/) {
-    KillTimer(complianceTimer_);
-    complianceScanPending_ = false;
-    // The compliance test sheet (and the device list it runs on) comes with
-    // the compliance checker's issue; the run ends here.
-    plat::Log(plat::LogLevel::Info, "Compliance scan reply: the compliance test sheet is not part of this version");
-    if (IsPluginRecord(hwInfo_)) return;
-    const std::uint32_t function = app::ComplianceRestoreFunction(complianceCarrierImage_);
-    SendDeviceCommand(HOST_CMD_CONTROL_28, &function, sizeof function);
-    SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
-}
-
 void CMainFrame::RegisterComparedViews(CTraceView* reference, CTraceView* compare) {
     comparedViews_[0] = reference;
     comparedViews_[1] = compare;

@@ -91,6 +91,7 @@ void CComplianceTestExecuter::StartTests(const CompCheckDeviceInfo& device, int 
     romDefined_ = device.expansionRomSize != 0;
     failed_ = passed_ = notApplicable_ = 0;
     running_ = true;
+    preInitializing_ = false;   // a run stopped in its preparation left it set
     host_.UpdateButtons();
     testIndex_ = 0;
     StartTest(testIndex_);
@@ -135,6 +136,7 @@ void CComplianceTestExecuter::StartTest(int index)
                         "");
         WriteReportAtEnd();
         appbase::FrameServices().SetAnalyzerState(0);
+        appbase::FrameServices().SetStatusPaneColor(5, 0, 4);   // the analyzer's pane back to empty
         return;
     }
     ClearTestState();
@@ -355,6 +357,7 @@ bool CComplianceTestExecuter::OpenTrace(ITraceSender* sender)
     trace_ = std::make_unique<CQBTrace>();
     trace_->SetRunInfo(setup_.get(), static_cast<std::uint32_t>(subSetup_),
                        static_cast<std::uint32_t>(sequencerIndex_), 0);
+    trace_->SetHardwareInfo(hardwareInfo_[0], hardwareInfo_[1]);
     return trace_->OpenCacheFile(sender);
 }
 

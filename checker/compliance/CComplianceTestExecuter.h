@@ -313,6 +313,7 @@ private:
     // Device under test and instrument.
     CompCheckDeviceInfo iut_;
     int specRevision_ = 0;
+    std::string hardwareInfo_[2];   // the frame's hardware texts at the run's start, for its traces
     std::uint32_t configAddress_ = 0;
     bool use64BitAddress_ = false;
     std::uint64_t iutMemBase_ = 0xA0000000u;

@@ -88,16 +88,11 @@ int FindCatalogueIndex(std::string_view id)
     return it == index.end() ? -1 : it->second;
 }
 
-std::string ChecklistText(int index, int /*specRevision*/)
+std::string ChecklistText(int index, int specRevision)
 {
     if (index < 0 || index >= kCatalogueSize)
         return "Error: Undefined test ID";
-    switch (index) {
-    case 0: return "Implementation of Configuraton Space Header";
-    case 23: return "Implementation of Command Register Bits";
-    case 26: return "Implementation of Status Register Bits";
-    default: return {};   // the item texts come with the report
-    }
+    return CatalogueItemText(index, specRevision);
 }
 
 ResultLine FormatResultLine(int kind, const std::string& comment, const std::string& testId)

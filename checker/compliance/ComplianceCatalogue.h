@@ -18,6 +18,8 @@ int FindCatalogueIndex(std::string_view id);
 // The raw text of an item for a revision (0 2.2, 1 2.3, 2 3.0);
 // "Error: Undefined test ID" outside the catalogue.
 std::string ChecklistText(int index, int specRevision);
+// The text of an item inside the catalogue (ChecklistText's source).
+std::string CatalogueItemText(int index, int specRevision);
 
 // A result line of the transcript.
 struct ResultLine {

@@ -4,6 +4,7 @@
 #include "checker/compliance/CComplianceTestExecuter.h"
 #include "checker/compliance/ComplianceReport.h"
 
+#include "appbase/FrameServices.h"
 #include "comm/DeviceCommands.h"
 #include "trace/CQBTrace.h"
 #include "trace/CTraceCache.h"
@@ -111,6 +112,8 @@ void CComplianceTestExecuter::StartRun(const CompCheckDeviceInfo& device, int sp
     }
     specRevision_ = specRevision;
     selectedTests_ = selected;
+    hardwareInfo_[0] = appbase::FrameServices().FormatHardwareInfo(0);
+    hardwareInfo_[1] = appbase::FrameServices().FormatHardwareInfo(1);
     ClearTestState();
     running_ = true;
     testIndex_ = -1;

@@ -84,3 +84,27 @@ TEST(ComplianceCatalogue, DescriptionsCleanedAndTitlesShortened)
               "Verify that data is written to primary target when TRDY# is...");
     EXPECT_EQ(ShortenTitle(std::string(70, 'b')), std::string(70, 'b') + "...");
 }
+
+// Every item has a text; the revision-dependent ones change with it; the
+// texts hold no markup (the report writes them as they are).
+TEST(ComplianceCatalogueTexts, EveryItemHasAPlainText)
+{
+    for (int i = 0; i < compliance::kCatalogueSize; ++i)
+        for (int rev = 0; rev <= 2; ++rev) {
+            const std::string text = compliance::ChecklistText(i, rev);
+            EXPECT_FALSE(text.empty()) << compliance::CatalogueId(i) << " rev " << rev;
+            EXPECT_EQ(text.find_first_of("<>&"), std::string::npos) << compliance::CatalogueId(i);
+        }
+    const int rom = compliance::FindCatalogueIndex("CO14A");
+    EXPECT_EQ(compliance::ChecklistText(rom, 2),
+              "Is Expansion ROM Base Address register implemented and provide full relocatability of the expansion ROM? "
+              "(6.2)");
+    EXPECT_NE(compliance::ChecklistText(rom, 0).find("(6.3.3.1.1)"), std::string::npos);
+    const int ds1 = compliance::FindCatalogueIndex("DS1");
+    EXPECT_NE(compliance::ChecklistText(ds1, 0).find("Parity Error Detected"), std::string::npos);
+    EXPECT_NE(compliance::ChecklistText(ds1, 1).find("Master Data Parity Error"), std::string::npos);
+    EXPECT_EQ(compliance::ChecklistText(compliance::FindCatalogueIndex("1.1.1"), 0),
+              "Data transfer after write to fast Memory slave");
+    EXPECT_NE(compliance::ChecklistText(compliance::FindCatalogueIndex("1.9.1"), 1).find("Master Data Parity Error"),
+              std::string::npos);
+}

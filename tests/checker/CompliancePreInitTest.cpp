@@ -11,6 +11,8 @@
 #include "checker/compliance/ComplianceScript.h"
 #include "comm/Message.h"
 #include "model/pcie/CPCIePayloadFieldDefinition.h"
+#include "trace/CQBTrace.h"
+#include "trace/TraceRunLink.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,7 @@ protected:
 using preinit_test::PreInit;
 using preinit_test::PreInitPcix;
 using preinit_test::Write;
+using preinit_test::Bytes;
 
 TEST_F(PreInit, IoBarsArePlacedInTurnAndTheInstrumentsWindowsFollow)
 {
@@ -449,6 +452,34 @@ TEST_F(PreInit, ThreePassingTestsAndTheReportAnswers)
     const std::string html((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
     EXPECT_NE(html.find("<TITLE>PCI Compliance Checklist</TITLE>"), std::string::npos);
     EXPECT_NE(html.find(">CO2<"), std::string::npos);
+}
+
+// The run's end clears the analyzer's status pane; its traces carry the
+// board's two hardware texts as they were at the run's start.
+TEST_F(PreInit, TheRunsEndClearsPaneFiveAndItsTracesKeepTheHardwareTexts)
+{
+    struct Accepting : ITraceSender {
+        bool SendMessage(CMessage** message) override
+        {
+            delete *message;
+            *message = nullptr;
+            return true;
+        }
+    } sender;
+    host_.items_ = {MakeTest("CO1", {{kTestQuitPassed, ""}})};
+    host_.catalogue_ = {{"CO1", 0}};
+    frame_.hwText_[0] = "Board 25x, serial 17";
+    frame_.hwText_[1] = "PCI 33 MHz";
+    Run();
+    ASSERT_TRUE(HasResult("Total: 1,  Passed: 1,  N/A: 0,  Failed: 0")) << ::testing::PrintToString(Results());
+    ASSERT_FALSE(frame_.panes_.empty());
+    EXPECT_EQ(frame_.panes_.back(), (std::array<int, 3>{5, 0, 4}));
+    frame_.hwText_[0] = "changed later";
+    ASSERT_TRUE(executer_->OpenTrace(&sender));
+    std::string a, b;
+    ASSERT_TRUE(executer_->GetTrace()->GetHardwareInfo(a, b));
+    EXPECT_EQ(a, "Board 25x, serial 17");
+    EXPECT_EQ(b, "PCI 33 MHz");
 }
 
 TEST_F(PreInit, ThreeTestsPassingWithYes)

@@ -10,6 +10,7 @@
 #include "comm/Message.h"
 #include "tests/support/BusModels.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -65,6 +66,11 @@ public:
     HwInfo_T GetHwInfo() override { return hw_; }
     int GetConnectionState() override { return 1; }
     void AddStatusLog(int, const std::string& text) override { log_.push_back(text); }
+    std::string FormatHardwareInfo(int kind) override { return kind == 0 || kind == 1 ? hwText_[kind] : std::string(); }
+    void SetStatusPaneColor(int pane, unsigned bitmapId, int position) override
+    {
+        panes_.push_back({pane, static_cast<int>(bitmapId), position});
+    }
     std::vector<std::uint16_t> Commands() const
     {
         std::vector<std::uint16_t> out;
@@ -77,6 +83,8 @@ public:
     bool refuseSends_ = false;
     std::vector<SentMessage> sent_;
     std::vector<std::string> log_;
+    std::string hwText_[2];
+    std::vector<std::array<int, 3>> panes_;   // pane, bitmap, position
 };
 
 struct ResultLine {

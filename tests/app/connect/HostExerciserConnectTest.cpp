@@ -35,6 +35,7 @@
 #include <sstream>
 
 namespace qbtest {
+using busdev::CBusDevices;
 namespace {
 
 bool Listening(std::uint16_t port) { return !ListeningAddresses(port).empty(); }

@@ -284,8 +284,13 @@ TEST_F(HardwareCommandsTest, ComplianceStartChecksTheImageThenScansAndRestores) 
     const std::uint8_t scan[4] = {};
     Frame()->OnDeviceMessage(new CMessage(HOST_CMD_CONFIG_SCAN, 4, sizeof scan, scan));
     EXPECT_FALSE(Frame()->IsOwnConfigScanPending());
-    ASSERT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_CONTROL_28, HOST_CMD_GET_BOARD_INFO}));
-    EXPECT_EQ(sent[0].payload, U32(0));
+    // The compliance sheet ran in between: it asked for the exerciser's
+    // information (this frame has no link, so the sheet then counts the
+    // connection as lost and sends nothing more).
+    EXPECT_EQ(Commands(),
+              (std::vector<std::uint16_t>{HOST_CMD_EXER_GET_INFO, HOST_CMD_CONTROL_28, HOST_CMD_GET_BOARD_INFO}));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].payload, U32(0));
 }
 
 TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost) {

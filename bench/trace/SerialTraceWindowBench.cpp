@@ -10,7 +10,9 @@
 // memory added at its worst moment (resident size read at every turn of the event loop) and at the
 // end, and VmHWM before the open and after the load. The 10 M run also runs a 10 k child and gives
 // its ratios to it (the goal: 10 M within 2x of 10 k in time and in added memory). The fixture
-// files are made once per size (data packets, so the data display has rows).
+// files are made once per size (data packets, so the data display has rows);
+// QB_SERIAL_WINDOW_TRACES=folder takes <folder>/<packets>.str instead (for
+// instance the simulated board's traffic written by qb-simdata --serial-trace).
 
 #include "bench/trace/BenchProcess.h"
 #include "bench/trace/SerialBenchFiles.h"
@@ -18,6 +20,8 @@
 #include "platform/SettingsStore.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceCache.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
@@ -83,9 +87,16 @@ void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 // In a fresh process: open, paint, page; prints
 // "open_ms paint_ms pagedown_ms ctrlend_ms rss_added_kib peak_added_kib load_ms load_worst_kib
 //  load_end_kib hwm_before_kib hwm_after_kib".
+std::string WindowTrace(std::uint32_t packets)
+{
+    if (const char* folder = std::getenv("QB_SERIAL_WINDOW_TRACES"))
+        return std::string(folder) + "/" + std::to_string(packets) + ".str";
+    return SerialBenchFile(packets);
+}
+
 int Child(std::uint32_t packets)
 {
-    const std::string path = SerialBenchFile(packets);
+    const std::string path = WindowTrace(packets);
     qbtest::RegisterBusModels();
     plat::SettingsStore::SetUserPathForTesting("/tmp/qb-serial-window-bench-settings.reg");
     uikit::SetMessageBoxResponder([](const uikit::MessageBoxRequest& r) {
@@ -149,6 +160,10 @@ int Child(std::uint32_t packets)
         return 5;
     const double loadMs = Ms(start);
     const long loadEnd = benchprocess::CurrentRssKb();
+    const CSerialTraceLayers& layers = doc->GetTrace().GetCache().GetSaveLayers();
+    std::fprintf(stderr, "layer pages: link %zu KiB, split %zu KiB, data %zu KiB\n",
+                 layers.GetLinkLayer().PageBytes() / 1024, layers.GetSplitLayer().PageBytes() / 1024,
+                 layers.GetDataView().PageBytes() / 1024);
     std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld\n", openMs, paintMs, pageMs, endMs, after - before,
                 peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
                 benchprocess::PeakRssKb());
@@ -173,7 +188,7 @@ bool RunWindowChild(std::uint32_t packets, WindowFigures& f)
 void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
 {
     const auto packets = static_cast<std::uint32_t>(state.range(0));
-    SerialBenchFile(packets);   // (made outside the figures)
+    WindowTrace(packets);   // (made outside the figures)
     WindowFigures f;
     for (auto _ : state) {
         if (!RunWindowChild(packets, f)) {
@@ -195,7 +210,7 @@ void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
     if (packets > 10000) {
         // The peer of the same run: the 10 k trace's window.
         WindowFigures small;
-        SerialBenchFile(10000);
+        WindowTrace(10000);
         if (RunWindowChild(10000, small) && small.load > 0 && small.worst > 0) {
             state.counters["load_vs_10k"] = f.load / small.load;
             state.counters["worst_added_vs_10k"] = double(f.worst) / double(small.worst);

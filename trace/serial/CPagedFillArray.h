@@ -7,8 +7,9 @@
 //
 // With a limit of plain pages (SetPlainPageLimit), the written pages used
 // least recently beyond it are packed: each entry's 32-bit words as the
-// change from the entry before, runs of equal changes counted once (a
-// page of consecutive packet indexes packs into a few bytes). A read or
+// change from the entry before, most in a byte, runs of equal changes
+// counted once (a page of consecutive packet indexes packs into a few
+// bytes). A read or
 // write of a packed page unpacks it again. Packing loses nothing: the
 // entries read the same whatever the limit.
 //
@@ -279,34 +280,68 @@ private:
     }
     static void Words(const T& entry, std::uint32_t (&words)[kWords]) { std::memcpy(words, &entry, sizeof(T)); }
 
-    // The page's entries as groups: a run length, then each word's change
-    // from the entry before (the first entry's from zero).
+    // The page's entries, each as the change of its 32-bit words from the
+    // entry before (the first's from zero), zigzag coded: one byte when the
+    // changes are small (one word below 0xF0; two words of at most 14 and
+    // 15: a nibble each), else kFull and a varint a word; kRun and a count
+    // repeat the last change.
+    static constexpr std::uint8_t kRun = 0xF0;
+    static constexpr std::uint8_t kFull = 0xF1;
+    static std::uint32_t Zigzag(std::uint32_t d) { return (d << 1) ^ (0u - (d >> 31)); }
+    static std::uint32_t Unzigzag(std::uint32_t z) { return (z >> 1) ^ (0u - (z & 1)); }
+    static bool Small(const std::uint32_t (&z)[kWords], std::uint8_t& byte)
+    {
+        if constexpr (kWords == 1) {
+            byte = static_cast<std::uint8_t>(z[0]);
+            return z[0] < kRun;
+        } else if constexpr (kWords == 2) {
+            byte = static_cast<std::uint8_t>(z[0] << 4 | z[1]);
+            return z[0] <= 14 && z[1] <= 15;
+        } else {
+            return false;
+        }
+    }
     static std::vector<std::uint8_t> Pack(const T* entries)
     {
         std::vector<std::uint8_t> out;
-        std::uint32_t before[kWords] = {}, delta[kWords] = {}, runDelta[kWords] = {};
-        std::uint32_t run = 0;
-        auto flush = [&] {
-            if (run == 0)
+        std::uint32_t before[kWords] = {}, last[kWords] = {};
+        std::uint32_t repeats = 0;
+        bool any = false;
+        auto put = [&out](const std::uint32_t (&z)[kWords]) {
+            std::uint8_t byte = 0;
+            if (Small(z, byte)) {
+                out.push_back(byte);
                 return;
-            PutVarint(out, run);
+            }
+            out.push_back(kFull);
             for (std::size_t w = 0; w < kWords; ++w)
-                PutVarint(out, (runDelta[w] << 1) ^ (0u - (runDelta[w] >> 31)));   // (zigzag)
+                PutVarint(out, z[w]);
+        };
+        auto flush = [&] {
+            std::uint8_t byte = 0;
+            if (repeats > 0 && repeats <= 2 && Small(last, byte)) {
+                out.insert(out.end(), repeats, byte);
+            } else if (repeats > 0) {
+                out.push_back(kRun);
+                PutVarint(out, repeats);
+            }
+            repeats = 0;
         };
         for (std::size_t i = 0; i < kPageEntries; ++i) {
-            std::uint32_t words[kWords];
+            std::uint32_t words[kWords], z[kWords];
             Words(entries[i], words);
             for (std::size_t w = 0; w < kWords; ++w) {
-                delta[w] = words[w] - before[w];
+                z[w] = Zigzag(words[w] - before[w]);
                 before[w] = words[w];
             }
-            if (run > 0 && std::memcmp(delta, runDelta, sizeof delta) == 0) {
-                ++run;
+            if (any && std::memcmp(z, last, sizeof z) == 0) {
+                ++repeats;
                 continue;
             }
             flush();
-            std::memcpy(runDelta, delta, sizeof delta);
-            run = 1;
+            put(z);
+            std::memcpy(last, z, sizeof z);
+            any = true;
         }
         flush();
         out.shrink_to_fit();
@@ -315,20 +350,32 @@ private:
     static void UnpackInto(const std::vector<std::uint8_t>& packed, T* entries)
     {
         const std::uint8_t* p = packed.data();
-        std::uint32_t words[kWords] = {};
+        const std::uint8_t* const end = p + packed.size();
+        std::uint32_t words[kWords] = {}, delta[kWords] = {};
         std::size_t i = 0;
-        while (i < kPageEntries) {
-            const std::uint32_t run = GetVarint(p);
-            std::uint32_t delta[kWords];
-            for (std::size_t w = 0; w < kWords; ++w) {
-                const std::uint32_t z = GetVarint(p);
-                delta[w] = (z >> 1) ^ (0u - (z & 1));
-            }
-            for (std::uint32_t r = 0; r < run && i < kPageEntries; ++r, ++i) {
+        auto take = [&](std::uint32_t times) {
+            for (std::uint32_t r = 0; r < times && i < kPageEntries; ++r, ++i) {
                 for (std::size_t w = 0; w < kWords; ++w)
                     words[w] += delta[w];
                 std::memcpy(&entries[i], words, sizeof(T));
             }
+        };
+        while (i < kPageEntries && p < end) {
+            const std::uint8_t b = *p++;
+            if (b == kRun) {
+                take(GetVarint(p));
+                continue;
+            }
+            if (b == kFull) {
+                for (std::size_t w = 0; w < kWords; ++w)
+                    delta[w] = Unzigzag(GetVarint(p));
+            } else if constexpr (kWords == 1) {
+                delta[0] = Unzigzag(b);
+            } else if constexpr (kWords == 2) {
+                delta[0] = Unzigzag(b >> 4);
+                delta[1] = Unzigzag(b & 0x0F);
+            }
+            take(1);
         }
     }
 

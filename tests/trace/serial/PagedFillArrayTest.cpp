@@ -97,13 +97,21 @@ TEST(PagedFillArrayTest, PackedPagesReadAsTheyWereWritten)
     std::mt19937 random(56);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t page = i / kPage;
-        if (page == 3 || page == 9)
+        if (page == 3 || page == 10)
             continue;   // (never written)
-        switch (page % 4) {
+        switch (page % 5) {
         case 0: expected[i] = {0, std::int32_t(i)}; break;   // consecutive
         case 1: expected[i] = {std::int32_t(i % 11), std::int32_t(i) + (i % 3 == 0 ? 7 : -5)}; break;
         case 2: expected[i] = {std::int32_t(random()), std::int32_t(random())}; break;
-        default: expected[i] = {i % 2 ? INT32_MIN : INT32_MAX, i % 5 ? -1 : 0}; break;
+        case 3: expected[i] = {i % 2 ? INT32_MIN : INT32_MAX, i % 5 ? -1 : 0}; break;
+        default:   // changes of -8 to +8 in either word, alone and repeated
+            if (i % 16 < 8)   // (the first word down by 8, the second the same or down by 1)
+                expected[i] = {i % 2 ? 0 : 8, std::int32_t(i / 2) - (i % 4 == 3 ? 1 : 0)};
+            else
+                expected[i] = {std::int32_t((i / 3) % 2 ? 8 : 0) + std::int32_t(i % 7 == 0 ? 7 : 0),
+                               std::int32_t(i) + std::int32_t((i / 2) % 3 == 0 ? 8 : 0) -
+                                   std::int32_t(i % 5 == 0 ? 8 : 0)};
+            break;
         }
     }
     Lines lines;

@@ -4,6 +4,8 @@
 // text output of a capture of as many frames, timed in the same run, is the
 // comparison (tshark_lines_per_s and export_vs_tshark; without tshark on
 // the machine the benchmark says so and gives the export's rate alone).
+// QB_BENCH_KEEP_EXPORT=path keeps a copy of the exported text there (to
+// compare the text of two builds byte for byte).
 
 #include "platform/MessageBus.h"
 #include "support/BusModels.h"
@@ -161,6 +163,10 @@ void BM_SerialPacketViewExport(benchmark::State& state)
     if (seconds > 0) {
         state.counters["packets_per_s"] = benchmark::Counter(double(packets) * double(state.iterations()) / seconds);
         state.counters["MB_written"] = double(std::filesystem::file_size(out)) / 1e6;
+        if (const char* keep = std::getenv("QB_BENCH_KEEP_EXPORT")) {
+            std::error_code ec;
+            std::filesystem::copy_file(out, keep, std::filesystem::copy_options::overwrite_existing, ec);
+        }
         const double tshark = TsharkLinesPerSecond(files.folder, packets);
         if (tshark > 0) {
             state.counters["tshark_lines_per_s"] = tshark;

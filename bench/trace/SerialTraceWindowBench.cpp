@@ -5,8 +5,14 @@
 // part includes the view's 100 ms pause before its first reading; the
 // trace's layers wait for that screen), the resident and peak memory the
 // window added (the trace is read with positioned reads, never mapped: the
-// kernel's file pages are not the process's), and a Page Down and a Ctrl+End with their repaint. The fixture
-// files are made once per size (data packets, so the data display has rows).
+// kernel's file pages are not the process's), and a Page Down and a Ctrl+End with their repaint. After
+// them the load goes on to its end (the cache worker's layers of every packet): the time to there, the
+// memory added at its worst moment (resident size read at every turn of the event loop) and at the
+// end, and VmHWM before the open and after the load. The 10 M run also runs a 10 k child and gives
+// its ratios to it (the goal: 10 M within 2x of 10 k in time and in added memory). The fixture
+// files are made once per size (data packets, so the data display has rows);
+// QB_SERIAL_WINDOW_TRACES=folder takes <folder>/<packets>.str instead (for
+// instance the simulated board's traffic written by qb-simdata --serial-trace).
 
 #include "bench/trace/BenchProcess.h"
 #include "bench/trace/SerialBenchFiles.h"
@@ -14,6 +20,8 @@
 #include "platform/SettingsStore.h"
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "trace/serial/CSerialTrace.h"
+#include "trace/serial/CSerialTraceCache.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
@@ -28,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +85,18 @@ void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 }
 
 // In a fresh process: open, paint, page; prints
-// "open_ms paint_ms pagedown_ms ctrlend_ms rss_added_kib peak_added_kib".
+// "open_ms paint_ms pagedown_ms ctrlend_ms rss_added_kib peak_added_kib load_ms load_worst_kib
+//  load_end_kib hwm_before_kib hwm_after_kib".
+std::string WindowTrace(std::uint32_t packets)
+{
+    if (const char* folder = std::getenv("QB_SERIAL_WINDOW_TRACES"))
+        return std::string(folder) + "/" + std::to_string(packets) + ".str";
+    return SerialBenchFile(packets);
+}
+
 int Child(std::uint32_t packets)
 {
-    const std::string path = SerialBenchFile(packets);
+    const std::string path = WindowTrace(packets);
     qbtest::RegisterBusModels();
     plat::SettingsStore::SetUserPathForTesting("/tmp/qb-serial-window-bench-settings.reg");
     uikit::SetMessageBoxResponder([](const uikit::MessageBoxRequest& r) {
@@ -98,6 +115,7 @@ int Child(std::uint32_t packets)
     uikit::MessagePump pump(plat::MessageBus::Main());
     auto docTemplate = CSerialTraceDoc::MakeTemplate();
     const long before = benchprocess::CurrentRssKb();
+    const long hwmBefore = benchprocess::PeakRssKb();
     const auto start = Clock::now();
     auto* doc = dynamic_cast<CSerialTraceDoc*>(docTemplate->OpenDocumentFile(path, false));
     if (!doc)
@@ -132,33 +150,72 @@ int Child(std::uint32_t packets)
     SendKey(grid, Qt::Key_End, Qt::ControlModifier);
     grid->viewport()->repaint();
     const double endMs = Ms(t);
-    std::printf("%.3f %.3f %.3f %.3f %ld %ld\n", openMs, paintMs, pageMs, endMs, after - before,
-                benchprocess::PeakRssKb() - before);
+    const long peakAtPaint = benchprocess::PeakRssKb() - before;
+    // The rest of the load, its resident size at every turn.
+    long worst = benchprocess::CurrentRssKb();
+    if (!PumpUntil([&] {
+            worst = std::max(worst, benchprocess::CurrentRssKb());
+            return doc->GetTrace().IsComplete();
+        }))
+        return 5;
+    const double loadMs = Ms(start);
+    const long loadEnd = benchprocess::CurrentRssKb();
+    const CSerialTraceLayers& layers = doc->GetTrace().GetCache().GetSaveLayers();
+    std::fprintf(stderr, "layer pages: link %zu KiB, split %zu KiB, data %zu KiB\n",
+                 layers.GetLinkLayer().PageBytes() / 1024, layers.GetSplitLayer().PageBytes() / 1024,
+                 layers.GetDataView().PageBytes() / 1024);
+    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld\n", openMs, paintMs, pageMs, endMs, after - before,
+                peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
+                benchprocess::PeakRssKb());
     delete view;
     docTemplate.reset();
     return 0;
 }
 
+struct WindowFigures {
+    double open = 0, paint = 0, page = 0, end = 0, load = 0;
+    long rss = 0, peak = 0, worst = 0, loadEnd = 0, hwmBefore = 0, hwmAfter = 0;
+};
+
+bool RunWindowChild(std::uint32_t packets, WindowFigures& f)
+{
+    const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, std::to_string(packets)});
+    return child.ok && std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld", &f.open,
+                                   &f.paint, &f.page, &f.end, &f.rss, &f.peak, &f.load, &f.worst, &f.loadEnd,
+                                   &f.hwmBefore, &f.hwmAfter) == 11;
+}
+
 void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
 {
     const auto packets = static_cast<std::uint32_t>(state.range(0));
-    SerialBenchFile(packets);   // (made outside the figures)
-    double open = 0, paint = 0, page = 0, end = 0;
-    long rss = 0, peak = 0;
+    WindowTrace(packets);   // (made outside the figures)
+    WindowFigures f;
     for (auto _ : state) {
-        const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, std::to_string(packets)});
-        if (!child.ok || std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld", &open, &paint, &page, &end,
-                                     &rss, &peak) != 6) {
+        if (!RunWindowChild(packets, f)) {
             state.SkipWithError("the window child failed");
             return;
         }
     }
-    state.counters["open_ms"] = open;
-    state.counters["first_paint_ms"] = paint;
-    state.counters["page_down_ms"] = page;
-    state.counters["ctrl_end_ms"] = end;
-    state.counters["rss_added_KiB"] = static_cast<double>(rss);
-    state.counters["peak_added_KiB"] = static_cast<double>(peak);
+    state.counters["open_ms"] = f.open;
+    state.counters["first_paint_ms"] = f.paint;
+    state.counters["page_down_ms"] = f.page;
+    state.counters["ctrl_end_ms"] = f.end;
+    state.counters["rss_added_KiB"] = static_cast<double>(f.rss);
+    state.counters["peak_added_KiB"] = static_cast<double>(f.peak);
+    state.counters["load_ms"] = f.load;
+    state.counters["load_worst_added_KiB"] = static_cast<double>(f.worst);
+    state.counters["load_end_added_KiB"] = static_cast<double>(f.loadEnd);
+    state.counters["VmHWM_before_KiB"] = static_cast<double>(f.hwmBefore);
+    state.counters["VmHWM_after_KiB"] = static_cast<double>(f.hwmAfter);
+    if (packets > 10000) {
+        // The peer of the same run: the 10 k trace's window.
+        WindowFigures small;
+        WindowTrace(10000);
+        if (RunWindowChild(10000, small) && small.load > 0 && small.worst > 0) {
+            state.counters["load_vs_10k"] = f.load / small.load;
+            state.counters["worst_added_vs_10k"] = double(f.worst) / double(small.worst);
+        }
+    }
 }
 BENCHMARK(BM_SerialWindowOpenAndFirstScreen)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -37,6 +37,33 @@ std::string Cell(const std::string& text, int width, bool left = false)
     return cell;
 }
 
+// Cell(text, width) appended to out.
+void AppendCell(std::string& out, const std::string& text, int width)
+{
+    out += ' ';
+    if (width > 0 && text.size() < std::size_t(width))
+        out.append(std::size_t(width) - text.size(), ' ');
+    out += text;
+}
+
+// "%6lld" of a value into text, digit by digit.
+void FormatPacketNumber(std::string& text, std::int64_t value)
+{
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    const std::size_t length = std::size_t(end - p);
+    text.assign(length < 6 ? 6 - length : 0, ' ');
+    text.append(p, length);
+}
+
 struct ExportPacket {
     std::vector<std::uint32_t> words = std::vector<std::uint32_t>(kBufferWords, 0);
     std::size_t count = 0;
@@ -140,6 +167,35 @@ void CSerialTraceExport::BuildLayouts(int v)
             const int w = columns[c]->GetDisplayWidth();
             layout.widths.push_back(w);
             const std::string name = columns[c]->GetName();
+            if (v == 1) {
+                Column column;
+                column.field = columns[c];
+                column.definition = columns[c]->GetDefinition();
+                column.name = name;
+                column.width = w;
+                column.bitRule = BitRule(*columns[c]);
+                column.decoded = (columns[c]->GetFlags() & CTraceField::kFlagDecode) != 0;
+                const bool named = column.definition && (column.definition->GetFlags() & kNameFlag);
+                if (named && name == "Packet")
+                    column.role = Role::Packet;
+                else if (named && name == "  Dir  ")
+                    column.role = Role::Dir;
+                else if (named && name == "Handshake")
+                    column.role = Role::Handshake;
+                else if (named && name == "Status")
+                    column.role = Role::Status;
+                else if (named && serialcolumns::IsOwnValueColumn(name))
+                    column.role = Role::OwnValue;
+                else if (column.definition && name == "Payload")
+                    column.role = Role::Payload;
+                else if (column.definition && name == "ECRC")
+                    column.role = Role::Ecrc;
+                else if (column.definition && name == "RelTime")
+                    column.role = Role::RelTime;
+                else if (column.definition)
+                    column.role = Role::Value;
+                layout.columns.push_back(std::move(column));
+            }
             const bool payload = (v == 1 || v == 3) && name == "Payload";
             int width = w;
             bool left = false;
@@ -327,20 +383,19 @@ bool CSerialTraceExport::ExportPackets()
         std::string value, rest;
         std::size_t payloadAt = std::string::npos;
         int flags = 0;
-        const auto columns = job_.GetColumns(1, std::uint32_t(t)).GetColumns();
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const CTraceField& column = *columns[c];
-            CFieldDefinition* definition = column.GetDefinition();
-            const int w = c < layout.widths.size() ? layout.widths[c] : column.GetDisplayWidth();
-            const std::string name = column.GetName();
-            const bool named = definition && (definition->GetFlags() & kNameFlag);
+        for (const Column& column : layout.columns) {
+            CFieldDefinition* definition = column.definition;
+            const int w = column.width;
             text.clear();
             bool vanish = false;
-            if (named && name == "Packet") {
-                text = plat::Format("%6lld", static_cast<long long>(packet - job_.GetTriggerLine()));
-            } else if (named && name == "  Dir  ") {
+            switch (column.role) {
+            case Role::Packet:
+                FormatPacketNumber(text, packet - job_.GetTriggerLine());
+                break;
+            case Role::Dir:
                 text = (kind & serialkind::kDirectionBit) ? "Up" : "Down";
-            } else if (named && name == "Handshake") {
+                break;
+            case Role::Handshake:
                 if (layer) {
                     _SerialFilter_T link;
                     _SerialTracePacketInfo target;
@@ -355,7 +410,8 @@ bool CSerialTraceExport::ExportPackets()
                                                 static_cast<long long>(q + fs - job_.GetTriggerLine()));
                     }
                 }
-            } else if (named && name == "Status") {
+                break;
+            case Role::Status:
                 if (layer && definition) {
                     std::int64_t p = index;
                     _SerialFilter_T link;
@@ -365,30 +421,34 @@ bool CSerialTraceExport::ExportPackets()
                         p += link.SplitForward;
                     if (!ReadPacket(static_cast<std::uint32_t>(p), 0, second.words))
                         return false;
-                    flags = int(decode_ & 0x22) | BitRule(column) | kGenericValue;
+                    flags = int(decode_ & 0x22) | column.bitRule | kGenericValue;
                     definition->FormatValue(text, SampleWords(second.words), flags, period_, &job_.GetMnemonics(),
                                             &context, {});
                 }
-            } else if (named && serialcolumns::IsOwnValueColumn(name)) {
+                break;
+            case Role::OwnValue: {
                 _SerialTracePacketInfo info;
                 const std::uint32_t idle = reader.GetPacketInfo(static_cast<std::uint32_t>(index), info) ? info.IdleTime : 0;
-                if (definition)
-                    serialcolumns::FormatOwnValue(text, *definition, idle, context, decode_,
-                                                  (column.GetFlags() & CTraceField::kFlagDecode) != 0, packet == fs,
-                                                  period_, &job_.GetMnemonics());
-            } else if (definition) {
-                flags = int(decode_ & 0x22) | BitRule(column);
+                serialcolumns::FormatOwnValue(text, *definition, idle, context, decode_, column.decoded, packet == fs,
+                                              period_, &job_.GetMnemonics());
+                break;
+            }
+            case Role::Payload:
+            case Role::Ecrc:
+            case Role::RelTime:
+            case Role::Value: {
+                flags = int(decode_ & 0x22) | column.bitRule;
                 SampleWords previous;
                 if (packet == fs) {
                     flags |= kNoPredecessor;
-                } else if (name == "RelTime") {
+                } else if (column.role == Role::RelTime) {
                     const std::int64_t before = job_.PacketToLine(1, static_cast<std::uint32_t>(packet - 1), true);
                     if (!ReadPacket(static_cast<std::uint32_t>(before - fs), layered ? indexKind : 0, second.words))
                         return false;
                     previous = SampleWords(second.words);
                 }
                 flags |= kGenericValue;
-                if (name == "Payload") {
+                if (column.role == Role::Payload) {
                     const std::uint32_t bits = std::max<std::uint32_t>(1, context.SymbolBits);
                     const std::uint32_t n = context.PayloadBits / bits / 4;
                     const std::uint32_t shownDwords = std::min(request.maxPayloadDwords, n);
@@ -406,7 +466,7 @@ bool CSerialTraceExport::ExportPackets()
                     payloadAt = heading.find("Payload");
                     if (perLine > 1 && n > 0 && payloadAt != std::string::npos)
                         heading.insert(payloadAt + 7, std::string(9 * (std::min(n, perLine) - 1), ' '));
-                } else if (name == "ECRC" && context.Digest == 0) {
+                } else if (column.role == Role::Ecrc && context.Digest == 0) {
                     const std::size_t e = heading.find("ECRC");
                     if (e != std::string::npos && e >= 5)
                         heading.erase(e - 5, 9);
@@ -415,9 +475,13 @@ bool CSerialTraceExport::ExportPackets()
                     definition->FormatValue(text, SampleWords(current.words), flags, period_, &job_.GetMnemonics(),
                                             &context, previous);
                 }
+                break;
+            }
+            case Role::None:
+                break;
             }
             if (!vanish)
-                value += Cell(text, w);
+                AppendCell(value, text, w);
         }
         const std::string indent(std::size_t(shown.indent), ' ');
         std::string lines = indent + heading;

@@ -41,8 +41,20 @@ public:
     Shown IsPacketShown(std::int64_t line, std::int32_t layer) const;
 
 private:
+    // What the packet view does with a column, found once per packet type.
+    enum class Role { Packet, Dir, Handshake, Status, OwnValue, Payload, Ecrc, RelTime, Value, None };
+    struct Column {
+        const CTraceField* field = nullptr;
+        CFieldDefinition* definition = nullptr;
+        std::string name;
+        Role role = Role::None;
+        int width = 0;
+        int bitRule = 0;
+        bool decoded = false;
+    };
     struct Layout {
         std::vector<int> widths;
+        std::vector<Column> columns;   // packet view
         std::string headFormat;   // column 0's heading format (packet view: filled with the type name)
         std::string heading;      // the second heading line after column 0 (packet view) or whole
         std::string first;        // the first heading line (lane view)

@@ -236,6 +236,11 @@ void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::
     payLoad_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterPayLoad), n));
     const std::uint64_t tlps = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterTlp), n);
     data_.assign(allTlps_ ? tlps : payLoad_, 0xFFFFFFFFu);
+    // The lines stay in memory packed but for the pages used last, so the
+    // layers of a long trace cost little more than those of a short one.
+    link_.SetPlainPageLimit(kPlainPages);
+    split_.SetPlainPageLimit(kPlainPages);
+    data_.SetPlainPageLimit(kPlainPages);
 }
 
 void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,

@@ -59,6 +59,9 @@ public:
     // Builds the layers of every packet of a file at once (the reference).
     bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
 
+    // Pages of each layer kept plain (the rest packed): 2 MiB of layer
+    // lines, 1 MiB of the data view at most.
+    static constexpr std::size_t kPlainPages = 32;
     // (lines read as none until written: sizing commits no memory)
     using LayerLines = CPagedFillArray<_SerialRemap_T>;
     using DataLines = CPagedFillArray<std::uint32_t>;

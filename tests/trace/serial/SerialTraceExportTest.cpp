@@ -273,6 +273,43 @@ TEST_F(SerialExport, PacketViewWithEcrcPresentOrAbsentAndWrappedPayloads)
         EXPECT_GOLDEN(Export(0, 3, c.maxDwords, c.wrap), c.golden);
 }
 
+TEST_F(SerialExport, PacketNumbersWiderThanTheirSixPlacesAreWrittenWhole)
+{
+    // Packet numbers 9,999,998 on with the trigger at 8,765,432: numbers of
+    // seven places; the trigger past them: negative numbers of eight.
+    const struct {
+        std::uint32_t trigger;
+        const char* golden;
+    } cases[] = {
+        {8765432,
+        "  TLP     Dir  \r\n"
+        " 1234566    Down\r\n"
+        "\r\n"
+        "  TLP     Dir  \r\n"
+        " 1234567      Up\r\n"
+        "\r\n"},
+        {11234567,
+        "  TLP     Dir  \r\n"
+        " -1234569    Down\r\n"
+        "\r\n"
+        "  TLP     Dir  \r\n"
+        " -1234568      Up\r\n"
+        "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        trace = std::make_unique<CSerialTrace>(&rec.bus);   // (a trace opens one file)
+        trace->SetDocument(&doc);
+        qbtest::GoldenSerialTrace t = PayloadTrace();
+        t.firstSaved = 9999998;
+        t.blocks[0].lastPacket = 10000000;
+        t.triggerPosition = c.trigger;
+        Open(t);
+        UseColumns(*trace, 1, {"Packet", "  Dir  "});
+        EXPECT_GOLDEN(Export(9999998, 9999999), c.golden);
+    }
+}
+
 TEST_F(SerialExport, PacketViewOfTheLinkAndSplitLayersWithTheirCollapseMaps)
 {
     qbtest::GoldenSerialTrace t = LinkTrace();

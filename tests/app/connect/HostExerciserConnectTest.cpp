@@ -91,7 +91,7 @@ TEST_F(HostExerciserConnect, ConnectScanAndDisconnect)
     EXPECT_EQ(record.serialNumber, 2u);
     EXPECT_TRUE(Frame()->GetDispatcher()->IsPontalisConnected());
 
-    CBusDevices* pane = Frame()->GetBusDevices();
+    busdev::CBusDevices* pane = Frame()->GetBusDevices();
     ASSERT_TRUE(pane);
     ASSERT_TRUE(WaitFor([pane] { return pane->CanExerciserScan(); })) << Log();
     {

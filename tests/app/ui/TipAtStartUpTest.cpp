@@ -5,16 +5,32 @@
 #include "app/ui/AppFixture.h"
 
 #include "panes/dialogs/ui/CTipDlg.h"
+#include "platform/Files.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include <fstream>
+
 namespace {
 
 constexpr const char* kTipKey = "Software\\TRELAX\\Quorbit5\\Tip";
 
-class TipAtStartUp : public qbtest::AppFixture {};
+// The program of the build's program folder, whose Help/ holds the tips file.
+class TipAtStartUp : public qbtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        plat::SetProgramFolderForTesting({});
+    }
+};
 
 TEST_F(TipAtStartUp, AFreshStartShowsTheTipAndClosingWithTheBoxClearedKeepsTheNextStartQuiet)
 {
@@ -38,9 +54,14 @@ TEST_F(TipAtStartUp, AFreshStartShowsTheTipAndClosingWithTheBoxClearedKeepsTheNe
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(ticked) << "\"StartUp\" 0 ticks the box";
-    // The program folder has no tips file.
-    EXPECT_EQ(header, "Oops!");
-    EXPECT_EQ(tip, "Tips file does not exist in the prescribed directory");
+    // The program's tips file: its first tip line, read here line by line.
+    std::ifstream file(app->GetHelpFolder() + "Quorbit.tip");
+    ASSERT_TRUE(file.good()) << "the tips file is installed with the manual";
+    std::string line;
+    while (std::getline(file, line) && (line.empty() || line[0] == ';' || line[0] == ' ' || line[0] == '\t')) {
+    }
+    EXPECT_EQ(header, "Did you know...");
+    EXPECT_EQ(tip, line.substr(0, line.find('\t')));
     EXPECT_EQ(env.Store().GetDword(kTipKey, "StartUp"), std::optional<std::uint32_t>(1));
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->isVisible()) << "the tip comes after the window";

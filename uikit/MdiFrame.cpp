@@ -137,6 +137,9 @@ QMenu* MdiFrame::CreateContextMenu(std::span<const res::MenuItem> items, QWidget
     if (!objectName.isEmpty())
         menu->setObjectName(objectName);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (DockPane* pane = DockPaneOf(parent))
+        if (DockingMenuItems::Target target = DockingTarget(pane->Id()))
+            new DockingMenuItems(menu, parent, std::move(target));
     current = menu;
     UpdateCommandUI();
     return menu;
@@ -163,6 +166,16 @@ DockPane* MdiFrame::CreateDockPane(res::Id id, const QString& title, Qt::DockWid
     addDockWidget(area, pane);
     panes_.push_back(pane);
     return pane;
+}
+
+DockPane* MdiFrame::DockPaneOf(const QWidget* window) const {
+    for (DockPane* p : panes_)
+        if (window && (window == p || p->isAncestorOf(window))) return p;
+    return nullptr;
+}
+
+DockingMenuItems::Target MdiFrame::DockingTarget(res::Id paneId) {
+    return {paneId, {}, {}};
 }
 
 DockPane* MdiFrame::FindDockPane(res::Id id) const {

@@ -7,6 +7,7 @@
 
 #include "resources/MenuResources.h"
 #include "uikit/CommandTarget.h"
+#include "uikit/DockingMenuItems.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -48,7 +49,8 @@ public:
     QMenu* CreatePopupMenu(std::span<const res::MenuItem> items, QWidget* parent);
     // A window's context menu of those items: replaces the window's previous
     // one (current), goes when closed, and shows the commands' states now.
-    // The caller pops it up.
+    // The caller pops it up. A window in one of the frame's docking panes
+    // gets the pane's docking items at the end (DockingTarget).
     QMenu* CreateContextMenu(std::span<const res::MenuItem> items, QWidget* parent, QPointer<QMenu>& current,
                              const QString& objectName = {});
 
@@ -58,6 +60,11 @@ public:
     DockPane* CreateDockPane(res::Id id, const QString& title, Qt::DockWidgetArea area);
     const std::vector<DockPane*>& DockPanes() const { return panes_; }
     DockPane* FindDockPane(res::Id id) const;
+    // The pane of the frame a window sits in (nullptr when none).
+    DockPane* DockPaneOf(const QWidget* window) const;
+    // Where the docking items of a pane's context menu go; the frame's own
+    // has no command, so its panes' menus get no docking items.
+    virtual DockingMenuItems::Target DockingTarget(res::Id paneId);
     StatusBar* GetStatusBar() const { return statusBar_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
 

@@ -1,6 +1,7 @@
 #include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SetupDocType.h"
+#include "app/ui/BatRunWorkspace.h"
 #include "app/ui/StatisticsRunWorkspace.h"
 #include "checker/compliance/IComplianceHost.h"
 #include "setup/analyzer/CSetup.h"
@@ -273,6 +274,7 @@ void CMainFrame::CreatePanes() {
                 return meters::MeterStatus{connectionState_, hwInfo_.busType, hwInfo_.linkWidth,
                                            (hwInfo_.capabilityFlags & kHwCapHostExerciser) != 0};
             }, pane);
+            busUtil_->SetDockingTarget(DockingTarget(info.id));
             pane->SetContent(busUtil_);
         } else if (info.id == res::ID_VIEW_TEMP_VOLT) {
             CreateTempVoltPane(pane);

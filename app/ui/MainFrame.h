@@ -48,6 +48,7 @@ class CMessage;
 class CQuorbit2000App;
 class IDeviceMessageConsumer;
 namespace pchk { class CBatDocument; }
+class CBatRunWorkspace;
 class CStatisticsRunWorkspace;
 class IWorkSpace;
 class QSplashScreen;
@@ -232,6 +233,11 @@ public:
     void SetContextBarId(res::Id id) { contextBarId_ = id; }
     res::Id GetContextBarId() const { return contextBarId_; }
     void OnPaneDockingCommand(res::Id id);
+    // The tip of the day dialog, run modally; at start-up only while its
+    // "&Show Tips on StartUp" is ticked (MainFrameTips.cpp).
+    void ShowTipOfTheDay(bool atStartUp);
+    // The docking items of a pane's context menu go to this frame.
+    uikit::DockingMenuItems::Target DockingTarget(res::Id paneId) override;
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }
     QSplashScreen* GetSplash() const { return splash_; }
 
@@ -568,6 +574,10 @@ private:
     void RegisterViewCommands();
     void RegisterWindowCommands();
     void RegisterTipCommands();
+    // The trace windows' bookmark dialog (MainFrameBookmarks.cpp).
+    void RegisterBookmarkCommands();
+    bool CanShowBookmarkDialog() const;
+    void OnBookmarkDialog();
     void OnToolbarsToggle();
     void BuildWindowList();
     QMenu* WindowMenu() const;
@@ -621,6 +631,7 @@ private:
     workspace::CWorkSpace* workSpace_ = nullptr;
     std::unique_ptr<workspace::IWorkSpaceHost> workSpaceHost_;
     std::unique_ptr<CStatisticsRunWorkspace> statisticsRunWorkspace_;   // the statistics Run page's view of it
+    std::unique_ptr<CBatRunWorkspace> batRunWorkspace_;   // the protocol checker Run Control page's
     QPointer<QMenu> workSpaceMenu_;
     void CreateWorkSpacePane(uikit::DockPane* pane);
     void FitWorkSpacePane();

@@ -40,6 +40,7 @@ void CMainFrame::CreateBusDevicesPane(uikit::DockPane* pane) {
     s.writeProfile = [](const char* name, std::uint32_t value) { app::CProfile().WriteInt(kSection, name, value); };
     s.documentsFolder = [this] { return app_.GetDocumentsFolder(true); };
     s.nameFolder = busdev::DefaultNameFolder();
+    s.docking = DockingTarget(res::ID_VIEW_BUS_DEVICES);
     busDevices_ = new busdev::CBusDevices(std::move(s), pane);
     pane->SetContent(busDevices_);
     RegisterBusDevicesCommands();

@@ -31,8 +31,9 @@ logs::LogBarServices LogServices(CMainFrame& frame, const CQuorbit2000App& app, 
         return frame.SendDeviceMessage(&message);
     };
     // The context menu is the bar's; its docking items come back as commands.
-    s.setContextBarId = [&frame](unsigned id) { frame.SetContextBarId(static_cast<res::Id>(id)); };
-    s.command = [&frame](unsigned id) { return frame.ExecuteCommand(static_cast<res::Id>(id)); };
+    const uikit::DockingMenuItems::Target docking = frame.DockingTarget(0);
+    s.setContextBarId = docking.setContextBarId;
+    s.command = docking.command;
     return s;
 }
 

@@ -14,6 +14,12 @@ void CMainFrame::RegisterPaneDockingCommands()
         OnCommand(id, [this, id] { OnPaneDockingCommand(id); });
 }
 
+uikit::DockingMenuItems::Target CMainFrame::DockingTarget(res::Id paneId)
+{
+    return {paneId, [this](unsigned id) { SetContextBarId(static_cast<res::Id>(id)); },
+            [this](unsigned command) { return ExecuteCommand(static_cast<res::Id>(command)); }};
+}
+
 void CMainFrame::OnPaneDockingCommand(res::Id id)
 {
     uikit::DockPane* pane = contextBarId_ ? FindDockPane(contextBarId_) : nullptr;

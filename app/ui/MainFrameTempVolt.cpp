@@ -3,8 +3,10 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/Profile.h"
+#include "app/ui/Quorbit2000App.h"
 #include "panes/meters/ui/CTempVoltMeter.h"
 #include "uikit/DockPane.h"
+#include "uikit/DockingMenuItems.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -34,11 +36,7 @@ void CMainFrame::CreateTempVoltPane(uikit::DockPane* pane) {
     host.logFolder = app_.GetLogFolder(true);
     // The docking items go to this pane (its toggle is the context pane id).
     host.addBarItems = [this](QMenu& menu) {
-        SetContextBarId(res::ID_VIEW_TEMP_VOLT);
-        menu.addSeparator();
-        const std::pair<const char*, res::Id> items[] = {
-            {"Allow docking", 26431}, {"Hide", 26432}, {"Float as MDI Window", 26433}};
-        for (const auto& [text, id] : items) menu.addAction(QString::fromLatin1(text), this, [this, id] { ExecuteCommand(id); });
+        new uikit::DockingMenuItems(&menu, tempVolt_, DockingTarget(res::ID_VIEW_TEMP_VOLT));
     };
     tempVolt_ = new CTempVoltMeter(profile.Store(), profile.SectionKey("TempVoltMeter"),
                                    profile.SectionKey("TempVoltPropSheet"), std::move(host), pane);

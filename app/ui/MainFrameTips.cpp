@@ -1,28 +1,39 @@
-// The Help menu's "Tip of the Day...": the tips of the help folder, with the
-// page of a tip's help topic when the manual has one.
+// The Help menu's "Tip of the Day..." and the tip at start-up: the tips of
+// the help folder, with the page of a tip's help topic when the manual has one.
 #include "app/ui/MainFrame.h"
+#include "app/ui/Quorbit2000App.h"
 
 #include "app/Profile.h"
 #include "panes/dialogs/ui/CTipDlg.h"
 #include "platform/Files.h"
 #include "uikit/ModalDialog.h"
 
+#include <QCheckBox>
+
 #include <QDesktopServices>
 #include <QUrl>
 
 void CMainFrame::RegisterTipCommands() {
-    OnCommand(res::ID_TIP_OF_THE_DAY, [this] {
-        app::CProfile profile;
-        const std::string helpFolder = app_.GetHelpFolder();
-        CTipDlg::Help help;
-        help.topicPage = [helpFolder](std::uint32_t topic) {
-            const std::string page = helpFolder + std::to_string(topic) + ".htm";
-            return plat::FileExists(page) ? page : std::string();
-        };
-        help.showPage = [](const std::string& page) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
-        };
-        CTipDlg dialog(profile.Store(), profile.SectionKey("Tip"), helpFolder, help, this);
+    OnCommand(res::ID_TIP_OF_THE_DAY, [this] { ShowTipOfTheDay(false); });
+}
+
+void CMainFrame::ShowTipOfTheDay(bool atStartUp) {
+    app::CProfile profile;
+    const std::string helpFolder = app_.GetHelpFolder();
+    CTipDlg::Help help;
+    help.topicPage = [helpFolder](std::uint32_t topic) {
+        const std::string page = helpFolder + std::to_string(topic) + ".htm";
+        return plat::FileExists(page) ? page : std::string();
+    };
+    help.showPage = [](const std::string& page) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    };
+    CTipDlg dialog(profile.Store(), profile.SectionKey("Tip"), helpFolder, help, this);
+    if (!atStartUp || dialog.StartUpCheck()->isChecked())
         uikit::RunModal(dialog);
-    });
+}
+
+void CQuorbit2000App::ShowTipAtStartup() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowTipOfTheDay(true);
 }

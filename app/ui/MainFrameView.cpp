@@ -101,6 +101,7 @@ void CMainFrame::RegisterViewCommands() {
     });
     RegisterWindowCommands();
     RegisterTipCommands();
+    RegisterBookmarkCommands();
 }
 
 void CMainFrame::OnToolbarsToggle() {

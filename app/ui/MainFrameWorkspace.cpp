@@ -6,6 +6,7 @@
 #include "app/ui/FileNewPropSheet.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
+#include "app/ui/BatRunWorkspace.h"
 #include "app/ui/StatisticsRunWorkspace.h"
 #include "panes/workspace/PredefinedSetups.h"
 #include "panes/workspace/WorkspaceFolders.h"
@@ -94,20 +95,13 @@ void CMainFrame::CreateWorkSpacePane(uikit::DockPane* pane)
         if (menus.empty())
             return;
         if (QMenu* menu = CreateContextMenu(menus[0].children, owner, workSpaceMenu_, QStringLiteral("PopupWorkSpace"))) {
-            // The docking bar's own items go to this bar.
-            SetContextBarId(res::ID_VIEW_WORKSPACE);
-            menu->addSeparator();
-            const std::pair<const char*, res::Id> docking[] = {{"Allow docking", res::ID_DOCKING_ALLOW},
-                                                               {"Hide", res::ID_DOCKING_HIDE},
-                                                               {"Float as MDI Window", res::ID_DOCKING_FLOAT_AS_MDI}};
-            for (const auto& [text, id] : docking)
-                menu->addAction(QString::fromLatin1(text), this, [this, id = id] { ExecuteCommand(id); });
             menu->popup(pos);
         }
     });
     workSpace_ = new workspace::CWorkSpace(*workSpaceHost_, pane);
     pane->setWindowIcon(workspace::FileTreeImage(workspace::kImageRoot));   // its icon while it floats
     statisticsRunWorkspace_ = std::make_unique<CStatisticsRunWorkspace>(*workSpace_);
+    batRunWorkspace_ = std::make_unique<CBatRunWorkspace>(*workSpace_);
     pane->SetContent(workSpace_);
     // The bar widens to show a window title it is given (up to a third of
     // the frame); it never narrows by itself.

@@ -281,10 +281,12 @@ int CQuorbit2000App::ExitInstance() {
     }
     instanceServer_.reset();
     instance_.reset();
+    pchk::CBatView::SetHelpTopicViewer({});
     return uikit::WinApp::ExitInstance();
 }
 
 void CQuorbit2000App::CreateDocTemplates() {
+    pchk::CBatView::SetHelpTopicViewer([this](int topic, int helpBus) { return ShowHelpTopic(topic, helpBus); });
     auto placeholderDoc = [] { return std::make_unique<CPlaceholderDoc>(); };
     auto placeholderView = [](uikit::Document* doc) -> uikit::View* { return new CPlaceholderView(doc); };
     for (res::Id id = res::kFirstDocType; id <= res::kLastDocType; ++id) {

@@ -71,14 +71,20 @@ public:
     // page stands for the current help file; the active window's page for
     // the help key. False (after a message) when the manual or page is missing.
     bool ShowHelp(int tab, bool activeWindowPage);
+    // A help topic of the protocol checker's checks: the help folder's page
+    // of the topic id in the help window, the help file switched to that bus
+    // for it and back to the board's after; false when there is no page
+    // (BatHelpTopic.cpp).
+    bool ShowHelpTopic(int topic, int helpBus);
     // The manual's page about the active document window, "" without one.
     std::string ActiveWindowHelpPage() const;
     const app::CQuorbitCommandLineInfo* CommandLine() const { return commandLine_.get(); }
 
     // The crash handler is installed by main before the application object;
-    // here it only learns the version. Hook of a later part: the tip of the day.
+    // here it only learns the version.
     void InstallCrashHandler();
-    void ShowTipAtStartup() {}
+    // The tip of the day, when its "StartUp" setting says so (MainFrameTips.cpp).
+    void ShowTipAtStartup();
 
 private:
     void CreateDocTemplates();

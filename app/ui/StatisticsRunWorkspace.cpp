@@ -48,14 +48,5 @@ std::vector<stats_ui::RunSetupItem> CStatisticsRunWorkspace::GetFolderItems(cons
 
 bool CStatisticsRunWorkspace::SetFolderItemImages(const std::string& folder, int index, int image, int)
 {
-    const int f = FolderOf(folder);
-    if (f < 0 || index < 0) return false;
-    const auto& windows = workSpace_.Items().Folder(f).windows;
-    if (static_cast<std::size_t>(index) >= windows.size()) return false;
-    const auto* frame = static_cast<const uikit::MdiChildFrame*>(windows[static_cast<std::size_t>(index)].frame);
-    if (windows[static_cast<std::size_t>(index)].image != image) {
-        workSpace_.SetWindowImage(frame, image);
-        workSpace_.SetModified(true);
-    }
-    return true;
+    return workSpace_.SetFolderWindowImage(FolderOf(folder), index, image);
 }

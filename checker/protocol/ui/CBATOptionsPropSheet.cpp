@@ -3,6 +3,7 @@
 #include "appbase/FrameServices.h"
 #include "checker/protocol/BatCheckTree.h"
 #include "checker/protocol/BatLayoutRules.h"
+#include "checker/protocol/ui/CBATOptionsControlPropPg.h"
 #include "checker/protocol/ui/CBATOptionsOperatingModesPropPg.h"
 #include "checker/protocol/ui/CBatDocument.h"
 #include "comm/DeviceCommands.h"
@@ -23,6 +24,8 @@ CBATOptionsPropSheet::CBATOptionsPropSheet(CBatDocument& document, QWidget* pare
         modes_->SetControls(ControlsOfOperatingMode(document.Setup().GetOperatingMode()));
         AddPage(modes_);
     }
+    control_ = new CBATOptionsControlPropPg(this);
+    AddPage(control_);
     if (plat::SettingsStore* store = appbase::FrameServices().GetProfileStore())
         SetStateKey(*store, appbase::FrameServices().GetProfileSectionKey("BATOptionsPropSheet"));
 }
@@ -33,6 +36,7 @@ bool CBATOptionsPropSheet::Run(CBatDocument& document, QWidget* parent)
 {
     CBATOptionsPropSheet sheet(document, parent);
     if (uikit::RunModal(sheet) != QDialog::Accepted) return false;
+    sheet.control_->Apply();
     // Without the page the masks come from the preset values, so the mode
     // is sent as it is.
     const OperatingModeControls controls =

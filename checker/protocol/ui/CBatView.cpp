@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QHeaderView>
+#include <QToolTip>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -48,6 +49,12 @@ CBatView::PrintDialogResponder& PrintResponder()
 {
     static CBatView::PrintDialogResponder responder;
     return responder;
+}
+
+CBatView::HelpTopicViewer& HelpViewer()
+{
+    static CBatView::HelpTopicViewer viewer;
+    return viewer;
 }
 
 } // namespace
@@ -91,6 +98,8 @@ void CBatView::RegisterCommands()
         CommandTarget::OnUpdate(id, [](uikit::CmdUI& ui) { ui.Enable(true); });
     OnCommand(res::ID_BAT_DETAILS, [this] { ShowDetails(); });
     CommandTarget::OnUpdate(res::ID_BAT_DETAILS, [this](uikit::CmdUI& ui) { ui.Enable(CurrentCheck() != nullptr); });
+    OnCommand(res::ID_BAT_HELP, [this] { ShowHelpTopic(); });
+    CommandTarget::OnUpdate(res::ID_BAT_HELP, [this](uikit::CmdUI& ui) { ui.Enable(CurrentCheck() != nullptr); });
     OnCommand(res::ID_TOOLS_OPTIONS, [this] {
         if (CBatDocument* doc = GetBatDocument()) CBATOptionsPropSheet::Run(*doc, this);
     });
@@ -111,6 +120,7 @@ void CBatView::OnInitialUpdate()
     tree0_ = RuleTreeOfBusMode(busMode, appbase::FrameServices().AreDebugCommandsEnabled());
 
     tree_ = new grid::CBATtree(this);
+    tree_->viewport()->installEventFilter(this);
     tree_->setObjectName(QStringLiteral("ProtocolCheckerTree"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
@@ -288,6 +298,15 @@ void CBatView::resizeEvent(QResizeEvent* event)
     if (initialised_ && viewMode_ == kClassic) RebuildClassicGrid();
 }
 
+bool CBatView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !treeTips_ && tree_ && watched == tree_->viewport()) {
+        QToolTip::hideText();
+        return true;
+    }
+    return uikit::View::eventFilter(watched, event);
+}
+
 void CBatView::showEvent(QShowEvent* event)
 {
     uikit::View::showEvent(event);
@@ -300,7 +319,7 @@ void CBatView::ApplyCustomizeSettings(bool redraw)
     const appbase::BatOptions options = appbase::FrameServices().GetBatOptions();
     showDetails_ = options.showDetails != 0;
     const bool tips = options.tooltipDetails != 0;
-    tree_->setProperty("tooltipsOff", !tips);
+    treeTips_ = tips;
     grouped_->UseHints(tips);
     classic_->UseHints(tips);
     const QFont font = appbase::ToQFont(options.font);
@@ -474,11 +493,50 @@ const ProtocolRuleRecord* CBatView::CurrentCheck() const
     return grid->Node(grid->GetCurrentCol(), grid->GetCurrentRow());
 }
 
+void CBatView::SetHelpTopicViewer(HelpTopicViewer viewer) { HelpViewer() = std::move(viewer); }
+
+int CBatView::HelpBusOf(int busMode)
+{
+    switch (busMode) {
+    case kBusPcix: return 1;
+    case kBusVme: return 2;
+    case kBusPcie: return 4;
+    default: return 0;
+    }
+}
+
 void CBatView::ShowDetails()
 {
+    if (showDetails_) {
+        ShowHelpTopic();
+        return;
+    }
     const ProtocolRuleRecord* node = CurrentCheck();
     if (!node) return;
     uikit::MessageBox(FullDescription(*node), {}, uikit::MB_OK, this);
+}
+
+void CBatView::ShowHelpTopic()
+{
+    const ProtocolRuleRecord* node = CurrentCheck();
+    const CBatDocument* doc = GetBatDocument();
+    if (!node || !doc) return;
+    // No help viewer of its own here: the program's page of the topic, else
+    // the check's texts.
+    const HelpTopicViewer& viewer = HelpViewer();
+    if (node->helpTopic != 0 && viewer && viewer(node->helpTopic, HelpBusOf(doc->Setup().GetBusMode())))
+        return;
+    uikit::MessageBox(FullDescription(*node), {}, uikit::MB_OK, this);
+}
+
+bool CBatView::OnCmdMsg(res::Id id)
+{
+    if (id == res::ID_HELP) {
+        if (!CurrentCheck()) return false;
+        ShowHelpTopic();
+        return true;
+    }
+    return uikit::View::OnCmdMsg(id);
 }
 
 void CBatView::ShowContextMenu(const QPoint& globalPos)

@@ -64,12 +64,30 @@ public:
     using PrintDialogResponder = std::function<bool(QPrinter&)>;
     static void SetPrintDialogResponder(PrintDialogResponder responder);
 
+    // A check's help topic: the program shows it with the help of the bus
+    // (1 PCI-X, 2 VME, 4 PCI Express, 0 otherwise) and says whether it had a
+    // page for it. The program installs one; {} removes it.
+    using HelpTopicViewer = std::function<bool(int topic, int helpBus)>;
+    static void SetHelpTopicViewer(HelpTopicViewer viewer);
+    // The help bus of a document's bus mode.
+    static int HelpBusOf(int busMode);
+
     void SelectAll(bool enable);
     void SendClear();
+    // "Details...": the current check's texts in a message box, or with
+    // ShowDetails on its help topic.
     void ShowDetails();
+    // Context help (34087, and the help key over a check): the current
+    // check's help topic; without a page for it, its texts in the box.
+    void ShowHelpTopic();
+    // The help key goes to the current check's topic; without a check, on
+    // to the program's help.
+    bool OnCmdMsg(res::Id id) override;
     void ShowContextMenu(const QPoint& globalPos);
 
 protected:
+    // With the tooltip switch off, the tree's tooltips are not shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -101,6 +119,7 @@ private:
     bool sendEnabled_ = true;
     bool updating_ = false;
     bool showDetails_ = true;
+    bool treeTips_ = true;   // the tooltip switch, for the tree (the grids keep their own)
     bool initialised_ = false;
     std::vector<const ProtocolRuleRecord*> classicChecks_;
     grid::CBATtree* tree_ = nullptr;

@@ -77,6 +77,12 @@ CBusDevices::CBusDevices(BusDevicesServices services, QWidget* parent)
         auto* page = new grid::CHistoryCtrl(this, static_cast<int>(kPageLineLimit));
         page->setObjectName(QString::fromUtf8(id));
         page->setFont(fixed);
+        // A right click on a page opens the pane's menu.
+        connect(page, &grid::CHistoryCtrl::contextMenuWanted, this, [this](const QPoint& at) {
+            QMenu* menu = MakeContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        });
         return page;
     };
     layoutPage_ = makePage("404");
@@ -136,7 +142,10 @@ QMenu* CBusDevices::MakeContextMenu() {
     add("O&pen...", CanOpen(), &CBusDevices::OnOpenScan);
     add("&Save...", CanSave(), &CBusDevices::OnSaveScan);
     add("&Options...", true, &CBusDevices::OnOptions);
-    menu->addSeparator();
+    if (services_.docking)
+        new uikit::DockingMenuItems(menu, this, services_.docking);
+    else
+        menu->addSeparator();
     return menu;
 }
 

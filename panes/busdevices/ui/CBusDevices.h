@@ -8,6 +8,7 @@
 #include "panes/busdevices/BusDeviceTree.h"
 #include "panes/busdevices/RegisterList.h"
 #include "panes/busdevices/ScanSession.h"
+#include "uikit/DockingMenuItems.h"
 
 #include <QWidget>
 
@@ -31,6 +32,8 @@ class CHtmlTooltipListCtrl;
 class HistoryPageSink;
 
 struct BusDevicesServices {
+    // Where the docking items of the pane's context menu go (none without).
+    uikit::DockingMenuItems::Target docking;
     // Exerciser commands may run and slot 1 is empty or idle.
     std::function<bool()> exerciserScanAllowed;
     // Sends a device message (a no-op while nothing is connected).

@@ -180,8 +180,15 @@ void CBusUtilMeter::resizeEvent(QResizeEvent* event) {
     ArrangeChildren();
 }
 
+QMenu* CBusUtilMeter::MakeContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction("&Options...", this, [this] { OnOptions(); });
+    if (docking_)
+        new uikit::DockingMenuItems(menu, this, docking_);
+    return menu;
+}
+
 void CBusUtilMeter::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction("&Options...", this, [this] { OnOptions(); });
-    menu.exec(event->globalPos());
+    MakeContextMenu()->popup(event->globalPos());
 }

@@ -5,6 +5,7 @@
 
 #include "panes/busutil/BusUtilShares.h"
 #include "panes/meters/MeterStatus.h"
+#include "uikit/DockingMenuItems.h"
 
 #include <QWidget>
 
@@ -29,6 +30,10 @@ public:
     void ArrangeChildren();
     // The options sheet; OK applies and stores the view settings.
     void OnOptions();
+    // Where the docking items of the pane's context menu go (none without).
+    void SetDockingTarget(uikit::DockingMenuItems::Target target) { docking_ = std::move(target); }
+    // The context menu "PopupBusUtilization" (built, not shown; goes when closed).
+    QMenu* MakeContextMenu();
 
     bool IsConnected() const;
     bool IsHostBusDevice() const;
@@ -58,6 +63,7 @@ private:
     void SetTitle(const std::string& title);
 
     plat::SettingsStore& store_;
+    uikit::DockingMenuItems::Target docking_;
     std::string key_;
     meters::MeterStatusSource status_;
     C3DMeterCtrl* meters_[2][2] = {};

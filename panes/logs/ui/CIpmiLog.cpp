@@ -3,7 +3,7 @@
 #include "grid/ui/CHistoryCtrl.h"
 #include "panes/logs/ui/CIpmiLogOptionsDlg.h"
 #include "panes/logs/ui/CIpmiTriggerSettingsDlg.h"
-#include "panes/logs/ui/CDockingMenuItems.h"
+#include "uikit/DockingMenuItems.h"
 #include "panes/logs/ui/CLogBarLines.h"
 #include "panes/logs/ui/LogBarIcon.h"
 #include "platform/SettingsStore.h"
@@ -77,7 +77,8 @@ CIpmiLog::CIpmiLog(logs::LogBarServices services, QWidget* parent) : QWidget(par
     moveToTop_ = menu_->addAction(tr("&Move Window to Top When Updated"), this, &CIpmiLog::OnMoveToTop);
     moveToTop_->setCheckable(true);
     options_ = menu_->addAction(tr("&Options..."), this, &CIpmiLog::OnOptions);
-    docking_ = new CDockingMenuItems(menu_, this, services_, logs::LogBarIcon(logs::kIpmiLogIcon));
+    docking_ = new uikit::DockingMenuItems(menu_, this, {services_.barId, services_.setContextBarId, services_.command},
+                                           logs::LogBarIcon(logs::kIpmiLogIcon));
     connect(menu_, &QMenu::aboutToShow, this, &CIpmiLog::UpdateActions);
     connect(list_, &grid::CHistoryCtrl::contextMenuWanted, this, [this](const QPoint& at) { ContextMenu()->popup(at); });
     UpdateActions();

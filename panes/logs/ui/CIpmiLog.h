@@ -20,7 +20,7 @@
 
 class QAction;
 class QMenu;
-class CDockingMenuItems;
+namespace uikit { class DockingMenuItems; }
 class CLogBarLines;
 namespace grid { class CHistoryCtrl; }
 
@@ -61,7 +61,7 @@ public:
     QAction* ClearAction() const { return clear_; }
     QAction* MoveToTopAction() const { return moveToTop_; }
     QAction* OptionsAction() const { return options_; }
-    CDockingMenuItems& Docking() const { return *docking_; }
+    uikit::DockingMenuItems& Docking() const { return *docking_; }
 
     grid::CHistoryCtrl* List() const { return list_; }
     CLogBarLines& Lines() const { return *lines_; }
@@ -111,5 +111,5 @@ private:
     QAction* clear_ = nullptr;
     QAction* moveToTop_ = nullptr;
     QAction* options_ = nullptr;
-    CDockingMenuItems* docking_ = nullptr;
+    uikit::DockingMenuItems* docking_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "grid/ui/CHistoryCtrl.h"
 #include "panes/logs/LogFormat.h"
-#include "panes/logs/ui/CDockingMenuItems.h"
+#include "uikit/DockingMenuItems.h"
 #include "panes/logs/ui/CLogBarLines.h"
 #include "panes/logs/ui/LogBarIcon.h"
 #include "panes/logs/ui/CStatusLogCurrent.h"
@@ -40,7 +40,8 @@ CStatusLog::CStatusLog(logs::LogBarServices services, QWidget* parent)
     moveToTop_ = menu_->addAction(tr("&Move Window to Top When Updated"), this, &CStatusLog::OnMoveToTop);
     moveToTop_->setCheckable(true);
     options_ = menu_->addAction(tr("&Options..."), this, &CStatusLog::OnOptions);
-    docking_ = new CDockingMenuItems(menu_, this, services_, logs::LogBarIcon(logs::kStatusLogIcon));
+    docking_ = new uikit::DockingMenuItems(menu_, this, {services_.barId, services_.setContextBarId, services_.command},
+                                           logs::LogBarIcon(logs::kStatusLogIcon));
     connect(menu_, &QMenu::aboutToShow, this, &CStatusLog::UpdateActions);
     connect(list_, &grid::CHistoryCtrl::contextMenuWanted, this, &CStatusLog::ShowContextMenu);
     connect(current_, &CStatusLogCurrent::contextMenuWanted, this, &CStatusLog::ShowContextMenu);

@@ -14,7 +14,7 @@
 
 class QAction;
 class QMenu;
-class CDockingMenuItems;
+namespace uikit { class DockingMenuItems; }
 class QTabWidget;
 class CLogBarLines;
 class CStatusLogCurrent;
@@ -55,7 +55,7 @@ public:
     QAction* ClearAction() const { return clear_; }
     QAction* MoveToTopAction() const { return moveToTop_; }
     QAction* OptionsAction() const { return options_; }
-    CDockingMenuItems& Docking() const { return *docking_; }
+    uikit::DockingMenuItems& Docking() const { return *docking_; }
 
     QTabWidget* Tabs() const { return tabs_; }
     grid::CHistoryCtrl* LogPage() const { return list_; }
@@ -80,5 +80,5 @@ private:
     QAction* clear_ = nullptr;
     QAction* moveToTop_ = nullptr;
     QAction* options_ = nullptr;
-    CDockingMenuItems* docking_ = nullptr;
+    uikit::DockingMenuItems* docking_ = nullptr;
 };

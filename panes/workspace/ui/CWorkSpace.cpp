@@ -220,6 +220,21 @@ void CWorkSpace::SetWindowImage(const uikit::MdiChildFrame* frame, int image)
         Sync();
 }
 
+bool CWorkSpace::SetFolderWindowImage(int folder, int index, int image)
+{
+    if (folder < 0 || folder >= kFolderCount || index < 0)
+        return false;
+    const auto& windows = items_.Folder(folder).windows;
+    if (static_cast<std::size_t>(index) >= windows.size())
+        return false;
+    const workspace::WindowItem& item = windows[static_cast<std::size_t>(index)];
+    if (item.image != image) {
+        SetWindowImage(static_cast<const uikit::MdiChildFrame*>(item.frame), image);
+        modified_ = true;
+    }
+    return true;
+}
+
 uikit::View* CWorkSpace::RunEnabledView(int folder) const
 {
     return FrameView(static_cast<const uikit::MdiChildFrame*>(items_.RunEnabled(folder)));

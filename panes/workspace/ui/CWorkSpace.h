@@ -72,6 +72,10 @@ public:
     void SetRunEnabledBatDoc(uikit::View* view) { SetRunEnabledView(kFolderProtocolChecker, view); }
     // The selection dialogs' OK: the window items of a folder take these images.
     void SetWindowImage(const uikit::MdiChildFrame* frame, int image);
+    // The options' Run pages' OK: a folder's window by its place takes this
+    // image, marking the workspace modified when that changes it; false for
+    // no such window.
+    bool SetFolderWindowImage(int folder, int index, int image);
 
     // ---- Settings (each setter but the LED one marks the workspace modified)
     int GetTraceRunType() const { return settings_.traceRunType; }

@@ -2,6 +2,8 @@
 // Starts the application object as the program would, in a private
 // environment, with message boxes and file dialogs answered by the test.
 
+#include "app/AppVersion.h"
+#include "app/Profile.h"
 #include "app/TestEnv.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Quorbit2000App.h"
@@ -53,7 +55,18 @@ protected:
         uikit::SetFileDialogResponder({});
     }
     // Runs the start-up with these arguments; returns InitInstance's result.
+    // Unless a test asks for it (showTipAtStart), the settings of the start
+    // keep the tip of the day from showing: a store of this version, whose
+    // "Tip" "StartUp" is 1 unless the test set it.
     bool Start(std::vector<std::string> args) {
+        if (!showTipAtStart) {
+            plat::SettingsStore& store = env.Store();
+            const std::string root = app::kSettingsRoot;
+            if (!store.GetString(root, "Version"))
+                store.SetString(root, "Version", app::kProgramVersion);
+            if (!store.ValueExists(root + "\\Tip", "StartUp"))
+                store.SetDword(root + "\\Tip", "StartUp", 1);
+        }
         app = std::make_unique<CQuorbit2000App>();
         argv_ = {"Quorbit5"};
         argv_.insert(argv_.end(), args.begin(), args.end());
@@ -180,6 +193,7 @@ protected:
     }
 
     TestEnv env;
+    bool showTipAtStart = false;   // the start leaves "Tip" "StartUp" as it is
     std::unique_ptr<CQuorbit2000App> app;
     std::vector<uikit::MessageBoxRequest> boxes;
     int answer = uikit::IDOK;

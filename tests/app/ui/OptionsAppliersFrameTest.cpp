@@ -7,7 +7,7 @@
 
 #include "panes/busdevices/ui/CBusDevices.h"
 #include "panes/busdevices/ui/CHtmlTooltipListCtrl.h"
-#include "panes/logs/ui/CDockingMenuItems.h"
+#include "uikit/DockingMenuItems.h"
 #include "panes/logs/ui/CStatusLog.h"
 #include "panes/notepad/ui/CNotepadDoc.h"
 #include "panes/notepad/ui/CNotepadView.h"

@@ -215,7 +215,11 @@ TEST_F(PacketDistributionPane, TheContextMenuActsThroughTheFrame)
     QAction* toView = MenuAction(menu, "To &Current View");
     QAction* xToY = MenuAction(menu, "Marker-X to Marker-Y");
     ASSERT_TRUE(toTrigger && toX && toView && xToY);
-    EXPECT_EQ(menu->actions().size(), 2) << "&Pan and &Zoom";
+    // "&Pan" and "&Zoom", then the pane's docking items.
+    QStringList top;
+    for (QAction* a : menu->actions())
+        top << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(top, (QStringList{"&Pan", "&Zoom", "-", "Float as MDI Window", "Allow docking", "Hide"}));
     EXPECT_FALSE(toTrigger->isEnabled()) << "zoom 1";
     EXPECT_FALSE(toView->isEnabled()) << "zoom 1";
     menu->close();

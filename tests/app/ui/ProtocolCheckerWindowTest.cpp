@@ -10,6 +10,8 @@
 #include "app/ui/MainFrameTestPeer.h"
 #include "checker/protocol/BatCheckTree.h"
 #include "comm/CommDispatcher.h"
+#include "checker/protocol/ui/BatRunWorkspace.h"
+#include "checker/protocol/ui/CBATOptionsControlPropPg.h"
 #include "checker/protocol/ui/CBATOptionsOperatingModesPropPg.h"
 #include "checker/protocol/ui/CBATOptionsPropSheet.h"
 #include "checker/protocol/ui/CBATgrid.h"
@@ -19,6 +21,8 @@
 #include "model/ProtocolRuleRecord.h"
 #include "panes/options/ui/CCustomizeBatPage.h"
 #include "panes/options/ui/CCustomizeManager.h"
+#include "panes/workspace/ui/CWorkSpace.h"
+#include "uikit/MdiChildFrame.h"
 #include "support/BoardRecord.h"
 #include "support/PdfText.h"
 #include "uikit/StatusBar.h"
@@ -32,6 +36,8 @@
 #include <QContextMenuEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -136,6 +142,12 @@ protected:
         for (QAction* a : menu->actions())
             if (a->menu() && Caption(a) == caption) return a->menu();
         return nullptr;
+    }
+    // The frame on screen and active, so that its keys reach it.
+    bool ShowActive() {
+        Frame()->show();
+        Frame()->activateWindow();
+        return QTest::qWaitForWindowActive(Frame());
     }
     std::vector<Sent> sent;
 };
@@ -535,6 +547,291 @@ TEST_F(ProtocolCheckerWindowTest, PrintsTheGridAndTheTreeToPdfAndLeavesTheClipbo
     // The tree is back where it was.
     EXPECT_EQ(view->Tree()->geometry().width(), view->width());
     pchk::CBatView::SetPrintDialogResponder({});
+}
+
+// ---- Run Control, help topics and the tooltip switch -------------------------------
+
+// The Run Control page of the options: the workspace's run type and its
+// protocol checker setups under "Anomalies"; Select moves the run mark, OK
+// writes both back (and still sends the mode), Cancel leaves them.
+TEST_F(ProtocolCheckerWindowTest, RunControlPageChoosesTheSetupTheRunTakes) {
+    Connect(0);
+    pchk::CBatView* first = NewChecker();
+    ASSERT_NE(first, nullptr);
+    pchk::CBatView* second = NewChecker();
+    ASSERT_NE(second, nullptr);
+    workspace::CWorkSpace* bar = Frame()->GetWorkSpaceBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetBatRunType(), 0);
+    ASSERT_EQ(bar->GetRunEnabledBatDoc(), first) << "the first setup of the folder is marked";
+    const std::string firstTitle = uikit::MdiChildFrame::FrameOf(first)->windowTitle().toStdString();
+    const std::string secondTitle = uikit::MdiChildFrame::FrameOf(second)->windowTitle().toStdString();
+
+    // Cancel: nothing changes.
+    bar->SetModified(false);
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        pchk::CBATOptionsControlPropPg* page = sheet->RunControlPage();
+        page->RunModeButton(2)->setChecked(true);
+        page->SetupTree()->setCurrentItem(page->RootItem()->child(1));
+        page->SelectButton()->click();
+        sheet->CancelButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(first), "Options..."));
+    EXPECT_EQ(bar->GetBatRunType(), 0);
+    EXPECT_EQ(bar->GetRunEnabledBatDoc(), first);
+    EXPECT_FALSE(bar->IsModified());
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SETUP), 0);
+
+    // The page as it opens, then Select on the second setup and OK.
+    int pages = 0;
+    std::vector<std::string> titles;
+    std::vector<int> images, afterSelect;
+    std::string rootText;
+    int rootImage = -1;
+    bool startChecked = false;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        pages = sheet->PageCount();
+        pchk::CBATOptionsControlPropPg* page = sheet->RunControlPage();
+        startChecked = page->RunModeButton(0)->isChecked();
+        QTreeWidgetItem* root = page->RootItem();
+        rootText = root->text(0).toStdString();
+        rootImage = pchk::CBATOptionsControlPropPg::ItemImage(root);
+        for (int i = 0; i < root->childCount(); ++i) {
+            titles.push_back(root->child(i)->text(0).toStdString());
+            images.push_back(pchk::CBATOptionsControlPropPg::ItemImage(root->child(i)));
+        }
+        page->RunModeButton(2)->click();
+        page->SetupTree()->setCurrentItem(root->child(1));
+        page->SelectButton()->click();
+        for (int i = 0; i < root->childCount(); ++i)
+            afterSelect.push_back(pchk::CBATOptionsControlPropPg::ItemImage(root->child(i)));
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(first), "Options..."));
+    EXPECT_EQ(pages, 2) << "Operating Modes and Run Control";
+    EXPECT_TRUE(startChecked) << "the workspace's run type 0";
+    EXPECT_EQ(rootText, "Anomalies");
+    EXPECT_EQ(rootImage, 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{firstTitle, secondTitle}));
+    EXPECT_EQ(images, (std::vector<int>{22, 7}));
+    EXPECT_EQ(afterSelect, (std::vector<int>{7, 22}));
+    EXPECT_EQ(bar->GetBatRunType(), 2);
+    EXPECT_TRUE(bar->IsModified());
+    EXPECT_EQ(bar->GetRunEnabledBatDoc(), second);
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SETUP), 1);
+
+    // Run Protocol Checker now takes the marked setup, whichever window is active.
+    Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(first));
+    sent.clear();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"}));
+    EXPECT_EQ(Frame()->GetDataConsumer(2), &second->GetBatDocument()->Setup());
+
+    // Select on the first moves the mark back to it.
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        pchk::CBATOptionsControlPropPg* page = sheet->RunControlPage();
+        EXPECT_TRUE(page->RunModeButton(2)->isChecked());
+        page->SetupTree()->setCurrentItem(page->RootItem()->child(0));
+        page->SelectButton()->click();
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(second), "Options..."));
+    EXPECT_EQ(bar->GetRunEnabledBatDoc(), first);
+}
+
+// A PCI Express checker's sheet has only Run Control; OK still sends the
+// mode, unchanged.
+TEST_F(ProtocolCheckerWindowTest, PciExpressSheetHasOnlyRunControlAndSendsTheModeUnchanged) {
+    Connect(4);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    const std::uint32_t mode = view->GetBatDocument()->Setup().GetOperatingMode();
+    std::vector<std::string> titles;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* sheet = qobject_cast<pchk::CBATOptionsPropSheet*>(&dialog);
+        if (!sheet) return QDialog::Rejected;
+        for (int i = 0; i < sheet->PageCount(); ++i) titles.push_back(sheet->Page(i)->Title().toStdString());
+        EXPECT_EQ(sheet->OperatingModesPage(), nullptr);
+        EXPECT_EQ(sheet->RunControlPage()->RootItem()->childCount(), 1);
+        sheet->OkButton()->click();
+        return dialog.result();
+    };
+    sent.clear();
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Options..."));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Run Control"}));
+    ASSERT_EQ(Count(HOST_CMD_PCHK_SETUP), 1);
+    std::vector<std::uint8_t> expected(4);
+    for (int i = 0; i < 4; ++i) expected[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(mode >> (8 * i));
+    EXPECT_EQ(Last(HOST_CMD_PCHK_SETUP)->payload, expected);
+}
+
+// Select on an item of another image than 7 leaves it, but still takes the
+// run mark from its siblings (a workspace of the test's own).
+TEST_F(ProtocolCheckerWindowTest, SelectOnAnItemOfAnotherImageOnlyClearsItsSiblings) {
+    struct Fake : pchk::IBatRunWorkspace {
+        int type = 1;
+        std::vector<pchk::BatRunSetupItem> items{{"a", 1, 7, 7}, {"b", 2, 22, 22}, {"c", 3, 5, 5}};
+        std::vector<std::pair<int, int>> written;
+        int GetBatRunType() const override { return type; }
+        void SetBatRunType(int t) override { type = t; }
+        std::vector<pchk::BatRunSetupItem> GetSetupItems() const override { return items; }
+        bool SetSetupItemImages(int index, int image, int) override {
+            written.emplace_back(index, image);
+            return true;
+        }
+    } fake;
+    pchk::IBatRunWorkspace* program = pchk::IBatRunWorkspace::Get();
+    pchk::IBatRunWorkspace::Install(&fake);
+    {
+        pchk::CBATOptionsControlPropPg page;
+        EXPECT_TRUE(page.RunModeButton(1)->isChecked());
+        QTreeWidgetItem* root = page.RootItem();
+        ASSERT_EQ(root->childCount(), 3);
+        auto imagesNow = [&] {
+            std::vector<int> v;
+            for (int i = 0; i < root->childCount(); ++i) v.push_back(pchk::CBATOptionsControlPropPg::ItemImage(root->child(i)));
+            return v;
+        };
+        page.SetupTree()->setCurrentItem(root->child(2));
+        page.SelectButton()->click();
+        EXPECT_EQ(imagesNow(), (std::vector<int>{7, 7, 5}));
+        page.SetupTree()->setCurrentItem(root->child(0));
+        page.SelectButton()->click();
+        EXPECT_EQ(imagesNow(), (std::vector<int>{22, 7, 5}));
+        page.Apply();
+    }
+    pchk::IBatRunWorkspace::Install(program);
+    EXPECT_EQ(fake.type, 1);
+    EXPECT_EQ(fake.written, (std::vector<std::pair<int, int>>{{0, 22}, {1, 7}, {2, 5}}));
+}
+
+// The check's help topic: the help key over a check, and Details with
+// ShowDetails on, ask the program for the topic with the document's bus;
+// without a page for it the check's texts show in the box.
+TEST_F(ProtocolCheckerWindowTest, HelpTopicsOfTheChecks) {
+    struct Case {
+        int busType;
+        int helpBus;
+    };
+    std::vector<std::pair<int, int>> asked;
+    bool hasPage = true;
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{4, 4}}) {
+        SCOPED_TRACE(c.busType);
+        Connect(c.busType);
+        pchk::CBatView* view = NewChecker();
+        ASSERT_NE(view, nullptr);
+        pchk::CBATgrid* grid = view->GroupedGrid();
+        grid->GotoCell(0, 0);
+        const ProtocolRuleRecord* node = grid->Node(0, 0);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->helpTopic, 0);
+        ASSERT_TRUE(ShowActive());
+        pchk::CBatView::SetHelpTopicViewer([&](int topic, int helpBus) {
+            asked.emplace_back(topic, helpBus);
+            return hasPage;
+        });
+        // The help key (F1) with a check current.
+        asked.clear();
+        boxes.clear();
+        hasPage = true;
+        QTest::keyClick(grid, Qt::Key_F1);
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{node->helpTopic, c.helpBus}}));
+        EXPECT_TRUE(boxes.empty());
+        // Details with ShowDetails on: the topic too; no page: the texts.
+        ASSERT_TRUE(view->DetailsPane()->isVisible());
+        asked.clear();
+        hasPage = false;
+        ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Details..."));
+        EXPECT_EQ(asked.size(), 1u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, pchk::FullDescription(*grid->Node(grid->GetCurrentCol(), grid->GetCurrentRow())));
+    }
+    // With ShowDetails off, Details shows the texts and asks for no topic.
+    pchk::CBatView* view = Docs().back()->FirstView();
+    Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(view));
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Customize..."));
+    auto* customize = Frame()->findChild<CCustomizeManager*>();
+    ASSERT_NE(customize, nullptr);
+    customize->GetBatPage()->ShowDetailsBox()->setChecked(false);
+    customize->OkButton()->click();
+    QApplication::processEvents();
+    asked.clear();
+    boxes.clear();
+    hasPage = true;
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Details..."));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(boxes.size(), 1u);
+    pchk::CBatView::SetHelpTopicViewer({});
+}
+
+// The program's own viewer: the help folder has no page of a check's
+// topic, so the check's texts show.
+TEST_F(ProtocolCheckerWindowTest, WithoutAHelpPageTheProgramShowsTheChecksTexts) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBATgrid* grid = view->GroupedGrid();
+    grid->GotoCell(0, 0);
+    ASSERT_TRUE(ShowActive());
+    boxes.clear();
+    EXPECT_FALSE(app->ShowHelpTopic(grid->Node(0, 0)->helpTopic, 0));
+    QTest::keyClick(grid, Qt::Key_F1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, pchk::FullDescription(*grid->Node(0, 0)));
+}
+
+// The customize page's tooltip switch reaches both grids and the tree: a
+// check's description as a tooltip while it is on, none while it is off.
+TEST_F(ProtocolCheckerWindowTest, TheTooltipSwitchTurnsTheGridsAndTheTreesTooltipsOnAndOff) {
+    Connect(0);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    Frame()->show();
+    QApplication::processEvents();
+    auto setSwitch = [&](bool on) {
+        ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Customize..."));
+        auto* customize = Frame()->findChild<CCustomizeManager*>();
+        ASSERT_NE(customize, nullptr);
+        customize->GetBatPage()->TooltipDetailsBox()->setChecked(on);
+        customize->OkButton()->click();
+        QApplication::processEvents();
+    };
+    // The tooltip a pause of the mouse over the widget's point shows.
+    auto tipAt = [](QWidget* viewport, const QPoint& p) {
+        QToolTip::hideText();
+        QHelpEvent event(QEvent::ToolTip, p, viewport->mapToGlobal(p));
+        QApplication::sendEvent(viewport, &event);
+        const std::string text = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+        QToolTip::hideText();
+        return text;
+    };
+    auto gridTip = [&](pchk::CBATgrid* grid) { return tipAt(grid->viewport(), CellPoint(grid, 0, 0, 30)); };
+    auto treeTip = [&] {
+        grid::CBATtree* tree = view->Tree();
+        return tipAt(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
+    };
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        setSwitch(on);
+        ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), "Grouped Grid"));
+        const std::string grouped = gridTip(view->GroupedGrid());
+        EXPECT_EQ(grouped, on ? pchk::FullDescription(*view->GroupedGrid()->Node(0, 0)) : std::string());
+        ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), "Classic"));
+        const std::string classic = gridTip(view->ClassicGrid());
+        EXPECT_EQ(classic, on ? pchk::FullDescription(*view->ClassicGrid()->Node(0, 0)) : std::string());
+        ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), "Tree"));
+        EXPECT_EQ(treeTip().empty(), !on);
+    }
 }
 
 } // namespace

@@ -437,7 +437,7 @@ TEST_F(TraceWindowCommands, TheContextMenuOffersTheCommandsAndRunsThem)
         {"Insert &Field(s)...", false},
         {"Delete F&ield", true},
         {"-", false},
-        {"&Bookmarks...", false},   // its dialog comes with another window
+        {"&Bookmarks...", true},   // the bookmark dialog
         {"&Toggle Bookmark", true},
         {"C&lear Bookmarks", true},
         {"&Next Bookmark", true},

@@ -308,7 +308,10 @@ void CSerialDetails::OnPayloadListResized()
 
 QMenu* CSerialDetails::CreateContextMenu()
 {
-    auto* frame = dynamic_cast<uikit::MdiFrame*>(window());
+    // (a floating pane is a window of its own: the frame is its parent)
+    uikit::MdiFrame* frame = nullptr;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = dynamic_cast<uikit::MdiFrame*>(w);
     if (!frame)
         return nullptr;
     return frame->CreateContextMenu(kContextMenu, this, menu_, QStringLiteral("PacketDetails"));

@@ -5,7 +5,7 @@
 #include "LogBarFixture.h"
 
 #include "appbase/FrameServices.h"
-#include "panes/logs/ui/CDockingMenuItems.h"
+#include "uikit/DockingMenuItems.h"
 #include "panes/logs/ui/CIpmiLog.h"
 #include "panes/logs/ui/CIpmiTriggerSettingsDlg.h"
 #include "panes/logs/ui/CStatusLog.h"

@@ -15,6 +15,7 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "uikit/GridEllipsisType.h"
+#include "uikit/CommandMenu.h"
 #include "uikit/GridPrint.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
@@ -478,26 +479,20 @@ void CStatisticsControlView::ShowPopupMenu(const QPoint& point)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupCustomizeChart"));
-    const std::pair<unsigned, const char*> items[] = {
-        {kCmdSelectAll, "&Select All"},
-        {kCmdSelectNone, "Select &None"},
-        {0, nullptr},
-        {kCmdInsertChart, "&Insert Chart..."},
-        {kCmdRenameChart, "&Rename Chart..."},
-        {kCmdDeleteChart, "De&lete Chart"},
-        {0, nullptr},
-        {kCmdOptions, "&Options..."},
-        {kCmdCustomize, "C&ustomize..."},
-    };
-    for (const auto& [id, text] : items) {
-        if (!text) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromLatin1(text));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCmdMsg(res::Id(id)); });
-    }
+    const auto run = [this](unsigned id) { OnCmdMsg(res::Id(id)); };
+    uikit::AddCommandMenuItems(menu,
+                               {
+                                   {kCmdSelectAll, "&Select All"},
+                                   {kCmdSelectNone, "Select &None"},
+                                   {0, nullptr},
+                                   {kCmdInsertChart, "&Insert Chart..."},
+                                   {kCmdRenameChart, "&Rename Chart..."},
+                                   {kCmdDeleteChart, "De&lete Chart"},
+                                   {0, nullptr},
+                                   {kCmdOptions, "&Options..."},
+                                   {kCmdCustomize, "C&ustomize..."},
+                               },
+                               run);
     if (ChartMenuHookRef()) {
         ChartMenuHookRef()(menu);
         return;

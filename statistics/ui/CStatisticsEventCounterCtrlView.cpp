@@ -11,6 +11,7 @@
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "uikit/GridEllipsisType.h"
+#include "uikit/CommandMenu.h"
 #include "uikit/GridPrint.h"
 #include "uikit/MessageBox.h"
 
@@ -313,26 +314,20 @@ void CStatisticsEventCounterCtrlView::ShowPopupMenu(const QPoint& point, int are
     menuArea_ = area;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupEventCounting"));
-    const std::pair<unsigned, const char*> items[] = {
-        {kCmdSelectAll, "Select &All"},
-        {kCmdSelectNone, "Select &None"},
-        {0, nullptr},
-        {kCmdInsertCounterPage, "&Insert Event Counter Page..."},
-        {kCmdRenameCounterPage, "&Rename Event Counter Page..."},
-        {kCmdDeleteCounterPage, "De&lete Event Counter Page"},
-        {0, nullptr},
-        {kCmdOptions, "&Options..."},
-        {kCmdCustomize, "C&ustomize..."},
-    };
-    for (const auto& [id, text] : items) {
-        if (!text) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromLatin1(text));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCmdMsg(res::Id(id)); });
-    }
+    const auto run = [this](unsigned id) { OnCmdMsg(res::Id(id)); };
+    uikit::AddCommandMenuItems(menu,
+                               {
+                                   {kCmdSelectAll, "Select &All"},
+                                   {kCmdSelectNone, "Select &None"},
+                                   {0, nullptr},
+                                   {kCmdInsertCounterPage, "&Insert Event Counter Page..."},
+                                   {kCmdRenameCounterPage, "&Rename Event Counter Page..."},
+                                   {kCmdDeleteCounterPage, "De&lete Event Counter Page"},
+                                   {0, nullptr},
+                                   {kCmdOptions, "&Options..."},
+                                   {kCmdCustomize, "C&ustomize..."},
+                               },
+                               run);
     if (MenuHookRef()) {
         MenuHookRef()(menu);
         return;

@@ -22,6 +22,7 @@
 #include "chart/ui/bf_QtDisplay.h"
 #include "platform/Text.h"
 #include "statistics/CStatisticsChartDefinition.h"
+#include "uikit/CommandMenu.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
 #include "uikit/ModalDialog.h"
@@ -341,22 +342,16 @@ void CStatisticsView::ShowPopupMenu(const QPoint& point)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupStatisticsChart"));
-    const std::pair<unsigned, const char*> items[] = {
-        {kCmdStatisticsChart, "Statistics &Chart..."},
-        {kCmdChartPlay, "Chart &Play Control..."},
-        {0, nullptr},
-        {kCmdOptions, "&Options..."},
-        {kCmdCustomize, "C&ustomize..."},
-    };
-    for (const auto& [id, text] : items) {
-        if (!text) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromLatin1(text));
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id = id] { OnCmdMsg(res::Id(id)); });
-    }
+    const auto run = [this](unsigned id) { OnCmdMsg(res::Id(id)); };
+    uikit::AddCommandMenuItems(menu,
+                               {
+                                   {kCmdStatisticsChart, "Statistics &Chart..."},
+                                   {kCmdChartPlay, "Chart &Play Control..."},
+                                   {0, nullptr},
+                                   {kCmdOptions, "&Options..."},
+                                   {kCmdCustomize, "C&ustomize..."},
+                               },
+                               run);
     if (ViewMenuHook()) {
         ViewMenuHook()(menu);
         return;

@@ -6,6 +6,7 @@
 #include "app/ui/MainFrame.h"
 #include "chart/doc/StatisticsChartFile.h"
 #include "chart/doc/ui/CStatisticsChartPlayDlg.h"
+#include "uikit/PushPinButton.h"
 #include "chart/doc/ui/CStatisticsChartViewDlg.h"
 #include "chart/doc/ui/CStatisticsDoc.h"
 #include "chart/doc/ui/CStatisticsView.h"

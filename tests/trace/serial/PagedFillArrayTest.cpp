@@ -78,8 +78,9 @@ TEST(PagedFillArrayTest, OperationsEqualAVectors)
             EXPECT_TRUE(a == v);
             const Array copy = a;
             EXPECT_EQ(static_cast<std::vector<std::uint32_t>>(copy), v);
-            if (limit > 0)
+            if (limit > 0) {
                 EXPECT_LE(a.PlainPages(), limit);
+            }
         }
     }
 }

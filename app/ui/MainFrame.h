@@ -236,6 +236,9 @@ public:
     // The tip of the day dialog, run modally; at start-up only while its
     // "&Show Tips on StartUp" is ticked (MainFrameTips.cpp).
     void ShowTipOfTheDay(bool atStartUp);
+    // The tip at start-up, once the start's own dialogs (the connection
+    // sheet, the bus choice) are answered: it never opens under them.
+    void ShowTipWhenNoDialogIsOpen();
     // The docking items of a pane's context menu go to this frame.
     uikit::DockingMenuItems::Target DockingTarget(res::Id paneId) override;
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }

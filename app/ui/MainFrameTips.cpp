@@ -8,7 +8,9 @@
 #include "platform/Files.h"
 #include "uikit/ModalDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -33,7 +35,16 @@ void CMainFrame::ShowTipOfTheDay(bool atStartUp) {
         uikit::RunModal(dialog);
 }
 
+void CMainFrame::ShowTipWhenNoDialogIsOpen() {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, &CMainFrame::ShowTipWhenNoDialogIsOpen);
+        return;
+    }
+    ShowTipOfTheDay(true);
+}
+
 void CQuorbit2000App::ShowTipAtStartup() {
+    // After the start's queued work, which may open the connection sheet.
     if (CMainFrame* frame = GetMainFrame())
-        frame->ShowTipOfTheDay(true);
+        QTimer::singleShot(0, frame, &CMainFrame::ShowTipWhenNoDialogIsOpen);
 }

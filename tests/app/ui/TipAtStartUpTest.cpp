@@ -7,13 +7,26 @@
 #include "panes/dialogs/ui/CTipDlg.h"
 #include "platform/Files.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <fstream>
 
 namespace {
+
+// Lets the program run its queued work for a while.
+void Settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 constexpr const char* kTipKey = "Software\\TRELAX\\Quorbit5\\Tip";
 
@@ -52,7 +65,7 @@ TEST_F(TipAtStartUp, AFreshStartShowsTheTipAndClosingWithTheBoxClearedKeepsTheNe
         return dialog.result();
     };
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(WaitFor([&] { return shown == 1; }));
     EXPECT_TRUE(ticked) << "\"StartUp\" 0 ticks the box";
     // The program's tips file: its first tip line, read here line by line.
     std::ifstream file(app->GetHelpFolder() + "Quorbit.tip");
@@ -69,6 +82,7 @@ TEST_F(TipAtStartUp, AFreshStartShowsTheTipAndClosingWithTheBoxClearedKeepsTheNe
     app->Finish();
     app.reset();
     ASSERT_TRUE(Start({}));
+    Settle(600);
     EXPECT_EQ(shown, 1) << "the box was cleared: no tip at this start";
 
     // The Help menu still shows it.
@@ -86,16 +100,39 @@ TEST_F(TipAtStartUp, EscapeLeavesTheSettingSoTheNextStartShowsItAgain)
         return QDialog::Rejected;
     };
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(WaitFor([&] { return shown == 1; }));
     app->Finish();
     app.reset();
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(shown, 2);
+    ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
+}
+
+TEST_F(TipAtStartUp, TheTipWaitsUntilTheStartsOwnDialogIsAnswered)
+{
+    showTipAtStart = true;
+    int shown = 0;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        if (dynamic_cast<CTipDlg*>(&dialog))
+            ++shown;
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(Start({}));
+    // A dialog of the start (as the connection sheet) stays open a while.
+    QDialog open;
+    int shownWhileOpen = -1;
+    QTimer::singleShot(700, &open, [&] {
+        shownWhileOpen = shown;
+        open.accept();
+    });
+    open.exec();
+    EXPECT_EQ(shownWhileOpen, 0) << "no tip under an open dialog";
+    ASSERT_TRUE(WaitFor([&] { return shown == 1; })) << "the tip once the dialog is answered";
 }
 
 TEST_F(TipAtStartUp, TheTestStartKeepsItOff)
 {
     ASSERT_TRUE(Start({}));
+    Settle(600);
     for (const std::string& name : dialogs)
         EXPECT_NE(name, "CTipDlg");
     EXPECT_EQ(env.Store().GetDword(kTipKey, "StartUp"), std::optional<std::uint32_t>(1));

@@ -237,8 +237,9 @@ public:
     // "&Show Tips on StartUp" is ticked (MainFrameTips.cpp).
     void ShowTipOfTheDay(bool atStartUp);
     // The tip at start-up, once the start's own dialogs (the connection
-    // sheet, the bus choice) are answered: it never opens under them.
-    void ShowTipWhenNoDialogIsOpen();
+    // sheet, then the bus choice) are answered: it opens after no dialog was
+    // open for a second, never under them.
+    void ShowTipWhenNoDialogIsOpen(int quietChecks = 0);
     // The docking items of a pane's context menu go to this frame.
     uikit::DockingMenuItems::Target DockingTarget(res::Id paneId) override;
     CMdiClient* GetMdiClient() const { return mdiClient_.get(); }

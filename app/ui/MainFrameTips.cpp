@@ -35,9 +35,13 @@ void CMainFrame::ShowTipOfTheDay(bool atStartUp) {
         uikit::RunModal(dialog);
 }
 
-void CMainFrame::ShowTipWhenNoDialogIsOpen() {
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(250, this, &CMainFrame::ShowTipWhenNoDialogIsOpen);
+void CMainFrame::ShowTipWhenNoDialogIsOpen(int quietChecks) {
+    // Checked four times a second; the connection sheet and the bus choice
+    // follow each other within a moment.
+    constexpr int kQuietChecks = 4;
+    quietChecks = QApplication::activeModalWidget() ? 0 : quietChecks + 1;
+    if (quietChecks < kQuietChecks) {
+        QTimer::singleShot(250, this, [this, quietChecks] { ShowTipWhenNoDialogIsOpen(quietChecks); });
         return;
     }
     ShowTipOfTheDay(true);
@@ -46,5 +50,5 @@ void CMainFrame::ShowTipWhenNoDialogIsOpen() {
 void CQuorbit2000App::ShowTipAtStartup() {
     // After the start's queued work, which may open the connection sheet.
     if (CMainFrame* frame = GetMainFrame())
-        QTimer::singleShot(0, frame, &CMainFrame::ShowTipWhenNoDialogIsOpen);
+        QTimer::singleShot(0, frame, [frame] { frame->ShowTipWhenNoDialogIsOpen(); });
 }

@@ -126,6 +126,17 @@ TEST_F(TipAtStartUp, TheTipWaitsUntilTheStartsOwnDialogIsAnswered)
     });
     open.exec();
     EXPECT_EQ(shownWhileOpen, 0) << "no tip under an open dialog";
+    // A second dialog a moment after the first (the bus choice after the
+    // connection sheet): still no tip.
+    Settle(300);
+    EXPECT_EQ(shown, 0) << "no tip between the start's dialogs";
+    QDialog next;
+    QTimer::singleShot(500, &next, [&] {
+        shownWhileOpen = shown;
+        next.accept();
+    });
+    next.exec();
+    EXPECT_EQ(shownWhileOpen, 0) << "no tip under the second dialog";
     ASSERT_TRUE(WaitFor([&] { return shown == 1; })) << "the tip once the dialog is answered";
 }
 

@@ -506,6 +506,7 @@ bool CCommDispatcher::StartScan(bool withWaitBox)
         SetReconnect(true);
         return false;
     }
+    lookingForDevices_ = true;
     if (withWaitBox && host_) {
         if (waitBoxShown_)
             host_->HideSearchWaitBox();
@@ -518,6 +519,7 @@ bool CCommDispatcher::StartScan(bool withWaitBox)
 void CCommDispatcher::CancelScan()
 {
     facade_.CancelScan();
+    lookingForDevices_ = false;
     if (waitBoxShown_ && host_)
         host_->HideSearchWaitBox();
     waitBoxShown_ = false;
@@ -531,6 +533,7 @@ void CCommDispatcher::OnScanFinished()
     SetReconnect(true);
     if (host_ && host_->IsConnectSheetOpen()) {
         host_->RefreshConnectSheet();
+        lookingForDevices_ = false;
         return;
     }
     bool connected = false;
@@ -542,6 +545,7 @@ void CCommDispatcher::OnScanFinished()
     } else {
         RunConnectSheetLoop(connected);
     }
+    lookingForDevices_ = false;
     if (connected)
         RequestIdentity(false);
 }

@@ -127,6 +127,9 @@ public:
     bool ShowConnectSheet(bool& asksAgain);
     bool StartScan(bool withWaitBox);
     void CancelScan();
+    // From a scan's start until its end has been answered (the connection
+    // sheet closed, the device connected or not).
+    bool IsLookingForDevices() const { return lookingForDevices_; }
     void RequestIdentity(bool afterReconnect);
 
     // The bus hook; true when the message was the dispatcher's.
@@ -164,6 +167,7 @@ private:
     bool checkAfterConnect_ = false;
     bool checkAfterReconnect_ = false;
     bool reconnectSaved_ = false;
+    bool lookingForDevices_ = false;
     bool waitBoxShown_ = false;
     std::uintptr_t identityTimer_ = 0;
     int watchdogEnabled_ = 1;

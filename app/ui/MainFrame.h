@@ -236,9 +236,9 @@ public:
     // The tip of the day dialog, run modally; at start-up only while its
     // "&Show Tips on StartUp" is ticked (MainFrameTips.cpp).
     void ShowTipOfTheDay(bool atStartUp);
-    // The tip at start-up, once the start's own dialogs (the connection
-    // sheet, then the bus choice) are answered: it opens after no dialog was
-    // open for a second, never under them.
+    // The tip at start-up, once the start's search for devices and its
+    // dialogs (the connection sheet, then the bus choice) are answered: it
+    // opens after a second of neither, never under them.
     void ShowTipWhenNoDialogIsOpen(int quietChecks = 0);
     // The docking items of a pane's context menu go to this frame.
     uikit::DockingMenuItems::Target DockingTarget(res::Id paneId) override;

@@ -4,6 +4,7 @@
 #include "app/ui/Quorbit2000App.h"
 
 #include "app/Profile.h"
+#include "comm/CommDispatcher.h"
 #include "panes/dialogs/ui/CTipDlg.h"
 #include "platform/Files.h"
 #include "uikit/ModalDialog.h"
@@ -39,7 +40,8 @@ void CMainFrame::ShowTipWhenNoDialogIsOpen(int quietChecks) {
     // Checked four times a second; the connection sheet and the bus choice
     // follow each other within a moment.
     constexpr int kQuietChecks = 4;
-    quietChecks = QApplication::activeModalWidget() ? 0 : quietChecks + 1;
+    const bool busy = QApplication::activeModalWidget() || (dispatcher_ && dispatcher_->IsLookingForDevices());
+    quietChecks = busy ? 0 : quietChecks + 1;
     if (quietChecks < kQuietChecks) {
         QTimer::singleShot(250, this, [this, quietChecks] { ShowTipWhenNoDialogIsOpen(quietChecks); });
         return;

@@ -76,6 +76,7 @@ public:
     ConnectSheetResult RunConnectSheet(const std::string& caption, int) override
     {
         ++sheetRuns;
+        lookingDuringSheet = dispatcher && dispatcher->IsLookingForDevices();
         sheetCaption = caption;
         ConnectSheetResult r = sheet;
         sheet = {};   // once
@@ -106,6 +107,8 @@ public:
     std::vector<std::uint16_t> frameCodes;
     ConnectSheetResult sheet;
     int sheetRuns = 0;
+    CCommDispatcher* dispatcher = nullptr;   // to ask while the sheet runs
+    bool lookingDuringSheet = false;
     std::string sheetCaption;
     bool release = true;
     std::vector<std::string> countdownTexts;
@@ -207,6 +210,19 @@ struct RouteCase {
     int acceptingSlot;                  // -1: every registered slot declines
     const char* offers;                 // receivers in order; F the main frame
 };
+
+TEST_F(CommDispatcherTest, TheSearchForDevicesLastsUntilTheConnectSheetIsAnswered)
+{
+    Make();
+    host.dispatcher = dispatcher.get();
+    EXPECT_FALSE(dispatcher->IsLookingForDevices());
+    ASSERT_TRUE(dispatcher->Init(&host));
+    EXPECT_TRUE(dispatcher->IsLookingForDevices()) << "the start's scan runs";
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return host.sheetRuns > 0; }, kWait));
+    EXPECT_TRUE(host.lookingDuringSheet) << "still looking while the sheet is open";
+    EXPECT_FALSE(dispatcher->IsLookingForDevices()) << "answered (cancelled): done";
+    host.dispatcher = nullptr;
+}
 
 TEST_F(CommDispatcherTest, RoutesByCodeRange)
 {

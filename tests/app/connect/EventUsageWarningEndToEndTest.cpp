@@ -108,7 +108,7 @@ TEST_F(EventUsageWarningEndToEndTest, RunAnalyzerWarnsOfASequencerUsingMoreThanH
     EXPECT_EQ(SetupsSent(), 1);
     ASSERT_TRUE(WaitFor([this] { return Log().find("Analyzer") != std::string::npos; }));
     Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
-    WaitFor([this] { return Frame()->GetAnalyzerState() == 0; });
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetAnalyzerState() != 1; })) << "the board answered the halt";
 
     // Five: the warning first, then the run.
     ASSERT_TRUE(UseEvents(half + 1));
@@ -116,7 +116,7 @@ TEST_F(EventUsageWarningEndToEndTest, RunAnalyzerWarnsOfASequencerUsingMoreThanH
     EXPECT_EQ(text, CEventUsageWarningDlg::kDefaultText);
     EXPECT_EQ(SetupsSent(), 1) << "Continue runs the analyzer";
     Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
-    WaitFor([this] { return Frame()->GetAnalyzerState() == 0; });
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetAnalyzerState() != 1; })) << "the board answered the halt";
 }
 
 TEST_F(EventUsageWarningEndToEndTest, WithTheControlKeyChoiceTheWarningNeedsControlHeld)
@@ -130,13 +130,13 @@ TEST_F(EventUsageWarningEndToEndTest, WithTheControlKeyChoiceTheWarningNeedsCont
     EXPECT_EQ(plat::SettingsStore::User().GetDword(CEventUsageWarningDlg::SectionKey("EventUsageWarningDlg"), "CtrlDown", 9),
               std::optional<std::uint32_t>(1));
     Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
-    WaitFor([this] { return Frame()->GetAnalyzerState() == 0; });
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetAnalyzerState() != 1; })) << "the board answered the halt";
 
     CEventUsageWarningDlg::SetControlKeyForTesting(false);
     EXPECT_EQ(RunAnalyzer(), 0);
     EXPECT_EQ(SetupsSent(), 1) << "the run goes on without it";
     Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
-    WaitFor([this] { return Frame()->GetAnalyzerState() == 0; });
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetAnalyzerState() != 1; })) << "the board answered the halt";
 
     CEventUsageWarningDlg::SetControlKeyForTesting(true);
     EXPECT_EQ(RunAnalyzer(), 1);

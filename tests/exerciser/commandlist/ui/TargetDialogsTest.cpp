@@ -346,5 +346,26 @@ TEST_F(TargetDialogs, WindowClosedUnderAnOpenTargetDialogCancelsIt) {
     }
 }
 
+// The same for the host exerciser's retrain dialog.
+TEST_F(TargetDialogs, WindowClosedUnderTheRetrainDialogCancelsIt) {
+    Open(0, 0, true);
+    bool rejected = false, released = false;
+    dialogAnswer = [&](QDialog& d) -> std::optional<int> {
+        if (QLatin1String(d.metaObject()->className()) != QLatin1String("exer::pages::CRetrainDlg"))
+            return QDialog::Rejected;
+        CExerciserFrame* going = frame;
+        frame = nullptr;
+        delete going;
+        rejected = d.result() == QDialog::Rejected && !d.isVisible();
+        released = d.parent() == nullptr;
+        return std::nullopt;
+    };
+    CExerciserFrame* window = frame;
+    ASSERT_TRUE(window->OnCmdMsg(exer::cmd::kRetrain));
+    EXPECT_TRUE(rejected);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(lines.empty());
+}
+
 } // namespace
 } // namespace exerui

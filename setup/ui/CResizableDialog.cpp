@@ -1,15 +1,11 @@
 #include "setup/ui/CResizableDialog.h"
 
 #include "appbase/FrameServices.h"
-#include "platform/SettingsStore.h"
+#include "uikit/DialogPlacement.h"
 #include "uikit/ModalDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-constexpr const char* kPlacementValue = "WindowPlacement";
-}
 
 CResizableDialog::CResizableDialog(std::string section, QWidget* parent) : QDialog(parent), section_(std::move(section))
 {
@@ -37,22 +33,16 @@ void CResizableDialog::showEvent(QShowEvent* event)
             setMaximumSize(std::max(width, this->width()), height());
         }
         appbase::IFrameServices& services = appbase::FrameServices();
-        if (plat::SettingsStore* store = services.GetProfileStore())
-            if (auto geometry = store->GetBinary(services.GetProfileSectionKey(section_), kPlacementValue))
-                restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
-                                           static_cast<qsizetype>(geometry->size())));
+        uikit::RestoreDialogPlacement(*this, services.GetProfileStore(), services.GetProfileSectionKey(section_));
     }
     QDialog::showEvent(event);
 }
 
 void CResizableDialog::done(int result)
 {
-    appbase::IFrameServices& services = appbase::FrameServices();
-    if (initialised_)
-        if (plat::SettingsStore* store = services.GetProfileStore()) {
-            const QByteArray geometry = saveGeometry();
-            store->SetBinary(services.GetProfileSectionKey(section_), kPlacementValue, geometry.constData(),
-                             static_cast<std::size_t>(geometry.size()));
-        }
+    if (initialised_) {
+        appbase::IFrameServices& services = appbase::FrameServices();
+        uikit::SaveDialogPlacement(*this, services.GetProfileStore(), services.GetProfileSectionKey(section_));
+    }
     QDialog::done(result);
 }

@@ -8,8 +8,8 @@
 #include "exerciser/commandlist/CommandListBlock.h"
 #include "exerciser/commandlist/CommandListRow.h"
 #include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
-#include "exerciser/commandlist/ui/DialogPlacement.h"
 #include "platform/Text.h"
+#include "uikit/DialogPlacement.h"
 #include "uikit/FileDialog.h"
 #include "uikit/GridCell.h"
 #include "uikit/MessageBox.h"
@@ -176,13 +176,16 @@ void CCommandExecuterDlg::showEvent(QShowEvent* event) {
         for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColWidth(c);
         if (width > grid_->width()) resize(this->width() + width - grid_->width(), height());
         // Size and position as the dialog was last left.
-        cmdlistui::RestoreDialogPlacement(*this, kProfileSection);
+        uikit::RestoreDialogPlacement(*this, appbase::FrameServices().GetProfileStore(),
+                                       appbase::FrameServices().GetProfileSectionKey(kProfileSection));
     }
     QDialog::showEvent(event);
 }
 
 void CCommandExecuterDlg::hideEvent(QHideEvent* event) {
-    if (fitted_) cmdlistui::SaveDialogPlacement(*this, kProfileSection);
+    if (fitted_)
+        uikit::SaveDialogPlacement(*this, appbase::FrameServices().GetProfileStore(),
+                                   appbase::FrameServices().GetProfileSectionKey(kProfileSection));
     QDialog::hideEvent(event);
 }
 

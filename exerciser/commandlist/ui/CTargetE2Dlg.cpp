@@ -3,7 +3,7 @@
 #include "appbase/FrameServices.h"
 #include "appbase/ui/OptionFont.h"
 #include "exerciser/commandlist/ui/CBARgrid.h"
-#include "exerciser/commandlist/ui/DialogPlacement.h"
+#include "uikit/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -164,12 +164,15 @@ void CTargetE2Dlg::accept() {
 void CTargetE2Dlg::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        cmdlistui::RestoreDialogPlacement(*this, "TargetE2Dialog");
+        uikit::RestoreDialogPlacement(*this, appbase::FrameServices().GetProfileStore(),
+                                       appbase::FrameServices().GetProfileSectionKey("TargetE2Dialog"));
     }
     QDialog::showEvent(event);
 }
 
 void CTargetE2Dlg::done(int result) {
-    if (placed_) cmdlistui::SaveDialogPlacement(*this, "TargetE2Dialog");
+    if (placed_)
+        uikit::SaveDialogPlacement(*this, appbase::FrameServices().GetProfileStore(),
+                                   appbase::FrameServices().GetProfileSectionKey("TargetE2Dialog"));
     QDialog::done(result);
 }

@@ -89,6 +89,7 @@ CExerciserFrame::CExerciserFrame(uikit::Document* document, uikit::DocTemplate* 
 
 CExerciserFrame::~CExerciserFrame() {
     blink_->stop();
+    CloseTargetDialogs();
     pages_.reset();
     if (CExerciserDocument* d = Doc()) {
         if (d->GetOutput() == output_) d->SetOutput(nullptr);

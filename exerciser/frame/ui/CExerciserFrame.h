@@ -24,6 +24,7 @@ class CExerciserCommandInputFormView;
 class CExerciserFramePages;
 class CTargetDlg;
 class CTargetE2Dlg;
+class CTargetHostExerDlg;
 class CExerciserDocument;
 class CExerciserOutputWnd;
 class QMenu;
@@ -91,6 +92,7 @@ public:
     void DestroyCommandExecuter();
     CTargetDlg* OpenTargetDialog() const;
     CTargetE2Dlg* OpenTargetE2Dialog() const;
+    CTargetHostExerDlg* OpenTargetHostDialog() const;
 
     // Remembered dialog values.
     const std::string& LastComment() const { return comment_; }
@@ -122,6 +124,7 @@ private:
     void SetupCommandListCommands();
     void UpdateCommandListWindows(const ExerciserPaneStatus& status);
     void OnTarget();
+    void CloseTargetDialogs();
     void OnCommandExecuter();
 
     // The pane's document is the frame's while both live (the view is told
@@ -147,4 +150,5 @@ private:
     QPointer<CCommandExecuterDlg> executer_;
     QPointer<CTargetDlg> targetDlg_;
     QPointer<CTargetE2Dlg> targetE2Dlg_;
+    QPointer<CTargetHostExerDlg> targetHostDlg_;
 };

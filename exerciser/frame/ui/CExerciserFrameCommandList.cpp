@@ -15,7 +15,10 @@
 #include "exerciser/ui/CExerciserDocument.h"
 #include "uikit/ModalDialog.h"
 
+#include <array>
+
 #include <QCheckBox>
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -33,6 +36,22 @@ std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 CCommandExecuterDlg* CExerciserFrame::CommandExecuter() const { return executer_; }
 CTargetDlg* CExerciserFrame::OpenTargetDialog() const { return targetDlg_; }
 CTargetE2Dlg* CExerciserFrame::OpenTargetE2Dialog() const { return targetE2Dlg_; }
+CTargetHostExerDlg* CExerciserFrame::OpenTargetHostDialog() const { return targetHostDlg_; }
+
+void CExerciserFrame::CloseTargetDialogs() {
+    // An open target dialog runs modally inside OnTarget and lives on its
+    // stack: cancel it and take it off this frame, so that the frame going
+    // does not delete it; OnTarget then returns without touching the frame.
+    const std::array<QDialog*, 3> open{targetDlg_.data(), targetE2Dlg_.data(), targetHostDlg_.data()};
+    for (QDialog* dialog : open)
+        if (dialog) {
+            dialog->reject();
+            dialog->setParent(nullptr);
+        }
+    targetDlg_ = nullptr;
+    targetE2Dlg_ = nullptr;
+    targetHostDlg_ = nullptr;
+}
 
 void CExerciserFrame::SetupCommandListCommands() {
     OnCommand(cmd::kTarget, [this] { OnTarget(); });
@@ -86,6 +105,7 @@ void CExerciserFrame::OnTarget() {
     ExerciserStatus_T s;
     GetExerciserStatus(s);
     const ExerciserMode mode = Mode();
+    const QPointer<CExerciserFrame> alive(this);   // the frame may go while a dialog is open
     const std::size_t mem = kExerStateMemTarget, io = kExerStateIoTarget;
     if (mode.IsE2()) {
         std::array<cmdlist::BarEntry, 6> bars{};
@@ -105,6 +125,7 @@ void CExerciserFrame::OnTarget() {
         dialog.IoEnable()->setChecked(StateU32(s, io) != 0);
         dialog.SetBars(bars);
         const int result = uikit::RunModal(dialog);
+        if (!alive) return;
         targetE2Dlg_ = nullptr;
         if (result != QDialog::Accepted) return;
         for (const std::string& line :
@@ -114,8 +135,12 @@ void CExerciserFrame::OnTarget() {
     }
     if (mode.host) {
         CTargetHostExerDlg dialog(this);
+        targetHostDlg_ = &dialog;
         dialog.SetData(StateU32(s, mem) != 0, cmdlist::HostSizeIndex(StateU32(s, mem + 12)));
-        if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+        const int result = uikit::RunModal(dialog);
+        if (!alive) return;
+        targetHostDlg_ = nullptr;
+        if (result != QDialog::Accepted) return;
         ExecuteCommandLine(
             cmdlist::HostTargetLine(dialog.MemoryEnable()->isChecked(), dialog.SizeList()->currentIndex()));
         return;
@@ -137,6 +162,7 @@ void CExerciserFrame::OnTarget() {
     }
     dialog.ApplyRules();
     const int result = uikit::RunModal(dialog);
+    if (!alive) return;
     targetDlg_ = nullptr;
     if (result != QDialog::Accepted) return;
     if (mode.busType == 2) {

@@ -54,6 +54,13 @@ void ShowWindow(QWidget* w, QWidget* frame) {
 CExerciserFramePages::CExerciserFramePages(CExerciserFrame& frame) : frame_(frame) {}
 
 CExerciserFramePages::~CExerciserFramePages() {
+    // An open retrain dialog runs modally in OnRetrain's scope: cancel it and
+    // take it off the frame, and tell OnRetrain that these windows are gone.
+    if (retrain_) {
+        retrain_->reject();
+        retrain_->setParent(nullptr);
+    }
+    if (gone_) *gone_ = true;
     delete master_.data();
     delete local_.data();
     delete vmeInterrupts_.data();
@@ -156,7 +163,14 @@ void CExerciserFramePages::OnRetrain() {
     CRetrainDlg dialog(&frame_);
     dialog.SetValues(QString::fromStdString(retrainBus_), QString::fromStdString(retrainDevice_),
                      QString::fromStdString(retrainFunction_), retrainSync_);
-    if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+    bool gone = false;
+    gone_ = &gone;
+    retrain_ = &dialog;
+    const int result = uikit::RunModal(dialog);
+    if (gone) return;
+    gone_ = nullptr;
+    retrain_ = nullptr;
+    if (result != QDialog::Accepted) return;
     retrainBus_ = dialog.Bus().toStdString();
     retrainDevice_ = dialog.Device().toStdString();
     retrainFunction_ = dialog.Function().toStdString();

@@ -15,6 +15,7 @@ class CExerciserFrame;
 namespace exer::pages {
 class CInterruptDlg;
 class CPushPinFrame;
+class CRetrainDlg;
 }
 
 class CExerciserFramePages : public exer::pages::IPageSink {
@@ -50,6 +51,8 @@ private:
     QPointer<exer::pages::CPushPinFrame> local_;
     QPointer<exer::pages::CPushPinFrame> vmeInterrupts_;
     QPointer<exer::pages::CInterruptDlg> pciInterrupts_;
+    QPointer<exer::pages::CRetrainDlg> retrain_;   // while open
+    bool* gone_ = nullptr;                         // set when these windows go under an open dialog
     std::string retrainBus_ = "0", retrainDevice_ = "0", retrainFunction_ = "0";
     bool retrainSync_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "grid/ui/CHexEdit.h"
 #include "grid/ui/CHexEditWithReturn.h"
+#include "platform/Files.h"
 #include "uikit/FileDialog.h"
 
 #include <QCheckBox>
@@ -211,6 +212,9 @@ void CCommandPage::Browse(int id) {
     request.pathMustExist = true;
     const uikit::FileDialogResult r = uikit::RunFileDialog(request, this);
     if (!r.accepted) return;
+    // The program keeps the folder of a confirmed file as its Documents
+    // folder; this page's next dialog opens there as well.
+    if (!r.path.empty()) folder_ = plat::FolderOf(r.path);
     model_->C(id).text = r.path;
     model_->OnTextChanged(id);
     Sync();

@@ -1,12 +1,16 @@
 #include "exerciser/pages/ui/CInterruptDlg.h"
 
+#include "appbase/FrameServices.h"
 #include "exerciser/pages/InterruptPages.h"
+#include "uikit/DialogPlacement.h"
 #include "uikit/PushPinButton.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace exer::pages {
@@ -54,6 +58,23 @@ std::array<bool, 4> CInterruptDlg::Asserted(const ExerciserStatus_T& status) {
     std::array<bool, 4> a{};
     for (std::size_t i = 0; i < 4; ++i) a[i] = Le32At(status.state, kExerStatePciInterrupts + 4 * i) != 0;
     return a;
+}
+
+void CInterruptDlg::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        appbase::IFrameServices& services = appbase::FrameServices();
+        uikit::RestoreDialogPlacement(*this, services.GetProfileStore(), services.GetProfileSectionKey(kProfileSection));
+    }
+    QDialog::showEvent(event);
+}
+
+void CInterruptDlg::hideEvent(QHideEvent* event) {
+    if (placed_) {
+        appbase::IFrameServices& services = appbase::FrameServices();
+        uikit::SaveDialogPlacement(*this, services.GetProfileStore(), services.GetProfileSectionKey(kProfileSection));
+    }
+    QDialog::hideEvent(event);
 }
 
 void CInterruptDlg::EnableExecute(bool ready) { execute_->setEnabled(ready); }

@@ -2,7 +2,8 @@
 // "PCI Interrupts": a modeless dialog with a push-pin and the lines INTA# to
 // INTD#. Execute releases every line unchecked while asserted and raises
 // every line checked while released; unpinned, it then closes. It reads the
-// exerciser status each time and keeps no interrupt state of its own.
+// exerciser status each time and keeps no interrupt state of its own. Its
+// size and position are kept in the profile from one opening to the next.
 
 #include "exerciser/ExerciserStateBlock.h"
 #include "exerciser/pages/PageModel.h"
@@ -29,6 +30,13 @@ public:
     QPushButton* ExecuteButton() const { return execute_; }
     uikit::PushPinButton* Pin() const { return pin_; }
 
+    // The profile section its size and position are kept under.
+    static constexpr const char* kProfileSection = "InterruptDialog";
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void OnExecute();
     static std::array<bool, 4> Asserted(const ExerciserStatus_T& status);
@@ -39,6 +47,7 @@ private:
     std::array<QCheckBox*, 4> lines_{};
     QPushButton* execute_;
     QPushButton* close_;
+    bool placed_ = false;
 };
 
 } // namespace exer::pages

@@ -6,12 +6,18 @@
 
 #include "SimulatorSessionFixture.h"
 
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
 #include "comm/CommDispatcher.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
+#include "exerciser/frame/ui/CExerciserOutputWnd.h"
+#include "exerciser/pages/ui/CRetrainDlg.h"
+#include "exerciser/ExerciserDoc.h"
 #include "exerciser/ui/CExerciserCommandInputFormView.h"
 #include "exerciser/ui/CExeriserCommandInputEdit.h"
 #include "comm/HostExerciserPort.h"
@@ -27,6 +33,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <cstdio>
@@ -140,6 +147,44 @@ TEST_F(HostExerciserConnect, ConnectScanAndDisconnect)
     ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() != 1 && !Listening(port_); })) << Log();
     EXPECT_TRUE(plat::Socket::ListenTcp(plat::kLoopback, port_, 1).IsValid());
     EXPECT_FALSE(Frame()->GetDispatcher()->IsPontalisConnected());
+}
+
+// Retrain is a host exerciser command: from the exerciser window's menu its
+// dialog asks for the link's bus, device and function, and OK runs the line.
+TEST_F(HostExerciserConnect, RetrainFromTheMenuRunsItsLine)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(WaitFor([this] {
+        return Frame()->GetExerciserFrame() != nullptr && Frame()->GetExerciserDoc() &&
+               Frame()->GetExerciserDoc()->IsReady();
+    })) << Log();
+    CExerciserFrame* window = Frame()->GetExerciserFrame();
+    const auto logLines = [window] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < window->Output()->GetCount(); ++i) lines.push_back(window->Output()->Lines().LineText(i));
+        return lines;
+    };
+    const auto connect = modalAnswer;
+    bool asked = false;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* retrain = qobject_cast<exer::pages::CRetrainDlg*>(&dialog);
+        if (!retrain) return connect(dialog);
+        asked = true;
+        retrain->DeviceEdit()->setFocus();
+        retrain->DeviceEdit()->selectAll();
+        QTest::keyClicks(retrain->DeviceEdit(), QStringLiteral("3"));
+        QTest::keyClick(retrain->DeviceEdit(), Qt::Key_Tab);
+        auto* ok = retrain->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ok->click();
+        return retrain->result();
+    };
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Retrain"}));
+    EXPECT_TRUE(asked);
+    const auto echoed = [&] {
+        const std::vector<std::string> lines = logLines();
+        return std::count(lines.begin(), lines.end(), std::string("->retrain 0 3")) == 1;
+    };
+    EXPECT_TRUE(WaitFor(echoed)) << Log();
 }
 
 } // namespace

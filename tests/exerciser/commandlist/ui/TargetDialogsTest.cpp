@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace exerui {
@@ -306,6 +307,63 @@ TEST_F(TargetDialogs, ConfigurationChangeRelaysOutAndCancels) {
     };
     ASSERT_TRUE(frame->OnCmdMsg(exer::cmd::kTarget));
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(lines.empty());
+}
+
+// The exerciser window going while a target dialog is open closes the dialog
+// as its Cancel would: nothing is sent, the dialog is no longer the window's,
+// and nothing is freed twice (the dialog lives in the command's scope).
+TEST_F(TargetDialogs, WindowClosedUnderAnOpenTargetDialogCancelsIt) {
+    struct Board { int bus, variant; bool host; const char* dialogClass; };
+    const Board boards[] = {{0, 0, false, "CTargetDlg"}, {2, 0, false, "CTargetDlg"},
+                            {1, 5, false, "CTargetE2Dlg"}, {0, 0, true, "CTargetHostExerDlg"}};
+    for (const Board& b : boards) {
+        SCOPED_TRACE(b.dialogClass);
+        Open(b.bus, b.variant, b.host);
+        QPointer<QDialog> seen;
+        bool wasOpen = false, rejected = false, released = false;
+        dialogAnswer = [&](QDialog& d) -> std::optional<int> {
+            seen = &d;
+            wasOpen = d.isVisible() && d.parent() == frame && QLatin1String(d.metaObject()->className()) ==
+                QLatin1String(b.dialogClass);
+            CExerciserFrame* going = frame;
+            frame = nullptr;
+            delete going;
+            rejected = d.result() == QDialog::Rejected && !d.isVisible();
+            released = d.parent() == nullptr;
+            return std::nullopt;   // the dialog is already closed: the command goes on
+        };
+        CExerciserFrame* window = frame;
+        ASSERT_TRUE(window->OnCmdMsg(exer::cmd::kTarget));
+        EXPECT_TRUE(wasOpen);
+        EXPECT_TRUE(rejected);
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(seen.isNull());   // ended with the command's scope
+        EXPECT_TRUE(lines.empty());
+        dialogAnswer = {};
+        doc.reset();
+        lines.clear();
+    }
+}
+
+// The same for the host exerciser's retrain dialog.
+TEST_F(TargetDialogs, WindowClosedUnderTheRetrainDialogCancelsIt) {
+    Open(0, 0, true);
+    bool rejected = false, released = false;
+    dialogAnswer = [&](QDialog& d) -> std::optional<int> {
+        if (QLatin1String(d.metaObject()->className()) != QLatin1String("exer::pages::CRetrainDlg"))
+            return QDialog::Rejected;
+        CExerciserFrame* going = frame;
+        frame = nullptr;
+        delete going;
+        rejected = d.result() == QDialog::Rejected && !d.isVisible();
+        released = d.parent() == nullptr;
+        return std::nullopt;
+    };
+    CExerciserFrame* window = frame;
+    ASSERT_TRUE(window->OnCmdMsg(exer::cmd::kRetrain));
+    EXPECT_TRUE(rejected);
+    EXPECT_TRUE(released);
     EXPECT_TRUE(lines.empty());
 }
 

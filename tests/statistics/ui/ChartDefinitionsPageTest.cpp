@@ -484,6 +484,35 @@ protected:
     const std::vector<CStatisticsCounterDefinition*>* defs = nullptr;
 };
 
+// With the "DialogToolTips" option the name, unit, maximum, visible-sample
+// and element button controls carry their tips; without it none has one.
+TEST_F(CustomizeChartTest, ToolTipsOnlyWithTheDialogToolTipsOption) {
+    for (int on : {0, 1}) {
+        app->SetDialogToolTips(on);
+        std::vector<std::string> tips;
+        Customize([&](CStatisticsCustomizeViewDlg& d) {
+            for (QWidget* w : std::initializer_list<QWidget*>{d.NameEdit(), d.UnitEdit(), d.MaxEdit(), d.VisibleSpin(),
+                                                               d.AddNewButton(), d.DeleteButton(), d.CopyButton(),
+                                                               d.UpButton(), d.DownButton(), d.PasteButton()})
+                tips.push_back(w->toolTip().toStdString());
+            d.reject();
+        });
+        ASSERT_EQ(tips.size(), 10u);
+        const char* texts[] = {"The name of the chart", "The unit of the chart's values",
+                               "The maximum value of the chart", "The number of samples visible, 1 to 20",
+                               "Add an element", "Delete the current element", "Copy the current element",
+                               "Move the current element up", "Move the current element down"};
+        for (std::size_t i = 0; i < 9; ++i) {
+            if (on)
+                EXPECT_NE(tips[i].find(texts[i]), std::string::npos) << tips[i];
+            else
+                EXPECT_EQ(tips[i], "") << i;
+        }
+        EXPECT_EQ(tips[9], "") << "Paste has no tip";
+    }
+    app->SetDialogToolTips(0);
+}
+
 TEST_F(CustomizeChartTest, UnitMaximumAddNewDeleteAndOk) {
     bool ran = false;
     Customize([&](CStatisticsCustomizeViewDlg& d) {

@@ -81,6 +81,9 @@ public:
     void SetBackWallColor(bf_Color c) { backAttr_->SetFillColor(c); }
     void SetLeftWallColor(bf_Color c) { leftAttr_->SetFillColor(c); }
     void SetFloorColor(bf_Color c) { floorAttr_->SetFillColor(c); }
+    bf_Color GetBackWallColor() const { return backAttr_->GetFillColor(); }
+    bf_Color GetLeftWallColor() const { return leftAttr_->GetFillColor(); }
+    bf_Color GetFloorColor() const { return floorAttr_->GetFillColor(); }
     void ShowBackWall(int v) { showBack_ = v; }
     void ShowLeftWall(int v) { showLeft_ = v; }
     void ShowFloor(int v) { showFloor_ = v; }

@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -258,6 +259,28 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b)
     const int end = static_cast<int>((m2 + 32) >> 6);
     const long long round = inc > 0 ? 32 : 0;
     n += ((static_cast<long long>(m) * 64) + round - m1) * inc >> 6;
+    if (m >= end)
+        return;
+    // The minor coordinate only moves one way: a line whose two end pixels
+    // lie inside the image lies inside it all along, and is written without
+    // a test per pixel (the same pixels as the tested walk below).
+    const int majorLimit = steep ? height_ : width_, minorLimit = steep ? width_ : height_;
+    const int kFirst = static_cast<int>(n >> 16);
+    const int kLast = static_cast<int>((n + (end - 1 - m) * inc) >> 16);
+    if (m >= 0 && end <= majorLimit && std::min(kFirst, kLast) >= 0 && std::max(kFirst, kLast) < minorLimit) {
+        const QRgb pen = penRgb_;
+        if (steep) {
+            uchar* row = bits_ + static_cast<std::ptrdiff_t>(m) * stride_;
+            for (; m < end; ++m, n += inc, row += stride_)
+                reinterpret_cast<QRgb*>(row)[n >> 16] = pen;
+        } else if (inc == 0) {
+            std::fill_n(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(kFirst) * stride_) + m, end - m, pen);
+        } else {
+            for (; m < end; ++m, n += inc)
+                reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(n >> 16) * stride_)[m] = pen;
+        }
+        return;
+    }
     for (; m < end; ++m, n += inc) {
         const int k = static_cast<int>(n >> 16);
         if (steep)

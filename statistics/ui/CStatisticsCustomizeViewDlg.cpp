@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <utility>
 
 CStatisticsCustomizeViewDlg::CStatisticsCustomizeViewDlg(QWidget* parent)
     : CResizableDialog("StatisticsCustomizeViewDialog", parent)
@@ -73,8 +74,19 @@ CStatisticsCustomizeViewDlg::CStatisticsCustomizeViewDlg(QWidget* parent)
 
     ellipsis_ = std::make_unique<uikit::GridEllipsisType>();
     grid_->SetEllipsisType(grid_->AddCellType(ellipsis_.get()));
-    AddToolTip(name_, QStringLiteral("The name of the chart"));
-    AddToolTip(unit_, QStringLiteral("The unit of the chart's values"));
+    const std::pair<QWidget*, const char*> tips[] = {
+        {name_, "The name of the chart"},
+        {unit_, "The unit of the chart's values"},
+        {max_, "The maximum value of the chart"},
+        {visible_, "The number of samples visible, 1 to 20"},
+        {addNew_, "Add an element"},
+        {delete_, "Delete the current element"},
+        {copy_, "Copy the current element"},
+        {up_, "Move the current element up"},
+        {down_, "Move the current element down"},
+    };
+    for (const auto& [control, text] : tips)
+        AddToolTip(control, QString::fromLatin1(text));
 }
 
 CStatisticsCustomizeViewDlg::~CStatisticsCustomizeViewDlg()

@@ -4,6 +4,7 @@
 #include "chart/cf_ChartView.h"
 #include "chart/cf_ChartData.h"
 #include "chart/cf_DrawAttr.h"
+#include "chart/cf_ChartEngine.h"
 #include "chart/cf_TextStyle.h"
 #include "appbase/OptionSettings.h"
 #include "chart/doc/ChartProfile.h"
@@ -37,6 +38,8 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -196,47 +199,72 @@ void CStatisticsView::Refill()
         ctrl_->AddLegendLine(line);
     for (const std::string& line : overlay.details)
         ctrl_->AddLegendDetail(line);
-    if (drawn) {
-        ApplyChartFont();
+    if (drawn)
         ApplyChartColors(false);
-    }
 }
 
 void CStatisticsView::ApplyChartColors(bool repaint)
 {
     const appbase::ChartOptions options = appbase::FrameServices().GetChartOptions();
     cf_ChartView& chart = GetChart();
+    std::array<bf_Color, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = options.colors[i];
+    chart.GetData().SetPalette(palette, 0);
     const int sets = chart.GetData().GetDataSetCount();
     for (int i = 1; i <= sets; ++i)
         if (cf_DrawAttr* attr = chart.GetDataSetAttributes(i))
             attr->SetFillColor(options.colors[static_cast<std::size_t>((i - 1) % 16)]);
+    if (cf_ChartEngine* engine = chart.GetEngine()) {
+        engine->SetLeftWallColor(options.colors[16]);
+        engine->SetFloorColor(options.colors[17]);
+        engine->SetBackWallColor(options.colors[18]);
+    }
     for (int n = 1; n <= 6; ++n)
         if (cf_DrawAttr* attr = chart.GetAxisLabelAttributes(n))
             attr->SetLineColor(options.colors[19]);
+    ApplyChartFont(options.font);
     if (repaint)
         ctrl_->update();
 }
 
 QImage CStatisticsView::RenderChart(const QSize& size) { return ctrl_->Render(size); }
 
-void CStatisticsView::ApplyChartFont()
+void CStatisticsView::ApplyChartFont(const appbase::FontInfo& font)
 {
-    // The chart font (the window's font until the options give one) for the
-    // tick labels and axis titles, at its own size: sized from the window,
-    // their text came out a few pixels high on a chart of usual size.
-    const QFontInfo info(font());
     bf_FontDesc desc;
-    desc.faceName = "SystemVariable";
-    desc.height = -std::max(info.pixelSize(), kMinChartTextPixels);   // the character height
-    desc.weight = 400;
-    desc.pitchAndFamily = BF_VARIABLE_PITCH;
-    for (int n = 1; n <= 6; ++n)
-        for (cf_TextStyle* style : {GetChart().GetAxisLabelTextStyle(n), GetChart().GetAxisTitleStyle(n)}) {
-            if (!style)
-                continue;
-            style->SetFontDescription(desc);
-            style->SetScalingMode(0);
-        }
+    if (font == appbase::TimesFont()) {
+        // The page's default font: the window's font, at its own size (sized
+        // from the window, the texts came out a few pixels high on a chart
+        // of usual size).
+        const QFontInfo info(this->font());
+        desc.faceName = "SystemVariable";
+        desc.height = -std::max(info.pixelSize(), kMinChartTextPixels);   // the character height
+        desc.weight = 400;
+        desc.pitchAndFamily = BF_VARIABLE_PITCH;
+    } else {
+        // The chosen font: its points at the screen's resolution.
+        const int points = font.pointSize > 0 ? font.pointSize : 10;
+        const int pixels = static_cast<int>(std::lround(points * logicalDpiY() / 72.0));
+        desc.faceName = font.face.substr(0, 31);
+        desc.height = -std::max(pixels, kMinChartTextPixels);
+        desc.weight = font.weight;
+        desc.italic = font.italic ? 1 : 0;
+        desc.pitchAndFamily = font.fixedPitch ? (BF_FIXED_PITCH | BF_FF_MODERN) : (BF_VARIABLE_PITCH | BF_FF_ROMAN);
+    }
+    chartFont_ = desc;
+    cf_ChartView& chart = GetChart();
+    std::vector<cf_TextStyle*> styles{chart.GetCaptionStyle(1)};
+    for (int n = 1; n <= 6; ++n) {
+        styles.push_back(chart.GetAxisLabelTextStyle(n));
+        styles.push_back(chart.GetAxisTitleStyle(n));
+    }
+    for (cf_TextStyle* style : styles) {
+        if (!style)
+            continue;
+        style->SetFontDescription(desc);
+        style->SetScalingMode(0);
+    }
 }
 
 void CStatisticsView::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,8 @@
 // axes and view angles) so that files round-trip, and its display settings
 // per chart definition in the profile.
 #include "chart/doc/ChartViewRecord.h"
+#include "appbase/OptionSettings.h"
+#include "chart/bf_Types.h"
 #include "chart/doc/StatisticsChartFill.h"
 #include "uikit/View.h"
 
@@ -52,9 +54,13 @@ public:
     // Binds the window to a chart and reads its profile settings.
     void LoadChartSettings(int chartIndex);
     void SaveChartSettings() const;
-    // The 20 chart colours of the options: data set i takes colour (i - 1)
-    // mod 16, the axes colour 19; repaint shows them at once.
+    // The chart font and the 20 chart colours of the options: data set i
+    // and palette entry i take colour (i - 1) mod 16, the left wall colour
+    // 16, the floor 17, the back wall 18, the axes 19; the font goes to the
+    // tick labels, the axis titles and the caption. Repaint shows them at once.
     void ApplyChartColors(bool repaint);
+    // The chart font as last applied (annotations and data-group labels use it).
+    const bf_FontDesc& GetChartFont() const { return chartFont_; }
     // The profile section of the shown chart ("Chart" without one).
     std::string ProfileSection() const;
 
@@ -89,9 +95,11 @@ protected:
 private:
     // The chart, title and legend from the document, before every paint.
     void Refill();
-    // The tick labels and axis titles in the chart font.
-    void ApplyChartFont();
+    // The tick labels, axis titles and caption in the chart font: the
+    // window's font while the options keep their default font.
+    void ApplyChartFont(const appbase::FontInfo& font);
 
     chartdoc::ChartViewRecord record_;
+    bf_FontDesc chartFont_;
     CStatisticsChartCtrl* ctrl_;
 };

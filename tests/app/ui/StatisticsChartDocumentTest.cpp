@@ -4,7 +4,10 @@
 #include "app/ui/AppFixture.h"
 
 #include "chart/cf_3DGridTickSeries.h"
+#include "chart/cf_ChartData.h"
+#include "chart/cf_ChartEngine.h"
 #include "chart/cf_ChartView.h"
+#include "chart/cf_TextStyle.h"
 #include "chart/cf_DrawAttr.h"
 #include "chart/doc/CStatisticsExport.h"
 #include "chart/doc/StatisticsChartFile.h"
@@ -12,6 +15,10 @@
 #include "chart/doc/ui/CStatisticsView.h"
 #include "comm/Message.h"
 #include "model/CModelDefinition.h"
+#include "panes/options/ui/CColorButton.h"
+#include "panes/options/ui/CCustomizeChartPage.h"
+#include "panes/options/ui/CCustomizeManager.h"
+#include "panes/options/ui/CFontPickerButton.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
@@ -573,6 +580,99 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnFitsOrWrapsInsideTheChart)
     ASSERT_FALSE(textRows.empty());
     const auto [lo, hi] = std::minmax_element(textRows.begin(), textRows.end());
     EXPECT_GE(*hi - *lo, h - 2) << "the long name wraps onto a second line";
+}
+
+// The Statistic Chart page reaches an open chart window: by default the
+// walls, the palette and the texts are the page's defaults (the texts in the
+// window's font); a font and wall colours chosen there and applied repaint
+// the window with them.
+TEST_F(StatisticsChartDocumentTest, TheChartPagesFontAndWallColoursReachAnOpenChart)
+{
+    chartdoc::ChartViewRecord shown;
+    shown.chartIndex = 0;
+    const std::vector<std::uint8_t> bytes = ChartFile({shown});
+    const std::string path = env.Path("walls.sch");
+    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(Docs().size(), 1u);
+    auto* view = dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    ASSERT_NE(view, nullptr);
+    const QSize size(480, 360);
+    const QImage before = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
+    cf_ChartView& chart = view->GetChart();
+    ASSERT_NE(chart.GetEngine(), nullptr);
+    // The page's default colours (left wall 16, floor 17, back wall 18; palette 1-16 from 0-15).
+    EXPECT_EQ(chart.GetEngine()->GetLeftWallColor(), 0xB4B4B4u);
+    EXPECT_EQ(chart.GetEngine()->GetFloorColor(), 0x808080u);
+    EXPECT_EQ(chart.GetEngine()->GetBackWallColor(), 0xE6E6E6u);
+    EXPECT_EQ(chart.GetData().GetPaletteColor(1), 0xD751BCu);
+    EXPECT_EQ(chart.GetData().GetPaletteColor(16), 0xD1CE98u);
+    EXPECT_EQ(chart.GetAxisLabelTextStyle(1)->GetFontDescription().faceName, "SystemVariable");
+
+    const auto count = [](const QImage& image, QRgb rgb) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == rgb ? 1 : 0;
+        return n;
+    };
+    // Colours as the page stores them: 0x00BBGGRR.
+    const struct {
+        int swatch;
+        std::uint32_t color;
+        QRgb drawn;
+    } walls[] = {{16, 0x0000F0, qRgb(0xF0, 0, 0)}, {17, 0x00F000, qRgb(0, 0xF0, 0)}, {18, 0xF00000, qRgb(0, 0, 0xF0)}};
+    for (const auto& w : walls)
+        EXPECT_EQ(count(before, w.drawn), 0) << w.swatch;
+
+    ASSERT_TRUE(ChooseMenu({"Tools", "Customize..."}));
+    CCustomizeManager* dialog = Frame()->GetCustomizeManager();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->ActivatePage(dialog->GetChartPage()));
+    for (const auto& w : walls) {
+        const std::uint32_t color = w.color;
+        CColorButton::SetColorDialogResponder([color](CColorButton&) { return std::optional<std::uint32_t>(color); });
+        dialog->GetChartPage()->Swatch(w.swatch)->ChooseColor();
+    }
+    CColorButton::SetColorDialogResponder({});
+    CFontPickerButton::SetFontDialogResponder(
+        [](CFontPickerButton&, const QFont&) { return QFont(QStringLiteral("Times New Roman"), 20, QFont::Bold); });
+    dialog->GetChartPage()->FontButton()->click();
+    CFontPickerButton::SetFontDialogResponder({});
+    dialog->ApplyButton()->click();
+
+    EXPECT_EQ(chart.GetEngine()->GetLeftWallColor(), 0x0000F0u);
+    EXPECT_EQ(chart.GetEngine()->GetFloorColor(), 0x00F000u);
+    EXPECT_EQ(chart.GetEngine()->GetBackWallColor(), 0xF00000u);
+    // 20 points at the screen's resolution, as a character height.
+    const int pixels = (20 * view->logicalDpiY() + 36) / 72;
+    for (cf_TextStyle* style : {chart.GetAxisLabelTextStyle(1), chart.GetAxisLabelTextStyle(4),
+                                chart.GetAxisTitleStyle(2), chart.GetCaptionStyle(1)}) {
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->GetFontDescription().faceName, "Times New Roman");
+        EXPECT_EQ(style->GetFontDescription().height, -pixels);
+        EXPECT_GE(style->GetFontDescription().weight, 600);
+    }
+    EXPECT_EQ(view->GetChartFont().faceName, "Times New Roman");
+    const QImage after = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
+    after.save(QStringLiteral(QB_TEST_BUILD_DIR "/chart-walls.png"));
+    for (const auto& w : walls)
+        EXPECT_GT(count(after, w.drawn), 200) << w.swatch;
+    // The tick labels of the time axis ("1" ... ) grow with the font: the
+    // lower quarter of the window changed beyond the walls.
+    int changed = 0;
+    for (int y = size.height() * 3 / 4; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y) && QColor(after.pixel(x, y)).lightness() < 110)
+                ++changed;
+    EXPECT_GT(changed, 50);
+
+    // Cancel takes the page's stored values (its defaults) back to the window.
+    dialog->CancelButton()->click();
+    EXPECT_EQ(chart.GetEngine()->GetLeftWallColor(), 0xB4B4B4u);
+    EXPECT_EQ(chart.GetAxisLabelTextStyle(1)->GetFontDescription().faceName, "SystemVariable");
+    const QImage back = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(back, before);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -245,6 +246,44 @@ TEST_F(StatisticsChartWindowTest, PlayControlStepsAndReplays)
     EXPECT_EQ(play->Slider()->value(), 9);
     EXPECT_TRUE(play->Slider()->isEnabled());
     EXPECT_EQ(play->GetButton(CStatisticsChartPlayDlg::kPlay)->text(), ">");
+}
+
+// The play control's tips come with the "DialogToolTips" option only.
+TEST_F(StatisticsChartWindowTest, PlayControlTipsOnlyWithTheDialogToolTipsOption)
+{
+    for (int on : {0, 1}) {
+        app->SetDialogToolTips(on);
+        CStatisticsDoc* doc = Open({Showing(0)}, 10, on ? "tips-on.sch" : "tips-off.sch");
+        ASSERT_NE(doc, nullptr);
+        CStatisticsChartPlayDlg* play = PlayControl(View(doc));
+        ASSERT_NE(play, nullptr);
+        const std::pair<QWidget*, const char*> tips[] = {
+            {play->GetButton(CStatisticsChartPlayDlg::kPlay), "Play or pause the replay"},
+            {play->GetButton(CStatisticsChartPlayDlg::kFirst), "Go to the first sample"},
+            {play->GetButton(CStatisticsChartPlayDlg::kForwardPage), "Step on by the visible samples"},
+            {play->Slider(), "The sample shown last"},
+        };
+        for (const auto& [control, text] : tips) {
+            const std::string tip = control->toolTip().toStdString();
+            if (on)
+                EXPECT_NE(tip.find(text), std::string::npos) << tip;
+            else
+                EXPECT_EQ(tip, "") << text;
+        }
+        // The push pin keeps its own "Pin" without the option.
+        const std::string pin = play->Pin()->toolTip().toStdString();
+        if (on)
+            EXPECT_NE(pin.find("Keep the dialog open after play"), std::string::npos) << pin;
+        else
+            EXPECT_EQ(pin, "Pin");
+        // The dialog is made once per frame: closed, the next one is made anew.
+        QPointer<CStatisticsChartPlayDlg> watched(play);
+        play->close();
+        for (int i = 0; i < 20 && watched; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(watched.isNull());
+    }
+    app->SetDialogToolTips(0);
 }
 
 TEST_F(StatisticsChartWindowTest, OneSampleUnpinnedCloseAndClosingThePlayedDocument)

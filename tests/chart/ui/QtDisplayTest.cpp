@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QImage White(int w = 100, int h = 100)
@@ -202,6 +204,56 @@ TEST(QtDisplay, ImageOutlinesAreThePaintersInEveryScene)
                 differ += direct.pixel(x, y) != painted.pixel(x, y);
         EXPECT_LE(differ, 8) << name;
     }
+}
+
+// Block outlines go straight into an image, each pixel tested against the
+// image's edges only where a line leaves the image: a fan of thin triangles
+// from inside and from outside a small image, horizontal and vertical
+// edges and a frame on its last pixels, draw there exactly as the same
+// figure does in the middle of a larger image.
+TEST(QtDisplay, ImageOutlinesAcrossTheEdgesAreThoseOfTheWholeFigure)
+{
+    const auto draw = [](bf_QtDisplay& d, int dx, int dy) {
+        const auto at = [dx, dy](int x, int y) { return bf_Point{x + dx, y + dy}; };
+        d.SelectPenColor(BF_RGB(0, 0, 0));
+        d.SelectBrushColor(BF_RGB(0, 200, 0));
+        const bf_Point edge[4] = {at(0, 0), at(99, 0), at(99, 79), at(0, 79)};   // the small image's last pixels
+        d.Polygon(edge, 4);
+        const bf_Point box[4] = {at(10, 10), at(90, 10), at(90, 70), at(10, 70)};
+        d.Polygon(box, 4);
+        for (const bf_Point centre : {at(50, 40), at(-7, 20), at(60, 110)})
+            for (int k = 0; k < 48; ++k) {
+                const double a = k * 6.283185307179586 / 48, r = 75;
+                const bf_Point tip{centre.x + static_cast<int>(std::lround(r * std::cos(a))),
+                                   centre.y + static_cast<int>(std::lround(r * std::sin(a)))};
+                const bf_Point triangle[3] = {centre, tip, {tip.x + 1, tip.y + 2}};
+                d.Polygon(triangle, 3);
+            }
+        d.RestoreBrush();
+        d.RestorePen();
+    };
+    QImage small = White(100, 80);
+    {
+        bf_QtDisplay display(small);
+        draw(display, 0, 0);
+    }
+    QImage large = White(300, 300);
+    {
+        bf_QtDisplay display(large);
+        draw(display, 100, 100);
+    }
+    const QImage middle = large.copy(100, 100, 100, 80);
+    int differ = 0, outline = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            differ += small.pixel(x, y) != middle.pixel(x, y);
+            outline += small.pixel(x, y) == qRgb(0, 0, 0);
+        }
+    EXPECT_GT(outline, 1000);
+    EXPECT_EQ(differ, 0);
+    // Lines that leave the image end at its edge and write nothing beyond it
+    // (the large image's margin holds the rest of the fans).
+    EXPECT_EQ(large.pixel(2, 150), qRgb(255, 255, 255));
 }
 
 } // namespace

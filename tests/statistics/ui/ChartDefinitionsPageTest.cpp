@@ -484,6 +484,35 @@ protected:
     const std::vector<CStatisticsCounterDefinition*>* defs = nullptr;
 };
 
+// With the "DialogToolTips" option the name, unit, maximum, visible-sample
+// and element button controls carry their tips; without it none has one.
+TEST_F(CustomizeChartTest, ToolTipsOnlyWithTheDialogToolTipsOption) {
+    for (int on : {0, 1}) {
+        app->SetDialogToolTips(on);
+        std::vector<std::string> tips;
+        Customize([&](CStatisticsCustomizeViewDlg& d) {
+            for (QWidget* w : std::initializer_list<QWidget*>{d.NameEdit(), d.UnitEdit(), d.MaxEdit(), d.VisibleSpin(),
+                                                               d.AddNewButton(), d.DeleteButton(), d.CopyButton(),
+                                                               d.UpButton(), d.DownButton(), d.PasteButton()})
+                tips.push_back(w->toolTip().toStdString());
+            d.reject();
+        });
+        ASSERT_EQ(tips.size(), 10u);
+        const char* texts[] = {"The name of the chart", "The unit of the chart's values",
+                               "The maximum value of the chart", "The number of samples visible, 1 to 20",
+                               "Add an element", "Delete the current element", "Copy the current element",
+                               "Move the current element up", "Move the current element down"};
+        for (std::size_t i = 0; i < 9; ++i) {
+            if (on)
+                EXPECT_NE(tips[i].find(texts[i]), std::string::npos) << tips[i];
+            else
+                EXPECT_EQ(tips[i], "") << i;
+        }
+        EXPECT_EQ(tips[9], "") << "Paste has no tip";
+    }
+    app->SetDialogToolTips(0);
+}
+
 TEST_F(CustomizeChartTest, UnitMaximumAddNewDeleteAndOk) {
     bool ran = false;
     Customize([&](CStatisticsCustomizeViewDlg& d) {
@@ -615,6 +644,39 @@ TEST_F(CustomizeChartTest, CopyAndPasteThroughTheClipboard) {
 }
 
 // ---- the display element dialog ------------------------------------------------------
+
+// The display element dialog's tips, only with the "DialogToolTips" option.
+TEST_F(CustomizeChartTest, DisplayElementToolTipsOnlyWithTheDialogToolTipsOption) {
+    for (int on : {0, 1}) {
+        app->SetDialogToolTips(on);
+        std::vector<std::string> tips;
+        Customize([&](CStatisticsCustomizeViewDlg& d) {
+            d.AddNewButton()->click();
+            On<CStatisticsDisplayElementDlg>([&](CStatisticsDisplayElementDlg& e) {
+                e.show();
+                for (QWidget* w : std::initializer_list<QWidget*>{
+                         e.CounterList(), e.EquationEdit(), e.OperatorButton(0), e.OperatorButton(6),
+                         e.NumberEdit(), e.AddNumberButton(), e.NameEdit(), e.EditButton(4)})
+                    tips.push_back(w->toolTip().toStdString());
+                e.reject();
+            });
+            ClickEllipsis(d.GetGrid(), 1, 0);
+            d.reject();
+        });
+        const char* texts[] = {"List of all available counters. Double click to add it to the equation.",
+                               "The Equation", "Add left bracket", "Add ^ operator",
+                               "Type a number to add to the equation", "Add the number to the left to the equation",
+                               "The name of the equation", "Delete selected equation elements"};
+        ASSERT_EQ(tips.size(), std::size(texts));
+        for (std::size_t i = 0; i < tips.size(); ++i) {
+            if (on)
+                EXPECT_NE(tips[i].find(texts[i]), std::string::npos) << tips[i];
+            else
+                EXPECT_EQ(tips[i], "") << i;
+        }
+    }
+    app->SetDialogToolTips(0);
+}
 
 TEST_F(CustomizeChartTest, DisplayElementDialogBuildsAndChecksTheEquation) {
     // A page counter named at index 1 shows at entry 5.

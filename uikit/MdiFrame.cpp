@@ -270,6 +270,16 @@ void MdiFrame::AddChildFrame(MdiChildFrame* frame) {
     mdiArea_->addSubWindow(frame);
     // The view's own size hint would make a window of a few pixels.
     frame->setGeometry(CascadeRect(mdiArea_->viewport()->size(), CascadeSpacing(), index));
+    if (!isVisible()) {
+        // A document opened before the frame shows (from the command line)
+        // gets its place once the area has its real size, unless it was
+        // placed otherwise meanwhile.
+        const QRect placed = frame->geometry();
+        QTimer::singleShot(0, frame, [this, frame, placed, index] {
+            if (frame->geometry() == placed && !frame->isMaximized() && !frame->isMinimized())
+                frame->setGeometry(CascadeRect(mdiArea_->viewport()->size(), CascadeSpacing(), index));
+        });
+    }
     connect(frame, &QObject::destroyed, this, [this, frame, alive = alive_] {
         if (*alive) emit childFrameDestroyed(frame);
     });

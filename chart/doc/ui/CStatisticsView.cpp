@@ -250,7 +250,7 @@ void CStatisticsView::ApplyChartFont(const appbase::FontInfo& font)
         desc.height = -std::max(pixels, kMinChartTextPixels);
         desc.weight = font.weight;
         desc.italic = font.italic ? 1 : 0;
-        desc.pitchAndFamily = font.fixedPitch ? (BF_FIXED_PITCH | BF_FF_MODERN) : (BF_VARIABLE_PITCH | BF_FF_ROMAN);
+        desc.pitchAndFamily = font.fixedPitch ? (int{BF_FIXED_PITCH} | int{BF_FF_MODERN}) : (int{BF_VARIABLE_PITCH} | int{BF_FF_ROMAN});
     }
     chartFont_ = desc;
     cf_ChartView& chart = GetChart();

@@ -9,6 +9,8 @@
 #include "uikit/ToolBar.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 
 #include <fstream>
@@ -238,6 +240,34 @@ TEST_F(StartUpTest, WorkspaceTimerRestoresTheNamedWorkspace) {
     Frame()->OnTimer(472);
     EXPECT_EQ(Frame()->WorkspaceTimerId(), 0u);
     Frame()->OnTimer(472);   // a stale firing does nothing
+}
+
+} // namespace
+
+namespace {
+
+// A document named on the command line opens before the main window shows;
+// once it shows, the document's window has the cascade size of the area, not
+// the few pixels the area had before.
+class StartUpWindowTest : public AppFixture {};
+
+TEST_F(StartUpWindowTest, ADocumentOnTheCommandLineOpensAtTheCascadeSize) {
+    const std::string path = env.Path("notes.txt");
+    {
+        std::ofstream out(path);
+        out << "a note\n";
+    }
+    ASSERT_TRUE(Start({path}));
+    ASSERT_NE(Frame(), nullptr);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QMdiArea* area = Frame()->MdiArea();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    const QSize viewport = area->viewport()->size();
+    ASSERT_GT(viewport.height(), 200);
+    EXPECT_GE(windows[0]->width(), viewport.width() * 2 / 3) << windows[0]->width() << " of " << viewport.width();
+    EXPECT_GE(windows[0]->height(), viewport.height() / 2) << windows[0]->height() << " of " << viewport.height();
 }
 
 } // namespace

@@ -167,19 +167,15 @@ bool MasterPage::Read() {
 }
 
 void MasterPage::Write() {
-    const auto sel = [this](int id, int value) {
-        Control& c = C(id);
-        c.sel = value >= 0 && value < static_cast<int>(c.items.size()) ? value : -1;
-    };
-    sel(kSpace, v_.space);
-    sel(kRead, v_.read);
-    sel(kWrite, v_.write);
-    sel(kChannel, v_.channel);
-    sel(kSrcInc, v_.srcInc);
-    sel(kStartDma, v_.startDma);
-    sel(kDstInc, v_.dstInc);
-    sel(kSize, v_.size);
-    sel(kOutput, v_.output);
+    Select(kSpace, v_.space);
+    Select(kRead, v_.read);
+    Select(kWrite, v_.write);
+    Select(kChannel, v_.channel);
+    Select(kSrcInc, v_.srcInc);
+    Select(kStartDma, v_.startDma);
+    Select(kDstInc, v_.dstInc);
+    Select(kSize, v_.size);
+    Select(kOutput, v_.output);
     C(kRepeat).text = std::to_string(v_.repeat);
     C(kBurst).text = std::to_string(v_.burst);
     C(kStart).text = v_.start;

@@ -2,6 +2,11 @@
 
 namespace exer::pages {
 
+void PageModel::Select(int id, int index) {
+    Control& c = C(id);
+    c.sel = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
+}
+
 std::vector<std::string> SplitList(const char* text) {
     std::vector<std::string> items;
     if (!text) return items;

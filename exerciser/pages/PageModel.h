@@ -59,6 +59,8 @@ public:
     Control& C(int id) { return controls_.at(id); }
     const Control& C(int id) const { return controls_.at(id); }
     bool Has(int id) const { return controls_.count(id) != 0; }
+    // Selects item index of a list control; an index outside its items selects nothing.
+    void Select(int id, int index);
 
     // Handlers the widgets call after they have stored the user's edit or
     // selection in the control.

@@ -247,15 +247,11 @@ bool VmeMasterPage::Read() {
 }
 
 void VmeMasterPage::Write() {
-    const auto sel = [this](int id, int value) {
-        Control& c = C(id);
-        c.sel = value >= 0 && value < static_cast<int>(c.items.size()) ? value : -1;
-    };
-    sel(kAm, v_.modifier);
-    sel(kDir, v_.direction);
-    sel(kTrig, v_.startDma);
-    sel(kSize, v_.size);
-    sel(kOutput, v_.output);
+    Select(kAm, v_.modifier);
+    Select(kDir, v_.direction);
+    Select(kTrig, v_.startDma);
+    Select(kSize, v_.size);
+    Select(kOutput, v_.output);
     C(kBlock).text = std::to_string(v_.block);
     C(kRepeat).text = std::to_string(v_.repeat);
     C(kValue).text = v_.value;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace qbtest {
 
@@ -19,8 +20,11 @@ namespace detail {
 struct ScratchFolders {
     std::mutex lock;
     std::vector<std::string> made;
+    const pid_t owner = ::getpid();   // a forked child that exits leaves them
     ~ScratchFolders()
     {
+        if (::getpid() != owner)
+            return;
         for (const std::string& folder : made) {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);

@@ -452,43 +452,38 @@ std::vector<uikit::FileDialogFilter> SetupFileFilters()
 
 } // namespace
 
-void CComplianceTestPropSheet::OnLoad()
+// The setup file the user chooses in the Load or Save dialog (the pages'
+// values taken first); empty when cancelled.
+std::string CComplianceTestPropSheet::ChooseSetupFile(bool open)
 {
     const int before = GetActiveIndex();
     ActivatePage(kSettingsPage);
     ActivatePage(before);
     uikit::FileDialogRequest request;
-    request.title = "Load Compliance Checker Setup";
+    request.title = open ? "Load Compliance Checker Setup" : "Save Compliance Checker Setup";
     request.filters = SetupFileFilters();
     request.defaultExtension = "ccs";
-    request.open = true;
-    request.fileMustExist = true;
+    request.open = open;
+    request.fileMustExist = open;
     request.pathMustExist = true;
     request.folder = appbase::FrameServices().GetComplianceFolder(false);
     const uikit::FileDialogResult chosen = uikit::RunFileDialog(request, this);
     if (!chosen.accepted)
-        return;
+        return {};
     appbase::FrameServices().SetComplianceFolder("");
-    LoadSetupFile(chosen.path);
+    return chosen.path;
+}
+
+void CComplianceTestPropSheet::OnLoad()
+{
+    if (const std::string path = ChooseSetupFile(true); !path.empty())
+        LoadSetupFile(path);
 }
 
 void CComplianceTestPropSheet::OnSave()
 {
-    const int before = GetActiveIndex();
-    ActivatePage(kSettingsPage);
-    ActivatePage(before);
-    uikit::FileDialogRequest request;
-    request.title = "Save Compliance Checker Setup";
-    request.filters = SetupFileFilters();
-    request.defaultExtension = "ccs";
-    request.open = false;
-    request.pathMustExist = true;
-    request.folder = appbase::FrameServices().GetComplianceFolder(false);
-    const uikit::FileDialogResult chosen = uikit::RunFileDialog(request, this);
-    if (!chosen.accepted)
-        return;
-    appbase::FrameServices().SetComplianceFolder("");
-    SaveSetupFile(chosen.path);
+    if (const std::string path = ChooseSetupFile(false); !path.empty())
+        SaveSetupFile(path);
 }
 
 bool CComplianceTestPropSheet::LoadSetupFile(const std::string& path)

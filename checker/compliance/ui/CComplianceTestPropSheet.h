@@ -86,6 +86,7 @@ public:
     void OnRun();
     void OnLoad();
     void OnSave();
+    std::string ChooseSetupFile(bool open);
     void OnDebug();
     // The cancel button and the window's close: Stop during a run, else Close.
     void reject() override;

@@ -60,6 +60,16 @@ endforeach()
 message(STATUS "Linker: ${QB_LINKER_USED}")
 
 set(QB_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12 at -O2 and above warns of std::string's own inlined copies
+# (operator+ with a literal, assign from a literal, a vector grown before a
+# write) as overlapping or oversized memcpy/memset, false positives of that
+# compiler's release. Those two warnings are off for GCC 12's optimised
+# builds only; the test build keeps them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QB_WARNINGS "$<$<CONFIG:Release,RelWithDebInfo>:-Wno-restrict>"
+       "$<$<CONFIG:Release,RelWithDebInfo>:-Wno-stringop-overflow>")
+endif()
 
 if(QB_SANITIZE)
   string(REPLACE ";" "," _qb_san "${QB_SANITIZE}")

@@ -237,6 +237,8 @@ function(_qb_test_header_target kind)
 endfunction()
 
 set(QB_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unity batch")
+set(QB_TEST_GROUP_SIZE 12 CACHE STRING
+    "Test cases one CTest test runs in one start of its program (QB_TEST_CASES=1 in CTest's environment: one each)")
 function(qb_test name)
   cmake_parse_arguments(A "GUI;NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(A_GUI AND NOT QB_BUILD_GUI)
@@ -269,9 +271,20 @@ function(qb_test name)
   if(A_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${_env}")
+  # CTest lists the program's cases when it runs (after the build) and
+  # registers them, in groups or one by one (cmake/TestCases.cmake).
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_include.cmake)
+  file(WRITE ${_include}
+    "set(QB_TC_NAME [==[${name}]==])\n"
+    "set(QB_TC_PROGRAM [==[${CMAKE_BINARY_DIR}/tests/${name}]==])\n"
+    "set(QB_TC_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(QB_TC_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.txt]==])\n"
+    "set(QB_TC_LABEL [==[${A_LABEL}]==])\n"
+    "set(QB_TC_TIMEOUT ${A_TIMEOUT})\n"
+    "set(QB_TC_ENV [==[${_env}]==])\n"
+    "set(QB_TC_GROUP_SIZE ${QB_TEST_GROUP_SIZE})\n"
+    "include([==[${PROJECT_SOURCE_DIR}/cmake/TestCases.cmake]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # qb_test_solo(<source> ...): test sources compiled on their own, outside

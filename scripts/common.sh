@@ -45,3 +45,11 @@ qb_install_packages() {
 qb_jobs() {
   nproc 2>/dev/null || echo 2
 }
+
+# Tests spend much of their time waiting (on the simulators, timers and
+# child programs), so they run half as many again as there are cores.
+qb_test_jobs() {
+  local n
+  n=$(qb_jobs)
+  echo $((n + (n + 1) / 2))
+}

@@ -29,5 +29,19 @@ qb_step "tests"
 test_home="$QB_ROOT/build/$preset/test-home"
 rm -rf "$test_home"; mkdir -p "$test_home/config"
 mkdir -m 700 "$test_home/runtime"
-HOME="$test_home" XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/runtime" ctest --preset "$preset" -j "$(qb_jobs)"
+# Each CTest test runs a group of a program's cases in one start of the
+# program; the cases that skipped themselves are named here, as CTest only
+# sees the group.
+status=0
+HOME="$test_home" XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/runtime" \
+  ctest --preset "$preset" -j "$(qb_test_jobs)" || status=$?
+log="$QB_ROOT/build/$preset/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  skipped=$(grep -a -E '^\[  SKIPPED \] [A-Za-z_][A-Za-z0-9_/]*\.[A-Za-z0-9_/]+' "$log" | awk '{print $4}' | sort -u || true)
+  if [ -n "$skipped" ]; then
+    echo "cases that skipped themselves:"
+    echo "$skipped" | sed 's/^/  /'
+  fi
+fi
 qb_step_done
+exit "$status"

@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,12 @@ extern char** environ;
 namespace {
 
 const std::string kLibraryPath = QB_TEST_PROGRAM_DIR "/Simulator/bin/libhalvarexsim25x.so";
+
+// The runtime folder this program was started with (read before main, so
+// before Library() points the process at a private one): a program the user
+// runs keeps its locks there.
+const char* const kStartRuntimeValue = std::getenv("XDG_RUNTIME_DIR");
+const std::string kStartRuntime = kStartRuntimeValue ? kStartRuntimeValue : "";
 
 // Loaded once and kept for the process: the plug-in's threads and
 // process-wide objects must never outlive its code.
@@ -157,6 +164,12 @@ TEST(PluginLibrary, AProgramTheUserRunsDoesNotStopTheTestsCopy)
     if (pid == 0) {
         ::close(ready[0]);
         ::close(release[1]);
+        // The user's program runs in the folder the tests were started with,
+        // whatever an earlier test of this process pointed it at.
+        if (kStartRuntimeValue)
+            ::setenv("XDG_RUNTIME_DIR", kStartRuntime.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         plat::NamedLock lock("halvarex_sim_mutex_qb5");
         const char held = lock.TryAcquire() ? 'L' : '-';
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);

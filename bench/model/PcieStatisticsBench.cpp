@@ -1,8 +1,11 @@
 // PCI Express statistics accumulation over 1 000 000 generated packets
 // (goal 10 M packets/s) and packet tooltips of 100 000 packets (goal
 // 200 k/s), the tooltips beside the classification with the CRC check of
-// the same packets in the same run (tooltip_vs_classify_crc).
+// the same packets in the same run (tooltip_vs_classify_crc). The tooltips
+// run in the raw mode (mode:0) and in the decoded mode the packet details
+// pane asks for with the default decode flags (mode:43).
 
+#include "model/CAddrMnemonic.h"
 #include "model/DecodeContext.h"
 #include "model/pcie/CPCIeModelDefinition.h"
 #include "model/pcie/PcieCrc.h"
@@ -14,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,20 +109,22 @@ void BM_ProcessSample(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessSample)->Unit(benchmark::kMillisecond);
 
-// Tooltips of 100 000 packets: TLPs with real headers and payload, DLLPs;
-// then the classification with the CRC check of the same packets.
+// Tooltips of 100 000 packets: TLPs with real headers and payload (memory,
+// configuration, completions, messages), DLLPs; then the classification
+// with the CRC check of the same packets.
 void BM_PacketToolTip(benchmark::State& state) {
+    const int mode = int(state.range(0));
     std::mt19937 rng(5);
     std::vector<std::vector<std::uint32_t>> pool;
     std::vector<std::vector<std::uint8_t>> poolBytes;
     std::vector<std::uint32_t> kinds;
-    const std::uint8_t fmts[] = {0x00, 0x20, 0x40, 0x60, 0x04, 0x44};
+    const std::uint8_t fmts[] = {0x00, 0x20, 0x40, 0x60, 0x04, 0x44, 0x0A, 0x4A, 0x30, 0x70};
     for (int i = 0; i < 1024; ++i) {
         if (i % 4 == 3) {
             poolBytes.push_back(pcie::test::RecordBuilder::Dllp(std::uint8_t(i % 2 ? 0x00 : 0x80), 0, 1, 2).Bytes());
         } else {
             pcie::test::RequestHeader h;
-            h.fmtType = fmts[rng() % 6];
+            h.fmtType = fmts[rng() % std::size(fmts)];
             h.length = std::uint16_t(1 + rng() % 16);
             h.lastBe = h.length > 1 ? 0xF : 0;
             h.address = (std::uint64_t(rng()) << 4) & 0xFFFFFFFCull;
@@ -131,6 +137,7 @@ void BM_PacketToolTip(benchmark::State& state) {
         Add(pool, kinds, poolBytes.back(), 0);
     }
     CPCIeModelDefinition model;
+    const CAddrMnemonicArray mnemonics;
     std::string html;
     std::uint64_t address = 0;
     std::vector<std::uint8_t> bytes;
@@ -152,7 +159,7 @@ void BM_PacketToolTip(benchmark::State& state) {
                 ctx.LinkWidth = 1;
                 model.InitDecodeContext(ctx, record);
                 html.clear();
-                model.GetPacketToolTip(i, ctx, record, {}, 0, nullptr, html, address, bytes, dwords, first, last);
+                model.GetPacketToolTip(i, ctx, record, {}, mode, &mnemonics, html, address, bytes, dwords, first, last);
                 characters += html.size();
             }
             const auto middle = Clock::now();
@@ -182,6 +189,6 @@ void BM_PacketToolTip(benchmark::State& state) {
         state.counters["tooltip_vs_classify_crc"] = peerSeconds / tipSeconds;
     }
 }
-BENCHMARK(BM_PacketToolTip)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacketToolTip)->ArgName("mode")->Arg(0)->Arg(0x2B)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -24,37 +24,27 @@ std::string BinaryPattern(std::uint64_t value, std::uint64_t mask, int width)
     return text;
 }
 
-namespace {
-
-// The upper-case hex digits of a 32-bit value appended, at least `digits` of
-// them (zeros in front), all that the value has when it has more.
-void AppendHex32(std::string& text, std::uint32_t value, int digits)
+void AppendHex(std::string& text, std::uint64_t value, int digits)
 {
-    char buffer[8];
-    int n = 0;
+    char buffer[16];
+    char* first = buffer + sizeof buffer;
     do {
-        buffer[n++] = "0123456789ABCDEF"[value & 0xF];
+        *--first = "0123456789ABCDEF"[value & 0xF];
         value >>= 4;
     } while (value != 0);
+    const int n = static_cast<int>(buffer + sizeof buffer - first);
     if (digits > n)
-        text.append(std::size_t(digits - n), '0');
-    while (n > 0)
-        text += buffer[--n];
+        text.append(static_cast<std::size_t>(digits - n), '0');
+    text.append(first, buffer + sizeof buffer);
 }
-
-} // namespace
 
 std::string HexDigits(std::uint64_t value, int digits)
 {
     std::string text;
     if (digits <= 0)
         return text;
-    if (digits <= 8) {
-        AppendHex32(text, static_cast<std::uint32_t>(value), digits);
-    } else {
-        AppendHex32(text, static_cast<std::uint32_t>(value >> 32), digits - 8);
-        AppendHex32(text, static_cast<std::uint32_t>(value), 8);
-    }
+    // Up to 8 digits show the lower 32 bits only.
+    AppendHex(text, digits <= 8 ? static_cast<std::uint32_t>(value) : value, digits);
     return text;
 }
 

@@ -1,13 +1,31 @@
 #pragma once
 // Text building blocks shared by the display kinds: binary and hexadecimal
 // value and pattern texts, the hexadecimal pattern reader, decimal digit
-// counts.
+// counts, and the digit writers that the hot text paths use instead of
+// printf.
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace fieldtext {
+
+// Appends the upper-case hexadecimal digits of value, at least `digits` of
+// them (zeros in front), all that the value has when it has more: what
+// "%0*llX" writes (digits 0 or less: no padding).
+void AppendHex(std::string& text, std::uint64_t value, int digits);
+
+// Appends the decimal digits of a number: what "%d", "%lld", "%llu" and
+// std::to_string write.
+template <std::integral Number>
+void AppendDecimal(std::string& text, Number value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
 
 // `width` characters "1"/"0", most significant first (at most 64).
 std::string BinaryValue(std::uint64_t value, int width);

@@ -1,13 +1,12 @@
 #include "model/pcie/CPCIeAdrFieldDefinition.h"
 
 #include "model/DecodeContext.h"
+#include "model/FieldText.h"
 #include "model/pcie/PcieAddrMnemonics.h"
 #include "model/pcie/PcieHeaderText.h"
 #include "platform/Text.h"
 #include "model/CAddrMnemonic.h"
 #include "model/CField.h"
-
-#include <cinttypes>
 
 using namespace pcie;
 
@@ -42,7 +41,8 @@ int CPCIeAdrFieldDefinition::FormatValue(std::string& text, SampleWords sample, 
         if (related.empty()) {
             std::uint64_t lower = 0;
             if (SubFieldValue(*this, 1, sample, context, lower)) {
-                text = plat::Format("%02X", unsigned(lower));
+                text.clear();
+                fieldtext::AppendHex(text, std::uint32_t(lower), 2);
                 return 1;
             }
         } else {
@@ -54,17 +54,26 @@ int CPCIeAdrFieldDefinition::FormatValue(std::string& text, SampleWords sample, 
     const std::uint64_t v = ExtractValue(sample, context, 0);
     const bool wide = Is64BitAddressing(f);
     CHexFieldDefinition::FormatValue(text, sample, mode, factor, mnemonics, context, {});
-    if (offset != 0)
-        text = plat::Format("%016" PRIX64, wide ? v + offset : v + (offset << 32));
+    if (offset != 0) {
+        text.clear();
+        fieldtext::AppendHex(text, wide ? v + offset : v + (offset << 32), 16);
+    }
     if (!wide)
         text.resize(std::min<std::size_t>(text.size(), 8));
     if (mode & kModeDecode) {
         lastAddress_ = wide ? ((v + offset) & ~std::uint64_t(3)) : (((v >> 32) & ~std::uint64_t(3)) + offset);
         const std::uint64_t a = lastAddress_;
-        if (IsConfigFmtType(f))
-            text = plat::Format("%02X:%02X:%01X:%03X", unsigned(a >> 24) & 0xFF, unsigned(a >> 19) & 0x1F,
-                                unsigned(a >> 16) & 7, unsigned(a >> 2) & 0x3FF);
-        else if (IsMessageNotByAddress(f))
+        if (IsConfigFmtType(f)) {
+            // bus:device:function:register
+            text.clear();
+            fieldtext::AppendHex(text, (a >> 24) & 0xFF, 2);
+            text += ':';
+            fieldtext::AppendHex(text, (a >> 19) & 0x1F, 2);
+            text += ':';
+            fieldtext::AppendHex(text, (a >> 16) & 7, 1);
+            text += ':';
+            fieldtext::AppendHex(text, (a >> 2) & 0x3FF, 3);
+        } else if (IsMessageNotByAddress(f))
             text = ".";
         if ((mode & kModeMnemonics) && SpaceOf(f) >= 0)
             if (const CAddrMnemonic* m = FindAddrMnemonic(mnemonics, std::uint32_t(SpaceOf(f)), a))

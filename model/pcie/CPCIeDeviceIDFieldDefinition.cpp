@@ -1,6 +1,7 @@
 #include "model/pcie/CPCIeDeviceIDFieldDefinition.h"
 
 #include "model/pcie/PcieAddrMnemonics.h"
+#include "model/FieldText.h"
 #include "platform/Text.h"
 #include "model/CAddrMnemonic.h"
 
@@ -34,8 +35,15 @@ int CPCIeDeviceIDFieldDefinition::FormatValue(std::string& text, SampleWords sam
                                               SampleWords related) {
     CHexFieldDefinition::FormatValue(text, sample, mode, factor, mnemonics, context, related);
     const std::uint64_t v = ExtractValue(sample, context, 0);
-    if (bool(mode & kModeDecode) != bool(mode & kModeToolTip))
-        text = plat::Format("%02X:%02X:%X", unsigned(v >> 8) & 0xFF, unsigned(v >> 3) & 0x1F, unsigned(v) & 7);
+    if (bool(mode & kModeDecode) != bool(mode & kModeToolTip)) {
+        // bus:device:function
+        text.clear();
+        fieldtext::AppendHex(text, (v >> 8) & 0xFF, 2);
+        text += ':';
+        fieldtext::AppendHex(text, (v >> 3) & 0x1F, 2);
+        text += ':';
+        fieldtext::AppendHex(text, v & 7, 1);
+    }
     if (mode & (kModeToolTip | 0x20)) {
         if (const CAddrMnemonic* m = FindAddrMnemonic(mnemonics, kSpaceDeviceId, v)) {
             const std::string named = AddrMnemonicText(*m, v);

@@ -1,9 +1,7 @@
 #include "model/pcie/PcieAddrMnemonics.h"
 
-#include "platform/Text.h"
 #include "model/CAddrMnemonic.h"
-
-#include <cinttypes>
+#include "model/FieldText.h"
 
 namespace pcie {
 
@@ -21,8 +19,11 @@ std::string AddrMnemonicText(const CAddrMnemonic& m, std::uint64_t address) {
     const int digits = m.GetOffsetDigits();
     if (digits == 0)
         return m.GetName();
-    const std::string format = plat::Format("%%s : %%0%d" PRIX64, digits);
-    return plat::Format(format.c_str(), m.GetName().c_str(), address - m.GetLowAddress());
+    // The name ends at a NUL character, as a C string does.
+    std::string text(m.GetName().c_str());
+    text += " : ";
+    fieldtext::AppendHex(text, address - m.GetLowAddress(), digits);
+    return text;
 }
 
 bool IsTopRunMask(std::uint64_t mask, int top) {

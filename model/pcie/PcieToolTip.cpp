@@ -3,16 +3,18 @@
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "model/DecodeContext.h"
+#include "model/FieldText.h"
 #include "model/pcie/PciePacket.h"
 #include "model/pcie/PcieRecord.h"
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace pcie {
 namespace {
+
+using fieldtext::AppendDecimal;
 
 constexpr int kPacketSet = 1;       // field set of packet decoding
 constexpr int kScanStart = 6;       // first field scanned for names
@@ -120,14 +122,6 @@ std::string Text(CFieldDefinition& f, SampleWords record, int mode, const CAddrM
     if (holds)
         f.FormatValue(text, record, mode, 0, mnemonics, &ctx, request);
     return text;
-}
-
-// The decimal digits of a number appended (what "%d" and std::to_string write).
-template <typename Number>
-void AppendDecimal(std::string& out, Number value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
 }
 
 // A cell of the field table: "<td colspan=W><center>NAME\nTEXT</center></td>".

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <string>
+
 namespace {
 
 struct ParseCase {
@@ -125,6 +129,69 @@ TEST(HexKind, DigitsOfAValue)
     }
     EXPECT_EQ(fieldtext::HexValue(0x2A5, 10), "2A5");
     EXPECT_EQ(fieldtext::HexValue(0x5, 1), "5");
+}
+
+TEST(DigitWriters, HexAndDecimalAppendedAsPrintfWritesThem)
+{
+    const struct {
+        std::uint64_t value;
+        int digits;
+        const char* text;
+    } hex[] = {
+        {0, 0, "0"},
+        {0, -3, "0"},
+        {0, 2, "00"},
+        {0x7, 1, "7"},
+        {0x1F, 2, "1F"},
+        {0x1F, 1, "1F"},
+        {0xABCDEF, 3, "ABCDEF"},
+        {0x3FF, 3, "3FF"},
+        {0x12345678ABCDull, 8, "12345678ABCD"},   // all its digits, not only 32 bits
+        {0xFFFFFFFFFFFFFFFFull, 16, "FFFFFFFFFFFFFFFF"},
+        {0x1, 16, "0000000000000001"},
+        {0xA, 20, "0000000000000000000A"},
+    };
+    for (const auto& c : hex) {
+        SCOPED_TRACE(c.text);
+        std::string text = "<";
+        fieldtext::AppendHex(text, c.value, c.digits);
+        EXPECT_EQ(text, std::string("<") + c.text);
+    }
+    std::string text = "#";
+    fieldtext::AppendDecimal(text, 0);
+    fieldtext::AppendDecimal(text, -42);
+    fieldtext::AppendDecimal(text, std::int64_t(-9223372036854775807LL - 1));
+    fieldtext::AppendDecimal(text, std::uint64_t(18446744073709551615ull));
+    fieldtext::AppendDecimal(text, unsigned(4000000000u));
+    EXPECT_EQ(text, "#0-42-922337203685477580818446744073709551615" "4000000000");
+}
+
+TEST(DigitWriters, SameTextAsPrintfOverRandomValues)
+{
+    // printf is the reference the writers replace.
+    auto printed = [](const char* format, auto... args) {
+        char buffer[64];
+        const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+        return std::string(buffer, std::size_t(n));
+    };
+    std::mt19937_64 rng(56);
+    for (int i = 0; i < 20000; ++i) {
+        // Values of every length, digit counts around them.
+        const std::uint64_t value = rng() >> (rng() % 64);
+        const int digits = int(rng() % 22) - 2;
+        std::string hex, dec, signedDec, hexDigits;
+        fieldtext::AppendHex(hex, value, digits);
+        ASSERT_EQ(hex, printed("%0*llX", digits < 0 ? 0 : digits, static_cast<unsigned long long>(value)))
+            << value << " " << digits;
+        fieldtext::AppendDecimal(dec, value);
+        ASSERT_EQ(dec, printed("%llu", static_cast<unsigned long long>(value)));
+        fieldtext::AppendDecimal(signedDec, static_cast<std::int64_t>(value));
+        ASSERT_EQ(signedDec, printed("%lld", static_cast<long long>(value)));
+        // The field kinds' hex text: the lower 32 bits up to 8 digits.
+        const int width = digits < 1 ? 1 : digits;
+        const unsigned long long shown = width <= 8 ? (value & 0xFFFFFFFFull) : value;
+        ASSERT_EQ(fieldtext::HexDigits(value, width), printed("%0*llX", width, shown)) << value << " " << width;
+    }
 }
 
 TEST(HexKind, ParseTable)

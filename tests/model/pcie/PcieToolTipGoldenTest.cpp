@@ -671,7 +671,9 @@ TEST(PcieToolTipGolden, SameTextAsThePrintfFormattingOverRandomPackets) {
         const int type = m.ClassifyPacket(1, 0, width, SampleWords(record), int(ctx.PacketLength), nullptr);
         for (const CFieldDefinitionArray* list : {m.GetFieldDefinitions(1, 0, type), m.GetFieldDefinitions(3, 0, 0)})
             for (CFieldDefinition* f : list ? *list : CFieldDefinitionArray{}) {
-                if (!f || (!dynamic_cast<CPCIeAdrFieldDefinition*>(f) && !dynamic_cast<CPCIeDeviceIDFieldDefinition*>(f)))
+                const bool addressOrId =
+                    dynamic_cast<CPCIeAdrFieldDefinition*>(f) || dynamic_cast<CPCIeDeviceIDFieldDefinition*>(f);
+                if (!f || !addressOrId)
                     continue;
                 for (int fieldMode : {0x00, 0x01, 0x10, 0x11, 0x20, 0x21, 0x30, 0x31, mode}) {
                     std::string text;

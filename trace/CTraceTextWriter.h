@@ -29,8 +29,6 @@ public:
     bool Spill() { return out_.size() < kWriteBytes || Flush(); }
     // Writes what the buffer holds.
     bool Flush();
-    // The bytes written to the file so far.
-    std::uint64_t GetWritten() const { return at_; }
 
 private:
     CTraceFile& file_;

@@ -8,6 +8,7 @@
 #include "trace/CQBTrace.h"
 #include "trace/CTraceCache.h"
 #include "trace/CTraceFile.h"
+#include "trace/CTraceTextWriter.h"
 #include "trace/CTraceTail.h"
 #include "trace/TraceFileFormat.h"
 #include "trace/TraceMessages.h"
@@ -531,10 +532,9 @@ bool CTraceSave::ExportText()
     line += "\r\n";
     if (!CheckDiskSpace((std::uint64_t(last_) - first_ + 2) * line.size()))
         return false;
-    std::uint64_t at = 0;
-    if (!file.WriteAt(at, line.data(), line.size()))
-        return Fail(file.GetErrorText());
-    at += line.size();
+    CTraceTextWriter writer(file);
+    std::string& out = writer.Text();
+    out = line;
 
     const std::uint32_t decode = source_.GetDecodeFlags();
     const std::uint32_t firstSaved = source_.GetFirstSavedLine();
@@ -546,7 +546,6 @@ bool CTraceSave::ExportText()
     const std::size_t words = static_cast<std::size_t>(recordSize / 4);
     std::vector<std::uint32_t> chunk(static_cast<std::size_t>(kExportChunkRecords * words));
     std::int64_t previous = std::int64_t(first_) - trigger;
-    std::string out;
     std::string text;
     for (std::uint64_t s = first_; s <= last_; s += kExportChunkRecords) {
         const std::uint64_t n = std::min<std::uint64_t>(kExportChunkRecords, std::uint64_t(last_) - s + 1);
@@ -554,7 +553,6 @@ bool CTraceSave::ExportText()
                                  n * recordSize))
             return Fail(sourceFile_->GetErrorText().empty() ? std::string(tracefile::kTruncatedText)
                                                              : sourceFile_->GetErrorText());
-        out.clear();
         for (std::uint64_t k = 0; k < n; ++k) {
             if (IsAborted())
                 return false;
@@ -589,11 +587,12 @@ bool CTraceSave::ExportText()
             out += "\r\n";
             previous = number;
         }
-        if (!out.empty() && !file.WriteAt(at, out.data(), out.size()))
+        if (!writer.Spill())
             return Fail(file.GetErrorText());
-        at += out.size();
         AddDone(n * recordSize);
         UpdateProgress();
     }
+    if (!writer.Flush())
+        return Fail(file.GetErrorText());
     return FinishNewFile(file);
 }

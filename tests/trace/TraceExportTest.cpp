@@ -1,6 +1,7 @@
 // Exporting analyzer traces as text: the header line, the sample labels
 // (TRIG:/HALT:), the "RelTime" differences at every unit threshold, plain
-// counts, the collapse modes of the group map and CRLF line ends.
+// counts, the collapse modes of the group map and CRLF line ends; an
+// export of several megabytes whole and in order.
 
 #include "TraceDownloadSupport.h"
 
@@ -218,4 +219,26 @@ TEST_F(TraceExport, PlainCountsLabelsAndCollapseModes)
                     "   HALT:       1      0\r\n"
                     "       1       1      1\r\n"
                     "       2       1      0\r\n");
+}
+
+TEST_F(TraceExport, AnExportOfSeveralMegabytesHasEverySampleInOrder)
+{
+    // 150,000 samples of the one column "MAbort" (17 bytes a line, about
+    // 2.5 MB): the text goes to the file in several writes, none of which
+    // may lose, repeat or reorder a line. Triggered at 70,000.
+    constexpr std::uint32_t kSamples = 150000;
+    std::vector<std::uint64_t> stamps;
+    for (std::uint64_t i = 0; i < kSamples; ++i)
+        stamps.push_back(5000000 + i * 30000);
+    qbtest::GoldenTrace t = RelTimeTrace(stamps, 70000, 0);
+    t.primary = {{"MAbort", 2, 1}};
+    std::string expected = "  Sample MAbort\r\n";
+    for (std::int64_t s = 0; s < kSamples; ++s) {
+        const std::string label = s == 70000 ? std::string("TRIG:") : std::to_string(s - 70000);
+        expected += std::string(8 - label.size(), ' ') + label + "      0\r\n";
+    }
+    ASSERT_GT(expected.size(), 2u << 20);
+    const std::string text = Export(t, 0, kSamples - 1, 0, std::nullopt);
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
 }

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "trace/CTraceField.h"
 #include "trace/CTraceFile.h"
+#include "trace/CTraceTextWriter.h"
 #include "trace/serial/CSerialTraceCache.h"
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
@@ -94,25 +95,12 @@ std::string CSerialTraceExport::Label(std::int64_t packetNumber) const
 
 bool CSerialTraceExport::Write(const std::string& text)
 {
-    std::size_t from = 0;
-    for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
-        out_.append(text, from, nl - from);
-        out_ += "\r\n";
-        from = nl + 1;
-    }
-    out_.append(text, from, std::string::npos);
-    return out_.size() < kWriteBytes || Flush();
+    return writer_->AppendLines(text) || job_.Fail(file_->GetErrorText());
 }
 
 bool CSerialTraceExport::Flush()
 {
-    if (out_.empty())
-        return true;
-    if (!file_->WriteAt(at_, out_.data(), out_.size()))
-        return job_.Fail(file_->GetErrorText());
-    at_ += out_.size();
-    out_.clear();
-    return true;
+    return writer_->Flush() || job_.Fail(file_->GetErrorText());
 }
 
 bool CSerialTraceExport::ReadPacket(std::uint32_t index, int kind, std::vector<std::uint32_t>& words,
@@ -278,8 +266,8 @@ bool CSerialTraceExport::Run()
     if (!job_.ClampRange(low, high))
         return job_.FinishText(file);
     job_.SetProgressTotal(std::uint64_t(job_.GetLast()) - job_.GetFirst() + 1);
-    out_.clear();
-    out_.reserve(kWriteBytes + 64 * 1024);
+    CTraceTextWriter writer(file);
+    writer_ = &writer;
     // (a failed export's file is never put in the destination's place:
     // what is still buffered then goes with it)
     const bool ok = v == 1 ? ExportPackets() : v == 3 ? ExportData() : ExportLanes();

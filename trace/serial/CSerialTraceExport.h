@@ -24,6 +24,7 @@ class CModelDefinition;
 class CSerialTraceSave;
 class CTraceFile;
 class CTraceField;
+class CTraceTextWriter;
 
 class CSerialTraceExport {
 public:
@@ -64,9 +65,8 @@ private:
     bool ExportPackets();
     bool ExportData();
     bool ExportLanes();
-    // Lines go into a buffer (line ends made CR LF) written to the file
-    // whenever it holds kWriteBytes, and at the end (Flush).
-    static constexpr std::size_t kWriteBytes = 1 << 20;
+    // Lines go to the text writer (line ends made CR LF), written to the
+    // file a megabyte at a time and at the end (Flush).
     bool Write(const std::string& text);
     bool Flush();
     bool ReadPacket(std::uint32_t index, int kind, std::vector<std::uint32_t>& buffer, std::int32_t* layer = nullptr,
@@ -78,7 +78,7 @@ private:
     CSerialTraceSave& job_;
     CModelDefinition* model_ = nullptr;
     CTraceFile* file_ = nullptr;
-    std::uint64_t at_ = 0;
+    CTraceTextWriter* writer_ = nullptr;   // Run's, while it runs
     std::vector<Layout> layouts_;   // per packet type
     std::size_t longest_ = 0;
     DecodeContext base_;
@@ -86,5 +86,4 @@ private:
     std::uint32_t period_ = 0;
     std::uint32_t linkWidth_ = 1;
     std::uint32_t dwords_ = 4;      // payload DWORDs per line of the data view
-    std::string out_;
 };

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <thread>
@@ -269,16 +270,20 @@ TEST_F(SerialSearch, PatternsOverHeadersAndPayloads)
 
 TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
 {
-    // 2,600 packets (records are read in groups of 1,024: two whole groups
+    // 9,000 packets (records are read in groups of 4,096: two whole groups
     // and a part), each noted as written: reads, writes and completions
-    // with 1 to 5 payload DWORDs, Acks, both directions.
-    enum Made { kRead, kWrite, kCompletion, kAck };
+    // with 1 to 5 payload DWORDs, Acks, both directions; a Nak is the first
+    // and the last packet and each packet on either side of a group's end,
+    // and nowhere else.
+    enum Made { kRead, kWrite, kCompletion, kAck, kNak };
     struct Packet {
         Made made;
         std::uint32_t dwords;
         int up;
     };
-    constexpr std::uint32_t kCount = 2600;
+    constexpr std::uint32_t kCount = 9000;
+    constexpr std::uint32_t kGroup = 4096;
+    const std::vector<std::uint32_t> naks = {0, kGroup - 1, kGroup, 2 * kGroup - 1, 2 * kGroup, kCount - 1};
     std::vector<Packet> made;
     qbtest::GoldenSerialTrace t;
     t.linkWidth = 1;
@@ -286,7 +291,9 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
     std::mt19937 rng(56);
     std::uint64_t time = 100;
     for (std::uint32_t i = 0; i < kCount; ++i) {
-        const Packet p{Made(rng() % 4), 1 + std::uint32_t(rng() % 5), int(rng() & 1)};
+        Packet p{Made(rng() % 4), 1 + std::uint32_t(rng() % 5), int(rng() & 1)};
+        if (std::find(naks.begin(), naks.end(), i) != naks.end())
+            p.made = kNak;
         made.push_back(p);
         std::vector<std::uint16_t> symbols;
         std::uint16_t kind = 0;
@@ -295,6 +302,7 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
         case kWrite: symbols = TestTlp(0x40, p.dwords); kind = qbtest::GoldenKind(0x200, 5, p.up); break;
         case kCompletion: symbols = TestTlp(0x4A, p.dwords); kind = qbtest::GoldenKind(0x200, 16, p.up); break;
         case kAck: symbols = qbtest::GoldenDllp(0x00); kind = qbtest::GoldenKind(0x300, 1, p.up); break;
+        case kNak: symbols = qbtest::GoldenDllp(0x10); kind = qbtest::GoldenKind(0x300, 2, p.up); break;
         }
         t.packets.push_back(qbtest::GoldenPacket(std::move(symbols), kind, time));
         time += 40 + rng() % 20;
@@ -308,6 +316,7 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
 
     constexpr std::uint32_t kS = 230;            // the payload's first bit
     constexpr std::uint32_t kFmtTypeBit = 110;   // symbol 3
+    constexpr std::uint32_t kDllpTypeBit = 90;   // symbol 1
     using Test = std::function<bool(const Packet&)>;
     const struct {
         const char* name;
@@ -317,15 +326,22 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
         {"writes by their Fmt/Type symbol", {Pattern(TypeWord(1, 0, 0)).SetBits(kFmtTypeBit, 10, 0x40)},
          [](const Packet& p) { return p.made == kWrite; }},
         {"writes going up", {Pattern(TypeWord(3, 0, 1))}, [](const Packet& p) { return p.made == kWrite && p.up; }},
-        {"TLPs going down", {Pattern(TypeWord(1, 0, 2))}, [](const Packet& p) { return p.made != kAck && !p.up; }},
+        {"TLPs going down", {Pattern(TypeWord(1, 0, 2))},
+         [](const Packet& p) { return p.made != kAck && p.made != kNak && !p.up; }},
         {"a write's last DWORD is DWORD 1", {Pattern(TypeWord(3, 1, 0)).SetBits(kS, 40, GoldenDword(1))},
          [](const Packet& p) { return p.made == kWrite && p.dwords == 2; }},
         {"a write's DWORD 3 anywhere", {Pattern(TypeWord(3, 2, 0)).SetBits(kS, 40, GoldenDword(3))},
          [](const Packet& p) { return p.made == kWrite && p.dwords >= 4; }},
-        {"completions or Acks", {Pattern(TypeWord(13, 0, 0)), Pattern(TypeWord(17, 0, 0))},
-         [](const Packet& p) { return p.made == kCompletion || p.made == kAck; }},
+        {"completions, Acks or Naks", {Pattern(TypeWord(13, 0, 0)), Pattern(TypeWord(17, 0, 0))},
+         [](const Packet& p) { return p.made == kCompletion || p.made == kAck || p.made == kNak; }},
         {"a Fmt/Type no packet has", {Pattern(TypeWord(1, 0, 0)).SetBits(kFmtTypeBit, 10, 0x7F)},
          [](const Packet&) { return false; }},
+        {"Naks by their DLLP type symbol", {Pattern(TypeWord(16, 0, 0)).SetBits(kDllpTypeBit, 10, 0x10)},
+         [](const Packet& p) { return p.made == kNak; }},
+        {"Naks going up, after a pattern none has",
+         {Pattern(TypeWord(1, 0, 0)).SetBits(kFmtTypeBit, 10, 0x7F),
+          Pattern(TypeWord(17, 0, 1)).SetBits(kDllpTypeBit, 10, 0x10)},
+         [](const Packet& p) { return p.made == kNak && p.up; }},
     };
     const struct {
         const char* name;
@@ -334,11 +350,21 @@ TEST_F(SerialSearch, PatternSearchesFindWhatAPlainScanOfThePacketsFinds)
         bool wrap, backward;
     } walks[] = {
         {"all forward", CSerialTraceSearch::kFindAll, 0, false, false},
-        {"all forward from a group's last packet, wrapping", CSerialTraceSearch::kFindAll, 1023, true, false},
-        {"all backward from the middle, wrapping", CSerialTraceSearch::kFindAll, 1500, true, true},
+        {"all forward from a group's last packet, wrapping", CSerialTraceSearch::kFindAll, kGroup - 1, true, false},
+        {"all forward from a group's first packet, wrapping", CSerialTraceSearch::kFindAll, kGroup, true, false},
+        {"all forward from the last packet, wrapping", CSerialTraceSearch::kFindAll, kCount - 1, true, false},
+        {"all backward from the middle, wrapping", CSerialTraceSearch::kFindAll, 6000, true, true},
+        {"all backward from a group's first packet, wrapping", CSerialTraceSearch::kFindAll, 2 * kGroup, true, true},
         {"all backward from the last packet", CSerialTraceSearch::kFindAll, kCount - 1, false, true},
-        {"next forward across a group's end", CSerialTraceSearch::kFindNext, 1020, false, false},
+        {"all backward from the first packet, wrapping", CSerialTraceSearch::kFindAll, 0, true, true},
+        {"next forward across a group's end", CSerialTraceSearch::kFindNext, kGroup - 6, false, false},
+        {"next forward from a group's first packet", CSerialTraceSearch::kFindNext, 2 * kGroup, false, false},
+        {"next forward towards the last packet", CSerialTraceSearch::kFindNext, 2 * kGroup + 1, false, false},
         {"next forward near the end, wrapping", CSerialTraceSearch::kFindNext, kCount - 2, true, false},
+        {"next forward from the last packet, wrapping", CSerialTraceSearch::kFindNext, kCount - 1, true, false},
+        {"next backward across a group's start", CSerialTraceSearch::kFindNext, kGroup + 5, false, true},
+        {"next backward towards the first packet", CSerialTraceSearch::kFindNext, kGroup - 2, false, true},
+        {"next backward from the first packet, wrapping", CSerialTraceSearch::kFindNext, 0, true, true},
         {"next backward, wrapping", CSerialTraceSearch::kFindNext, 2100, true, true},
     };
     for (const auto& p : patterns) {

@@ -59,14 +59,20 @@ std::string VirtualChannel(unsigned off, std::uint32_t v) {
         rows += FieldRow(v, 10, 11, "Arbitration Table Enrtry Size", Format("%d bit%s", size, size == 1 ? "" : "s"));
         return rows;
     }
-    case 0x08:
-        return FormatBitFieldRow("Fixed Arbitration Scheme", "Yes", "No", v, pos, 1, 1) +
-               FormatBitFieldRow("WRR with 32 Phases", "Yes", "No", v, pos, 1, 1) +
-               FormatBitFieldRow("WRR with 64 Phases", "Yes", "No", v, pos, 1, 1) +
-               FormatBitFieldRow("WRR with 128 Phases", "Yes", "No", v, pos, 1, 1);
-    case 0x0C:
-        return FormatBitFieldRow("Load VC Arbitration Table", "Set", "Cleared", v, pos, 1, 1) +
-               FormatBitFieldRow("VC Arbitration Select", "", "", v, pos, 3, 3);
+    // Each row moves pos on, so the rows are made one statement after the
+    // other (the operands of + have no order of evaluation).
+    case 0x08: {
+        std::string rows = FormatBitFieldRow("Fixed Arbitration Scheme", "Yes", "No", v, pos, 1, 1);
+        rows += FormatBitFieldRow("WRR with 32 Phases", "Yes", "No", v, pos, 1, 1);
+        rows += FormatBitFieldRow("WRR with 64 Phases", "Yes", "No", v, pos, 1, 1);
+        rows += FormatBitFieldRow("WRR with 128 Phases", "Yes", "No", v, pos, 1, 1);
+        return rows;
+    }
+    case 0x0C: {
+        std::string rows = FormatBitFieldRow("Load VC Arbitration Table", "Set", "Cleared", v, pos, 1, 1);
+        rows += FormatBitFieldRow("VC Arbitration Select", "", "", v, pos, 3, 3);
+        return rows;
+    }
     case 0x0E: return FormatBitFieldRow("Load VC Arbitration Table", "Loading", "Loaded", v, pos, 1, 1);
     default: return {};
     }

@@ -36,12 +36,10 @@ public:
     static void RestorePen(bf_Display& display);
 
 private:
-    int reserved0_ = 0;
     bf_Color lineColor_ = BF_RGB(0, 0, 0);
     bf_Color fillColor_ = BF_RGB(255, 255, 255);
     int lineStyle_ = 0;
     int lineWidth_ = 1;
-    int reserved1_ = 10;
     int marker_ = 0;
     int marker2_ = 0;
 };

@@ -62,7 +62,6 @@ private:
     int rotationCopy_ = 0;
     int scalingMode_ = 1;
     bf_Rect referenceRect_;
-    int useWindow_ = 1;
     double sizePercent_ = 5.0;
     double widthPercent_ = 45.0;
     double aspect_ = kAspect;

@@ -63,7 +63,6 @@ private:
     QRect area_;
     int dpi_;
     QFont font_;
-    bool penNull_ = false;
     int penWidth_ = 1;
     // A one-pixel solid line straight into the image's pixels.
     void Line(bf_Point a, bf_Point b);

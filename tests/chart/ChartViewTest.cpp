@@ -55,19 +55,25 @@ TEST(ChartViewFactory, EngineTable)
     }
 }
 
+std::type_index EngineClass(const cf_ChartView& view)
+{
+    const cf_ChartEngine& engine = *view.GetEngine();
+    return std::type_index(typeid(engine));
+}
+
 TEST(ChartViewFactory, ReplacingTheEngineKeepsTheData)
 {
     cf_ChartView view(9, 2, 1);
     view.AddValue(1, 4);
     view.SetDisplayMode(1);
-    EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_XPie2D3D)));
+    EXPECT_EQ(EngineClass(view), std::type_index(typeid(cf_eng_XPie2D3D)));
     EXPECT_EQ(view.GetEngine()->GetDisplayMode(), 2);
     view.ChangeChartType(3);
-    EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_Col3D)));
+    EXPECT_EQ(EngineClass(view), std::type_index(typeid(cf_eng_Col3D)));
     view.SetDisplayMode(1);
-    EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_Col2D)));
+    EXPECT_EQ(EngineClass(view), std::type_index(typeid(cf_eng_Col2D)));
     view.ChangeChartType(8);
-    EXPECT_EQ(std::type_index(typeid(*view.GetEngine())), std::type_index(typeid(cf_eng_Stack2D)));
+    EXPECT_EQ(EngineClass(view), std::type_index(typeid(cf_eng_Stack2D)));
     EXPECT_EQ(view.GetData().GetListener(), view.GetEngine());
     EXPECT_EQ(view.GetData().GetDataSet(1)->GetCount(), 1);
 }

@@ -162,7 +162,7 @@ protected:
         host_.Quit();
         control_.Quit();
     }
-    void Setup(std::uint32_t mode, std::uint32_t depth, std::uint32_t word)
+    void SendSetup(std::uint32_t mode, std::uint32_t depth, std::uint32_t word)
     {
         host_.SendBytes(kModuleAnalyzer, HOST_CMD_ANALYZER_SETUP, simtest::SetupImage(mode, depth, word));
         EXPECT_EQ(host_.WaitCommand(HOST_CMD_ANALYZER_SETUP).Word(0), 0u);
@@ -199,7 +199,7 @@ TEST_F(AnalyzerModules, FullRunReleasesTheHandshakeTwiceAndReportsEveryModule)
 {
     Board(1);
     simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 300);
-    Setup(1, 1000, 499);
+    SendSetup(1, 1000, 499);
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {0x15, 0});
     EXPECT_EQ(host_.WaitCommand(HOST_CMD_STATISTICS_STATUS).Word(0), 0u);
     // Every release was taken: nothing is left on the semaphore.
@@ -227,7 +227,7 @@ TEST_F(AnalyzerModules, RunCompletesWithoutCheckerAndStatistics)
 {
     Board(1, false, false);
     simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 300);
-    Setup(1, 1000, 499);
+    SendSetup(1, 1000, 499);
     const std::uint64_t start = plat::GetTickCount64();
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {0x15, 0});
     Status(3);
@@ -241,7 +241,7 @@ TEST_F(AnalyzerModules, InjectedInterruptsInDeferredModeBuildThePerSampleTable)
 {
     Board(1);
     const auto script = simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 2000);
-    Setup(2, 2000, 999);   // the file's depth and trigger: its records as they are
+    SendSetup(2, 2000, 999);   // the file's depth and trigger: its records as they are
     ASSERT_EQ(script.trigger, 1000u);
     host_.Send(kModuleAnalyzer, HOST_CMD_ANALYZER_110);
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {1, 0});
@@ -302,7 +302,7 @@ TEST_F(AnalyzerModules, RebuildWaitsForListRepliesStillWithTheHostLink)
     // Each setup asks for its file's depth and trigger sample.
     ASSERT_EQ(first.trigger, 1500u);
     ASSERT_EQ(second.trigger, 1800u);
-    Setup(1, 3000, 1499);
+    SendSetup(1, 3000, 1499);
     host_.Send(kModuleAnalyzer, HOST_CMD_RUN, {1, 0});
     Status(3);
     host_.Hold(HOST_CMD_TRACE_302);

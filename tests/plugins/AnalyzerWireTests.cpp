@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
     }
-    std::uint32_t Setup(const std::vector<std::uint8_t>& image)
+    std::uint32_t SendSetup(const std::vector<std::uint8_t>& image)
     {
         return Le32(client_.RequestBytes(HOST_CMD_ANALYZER_SETUP, image).payload, 0);
     }
@@ -138,7 +138,7 @@ TEST_P(RunAndUpload, StatesListsAndSamplesOfTheChosenTrace)
     const simdata::TraceScript chosen =
         simtest::PlayedTrace(recorded, c.depth, simtest::SetupTrigger(c.depth, c.triggerWord));
     StartBoard(c.busType);
-    EXPECT_EQ(Setup(simtest::SetupImage(c.mode, c.depth, c.triggerWord, {simtest::SeqState{}}, 1, 2,
+    EXPECT_EQ(SendSetup(simtest::SetupImage(c.mode, c.depth, c.triggerWord, {simtest::SeqState{}}, 1, 2,
                                         c.bus == simdata::kVme)),
               0u);
     const auto all = RunAndCollect(1);
@@ -193,7 +193,7 @@ TEST_F(WireBoard, HaltAfterARunOnlyReportsCompleted)
 {
     simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 200);
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(1, 1000, 499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(1, 1000, 499)), 0u);
     RunAndCollect(1);
     EXPECT_TRUE(client_.SendWords(HOST_CMD_HALT, {1, 0}));
     ReceivedMessage status;
@@ -211,7 +211,7 @@ TEST_F(WireBoard, HaltAfterARunOnlyReportsCompleted)
 TEST_F(WireBoard, MissingTraceReportsOneEmptyState)
 {
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(0, 1000, 499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(0, 1000, 499)), 0u);
     last_ = 0;
     expected_ = 2;
     const auto all = RunAndCollect(1);
@@ -226,7 +226,7 @@ TEST_F(WireBoard, SampleRangesAreClippedAndTimed)
     const auto script = simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 3000);
     StartBoard(1);
     // The setup's depth and trigger are the file's: the trace plays it as it is.
-    ASSERT_EQ(Setup(simtest::SetupImage(2, 3000, 1499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(2, 3000, 1499)), 0u);
     RunAndCollect(1);
     const std::uint32_t d = 3000;
     ASSERT_EQ(script.trigger, 1500u);
@@ -264,7 +264,7 @@ TEST_F(WireBoard, SearchesHitAtTheirFirstProbe)
 {
     simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 100);
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(2, 300, 149)), 0u);   // a trace of 300 samples from 100 records
+    ASSERT_EQ(SendSetup(simtest::SetupImage(2, 300, 149)), 0u);   // a trace of 300 samples from 100 records
     RunAndCollect(1);
     auto request = [](std::uint32_t start, std::uint32_t wrap, std::uint32_t backward) {
         std::vector<std::uint32_t> words(17, 0);
@@ -296,10 +296,10 @@ TEST_F(WireBoard, SearchesHitAtTheirFirstProbe)
 TEST_F(WireBoard, SetupChecksAndTriggerOutput)
 {
     StartBoard(1);
-    EXPECT_EQ(Setup(simtest::SetupImage(0, 1000, 499, {})), 1u);   // no sequencer state
-    EXPECT_EQ(Setup(simtest::SetupImage(3, 1000, 499)), 1u);       // PCI has three sampling modes
-    EXPECT_EQ(Setup(simtest::SetupImage(2, 1000, 499, {{18, {1}}, {0, {0}}})), 0u);
-    EXPECT_EQ(Setup(simtest::SetupImage(2, 1000, 499, {{0, {2}}, {0, {}}})), 1u);   // target beyond the states
+    EXPECT_EQ(SendSetup(simtest::SetupImage(0, 1000, 499, {})), 1u);   // no sequencer state
+    EXPECT_EQ(SendSetup(simtest::SetupImage(3, 1000, 499)), 1u);       // PCI has three sampling modes
+    EXPECT_EQ(SendSetup(simtest::SetupImage(2, 1000, 499, {{18, {1}}, {0, {0}}})), 0u);
+    EXPECT_EQ(SendSetup(simtest::SetupImage(2, 1000, 499, {{0, {2}}, {0, {}}})), 1u);   // target beyond the states
     EXPECT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_103, {2, 1}));
     ReceivedMessage m;
     EXPECT_TRUE(client_.WaitFor(HOST_CMD_CONTROL_44, &m, simtest::kReplyWait));
@@ -307,7 +307,7 @@ TEST_F(WireBoard, SetupChecksAndTriggerOutput)
     EXPECT_EQ(Le32(out.payload, 0), 2u);
     EXPECT_EQ(Le32(out.payload, 4), 1u);
     // A new setup keeps the output that 103 chose.
-    EXPECT_EQ(Setup(simtest::SetupImage(2, 1000, 499)), 0u);
+    EXPECT_EQ(SendSetup(simtest::SetupImage(2, 1000, 499)), 0u);
     out = client_.Request(HOST_CMD_ANALYZER_113);
     EXPECT_EQ(Le32(out.payload, 0), 2u);
     EXPECT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_103, {3, 0}));
@@ -319,8 +319,8 @@ TEST_F(WireBoard, SetupChecksAndTriggerOutput)
 TEST_F(WireBoard, VmeTakesAnySamplingMode)
 {
     StartBoard(3);
-    EXPECT_EQ(Setup(simtest::SetupImage(3, 1000, 499, {simtest::SeqState{}}, 1, 0, true)), 0u);
-    EXPECT_EQ(Setup(simtest::SetupImage(0, 1000, 499, {})), 1u);
+    EXPECT_EQ(SendSetup(simtest::SetupImage(3, 1000, 499, {simtest::SeqState{}}, 1, 0, true)), 0u);
+    EXPECT_EQ(SendSetup(simtest::SetupImage(0, 1000, 499, {})), 1u);
 }
 
 TEST_F(WireBoard, DeferredSetupIsAppliedByTheNextRun)
@@ -328,7 +328,7 @@ TEST_F(WireBoard, DeferredSetupIsAppliedByTheNextRun)
     const auto middle = simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 300);
     const auto end = simtest::WriteTrace(folder_, simdata::kPci, 1, 100, 400);
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(1, 1000, 499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(1, 1000, 499)), 0u);
     RunAndCollect(1);
     EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), 500u);
     // The trigger sample plays the file's trigger record.
@@ -341,8 +341,8 @@ TEST_F(WireBoard, DeferredSetupIsAppliedByTheNextRun)
     EXPECT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_110, {}));
     EXPECT_EQ(Le32(client_.Request(HOST_CMD_ANALYZER_STATUS).payload, 0), 0u);   // 3 became 0
     // Stored unchecked: even an image without states is answered 0.
-    EXPECT_EQ(Setup(simtest::SetupImage(1, 1000, 499, {})), 0u);
-    EXPECT_EQ(Setup(simtest::SetupImage(1, 1000, 249)), 0u);
+    EXPECT_EQ(SendSetup(simtest::SetupImage(1, 1000, 499, {})), 0u);
+    EXPECT_EQ(SendSetup(simtest::SetupImage(1, 1000, 249)), 0u);
     RunAndCollect(1);
     EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_301).payload, 20), 750u);
     const auto& endRecord = end.samples[end.trigger];
@@ -357,7 +357,7 @@ TEST_F(WireBoard, SecondRunKeepsTheSetupsDepth)
     // Trigger word 1499 of depth 2000 is 25 %: the start trace, 1000 records
     // played into 2000 samples. A second run without a new setup keeps the
     // depth (had it become the file's 1000, the word would point beyond it).
-    ASSERT_EQ(Setup(simtest::SetupImage(2, 2000, 1499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(2, 2000, 1499)), 0u);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         const auto all = RunAndCollect(1);
@@ -489,7 +489,7 @@ TEST_F(WireBoard, RunOfAllModulesKeepsTheHandshakeOrder)
     simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 200);
     StartBoard(1);
     ASSERT_TRUE(client_.Send(HOST_CMD_STATISTICS_SETUP, StatisticsSetup(100, 1, 1)));
-    ASSERT_EQ(Setup(simtest::SetupImage(1, 1000, 499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(1, 1000, 499)), 0u);
     ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {0x15, 0}));
     std::vector<std::uint16_t> order;
     ReceivedMessage m;
@@ -532,7 +532,7 @@ TEST_F(WireBoard, BadTraceFilesMakeTheRunReportEmpty)
         folder_ = simtest::MakeDataFolder();
         simtest::WriteBytes(folder_, "PCI/pci_standard_50.trc", c.image);
         StartBoard(1);
-        ASSERT_EQ(Setup(simtest::SetupImage(1, c.depth, c.depth ? 499 : 0)), 0u);
+        ASSERT_EQ(SendSetup(simtest::SetupImage(1, c.depth, c.depth ? 499 : 0)), 0u);
         last_ = 0;
         expected_ = 2;
         const auto all = RunAndCollect(1);
@@ -551,16 +551,16 @@ TEST_F(WireBoard, SetupImageCutAtEveryOffsetIsRefused)
     const auto image = simtest::SetupImage(1, 1000, 499, {{18, {1, 0}}, {3, {0}}}, 1, 3);
     for (std::size_t length = 0; length < image.size(); ++length) {
         const std::vector<std::uint8_t> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
-        ASSERT_EQ(Setup(cut), 1u) << length;
+        ASSERT_EQ(SendSetup(cut), 1u) << length;
     }
-    EXPECT_EQ(Setup(image), 0u);
+    EXPECT_EQ(SendSetup(image), 0u);
 }
 
 TEST_F(WireBoard, ShortRequestsChangeNothing)
 {
     simtest::WriteTrace(folder_, simdata::kPci, 1, 50, 200);
     StartBoard(1);
-    ASSERT_EQ(Setup(simtest::SetupImage(1, 1000, 499)), 0u);
+    ASSERT_EQ(SendSetup(simtest::SetupImage(1, 1000, 499)), 0u);
     RunAndCollect(1);
     ASSERT_TRUE(client_.Send(HOST_CMD_TRACE_305, {1, 0, 0, 0}));
     ASSERT_TRUE(client_.Send(HOST_CMD_TRACE_315, {}));

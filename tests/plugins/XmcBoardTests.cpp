@@ -975,7 +975,7 @@ TEST(XmcTraceIndex, EqualEndTimesPutLinkZeroFirst)
     // origin), then the pairs, 1000 symbol times apart.
     trace.packets.push_back(framed[0][0]);
     XmcPlaceAt(trace.packets.back(), 0);
-    int link1Earlier = 0, sameStart = 0;
+    int link1Earlier = 0;
     for (std::size_t i = 1; i < framed[0].size(); ++i) {
         simdata::PciePacket a = framed[0][i], b = framed[1][i];
         const std::uint64_t end = 1000 * i;
@@ -984,7 +984,6 @@ TEST(XmcTraceIndex, EqualEndTimesPutLinkZeroFirst)
         ASSERT_EQ(a.end, end);
         ASSERT_EQ(b.end, end);
         link1Earlier += b.start < a.start;
-        sameStart += b.start == a.start;
         trace.packets.push_back(a);
         trace.packets.push_back(b);
     }

@@ -87,7 +87,7 @@ protected:
         // answer to any later request: take them all now.
         ASSERT_EQ(client_.Request(HOST_CMD_ANALYZER_113).command, HOST_CMD_ANALYZER_113);
     }
-    std::uint32_t Setup(const simtest::XmcImage& image)
+    std::uint32_t SendSetup(const simtest::XmcImage& image)
     {
         return Le32(client_.RequestBytes(HOST_CMD_ANALYZER_SETUP, simtest::BuildXmcImage(image)).payload, 0);
     }
@@ -168,11 +168,11 @@ TEST_F(XmcWire, SetupRecordingModeAndLinkSettings)
     StartBoard();
     simtest::XmcImage image;
     image.states.clear();
-    EXPECT_EQ(Setup(image), 1u);
+    EXPECT_EQ(SendSetup(image), 1u);
     image.states = {simtest::SeqState{18, {}}};
-    EXPECT_EQ(Setup(image), 0u);
+    EXPECT_EQ(SendSetup(image), 0u);
     image.depth = 0;   // no trigger position
-    EXPECT_EQ(Setup(image), 1u);
+    EXPECT_EQ(SendSetup(image), 1u);
 
     ASSERT_TRUE(client_.SendWords(HOST_CMD_ANALYZER_103, {1, 0}));
     ReceivedMessage done;
@@ -197,7 +197,7 @@ TEST_F(XmcWire, DebugWindowReadsTheSequencerTable)
     StartBoard();
     simtest::XmcImage image;
     image.states = {simtest::SeqState{19, {1}}, simtest::SeqState{18, {}}, simtest::SeqState{18, {}}};
-    ASSERT_EQ(Setup(image), 0u);
+    ASSERT_EQ(SendSetup(image), 0u);
     ReceivedMessage m = Debug(1, 0x10E00000 + 2 * 4096, 8);
     ASSERT_EQ(m.payload.size(), 24u + 8u);
     EXPECT_EQ(Le32(m.payload, 0), 6u);
@@ -319,7 +319,7 @@ TEST_F(XmcWire, UploadEqualsTheGeneratedTrafficForEveryTriggerPosition)
         simtest::XmcImage image;
         image.depth = c.depth;
         image.post = c.post;
-        ASSERT_EQ(Setup(image), 0u);
+        ASSERT_EQ(SendSetup(image), 0u);
         ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
         EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
 

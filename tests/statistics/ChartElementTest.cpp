@@ -176,7 +176,8 @@ TEST(ChartDefinition, ElementsAndCopies)
     CStatisticsChartDefinition copy(chart);
     ASSERT_EQ(copy.GetElementCount(), 3u);
     EXPECT_NE(copy.GetElementAt(0), chart.GetElementAt(0));
-    copy = copy;
+    const CStatisticsChartDefinition& self = copy;   // assignment to itself
+    copy = self;
     EXPECT_EQ(copy.GetElementCount(), 3u);
     EXPECT_TRUE(chart.RemoveElementAt(0));
     EXPECT_EQ(copy.GetElementCount(), 3u);

@@ -78,8 +78,7 @@ struct Board27x {
     sim::CMsgDispatcher dispatcher;
     sim::CXmcFpga fpga0{0}, fpga1{1};
     sim::CXmcTraceMemory memory{&fpga1, &fpga0};
-    plat::Semaphore semaphore{0, 1};
-    sim::CXmcAnalyzer analyzer{&dispatcher, &fpga1, &fpga0, &memory, &semaphore};
+    sim::CXmcAnalyzer analyzer{&dispatcher, &fpga1, &fpga0, &memory};
     Board27x()
     {
         memory.Create();

@@ -42,9 +42,8 @@ std::uint32_t XmcBoardWidth(std::uint32_t lanes)
 } // namespace
 
 CXmcAnalyzer::CXmcAnalyzer(IMsgDispatcher* dispatcher, CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0,
-                           CXmcTraceMemory* memory, plat::Semaphore* semaphore)
-    : CMsgThread(dispatcher, kModuleAnalyzer), fpgaLink1_(fpgaLink1), fpgaLink0_(fpgaLink0), memory_(memory),
-      semaphore_(semaphore)
+                           CXmcTraceMemory* memory)
+    : CMsgThread(dispatcher, kModuleAnalyzer), fpgaLink1_(fpgaLink1), fpgaLink0_(fpgaLink0), memory_(memory)
 {
 }
 

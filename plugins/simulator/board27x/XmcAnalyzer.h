@@ -33,8 +33,7 @@ public:
     static constexpr std::uint32_t kRawHeaderVersion = 3;
     static constexpr std::uint32_t kIpmiThreshold = 4096;
 
-    CXmcAnalyzer(IMsgDispatcher* dispatcher, CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0, CXmcTraceMemory* memory,
-                 plat::Semaphore* semaphore);
+    CXmcAnalyzer(IMsgDispatcher* dispatcher, CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0, CXmcTraceMemory* memory);
     ~CXmcAnalyzer() override;
 
     const char* GetName() const override { return "XmcAnalyzerThread"; }
@@ -86,7 +85,6 @@ private:
     CXmcFpga* fpgaLink1_;
     CXmcFpga* fpgaLink0_;
     CXmcTraceMemory* memory_;
-    plat::Semaphore* semaphore_;
     std::unique_ptr<CXmcSetup> setupLink1_;
     std::unique_ptr<CXmcSetup> setupLink0_;
     std::unique_ptr<CXmcAnalyzerGenerateTables> indexThread_;

@@ -59,7 +59,7 @@ bool CXmcModuleContainer::CreateModule(int id)
             traceMemory_ = std::make_unique<CXmcTraceMemory>(fpga1_.get(), fpga0_.get());
             if (traceMemory_->Create()) {
                 auto module = std::make_unique<CXmcAnalyzer>(dispatcher_, fpga1_.get(), fpga0_.get(),
-                                                             traceMemory_.get(), semaphore_.get());
+                                                             traceMemory_.get());
                 handler = module.get();
                 modules_[id] = std::move(module);
             }

@@ -69,7 +69,7 @@ protected:
         plat::SettingsStore::User().SetDword(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, port_);
         plat::SettingsStore(plat::SettingsStore::DefaultPath())
             .SetDword(qb::comm::kPontalisSettingsKey, qb::comm::kPontalisPortValue, port_);
-        modalAnswer = [this](QDialog& dialog) -> std::optional<int> {
+        modalAnswer = [](QDialog& dialog) -> std::optional<int> {
             if (auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(&dialog)) {
                 QTreeWidget* list = sheet->DevicesPage().List();
                 WaitFor([list] { return list->topLevelItemCount() > 0; });

@@ -145,7 +145,7 @@ TEST_F(StatisticsChartsWiredTest, AChartOfOnesOwnShownLiveAndReplayed)
         WiredShot(&e, "element");
         e.accept();
     });
-    On<CStatisticsCustomizeViewDlg>([this](CStatisticsCustomizeViewDlg& d) {
+    On<CStatisticsCustomizeViewDlg>([](CStatisticsCustomizeViewDlg& d) {
         d.UnitEdit()->setText(QStringLiteral("events"));
         d.MaxEdit()->setText(QStringLiteral("100000"));
         d.AddNewButton()->click();

@@ -180,7 +180,8 @@ TEST_F(SetupModel, CopiesAreDeep)
     EXPECT_TRUE(copy.GetSequencer(0, 0)->IsSingleEvent());
     ASSERT_TRUE(copy.GetSubSetup(0)->RenameEventPattern(1, "Changed"));
     EXPECT_EQ(s.GetEventPattern(0, 1)->GetName(), "PCIe0");
-    copy = copy;
+    const CSetup& self = copy;   // assignment to itself
+    copy = self;
     EXPECT_EQ(copy.GetSubSetupCount(), 1);
     CSetup assigned;
     assigned = s;

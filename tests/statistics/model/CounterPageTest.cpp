@@ -119,7 +119,8 @@ TEST_F(CounterPage, CopyHasNoOwnerUntilPlaced)
     EXPECT_EQ(copy.GetOwner(), nullptr);
     EXPECT_TRUE(copy.GetUsedEvents().empty());
     EXPECT_EQ(copy.GetCounterCount(), 8);
-    copy = copy;
+    const CStatisticsEventCounter& self = copy;   // assignment to itself
+    copy = self;
     EXPECT_EQ(copy.GetName(), "Counter");
 }
 

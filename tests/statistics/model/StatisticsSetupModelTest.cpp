@@ -285,7 +285,8 @@ TEST_F(StatisticsSetupModel, CopyOutlivesOriginal)
         EXPECT_EQ(sub.GetEventCounter(1)->GetUsedEventCount(), 8);
         EXPECT_TRUE(sub.InsertEvent(0, "New", 1));
     }
-    assigned = assigned;
+    const CStatisticsSetup& self = assigned;   // assignment to itself
+    assigned = self;
     EXPECT_EQ(assigned.GetSubSetupCount(), 1);
 }
 

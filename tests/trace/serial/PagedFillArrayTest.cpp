@@ -166,7 +166,7 @@ TEST(PagedFillArrayTest, ReadersOnSeveralThreadsShareTheLimit)
     std::vector<std::thread> readers;
     std::vector<int> wrong(4, 0);
     for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&view, &wrong, t, n] {
+        readers.emplace_back([&view, &wrong, t] {
             std::mt19937 random{std::uint32_t(t)};
             for (int k = 0; k < 300; ++k) {
                 const std::size_t i = random() % n;

@@ -793,7 +793,7 @@ void CSerialTraceView::RegisterPositionCommands()
         return s;
     };
     const auto add = [this, state](res::Id id, std::function<void()> run) {
-        OnCommand(id, [this, id, state, run] {
+        OnCommand(id, [id, state, run] {
             if (serialview::ViewCommandUi(unsigned(id), state()).enabled)
                 run();
         });

@@ -35,7 +35,7 @@ protected:
     }
     std::unique_ptr<CTipDlg> Dialog() {
         CTipDlg::Help help;
-        help.topicPage = [this](std::uint32_t topic) { return topic == 4711 ? std::string("4711.htm") : std::string(); };
+        help.topicPage = [](std::uint32_t topic) { return topic == 4711 ? std::string("4711.htm") : std::string(); };
         help.showPage = [this](const std::string& page) { shown_.push_back(page); };
         return std::make_unique<CTipDlg>(*store_, "Tip", dir_.string() + "/", help);
     }

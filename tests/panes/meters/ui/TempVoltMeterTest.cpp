@@ -287,7 +287,7 @@ TEST_F(TempVoltBar, UnwritableLogReportsAndSwitchesOff) {
 TEST_F(TempVoltBar, OptionsSheetThroughItsWidgets) {
     status_ = {true, false, 7, 0, false};
     Bar();
-    uikit::SetModalResponder([this](QDialog& dialog) -> std::optional<int> {
+    uikit::SetModalResponder([](QDialog& dialog) -> std::optional<int> {
         auto* sheet = qobject_cast<CTempVoltPropSheet*>(&dialog);
         if (!sheet) return QDialog::Rejected;
         EXPECT_EQ(sheet->windowTitle(), "Temperature and Volt Meter Options");

@@ -22,13 +22,21 @@ include(${CMAKE_CURRENT_LIST_DIR}/LibraryCycles.cmake)
 # hit the cache with these sloppiness settings, and gcc only hands the
 # header to ccache's preprocessor run with -fpch-preprocess. Set for our
 # compiles alone, whatever the user's own ccache configuration says.
+# clang stamps its precompiled headers with the time they were made and
+# checks the headers' times: ccache wants neither.
 find_program(QB_CCACHE ccache)
 if(QB_CCACHE)
-  set(_qb_launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${QB_CCACHE})
+  set(_qb_sloppiness pch_defines,time_macros)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    string(APPEND _qb_sloppiness ",include_file_mtime,include_file_ctime")
+  endif()
+  set(_qb_launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=${_qb_sloppiness} ${QB_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_qb_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_qb_launcher})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
   endif()
 endif()
 
@@ -137,17 +145,50 @@ function(qb_core_library name)
 endfunction()
 
 # qb_ui_library(<name> SOURCES ... [LIBS ...]): a folder's GUI classes on Qt 6 Widgets.
+# Every GUI library is compiled with the same options, so the Qt headers
+# (and the standard ones they pull in) are precompiled once, by
+# qb_ui_headers, and each library, its unity batches and its moc sources
+# start from that one header instead of parsing QtWidgets again.
+function(_qb_ui_header_target)
+  if(TARGET qb_ui_headers)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/qb_ui_headers.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The precompiled Qt headers of the GUI libraries.\n")
+  endif()
+  add_library(qb_ui_headers STATIC ${src})
+  target_compile_options(qb_ui_headers PRIVATE ${QB_WARNINGS})
+  target_link_libraries(qb_ui_headers PUBLIC Qt6::Widgets Threads::Threads)
+  target_precompile_headers(qb_ui_headers PRIVATE
+    <QtWidgets> <QtGui> <QtCore>
+    <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional>
+    <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+endfunction()
+
 function(qb_ui_library name)
   cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
+  _qb_ui_header_target()
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_precompile_headers(${name} REUSE_FROM qb_ui_headers)
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()
 endfunction()
+
+# The plug-ins that must resolve every symbol when they are linked add
+# QB_PLUGIN_NO_UNDEFINED. clang links the sanitizer runtimes into programs
+# only, and a plug-in finds them in the program that loads it, so its
+# sanitizer build leaves that check to the other builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND QB_SANITIZE)
+  set(QB_PLUGIN_NO_UNDEFINED "")
+else()
+  set(QB_PLUGIN_NO_UNDEFINED -Wl,--no-undefined)
+endif()
 
 # qb_plugin(<name> OUTPUT_SUBDIR <dir> SOURCES ... [LIBS ...])
 # A run-time loaded plug-in, built into its folder of the program tree.

@@ -19,6 +19,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=offscreen
+# The sanitizer build is compiled by clang, which compiles it in about
+# half the time gcc takes; the other builds use the system's compiler.
+if [ "$preset" = test ]; then
+  QB_PACKAGES+=(clang libclang-rt-14-dev)
+fi
 qb_step "packages"; qb_install_packages; qb_step_done
 qb_step "configure"; cmake --preset "$preset" >/dev/null; qb_step_done
 qb_step "build"; cmake --build --preset "$preset" -j "$(qb_jobs)"; qb_step_done

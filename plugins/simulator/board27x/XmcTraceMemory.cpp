@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -31,6 +32,21 @@ void XmcPut16(std::uint8_t* at, std::uint32_t v)
 {
     at[0] = static_cast<std::uint8_t>(v);
     at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// n values into little-endian bytes at at: on a little-endian machine one
+// copy (a loop of byte stores would reload the source at every store).
+template <typename T>
+void XmcPutLe(std::uint8_t* at, const T* v, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n)
+            std::memcpy(at, v, n * sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t b = 0; b < sizeof(T); ++b)
+                at[i * sizeof(T) + b] = static_cast<std::uint8_t>(v[i] >> (8 * b));
+    }
 }
 
 // a is not above b in 12-bit sequence arithmetic.
@@ -709,10 +725,8 @@ bool CXmcTraceMemory::GetChunk(std::uint32_t index, const PayloadSink& sink) con
     std::uint8_t* t = d + 2ull * got;
     std::uint8_t* x = t + 4ull * got;
     std::uint8_t* r = x + 6ull * got;
-    for (std::uint32_t i = 0; i < got; ++i) {
-        XmcPut16(d + 2 * i, chunk.descriptors[i]);
-        WriteLe32(t + 4 * i, chunk.idle[i]);
-    }
+    XmcPutLe(d, chunk.descriptors.data(), got);
+    XmcPutLe(t, chunk.idle.data(), got);
     // The first packet of a link: how much later its link's first time lies
     // than the other's.
     for (int l : {0, 1}) {
@@ -727,8 +741,7 @@ bool CXmcTraceMemory::GetChunk(std::uint32_t index, const PayloadSink& sink) con
     if (m.distances.empty())
         std::memset(x, 0, 6ull * got);
     else
-        for (std::uint32_t i = 0; i < 3 * got; ++i)
-            XmcPut16(x + 2 * i, m.distances[3 * static_cast<std::size_t>(chunk.firstPacket) + i]);
+        XmcPutLe(x, m.distances.data() + 3 * static_cast<std::size_t>(chunk.firstPacket), 3ull * got);
     if (!chunk.records.empty())
         std::memcpy(r, chunk.records.data(), chunk.records.size());
     return true;

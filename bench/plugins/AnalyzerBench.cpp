@@ -47,8 +47,8 @@ void BM_IndexBuild(benchmark::State& state)
     memory.Reserve();
     hw.busMode = 0;
     hw.samplingMode = 2;
-    hw.depth = 1000;
-    hw.registers[12] = 500;
+    hw.depth = kSamples;   // the whole recorded trace, its trigger in the middle
+    hw.registers[12] = kSamples / 2;
     if (!hw.LoadSampleTrace(DataFolder())) {
         state.SkipWithError("the trace does not load");
         return;
@@ -83,8 +83,10 @@ void BM_SampleUpload(benchmark::State& state)
         client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
         ready = client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200);
     }
+    // A run's trace has the setup's depth: the whole recorded trace, its
+    // trigger in the middle (the "_50" file).
     std::vector<std::uint8_t> image(40 + 44, 0);
-    const std::uint32_t header[10] = {2, 0, 1000, 499, 0, 0, 0, 0, 0, 1};
+    const std::uint32_t header[10] = {2, 0, kSamples, kSamples / 2 - 1, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 10; ++i)
         qb::comm::WriteLe32(image.data() + 4 * i, header[i]);
     client.Send(HOST_CMD_ANALYZER_SETUP, image);
@@ -102,6 +104,7 @@ void BM_SampleUpload(benchmark::State& state)
     simbench::RawLoopbackRate raw;
     for (auto _ : state) {
         raw.Begin();
+        std::uint64_t uploaded = 0;
         for (std::uint32_t first = 0; first < kSamples; first += kChunk) {
             client.SendWords(HOST_CMD_TRACE_305, {first, first + kChunk - 1});
             if (!client.WaitFor(HOST_CMD_TRACE_305, &m, 60000)) {
@@ -109,6 +112,11 @@ void BM_SampleUpload(benchmark::State& state)
                 return;
             }
             raw.Add(m.payload.size());
+            uploaded += m.payload.size() - 16;
+        }
+        if (uploaded != std::uint64_t{kSamples} * 32) {
+            state.SkipWithError("the upload did not carry every sample");
+            return;
         }
         if (!raw.End(state))
             return;

@@ -164,7 +164,7 @@ void BM_XmcChunkUpload(benchmark::State& state)
     client.Close();
     board.Stop();
 }
-BENCHMARK(BM_XmcChunkUpload)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_XmcChunkUpload)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

@@ -289,4 +289,75 @@ TEST(TraceMemoryLists, TriggerPositionChoosesTheFile)
     EXPECT_EQ(hw.SampleTracePath("/data/"), "");   // VME has two sampling modes
 }
 
+// The 305 replies written in place, into memory marked beforehand (so a byte
+// left unwritten shows), equal the played trace byte for byte: a trace far
+// deeper than its file (the records played over and over), for a table of
+// ranges: the first sample, ranges across the file's end, the last range
+// clipped to the depth, the whole trace cut short by the host link's
+// largest reply, and ranges at and beyond the depth or backwards. Each
+// reply asks its sink once, for its exact size; a sink without memory
+// makes it fail.
+TEST(TraceMemorySamples, RepliesWrittenInPlaceEqualThePlayedTrace)
+{
+    const std::string folder = simtest::MakeDataFolder();
+    const simdata::TraceScript recorded = simtest::WriteTrace(folder, simdata::kPci, 2, 50, 3000);
+    constexpr std::uint32_t d = 700000, word = d / 2 - 1;
+    sim::CAnalyzerHW hw;
+    sim::CTraceMemory memory(&hw);
+    memory.Reserve();
+    hw.busMode = 0;
+    hw.samplingMode = 2;
+    hw.depth = d;
+    hw.registers[12] = word + 1;
+    ASSERT_TRUE(hw.LoadSampleTrace(folder));
+    memory.BuildIndexLists();
+    const simdata::TraceScript played = simtest::PlayedTrace(recorded, d, simtest::SetupTrigger(d, word));
+    ASSERT_EQ(played.samples.size(), d);
+    const std::uint64_t trigger = played.times[played.trigger];
+    // The time of a reply: the running time before its first sample's block.
+    auto blockTime = [&](std::uint32_t first) { return first < 1024 ? 0 : played.times[first / 1024 * 1024 - 1]; };
+    constexpr std::uint32_t kLongest = (sim::CTraceMemory::kMaxReply - 16) / 32;
+    struct Case {
+        std::uint32_t first, last;
+        std::uint32_t wantFirst, wantLast, count;
+    } cases[] = {
+        {0, 0, 0, 0, 1},
+        {0, 9, 0, 9, 10},
+        {2990, 9010, 2990, 9010, 6021},                 // the records twice over their end
+        {d / 2 - 40, d / 2 + 40, d / 2 - 40, d / 2 + 40, 81},
+        {d - 100, d + 50, d - 100, d - 1, 100},         // the last range, clipped to the depth
+        {0, d - 1, 0, kLongest - 1, kLongest},          // cut short by the largest reply
+        {d - kLongest, 0xFFFFFFFFu, d - kLongest, d - 1, kLongest},
+        {d, d + 5, d, d - 1, 0},
+        {d + 1, d + 9, 0, 0, 0},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0},
+        {20, 10, 20, 10, 0},
+    };
+    ASSERT_LT(kLongest, d);
+    std::vector<std::uint8_t> out;
+    int asked = 0;
+    const sim::CTraceMemory::PayloadSink sink = [&](std::size_t size) {
+        ++asked;
+        out.assign(size, 0xA5);
+        return out.data();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        asked = 0;
+        ASSERT_TRUE(memory.SampleRange(c.first, c.last, sink));
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(out.size(), 16 + 32ull * c.count);
+        EXPECT_EQ(qb::comm::ReadLe32(out.data()) | (std::uint64_t(qb::comm::ReadLe32(out.data() + 4)) << 32),
+                  blockTime(c.wantFirst) - trigger);
+        EXPECT_EQ(qb::comm::ReadLe32(out.data() + 8), c.wantFirst);
+        EXPECT_EQ(qb::comm::ReadLe32(out.data() + 12), c.wantLast);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(0, std::memcmp(out.data() + 16 + 32ull * i, played.samples[c.wantFirst + i].data(), 32))
+                << "sample " << c.wantFirst + i;
+    }
+    const sim::CTraceMemory::PayloadSink none = [](std::size_t) { return static_cast<std::uint8_t*>(nullptr); };
+    EXPECT_FALSE(memory.SampleRange(0, 10, none));
+    EXPECT_FALSE(memory.SampleRange(d + 1, d + 9, none));
+}
+
 } // namespace

@@ -786,6 +786,40 @@ TEST(XmcTraceIndex, TheTraceHasTheSetupsDepth)
     }
 }
 
+// The 315 payload of first..last of a generated trace, built from its
+// packets: clipped to the last packet, the byte offset of the chunk (of
+// the 305 payloads chunks) that holds first; a first packet beyond the
+// trace or a last one before it gives the counts alone.
+std::vector<std::uint8_t> RangeReplyOf(const simdata::PcieTrace& trace,
+                                       const std::vector<std::vector<std::uint8_t>>& chunks, std::uint32_t first,
+                                       std::uint32_t last)
+{
+    const std::uint32_t n = std::uint32_t(trace.packets.size());
+    std::vector<std::uint8_t> want(12, 0);
+    if (first >= n || last < first)
+        return want;
+    last = std::min(last, n - 1);
+    const std::uint32_t count = last - first + 1;
+    std::uint32_t k = 0;
+    while (k + 1 < chunks.size() && simtest::Le32(chunks[k + 1], 4) <= first)
+        ++k;
+    for (int b = 0; b < 4; ++b) {
+        want[b] = std::uint8_t(count >> (8 * b));
+        want[4 + b] = std::uint8_t(first >> (8 * b));
+        want[8 + b] = chunks[k][8 + b];
+    }
+    std::vector<std::uint8_t> records;
+    for (std::uint32_t p = first; p <= last; ++p) {
+        const std::vector<std::uint8_t> r = trace.packets[p].UploadRecord();
+        const std::uint32_t d = (trace.packets[p].link ? 0x8000u : 0u) | std::uint32_t(r.size());
+        want.push_back(std::uint8_t(d));
+        want.push_back(std::uint8_t(d >> 8));
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    want.insert(want.end(), records.begin(), records.end());
+    return want;
+}
+
 // A 315 range across chunk boundaries equals the generated records.
 TEST(XmcTraceIndex, RangesAcrossChunksEqualTheGeneratedRecords)
 {
@@ -801,28 +835,77 @@ TEST(XmcTraceIndex, RangesAcrossChunksEqualTheGeneratedRecords)
     for (auto range : {std::pair<std::uint32_t, std::uint32_t>{0, 0}, {second - 3, third + 5}, {second, second},
                        {1, n + 7}, {n - 1, n - 1}}) {
         SCOPED_TRACE("range " + std::to_string(range.first) + ".." + std::to_string(range.second));
-        const std::uint32_t last = std::min(range.second, n - 1);
-        std::vector<std::uint8_t> want(12, 0);
-        const std::uint32_t count = last - range.first + 1;
-        std::uint32_t k = 0;
-        while (k + 1 < chunks.size() && simtest::Le32(chunks[k + 1], 4) <= range.first)
-            ++k;
-        for (int b = 0; b < 4; ++b) {
-            want[b] = std::uint8_t(count >> (8 * b));
-            want[4 + b] = std::uint8_t(range.first >> (8 * b));
-            want[8 + b] = chunks[k][8 + b];
-        }
-        std::vector<std::uint8_t> records;
-        for (std::uint32_t p = range.first; p <= last; ++p) {
-            const std::vector<std::uint8_t> r = trace.packets[p].UploadRecord();
-            const std::uint32_t d = (trace.packets[p].link ? 0x8000u : 0u) | std::uint32_t(r.size());
-            want.push_back(std::uint8_t(d));
-            want.push_back(std::uint8_t(d >> 8));
-            records.insert(records.end(), r.begin(), r.end());
-        }
-        want.insert(want.end(), records.begin(), records.end());
-        EXPECT_EQ(t.memory.GetRange(range.first, range.second), want);
+        EXPECT_EQ(t.memory.GetRange(range.first, range.second), RangeReplyOf(trace, chunks, range.first, range.second));
     }
+}
+
+// The 305 and 315 replies as the analyzer sends them, written in place into
+// memory that holds a marker before (so a byte left unwritten shows), equal
+// the generator's byte for byte: the first chunk, the second, one in the
+// middle, the last (partial) one and chunk indices at and beyond the count;
+// ranges within a chunk, across chunks, up to and past the last packet,
+// beyond it and backwards. Both with the trace unfiltered and filtered (no
+// relations then). Each reply asks its sink once, for its exact size; a sink
+// without memory makes the reply fail.
+TEST(XmcTraceIndex, RepliesWrittenInPlaceEqualTheGeneratedTraffic)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 9000;
+    const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    const std::vector<std::vector<std::uint8_t>> unfiltered = ChunkRepliesOf(trace);
+    const std::uint32_t chunks = std::uint32_t(unfiltered.size());
+    ASSERT_GT(chunks, 4u);   // a middle one apart from the second and the last
+    ASSERT_EQ(t.memory.ChunkCount(), chunks);
+    // The last chunk is the rest of the trace, below the budget.
+    ASSERT_LT(unfiltered.back().size(), unfiltered.front().size());
+    const std::uint32_t n = std::uint32_t(trace.packets.size());
+    const std::uint32_t second = simtest::Le32(unfiltered[1], 4), lastFirst = simtest::Le32(unfiltered.back(), 4);
+
+    std::vector<std::uint8_t> memory;
+    int asked = 0;
+    const CXmcTraceMemory::PayloadSink sink = [&](std::size_t size) {
+        ++asked;
+        memory.assign(size, 0xA5);
+        return memory.data();
+    };
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+        std::vector<std::vector<std::uint8_t>> want = unfiltered;
+        if (filtered) {
+            t.memory.SetFiltered(true);
+            t.memory.Refresh();
+            t.memory.ClearStopRequest();
+            t.memory.BuildIndex();
+            ASSERT_EQ(t.memory.ChunkCount(), chunks);
+            for (std::vector<std::uint8_t>& r : want) {
+                const std::size_t c = simtest::Le32(r, 0);
+                std::fill(r.begin() + std::ptrdiff_t(12 + 6 * c), r.begin() + std::ptrdiff_t(12 + 12 * c), 0);
+            }
+        }
+        for (const std::uint32_t k : {0u, 1u, chunks / 2, chunks - 1, chunks, chunks + 1, 0xFFFFFFFFu}) {
+            SCOPED_TRACE("chunk " + std::to_string(k));
+            asked = 0;
+            ASSERT_TRUE(t.memory.GetChunk(k, sink));
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(memory, k < chunks ? want[k] : std::vector<std::uint8_t>(12, 0));
+        }
+        for (const auto& range : {std::pair<std::uint32_t, std::uint32_t>{0, 0}, {0, second - 1}, {second - 3, second + 5},
+                                 {5, lastFirst + 2}, {lastFirst, n - 1}, {n - 5, n + 100}, {n - 1, 0xFFFFFFFFu},
+                                 {n, n + 3}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {40, 39}}) {
+            SCOPED_TRACE("range " + std::to_string(range.first) + ".." + std::to_string(range.second));
+            asked = 0;
+            ASSERT_TRUE(t.memory.GetRange(range.first, range.second, sink));
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(memory, RangeReplyOf(trace, want, range.first, range.second));
+        }
+    }
+    const CXmcTraceMemory::PayloadSink none = [](std::size_t) { return static_cast<std::uint8_t*>(nullptr); };
+    EXPECT_FALSE(t.memory.GetChunk(0, none));
+    EXPECT_FALSE(t.memory.GetChunk(chunks, none));
+    EXPECT_FALSE(t.memory.GetRange(0, 10, none));
+    EXPECT_FALSE(t.memory.GetRange(n, n, none));
 }
 
 // Only link 1 has data: its packets are numbered from 0 and link 0's first

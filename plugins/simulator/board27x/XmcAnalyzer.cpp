@@ -81,6 +81,20 @@ void CXmcAnalyzer::ReplyBytes(std::uint16_t command, const std::vector<std::uint
         Post(kModuleHostLink, m);
 }
 
+template <typename Fill>
+void CXmcAnalyzer::ReplyInPlace(std::uint16_t command, Fill fill)
+{
+    HostMessage* reply = nullptr;
+    auto sink = [&reply, command](std::size_t size) -> std::uint8_t* {
+        reply = NewHostMessage(command, static_cast<std::uint32_t>(size));
+        return reply ? reply->payload : nullptr;   // never empty: a reply has its 12-byte head
+    };
+    if (fill(CXmcTraceMemory::PayloadSink(sink)) && reply)
+        Post(kModuleHostLink, reply);
+    else
+        FreeHostMessage(reply);
+}
+
 void CXmcAnalyzer::SendState(std::uint32_t state) { ReplyWords(HOST_CMD_ANALYZER_STATUS, {state}); }
 
 void CXmcAnalyzer::SendRunState() { SendState(fpgaLink0_->RunState()); }
@@ -448,7 +462,9 @@ void CXmcAnalyzer::Chunk(const HostMessage* m)
         ReplyBytes(HOST_CMD_TRACE_305, std::vector<std::uint8_t>(12, 0));
         return;
     }
-    ReplyBytes(HOST_CMD_TRACE_305, memory_->GetChunk(PayloadWord(m, 0)));
+    const std::uint32_t index = PayloadWord(m, 0);
+    ReplyInPlace(HOST_CMD_TRACE_305,
+                 [this, index](const CXmcTraceMemory::PayloadSink& sink) { return memory_->GetChunk(index, sink); });
 }
 
 void CXmcAnalyzer::Range(const HostMessage* m)
@@ -469,7 +485,10 @@ void CXmcAnalyzer::Range(const HostMessage* m)
         indexReady_ = memory_->IndexState() == CXmcTraceMemory::kDone;
         memory_->SetIndexState(CXmcTraceMemory::kStopped);
     }
-    ReplyBytes(HOST_CMD_TRACE_315, memory_->GetRange(PayloadWord(m, 0), PayloadWord(m, 1)));
+    const std::uint32_t first = PayloadWord(m, 0), last = PayloadWord(m, 1);
+    ReplyInPlace(HOST_CMD_TRACE_315, [this, first, last](const CXmcTraceMemory::PayloadSink& sink) {
+        return memory_->GetRange(first, last, sink);
+    });
 }
 
 // ---- IPMI log (314) ------------------------------------------------------------

@@ -77,6 +77,10 @@ private:
     void SendState(std::uint32_t state);
     void ReplyWords(std::uint16_t command, std::initializer_list<std::uint32_t> words);
     void ReplyBytes(std::uint16_t command, const std::vector<std::uint8_t>& payload);
+    // A reply whose payload fill writes in place through the sink it is given
+    // (a 305 or 315 reply straight from the trace index); none when fill fails.
+    template <typename Fill>
+    void ReplyInPlace(std::uint16_t command, Fill fill);
     std::uint8_t IpmiStatus() const;
     std::uint32_t IpmiWritePosition() const;
     void IpmiData(std::uint32_t pending);

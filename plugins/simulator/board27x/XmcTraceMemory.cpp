@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -31,6 +32,21 @@ void XmcPut16(std::uint8_t* at, std::uint32_t v)
 {
     at[0] = static_cast<std::uint8_t>(v);
     at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// n values into little-endian bytes at at: on a little-endian machine one
+// copy (a loop of byte stores would reload the source at every store).
+template <typename T>
+void XmcPutLe(std::uint8_t* at, const T* v, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n)
+            std::memcpy(at, v, n * sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t b = 0; b < sizeof(T); ++b)
+                at[i * sizeof(T) + b] = static_cast<std::uint8_t>(v[i] >> (8 * b));
+    }
 }
 
 // a is not above b in 12-bit sequence arithmetic.
@@ -661,25 +677,56 @@ std::uint64_t CXmcTraceMemory::DecodeSteps() const
     return impl_->link0.GetDecodeSteps() + impl_->link1.GetDecodeSteps();
 }
 
+namespace {
+
+// A sink into a vector of the payload's size.
+CXmcTraceMemory::PayloadSink XmcVectorSink(std::vector<std::uint8_t>& out)
+{
+    return [&out](std::size_t size) {
+        out.resize(size);
+        return out.data();
+    };
+}
+
+// The head of a reply without packets.
+bool XmcEmptyReply(const CXmcTraceMemory::PayloadSink& sink)
+{
+    std::uint8_t* out = sink(12);
+    if (!out)
+        return false;
+    std::memset(out, 0, 12);
+    return true;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> CXmcTraceMemory::GetChunk(std::uint32_t index) const
+{
+    std::vector<std::uint8_t> out;
+    GetChunk(index, XmcVectorSink(out));
+    return out;
+}
+
+bool CXmcTraceMemory::GetChunk(std::uint32_t index, const PayloadSink& sink) const
 {
     const Impl& m = *impl_;
     if (index >= m.chunks.size())
-        return std::vector<std::uint8_t>(12, 0);
+        return XmcEmptyReply(sink);
     const XmcChunk& chunk = m.chunks[index];
     const std::uint32_t got = static_cast<std::uint32_t>(chunk.descriptors.size());
-    std::vector<std::uint8_t> out(12 + 12ull * got + chunk.records.size(), 0);
-    WriteLe32(out.data(), got);
-    WriteLe32(out.data() + 4, chunk.firstPacket);
-    WriteLe32(out.data() + 8, static_cast<std::uint32_t>(chunk.byteOffset));
-    std::uint8_t* d = out.data() + 12;
+    // Straight from the index into the reply: every byte is written once.
+    std::uint8_t* out = sink(12 + 12ull * got + chunk.records.size());
+    if (!out)
+        return false;
+    WriteLe32(out, got);
+    WriteLe32(out + 4, chunk.firstPacket);
+    WriteLe32(out + 8, static_cast<std::uint32_t>(chunk.byteOffset));
+    std::uint8_t* d = out + 12;
     std::uint8_t* t = d + 2ull * got;
     std::uint8_t* x = t + 4ull * got;
     std::uint8_t* r = x + 6ull * got;
-    for (std::uint32_t i = 0; i < got; ++i) {
-        XmcPut16(d + 2 * i, chunk.descriptors[i]);
-        WriteLe32(t + 4 * i, chunk.idle[i]);
-    }
+    XmcPutLe(d, chunk.descriptors.data(), got);
+    XmcPutLe(t, chunk.idle.data(), got);
     // The first packet of a link: how much later its link's first time lies
     // than the other's.
     for (int l : {0, 1}) {
@@ -691,20 +738,28 @@ std::vector<std::uint8_t> CXmcTraceMemory::GetChunk(std::uint32_t index) const
             mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
         WriteLe32(t + 4ull * (n - chunk.firstPacket), gap);
     }
-    if (!m.distances.empty())
-        for (std::uint32_t i = 0; i < 3 * got; ++i)
-            XmcPut16(x + 2 * i, m.distances[3 * static_cast<std::size_t>(chunk.firstPacket) + i]);
+    if (m.distances.empty())
+        std::memset(x, 0, 6ull * got);
+    else
+        XmcPutLe(x, m.distances.data() + 3 * static_cast<std::size_t>(chunk.firstPacket), 3ull * got);
     if (!chunk.records.empty())
         std::memcpy(r, chunk.records.data(), chunk.records.size());
-    return out;
+    return true;
 }
 
 std::vector<std::uint8_t> CXmcTraceMemory::GetRange(std::uint32_t first, std::uint32_t last) const
 {
+    std::vector<std::uint8_t> out;
+    GetRange(first, last, XmcVectorSink(out));
+    return out;
+}
+
+bool CXmcTraceMemory::GetRange(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const
+{
     const Impl& m = *impl_;
     if (indexState_.load() == kBuilding || m.packets == 0 || first >= m.packets || last < first ||
         m.chunks.empty())
-        return std::vector<std::uint8_t>(12, 0);
+        return XmcEmptyReply(sink);
     last = std::min(last, m.packets - 1);
     std::size_t k = 0;
     {
@@ -744,11 +799,13 @@ std::vector<std::uint8_t> CXmcTraceMemory::GetRange(std::uint32_t first, std::ui
         recordBytes += bytes;
         return true;
     });
-    std::vector<std::uint8_t> out(12 + 2 * count + recordBytes, 0);
-    WriteLe32(out.data(), static_cast<std::uint32_t>(count));
-    WriteLe32(out.data() + 4, first);
-    WriteLe32(out.data() + 8, static_cast<std::uint32_t>(m.chunks[k].byteOffset));
-    std::uint8_t* d = out.data() + 12;
+    std::uint8_t* out = sink(12 + 2 * count + recordBytes);
+    if (!out)
+        return false;
+    WriteLe32(out, static_cast<std::uint32_t>(count));
+    WriteLe32(out + 4, first);
+    WriteLe32(out + 8, static_cast<std::uint32_t>(m.chunks[k].byteOffset));
+    std::uint8_t* d = out + 12;
     std::uint8_t* r = d + 2 * count;
     std::uint64_t left = count;
     each([&](std::uint32_t link, const std::uint8_t* record, std::uint32_t bytes) {
@@ -761,7 +818,7 @@ std::vector<std::uint8_t> CXmcTraceMemory::GetRange(std::uint32_t first, std::ui
         r += bytes;
         return true;
     });
-    return out;
+    return true;
 }
 
 std::uint32_t CXmcTraceMemory::MemorySize(int link) const { return impl_->links[link & 1]->GetMemorySize(); }

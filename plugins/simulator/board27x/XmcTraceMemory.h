@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,10 +55,19 @@ public:
     // Words indexed and words to index of both links.
     void Progress(std::uint64_t* done, std::uint64_t* total) const;
 
+    // Where a reply is written in place: asked for the payload's size, it
+    // gives the bytes to fill (null when there is no memory for them).
+    using PayloadSink = std::function<std::uint8_t*(std::size_t)>;
+
     std::vector<std::uint8_t> GetHeader() const;
-    // False for a chunk beyond the chunk count (nothing to send but the counts).
+    // The 305 payload; a chunk beyond the chunk count gives the counts alone
+    // (12 zero bytes). The sink form writes every byte of it into the sink's
+    // memory and is false when the sink has none.
     std::vector<std::uint8_t> GetChunk(std::uint32_t index) const;
+    bool GetChunk(std::uint32_t index, const PayloadSink& sink) const;
+    // The 315 payload, in the same two forms.
     std::vector<std::uint8_t> GetRange(std::uint32_t first, std::uint32_t last) const;
+    bool GetRange(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const;
     std::uint32_t PacketCount() const;
     std::uint32_t ChunkCount() const;
     // Memory entries both links' decoders visited since their memories were

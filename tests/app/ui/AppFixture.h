@@ -39,8 +39,13 @@ protected:
             boxes.push_back(r);
             return answer;
         });
-        // Dialogs the program runs on its own (the connect sheet after the
-        // device search, ...) are cancelled unless a test answers them.
+        AnswerModalDialogs();
+    }
+    // Dialogs the program runs on its own (the connect sheet after the
+    // device search, ...) are cancelled unless a test answers them. A test
+    // that installed its own responder puts this one back before the
+    // program's last events run in its tear-down.
+    void AnswerModalDialogs() {
         uikit::SetModalResponder([this](QDialog& dialog) -> std::optional<int> {
             dialogs.push_back(dialog.metaObject()->className());
             if (modalAnswer) return modalAnswer(dialog);

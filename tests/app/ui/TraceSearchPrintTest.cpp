@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         CTraceView::SetPrintDialogResponder({});
-        uikit::SetModalResponder({});
+        AnswerModalDialogs();
         TraceWindowFixture::TearDown();
     }
     static std::string PdfText(const std::string& path) { return qbtest::PdfText(path); }

@@ -294,6 +294,8 @@ TEST_F(SerialViewLayers, TheWindowsKeysReachTheViewsAndTheFramesCommands)
     for (const Key& k : keys) {
         SCOPED_TRACE(k.key.toString().toStdString());
         Activate(view);
+        // A zoom rebuilds the rows on the worker: each key finds them built.
+        ASSERT_TRUE(Built(view));
         if (k.from >= 0)
             ctrl->MoveToRow(k.from);
         boxes.clear();

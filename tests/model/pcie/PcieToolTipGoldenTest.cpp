@@ -14,6 +14,7 @@
 #include "model/pcie/PcieHeaderText.h"
 #include "model/pcie/PcieRecordBuilder.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "ToolTipCells.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,10 @@
 // (named: the test sources are compiled together)
 namespace pcie_tooltip_golden {
 
+using pcie::test::Cell;
 using pcie::test::RecordBuilder;
 using pcie::test::RequestHeader;
+using pcie::test::Row;
 
 constexpr int kRaw = 0;
 constexpr int kDecoded = 0x2B;   // what the details pane asks with the default decode flags
@@ -142,15 +145,6 @@ const std::string kRuler18 = "<tr><td colspan=9><center>+0</center></td><td cols
                              "<td colspan=9><center>+2</center></td><td colspan=9><center>+3</center></td></tr><tr>" +
                              kByte18 + kByte18 + kByte18 + kByte18 + "</tr>";
 
-std::string Cell(int width, const std::string& name, const std::string& text) {
-    return "<td colspan=" + std::to_string(width) + "><center>" + name + "\n" + text + "</center></td>";
-}
-std::string Row(const std::vector<std::string>& cells) {
-    std::string s = "<tr>";
-    for (const std::string& c : cells)
-        s += c;
-    return s + "</tr>";
-}
 // A 64-bit field over two rows: all but its last 8 characters, then those.
 std::string Wide(const std::string& name, const std::string& first, const std::string& second) {
     return "<tr>" + Cell(32, name, first) + "</tr><tr>" + Cell(32, name, second) + "</tr>";

@@ -5,6 +5,7 @@
 #include "model/DecodeContext.h"
 #include "model/pcie/PcieRecordBuilder.h"
 #include "support/GoldenSerialTraceFile.h"
+#include "ToolTipCells.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 
 namespace {
 
+using pcie::test::Cell;
 using pcie::test::RecordBuilder;
 using pcie::test::RequestHeader;
+using pcie::test::Row;
 
 std::vector<std::uint32_t> Words(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint32_t> w((bytes.size() + 3) / 4);
@@ -74,16 +77,6 @@ std::string Ruler(bool controlFlag) {
     return s + "</tr>";
 }
 
-std::string Cell(int width, const std::string& name, const std::string& text) {
-    return "<td colspan=" + std::to_string(width) + "><center>" + name + "\n" + text + "</center></td>";
-}
-
-std::string Row(const std::vector<std::string>& cells) {
-    std::string s = "<tr>";
-    for (const std::string& c : cells)
-        s += c;
-    return s + "</tr>";
-}
 
 // The first header DWORD of a TLP.
 std::string TlpRow0(const std::string& fmtType, const std::string& length, const std::string& td = "0") {

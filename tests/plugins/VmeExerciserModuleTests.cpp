@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace exrtest;
@@ -107,6 +110,11 @@ TEST_F(VmeModule, SettingsReachTheBridgeAndTheStatusRecord)
     // 533 resets the VME system: bits 8 and 9 of 0x64, no reply.
     host_.Send(533, {});
     EXPECT_EQ(Ask(HOST_CMD_EXER_ABORT).payload.size(), 0u);
+    // The reset runs on the command thread, the abort's reply comes from
+    // the exerciser's: the reply does not wait for the reset's writes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(simtest::kReplyWait);
+    while ((reg_->Last(0x64) & 0x300u) != 0x300u && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(reg_->Last(0x64) & 0x300u, 0x300u);
     for (const Got& u : host_.All())
         EXPECT_NE(u.command, 533);

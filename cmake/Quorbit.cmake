@@ -144,6 +144,11 @@ function(qb_core_library name)
   set_property(GLOBAL APPEND PROPERTY QB_CORE_LIBRARIES ${name})
 endfunction()
 
+# The standard headers most sources start with, precompiled with the Qt
+# headers of the GUI libraries and with the tests' GoogleTest headers.
+set(QB_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional>
+    <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+
 # qb_ui_library(<name> SOURCES ... [LIBS ...]): a folder's GUI classes on Qt 6 Widgets.
 # Every GUI library is compiled with the same options, so the Qt headers
 # (and the standard ones they pull in) are precompiled once, by
@@ -160,10 +165,7 @@ function(_qb_ui_header_target)
   add_library(qb_ui_headers STATIC ${src})
   target_compile_options(qb_ui_headers PRIVATE ${QB_WARNINGS})
   target_link_libraries(qb_ui_headers PUBLIC Qt6::Widgets Threads::Threads)
-  target_precompile_headers(qb_ui_headers PRIVATE
-    <QtWidgets> <QtGui> <QtCore>
-    <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional>
-    <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+  target_precompile_headers(qb_ui_headers PRIVATE <QtWidgets> <QtGui> <QtCore> ${QB_PCH_STD_HEADERS})
 endfunction()
 
 function(qb_ui_library name)
@@ -267,8 +269,7 @@ function(_qb_test_header_target kind)
   # An executable, so that its sources are compiled exactly like a test's.
   add_executable(${t} ${src})
   _qb_test_settings(${t})
-  set(_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono> <cstdint>
-      <cstring> <functional> <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+  set(_headers <gtest/gtest.h> <gmock/gmock.h> ${QB_PCH_STD_HEADERS})
   target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
   if(kind STREQUAL "gui")
     target_link_libraries(${t} PRIVATE Qt6::Widgets Qt6::Gui Qt6::Core)

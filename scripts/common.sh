@@ -12,6 +12,10 @@ QB_PACKAGES=(
   poppler-utils
 )
 
+# clang with its sanitizer and libFuzzer runtimes: the sanitizer test build
+# and the fuzz build add these.
+QB_CLANG_PACKAGES=(clang libclang-rt-14-dev)
+
 qb_step_start=0
 qb_step() {
   qb_step_name=$1

@@ -19,8 +19,7 @@ esac
 shift || true
 jobs=${QB_FUZZ_JOBS:-$(qb_jobs)}
 
-# clang with its sanitizer and libFuzzer runtimes, beside what the build needs.
-QB_PACKAGES+=(clang libclang-rt-14-dev)
+QB_PACKAGES+=("${QB_CLANG_PACKAGES[@]}")
 qb_step "packages"; qb_install_packages; qb_step_done
 qb_step "configure"; cmake --preset fuzz >/dev/null; qb_step_done
 qb_step "build"; cmake --build --preset fuzz -j "$(qb_jobs)"; qb_step_done

@@ -22,7 +22,7 @@ export QT_QPA_PLATFORM=offscreen
 # The sanitizer build is compiled by clang, which compiles it in about
 # half the time gcc takes; the other builds use the system's compiler.
 if [ "$preset" = test ]; then
-  QB_PACKAGES+=(clang libclang-rt-14-dev)
+  QB_PACKAGES+=("${QB_CLANG_PACKAGES[@]}")
 fi
 qb_step "packages"; qb_install_packages; qb_step_done
 qb_step "configure"; cmake --preset "$preset" >/dev/null; qb_step_done

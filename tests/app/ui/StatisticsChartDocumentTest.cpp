@@ -49,6 +49,21 @@ protected:
         });
     }
     std::vector<CStatisticsDoc*> Docs() const { return DocumentsOf<CStatisticsDoc>(res::IDR_STATISTICS_CHART); }
+    // A file of one view of the first chart, opened by File > Open: the
+    // window's view (null when a step failed, which the step reports).
+    CStatisticsView* OpenOneChart(const std::string& name)
+    {
+        chartdoc::ChartViewRecord shown;
+        shown.chartIndex = 0;
+        const std::vector<std::uint8_t> bytes = ChartFile({shown});
+        const std::string path = env.Path(name);
+        EXPECT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
+        EXPECT_TRUE(OpenByFileMenu(path));
+        EXPECT_EQ(Docs().size(), 1u);
+        if (Docs().size() != 1)
+            return nullptr;
+        return dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    }
 
     // A PCI chart file of three views and two samples.
     static std::vector<std::uint8_t> ChartFile(std::vector<chartdoc::ChartViewRecord> views)
@@ -270,20 +285,14 @@ TEST_F(StatisticsChartDocumentTest, ALoadedFilePaintsItsChartThroughTheChartLibr
 
 TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSetsColour)
 {
-    chartdoc::ChartViewRecord shown;
-    shown.chartIndex = 0;
-    const std::vector<std::uint8_t> bytes = ChartFile({shown});
-    const std::string path = env.Path("legend.sch");
-    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
-    ASSERT_TRUE(OpenByFileMenu(path));
-    ASSERT_EQ(Docs().size(), 1u);
-    auto* view = dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    CStatisticsView* view = OpenOneChart("legend.sch");
     ASSERT_NE(view, nullptr);
     const QSize size(400, 300);
     const int h = QFontMetrics(QFont()).height();
     const int x = size.width() * 3 / 4 + h / 2;
     for (int legend : {1, 2}) {
-        chartdoc::ChartViewRecord r = shown;
+        chartdoc::ChartViewRecord r;   // the file's view, with the legend
+        r.chartIndex = 0;
         r.eChartLegend = legend;
         view->SetRecord(r);
         const QImage image = view->RenderChart(size);
@@ -320,14 +329,7 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSets
 // as tall and as wide as that font draws it, not a few pixels high.
 TEST_F(StatisticsChartDocumentTest, TickLabelsAreWrittenInTheChartFontAtItsSize)
 {
-    chartdoc::ChartViewRecord shown;
-    shown.chartIndex = 0;
-    const std::vector<std::uint8_t> bytes = ChartFile({shown});
-    const std::string path = env.Path("ticks.sch");
-    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
-    ASSERT_TRUE(OpenByFileMenu(path));
-    ASSERT_EQ(Docs().size(), 1u);
-    auto* view = dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    CStatisticsView* view = OpenOneChart("ticks.sch");
     ASSERT_NE(view, nullptr);
     const QSize size(480, 360);
     const QImage image = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);
@@ -588,14 +590,7 @@ TEST_F(StatisticsChartDocumentTest, TheLegendColumnFitsOrWrapsInsideTheChart)
 // the window with them.
 TEST_F(StatisticsChartDocumentTest, TheChartPagesFontAndWallColoursReachAnOpenChart)
 {
-    chartdoc::ChartViewRecord shown;
-    shown.chartIndex = 0;
-    const std::vector<std::uint8_t> bytes = ChartFile({shown});
-    const std::string path = env.Path("walls.sch");
-    ASSERT_TRUE(plat::WriteFileAtomic(path, bytes.data(), bytes.size()));
-    ASSERT_TRUE(OpenByFileMenu(path));
-    ASSERT_EQ(Docs().size(), 1u);
-    auto* view = dynamic_cast<CStatisticsView*>(Docs()[0]->Views()[0]);
+    CStatisticsView* view = OpenOneChart("walls.sch");
     ASSERT_NE(view, nullptr);
     const QSize size(480, 360);
     const QImage before = view->RenderChart(size).convertToFormat(QImage::Format_RGB32);

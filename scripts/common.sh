@@ -51,9 +51,10 @@ qb_jobs() {
 }
 
 # Tests spend much of their time waiting (on the simulators, timers and
-# child programs), so they run half as many again as there are cores.
+# child programs), so one more runs than there are cores; more than that
+# loads a many-core machine enough to stretch the end-to-end tests' waits.
 qb_test_jobs() {
   local n
   n=$(qb_jobs)
-  echo $((n + (n + 1) / 2))
+  echo $((n + 1))
 }

@@ -9,6 +9,7 @@
 #include "uikit/GridDataSource.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/ToolBar.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,7 @@ void Pump(int ms = 0)
 {
     QDeadlineTimer deadline(ms);
     do
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        qbtest::PumpEvents(10);
     while (!deadline.hasExpired());
 }
 
@@ -41,7 +42,7 @@ bool WaitUntil(const std::function<bool()>& condition, int ms = 5000)
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
 #include "uikit/WindowPlacement.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QAction>
@@ -120,7 +121,7 @@ TEST(MessagePump, DispatchesPostedMessagesFromTheQtLoop) {
     bus.Post(plat::WM_APP + 7, 3);
     bus.Post(plat::WM_APP + 7, 4);
     QDeadlineTimer deadline(30000);
-    while (seen < 7 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (seen < 7 && !deadline.hasExpired()) qbtest::PumpEvents(10);
     EXPECT_EQ(seen, 7);
 }
 
@@ -140,7 +141,7 @@ TEST(MessagePump, TimerSetFromGuiCodeFiresWithoutFurtherCalls) {
     QTimer::singleShot(0, [&] { bus.SetTimer(77, 10); });
     QElapsedTimer waited;
     waited.start();
-    while (ticks < 2 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (ticks < 2 && waited.elapsed() < 10000) qbtest::PumpEvents(50);
     EXPECT_GE(ticks, 2);
     bus.KillTimer(77);
 }

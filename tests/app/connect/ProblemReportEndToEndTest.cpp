@@ -9,6 +9,7 @@
 #include "app/ui/CollectDebugDataProgress.h"
 #include "crashreport/CrashTestSupport.h"
 #include "crashreport/LogFolder.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,14 +42,14 @@ TEST_F(ProblemReportEndToEndTest, ConnectedBoardsReportGoesToTheMailTool) {
             QSignalSpy finished(progress, &QDialog::finished);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (!progress->IsReady() && std::chrono::steady_clock::now() < deadline)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                qbtest::PumpEvents(20);
             const std::string log = crash::GetLogFolderPath();
             system = crashtest::ReadFile(log + "PROBLEMDUMPSYSTEMINFO.TXT");
             device = crashtest::ReadFile(log + "PROBLEMDUMPDEVICEINFO.TXT");
             for (const auto& e : progress->Files()) names.push_back(plat::FileNameOf(e->path));
             progress->OnSend();
             while (finished.count() == 0 && std::chrono::steady_clock::now() < deadline)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                qbtest::PumpEvents(20);
             return progress->result();
         }
         return AnswerConnectDialogs(dialog);

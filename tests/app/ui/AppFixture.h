@@ -15,6 +15,7 @@
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,12 +93,7 @@ protected:
     }
     // Pumps the Qt loop (and with it the message bus) until the condition holds.
     static bool WaitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return PumpUntil(condition, std::chrono::seconds(30));
     }
 
     // The open documents of a template that are a Doc.

@@ -9,6 +9,7 @@
 #include "platform/MessageBus.h"
 #include "support/BoardRecord.h"
 #include "trace/TraceMessages.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 
@@ -83,7 +84,7 @@ protected:
         worker.join();
         const std::size_t before = sheet.calls.size();
         WaitFor([&] { return sheet.calls.size() > before; });
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     }
     std::vector<std::string> TakeCalls() { return std::exchange(sheet.calls, {}); }
 

@@ -15,6 +15,7 @@
 #include "setup/analyzer/SetupFile.h"
 #include "setup/ui/CSetupDoc.h"
 #include "uikit/DocTemplate.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -50,10 +51,10 @@ protected:
                 QSignalSpy finished(progress, &QDialog::finished);
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
                 while (!progress->IsReady() && std::chrono::steady_clock::now() < deadline)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    qbtest::PumpEvents(20);
                 progress->OnSend();
                 while (finished.count() == 0 && std::chrono::steady_clock::now() < deadline)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    qbtest::PumpEvents(20);
                 return progress->result();
             }
             return QDialog::Rejected;

@@ -10,6 +10,7 @@
 #include "crashreport/ui/CROEdit.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ bool WaitUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(30))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     return done();
 }
 

@@ -20,6 +20,7 @@
 #include "trace/serial/ui/CSerialTraceView.h"
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "uikit/DockPane.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            qbtest::PumpEvents(20);
     }
     static QAction* ActionOf(QMenu* menu, res::Id id)
     {

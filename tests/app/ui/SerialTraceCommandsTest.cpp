@@ -22,6 +22,7 @@
 #include "trace/serial/ui/CTraceCheckDlg.h"
 #include "trace/ui/CJumpLineTimeDlg.h"
 #include "uikit/StatusBar.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -342,7 +343,7 @@ TEST_F(SerialTraceCommands, TheFrameClosesAnOpenCheckDialogAndKeepsAWindowOpened
     EXPECT_TRUE(closedFlag);
     EXPECT_TRUE(WaitFor([&] { return view->GetCheckDialog() == nullptr; }));
     for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        qbtest::PumpEvents(10);
     EXPECT_EQ(SerialDocs().size(), 1u) << "a window opened from a file is not the device's to close";
 }
 

@@ -22,6 +22,7 @@
 #include "trace/serial/ui/CTraceCheckDlg.h"
 #include "grid/ui/CPCGrid.h"
 #include "uikit/MdiChildFrame.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -180,7 +181,7 @@ TEST_F(SerialViewLayers, LayerCommandsSwitchToThePacketDisplayAndItsLayerWithChe
     const std::size_t swaps = ctrl->GetBuildsSwapped();
     ASSERT_TRUE(Run(view, res::Id(CSerialTraceView::kLinkLayerCommand)));
     for (int turn = 0; turn < 5; ++turn)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     EXPECT_FALSE(ctrl->IsBuilding());
     EXPECT_EQ(ctrl->GetBuildsSwapped(), swaps);
 }

@@ -29,6 +29,7 @@
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/GridCell.h"
 #include "support/PdfText.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -309,7 +310,7 @@ TEST_F(SerialTraceViewCompare, HidingTheClassesInTurnEmptiesThePacketDisplayAndS
     ASSERT_TRUE(Frame()->ExecuteCommand(CSerialTraceView::kHideTlpCommand));   // TLP shown again
     EXPECT_TRUE(view->IsFilterRetryPending());
     for (int i = 0; i < 5; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     EXPECT_EQ(made.load(), 1) << "refused while the other search runs";
     release = true;
     ASSERT_TRUE(WaitFor([&] { return made.load() == 2 && idle() && !view->IsFilterRetryPending(); }));
@@ -431,7 +432,7 @@ TEST_F(SerialTraceViewCompare, PrintsTheCurrentViewAndAPacketRangeToPdf)
     cancel->click();
     EXPECT_FALSE(view->IsPrinting());
     for (int i = 0; i < 5; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     EXPECT_EQ(view->GetPrintedPageCount(), 0);
     EXPECT_EQ(view->GetPrintRangeKind(), 0);
 }

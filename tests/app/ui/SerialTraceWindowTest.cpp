@@ -26,6 +26,7 @@
 #include "uikit/ColorRef.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/MdiChildFrame.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -186,7 +187,7 @@ TEST_F(SerialTraceWindow, ABlockCachedRefreshesTheGridOfItsTrace)
         // (another trace's message is given half a second to do nothing)
         const QDeadlineTimer deadline(500);
         while (source->GetCachedRow() == 0 && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            qbtest::PumpEvents(20);
         EXPECT_EQ(source->GetCachedRow() != 0, c.refreshed);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "app/LocalClient.h"
 #include "app/SingleInstance.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ protected:
             lastTick = now;
         });
         ticker.start();
-        while (busy() && clock.elapsed() < limitMs) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        while (busy() && clock.elapsed() < limitMs) qbtest::PumpEvents(20);
         longest = std::max(longest, clock.elapsed() - lastTick);
         return longest;
     }

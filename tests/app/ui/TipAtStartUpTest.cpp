@@ -6,6 +6,7 @@
 
 #include "panes/dialogs/ui/CTipDlg.h"
 #include "platform/Files.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,7 @@ void Settle(int ms)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
 }
 
 constexpr const char* kTipKey = "Software\\TRELAX\\Quorbit5\\Tip";

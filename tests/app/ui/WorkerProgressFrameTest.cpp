@@ -9,6 +9,7 @@
 #include "platform/MessageBus.h"
 #include "trace/TraceMessages.h"
 #include "uikit/StatusBar.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -44,8 +45,8 @@ protected:
         // The frame handles it on the next turn of the loop.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < deadline && log->LogPage()->GetCount() == before && boxes.size() == boxesBefore)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+            qbtest::PumpEvents(20);
+        qbtest::PumpEvents(20);
     }
     std::string LastLine(int* kind) const { return log->LastLine(kind).mid(11).toStdString(); }
     CStatusLog* log = nullptr;

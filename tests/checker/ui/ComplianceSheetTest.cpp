@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,7 +72,7 @@ void Pump(int ms = 0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
-        QApplication::processEvents();
+        qbtest::PumpEvents();
     } while (std::chrono::steady_clock::now() < end);
 }
 

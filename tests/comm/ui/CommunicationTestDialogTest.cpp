@@ -5,6 +5,7 @@
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "comm/ui/CommunicationTestDlg.h"
+#include "support/EventWait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ TEST_F(CommunicationTestDialogTest, EachTickSendsOneBlockOfEchoes) {
     EXPECT_FALSE(dialog.CountEdit()->isEnabled());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sent.size() < 6 && std::chrono::steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     ASSERT_GE(sent.size(), 6u);
     EXPECT_EQ(sent.size() % 3, 0u);   // whole blocks
     for (const auto& p : sent) EXPECT_EQ(p, (std::vector<std::uint8_t>{0, 1, 2, 3}));

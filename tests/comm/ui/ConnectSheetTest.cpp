@@ -14,6 +14,7 @@
 #include "platform/Socket.h"
 #include "uikit/IpAddressEdit.h"
 #include "uikit/ModalDialog.h"
+#include "support/EventWait.h"
 
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -143,7 +144,7 @@ TEST_F(ConnectSheetTest, DeviceInUseElsewhereIsIndeterminateAndCannotBeChecked) 
     EXPECT_FALSE(item->flags() & Qt::ItemIsUserCheckable);
     // The holder's host name arrives from the worker and the row is redrawn.
     for (int i = 0; i < 200 && Row(DevicesList(), 0)[4] != "In Use (benchhost)"; ++i) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        qbtest::PumpEvents(20);
     }
     EXPECT_EQ(Row(DevicesList(), 0)[4], "In Use (benchhost)");
 }
@@ -153,7 +154,7 @@ TEST_F(ConnectSheetTest, SimulatorOfAnotherHostShowsItsHostName) {
     Open();
     EXPECT_EQ(commui::IconIndex(*sheet->DevicesPage().Devices()[0]), 1);
     for (int i = 0; i < 200 && Row(DevicesList(), 0)[5] != "Simulator (benchhost)"; ++i)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        qbtest::PumpEvents(20);
     EXPECT_EQ(Row(DevicesList(), 0)[5], "Simulator (benchhost)");
     EXPECT_EQ(lookups.load(), 1);
 }
@@ -366,7 +367,7 @@ protected:
         // a while, and an idle event loop returns at once, so wait by the clock.
         QDeadlineTimer deadline(30000);
         while (TableHeld() && !deadline.hasExpired()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            qbtest::PumpEvents(20);
             QThread::msleep(2);
         }
         return !TableHeld();
@@ -456,7 +457,7 @@ TEST_F(ConnectSheetTest, RemotePageListsHeldInstrumentsAndReportsAFailedRelease)
     ASSERT_EQ(page.List()->topLevelItemCount(), 2);
     EXPECT_EQ(Row(page.List(), 1), QStringList({"10.0.0.8", "24000", "56", "Undefined", "Unknown"}));
     for (int i = 0; i < 200 && Row(page.List(), 0)[4] != "127.0.0.5 (benchhost)"; ++i)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        qbtest::PumpEvents(20);
     EXPECT_EQ(Row(page.List(), 0)[4], "127.0.0.5 (benchhost)");
     EXPECT_FALSE(page.ReleaseButton()->isEnabled());
     page.List()->setCurrentItem(page.List()->topLevelItem(0));

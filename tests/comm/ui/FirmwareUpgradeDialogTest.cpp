@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "support/BoardRecord.h"
 #include "uikit/ModalDialog.h"
+#include "support/EventWait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -115,7 +116,7 @@ protected:
         while (!pred()) {
             if (plat::GetTickCount64() > end)
                 return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            qbtest::PumpEvents(5);
             bus.DispatchPending();
         }
         return true;

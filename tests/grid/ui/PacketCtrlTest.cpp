@@ -10,6 +10,7 @@
 #include "grid/ui/CPacketCtrl.h"
 #include "grid/ui/PCSystem.h"
 #include "uikit/GridBitmaps.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -629,7 +630,7 @@ void Wait(int ms)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        qbtest::PumpEvents(10);
 }
 
 TEST(PacketCtrlInput, DraggingBelowTheCellsScrollsUntilRelease)

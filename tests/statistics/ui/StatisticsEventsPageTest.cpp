@@ -46,6 +46,7 @@
 #include <map>
 #include "uikit/GridDropListType.h"
 #include "uikit/GridSpinType.h"
+#include "support/EventWait.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -839,8 +840,9 @@ TEST_F(StatisticsEventsPageTest, FilePrintWithTheFocusOnThePagePrintsTheEvents) 
     }
     EXPECT_EQ(Cell(-1, 2), "StatPCIX2*");
     grid->setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+    // The window's activation (and with it the focus) may come a moment later.
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); },
+                                  std::chrono::seconds(10)));
     QTemporaryDir dir;
     const QString file = dir.filePath("events.pdf");
     int asked = 0;

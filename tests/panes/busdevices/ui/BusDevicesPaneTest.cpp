@@ -17,6 +17,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 #include "uikit/SplitterBar.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -105,7 +106,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            qbtest::PumpEvents(20);
         }
         return true;
     }

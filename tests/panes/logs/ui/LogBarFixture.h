@@ -4,6 +4,7 @@
 
 #include "panes/logs/LogServices.h"
 #include "platform/SettingsStore.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +92,7 @@ protected:
         t.start();
         while (!condition()) {
             if (t.elapsed() > ms) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            qbtest::PumpEvents(10);
         }
         return true;
     }

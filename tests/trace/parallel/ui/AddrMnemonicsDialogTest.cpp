@@ -20,6 +20,7 @@
 #include "uikit/GridDropListType.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ struct AddrMnemonicsDialog : ::testing::Test {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 50)
-            QApplication::processEvents();
+            qbtest::PumpEvents();
     }
     void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     {

@@ -26,6 +26,7 @@
 #include "uikit/MessagePump.h"
 #include "uikit/ModalDialog.h"
 #include "uikit/View.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -47,7 +48,7 @@ bool WaitForDoc(const std::function<bool()>& condition)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;

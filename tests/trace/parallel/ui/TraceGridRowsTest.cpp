@@ -17,6 +17,7 @@
 #include "uikit/DocTemplate.h"
 #include "uikit/MessageBox.h"
 #include "uikit/MessagePump.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -87,7 +88,7 @@ struct TraceGridRows : ::testing::Test {
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            qbtest::PumpEvents(20);
         }
         return true;
     }

@@ -33,6 +33,7 @@
 #include "uikit/MessagePump.h"
 #include "uikit/ModalDialog.h"
 #include "support/PdfText.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,7 +72,7 @@ bool WaitFor(const std::function<bool()>& condition, int seconds = 30)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        qbtest::PumpEvents(20);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "trace/serial/CLinkPacketTable.h"
 #include "trace/serial/ui/CLineHistoryCtrl.h"
 #include "uikit/GridBitmaps.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -82,7 +83,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        qbtest::PumpEvents(5);
     }
     return true;
 }

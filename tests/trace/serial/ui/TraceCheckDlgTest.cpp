@@ -10,6 +10,7 @@
 #include "support/BusModels.h"
 #include "support/GoldenSerialTraceFile.h"
 #include "trace/serial/CSerialTrace.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,7 +38,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     while (!done()) {
         if (Clock::now() > deadline)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        qbtest::PumpEvents(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

@@ -113,7 +113,10 @@ TEST_F(ExerciserPagesEndToEnd, MasterDisplayPagesOnAndQuits) {
     EXPECT_TRUE(M()->isVisible());   // pinned: the window stays
     Shot(M(), "pages-master-display");
     QTest::mouseClick(ButtonOf(M(), "Next"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return CountPrefix("00001100: ") == 1; })) << LogText();
+    // The page's last line, then its prompt: Quit is enabled again only then.
+    ASSERT_TRUE(WaitFor([&] { return CountPrefix("000011F0: ") == 1 && ButtonOf(M(), "Quit")->isEnabled(); }))
+        << LogText();
+    EXPECT_EQ(CountPrefix("00001100: "), 1) << LogText();
     QTest::mouseClick(ButtonOf(M(), "Quit"), Qt::LeftButton);
     // The dump ends where it stood and the exerciser is ready again.
     ASSERT_TRUE(WaitFor([&] { return Ready(); })) << LogText();

@@ -115,7 +115,10 @@ TEST_F(ExerciserWindowEndToEnd, DumpPagesOnAndQuits) {
     // N in the log: the next page.
     w->Output()->setFocus();
     QTest::keyClick(w->Output(), Qt::Key_N);
-    ASSERT_TRUE(WaitFor([&] { return CountPrefix("00001100: ") == 1; })) << LogText();
+    // The page's last line, then its prompt: q is an answer only then.
+    ASSERT_TRUE(WaitFor([&] { return CountPrefix("000011F0: ") == 1 && w->Pane()->Button("Quit")->isEnabled(); }))
+        << LogText();
+    EXPECT_EQ(CountPrefix("00001100: "), 1) << LogText();
     // q: the dump ends and the exerciser is ready again.
     QTest::keyClick(w->Output(), Qt::Key_Q);
     ASSERT_TRUE(WaitFor([&] { return Ready() && !w->Pane()->CommandEdit()->isReadOnly(); })) << LogText();
@@ -134,7 +137,8 @@ TEST_F(ExerciserWindowEndToEnd, LocalFillShowsInTheLocalDump) {
     Type("lf 0 ff 12");
     ASSERT_TRUE(WaitFor([&] { return Ready() && Count("->lf 0 ff 12") == 1; })) << LogText();
     Type("ld 0");
-    ASSERT_TRUE(WaitFor([&] { return CountPrefix("00000000: ") >= 1; })) << LogText();
+    ASSERT_TRUE(WaitFor([&] { return CountPrefix("000000F0: ") >= 1 && Window()->Pane()->Button("Quit")->isEnabled(); }))
+        << LogText();
     // The pattern fills 32-bit words (the default data size).
     EXPECT_EQ(CountPrefix("00000000: 00000012 00000012 00000012 00000012 "), 1) << LogText();
     EXPECT_EQ(CountPrefix("000000F0: 00000012 00000012 00000012 00000012 "), 1) << LogText();

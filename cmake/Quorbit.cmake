@@ -313,10 +313,11 @@ function(qb_test name)
   if(A_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
   endif()
-  # CTest lists the program's cases when it runs (after the build) and
-  # registers them, in groups or one by one (cmake/TestCases.cmake).
-  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_include.cmake)
-  file(WRITE ${_include}
+  # The build lists the program's cases once it is linked
+  # (cmake/ListTestCases.cmake); CTest registers them, in groups or one by
+  # one, and lists them itself when that list is missing or older than the
+  # program (cmake/TestCases.cmake).
+  set(_vars
     "set(QB_TC_NAME [==[${name}]==])\n"
     "set(QB_TC_PROGRAM [==[${CMAKE_BINARY_DIR}/tests/${name}]==])\n"
     "set(QB_TC_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
@@ -324,9 +325,16 @@ function(qb_test name)
     "set(QB_TC_LABEL [==[${A_LABEL}]==])\n"
     "set(QB_TC_TIMEOUT ${A_TIMEOUT})\n"
     "set(QB_TC_ENV [==[${_env}]==])\n"
-    "set(QB_TC_GROUP_SIZE ${QB_TEST_GROUP_SIZE})\n"
-    "include([==[${PROJECT_SOURCE_DIR}/cmake/TestCases.cmake]==])\n")
+    "set(QB_TC_GROUP_SIZE ${QB_TEST_GROUP_SIZE})\n")
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_include.cmake)
+  file(WRITE ${_include} ${_vars} "include([==[${PROJECT_SOURCE_DIR}/cmake/TestCases.cmake]==])\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
+  set(_list_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_list.cmake)
+  file(WRITE ${_list_script} ${_vars} "include([==[${PROJECT_SOURCE_DIR}/cmake/ListTestCases.cmake]==])\n")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -P ${_list_script}
+    COMMENT "Listing the cases of ${name}"
+    VERBATIM)
 endfunction()
 
 # qb_test_solo(<source> ...): test sources compiled on their own, outside

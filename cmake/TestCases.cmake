@@ -18,55 +18,13 @@ if(NOT EXISTS "${QB_TC_PROGRAM}")
   return()
 endif()
 
-if(NOT EXISTS "${QB_TC_LIST}" OR NOT "${QB_TC_LIST}" IS_NEWER_THAN "${QB_TC_PROGRAM}")
-  # The program lists its cases in the environment it runs its tests in.
-  set(_saved "")
-  foreach(_pair IN LISTS QB_TC_ENV)
-    if(_pair MATCHES "^([^=]+)=(.*)$")
-      list(APPEND _saved "${CMAKE_MATCH_1}")
-      if(DEFINED ENV{${CMAKE_MATCH_1}})
-        set(_old_${CMAKE_MATCH_1} "$ENV{${CMAKE_MATCH_1}}")
-      endif()
-      set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
-  execute_process(
-    COMMAND "${QB_TC_PROGRAM}" --gtest_list_tests
-    WORKING_DIRECTORY "${QB_TC_WORKDIR}"
-    TIMEOUT 60
-    RESULT_VARIABLE _result
-    OUTPUT_VARIABLE _output
-    ERROR_VARIABLE _error)
-  foreach(_name IN LISTS _saved)
-    if(DEFINED _old_${_name})
-      set(ENV{${_name}} "${_old_${_name}}")
-    else()
-      unset(ENV{${_name}})
-    endif()
-  endforeach()
-  if(NOT _result EQUAL 0)
-    message(WARNING "${QB_TC_PROGRAM} --gtest_list_tests failed (${_result}): ${_error}")
-    add_test(${QB_TC_NAME}_NOT_LISTED "${QB_TC_PROGRAM}" --gtest_list_tests)
-    set_tests_properties(${QB_TC_NAME}_NOT_LISTED PROPERTIES WORKING_DIRECTORY "${QB_TC_WORKDIR}"
-                         LABELS "${QB_TC_LABEL}" ENVIRONMENT "${QB_TC_ENV}")
-    set(${QB_TC_NAME}_TESTS ${QB_TC_NAME}_NOT_LISTED)
-    return()
-  endif()
-  # The listing: "Suite." lines, then "  Case" lines; parameterised ones
-  # carry a "  # GetParam() = ..." comment after the name.
-  string(REPLACE ";" "\\;" _output "${_output}")
-  string(REPLACE "\n" ";" _lines "${_output}")
-  set(_cases "")
-  set(_suite "")
-  foreach(_line IN LISTS _lines)
-    if(_line MATCHES "^([^ #][^ ]*\\.)")
-      set(_suite "${CMAKE_MATCH_1}")
-    elseif(_line MATCHES "^  ([^ ]+)" AND _suite)
-      list(APPEND _cases "${_suite}${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
-  string(REPLACE ";" "\n" _text "${_cases}")
-  file(WRITE "${QB_TC_LIST}" "${_text}\n")
+include("${CMAKE_CURRENT_LIST_DIR}/ListTestCases.cmake")
+if(QB_TC_LIST_ERROR)
+  add_test(${QB_TC_NAME}_NOT_LISTED "${QB_TC_PROGRAM}" --gtest_list_tests)
+  set_tests_properties(${QB_TC_NAME}_NOT_LISTED PROPERTIES WORKING_DIRECTORY "${QB_TC_WORKDIR}"
+                       LABELS "${QB_TC_LABEL}" ENVIRONMENT "${QB_TC_ENV}")
+  set(${QB_TC_NAME}_TESTS ${QB_TC_NAME}_NOT_LISTED)
+  return()
 endif()
 
 file(STRINGS "${QB_TC_LIST}" _cases)

@@ -166,6 +166,19 @@ function(_qb_ui_header_target)
   target_compile_options(qb_ui_headers PRIVATE ${QB_WARNINGS})
   target_link_libraries(qb_ui_headers PUBLIC Qt6::Widgets Threads::Threads)
   target_precompile_headers(qb_ui_headers PRIVATE <QtWidgets> <QtGui> <QtCore> ${QB_PCH_STD_HEADERS})
+  _qb_ui_optimisation(qb_ui_headers)
+endfunction()
+
+# In the sanitizer build the GUI classes may compile unoptimised
+# (QB_GUI_UNOPTIMISED): they are about a fifth of the code, their tests
+# spend their time in Qt and in waiting for workers and peers, and -O0
+# halves their compile time. The precompiled header takes the same option,
+# as a precompiled header only serves sources compiled like it.
+option(QB_GUI_UNOPTIMISED "Debug builds: compile the GUI libraries without optimisation" OFF)
+function(_qb_ui_optimisation name)
+  if(QB_GUI_UNOPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
 function(qb_ui_library name)
@@ -177,6 +190,7 @@ function(qb_ui_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_precompile_headers(${name} REUSE_FROM qb_ui_headers)
+  _qb_ui_optimisation(${name})
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()
@@ -393,6 +407,11 @@ function(qb_add_fuzz_target name)
     set(_exe fuzz_${name}_replay)
     add_executable(${_exe} ${A_SOURCES})
     target_link_libraries(${_exe} PRIVATE qb_fuzz_replay_main)
+    # The replay only drives the readers, which keep the build's
+    # optimisation, over a small corpus.
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${_exe} PRIVATE -O0)
+    endif()
     set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME fuzz.${name} COMMAND ${_exe} -max_len=${A_MAX_LEN} ${_corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)

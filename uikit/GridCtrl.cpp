@@ -7,6 +7,7 @@
 #include "uikit/GridDropListType.h"
 #include "uikit/GridMemDataSource.h"
 #include "uikit/GridPrint.h"
+#include "uikit/GridScrollBar.h"
 #include "uikit/GridSpinType.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ namespace uikit {
 GridCtrl::GridCtrl(QWidget* parent)
     : QAbstractScrollArea(parent), memory_(std::make_unique<GridMemDataSource>()), print_(std::make_unique<GridPrint>(this))
 {
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
     source_ = memory_.get();
     source_->SetGrid(this);
     ownTypes_.push_back(std::make_unique<GridCellType>());

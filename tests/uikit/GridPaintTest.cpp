@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -456,4 +458,67 @@ TEST(GridPaint, ScrolledSceneWithLockedRowAndColumnMatchesItsImage)
     ASSERT_EQ(grid.SetLeftCol(3), 0);
     ASSERT_TRUE(grid.hasFocus()) << "the current cell's frame needs the focus";
     ExpectGolden(grid, QStringLiteral("kit-grid-scrolled"));
+}
+
+namespace {
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (counting && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    bool counting = false;
+    int paints = 0;
+};
+
+} // namespace
+
+// The grid's bar over a hundred million rows: paged on, its shown pixels
+// (the window's) are at every step what a fresh drawing of the bar at that
+// value gives, though it repaints only when its thumb moves or its value
+// reaches an end.
+TEST(GridPaint, ScrollBarShowsItsValueAndRepaintsOnlyWhenTheThumbMoves)
+{
+    GridCtrl grid;
+    grid.resize(300, 400);
+    grid.SetNumberCols(3);
+    grid.SetNumberRows(100000000);
+    grid.show();
+    SettlePaint();
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 99000000);
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint at = bar->mapTo(&grid, QPoint(0, 0));
+    const QRect barRect(at, bar->size());
+    std::vector<int> values;
+    for (int v = 0; v < 40 * 58; v += 58)
+        values.push_back(v);   // pages near the start: the thumb stays put
+    for (int v = 1; v < 12; ++v)
+        values.push_back(v * 9000000);   // far jumps: it moves
+    values.push_back(bar->maximum() - 58);
+    values.push_back(bar->maximum());
+    values.push_back(bar->maximum() - 58);
+    values.push_back(0);
+    int changes = 0;
+    for (int v : values) {
+        SCOPED_TRACE(testing::Message() << "value " << v);
+        changes += bar->value() != v;
+        counter.counting = true;   // (the grab below paints the bar too)
+        bar->setValue(v);
+        SettlePaint();
+        counter.counting = false;
+        const QImage shown = screen->grabWindow(grid.winId()).toImage().copy(barRect).convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        const Difference d = Compare(shown, fresh);
+        EXPECT_EQ(d.pixels, 0) << "first at " << d.first.x() << "," << d.first.y();
+    }
+    EXPECT_GT(counter.paints, 10);
+    EXPECT_LT(counter.paints, changes / 2);
 }

@@ -1164,10 +1164,10 @@ void GridCtrl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     // What every cell's look depends on alike is found once a paint: the
-    // painter's font (the pictures and cut headings made in another are
-    // dropped) and the device's pixel ratio.
+    // painter's font and the device's resolution (the pictures and cut
+    // headings made for others are dropped) and its pixel ratio.
     paintFont_ = painter.font();
-    const QString paintFont = paintFont_.key();
+    const QString paintFont = paintFont_.key() + QLatin1Char('@') + QString::number(viewport()->logicalDpiY());
     if (paintFont != cellPictureFont_) {
         cellPictures_.clear();
         cellPicturesSeen_.clear();

@@ -310,7 +310,7 @@ private:
     // Pictures of plain data cells by everything their look depends on:
     // a repaint of an unchanged screen copies them instead of laying its
     // texts out again (a look gets its picture when it is drawn a second time). Emptied when they outgrow kCellPictureBytes or the
-    // painter's font changes.
+    // painter's font or the screen's resolution changes.
     struct CellPictureKey {
         QString text;
         QString font;   // the cell's own font; empty for the painter's
@@ -329,7 +329,7 @@ private:
     QHash<CellPictureKey, QPixmap> cellPictures_;
     QSet<size_t> cellPicturesSeen_;   // hashes of the looks drawn once, without a picture
     qint64 cellPictureBytes_ = 0;
-    QString cellPictureFont_;
+    QString cellPictureFont_;   // the paint font's key and the resolution they were made for
     // Heading texts as cut to their widths in the paint's font.
     struct ElidedKey {
         QString text;

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include <cmath>
 
 namespace uikit {
 
@@ -23,13 +26,39 @@ void GridCellType::DrawPlain(QPainter* painter, const QRect& rect, GridCell* cel
     }
     painter->drawText(inner, cell->GetAlignment() | Qt::TextSingleLine, cell->GetText());
     const int border = cell->GetBorder();
-    if (border) {
-        painter->setPen(QColor(192, 192, 192));
-        if (border & 1)
-            painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-        if (border & 2)
-            painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    if (border)
+        DrawGridLines(painter, rect, border & 1, border & 2);
+}
+
+void GridCellType::DrawGridLines(QPainter* painter, const QRect& rect, bool right, bool bottom)
+{
+    static const QColor kLine(192, 192, 192);
+    if (PixelLines(painter, rect)) {
+        if (right)
+            painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), kLine);
+        if (bottom)
+            painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kLine);
+        return;
     }
+    painter->setPen(kLine);
+    if (right)
+        painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+    if (bottom)
+        painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+}
+
+bool GridCellType::PixelLines(const QPainter* painter, const QRect& rect)
+{
+    // On a raster, a one pixel line on whole pixels covers the pixels a one
+    // pixel wide rectangle fills. Scaled, smoothed, on paper or shorter than
+    // two pixels it is drawn as a line.
+    if (rect.width() < 2 || rect.height() < 2 || painter->testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QPaintEngine* engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QTransform t = painter->combinedTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
 void GridCellType::OnDraw(QPainter* painter, const QRect& rect, int col, std::int32_t row, GridCell* cell, bool selected, bool current)

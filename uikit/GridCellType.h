@@ -31,8 +31,14 @@ public:
     virtual bool OnKeyDown(int col, std::int32_t row, int* key, Qt::KeyboardModifiers modifiers) { return false; }
     virtual bool OnCharDown(int col, std::int32_t row, QChar* character) { return false; }
 
-    // Background, text and the right and bottom grid lines of a plain cell.
+    // Background, text and the right and bottom grid lines of a plain cell;
+    // the pen is left as it was set for the text or the lines.
     void DrawPlain(QPainter* painter, const QRect& rect, GridCell* cell, bool selected, const QRect& textRect);
+    // The light grey grid lines on a cell's right and bottom edges.
+    static void DrawGridLines(QPainter* painter, const QRect& rect, bool right, bool bottom);
+    // Whether one pixel lines along a rectangle's edges may be filled as one
+    // pixel rectangles (which costs a fraction of drawing them as lines).
+    static bool PixelLines(const QPainter* painter, const QRect& rect);
     // Width of the buttons of the button types: a scroll bar's width.
     static int ButtonWidth();
     int NotifyGrid(int col, std::int32_t row, int code, long long param);

@@ -7,6 +7,7 @@
 #include "uikit/GridDropListType.h"
 #include "uikit/GridMemDataSource.h"
 #include "uikit/GridPrint.h"
+#include "uikit/GridScrollBar.h"
 #include "uikit/GridSpinType.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ namespace uikit {
 GridCtrl::GridCtrl(QWidget* parent)
     : QAbstractScrollArea(parent), memory_(std::make_unique<GridMemDataSource>()), print_(std::make_unique<GridPrint>(this))
 {
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
     source_ = memory_.get();
     source_->SetGrid(this);
     ownTypes_.push_back(std::make_unique<GridCellType>());
@@ -913,18 +916,28 @@ void GridCtrl::RedrawCell(int col, std::int32_t row)
         viewport()->update(rect);
 }
 
-void GridCtrl::DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed)
+void GridCtrl::DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed, bool printing)
 {
     const QPalette& pal = palette();
     painter->fillRect(rect, cell->IsPropertySet(GridCell::kBackColor) ? cell->GetBackColor() : pal.color(QPalette::Button));
-    painter->setPen(pal.color(QPalette::Light));
-    painter->drawLine(rect.topLeft(), rect.topRight());
-    painter->drawLine(rect.topLeft(), rect.bottomLeft());
-    painter->setPen(pal.color(QPalette::Dark));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    if (const QFont* font = cell->GetFont())
-        painter->setFont(*font);
+    if (GridCellType::PixelLines(painter, rect)) {
+        // The light top and left edges, then the dark right and bottom ones.
+        const QColor light = pal.color(QPalette::Light), dark = pal.color(QPalette::Dark);
+        painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), light);
+        painter->fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), light);
+        painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), dark);
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), dark);
+    } else {
+        painter->setPen(pal.color(QPalette::Light));
+        painter->drawLine(rect.topLeft(), rect.topRight());
+        painter->drawLine(rect.topLeft(), rect.bottomLeft());
+        painter->setPen(pal.color(QPalette::Dark));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    const QFont* ownFont = cell->GetFont();
+    if (ownFont)
+        painter->setFont(*ownFont);
     painter->setPen(cell->IsPropertySet(GridCell::kTextColor) ? cell->GetTextColor() : pal.color(QPalette::ButtonText));
     const int align = cell->IsPropertySet(GridCell::kAlignment) ? cell->GetAlignment() : int(Qt::AlignCenter);
     QRect textRect = rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
@@ -935,9 +948,23 @@ void GridCtrl::DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell,
         textRect.setLeft(textRect.left() + size.width() + 2);
     }
     // A heading wider than its cell keeps its start and ends in an
-    // ellipsis; its tooltip gives the whole text (see HeadingElided).
-    painter->drawText(textRect, align | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(cell->GetText(), Qt::ElideRight, std::max(0, textRect.width())));
+    // ellipsis; its tooltip gives the whole text (see HeadingElided). On the
+    // screen, headings in the paint's font keep their cut texts (the same
+    // headings come back on every paint).
+    const QString text = cell->GetText();
+    const int width = std::max(0, textRect.width());
+    if (printing || ownFont) {
+        painter->drawText(textRect, align | Qt::TextSingleLine, painter->fontMetrics().elidedText(text, Qt::ElideRight, width));
+        return;
+    }
+    const ElidedKey key{text, width};
+    auto found = elidedHeadings_.constFind(key);
+    if (found == elidedHeadings_.constEnd()) {
+        if (elidedHeadings_.size() >= kElidedHeadings)
+            elidedHeadings_.clear();
+        found = elidedHeadings_.insert(key, painter->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    }
+    painter->drawText(textRect, align | Qt::TextSingleLine, *found);
 }
 
 bool GridCtrl::HeadingElided(int col, std::int32_t row, QString* full)
@@ -973,27 +1000,29 @@ void GridCtrl::DrawCell(QPainter* painter, int col, std::int32_t row, const QRec
     GetCell(col, row, &cell);
     if (printing && cell.GetFont())
         cell.SetFont(PrintFont(*cell.GetFont()));
+    const bool heading = col < 0 || row < 0;
+    const bool current = !heading && !printing && col == currentCol_ && row == currentRow_;
+    const bool focusFrame = current && (currentMode_ & kCurrentFocus) && hasFocus() && !editing_;
+    GridCellType* type = heading ? nullptr : GetCellType(cell.GetCellType());
+    if (!heading && !printing && !focusFrame && type == ownTypes_.front().get()) {
+        const bool selected = IsSelected(col, row) || ((currentMode_ & kCurrentHighlightRow) && row == currentRow_);
+        DrawCellPicture(painter, type, col, row, rect, &cell, selected, current);
+        return;
+    }
+    if (!printing)
+        CleanPainter(painter);
     painter->save();
     painter->setClipRect(rect, printing ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (col < 0 || row < 0) {
+    if (heading) {
         // A heading cell with a program cell type is drawn by that type.
-        GridCellType* type = cell.IsPropertySet(GridCell::kCellType) && cell.GetCellType() != kTypeNormal
-                                 ? GetCellType(cell.GetCellType())
-                                 : nullptr;
+        type = cell.IsPropertySet(GridCell::kCellType) && cell.GetCellType() != kTypeNormal ? GetCellType(cell.GetCellType())
+                                                                                            : nullptr;
         if (type && type != GetCellType(kTypeNormal))
             type->OnDraw(painter, rect, col, row, &cell, false, false);
         else
-            DrawHeading(painter, rect, &cell, false);
+            DrawHeading(painter, rect, &cell, false, printing);
     } else {
-        const bool current = !printing && col == currentCol_ && row == currentRow_;
         const bool selected = !printing && (IsSelected(col, row) || ((currentMode_ & kCurrentHighlightRow) && row == currentRow_));
-        GridCellType* type = GetCellType(cell.GetCellType());
-        const bool focusFrame = current && (currentMode_ & kCurrentFocus) && hasFocus() && !editing_;
-        if (!printing && !focusFrame && type == ownTypes_.front().get()) {
-            painter->restore();
-            DrawCellPicture(painter, type, col, row, rect, &cell, selected, current);
-            return;
-        }
         type->OnDraw(painter, rect, col, row, &cell, selected, current);
         if (focusFrame) {
             painter->setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
@@ -1009,17 +1038,18 @@ void GridCtrl::DrawCellPicture(QPainter* painter, GridCellType* type, int col, s
 {
     if (rect.isEmpty())
         return;
-    const QString paintFont = painter->font().key();
-    if (paintFont != cellPictureFont_) {
-        cellPictures_.clear();
-        cellPicturesSeen_.clear();
-        cellPictureBytes_ = 0;
-        cellPictureFont_ = paintFont;
-    }
     CellPictureKey key;
     key.text = cell->GetText();
-    if (const QFont* own = cell->GetFont())
-        key.font = own->key();
+    const QFont* own = cell->GetFont();
+    if (own) {
+        // Cells of a column mostly share one font: its key is made once.
+        if (!ownFontKnown_ || !(*own == ownFont_)) {
+            ownFont_ = *own;
+            ownFontKey_ = own->key();
+            ownFontKnown_ = true;
+        }
+        key.font = ownFontKey_;
+    }
     key.textColour = (selected ? cell->GetHTextColor() : cell->GetTextColor()).rgba();
     key.backColour = (selected ? cell->GetHBackColor() : cell->GetBackColor()).rgba();
     key.alignment = cell->GetAlignment();
@@ -1028,21 +1058,27 @@ void GridCtrl::DrawCellPicture(QPainter* painter, GridCellType* type, int col, s
     key.height = rect.height();
     if (const QPixmap* bitmap = cell->GetBitmap())
         key.bitmap = bitmap->cacheKey();
-    key.ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    key.ratio = paintRatio_;
     auto found = cellPictures_.constFind(key);
-    if (found == cellPictures_.constEnd() && !cellPicturesSeen_.contains(key)) {
-        // A look seen once is drawn as it is: a screen that scrolls on makes
-        // no pictures it never shows again.
-        if (cellPicturesSeen_.size() >= 8192)
-            cellPicturesSeen_.clear();
-        cellPicturesSeen_.insert(key);
-        painter->save();
-        painter->setClipRect(rect);
-        type->OnDraw(painter, rect, col, row, cell, selected, current);
-        painter->restore();
-        return;
-    }
     if (found == cellPictures_.constEnd()) {
+        const size_t seen = qHash(key, 0);
+        if (!cellPicturesSeen_.contains(seen)) {
+            // A look seen once is drawn as it is: a screen that scrolls on
+            // makes no pictures it never shows again.
+            if (cellPicturesSeen_.size() >= 8192)
+                cellPicturesSeen_.clear();
+            cellPicturesSeen_.insert(seen);
+            // The plain type sets only the clip, the pen and, for a cell
+            // of its own font, the font: rather than saving and restoring
+            // the painter for each cell, the font is put back at once and
+            // the clip and pen before anything else is drawn (CleanPainter).
+            painter->setClipRect(rect);
+            type->OnDraw(painter, rect, col, row, cell, selected, current);
+            if (own)
+                painter->setFont(paintFont_);
+            painterDirty_ = true;
+            return;
+        }
         QPixmap picture(rect.size() * key.ratio);
         picture.setDevicePixelRatio(key.ratio);
         {
@@ -1060,7 +1096,17 @@ void GridCtrl::DrawCellPicture(QPainter* painter, GridCellType* type, int col, s
         cellPictureBytes_ += bytes;
         found = cellPictures_.insert(key, picture);
     }
+    CleanPainter(painter);
     painter->drawPixmap(rect.topLeft(), *found);
+}
+
+void GridCtrl::CleanPainter(QPainter* painter)
+{
+    if (!painterDirty_)
+        return;
+    painter->setClipping(false);
+    painter->setPen(paintPen_);
+    painterDirty_ = false;
 }
 
 void GridCtrl::PrintCell(QPainter* painter, int col, std::int32_t row, const QRect& rect) { DrawCell(painter, col, row, rect, true); }
@@ -1117,6 +1163,21 @@ void GridCtrl::DrawMarkers(QPainter* painter, const std::vector<Span>& cols)
 void GridCtrl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
+    // What every cell's look depends on alike is found once a paint: the
+    // painter's font and the device's resolution (the pictures and cut
+    // headings made for others are dropped) and its pixel ratio.
+    paintFont_ = painter.font();
+    const QString paintFont = paintFont_.key() + QLatin1Char('@') + QString::number(viewport()->logicalDpiY());
+    if (paintFont != cellPictureFont_) {
+        cellPictures_.clear();
+        cellPicturesSeen_.clear();
+        cellPictureBytes_ = 0;
+        elidedHeadings_.clear();
+        cellPictureFont_ = paintFont;
+    }
+    paintRatio_ = viewport()->devicePixelRatioF();
+    paintPen_ = painter.pen();
+    painterDirty_ = false;
     const QRect clip = event->rect();
     const QColor background = palette().color(QPalette::Window);
     const std::vector<Span> cols = VisibleCols();
@@ -1137,6 +1198,7 @@ void GridCtrl::paintEvent(QPaintEvent* event)
             DrawCell(&painter, col.index, row, QRect(col.pos, y, col.size, h));
         }
         if (row >= 0 && sideCols_ > 0 && !transposed_ && bookmarks_.Contains(row)) {
+            CleanPainter(&painter);
             const auto* text = bookmarks_.Text(row);
             const QPixmap mark = GridBitmap(text && *text ? kBitmapBookmarkText : kBitmapBookmark);
             painter.drawPixmap(1, y + (h - mark.height()) / 2, mark);
@@ -1163,6 +1225,7 @@ void GridCtrl::paintEvent(QPaintEvent* event)
         drawRow(row, y, h);
         y += h;
     }
+    CleanPainter(&painter);
     if (y < viewport()->height())
         painter.fillRect(QRect(0, y, viewport()->width(), viewport()->height() - y), background);
     const int right = cols.empty() ? 0 : cols.back().pos + cols.back().size;

@@ -12,7 +12,9 @@
 #include "uikit/GridCell.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QHash>
+#include <QPen>
 #include <QPixmap>
 #include <QSet>
 #include <QPointer>
@@ -286,7 +288,10 @@ private:
     // same look a paint made before (drawn now when there is none).
     void DrawCellPicture(QPainter* painter, GridCellType* type, int col, std::int32_t row, const QRect& rect,
                          GridCell* cell, bool selected, bool current);
-    void DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed);
+    void DrawHeading(QPainter* painter, const QRect& rect, GridCell* cell, bool pressed, bool printing = false);
+    // Turns the clip off and puts the paint's pen back after plain cells
+    // drawn without saving the painter.
+    void CleanPainter(QPainter* painter);
     void DrawMarkers(QPainter* painter, const std::vector<Span>& cols);
     // Ends the edit; with a continue flag editing goes on at the target.
     // False when OnEditFinish refused (the edit stays open with the focus).
@@ -305,7 +310,7 @@ private:
     // Pictures of plain data cells by everything their look depends on:
     // a repaint of an unchanged screen copies them instead of laying its
     // texts out again (a look gets its picture when it is drawn a second time). Emptied when they outgrow kCellPictureBytes or the
-    // painter's font changes.
+    // painter's font or the screen's resolution changes.
     struct CellPictureKey {
         QString text;
         QString font;   // the cell's own font; empty for the painter's
@@ -322,9 +327,28 @@ private:
     }
     static constexpr qint64 kCellPictureBytes = 16 << 20;
     QHash<CellPictureKey, QPixmap> cellPictures_;
-    QSet<CellPictureKey> cellPicturesSeen_;   // looks drawn once, without a picture
+    QSet<size_t> cellPicturesSeen_;   // hashes of the looks drawn once, without a picture
     qint64 cellPictureBytes_ = 0;
-    QString cellPictureFont_;
+    QString cellPictureFont_;   // the paint font's key and the resolution they were made for
+    // Heading texts as cut to their widths in the paint's font.
+    struct ElidedKey {
+        QString text;
+        int width = 0;
+        bool operator==(const ElidedKey&) const = default;
+    };
+    friend size_t qHash(const ElidedKey& key, size_t seed) noexcept { return qHashMulti(seed, key.text, key.width); }
+    static constexpr qsizetype kElidedHeadings = 4096;
+    QHash<ElidedKey, QString> elidedHeadings_;
+    // The state of the paint under way (paintEvent): its font, pen and pixel
+    // ratio, whether plain cells left their clip and pen on the painter, and
+    // the last own font of a cell with its key.
+    QFont paintFont_;
+    QPen paintPen_;
+    qreal paintRatio_ = 1;
+    bool painterDirty_ = false;
+    QFont ownFont_;
+    QString ownFontKey_;
+    bool ownFontKnown_ = false;
     std::vector<std::unique_ptr<GridCellType>> ownTypes_;
     grid::CGridAxis rows_{20};
     grid::CGridAxis cols_{75};

@@ -1,5 +1,8 @@
 // The link time line on 10 000 000 packets: the first calculation (which
-// walks the whole trace and builds the checkpoint table; goal <= 300 ms),
+// walks the whole trace and builds the checkpoint table; goal <= 250 ms,
+// printed beside a plain pass of the same run over the same records: read
+// in blocks as the worker reads them, every packet's running time, nothing
+// else; "ratio" is the fastest calculation over the fastest plain pass),
 // a zoomed recalculation in the middle of the trace from the table (goal
 // <= 30 ms), and a paint of the widget while its worker holds the
 // calculation (goal <= 16 ms: painting never waits for the worker).
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -70,19 +74,64 @@ void WaitPicture(CLinkTimeLineWorker& w, const CLinkTimeLineWorker::Request& r)
         std::this_thread::yield();
 }
 
+// The reference: the records read in blocks of 65536 through the handle,
+// each packet's running time taken; seconds, the sum of the ends kept.
+double PlainPass(const Trace& t, std::int64_t* sum)
+{
+    const ILinkPacketRecords& records = *t.records;
+    const std::uint32_t n = records.GetCount();
+    const std::uint32_t factor = linktime::LaneFactor(t.facts.linkWidth);
+    static std::vector<_SerialTracePacketInfo> block(65537);
+    const auto start = Clock::now();
+    std::int64_t up = -1, down = -1, total = 0;
+    std::uint32_t firstOffset = 0;
+    for (std::uint32_t first = 0; first < n; first += 65536) {
+        const std::uint32_t count = std::min<std::uint32_t>(65537, n - first);
+        if (!records.Read(first, count, block.data()))
+            return -1;
+        if (first == 0)
+            firstOffset = block[0].Offset;
+        const std::uint32_t own = std::min<std::uint32_t>(65536, count);
+        for (std::uint32_t k = 0; k < own; ++k) {
+            const _SerialTracePacketInfo& rec = block[k];
+            const std::uint32_t next = k + 1 < count ? block[k + 1].Offset : firstOffset + t.facts.traceDataSize;
+            const std::uint32_t duration = linktime::PacketSymbols(rec.Offset, next) * factor / t.facts.linkWidth;
+            std::int64_t& running = linktime::IsUpstream(rec.Kind) ? up : down;
+            running = std::max<std::int64_t>(running, 0) + std::int64_t(rec.IdleTime) * factor + duration;
+            total += running;
+        }
+    }
+    *sum = total;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void BM_LinkTimeLineFirstCalculation(benchmark::State& state)
 {
     const Trace& t = TenMillion();
     CLinkTimeLineWorker w;
     const CLinkTimeLineWorker::Request r{1000, 200, 0, 1.0};
+    double best = 0, bestPlain = 0;
+    std::int64_t sum = 0;
     for (auto _ : state) {
         w.Attach(InputOf(t));   // no checkpoints, no picture
         const auto start = Clock::now();
         WaitPicture(w, r);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        const double plain = PlainPass(t, &sum);
+        if (plain < 0) {
+            state.SkipWithError("the records cannot be read");
+            return;
+        }
+        best = best == 0 ? seconds : std::min(best, seconds);
+        bestPlain = bestPlain == 0 ? plain : std::min(bestPlain, plain);
     }
+    benchmark::DoNotOptimize(sum);
     state.counters["checkpoints"] = double(w.CheckpointCount());
     state.counters["packets_in_view"] = w.GetPacketsInView();
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["plain_pass_ms"] = bestPlain * 1e3;
+    state.counters["ratio"] = bestPlain > 0 ? best / bestPlain : 0;
 }
 BENCHMARK(BM_LinkTimeLineFirstCalculation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

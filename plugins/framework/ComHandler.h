@@ -19,6 +19,12 @@ public:
     // true only when exactly count bytes were transferred.
     virtual bool ComRead(void* buffer, std::uint32_t count) = 0;
     virtual bool ComWrite(const void* data, std::uint32_t count) = 0;
+    // A message head and its payload, in this order and with no other
+    // write between them; an endpoint may hand both to the link at once.
+    virtual bool ComWriteParts(const void* head, std::uint32_t headCount, const void* data, std::uint32_t count)
+    {
+        return ComWrite(head, headCount) && ComWrite(data, count);
+    }
 };
 
 } // namespace sim

@@ -131,9 +131,9 @@ bool CComTransportThread::WriteMessage(const HostMessage* m)
         return false;
     std::uint8_t header[qb::comm::kHeaderSize];
     qb::comm::EncodeHeader(qb::comm::MessageHeader{m->command, m->busType, m->dataType, m->length}, header);
-    if (!endpoint_->ComWrite(header, sizeof header))
-        return false;
-    return m->length == 0 || endpoint_->ComWrite(m->payload, m->length);
+    if (m->length == 0)
+        return endpoint_->ComWrite(header, sizeof header);
+    return endpoint_->ComWriteParts(header, sizeof header, m->payload, m->length);
 }
 
 } // namespace sim

@@ -9,6 +9,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
 
 #include <atomic>
 
@@ -123,6 +126,35 @@ bool CNetworkHandler::ComWrite(const void* data, std::uint32_t count)
     if (count == 0)
         return true;
     return connected_.SendAll(data, count, kWriteTimeoutMs, stop_) == plat::IoResult::Ok;
+}
+
+bool CNetworkHandler::ComWriteParts(const void* head, std::uint32_t headCount, const void* data, std::uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!connected_.IsValid())
+        return false;
+    iovec parts[2] = {{const_cast<void*>(head), headCount}, {const_cast<void*>(data), count}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    ssize_t sent = 0;
+    do
+        sent = ::sendmsg(connected_.Fd(), &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        sent = 0;   // the socket is full: the rest below waits for room
+    }
+    const auto send = [this](const void* from, std::uint32_t size) {
+        return size == 0 || connected_.SendAll(from, size, kWriteTimeoutMs, stop_) == plat::IoResult::Ok;
+    };
+    const std::size_t done = static_cast<std::size_t>(sent);
+    if (done < headCount)
+        return send(static_cast<const std::uint8_t*>(head) + done, static_cast<std::uint32_t>(headCount - done)) &&
+               send(data, count);
+    return send(static_cast<const std::uint8_t*>(data) + (done - headCount),
+                static_cast<std::uint32_t>(count - (done - headCount)));
 }
 
 } // namespace sim

@@ -22,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -419,6 +422,59 @@ TEST_F(SimulatorBoard, StopEndsAWriteBlockedByAHostThatNeverReads)
             EXPECT_EQ(r, plat::IoResult::Closed);
             break;
         }
+    }
+}
+
+// A message head and its payload leave the endpoint as one byte stream in
+// order, whatever part of them the socket takes at once: payloads from
+// none to far more than a loopback socket holds (a host that reads only
+// later makes the gathered send stop part way), then a plain write after.
+TEST(NetworkHandler, HeadAndPayloadArriveWholeAndInOrder)
+{
+    const struct {
+        std::uint32_t headBytes;
+        std::uint32_t payloadBytes;
+        int readAfterMs;
+    } cases[] = {{8, 0, 0}, {8, 1, 0}, {8, 0x11000, 0}, {8, 0x11000, 200}, {3, 8u << 20, 300}, {8, 8u << 20, 300}};
+    for (const auto& c : cases) {
+        plat::Event stop(true, false);
+        const std::uint16_t port = simtest::FreeTcpPort();
+        sim::CNetworkHandler endpoint(port, &stop);
+        ASSERT_TRUE(endpoint.Listen());
+        plat::Socket host = plat::Socket::ConnectTcp(plat::kLoopback, port, kWait);
+        ASSERT_TRUE(host.IsValid());
+        const int small = 65536;   // the host takes little at a time
+        ::setsockopt(host.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        std::uint32_t peer = 0;
+        ASSERT_TRUE(endpoint.ComConnect(&peer));
+        std::vector<std::uint8_t> head(c.headBytes), payload(c.payloadBytes), tail = {0xEE, 0xDD};
+        for (std::size_t i = 0; i < head.size(); ++i)
+            head[i] = static_cast<std::uint8_t>(0xA0 + i);
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
+        std::vector<std::uint8_t> expected = head;
+        expected.insert(expected.end(), payload.begin(), payload.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        std::vector<std::uint8_t> got(expected.size() + 16, 0);
+        bool received = false;
+        std::size_t total = 0;
+        std::thread reader([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.readAfterMs));
+            received = host.ReceiveAll(got.data(), expected.size(), kWait) == plat::IoResult::Ok;
+            total = expected.size();
+            // Nothing more than what was written.
+            std::size_t more = 0;
+            if (host.Receive(got.data() + total, 16, &more, 200) == plat::IoResult::Ok)
+                total += more;
+        });
+        EXPECT_TRUE(endpoint.ComWriteParts(head.data(), c.headBytes, payload.data(), c.payloadBytes))
+            << c.payloadBytes;
+        EXPECT_TRUE(endpoint.ComWrite(tail.data(), static_cast<std::uint32_t>(tail.size())));
+        reader.join();
+        ASSERT_TRUE(received) << c.payloadBytes;
+        EXPECT_EQ(total, expected.size()) << c.payloadBytes;
+        got.resize(expected.size());
+        EXPECT_TRUE(got == expected) << c.headBytes << " + " << c.payloadBytes;
     }
 }
 

@@ -37,6 +37,8 @@ public:
         loaded_ = n;
         return true;
     }
+    // After Load(i): the end of the packets Get and Next answer without another load.
+    std::uint32_t Ready() const { return first_ + loaded_ == count_ ? count_ : first_ + loaded_ - 1; }
     const _SerialTracePacketInfo& Get(std::uint32_t i) const { return buffer_[i - first_]; }
     std::uint32_t Next(std::uint32_t i) const
     {
@@ -327,40 +329,53 @@ void CLinkTimeLineWorker::Calculate()
             // (a build starts at packet 0: its checkpoints are the multiples of step)
             std::uint64_t nextCheckpoint = build ? 0 : std::numeric_limits<std::uint64_t>::max();
             linktime::ColumnWalk columns[2] = {linktime::ColumnWalk(map), linktime::ColumnWalk(map)};
-            for (std::uint32_t i = start.packet; i < n; ++i) {
-                if ((i & 1023u) == 0 && (abort_.load(std::memory_order_relaxed) || IsStopRequested())) {
-                    aborted = true;
-                    break;
-                }
+            // The records a block at a time; the bins' largest counts after the pass.
+            for (std::uint32_t i = start.packet; i < n && !aborted;) {
                 if (!cursor.Load(i)) {
                     aborted = true;
                     break;
                 }
-                const linktime::RunningTimes before = clock.times;
-                const linktime::TimedPacket tp = clock.Step(cursor.Get(i), cursor.Next(i));
-                if (i == nextCheckpoint) {
-                    checkpoints_.Record(i, step, before, clock.times);
-                    nextCheckpoint += step;
-                }
-                if (i == 0)
-                    origin = tp.end;
-                const std::int64_t x = columns[tp.upstream ? 0 : 1].X(tp.end - origin);
-                if (x < 0)
-                    continue;
-                if (x > edge) {
-                    if (!build)
+                const std::uint32_t ready = cursor.Ready();
+                bool ended = false;
+                for (; i < ready; ++i) {
+                    if ((i & 1023u) == 0 && (abort_.load(std::memory_order_relaxed) || IsStopRequested())) {
+                        aborted = true;
                         break;
-                    continue;
+                    }
+                    linktime::TimedPacket tp;
+                    if (i == nextCheckpoint) {
+                        const linktime::RunningTimes before = clock.times;
+                        tp = clock.Step(cursor.Get(i), cursor.Next(i));
+                        checkpoints_.Record(i, step, before, clock.times);
+                        nextCheckpoint += step;
+                    } else {
+                        tp = clock.Step(cursor.Get(i), cursor.Next(i));
+                    }
+                    if (i == 0)
+                        origin = tp.end;
+                    const std::int64_t x = columns[tp.upstream ? 0 : 1].X(tp.end - origin);
+                    if (x < 0)
+                        continue;
+                    if (x > edge) {
+                        if (build)
+                            continue;
+                        ended = true;
+                        break;
+                    }
+                    ++bins[std::size_t(x)][std::size_t(tp.upstream ? 0 : 5) + std::size_t(tp.classIndex)];
+                    if (x < edge)
+                        ++count;
+                    else if (!build) {
+                        ended = true;
+                        break;
+                    }
                 }
-                std::uint32_t& bin = bins[std::size_t(x)][std::size_t(tp.upstream ? 0 : 5) + std::size_t(tp.classIndex)];
-                ++bin;
-                std::uint32_t& most = tp.upstream ? maxUp : maxDown;
-                most = std::max(most, bin);
-                if (x < edge)
-                    ++count;
-                else if (!build)
+                if (ended)
                     break;
             }
+            for (const std::array<std::uint32_t, 10>& column : bins)
+                for (std::size_t k = 0; k < 10; ++k)
+                    (k < 5 ? maxUp : maxDown) = std::max(k < 5 ? maxUp : maxDown, column[k]);
             building_.store(0);
             if (aborted && build)
                 checkpoints_.Clear();

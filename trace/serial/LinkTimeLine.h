@@ -141,19 +141,20 @@ struct Mapping {
 class ColumnWalk {
 public:
     explicit ColumnWalk(const Mapping& map)
-        : map_(map), exact_(map.zoom == 1.0 && map.spanC > 0 && map.L() > 0 && map.spanC < kExact)
+        : map_(map), exact_(map.zoom == 1.0 && map.spanC > 0 && map.L() > 0 && map.spanC < kExact),
+          viewStartC_(map.viewStartC), spanC_(map.spanC), l_(map.L()), limit_(exact_ ? kExact / map.L() : 0)
     {
     }
     std::int64_t X(std::int64_t t)
     {
-        const std::int64_t d = t - map_.viewStartC;
-        if (!exact_ || d < 0 || d >= kExact / map_.L())
+        const std::int64_t d = t - viewStartC_;
+        if (!exact_ || d < 0 || d >= limit_)
             return map_.X(t);
-        const std::int64_t a = d * map_.L();
+        const std::int64_t a = d * l_;
         if (a < low_ || a >= high_) {
-            column_ = a / map_.spanC;
-            low_ = column_ * map_.spanC;
-            high_ = low_ + map_.spanC;
+            column_ = a / spanC_;
+            low_ = column_ * spanC_;
+            high_ = low_ + spanC_;
         }
         return column_;
     }
@@ -162,6 +163,8 @@ private:
     static constexpr std::int64_t kExact = std::int64_t(1) << 53;
     const Mapping& map_;
     bool exact_;
+    // The mapping's figures and the largest exact distance, taken once.
+    std::int64_t viewStartC_, spanC_, l_, limit_;
     std::int64_t column_ = 0, low_ = 0, high_ = 0;
 };
 

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -239,6 +242,168 @@ TEST(LinkTimeLineWorker, PaintDoesNotWaitForAHeldCalculation)
         ASSERT_TRUE(WaitUntil([&] { return w.IsIdle(); }));
         w.SetCalculationHook({});
         EXPECT_TRUE(PaintUntilCopied(w, kRequest, pic));
+    }
+}
+
+// The histogram of a trace of several read blocks, drawn here from the
+// records by the plain formulas: each packet's duration symbols x lane
+// factor / width after its idle time x lane factor, its column the
+// mapping's (t - view start) x L / span x zoom truncated, the first pass
+// over every packet from packet 0, a later one from the last checkpoint
+// (the times before packet k x step, k >= 1) at or before the view start
+// and ending at the first packet at or beyond the edge.
+struct PlainPicture {
+    std::vector<std::uint32_t> pixels;
+    int inView = 0;
+    std::uint32_t maxCount = 0;
+};
+
+struct PlainTrace {
+    std::vector<_SerialTracePacketInfo> records;
+    std::uint32_t dataSize = 0;
+    std::uint32_t width = 0;
+    std::int64_t span = 0;
+};
+
+// n packets of 20 to 58 bytes, directions in uneven runs, classes 1 to 6
+// (1 and 6 are "undefined"), idle 0 to 9.
+PlainTrace MakePlainTrace(std::uint32_t n, std::uint32_t width)
+{
+    PlainTrace t;
+    t.width = width;
+    t.records.resize(n);
+    std::uint32_t seed = 12345, offset = 0;
+    bool up = true;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t r = seed >> 8;
+        if (r % 3 == 0)
+            up = !up;
+        t.records[i] = {std::uint16_t((up ? 0x1000 : 0) | ((1 + (r >> 5) % 6) << 8) | (r >> 9) % 4), offset,
+                        (r >> 12) % 10};
+        offset += 20 + 2 * (r % 20);
+    }
+    t.dataSize = offset;
+    const std::int64_t f = linktime::LaneFactor(width);
+    std::int64_t times[2] = {-1, -1}, first = 0, latest = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t next = i + 1 < n ? t.records[i + 1].Offset : t.records[0].Offset + t.dataSize;
+        std::int64_t& running = times[(t.records[i].Kind & 0x1000) ? 0 : 1];
+        running = std::max<std::int64_t>(running, 0) + std::int64_t(t.records[i].IdleTime) * f +
+                  std::int64_t(((next - t.records[i].Offset) * 8 - 80) / 10) * f / width;
+        if (i == 0)
+            first = running;
+        latest = std::max(latest, running);
+    }
+    t.span = (latest - first) / f + 1;
+    return t;
+}
+
+PlainPicture DrawPlain(const PlainTrace& t, const Worker::Request& q, bool first)
+{
+    const std::int64_t f = linktime::LaneFactor(t.width);
+    const std::uint32_t n = std::uint32_t(t.records.size());
+    const int l = q.width - 11, edge = q.width - 10, c = (q.height - 16) / 8;
+    const std::int64_t viewStartC = q.viewStart * f, spanC = t.span * f;
+    // Every packet's end and the times before it.
+    std::vector<std::int64_t> ends(n), beforeUp(n), beforeDown(n);
+    std::int64_t times[2] = {-1, -1};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        beforeUp[i] = times[0];
+        beforeDown[i] = times[1];
+        const std::uint32_t next = i + 1 < n ? t.records[i + 1].Offset : t.records[0].Offset + t.dataSize;
+        std::int64_t& running = times[(t.records[i].Kind & 0x1000) ? 0 : 1];
+        running = std::max<std::int64_t>(running, 0) + std::int64_t(t.records[i].IdleTime) * f +
+                  std::int64_t(((next - t.records[i].Offset) * 8 - 80) / 10) * f / t.width;
+        ends[i] = running;
+    }
+    const std::int64_t origin = ends[0];
+    std::uint32_t from = 0;
+    if (!first) {
+        const std::uint32_t entries = std::min<std::uint32_t>(n, 1024), step = n / entries;
+        for (std::uint32_t k = entries; k-- > 1;) {
+            const std::uint32_t p = k * step;
+            if (beforeUp[p] >= 0 && beforeDown[p] >= 0 && beforeUp[p] <= viewStartC && beforeDown[p] <= viewStartC) {
+                from = p;
+                break;
+            }
+        }
+    }
+    std::vector<std::array<std::uint32_t, 10>> bins(std::size_t(edge) + 1, std::array<std::uint32_t, 10>{});
+    PlainPicture out;
+    for (std::uint32_t i = from; i < n; ++i) {
+        const std::int64_t x =
+            std::int64_t(double(ends[i] - origin - viewStartC) * double(l) / double(spanC) * q.zoom);
+        if (x < 0)
+            continue;
+        if (x > edge) {
+            if (first)
+                continue;
+            break;
+        }
+        const int cls = (t.records[i].Kind >> 8) & 0xF;
+        const int index = ((t.records[i].Kind & 0x1000) ? 0 : 5) + (cls >= 2 && cls <= 5 ? cls - 2 : 4);
+        out.maxCount = std::max(out.maxCount, ++bins[std::size_t(x)][std::size_t(index)]);
+        if (x < edge)
+            ++out.inView;
+        else if (!first)
+            break;
+    }
+    out.pixels.assign(std::size_t(q.width) * std::size_t(q.height), 0xFF000000u | kWindow);
+    const auto put = [&](int x, int y, std::uint32_t colour) {
+        if (x >= 0 && x < q.width && y >= 0 && y < q.height)
+            out.pixels[std::size_t(y) * std::size_t(q.width) + std::size_t(x)] = colour;
+    };
+    for (int y = 0; y < q.height; y += 2) {
+        put(5, y, 0xFF000000u);
+        put(q.width - 5, y, 0xFF000000u);
+    }
+    for (int cls = 0; cls < 5; ++cls)
+        for (int x = 0; x <= edge; ++x)
+            for (int half = 0; half < 2; ++half) {
+                const std::uint32_t k = bins[std::size_t(x)][std::size_t(half * 5 + cls)];
+                if (k == 0)
+                    continue;
+                const int bottom = (std::min(cls, 3) + 1 + half * 4) * c + 16;
+                const int h = std::max(c - int(std::floor(double(c) - double(k) * c / double(out.maxCount) + 0.5)), 4);
+                for (int y = bottom - h; y < bottom; ++y)
+                    put(x + 5, y, 0xFF000000u | kColours[std::size_t(cls)]);
+            }
+    return out;
+}
+
+TEST(LinkTimeLineWorker, HistogramOfSeveralBlocksMatchesAPlainComputation)
+{
+    for (const std::uint32_t width : {8u, 12u}) {
+        const PlainTrace t = MakePlainTrace(200'000, width);   // four read blocks
+        Worker w;
+        w.SetColours(kColours, kWindow);
+        Worker::Input in;
+        in.records = std::make_shared<CLinkPacketTable>(t.records);
+        in.span = t.span;
+        in.facts.linkWidth = width;
+        in.facts.traceDataSize = t.dataSize;
+        // The first calculation (the checkpoint build), then views from the table.
+        const Worker::Request requests[] = {{311, 96, 0, 1.0},
+                                            {311, 96, t.span / 2, 1.0},
+                                            {311, 96, t.span / 3, 50.0},
+                                            {311, 96, t.span - t.span / 7, 3.0}};
+        w.Attach(in);
+        bool first = true;
+        for (const Worker::Request& q : requests) {
+            const PlainPicture expected = DrawPlain(t, q, first);
+            ASSERT_GT(expected.maxCount, 1u) << "a histogram, not boxes: " << width << " " << q.viewStart << " " << q.zoom << " " << expected.inView;
+            Worker::Picture pic;
+            ASSERT_TRUE(PaintUntilCopied(w, q, pic));
+            EXPECT_EQ(w.CheckpointCount(), 1024u);
+            EXPECT_EQ(w.GetPacketsInView(), expected.inView) << width << " " << q.viewStart << " " << q.zoom;
+            ASSERT_EQ(pic.pixels.size(), expected.pixels.size());
+            std::size_t differing = 0;
+            for (std::size_t p = 0; p < pic.pixels.size(); ++p)
+                differing += pic.pixels[p] != expected.pixels[p];
+            EXPECT_EQ(differing, 0u) << width << " " << q.viewStart << " " << q.zoom;
+            first = false;
+        }
     }
 }
 

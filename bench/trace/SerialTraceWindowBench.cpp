@@ -161,9 +161,7 @@ int Child(std::uint32_t packets)
     const double loadMs = Ms(start);
     const long loadEnd = benchprocess::CurrentRssKb();
     const CSerialTraceLayers& layers = doc->GetTrace().GetCache().GetSaveLayers();
-    std::fprintf(stderr, "layer pages: link %zu KiB, split %zu KiB, data %zu KiB\n",
-                 layers.GetLinkLayer().PageBytes() / 1024, layers.GetSplitLayer().PageBytes() / 1024,
-                 layers.GetDataView().PageBytes() / 1024);
+    std::fprintf(stderr, "layer block cache: %zu KiB\n", layers.CachedBytes() / 1024);
     std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld\n", openMs, paintMs, pageMs, endMs, after - before,
                 peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
                 benchprocess::PeakRssKb());

@@ -208,6 +208,8 @@ private:
     bool IsPacketAvailable(std::uint32_t index) const override;
     bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override;
     bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override;
+    bool GetPacketRange(std::uint32_t first, std::uint32_t count, std::vector<_SerialTracePacketInfo>& infos,
+                        std::vector<_SerialFilter_T>& links) const override;
     bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
                           std::string* error = nullptr) const override;
 

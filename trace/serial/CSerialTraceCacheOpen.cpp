@@ -89,8 +89,8 @@ bool CSerialTraceCache::RunScan()
 {
     // An opened file: the layers are built block by block with the
     // upload's code (positions from the block table's line counts), the
-    // view's block first, then forward, then backward; a block a view asks
-    // for meanwhile goes next. Each block's packet table is checked first:
+    // view's block first, then forward to the end, then from the first
+    // block up to the view's; a block a view asks for meanwhile goes next. Each block's packet table is checked first:
     // its offsets must not go back (a record's length is the next offset
     // minus its own). The packet lock is held for one block at a time.
     if (!fromFile_ || IsComplete())
@@ -120,6 +120,7 @@ bool CSerialTraceCache::RunScan()
     }
     // (a held build waits after the view's block, counted from there)
     std::chrono::steady_clock::time_point heldUntil{};
+    std::int64_t lowest = 0;   // (the first block not built yet below the view's, once the build goes there)
     for (std::int64_t block = first; block >= 0;) {
         if (block != first && holdBuild_.load() && blocks_->GetWantedBlock() < 0) {
             WaitWhileHeld(heldUntil);
@@ -153,7 +154,18 @@ bool CSerialTraceCache::RunScan()
             wanted = blocks_->IsWanted(block);
             blocks_->MarkCached(block);
             std::uint32_t f = 0, l = 0;
+            const std::int64_t built = block;
             block = blocks_->GetNextMissingBlock(f, l) ? CTraceCachedInfo::BlockOf(f) : -1;
+            // Below the view's block the build goes up from the first block
+            // (unless a view wants one): each block's predecessor is then
+            // built, so its place is final at once, where downward each
+            // would be placed on a guess and again when its predecessor came.
+            if (block >= 0 && block < built && blocks_->GetWantedBlock() != block) {
+                while (lowest < built && blocks_->IsRequested(lowest))
+                    ++lowest;
+                if (lowest < built)
+                    block = lowest;
+            }
         }
         if (wanted)
             PostViewMessage(WM_TRACE_BLOCK_CACHED);
@@ -182,7 +194,7 @@ bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block)
     for (std::uint32_t at = from; at < end; at += kStep) {
         const std::uint32_t count = std::min(kStep, end - at);
         infos.clear();   // (the range is appended)
-        if (!reader_.GetPacketTable().GetRange(at, count, infos))
+        if (!reader_.GetPacketInfosPastPages(at, count, infos))
             return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
                               ? reader_.GetPages()->GetErrorText()
                               : std::string(serialfile::kTruncatedText));

@@ -25,18 +25,19 @@ struct CSerialTraceLayers::PacketView {
     PacketView(const ISerialPacketSource& s, std::uint32_t from, std::uint32_t end)
         : source(s), count(s.GetPacketCount()), first(from)
     {
-        kinds.reserve(end - from);
+        // (the block's table entries and link records in one read each)
+        std::vector<_SerialTracePacketInfo> infos;
+        infos.reserve(end - from);
         links.reserve(end - from);
-        for (std::uint32_t i = from; i < end; ++i) {
-            _SerialTracePacketInfo info;
-            _SerialFilter_T link;
-            if (!s.GetPacketInfo(i, info) || !s.GetPacketLink(i, link)) {
-                failed = true;
-                return;
-            }
-            kinds.push_back(info.Kind);
-            links.push_back(link);
+        if (end > from && (!s.GetPacketRange(from, end - from, infos, links) || infos.size() != end - from ||
+                           links.size() != end - from)) {
+            links.clear();
+            failed = true;
+            return;
         }
+        kinds.reserve(end - from);
+        for (const _SerialTracePacketInfo& info : infos)
+            kinds.push_back(info.Kind);
     }
     // False for a packet outside the file or not available (remembered).
     bool Get(std::uint64_t i, std::uint16_t& kind, _SerialFilter_T& link) const

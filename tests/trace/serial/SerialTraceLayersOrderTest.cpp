@@ -468,10 +468,22 @@ TEST(SerialTraceLayersOrderTest, LinesMadeAgainAfterTheirBlockLeftTheCacheAreThe
             CSerialTraceLayers layers;
             layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
             layers.SetCacheBytes(1);
-            for (std::uint32_t b : order) {
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const std::uint32_t b = order[k];
                 source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
                 std::string error;
                 ASSERT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
+                if (k + 1 != order.size() / 2)
+                    continue;
+                // Half of the blocks built: a copy over lines no block holds
+                // yet reads them as none, as single reads do.
+                for (const bool ofSplit : {false, true}) {
+                    const auto lines = ofSplit ? layers.GetSplitLayer() : layers.GetLinkLayer();
+                    std::vector<_SerialRemap_T> copied;
+                    ASSERT_TRUE(layers.CopyLines(ofSplit, 0, lines.size(), copied));
+                    ASSERT_EQ(copied, std::vector<_SerialRemap_T>(lines)) << (ofSplit ? "split" : "link");
+                    EXPECT_NE(std::count(copied.begin(), copied.end(), _SerialRemap_T{}), 0);
+                }
             }
             const auto link = layers.GetLinkLayer();
             const auto split = layers.GetSplitLayer();

@@ -92,7 +92,8 @@ bool CSerialTraceCache::RunScan()
     // view's block first, then forward to the end, then from the first
     // block up to the view's; a block a view asks for meanwhile goes next. Each block's packet table is checked first:
     // its offsets must not go back (a record's length is the next offset
-    // minus its own). The packet lock is held for one block at a time.
+    // minus its own). The packet lock is held for one block at a time, only
+    // when its build moves other blocks too.
     if (!fromFile_ || IsComplete())
         return true;
     YieldToViews();
@@ -139,18 +140,30 @@ bool CSerialTraceCache::RunScan()
         bool wanted = false;
         std::uint64_t packets = 0;
         {
-            std::lock_guard<std::recursive_mutex> guard(fileLock_);
-            blocks_->MarkRequested(block);
             const auto b = static_cast<std::uint32_t>(block);
+            {
+                std::lock_guard<std::recursive_mutex> guard(fileLock_);
+                blocks_->MarkRequested(block);
+                arrived_[b] = 1;
+            }
+            // The block's check and build run beside the views' reads (the
+            // file's packets do not change; the layers guard what readers
+            // see) when the build places this block alone, so a paint never
+            // waits for it; a build that moves other blocks too goes under
+            // the packet lock, so no view sees them half moved.
+            std::unique_lock<std::recursive_mutex> lock(fileLock_, std::defer_lock);
+            if (!layers_.IsBuildOfItsOwn(b))
+                lock.lock();
             if (!CheckBlockOffsets(b))
                 return false;
             std::string error;
-            arrived_[b] = 1;
             // (the file's packets are all there: a block's lines that reach
             // into blocks not built yet are whole at once)
             if (!layers_.BuildBlock(*this, b, nullptr, error))
                 return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
             packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
+            if (!lock.owns_lock())
+                lock.lock();
             wanted = blocks_->IsWanted(block);
             blocks_->MarkCached(block);
             std::uint32_t f = 0, l = 0;

@@ -210,10 +210,13 @@ bool ReadPastPages(const CTraceTable<Entry>& table, CTraceFile& file, std::uint3
 
 bool CSerialTraceFileReader::GetPacketRange(std::uint32_t first, std::uint32_t count,
                                             std::vector<_SerialTracePacketInfo>& infos,
-                                            std::vector<_SerialFilter_T>& links) const
+                                            std::vector<_SerialFilter_T>& links, bool walk) const
 {
-    return file_ && ReadPastPages(packets_, *file_, first, count, infos) &&
-           ReadPastPages(links_, *file_, first, count, links);
+    if (!file_)
+        return false;
+    if (!walk)
+        return packets_.GetRange(first, count, infos) && links_.GetRange(first, count, links);
+    return ReadPastPages(packets_, *file_, first, count, infos) && ReadPastPages(links_, *file_, first, count, links);
 }
 
 bool CSerialTraceFileReader::GetPacketInfosPastPages(std::uint32_t first, std::uint32_t count,

@@ -71,10 +71,9 @@ public:
     bool IsPacketAvailable(std::uint32_t index) const override { return file_ && index < GetPacketCount(); }
     bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override;
     bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override;
-    // (past the page cache, as GetPacketInfosPastPages: the builders' walk
-    // over the whole trace keeps the views' pages)
+    // (a walk reads past the page cache, as GetPacketInfosPastPages)
     bool GetPacketRange(std::uint32_t first, std::uint32_t count, std::vector<_SerialTracePacketInfo>& infos,
-                        std::vector<_SerialFilter_T>& links) const override;
+                        std::vector<_SerialFilter_T>& links, bool walk) const override;
     // Packet table entries [first, first + count) appended, read past the
     // page cache; false when one cannot be read.
     bool GetPacketInfosPastPages(std::uint32_t first, std::uint32_t count,

@@ -22,14 +22,15 @@ struct CSerialTraceLayers::PacketView {
     mutable std::uint64_t missing = kNone;   // the first packet wanted and not there
     mutable std::uint32_t misses = 0;
 
-    PacketView(const ISerialPacketSource& s, std::uint32_t from, std::uint32_t end)
+    // (walk: the build's walk over the trace, not a view's read)
+    PacketView(const ISerialPacketSource& s, std::uint32_t from, std::uint32_t end, bool walk = true)
         : source(s), count(s.GetPacketCount()), first(from)
     {
         // (the block's table entries and link records in one read each)
         std::vector<_SerialTracePacketInfo> infos;
         infos.reserve(end - from);
         links.reserve(end - from);
-        if (end > from && (!s.GetPacketRange(from, end - from, infos, links) || infos.size() != end - from ||
+        if (end > from && (!s.GetPacketRange(from, end - from, infos, links, walk) || infos.size() != end - from ||
                            links.size() != end - from)) {
             links.clear();
             failed = true;
@@ -306,24 +307,29 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t block)
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
     const std::uint64_t position = GetDataPosition(block);
-    std::uint64_t pos = position;
+    std::uint64_t pos = position, size = dataSize_;
+    std::uint32_t payLoad = payLoad_;
     for (std::uint32_t k = 0; k < end - first; ++k) {
         const std::uint16_t kind = pv.kinds[k];
         if (!serialkind::IsTlp(kind))
             continue;
         if (!IsDataViewKind(kind) && !allTlps_)
             continue;
-        if (pos >= dataSize_) {
+        if (pos >= size) {
             // The data view holds at most one entry per packet; a block the
             // file places past that (damaged line counts) adds none.
             if (pos >= packetCount_)
                 break;
-            payLoad_ += static_cast<std::uint32_t>(pos + 1 - dataSize_);
-            dataSize_ = pos + 1;
+            payLoad += static_cast<std::uint32_t>(pos + 1 - size);
+            size = pos + 1;
         }
         ++pos;
     }
+    // (what readers see changes under the cache's lock: reads may run
+    // beside a build)
     std::lock_guard<std::mutex> guard(cache_->lock);
+    dataSize_ = size;
+    payLoad_ = payLoad;
     BlockState& st = state_[block];
     if (st.dataCount > 0) {
         const auto at = dataAt_.find(position);
@@ -706,6 +712,22 @@ void CSerialTraceLayers::SetCacheBytes(std::size_t bytes)
     Evict();
 }
 
+std::uint32_t CSerialTraceLayers::GetPayLoad() const
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return payLoad_;
+}
+
+bool CSerialTraceLayers::IsBuildOfItsOwn(std::uint32_t block) const
+{
+    // Its predecessor built and its successor not: the build places this
+    // block alone, whatever its scan finds.
+    if (block >= blockEnd_.size() || waiting_.count(block))
+        return false;
+    const auto built = [this](std::uint32_t b) { return b < state_.size() && state_[b].built; };
+    return (block == 0 || built(block - 1)) && (block + 1 >= blockEnd_.size() || !built(block + 1));
+}
+
 std::size_t CSerialTraceLayers::CachedBytes() const
 {
     std::lock_guard<std::mutex> guard(cache_->lock);
@@ -754,7 +776,10 @@ std::size_t CSerialTraceLayers::SizeOf(int kind) const
 {
     if (whole_)
         return kind == kLinkKind ? wholeLink_.size() : kind == kSplitKind ? wholeSplit_.size() : wholeData_.size();
-    return static_cast<std::size_t>(kind == kLinkKind ? linkSize_ : kind == kSplitKind ? splitSize_ : dataSize_);
+    if (kind != kDataKind)
+        return static_cast<std::size_t>(kind == kLinkKind ? linkSize_ : splitSize_);
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return static_cast<std::size_t>(dataSize_);
 }
 
 const CSerialTraceLayers::CachedBlock* CSerialTraceLayers::CachedLines(std::uint32_t block, int kind) const
@@ -784,7 +809,7 @@ bool CSerialTraceLayers::MakeLines(std::uint32_t block, int kind, CachedBlock& o
         return false;
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
-    const PacketView pv(*source_, first, end);
+    const PacketView pv(*source_, first, end, false);
     if (pv.failed)
         return false;
     const BlockState& st = state_[block];

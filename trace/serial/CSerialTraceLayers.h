@@ -24,10 +24,11 @@
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
 //
-// Thread safety: the builds and the block table go alone (the owner, the
-// cache, builds under its packet lock); reads of lines may come from
-// several threads at once (the block cache has its own lock), and they
-// read the packet source given to the last build.
+// Thread safety: the builds and the block table go alone; reads of lines
+// and sizes may come from several threads at once and beside a build (the
+// block cache's lock guards what they read), and they read the packet
+// source given to the last build (which must allow reads from several
+// threads then).
 
 #include "trace/serial/ISerialPacketSource.h"
 #include "trace/serial/SerialTraceFormat.h"
@@ -151,7 +152,12 @@ public:
     bool CopyLines(bool split, std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) const;
     bool GetAllTlps() const { return allTlps_; }
     // The PayLoad counter after the builds (raised when the list grew).
-    std::uint32_t GetPayLoad() const { return payLoad_; }
+    std::uint32_t GetPayLoad() const;
+    // True when building the block places it alone (its predecessor is
+    // built, its successor not, no built block waits for it): readers
+    // beside that build see each layer of the block placed or not, never
+    // other blocks moving. (The builder's question: no lock.)
+    bool IsBuildOfItsOwn(std::uint32_t block) const;
 
     // First line of a block in each layer.
     std::uint64_t GetLinkPosition(std::uint32_t block) const;

@@ -22,10 +22,13 @@ public:
     virtual bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const = 0;
     // The packet table entries and link records of packets [first, first +
     // count) appended (a block's at once); false when one is not available
-    // or cannot be read (what was appended then is unspecified).
+    // or cannot be read (what was appended then is unspecified). walk: the
+    // read is part of a walk over the whole trace (a source with a page
+    // cache reads past it, so the views keep their pages).
     virtual bool GetPacketRange(std::uint32_t first, std::uint32_t count, std::vector<_SerialTracePacketInfo>& infos,
-                                std::vector<_SerialFilter_T>& links) const
+                                std::vector<_SerialFilter_T>& links, bool walk) const
     {
+        (void)walk;
         for (std::uint32_t i = first; i - first < count; ++i) {
             _SerialTracePacketInfo info;
             _SerialFilter_T link;

@@ -536,3 +536,60 @@ TEST(SerialTraceLayersOrderTest, LinesMadeAgainAfterTheirBlockLeftTheCacheAreThe
 }
 
 } // namespace
+
+namespace {
+
+// The views read an opened file's lines while its worker builds them (the
+// blocks placed alone are built beside the reads, under no common lock):
+// reads in the middle of the build give lines or none, never a fault, and
+// once the trace is loaded every line is the whole-file build's, with a
+// block cache of one block as with the default one.
+TEST(SerialTraceLayersOrderTest, LinesReadWhileAnOpenedFileBuildsThemAreTheWholeFileLinesOnceLoaded)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    for (const std::size_t cacheBytes : {std::size_t(0), std::size_t(1)}) {
+        SCOPED_TRACE(testing::Message() << "cache " << cacheBytes);
+        CSerialTraceLayers::SetDefaultCacheBytesForTesting(cacheBytes);
+        tracetest::NoteRecorder rec;
+        tracetest::TestDocument doc;
+        GoldenSerialTrace t = RandomTrace(90, 4000);
+        CutBlocks(t, {3, 5, 4});
+        t.viewPosition = 1500;
+        t.setupBytes = qbtest::GoldenSerialSetupBytes();
+        const Layers whole = qbtest::WholeFileLayers(t);
+        const std::string path = folder.path + "read-while-built-" + std::to_string(cacheBytes) + ".str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        CSerialTrace trace(&rec.bus);
+        trace.SetDocument(&doc);
+        ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        Lcg rng(7);
+        int readsDuringBuild = 0;
+        while (rec.Count(WM_TRACE_LOADED) == 0 && readsDuringBuild < 2'000'000) {
+            const auto line = rng.Below(static_cast<std::uint32_t>(whole.split.size()));
+            CSerialTraceCache::PacketData data;
+            trace.GetPacketData(line, line % 2 ? CSerialTraceCache::kSplitLine : CSerialTraceCache::kLinkLine,
+                                buffer.data(), data);
+            trace.GetDataRowPacket(rng.Below(static_cast<std::uint32_t>(whole.data.size())));
+            std::vector<_SerialRemap_T> lines;
+            trace.CopyLayerLines(CSerialTraceCache::kLinkLine, line % whole.link.size(), 1, lines);
+            ++readsDuringBuild;
+        }
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        EXPECT_GT(readsDuringBuild, 0);
+        for (const bool ofSplit : {false, true}) {
+            const std::vector<_SerialRemap_T>& expected = ofSplit ? whole.split : whole.link;
+            std::vector<_SerialRemap_T> got;
+            ASSERT_TRUE(trace.CopyLayerLines(ofSplit ? CSerialTraceCache::kSplitLine : CSerialTraceCache::kLinkLine, 0,
+                                             expected.size(), got));
+            EXPECT_EQ(got, expected) << (ofSplit ? "split" : "link");
+        }
+        for (std::uint32_t row = 0; row < whole.data.size(); ++row)
+            ASSERT_EQ(trace.GetDataRowPacket(row), whole.data[row] == 0xFFFFFFFFu ? -1 : std::int64_t(whole.data[row]))
+                << "data row " << row;
+        CSerialTraceLayers::SetDefaultCacheBytesForTesting(0);
+    }
+}
+
+} // namespace

@@ -4,7 +4,9 @@
 // built, then the first paint of a 1920x1080 grid (times apart, and the
 // process's peak resident size, and the resident size the grid and its
 // paint added); then Page Down and Ctrl+End repaints. The trace's worker
-// keeps building the layers meanwhile, which the peak includes.
+// keeps building the layers meanwhile, which the peak includes; the open
+// and paint runs also give their first paint's ratio to an idle one (a
+// child that paints after the build) of the same run.
 
 #include "bench/trace/BenchProcess.h"
 #include "bench/trace/SerialBenchFiles.h"
@@ -165,7 +167,21 @@ void RunGridChild(benchmark::State& state, const char* flag)
         state.counters["grid_rss_KiB"] = static_cast<double>(after - before);
     }
 }
-void BM_SerialGridOpenAndPaint(benchmark::State& state) { RunGridChild(state, kChildFlag); }
+// The first paint while the worker builds the layers, and its ratio to the
+// idle paint of the same run (a child whose paint waits for the build's
+// end; the goal: at most 1.5x).
+void BM_SerialGridOpenAndPaint(benchmark::State& state)
+{
+    RunGridChild(state, kChildFlag);
+    const double during = state.counters["first_paint_ms"];
+    const benchprocess::ChildResult idle =
+        benchprocess::RunChild({kChildAfterBuildFlag, SerialBenchFile(static_cast<std::uint32_t>(state.range(0)))});
+    double open = 0, paint = 0;
+    if (idle.ok && std::sscanf(idle.output.c_str(), "%lf %lf", &open, &paint) == 2 && paint > 0) {
+        state.counters["idle_first_paint_ms"] = paint * 1000;
+        state.counters["paint_vs_idle"] = during / (paint * 1000);
+    }
+}
 // The same once the trace's layer build has ended (LOADED): the grid's own
 // paint and memory without the worker beside it.
 void BM_SerialGridPaintAfterBuild(benchmark::State& state) { RunGridChild(state, kChildAfterBuildFlag); }

@@ -1,18 +1,24 @@
-// The serial trace window as a whole at 10 000 and 10 000 000 packets, each
-// size in a process of its own: a .str opened into its document and view
-// (1920x1080) until the trace is ready (33268), then until the data
-// display's first screen is painted with its top row's packet there (this
-// part includes the view's 100 ms pause before its first reading; the
-// trace's layers wait for that screen), the resident and peak memory the
-// window added (the trace is read with positioned reads, never mapped: the
-// kernel's file pages are not the process's), and a Page Down and a Ctrl+End with their repaint. After
-// them the load goes on to its end (the cache worker's layers of every packet): the time to there, the
-// memory added at its worst moment (resident size read at every turn of the event loop) and at the
-// end, and VmHWM before the open and after the load. The 10 M run also runs a 10 k child and gives
-// its ratios to it (the goal: 10 M within 2x of 10 k in time and in added memory). The fixture
-// files are made once per size (data packets, so the data display has rows);
+// The serial trace window as a whole at 10 000, 1 000 000 and 10 000 000
+// packets (and 100 000 000 with --with-100m), each size in a process of its
+// own: a .str opened into its document and view (1920x1080) until the trace
+// is ready (33268), then until the data display's first screen is painted
+// with its top row's packet there (this part includes the view's 100 ms
+// pause before its first reading; the trace's layers wait for that screen),
+// the resident and peak memory the window added (the trace is read with
+// positioned reads, never mapped: the kernel's file pages are not the
+// process's), and a Page Down and a Ctrl+End with their repaint. After them
+// the load goes on to its end (the cache worker's places of every block):
+// the time to there, the memory added at its worst moment (resident size
+// read at every turn of the event loop) and at the end; then the steady
+// state, a second later and after a walk over the data display (a Page Up
+// from the end, a Ctrl+Home, a jump to the middle row, each painted), and
+// VmHWM before the open and after all of it. The runs past 10 k also run a
+// 10 k child and give their ratios to it (the goal: within 2x of 10 k in
+// time and in added memory, at every moment). The fixture files are made
+// once per size (data packets, so the data display has rows);
 // QB_SERIAL_WINDOW_TRACES=folder takes <folder>/<packets>.str instead (for
-// instance the simulated board's traffic written by qb-simdata --serial-trace).
+// instance the simulated board's traffic written by qb-simdata
+// --serial-trace).
 
 #include "bench/trace/BenchProcess.h"
 #include "bench/trace/SerialBenchFiles.h"
@@ -160,29 +166,45 @@ int Child(std::uint32_t packets)
         return 5;
     const double loadMs = Ms(start);
     const long loadEnd = benchprocess::CurrentRssKb();
+    // The steady state: a second on, then a walk over the data display
+    // (each screen's blocks made again from the file).
+    const auto settle = Clock::now() + std::chrono::seconds(1);
+    PumpUntil([&] {
+        worst = std::max(worst, benchprocess::CurrentRssKb());
+        return Clock::now() >= settle;
+    });
+    t = Clock::now();
+    SendKey(grid, Qt::Key_PageUp);
+    grid->viewport()->repaint();
+    SendKey(grid, Qt::Key_Home, Qt::ControlModifier);
+    grid->viewport()->repaint();
+    grid->GotoRow(static_cast<int>(doc->GetTrace().GetDataRowCount() / 2));
+    grid->viewport()->repaint();
+    QApplication::processEvents();
+    const double walkMs = Ms(t);
+    const long steady = benchprocess::CurrentRssKb();
+    worst = std::max(worst, steady);
     const CSerialTraceLayers& layers = doc->GetTrace().GetCache().GetSaveLayers();
-    std::fprintf(stderr, "layer pages: link %zu KiB, split %zu KiB, data %zu KiB\n",
-                 layers.GetLinkLayer().PageBytes() / 1024, layers.GetSplitLayer().PageBytes() / 1024,
-                 layers.GetDataView().PageBytes() / 1024);
-    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld\n", openMs, paintMs, pageMs, endMs, after - before,
-                peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
-                benchprocess::PeakRssKb());
+    std::fprintf(stderr, "layer block cache: %zu KiB\n", layers.CachedBytes() / 1024);
+    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld %ld %.3f\n", openMs, paintMs, pageMs, endMs,
+                after - before, peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
+                benchprocess::PeakRssKb(), steady - before, walkMs);
     delete view;
     docTemplate.reset();
     return 0;
 }
 
 struct WindowFigures {
-    double open = 0, paint = 0, page = 0, end = 0, load = 0;
-    long rss = 0, peak = 0, worst = 0, loadEnd = 0, hwmBefore = 0, hwmAfter = 0;
+    double open = 0, paint = 0, page = 0, end = 0, load = 0, walk = 0;
+    long rss = 0, peak = 0, worst = 0, loadEnd = 0, hwmBefore = 0, hwmAfter = 0, steady = 0;
 };
 
 bool RunWindowChild(std::uint32_t packets, WindowFigures& f)
 {
     const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, std::to_string(packets)});
-    return child.ok && std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld", &f.open,
+    return child.ok && std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld %ld %lf", &f.open,
                                    &f.paint, &f.page, &f.end, &f.rss, &f.peak, &f.load, &f.worst, &f.loadEnd,
-                                   &f.hwmBefore, &f.hwmAfter) == 11;
+                                   &f.hwmBefore, &f.hwmAfter, &f.steady, &f.walk) == 13;
 }
 
 void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
@@ -207,17 +229,34 @@ void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
     state.counters["load_end_added_KiB"] = static_cast<double>(f.loadEnd);
     state.counters["VmHWM_before_KiB"] = static_cast<double>(f.hwmBefore);
     state.counters["VmHWM_after_KiB"] = static_cast<double>(f.hwmAfter);
+    state.counters["VmHWM_added_KiB"] = static_cast<double>(f.hwmAfter - f.hwmBefore);
+    state.counters["steady_added_KiB"] = static_cast<double>(f.steady);
+    state.counters["walk_ms"] = f.walk;
     if (packets > 10000) {
         // The peer of the same run: the 10 k trace's window.
         WindowFigures small;
         WindowTrace(10000);
         if (RunWindowChild(10000, small) && small.load > 0 && small.worst > 0) {
+            state.counters["first_screen_vs_10k"] = (f.open + f.paint) / (small.open + small.paint);
             state.counters["load_vs_10k"] = f.load / small.load;
             state.counters["worst_added_vs_10k"] = double(f.worst) / double(small.worst);
+            state.counters["steady_added_vs_10k"] = double(f.steady) / double(std::max(small.steady, 1L));
+            state.counters["VmHWM_added_vs_10k"] =
+                double(f.hwmAfter - f.hwmBefore) / double(std::max(small.hwmAfter - small.hwmBefore, 1L));
         }
     }
 }
-BENCHMARK(BM_SerialWindowOpenAndFirstScreen)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SerialWindowOpenAndFirstScreen)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// 100 M packets only on request (--with-100m: a file of some 5 GB).
+void Register100M()
+{
+    BENCHMARK(BM_SerialWindowOpenAndFirstScreen)->Arg(100000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
 
 } // namespace
 
@@ -228,6 +267,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == kChildFlag)
         return Child(static_cast<std::uint32_t>(std::stoul(argv[2])));
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--with-100m") {
+            Register100M();
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -18,10 +18,12 @@
 // them block by block with the upload's code, the view's block first (a
 // block a view asks for goes next, WM_TRACE_BLOCK_CACHED follows), checking
 // each block's packet table, and posts WM_TRACE_LOADED after the last.
-// Sizing the layers costs no memory (their pages are made as lines are
-// written), and before each block the build lets a view that is reading
-// its lines go first (the first screen after READY comes before the build;
-// a read waits for one block at most). A trace opened for a window holds
+// The layers keep only each block's place (its lines are made again from
+// the file when read, into a cache of the blocks read last), so their
+// memory grows with the blocks, not the packets; a block whose build
+// places it alone runs beside the views' reads, and before each block the
+// build lets a view that is reading its lines go first (the first screen
+// after READY comes before the build). A trace opened for a window holds
 // its build for the first screen (HoldBuildForFirstScreen before OpenFile):
 // the worker then builds the view's block and the blocks views ask for,
 // and the rest only once the window released the hold after painting its
@@ -208,6 +210,8 @@ private:
     bool IsPacketAvailable(std::uint32_t index) const override;
     bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override;
     bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override;
+    bool GetPacketRange(std::uint32_t first, std::uint32_t count, std::vector<_SerialTracePacketInfo>& infos,
+                        std::vector<_SerialFilter_T>& links, bool walk) const override;
     bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
                           std::string* error = nullptr) const override;
 

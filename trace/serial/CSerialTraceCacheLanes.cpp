@@ -76,13 +76,7 @@ bool CSerialTraceCache::CopyLayerLines(int indexKind, std::uint64_t first, std::
     if (indexKind != kSplitLine && indexKind != kLinkLine)
         return false;
     const auto guard = LockForView();
-    const auto& layer = indexKind == kSplitLine ? layers_.GetSplitLayer() : layers_.GetLinkLayer();
-    if (first > layer.size() || count > layer.size() - first)
-        return false;
-    out.reserve(out.size() + count);
-    for (std::uint64_t i = first; i < first + count; ++i)
-        out.push_back(layer[i]);
-    return true;
+    return layers_.CopyLines(indexKind == kSplitLine, first, count, out);
 }
 
 std::int64_t CSerialTraceCache::FindLaneBlock(std::uint32_t packetNumber, _SerialTraceLaneInfo& info)

@@ -89,10 +89,11 @@ bool CSerialTraceCache::RunScan()
 {
     // An opened file: the layers are built block by block with the
     // upload's code (positions from the block table's line counts), the
-    // view's block first, then forward, then backward; a block a view asks
-    // for meanwhile goes next. Each block's packet table is checked first:
+    // view's block first, then forward to the end, then from the first
+    // block up to the view's; a block a view asks for meanwhile goes next. Each block's packet table is checked first:
     // its offsets must not go back (a record's length is the next offset
-    // minus its own). The packet lock is held for one block at a time.
+    // minus its own). The packet lock is held for one block at a time, only
+    // when its build moves other blocks too.
     if (!fromFile_ || IsComplete())
         return true;
     YieldToViews();
@@ -120,6 +121,7 @@ bool CSerialTraceCache::RunScan()
     }
     // (a held build waits after the view's block, counted from there)
     std::chrono::steady_clock::time_point heldUntil{};
+    std::int64_t lowest = 0;   // (the first block not built yet below the view's, once the build goes there)
     for (std::int64_t block = first; block >= 0;) {
         if (block != first && holdBuild_.load() && blocks_->GetWantedBlock() < 0) {
             WaitWhileHeld(heldUntil);
@@ -138,22 +140,45 @@ bool CSerialTraceCache::RunScan()
         bool wanted = false;
         std::uint64_t packets = 0;
         {
-            std::lock_guard<std::recursive_mutex> guard(fileLock_);
-            blocks_->MarkRequested(block);
             const auto b = static_cast<std::uint32_t>(block);
+            {
+                std::lock_guard<std::recursive_mutex> guard(fileLock_);
+                blocks_->MarkRequested(block);
+                arrived_[b] = 1;
+            }
+            // The block's check and build run beside the views' reads (the
+            // file's packets do not change; the layers guard what readers
+            // see) when the build places this block alone, so a paint never
+            // waits for it; a build that moves other blocks too goes under
+            // the packet lock, so no view sees them half moved.
+            std::unique_lock<std::recursive_mutex> lock(fileLock_, std::defer_lock);
+            if (!layers_.IsBuildOfItsOwn(b))
+                lock.lock();
             if (!CheckBlockOffsets(b))
                 return false;
             std::string error;
-            arrived_[b] = 1;
             // (the file's packets are all there: a block's lines that reach
             // into blocks not built yet are whole at once)
             if (!layers_.BuildBlock(*this, b, nullptr, error))
                 return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
             packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
+            if (!lock.owns_lock())
+                lock.lock();
             wanted = blocks_->IsWanted(block);
             blocks_->MarkCached(block);
             std::uint32_t f = 0, l = 0;
+            const std::int64_t built = block;
             block = blocks_->GetNextMissingBlock(f, l) ? CTraceCachedInfo::BlockOf(f) : -1;
+            // Below the view's block the build goes up from the first block
+            // (unless a view wants one): each block's predecessor is then
+            // built, so its place is final at once, where downward each
+            // would be placed on a guess and again when its predecessor came.
+            if (block >= 0 && block < built && blocks_->GetWantedBlock() != block) {
+                while (lowest < built && blocks_->IsRequested(lowest))
+                    ++lowest;
+                if (lowest < built)
+                    block = lowest;
+            }
         }
         if (wanted)
             PostViewMessage(WM_TRACE_BLOCK_CACHED);
@@ -182,7 +207,7 @@ bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block)
     for (std::uint32_t at = from; at < end; at += kStep) {
         const std::uint32_t count = std::min(kStep, end - at);
         infos.clear();   // (the range is appended)
-        if (!reader_.GetPacketTable().GetRange(at, count, infos))
+        if (!reader_.GetPacketInfosPastPages(at, count, infos))
             return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
                               ? reader_.GetPages()->GetErrorText()
                               : std::string(serialfile::kTruncatedText));

@@ -48,6 +48,16 @@ bool CSerialTraceCache::GetPacketLink(std::uint32_t index, _SerialFilter_T& link
     return IsPacketAvailable(index) && reader_.GetPacketLink(index, link);
 }
 
+bool CSerialTraceCache::GetPacketRange(std::uint32_t first, std::uint32_t count,
+                                       std::vector<_SerialTracePacketInfo>& infos,
+                                       std::vector<_SerialFilter_T>& links, bool walk) const
+{
+    // (during an upload, packet by packet: each one's block must be there)
+    if (!(fromFile_ || IsComplete()))
+        return ISerialPacketSource::GetPacketRange(first, count, infos, links, walk);
+    return reader_.IsOpen() && reader_.GetPacketRange(first, count, infos, links, walk);
+}
+
 bool CSerialTraceCache::ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
                                          std::string* error) const
 {

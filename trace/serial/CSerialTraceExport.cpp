@@ -331,8 +331,9 @@ bool CSerialTraceExport::ExportPackets()
     const int layerType = h.GetLayerType();
     const bool layered = layerType == 1 || layerType == 2;
     const int indexKind = layered ? layerType : (layerType == 0 ? 0 : layerType);
-    const auto* layer = layerType == 1 ? &job_.GetLayers().GetSplitLayer()
-                        : layerType == 2 ? &job_.GetLayers().GetLinkLayer() : nullptr;
+    const CSerialTraceLayers::LayerLines split = job_.GetLayers().GetSplitLayer();
+    const CSerialTraceLayers::LayerLines link = job_.GetLayers().GetLinkLayer();
+    const auto* layer = layerType == 1 ? &split : layerType == 2 ? &link : nullptr;
     const std::int64_t fs = h.GetFirstSavedPacket();
     const std::int64_t firstLine = job_.PacketToLine(1, first, true);
     const std::int64_t lastLine = job_.PacketToLine(1, last, false);

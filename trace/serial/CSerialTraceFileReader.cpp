@@ -4,6 +4,7 @@
 #include "trace/TraceObjectSupport.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -177,6 +178,51 @@ bool CSerialTraceFileReader::GetPacketInfo(std::uint32_t index, _SerialTracePack
 bool CSerialTraceFileReader::GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const
 {
     return file_ && links_.GetAt(index, link);
+}
+
+namespace {
+
+// Entries [first, first + count) of a table read past the page cache (which
+// writes through, so the file is as current): the layer build's walk over
+// the whole trace keeps the views' pages.
+template <class Entry>
+bool ReadPastPages(const CTraceTable<Entry>& table, CTraceFile& file, std::uint32_t first, std::uint32_t count,
+                   std::vector<Entry>& out)
+{
+    if (first > table.GetCount() || count > table.GetCount() - first)
+        return false;
+    constexpr std::uint32_t kChunk = 4096;
+    std::vector<std::uint8_t> bytes(std::size_t(std::min(count, kChunk)) * Entry::kSize);
+    out.reserve(out.size() + count);
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t take = std::min(count - done, kChunk);
+        if (!file.ReadAt(table.GetOffset() + std::uint64_t(first + done) * Entry::kSize, bytes.data(),
+                         std::size_t(take) * Entry::kSize))
+            return false;
+        for (std::uint32_t k = 0; k < take; ++k)
+            out.push_back(Entry::FromBytes(bytes.data() + std::size_t(k) * Entry::kSize));
+        done += take;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CSerialTraceFileReader::GetPacketRange(std::uint32_t first, std::uint32_t count,
+                                            std::vector<_SerialTracePacketInfo>& infos,
+                                            std::vector<_SerialFilter_T>& links, bool walk) const
+{
+    if (!file_)
+        return false;
+    if (!walk)
+        return packets_.GetRange(first, count, infos) && links_.GetRange(first, count, links);
+    return ReadPastPages(packets_, *file_, first, count, infos) && ReadPastPages(links_, *file_, first, count, links);
+}
+
+bool CSerialTraceFileReader::GetPacketInfosPastPages(std::uint32_t first, std::uint32_t count,
+                                                     std::vector<_SerialTracePacketInfo>& infos) const
+{
+    return file_ && ReadPastPages(packets_, *file_, first, count, infos);
 }
 
 bool CSerialTraceFileReader::GetPacketRecordRange(std::uint32_t index, std::uint64_t& position, std::uint32_t& length,

@@ -71,6 +71,13 @@ public:
     bool IsPacketAvailable(std::uint32_t index) const override { return file_ && index < GetPacketCount(); }
     bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const override;
     bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const override;
+    // (a walk reads past the page cache, as GetPacketInfosPastPages)
+    bool GetPacketRange(std::uint32_t first, std::uint32_t count, std::vector<_SerialTracePacketInfo>& infos,
+                        std::vector<_SerialFilter_T>& links, bool walk) const override;
+    // Packet table entries [first, first + count) appended, read past the
+    // page cache; false when one cannot be read.
+    bool GetPacketInfosPastPages(std::uint32_t first, std::uint32_t count,
+                                 std::vector<_SerialTracePacketInfo>& infos) const;
     bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
                           std::string* error = nullptr) const override;
     // The file range of a packet's record: checks Offset against the data

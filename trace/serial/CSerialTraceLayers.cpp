@@ -22,21 +22,23 @@ struct CSerialTraceLayers::PacketView {
     mutable std::uint64_t missing = kNone;   // the first packet wanted and not there
     mutable std::uint32_t misses = 0;
 
-    PacketView(const ISerialPacketSource& s, std::uint32_t from, std::uint32_t end)
+    // (walk: the build's walk over the trace, not a view's read)
+    PacketView(const ISerialPacketSource& s, std::uint32_t from, std::uint32_t end, bool walk = true)
         : source(s), count(s.GetPacketCount()), first(from)
     {
-        kinds.reserve(end - from);
+        // (the block's table entries and link records in one read each)
+        std::vector<_SerialTracePacketInfo> infos;
+        infos.reserve(end - from);
         links.reserve(end - from);
-        for (std::uint32_t i = from; i < end; ++i) {
-            _SerialTracePacketInfo info;
-            _SerialFilter_T link;
-            if (!s.GetPacketInfo(i, info) || !s.GetPacketLink(i, link)) {
-                failed = true;
-                return;
-            }
-            kinds.push_back(info.Kind);
-            links.push_back(link);
+        if (end > from && (!s.GetPacketRange(from, end - from, infos, links, walk) || infos.size() != end - from ||
+                           links.size() != end - from)) {
+            links.clear();
+            failed = true;
+            return;
         }
+        kinds.reserve(end - from);
+        for (const _SerialTracePacketInfo& info : infos)
+            kinds.push_back(info.Kind);
     }
     // False for a packet outside the file or not available (remembered).
     bool Get(std::uint64_t i, std::uint16_t& kind, _SerialFilter_T& link) const
@@ -230,31 +232,31 @@ void CSerialTraceLayers::Reset(const CSerialTraceFileHeader& header, const std::
     const std::uint64_t n = packetCount_;
     const std::uint64_t linkCount = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterLink), n);
     const std::uint64_t splitCount = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterSplit), n);
-    link_.assign(n + linkCount, _SerialRemap_T{});
-    split_.assign(n + linkCount + splitCount, _SerialRemap_T{});
+    linkSize_ = n + linkCount;
+    splitSize_ = n + linkCount + splitCount;
     allTlps_ = AllTlpsOf(header);
     payLoad_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterPayLoad), n));
     const std::uint64_t tlps = std::min<std::uint64_t>(header.GetCounter(serialfile::kCounterTlp), n);
-    data_.assign(allTlps_ ? tlps : payLoad_, 0xFFFFFFFFu);
-    // The lines stay in memory packed but for the pages used last, so the
-    // layers of a long trace cost little more than those of a short one.
-    link_.SetPlainPageLimit(kPlainPages);
-    split_.SetPlainPageLimit(kPlainPages);
-    data_.SetPlainPageLimit(kPlainPages);
+    dataSize_ = allTlps_ ? tlps : payLoad_;
 }
 
 void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
                                      const std::vector<_SerialTraceIndexAndTime>& blocks)
 {
     packetCount_ = header.GetPacketCount();
-    link_.clear();
-    split_.clear();
-    data_.clear();
+    source_ = nullptr;
+    whole_ = false;
+    wholeLink_ = {};
+    wholeSplit_ = {};
+    wholeData_ = {};
+    linkSize_ = splitSize_ = dataSize_ = 0;
     allTlps_ = AllTlpsOf(header);
     payLoad_ = 0;
+    ClearCache();
     state_.clear();   // (sized by the first build)
     built_.clear();
     waiting_.clear();
+    dataSeq_ = 0;
     const std::uint32_t firstSaved = header.GetFirstSavedPacket();
     blockEnd_.clear();
     linkBefore_.clear();
@@ -300,26 +302,60 @@ std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
     return block < dataBefore_.size() ? dataBefore_[block] : 0;
 }
 
-void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position)
+void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t block)
 {
-    std::uint64_t pos = position;
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    const std::uint64_t position = GetDataPosition(block);
+    std::uint64_t pos = position, size = dataSize_;
+    std::uint32_t payLoad = payLoad_;
     for (std::uint32_t k = 0; k < end - first; ++k) {
         const std::uint16_t kind = pv.kinds[k];
         if (!serialkind::IsTlp(kind))
             continue;
         if (!IsDataViewKind(kind) && !allTlps_)
             continue;
-        if (pos >= data_.size()) {
+        if (pos >= size) {
             // The data view holds at most one entry per packet; a block the
             // file places past that (damaged line counts) adds none.
             if (pos >= packetCount_)
                 break;
-            const std::uint64_t grown = pos + 1 - data_.size();
-            data_.resize(pos + 1, 0xFFFFFFFFu);
-            payLoad_ += static_cast<std::uint32_t>(grown);
+            payLoad += static_cast<std::uint32_t>(pos + 1 - size);
+            size = pos + 1;
         }
-        data_[pos++] = first + k;
+        ++pos;
     }
+    // (what readers see changes under the cache's lock: reads may run
+    // beside a build)
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    dataSize_ = size;
+    payLoad_ = payLoad;
+    BlockState& st = state_[block];
+    if (st.dataCount > 0) {
+        const auto at = dataAt_.find(position);
+        if (at != dataAt_.end() && at->second == block)
+            dataAt_.erase(at);
+        dataOverflow_.erase(block);
+    }
+    st.dataCount = pos - position;
+    st.dataSeq = ++dataSeq_;
+    if (st.dataCount > 0) {
+        if (IsDataOverflow(block))
+            dataOverflow_.insert(block);
+        else
+            dataAt_[position] = block;
+    }
+    DropCached(block, kDataKind);
+}
+
+bool CSerialTraceLayers::IsDataOverflow(std::uint32_t block) const
+{
+    // Entries past the block's own count reach into the next blocks' (a
+    // damaged block table): the later write of an entry holds there.
+    if (block + 1 >= dataBefore_.size())
+        return false;
+    const std::uint64_t next = dataBefore_[block + 1], own = dataBefore_[block];
+    return next < own || state_[block].dataCount > next - own;
 }
 
 std::uint32_t CSerialTraceLayers::BlockOfPacket(std::uint32_t index) const
@@ -442,14 +478,15 @@ CSerialTraceLayers::Carried CSerialTraceLayers::GuessIn(const PacketView& pv, La
 void CSerialTraceLayers::PlaceLayer(Layer layer, std::uint32_t block, Carried in, const Scan& scan,
                                     std::set<std::uint32_t>& work)
 {
-    LayerLines& lines = layer == Layer::Link ? link_ : split_;
+    const int kind = layer == Layer::Link ? kLinkKind : kSplitKind;
+    auto& placedAt = layer == Layer::Link ? linkAt_ : splitAt_;
     auto position = [this, layer](std::uint32_t b) {
         return layer == Layer::Link ? GetLinkPosition(b) : GetSplitPosition(b);
     };
     auto placedOf = [this, layer](std::uint32_t b) -> Placed& {
         return layer == Layer::Link ? state_[b].link : state_[b].split;
     };
-    const std::uint64_t size = lines.size();
+    const std::uint64_t size = layer == Layer::Link ? linkSize_ : splitSize_;
     // The block's lines begin after the slots of its packets that earlier
     // packets' lines took (in) and end before those of the next block's
     // packets that its own lines take (out): the positions of the
@@ -469,15 +506,24 @@ void CSerialTraceLayers::PlaceLayer(Layer layer, std::uint32_t block, Carried in
     begin = std::min(begin, size);
     const std::uint64_t regionEnd = block + 1 < GetBlockCount() ? position(block + 1) + linesOf(scan.out) : size;
     const std::uint64_t end = std::max(begin, std::min(regionEnd, size));
-    for (std::uint64_t p = begin; p < end; ++p) {
-        const std::uint64_t k = p - want;
-        lines[p] = k < scan.lines.size() ? scan.lines[k] : _SerialRemap_T{};
-    }
+    // Only the place is kept: the lines are the scan's again when read.
     Placed& placed = placedOf(block);
-    placed.in = std::move(in);
-    placed.out = scan.out;
-    placed.begin = begin;
-    placed.end = end;
+    {
+        std::lock_guard<std::mutex> guard(cache_->lock);
+        if (placed.end > placed.begin) {
+            const auto at = placedAt.find(placed.begin);
+            if (at != placedAt.end() && at->second == block)
+                placedAt.erase(at);
+        }
+        placed.in = std::move(in);
+        placed.out = scan.out;
+        placed.want = want;
+        placed.begin = begin;
+        placed.end = end;
+        if (end > begin)
+            placedAt[begin] = block;
+        DropCached(block, kind);
+    }
     // Built blocks after it to place again: the next one when it took in
     // other packets than these lines hand on; any that begin before these
     // lines end (written over, or placed on a guess that fell short); the
@@ -536,8 +582,20 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
     error.clear();
     if (block >= blockEnd_.size())
         return false;
-    if (state_.size() != blockEnd_.size())
-        state_.resize(blockEnd_.size());
+    if (whole_) {
+        // (from here on the blocks' lines, made when read)
+        std::lock_guard<std::mutex> guard(cache_->lock);
+        whole_ = false;
+        wholeLink_ = {};
+        wholeSplit_ = {};
+        wholeData_ = {};
+    }
+    {
+        std::lock_guard<std::mutex> guard(cache_->lock);
+        source_ = &packets;
+        if (state_.size() != blockEnd_.size())
+            state_.resize(blockEnd_.size());
+    }
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
     const PacketView own(packets, first, end);
@@ -545,7 +603,7 @@ bool CSerialTraceLayers::BuildBlock(const ISerialPacketSource& packets, std::uin
         error = serialfile::kTruncatedText;
         return false;
     }
-    BuildData(own, first, end, GetDataPosition(block));
+    BuildData(own, block);
     // The block, the built blocks that waited for its packets, and those
     // after them whose places change with theirs, in block order (each at
     // most once: a placement only moves blocks after it).
@@ -580,10 +638,20 @@ bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const
                                        std::string& error)
 {
     error.clear();
-    link_.assign(link_.size(), _SerialRemap_T{});
-    split_.assign(split_.size(), _SerialRemap_T{});
-    data_.assign(data_.size(), 0xFFFFFFFFu);
-    state_.clear();
+    {
+        std::lock_guard<std::mutex> guard(cache_->lock);
+        ClearCacheLocked();
+        state_.clear();
+        linkAt_.clear();
+        splitAt_.clear();
+        dataAt_.clear();
+        dataOverflow_.clear();
+        source_ = &packets;
+        whole_ = true;
+        wholeLink_.assign(linkSize_, _SerialRemap_T{});
+        wholeSplit_.assign(splitSize_, _SerialRemap_T{});
+        wholeData_.assign(dataSize_, 0xFFFFFFFFu);
+    }
     built_.clear();
     waiting_.clear();
     const std::uint32_t n = packets.GetPacketCount();
@@ -592,7 +660,20 @@ bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const
         error = serialfile::kTruncatedText;
         return false;
     }
-    BuildData(pv, 0, n, 0);
+    std::uint64_t pos = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint16_t kind = pv.kinds[k];
+        if (!serialkind::IsTlp(kind) || (!IsDataViewKind(kind) && !allTlps_))
+            continue;
+        if (pos >= wholeData_.size()) {
+            if (pos >= packetCount_)
+                break;
+            payLoad_ += static_cast<std::uint32_t>(pos + 1 - wholeData_.size());
+            wholeData_.resize(pos + 1, 0xFFFFFFFFu);
+            dataSize_ = wholeData_.size();
+        }
+        wholeData_[pos++] = k;
+    }
     for (Layer layer : {Layer::Link, Layer::Split}) {
         Scan scan;
         const bool ok = layer == Layer::Link ? ScanLink(pv, 0, n, {}, stop, scan) : ScanSplit(pv, 0, n, {}, stop, scan);
@@ -601,8 +682,256 @@ bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const
                 error = serialfile::kTruncatedText;
             return false;
         }
-        LayerLines& lines = layer == Layer::Link ? link_ : split_;
+        std::vector<_SerialRemap_T>& lines = layer == Layer::Link ? wholeLink_ : wholeSplit_;
         std::copy_n(scan.lines.begin(), std::min(scan.lines.size(), lines.size()), lines.begin());
+    }
+    return true;
+}
+
+// ---- Reads of the lines ----------------------------------------------------------------------
+
+namespace {
+std::atomic<std::size_t> defaultCacheBytesForTesting{0};
+} // namespace
+
+void CSerialTraceLayers::SetDefaultCacheBytesForTesting(std::size_t bytes)
+{
+    defaultCacheBytesForTesting.store(bytes);
+}
+
+std::size_t CSerialTraceLayers::DefaultCacheBytes()
+{
+    const std::size_t bytes = defaultCacheBytesForTesting.load();
+    return bytes ? bytes : kCacheBytes;
+}
+
+void CSerialTraceLayers::SetCacheBytes(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    cache_->limit = bytes;
+    Evict();
+}
+
+std::uint32_t CSerialTraceLayers::GetPayLoad() const
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return payLoad_;
+}
+
+bool CSerialTraceLayers::IsBuildOfItsOwn(std::uint32_t block) const
+{
+    // Its predecessor built and its successor not: the build places this
+    // block alone, whatever its scan finds.
+    if (block >= blockEnd_.size() || waiting_.count(block))
+        return false;
+    const auto built = [this](std::uint32_t b) { return b < state_.size() && state_[b].built; };
+    return (block == 0 || built(block - 1)) && (block + 1 >= blockEnd_.size() || !built(block + 1));
+}
+
+std::size_t CSerialTraceLayers::CachedBytes() const
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return cache_->bytes;
+}
+
+void CSerialTraceLayers::ClearCache()
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    ClearCacheLocked();
+}
+
+void CSerialTraceLayers::ClearCacheLocked()
+{
+    cache_->recent.clear();
+    cache_->byKey.clear();
+    cache_->bytes = 0;
+    linkAt_.clear();
+    splitAt_.clear();
+    dataAt_.clear();
+    dataOverflow_.clear();
+}
+
+void CSerialTraceLayers::DropCached(std::uint32_t block, int kind)
+{
+    const auto at = cache_->byKey.find(std::uint64_t(block) * 3 + kind);
+    if (at == cache_->byKey.end())
+        return;
+    cache_->bytes -= at->second->Bytes();
+    cache_->recent.erase(at->second);
+    cache_->byKey.erase(at);
+}
+
+void CSerialTraceLayers::Evict() const
+{
+    // (the block read last stays, whatever its size)
+    while (cache_->bytes > cache_->limit && cache_->recent.size() > 1) {
+        const CachedBlock& oldest = cache_->recent.back();
+        cache_->bytes -= oldest.Bytes();
+        cache_->byKey.erase(oldest.key);
+        cache_->recent.pop_back();
+    }
+}
+
+std::size_t CSerialTraceLayers::SizeOf(int kind) const
+{
+    if (whole_)
+        return kind == kLinkKind ? wholeLink_.size() : kind == kSplitKind ? wholeSplit_.size() : wholeData_.size();
+    if (kind != kDataKind)
+        return static_cast<std::size_t>(kind == kLinkKind ? linkSize_ : splitSize_);
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return static_cast<std::size_t>(dataSize_);
+}
+
+const CSerialTraceLayers::CachedBlock* CSerialTraceLayers::CachedLines(std::uint32_t block, int kind) const
+{
+    const std::uint64_t key = std::uint64_t(block) * 3 + kind;
+    const auto at = cache_->byKey.find(key);
+    if (at != cache_->byKey.end()) {
+        cache_->recent.splice(cache_->recent.begin(), cache_->recent, at->second);
+        return &cache_->recent.front();
+    }
+    CachedBlock made;
+    made.key = key;
+    if (!MakeLines(block, kind, made))
+        return nullptr;
+    cache_->recent.push_front(std::move(made));
+    cache_->byKey[key] = cache_->recent.begin();
+    cache_->bytes += cache_->recent.front().Bytes();
+    Evict();
+    return &cache_->recent.front();
+}
+
+bool CSerialTraceLayers::MakeLines(std::uint32_t block, int kind, CachedBlock& out) const
+{
+    // The block's scan again, with the packets it took in when placed: the
+    // lines its placement stands for.
+    if (!source_ || block >= state_.size())
+        return false;
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    const PacketView pv(*source_, first, end, false);
+    if (pv.failed)
+        return false;
+    const BlockState& st = state_[block];
+    if (kind == kDataKind) {
+        out.begin = GetDataPosition(block);
+        out.data.reserve(static_cast<std::size_t>(st.dataCount));
+        for (std::uint32_t k = 0; k < end - first && out.data.size() < st.dataCount; ++k) {
+            const std::uint16_t packetKind = pv.kinds[k];
+            if (serialkind::IsTlp(packetKind) && (IsDataViewKind(packetKind) || allTlps_))
+                out.data.push_back(first + k);
+        }
+        out.data.resize(static_cast<std::size_t>(st.dataCount), 0xFFFFFFFFu);
+        return true;
+    }
+    const Placed& placed = kind == kLinkKind ? st.link : st.split;
+    Scan scan;
+    const bool ok = kind == kLinkKind ? ScanLink(pv, first, end, placed.in, nullptr, scan)
+                                      : ScanSplit(pv, first, end, placed.in, nullptr, scan);
+    if (!ok)
+        return false;
+    out.begin = placed.begin;
+    out.lines.resize(static_cast<std::size_t>(placed.end - placed.begin));
+    for (std::uint64_t p = placed.begin; p < placed.end; ++p) {
+        const std::uint64_t k = p - placed.want;
+        out.lines[p - placed.begin] = k < scan.lines.size() ? scan.lines[k] : _SerialRemap_T{};
+    }
+    return true;
+}
+
+_SerialRemap_T CSerialTraceLayers::LayerLineAt(int kind, std::uint64_t line) const
+{
+    if (whole_) {
+        const std::vector<_SerialRemap_T>& lines = kind == kLinkKind ? wholeLink_ : wholeSplit_;
+        return line < lines.size() ? lines[line] : _SerialRemap_T{};
+    }
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    const auto& placedAt = kind == kLinkKind ? linkAt_ : splitAt_;
+    auto at = placedAt.upper_bound(line);
+    if (at == placedAt.begin())
+        return {};
+    --at;
+    const std::uint32_t block = at->second;
+    const Placed& placed = kind == kLinkKind ? state_[block].link : state_[block].split;
+    if (placed.begin != at->first || line >= placed.end)
+        return {};
+    const CachedBlock* lines = CachedLines(block, kind);
+    return lines ? lines->lines[line - lines->begin] : _SerialRemap_T{};
+}
+
+std::uint32_t CSerialTraceLayers::DataEntryAt(std::uint64_t entry) const
+{
+    if (whole_)
+        return entry < wholeData_.size() ? wholeData_[entry] : 0xFFFFFFFFu;
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    // The block within its own counts that holds the entry, or one of a
+    // damaged table's blocks that wrote past them, written later.
+    std::int64_t best = -1;
+    std::uint64_t bestSeq = 0;
+    auto at = dataAt_.upper_bound(entry);
+    if (at != dataAt_.begin()) {
+        --at;
+        const BlockState& st = state_[at->second];
+        if (entry < at->first + st.dataCount) {
+            best = at->second;
+            bestSeq = st.dataSeq;
+        }
+    }
+    for (const std::uint32_t block : dataOverflow_) {
+        const BlockState& st = state_[block];
+        const std::uint64_t from = GetDataPosition(block);
+        if (entry >= from && entry < from + st.dataCount && (best < 0 || st.dataSeq > bestSeq)) {
+            best = block;
+            bestSeq = st.dataSeq;
+        }
+    }
+    if (best < 0)
+        return 0xFFFFFFFFu;
+    const CachedBlock* lines = CachedLines(static_cast<std::uint32_t>(best), kDataKind);
+    return lines ? lines->data[entry - lines->begin] : 0xFFFFFFFFu;
+}
+
+bool CSerialTraceLayers::CopyLines(bool split, std::uint64_t first, std::uint64_t count,
+                                   std::vector<_SerialRemap_T>& out) const
+{
+    const int kind = split ? kSplitKind : kLinkKind;
+    const std::uint64_t size = SizeOf(kind);
+    if (first > size || count > size - first)
+        return false;
+    out.reserve(out.size() + count);
+    const std::uint64_t last = first + count;
+    if (whole_) {
+        const std::vector<_SerialRemap_T>& lines = split ? wholeSplit_ : wholeLink_;
+        out.insert(out.end(), lines.begin() + std::ptrdiff_t(first), lines.begin() + std::ptrdiff_t(last));
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    const auto& placedAt = split ? splitAt_ : linkAt_;
+    for (std::uint64_t p = first; p < last;) {
+        auto at = placedAt.upper_bound(p);
+        // Lines no block holds up to the next placed block.
+        const std::uint64_t next = at == placedAt.end() ? last : std::min(last, at->first);
+        const Placed* placed = nullptr;
+        std::uint32_t block = 0;
+        if (at != placedAt.begin()) {
+            block = std::prev(at)->second;
+            placed = split ? &state_[block].split : &state_[block].link;
+            if (p >= placed->end)
+                placed = nullptr;
+        }
+        if (!placed) {
+            out.insert(out.end(), next - p, _SerialRemap_T{});
+            p = next;
+            continue;
+        }
+        const std::uint64_t to = std::min(last, placed->end);
+        const CachedBlock* lines = CachedLines(block, kind);
+        if (!lines)
+            out.insert(out.end(), to - p, _SerialRemap_T{});
+        else
+            out.insert(out.end(), lines->lines.begin() + std::ptrdiff_t(p - lines->begin),
+                       lines->lines.begin() + std::ptrdiff_t(to - lines->begin));
+        p = to;
     }
     return true;
 }

@@ -13,21 +13,38 @@
 // a block is placed again when what its predecessor carries out changes
 // or a packet its scan wanted arrives.
 //
+// Only the blocks' places stay in memory (per block and layer: the lines
+// it begins and ends at, the packets it takes in from and hands on to its
+// neighbours, its data view entries): a block's lines are made again from
+// its packets when they are read, the same scan with the same packets
+// taken in, and kept in a cache of the blocks read last (kCacheBytes at
+// most), so the layers of a trace of any length cost memory by its
+// blocks. RebuildLayers' lines, the reference, stay whole in memory.
+//
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
 //
-// Thread safety: none of its own; the owner (the cache) builds under its
-// packet lock and the views read under it.
+// Thread safety: the builds and the block table go alone; reads of lines
+// and sizes may come from several threads at once and beside a build (the
+// block cache's lock guards what they read), and they read the packet
+// source given to the last build (which must allow reads from several
+// threads then).
 
-#include "trace/serial/CPagedFillArray.h"
 #include "trace/serial/ISerialPacketSource.h"
 #include "trace/serial/SerialTraceFormat.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,19 +76,88 @@ public:
     // Builds the layers of every packet of a file at once (the reference).
     bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
 
-    // Pages of each layer kept plain (the rest packed): 2 MiB of layer
-    // lines, 1 MiB of the data view at most.
-    static constexpr std::size_t kPlainPages = 32;
-    // (lines read as none until written: sizing commits no memory)
-    using LayerLines = CPagedFillArray<_SerialRemap_T>;
-    using DataLines = CPagedFillArray<std::uint32_t>;
-    const LayerLines& GetLinkLayer() const { return link_; }
-    const LayerLines& GetSplitLayer() const { return split_; }
+    // The bytes of block lines the cache keeps at most (the block read
+    // last always stays).
+    static constexpr std::size_t kCacheBytes = std::size_t(4) << 20;
+    void SetCacheBytes(std::size_t bytes);
+    // The limit of the layers made after (tests; 0 gives kCacheBytes again).
+    static void SetDefaultCacheBytesForTesting(std::size_t bytes);
+    // The bytes of block lines cached now.
+    std::size_t CachedBytes() const;
+
+    // A layer's lines as an array (read-only; a line no block holds reads
+    // as none: {0, -1} in the layers, 0xFFFFFFFF in the data view).
+    // A view stays good while its layers object lives and is not moved.
+    template <class T>
+    class Lines {
+    public:
+        std::size_t size() const { return owner_->SizeOf(kind_); }
+        bool empty() const { return size() == 0; }
+        T operator[](std::size_t i) const;
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = T;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const T*;
+            using reference = T;
+            const_iterator() = default;
+            const_iterator(const Lines* lines, std::size_t i) : lines_(lines), i_(i) {}
+            T operator*() const { return (*lines_)[i_]; }
+            const_iterator& operator++()
+            {
+                ++i_;
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator before = *this;
+                ++i_;
+                return before;
+            }
+            bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+        private:
+            const Lines* lines_ = nullptr;
+            std::size_t i_ = 0;
+        };
+        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator end() const { return const_iterator(this, size()); }
+        // A copy of the lines (tests and references compare vectors).
+        operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+        bool operator==(const std::vector<T>& other) const
+        {
+            if (other.size() != size())
+                return false;
+            for (std::size_t i = 0; i < other.size(); ++i)
+                if (!((*this)[i] == other[i]))
+                    return false;
+            return true;
+        }
+
+    private:
+        friend class CSerialTraceLayers;
+        Lines(const CSerialTraceLayers* owner, int kind) : owner_(owner), kind_(kind) {}
+        const CSerialTraceLayers* owner_;
+        int kind_;
+    };
+    using LayerLines = Lines<_SerialRemap_T>;
+    using DataLines = Lines<std::uint32_t>;
+    LayerLines GetLinkLayer() const { return LayerLines(this, kLinkKind); }
+    LayerLines GetSplitLayer() const { return LayerLines(this, kSplitKind); }
     // Packet indexes; entries not used hold 0xFFFFFFFF.
-    const DataLines& GetDataView() const { return data_; }
+    DataLines GetDataView() const { return DataLines(this, kDataKind); }
+    // Lines [first, first + count) of the link or split layer appended to
+    // out (one lock and one block look-up per block); false past the layer.
+    bool CopyLines(bool split, std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) const;
     bool GetAllTlps() const { return allTlps_; }
     // The PayLoad counter after the builds (raised when the list grew).
-    std::uint32_t GetPayLoad() const { return payLoad_; }
+    std::uint32_t GetPayLoad() const;
+    // True when building the block places it alone (its predecessor is
+    // built, its successor not, no built block waits for it): readers
+    // beside that build see each layer of the block placed or not, never
+    // other blocks moving. (The builder's question: no lock.)
+    bool IsBuildOfItsOwn(std::uint32_t block) const;
 
     // First line of a block in each layer.
     std::uint64_t GetLinkPosition(std::uint32_t block) const;
@@ -89,6 +175,9 @@ public:
     static bool AllTlpsOf(const CSerialTraceFileHeader& header);
 
 private:
+    static constexpr int kLinkKind = 0;
+    static constexpr int kSplitKind = 1;
+    static constexpr int kDataKind = 2;
     struct PacketView;
     // Packets whose lines an earlier packet's lines hold (link targets,
     // chain elements), each with its count of lines, in packet order.
@@ -102,15 +191,36 @@ private:
     };
     enum class Layer { Link, Split };
     // Where a built block placed one layer: the packets it took in, those it
-    // handed on, and the lines it wrote, [begin, end).
+    // handed on, and the lines it holds, [begin, end), the scan's first
+    // line at want.
     struct Placed {
         Carried in, out;
-        std::uint64_t begin = 0, end = 0;
+        std::uint64_t want = 0, begin = 0, end = 0;
     };
     struct BlockState {
         bool built = false;
         Placed link, split;
+        // The data view entries its build wrote from GetDataPosition, and
+        // when (the later write of an entry holds).
+        std::uint64_t dataCount = 0, dataSeq = 0;
     };
+    // The cache of block lines read last (its own lock: reads come from
+    // several threads); key: block * 3 + kind.
+    struct CachedBlock {
+        std::uint64_t key = 0;
+        std::uint64_t begin = 0;   // the first line or entry it holds
+        std::vector<_SerialRemap_T> lines;
+        std::vector<std::uint32_t> data;
+        std::size_t Bytes() const { return lines.size() * sizeof(_SerialRemap_T) + data.size() * 4 + 64; }
+    };
+    struct BlockCache {
+        std::mutex lock;
+        std::list<CachedBlock> recent;   // most recent first
+        std::unordered_map<std::uint64_t, std::list<CachedBlock>::iterator> byKey;
+        std::size_t bytes = 0;
+        std::size_t limit = DefaultCacheBytes();
+    };
+    static std::size_t DefaultCacheBytes();
 
     static bool ScanLink(const PacketView& pv, std::uint32_t first, std::uint32_t end,
                          const Carried& in, const std::atomic<bool>* stop, Scan& scan);
@@ -121,12 +231,29 @@ private:
                     std::set<std::uint32_t>& work, std::string& error);
     void PlaceLayer(Layer layer, std::uint32_t block, Carried in, const Scan& scan,
                     std::set<std::uint32_t>& work);
-    void BuildData(const PacketView& pv, std::uint32_t first, std::uint32_t end, std::uint64_t position);
+    void BuildData(const PacketView& pv, std::uint32_t block);
     std::uint32_t BlockOfPacket(std::uint32_t index) const;
+    bool IsDataOverflow(std::uint32_t block) const;
 
-    LayerLines link_;
-    LayerLines split_;
-    DataLines data_;
+    // Reads of the lines (Lines).
+    std::size_t SizeOf(int kind) const;
+    _SerialRemap_T LayerLineAt(int kind, std::uint64_t line) const;
+    std::uint32_t DataEntryAt(std::uint64_t entry) const;
+    // The cached lines of a block (made from its packets when not cached;
+    // the cache's lock held); null when its packets cannot be read.
+    const CachedBlock* CachedLines(std::uint32_t block, int kind) const;
+    bool MakeLines(std::uint32_t block, int kind, CachedBlock& out) const;
+    // (the cache's lock held)
+    void DropCached(std::uint32_t block, int kind);
+    void Evict() const;
+    void ClearCacheLocked();
+    void ClearCache();
+
+    const ISerialPacketSource* source_ = nullptr;   // of the last build
+    bool whole_ = false;   // RebuildLayers' lines held whole
+    std::vector<_SerialRemap_T> wholeLink_, wholeSplit_;
+    std::vector<std::uint32_t> wholeData_;
+    std::uint64_t linkSize_ = 0, splitSize_ = 0, dataSize_ = 0;
     bool allTlps_ = false;
     std::uint32_t payLoad_ = 0;
     std::uint32_t packetCount_ = 0;
@@ -139,4 +266,20 @@ private:
     std::vector<BlockState> state_;
     std::set<std::uint32_t> built_;
     std::map<std::uint32_t, std::set<std::uint32_t>> waiting_;
+    // The placed blocks of each layer by their first line (non-empty
+    // ones), and of the data view by their first entry (those within
+    // their own counts; the others, of damaged files, in dataOverflow_).
+    std::map<std::uint64_t, std::uint32_t> linkAt_, splitAt_, dataAt_;
+    std::set<std::uint32_t> dataOverflow_;
+    std::uint64_t dataSeq_ = 0;
+    std::unique_ptr<BlockCache> cache_ = std::make_unique<BlockCache>();
 };
+
+template <class T>
+T CSerialTraceLayers::Lines<T>::operator[](std::size_t i) const
+{
+    if constexpr (std::is_same_v<T, std::uint32_t>)
+        return owner_->DataEntryAt(i);
+    else
+        return owner_->LayerLineAt(kind_, i);
+}

@@ -20,6 +20,25 @@ public:
     // False outside the file, for a packet not available or a failed read.
     virtual bool GetPacketInfo(std::uint32_t index, _SerialTracePacketInfo& info) const = 0;
     virtual bool GetPacketLink(std::uint32_t index, _SerialFilter_T& link) const = 0;
+    // The packet table entries and link records of packets [first, first +
+    // count) appended (a block's at once); false when one is not available
+    // or cannot be read (what was appended then is unspecified). walk: the
+    // read is part of a walk over the whole trace (a source with a page
+    // cache reads past it, so the views keep their pages).
+    virtual bool GetPacketRange(std::uint32_t first, std::uint32_t count, std::vector<_SerialTracePacketInfo>& infos,
+                                std::vector<_SerialFilter_T>& links, bool walk) const
+    {
+        (void)walk;
+        for (std::uint32_t i = first; i - first < count; ++i) {
+            _SerialTracePacketInfo info;
+            _SerialFilter_T link;
+            if (!GetPacketInfo(i, info) || !GetPacketLink(i, link))
+                return false;
+            infos.push_back(info);
+            links.push_back(link);
+        }
+        return true;
+    }
     // The packet's whole record (time stamp, record bits, symbols), at most
     // serialfile::kMaxPacketRecord bytes. False (error set when not null)
     // outside the file, for a packet not available, a damaged record or a

@@ -194,15 +194,11 @@ TEST(PagedFillArrayTest, LayersOfTenMillionPacketsAreSizedWithoutMemory)
     EXPECT_EQ(layers.GetLinkLayer().size(), 14'000'000u);
     EXPECT_EQ(layers.GetSplitLayer().size(), 16'000'000u);
     EXPECT_EQ(layers.GetDataView().size(), 3'000'000u);
-    EXPECT_EQ(layers.GetLinkLayer().CommittedPages() + layers.GetSplitLayer().CommittedPages() +
-                  layers.GetDataView().CommittedPages(),
-              0u);
+    EXPECT_EQ(layers.CachedBytes(), 0u);
     EXPECT_EQ(layers.GetSplitLayer()[15'999'999], (_SerialRemap_T{}));
     EXPECT_EQ(layers.GetDataView()[2'999'999], 0xFFFFFFFFu);
-    // What stays plain is bounded whatever the trace's length.
-    EXPECT_EQ(layers.GetLinkLayer().GetPlainPageLimit(), CSerialTraceLayers::kPlainPages);
-    EXPECT_EQ(layers.GetSplitLayer().GetPlainPageLimit(), CSerialTraceLayers::kPlainPages);
-    EXPECT_EQ(layers.GetDataView().GetPlainPageLimit(), CSerialTraceLayers::kPlainPages);
+    // Lines no block holds make nothing.
+    EXPECT_EQ(layers.CachedBytes(), 0u);
 }
 
 } // namespace

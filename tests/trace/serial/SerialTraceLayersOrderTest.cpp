@@ -390,8 +390,12 @@ TEST(SerialTraceLayersOrderTest, AnOpenedFileOfSmallBlocksServesTheWholeFileLine
     tracetest::TempFolder folder;
     tracetest::NoteRecorder rec;
     tracetest::TestDocument doc;
+    // (the default block cache, and one of a block: every line read after
+    // the first of a block is made again, the lines read from both ends)
+    for (const std::size_t cacheBytes : {std::size_t(0), std::size_t(1)})
     for (std::uint32_t seed : {80u, 81u, 82u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " cache " << cacheBytes);
+        CSerialTraceLayers::SetDefaultCacheBytesForTesting(cacheBytes);
         GoldenSerialTrace t = RandomTrace(seed, 40);
         CutBlocks(t, {1, 2});
         t.viewPosition = 20;
@@ -406,7 +410,8 @@ TEST(SerialTraceLayersOrderTest, AnOpenedFileOfSmallBlocksServesTheWholeFileLine
         ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
         std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
         auto expectLayer = [&](const std::vector<_SerialRemap_T>& layer, int kind) {
-            for (std::uint32_t line = 0; line < layer.size(); ++line) {
+            for (std::uint32_t k = 0; k < layer.size(); ++k) {
+                const std::uint32_t line = k % 2 ? static_cast<std::uint32_t>(layer.size()) - 1 - k / 2 : k / 2;
                 SCOPED_TRACE(testing::Message() << "kind " << kind << " line " << line);
                 CSerialTraceCache::PacketData data;
                 const bool read = trace.GetPacketData(line, kind, buffer.data(), data);
@@ -423,6 +428,167 @@ TEST(SerialTraceLayersOrderTest, AnOpenedFileOfSmallBlocksServesTheWholeFileLine
         };
         expectLayer(whole.link, CSerialTraceCache::kLinkLine);
         expectLayer(whole.split, CSerialTraceCache::kSplitLine);
+        for (std::uint32_t k = 0; k < whole.data.size(); ++k) {
+            const std::uint32_t row = k % 2 ? static_cast<std::uint32_t>(whole.data.size()) - 1 - k / 2 : k / 2;
+            EXPECT_EQ(trace.GetDataRowPacket(row),
+                      whole.data[row] == 0xFFFFFFFFu ? -1 : std::int64_t(whole.data[row]))
+                << "data row " << row;
+        }
+        CSerialTraceLayers::SetDefaultCacheBytesForTesting(0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The layers keep only the blocks' places: a block's lines are made again
+// from its packets when read, into a cache of the blocks read last. With a
+// cache of one block, lines read in an order that jumps between the ends
+// of the trace (every read but a few in the same block makes its block
+// again, after it left the cache) and ranges copied across block borders
+// are the whole-file build's, in every arrival order; the cache never
+// keeps more than the block read last.
+TEST(SerialTraceLayersOrderTest, LinesMadeAgainAfterTheirBlockLeftTheCacheAreTheWholeFileLines)
+{
+    int evictedReads = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        GoldenSerialTrace t = RandomTrace(seed, 50 + seed % 37);
+        Lcg rng(seed + 5000);
+        std::vector<std::uint32_t> sizes;
+        for (int k = 0; k < 6; ++k)
+            sizes.push_back(2 + rng.Below(6));
+        CutBlocks(t, sizes);
+        ASSERT_GE(t.blocks.size(), 6u);
+        const Layers whole = qbtest::WholeFileLayers(t);
+        for (const auto& order : Orders(static_cast<std::uint32_t>(t.blocks.size()), seed, 2)) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " order " << testing::PrintToString(order));
+            qbtest::MemorySerialSource source(t);
+            source.SetAllAvailable(false);
+            CSerialTraceLayers layers;
+            layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+            layers.SetCacheBytes(1);
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const std::uint32_t b = order[k];
+                source.SetAvailable(layers.GetBlockFirst(b), layers.GetBlockEnd(b), true);
+                std::string error;
+                ASSERT_TRUE(layers.BuildBlock(source, b, nullptr, error)) << error;
+                if (k + 1 != order.size() / 2)
+                    continue;
+                // Half of the blocks built: a copy over lines no block holds
+                // yet reads them as none, as single reads do.
+                for (const bool ofSplit : {false, true}) {
+                    const auto lines = ofSplit ? layers.GetSplitLayer() : layers.GetLinkLayer();
+                    std::vector<_SerialRemap_T> copied;
+                    ASSERT_TRUE(layers.CopyLines(ofSplit, 0, lines.size(), copied));
+                    ASSERT_EQ(copied, std::vector<_SerialRemap_T>(lines)) << (ofSplit ? "split" : "link");
+                    EXPECT_NE(std::count(copied.begin(), copied.end(), _SerialRemap_T{}), 0);
+                }
+            }
+            const auto link = layers.GetLinkLayer();
+            const auto split = layers.GetSplitLayer();
+            const auto data = layers.GetDataView();
+            ASSERT_EQ(link.size(), whole.link.size());
+            ASSERT_EQ(split.size(), whole.split.size());
+            ASSERT_EQ(data.size(), whole.data.size());
+            // From both ends inward, alternately.
+            auto jumping = [](std::size_t n) {
+                std::vector<std::size_t> at;
+                for (std::size_t i = 0; i < (n + 1) / 2; ++i) {
+                    at.push_back(i);
+                    if (n - 1 - i != i)
+                        at.push_back(n - 1 - i);
+                }
+                return at;
+            };
+            std::size_t largest = 0;
+            for (std::size_t line : jumping(link.size())) {
+                ASSERT_EQ(link[line], whole.link[line]) << "link line " << line;
+                ASSERT_EQ(split[line], whole.split[line]) << "split line " << line;
+                largest = std::max(largest, layers.CachedBytes());
+                ++evictedReads;
+            }
+            for (std::size_t line = link.size(); line < split.size(); ++line)
+                ASSERT_EQ(split[line], whole.split[line]) << "split line " << line;
+            for (std::size_t entry : jumping(data.size()))
+                ASSERT_EQ(data[entry], whole.data[entry]) << "data entry " << entry;
+            // One block's lines at most: less than half of them.
+            EXPECT_LT(largest, 64 + 8 * split.size() / 2);
+            // Ranges over block borders and lines no block holds.
+            for (int r = 0; r < 20; ++r) {
+                const bool ofSplit = r % 2 != 0;
+                const std::vector<_SerialRemap_T>& expected = ofSplit ? whole.split : whole.link;
+                const auto first = rng.Below(static_cast<std::uint32_t>(expected.size()));
+                const auto count = rng.Below(static_cast<std::uint32_t>(expected.size() - first + 1));
+                std::vector<_SerialRemap_T> got = {{9, 9}};
+                ASSERT_TRUE(layers.CopyLines(ofSplit, first, count, got));
+                ASSERT_EQ(got.size(), count + 1u);
+                EXPECT_EQ(std::vector<_SerialRemap_T>(got.begin() + 1, got.end()),
+                          std::vector<_SerialRemap_T>(expected.begin() + first, expected.begin() + first + count))
+                    << (ofSplit ? "split" : "link") << " lines " << first << "+" << count;
+            }
+            std::vector<_SerialRemap_T> past;
+            EXPECT_FALSE(layers.CopyLines(false, link.size(), 1, past));
+            EXPECT_TRUE(past.empty());
+        }
+    }
+    EXPECT_GT(evictedReads, 10000);
+}
+
+} // namespace
+
+namespace {
+
+// The views read an opened file's lines while its worker builds them (the
+// blocks placed alone are built beside the reads, under no common lock):
+// reads in the middle of the build give lines or none, never a fault, and
+// once the trace is loaded every line is the whole-file build's, with a
+// block cache of one block as with the default one.
+TEST(SerialTraceLayersOrderTest, LinesReadWhileAnOpenedFileBuildsThemAreTheWholeFileLinesOnceLoaded)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    for (const std::size_t cacheBytes : {std::size_t(0), std::size_t(1)}) {
+        SCOPED_TRACE(testing::Message() << "cache " << cacheBytes);
+        CSerialTraceLayers::SetDefaultCacheBytesForTesting(cacheBytes);
+        tracetest::NoteRecorder rec;
+        tracetest::TestDocument doc;
+        GoldenSerialTrace t = RandomTrace(90, 4000);
+        CutBlocks(t, {3, 5, 4});
+        t.viewPosition = 1500;
+        t.setupBytes = qbtest::GoldenSerialSetupBytes();
+        const Layers whole = qbtest::WholeFileLayers(t);
+        const std::string path = folder.path + "read-while-built-" + std::to_string(cacheBytes) + ".str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        CSerialTrace trace(&rec.bus);
+        trace.SetDocument(&doc);
+        ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+        std::vector<std::uint8_t> buffer(serialfile::kMaxPacketRecord);
+        Lcg rng(7);
+        int readsDuringBuild = 0;
+        while (rec.Count(WM_TRACE_LOADED) == 0 && readsDuringBuild < 2'000'000) {
+            const auto line = rng.Below(static_cast<std::uint32_t>(whole.split.size()));
+            CSerialTraceCache::PacketData data;
+            trace.GetPacketData(line, line % 2 ? CSerialTraceCache::kSplitLine : CSerialTraceCache::kLinkLine,
+                                buffer.data(), data);
+            trace.GetDataRowPacket(rng.Below(static_cast<std::uint32_t>(whole.data.size())));
+            std::vector<_SerialRemap_T> lines;
+            trace.CopyLayerLines(CSerialTraceCache::kLinkLine, line % whole.link.size(), 1, lines);
+            ++readsDuringBuild;
+        }
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        EXPECT_GT(readsDuringBuild, 0);
+        for (const bool ofSplit : {false, true}) {
+            const std::vector<_SerialRemap_T>& expected = ofSplit ? whole.split : whole.link;
+            std::vector<_SerialRemap_T> got;
+            ASSERT_TRUE(trace.CopyLayerLines(ofSplit ? CSerialTraceCache::kSplitLine : CSerialTraceCache::kLinkLine, 0,
+                                             expected.size(), got));
+            EXPECT_EQ(got, expected) << (ofSplit ? "split" : "link");
+        }
+        for (std::uint32_t row = 0; row < whole.data.size(); ++row)
+            ASSERT_EQ(trace.GetDataRowPacket(row), whole.data[row] == 0xFFFFFFFFu ? -1 : std::int64_t(whole.data[row]))
+                << "data row " << row;
+        CSerialTraceLayers::SetDefaultCacheBytesForTesting(0);
     }
 }
 

@@ -9,6 +9,24 @@
 
 namespace {
 
+// Appends count table entries read from offset on, a chunk at a time.
+template <class Entry>
+bool AppendEntriesAt(CTraceFile& file, std::uint64_t offset, std::uint32_t count, std::vector<Entry>& out)
+{
+    constexpr std::uint32_t kChunk = 4096;
+    std::vector<std::uint8_t> bytes(std::size_t(std::min(count, kChunk)) * Entry::kSize);
+    out.reserve(out.size() + count);
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t take = std::min(count - done, kChunk);
+        if (!file.ReadAt(offset + std::uint64_t(done) * Entry::kSize, bytes.data(), std::size_t(take) * Entry::kSize))
+            return false;
+        for (std::uint32_t k = 0; k < take; ++k)
+            out.push_back(Entry::FromBytes(bytes.data() + std::size_t(k) * Entry::kSize));
+        done += take;
+    }
+    return true;
+}
+
 // Reads count entries of a per-block table at offset (count checked against
 // the file before).
 template <class Entry>
@@ -16,19 +34,9 @@ bool ReadSerialBlockTable(CTraceFile& file, std::uint64_t offset, std::uint32_t 
                           std::string& error)
 {
     out.clear();
-    out.reserve(count);
-    constexpr std::uint32_t kChunk = 1024;
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t done = 0; done < count;) {
-        const std::uint32_t take = count - done < kChunk ? count - done : kChunk;
-        bytes.resize(std::size_t(take) * Entry::kSize);
-        if (!file.ReadAt(offset + std::uint64_t(done) * Entry::kSize, bytes.data(), bytes.size())) {
-            error = file.GetErrorText().empty() ? std::string(serialfile::kTruncatedText) : file.GetErrorText();
-            return false;
-        }
-        for (std::uint32_t k = 0; k < take; ++k)
-            out.push_back(Entry::FromBytes(bytes.data() + std::size_t(k) * Entry::kSize));
-        done += take;
+    if (!AppendEntriesAt(file, offset, count, out)) {
+        error = file.GetErrorText().empty() ? std::string(serialfile::kTruncatedText) : file.GetErrorText();
+        return false;
     }
     return true;
 }
@@ -191,19 +199,7 @@ bool ReadPastPages(const CTraceTable<Entry>& table, CTraceFile& file, std::uint3
 {
     if (first > table.GetCount() || count > table.GetCount() - first)
         return false;
-    constexpr std::uint32_t kChunk = 4096;
-    std::vector<std::uint8_t> bytes(std::size_t(std::min(count, kChunk)) * Entry::kSize);
-    out.reserve(out.size() + count);
-    for (std::uint32_t done = 0; done < count;) {
-        const std::uint32_t take = std::min(count - done, kChunk);
-        if (!file.ReadAt(table.GetOffset() + std::uint64_t(first + done) * Entry::kSize, bytes.data(),
-                         std::size_t(take) * Entry::kSize))
-            return false;
-        for (std::uint32_t k = 0; k < take; ++k)
-            out.push_back(Entry::FromBytes(bytes.data() + std::size_t(k) * Entry::kSize));
-        done += take;
-    }
-    return true;
+    return AppendEntriesAt(file, table.GetOffset() + std::uint64_t(first) * Entry::kSize, count, out);
 }
 
 } // namespace

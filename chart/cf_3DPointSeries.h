@@ -13,9 +13,13 @@ public:
     ~cf_3DPointSeries() override;
 
     cf_3DPoint* AddPoint(const cf_3DPoint& point);
-    cf_3DPoint* AddPoint(double x, double y, double z) { return AddPoint(cf_3DPoint(x, y, z)); }
+    // A new point at x, y, z (the same as adding a copy of cf_3DPoint(x, y, z)).
+    cf_3DPoint* AddPoint(double x, double y, double z) { return AddPointRef(std::make_unique<cf_3DPoint>(x, y, z)); }
     cf_3DPoint* AddPointRef(std::unique_ptr<cf_3DPoint> point);
     void Clear();
+    // Room for n points (a series holds room for 25 from its first point
+    // unless told).
+    void Reserve(std::size_t n) { points_.reserve(n); }
     int GetCount() const { return static_cast<int>(points_.size()); }
     cf_3DPoint* GetPoint(int index) const;   // from 1
     cf_3DPoint& Template() { return template_; }

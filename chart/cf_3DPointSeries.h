@@ -41,6 +41,26 @@ public:
 protected:
     void DrawMarkers(bf_Display& display);
     std::vector<bf_Point> Pixels(bool closed) const;
+    // Calls draw(points, count) with the pixels (the first again at the end
+    // when closed); those of a short series (every facet) stay on the stack.
+    template <typename Draw>
+    void WithPixels(bool closed, Draw&& draw) const
+    {
+        constexpr std::size_t kSmall = 16;
+        const std::size_t n = points_.size() + (closed && !points_.empty() ? 1 : 0);
+        bf_Point small[kSmall];
+        std::vector<bf_Point> big;
+        bf_Point* out = small;
+        if (n > kSmall) {
+            big.resize(n);
+            out = big.data();
+        }
+        for (std::size_t i = 0; i < points_.size(); ++i)
+            out[i] = points_[i]->pixel;
+        if (n > points_.size())
+            out[n - 1] = out[0];
+        draw(n ? out : nullptr, static_cast<int>(n));
+    }
 
     cf_3DPoint template_;
     std::vector<std::unique_ptr<cf_3DPoint>> points_;

@@ -19,6 +19,32 @@ constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1
 constexpr int kLowestExponent = -17;
 constexpr int kHighestExponent = 20;
 
+// 10^e for the exponents of the quick path (near enough below 10^0: they
+// only pick the first scale tried).
+constexpr double kDecades[kHighestExponent - kLowestExponent + 1] = {
+    1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5,
+    1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,  1e5,  1e6,  1e7,  1e8,
+    1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17, 1e18, 1e19, 1e20};
+
+// The three digits of 0 .. 999 and how many of them end it as zeros.
+struct Group {
+    char digits[3];
+    char trailingZeros;
+};
+struct Groups {
+    Group at[1000];
+    constexpr Groups() : at()
+    {
+        for (int n = 0; n < 1000; ++n) {
+            at[n].digits[0] = static_cast<char>('0' + n / 100);
+            at[n].digits[1] = static_cast<char>('0' + n / 10 % 10);
+            at[n].digits[2] = static_cast<char>('0' + n % 10);
+            at[n].trailingZeros = static_cast<char>(n % 100 == 0 ? 2 + (n == 0) : n % 10 == 0 ? 1 : 0);
+        }
+    }
+};
+constexpr Groups kGroups;
+
 // value * 10^(5 - e), rounded once.
 double Scaled(double value, int e)
 {
@@ -54,6 +80,16 @@ std::size_t FormatGeneral(char* text, double value)
     if (!std::isfinite(value))
         return Fallback(text, value);
     const double a = std::fabs(value);
+    // A whole number below 10^6 is its own six digits.
+    if (a < 1e6) {
+        const auto whole = static_cast<std::uint32_t>(a);
+        if (static_cast<double>(whole) == a) {
+            char* p = text;
+            if (value < 0)
+                *p++ = '-';
+            return static_cast<std::size_t>(std::to_chars(p, p + 8, whole).ptr - text);
+        }
+    }
     // The decimal exponent, first from the binary one (floor of its
     // product by log10(2), 78913 / 2^18), then put right by the scaled
     // value itself.
@@ -61,6 +97,8 @@ std::size_t FormatGeneral(char* text, double value)
     int e = (binary * 78913) >> 18;
     if (e < kLowestExponent || e > kHighestExponent)
         return Fallback(text, value);
+    if (e < kHighestExponent && a >= kDecades[e + 1 - kLowestExponent])
+        ++e;
     double x = Scaled(a, e);
     while (x >= 1e6 || x < 1e5) {
         e += x >= 1e6 ? 1 : -1;
@@ -81,14 +119,11 @@ std::size_t FormatGeneral(char* text, double value)
         q = 100000;
         ++e;
     }
-    char d[6];
-    for (int i = 5; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + q % 10);
-        q /= 10;
-    }
-    int significant = 6;
-    while (significant > 1 && d[significant - 1] == '0')
-        --significant;
+    // The six digits as two groups of three (q is at least 100000).
+    const Group& high = kGroups.at[q / 1000];
+    const Group& low = kGroups.at[q % 1000];
+    const char d[6] = {high.digits[0], high.digits[1], high.digits[2], low.digits[0], low.digits[1], low.digits[2]};
+    const int significant = q % 1000 != 0 ? 6 - low.trailingZeros : 3 - high.trailingZeros;
     char* p = text;
     if (value < 0)
         *p++ = '-';

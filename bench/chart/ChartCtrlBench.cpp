@@ -18,19 +18,16 @@
 #include "statistics/CStatisticsChartDefinition.h"
 #include "tests/support/BusModels.h"
 #include "tools/chartscenes/ChartScenes.h"
+#include "bench/chart/ChartPairTable.h"
 
 #include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -175,59 +172,6 @@ void BM_DragRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Shows the aggregates of every benchmark and keeps each run's time per
-// frame for the table of the pairs.
-class PairTableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.repetitions > 1)
-                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-            else
-                shown.push_back(run);
-        }
-        if (!shown.empty())
-            benchmark::ConsoleReporter::ReportRuns(shown);
-    }
-    void PrintTable() const
-    {
-        constexpr double kFrame60Hz = 1000.0 / 60, kGoal = 8.0;
-        std::printf("\nChart frames, 1920 x 1080, 16 sets x 20 samples: ms per frame, runs min - max and median;\n"
-                    "the 60 Hz frame (%.1f ms) is the reference, goal under %.0f ms\n", kFrame60Hz, kGoal);
-        std::printf("%-18s %17s %8s %10s %12s\n", "pair", "paint min - max", "median", "of 60 Hz", "bare median");
-        int over = 0, pairs = 0;
-        for (const ChartPair& pair : ChartPairs()) {
-            const std::vector<double> paint = Sorted("BM_CtrlPaintOverlay/" + pair.name);
-            const std::vector<double> bare = Sorted("BM_BareChartView/" + pair.name);
-            if (paint.empty())
-                continue;
-            ++pairs;
-            const double median = Median(paint);
-            over += paint.back() >= kGoal ? 1 : 0;
-            std::printf("%-18s %7.2f - %7.2f %8.2f %9.0f %% %12.2f\n", pair.name.c_str(), paint.front(), paint.back(),
-                        median, 100 * median / kFrame60Hz, bare.empty() ? 0.0 : Median(bare));
-        }
-        std::printf("pairs with a run at or over %.0f ms: %d of %d\n", kGoal, over, pairs);
-    }
-
-private:
-    std::vector<double> Sorted(const std::string& name) const
-    {
-        const auto it = times_.find(name);
-        std::vector<double> v = it == times_.end() ? std::vector<double>() : it->second;
-        std::sort(v.begin(), v.end());
-        return v;
-    }
-    static double Median(const std::vector<double>& v)
-    {
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,7 +180,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    PairTableReporter reporter;
+    ChartPairTableReporter reporter("BM_CtrlPaintOverlay/", "paint", "BM_BareChartView/", "bare");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintTable();
     benchmark::Shutdown();

@@ -77,13 +77,6 @@ const bool kPairsRegistered = [] {
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     ChartPairTableReporter reporter("BM_ChartFrame/", "frame", "", "");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTable();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithPairTable<QGuiApplication>(argc, argv, reporter);
 }

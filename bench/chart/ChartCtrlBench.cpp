@@ -176,13 +176,6 @@ BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->Report
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     ChartPairTableReporter reporter("BM_CtrlPaintOverlay/", "paint", "BM_BareChartView/", "bare");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTable();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithPairTable<QApplication>(argc, argv, reporter);
 }

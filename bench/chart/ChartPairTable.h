@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,3 +79,19 @@ private:
     std::string mainPrefix_, mainTitle_, otherPrefix_, otherTitle_;
     std::map<std::string, std::vector<double>> times_;
 };
+
+// The main() of a chart frame bench: the Qt application object (App) on the
+// offscreen platform unless the caller chose another one, the benchmarks,
+// then the table.
+template <typename App>
+int RunWithPairTable(int& argc, char** argv, ChartPairTableReporter& reporter)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTable();
+    benchmark::Shutdown();
+    return 0;
+}

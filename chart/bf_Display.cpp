@@ -13,38 +13,34 @@ void bf_Display::ReleaseTools()
 
 void bf_Display::SelectBrush(const bf_Brush& brush)
 {
-    brushes_.push_back({&brush, nullptr});
-    ApplyBrush(brush);
+    brushes_.push_back(brush);
+    ApplyBrush(brushes_.back());
 }
 
 void bf_Display::SelectOwnedBrush(std::unique_ptr<bf_Brush> brush)
 {
-    const bf_Brush* raw = brush.get();
-    brushes_.push_back({raw, std::move(brush)});
-    ApplyBrush(*raw);
+    SelectBrush(*brush);
 }
 
 void bf_Display::SelectBrushColor(bf_Color color)
 {
-    SelectOwnedBrush(std::make_unique<bf_Brush>(color));
+    SelectBrush(bf_Brush(color));
 }
 
 void bf_Display::SelectPen(const bf_Pen& pen)
 {
-    pens_.push_back({&pen, nullptr});
-    ApplyPen(pen);
+    pens_.push_back(pen);
+    ApplyPen(pens_.back());
 }
 
 void bf_Display::SelectOwnedPen(std::unique_ptr<bf_Pen> pen)
 {
-    const bf_Pen* raw = pen.get();
-    pens_.push_back({raw, std::move(pen)});
-    ApplyPen(*raw);
+    SelectPen(*pen);
 }
 
 void bf_Display::SelectPenColor(bf_Color color)
 {
-    SelectOwnedPen(std::make_unique<bf_Pen>(color));
+    SelectPen(bf_Pen(color));
 }
 
 void bf_Display::SelectFont(const bf_Font& font)
@@ -83,12 +79,12 @@ void bf_Display::RestoreFont()
 
 bf_Pen bf_Display::CurrentPen() const
 {
-    return pens_.empty() ? bf_Pen(BF_RGB(0, 0, 0)) : *pens_.back().tool;
+    return pens_.empty() ? bf_Pen(BF_RGB(0, 0, 0)) : pens_.back();
 }
 
 bf_Brush bf_Display::CurrentBrush() const
 {
-    return brushes_.empty() ? bf_Brush(BF_RGB(255, 255, 255)) : *brushes_.back().tool;
+    return brushes_.empty() ? bf_Brush(BF_RGB(255, 255, 255)) : brushes_.back();
 }
 
 const bf_Font* bf_Display::CurrentFont() const

@@ -5,7 +5,9 @@
 // delete it; an empty stack falls back to the stock white brush, black pen
 // and default font. A backend (a painter over an image, widget or printer,
 // or the recording surface of the tests) supplies the primitives, text
-// metrics, drawing area and resolution.
+// metrics, drawing area and resolution. Pens and brushes are plain values
+// and go onto their stacks as copies (no tool is made per selection: the
+// facets of a chart select theirs around every polygon).
 
 #include "chart/bf_Tools.h"
 #include "chart/bf_Types.h"
@@ -26,7 +28,7 @@ public:
     void SelectBrushColor(bf_Color color);
     void SelectPen(const bf_Pen& pen);
     void SelectPenColor(bf_Color color);
-    // Takes a pen the caller made with new; the display deletes it on restore.
+    // Takes a pen the caller made with new (kept as a copy).
     void SelectOwnedPen(std::unique_ptr<bf_Pen> pen);
     void SelectOwnedBrush(std::unique_ptr<bf_Brush> brush);
     void SelectFont(const bf_Font& font);
@@ -110,8 +112,8 @@ private:
         const T* tool = nullptr;
         std::unique_ptr<T> owned;
     };
-    std::vector<Entry<bf_Brush>> brushes_;
-    std::vector<Entry<bf_Pen>> pens_;
+    std::vector<bf_Brush> brushes_;
+    std::vector<bf_Pen> pens_;
     std::vector<Entry<bf_Font>> fonts_;
     bf_Color bkColor_ = BF_RGB(255, 255, 255);
     bf_Color textColor_ = BF_RGB(0, 0, 0);

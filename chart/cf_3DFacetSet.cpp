@@ -5,6 +5,7 @@
 std::unique_ptr<cf_3DFacet> cf_MakeQuad(const double c[4][3])
 {
     auto facet = std::make_unique<cf_3DFacet>();
+    facet->Reserve(4);
     for (int i = 0; i < 4; ++i)
         facet->AddPoint(c[i][0], c[i][1], c[i][2]);
     return facet;
@@ -13,7 +14,6 @@ std::unique_ptr<cf_3DFacet> cf_MakeQuad(const double c[4][3])
 cf_3DFacetSet::cf_3DFacetSet(cf_DrawAttrRef attributes, int facetOption1, int facetOption2, int culling)
     : cf_Virt3DObj(std::move(attributes))
 {
-    facets_.reserve(25);
     facetOption1_ = facetOption1;
     facetOption2_ = facetOption2;
     culling_ = culling;
@@ -35,6 +35,8 @@ cf_3DFacet* cf_3DFacetSet::AddFacet(std::unique_ptr<cf_3DFacet> facet)
     facet->Scale(state_.scale[0], state_.scale[1], state_.scale[2]);
     facet->Translate(state_.anchor[0], state_.anchor[1], state_.anchor[2]);
     state_.TakeExtents(*facet, facets_.empty());
+    if (facets_.capacity() == 0)
+        facets_.reserve(25);
     facets_.push_back(std::move(facet));
     return facets_.back().get();
 }
@@ -53,6 +55,7 @@ void cf_3DFacetSet::AddBoxFacets(double x0, double x1, double y0, double y1, dou
         {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},
         {{x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}},
         {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}};
+    facets_.reserve(facets_.size() + 6);
     for (const auto& quad : q)
         AddQuad(quad);
 }

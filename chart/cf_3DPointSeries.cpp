@@ -7,7 +7,6 @@
 cf_3DPointSeries::cf_3DPointSeries()
 {
     template_.SetRelativeSize(1);
-    points_.reserve(25);
 }
 
 cf_3DPointSeries::~cf_3DPointSeries() = default;
@@ -27,6 +26,8 @@ cf_3DPoint* cf_3DPointSeries::AddPointRef(std::unique_ptr<cf_3DPoint> point)
     point->SetRelativeSize(0);   // turning it off resets the radius
     point->SetRadius(template_.GetRadius());
     state_.TakeExtents(*point, points_.empty());
+    if (points_.capacity() == 0)
+        points_.reserve(25);
     points_.push_back(std::move(point));
     return points_.back().get();
 }

@@ -13,9 +13,13 @@ public:
     ~cf_3DPointSeries() override;
 
     cf_3DPoint* AddPoint(const cf_3DPoint& point);
-    cf_3DPoint* AddPoint(double x, double y, double z) { return AddPoint(cf_3DPoint(x, y, z)); }
+    // A new point at x, y, z (the same as adding a copy of cf_3DPoint(x, y, z)).
+    cf_3DPoint* AddPoint(double x, double y, double z) { return AddPointRef(std::make_unique<cf_3DPoint>(x, y, z)); }
     cf_3DPoint* AddPointRef(std::unique_ptr<cf_3DPoint> point);
     void Clear();
+    // Room for n points (a series holds room for 25 from its first point
+    // unless told).
+    void Reserve(std::size_t n) { points_.reserve(n); }
     int GetCount() const { return static_cast<int>(points_.size()); }
     cf_3DPoint* GetPoint(int index) const;   // from 1
     cf_3DPoint& Template() { return template_; }
@@ -37,6 +41,26 @@ public:
 protected:
     void DrawMarkers(bf_Display& display);
     std::vector<bf_Point> Pixels(bool closed) const;
+    // Calls draw(points, count) with the pixels (the first again at the end
+    // when closed); those of a short series (every facet) stay on the stack.
+    template <typename Draw>
+    void WithPixels(bool closed, Draw&& draw) const
+    {
+        constexpr std::size_t kSmall = 16;
+        const std::size_t n = points_.size() + (closed && !points_.empty() ? 1 : 0);
+        bf_Point small[kSmall];
+        std::vector<bf_Point> big;
+        bf_Point* out = small;
+        if (n > kSmall) {
+            big.resize(n);
+            out = big.data();
+        }
+        for (std::size_t i = 0; i < points_.size(); ++i)
+            out[i] = points_[i]->pixel;
+        if (n > points_.size())
+            out[n - 1] = out[0];
+        draw(n ? out : nullptr, static_cast<int>(n));
+    }
 
     cf_3DPoint template_;
     std::vector<std::unique_ptr<cf_3DPoint>> points_;

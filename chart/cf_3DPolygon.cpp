@@ -4,14 +4,16 @@
 
 void cf_3DPolygon::DrawFilled(bf_Display& display)
 {
-    std::vector<bf_Point> pts = Pixels(false);
-    DrawWithPenAndBrush(display, [&] { display.Polygon(pts.data(), static_cast<int>(pts.size())); });
+    WithPixels(false, [&](const bf_Point* pts, int n) {
+        DrawWithPenAndBrush(display, [&] { display.Polygon(pts, n); });
+    });
 }
 
 void cf_3DPolygon::DrawOutline(bf_Display& display)
 {
-    std::vector<bf_Point> pts = Pixels(true);
-    SelectPen(display);
-    display.Polyline(pts.data(), static_cast<int>(pts.size()));
-    RestorePen(display);
+    WithPixels(true, [&](const bf_Point* pts, int n) {
+        SelectPen(display);
+        display.Polyline(pts, n);
+        RestorePen(display);
+    });
 }

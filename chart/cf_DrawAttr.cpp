@@ -9,7 +9,7 @@ void cf_DrawAttr::SelectBrush(bf_Display& display) const
 
 void cf_DrawAttr::SelectPen(bf_Display& display) const
 {
-    display.SelectOwnedPen(std::make_unique<bf_Pen>(lineStyle_, lineWidth_, lineColor_));
+    display.SelectPen(bf_Pen(lineStyle_, lineWidth_, lineColor_));
 }
 
 void cf_DrawAttr::RestoreBrush(bf_Display& display) { display.RestoreBrush(); }

@@ -83,16 +83,12 @@ void cf_ViewGeometry::ComputeGeometryMatrix()
     geomCurrent_ = 1;
 }
 
-const std::array<double, 16>& cf_ViewGeometry::GetGeometryMatrix() const
+void cf_ViewGeometry::ReportStale(Matrix matrix)
 {
-    cf_DebugCheck(geomCurrent_ != 0, "bIsGeomMatrixCurrent_ == TRUE", "C1_kernl", 1063);
-    return m_;
-}
-
-const std::array<double, 8>& cf_ViewGeometry::GetViewportTransform() const
-{
-    cf_DebugCheck(projCurrent_ != 0, "bIsProjMatrixCurrent_ == TRUE", "C1_kernl", 1073);
-    return vp_;
+    if (matrix == kGeometryMatrix)
+        cf_DebugCheck(false, "bIsGeomMatrixCurrent_ == TRUE", "C1_kernl", 1063);
+    else
+        cf_DebugCheck(false, "bIsProjMatrixCurrent_ == TRUE", "C1_kernl", 1073);
 }
 
 void cf_ViewGeometry::ProjectPoint(double x, double y, double z, double& px, double& py, double& depth,
@@ -116,23 +112,6 @@ void cf_ViewGeometry::ProjectPoints(const double* x, const double* y, const doub
 {
     for (int i = 0; i < n; ++i)
         ProjectPoint(x[i], y[i], z[i], px[i], py[i], depth[i], true);
-}
-
-namespace {
-// Pixels far outside any window are held at the int range before the
-// conversion (a plain conversion of such a double is undefined).
-int ToPixel(double v)
-{
-    if (!(v == v))
-        return 0;
-    constexpr double lo = static_cast<double>(INT_MIN / 2), hi = static_cast<double>(INT_MAX / 2);
-    return static_cast<int>(std::clamp(v, lo, hi));
-}
-} // namespace
-
-bf_Point cf_ViewGeometry::MapPoint(double px, double py) const
-{
-    return {ToPixel(px * vp_[0] + vp_[6]), ToPixel(py * vp_[3] + vp_[7])};
 }
 
 void cf_ViewGeometry::MapPoints(const double* x, const double* y, bf_Point* points, int n) const

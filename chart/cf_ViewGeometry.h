@@ -33,14 +33,29 @@ public:
     void SetViewportRect(const bf_Rect& client);
     void FitViewport();
 
-    const std::array<double, 16>& GetGeometryMatrix() const;
-    const std::array<double, 8>& GetViewportTransform() const;
+    // Both note a debug check when their matrix is not current. Inline:
+    // every point of a scene asks for them while projected and mapped.
+    const std::array<double, 16>& GetGeometryMatrix() const
+    {
+        if (geomCurrent_ == 0)
+            ReportStale(kGeometryMatrix);
+        return m_;
+    }
+    const std::array<double, 8>& GetViewportTransform() const
+    {
+        if (projCurrent_ == 0)
+            ReportStale(kViewportTransform);
+        return vp_;
+    }
 
     // Box corners and ProjectPoints divide by |w|; single points by w.
     void ProjectPoint(double x, double y, double z, double& px, double& py, double& depth, bool absW) const;
     void ProjectPoints(const double* x, const double* y, const double* z, double* px, double* py,
                        double* depth, int n) const;
-    bf_Point MapPoint(double px, double py) const;
+    bf_Point MapPoint(double px, double py) const
+    {
+        return {ToPixel(px * vp_[0] + vp_[6]), ToPixel(py * vp_[3] + vp_[7])};
+    }
     void MapPoints(const double* x, const double* y, bf_Point* points, int n) const;
     bf_Rect MeasureWall(const int corners[4]) const;
 
@@ -85,6 +100,17 @@ public:
     static constexpr int kLeftWall[4] = {0, 3, 7, 4};
 
 private:
+    enum Matrix { kGeometryMatrix, kViewportTransform };
+    static void ReportStale(Matrix matrix);
+    // Pixels far outside any window are held at the int range before the
+    // conversion (a plain conversion of such a double is undefined).
+    static int ToPixel(double v)
+    {
+        if (!(v == v))
+            return 0;
+        constexpr double lo = static_cast<double>(-(1 << 30)), hi = static_cast<double>((1 << 30) - 1);
+        return static_cast<int>(v < lo ? lo : (hi < v ? hi : v));
+    }
     void Corners(const int idx[4], double x[4], double y[4], double z[4]) const;
 
     int changed_ = 0;

@@ -2,12 +2,14 @@
 // solids) with walls and the Cartesian tick series into a 1920 x 1080
 // image; and each of the 18 chart type and display mode pairs of 16 sets x
 // 20 samples, rebuilt from its data and drawn into a 1920 x 1080 image.
-// Goal: median under 10 ms per frame.
+// Goal: every pair under 8 ms per frame; the table at the end gives them
+// against the 60 Hz frame (16.7 ms).
 #include "chart/cf_ChartEngine.h"
 #include "chart/cf_ChartView.h"
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
 #include "tools/chartscenes/SceneEngine.h"
+#include "bench/chart/ChartPairTable.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -67,8 +69,7 @@ const bool kPairsRegistered = [] {
     for (const ChartPair& pair : ChartPairs())
         benchmark::RegisterBenchmark(("BM_ChartFrame/" + pair.name).c_str(), ChartPairFrame, pair)
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+            ->Repetitions(5);
     return true;
 }();
 
@@ -76,11 +77,6 @@ const bool kPairsRegistered = [] {
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    ChartPairTableReporter reporter("BM_ChartFrame/", "frame", "", "");
+    return RunWithPairTable<QGuiApplication>(argc, argv, reporter);
 }

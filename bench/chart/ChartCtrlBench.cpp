@@ -5,8 +5,10 @@
 // peer); a tick of the live charts (a new sample, eight windows refilled
 // from their chart definitions and painted at 640 x 480) beside eight
 // bare repaints; and a drag step (new view angles, repaint at 960 x 720).
-// Goals: paint median under 10 ms; tick under 30 ms; drag 30 frames a
-// second (under 33 ms).
+// Goals: every pair's paint under 8 ms; tick under 30 ms; drag 30 frames a
+// second (under 33 ms). At the end a table gives every pair's paint (the
+// range over the runs and the median) beside the bare view and as a part
+// of the 60 Hz frame (16.7 ms), the reference of the same run.
 #include "chart/cf_ChartView.h"
 #include "chart/doc/CStatisticsSamples.h"
 #include "chart/doc/StatisticsChartFill.h"
@@ -16,6 +18,7 @@
 #include "statistics/CStatisticsChartDefinition.h"
 #include "tests/support/BusModels.h"
 #include "tools/chartscenes/ChartScenes.h"
+#include "bench/chart/ChartPairTable.h"
 
 #include <QApplication>
 #include <QImage>
@@ -73,9 +76,9 @@ void BarePaint(benchmark::State& state, ChartPair pair)
 const bool kPairsRegistered = [] {
     for (const ChartPair& pair : ChartPairs()) {
         benchmark::RegisterBenchmark(("BM_CtrlPaintOverlay/" + pair.name).c_str(), CtrlPaint, pair)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMillisecond)->Repetitions(5);
         benchmark::RegisterBenchmark(("BM_BareChartView/" + pair.name).c_str(), BarePaint, pair)
-            ->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMillisecond)->Repetitions(5);
     }
     return true;
 }();
@@ -170,3 +173,9 @@ void BM_DragRepaint(benchmark::State& state)
 BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    ChartPairTableReporter reporter("BM_CtrlPaintOverlay/", "paint", "BM_BareChartView/", "bare");
+    return RunWithPairTable<QApplication>(argc, argv, reporter);
+}

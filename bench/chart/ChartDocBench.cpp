@@ -85,13 +85,14 @@ void BM_ChartFileLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ChartFileLoad)->Unit(benchmark::kMillisecond);
 
-void BM_CounterCsvExport(benchmark::State& state)
+// One text export of the big document written to a file.
+void ExportKind(benchmark::State& state, int kind)
 {
     const chartdoc::ExportSnapshot snapshot = chartdoc::TakeExportSnapshot(BigDocument());
-    const std::string path = plat::JoinPath(plat::TempFolder(), "qb-chartdoc-bench-" + std::to_string(::getpid()) + ".csv");
+    const std::string path = plat::JoinPath(plat::TempFolder(), "qb-chartdoc-bench-" + std::to_string(::getpid()) + ".txt");
     std::uint64_t bytes = 0;
     for (auto _ : state) {
-        chartdoc::CStatisticsExportJob job(path, chartdoc::kExportCounterCsv, snapshot);
+        chartdoc::CStatisticsExportJob job(path, kind, snapshot);
         if (!job.Run().ok)
             state.SkipWithError("export failed");
         bytes += plat::FileSize(path).value_or(0);
@@ -100,7 +101,15 @@ void BM_CounterCsvExport(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FileSamples()));
 }
+
+void BM_CounterCsvExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportCounterCsv); }
 BENCHMARK(BM_CounterCsvExport)->Unit(benchmark::kMillisecond);
+void BM_CounterTextExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportCounterText); }
+BENCHMARK(BM_CounterTextExport)->Unit(benchmark::kMillisecond);
+void BM_ChartCsvExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportChartCsv); }
+BENCHMARK(BM_ChartCsvExport)->Unit(benchmark::kMillisecond);
+void BM_ChartTextExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportChartText); }
+BENCHMARK(BM_ChartTextExport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

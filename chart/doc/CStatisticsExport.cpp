@@ -1,6 +1,6 @@
 #include "chart/doc/CStatisticsExport.h"
 
-#include "chart/doc/StatisticsChartFill.h"
+#include "chart/doc/ExportNumbers.h"
 
 #include "model/CModelDefinition.h"
 #include "statistics/CStatisticsChartDefinition.h"
@@ -11,7 +11,6 @@
 #include "statistics/model/CSubStatisticsSetup.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
@@ -106,7 +105,7 @@ void CStatisticsExport::BuildChartHeadings()
             for (std::size_t i = 0; i < chart->GetElementCount(); ++i) {
                 const CStatisticsChartElementDefinition* e = chart->GetElementAt(i);
                 if (Exported(e))
-                    columns.push_back({e, std::max(static_cast<int>(e->GetName().size()) + 1, 12)});
+                    columns.push_back({e, std::max(static_cast<int>(e->GetName().size()) + 1, 12), ElementEvaluator(*e)});
             }
             const std::string title = Format("%s (%s)", chart->GetName().c_str(), chart->GetUnit().c_str());
             if (text) {
@@ -181,7 +180,7 @@ void CStatisticsExport::BuildCounterHeadings()
 
 double CStatisticsExport::Value(const ElementColumn& column, const Sample& sample) const
 {
-    const double value = ElementValue(*column.element, sample);
+    const double value = column.value.Value(sample);
     return value >= 0 ? value : 0;
 }
 
@@ -192,32 +191,6 @@ std::string CStatisticsExport::GetSampleLine(std::size_t index) const
     return line;
 }
 
-namespace {
-
-// "%*g" (width 0: "%g") in the C locale, written into out.
-void AppendG(std::string& out, double value, int width)
-{
-    char digits[40];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
-    const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
-    if (width > 0 && n < static_cast<std::size_t>(width))
-        out.append(static_cast<std::size_t>(width) - n, ' ');
-    out.append(digits, n);
-}
-
-// "%*lld" (width 0: "%lld").
-void AppendInteger(std::string& out, long long value, int width)
-{
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
-    if (width > 0 && n < static_cast<std::size_t>(width))
-        out.append(static_cast<std::size_t>(width) - n, ' ');
-    out.append(digits, n);
-}
-
-} // namespace
-
 void CStatisticsExport::AppendSampleLine(std::string& out, std::size_t index) const
 {
     if (!valid_ || index >= snapshot_->samples.size())
@@ -226,10 +199,10 @@ void CStatisticsExport::AppendSampleLine(std::string& out, std::size_t index) co
     if (kind_ == kExportChartText || kind_ == kExportChartCsv) {
         const double time = static_cast<double>(index) * snapshot_->samplePeriod / 1000.0;
         const bool text = kind_ == kExportChartText;
-        AppendG(out, time, text ? 10 : 0);
+        AppendGeneral(out, time, text ? 10 : 0);
         for (const ElementColumn& c : elements_) {
             out += text ? ' ' : ',';
-            AppendG(out, Value(c, sample), text ? c.width : 0);
+            AppendGeneral(out, Value(c, sample), text ? c.width : 0);
         }
     } else {
         const bool text = kind_ == kExportCounterText;

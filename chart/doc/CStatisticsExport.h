@@ -6,6 +6,7 @@
 // without their line end (the writer ends each with CR LF). Numbers are
 // formatted in the C locale.
 #include "chart/doc/CStatisticsSamples.h"
+#include "chart/doc/ElementEvaluator.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,7 @@ private:
     struct ElementColumn {
         const CStatisticsChartElementDefinition* element;
         int width;
+        ElementEvaluator value;
     };
     struct CounterColumn {
         std::size_t slot;

@@ -46,7 +46,8 @@ void CStatisticsChartCtrl::DrawOverlay(QPainter& painter, const QRect& area)
     // than the chart closes its lines up.
     painter.setFont(legendFont);
     const QFontMetrics metrics(legendFont, painter.device());
-    const std::vector<LegendRow> rows = LayoutLegend(legend_, details_, metrics, area.width());
+    const std::vector<LegendRow>& rows = CachedLegend(metrics, legendFont, area.width(), painter.device()->logicalDpiX(),
+                                                      painter.device()->logicalDpiY());
     const int h = metrics.height();
     int lines = 0;
     for (const LegendRow& row : rows)
@@ -67,6 +68,24 @@ void CStatisticsChartCtrl::DrawOverlay(QPainter& painter, const QRect& area)
         y += step * row.lines;
     }
     painter.restore();
+}
+
+const std::vector<CStatisticsChartCtrl::LegendRow>& CStatisticsChartCtrl::CachedLegend(const QFontMetrics& metrics,
+                                                                                       const QFont& font, int width,
+                                                                                       int dpiX, int dpiY)
+{
+    LegendLayout& c = legendLayout_;
+    if (c.width != width || c.dpiX != dpiX || c.dpiY != dpiY || !(c.font == font) || c.legend != legend_ ||
+        c.details != details_) {
+        c.rows = LayoutLegend(legend_, details_, metrics, width);
+        c.legend = legend_;
+        c.details = details_;
+        c.font = font;
+        c.width = width;
+        c.dpiX = dpiX;
+        c.dpiY = dpiY;
+    }
+    return c.rows;
 }
 
 std::vector<CStatisticsChartCtrl::LegendRow> CStatisticsChartCtrl::LayoutLegend(const std::vector<std::string>& legend,

@@ -7,6 +7,7 @@
 
 #include "chart/ui/CChartCtrl.h"
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -56,6 +57,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The legend column of the last paint and what it was laid out for: a
+    // repaint with the same lines, font, width and resolution reuses it.
+    const std::vector<LegendRow>& CachedLegend(const QFontMetrics& metrics, const QFont& font, int width, int dpiX,
+                                               int dpiY);
+    struct LegendLayout {
+        std::vector<std::string> legend, details;
+        QFont font;
+        int width = -1, dpiX = 0, dpiY = 0;
+        std::vector<LegendRow> rows;
+    };
+    LegendLayout legendLayout_;
+
     bool dragging_ = false;
     std::string title_;
     std::vector<std::string> legend_;

@@ -1,5 +1,9 @@
 // Writes the chart library's reference scenes as 400 x 300 PNG images at
-// 96 dots per inch: qb-chartscenes <folder> [scene ...]
+// 96 dots per inch: qb-chartscenes <folder> [scene ...]; with --pairs, the
+// benchmark's charts of the 18 type and mode pairs (16 sets x 20 values) at
+// 1920 x 1080, to compare two builds byte for byte:
+// qb-chartscenes --pairs <folder>
+#include "chart/cf_ChartView.h"
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
 
@@ -9,14 +13,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    const bool pairs = argc >= 2 && std::strcmp(argv[1], "--pairs") == 0;
+    if (pairs) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qb-chartscenes <folder> [scene ...]\n");
+        std::fprintf(stderr, "usage: qb-chartscenes <folder> [scene ...] | --pairs <folder>\n");
         return 2;
     }
     if (!bf_QtDisplay::LoadFonts()) {
@@ -27,6 +37,28 @@ int main(int argc, char** argv)
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "qb-chartscenes: cannot make %s\n", argv[1]);
         return 1;
+    }
+    if (pairs) {
+        int failures = 0;
+        for (const ChartPair& pair : ChartPairs()) {
+            auto view = MakeSizedChart(pair.chartType, pair.displayMode, 16, 20);
+            QImage image(1920, 1080, QImage::Format_RGB32);
+            image.setDotsPerMeterX(3780);
+            image.setDotsPerMeterY(3780);
+            image.fill(Qt::white);
+            {
+                bf_QtDisplay display(image);
+                PaintChart(*view, display);
+            }
+            const QString path = folder.filePath(QString::fromStdString(pair.name) + QStringLiteral("_1080.png"));
+            if (!image.save(path, "PNG")) {
+                std::fprintf(stderr, "qb-chartscenes: cannot write %s\n", qPrintable(path));
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(path));
+            }
+        }
+        return failures ? 1 : 0;
     }
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i)

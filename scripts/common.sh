@@ -51,10 +51,10 @@ qb_jobs() {
 }
 
 # Tests spend much of their time waiting (on the simulators, timers and
-# child programs), so one more runs than there are cores; more than that
-# loads a many-core machine enough to stretch the end-to-end tests' waits.
+# child programs), and they wait without using the processor, so two more
+# run than there are cores.
 qb_test_jobs() {
   local n
   n=$(qb_jobs)
-  echo $((n + 1))
+  echo $((n + 2))
 }

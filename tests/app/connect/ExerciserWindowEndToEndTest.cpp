@@ -128,6 +128,8 @@ TEST_F(ExerciserWindowEndToEnd, DumpPagesOnAndQuits) {
     QTest::keyClick(w->Pane()->CommandEdit(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return Ready() && Count("Exerciser Ready") > readyBefore; })) << LogText();
     EXPECT_FALSE(w->Pane()->Button("Next")->isEnabled());
+    // The LED follows with the exerciser's next status: it stops blinking.
+    ASSERT_TRUE(WaitFor([&] { return !w->IsBlinking(); })) << LogText();
     EXPECT_EQ(w->ExecuteBitmap(), 225u);   // idle: the dark green LED
     EXPECT_EQ(w->Pane()->CommandEdit()->History().Lines(), std::vector<std::string>{"d 1000"});
 }

@@ -15,6 +15,7 @@
 #include "trace/serial/SerialTraceInfoText.h"
 #include "trace/serial/SerialPacketKind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -87,6 +88,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             layers.BuildBlock(reader, b, nullptr, error);
         if (layers.GetLinkLayer().size() > 2ull * n || layers.GetSplitLayer().size() > 3ull * n)
             std::abort();
+
+        // The lines made again block by block, as the views read them while
+        // a file loads: blocks built last first, through a cache of about
+        // one block, every line read back and the layers copied in ranges.
+        CSerialTraceLayers lazy;
+        lazy.SetCacheBytes(1);
+        lazy.Reset(header, reader.GetBlocks());
+        for (std::uint32_t b = lazy.GetBlockCount(); b-- > 0;)
+            lazy.BuildBlock(reader, b, nullptr, error);
+        const auto link = lazy.GetLinkLayer();
+        const auto split = lazy.GetSplitLayer();
+        const auto data = lazy.GetDataView();
+        if (link.size() > 2ull * n || split.size() > 3ull * n)
+            std::abort();
+        std::uint64_t sum = 0;
+        for (std::size_t i = link.size(); i-- > 0;)
+            sum += std::uint32_t(link[i].Packet);
+        for (std::size_t i = 0; i < split.size(); ++i)
+            sum += std::uint32_t(split[i].Packet);
+        for (std::size_t i = 0; i < data.size() && i < 65536; ++i)
+            sum += data[i];
+        std::vector<_SerialRemap_T> copied;
+        for (const bool inSplit : {false, true}) {
+            const std::uint64_t lines = inSplit ? split.size() : link.size();
+            for (std::uint64_t first = 0; first < lines; first += 97) {
+                copied.clear();
+                if (lazy.CopyLines(inSplit, first, std::min<std::uint64_t>(131, lines - first), copied) &&
+                    copied.size() != std::min<std::uint64_t>(131, lines - first))
+                    std::abort();
+            }
+        }
+        (void)sum;
 
         SerialLaneParams params;
         params.majorVersion = header.GetMajorVersion();

@@ -171,8 +171,8 @@ endfunction()
 
 # In the sanitizer build the GUI classes may compile unoptimised
 # (QB_GUI_UNOPTIMISED): they are about a fifth of the code, their tests
-# spend their time in Qt and in waiting for workers and peers, and -O0
-# halves their compile time. The precompiled header takes the same option,
+# spend their time in Qt and in waiting for workers and peers, and at -O0
+# they compile in about a third of the time. The precompiled header takes the same option,
 # as a precompiled header only serves sources compiled like it.
 option(QB_GUI_UNOPTIMISED "Debug builds: compile the GUI libraries without optimisation" OFF)
 function(_qb_ui_optimisation name)

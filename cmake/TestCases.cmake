@@ -1,5 +1,7 @@
-# Run by CTest (through each test program's include file): lists the cases
-# of one GoogleTest program and registers them.
+# Run by CTest (through each test program's include file): registers the
+# cases of one GoogleTest program, from the list the build wrote after the
+# program's link, or from one made here (cmake/ListTestCases.cmake) when that
+# list is missing or older than the program.
 #
 # By default the cases run in groups: each CTest test starts the program
 # once for up to QB_TEST_GROUP_SIZE of its cases (dealt out in turn, so a

@@ -217,7 +217,13 @@ bool IsStackOverflow(int signo, const siginfo_t* info, const ucontext_t* uc)
     if (signo != SIGSEGV) return false;
     const std::uintptr_t sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
     const std::uintptr_t addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    return addr + 65536 >= sp && addr <= sp + 256;
+    // The first touch past the stack's end may come from either end of the
+    // frame being made: the call's return address and the callee's saved
+    // registers and arguments lie at its top, far above the stack pointer
+    // already moved past the end. Within 64 KiB on either side of it, only
+    // the stack itself can fault: above the stack pointer it is mapped up to
+    // the frame that overflowed.
+    return addr + 65536 >= sp && addr <= sp + 65536;
 }
 
 void CrashSignalHandler(int signo, siginfo_t* info, void* context)

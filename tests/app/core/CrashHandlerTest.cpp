@@ -209,10 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, CrashChildTest,
     [](const auto& info) { return std::string(info.param.what); });
 
 // Stack overflow, and any fault once the frame is gone: no file, no
-// reporter, the same signal.
+// reporter, the same signal. "overflowtop" first touches past the stack's
+// end at the top of a frame, 3.5 KiB above the stack pointer.
 TEST(CrashHandler, StackOverflowAndFrameGoneWriteNothing)
 {
-    for (const char* what : {"overflow", "framegone"}) {
+    for (const char* what : {"overflow", "overflowtop", "framegone"}) {
         SCOPED_TRACE(what);
         TempFolder scratch;
         const std::string log = scratch.File("Log/");

@@ -2,8 +2,8 @@
 // log folder and reporter the test gives, sets the report state and then
 // faults (or reports a device failure) the way its first argument names.
 //   CrashChild <case> <log folder> <reporter> [hardware text length]
-// Cases: nullread nullwrite abort divzero sigbus overflow framegone
-// twothreads device. An empty log folder is the user's (the "Log" setting or
+// Cases: nullread nullwrite abort divzero sigbus overflow overflowtop
+// framegone twothreads device. An empty log folder is the user's (the "Log" setting or
 // $XDG_DATA_HOME). An allocation made while the handler runs writes
 // "ALLOCATION IN HANDLER" to stderr (through the sanitizer's allocation
 // hooks; without them "no allocation hook"). QB_CRASH_CHILD_REMOVE names a
@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <pthread.h>
 #include <string>
+#include <alloca.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
@@ -93,6 +95,41 @@ __attribute__((noinline)) int CrashChildRecurse(int depth)
     return CrashChildRecurse(depth + 1) + frame[0];
 }
 
+// The lowest address the main thread's stack may grow to under its limit,
+// from the top of its mapping; 0 if unknown.
+std::uintptr_t StackFloor()
+{
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return 0;
+    char line[512];
+    unsigned long start = 0, end = 0, top = 0;
+    while (std::fgets(line, sizeof line, maps))
+        if (std::strstr(line, "[stack]") && std::sscanf(line, "%lx-%lx", &start, &end) == 2) top = end;
+    std::fclose(maps);
+    rlimit limit{};
+    if (top == 0 || ::getrlimit(RLIMIT_STACK, &limit) != 0) return 0;
+    return top - limit.rlim_cur;
+}
+
+// A frame that moves the stack pointer 4 KiB past the stack's floor and
+// first touches its top, a few hundred bytes below the floor: the fault
+// lies well above the stack pointer.
+__attribute__((noinline, no_sanitize("address"))) int CrashChildOverflowAtFrameTop()
+{
+    rlimit limit{1 << 20, 1 << 20};   // a floor the frame can reach
+    rlimit old{};
+    if (::getrlimit(RLIMIT_STACK, &old) == 0 && old.rlim_max < limit.rlim_max) limit = {old.rlim_max, old.rlim_max};
+    if (::setrlimit(RLIMIT_STACK, &limit) != 0) return 7;
+    const std::uintptr_t floor = StackFloor();
+    volatile char here = 0;
+    const std::uintptr_t sp = reinterpret_cast<std::uintptr_t>(&here);
+    if (floor == 0 || floor >= sp) return 8;
+    const std::size_t size = sp - floor + 4096;
+    volatile char* frame = static_cast<volatile char*>(alloca(size));
+    frame[size - (sp - floor) - 512] = 1;   // 512 bytes below the floor
+    return frame[0];
+}
+
 void* CrashChildThread(void*)
 {
     g_ready.fetch_add(1);
@@ -134,6 +171,7 @@ int main(int argc, char** argv)
     else if (what == "divzero") CrashChildDivideByZero();
     else if (what == "sigbus") CrashChildBusError();
     else if (what == "overflow") return CrashChildRecurse(0);
+    else if (what == "overflowtop") return CrashChildOverflowAtFrameTop();
     else if (what == "framegone") {
         app::SetCrashReportFrameGone();
         CrashChildNullRead();

@@ -129,7 +129,16 @@ std::string AppDataFolder() {
     return (dataHome && dataHome[0] == '/') ? std::string(dataHome) : plat::HomeFolder() + ".local/share";
 }
 
+std::function<void(CommConfig&)>& LinkConfigForTesting() {
+    static std::function<void(CommConfig&)> adjust;
+    return adjust;
+}
+
 } // namespace
+
+void CMainFrame::SetLinkConfigForTesting(std::function<void(CommConfig&)> adjust) {
+    LinkConfigForTesting() = std::move(adjust);
+}
 
 std::span<const CMainFrame::ToolbarInfo> CMainFrame::ToolbarTable() { return kToolbars; }
 std::span<const CMainFrame::PaneInfo> CMainFrame::PaneTable() { return kPanes; }
@@ -150,6 +159,7 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
     comm.deviceListPath = app_.GetDeviceListPath().empty() ? DefaultDeviceListPath(AppDataFolder()) : app_.GetDeviceListPath();
     CommConfig link;
     link.firmwareFolder = app_.GetFirmwareFolder();   // the watchdog's rescue images
+    if (LinkConfigForTesting()) LinkConfigForTesting()(link);
     dispatcher_ = std::make_unique<CCommDispatcher>(link, std::move(comm));
     busHandler_ = plat::MessageBus::Main().AddHandler(0, [this](plat::BusMessage& m) {
         if (m.id >= kMsgLinkLost && m.id <= kMsgReconnectFailed) {

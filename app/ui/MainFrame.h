@@ -42,6 +42,7 @@ class CCustomizeManager;
 class CConnectDevicPropertySheet;
 class CDeviceSearchInfoDialog;
 class CCommDispatcher;
+struct CommConfig;
 namespace workspace { class CWorkSpace; class IWorkSpaceHost; }
 class CMdiClient;
 class CMessage;
@@ -109,6 +110,10 @@ public:
 
     explicit CMainFrame(CQuorbit2000App& app);
     ~CMainFrame() override;
+    // Tests: changes the link timings of the frames made from then on (the
+    // end-to-end tests space the discovery requests closer). Empty: the
+    // program's own timings.
+    static void SetLinkConfigForTesting(std::function<void(CommConfig&)> adjust);
 
     // Window creation (toolbars, status bar, panes); false fails the start.
     bool Create();

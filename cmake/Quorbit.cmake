@@ -140,6 +140,9 @@ function(qb_core_library name)
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()
+  if(name IN_LIST QB_COLD_CORE_LIBRARIES)
+    _qb_cold_optimisation(${name})
+  endif()
   # For the cycle check at the end of the configure step.
   set_property(GLOBAL APPEND PROPERTY QB_CORE_LIBRARIES ${name})
 endfunction()
@@ -166,17 +169,29 @@ function(_qb_ui_header_target)
   target_compile_options(qb_ui_headers PRIVATE ${QB_WARNINGS})
   target_link_libraries(qb_ui_headers PUBLIC Qt6::Widgets Threads::Threads)
   target_precompile_headers(qb_ui_headers PRIVATE <QtWidgets> <QtGui> <QtCore> ${QB_PCH_STD_HEADERS})
-  _qb_ui_optimisation(qb_ui_headers)
+  _qb_cold_optimisation(qb_ui_headers)
 endfunction()
 
-# In the sanitizer build the GUI classes may compile unoptimised
-# (QB_GUI_UNOPTIMISED): they are about a fifth of the code, their tests
-# spend their time in Qt and in waiting for workers and peers, and at -O0
-# they compile in about a third of the time. The precompiled header takes the same option,
-# as a precompiled header only serves sources compiled like it.
-option(QB_GUI_UNOPTIMISED "Debug builds: compile the GUI libraries without optimisation" OFF)
-function(_qb_ui_optimisation name)
-  if(QB_GUI_UNOPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+# In the sanitizer build the code no test keeps busy may compile
+# unoptimised (QB_COLD_UNOPTIMISED): the GUI classes, about a fifth of the
+# code, whose tests spend their time in Qt and in waiting for workers and
+# peers, and the core libraries of QB_COLD_CORE_LIBRARIES (documents,
+# scripts, dialogs' models, the application's logic), whose tests run
+# through small inputs. At -O0 they compile in about a third of the time
+# (the GUI classes) or two fifths (those core libraries). The readers,
+# decoders, links and simulators keep the build's optimisation: their tests
+# push large traces and many messages through them. The precompiled header
+# takes the same option, as a precompiled header only serves sources
+# compiled like it.
+option(QB_COLD_UNOPTIMISED "Debug builds: compile the GUI libraries and the core libraries of QB_COLD_CORE_LIBRARIES without optimisation" OFF)
+set(QB_COLD_CORE_LIBRARIES
+    qb_app qb_appbase qb_busdevices qb_busutil qb_chart_doc qb_compliance qb_crashreport
+    qb_dialogs qb_exerciser qb_exerciser_cmdlist qb_exerciser_frame qb_exerciser_pages
+    qb_logs qb_meters qb_notepad qb_options qb_protocol_checker qb_resources qb_sequencer
+    qb_statistics_setup qb_workspace
+    CACHE STRING "Core libraries that QB_COLD_UNOPTIMISED compiles without optimisation")
+function(_qb_cold_optimisation name)
+  if(QB_COLD_UNOPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O0)
   endif()
 endfunction()
@@ -190,7 +205,7 @@ function(qb_ui_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_precompile_headers(${name} REUSE_FROM qb_ui_headers)
-  _qb_ui_optimisation(${name})
+  _qb_cold_optimisation(${name})
   if(NOT A_NO_UNITY)
     _qb_unity(${name} 16)
   endif()
@@ -261,9 +276,12 @@ function(_qb_test_settings name)
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   # The code under test keeps the build's optimisation; the tests' own code
   # (mostly expanded assertion macros) compiles unoptimised, which halves
-  # its compile time and costs the run next to nothing.
+  # its compile time and costs the run next to nothing, and without line
+  # tables (a seventh of its compile time): a failed assertion names its
+  # own file and line, and the sanitizers' reports keep the lines of the
+  # code under test and the names of the tests' functions.
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O0)
+    target_compile_options(${name} PRIVATE -O0 -g0)
   endif()
   target_compile_definitions(${name} PRIVATE
     QB_TEST_PROGRAM_DIR="${QB_PROGRAM_DIR}"
@@ -408,9 +426,9 @@ function(qb_add_fuzz_target name)
     add_executable(${_exe} ${A_SOURCES})
     target_link_libraries(${_exe} PRIVATE qb_fuzz_replay_main)
     # The replay only drives the readers, which keep the build's
-    # optimisation, over a small corpus.
+    # optimisation and line tables, over a small corpus.
     if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-      target_compile_options(${_exe} PRIVATE -O0)
+      target_compile_options(${_exe} PRIVATE -O0 -g0)
     endif()
     set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME fuzz.${name} COMMAND ${_exe} -max_len=${A_MAX_LEN} ${_corpus})

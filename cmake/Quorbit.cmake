@@ -399,8 +399,9 @@ endfunction()
 # must hold at least one file.
 #  - fuzz build (QB_FUZZ): the libFuzzer program <build>/fuzz/fuzz_<name>,
 #    run by scripts/fuzz.sh with -max_len=<MAX_LEN> (default 4096);
-#  - test build: the same sources linked to a plain driver that replays the
-#    corpus; CTest test fuzz.<name> with the label "fuzz".
+#  - test build: the same sources in the one program that replays the
+#    corpora, qb_fuzz_replay <name>; CTest test fuzz.<name> with the label
+#    "fuzz".
 set_property(GLOBAL PROPERTY QB_FUZZ_TARGETS "")
 function(qb_add_fuzz_target name)
   cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
@@ -422,17 +423,21 @@ function(qb_add_fuzz_target name)
          "${name} ${CMAKE_BINARY_DIR}/fuzz/${_exe} ${A_MAX_LEN} ${_corpus}\n")
     add_dependencies(qb_fuzz_targets ${_exe})
   elseif(QB_BUILD_TESTS AND NOT QB_SANITIZE STREQUAL "thread")
+    # One program, qb_fuzz_replay (tools/fuzz), replays every corpus: each
+    # target's sources compile on their own with the entry point renamed
+    # after the target, and the program runs the target its first argument
+    # names. One link and one start a replay instead of one program each.
     set(_exe fuzz_${name}_replay)
-    add_executable(${_exe} ${A_SOURCES})
-    target_link_libraries(${_exe} PRIVATE qb_fuzz_replay_main)
+    add_library(${_exe} OBJECT ${A_SOURCES})
+    target_compile_definitions(${_exe} PRIVATE LLVMFuzzerTestOneInput=QbFuzzReplay_${name})
     # The replay only drives the readers, which keep the build's
     # optimisation and line tables, over a small corpus.
     if(CMAKE_BUILD_TYPE STREQUAL "Debug")
       target_compile_options(${_exe} PRIVATE -O0 -g0)
     endif()
-    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME fuzz.${name} COMMAND ${_exe} -max_len=${A_MAX_LEN} ${_corpus})
+    add_test(NAME fuzz.${name} COMMAND qb_fuzz_replay ${name} -max_len=${A_MAX_LEN} ${_corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+    set_property(GLOBAL APPEND PROPERTY QB_FUZZ_REPLAY_LIBS ${A_LIBS})
   else()
     return()
   endif()

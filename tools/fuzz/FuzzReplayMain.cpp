@@ -1,8 +1,12 @@
-// Corpus replay for the builds without libFuzzer: runs every file of the
-// given folders (and every file given by name) once through
-// LLVMFuzzerTestOneInput, cut to -max_len=<n> bytes as the fuzzer cuts its
-// corpus. A crash or sanitizer report fails the run; so does a corpus
-// without any file, so a missing seed folder never passes unnoticed.
+// Corpus replay for the builds without libFuzzer:
+//   qb_fuzz_replay <target> [-max_len=<n>] <folder or file>...
+// runs every file of the given folders (and every file given by name) once
+// through the named target's LLVMFuzzerTestOneInput, cut to <n> bytes as
+// the fuzzer cuts its corpus. A crash or sanitizer report fails the run; so
+// does an unknown target, and a corpus without any file, so a missing seed
+// folder never passes unnoticed.
+
+#include "FuzzReplayTargets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +19,9 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-
 namespace {
 
-bool RunFile(const std::filesystem::path& path, std::size_t maxLen)
+bool RunFile(const FuzzReplayTarget& target, const std::filesystem::path& path, std::size_t maxLen)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -34,7 +35,7 @@ bool RunFile(const std::filesystem::path& path, std::size_t maxLen)
     std::uint8_t* data = input.empty() ? nullptr : input.data();
     std::printf("run %s (%zu bytes)\n", path.c_str(), input.size());
     std::fflush(stdout);
-    LLVMFuzzerTestOneInput(data, input.size());
+    target.run(data, input.size());
     return true;
 }
 
@@ -42,10 +43,18 @@ bool RunFile(const std::filesystem::path& path, std::size_t maxLen)
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    const FuzzReplayTarget* target = nullptr;
+    if (argc > 1)
+        for (std::size_t t = 0; t < kFuzzReplayTargetCount; ++t)
+            if (std::strcmp(kFuzzReplayTargets[t].name, argv[1]) == 0) target = &kFuzzReplayTargets[t];
+    if (!target) {
+        std::fprintf(stderr, "usage: %s <target> [-max_len=<n>] <folder or file>...\nno such target: %s\n", argv[0],
+                     argc > 1 ? argv[1] : "(none)");
+        return 1;
+    }
     std::size_t maxLen = SIZE_MAX;
     std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("-max_len=", 0) == 0) {
             maxLen = std::strtoull(arg.c_str() + 9, nullptr, 10);
@@ -70,7 +79,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const auto& f : files)
-        if (!RunFile(f, maxLen)) return 1;
+        if (!RunFile(*target, f, maxLen)) return 1;
     std::printf("%zu inputs replayed\n", files.size());
     return 0;
 }

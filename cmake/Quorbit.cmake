@@ -431,9 +431,15 @@ function(qb_add_fuzz_target name)
     add_library(${_exe} OBJECT ${A_SOURCES})
     target_compile_definitions(${_exe} PRIVATE LLVMFuzzerTestOneInput=QbFuzzReplay_${name})
     # The replay only drives the readers, which keep the build's
-    # optimisation and line tables, over a small corpus.
-    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-      target_compile_options(${_exe} PRIVATE -O0 -g0)
+    # optimisation and line tables, over a small corpus: its sources
+    # compile like a test's, from the tests' precompiled headers.
+    _qb_test_settings(${_exe})
+    if(QB_TEST_PCH)
+      # Compiled for the program they end in, as that header is.
+      set_target_properties(${_exe} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${_exe} PRIVATE -fPIE)
+      _qb_test_header_target(plain)
+      target_precompile_headers(${_exe} REUSE_FROM qb_test_headers_plain)
     endif()
     add_test(NAME fuzz.${name} COMMAND qb_fuzz_replay ${name} -max_len=${A_MAX_LEN} ${_corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)

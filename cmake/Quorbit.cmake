@@ -196,6 +196,50 @@ function(_qb_cold_optimisation name)
   endif()
 endfunction()
 
+# moc: every header of a GUI library's sources (the header of each source,
+# and the headers listed) goes through moc once, a header without Q_OBJECT
+# or Q_GADGET giving an empty file. moc reads the header alone, without the
+# include paths: our classes' meta-objects need nothing else, and following
+# the includes into Qt's headers cost moc two thirds of a second a header.
+# The outputs compile together in one source of the library, after the
+# precompiled Qt headers.
+function(_qb_moc name)
+  set(_headers "")
+  foreach(_src IN LISTS ARGN)
+    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(_abs MATCHES "\\.h$")
+      list(APPEND _headers ${_abs})
+    elseif(_abs MATCHES "\\.cpp$")
+      string(REGEX REPLACE "\\.cpp$" ".h" _h ${_abs})
+      if(EXISTS ${_h})
+        list(APPEND _headers ${_h})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _headers)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+  set(_outputs "")
+  set(_includes "")
+  foreach(_h IN LISTS _headers)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_h})
+    string(REGEX REPLACE "[/.]" "_" _stem ${_rel})
+    set(_out ${_dir}/moc_${_stem}.cpp)
+    add_custom_command(OUTPUT ${_out}
+      COMMAND Qt6::moc --no-notes ${_h} -o ${_out}
+      DEPENDS ${_h} Qt6::moc
+      COMMENT "moc ${_rel}"
+      VERBATIM)
+    list(APPEND _outputs ${_out})
+    string(APPEND _includes "#include \"${_out}\"\n")
+  endforeach()
+  set(_all ${_dir}/${name}_mocs.cpp)
+  file(WRITE ${_all}.new "// The meta-objects of ${name}, made by moc.\n${_includes}")
+  configure_file(${_all}.new ${_all} COPYONLY)
+  target_sources(${name} PRIVATE ${_all} ${_outputs})
+  set_source_files_properties(${_outputs} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${_all} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON OBJECT_DEPENDS "${_outputs}")
+endfunction()
+
 function(qb_ui_library name)
   cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   _qb_ui_header_target()
@@ -203,7 +247,7 @@ function(qb_ui_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QB_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_LIBS} Qt6::Widgets Threads::Threads)
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  _qb_moc(${name} ${A_SOURCES})
   target_precompile_headers(${name} REUSE_FROM qb_ui_headers)
   _qb_cold_optimisation(${name})
   if(NOT A_NO_UNITY)

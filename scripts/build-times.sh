@@ -23,8 +23,9 @@ awk -v objects="$objects" '
     sub(/^.*\/build\/[^\/]+\//, "", out)
     if (first == "" || $1 < first) first = $1
     if ($2 > last) last = $2
-    if (out ~ /\.gch$/) kind = "precompiled headers"
-    else if (out ~ /_autogen\// || out ~ /autogen/) kind = "moc"
+    if (out ~ /\.(gch|pch)$/) kind = "precompiled headers"
+    else if (out ~ /_moc\/moc_[^\/]*\.cpp$/) kind = "moc"
+    else if (out ~ /_mocs\.cpp\.o$/) kind = "moc output objects"
     else if (out ~ /\.o$/ && out ~ /^tests\//) kind = "test objects"
     else if (out ~ /\.o$/) kind = "library and program objects"
     else if (out ~ /(\.a|\.so)$/ || out ~ /^tests\/[^\/]*$/ || out ~ /^Quorbit5\// || out ~ /^tools\/[^\/]*$/ || out ~ /^bench\/[^\/]*$/ || out ~ /^fuzz\/[^\/]*$/) kind = "links"

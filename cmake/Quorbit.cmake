@@ -327,6 +327,15 @@ function(_qb_test_settings name)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O0 -g0)
   endif()
+  # GCC 12 optimising the tests' own code inlines std::string's copies and
+  # the vectors of their case tables into the test bodies, and then warns of
+  # bounds and uninitialised members it cannot follow (false positives of
+  # that release, like those of the libraries above).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo>:-Wno-array-bounds>"
+                           "$<$<CONFIG:Release,RelWithDebInfo>:-Wno-maybe-uninitialized>")
+  endif()
   target_compile_definitions(${name} PRIVATE
     QB_TEST_PROGRAM_DIR="${QB_PROGRAM_DIR}"
     QB_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"

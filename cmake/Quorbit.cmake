@@ -493,7 +493,9 @@ function(qb_add_fuzz_target name)
       target_compile_options(${_exe} PRIVATE -fPIE)
       _qb_test_header_target(plain)
       target_precompile_headers(${_exe} REUSE_FROM qb_test_headers_plain)
-      # and with GoogleTest's definitions, which gcc checks against the header's.
+      # and with GoogleTest's options (its definitions), which gcc checks
+      # against the header's.
+      target_compile_options(${_exe} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
       target_compile_definitions(${_exe} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
     endif()
     add_test(NAME fuzz.${name} COMMAND qb_fuzz_replay ${name} -max_len=${A_MAX_LEN} ${_corpus})

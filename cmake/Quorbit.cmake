@@ -188,8 +188,7 @@ set(QB_COLD_CORE_LIBRARIES
     qb_app qb_appbase qb_busdevices qb_busutil qb_chart_doc qb_compliance qb_crashreport
     qb_dialogs qb_exerciser qb_exerciser_cmdlist qb_exerciser_frame qb_exerciser_pages
     qb_logs qb_meters qb_notepad qb_options qb_protocol_checker qb_resources qb_sequencer
-    qb_statistics_setup qb_workspace
-    CACHE STRING "Core libraries that QB_COLD_UNOPTIMISED compiles without optimisation")
+    qb_statistics_setup qb_workspace)
 function(_qb_cold_optimisation name)
   if(QB_COLD_UNOPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${name} PRIVATE -O0)
@@ -500,7 +499,6 @@ function(qb_add_fuzz_target name)
     endif()
     add_test(NAME fuzz.${name} COMMAND qb_fuzz_replay ${name} -max_len=${A_MAX_LEN} ${_corpus})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
-    set_property(GLOBAL APPEND PROPERTY QB_FUZZ_REPLAY_LIBS ${A_LIBS})
   else()
     return()
   endif()

@@ -84,15 +84,22 @@ std::vector<CLex> CStatisticsChartElementDefinition::Compile(const std::vector<C
     while (!ranges.empty()) {
         auto [start, end] = ranges.back();
         ranges.pop_back();
-        if (start >= count)
+        if (start >= count || start >= end)
             continue;
-        // Drop one pair of enclosing brackets unless the first inner ")" comes
-        // before the last two tokens, as in (a)+(b).
-        if (e[start].GetType() == kOpen && end >= 1 && e[end - 1].GetType() == kClose) {
-            bool innerClose = false;
-            for (std::size_t i = start + 1; i + 3 <= end; ++i)
-                if (e[i].GetType() == kClose) { innerClose = true; break; }
-            if (!innerClose) { ++start; --end; }
+        // Drop one pair of enclosing brackets when the first "(" is closed by
+        // the last token: not in (a)+(b), where it is closed earlier. Any
+        // other inner ")" does not matter: ((a)+b) and ((a+b)+(c)) lose
+        // their outer pair too.
+        if (e[start].GetType() == kOpen && e[end - 1].GetType() == kClose) {
+            long depth = 0;
+            std::size_t close = start;
+            for (; close < end; ++close) {
+                if (e[close].GetType() == kOpen)
+                    ++depth;
+                else if (e[close].GetType() == kClose && --depth == 0)
+                    break;
+            }
+            if (close == end - 1) { ++start; --end; }
         }
         if (start >= end)
             continue;

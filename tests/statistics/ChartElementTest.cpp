@@ -61,9 +61,13 @@ TEST(ChartElementCompile, CompiledOrder)
         {"c1 + c2 * c3", "+ * c3 c2 c1"},
         {"( c1 + c2 ) * c3", "* c3 + c2 c1"},
         {"c1 - c2 - c3", "- c3 - c2 c1"},
-        {"( ( c1 + c2 ) + ( c3 ) )", ""},          // outer brackets kept: nothing outside them
+        {"( ( c1 + c2 ) + ( c3 ) )", "+ c3 + c2 c1"},
+        {"( ( c1 ) + c2 )", "+ c2 c1"},
+        {"c1 + ( ( c2 ) * c3 )", "+ * c3 c2 c1"},
+        {"c1 + ( c2 + ( c3 + c4 ) )", "+ + + c4 c3 c2 c1"},
         {"( ( c1 ) )", "c1"},
         {"( c1 ) + ( c2 )", "+ c2 c1"},
+        {"( c1 + c2 ) * ( c3 )", "* c3 + c2 c1"},
         {"c7", "c7"},
         {"", ""},
     };
@@ -110,6 +114,83 @@ TEST(ChartElementEvaluate, FormulasAndEquations)
     counters[0] = 0;   // a zero clock period is a zero denominator too
     EXPECT_EQ(Element("", 0x4, 7).Evaluate(counters, value), 1);
     EXPECT_EQ(Element("", 0x4, 7).Evaluate(std::span<const std::int64_t>(), value), 1);
+}
+
+// Equations as the user builds them, with values worked out by hand over
+// a = c12 = 2, b = c13 = 3, c = c14 = 5, d = c15 = 7, e = c16 = 11. Every
+// equation is first checked: a valid one evaluates to its value (or to no
+// value for a zero divisor), a malformed one is refused with its message.
+TEST(ChartElementEquation, TableOfEquations)
+{
+    std::vector<std::int64_t> counters(17, 0);
+    counters[12] = 2; counters[13] = 3; counters[14] = 5; counters[15] = 7; counters[16] = 11;
+    struct Case { const char* equation; const char* error; int code; double value; };
+    const Case cases[] = {
+        // nested brackets
+        {"c12 + ( c13 + ( c14 + c15 ) )", "", 0, 17.0},
+        {"c12 - ( c13 - ( c14 - c15 ) )", "", 0, -3.0},                 // 2 - (3 - (5 - 7))
+        {"c12 / ( c13 / ( c14 / c15 ) )", "", 0, 2.0 / (3.0 / (5.0 / 7.0))},
+        {"( ( c12 + c13 ) + ( c14 ) )", "", 0, 10.0},
+        {"( ( c12 - c13 ) * 100. ) / c14", "", 0, -20.0},
+        {"( ( c12 ) + c13 )", "", 0, 5.0},
+        {"c12 + ( ( c13 ) * c14 )", "", 0, 17.0},
+        {"c16 - ( ( c12 + c13 ) * ( c14 - c15 ) )", "", 0, 21.0},      // 11 - (5 x -2)
+        {"( c12 + ( c13 * ( c14 - c15 ) ) ) * c16", "", 0, -44.0},     // (2 + 3 x -2) x 11
+        {"( ( ( c12 ) ) )", "", 0, 2.0},
+        {"( ( ( c12 + c13 ) ) ) * c14", "", 0, 25.0},
+        // brackets one after another
+        {"( c12 + c13 ) * ( c14 + c15 )", "", 0, 60.0},
+        {"( c12 ) + ( c13 )", "", 0, 5.0},
+        {"( c12 + c13 ) * ( c14 - c15 ) / c16", "", 0, -10.0 / 11.0},
+        {"( c12 ) * ( c13 ) - ( c14 ) / ( c14 )", "", 0, 5.0},
+        {"( c16 - c12 ) / ( c13 ) / ( c13 )", "", 0, 1.0},
+        // precedence and grouping
+        {"c12 + c13 * c14 - c15 / c12", "", 0, 13.5},                   // 2 + 15 - 3.5
+        {"c12 * ( c13 + c14 ) - c15", "", 0, 9.0},
+        {"c12 - c13 - c14", "", 0, -6.0},
+        {"c12 - ( c13 - c14 )", "", 0, 4.0},
+        {"c12 / c13 / c14", "", 0, 2.0 / 3.0 / 5.0},
+        {"c16 - c12 + c13", "", 0, 12.0},
+        {"c16 / c12 * c13", "", 0, 16.5},
+        {"c12 * c13 ^ c12", "", 0, 18.0},                               // 2 x 3^2
+        {"c12 ^ c13 ^ c12", "", 0, 64.0},                               // (2^3)^2: the rightmost is the root
+        {"( c12 + c13 ) ^ 2", "", 0, 25.0},
+        {"0 - c12 ^ 2", "", 0, -4.0},                                   // no unary minus: 0 - x
+        {"0.5 * c12 + 1000000. / ( c13 * c14 )", "", 0, 1.0 + 1000000.0 / 15.0},
+        {"c14", "", 0, 5.0},
+        {"( c14 )", "", 0, 5.0},
+        {"0 / c12", "", 0, 0.0},
+        // a zero divisor gives no value, wherever it stands
+        {"c12 / ( c13 - 3 )", "", 1, 0},
+        {"c12 + c13 / ( ( c14 - c14 ) * c15 )", "", 1, 0},
+        {"( c12 / ( c14 - c14 ) ) + c13", "", 1, 0},
+        {"c12 / 0", "", 1, 0},
+        // malformed equations are refused with the checker's message
+        {"- c12", "'-' not allowed at start of equation.", 0, 0},
+        {"( - c12 )", "'-' can not follow '('.", 0, 0},
+        {"c12 * - c13", "'-' can not follow '*'.", 0, 0},
+        {"( )", "')' can not follow '('.", 0, 0},
+        {"c12 ( c13 )", "'(' can not follow 'c12'.", 0, 0},
+        {"( c12 ) ( c13 )", "'(' can not follow ')'.", 0, 0},
+        {"c12 c13", "'c13' can not follow 'c12'.", 0, 0},
+        {"c12 + ( c13 + ( c14 + c15 )", "Missing right bracket at end of equation.", 0, 0},
+        {"c12 + ( ( c13 + c14", "Missing right brackets at end of equation.", 0, 0},
+        {"( c12 + c13 ) ) * ( c14", "Too few left brackets before a right bracket.", 0, 0},
+        {"c12 ^", "'^' not allowed at end of equation.", 0, 0},
+        {"", "Empty equation is not allowed.", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const CStatisticsChartElementDefinition element = Element(c.equation);
+        std::string error;
+        int position = 0;
+        const bool valid = element.CheckEquation(error, position);
+        EXPECT_EQ(error, c.error) << c.equation;
+        if (!valid)
+            continue;
+        double value = -1;
+        EXPECT_EQ(element.Evaluate(counters, value), c.code) << c.equation;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.equation;
+    }
 }
 
 TEST(ChartElementCheck, Messages)

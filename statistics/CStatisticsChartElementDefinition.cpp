@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -65,8 +66,10 @@ void CStatisticsChartElementDefinition::SetEquation(const std::vector<CLex>& tok
     for (CLex& token : copy)
         token.SetMark(0);
     std::vector<CLex> compiled = Compile(copy);
+    Program program = BuildProgram(compiled);
     tokens_ = std::move(copy);
     compiled_ = std::move(compiled);
+    program_ = std::move(program);
 }
 
 // Builds the compiled order: in each range the operator of the lowest
@@ -84,15 +87,22 @@ std::vector<CLex> CStatisticsChartElementDefinition::Compile(const std::vector<C
     while (!ranges.empty()) {
         auto [start, end] = ranges.back();
         ranges.pop_back();
-        if (start >= count)
+        if (start >= count || start >= end)
             continue;
-        // Drop one pair of enclosing brackets unless the first inner ")" comes
-        // before the last two tokens, as in (a)+(b).
-        if (e[start].GetType() == kOpen && end >= 1 && e[end - 1].GetType() == kClose) {
-            bool innerClose = false;
-            for (std::size_t i = start + 1; i + 3 <= end; ++i)
-                if (e[i].GetType() == kClose) { innerClose = true; break; }
-            if (!innerClose) { ++start; --end; }
+        // Drop one pair of enclosing brackets when the first "(" is closed by
+        // the last token: not in (a)+(b), where it is closed earlier. Any
+        // other inner ")" does not matter: ((a)+b) and ((a+b)+(c)) lose
+        // their outer pair too.
+        if (e[start].GetType() == kOpen && e[end - 1].GetType() == kClose) {
+            long depth = 0;
+            std::size_t close = start;
+            for (; close < end; ++close) {
+                if (e[close].GetType() == kOpen)
+                    ++depth;
+                else if (e[close].GetType() == kClose && --depth == 0)
+                    break;
+            }
+            if (close == end - 1) { ++start; --end; }
         }
         if (start >= end)
             continue;
@@ -229,37 +239,122 @@ int CStatisticsChartElementDefinition::Evaluate(std::span<const std::int64_t> c,
     return EvaluateEquation(c, value);
 }
 
-// Reduces the compiled equation: every operator that is followed by two
-// numbers x and y becomes the number (y op x), scan after scan, until one
-// token is left or a scan changes nothing.
+// The compiled equation is evaluated by reduction: every operator that is
+// followed by two numbers x and y becomes the number (y op x), until one
+// number is left or nothing more can be reduced. Which operators meet which
+// operands does not depend on the counters, so it is worked out here once,
+// reading the compiled list backwards: a number or counter is pushed, an
+// operator takes the two values on top when there are two, and anything
+// else (an operator without two values, a "!", an unknown token) stays as a
+// mark that nothing reduces across. Each operator and its operands becomes
+// a node of a tree; the program evaluates the trees, each operator's deeper
+// operand first so that the stack stays short, on the same operands in the
+// same roles, so it gives the same bits as the reduction.
+CStatisticsChartElementDefinition::Program
+CStatisticsChartElementDefinition::BuildProgram(const std::vector<CLex>& compiled)
+{
+    enum : std::uint32_t { kLeaf, kOperator, kMark };
+    struct Node {
+        std::uint32_t kind;
+        std::size_t token;
+        std::size_t left = 0, right = 0;   // of an operator
+        std::size_t need = 1;              // stack depth to evaluate it
+    };
+    Program out;
+    std::vector<Node> nodes;
+    std::vector<std::size_t> reduced;   // the reduced list, front on top
+    nodes.reserve(compiled.size());
+    reduced.reserve(compiled.size());
+    for (std::size_t i = compiled.size(); i-- > 0;) {
+        const CLex& token = compiled[i];
+        const std::uint32_t type = token.GetType();
+        if (type == kCounter)
+            out.slotsNeeded = std::max<std::uint64_t>(out.slotsNeeded, std::uint64_t(token.GetPosition()) + 1);
+        auto isValue = [&](std::size_t n) { return nodes[n].kind != kMark; };
+        if (type == kCounter || type == kNumber) {
+            nodes.push_back({kLeaf, i});
+        } else if ((IsBinaryOperator(type) || type == kPower) && reduced.size() >= 2 &&
+                   isValue(reduced[reduced.size() - 1]) && isValue(reduced[reduced.size() - 2])) {
+            Node op{kOperator, i};
+            op.right = reduced.back();
+            reduced.pop_back();
+            op.left = reduced.back();
+            reduced.pop_back();
+            const std::size_t l = nodes[op.left].need, r = nodes[op.right].need;
+            op.need = l == r ? l + 1 : std::max(l, r);
+            nodes.push_back(op);
+        } else {
+            nodes.push_back({kMark, i});
+        }
+        reduced.push_back(nodes.size() - 1);
+    }
+
+    // A single token is the value itself, whatever it is.
+    if (compiled.size() == 1) {
+        const CLex& token = compiled.front();
+        out.steps.push_back(token.GetType() == kCounter ? Step{kCounter, token.GetPosition(), 0.0, false}
+                                                       : Step{kNumber, 0, token.GetValue(), false});
+        return out;
+    }
+    const bool one = reduced.size() == 1 && nodes[reduced.front()].kind == kOperator;
+    out.result = compiled.empty() || one ? int(kValue) : int(kIrreducible);
+    // The trees, in post-order without recursion: an operator is emitted
+    // after both operands, the one of the greater need first.
+    std::vector<std::pair<std::size_t, bool>> pending;   // node, operands done
+    for (const std::size_t root : reduced) {
+        if (nodes[root].kind != kOperator)
+            continue;   // a lone number or mark does nothing
+        if (nodes[root].need > kMaxProgramDepth)
+            throw std::logic_error("Equation evaluation needs too deep a stack.");
+        pending.emplace_back(root, false);
+        while (!pending.empty()) {
+            auto [n, done] = pending.back();
+            pending.pop_back();
+            const Node& node = nodes[n];
+            const CLex& token = compiled[node.token];
+            if (node.kind == kLeaf) {
+                out.steps.push_back(token.GetType() == kCounter ? Step{kCounter, token.GetPosition(), 0.0, false}
+                                                               : Step{kNumber, 0, token.GetValue(), false});
+                continue;
+            }
+            const bool leftFirst = nodes[node.left].need >= nodes[node.right].need;
+            if (done) {
+                out.steps.push_back({token.GetType(), 0, 0.0, !leftFirst});
+                continue;
+            }
+            pending.emplace_back(n, true);
+            pending.emplace_back(leftFirst ? node.right : node.left, false);
+            pending.emplace_back(leftFirst ? node.left : node.right, false);
+        }
+        if (!one)
+            out.steps.push_back({kNot, 0, 0.0, false});   // drop the tree's value
+    }
+    return out;
+}
+
 int CStatisticsChartElementDefinition::EvaluateEquation(std::span<const std::int64_t> c, double& value) const
 {
-    struct Item { std::uint32_t type; double value; };
-    std::vector<Item> w;
-    w.reserve(compiled_.size());
-    for (const CLex& token : compiled_) {
-        if (token.GetType() == kCounter) {
-            double v = 0;
-            if (!Counter(c, token.GetPosition(), v))
-                return kNoValue;
-            w.push_back({kNumber, v});
-        } else {
-            w.push_back({token.GetType(), token.GetValue()});
-        }
-    }
-    if (w.size() < 2) {
-        value = w.empty() ? 0.0 : w.front().value;
-        return kValue;
-    }
-    while (w.size() > 1) {
-        bool replaced = false;
-        for (std::size_t i = 0; i + 2 < w.size(); ++i) {
-            const std::uint32_t op = w[i].type;
-            if (!(IsBinaryOperator(op) || op == kPower) || w[i + 1].type != kNumber || w[i + 2].type != kNumber)
-                continue;
-            const double x = w[i + 1].value, y = w[i + 2].value;
+    if (program_.slotsNeeded > c.size())
+        return kNoValue;
+    double stack[kMaxProgramDepth];
+    std::size_t top = 0;
+    for (const Step& step : program_.steps) {
+        switch (step.kind) {
+        case kCounter:
+            stack[top++] = static_cast<double>(c[step.slot]);
+            break;
+        case kNumber:
+            stack[top++] = step.value;
+            break;
+        case kNot:
+            top = 0;
+            break;
+        default: {
+            const double upper = stack[--top], lower = stack[top - 1];
+            const double x = step.leftOnTop ? lower : upper;   // the right operand
+            const double y = step.leftOnTop ? upper : lower;
             double r = 0;
-            switch (op) {
+            switch (step.kind) {
             case kPlus: r = y + x; break;
             case kMinus: r = y - x; break;
             case kTimes: r = y * x; break;
@@ -274,14 +369,14 @@ int CStatisticsChartElementDefinition::EvaluateEquation(std::span<const std::int
                     return kNoValue;
                 break;
             }
-            w[i] = {kNumber, r};
-            w.erase(w.begin() + static_cast<std::ptrdiff_t>(i) + 1, w.begin() + static_cast<std::ptrdiff_t>(i) + 3);
-            replaced = true;
+            stack[top - 1] = r;
+            break;
         }
-        if (!replaced)
-            return kIrreducible;
+        }
     }
-    value = w.front().value;
+    if (program_.result != kValue)
+        return program_.result;
+    value = program_.steps.empty() ? 0.0 : stack[0];
     return kValue;
 }
 

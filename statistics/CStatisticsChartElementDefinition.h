@@ -63,10 +63,35 @@ public:
     void Serialize(plat::Archive& ar);
 
 private:
+    // One step of the evaluation program that the compiled equation is
+    // turned into once: push a number or a counter, apply an operator to the
+    // top two values, or drop what is on the stack.
+    struct Step {
+        std::uint32_t kind;
+        std::uint32_t slot;     // of a counter
+        double value;           // of a number
+        bool leftOnTop;         // an operator's left operand is on top
+    };
+    // The deepest stack a program uses: the larger operand of every
+    // operator is worked out first, so an equation of kMaxEquationTokens
+    // tokens needs at most 12 values.
+    static constexpr std::size_t kMaxProgramDepth = 16;
+
+    struct Program {
+        std::vector<Step> steps;
+        // Counter slots a sample must hold for the equation (highest slot + 1).
+        std::uint64_t slotsNeeded = 0;
+        // kValue when the compiled equation reduces to one value, kIrreducible
+        // when it does not (its operators still run for their zero divisors).
+        int result = kValue;
+    };
+
     static std::vector<CLex> Compile(const std::vector<CLex>& tokens);
+    static Program BuildProgram(const std::vector<CLex>& compiled);
     int EvaluateEquation(std::span<const std::int64_t> counters, double& value) const;
 
     std::vector<CLex> compiled_;
+    Program program_;
     std::vector<CLex> tokens_;
     std::string name_;
     std::uint32_t flags_ = 0;

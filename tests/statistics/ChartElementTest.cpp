@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,9 +63,13 @@ TEST(ChartElementCompile, CompiledOrder)
         {"c1 + c2 * c3", "+ * c3 c2 c1"},
         {"( c1 + c2 ) * c3", "* c3 + c2 c1"},
         {"c1 - c2 - c3", "- c3 - c2 c1"},
-        {"( ( c1 + c2 ) + ( c3 ) )", ""},          // outer brackets kept: nothing outside them
+        {"( ( c1 + c2 ) + ( c3 ) )", "+ c3 + c2 c1"},
+        {"( ( c1 ) + c2 )", "+ c2 c1"},
+        {"c1 + ( ( c2 ) * c3 )", "+ * c3 c2 c1"},
+        {"c1 + ( c2 + ( c3 + c4 ) )", "+ + + c4 c3 c2 c1"},
         {"( ( c1 ) )", "c1"},
         {"( c1 ) + ( c2 )", "+ c2 c1"},
+        {"( c1 + c2 ) * ( c3 )", "* c3 + c2 c1"},
         {"c7", "c7"},
         {"", ""},
     };
@@ -110,6 +116,83 @@ TEST(ChartElementEvaluate, FormulasAndEquations)
     counters[0] = 0;   // a zero clock period is a zero denominator too
     EXPECT_EQ(Element("", 0x4, 7).Evaluate(counters, value), 1);
     EXPECT_EQ(Element("", 0x4, 7).Evaluate(std::span<const std::int64_t>(), value), 1);
+}
+
+// Equations as the user builds them, with values worked out by hand over
+// a = c12 = 2, b = c13 = 3, c = c14 = 5, d = c15 = 7, e = c16 = 11. Every
+// equation is first checked: a valid one evaluates to its value (or to no
+// value for a zero divisor), a malformed one is refused with its message.
+TEST(ChartElementEquation, TableOfEquations)
+{
+    std::vector<std::int64_t> counters(17, 0);
+    counters[12] = 2; counters[13] = 3; counters[14] = 5; counters[15] = 7; counters[16] = 11;
+    struct Case { const char* equation; const char* error; int code; double value; };
+    const Case cases[] = {
+        // nested brackets
+        {"c12 + ( c13 + ( c14 + c15 ) )", "", 0, 17.0},
+        {"c12 - ( c13 - ( c14 - c15 ) )", "", 0, -3.0},                 // 2 - (3 - (5 - 7))
+        {"c12 / ( c13 / ( c14 / c15 ) )", "", 0, 2.0 / (3.0 / (5.0 / 7.0))},
+        {"( ( c12 + c13 ) + ( c14 ) )", "", 0, 10.0},
+        {"( ( c12 - c13 ) * 100. ) / c14", "", 0, -20.0},
+        {"( ( c12 ) + c13 )", "", 0, 5.0},
+        {"c12 + ( ( c13 ) * c14 )", "", 0, 17.0},
+        {"c16 - ( ( c12 + c13 ) * ( c14 - c15 ) )", "", 0, 21.0},      // 11 - (5 x -2)
+        {"( c12 + ( c13 * ( c14 - c15 ) ) ) * c16", "", 0, -44.0},     // (2 + 3 x -2) x 11
+        {"( ( ( c12 ) ) )", "", 0, 2.0},
+        {"( ( ( c12 + c13 ) ) ) * c14", "", 0, 25.0},
+        // brackets one after another
+        {"( c12 + c13 ) * ( c14 + c15 )", "", 0, 60.0},
+        {"( c12 ) + ( c13 )", "", 0, 5.0},
+        {"( c12 + c13 ) * ( c14 - c15 ) / c16", "", 0, -10.0 / 11.0},
+        {"( c12 ) * ( c13 ) - ( c14 ) / ( c14 )", "", 0, 5.0},
+        {"( c16 - c12 ) / ( c13 ) / ( c13 )", "", 0, 1.0},
+        // precedence and grouping
+        {"c12 + c13 * c14 - c15 / c12", "", 0, 13.5},                   // 2 + 15 - 3.5
+        {"c12 * ( c13 + c14 ) - c15", "", 0, 9.0},
+        {"c12 - c13 - c14", "", 0, -6.0},
+        {"c12 - ( c13 - c14 )", "", 0, 4.0},
+        {"c12 / c13 / c14", "", 0, 2.0 / 3.0 / 5.0},
+        {"c16 - c12 + c13", "", 0, 12.0},
+        {"c16 / c12 * c13", "", 0, 16.5},
+        {"c12 * c13 ^ c12", "", 0, 18.0},                               // 2 x 3^2
+        {"c12 ^ c13 ^ c12", "", 0, 64.0},                               // (2^3)^2: the rightmost is the root
+        {"( c12 + c13 ) ^ 2", "", 0, 25.0},
+        {"0 - c12 ^ 2", "", 0, -4.0},                                   // no unary minus: 0 - x
+        {"0.5 * c12 + 1000000. / ( c13 * c14 )", "", 0, 1.0 + 1000000.0 / 15.0},
+        {"c14", "", 0, 5.0},
+        {"( c14 )", "", 0, 5.0},
+        {"0 / c12", "", 0, 0.0},
+        // a zero divisor gives no value, wherever it stands
+        {"c12 / ( c13 - 3 )", "", 1, 0},
+        {"c12 + c13 / ( ( c14 - c14 ) * c15 )", "", 1, 0},
+        {"( c12 / ( c14 - c14 ) ) + c13", "", 1, 0},
+        {"c12 / 0", "", 1, 0},
+        // malformed equations are refused with the checker's message
+        {"- c12", "'-' not allowed at start of equation.", 0, 0},
+        {"( - c12 )", "'-' can not follow '('.", 0, 0},
+        {"c12 * - c13", "'-' can not follow '*'.", 0, 0},
+        {"( )", "')' can not follow '('.", 0, 0},
+        {"c12 ( c13 )", "'(' can not follow 'c12'.", 0, 0},
+        {"( c12 ) ( c13 )", "'(' can not follow ')'.", 0, 0},
+        {"c12 c13", "'c13' can not follow 'c12'.", 0, 0},
+        {"c12 + ( c13 + ( c14 + c15 )", "Missing right bracket at end of equation.", 0, 0},
+        {"c12 + ( ( c13 + c14", "Missing right brackets at end of equation.", 0, 0},
+        {"( c12 + c13 ) ) * ( c14", "Too few left brackets before a right bracket.", 0, 0},
+        {"c12 ^", "'^' not allowed at end of equation.", 0, 0},
+        {"", "Empty equation is not allowed.", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const CStatisticsChartElementDefinition element = Element(c.equation);
+        std::string error;
+        int position = 0;
+        const bool valid = element.CheckEquation(error, position);
+        EXPECT_EQ(error, c.error) << c.equation;
+        if (!valid)
+            continue;
+        double value = -1;
+        EXPECT_EQ(element.Evaluate(counters, value), c.code) << c.equation;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.equation;
+    }
 }
 
 TEST(ChartElementCheck, Messages)
@@ -268,4 +351,143 @@ TEST(ChartElement, OverlongEquationIsRefused)
     std::vector<CLex> tokens(CStatisticsChartElementDefinition::kMaxEquationTokens + 1);
     EXPECT_THROW(e.SetEquation(tokens), std::invalid_argument);
     EXPECT_EQ(e.GetEquation().size(), 3u);
+}
+
+namespace {
+
+// The reduction of a compiled equation done the long way, as a reference:
+// counters become numbers, then scan after scan every operator followed by
+// two numbers x and y becomes the number (y op x).
+int ReduceByScans(const std::vector<CLex>& compiled, std::span<const std::int64_t> c, double& value)
+{
+    value = 0;
+    struct Item { std::uint32_t type; double value; };
+    std::vector<Item> w;
+    for (const CLex& t : compiled) {
+        if (t.GetType() == 0) {
+            if (t.GetPosition() >= c.size())
+                return 1;
+            w.push_back({1, static_cast<double>(c[t.GetPosition()])});
+        } else {
+            w.push_back({t.GetType(), t.GetValue()});
+        }
+    }
+    if (w.size() < 2) {
+        value = w.empty() ? 0.0 : w[0].value;
+        return 0;
+    }
+    while (w.size() > 1) {
+        bool replaced = false;
+        for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+            const std::uint32_t op = w[i].type;
+            if (!((op >= 2 && op <= 5) || op == 8) || w[i + 1].type != 1 || w[i + 2].type != 1)
+                continue;
+            const double x = w[i + 1].value, y = w[i + 2].value;
+            double r = 0;
+            if (op == 2) r = y + x;
+            else if (op == 3) r = y - x;
+            else if (op == 4) r = y * x;
+            else if (op == 5) { if (x == 0) return 1; r = y / x; }
+            else { r = std::pow(y, x); if (!std::isfinite(r)) return 1; }
+            w[i] = {1, r};
+            w.erase(w.begin() + static_cast<std::ptrdiff_t>(i) + 1, w.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+            replaced = true;
+        }
+        if (!replaced)
+            return 3;
+    }
+    value = w[0].value;
+    return 0;
+}
+
+bool SameBits(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
+
+} // namespace
+
+// Evaluation gives what the reduction gives, code and bits, for well-formed
+// equations and for any other token sequence a file may hold (operators
+// without operands, "!", brackets out of place), with zero divisors and
+// slots the sample does not hold.
+TEST(ChartElementEvaluate, SameAsReductionByScans)
+{
+    std::mt19937 rng(56);
+    const char* const words[] = {"c0", "c1", "c2", "c3", "c9", "0", "2", "0.5", "100.",
+                                 "+", "-", "*", "/", "^", "(", ")", "!"};
+    std::size_t compared = 0, values = 0, noValues = 0, irreducible = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const std::size_t length = rng() % 24;
+        if (round % 2 == 0) {
+            // A random sequence of any tokens.
+            for (std::size_t i = 0; i < length; ++i)
+                text += std::string(words[rng() % std::size(words)]) + " ";
+        } else {
+            // A well-formed equation: operands joined by operators, some
+            // of them in brackets.
+            int open = 0;
+            for (std::size_t i = 0; i <= length / 2; ++i) {
+                if (i > 0)
+                    text += std::string(words[9 + rng() % 5]) + " ";
+                while (rng() % 3 == 0) { text += "( "; ++open; }
+                text += std::string(words[rng() % 9]) + " ";
+                while (open > 0 && rng() % 2 == 0) { text += ") "; --open; }
+            }
+            while (open-- > 0)
+                text += ") ";
+        }
+        const CStatisticsChartElementDefinition e = Element(text);
+        for (int sample = 0; sample < 4; ++sample) {
+            std::vector<std::int64_t> counters(10);
+            for (std::int64_t& v : counters)
+                v = static_cast<std::int64_t>(rng() % 4) - 1;   // -1 to 2: zero divisors and negative bases
+            if (sample == 3)
+                counters.resize(2);                              // slots 2 and up missing
+            double expected = 0, actual = -1;
+            const int expectedCode = ReduceByScans(e.GetCompiledEquation(), counters, expected);
+            const int code = e.Evaluate(counters, actual);
+            ASSERT_EQ(code, expectedCode) << text << " sample " << sample;
+            ASSERT_TRUE(SameBits(actual, expected)) << text << " " << actual << " " << expected;
+            ++compared;
+            values += code == 0;
+            noValues += code == 1;
+            irreducible += code == 3;
+        }
+    }
+    // The cases cover every outcome.
+    EXPECT_EQ(compared, 16000u);
+    EXPECT_GT(values, 2000u);
+    EXPECT_GT(noValues, 1000u);
+    EXPECT_GT(irreducible, 1000u);
+}
+
+// The longest equations a file may hold, nested to the right or grouped to
+// the left, evaluate in full.
+TEST(ChartElementEvaluate, LongestEquations)
+{
+    const std::vector<std::int64_t> counters = {3, 1};
+    const std::size_t operands = (CStatisticsChartElementDefinition::kMaxEquationTokens - 1) / 4 + 1;   // 1024
+    std::string right = "c1", left = "c1";
+    for (std::size_t i = 1; i < operands; ++i) {
+        right = "c1 + ( " + right + " )";
+        left += " + c1";
+    }
+    std::string flat = "c0";
+    for (std::size_t i = 1; i < CStatisticsChartElementDefinition::kMaxEquationTokens / 2; ++i)
+        flat += i % 2 ? " * c1" : " - c1";
+    struct Case { std::string equation; double value; };
+    const Case cases[] = {
+        {right, double(operands)},
+        {left, double(operands)},
+        {flat, 3.0 - 1023.0},   // c0 * c1 - c1 * c1 - ... : 3 minus 1023 ones
+    };
+    for (const Case& c : cases) {
+        const CStatisticsChartElementDefinition e = Element(c.equation);
+        ASSERT_LE(e.GetEquation().size(), CStatisticsChartElementDefinition::kMaxEquationTokens);
+        double value = 0;
+        EXPECT_EQ(e.Evaluate(counters, value), 0) << c.equation.size();
+        EXPECT_EQ(value, c.value) << c.equation.size();
+    }
 }

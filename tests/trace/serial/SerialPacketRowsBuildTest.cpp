@@ -377,10 +377,10 @@ TEST(SerialPacketRowsBuild, TheIndexOfTheCompactTableAnswersAsTheScan)
     std::mt19937 rng(56056);
     const std::vector<Unit> units = RandomUnits(rng, 600, true);
     Table t = TableOf(units);
-    // A packet on rows apart and one past the packets.
+    const std::int64_t packets = t.back().Packet + 1;
+    // A packet past the packets, and one on rows apart at the end.
+    t.insert(t.begin() + 40, {0, 1'000'000});
     t.push_back({6, 5});
-    t.push_back({0, 1'000'000});
-    const std::int64_t packets = t[t.size() - 3].Packet + 1;
     CSerialPacketRemap remap;
     remap.Append(t);
     CSerialPacketRowIndex index;

@@ -161,6 +161,11 @@ std::int32_t CChunkedBytes::CountOther(std::int32_t chunk, std::int32_t length, 
     const std::uint8_t* bits = c + kBitData;
     std::int32_t count = 0;
     std::int32_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        std::uint64_t word;
+        std::memcpy(&word, bits + (i >> 3), sizeof word);
+        count += std::popcount(word);
+    }
     for (; i + 8 <= length; i += 8)
         count += std::popcount(static_cast<unsigned>(bits[i >> 3]));
     if (i < length)

@@ -131,7 +131,11 @@ private:
             if (!chunk && !(slot == 0 && rows_.IsDefaultSizeChunk(c)))
                 chunk = rows_.SlotChunk(c);
             if (chunk) {
-                if (!onlyShown) {
+                if (!onlyShown && run <= 8) {
+                    // (a group's few members: cheaper than a call)
+                    for (std::int32_t i = offset; i < offset + run; ++i)
+                        chunk[i] = slot;
+                } else if (!onlyShown) {
                     std::memset(chunk + offset, slot, static_cast<std::size_t>(run));
                 } else {
                     for (std::int32_t i = offset; i < offset + run; ++i)

@@ -82,5 +82,5 @@ public:
 private:
     template <class Remap, class State>
     static void ShowSearch(const Request& request, const Remap& remap, const CSerialPacketRowIndex& index,
-                              State& state);
+                           State& state);
 };

@@ -40,10 +40,11 @@ private:
 };
 
 // A row state written straight into its storage during a whole-layer
-// set-up: the glyph bytes of every chunk, and the height slots of the
-// chunks that get a size of their own; what the sink calls do to a
-// CSerialPacketRowState, without a call per row. Begin the state's update
-// before making one; Finish before ending it.
+// set-up: the glyph bytes and height slots of the chunks that get a value
+// other than the one they hold, as a byte an item; what the sink calls do
+// to a CSerialPacketRowState, without a call per row. Begin the state's
+// update before making one (the axis hands out slot chunks only then);
+// Finish before ending it. (Glyphs and heights have the same chunks.)
 class DirectRows {
 public:
     explicit DirectRows(CSerialPacketRowState& state)

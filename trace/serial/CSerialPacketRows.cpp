@@ -70,7 +70,8 @@ public:
     }
     void SetGlyph(std::int32_t row, int level, int code)
     {
-        if (row < 0 || row >= n_ || level < 0 || level > 1 || code < 0 || code > 15)
+        if (static_cast<std::uint32_t>(row) >= static_cast<std::uint32_t>(n_) || static_cast<unsigned>(level) > 1 ||
+            static_cast<unsigned>(code) > 15)
             return;
         std::uint8_t* chunk = glyphChunks_[static_cast<std::size_t>(row >> kBits)];
         if (!chunk && !(chunk = GlyphChunk(row, level, code)))

@@ -316,6 +316,16 @@ TEST(SerialPacketRowsBuild, AnyTableGivesTheStateTheCallsGiveOnPlainArrays)
     longGroups.insert(longGroups.end(), 5000, {7, 2});
     longGroups.insert(longGroups.end(), 5000, {5, 3});
     cases.push_back({"long groups", longGroups});
+    // A split member far after its header hides or shows every row back to
+    // it, in chunks the walk has long left.
+    Table lateMember{{1, 0}, {5, 0}};
+    for (std::int32_t p = 1; p < 3 * 4096; p += 2) {
+        lateMember.push_back({0, p});
+        lateMember.push_back({2, p + 1});
+        lateMember.push_back({6, p + 1});
+    }
+    lateMember.push_back({5, 3 * 4096});
+    cases.push_back({"a late split member", lateMember});
     for (const Case& c : cases) {
         CSerialPacketRemap remap;
         remap.Append(c.table);

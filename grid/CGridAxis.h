@@ -70,6 +70,9 @@ public:
     // their sums.
     std::uint8_t SizeSlot(int size);
     std::uint8_t* SlotChunk(std::int32_t chunk);
+    // Gives chunks handed out their compact forms at once (their sums
+    // still follow at the deferral's end).
+    void CompactSlotChunks(std::int32_t first, std::int32_t last) { sizeIndex_.Compact(first, last); }
     // The unit size a slot stands for.
     int SlotSize(std::uint8_t slot) const { return slot ? table_[slot] : defaultSize_; }
     // Whether no item of the chunk holds a unit size of its own.

@@ -107,6 +107,18 @@ private:
         lastWritten_ = std::max(lastWritten_, c);
         return glyphChunks_[static_cast<std::size_t>(c)] = glyphs_.ItemBytes(c);
     }
+    // The first write to a slot chunk. The slot chunks the walk has left
+    // well behind get their compact forms now, so that few are held a byte
+    // an item at a time (a later write there takes the bytes again).
+    [[gnu::noinline]] std::uint8_t* SlotChunk(std::int32_t c)
+    {
+        for (; slotsHeldFrom_ < c - kHeldSlotChunks; ++slotsHeldFrom_)
+            if (std::uint8_t*& left = slotChunks_[static_cast<std::size_t>(slotsHeldFrom_)]) {
+                rows_.CompactSlotChunks(slotsHeldFrom_, slotsHeldFrom_);
+                left = nullptr;
+            }
+        return slotChunks_[static_cast<std::size_t>(c)] = rows_.SlotChunk(c);
+    }
     std::uint8_t Slot(int height)
     {
         for (int i = 0; i < memoCount_; ++i)
@@ -131,7 +143,7 @@ private:
             std::uint8_t*& chunk = slotChunks_[static_cast<std::size_t>(c)];
             // A chunk without sizes of its own already reads the default.
             if (!chunk && !(slot == 0 && rows_.IsDefaultSizeChunk(c)))
-                chunk = rows_.SlotChunk(c);
+                chunk = SlotChunk(c);
             if (chunk) {
                 if (!onlyShown && run <= 8) {
                     // (a group's few members: cheaper than a call)
@@ -158,6 +170,8 @@ private:
     std::vector<std::uint8_t*> glyphChunks_;
     std::vector<std::uint8_t*> slotChunks_;
     std::int32_t firstWritten_ = -1;
+    static constexpr std::int32_t kHeldSlotChunks = 8;
+    std::int32_t slotsHeldFrom_ = 0;   // slot chunks below are compacted
     std::int32_t lastWritten_ = -1;
     int memoHeight_[kMemo] = {};
     std::uint8_t memoSlot_[kMemo] = {};

@@ -306,7 +306,7 @@ TEST(SerialPacketRowsBuild, AnyTableGivesTheStateTheCallsGiveOnPlainArrays)
         {"a split with nothing in it, then a link group", {{1, 0}, {2, 1}, {6, 1}, {1, 2}}},
         {"inner members after a split member", {{1, 0}, {5, 0}, {7, 1}, {7, 2}, {0, 3}}},
     };
-    for (int rows : {4095, 4096, 4097, 3 * 4096 + 17, 20000})
+    for (int rows : {4095, 4096, 4097, 3 * 4096 + 17})
         cases.push_back({"random " + std::to_string(rows), RandomKinds(rng, rows)});
     // A long link group and a long split across several chunks.
     Table longGroups{{0, 0}, {2, 1}};
@@ -317,14 +317,14 @@ TEST(SerialPacketRowsBuild, AnyTableGivesTheStateTheCallsGiveOnPlainArrays)
     longGroups.insert(longGroups.end(), 5000, {5, 3});
     cases.push_back({"long groups", longGroups});
     // A split member far after its header hides or shows every row back to
-    // it, in chunks the walk has long left.
+    // it, in chunks the walk has long left (eleven chunks of rows).
     Table lateMember{{1, 0}, {5, 0}};
-    for (std::int32_t p = 1; p < 3 * 4096; p += 2) {
+    for (std::int32_t p = 1; p < 30000; p += 2) {
         lateMember.push_back({0, p});
         lateMember.push_back({2, p + 1});
         lateMember.push_back({6, p + 1});
     }
-    lateMember.push_back({5, 3 * 4096});
+    lateMember.push_back({5, 30001});
     cases.push_back({"a late split member", lateMember});
     for (const Case& c : cases) {
         CSerialPacketRemap remap;

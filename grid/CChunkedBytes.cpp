@@ -161,6 +161,11 @@ std::int32_t CChunkedBytes::CountOther(std::int32_t chunk, std::int32_t length, 
     const std::uint8_t* bits = c + kBitData;
     std::int32_t count = 0;
     std::int32_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        std::uint64_t word;
+        std::memcpy(&word, bits + (i >> 3), sizeof word);
+        count += std::popcount(word);
+    }
     for (; i + 8 <= length; i += 8)
         count += std::popcount(static_cast<unsigned>(bits[i >> 3]));
     if (i < length)
@@ -168,6 +173,61 @@ std::int32_t CChunkedBytes::CountOther(std::int32_t chunk, std::int32_t length, 
     if (other)
         *other = c[kOther];
     return count;
+}
+
+std::uint8_t* CChunkedBytes::ItemBytes(std::int32_t chunkIndex)
+{
+    Chunk& chunk = chunks_[static_cast<std::size_t>(chunkIndex)];
+    if (!chunk) {
+        chunk.reset(new std::uint8_t[kDenseData + kChunkSize]);
+        chunk[0] = kDense;
+        std::memset(chunk.get() + kDenseData, default_, kChunkSize);
+    } else if (chunk[0] != kDense) {
+        MakeDense(chunk);
+    }
+    return chunk.get() + kDenseData;
+}
+
+void CChunkedBytes::Compact(std::int32_t first, std::int32_t last)
+{
+    first = std::max<std::int32_t>(first, 0);
+    last = std::min<std::int32_t>(last, ChunkCount() - 1);
+    for (std::int32_t c = first; c <= last; ++c) {
+        Chunk& chunk = chunks_[static_cast<std::size_t>(c)];
+        if (!chunk || chunk[0] != kDense)
+            continue;
+        const std::uint8_t* items = chunk.get() + kDenseData;
+        // (items past the end hold the default)
+        std::int32_t i = 0;
+        while (i < kChunkSize && items[i] == default_)
+            ++i;
+        if (i == kChunkSize) {
+            chunk.reset();
+            continue;
+        }
+        const std::uint8_t other = items[i];
+        // A third value keeps the bytes (checked a block at a time).
+        bool two = true;
+        for (std::int32_t block = i & ~63; two && block < kChunkSize; block += 64) {
+            bool ok = true;
+            for (std::int32_t k = block; k < block + 64; ++k)
+                ok &= items[k] == default_ || items[k] == other;
+            two = ok;
+        }
+        if (!two)
+            continue;
+        Chunk bits(new std::uint8_t[kBitData + kBitBytes]);
+        bits[0] = kBits;
+        bits[kOther] = other;
+        for (std::int32_t b = 0; b < kBitBytes; ++b) {
+            const std::uint8_t* eight = items + b * 8;
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k)
+                byte |= static_cast<unsigned>(eight[k] == other) << k;
+            bits[kBitData + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(byte);
+        }
+        chunk = std::move(bits);
+    }
 }
 
 std::size_t CChunkedBytes::MemoryBytes() const

@@ -53,6 +53,21 @@ public:
     // Bytes held, chunks and their table.
     std::size_t MemoryBytes() const;
 
+    // Bulk writes straight into the storage: the chunk's items as a byte
+    // each (the chunk is made so first, holding what it held). Compact
+    // afterwards gives such chunks back their compact forms.
+    std::uint8_t* ItemBytes(std::int32_t chunk);
+    // A chunk kept as a byte per item: its items; null for other chunks.
+    const std::uint8_t* DenseItems(std::int32_t chunk) const
+    {
+        const std::uint8_t* c = chunks_[static_cast<std::size_t>(chunk)].get();
+        return c && c[0] == kDense ? c + kDenseData : nullptr;
+    }
+    // Chunks [first, last] kept as a byte per item whose items hold only
+    // the default are dropped; those that hold one other value besides get
+    // a bit per item.
+    void Compact(std::int32_t first, std::int32_t last);
+
 private:
     // A chunk's block: a kind byte, then for a bit chunk the other value and
     // a bit per item, for a byte chunk a byte per item.

@@ -34,6 +34,16 @@ void CGridAxis::RecomputeChunk(std::int32_t chunk)
         const int otherSize = other ? table_[other] : defaultSize_;
         sum = static_cast<std::int64_t>(others) * otherSize + static_cast<std::int64_t>(length - others) * defaultSize_;
         shown = (otherSize > 0 ? others : 0) + (defaultSize_ > 0 ? length - others : 0);
+    } else if (const std::uint8_t* slots = ownSizes && !multipliers ? sizeIndex_.DenseItems(chunk) : nullptr) {
+        // A slot per item, multipliers 1: the sizes straight from the table.
+        int sizes[256];
+        for (std::size_t s = 0; s < 256; ++s)
+            sizes[s] = s == 0 ? defaultSize_ : (s < table_.size() ? table_[s] : 0);
+        for (std::int32_t i = 0; i < length; ++i) {
+            const int size = sizes[slots[i]];
+            sum += size;
+            shown += size > 0;
+        }
     } else {
         const std::int32_t start = chunk << kBits;
         for (std::int32_t i = 0; i < length; ++i) {
@@ -78,7 +88,13 @@ void CGridAxis::RebuildSums()
 void CGridAxis::DeferSums(bool defer)
 {
     deferSums_ = defer;
-    if (defer || staleFirst_ < 0)
+    if (defer)
+        return;
+    if (slotFirst_ >= 0) {
+        sizeIndex_.Compact(slotFirst_, slotLast_);
+        slotFirst_ = slotLast_ = -1;
+    }
+    if (staleFirst_ < 0)
         return;
     const std::int32_t chunks = static_cast<std::int32_t>(chunkSum_.size());
     const std::int32_t last = std::min(staleLast_, chunks - 1);
@@ -216,6 +232,27 @@ void CGridAxis::SetUnitSizes(std::int32_t first, std::int32_t count, int size, b
         RecomputeChunk(c);
     for (std::int32_t b = firstChunk >> kBlockBits; b <= (lastChunk >> kBlockBits); ++b)
         RecomputeBlock(b);
+}
+
+std::uint8_t CGridAxis::SizeSlot(int size)
+{
+    if (uniform_)
+        return 0;
+    const std::uint8_t slot = SlotFor(std::clamp(size, 0, 32767));
+    if (slot)
+        ownSizes_ = true;
+    return slot;
+}
+
+std::uint8_t* CGridAxis::SlotChunk(std::int32_t chunk)
+{
+    if (uniform_ || !deferSums_ || chunk < 0 || chunk >= sizeIndex_.ChunkCount())
+        return nullptr;
+    staleFirst_ = staleFirst_ < 0 ? chunk : std::min(staleFirst_, chunk);
+    staleLast_ = std::max(staleLast_, chunk);
+    slotFirst_ = slotFirst_ < 0 ? chunk : std::min(slotFirst_, chunk);
+    slotLast_ = std::max(slotLast_, chunk);
+    return sizeIndex_.ItemBytes(chunk);
 }
 
 void CGridAxis::SetMultiplier(std::int32_t index, int multiplier)

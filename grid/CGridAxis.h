@@ -63,6 +63,20 @@ public:
     // so they wait until then.
     void DeferSums(bool defer);
     bool AreSumsDeferred() const { return deferSums_; }
+    // Bulk set-up of unit sizes while sums are deferred: the slot that
+    // stands for a size (0 the default size), and a chunk's slots as a
+    // byte an item to write directly (null while uniform or not deferred).
+    // Ending the deferral compacts the chunks handed out and rebuilds
+    // their sums.
+    std::uint8_t SizeSlot(int size);
+    std::uint8_t* SlotChunk(std::int32_t chunk);
+    // Gives chunks handed out their compact forms at once (their sums
+    // still follow at the deferral's end).
+    void CompactSlotChunks(std::int32_t first, std::int32_t last) { sizeIndex_.Compact(first, last); }
+    // The unit size a slot stands for.
+    int SlotSize(std::uint8_t slot) const { return slot ? table_[slot] : defaultSize_; }
+    // Whether no item of the chunk holds a unit size of its own.
+    bool IsDefaultSizeChunk(std::int32_t chunk) const { return uniform_ || sizeIndex_.IsDefaultChunk(chunk); }
 
     // Sum of the sizes of the items before index (index may be Count()).
     std::int64_t Offset(std::int32_t index) const;
@@ -101,6 +115,8 @@ private:
     bool deferSums_ = false;
     std::int32_t staleFirst_ = -1;   // chunks whose sums wait for the deferral's end
     std::int32_t staleLast_ = -1;
+    std::int32_t slotFirst_ = -1;    // chunks handed out by SlotChunk
+    std::int32_t slotLast_ = -1;
 };
 
 } // namespace grid

@@ -1,19 +1,28 @@
-// The serial trace packet display's rows on the kit grid, 10 k and 10 M
-// packets, each size in its own process: the packet layer's row set-up
-// (nothing per row), the link and split layers' glyph codes and heights
-// (collapsed), the packet-to-first-row index and 10,000 PacketIndexToRow
-// look-ups; time and resident memory of each step, the process peak.
-// The tables are synthetic: link groups of a TLP and its ACK between
-// lone packets, splits of a request and two completions with link groups.
+// The serial trace packet display's rows, 10 k and 10 M packets, each size
+// in its own process: the packet layer's row set-up (nothing per row); the
+// link and split layers' whole build as the display runs it off the GUI
+// thread (the layer's lines read chunk by chunk, the compact table, the
+// packet-to-first-row index, the glyph codes and heights of the groups,
+// collapsed), with its steps; 10,000 PacketIndexToRow look-ups; time and
+// resident memory, the process peak.
+//
+// Reference, measured in the same run just before each build: a plain
+// copy of the same layer through the same line reader into one array (the
+// least any build must do), and the build's ratio to it.
+//
+// The tables are synthetic: link groups of a TLP and its ACK between lone
+// packets, splits of a request and two completions with link groups.
 
 #include "BenchProcess.h"
 #include "grid/ui/CPacketCtrl.h"
+#include "trace/serial/CSerialPacketLayerBuild.h"
 #include "trace/serial/CSerialPacketRowIndex.h"
 #include "trace/serial/CSerialPacketRows.h"
 #include "trace/serial/ui/CSerialPacketGridRows.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +33,7 @@ namespace {
 
 using Table = std::vector<_SerialRemap_T>;
 using Clock = std::chrono::steady_clock;
+using LayerBuild = CSerialPacketLayerBuild;
 
 double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -64,6 +74,38 @@ Table SplitTable(std::int64_t packets)
     return t;
 }
 
+// The layer's lines as the trace hands them out: appended chunk by chunk.
+LayerBuild::LineReader ReaderOf(const Table& t)
+{
+    return [&t](std::uint64_t first, std::uint64_t count, std::vector<_SerialRemap_T>& out) {
+        if (first + count > t.size())
+            return false;
+        out.insert(out.end(), t.begin() + std::ptrdiff_t(first), t.begin() + std::ptrdiff_t(first + count));
+        return true;
+    };
+}
+
+// The reference: every line read once through the reader into one array.
+double PlainCopyMs(const Table& t, const LayerBuild::LineReader& read, std::size_t& check)
+{
+    const auto t0 = Clock::now();
+    std::vector<_SerialRemap_T> all;
+    all.reserve(t.size());
+    std::vector<_SerialRemap_T> chunk;
+    for (std::uint64_t first = 0; first < t.size(); first += LayerBuild::kChunkLines) {
+        chunk.clear();
+        const std::uint64_t count = std::min<std::uint64_t>(LayerBuild::kChunkLines, t.size() - first);
+        if (!read(first, count, chunk))
+            return -1;
+        all.insert(all.end(), chunk.begin(), chunk.end());
+    }
+    const double ms = Ms(t0);
+    check += all.size() + static_cast<std::size_t>(all.back().Packet);
+    return ms;
+}
+
+constexpr int kRuns = 3;
+
 int RunSize(std::int64_t packets)
 {
     std::printf("%lld packets\n", static_cast<long long>(packets));
@@ -79,33 +121,58 @@ int RunSize(std::int64_t packets)
         std::printf("  packet layer rows: %.2f ms, grid per-row %zu bytes, +%ld kB RSS\n", Ms(t0),
                     grid.Info()->PerRowMemoryBytes(), benchprocess::CurrentRssKb() - rss0);
     }
+    std::size_t check = 0;
     for (int layer : {2, 1}) {
+        const char* name = layer == 2 ? "link" : "split";
         const Table t = layer == 2 ? LinkTable(packets) : SplitTable(packets);
-        CSerialRemapRowsOf<Table> rows(t);
-        const long rss0 = benchprocess::CurrentRssKb();
-        grid::CPacketCtrl grid;
-        grid.SetUniformLineHeight(false);
-        grid.SetDefaultLineHeight(30);
-        CSerialPacketGridRows sink(grid);
-        auto t0 = Clock::now();
-        CSerialPacketRows::ApplyCollapse(rows, layer, 0, 0, sink);
-        const double apply = Ms(t0);
-        const long rss1 = benchprocess::CurrentRssKb();
-        CSerialPacketRowIndex index;
-        t0 = Clock::now();
-        index.Build(rows, packets);
-        const double build = Ms(t0);
-        t0 = Clock::now();
-        std::int64_t sum = 0;
-        for (int i = 0; i < 10000; ++i)
-            sum += index.PacketIndexToRow(rows, (packets * i) / 10000, 0, -1, packets - 1);
-        const double look = Ms(t0);
-        std::printf("  %s layer, %zu rows: collapse %.1f ms (+%ld kB), index %.1f ms (%zu kB), "
-                    "10000 look-ups %.2f ms (%lld)\n",
-                    layer == 2 ? "link" : "split", t.size(), apply, rss1 - rss0, build, index.MemoryBytes() / 1024,
-                    look, static_cast<long long>(sum % 7));
+        const LayerBuild::LineReader read = ReaderOf(t);
+        LayerBuild::Request request;
+        request.layer = layer;
+        request.packetCount = packets;
+        request.savedRange = packets - 1;
+        request.shownHeight = 30;
+        std::printf("  %s layer, %zu rows:\n", name, t.size());
+        std::vector<double> builds, ratios;
+        for (int run = 0; run < kRuns; ++run) {
+            const double reference = PlainCopyMs(t, read, check);
+            const long rss0 = benchprocess::CurrentRssKb();
+            LayerBuild::Result result;
+            auto t0 = Clock::now();
+            if (!LayerBuild::Run(request, t.size(), read, nullptr, nullptr, result))
+                return 1;
+            const double build = Ms(t0);
+            const long rss1 = benchprocess::CurrentRssKb();
+            // The build's steps again on its own table: the index, and the
+            // glyphs and heights of a fresh state.
+            CSerialPacketRowIndex index;
+            t0 = Clock::now();
+            index.Build(*result.remap, packets);
+            const double indexMs = Ms(t0);
+            CSerialPacketRowState state(request.shownHeight);
+            t0 = Clock::now();
+            CSerialPacketRows::ApplyCollapse(*result.remap, layer, 0, 0, state);
+            const double collapseMs = Ms(t0);
+            t0 = Clock::now();
+            std::int64_t sum = 0;
+            for (int i = 0; i < 10000; ++i)
+                sum += LayerBuild::PacketIndexToRow(layer, *result.remap, *result.index, (packets * i) / 10000, 0, -1,
+                                                    packets - 1);
+            const double look = Ms(t0);
+            check += static_cast<std::size_t>(sum);
+            builds.push_back(build);
+            ratios.push_back(build / reference);
+            std::printf("    build %.1f ms (+%ld kB: table %zu kB, index %zu kB, rows %zu kB); "
+                        "reference plain copy %.1f ms; ratio %.2f | steps: index %.1f ms, glyphs and heights "
+                        "%.1f ms; 10000 look-ups %.2f ms\n",
+                        build, rss1 - rss0, result.remap->MemoryBytes() / 1024, result.index->MemoryBytes() / 1024,
+                        result.state->MemoryBytes() / 1024, reference, build / reference, indexMs, collapseMs, look);
+        }
+        std::sort(builds.begin(), builds.end());
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  %s layer build: median %.1f ms (best %.1f), ratio to the plain copy median %.2f\n", name,
+                    builds[kRuns / 2], builds[0], ratios[kRuns / 2]);
     }
-    std::printf("  process peak %ld kB\n", benchprocess::PeakRssKb());
+    std::printf("  process peak %ld kB (check %zu)\n", benchprocess::PeakRssKb(), check % 7);
     return 0;
 }
 

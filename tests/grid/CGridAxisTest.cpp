@@ -266,4 +266,136 @@ TEST(ChunkedBytes, InsertAndEraseShiftAcrossChunks)
     EXPECT_EQ(bytes.Get(CChunkedBytes::kChunkSize - 1), 0);
 }
 
+// Bulk writes straight into a chunk's bytes: the chunk holds what it held
+// (bits, bytes or nothing), and compacting gives each chunk the form its
+// items call for: nothing for the default only, a bit an item for one
+// other value, a byte an item for more.
+TEST(ChunkedBytes, ItemBytesKeepTheItemsAndCompactPicksTheForm)
+{
+    constexpr std::int32_t K = CChunkedBytes::kChunkSize;
+    const std::int32_t n = 5 * K + 77;   // a last chunk in part
+    struct Case {
+        const char* name;
+        std::int32_t chunk;
+        std::vector<std::pair<std::int32_t, std::uint8_t>> writes;   // offsets in the chunk
+        int form;   // 0 nothing stored, 1 a bit an item, 2 a byte an item
+    } cases[] = {
+        {"untouched", 0, {}, 0},
+        {"written back to the default", 0, {{5, 0}}, 0},
+        {"one other value", 1, {{0, 7}, {K - 1, 7}}, 1},
+        {"a value over the bits it had", 2, {{3, 7}}, 1},
+        {"a third value", 2, {{3, 9}}, 2},
+        {"the bytes it had, made two-valued", 3, {{11, 7}}, 1},
+        {"last chunk, past the end untouched", 5, {{76, 4}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChunkedBytes bytes(0);
+        bytes.Resize(n);
+        std::vector<std::uint8_t> model(static_cast<std::size_t>(n), 0);
+        const auto set = [&](std::int32_t i, std::uint8_t v) {
+            bytes.Set(i, v);
+            model[static_cast<std::size_t>(i)] = v;
+        };
+        set(2 * K + 100, 7);   // chunk 2 starts as bits
+        set(3 * K + 10, 7);    // chunk 3 as bytes
+        set(3 * K + 11, 8);
+        std::uint8_t* items = bytes.ItemBytes(c.chunk);
+        ASSERT_NE(items, nullptr);
+        ASSERT_EQ(bytes.DenseItems(c.chunk), items);
+        for (std::int32_t i = 0; i < K && c.chunk * K + i < n; ++i)
+            ASSERT_EQ(items[i], model[static_cast<std::size_t>(c.chunk * K + i)]) << i;
+        for (const auto& [offset, value] : c.writes) {
+            items[offset] = value;
+            model[static_cast<std::size_t>(c.chunk * K + offset)] = value;
+        }
+        bytes.Compact(c.chunk, c.chunk);
+        for (std::int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(bytes.Get(i), model[static_cast<std::size_t>(i)]) << i;
+        const int form = bytes.IsDefaultChunk(c.chunk) ? 0 : bytes.DenseItems(c.chunk) ? 2 : 1;
+        EXPECT_EQ(form, c.form);
+        if (form == 1) {
+            std::uint8_t other = 0;
+            std::int32_t expected = 0;
+            const std::int32_t counted = bytes.CountOther(c.chunk, K, &other);
+            for (std::int32_t i = c.chunk * K; i < std::min(n, (c.chunk + 1) * K); ++i)
+                expected += model[static_cast<std::size_t>(i)] != 0;
+            EXPECT_EQ(counted, expected);
+        }
+        // The chunks beside it stay as they were.
+        EXPECT_EQ(bytes.DenseItems(3) != nullptr, c.chunk != 3 || c.form == 2);
+        // A grown array reads the default past the old end.
+        bytes.Resize(n + K);
+        for (std::int32_t i = n; i < n + K; ++i)
+            ASSERT_EQ(bytes.Get(i), 0) << i;
+    }
+}
+
+// Unit sizes written by slot straight into chunks while the sums wait end
+// as SetUnitSize would have left them: sizes, sums, shown items, and the
+// chunks compacted.
+TEST(GridAxis, SlotChunkWritesEndAsUnitSizeWrites)
+{
+    constexpr std::int32_t K = CChunkedBytes::kChunkSize;
+    const std::int32_t n = 300 * K + 17;   // more than one block of chunks
+    CGridAxis direct(20), plain(20);
+    direct.SetCount(n);
+    plain.SetCount(n);
+    plain.SetUnitSize(K + 1, 9);   // a size of its own before the bulk writes
+    direct.SetUnitSize(K + 1, 9);
+    EXPECT_EQ(direct.SlotChunk(0), nullptr) << "only while the sums wait";
+    direct.DeferSums(true);
+    const std::uint8_t hidden = direct.SizeSlot(0);
+    const std::uint8_t tall = direct.SizeSlot(45);
+    EXPECT_EQ(direct.SizeSlot(20), 0) << "the default size";
+    EXPECT_EQ(direct.SlotSize(hidden), 0);
+    EXPECT_EQ(direct.SlotSize(tall), 45);
+    EXPECT_TRUE(direct.HasOwnSizes());
+    EXPECT_TRUE(direct.IsDefaultSizeChunk(7));
+    EXPECT_FALSE(direct.IsDefaultSizeChunk(1));
+    // Chunk 1 keeps its size at K + 1; chunk 2 hides every other item;
+    // chunk 299 gets three sizes; the last one a single hidden item.
+    std::uint8_t* c1 = direct.SlotChunk(1);
+    ASSERT_NE(c1, nullptr);
+    EXPECT_EQ(direct.SlotSize(c1[1]), 9);
+    c1[5] = hidden;
+    plain.SetUnitSize(K + 5, 0);
+    std::uint8_t* c2 = direct.SlotChunk(2);
+    for (std::int32_t i = 0; i < K; i += 2) {
+        c2[i] = hidden;
+        plain.SetUnitSize(2 * K + i, 0);
+    }
+    std::uint8_t* c299 = direct.SlotChunk(299);
+    for (std::int32_t i = 0; i < K; i += 3) {
+        c299[i] = i % 2 ? tall : hidden;
+        plain.SetUnitSize(299 * K + i, i % 2 ? 45 : 0);
+    }
+    direct.SlotChunk(300)[16] = hidden;
+    plain.SetUnitSize(300 * K + 16, 0);
+    std::uint8_t* c3 = direct.SlotChunk(3);   // handed out, left as it was
+    EXPECT_EQ(c3[0], 0);
+    direct.DeferSums(false);
+    EXPECT_EQ(direct.Total(), plain.Total());
+    EXPECT_EQ(direct.ShownCount(), plain.ShownCount());
+    for (std::int32_t i = 0; i < n; i += 1021) {
+        ASSERT_EQ(direct.UnitSize(i), plain.UnitSize(i)) << i;
+        ASSERT_EQ(direct.Offset(i), plain.Offset(i)) << i;
+        ASSERT_EQ(direct.ItemAt(plain.Offset(i)), plain.ItemAt(plain.Offset(i))) << i;
+        ASSERT_EQ(direct.NextShown(i, 1), plain.NextShown(i, 1)) << i;
+    }
+    for (std::int32_t i : {K + 1, K + 5, 2 * K, 2 * K + 1, 299 * K + 3, 299 * K + 6, 300 * K + 16})
+        EXPECT_EQ(direct.UnitSize(i), plain.UnitSize(i)) << i;
+    EXPECT_TRUE(direct.IsDefaultSizeChunk(3)) << "a chunk left at the default stores nothing";
+    EXPECT_LE(direct.MemoryBytes(), plain.MemoryBytes());
+    // While uniform nothing is handed out.
+    CGridAxis uniform(20);
+    uniform.SetCount(n);
+    uniform.SetUniform(true);
+    uniform.DeferSums(true);
+    EXPECT_EQ(uniform.SlotChunk(0), nullptr);
+    EXPECT_EQ(uniform.SizeSlot(5), 0);
+    uniform.DeferSums(false);
+    EXPECT_FALSE(uniform.HasOwnSizes());
+}
+
 } // namespace

@@ -109,8 +109,9 @@ bool CSerialPacketLayerBuild::Run(const Request& request, std::uint64_t lineCoun
     return true;
 }
 
-void CSerialPacketLayerBuild::ApplySearchDisplay(const Request& request, const ISerialRemapRows& remap,
-                                                 const CSerialPacketRowIndex& index, ISerialPacketRowSink& state)
+template <class Remap, class State>
+void CSerialPacketLayerBuild::ShowSearch(const Request& request, const Remap& remap,
+                                         const CSerialPacketRowIndex& index, State& state)
 {
     const std::int32_t rows = state.RowCount();
     const int shown = request.shownHeight;
@@ -147,4 +148,16 @@ void CSerialPacketLayerBuild::ApplySearchDisplay(const Request& request, const I
         CSerialPacketRows::ReapplyCollapse(remap, request.layer, LinkHeight(request), SplitHeight(request),
                                            request.linkExceptions, request.splitExceptions, false, state);
     }
+}
+
+void CSerialPacketLayerBuild::ApplySearchDisplay(const Request& request, const ISerialRemapRows& remap,
+                                                 const CSerialPacketRowIndex& index, ISerialPacketRowSink& state)
+{
+    ShowSearch(request, remap, index, state);
+}
+
+void CSerialPacketLayerBuild::ApplySearchDisplay(const Request& request, const CSerialPacketRemap& remap,
+                                                 const CSerialPacketRowIndex& index, CSerialPacketRowState& state)
+{
+    ShowSearch(request, remap, index, state);
 }

@@ -70,9 +70,17 @@ public:
     // further rows of the same packet), then the collapse put back.
     static void ApplySearchDisplay(const Request& request, const ISerialRemapRows& remap,
                                    const CSerialPacketRowIndex& index, ISerialPacketRowSink& state);
+    // The same on the display's compact table and row state (a build's).
+    static void ApplySearchDisplay(const Request& request, const CSerialPacketRemap& remap,
+                                   const CSerialPacketRowIndex& index, CSerialPacketRowState& state);
     // The row of a packet in the layer (the packet itself in the packet layer).
     static std::int64_t PacketIndexToRow(int layer, const ISerialRemapRows& remap, const CSerialPacketRowIndex& index,
                                          std::int64_t packet, int skip, std::int64_t start, std::int64_t savedRange);
     static int LinkHeight(const Request& r) { return r.collapseLink ? 0 : r.shownHeight; }
     static int SplitHeight(const Request& r) { return r.collapseSplit ? 0 : r.shownHeight; }
+
+private:
+    template <class Remap, class State>
+    static void ShowSearch(const Request& request, const Remap& remap, const CSerialPacketRowIndex& index,
+                           State& state);
 };

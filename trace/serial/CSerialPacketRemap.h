@@ -17,6 +17,9 @@ public:
     // Kinds outside 0..255 are kept as 4 (ignored).
     void Append(const std::vector<_SerialRemap_T>& lines);
     void Clear();
+    // The kinds and packet indexes of rows [0, size()).
+    const std::uint8_t* Kinds() const { return kinds_.data(); }
+    const std::int32_t* Packets() const { return packets_.data(); }
     std::size_t MemoryBytes() const { return kinds_.capacity() + packets_.capacity() * sizeof(std::int32_t); }
 
 private:

@@ -2,8 +2,35 @@
 
 #include "trace/serial/CSerialPacketRows.h"
 
-bool CSerialPacketRowIndex::Build(const ISerialRemapRows& table, std::int64_t packetCount,
-                                  const std::atomic<bool>* stop)
+namespace {
+
+// The packet index of each row: through the interface or straight from
+// the compact table.
+class AnyPackets {
+public:
+    explicit AnyPackets(const ISerialRemapRows& table) : table_(table) {}
+    std::size_t size() const { return table_.size(); }
+    std::int64_t operator[](std::size_t i) const { return table_[i].Packet; }
+
+private:
+    const ISerialRemapRows& table_;
+};
+
+class IntPackets {
+public:
+    explicit IntPackets(const CSerialPacketRemap& table) : packets_(table.Packets()), n_(table.size()) {}
+    std::size_t size() const { return n_; }
+    std::int64_t operator[](std::size_t i) const { return packets_[i]; }
+
+private:
+    const std::int32_t* packets_;
+    std::size_t n_;
+};
+
+} // namespace
+
+template <class Packets>
+bool CSerialPacketRowIndex::BuildFrom(const Packets& table, std::int64_t packetCount, const std::atomic<bool>* stop)
 {
     Clear();
     if (packetCount <= 0)
@@ -15,7 +42,7 @@ bool CSerialPacketRowIndex::Build(const ISerialRemapRows& table, std::int64_t pa
     for (std::size_t i = 0; i < n; ++i) {
         if ((i & 0xFFFF) == 0 && stop && stop->load(std::memory_order_relaxed))
             return false;
-        const std::int64_t p = table[i].Packet;
+        const std::int64_t p = table[i];
         if (p < 0 || p >= packetCount)
             continue;
         const std::size_t k = static_cast<std::size_t>(p);
@@ -32,6 +59,18 @@ bool CSerialPacketRowIndex::Build(const ISerialRemapRows& table, std::int64_t pa
     run_ = std::move(run);
     scattered_ = std::move(scattered);
     return true;
+}
+
+bool CSerialPacketRowIndex::Build(const ISerialRemapRows& table, std::int64_t packetCount,
+                                  const std::atomic<bool>* stop)
+{
+    return BuildFrom(AnyPackets(table), packetCount, stop);
+}
+
+bool CSerialPacketRowIndex::Build(const CSerialPacketRemap& table, std::int64_t packetCount,
+                                  const std::atomic<bool>* stop)
+{
+    return BuildFrom(IntPackets(table), packetCount, stop);
 }
 
 void CSerialPacketRowIndex::Clear()

@@ -9,6 +9,7 @@
 // Memory: 5 bytes per packet (the packet layer needs no index).
 // Thread safety: none; built on one thread, then read only.
 
+#include "trace/serial/CSerialPacketRemap.h"
 #include "trace/serial/ISerialRemapRows.h"
 
 #include <atomic>
@@ -22,6 +23,8 @@ public:
     // are ignored. stop (may be null) is tested now and then: a set stop
     // leaves the index empty and gives false.
     bool Build(const ISerialRemapRows& table, std::int64_t packetCount, const std::atomic<bool>* stop = nullptr);
+    // The same, read straight from the display's compact table.
+    bool Build(const CSerialPacketRemap& table, std::int64_t packetCount, const std::atomic<bool>* stop = nullptr);
     void Clear();
     bool Empty() const { return first_.empty(); }
     std::size_t MemoryBytes() const;
@@ -32,6 +35,8 @@ public:
                                   std::int64_t savedRange) const;
 
 private:
+    template <class Packets>
+    bool BuildFrom(const Packets& table, std::int64_t packetCount, const std::atomic<bool>* stop);
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::vector<std::uint32_t> first_;
     std::vector<std::uint8_t> run_; // run length, 255 = 255 or more

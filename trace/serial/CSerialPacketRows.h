@@ -14,6 +14,8 @@
 //
 // Thread safety: none; each call works on the sink and table it is given.
 
+#include "trace/serial/CSerialPacketRemap.h"
+#include "trace/serial/CSerialPacketRowState.h"
 #include "trace/serial/ISerialPacketRowSink.h"
 #include "trace/serial/ISerialRemapRows.h"
 
@@ -49,11 +51,18 @@ public:
     // that level's headers and rows as they are).
     static void ApplyCollapse(const ISerialRemapRows& table, int layer, int linkHeight, int splitHeight,
                               ISerialPacketRowSink& sink);
+    // The same on the display's compact table and row state, written
+    // straight into the state's storage (a layer's build).
+    static void ApplyCollapse(const CSerialPacketRemap& table, int layer, int linkHeight, int splitHeight,
+                              CSerialPacketRowState& state);
     // Hides again the members of groups collapsed by default (height 0)
     // that are not exceptions; onlyShown keeps hidden rows hidden.
     static void ReapplyCollapse(const ISerialRemapRows& table, int layer, int linkHeight, int splitHeight,
                                 const Exceptions& linkExceptions, const Exceptions& splitExceptions,
                                 bool onlyShown, ISerialPacketRowSink& sink);
+    static void ReapplyCollapse(const CSerialPacketRemap& table, int layer, int linkHeight, int splitHeight,
+                                const Exceptions& linkExceptions, const Exceptions& splitExceptions,
+                                bool onlyShown, CSerialPacketRowState& state);
 
     // A click on the box of row's glyph at level: a collapsed header (2/6)
     // expands, an expanded one (3/7) collapses. False when the row's code

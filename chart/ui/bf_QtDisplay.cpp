@@ -123,7 +123,57 @@ bf_QtDisplay::bf_QtDisplay(QPainter& painter, const QRect& area, int dpi)
 
 bf_QtDisplay::~bf_QtDisplay()
 {
+    DrawHeld();
     ReleaseTools();
+}
+
+void bf_QtDisplay::BeginFacetBatch()
+{
+    ++batchDepth_;
+}
+
+void bf_QtDisplay::EndFacetBatch()
+{
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        DrawHeld();
+}
+
+void bf_QtDisplay::DrawHeld()
+{
+    if (held_.empty())
+        return;
+    // From the last polygon back: one whose every pixel a later one
+    // paints over is left out.
+    const std::size_t n = held_.size();
+    hidden_.assign(n, 0);
+    cover_.Reset(width_, height_);
+    for (std::size_t i = n; i-- > 0;) {
+        const HeldPolygon& h = held_[i];
+        hidden_[i] = cover_.AddUnlessCovered(h.points, h.count) ? 1 : 0;
+    }
+    const QPen pen = painter_->pen();
+    const QRgb penRgb = penRgb_;
+    painter_->setPen(Qt::NoPen);
+    bf_Color brush = brushColor_;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (hidden_[i])
+            continue;
+        const HeldPolygon& h = held_[i];
+        if (h.brush != brush) {
+            brush = h.brush;
+            painter_->setBrush(QBrush(ToColor(brush)));
+        }
+        Points pts(h.points, h.count);
+        painter_->drawConvexPolygon(pts.data(), pts.count());
+        penRgb_ = h.pen;
+        for (int k = 0; k < h.count; ++k)
+            Line(h.points[k], h.points[(k + 1) % h.count]);
+    }
+    held_.clear();
+    penRgb_ = penRgb;
+    painter_->setPen(pen);
+    if (brush != brushColor_)
+        painter_->setBrush(QBrush(ToColor(brushColor_)));
 }
 
 void bf_QtDisplay::Setup()
@@ -185,6 +235,7 @@ void bf_QtDisplay::ApplyFont(const bf_Font* font)
 
 void bf_QtDisplay::DoPolyline(const bf_Point* points, int count)
 {
+    DrawHeld();
     Points pts(points, count);
     painter_->drawPolyline(pts.data(), pts.count());
 }
@@ -214,24 +265,37 @@ void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
 {
     // Convex outlines (every facet of a block) take the painter's faster
     // convex path; the result is the same as with the odd-even rule.
-    Points pts(points, count);
     const bool convex = count <= 4 && IsConvex(points, count);
     if (convex && bits_ && thinSolidPen_ && painter_->transform().isIdentity() && !painter_->hasClipping()) {
-        // The painter fills in long spans but strokes a one-pixel outline
-        // pixel by pixel through its blend: the outline goes straight into
-        // the image instead, by the painter's own rule for such lines.
-        const QPen pen = painter_->pen();
-        painter_->setPen(Qt::NoPen);
-        painter_->drawConvexPolygon(pts.data(), pts.count());
-        painter_->setPen(pen);
-        for (int i = 0; i < count; ++i)
-            Line(points[i], points[(i + 1) % count]);
+        if (batchDepth_ > 0) {
+            HeldPolygon h{{}, count, brushColor_, penRgb_};
+            std::copy(points, points + count, h.points);
+            held_.push_back(h);
+            return;
+        }
+        FillAndOutline(points, count);
         return;
     }
+    DrawHeld();
+    Points pts(points, count);
     if (convex)
         painter_->drawConvexPolygon(pts.data(), pts.count());
     else
         painter_->drawPolygon(pts.data(), pts.count(), Qt::OddEvenFill);
+}
+
+void bf_QtDisplay::FillAndOutline(const bf_Point* points, int count)
+{
+    // The painter fills in long spans but strokes a one-pixel outline
+    // pixel by pixel through its blend: the outline goes straight into
+    // the image instead, by the painter's own rule for such lines.
+    Points pts(points, count);
+    const QPen pen = painter_->pen();
+    painter_->setPen(Qt::NoPen);
+    painter_->drawConvexPolygon(pts.data(), pts.count());
+    painter_->setPen(pen);
+    for (int i = 0; i < count; ++i)
+        Line(points[i], points[(i + 1) % count]);
 }
 
 void bf_QtDisplay::Line(bf_Point a, bf_Point b)
@@ -292,11 +356,13 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b)
 
 void bf_QtDisplay::DoRectangle(const bf_Rect& rect)
 {
+    DrawHeld();
     painter_->drawRect(Inner(rect));
 }
 
 void bf_QtDisplay::DoEllipse(const bf_Rect& rect)
 {
+    DrawHeld();
     painter_->drawEllipse(Inner(rect));
 }
 
@@ -318,6 +384,7 @@ void bf_QtDisplay::ArcAngles(const bf_Rect& box, bf_Point start, bf_Point end, i
 
 void bf_QtDisplay::DoArc(const bf_Rect& box, bf_Point start, bf_Point end)
 {
+    DrawHeld();
     int from = 0, span = 0;
     ArcAngles(box, start, end, from, span);
     painter_->drawArc(Inner(box), from, span);
@@ -325,6 +392,7 @@ void bf_QtDisplay::DoArc(const bf_Rect& box, bf_Point start, bf_Point end)
 
 void bf_QtDisplay::DoPie(const bf_Rect& box, bf_Point start, bf_Point end)
 {
+    DrawHeld();
     int from = 0, span = 0;
     ArcAngles(box, start, end, from, span);
     painter_->drawPie(Inner(box), from, span);
@@ -332,6 +400,7 @@ void bf_QtDisplay::DoPie(const bf_Rect& box, bf_Point start, bf_Point end)
 
 bf_Color bf_QtDisplay::DoSetPixel(int x, int y, bf_Color color)
 {
+    DrawHeld();
     const QPen old = painter_->pen();
     QPen p(ToColor(color));
     p.setWidth(0);
@@ -344,6 +413,7 @@ bf_Color bf_QtDisplay::DoSetPixel(int x, int y, bf_Color color)
 
 void bf_QtDisplay::DoTextOut(int x, int y, const std::string& text)
 {
+    DrawHeld();
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics m(font_);
     const int escapement = CurrentFont() ? CurrentFont()->Desc().escapement : 0;

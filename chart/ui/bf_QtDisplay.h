@@ -7,6 +7,7 @@
 // text from its top-left corner, opaque on the background colour, turned
 // by the font's escapement. Fonts are the DejaVu faces, loaded from file.
 
+#include "chart/bf_CoverMask.h"
 #include "chart/bf_Display.h"
 
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QRect>
 
 #include <memory>
+#include <vector>
 
 class QImage;
 
@@ -30,6 +32,12 @@ public:
 
     int DpiX() const override { return dpi_; }
     int DpiY() const override { return dpi_; }
+    // In a 32-bit image, convex polygons with a one-pixel solid outline are
+    // held back until the batch ends or something else is drawn; then the
+    // ones that later ones cover whole are left out and the others drawn in
+    // their order with their own brush and pen colour.
+    void BeginFacetBatch() override;
+    void EndFacetBatch() override;
 
     // The font a logical font record stands for.
     static QFont ToQFont(const bf_FontDesc& desc);
@@ -66,6 +74,22 @@ private:
     int penWidth_ = 1;
     // A one-pixel solid line straight into the image's pixels.
     void Line(bf_Point a, bf_Point b);
+    // A convex polygon with a one-pixel solid outline: filled by the
+    // painter (no pen), outlined straight into the pixels.
+    void FillAndOutline(const bf_Point* points, int count);
+    // Draws the polygons held back by a batch (and forgets them).
+    void DrawHeld();
+
+    struct HeldPolygon {
+        bf_Point points[4];
+        int count;
+        bf_Color brush;
+        QRgb pen;
+    };
+    int batchDepth_ = 0;
+    std::vector<HeldPolygon> held_;
+    std::vector<unsigned char> hidden_;
+    bf_CoverMask cover_;
 
     // The pixels of an image of 32 bits per pixel (else null).
     uchar* bits_ = nullptr;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -254,6 +256,78 @@ TEST(QtDisplay, ImageOutlinesAcrossTheEdgesAreThoseOfTheWholeFigure)
     // Lines that leave the image end at its edge and write nothing beyond it
     // (the large image's margin holds the rest of the fans).
     EXPECT_EQ(large.pixel(2, 150), qRgb(255, 255, 255));
+}
+
+// Overlapping convex quads in many colours (some of the first ones with a
+// wider pen, which the batch does not hold), a line and a text between
+// them: drawn in a facet batch, the image is the one drawn polygon by
+// polygon.
+TEST(QtDisplay, FacetBatchDrawsTheSamePixels)
+{
+    std::mt19937 random(56);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    struct Facet {
+        bf_Point p[4];
+        int n;
+        bf_Color fill, line;
+        int width;
+    };
+    std::vector<Facet> facets;
+    for (int k = 0; k < 400; ++k) {
+        const int cx = any(-30, 430), cy = any(-30, 330), ux = any(-60, 60), uy = any(-60, 60), vx = any(-25, 25),
+                  vy = any(-25, 25);
+        Facet f{{{cx - ux - vx, cy - uy - vy}, {cx + ux - vx, cy + uy - vy}, {cx + ux + vx, cy + uy + vy},
+                 {cx - ux + vx, cy - uy + vy}},
+                any(0, 4) == 0 ? 3 : 4,
+                BF_RGB(any(0, 255), any(0, 255), any(0, 255)),
+                BF_RGB(any(0, 255), any(0, 255), any(0, 255)),
+                k < 300 && any(0, 9) == 0 ? 3 : 1};
+        facets.push_back(f);
+    }
+    const auto draw = [&](QImage& image, bool batch) {
+        bf_QtDisplay d(image);
+        if (batch)
+            d.BeginFacetBatch();
+        for (std::size_t k = 0; k < facets.size(); ++k) {
+            const Facet& f = facets[k];
+            d.SelectPen(bf_Pen(BF_PS_SOLID, f.width, f.line));
+            d.SelectBrushColor(f.fill);
+            d.Polygon(f.p, f.n);
+            if (k == 150) {
+                const bf_Point line[2] = {{0, 0}, {399, 299}};
+                d.Polyline(line, 2);
+            }
+            if (k == 398)
+                d.TextOut(150, 150, "Transfer Rate");
+            d.RestoreBrush();
+            d.RestorePen();
+        }
+        if (batch)
+            d.EndFacetBatch();
+        // Drawn after the batch, over the last facets.
+        d.SelectBrushColor(BF_RGB(1, 2, 3));
+        d.Rectangle({300, 200, 340, 240});
+        d.RestoreBrush();
+    };
+    QImage plain = White(400, 300), batched = White(400, 300);
+    draw(plain, false);
+    draw(batched, true);
+    int differ = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            differ += plain.pixel(x, y) != batched.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    // The batch also ends with the display, drawing what it still holds.
+    QImage unended = White(400, 300);
+    {
+        bf_QtDisplay d(unended);
+        d.BeginFacetBatch();
+        d.SelectBrushColor(BF_RGB(0, 0, 255));
+        const bf_Point quad[4] = {{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+        d.Polygon(quad, 4);
+        d.RestoreBrush();
+    }
+    EXPECT_EQ(unended.pixelColor(30, 30), QColor(0, 0, 255));
 }
 
 } // namespace

@@ -107,8 +107,8 @@ ExportResult CStatisticsExportJob::Write()
     }
     bool failed = false;
     int error = 0;
-    auto write = [&](const std::string& text) {
-        if (!failed && !text.empty() && !plat::WriteAll(fd, text.data(), text.size())) {
+    auto write = [&](const char* data, std::size_t size) {
+        if (!failed && size > 0 && !plat::WriteAll(fd, data, size)) {
             failed = true;
             error = errno;
         }
@@ -119,7 +119,7 @@ ExportResult CStatisticsExportJob::Write()
             head += line;
             head += "\r\n";
         }
-        write(head);
+        write(head.data(), head.size());
         linesWritten_ += heading.size();
     }
     // The sample lines are made in blocks by a few threads at once (each
@@ -130,7 +130,8 @@ ExportResult CStatisticsExportJob::Write()
     const std::size_t makers = std::min<std::size_t>(MakerCount(), std::max<std::size_t>(blocks, 1));
     const std::size_t ringSize = 2 * makers;
     struct Block {
-        std::string text;
+        std::vector<char> text;   // the lines in the first used bytes
+        std::size_t used = 0;
         std::size_t lines = 0;
         bool ready = false;
     };
@@ -140,12 +141,18 @@ ExportResult CStatisticsExportJob::Write()
     std::size_t written = 0;   // blocks written so far
     bool stop = false;
     std::exception_ptr makerError;
+    const std::size_t room = exporter.GetLineRoom() + 2;
     auto fill = [&](Block& block, std::size_t b) {
-        block.text.clear();
+        block.used = 0;
         const std::size_t end = std::min(samples, (b + 1) * kLinesPerBlock);
         for (std::size_t k = b * kLinesPerBlock; k < end; ++k) {
-            exporter.AppendSampleLine(block.text, k);
-            block.text += "\r\n";
+            if (block.text.size() - block.used < room)
+                block.text.resize(std::max(2 * block.text.size(), block.used + std::max<std::size_t>(room, 1 << 16)));
+            char* line = block.text.data() + block.used;
+            char* p = exporter.WriteSampleLine(line, k);
+            *p++ = '\r';
+            *p++ = '\n';
+            block.used += static_cast<std::size_t>(p - line);
         }
         block.lines = end - b * kLinesPerBlock;
     };
@@ -204,7 +211,7 @@ ExportResult CStatisticsExportJob::Write()
                 if (!block.ready)
                     break;
             }
-            write(block.text);
+            write(block.text.data(), block.used);
             linesWritten_ += block.lines;
             {
                 std::lock_guard guard(lock);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace chartdoc {
 
@@ -179,6 +180,33 @@ void AppendInteger(std::string& out, long long value, int width)
     if (width > 0 && n < static_cast<std::size_t>(width))
         out.append(static_cast<std::size_t>(width) - n, ' ');
     out.append(digits, n);
+}
+
+namespace {
+
+// Right-aligns the n characters at p in a field of width (when wider).
+char* Align(char* p, std::size_t n, int width)
+{
+    if (width > 0 && n < static_cast<std::size_t>(width)) {
+        const std::size_t pad = static_cast<std::size_t>(width) - n;
+        std::memmove(p + pad, p, n);
+        std::memset(p, ' ', pad);
+        return p + width;
+    }
+    return p + n;
+}
+
+} // namespace
+
+char* PutGeneral(char* p, double value, int width)
+{
+    return Align(p, FormatGeneral(p, value), width);
+}
+
+char* PutInteger(char* p, long long value, int width)
+{
+    const auto r = std::to_chars(p, p + kIntegerRoom, value);
+    return Align(p, static_cast<std::size_t>(r.ptr - p), width);
 }
 
 } // namespace chartdoc

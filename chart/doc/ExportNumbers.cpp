@@ -144,6 +144,27 @@ std::size_t FormatGeneral(char* text, double value)
         } else {
             Put2Digits(p, magnitude);
         }
+    } else if constexpr (std::endian::native == std::endian::little) {
+        // Without a branch per digit (their count varies from number to
+        // number): the six digits as the bytes of a word, first lowest,
+        // stored whole; the text's length is counted. The room of 32
+        // characters takes the bytes stored past its end.
+        std::uint64_t word = 0;
+        std::memcpy(&word, d, 6);
+        if (e >= 0) {
+            // e + 1 digits, the point, the rest.
+            const int whole = e + 1;
+            const std::uint64_t low = (1ULL << (8 * whole)) - 1;
+            const std::uint64_t out = (word & low) | (std::uint64_t{'.'} << (8 * whole)) | ((word & ~low) << 8);
+            std::memcpy(p, &out, 8);
+            p += significant > whole ? significant + 1 : whole;
+        } else {
+            // "0.", -e - 1 zeros, the digits.
+            std::memcpy(p, "0.000", 5);
+            const int zeros = -e - 1;
+            std::memcpy(p + 2 + zeros, &word, 8);
+            p += 2 + zeros + significant;
+        }
     } else if (e >= 0) {
         for (int i = 0; i <= e; ++i)
             *p++ = d[i];

@@ -9,10 +9,19 @@ namespace {
 constexpr int kMargin = 2;
 constexpr int kBand = bf_CoverMask::kBand;
 
-// Rows sampled: 4k + 2, the first row of a band less the margin.
-bool IsSampled(int y) { return ((y - 2) & (kBand - 1)) == 0; }
-
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// floor and ceil of a coordinate (well within int), without a library call.
+int FloorToInt(double x)
+{
+    const int i = static_cast<int>(x);
+    return i - (x < i ? 1 : 0);
+}
+int CeilToInt(double x)
+{
+    const int i = static_cast<int>(x);
+    return i + (x > i ? 1 : 0);
+}
 
 } // namespace
 
@@ -52,16 +61,6 @@ bf_CoverMask::Span bf_CoverMask::Section(int y) const
         }
     }
     return s;
-}
-
-bf_CoverMask::Span bf_CoverMask::SectionAt(int y) const
-{
-    if (IsSampled(y)) {
-        const int k = (y - sampledFirst_) / kBand;
-        if (y >= sampledFirst_ && k < static_cast<int>(sampled_.size()))
-            return sampled_[static_cast<std::size_t>(k)];
-    }
-    return Section(y);
 }
 
 bool bf_CoverMask::Prepare(const bf_Point* p, int n)
@@ -170,8 +169,8 @@ void bf_CoverMask::AddBands()
         const double lo = std::max(a.lo, b.lo), hi = std::min(a.hi, b.hi);
         if (!(lo <= hi))
             continue;
-        const int x0 = std::max(static_cast<int>(std::ceil(lo)) + kMargin, 0);
-        const int x1 = std::min(static_cast<int>(std::floor(hi)) - kMargin - 1, width_ - 1);
+        const int x0 = std::max(CeilToInt(lo) + kMargin, 0);
+        const int x1 = std::min(FloorToInt(hi) - kMargin - 1, width_ - 1);
         if (x0 > x1)
             continue;
         SetBits(j, x0, x1);
@@ -199,8 +198,8 @@ bool bf_CoverMask::CoversBands() const
         const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
         if (!(lo <= hi))
             return false;
-        const int x0 = std::max(static_cast<int>(std::floor(lo)) - kMargin, 0);
-        const int x1 = std::min(static_cast<int>(std::ceil(hi)) + kMargin, width_ - 1);
+        const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
+        const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
         if (x0 > x1)
             continue;
         if (!AllSet(j, x0, x1))
@@ -222,12 +221,53 @@ bool bf_CoverMask::Covers(const bf_Point* points, int count)
     return !Prepare(points, count) || CoversBands();
 }
 
-bool bf_CoverMask::AddUnlessCovered(const bf_Point* points, int count)
+bool bf_CoverMask::AddUnlessCovered(const bf_Point* points, int count, std::vector<std::pair<int, int>>* shown)
 {
+    if (shown)
+        shown->clear();
     if (!points || count < 1 || count > 4)
         return false;
-    if (!Prepare(points, count) || CoversBands())
+    if (!Prepare(points, count))
         return true;
+    if (shown) {
+        ShownRows(*shown);
+        if (shown->empty())
+            return true;
+    } else if (CoversBands()) {
+        return true;
+    }
     AddBands();
     return false;
+}
+
+void bf_CoverMask::ShownRows(std::vector<std::pair<int, int>>& shown) const
+{
+    const int first = std::max(FloorDiv(top_ - kMargin, kBand), 0);
+    const int last = std::min(FloorDiv(bottom_ + kMargin, kBand), bands_ - 1);
+    auto show = [&](int j) {
+        const int y0 = j * kBand, y1 = std::min(j * kBand + kBand - 1, height_ - 1);
+        if (!shown.empty() && shown.back().second == y0 - 1)
+            shown.back().second = y1;
+        else
+            shown.emplace_back(y0, y1);
+    };
+    for (int j = first; j <= last; ++j) {
+        if (IsEmpty() || j < firstBand_ || j > lastBand_) {
+            show(j);
+            continue;
+        }
+        // As CoversBands, band by band.
+        const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
+        const Span a = SectionAt(r0), b = SectionAt(r1);
+        const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
+        const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
+        if (!(lo <= hi)) {
+            show(j);
+            continue;
+        }
+        const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
+        const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
+        if (x0 <= x1 && !AllSet(j, x0, x1))
+            show(j);
+    }
 }

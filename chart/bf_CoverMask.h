@@ -10,6 +10,7 @@
 #include "chart/bf_Types.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class bf_CoverMask {
@@ -22,8 +23,10 @@ public:
     // Whether every pixel the convex polygon may paint, its outline
     // included, is marked.
     bool Covers(const bf_Point* points, int count);
-    // Covers, and Add when it is not covered.
-    bool AddUnlessCovered(const bf_Point* points, int count);
+    // Covers, and Add when it is not covered. With shown, also the runs of
+    // image rows (first, last) where a polygon not covered whole may still
+    // show: outside them, every pixel it may paint is covered.
+    bool AddUnlessCovered(const bf_Point* points, int count, std::vector<std::pair<int, int>>* shown = nullptr);
     bool IsEmpty() const { return firstBand_ > lastBand_; }
 
     static constexpr int kBand = 4;
@@ -37,9 +40,21 @@ private:
     // near the image; false when none of it is near the image.
     bool Prepare(const bf_Point* points, int count);
     Span Section(int y) const;   // on a row from top_ to bottom_
-    Span SectionAt(int y) const;   // the same, from the table where it can
+    // The same, from the table where it can (rows 4k + 2, the first row of
+    // a band less the margin).
+    Span SectionAt(int y) const
+    {
+        if (((y - 2) & (kBand - 1)) == 0 && y >= sampledFirst_) {
+            const std::size_t k = static_cast<std::size_t>((y - sampledFirst_) / kBand);
+            if (k < sampled_.size())
+                return sampled_[k];
+        }
+        return Section(y);
+    }
     void AddBands();
     bool CoversBands() const;
+    // The runs of rows of the bands not covered (none: covered whole).
+    void ShownRows(std::vector<std::pair<int, int>>& shown) const;
     void SetBits(int band, int x0, int x1);
     bool AllSet(int band, int x0, int x1) const;
 

@@ -144,12 +144,19 @@ void bf_QtDisplay::DrawHeld()
         return;
     // From the last polygon back: one whose every pixel a later one
     // paints over is left out.
+    // The rows of the others that later ones cover whole are not filled
+    // either (the painter fills the rest through a clip of those rows).
     const std::size_t n = held_.size();
     hidden_.assign(n, 0);
+    shownFrom_.assign(n + 1, 0);
+    shown_.clear();
     cover_.Reset(width_, height_);
     for (std::size_t i = n; i-- > 0;) {
         const HeldPolygon& h = held_[i];
-        hidden_[i] = cover_.AddUnlessCovered(h.points, h.count) ? 1 : 0;
+        hidden_[i] = cover_.AddUnlessCovered(h.points, h.count, &rows_) ? 1 : 0;
+        // Kept back to front; put in order below.
+        shownFrom_[i] = shown_.size();
+        shown_.insert(shown_.end(), rows_.begin(), rows_.end());
     }
     const QPen pen = painter_->pen();
     const QRgb penRgb = penRgb_;
@@ -164,10 +171,33 @@ void bf_QtDisplay::DrawHeld()
             painter_->setBrush(QBrush(ToColor(brush)));
         }
         Points pts(h.points, h.count);
-        painter_->drawConvexPolygon(pts.data(), pts.count());
+        const std::size_t from = shownFrom_[i], to = i == 0 ? shown_.size() : shownFrom_[i - 1];
+        int top = h.points[0].y, bottom = top;
+        for (int k = 1; k < h.count; ++k) {
+            top = std::min(top, h.points[k].y);
+            bottom = std::max(bottom, h.points[k].y);
+        }
+        const bool whole = to - from == 1 && shown_[from].first <= std::max(top - 2, 0) &&
+                           shown_[from].second >= std::min(bottom + 2, height_ - 1);
+        if (whole) {
+            painter_->drawConvexPolygon(pts.data(), pts.count());
+        } else {
+            for (std::size_t k = from; k < to; ++k) {
+                painter_->setClipRect(QRect(0, shown_[k].first, width_, shown_[k].second - shown_[k].first + 1));
+                painter_->drawConvexPolygon(pts.data(), pts.count());
+            }
+            painter_->setClipping(false);
+        }
         penRgb_ = h.pen;
-        for (int k = 0; k < h.count; ++k)
-            Line(h.points[k], h.points[(k + 1) % h.count]);
+        for (int k = 0; k < h.count; ++k) {
+            const bf_Point a = h.points[k], b = h.points[(k + 1) % h.count];
+            if (whole || !IsSteep(a, b)) {
+                Line(a, b);
+            } else {
+                for (std::size_t r = from; r < to; ++r)
+                    Line(a, b, shown_[r].first, shown_[r].second);
+            }
+        }
     }
     held_.clear();
     penRgb_ = penRgb;
@@ -298,7 +328,7 @@ void bf_QtDisplay::FillAndOutline(const bf_Point* points, int count)
         Line(points[i], points[(i + 1) % count]);
 }
 
-void bf_QtDisplay::Line(bf_Point a, bf_Point b)
+void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)
 {
     // Qt's aliased one-pixel line on integer points: walked along its major
     // axis from the lower end, the far end left out, the minor coordinate
@@ -320,9 +350,20 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b)
     const long long inc = ((n2 - n1) * 65536) / (m2 - m1);
     long long n = n1 * 1024;
     int m = static_cast<int>((m1 + 32) >> 6);
-    const int end = static_cast<int>((m2 + 32) >> 6);
+    int end = static_cast<int>((m2 + 32) >> 6);
     const long long round = inc > 0 ? 32 : 0;
     n += ((static_cast<long long>(m) * 64) + round - m1) * inc >> 6;
+    if (steep) {
+        // The same walk, its rows outside firstRow .. lastRow left out.
+        if (m < firstRow && firstRow < end) {
+            n += static_cast<long long>(firstRow - m) * inc;
+            m = firstRow;
+        }
+        if (lastRow < INT_MAX)
+            end = std::min(end, lastRow + 1);
+        if (m < firstRow)
+            return;
+    }
     if (m >= end)
         return;
     // The minor coordinate only moves one way: a line whose two end pixels

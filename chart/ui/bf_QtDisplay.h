@@ -15,6 +15,8 @@
 #include <QColor>
 #include <QRect>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -72,8 +74,10 @@ private:
     int dpi_;
     QFont font_;
     int penWidth_ = 1;
-    // A one-pixel solid line straight into the image's pixels.
-    void Line(bf_Point a, bf_Point b);
+    // A one-pixel solid line straight into the image's pixels. A steep one
+    // (more rows than columns) only from row firstRow to lastRow.
+    void Line(bf_Point a, bf_Point b, int firstRow = INT_MIN, int lastRow = INT_MAX);
+    static bool IsSteep(bf_Point a, bf_Point b) { return std::abs(b.x - a.x) < std::abs(b.y - a.y); }
     // A convex polygon with a one-pixel solid outline: filled by the
     // painter (no pen), outlined straight into the pixels.
     void FillAndOutline(const bf_Point* points, int count);
@@ -89,6 +93,11 @@ private:
     int batchDepth_ = 0;
     std::vector<HeldPolygon> held_;
     std::vector<unsigned char> hidden_;
+    // Per held polygon, where its rows that may still show begin in shown_
+    // (those of polygon i are shownFrom_[i] .. shownFrom_[i + 1] - 1).
+    std::vector<std::size_t> shownFrom_;
+    std::vector<std::pair<int, int>> shown_;
+    std::vector<std::pair<int, int>> rows_;
     bf_CoverMask cover_;
 
     // The pixels of an image of 32 bits per pixel (else null).

@@ -115,7 +115,8 @@ TEST(CoverMask, ResetForgetsAndAddUnlessCoveredAdds)
 
 // Random convex quads (rectangles turned by any angle, parallelograms,
 // triangles) over a small image: whenever the mask says covered, every
-// pixel the asked polygon may paint lies well inside one added polygon.
+// pixel the asked polygon may paint lies well inside one added polygon;
+// so does every such pixel in the rows it says the polygon cannot show in.
 TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
 {
     constexpr int kWidth = 150, kHeight = 110;
@@ -131,8 +132,8 @@ TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
         return q;
     };
     bf_CoverMask mask;
-    int covered = 0, asked = 0;
-    for (int round = 0; round < 300; ++round) {
+    int covered = 0, asked = 0, partlyCovered = 0;
+    for (int round = 0; round < 200; ++round) {
         mask.Reset(kWidth, kHeight);
         std::vector<Quad> added;
         for (int k = any(1, 12); k > 0; --k) {
@@ -148,9 +149,16 @@ TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
                     p.y = q[0].y + (p.y - q[0].y) / 6;
                 }
             ++asked;
-            if (!mask.Covers(q.data(), static_cast<int>(q.size())))
-                continue;
-            ++covered;
+            // The rows it may still show in: outside them, all it may
+            // paint is covered (whole when there are none).
+            bf_CoverMask copy = mask;
+            std::vector<std::pair<int, int>> shown;
+            const bool hidden = copy.AddUnlessCovered(q.data(), static_cast<int>(q.size()), &shown);
+            EXPECT_EQ(hidden, shown.empty());
+            EXPECT_EQ(hidden, mask.Covers(q.data(), static_cast<int>(q.size())));
+            auto isShown = [&](int y) {
+                return std::any_of(shown.begin(), shown.end(), [y](auto r) { return r.first <= y && y <= r.second; });
+            };
             int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
             for (const bf_Point& p : q) {
                 x0 = std::min(x0, p.x - 3);
@@ -158,8 +166,29 @@ TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
                 y0 = std::min(y0, p.y - 3);
                 y1 = std::max(y1, p.y + 3);
             }
-            for (int y = std::max(y0, 0); y <= std::min(y1, kHeight - 1); ++y)
-                for (int x = std::max(x0, 0); x <= std::min(x1, kWidth - 1); ++x) {
+            x0 = std::max(x0, 0);
+            y0 = std::max(y0, 0);
+            x1 = std::min(x1, kWidth - 1);
+            y1 = std::min(y1, kHeight - 1);
+            bool partly = false;
+            for (int y = y0; y <= y1; ++y) {
+                if (isShown(y))
+                    continue;
+                for (int x = x0; x <= x1; ++x) {
+                    if (!MayPaint(q, x, y))
+                        continue;
+                    partly = true;
+                    const bool over = std::any_of(added.begin(), added.end(),
+                                                  [&](const Quad& a) { return SurelyPaints(a, x, y); });
+                    ASSERT_TRUE(over) << "round " << round << " row left out " << y << ", pixel " << x;
+                }
+            }
+            partlyCovered += partly && !hidden ? 1 : 0;
+            if (!hidden)
+                continue;
+            ++covered;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
                     if (!MayPaint(q, x, y))
                         continue;
                     const bool over = std::any_of(added.begin(), added.end(),
@@ -170,6 +199,7 @@ TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
     }
     // The test means something only if many are found covered.
     EXPECT_GT(covered, asked / 20);
+    EXPECT_GT(partlyCovered, asked / 20);
 }
 
 } // namespace

@@ -166,6 +166,17 @@ void bf_QtDisplay::DrawHeld()
         if (hidden_[i])
             continue;
         const HeldPolygon& h = held_[i];
+        const QRgb fill = qRgb(BF_GetR(h.brush), BF_GetG(h.brush), BF_GetB(h.brush));
+        // A rectangle fills its rows that may show itself.
+        bool filled = true;
+        for (std::size_t k = shownFrom_[i], end = i == 0 ? shown_.size() : shownFrom_[i - 1]; k < end && filled; ++k)
+            filled = FillRectangleInside(h.points, h.count, fill, shown_[k].first, shown_[k].second);
+        if (filled) {
+            penRgb_ = h.pen;
+            for (int k = 0; k < h.count; ++k)
+                Line(h.points[k], h.points[(k + 1) % h.count]);
+            continue;
+        }
         if (h.brush != brush) {
             brush = h.brush;
             painter_->setBrush(QBrush(ToColor(brush)));
@@ -254,6 +265,7 @@ void bf_QtDisplay::ApplyBrush(const bf_Brush& brush)
         return;
     haveBrush_ = true;
     brushColor_ = brush.Color();
+    brushRgb_ = qRgb(BF_GetR(brush.Color()), BF_GetG(brush.Color()), BF_GetB(brush.Color()));
     painter_->setBrush(QBrush(ToColor(brush.Color())));
 }
 
@@ -319,13 +331,35 @@ void bf_QtDisplay::FillAndOutline(const bf_Point* points, int count)
     // The painter fills in long spans but strokes a one-pixel outline
     // pixel by pixel through its blend: the outline goes straight into
     // the image instead, by the painter's own rule for such lines.
-    Points pts(points, count);
-    const QPen pen = painter_->pen();
-    painter_->setPen(Qt::NoPen);
-    painter_->drawConvexPolygon(pts.data(), pts.count());
-    painter_->setPen(pen);
+    if (!FillRectangleInside(points, count, brushRgb_)) {
+        Points pts(points, count);
+        const QPen pen = painter_->pen();
+        painter_->setPen(Qt::NoPen);
+        painter_->drawConvexPolygon(pts.data(), pts.count());
+        painter_->setPen(pen);
+    }
     for (int i = 0; i < count; ++i)
         Line(points[i], points[(i + 1) % count]);
+}
+
+bool bf_QtDisplay::FillRectangleInside(const bf_Point* p, int count, QRgb colour, int firstRow, int lastRow)
+{
+    if (count != 4)
+        return false;
+    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across && !down)
+        return false;
+    // The painter fills the pixels whose centres lie inside; those on the
+    // edges' rows and columns are the outline's.
+    const int x0 = std::max(std::min(p[0].x, p[2].x) + 1, 0), x1 = std::min(std::max(p[0].x, p[2].x) - 1, width_ - 1);
+    const int y0 = std::max({std::min(p[0].y, p[2].y) + 1, 0, firstRow});
+    const int y1 = std::min({std::max(p[0].y, p[2].y) - 1, height_ - 1, lastRow});
+    if (x0 > x1)
+        return true;
+    for (int y = y0; y <= y1; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_) + x0, x1 - x0 + 1, colour);
+    return true;
 }
 
 void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)

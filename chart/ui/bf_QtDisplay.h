@@ -81,6 +81,12 @@ private:
     // A convex polygon with a one-pixel solid outline: filled by the
     // painter (no pen), outlined straight into the pixels.
     void FillAndOutline(const bf_Point* points, int count);
+    // Fills the inside of an axis-aligned rectangle's outline straight into
+    // the pixels (the outline, drawn after, takes every pixel on its edges,
+    // so only the pixels strictly inside are filled: those the painter is
+    // sure to fill), rows firstRow .. lastRow only; false for another shape.
+    bool FillRectangleInside(const bf_Point* points, int count, QRgb colour, int firstRow = INT_MIN,
+                             int lastRow = INT_MAX);
     // Draws the polygons held back by a batch (and forgets them).
     void DrawHeld();
 
@@ -114,4 +120,5 @@ private:
     int penStyle_ = 0;
     bool haveBrush_ = false;
     bf_Color brushColor_ = 0;
+    QRgb brushRgb_ = 0xFFFFFFFFu;
 };

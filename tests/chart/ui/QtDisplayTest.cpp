@@ -330,4 +330,53 @@ TEST(QtDisplay, FacetBatchDrawsTheSamePixels)
     EXPECT_EQ(unended.pixelColor(30, 30), QColor(0, 0, 255));
 }
 
+// Axis-aligned rectangles (the flat bars and walls), in either turning
+// order, thin, empty and across the image's edges, drawn with a one-pixel
+// outline: the same pixels as the painter's own fill of each rectangle
+// followed by its four edges as separate one-pixel lines.
+TEST(QtDisplay, RectanglesFillAsThePainterDoes)
+{
+    std::mt19937 random(56);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    QImage direct = White(200, 150), reference = White(200, 150);
+    bf_QtDisplay d(direct);
+    QPainter painter(&reference);
+    for (int k = 0; k < 300; ++k) {
+        const int x0 = any(-30, 220), y0 = any(-30, 170);
+        const int x1 = x0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
+        const int y1 = y0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
+        bf_Point quad[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        if (k % 2)
+            std::swap(quad[1], quad[3]);
+        const bf_Color fill = BF_RGB(any(0, 255), any(0, 255), any(0, 255));
+        const bf_Color line = BF_RGB(any(0, 255), any(0, 255), any(0, 255));
+        d.SelectPenColor(line);
+        d.SelectBrushColor(fill);
+        d.Polygon(quad, 4);
+        d.RestoreBrush();
+        d.RestorePen();
+
+        const QPoint corners[4] = {{quad[0].x, quad[0].y}, {quad[1].x, quad[1].y}, {quad[2].x, quad[2].y},
+                                   {quad[3].x, quad[3].y}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(BF_GetR(fill), BF_GetG(fill), BF_GetB(fill)));
+        painter.drawConvexPolygon(corners, 4);
+        QPen pen(QColor(BF_GetR(line), BF_GetG(line), BF_GetB(line)));
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        // (An edge of no length draws nothing in the chart's outlines.)
+        for (int e = 0; e < 4; ++e)
+            if (corners[e] != corners[(e + 1) % 4])
+                painter.drawLine(corners[e], corners[(e + 1) % 4]);
+    }
+    painter.end();
+    int differ = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            differ += direct.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 } // namespace

@@ -166,22 +166,10 @@ void bf_QtDisplay::DrawHeld()
         if (hidden_[i])
             continue;
         const HeldPolygon& h = held_[i];
-        const QRgb fill = qRgb(BF_GetR(h.brush), BF_GetG(h.brush), BF_GetB(h.brush));
-        // A rectangle fills its rows that may show itself.
-        bool filled = true;
-        for (std::size_t k = shownFrom_[i], end = i == 0 ? shown_.size() : shownFrom_[i - 1]; k < end && filled; ++k)
-            filled = FillRectangleInside(h.points, h.count, fill, shown_[k].first, shown_[k].second);
-        if (filled) {
-            penRgb_ = h.pen;
-            for (int k = 0; k < h.count; ++k)
-                Line(h.points[k], h.points[(k + 1) % h.count]);
-            continue;
-        }
         if (h.brush != brush) {
             brush = h.brush;
             painter_->setBrush(QBrush(ToColor(brush)));
         }
-        Points pts(h.points, h.count);
         const std::size_t from = shownFrom_[i], to = i == 0 ? shown_.size() : shownFrom_[i - 1];
         int top = h.points[0].y, bottom = top;
         for (int k = 1; k < h.count; ++k) {
@@ -190,15 +178,8 @@ void bf_QtDisplay::DrawHeld()
         }
         const bool whole = to - from == 1 && shown_[from].first <= std::max(top - 2, 0) &&
                            shown_[from].second >= std::min(bottom + 2, height_ - 1);
-        if (whole) {
-            painter_->drawConvexPolygon(pts.data(), pts.count());
-        } else {
-            for (std::size_t k = from; k < to; ++k) {
-                painter_->setClipRect(QRect(0, shown_[k].first, width_, shown_[k].second - shown_[k].first + 1));
-                painter_->drawConvexPolygon(pts.data(), pts.count());
-            }
-            painter_->setClipping(false);
-        }
+        FillConvex(h.points, h.count, qRgb(BF_GetR(h.brush), BF_GetG(h.brush), BF_GetB(h.brush)),
+                   shown_.data() + from, to - from);
         penRgb_ = h.pen;
         for (int k = 0; k < h.count; ++k) {
             const bf_Point a = h.points[k], b = h.points[(k + 1) % h.count];
@@ -331,35 +312,89 @@ void bf_QtDisplay::FillAndOutline(const bf_Point* points, int count)
     // The painter fills in long spans but strokes a one-pixel outline
     // pixel by pixel through its blend: the outline goes straight into
     // the image instead, by the painter's own rule for such lines.
-    if (!FillRectangleInside(points, count, brushRgb_)) {
-        Points pts(points, count);
-        const QPen pen = painter_->pen();
-        painter_->setPen(Qt::NoPen);
-        painter_->drawConvexPolygon(pts.data(), pts.count());
-        painter_->setPen(pen);
-    }
+    const QPen pen = painter_->pen();
+    painter_->setPen(Qt::NoPen);
+    FillConvex(points, count, brushRgb_);
+    painter_->setPen(pen);
     for (int i = 0; i < count; ++i)
         Line(points[i], points[(i + 1) % count]);
 }
 
-bool bf_QtDisplay::FillRectangleInside(const bf_Point* p, int count, QRgb colour, int firstRow, int lastRow)
+bool bf_QtDisplay::InsideRows(const bf_Point* p, int count, int& x0, int& x1, int& first, int& last, bool& rest)
 {
     if (count != 4)
         return false;
-    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
-    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
-    if (!across && !down)
-        return false;
-    // The painter fills the pixels whose centres lie inside; those on the
-    // edges' rows and columns are the outline's.
-    const int x0 = std::max(std::min(p[0].x, p[2].x) + 1, 0), x1 = std::min(std::max(p[0].x, p[2].x) - 1, width_ - 1);
-    const int y0 = std::max({std::min(p[0].y, p[2].y) + 1, 0, firstRow});
-    const int y1 = std::min({std::max(p[0].y, p[2].y) - 1, height_ - 1, lastRow});
-    if (x0 > x1)
-        return true;
-    for (int y = y0; y <= y1; ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_) + x0, x1 - x0 + 1, colour);
-    return true;
+    for (int s = 0; s < 2; ++s) {
+        const bf_Point a = p[s], b = p[s + 1], c = p[s + 2], d = p[(s + 3) % 4];
+        if (a.x != b.x || c.x != d.x || a.x == c.x || a.y == b.y || c.y == d.y)
+            continue;
+        // Two opposite vertical edges: every row whose centre lies within
+        // both crosses the polygon from one to the other, so the painter
+        // fills the pixels between them (centres inside). A row clear of
+        // the two other edges by more than a pixel is filled here.
+        x0 = std::min(a.x, c.x) + 1;
+        x1 = std::max(a.x, c.x) - 1;
+        const int top = std::max(std::min(a.y, b.y), std::min(c.y, d.y));
+        const int bottom = std::min(std::max(a.y, b.y), std::max(c.y, d.y));
+        rest = !(b.y == c.y && d.y == a.y);
+        // The two other edges lie on the rows top and bottom in a rectangle
+        // (the outline takes them), beyond them otherwise.
+        first = top + 1;
+        last = rest ? bottom - 2 : bottom - 1;
+        return first <= last && x0 <= x1;
+    }
+    return false;
+}
+
+void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const std::pair<int, int>* runs,
+                              std::size_t runCount)
+{
+    int top = p[0].y, bottom = top;
+    for (int k = 1; k < count; ++k) {
+        top = std::min(top, p[k].y);
+        bottom = std::max(bottom, p[k].y);
+    }
+    const std::pair<int, int> all{std::max(top - 2, 0), std::min(bottom + 2, height_ - 1)};
+    if (!runs) {
+        runs = &all;
+        runCount = 1;
+    }
+    int x0 = 0, x1 = -1, first = 0, last = -1;
+    bool rest = true;
+    const bool inside = InsideRows(p, count, x0, x1, first, last, rest);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_ - 1);
+    Points pts(p, count);
+    bool clipped = false;
+    auto painterFill = [&](int y0, int y1) {
+        if (y0 > y1)
+            return;
+        if (!clipped && y0 <= all.first && y1 >= all.second) {
+            painter_->drawConvexPolygon(pts.data(), pts.count());
+            return;
+        }
+        painter_->setClipRect(QRect(0, y0, width_, y1 - y0 + 1));
+        clipped = true;
+        painter_->drawConvexPolygon(pts.data(), pts.count());
+    };
+    for (std::size_t r = 0; r < runCount; ++r) {
+        const int y0 = runs[r].first, y1 = runs[r].second;
+        if (!inside) {
+            painterFill(y0, y1);
+            continue;
+        }
+        const int from = std::max({y0, first, 0}), to = std::min({y1, last, height_ - 1});
+        if (x0 <= x1)
+            for (int y = from; y <= to; ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_) + x0, x1 - x0 + 1,
+                            colour);
+        if (rest) {
+            painterFill(y0, std::min(y1, first - 1));
+            painterFill(std::max(y0, last + 1), y1);
+        }
+    }
+    if (clipped)
+        painter_->setClipping(false);
 }
 
 void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)

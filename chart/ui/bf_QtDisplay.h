@@ -81,12 +81,19 @@ private:
     // A convex polygon with a one-pixel solid outline: filled by the
     // painter (no pen), outlined straight into the pixels.
     void FillAndOutline(const bf_Point* points, int count);
-    // Fills the inside of an axis-aligned rectangle's outline straight into
-    // the pixels (the outline, drawn after, takes every pixel on its edges,
-    // so only the pixels strictly inside are filled: those the painter is
-    // sure to fill), rows firstRow .. lastRow only; false for another shape.
-    bool FillRectangleInside(const bf_Point* points, int count, QRgb colour, int firstRow = INT_MIN,
-                             int lastRow = INT_MAX);
+    // Fills a convex polygon with a one-pixel outline still to come, the
+    // painter's brush selected and no pen, in the given runs of rows (all
+    // its rows without them). Between two vertical edges (every side of a
+    // flat bar or a wall, the front and sides of a block) the pixels
+    // strictly inside go straight into the image: the painter is sure to
+    // fill them, and the outline takes those on the edges; the painter
+    // fills the other rows (through a clip of them).
+    void FillConvex(const bf_Point* points, int count, QRgb colour, const std::pair<int, int>* runs = nullptr,
+                    std::size_t runCount = 0);
+    // The rows first .. last and columns x0 .. x1 that FillConvex fills
+    // itself; rest false when the painter has nothing left to fill (an
+    // axis-aligned rectangle). False when there are none.
+    static bool InsideRows(const bf_Point* p, int count, int& x0, int& x1, int& first, int& last, bool& rest);
     // Draws the polygons held back by a batch (and forgets them).
     void DrawHeld();
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -330,11 +331,12 @@ TEST(QtDisplay, FacetBatchDrawsTheSamePixels)
     EXPECT_EQ(unended.pixelColor(30, 30), QColor(0, 0, 255));
 }
 
-// Axis-aligned rectangles (the flat bars and walls), in either turning
+// Axis-aligned rectangles (the flat bars and walls) and quads with two
+// vertical sides (the fronts and sides of blocks), in either turning
 // order, thin, empty and across the image's edges, drawn with a one-pixel
-// outline: the same pixels as the painter's own fill of each rectangle
-// followed by its four edges as separate one-pixel lines.
-TEST(QtDisplay, RectanglesFillAsThePainterDoes)
+// outline: the same pixels as the painter's own fill of each one followed
+// by its four edges as separate one-pixel lines.
+TEST(QtDisplay, RectanglesAndUprightQuadsFillAsThePainterDoes)
 {
     std::mt19937 random(56);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -345,7 +347,11 @@ TEST(QtDisplay, RectanglesFillAsThePainterDoes)
         const int x0 = any(-30, 220), y0 = any(-30, 170);
         const int x1 = x0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
         const int y1 = y0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
-        bf_Point quad[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        // Every third one upright with slanted top and bottom.
+        const int slant = k % 3 == 0 ? any(-40, 40) : 0;
+        bf_Point quad[4] = {{x0, y0}, {x1, y0 + slant}, {x1, y1 + slant}, {x0, y1}};
+        if (k % 3 == 0)
+            std::rotate(quad, quad + 1, quad + 4);
         if (k % 2)
             std::swap(quad[1], quad[3]);
         const bf_Color fill = BF_RGB(any(0, 255), any(0, 255), any(0, 255));

@@ -239,4 +239,39 @@ char* CStatisticsExport::WriteSampleLine(char* p, std::size_t index) const
     return p;
 }
 
+char* CStatisticsExport::WriteSampleLines(char* p, std::size_t first, std::size_t count) const
+{
+    if (!valid_ || first >= snapshot_->samples.size())
+        return p;
+    count = std::min(count, snapshot_->samples.size() - first);
+    if (kind_ != kExportChartText && kind_ != kExportChartCsv) {
+        for (std::size_t k = first; k < first + count; ++k) {
+            p = WriteSampleLine(p, k);
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        return p;
+    }
+    const bool text = kind_ == kExportChartText;
+    constexpr std::size_t kBatch = ElementEvaluator::kBatch;
+    std::vector<double> values(elements_.size() * kBatch);
+    for (std::size_t from = first; from < first + count; from += kBatch) {
+        const std::size_t n = std::min(kBatch, first + count - from);
+        for (std::size_t c = 0; c < elements_.size(); ++c)
+            elements_[c].value.Values(snapshot_->samples, from, n, values.data() + c * kBatch);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double time = static_cast<double>(from + i) * snapshot_->samplePeriod / 1000.0;
+            p = PutGeneral(p, time, text ? 10 : 0);
+            for (std::size_t c = 0; c < elements_.size(); ++c) {
+                const double value = values[c * kBatch + i];
+                *p++ = text ? ' ' : ',';
+                p = PutGeneral(p, value >= 0 ? value : 0, text ? elements_[c].width : 0);
+            }
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+    }
+    return p;
+}
+
 } // namespace chartdoc

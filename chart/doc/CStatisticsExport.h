@@ -52,6 +52,11 @@ public:
     // The same line written at out, which has room for GetLineRoom()
     // characters; the end of the line.
     char* WriteSampleLine(char* out, std::size_t index) const;
+    // The lines of the samples first .. first + count - 1, each ended by
+    // CR LF, written at out, which has room for count lines of
+    // GetLineRoom() + 2 characters; the end. The elements' values are
+    // found for a batch of samples at a time.
+    char* WriteSampleLines(char* out, std::size_t first, std::size_t count) const;
 
 private:
     struct ElementColumn {

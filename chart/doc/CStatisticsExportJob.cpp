@@ -145,14 +145,13 @@ ExportResult CStatisticsExportJob::Write()
     auto fill = [&](Block& block, std::size_t b) {
         block.used = 0;
         const std::size_t end = std::min(samples, (b + 1) * kLinesPerBlock);
-        for (std::size_t k = b * kLinesPerBlock; k < end; ++k) {
-            if (block.text.size() - block.used < room)
-                block.text.resize(std::max(2 * block.text.size(), block.used + std::max<std::size_t>(room, 1 << 16)));
-            char* line = block.text.data() + block.used;
-            char* p = exporter.WriteSampleLine(line, k);
-            *p++ = '\r';
-            *p++ = '\n';
-            block.used += static_cast<std::size_t>(p - line);
+        constexpr std::size_t kLinesAtOnce = 64;
+        for (std::size_t k = b * kLinesPerBlock; k < end; k += kLinesAtOnce) {
+            const std::size_t lines = std::min(kLinesAtOnce, end - k);
+            if (block.text.size() - block.used < lines * room)
+                block.text.resize(std::max(2 * block.text.size(), block.used + std::max<std::size_t>(lines * room, 1 << 16)));
+            char* at = block.text.data() + block.used;
+            block.used += static_cast<std::size_t>(exporter.WriteSampleLines(at, k, lines) - at);
         }
         block.lines = end - b * kLinesPerBlock;
     };

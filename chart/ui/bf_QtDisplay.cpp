@@ -346,6 +346,10 @@ bool bf_QtDisplay::InsideRows(const bf_Point* p, int count, int& x0, int& x1, in
     return false;
 }
 
+namespace {
+constexpr int kSplitRows = 16;
+} // namespace
+
 void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const std::pair<int, int>* runs,
                               std::size_t runCount)
 {
@@ -361,7 +365,11 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
     }
     int x0 = 0, x1 = -1, first = 0, last = -1;
     bool rest = true;
-    const bool inside = InsideRows(p, count, x0, x1, first, last, rest);
+    bool inside = InsideRows(p, count, x0, x1, first, last, rest);
+    // Two clipped fills near the slanted edges cost the painter more than
+    // one whole fill unless the rows between make up most of the polygon.
+    if (inside && rest && last - first + 1 < std::max(kSplitRows, 2 * (bottom - top + 1 - (last - first + 1))))
+        inside = false;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width_ - 1);
     Points pts(p, count);

@@ -347,9 +347,11 @@ TEST(QtDisplay, RectanglesAndUprightQuadsFillAsThePainterDoes)
         const int x0 = any(-30, 220), y0 = any(-30, 170);
         const int x1 = x0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
         const int y1 = y0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
-        // Every third one upright with slanted top and bottom.
-        const int slant = k % 3 == 0 ? any(-40, 40) : 0;
-        bf_Point quad[4] = {{x0, y0}, {x1, y0 + slant}, {x1, y1 + slant}, {x0, y1}};
+        // Every third one upright with slanted top and bottom, from short
+        // and steep to tall and nearly flat.
+        const int slant = k % 3 == 0 ? any(-40, 40) / (k % 2 ? 1 : 4) : 0;
+        const int y2 = k % 3 == 0 && k % 2 == 0 ? y0 + any(40, 120) * (any(0, 1) ? 1 : -1) : y1;
+        bf_Point quad[4] = {{x0, y0}, {x1, y0 + slant}, {x1, y2 + slant}, {x0, y2}};
         if (k % 3 == 0)
             std::rotate(quad, quad + 1, quad + 4);
         if (k % 2)

@@ -75,6 +75,13 @@ public:
     virtual int DpiX() const = 0;
     virtual int DpiY() const = 0;
 
+    // Between these two, a backend may hold opaque facets back and draw
+    // them in the same order at the end (or before anything else it is
+    // asked to draw), leaving out each one that facets drawn after it
+    // cover whole: the picture comes out the same, with less painted over.
+    virtual void BeginFacetBatch() {}
+    virtual void EndFacetBatch() {}
+
     // Tenths of a point to pixels (72 pixels per inch without a display).
     static bf_Point PointsToPixels(int x, int y, const bf_Display* display);
     static bf_FontDesc MakeLogFont(const bf_FontSpec& spec);

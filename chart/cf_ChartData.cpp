@@ -458,3 +458,12 @@ void cf_ChartData::Notify(int build, int rescale, int project, int map, int layo
     if (layout == 1)
         listener_->LayoutScene();
 }
+
+void cf_ChartData::Rebuild()
+{
+    if (!listener_)
+        return;
+    listener_->BuildScene(*this);
+    dirty_ = 0;
+    listener_->RescaleScene();
+}

@@ -80,6 +80,9 @@ public:
     double GetMinSpacing();
 
     void Notify(int build, int rescale, int project, int map, int layout);
+    // Builds the listener's scene again and rescales it, leaving its
+    // projection, mapping and layout to the engine's next draw.
+    void Rebuild();
 
 private:
     cf_DataSet* SetAt(int n) const;   // existing set n or null

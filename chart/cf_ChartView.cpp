@@ -91,10 +91,12 @@ int cf_ChartView::Draw(bf_Display& display)
 
 void cf_ChartView::Paint(bf_Display& display, bf_Color textBackground)
 {
-    SetViewport(display);
-    data_->Notify(1, 1, 1, 1, 1);
-    if (!IsReady())
-        Refresh(display);
+    // The scene is made again from the data for the display's area; the
+    // draw then projects, maps and lays it out once (a new scene has not
+    // been drawn).
+    engine_->Geometry().SetViewport(display);
+    data_->Rebuild();
+    ready_ = 1;
     SetTextBackground(textBackground);
     Draw(display);
 }

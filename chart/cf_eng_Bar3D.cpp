@@ -5,6 +5,7 @@ cf_eng_Bar3D::cf_eng_Bar3D() : cf_eng_CartXYZ(2, 2)
 {
     SetDisplayMode(2);
     SetupTickSeries();
+    solidsInRows_ = true;
 }
 
 void cf_eng_Bar3D::BuildScene(cf_ChartData& data) { BuildSolidBlocks(data, true); }

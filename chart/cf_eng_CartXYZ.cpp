@@ -85,7 +85,13 @@ void cf_eng_CartXYZ::Draw3D(bf_Display& display)
     cf_ChartEngine::Draw3D(display);
     DrawList(ticks_, display, true);
     DrawList(points_, display, true);
+    // The solids of the bar and column charts stand in rows one behind the
+    // other, drawn from the back: the front rows hide many facets whole.
+    if (solidsInRows_)
+        display.BeginFacetBatch();
     DrawList(objects_, display, true);
+    if (solidsInRows_)
+        display.EndFacetBatch();
     DrawList(markers_, display, true);
 }
 

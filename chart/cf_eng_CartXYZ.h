@@ -49,4 +49,7 @@ protected:
     void BuildFlatBlocks(cf_ChartData& data, bool bar);
     void BuildSolidBlocks(cf_ChartData& data, bool bar);
     void BuildStacks(cf_ChartData& data, bool solid);
+    // Whether the solids stand in rows one behind the other (the bar and
+    // column charts): their facets are drawn as a batch (see bf_Display).
+    bool solidsInRows_ = false;
 };

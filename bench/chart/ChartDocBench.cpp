@@ -102,14 +102,16 @@ void ExportKind(benchmark::State& state, int kind)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FileSamples()));
 }
 
+// The exports make their lines on several threads and wait for the disk at
+// the end: their rates are taken over the wall-clock time.
 void BM_CounterCsvExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportCounterCsv); }
-BENCHMARK(BM_CounterCsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CounterCsvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CounterTextExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportCounterText); }
-BENCHMARK(BM_CounterTextExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CounterTextExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ChartCsvExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportChartCsv); }
-BENCHMARK(BM_ChartCsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartCsvExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ChartTextExport(benchmark::State& state) { ExportKind(state, chartdoc::kExportChartText); }
-BENCHMARK(BM_ChartTextExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartTextExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

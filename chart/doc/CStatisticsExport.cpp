@@ -86,9 +86,16 @@ CStatisticsExport::CStatisticsExport(int kind, std::shared_ptr<const ExportSnaps
     if (kind == kExportChartText || kind == kExportChartCsv) {
         BuildChartHeadings();
         valid_ = true;
+        // Each number's field and its separator.
+        lineRoom_ = static_cast<std::size_t>(std::max(10, kGeneralRoom));
+        for (const ElementColumn& c : elements_)
+            lineRoom_ += 1 + static_cast<std::size_t>(std::max(c.width, kGeneralRoom));
     } else if (kind == kExportCounterText || kind == kExportCounterCsv) {
         BuildCounterHeadings();
         valid_ = true;
+        lineRoom_ = 1 + static_cast<std::size_t>(std::max(8, kIntegerRoom));
+        for (const CounterColumn& c : counters_)
+            lineRoom_ += 1 + static_cast<std::size_t>(std::max(c.width, kIntegerRoom));
     }
 }
 
@@ -195,30 +202,76 @@ void CStatisticsExport::AppendSampleLine(std::string& out, std::size_t index) co
 {
     if (!valid_ || index >= snapshot_->samples.size())
         return;
+    const std::size_t start = out.size();
+    out.resize(start + lineRoom_);
+    char* end = WriteSampleLine(out.data() + start, index);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* CStatisticsExport::WriteSampleLine(char* p, std::size_t index) const
+{
+    if (!valid_ || index >= snapshot_->samples.size())
+        return p;
     const Sample& sample = snapshot_->samples[index];
     if (kind_ == kExportChartText || kind_ == kExportChartCsv) {
         const double time = static_cast<double>(index) * snapshot_->samplePeriod / 1000.0;
         const bool text = kind_ == kExportChartText;
-        AppendGeneral(out, time, text ? 10 : 0);
+        p = PutGeneral(p, time, text ? 10 : 0);
         for (const ElementColumn& c : elements_) {
-            out += text ? ' ' : ',';
-            AppendGeneral(out, Value(c, sample), text ? c.width : 0);
+            *p++ = text ? ' ' : ',';
+            p = PutGeneral(p, Value(c, sample), text ? c.width : 0);
         }
     } else {
         const bool text = kind_ == kExportCounterText;
-        AppendInteger(out, static_cast<int>(index), text ? 8 : 0);
+        p = PutInteger(p, static_cast<int>(index), text ? 8 : 0);
         if (!text)
-            out += ',';
+            *p++ = ',';
         for (std::size_t k = 0; k < counters_.size(); ++k) {
             const std::size_t slot = counters_[k].slot;
             const auto v = static_cast<long long>(slot < sample.size() ? sample[slot] : 0);
             if (text)
-                out += ' ';
+                *p++ = ' ';
             else if (k)
-                out += ',';
-            AppendInteger(out, v, text ? counters_[k].width : 0);
+                *p++ = ',';
+            p = PutInteger(p, v, text ? counters_[k].width : 0);
         }
     }
+    return p;
+}
+
+char* CStatisticsExport::WriteSampleLines(char* p, std::size_t first, std::size_t count) const
+{
+    if (!valid_ || first >= snapshot_->samples.size())
+        return p;
+    count = std::min(count, snapshot_->samples.size() - first);
+    if (kind_ != kExportChartText && kind_ != kExportChartCsv) {
+        for (std::size_t k = first; k < first + count; ++k) {
+            p = WriteSampleLine(p, k);
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        return p;
+    }
+    const bool text = kind_ == kExportChartText;
+    constexpr std::size_t kBatch = ElementEvaluator::kBatch;
+    std::vector<double> values(elements_.size() * kBatch);
+    for (std::size_t from = first; from < first + count; from += kBatch) {
+        const std::size_t n = std::min(kBatch, first + count - from);
+        for (std::size_t c = 0; c < elements_.size(); ++c)
+            elements_[c].value.Values(snapshot_->samples, from, n, values.data() + c * kBatch);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double time = static_cast<double>(from + i) * snapshot_->samplePeriod / 1000.0;
+            p = PutGeneral(p, time, text ? 10 : 0);
+            for (std::size_t c = 0; c < elements_.size(); ++c) {
+                const double value = values[c * kBatch + i];
+                *p++ = text ? ' ' : ',';
+                p = PutGeneral(p, value >= 0 ? value : 0, text ? elements_[c].width : 0);
+            }
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+    }
+    return p;
 }
 
 } // namespace chartdoc

@@ -47,6 +47,16 @@ public:
     // The same line appended to out (the writer's buffer), its digits
     // written directly.
     void AppendSampleLine(std::string& out, std::size_t index) const;
+    // The most characters a sample line can take.
+    std::size_t GetLineRoom() const { return lineRoom_; }
+    // The same line written at out, which has room for GetLineRoom()
+    // characters; the end of the line.
+    char* WriteSampleLine(char* out, std::size_t index) const;
+    // The lines of the samples first .. first + count - 1, each ended by
+    // CR LF, written at out, which has room for count lines of
+    // GetLineRoom() + 2 characters; the end. The elements' values are
+    // found for a batch of samples at a time.
+    char* WriteSampleLines(char* out, std::size_t first, std::size_t count) const;
 
 private:
     struct ElementColumn {
@@ -69,6 +79,7 @@ private:
     std::vector<ElementColumn> elements_;
     std::vector<CounterColumn> counters_;
     std::vector<std::string> heading_;
+    std::size_t lineRoom_ = 0;
 };
 
 } // namespace chartdoc

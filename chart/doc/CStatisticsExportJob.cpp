@@ -2,8 +2,14 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <vector>
+
+#include <sched.h>
 #include <unistd.h>
 
 namespace chartdoc {
@@ -16,6 +22,20 @@ std::string ErrorText(int error)
     if (text.size() > 255)
         text.resize(255);
     return text;
+}
+
+// The threads that make lines: one per processor this one may run on, at
+// most four.
+std::size_t MakerCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int n = 0;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        n = CPU_COUNT(&set);
+    if (n <= 0)
+        n = static_cast<int>(std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::clamp(n, 1, 4));
 }
 
 } // namespace
@@ -85,37 +105,132 @@ ExportResult CStatisticsExportJob::Write()
         r.message = ErrorText(errno);
         return r;
     }
-    // Lines go out in blocks of about a mebibyte.
-    constexpr std::size_t kBlock = 1 << 20;
-    std::string buffer;
-    buffer.reserve(kBlock + 4096);
     bool failed = false;
     int error = 0;
-    auto flush = [&] {
-        if (!failed && !buffer.empty() && !plat::WriteAll(fd, buffer.data(), buffer.size())) {
+    auto write = [&](const char* data, std::size_t size) {
+        if (!failed && size > 0 && !plat::WriteAll(fd, data, size)) {
             failed = true;
             error = errno;
         }
-        buffer.clear();
     };
-    for (const std::string& line : heading) {
-        buffer += line;
-        buffer += "\r\n";
-        ++linesWritten_;
-    }
-    for (std::size_t k = 0; k < samples && !failed; ++k) {
-        if (cancel_) {
-            r.cancelled = true;
-            break;
+    {
+        std::string head;
+        for (const std::string& line : heading) {
+            head += line;
+            head += "\r\n";
         }
-        exporter.AppendSampleLine(buffer, k);
-        buffer += "\r\n";
-        if (buffer.size() >= kBlock)
-            flush();
-        ++linesWritten_;
+        write(head.data(), head.size());
+        linesWritten_ += heading.size();
     }
-    if (!r.cancelled)
-        flush();
+    // The sample lines are made in blocks by a few threads at once (each
+    // takes every n-th block) and written in their order by this one; a
+    // ring of finished blocks holds them until written.
+    constexpr std::size_t kLinesPerBlock = 2048;
+    const std::size_t blocks = (samples + kLinesPerBlock - 1) / kLinesPerBlock;
+    const std::size_t makers = std::min<std::size_t>(MakerCount(), std::max<std::size_t>(blocks, 1));
+    const std::size_t ringSize = 2 * makers;
+    struct Block {
+        std::vector<char> text;   // the lines in the first used bytes
+        std::size_t used = 0;
+        std::size_t lines = 0;
+        bool ready = false;
+    };
+    std::vector<Block> ring(ringSize);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t written = 0;   // blocks written so far
+    bool stop = false;
+    std::exception_ptr makerError;
+    const std::size_t room = exporter.GetLineRoom() + 2;
+    auto fill = [&](Block& block, std::size_t b) {
+        block.used = 0;
+        const std::size_t end = std::min(samples, (b + 1) * kLinesPerBlock);
+        constexpr std::size_t kLinesAtOnce = 64;
+        for (std::size_t k = b * kLinesPerBlock; k < end; k += kLinesAtOnce) {
+            const std::size_t lines = std::min(kLinesAtOnce, end - k);
+            if (block.text.size() - block.used < lines * room)
+                block.text.resize(std::max(2 * block.text.size(), block.used + std::max<std::size_t>(lines * room, 1 << 16)));
+            char* at = block.text.data() + block.used;
+            block.used += static_cast<std::size_t>(exporter.WriteSampleLines(at, k, lines) - at);
+        }
+        block.lines = end - b * kLinesPerBlock;
+    };
+    auto make = [&](std::size_t first) {
+        try {
+            for (std::size_t b = first; b < blocks; b += makers) {
+                Block& block = ring[b % ringSize];
+                {
+                    std::unique_lock guard(lock);
+                    changed.wait(guard, [&] { return stop || b < written + ringSize; });
+                    if (stop)
+                        return;
+                }
+                fill(block, b);
+                {
+                    std::lock_guard guard(lock);
+                    block.ready = true;
+                }
+                changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard guard(lock);
+            if (!makerError)
+                makerError = std::current_exception();
+            stop = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < makers; ++w)
+        threads.emplace_back(make, w);
+    // This thread makes every block with an index divisible by the number
+    // of makers (all of them with one maker).
+    auto finish = [&] {
+        {
+            std::lock_guard guard(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    };
+    try {
+        for (std::size_t b = 0; b < blocks && !failed; ++b) {
+            if (cancel_) {
+                r.cancelled = true;
+                break;
+            }
+            Block& block = ring[b % ringSize];
+            if (b % makers == 0) {
+                fill(block, b);
+            } else {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return block.ready || stop; });
+                if (!block.ready)
+                    break;
+            }
+            write(block.text.data(), block.used);
+            linesWritten_ += block.lines;
+            {
+                std::lock_guard guard(lock);
+                block.ready = false;
+                written = b + 1;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        finish();
+        ::close(fd);
+        plat::RemoveFile(temp);
+        throw;
+    }
+    finish();
+    if (makerError) {
+        ::close(fd);
+        plat::RemoveFile(temp);
+        std::rethrow_exception(makerError);
+    }
     if (!failed && !r.cancelled && ::fsync(fd) != 0) {
         failed = true;
         error = errno;

@@ -4,6 +4,7 @@
 
 #include "statistics/CStatisticsChartElementDefinition.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace chartdoc {
@@ -43,6 +44,7 @@ void ElementEvaluator::Compile()
         if (type == kCounter || type == kNumber) {
             if (++depth > kMaxDepth)
                 return;
+            depth_ = std::max(depth_, depth);
         } else if (IsOperator(type)) {
             if (depth < 2)
                 return;
@@ -96,6 +98,78 @@ double ElementEvaluator::Value(const Sample& sample) const
         }
     }
     return stack[0];
+}
+
+void ElementEvaluator::Values(const std::vector<Sample>& samples, std::size_t first, std::size_t count,
+                              double* out) const
+{
+    count = std::min(count, kBatch);
+    if (!compiled_) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = ElementValue(*element_, samples[first + i]);
+        return;
+    }
+    // The same operations as Value, sample by sample, a step at a time over
+    // the batch; a sample whose step finds no value ends as 0.
+    double stack[kMaxDepth][kBatch];
+    bool none[kBatch] = {};
+    std::size_t top = 0;
+    for (const Step& step : program_) {
+        switch (step.type) {
+        case kCounter: {
+            double* to = stack[top++];
+            for (std::size_t i = 0; i < count; ++i) {
+                const Sample& sample = samples[first + i];
+                if (step.slot < sample.size()) {
+                    to[i] = static_cast<double>(static_cast<std::int64_t>(sample[step.slot]));
+                } else {
+                    to[i] = 0;
+                    none[i] = true;
+                }
+            }
+            break;
+        }
+        case kNumber:
+            std::fill_n(stack[top++], count, step.number);
+            break;
+        default: {
+            const double* x = stack[--top];
+            double* y = stack[top - 1];
+            switch (step.type) {
+            case kPlus:
+                for (std::size_t i = 0; i < count; ++i)
+                    y[i] = y[i] + x[i];
+                break;
+            case kMinus:
+                for (std::size_t i = 0; i < count; ++i)
+                    y[i] = y[i] - x[i];
+                break;
+            case kTimes:
+                for (std::size_t i = 0; i < count; ++i)
+                    y[i] = y[i] * x[i];
+                break;
+            case kDivide:
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (x[i] == 0)
+                        none[i] = true;
+                    y[i] = x[i] == 0 ? 0 : y[i] / x[i];
+                }
+                break;
+            default:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double r = std::pow(y[i], x[i]);
+                    if (!std::isfinite(r))
+                        none[i] = true;
+                    y[i] = std::isfinite(r) ? r : 0;
+                }
+                break;
+            }
+            break;
+        }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = none[i] ? 0 : stack[0][i];
 }
 
 } // namespace chartdoc

@@ -21,6 +21,10 @@ public:
 
     // ElementValue(element, sample).
     double Value(const Sample& sample) const;
+    // Value of samples[first + i] into out[i] for i below count (at most
+    // kBatch): the program runs once over the batch, step by step.
+    void Values(const std::vector<Sample>& samples, std::size_t first, std::size_t count, double* out) const;
+    static constexpr std::size_t kBatch = 64;
     // Whether the value comes from the stack program.
     bool IsCompiled() const { return compiled_; }
 
@@ -38,6 +42,7 @@ private:
     const CStatisticsChartElementDefinition* element_;
     std::vector<Step> program_;   // the compiled equation backwards
     bool compiled_ = false;
+    std::size_t depth_ = 0;   // the deepest the program's stack goes
 };
 
 } // namespace chartdoc

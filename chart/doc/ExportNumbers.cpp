@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace chartdoc {
 
@@ -143,6 +144,27 @@ std::size_t FormatGeneral(char* text, double value)
         } else {
             Put2Digits(p, magnitude);
         }
+    } else if constexpr (std::endian::native == std::endian::little) {
+        // Without a branch per digit (their count varies from number to
+        // number): the six digits as the bytes of a word, first lowest,
+        // stored whole; the text's length is counted. The room of 32
+        // characters takes the bytes stored past its end.
+        std::uint64_t word = 0;
+        std::memcpy(&word, d, 6);
+        if (e >= 0) {
+            // e + 1 digits, the point, the rest.
+            const int whole = e + 1;
+            const std::uint64_t low = (1ULL << (8 * whole)) - 1;
+            const std::uint64_t out = (word & low) | (std::uint64_t{'.'} << (8 * whole)) | ((word & ~low) << 8);
+            std::memcpy(p, &out, 8);
+            p += significant > whole ? significant + 1 : whole;
+        } else {
+            // "0.", -e - 1 zeros, the digits.
+            std::memcpy(p, "0.000", 5);
+            const int zeros = -e - 1;
+            std::memcpy(p + 2 + zeros, &word, 8);
+            p += 2 + zeros + significant;
+        }
     } else if (e >= 0) {
         for (int i = 0; i <= e; ++i)
             *p++ = d[i];
@@ -179,6 +201,33 @@ void AppendInteger(std::string& out, long long value, int width)
     if (width > 0 && n < static_cast<std::size_t>(width))
         out.append(static_cast<std::size_t>(width) - n, ' ');
     out.append(digits, n);
+}
+
+namespace {
+
+// Right-aligns the n characters at p in a field of width (when wider).
+char* Align(char* p, std::size_t n, int width)
+{
+    if (width > 0 && n < static_cast<std::size_t>(width)) {
+        const std::size_t pad = static_cast<std::size_t>(width) - n;
+        std::memmove(p + pad, p, n);
+        std::memset(p, ' ', pad);
+        return p + width;
+    }
+    return p + n;
+}
+
+} // namespace
+
+char* PutGeneral(char* p, double value, int width)
+{
+    return Align(p, FormatGeneral(p, value), width);
+}
+
+char* PutInteger(char* p, long long value, int width)
+{
+    const auto r = std::to_chars(p, p + kIntegerRoom, value);
+    return Align(p, static_cast<std::size_t>(r.ptr - p), width);
 }
 
 } // namespace chartdoc

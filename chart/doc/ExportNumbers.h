@@ -11,5 +11,11 @@ namespace chartdoc {
 std::size_t FormatGeneral(char* text, double value);
 void AppendGeneral(std::string& out, double value, int width);
 void AppendInteger(std::string& out, long long value, int width);
+// The same written at p, which has room for max(width, kGeneralRoom)
+// (max(width, kIntegerRoom)) characters; the end of what was written.
+constexpr int kGeneralRoom = 32;
+constexpr int kIntegerRoom = 24;
+char* PutGeneral(char* p, double value, int width);
+char* PutInteger(char* p, long long value, int width);
 
 } // namespace chartdoc

@@ -123,7 +123,79 @@ bf_QtDisplay::bf_QtDisplay(QPainter& painter, const QRect& area, int dpi)
 
 bf_QtDisplay::~bf_QtDisplay()
 {
+    DrawHeld();
     ReleaseTools();
+}
+
+void bf_QtDisplay::BeginFacetBatch()
+{
+    ++batchDepth_;
+}
+
+void bf_QtDisplay::EndFacetBatch()
+{
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        DrawHeld();
+}
+
+void bf_QtDisplay::DrawHeld()
+{
+    if (held_.empty())
+        return;
+    // From the last polygon back: one whose every pixel a later one
+    // paints over is left out.
+    // The rows of the others that later ones cover whole are not filled
+    // either (the painter fills the rest through a clip of those rows).
+    const std::size_t n = held_.size();
+    hidden_.assign(n, 0);
+    shownFrom_.assign(n + 1, 0);
+    shown_.clear();
+    cover_.Reset(width_, height_);
+    for (std::size_t i = n; i-- > 0;) {
+        const HeldPolygon& h = held_[i];
+        hidden_[i] = cover_.AddUnlessCovered(h.points, h.count, &rows_) ? 1 : 0;
+        // Kept back to front; put in order below.
+        shownFrom_[i] = shown_.size();
+        shown_.insert(shown_.end(), rows_.begin(), rows_.end());
+    }
+    const QPen pen = painter_->pen();
+    const QRgb penRgb = penRgb_;
+    painter_->setPen(Qt::NoPen);
+    bf_Color brush = brushColor_;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (hidden_[i])
+            continue;
+        const HeldPolygon& h = held_[i];
+        if (h.brush != brush) {
+            brush = h.brush;
+            painter_->setBrush(QBrush(ToColor(brush)));
+        }
+        const std::size_t from = shownFrom_[i], to = i == 0 ? shown_.size() : shownFrom_[i - 1];
+        int top = h.points[0].y, bottom = top;
+        for (int k = 1; k < h.count; ++k) {
+            top = std::min(top, h.points[k].y);
+            bottom = std::max(bottom, h.points[k].y);
+        }
+        const bool whole = to - from == 1 && shown_[from].first <= std::max(top - 2, 0) &&
+                           shown_[from].second >= std::min(bottom + 2, height_ - 1);
+        FillConvex(h.points, h.count, qRgb(BF_GetR(h.brush), BF_GetG(h.brush), BF_GetB(h.brush)),
+                   shown_.data() + from, to - from);
+        penRgb_ = h.pen;
+        for (int k = 0; k < h.count; ++k) {
+            const bf_Point a = h.points[k], b = h.points[(k + 1) % h.count];
+            if (whole || !IsSteep(a, b)) {
+                Line(a, b);
+            } else {
+                for (std::size_t r = from; r < to; ++r)
+                    Line(a, b, shown_[r].first, shown_[r].second);
+            }
+        }
+    }
+    held_.clear();
+    penRgb_ = penRgb;
+    painter_->setPen(pen);
+    if (brush != brushColor_)
+        painter_->setBrush(QBrush(ToColor(brushColor_)));
 }
 
 void bf_QtDisplay::Setup()
@@ -174,6 +246,7 @@ void bf_QtDisplay::ApplyBrush(const bf_Brush& brush)
         return;
     haveBrush_ = true;
     brushColor_ = brush.Color();
+    brushRgb_ = qRgb(BF_GetR(brush.Color()), BF_GetG(brush.Color()), BF_GetB(brush.Color()));
     painter_->setBrush(QBrush(ToColor(brush.Color())));
 }
 
@@ -185,6 +258,7 @@ void bf_QtDisplay::ApplyFont(const bf_Font* font)
 
 void bf_QtDisplay::DoPolyline(const bf_Point* points, int count)
 {
+    DrawHeld();
     Points pts(points, count);
     painter_->drawPolyline(pts.data(), pts.count());
 }
@@ -214,27 +288,124 @@ void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
 {
     // Convex outlines (every facet of a block) take the painter's faster
     // convex path; the result is the same as with the odd-even rule.
-    Points pts(points, count);
     const bool convex = count <= 4 && IsConvex(points, count);
     if (convex && bits_ && thinSolidPen_ && painter_->transform().isIdentity() && !painter_->hasClipping()) {
-        // The painter fills in long spans but strokes a one-pixel outline
-        // pixel by pixel through its blend: the outline goes straight into
-        // the image instead, by the painter's own rule for such lines.
-        const QPen pen = painter_->pen();
-        painter_->setPen(Qt::NoPen);
-        painter_->drawConvexPolygon(pts.data(), pts.count());
-        painter_->setPen(pen);
-        for (int i = 0; i < count; ++i)
-            Line(points[i], points[(i + 1) % count]);
+        if (batchDepth_ > 0) {
+            HeldPolygon h{{}, count, brushColor_, penRgb_};
+            std::copy(points, points + count, h.points);
+            held_.push_back(h);
+            return;
+        }
+        FillAndOutline(points, count);
         return;
     }
+    DrawHeld();
+    Points pts(points, count);
     if (convex)
         painter_->drawConvexPolygon(pts.data(), pts.count());
     else
         painter_->drawPolygon(pts.data(), pts.count(), Qt::OddEvenFill);
 }
 
-void bf_QtDisplay::Line(bf_Point a, bf_Point b)
+void bf_QtDisplay::FillAndOutline(const bf_Point* points, int count)
+{
+    // The painter fills in long spans but strokes a one-pixel outline
+    // pixel by pixel through its blend: the outline goes straight into
+    // the image instead, by the painter's own rule for such lines.
+    const QPen pen = painter_->pen();
+    painter_->setPen(Qt::NoPen);
+    FillConvex(points, count, brushRgb_);
+    painter_->setPen(pen);
+    for (int i = 0; i < count; ++i)
+        Line(points[i], points[(i + 1) % count]);
+}
+
+bool bf_QtDisplay::InsideRows(const bf_Point* p, int count, int& x0, int& x1, int& first, int& last, bool& rest)
+{
+    if (count != 4)
+        return false;
+    for (int s = 0; s < 2; ++s) {
+        const bf_Point a = p[s], b = p[s + 1], c = p[s + 2], d = p[(s + 3) % 4];
+        if (a.x != b.x || c.x != d.x || a.x == c.x || a.y == b.y || c.y == d.y)
+            continue;
+        // Two opposite vertical edges: every row whose centre lies within
+        // both crosses the polygon from one to the other, so the painter
+        // fills the pixels between them (centres inside). A row clear of
+        // the two other edges by more than a pixel is filled here.
+        x0 = std::min(a.x, c.x) + 1;
+        x1 = std::max(a.x, c.x) - 1;
+        const int top = std::max(std::min(a.y, b.y), std::min(c.y, d.y));
+        const int bottom = std::min(std::max(a.y, b.y), std::max(c.y, d.y));
+        rest = !(b.y == c.y && d.y == a.y);
+        // The two other edges lie on the rows top and bottom in a rectangle
+        // (the outline takes them), beyond them otherwise.
+        first = top + 1;
+        last = rest ? bottom - 2 : bottom - 1;
+        return first <= last && x0 <= x1;
+    }
+    return false;
+}
+
+namespace {
+constexpr int kSplitRows = 16;
+} // namespace
+
+void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const std::pair<int, int>* runs,
+                              std::size_t runCount)
+{
+    int top = p[0].y, bottom = top;
+    for (int k = 1; k < count; ++k) {
+        top = std::min(top, p[k].y);
+        bottom = std::max(bottom, p[k].y);
+    }
+    const std::pair<int, int> all{std::max(top - 2, 0), std::min(bottom + 2, height_ - 1)};
+    if (!runs) {
+        runs = &all;
+        runCount = 1;
+    }
+    int x0 = 0, x1 = -1, first = 0, last = -1;
+    bool rest = true;
+    bool inside = InsideRows(p, count, x0, x1, first, last, rest);
+    // Two clipped fills near the slanted edges cost the painter more than
+    // one whole fill unless the rows between make up most of the polygon.
+    if (inside && rest && last - first + 1 < std::max(kSplitRows, 2 * (bottom - top + 1 - (last - first + 1))))
+        inside = false;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_ - 1);
+    Points pts(p, count);
+    bool clipped = false;
+    auto painterFill = [&](int y0, int y1) {
+        if (y0 > y1)
+            return;
+        if (!clipped && y0 <= all.first && y1 >= all.second) {
+            painter_->drawConvexPolygon(pts.data(), pts.count());
+            return;
+        }
+        painter_->setClipRect(QRect(0, y0, width_, y1 - y0 + 1));
+        clipped = true;
+        painter_->drawConvexPolygon(pts.data(), pts.count());
+    };
+    for (std::size_t r = 0; r < runCount; ++r) {
+        const int y0 = runs[r].first, y1 = runs[r].second;
+        if (!inside) {
+            painterFill(y0, y1);
+            continue;
+        }
+        const int from = std::max({y0, first, 0}), to = std::min({y1, last, height_ - 1});
+        if (x0 <= x1)
+            for (int y = from; y <= to; ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_) + x0, x1 - x0 + 1,
+                            colour);
+        if (rest) {
+            painterFill(y0, std::min(y1, first - 1));
+            painterFill(std::max(y0, last + 1), y1);
+        }
+    }
+    if (clipped)
+        painter_->setClipping(false);
+}
+
+void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)
 {
     // Qt's aliased one-pixel line on integer points: walked along its major
     // axis from the lower end, the far end left out, the minor coordinate
@@ -256,9 +427,20 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b)
     const long long inc = ((n2 - n1) * 65536) / (m2 - m1);
     long long n = n1 * 1024;
     int m = static_cast<int>((m1 + 32) >> 6);
-    const int end = static_cast<int>((m2 + 32) >> 6);
+    int end = static_cast<int>((m2 + 32) >> 6);
     const long long round = inc > 0 ? 32 : 0;
     n += ((static_cast<long long>(m) * 64) + round - m1) * inc >> 6;
+    if (steep) {
+        // The same walk, its rows outside firstRow .. lastRow left out.
+        if (m < firstRow && firstRow < end) {
+            n += static_cast<long long>(firstRow - m) * inc;
+            m = firstRow;
+        }
+        if (lastRow < INT_MAX)
+            end = std::min(end, lastRow + 1);
+        if (m < firstRow)
+            return;
+    }
     if (m >= end)
         return;
     // The minor coordinate only moves one way: a line whose two end pixels
@@ -292,11 +474,13 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b)
 
 void bf_QtDisplay::DoRectangle(const bf_Rect& rect)
 {
+    DrawHeld();
     painter_->drawRect(Inner(rect));
 }
 
 void bf_QtDisplay::DoEllipse(const bf_Rect& rect)
 {
+    DrawHeld();
     painter_->drawEllipse(Inner(rect));
 }
 
@@ -318,6 +502,7 @@ void bf_QtDisplay::ArcAngles(const bf_Rect& box, bf_Point start, bf_Point end, i
 
 void bf_QtDisplay::DoArc(const bf_Rect& box, bf_Point start, bf_Point end)
 {
+    DrawHeld();
     int from = 0, span = 0;
     ArcAngles(box, start, end, from, span);
     painter_->drawArc(Inner(box), from, span);
@@ -325,6 +510,7 @@ void bf_QtDisplay::DoArc(const bf_Rect& box, bf_Point start, bf_Point end)
 
 void bf_QtDisplay::DoPie(const bf_Rect& box, bf_Point start, bf_Point end)
 {
+    DrawHeld();
     int from = 0, span = 0;
     ArcAngles(box, start, end, from, span);
     painter_->drawPie(Inner(box), from, span);
@@ -332,6 +518,7 @@ void bf_QtDisplay::DoPie(const bf_Rect& box, bf_Point start, bf_Point end)
 
 bf_Color bf_QtDisplay::DoSetPixel(int x, int y, bf_Color color)
 {
+    DrawHeld();
     const QPen old = painter_->pen();
     QPen p(ToColor(color));
     p.setWidth(0);
@@ -344,6 +531,7 @@ bf_Color bf_QtDisplay::DoSetPixel(int x, int y, bf_Color color)
 
 void bf_QtDisplay::DoTextOut(int x, int y, const std::string& text)
 {
+    DrawHeld();
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics m(font_);
     const int escapement = CurrentFont() ? CurrentFont()->Desc().escapement : 0;

@@ -7,6 +7,7 @@
 // text from its top-left corner, opaque on the background colour, turned
 // by the font's escapement. Fonts are the DejaVu faces, loaded from file.
 
+#include "chart/bf_CoverMask.h"
 #include "chart/bf_Display.h"
 
 #include <QFont>
@@ -14,7 +15,10 @@
 #include <QColor>
 #include <QRect>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 class QImage;
 
@@ -30,6 +34,12 @@ public:
 
     int DpiX() const override { return dpi_; }
     int DpiY() const override { return dpi_; }
+    // In a 32-bit image, convex polygons with a one-pixel solid outline are
+    // held back until the batch ends or something else is drawn; then the
+    // ones that later ones cover whole are left out and the others drawn in
+    // their order with their own brush and pen colour.
+    void BeginFacetBatch() override;
+    void EndFacetBatch() override;
 
     // The font a logical font record stands for.
     static QFont ToQFont(const bf_FontDesc& desc);
@@ -64,8 +74,44 @@ private:
     int dpi_;
     QFont font_;
     int penWidth_ = 1;
-    // A one-pixel solid line straight into the image's pixels.
-    void Line(bf_Point a, bf_Point b);
+    // A one-pixel solid line straight into the image's pixels. A steep one
+    // (more rows than columns) only from row firstRow to lastRow.
+    void Line(bf_Point a, bf_Point b, int firstRow = INT_MIN, int lastRow = INT_MAX);
+    static bool IsSteep(bf_Point a, bf_Point b) { return std::abs(b.x - a.x) < std::abs(b.y - a.y); }
+    // A convex polygon with a one-pixel solid outline: filled by the
+    // painter (no pen), outlined straight into the pixels.
+    void FillAndOutline(const bf_Point* points, int count);
+    // Fills a convex polygon with a one-pixel outline still to come, the
+    // painter's brush selected and no pen, in the given runs of rows (all
+    // its rows without them). Between two vertical edges (every side of a
+    // flat bar or a wall, the front and sides of a block) the pixels
+    // strictly inside go straight into the image: the painter is sure to
+    // fill them, and the outline takes those on the edges; the painter
+    // fills the other rows (through a clip of them).
+    void FillConvex(const bf_Point* points, int count, QRgb colour, const std::pair<int, int>* runs = nullptr,
+                    std::size_t runCount = 0);
+    // The rows first .. last and columns x0 .. x1 that FillConvex fills
+    // itself; rest false when the painter has nothing left to fill (an
+    // axis-aligned rectangle). False when there are none.
+    static bool InsideRows(const bf_Point* p, int count, int& x0, int& x1, int& first, int& last, bool& rest);
+    // Draws the polygons held back by a batch (and forgets them).
+    void DrawHeld();
+
+    struct HeldPolygon {
+        bf_Point points[4];
+        int count;
+        bf_Color brush;
+        QRgb pen;
+    };
+    int batchDepth_ = 0;
+    std::vector<HeldPolygon> held_;
+    std::vector<unsigned char> hidden_;
+    // Per held polygon, where its rows that may still show begin in shown_
+    // (those of polygon i are shownFrom_[i] .. shownFrom_[i + 1] - 1).
+    std::vector<std::size_t> shownFrom_;
+    std::vector<std::pair<int, int>> shown_;
+    std::vector<std::pair<int, int>> rows_;
+    bf_CoverMask cover_;
 
     // The pixels of an image of 32 bits per pixel (else null).
     uchar* bits_ = nullptr;
@@ -81,4 +127,5 @@ private:
     int penStyle_ = 0;
     bool haveBrush_ = false;
     bf_Color brushColor_ = 0;
+    QRgb brushRgb_ = 0xFFFFFFFFu;
 };

@@ -193,12 +193,21 @@ TEST(ExportDigits, StackProgramsGiveTheElementsOwnValues)
         element.SetEquation(tokens);
         const ElementEvaluator evaluator(element);
         (evaluator.IsCompiled() ? compiled : fallbacks)++;
+        std::vector<Sample> samples;
         for (int k = 0; k < 20; ++k) {
             const Sample s = RandomSample(random);
             const double expected = ElementValue(element, s), got = evaluator.Value(s);
             ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
                 << "element " << e << " sample " << k << ": " << got << " != " << expected;
+            samples.push_back(s);
         }
+        // The same values for the samples as one batch, from the second on.
+        double batch[ElementEvaluator::kBatch];
+        evaluator.Values(samples, 1, samples.size() - 1, batch);
+        for (std::size_t k = 1; k < samples.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[k - 1]),
+                      std::bit_cast<std::uint64_t>(ElementValue(element, samples[k])))
+                << "element " << e << " sample " << k << " in a batch";
     }
     EXPECT_GT(compiled, 800);
     EXPECT_GT(fallbacks, 300);

@@ -184,6 +184,40 @@ TEST(ChartExportJob, WritesCrLfLinesAndKeepsAnOldFileOnRefusalCancelOrFailure)
     EXPECT_EQ(left, std::vector<std::string>{"out.csv"}) << "no temporary file is left";
 }
 
+// A long export is made in blocks by several threads: the file holds the
+// heading and every sample's line in order, as the exporter gives them one
+// by one, for each kind and for counts around the block size.
+TEST(ChartExportJob, ManyBlocksComeOutInOrder)
+{
+    charttest::ScratchFolder dir;
+    const ExportSnapshot base = Snapshot();
+    const std::size_t n = base.samples.front().size();
+    for (const std::size_t count : {std::size_t{2047}, std::size_t{2048}, std::size_t{2049}, std::size_t{10000}}) {
+        ExportSnapshot s = base;
+        s.samples.clear();
+        for (std::size_t k = 0; k < count; ++k) {
+            Sample sample(n, 0);
+            for (std::size_t slot = 1; slot < n; ++slot)
+                sample[slot] = (k * 7919 + slot * 104729) % 1000003;
+            s.samples.push_back(sample);
+        }
+        for (int kind : {kExportChartText, kExportChartCsv, kExportCounterText, kExportCounterCsv}) {
+            const CStatisticsExport e(kind, s);
+            std::string expected;
+            for (const std::string& line : e.GetHeadingLines())
+                expected += line + "\r\n";
+            for (std::size_t k = 0; k < count; ++k)
+                expected += e.GetSampleLine(k) + "\r\n";
+            const std::string path = dir.File("long.txt");
+            CStatisticsExportJob job(path, kind, s, Free(1ull << 40));
+            const ExportResult r = job.Run();
+            ASSERT_TRUE(r.ok) << r.message;
+            EXPECT_EQ(job.GetLinesWritten(), e.GetHeadingLines().size() + count);
+            EXPECT_TRUE(ReadAll(path) == expected) << "kind " << kind << ", " << count << " samples";
+        }
+    }
+}
+
 TEST(ChartExportJob, NoSamplesWritesTheHeadingsAndNeedsTheMinimum)
 {
     charttest::ScratchFolder dir;

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -254,6 +257,134 @@ TEST(QtDisplay, ImageOutlinesAcrossTheEdgesAreThoseOfTheWholeFigure)
     // Lines that leave the image end at its edge and write nothing beyond it
     // (the large image's margin holds the rest of the fans).
     EXPECT_EQ(large.pixel(2, 150), qRgb(255, 255, 255));
+}
+
+// Overlapping convex quads in many colours (some of the first ones with a
+// wider pen, which the batch does not hold), a line and a text between
+// them: drawn in a facet batch, the image is the one drawn polygon by
+// polygon.
+TEST(QtDisplay, FacetBatchDrawsTheSamePixels)
+{
+    std::mt19937 random(56);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    struct Facet {
+        bf_Point p[4];
+        int n;
+        bf_Color fill, line;
+        int width;
+    };
+    std::vector<Facet> facets;
+    for (int k = 0; k < 400; ++k) {
+        const int cx = any(-30, 430), cy = any(-30, 330), ux = any(-60, 60), uy = any(-60, 60), vx = any(-25, 25),
+                  vy = any(-25, 25);
+        Facet f{{{cx - ux - vx, cy - uy - vy}, {cx + ux - vx, cy + uy - vy}, {cx + ux + vx, cy + uy + vy},
+                 {cx - ux + vx, cy - uy + vy}},
+                any(0, 4) == 0 ? 3 : 4,
+                BF_RGB(any(0, 255), any(0, 255), any(0, 255)),
+                BF_RGB(any(0, 255), any(0, 255), any(0, 255)),
+                k < 300 && any(0, 9) == 0 ? 3 : 1};
+        facets.push_back(f);
+    }
+    const auto draw = [&](QImage& image, bool batch) {
+        bf_QtDisplay d(image);
+        if (batch)
+            d.BeginFacetBatch();
+        for (std::size_t k = 0; k < facets.size(); ++k) {
+            const Facet& f = facets[k];
+            d.SelectPen(bf_Pen(BF_PS_SOLID, f.width, f.line));
+            d.SelectBrushColor(f.fill);
+            d.Polygon(f.p, f.n);
+            if (k == 150) {
+                const bf_Point line[2] = {{0, 0}, {399, 299}};
+                d.Polyline(line, 2);
+            }
+            if (k == 398)
+                d.TextOut(150, 150, "Transfer Rate");
+            d.RestoreBrush();
+            d.RestorePen();
+        }
+        if (batch)
+            d.EndFacetBatch();
+        // Drawn after the batch, over the last facets.
+        d.SelectBrushColor(BF_RGB(1, 2, 3));
+        d.Rectangle({300, 200, 340, 240});
+        d.RestoreBrush();
+    };
+    QImage plain = White(400, 300), batched = White(400, 300);
+    draw(plain, false);
+    draw(batched, true);
+    int differ = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            differ += plain.pixel(x, y) != batched.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    // The batch also ends with the display, drawing what it still holds.
+    QImage unended = White(400, 300);
+    {
+        bf_QtDisplay d(unended);
+        d.BeginFacetBatch();
+        d.SelectBrushColor(BF_RGB(0, 0, 255));
+        const bf_Point quad[4] = {{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+        d.Polygon(quad, 4);
+        d.RestoreBrush();
+    }
+    EXPECT_EQ(unended.pixelColor(30, 30), QColor(0, 0, 255));
+}
+
+// Axis-aligned rectangles (the flat bars and walls) and quads with two
+// vertical sides (the fronts and sides of blocks), in either turning
+// order, thin, empty and across the image's edges, drawn with a one-pixel
+// outline: the same pixels as the painter's own fill of each one followed
+// by its four edges as separate one-pixel lines.
+TEST(QtDisplay, RectanglesAndUprightQuadsFillAsThePainterDoes)
+{
+    std::mt19937 random(56);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    QImage direct = White(200, 150), reference = White(200, 150);
+    bf_QtDisplay d(direct);
+    QPainter painter(&reference);
+    for (int k = 0; k < 300; ++k) {
+        const int x0 = any(-30, 220), y0 = any(-30, 170);
+        const int x1 = x0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
+        const int y1 = y0 + (any(0, 5) == 0 ? any(-2, 2) : any(-60, 60));
+        // Every third one upright with slanted top and bottom, from short
+        // and steep to tall and nearly flat.
+        const int slant = k % 3 == 0 ? any(-40, 40) / (k % 2 ? 1 : 4) : 0;
+        const int y2 = k % 3 == 0 && k % 2 == 0 ? y0 + any(40, 120) * (any(0, 1) ? 1 : -1) : y1;
+        bf_Point quad[4] = {{x0, y0}, {x1, y0 + slant}, {x1, y2 + slant}, {x0, y2}};
+        if (k % 3 == 0)
+            std::rotate(quad, quad + 1, quad + 4);
+        if (k % 2)
+            std::swap(quad[1], quad[3]);
+        const bf_Color fill = BF_RGB(any(0, 255), any(0, 255), any(0, 255));
+        const bf_Color line = BF_RGB(any(0, 255), any(0, 255), any(0, 255));
+        d.SelectPenColor(line);
+        d.SelectBrushColor(fill);
+        d.Polygon(quad, 4);
+        d.RestoreBrush();
+        d.RestorePen();
+
+        const QPoint corners[4] = {{quad[0].x, quad[0].y}, {quad[1].x, quad[1].y}, {quad[2].x, quad[2].y},
+                                   {quad[3].x, quad[3].y}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(BF_GetR(fill), BF_GetG(fill), BF_GetB(fill)));
+        painter.drawConvexPolygon(corners, 4);
+        QPen pen(QColor(BF_GetR(line), BF_GetG(line), BF_GetB(line)));
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        // (An edge of no length draws nothing in the chart's outlines.)
+        for (int e = 0; e < 4; ++e)
+            if (corners[e] != corners[(e + 1) % 4])
+                painter.drawLine(corners[e], corners[(e + 1) % 4]);
+    }
+    painter.end();
+    int differ = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            differ += direct.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

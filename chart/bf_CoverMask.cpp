@@ -1,0 +1,273 @@
+#include "chart/bf_CoverMask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kMargin = 2;
+constexpr int kBand = bf_CoverMask::kBand;
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// floor and ceil of a coordinate (well within int), without a library call.
+int FloorToInt(double x)
+{
+    const int i = static_cast<int>(x);
+    return i - (x < i ? 1 : 0);
+}
+int CeilToInt(double x)
+{
+    const int i = static_cast<int>(x);
+    return i + (x > i ? 1 : 0);
+}
+
+} // namespace
+
+void bf_CoverMask::Reset(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const int words = (width + 63) / 64, bands = (height + kBand - 1) / kBand;
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        words_ = words;
+        bands_ = bands;
+        bits_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>(bands_), 0);
+    } else if (firstBand_ <= lastBand_) {
+        std::fill(bits_.begin() + static_cast<std::ptrdiff_t>(firstBand_) * words_,
+                  bits_.begin() + static_cast<std::ptrdiff_t>(lastBand_ + 1) * words_, 0);
+    }
+    firstBand_ = 1;
+    lastBand_ = 0;
+}
+
+bf_CoverMask::Span bf_CoverMask::Section(int y) const
+{
+    Span s{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < count_; ++i) {
+        const bf_Point a = points_[i], b = points_[(i + 1) % count_];
+        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y))
+            continue;
+        if (a.y == b.y) {
+            s.lo = std::min(s.lo, static_cast<double>(std::min(a.x, b.x)));
+            s.hi = std::max(s.hi, static_cast<double>(std::max(a.x, b.x)));
+        } else {
+            const double x = a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y);
+            s.lo = std::min(s.lo, x);
+            s.hi = std::max(s.hi, x);
+        }
+    }
+    return s;
+}
+
+bool bf_CoverMask::Prepare(const bf_Point* p, int n)
+{
+    points_ = p;
+    count_ = n;
+    top_ = bottom_ = p[0].y;
+    minX_ = maxX_ = p[0].x;
+    for (int i = 1; i < n; ++i) {
+        top_ = std::min(top_, p[i].y);
+        bottom_ = std::max(bottom_, p[i].y);
+        minX_ = std::min(minX_, p[i].x);
+        maxX_ = std::max(maxX_, p[i].x);
+    }
+    // Nothing within the margin of the image: nothing painted in it.
+    if (bottom_ < -kMargin || top_ > height_ - 1 + kMargin || maxX_ < -kMargin || minX_ > width_ - 1 + kMargin)
+        return false;
+    minXTop_ = maxXTop_ = bottom_;
+    minXBottom_ = maxXBottom_ = top_;
+    for (int i = 0; i < n; ++i) {
+        if (p[i].x == minX_) {
+            minXTop_ = std::min(minXTop_, p[i].y);
+            minXBottom_ = std::max(minXBottom_, p[i].y);
+        }
+        if (p[i].x == maxX_) {
+            maxXTop_ = std::min(maxXTop_, p[i].y);
+            maxXBottom_ = std::max(maxXBottom_, p[i].y);
+        }
+    }
+    // The sampled rows from the polygon's top (or a band above the image)
+    // to its bottom (or a band below it), each edge walked in steps of a
+    // band.
+    const int from = std::max(top_, -kBand - kMargin), to = std::min(bottom_, height_ + kBand + kMargin);
+    sampledFirst_ = FloorDiv(from - 2 + kBand - 1, kBand) * kBand + 2;
+    const int samples = to >= sampledFirst_ ? (to - sampledFirst_) / kBand + 1 : 0;
+    sampled_.assign(static_cast<std::size_t>(samples),
+                    Span{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+    for (int i = 0; i < n; ++i) {
+        bf_Point a = p[i], b = p[(i + 1) % n];
+        if (a.y > b.y)
+            std::swap(a, b);
+        // The first sampled row at or below a's.
+        int y = std::max(a.y, sampledFirst_);
+        y = FloorDiv(y - 2 + kBand - 1, kBand) * kBand + 2;
+        const int last = std::min(b.y, to);
+        if (y > last)
+            continue;
+        if (a.y == b.y) {
+            Span& s = sampled_[static_cast<std::size_t>((y - sampledFirst_) / kBand)];
+            s.lo = std::min(s.lo, static_cast<double>(std::min(a.x, b.x)));
+            s.hi = std::max(s.hi, static_cast<double>(std::max(a.x, b.x)));
+            continue;
+        }
+        const double slope = static_cast<double>(b.x - a.x) / (b.y - a.y);
+        for (std::size_t k = static_cast<std::size_t>((y - sampledFirst_) / kBand); y <= last; y += kBand, ++k) {
+            const double x = a.x + (y - a.y) * slope;
+            sampled_[k].lo = std::min(sampled_[k].lo, x);
+            sampled_[k].hi = std::max(sampled_[k].hi, x);
+        }
+    }
+    return true;
+}
+
+void bf_CoverMask::SetBits(int band, int x0, int x1)
+{
+    std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
+    const int w0 = x0 >> 6, w1 = x1 >> 6;
+    const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
+    if (w0 == w1) {
+        line[w0] |= first & last;
+        return;
+    }
+    line[w0] |= first;
+    for (int w = w0 + 1; w < w1; ++w)
+        line[w] = ~0ULL;
+    line[w1] |= last;
+}
+
+bool bf_CoverMask::AllSet(int band, int x0, int x1) const
+{
+    const std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
+    const int w0 = x0 >> 6, w1 = x1 >> 6;
+    const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
+    if (w0 == w1)
+        return (line[w0] & first & last) == (first & last);
+    if ((line[w0] & first) != first || (line[w1] & last) != last)
+        return false;
+    for (int w = w0 + 1; w < w1; ++w)
+        if (line[w] != ~0ULL)
+            return false;
+    return true;
+}
+
+void bf_CoverMask::AddBands()
+{
+    if (count_ < 3)
+        return;
+    // Band j (rows 4j .. 4j + 3) is marked from x to x' where the polygon
+    // holds the rows 4j - 2 .. 4j + 6 from x - 2 to x' + 3. The corners are
+    // whole pixels and the polygon convex, so its narrowest section over
+    // those rows is the overlap of the two end rows' sections.
+    const int first = std::max(FloorDiv(top_ + kMargin + kBand - 1, kBand), 0);
+    const int last = std::min(FloorDiv(bottom_ - kBand - kMargin, kBand), bands_ - 1);
+    for (int j = first; j <= last; ++j) {
+        const Span a = SectionAt(j * kBand - kMargin), b = SectionAt(j * kBand + kBand + kMargin);
+        const double lo = std::max(a.lo, b.lo), hi = std::min(a.hi, b.hi);
+        if (!(lo <= hi))
+            continue;
+        const int x0 = std::max(CeilToInt(lo) + kMargin, 0);
+        const int x1 = std::min(FloorToInt(hi) - kMargin - 1, width_ - 1);
+        if (x0 > x1)
+            continue;
+        SetBits(j, x0, x1);
+        firstBand_ = std::min(firstBand_, j);
+        lastBand_ = std::max(lastBand_, j);
+    }
+}
+
+bool bf_CoverMask::CoversBands() const
+{
+    // The bands of the rows the polygon may paint in the image.
+    const int first = std::max(FloorDiv(top_ - kMargin, kBand), 0);
+    const int last = std::min(FloorDiv(bottom_ + kMargin, kBand), bands_ - 1);
+    if (first > last)
+        return true;
+    if (IsEmpty() || first < firstBand_ || last > lastBand_)
+        return false;
+    for (int j = first; j <= last; ++j) {
+        // The polygon's widest section over the rows 4j - 2 .. 4j + 6 (the
+        // band and more than the margin): that of the two end rows, or the
+        // leftmost (rightmost) corner's x when such a corner lies between.
+        const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
+        const Span a = SectionAt(r0), b = SectionAt(r1);
+        const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
+        const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
+        if (!(lo <= hi))
+            return false;
+        const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
+        const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
+        if (x0 > x1)
+            continue;
+        if (!AllSet(j, x0, x1))
+            return false;
+    }
+    return true;
+}
+
+void bf_CoverMask::Add(const bf_Point* points, int count)
+{
+    if (points && count >= 1 && count <= 4 && Prepare(points, count))
+        AddBands();
+}
+
+bool bf_CoverMask::Covers(const bf_Point* points, int count)
+{
+    if (!points || count < 1 || count > 4)
+        return false;
+    return !Prepare(points, count) || CoversBands();
+}
+
+bool bf_CoverMask::AddUnlessCovered(const bf_Point* points, int count, std::vector<std::pair<int, int>>* shown)
+{
+    if (shown)
+        shown->clear();
+    if (!points || count < 1 || count > 4)
+        return false;
+    if (!Prepare(points, count))
+        return true;
+    if (shown) {
+        ShownRows(*shown);
+        if (shown->empty())
+            return true;
+    } else if (CoversBands()) {
+        return true;
+    }
+    AddBands();
+    return false;
+}
+
+void bf_CoverMask::ShownRows(std::vector<std::pair<int, int>>& shown) const
+{
+    const int first = std::max(FloorDiv(top_ - kMargin, kBand), 0);
+    const int last = std::min(FloorDiv(bottom_ + kMargin, kBand), bands_ - 1);
+    auto show = [&](int j) {
+        const int y0 = j * kBand, y1 = std::min(j * kBand + kBand - 1, height_ - 1);
+        if (!shown.empty() && shown.back().second == y0 - 1)
+            shown.back().second = y1;
+        else
+            shown.emplace_back(y0, y1);
+    };
+    for (int j = first; j <= last; ++j) {
+        if (IsEmpty() || j < firstBand_ || j > lastBand_) {
+            show(j);
+            continue;
+        }
+        // As CoversBands, band by band.
+        const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
+        const Span a = SectionAt(r0), b = SectionAt(r1);
+        const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
+        const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
+        if (!(lo <= hi)) {
+            show(j);
+            continue;
+        }
+        const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
+        const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
+        if (x0 <= x1 && !AllSet(j, x0, x1))
+            show(j);
+    }
+}

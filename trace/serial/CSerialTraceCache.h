@@ -232,8 +232,10 @@ private:
     bool BuildUploadLanes(std::uint32_t block);
     bool WriteBlockTables();
     // An opened file's packet table of a block: offsets not going back
-    // (from the packet before it); false with the text.
-    bool CheckBlockOffsets(std::uint32_t block);
+    // (from the packet before it); false with the text. The block's entries
+    // and link records are left in infos and links.
+    bool CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
+                           std::vector<_SerialFilter_T>& links);
     static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);

@@ -107,14 +107,17 @@ bool CSerialTraceCache::RunScan()
         count = layers_.GetBlockCount();
     }
     WaitWhileHeld(std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_));
+    std::vector<_SerialTracePacketInfo> infos;
+    std::vector<_SerialFilter_T> links;
     for (std::uint32_t b = 0; b < count; ++b) {
         YieldToViews();
         if (IsStopRequested())
             return true;
-        if (!CheckBlockOffsets(b))
+        // (one read of the block's table entries and link records for both)
+        if (!CheckBlockOffsets(b, infos, links))
             return false;
         std::string error;
-        if (!layers_.CheckBlock(b, error))
+        if (!layers_.CheckBlock(b, infos, links, error))
             return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
         std::uint64_t packets = 0;
         {
@@ -135,26 +138,32 @@ bool CSerialTraceCache::RunScan()
     return true;
 }
 
-bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block)
+bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
+                                          std::vector<_SerialFilter_T>& links)
 {
+    // The block's entries with the one before it (its offset is the first
+    // the block's must not go below) and a few after it (the layers' check
+    // reads the link groups that end past the block there, not through the
+    // views' page cache); infos and links hold those from the block's first
+    // on after.
+    constexpr std::uint32_t kAfter = 256;
     const std::uint32_t first = layers_.GetBlockFirst(block);
     const std::uint32_t end = layers_.GetBlockEnd(block);
-    constexpr std::uint32_t kStep = 4096;
-    std::vector<_SerialTracePacketInfo> infos;
-    std::uint32_t previous = 0;
     const std::uint32_t from = first ? first - 1 : 0;   // the packet before the block
-    for (std::uint32_t at = from; at < end; at += kStep) {
-        const std::uint32_t count = std::min(kStep, end - at);
-        infos.clear();   // (the range is appended)
-        if (!reader_.GetPacketInfosPastPages(at, count, infos))
-            return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
-                              ? reader_.GetPages()->GetErrorText()
-                              : std::string(serialfile::kTruncatedText));
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (at + i > from && infos[i].Offset < previous)
-                return Refuse(kSerialOffsetText);
-            previous = infos[i].Offset;
-        }
+    const std::uint32_t to = end + std::min(kAfter, reader_.GetPacketCount() - std::min(end, reader_.GetPacketCount()));
+    infos.clear();
+    links.clear();
+    if (to > from && (!reader_.GetPacketRange(from, to - from, infos, links, true) || infos.size() != to - from ||
+                      links.size() != to - from))
+        return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
+                          ? reader_.GetPages()->GetErrorText()
+                          : std::string(serialfile::kTruncatedText));
+    for (std::size_t i = 1; i < infos.size(); ++i)
+        if (infos[i].Offset < infos[i - 1].Offset)
+            return Refuse(kSerialOffsetText);
+    if (from < first) {
+        infos.erase(infos.begin());
+        links.erase(links.begin());
     }
     return true;
 }

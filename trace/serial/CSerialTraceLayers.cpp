@@ -40,6 +40,15 @@ struct CSerialTraceLayers::PacketView {
         for (const _SerialTracePacketInfo& info : infos)
             kinds.push_back(info.Kind);
     }
+    // (the range's records read by the caller)
+    PacketView(const ISerialPacketSource& s, std::uint32_t from, const std::vector<_SerialTracePacketInfo>& infos,
+               const std::vector<_SerialFilter_T>& given)
+        : source(s), count(s.GetPacketCount()), first(from), links(given)
+    {
+        kinds.reserve(infos.size());
+        for (const _SerialTracePacketInfo& info : infos)
+            kinds.push_back(info.Kind);
+    }
     // False for a packet outside the file or not available (remembered).
     bool Get(std::uint64_t i, std::uint16_t& kind, _SerialFilter_T& link) const
     {
@@ -1032,27 +1041,52 @@ bool CSerialTraceLayers::CheckBlock(std::uint32_t block, std::string& error)
     error.clear();
     if (!onDemand_ || block >= blockEnd_.size())
         return false;
+    std::vector<_SerialTracePacketInfo> infos;
+    std::vector<_SerialFilter_T> links;
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
-    // (read beside the views: the file's packets do not change)
-    const PacketView pv(*source_, first, end);
-    if (pv.failed) {
+    if (end > first && (!source_->GetPacketRange(first, end - first, infos, links, true) ||
+                        infos.size() != end - first || links.size() != end - first)) {
         error = serialfile::kTruncatedText;
         return false;
     }
+    return CheckBlock(block, infos, links, error);
+}
+
+bool CSerialTraceLayers::CheckBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
+                                    const std::vector<_SerialFilter_T>& links, std::string& error)
+{
+    error.clear();
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    if (!onDemand_ || block >= blockEnd_.size() || infos.size() < end - first || links.size() != infos.size())
+        return false;
+    // (read beside the views: the file's packets do not change)
+    const PacketView pv(*source_, first, infos, links);
     bool ok = true, longReach = false;
     std::uint64_t reach = 0;
+    const std::uint64_t maxReach = MaxReach();
     for (std::uint32_t e = first; e < end && ok; ++e) {
         // (a packet without a split step reaches its link target at most,
         // read from the block's own records)
-        const _SerialFilter_T& link = pv.links[e - first];
-        std::uint64_t r = 0;
-        if (link.SplitForward != 0)
-            r = ReachOf(pv, e, ok);
-        else if (link.LinkDistance != 0 && !(link.LinkDistance & _SerialFilter_T::kImplicitAck) &&
-                 serialkind::IsTlp(pv.kinds[e - first]))
-            r = std::uint64_t(e) + link.LinkDistance;
-        longReach = longReach || r > e + MaxReach();
+        const _SerialFilter_T& link = links[e - first];
+        const bool grouped = link.LinkDistance != 0 && !(link.LinkDistance & _SerialFilter_T::kImplicitAck) &&
+                             serialkind::IsTlp(pv.kinds[e - first]);
+        const std::uint64_t t = std::uint64_t(e) + link.LinkDistance;
+        std::uint64_t r = grouped ? t : 0;
+        if (link.SplitForward != 0) {
+            if (grouped && t < first + links.size()) {
+                // (ReachOf's step over the block's own records)
+                std::uint64_t extra = 0;
+                for (std::uint64_t j = e + 1; j < t; ++j)
+                    if (serialkind::IsTlp(pv.kinds[j - first]) && j + links[j - first].LinkDistance == t)
+                        extra += links[j - first].SplitForward;
+                r = std::max(r, std::uint64_t(e) + link.SplitForward + extra);
+            } else {
+                r = ReachOf(pv, e, ok);
+            }
+        }
+        longReach = longReach || r > e + maxReach;
         reach = std::max(reach, r);
     }
     if (!ok) {

@@ -92,6 +92,12 @@ public:
     // block's reach summary and data view entries. False with the text for
     // a packet that cannot be read.
     bool CheckBlock(std::uint32_t block, std::string& error);
+    // The same with the block's packet table entries and link records read
+    // by the caller (its own check of the entries takes the same read),
+    // from the block's first packet on; those after the block, when given,
+    // serve the link groups that end past it.
+    bool CheckBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
+                    const std::vector<_SerialFilter_T>& links, std::string& error);
     // How far a packet's marks may reach on (link distances, split steps
     // with what their link group adds): the quiet point proof's window.
     static constexpr std::uint64_t kMaxReach = std::uint64_t(1) << 17;

@@ -13,7 +13,7 @@
 // block beside the views: packet table order, data view entries, how far
 // the packets reach; Save waits for it): the time to there, the memory
 // added at its worst moment (resident size read at every turn of the event
-// loop) and at the end; then the steady
+// loop, which rests 0.2 ms a turn) and at the end; then the steady
 // state, a second later and after a walk over the data display (a Page Up
 // from the end, a Ctrl+Home, a jump to the middle row, each painted), and
 // VmHWM before the open and after all of it. The runs past 10 k also run a
@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -63,6 +64,9 @@ constexpr char kChildFlag[] = "--qb-serial-window-child";
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
+// (a short rest after each turn: the program's event loop waits for its
+// events, where a loop that never rests takes a core from the trace's
+// worker on a machine of few cores)
 bool PumpUntil(const std::function<bool()>& condition)
 {
     const auto deadline = Clock::now() + std::chrono::minutes(3);
@@ -70,6 +74,7 @@ bool PumpUntil(const std::function<bool()>& condition)
         if (Clock::now() > deadline)
             return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
 }

@@ -7,8 +7,9 @@
 // the resident and peak memory the window added (the trace is read with
 // positioned reads, never mapped: the kernel's file pages are not the
 // process's), and a Page Down, a Ctrl+End and a jump to the middle row with
-// their repaint (the layers place each block when a view first reads it:
-// the window is whole from the first screen on, what the user waits for).
+// their repaint, and a screen of the split and link layers two thirds in
+// (the layers place each block when a view first reads it: the window is
+// whole from the first screen on, what the user waits for).
 // After them the load goes on to its end (the cache worker's check of every
 // block beside the views: packet table order, data view entries, how far
 // the packets reach; Save waits for it): the time to there, the memory
@@ -101,7 +102,7 @@ void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 // In a fresh process: open, paint, page; prints
 // "open_ms paint_ms pagedown_ms ctrlend_ms rss_added_kib peak_added_kib load_ms load_worst_kib
-//  load_end_kib hwm_before_kib hwm_after_kib steady_kib walk_ms middle_ms usable_ms".
+//  load_end_kib hwm_before_kib hwm_after_kib steady_kib walk_ms middle_ms usable_ms layers_ms".
 std::string WindowTrace(std::uint32_t packets)
 {
     if (const char* folder = std::getenv("QB_SERIAL_WINDOW_TRACES"))
@@ -171,6 +172,17 @@ int Child(std::uint32_t packets)
     grid->viewport()->repaint();
     const double middleMs = Ms(t);
     const bool middleBeforeCheck = !doc->GetTrace().IsComplete();
+    // A screen of the split and link layers (the link and split views'
+    // lines) two thirds in, no block there placed yet.
+    t = Clock::now();
+    {
+        const CSerialTraceLayers& placed = doc->GetTrace().GetCache().GetSaveLayers();
+        const std::uint32_t block = placed.GetBlockCount() * 2 / 3;
+        std::vector<_SerialRemap_T> lines;
+        doc->GetTrace().CopyLayerLines(CSerialTraceCache::kSplitLine, placed.GetSplitPosition(block), 60, lines);
+        doc->GetTrace().CopyLayerLines(CSerialTraceCache::kLinkLine, placed.GetLinkPosition(block), 60, lines);
+    }
+    const double layersMs = Ms(t);
     const double usableMs = Ms(start);
     const long peakAtPaint = benchprocess::PeakRssKb() - before;
     // The rest of the load, its resident size at every turn.
@@ -204,25 +216,26 @@ int Child(std::uint32_t packets)
     std::fprintf(stderr, "layer block cache: %zu KiB, blocks placed %u of %u (%u from quiet points)%s\n",
                  layers.CachedBytes() / 1024, layers.GetPlacedBlockCount(), layers.GetBlockCount(),
                  layers.GetQuietPlacements(), middleBeforeCheck ? ", the middle row read before the check ended" : "");
-    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld %ld %.3f %.3f %.3f\n", openMs, paintMs, pageMs, endMs,
-                after - before, peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
-                benchprocess::PeakRssKb(), steady - before, walkMs, middleMs, usableMs);
+    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld %ld %.3f %.3f %.3f %.3f\n", openMs, paintMs, pageMs,
+                endMs, after - before, peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before,
+                hwmBefore, benchprocess::PeakRssKb(), steady - before, walkMs, middleMs, usableMs, layersMs);
     delete view;
     docTemplate.reset();
     return 0;
 }
 
 struct WindowFigures {
-    double open = 0, paint = 0, page = 0, end = 0, load = 0, walk = 0, middle = 0, usable = 0;
+    double open = 0, paint = 0, page = 0, end = 0, load = 0, walk = 0, middle = 0, usable = 0, layers = 0;
     long rss = 0, peak = 0, worst = 0, loadEnd = 0, hwmBefore = 0, hwmAfter = 0, steady = 0;
 };
 
 bool RunWindowChild(std::uint32_t packets, WindowFigures& f)
 {
     const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, std::to_string(packets)});
-    return child.ok && std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld %ld %lf %lf %lf",
-                                   &f.open, &f.paint, &f.page, &f.end, &f.rss, &f.peak, &f.load, &f.worst, &f.loadEnd,
-                                   &f.hwmBefore, &f.hwmAfter, &f.steady, &f.walk, &f.middle, &f.usable) == 15;
+    return child.ok &&
+           std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld %ld %lf %lf %lf %lf", &f.open,
+                       &f.paint, &f.page, &f.end, &f.rss, &f.peak, &f.load, &f.worst, &f.loadEnd, &f.hwmBefore,
+                       &f.hwmAfter, &f.steady, &f.walk, &f.middle, &f.usable, &f.layers) == 16;
 }
 
 void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
@@ -252,6 +265,7 @@ void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
     state.counters["walk_ms"] = f.walk;
     state.counters["middle_row_ms"] = f.middle;
     state.counters["usable_ms"] = f.usable;
+    state.counters["layer_screens_ms"] = f.layers;
     if (packets > 10000) {
         // The peer of the same run: the 10 k trace's window.
         WindowFigures small;

@@ -153,18 +153,21 @@ bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block, std::vector<_Seri
     const std::uint32_t to = end + std::min(kAfter, reader_.GetPacketCount() - std::min(end, reader_.GetPacketCount()));
     infos.clear();
     links.clear();
-    if (to > from && (!reader_.GetPacketRange(from, to - from, infos, links, true) || infos.size() != to - from ||
-                      links.size() != to - from))
+    std::vector<_SerialTracePacketInfo> before;
+    const auto failed = [this] {
         return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
                           ? reader_.GetPages()->GetErrorText()
                           : std::string(serialfile::kTruncatedText));
+    };
+    if ((from < first && !reader_.GetPacketInfosPastPages(from, 1, before)) ||
+        (to > first && (!reader_.GetPacketRange(first, to - first, infos, links, true) ||
+                        infos.size() != to - first || links.size() != to - first)))
+        return failed();
+    if (!before.empty() && !infos.empty() && infos[0].Offset < before[0].Offset)
+        return Refuse(kSerialOffsetText);
     for (std::size_t i = 1; i < infos.size(); ++i)
         if (infos[i].Offset < infos[i - 1].Offset)
             return Refuse(kSerialOffsetText);
-    if (from < first) {
-        infos.erase(infos.begin());
-        links.erase(links.begin());
-    }
     return true;
 }
 

@@ -218,11 +218,6 @@ void AddLinkGroup(const Packets& pv, std::uint32_t i, std::uint32_t distance, Sc
 
 } // namespace
 
-bool CSerialTraceLayers::IsDataViewKind(std::uint16_t kind)
-{
-    const int c = serialkind::KindCode(kind);
-    return serialkind::IsTlp(kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18));
-}
 
 bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 {
@@ -330,11 +325,11 @@ void CSerialTraceLayers::BuildDataLocked(const PacketView& pv, std::uint32_t blo
     const std::uint64_t position = GetDataPosition(block);
     std::uint64_t pos = position, size = dataSize_;
     std::uint32_t payLoad = payLoad_;
-    for (std::uint32_t k = 0; k < end - first && k < pv.kinds.size(); ++k) {
+    const std::size_t count = std::min<std::size_t>(end - first, pv.kinds.size());
+    const bool allTlps = allTlps_;
+    for (std::size_t k = 0; k < count; ++k) {
         const std::uint16_t kind = pv.kinds[k];
-        if (!serialkind::IsTlp(kind))
-            continue;
-        if (!IsDataViewKind(kind) && !allTlps_)
+        if (!serialkind::IsTlp(kind) || (!allTlps && !IsDataViewKind(kind)))
             continue;
         if (pos >= size) {
             // The data view holds at most one entry per packet; a block the

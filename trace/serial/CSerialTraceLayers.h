@@ -42,6 +42,7 @@
 // threads then).
 
 #include "trace/serial/ISerialPacketSource.h"
+#include "trace/serial/SerialPacketKind.h"
 #include "trace/serial/SerialTraceFormat.h"
 
 #include <atomic>
@@ -209,7 +210,11 @@ public:
 
     // A TLP of a kind the data view always lists (others only with the
     // all-TLPs flag).
-    static bool IsDataViewKind(std::uint16_t kind);
+    static bool IsDataViewKind(std::uint16_t kind)
+    {
+        const int c = serialkind::KindCode(kind);
+        return serialkind::IsTlp(kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18));
+    }
     // The all-TLPs flag of a header's counters.
     static bool AllTlpsOf(const CSerialTraceFileHeader& header);
 

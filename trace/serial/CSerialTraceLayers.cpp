@@ -498,7 +498,7 @@ void CSerialTraceLayers::PlaceLayer(Layer layer, std::uint32_t block, Carried in
         return layer == Layer::Link ? GetLinkPosition(b) : GetSplitPosition(b);
     };
     auto placedOf = [this, layer](std::uint32_t b) -> Placed& {
-        return layer == Layer::Link ? state_[b].link : state_[b].split;
+        return layer == Layer::Link ? state_[b].Link() : state_[b].Split();
     };
     const std::uint64_t size = layer == Layer::Link ? linkSize_ : splitSize_;
     // The block's lines begin after the slots of its packets that earlier
@@ -567,7 +567,7 @@ bool CSerialTraceLayers::PlaceBlock(const PacketView& pv, std::uint32_t block, c
     for (Layer layer : {Layer::Link, Layer::Split}) {
         Carried in;
         if (afterBuilt)
-            in = layer == Layer::Link ? state_[block - 1].link.out : state_[block - 1].split.out;
+            in = layer == Layer::Link ? state_[block - 1].Link().out : state_[block - 1].Split().out;
         else if (block > 0)
             in = GuessIn(pv, layer, first, end);
         Scan scan;
@@ -737,7 +737,8 @@ void CSerialTraceLayers::SetOnDemand(const ISerialPacketSource& packets)
     source_ = &packets;
     onDemand_ = true;
     longReach_ = false;
-    state_.assign(blockEnd_.size(), BlockState{});
+    state_.clear();
+    state_.resize(blockEnd_.size());
     blockReach_.assign(blockEnd_.size(), kReachUnknown);
     placedCount_ = quietPlacements_ = 0;
     built_.clear();
@@ -898,7 +899,7 @@ void CSerialTraceLayers::PlaceExact(Layer layer, std::uint32_t block, Carried in
     const std::uint64_t begin = std::min(want, size);
     const std::uint64_t regionEnd = block + 1 < GetBlockCount() ? position(block + 1) + linesOf(scan.out) : size;
     const std::uint64_t end = std::max(begin, std::min(regionEnd, size));
-    Placed& placed = layer == Layer::Link ? state_[block].link : state_[block].split;
+    Placed& placed = layer == Layer::Link ? state_[block].Link() : state_[block].Split();
     placed.in = std::move(in);
     placed.out = scan.out;
     placed.want = want;
@@ -941,8 +942,8 @@ bool CSerialTraceLayers::EnsurePlaced(std::uint32_t block)
         if (from == 0)
             break;
         if (state_[from - 1].built) {
-            linkIn = state_[from - 1].link.out;
-            splitIn = state_[from - 1].split.out;
+            linkIn = state_[from - 1].Link().out;
+            splitIn = state_[from - 1].Split().out;
             break;
         }
         if (!longReach_ && QuietIn(from, linkIn, splitIn)) {
@@ -955,8 +956,8 @@ bool CSerialTraceLayers::EnsurePlaced(std::uint32_t block)
     }
     for (std::uint32_t k = from; k <= block; ++k) {
         if (k > from) {
-            linkIn = state_[k - 1].link.out;
-            splitIn = state_[k - 1].split.out;
+            linkIn = state_[k - 1].Link().out;
+            splitIn = state_[k - 1].Split().out;
         }
         if (!PlaceOwn(k, std::move(linkIn), std::move(splitIn)))
             return false;
@@ -1003,7 +1004,7 @@ void CSerialTraceLayers::EnsureAroundLine(int kind, std::uint64_t line)
         return;
     std::uint32_t block = BlockAtLine(kind, line);
     while (EnsurePlaced(block) && block > 0 &&
-           line < (kind == kLinkKind ? state_[block].link.begin : state_[block].split.begin))
+           line < (kind == kLinkKind ? state_[block].Link().begin : state_[block].Split().begin))
         --block;
 }
 
@@ -1019,8 +1020,7 @@ void CSerialTraceLayers::DropPlacements()
     // (every link and split placement forgotten: placed again when read)
     for (BlockState& st : state_) {
         st.built = false;
-        st.link = {};
-        st.split = {};
+        st.places.reset();
     }
     placedCount_ = 0;
     linkAt_.clear();
@@ -1237,7 +1237,7 @@ bool CSerialTraceLayers::MakeLines(std::uint32_t block, int kind, CachedBlock& o
         out.data.resize(static_cast<std::size_t>(st.dataCount), 0xFFFFFFFFu);
         return true;
     }
-    const Placed& placed = kind == kLinkKind ? st.link : st.split;
+    const Placed& placed = kind == kLinkKind ? st.Link() : st.Split();
     Scan scan;
     const bool ok = kind == kLinkKind ? ScanLink(pv, first, end, placed.in, nullptr, scan)
                                       : ScanSplit(pv, first, end, placed.in, nullptr, scan);
@@ -1267,7 +1267,7 @@ _SerialRemap_T CSerialTraceLayers::LayerLineAt(int kind, std::uint64_t line) con
         if (at != placedAt.begin()) {
             --at;
             block = at->second;
-            placed = kind == kLinkKind ? &state_[block].link : &state_[block].split;
+            placed = kind == kLinkKind ? &state_[block].Link() : &state_[block].Split();
             if (placed->begin != at->first || line >= placed->end)
                 placed = nullptr;
         }
@@ -1348,7 +1348,7 @@ bool CSerialTraceLayers::CopyLines(bool split, std::uint64_t first, std::uint64_
         std::uint32_t block = 0;
         if (at != placedAt.begin()) {
             block = std::prev(at)->second;
-            placed = split ? &state_[block].split : &state_[block].link;
+            placed = split ? &state_[block].Split() : &state_[block].Link();
             if (p >= placed->end)
                 placed = nullptr;
         }

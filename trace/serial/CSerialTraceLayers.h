@@ -241,10 +241,30 @@ private:
         Carried in, out;
         std::uint64_t want = 0, begin = 0, end = 0;
     };
+    // (a block's places live apart from its state, made when it is
+    // placed: the state of every block stays a few words)
+    struct Places {
+        Placed link, split;
+    };
     struct BlockState {
         bool built = false;
         bool dataPlaced = false;   // (on demand: its data view entries)
-        Placed link, split;
+        std::unique_ptr<Places> places;
+        Placed& Link() { return Made().link; }
+        Placed& Split() { return Made().split; }
+        const Placed& Link() const { return places ? places->link : None(); }
+        const Placed& Split() const { return places ? places->split : None(); }
+        Places& Made()
+        {
+            if (!places)
+                places = std::make_unique<Places>();
+            return *places;
+        }
+        static const Placed& None()
+        {
+            static const Placed none;
+            return none;
+        }
         // The data view entries its build wrote from GetDataPosition, and
         // when (the later write of an entry holds).
         std::uint64_t dataCount = 0, dataSeq = 0;

@@ -6,10 +6,15 @@
 // pause before its first reading; the trace's layers wait for that screen),
 // the resident and peak memory the window added (the trace is read with
 // positioned reads, never mapped: the kernel's file pages are not the
-// process's), and a Page Down and a Ctrl+End with their repaint. After them
-// the load goes on to its end (the cache worker's places of every block):
-// the time to there, the memory added at its worst moment (resident size
-// read at every turn of the event loop) and at the end; then the steady
+// process's), and a Page Down, a Ctrl+End and a jump to the middle row with
+// their repaint, and a screen of the split and link layers two thirds in
+// (the layers place each block when a view first reads it: the window is
+// whole from the first screen on, what the user waits for).
+// After them the load goes on to its end (the cache worker's check of every
+// block beside the views: packet table order, data view entries, how far
+// the packets reach; Save waits for it): the time to there, the memory
+// added at its worst moment (resident size read at every turn of the event
+// loop, which rests 0.2 ms a turn) and at the end; then the steady
 // state, a second later and after a walk over the data display (a Page Up
 // from the end, a Ctrl+Home, a jump to the middle row, each painted), and
 // VmHWM before the open and after all of it. The runs past 10 k also run a
@@ -49,6 +54,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -59,6 +65,9 @@ constexpr char kChildFlag[] = "--qb-serial-window-child";
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
+// (a short rest after each turn: the program's event loop waits for its
+// events, where a loop that never rests takes a core from the trace's
+// worker on a machine of few cores)
 bool PumpUntil(const std::function<bool()>& condition)
 {
     const auto deadline = Clock::now() + std::chrono::minutes(3);
@@ -66,6 +75,7 @@ bool PumpUntil(const std::function<bool()>& condition)
         if (Clock::now() > deadline)
             return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
 }
@@ -92,7 +102,7 @@ void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 // In a fresh process: open, paint, page; prints
 // "open_ms paint_ms pagedown_ms ctrlend_ms rss_added_kib peak_added_kib load_ms load_worst_kib
-//  load_end_kib hwm_before_kib hwm_after_kib".
+//  load_end_kib hwm_before_kib hwm_after_kib steady_kib walk_ms middle_ms usable_ms layers_ms".
 std::string WindowTrace(std::uint32_t packets)
 {
     if (const char* folder = std::getenv("QB_SERIAL_WINDOW_TRACES"))
@@ -156,6 +166,24 @@ int Child(std::uint32_t packets)
     SendKey(grid, Qt::Key_End, Qt::ControlModifier);
     grid->viewport()->repaint();
     const double endMs = Ms(t);
+    // (a row a third in, whose block no read met yet)
+    t = Clock::now();
+    grid->GotoRow(static_cast<int>(doc->GetTrace().GetDataRowCount() / 3));
+    grid->viewport()->repaint();
+    const double middleMs = Ms(t);
+    const bool middleBeforeCheck = !doc->GetTrace().IsComplete();
+    // A screen of the split and link layers (the link and split views'
+    // lines) two thirds in, no block there placed yet.
+    t = Clock::now();
+    {
+        const CSerialTraceLayers& placed = doc->GetTrace().GetCache().GetSaveLayers();
+        const std::uint32_t block = placed.GetBlockCount() * 2 / 3;
+        std::vector<_SerialRemap_T> lines;
+        doc->GetTrace().CopyLayerLines(CSerialTraceCache::kSplitLine, placed.GetSplitPosition(block), 60, lines);
+        doc->GetTrace().CopyLayerLines(CSerialTraceCache::kLinkLine, placed.GetLinkPosition(block), 60, lines);
+    }
+    const double layersMs = Ms(t);
+    const double usableMs = Ms(start);
     const long peakAtPaint = benchprocess::PeakRssKb() - before;
     // The rest of the load, its resident size at every turn.
     long worst = benchprocess::CurrentRssKb();
@@ -185,26 +213,29 @@ int Child(std::uint32_t packets)
     const long steady = benchprocess::CurrentRssKb();
     worst = std::max(worst, steady);
     const CSerialTraceLayers& layers = doc->GetTrace().GetCache().GetSaveLayers();
-    std::fprintf(stderr, "layer block cache: %zu KiB\n", layers.CachedBytes() / 1024);
-    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld %ld %.3f\n", openMs, paintMs, pageMs, endMs,
-                after - before, peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before, hwmBefore,
-                benchprocess::PeakRssKb(), steady - before, walkMs);
+    std::fprintf(stderr, "layer block cache: %zu KiB, blocks placed %u of %u (%u from quiet points)%s\n",
+                 layers.CachedBytes() / 1024, layers.GetPlacedBlockCount(), layers.GetBlockCount(),
+                 layers.GetQuietPlacements(), middleBeforeCheck ? ", the middle row read before the check ended" : "");
+    std::printf("%.3f %.3f %.3f %.3f %ld %ld %.3f %ld %ld %ld %ld %ld %.3f %.3f %.3f %.3f\n", openMs, paintMs, pageMs,
+                endMs, after - before, peakAtPaint, loadMs, std::max(worst, loadEnd) - before, loadEnd - before,
+                hwmBefore, benchprocess::PeakRssKb(), steady - before, walkMs, middleMs, usableMs, layersMs);
     delete view;
     docTemplate.reset();
     return 0;
 }
 
 struct WindowFigures {
-    double open = 0, paint = 0, page = 0, end = 0, load = 0, walk = 0;
+    double open = 0, paint = 0, page = 0, end = 0, load = 0, walk = 0, middle = 0, usable = 0, layers = 0;
     long rss = 0, peak = 0, worst = 0, loadEnd = 0, hwmBefore = 0, hwmAfter = 0, steady = 0;
 };
 
 bool RunWindowChild(std::uint32_t packets, WindowFigures& f)
 {
     const benchprocess::ChildResult child = benchprocess::RunChild({kChildFlag, std::to_string(packets)});
-    return child.ok && std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld %ld %lf", &f.open,
-                                   &f.paint, &f.page, &f.end, &f.rss, &f.peak, &f.load, &f.worst, &f.loadEnd,
-                                   &f.hwmBefore, &f.hwmAfter, &f.steady, &f.walk) == 13;
+    return child.ok &&
+           std::sscanf(child.output.c_str(), "%lf %lf %lf %lf %ld %ld %lf %ld %ld %ld %ld %ld %lf %lf %lf %lf", &f.open,
+                       &f.paint, &f.page, &f.end, &f.rss, &f.peak, &f.load, &f.worst, &f.loadEnd, &f.hwmBefore,
+                       &f.hwmAfter, &f.steady, &f.walk, &f.middle, &f.usable, &f.layers) == 16;
 }
 
 void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
@@ -232,12 +263,16 @@ void BM_SerialWindowOpenAndFirstScreen(benchmark::State& state)
     state.counters["VmHWM_added_KiB"] = static_cast<double>(f.hwmAfter - f.hwmBefore);
     state.counters["steady_added_KiB"] = static_cast<double>(f.steady);
     state.counters["walk_ms"] = f.walk;
+    state.counters["middle_row_ms"] = f.middle;
+    state.counters["usable_ms"] = f.usable;
+    state.counters["layer_screens_ms"] = f.layers;
     if (packets > 10000) {
         // The peer of the same run: the 10 k trace's window.
         WindowFigures small;
         WindowTrace(10000);
         if (RunWindowChild(10000, small) && small.load > 0 && small.worst > 0) {
             state.counters["first_screen_vs_10k"] = (f.open + f.paint) / (small.open + small.paint);
+            state.counters["usable_vs_10k"] = f.usable / small.usable;
             state.counters["load_vs_10k"] = f.load / small.load;
             state.counters["worst_added_vs_10k"] = double(f.worst) / double(small.worst);
             state.counters["steady_added_vs_10k"] = double(f.steady) / double(std::max(small.steady, 1L));

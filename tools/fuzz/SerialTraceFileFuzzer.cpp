@@ -121,6 +121,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)sum;
 
+        // An opened file's layers placed when read (from the far end first,
+        // ranges over several blocks), then the background check of every
+        // block, then read again: lines of the layers' sizes or none.
+        CSerialTraceLayers onDemand;
+        onDemand.SetCacheBytes(1);
+        onDemand.Reset(header, reader.GetBlocks());
+        onDemand.SetOnDemand(reader);
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto odLink = onDemand.GetLinkLayer();
+            const auto odSplit = onDemand.GetSplitLayer();
+            const auto odData = onDemand.GetDataView();
+            if (odLink.size() > 2ull * n || odSplit.size() > 3ull * n || odData.size() > n)
+                std::abort();
+            for (std::size_t i = odSplit.size(); i-- > 0;)
+                if (odSplit[i].Packet >= std::int64_t(n))
+                    std::abort();
+            for (std::size_t i = 0; i < odLink.size(); ++i)
+                if (odLink[i].Packet >= std::int64_t(n))
+                    std::abort();
+            for (std::size_t i = odData.size(); i-- > 0 && odData.size() - i <= 65536;)
+                if (odData[i] != 0xFFFFFFFFu && odData[i] >= n)
+                    std::abort();
+            std::vector<_SerialRemap_T> copied;
+            if (onDemand.CopyLines(true, odSplit.size() / 3, odSplit.size() - odSplit.size() / 3, copied) &&
+                copied.size() != odSplit.size() - odSplit.size() / 3)
+                std::abort();
+            if (pass == 0)
+                for (std::uint32_t b = 0; b < onDemand.GetBlockCount(); ++b)
+                    onDemand.CheckBlock(b, error);
+        }
+
         SerialLaneParams params;
         params.majorVersion = header.GetMajorVersion();
         params.linkWidth = header.GetLinkWidth();

@@ -5,6 +5,7 @@
 #include "model/TimeTag.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "trace/CTraceField.h"
 #include "trace/CTraceFileHeader.h"
 #include "trace/CTraceTail.h"
 #include "trace/TraceFileFormat.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -393,6 +395,23 @@ bool WriteBigSerialTrace(const std::string& path, std::uint32_t packets, std::st
 
     CSerialTraceTail tail;
     tail.setup.InitForBus(CModelDefinition::kBusPcie, 0);
+    // The packet columns a trace uploaded from the board starts with (the
+    // model's default fields of view types 1 to 4), as its saved copy holds
+    // them: without them the trace's displays open with rows and no cells.
+    EnsureBusModels();
+    const CModelDefinition* pcie = model::GetModelDefinition(CModelDefinition::kBusPcie);
+    if (!pcie)
+        return Fail(error, "the PCI Express bus has no model");
+    const int samplingMode = static_cast<int>(header.GetSamplingMode());
+    for (std::uint32_t v = 1; v <= 4 && v < serialfile::kViewTypeCount; ++v)
+        for (std::uint32_t t = 0; t < serialfile::kPacketTypeCount; ++t)
+            if (const CFieldDefinitionArray* defaults =
+                    pcie->GetDefaultTraceFields(static_cast<int>(v), samplingMode, static_cast<int>(t)))
+                for (CFieldDefinition* d : *defaults) {
+                    auto column = std::make_unique<CTraceField>();
+                    column->Init(d, 0);
+                    tail.Columns(v, t).Append(std::move(column));
+                }
     plat::MemoryStream stream;
     {
         plat::Archive ar(stream, plat::Archive::Mode::Store);

@@ -115,8 +115,8 @@ public:
     // Taking a trace.
     bool OpenCacheFile(ITraceSender* sender);
     bool OpenFile(const std::string& path);
-    // An opened file's layer build waits for the window's first screen
-    // (hold before OpenFile, release once it is painted; see the cache).
+    // An opened file's check waits for the window's first screen (hold
+    // before OpenFile, release once it is painted; see the cache).
     void HoldBuildForFirstScreen() { cache_.HoldBuildForFirstScreen(); }
     void ReleaseBuild() { cache_.ReleaseBuild(); }
     // Takes replies 301 and 305 (then owns them); others are not taken.

@@ -14,22 +14,20 @@
 // Open: header, block table, lane infos, line elements and tail are
 // checked and read (their size grows with the blocks, not the packets),
 // then WM_TRACE_READY; the packet and link tables stay in the file and are
-// read through the page cache. The worker then sizes the layers and builds
-// them block by block with the upload's code, the view's block first (a
-// block a view asks for goes next, WM_TRACE_BLOCK_CACHED follows), checking
-// each block's packet table, and posts WM_TRACE_LOADED after the last.
-// The layers keep only each block's place (its lines are made again from
-// the file when read, into a cache of the blocks read last), so their
-// memory grows with the blocks, not the packets; a block whose build
-// places it alone runs beside the views' reads, and before each block the
-// build lets a view that is reading its lines go first (the first screen
-// after READY comes before the build). A trace opened for a window holds
-// its build for the first screen (HoldBuildForFirstScreen before OpenFile):
-// the worker then builds the view's block and the blocks views ask for,
-// and the rest only once the window released the hold after painting its
-// first screen (ReleaseBuild), or kFirstScreenWait after the view's block
-// when nobody does, so the first screen costs the same time and memory at
-// any trace size.
+// read through the page cache. The layers are sized and placed from the
+// block table at once: each block's lines are made when a view first reads
+// them (from a quiet point before the block or its placed neighbour, see
+// CSerialTraceLayers) and kept in a cache of the blocks read last, so the
+// window is whole from its first screen on and memory grows with the
+// blocks, not the packets. The worker then checks the file block by block
+// beside the views (each block's packet table order, its data view
+// entries, how far its packets reach), letting a view that is reading go
+// first before each block, and posts WM_TRACE_LOADED after the last (the
+// commands that want the whole trace, such as Save, wait for it). A trace
+// opened for a window holds that check for the first screen
+// (HoldBuildForFirstScreen before OpenFile) until the window released it
+// after painting (ReleaseBuild), or kFirstScreenWait when nobody does, so
+// the first screen costs the same time and memory at any trace size.
 //
 // Locks, in order: the main lock (replies, jobs, the end), the packet lock
 // (fileLock_: block processing against packet reads, the header image, the
@@ -84,9 +82,9 @@ public:
     bool CreateTemporaryCache();
     // Opens a ".str" file; false with the error text (WM_TRACE_LOAD_FAILED, lParam 1).
     bool OpenFile(const std::string& path);
-    // The build of an opened file's layers waits for the first screen:
-    // set before OpenFile; ReleaseBuild lets the whole build go on (any
-    // thread, any time; a later hold does nothing once the build began).
+    // The check of an opened file waits for the first screen: set before
+    // OpenFile; ReleaseBuild lets the check go on (any thread, any time; a
+    // later hold does nothing once the check began).
     static constexpr int kFirstScreenWaitMs = 500;
     void HoldBuildForFirstScreen() { holdBuild_.store(true); }
     void ReleaseBuild() { holdBuild_.store(false); }
@@ -232,8 +230,10 @@ private:
     bool BuildUploadLanes(std::uint32_t block);
     bool WriteBlockTables();
     // An opened file's packet table of a block: offsets not going back
-    // (from the packet before it); false with the text.
-    bool CheckBlockOffsets(std::uint32_t block);
+    // (from the packet before it); false with the text. The block's entries
+    // and link records are left in infos and links.
+    bool CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
+                           std::vector<_SerialFilter_T>& links);
     static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);
@@ -242,10 +242,10 @@ private:
     std::string ReadErrorText() const;
     // The packet lock for a view's read (packets, lane lines, data rows,
     // layer sizes, the header: what a paint asks for), and
-    // the opened file's build giving views their turn before each block.
+    // the opened file's check giving views their turn before each block.
     std::unique_lock<std::recursive_mutex> LockForView();
     void YieldToViews();
-    // While the build is held: waits until it is released, a view asks for
+    // While the check is held: waits until it is released, a view asks for
     // a block, the stop, or the hold's wait ran out (the hold then ends).
     void WaitWhileHeld(std::chrono::steady_clock::time_point until);
 
@@ -255,7 +255,7 @@ private:
     CSerialLaneView laneView_;
     std::vector<SerialLaneLine_T> uploadLanes_;   // the build buffer of the upload
     std::vector<std::uint8_t> arrived_;           // per block: its packets are in the file (upload)
-    // (the block index lives only while an upload or a file's layer build is incomplete)
+    // (the block index lives only while an upload or a file's check is incomplete)
     bool readOnlyFile_ = false;
     std::atomic<bool> fromFile_{false};   // opened from a file: every packet is there
     std::atomic<bool> headerReceived_{false};

@@ -1,6 +1,6 @@
 // The serial trace cache's opening of a ".str" file: the file checked and
-// read, then the layers built block by block on the worker, the view's
-// block first, a held build waiting for the first screen.
+// read, its layers placed when read, then the worker's check of every
+// block, held until the first screen.
 #include "trace/serial/CSerialTraceCache.h"
 
 #include "comm/DeviceCommands.h"
@@ -64,9 +64,11 @@ bool CSerialTraceCache::OpenFile(const std::string& path)
                 for (std::uint32_t t = 0; t < serialfile::kPacketTypeCount; ++t)
                     BindPacketColumns(tail.Columns(v, t), *model, v, mode, t);
             linkWidth = reader_.GetHeader().GetLinkWidth();
-            // Only the block positions here: the layers are sized and built
-            // by the worker, block by block.
-            layers_.PlaceBlocks(reader_.GetHeader(), reader_.GetBlocks());
+            // The layers sized from the header and placed from the block
+            // table (time and memory by the blocks, not the packets): each
+            // block's lines are made when a view first reads them.
+            layers_.Reset(reader_.GetHeader(), reader_.GetBlocks());
+            layers_.SetOnDemand(*this);
             laneView_.Reset();
             const std::uint64_t blocks = reader_.GetBlocks().size();
             blocks_ = std::make_unique<CTraceCachedInfo>(BlockIndexSize(blocks));
@@ -87,103 +89,43 @@ bool CSerialTraceCache::OpenFile(const std::string& path)
 
 bool CSerialTraceCache::RunScan()
 {
-    // An opened file: the layers are built block by block with the
-    // upload's code (positions from the block table's line counts), the
-    // view's block first, then forward to the end, then from the first
-    // block up to the view's; a block a view asks for meanwhile goes next. Each block's packet table is checked first:
-    // its offsets must not go back (a record's length is the next offset
-    // minus its own). The packet lock is held for one block at a time, only
-    // when its build moves other blocks too.
+    // An opened file's layers are placed when read (from OpenFile on): the
+    // worker's pass, after the first screen, only checks the file block by
+    // block beside the views: each block's packet table (its offsets must
+    // not go back: a record's length is the next offset minus its own),
+    // its data view entries (a damaged table's may reach past its counts)
+    // and how far its packets' links and split steps reach (the bound the
+    // layers' quiet points take). The trace is complete at its end (the
+    // commands that want a whole trace, such as Save, wait for it).
     if (!fromFile_ || IsComplete())
         return true;
-    YieldToViews();
-    CSerialTraceFileHeader header;
-    std::vector<_SerialTraceIndexAndTime> blocks;
+    std::uint32_t count = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);
         if (!reader_.IsOpen() || !blocks_)
             return true;
-        header = reader_.GetHeader();
-        blocks = reader_.GetBlocks();
+        count = layers_.GetBlockCount();
     }
-    // Sized off the packet lock: readers meanwhile find the layers empty.
-    CSerialTraceLayers sized;
-    sized.Reset(header, blocks);
-    std::int64_t first = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(fileLock_);
-        layers_ = std::move(sized);
-        arrived_.assign(blocks.size(), 0);
-        // (a view position outside the saved packets is clamped into them)
-        const std::uint32_t view = std::clamp(header.GetViewPosition(), header.GetFirstSavedPacket(),
-                                              std::max(header.GetFirstSavedPacket(), header.GetLastSavedPacket()));
-        first = blocks.empty() ? -1 : std::max<std::int64_t>(FindBlock(view), 0);
-    }
-    // (a held build waits after the view's block, counted from there)
-    std::chrono::steady_clock::time_point heldUntil{};
-    std::int64_t lowest = 0;   // (the first block not built yet below the view's, once the build goes there)
-    for (std::int64_t block = first; block >= 0;) {
-        if (block != first && holdBuild_.load() && blocks_->GetWantedBlock() < 0) {
-            WaitWhileHeld(heldUntil);
-            if (IsStopRequested())
-                return true;
-            // A block a view asked for meanwhile goes first.
-            std::lock_guard<std::recursive_mutex> guard(fileLock_);
-            std::uint32_t f = 0, l = 0;
-            block = blocks_->GetNextMissingBlock(f, l) ? CTraceCachedInfo::BlockOf(f) : -1;
-            if (block < 0)
-                break;
-        }
+    WaitWhileHeld(std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_));
+    std::vector<_SerialTracePacketInfo> infos;
+    std::vector<_SerialFilter_T> links;
+    for (std::uint32_t b = 0; b < count; ++b) {
         YieldToViews();
         if (IsStopRequested())
             return true;
-        bool wanted = false;
+        // (one read of the block's table entries and link records for both)
+        if (!CheckBlockOffsets(b, infos, links))
+            return false;
+        std::string error;
+        if (!layers_.CheckBlock(b, infos, links, error))
+            return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
         std::uint64_t packets = 0;
         {
-            const auto b = static_cast<std::uint32_t>(block);
-            {
-                std::lock_guard<std::recursive_mutex> guard(fileLock_);
-                blocks_->MarkRequested(block);
-                arrived_[b] = 1;
-            }
-            // The block's check and build run beside the views' reads (the
-            // file's packets do not change; the layers guard what readers
-            // see) when the build places this block alone, so a paint never
-            // waits for it; a build that moves other blocks too goes under
-            // the packet lock, so no view sees them half moved.
-            std::unique_lock<std::recursive_mutex> lock(fileLock_, std::defer_lock);
-            if (!layers_.IsBuildOfItsOwn(b))
-                lock.lock();
-            if (!CheckBlockOffsets(b))
-                return false;
-            std::string error;
-            // (the file's packets are all there: a block's lines that reach
-            // into blocks not built yet are whole at once)
-            if (!layers_.BuildBlock(*this, b, nullptr, error))
-                return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
+            std::lock_guard<std::recursive_mutex> guard(fileLock_);
+            blocks_->MarkRequested(b);
+            blocks_->MarkCached(b);
             packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
-            if (!lock.owns_lock())
-                lock.lock();
-            wanted = blocks_->IsWanted(block);
-            blocks_->MarkCached(block);
-            std::uint32_t f = 0, l = 0;
-            const std::int64_t built = block;
-            block = blocks_->GetNextMissingBlock(f, l) ? CTraceCachedInfo::BlockOf(f) : -1;
-            // Below the view's block the build goes up from the first block
-            // (unless a view wants one): each block's predecessor is then
-            // built, so its place is final at once, where downward each
-            // would be placed on a guess and again when its predecessor came.
-            if (block >= 0 && block < built && blocks_->GetWantedBlock() != block) {
-                while (lowest < built && blocks_->IsRequested(lowest))
-                    ++lowest;
-                if (lowest < built)
-                    block = lowest;
-            }
         }
-        if (wanted)
-            PostViewMessage(WM_TRACE_BLOCK_CACHED);
-        if (heldUntil == std::chrono::steady_clock::time_point{})
-            heldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_);
         AddProgress(packets * _SerialTracePacketInfo::kSize, 0);
         UpdateProgress();
     }
@@ -196,27 +138,36 @@ bool CSerialTraceCache::RunScan()
     return true;
 }
 
-bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block)
+bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
+                                          std::vector<_SerialFilter_T>& links)
 {
+    // The block's entries with the one before it (its offset is the first
+    // the block's must not go below) and a few after it (the layers' check
+    // reads the link groups that end past the block there, not through the
+    // views' page cache); infos and links hold those from the block's first
+    // on after.
+    constexpr std::uint32_t kAfter = 256;
     const std::uint32_t first = layers_.GetBlockFirst(block);
     const std::uint32_t end = layers_.GetBlockEnd(block);
-    constexpr std::uint32_t kStep = 4096;
-    std::vector<_SerialTracePacketInfo> infos;
-    std::uint32_t previous = 0;
     const std::uint32_t from = first ? first - 1 : 0;   // the packet before the block
-    for (std::uint32_t at = from; at < end; at += kStep) {
-        const std::uint32_t count = std::min(kStep, end - at);
-        infos.clear();   // (the range is appended)
-        if (!reader_.GetPacketInfosPastPages(at, count, infos))
-            return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
-                              ? reader_.GetPages()->GetErrorText()
-                              : std::string(serialfile::kTruncatedText));
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (at + i > from && infos[i].Offset < previous)
-                return Refuse(kSerialOffsetText);
-            previous = infos[i].Offset;
-        }
-    }
+    const std::uint32_t to = end + std::min(kAfter, reader_.GetPacketCount() - std::min(end, reader_.GetPacketCount()));
+    infos.clear();
+    links.clear();
+    std::vector<_SerialTracePacketInfo> before;
+    const auto failed = [this] {
+        return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
+                          ? reader_.GetPages()->GetErrorText()
+                          : std::string(serialfile::kTruncatedText));
+    };
+    if ((from < first && !reader_.GetPacketInfosPastPages(from, 1, before)) ||
+        (to > first && (!reader_.GetPacketRange(first, to - first, infos, links, true) ||
+                        infos.size() != to - first || links.size() != to - first)))
+        return failed();
+    if (!before.empty() && !infos.empty() && infos[0].Offset < before[0].Offset)
+        return Refuse(kSerialOffsetText);
+    for (std::size_t i = 1; i < infos.size(); ++i)
+        if (infos[i].Offset < infos[i - 1].Offset)
+            return Refuse(kSerialOffsetText);
     return true;
 }
 

@@ -40,6 +40,15 @@ struct CSerialTraceLayers::PacketView {
         for (const _SerialTracePacketInfo& info : infos)
             kinds.push_back(info.Kind);
     }
+    // (the range's records read by the caller)
+    PacketView(const ISerialPacketSource& s, std::uint32_t from, const std::vector<_SerialTracePacketInfo>& infos,
+               const std::vector<_SerialFilter_T>& given)
+        : source(s), count(s.GetPacketCount()), first(from), links(given)
+    {
+        kinds.reserve(infos.size());
+        for (const _SerialTracePacketInfo& info : infos)
+            kinds.push_back(info.Kind);
+    }
     // False for a packet outside the file or not available (remembered).
     bool Get(std::uint64_t i, std::uint16_t& kind, _SerialFilter_T& link) const
     {
@@ -209,11 +218,6 @@ void AddLinkGroup(const Packets& pv, std::uint32_t i, std::uint32_t distance, Sc
 
 } // namespace
 
-bool CSerialTraceLayers::IsDataViewKind(std::uint16_t kind)
-{
-    const int c = serialkind::KindCode(kind);
-    return serialkind::IsTlp(kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18));
-}
 
 bool CSerialTraceLayers::AllTlpsOf(const CSerialTraceFileHeader& h)
 {
@@ -245,6 +249,10 @@ void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
 {
     packetCount_ = header.GetPacketCount();
     source_ = nullptr;
+    onDemand_ = false;
+    longReach_ = false;
+    blockReach_.clear();
+    placedCount_ = quietPlacements_ = 0;
     whole_ = false;
     wholeLink_ = {};
     wholeSplit_ = {};
@@ -304,16 +312,24 @@ std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
 
 void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t block)
 {
+    // (what readers see changes under the cache's lock: reads may run
+    // beside a build)
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    BuildDataLocked(pv, block);
+}
+
+void CSerialTraceLayers::BuildDataLocked(const PacketView& pv, std::uint32_t block)
+{
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
     const std::uint64_t position = GetDataPosition(block);
     std::uint64_t pos = position, size = dataSize_;
     std::uint32_t payLoad = payLoad_;
-    for (std::uint32_t k = 0; k < end - first; ++k) {
+    const std::size_t count = std::min<std::size_t>(end - first, pv.kinds.size());
+    const bool allTlps = allTlps_;
+    for (std::size_t k = 0; k < count; ++k) {
         const std::uint16_t kind = pv.kinds[k];
-        if (!serialkind::IsTlp(kind))
-            continue;
-        if (!IsDataViewKind(kind) && !allTlps_)
+        if (!serialkind::IsTlp(kind) || (!allTlps && !IsDataViewKind(kind)))
             continue;
         if (pos >= size) {
             // The data view holds at most one entry per packet; a block the
@@ -325,9 +341,6 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t block)
         }
         ++pos;
     }
-    // (what readers see changes under the cache's lock: reads may run
-    // beside a build)
-    std::lock_guard<std::mutex> guard(cache_->lock);
     dataSize_ = size;
     payLoad_ = payLoad;
     BlockState& st = state_[block];
@@ -339,6 +352,7 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t block)
     }
     st.dataCount = pos - position;
     st.dataSeq = ++dataSeq_;
+    st.dataPlaced = true;
     if (st.dataCount > 0) {
         if (IsDataOverflow(block))
             dataOverflow_.insert(block);
@@ -484,7 +498,7 @@ void CSerialTraceLayers::PlaceLayer(Layer layer, std::uint32_t block, Carried in
         return layer == Layer::Link ? GetLinkPosition(b) : GetSplitPosition(b);
     };
     auto placedOf = [this, layer](std::uint32_t b) -> Placed& {
-        return layer == Layer::Link ? state_[b].link : state_[b].split;
+        return layer == Layer::Link ? state_[b].Link() : state_[b].Split();
     };
     const std::uint64_t size = layer == Layer::Link ? linkSize_ : splitSize_;
     // The block's lines begin after the slots of its packets that earlier
@@ -553,7 +567,7 @@ bool CSerialTraceLayers::PlaceBlock(const PacketView& pv, std::uint32_t block, c
     for (Layer layer : {Layer::Link, Layer::Split}) {
         Carried in;
         if (afterBuilt)
-            in = layer == Layer::Link ? state_[block - 1].link.out : state_[block - 1].split.out;
+            in = layer == Layer::Link ? state_[block - 1].Link().out : state_[block - 1].Split().out;
         else if (block > 0)
             in = GuessIn(pv, layer, first, end);
         Scan scan;
@@ -684,6 +698,405 @@ bool CSerialTraceLayers::RebuildLayers(const ISerialPacketSource& packets, const
         }
         std::vector<_SerialRemap_T>& lines = layer == Layer::Link ? wholeLink_ : wholeSplit_;
         std::copy_n(scan.lines.begin(), std::min(scan.lines.size(), lines.size()), lines.begin());
+    }
+    return true;
+}
+
+// ---- Blocks placed when read (an opened file) ------------------------------------------------
+
+namespace {
+std::atomic<std::uint64_t> maxReachForTesting{0};
+std::atomic<std::uint32_t> quietSearchForTesting{0};
+} // namespace
+
+void CSerialTraceLayers::SetWindowsForTesting(std::uint64_t maxReach, std::uint32_t quietSearch)
+{
+    maxReachForTesting.store(maxReach);
+    quietSearchForTesting.store(quietSearch);
+}
+
+std::uint64_t CSerialTraceLayers::MaxReach()
+{
+    const std::uint64_t reach = maxReachForTesting.load();
+    return reach ? reach : kMaxReach;
+}
+
+std::uint32_t CSerialTraceLayers::QuietSearch()
+{
+    const std::uint32_t search = quietSearchForTesting.load();
+    return search ? search : kQuietSearch;
+}
+
+void CSerialTraceLayers::SetOnDemand(const ISerialPacketSource& packets)
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    whole_ = false;
+    wholeLink_ = {};
+    wholeSplit_ = {};
+    wholeData_ = {};
+    source_ = &packets;
+    onDemand_ = true;
+    longReach_ = false;
+    state_.clear();
+    state_.resize(blockEnd_.size());
+    blockReach_.assign(blockEnd_.size(), kReachUnknown);
+    placedCount_ = quietPlacements_ = 0;
+    built_.clear();
+    waiting_.clear();
+}
+
+std::uint32_t CSerialTraceLayers::GetPlacedBlockCount() const
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return placedCount_;
+}
+
+std::uint32_t CSerialTraceLayers::GetQuietPlacements() const
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return quietPlacements_;
+}
+
+bool CSerialTraceLayers::HasLongReach() const
+{
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    return longReach_;
+}
+
+std::uint64_t CSerialTraceLayers::ReachOf(const PacketView& pv, std::uint32_t e, bool& ok)
+{
+    // The last packet e's lines may mark, whoever's they are: its link
+    // group (the target and the TLPs before it that link there) and, as an
+    // element of a split chain, the next element (the step the chain walk
+    // takes: its forward distance and those of the TLPs of its link group).
+    // 0 when it marks none.
+    std::uint16_t kind = 0;
+    _SerialFilter_T link;
+    if (!pv.Get(e, kind, link)) {
+        ok = false;
+        return 0;
+    }
+    const std::uint32_t distance = link.LinkDistance & _SerialFilter_T::kDistanceMask;
+    const bool grouped = serialkind::IsTlp(kind) && distance != 0 && !(link.LinkDistance & _SerialFilter_T::kImplicitAck);
+    std::uint64_t reach = grouped ? std::uint64_t(e) + distance : 0;
+    if (link.SplitForward != 0) {
+        std::uint64_t extra = 0;
+        const std::uint64_t t = std::uint64_t(e) + distance;
+        if (grouped && t < pv.count) {
+            for (std::uint64_t j = e + 1; j < t; ++j) {
+                std::uint16_t kj = 0;
+                _SerialFilter_T lj;
+                if (!pv.Get(j, kj, lj)) {
+                    ok = false;
+                    return 0;
+                }
+                if (serialkind::IsTlp(kj) && j + lj.LinkDistance == t)
+                    extra += lj.SplitForward;
+            }
+        }
+        reach = std::max(reach, std::uint64_t(e) + link.SplitForward + extra);
+    }
+    return reach;
+}
+
+bool CSerialTraceLayers::EnsureReach(std::uint32_t block, std::uint64_t& reach)
+{
+    if (blockReach_[block] != kReachUnknown) {
+        reach = blockReach_[block];
+        return true;
+    }
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    const PacketView pv(*source_, first, end);
+    if (pv.failed)
+        return false;
+    bool ok = true;
+    reach = 0;
+    for (std::uint32_t e = first; e < end && ok; ++e) {
+        const std::uint64_t r = ReachOf(pv, e, ok);
+        if (r > e + MaxReach())
+            return false;   // (no proof; CheckBlock places every block again)
+        reach = std::max(reach, r);
+    }
+    if (!ok || pv.misses)
+        return false;
+    blockReach_[block] = reach;
+    return true;
+}
+
+bool CSerialTraceLayers::QuietIn(std::uint32_t block, Carried& linkIn, Carried& splitIn)
+{
+    // The nearest packet x0 at or before the block's first that no earlier
+    // packet's marks reach (max reach before it below it): the whole-file
+    // scans hold no marks there, so scans from x0 to the block's first
+    // packet hand on what the block takes in. Packets reach kMaxReach at
+    // most (CheckBlock confirms it), so the blocks of that window before
+    // the searched packets decide the rest.
+    const std::uint32_t firstB = GetBlockFirst(block);
+    const std::uint32_t low = firstB > QuietSearch() ? firstB - QuietSearch() : 0;
+    const std::uint32_t from = BlockOfPacket(low);
+    const std::uint32_t s = GetBlockFirst(from);
+    std::uint64_t prefix = 0;
+    bool none = true;   // (no packet before: the file's first is quiet)
+    if (s > 0) {
+        none = false;
+        const std::uint32_t back = BlockOfPacket(s > MaxReach() ? static_cast<std::uint32_t>(s - MaxReach()) : 0);
+        for (std::uint32_t k = back; k < from; ++k) {
+            std::uint64_t r = 0;
+            if (!EnsureReach(k, r))
+                return false;
+            prefix = std::max(prefix, r);
+        }
+    }
+    const PacketView pv(*source_, s, firstB);
+    if (pv.failed)
+        return false;
+    std::int64_t x0 = -1;
+    bool ok = true;
+    for (std::uint32_t x = s; x <= firstB; ++x) {
+        if (none || prefix < x)
+            x0 = x;
+        if (x == firstB)
+            break;
+        const std::uint64_t r = ReachOf(pv, x, ok);
+        if (!ok || r > x + MaxReach())
+            return false;
+        none = false;
+        prefix = std::max(prefix, r);
+    }
+    if (x0 < 0 || pv.misses)
+        return false;
+    const auto start = static_cast<std::uint32_t>(x0);
+    const PacketView scanned(*source_, start, firstB, false);
+    if (scanned.failed)
+        return false;
+    Scan link, split;
+    if (!ScanLink(scanned, start, firstB, {}, nullptr, link) || !ScanSplit(scanned, start, firstB, {}, nullptr, split) ||
+        scanned.misses)
+        return false;
+    linkIn = std::move(link.out);
+    splitIn = std::move(split.out);
+    return true;
+}
+
+void CSerialTraceLayers::PlaceExact(Layer layer, std::uint32_t block, Carried in, const Scan& scan)
+{
+    // Where the whole-file build puts the block's lines: after the slots
+    // of the packets it takes in, up to those of the next block's packets
+    // its own lines take (a damaged table's counts clip them to the layer).
+    auto& placedAt = layer == Layer::Link ? linkAt_ : splitAt_;
+    const auto position = [this, layer](std::uint32_t b) {
+        return layer == Layer::Link ? GetLinkPosition(b) : GetSplitPosition(b);
+    };
+    const auto linesOf = [](const Carried& carried) {
+        std::uint64_t n = 0;
+        for (const auto& c : carried)
+            n += c.second;
+        return n;
+    };
+    const std::uint64_t size = layer == Layer::Link ? linkSize_ : splitSize_;
+    const std::uint64_t want = position(block) + linesOf(in);
+    const std::uint64_t begin = std::min(want, size);
+    const std::uint64_t regionEnd = block + 1 < GetBlockCount() ? position(block + 1) + linesOf(scan.out) : size;
+    const std::uint64_t end = std::max(begin, std::min(regionEnd, size));
+    Placed& placed = layer == Layer::Link ? state_[block].Link() : state_[block].Split();
+    placed.in = std::move(in);
+    placed.out = scan.out;
+    placed.want = want;
+    placed.begin = begin;
+    placed.end = end;
+    if (end > begin)
+        placedAt[begin] = block;
+    DropCached(block, layer == Layer::Link ? kLinkKind : kSplitKind);
+}
+
+bool CSerialTraceLayers::PlaceOwn(std::uint32_t block, Carried linkIn, Carried splitIn)
+{
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    const PacketView pv(*source_, first, end, false);
+    if (pv.failed)
+        return false;
+    Scan link, split;
+    if (!ScanLink(pv, first, end, linkIn, nullptr, link) || !ScanSplit(pv, first, end, splitIn, nullptr, split))
+        return false;
+    PlaceExact(Layer::Link, block, std::move(linkIn), link);
+    PlaceExact(Layer::Split, block, std::move(splitIn), split);
+    state_[block].built = true;
+    ++placedCount_;
+    return true;
+}
+
+bool CSerialTraceLayers::EnsurePlaced(std::uint32_t block)
+{
+    if (block >= state_.size())
+        return false;
+    if (state_[block].built)
+        return true;
+    // What the block takes in: from its placed predecessor, from a quiet
+    // point before it, or else the blocks before it first, from the
+    // nearest one that can be placed so.
+    std::uint32_t from = block;
+    Carried linkIn, splitIn;
+    for (;;) {
+        if (from == 0)
+            break;
+        if (state_[from - 1].built) {
+            linkIn = state_[from - 1].Link().out;
+            splitIn = state_[from - 1].Split().out;
+            break;
+        }
+        if (!longReach_ && QuietIn(from, linkIn, splitIn)) {
+            ++quietPlacements_;
+            break;
+        }
+        linkIn.clear();
+        splitIn.clear();
+        --from;
+    }
+    for (std::uint32_t k = from; k <= block; ++k) {
+        if (k > from) {
+            linkIn = state_[k - 1].Link().out;
+            splitIn = state_[k - 1].Split().out;
+        }
+        if (!PlaceOwn(k, std::move(linkIn), std::move(splitIn)))
+            return false;
+    }
+    return true;
+}
+
+bool CSerialTraceLayers::EnsureData(std::uint32_t block)
+{
+    if (block >= state_.size())
+        return false;
+    if (state_[block].dataPlaced)
+        return true;
+    const PacketView pv(*source_, GetBlockFirst(block), GetBlockEnd(block), false);
+    if (pv.failed)
+        return false;
+    BuildDataLocked(pv, block);
+    return true;
+}
+
+std::uint32_t CSerialTraceLayers::BlockAtLine(int kind, std::uint64_t line) const
+{
+    // The last block whose position is at or before the line.
+    std::uint32_t lo = 0, hi = GetBlockCount();
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const std::uint64_t p = kind == kLinkKind    ? GetLinkPosition(mid)
+                                : kind == kSplitKind ? GetSplitPosition(mid)
+                                                     : GetDataPosition(mid);
+        if (p <= line)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo == 0 ? 0 : lo - 1;
+}
+
+void CSerialTraceLayers::EnsureAroundLine(int kind, std::uint64_t line)
+{
+    // The block whose position holds the line, and while the line is one
+    // of the slots its packets take in, the blocks before it (a block's
+    // lines may reach past several short blocks after it).
+    if (state_.empty())
+        return;
+    std::uint32_t block = BlockAtLine(kind, line);
+    while (EnsurePlaced(block) && block > 0 &&
+           line < (kind == kLinkKind ? state_[block].Link().begin : state_[block].Split().begin))
+        --block;
+}
+
+void CSerialTraceLayers::EnsureAroundEntry(std::uint64_t entry)
+{
+    if (state_.empty())
+        return;
+    EnsureData(BlockAtLine(kDataKind, entry));
+}
+
+void CSerialTraceLayers::DropPlacements()
+{
+    // (every link and split placement forgotten: placed again when read)
+    for (BlockState& st : state_) {
+        st.built = false;
+        st.places.reset();
+    }
+    placedCount_ = 0;
+    linkAt_.clear();
+    splitAt_.clear();
+    for (std::uint32_t b = 0; b < state_.size(); ++b) {
+        DropCached(b, kLinkKind);
+        DropCached(b, kSplitKind);
+    }
+}
+
+bool CSerialTraceLayers::CheckBlock(std::uint32_t block, std::string& error)
+{
+    error.clear();
+    if (!onDemand_ || block >= blockEnd_.size())
+        return false;
+    std::vector<_SerialTracePacketInfo> infos;
+    std::vector<_SerialFilter_T> links;
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    if (end > first && (!source_->GetPacketRange(first, end - first, infos, links, true) ||
+                        infos.size() != end - first || links.size() != end - first)) {
+        error = serialfile::kTruncatedText;
+        return false;
+    }
+    return CheckBlock(block, infos, links, error);
+}
+
+bool CSerialTraceLayers::CheckBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
+                                    const std::vector<_SerialFilter_T>& links, std::string& error)
+{
+    error.clear();
+    const std::uint32_t first = GetBlockFirst(block);
+    const std::uint32_t end = GetBlockEnd(block);
+    if (!onDemand_ || block >= blockEnd_.size() || infos.size() < end - first || links.size() != infos.size())
+        return false;
+    // (read beside the views: the file's packets do not change)
+    const PacketView pv(*source_, first, infos, links);
+    bool ok = true, longReach = false;
+    std::uint64_t reach = 0;
+    const std::uint64_t maxReach = MaxReach();
+    for (std::uint32_t e = first; e < end && ok; ++e) {
+        // (a packet without a split step reaches its link target at most,
+        // read from the block's own records)
+        const _SerialFilter_T& link = links[e - first];
+        const bool grouped = link.LinkDistance != 0 && !(link.LinkDistance & _SerialFilter_T::kImplicitAck) &&
+                             serialkind::IsTlp(pv.kinds[e - first]);
+        const std::uint64_t t = std::uint64_t(e) + link.LinkDistance;
+        std::uint64_t r = grouped ? t : 0;
+        if (link.SplitForward != 0) {
+            if (grouped && t < first + links.size()) {
+                // (ReachOf's step over the block's own records)
+                std::uint64_t extra = 0;
+                for (std::uint64_t j = e + 1; j < t; ++j)
+                    if (serialkind::IsTlp(pv.kinds[j - first]) && j + links[j - first].LinkDistance == t)
+                        extra += links[j - first].SplitForward;
+                r = std::max(r, std::uint64_t(e) + link.SplitForward + extra);
+            } else {
+                r = ReachOf(pv, e, ok);
+            }
+        }
+        longReach = longReach || r > e + maxReach;
+        reach = std::max(reach, r);
+    }
+    if (!ok) {
+        error = serialfile::kTruncatedText;
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(cache_->lock);
+    blockReach_[block] = reach;
+    if (!state_[block].dataPlaced)
+        BuildDataLocked(pv, block);
+    if (longReach && !longReach_) {
+        // The quiet points found so far may not hold: every block is
+        // placed again in order.
+        longReach_ = true;
+        DropPlacements();
     }
     return true;
 }
@@ -824,7 +1237,7 @@ bool CSerialTraceLayers::MakeLines(std::uint32_t block, int kind, CachedBlock& o
         out.data.resize(static_cast<std::size_t>(st.dataCount), 0xFFFFFFFFu);
         return true;
     }
-    const Placed& placed = kind == kLinkKind ? st.link : st.split;
+    const Placed& placed = kind == kLinkKind ? st.Link() : st.Split();
     Scan scan;
     const bool ok = kind == kLinkKind ? ScanLink(pv, first, end, placed.in, nullptr, scan)
                                       : ScanSplit(pv, first, end, placed.in, nullptr, scan);
@@ -847,16 +1260,27 @@ _SerialRemap_T CSerialTraceLayers::LayerLineAt(int kind, std::uint64_t line) con
     }
     std::lock_guard<std::mutex> guard(cache_->lock);
     const auto& placedAt = kind == kLinkKind ? linkAt_ : splitAt_;
-    auto at = placedAt.upper_bound(line);
-    if (at == placedAt.begin())
-        return {};
-    --at;
-    const std::uint32_t block = at->second;
-    const Placed& placed = kind == kLinkKind ? state_[block].link : state_[block].split;
-    if (placed.begin != at->first || line >= placed.end)
-        return {};
-    const CachedBlock* lines = CachedLines(block, kind);
-    return lines ? lines->lines[line - lines->begin] : _SerialRemap_T{};
+    for (int pass = 0; pass < 2; ++pass) {
+        auto at = placedAt.upper_bound(line);
+        const Placed* placed = nullptr;
+        std::uint32_t block = 0;
+        if (at != placedAt.begin()) {
+            --at;
+            block = at->second;
+            placed = kind == kLinkKind ? &state_[block].Link() : &state_[block].Split();
+            if (placed->begin != at->first || line >= placed->end)
+                placed = nullptr;
+        }
+        if (placed) {
+            const CachedBlock* lines = CachedLines(block, kind);
+            return lines ? lines->lines[line - lines->begin] : _SerialRemap_T{};
+        }
+        // (an opened file places the blocks there first)
+        if (pass > 0 || !onDemand_)
+            break;
+        Mutable()->EnsureAroundLine(kind, line);
+    }
+    return {};
 }
 
 std::uint32_t CSerialTraceLayers::DataEntryAt(std::uint64_t entry) const
@@ -864,6 +1288,8 @@ std::uint32_t CSerialTraceLayers::DataEntryAt(std::uint64_t entry) const
     if (whole_)
         return entry < wholeData_.size() ? wholeData_[entry] : 0xFFFFFFFFu;
     std::lock_guard<std::mutex> guard(cache_->lock);
+    if (onDemand_)
+        Mutable()->EnsureAroundEntry(entry);
     // The block within its own counts that holds the entry, or one of a
     // damaged table's blocks that wrote past them, written later.
     std::int64_t best = -1;
@@ -906,6 +1332,13 @@ bool CSerialTraceLayers::CopyLines(bool split, std::uint64_t first, std::uint64_
         return true;
     }
     std::lock_guard<std::mutex> guard(cache_->lock);
+    if (onDemand_ && count > 0) {
+        // (the blocks of the range placed first, in order)
+        Mutable()->EnsureAroundLine(kind, first);
+        const std::uint32_t to = BlockAtLine(kind, last - 1);
+        for (std::uint32_t b = BlockAtLine(kind, first); b <= to && b < state_.size(); ++b)
+            Mutable()->EnsurePlaced(b);
+    }
     const auto& placedAt = split ? splitAt_ : linkAt_;
     for (std::uint64_t p = first; p < last;) {
         auto at = placedAt.upper_bound(p);
@@ -915,7 +1348,7 @@ bool CSerialTraceLayers::CopyLines(bool split, std::uint64_t first, std::uint64_
         std::uint32_t block = 0;
         if (at != placedAt.begin()) {
             block = std::prev(at)->second;
-            placed = split ? &state_[block].split : &state_[block].link;
+            placed = split ? &state_[block].Split() : &state_[block].Link();
             if (p >= placed->end)
                 placed = nullptr;
         }

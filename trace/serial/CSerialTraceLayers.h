@@ -21,6 +21,17 @@
 // most), so the layers of a trace of any length cost memory by its
 // blocks. RebuildLayers' lines, the reference, stay whole in memory.
 //
+// An opened file (every packet there) builds no block ahead: SetOnDemand
+// places each block when a read first meets it, from the packets its
+// predecessor hands on when that one is placed, else from a quiet point
+// found before it (a packet no link group or split chain of earlier
+// packets reaches past: the whole-file scan's state there is empty, so a
+// scan from it gives what the block takes in), else block by block from
+// the nearest placed one. The proof looks back a bounded window
+// (kMaxReach packets by the blocks' reach summaries); CheckBlock, the
+// file's background pass, confirms that no packet reaches farther (when
+// one does, every block is placed again in order from the first).
+//
 // Layer lines and the data view hold packet indexes (packet number -
 // FirstSavedPacket); the block table holds packet numbers.
 //
@@ -31,6 +42,7 @@
 // threads then).
 
 #include "trace/serial/ISerialPacketSource.h"
+#include "trace/serial/SerialPacketKind.h"
 #include "trace/serial/SerialTraceFormat.h"
 
 #include <atomic>
@@ -73,6 +85,34 @@ public:
     // of any size, the layers equal RebuildLayers'.
     bool BuildBlock(const ISerialPacketSource& packets, std::uint32_t block, const std::atomic<bool>* stop,
                     std::string& error);
+    // An opened file whose packets are all there (packets, which must allow
+    // reads from several threads): blocks are placed when read (after Reset).
+    void SetOnDemand(const ISerialPacketSource& packets);
+    bool IsOnDemand() const { return onDemand_; }
+    // The background pass of an on-demand file, block by block: the
+    // block's reach summary and data view entries. False with the text for
+    // a packet that cannot be read.
+    bool CheckBlock(std::uint32_t block, std::string& error);
+    // The same with the block's packet table entries and link records read
+    // by the caller (its own check of the entries takes the same read),
+    // from the block's first packet on; those after the block, when given,
+    // serve the link groups that end past it.
+    bool CheckBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
+                    const std::vector<_SerialFilter_T>& links, std::string& error);
+    // How far a packet's marks may reach on (link distances, split steps
+    // with what their link group adds): the quiet point proof's window.
+    static constexpr std::uint64_t kMaxReach = std::uint64_t(1) << 17;
+    // How far before a block its quiet point is looked for.
+    static constexpr std::uint32_t kQuietSearch = 4096;
+    // Other windows for the layers placed after (tests: small ones let small
+    // traces fail proofs and reach past them; 0, 0 gives the above again).
+    static void SetWindowsForTesting(std::uint64_t maxReach, std::uint32_t quietSearch);
+    // Blocks placed so far (link and split) and those placed from a quiet
+    // point; true once a packet reaching past kMaxReach was found.
+    std::uint32_t GetPlacedBlockCount() const;
+    std::uint32_t GetQuietPlacements() const;
+    bool HasLongReach() const;
+
     // Builds the layers of every packet of a file at once (the reference).
     bool RebuildLayers(const ISerialPacketSource& packets, const std::atomic<bool>* stop, std::string& error);
 
@@ -170,7 +210,11 @@ public:
 
     // A TLP of a kind the data view always lists (others only with the
     // all-TLPs flag).
-    static bool IsDataViewKind(std::uint16_t kind);
+    static bool IsDataViewKind(std::uint16_t kind)
+    {
+        const int c = serialkind::KindCode(kind);
+        return serialkind::IsTlp(kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18));
+    }
     // The all-TLPs flag of a header's counters.
     static bool AllTlpsOf(const CSerialTraceFileHeader& header);
 
@@ -197,9 +241,30 @@ private:
         Carried in, out;
         std::uint64_t want = 0, begin = 0, end = 0;
     };
+    // (a block's places live apart from its state, made when it is
+    // placed: the state of every block stays a few words)
+    struct Places {
+        Placed link, split;
+    };
     struct BlockState {
         bool built = false;
-        Placed link, split;
+        bool dataPlaced = false;   // (on demand: its data view entries)
+        std::unique_ptr<Places> places;
+        Placed& Link() { return Made().link; }
+        Placed& Split() { return Made().split; }
+        const Placed& Link() const { return places ? places->link : None(); }
+        const Placed& Split() const { return places ? places->split : None(); }
+        Places& Made()
+        {
+            if (!places)
+                places = std::make_unique<Places>();
+            return *places;
+        }
+        static const Placed& None()
+        {
+            static const Placed none;
+            return none;
+        }
         // The data view entries its build wrote from GetDataPosition, and
         // when (the later write of an entry holds).
         std::uint64_t dataCount = 0, dataSeq = 0;
@@ -221,6 +286,8 @@ private:
         std::size_t limit = DefaultCacheBytes();
     };
     static std::size_t DefaultCacheBytes();
+    static std::uint64_t MaxReach();
+    static std::uint32_t QuietSearch();
 
     static bool ScanLink(const PacketView& pv, std::uint32_t first, std::uint32_t end,
                          const Carried& in, const std::atomic<bool>* stop, Scan& scan);
@@ -232,6 +299,21 @@ private:
     void PlaceLayer(Layer layer, std::uint32_t block, Carried in, const Scan& scan,
                     std::set<std::uint32_t>& work);
     void BuildData(const PacketView& pv, std::uint32_t block);
+    void BuildDataLocked(const PacketView& pv, std::uint32_t block);
+
+    // On demand (the cache's lock held; reads place what they meet).
+    static std::uint64_t ReachOf(const PacketView& pv, std::uint32_t e, bool& ok);
+    bool EnsurePlaced(std::uint32_t block);
+    bool EnsureData(std::uint32_t block);
+    bool EnsureReach(std::uint32_t block, std::uint64_t& reach);
+    bool QuietIn(std::uint32_t block, Carried& link, Carried& split);
+    bool PlaceOwn(std::uint32_t block, Carried link, Carried split);
+    void PlaceExact(Layer layer, std::uint32_t block, Carried in, const Scan& scan);
+    void EnsureAroundLine(int kind, std::uint64_t line);
+    void EnsureAroundEntry(std::uint64_t entry);
+    std::uint32_t BlockAtLine(int kind, std::uint64_t line) const;
+    void DropPlacements();
+    CSerialTraceLayers* Mutable() const { return const_cast<CSerialTraceLayers*>(this); }
     std::uint32_t BlockOfPacket(std::uint32_t index) const;
     bool IsDataOverflow(std::uint32_t block) const;
 
@@ -272,6 +354,13 @@ private:
     std::map<std::uint64_t, std::uint32_t> linkAt_, splitAt_, dataAt_;
     std::set<std::uint32_t> dataOverflow_;
     std::uint64_t dataSeq_ = 0;
+    // On demand: per block the farthest packet its packets' marks reach
+    // (kReachUnknown until read), the placements from a quiet point.
+    static constexpr std::uint64_t kReachUnknown = ~std::uint64_t(0);
+    bool onDemand_ = false;
+    bool longReach_ = false;
+    std::vector<std::uint64_t> blockReach_;
+    std::uint32_t placedCount_ = 0, quietPlacements_ = 0;
     std::unique_ptr<BlockCache> cache_ = std::make_unique<BlockCache>();
 };
 

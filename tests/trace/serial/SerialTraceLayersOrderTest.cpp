@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <sstream>
 
@@ -590,6 +591,227 @@ TEST(SerialTraceLayersOrderTest, LinesReadWhileAnOpenedFileBuildsThemAreTheWhole
                 << "data row " << row;
         CSerialTraceLayers::SetDefaultCacheBytesForTesting(0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The farthest packet any packet's marks reach past it in a trace (link
+// targets and split steps with what their link group adds), as the layers'
+// rule reads the records, written out here on the trace itself.
+std::uint32_t LongestReach(const GoldenSerialTrace& t)
+{
+    std::uint32_t longest = 0;
+    const auto n = static_cast<std::uint32_t>(t.packets.size());
+    for (std::uint32_t e = 0; e < n; ++e) {
+        const auto& p = t.packets[e];
+        const bool tlp = serialkind::IsTlp(p.kind);
+        const std::uint32_t d = p.linkDistance & 0x7FFF;
+        const bool grouped = tlp && d != 0 && !(p.linkDistance & 0x8000);
+        std::uint32_t reach = grouped ? d : 0;
+        if (p.splitForward) {
+            std::uint32_t extra = 0;
+            if (grouped && e + d < n)
+                for (std::uint32_t j = e + 1; j < e + d; ++j)
+                    if (serialkind::IsTlp(t.packets[j].kind) && j + t.packets[j].linkDistance == e + d)
+                        extra += t.packets[j].splitForward;
+            reach = std::max(reach, p.splitForward + extra);
+        }
+        longest = std::max(longest, reach);
+    }
+    return longest;
+}
+
+struct Windows {
+    std::uint64_t maxReach;
+    std::uint32_t quietSearch;
+};
+
+// An opened file's layers placed when read (no block built ahead): the
+// blocks met first in every order (forward, backward, from the middle,
+// shuffled), with blocks of 1 to 7 packets and the default windows or small
+// ones (quiet points looked for 1 to 16 packets back, so that many proofs
+// fail and blocks are placed from the nearest placed one), every line and
+// data entry is the whole-file build's, through a cache of one block. With
+// windows shorter than what the trace's packets reach, the lines are the
+// whole file's once the background check has passed every block (and
+// found the long reach).
+TEST(SerialTraceLayersOrderTest, BlocksPlacedWhenReadGiveTheWholeFileLayersInEveryReadingOrder)
+{
+    const Windows windows[] = {{0, 0}, {64, 16}, {64, 4}, {64, 1}, {24, 3}, {6, 2}};
+    int exactBeforeCheck = 0, exactAfterCheck = 0, longReaches = 0;
+    std::uint64_t quiet = 0, placed = 0;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        GoldenSerialTrace t = RandomTrace(seed, 40 + seed % 150);
+        Lcg rng(seed + 9000);
+        std::vector<std::uint32_t> sizes;
+        for (int k = 0; k < 6; ++k)
+            sizes.push_back(1 + rng.Below(7));
+        CutBlocks(t, sizes);
+        const Layers whole = qbtest::WholeFileLayers(t);
+        const std::uint32_t longest = LongestReach(t);
+        for (const Windows& w : windows) {
+            CSerialTraceLayers::SetWindowsForTesting(w.maxReach, w.quietSearch);
+            const std::uint64_t maxReach = w.maxReach ? w.maxReach : CSerialTraceLayers::kMaxReach;
+            for (const auto& order : Orders(static_cast<std::uint32_t>(t.blocks.size()), seed, 1)) {
+                for (const bool checkFirst : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " windows " << w.maxReach << "/"
+                                                    << w.quietSearch << " check first " << checkFirst << " order "
+                                                    << testing::PrintToString(order));
+                    qbtest::MemorySerialSource source(t);
+                    CSerialTraceLayers layers;
+                    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+                    layers.SetOnDemand(source);
+                    layers.SetCacheBytes(1);
+                    std::string error;
+                    if (checkFirst)
+                        for (std::uint32_t b = 0; b < layers.GetBlockCount(); ++b)
+                            ASSERT_TRUE(layers.CheckBlock(b, error)) << error;
+                    ASSERT_EQ(layers.GetPlacedBlockCount(), 0u);
+                    // Each block's first lines met in the order.
+                    const auto link = layers.GetLinkLayer();
+                    const auto split = layers.GetSplitLayer();
+                    for (const std::uint32_t b : order) {
+                        const std::uint64_t at = layers.GetLinkPosition(b);
+                        if (at < link.size() && (longest <= maxReach || checkFirst))
+                            ASSERT_EQ(link[at], whole.link[at]) << "link line " << at << "\n" << Describe(t);
+                        const std::uint64_t sp = layers.GetSplitPosition(b);
+                        if (sp < split.size() && (longest <= maxReach || checkFirst))
+                            ASSERT_EQ(split[sp], whole.split[sp]) << "split line " << sp << "\n" << Describe(t);
+                    }
+                    if (!checkFirst)
+                        for (std::uint32_t b = 0; b < layers.GetBlockCount(); ++b)
+                            ASSERT_TRUE(layers.CheckBlock(b, error)) << error;
+                    EXPECT_EQ(layers.HasLongReach(), longest > maxReach);
+                    longReaches += layers.HasLongReach() ? 1 : 0;
+                    quiet += layers.GetQuietPlacements();
+                    placed += layers.GetPlacedBlockCount();
+                    ASSERT_EQ(link.size(), whole.link.size());
+                    ASSERT_EQ(split.size(), whole.split.size());
+                    ASSERT_EQ(std::vector<_SerialRemap_T>(link), whole.link) << Describe(t);
+                    ASSERT_EQ(std::vector<_SerialRemap_T>(split), whole.split) << Describe(t);
+                    ASSERT_EQ(std::vector<std::uint32_t>(layers.GetDataView()), whole.data);
+                    for (const bool ofSplit : {false, true}) {
+                        std::vector<_SerialRemap_T> copied;
+                        ASSERT_TRUE(layers.CopyLines(ofSplit, 0, ofSplit ? split.size() : link.size(), copied));
+                        ASSERT_EQ(copied, ofSplit ? whole.split : whole.link);
+                    }
+                    ++(longest <= maxReach && !checkFirst ? exactBeforeCheck : exactAfterCheck);
+                }
+            }
+        }
+    }
+    CSerialTraceLayers::SetWindowsForTesting(0, 0);
+    // The cases did meet what the rule is about: proofs that held and
+    // failed, windows too short for the trace's reach.
+    std::printf("exact before the check %d, after it %d, long reaches %d, placements %llu, from quiet points %llu\n",
+                exactBeforeCheck, exactAfterCheck, longReaches, static_cast<unsigned long long>(placed),
+                static_cast<unsigned long long>(quiet));
+    EXPECT_GT(exactBeforeCheck, 600);
+    EXPECT_GT(exactAfterCheck, 900);
+    EXPECT_GT(longReaches, 250);
+    EXPECT_GT(quiet, 5000u);
+    EXPECT_GT(placed - quiet, 15000u);
+}
+
+// A split step that reaches past the window (a request whose completion
+// comes 40 packets on, windows of 6 packets): a block after the request
+// found a quiet point that is none, and its lines miss the completion the
+// chain took; the background check finds the long step and every block is
+// placed again, in order: the whole-file lines.
+TEST(SerialTraceLayersOrderTest, AStepPastTheWindowFoundByTheCheckPlacesEveryBlockAgain)
+{
+    GoldenSerialTrace t;
+    t.linkWidth = 4;
+    auto add = [&t](std::uint16_t cls, std::uint16_t code) {
+        qbtest::GoldenSerialPacket p;
+        p.kind = GoldenKind(cls, code, 0);
+        p.symbols = cls == 0x300 ? qbtest::GoldenDllp(0) : qbtest::GoldenTlp(0x40);
+        t.packets.push_back(p);
+        return static_cast<std::uint32_t>(t.packets.size() - 1);
+    };
+    const auto rd = add(0x200, 1);
+    t.packets[rd].linkDistance = 0x8000;
+    for (int k = 0; k < 39; ++k)
+        add(0x400, 3);
+    const auto cpl = add(0x200, 16);
+    t.packets[cpl].linkDistance = 0x8000;
+    t.packets[rd].splitForward = t.packets[cpl].splitBackward = static_cast<std::uint16_t>(cpl - rd);
+    for (int k = 0; k < 8; ++k)
+        add(0x400, 3);
+    CutBlocks(t, {4});
+    const Layers whole = qbtest::WholeFileLayers(t);
+    CSerialTraceLayers::SetWindowsForTesting(6, 2);
+    qbtest::MemorySerialSource source(t);
+    CSerialTraceLayers layers;
+    layers.Reset(qbtest::GoldenSerialHeader(t), qbtest::GoldenSerialBlocks(t));
+    layers.SetOnDemand(source);
+    // (the lines from the completion's block on, read first)
+    const std::uint32_t completionBlock = cpl / 4;
+    ASSERT_EQ(layers.GetBlockFirst(completionBlock), cpl);
+    const std::uint64_t from = layers.GetSplitPosition(completionBlock);
+    const std::uint64_t count = whole.split.size() - from;
+    std::vector<_SerialRemap_T> before;
+    ASSERT_TRUE(layers.CopyLines(true, from, count, before));
+    EXPECT_GT(layers.GetQuietPlacements(), 0u);
+    EXPECT_NE(before, std::vector<_SerialRemap_T>(whole.split.begin() + std::ptrdiff_t(from), whole.split.end()));
+    std::string error;
+    for (std::uint32_t b = 0; b < layers.GetBlockCount(); ++b)
+        ASSERT_TRUE(layers.CheckBlock(b, error)) << error;
+    EXPECT_TRUE(layers.HasLongReach());
+    EXPECT_EQ(layers.GetPlacedBlockCount(), 0u);
+    EXPECT_EQ(std::vector<_SerialRemap_T>(layers.GetSplitLayer()), whole.split);
+    EXPECT_EQ(std::vector<_SerialRemap_T>(layers.GetLinkLayer()), whole.link);
+    CSerialTraceLayers::SetWindowsForTesting(0, 0);
+}
+
+// An opened file serves every line before its background check has run
+// (the check held, as for the first screen): the link, split and data
+// layers read from the far end first are the whole-file build's, and
+// the trace is complete only once the check is let go.
+TEST(SerialTraceLayersOrderTest, AnOpenedFileServesTheWholeFileLinesBeforeItsCheckRuns)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    tracetest::NoteRecorder rec;
+    tracetest::TestDocument doc;
+    CSerialTraceCache::SetFirstScreenWaitForTesting(10 * 60 * 1000);
+    GoldenSerialTrace t = RandomTrace(91, 3000);
+    CutBlocks(t, {64, 100, 37});
+    t.viewPosition = 2500;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    const Layers whole = qbtest::WholeFileLayers(t);
+    const std::string path = folder.path + "before-check.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+    CSerialTrace trace(&rec.bus);
+    trace.SetDocument(&doc);
+    trace.HoldBuildForFirstScreen();
+    ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+    ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_READY) >= 1; }));
+    for (const bool ofSplit : {false, true}) {
+        const std::vector<_SerialRemap_T>& expected = ofSplit ? whole.split : whole.link;
+        const int kind = ofSplit ? CSerialTraceCache::kSplitLine : CSerialTraceCache::kLinkLine;
+        for (std::size_t first = expected.size(); first > 0;) {
+            const std::size_t count = std::min<std::size_t>(first, 97);
+            first -= count;
+            std::vector<_SerialRemap_T> got;
+            ASSERT_TRUE(trace.CopyLayerLines(kind, first, count, got));
+            ASSERT_EQ(got, std::vector<_SerialRemap_T>(expected.begin() + std::ptrdiff_t(first),
+                                                       expected.begin() + std::ptrdiff_t(first + count)))
+                << (ofSplit ? "split" : "link") << " lines from " << first;
+        }
+    }
+    for (std::uint32_t row = static_cast<std::uint32_t>(whole.data.size()); row-- > 0;)
+        ASSERT_EQ(trace.GetDataRowPacket(row), whole.data[row] == 0xFFFFFFFFu ? -1 : std::int64_t(whole.data[row]))
+            << "data row " << row;
+    EXPECT_FALSE(trace.IsComplete());
+    EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
+    trace.ReleaseBuild();
+    ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    EXPECT_TRUE(trace.IsComplete());
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+    CSerialTraceCache::SetFirstScreenWaitForTesting(0);
 }
 
 } // namespace

@@ -293,10 +293,11 @@ TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
     EXPECT_TRUE(std::filesystem::exists(path));   // an opened file stays
 }
 
-// A build held for the first screen builds the view's block (and blocks a
-// view asks for) and the rest only once released, or once the hold's wait
-// ran out when nobody releases it.
-TEST_F(SerialObject, AHeldBuildWaitsAfterTheViewsBlockUntilReleasedOrItsWaitRanOut)
+// An opened file's rows are all there at once (its blocks placed when read);
+// its background check, held for the first screen, runs only once released,
+// or once the hold's wait ran out when nobody releases it: the trace is
+// complete after it.
+TEST_F(SerialObject, AHeldCheckWaitsUntilReleasedOrItsWaitRanOutWhileEveryRowIsThere)
 {
     struct Case {
         const char* name;
@@ -317,8 +318,7 @@ TEST_F(SerialObject, AHeldBuildWaitsAfterTheViewsBlockUntilReleasedOrItsWaitRanO
         trace->HoldBuildForFirstScreen();
         ASSERT_TRUE(trace->OpenFile(path));
         ASSERT_TRUE(WaitNote(WM_TRACE_READY));
-        // (the layers are sized on the worker, after READY)
-        ASSERT_TRUE(WaitFor(rec, [&] { return trace->GetDataRowCount() == kPackets; }));
+        EXPECT_EQ(trace->GetDataRowCount(), kPackets);
         const std::uint32_t rows = kPackets;
         auto builtRows = [&] {
             std::uint32_t built = 0;
@@ -326,23 +326,17 @@ TEST_F(SerialObject, AHeldBuildWaitsAfterTheViewsBlockUntilReleasedOrItsWaitRanO
                 built += trace->GetDataRowPacket(r) >= 0 ? 1 : 0;
             return built;
         };
-        ASSERT_TRUE(WaitFor(rec, [&] { return builtRows() > 0; }));
         if (c.release) {
-            // For a while only the view's block is there.
+            // Held: every row there, the last one first, and no check done.
+            CSerialTraceCache::PacketData data;
+            EXPECT_TRUE(trace->GetPacketData(rows - 1, CSerialTraceCache::kDataLine, buffer.data(), data));
+            EXPECT_EQ(builtRows(), rows);
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
             while (std::chrono::steady_clock::now() < until)
                 rec.Pump();
-            EXPECT_EQ(builtRows(), kBlock);
             EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
+            EXPECT_FALSE(trace->IsComplete());
             EXPECT_TRUE(trace->GetCache().IsBuildHeld());
-            // A row of another block a view asks for is built at once.
-            const std::uint32_t far = trace->GetDataRowPacket(0) >= 0 ? rows - 1 : 0;
-            CSerialTraceCache::PacketData data;
-            EXPECT_FALSE(trace->GetPacketData(far, CSerialTraceCache::kDataLine, buffer.data(), data));
-            ASSERT_TRUE(WaitNote(WM_TRACE_BLOCK_CACHED));
-            EXPECT_TRUE(trace->GetPacketData(far, CSerialTraceCache::kDataLine, buffer.data(), data));
-            EXPECT_EQ(builtRows(), 2 * kBlock);
-            EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
             trace->ReleaseBuild();
         }
         ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));

@@ -10,10 +10,13 @@
 #include "plugins/framework/Trace.h"
 
 #include "comm/DeviceCommands.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -264,6 +267,8 @@ void CXmcTraceMemory::Impl::Record(const XmcPacket& p, std::uint8_t* at) const
 CXmcTraceMemory::CXmcTraceMemory(CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0)
     : fpga_{fpgaLink0, fpgaLink1}, impl_(std::make_unique<Impl>(fpgaLink1, fpgaLink0))
 {
+    if (const char* hold = std::getenv(kXmcIndexHoldVariable))
+        holdFile_ = hold;
 }
 
 CXmcTraceMemory::~CXmcTraceMemory() = default;
@@ -414,6 +419,13 @@ void CXmcTraceMemory::BuildIndex()
     std::uint32_t totalNonPosted = 0, totalAcked = 0;
     std::uint32_t polled = 0;
 
+    while (!holdFile_.empty() && plat::FileExists(holdFile_)) {
+        if (stopRequested_.load()) {
+            indexState_.store(kStopped);
+            return;
+        }
+        plat::SleepMs(2);
+    }
     for (;;) {
         if ((++polled & 255) == 0 && stopRequested_.load()) {
             indexState_.store(kStopped);

@@ -8,11 +8,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sim {
 
 class CXmcFpga;
+
+// Tests only: while the file this variable names exists, an index build
+// waits before its first packet (a stop request still ends it at once), so
+// that a test meets the board in the building state however fast the build
+// is. Read when the trace memory is made.
+constexpr const char* kXmcIndexHoldVariable = "QB_SIM_XMC_INDEX_HOLD";
 
 // The derived registers of one link direction.
 struct XmcLinkRegisters {
@@ -97,6 +104,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     bool filtered_ = false;
     bool halted_ = false;
+    std::string holdFile_;   // kXmcIndexHoldVariable's file, empty without it
 };
 
 } // namespace sim

@@ -156,7 +156,7 @@ struct XmcChunk {
     // What the 305 and 315 replies give of the chunk's packets, kept as the
     // index takes them: the replies copy it and never decode again.
     std::vector<std::uint16_t> descriptors;   // bit 15 the link, bits 0-14 the packed length
-    std::vector<std::uint32_t> idle;          // idle times (the first packet of a link: see firstOfLink)
+    std::vector<std::uint32_t> idle;          // idle times (of the first packet of a link: see firstOfLink)
     std::vector<std::uint8_t> records;        // the packet records, one after the other
 };
 
@@ -187,8 +187,11 @@ struct CXmcTraceMemory::Impl {
     std::uint64_t startTime[2] = {0, 0};
     std::uint64_t firstS[2] = {kXmcNoTime, kXmcNoTime};
     // The number of each link's first packet (its idle time follows from
-    // both links' first times, known only once the build has ended).
+    // both links' first times, known only once the build has ended; it is
+    // written into its chunk then).
     std::uint32_t firstOfLink[2] = {kXmcNone, kXmcNone};
+    // Zeros for the distances of a chunk when they are not kept (filtered).
+    std::vector<std::uint16_t> noDistances;
     std::uint32_t width0 = 0;
     bool usePath = false;                     // the folder names a trace file
     std::atomic<std::uint32_t> progressWord[2] = {0, 0};
@@ -628,10 +631,27 @@ void CXmcTraceMemory::BuildIndex()
         m.firstS[0] = m.firstS[1];
     if (m.firstS[1] == kXmcNoTime)
         m.firstS[1] = m.firstS[0];
+    // The first packet of a link: how much later its link's first time lies
+    // than the other's.
+    for (int l : {0, 1}) {
+        const std::uint32_t n = m.firstOfLink[l];
+        if (n == kXmcNone || m.chunks.empty())
+            continue;
+        auto holder = std::upper_bound(m.chunks.begin(), m.chunks.end(), n,
+                                       [](std::uint32_t packet, const XmcChunk& c) { return packet < c.firstPacket; });
+        XmcChunk& c = *(holder - 1);
+        const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
+        c.idle[n - c.firstPacket] =
+            mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
+    }
     if (m.direction.size() < (m.packets + 7) / 8)
         m.direction.resize((m.packets + 7) / 8, 0);
     if (!filtered)
         m.distances.resize(3 * static_cast<std::size_t>(m.packets), 0);
+    std::size_t mostPackets = 0;
+    for (const XmcChunk& c : m.chunks)
+        mostPackets = std::max(mostPackets, c.descriptors.size());
+    m.noDistances.assign(filtered ? 3 * mostPackets : 0, 0);
     const std::uint32_t lastPacket = m.packets ? m.packets - 1 : 0;
     if (halted_ && !m.anyTriggerBit && m.packets) {
         m.triggerPacket = lastPacket;
@@ -739,23 +759,38 @@ bool CXmcTraceMemory::GetChunk(std::uint32_t index, const PayloadSink& sink) con
     std::uint8_t* r = x + 6ull * got;
     XmcPutLe(d, chunk.descriptors.data(), got);
     XmcPutLe(t, chunk.idle.data(), got);
-    // The first packet of a link: how much later its link's first time lies
-    // than the other's.
-    for (int l : {0, 1}) {
-        const std::uint32_t n = m.firstOfLink[l];
-        if (n == kXmcNone || n < chunk.firstPacket || n - chunk.firstPacket >= got)
-            continue;
-        const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
-        const std::uint32_t gap =
-            mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
-        WriteLe32(t + 4ull * (n - chunk.firstPacket), gap);
-    }
     if (m.distances.empty())
         std::memset(x, 0, 6ull * got);
     else
         XmcPutLe(x, m.distances.data() + 3 * static_cast<std::size_t>(chunk.firstPacket), 3ull * got);
     if (!chunk.records.empty())
         std::memcpy(r, chunk.records.data(), chunk.records.size());
+    return true;
+}
+
+bool CXmcTraceMemory::ChunkParts(std::uint32_t index, std::uint8_t* head, PayloadPart* parts) const
+{
+    const Impl& m = *impl_;
+    // The index keeps its words in the machine's order: the wire's only on a
+    // little-endian machine.
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    if (index >= m.chunks.size())
+        return false;
+    const XmcChunk& chunk = m.chunks[index];
+    const std::uint32_t got = static_cast<std::uint32_t>(chunk.descriptors.size());
+    const std::uint16_t* distances = m.distances.empty() ? m.noDistances.data()
+                                                         : m.distances.data() + 3 * static_cast<std::size_t>(chunk.firstPacket);
+    if (m.distances.empty() && m.noDistances.size() < 3ull * got)
+        return false;
+    WriteLe32(head, got);
+    WriteLe32(head + 4, chunk.firstPacket);
+    WriteLe32(head + 8, static_cast<std::uint32_t>(chunk.byteOffset));
+    parts[0] = PayloadPart{head, 12};
+    parts[1] = PayloadPart{chunk.descriptors.data(), 2 * got};
+    parts[2] = PayloadPart{chunk.idle.data(), 4 * got};
+    parts[3] = PayloadPart{distances, 6 * got};
+    parts[4] = PayloadPart{chunk.records.data(), static_cast<std::uint32_t>(chunk.records.size())};
     return true;
 }
 

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace sim {
 namespace {
@@ -51,6 +50,68 @@ void XmcPutLe(std::uint8_t* at, const T* v, std::size_t n)
                 at[i * sizeof(T) + b] = static_cast<std::uint8_t>(v[i] >> (8 * b));
     }
 }
+
+// Per 24-bit transaction id, exactly: the newest request or completion with
+// it and the newest packet waiting for its next completion (packet numbers
+// + 1, 0 for none).
+struct XmcTransaction {
+    std::uint32_t last = 0;
+    std::uint32_t open = 0;
+};
+
+// The transactions of a build by id: open addressing over a power-of-two
+// table, so that a new id costs no allocation of its own.
+class XmcTransactionTable {
+public:
+    XmcTransactionTable() { Reset(4096); }
+    XmcTransaction& operator[](std::uint32_t id)
+    {
+        for (std::size_t i = Slot(id);; i = (i + 1) & mask_) {
+            if (keys_[i] == id + 1)
+                return values_[i];
+            if (keys_[i] == 0) {
+                if (2 * (used_ + 1) > keys_.size()) {
+                    Grow();
+                    return (*this)[id];
+                }
+                ++used_;
+                keys_[i] = id + 1;
+                return values_[i];
+            }
+        }
+    }
+
+private:
+    std::size_t Slot(std::uint32_t id) const { return (id * 0x9E3779B1u) & mask_; }
+    void Reset(std::size_t size)
+    {
+        keys_.assign(size, 0);
+        values_.assign(size, XmcTransaction{});
+        mask_ = size - 1;
+        used_ = 0;
+    }
+    void Grow()
+    {
+        std::vector<std::uint32_t> keys = std::move(keys_);
+        std::vector<XmcTransaction> values = std::move(values_);
+        Reset(2 * keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0)
+                continue;
+            std::size_t at = Slot(keys[i] - 1);
+            while (keys_[at] != 0)
+                at = (at + 1) & mask_;
+            keys_[at] = keys[i];
+            values_[at] = values[i];
+            ++used_;
+        }
+    }
+
+    std::vector<std::uint32_t> keys_;   // id + 1, 0 for a free slot
+    std::vector<XmcTransaction> values_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
 
 // a is not above b in 12-bit sequence arithmetic.
 bool XmcSeqNotAbove(std::uint32_t a, std::uint32_t b) { return ((b - a) & 0xFFF) < 2048; }
@@ -388,19 +449,11 @@ void CXmcTraceMemory::BuildIndex()
     std::size_t unackedHead[2] = {0, 0}, unansweredHead[2] = {0, 0};
     std::vector<std::uint32_t> newestWithSeq[2];
     std::vector<Outstanding> keptScratch;
-    // Per 24-bit transaction id, exactly: the newest request or completion
-    // with it and the newest packet waiting for its next completion (packet
-    // numbers + 1, 0 for none).
-    struct XmcTransaction {
-        std::uint32_t last = 0;
-        std::uint32_t open = 0;
-    };
-    std::unordered_map<std::uint32_t, XmcTransaction> transactions;
+    XmcTransactionTable transactions;
     std::vector<std::uint32_t> waitNext;   // per packet: the one waiting before it with the same id
     if (!filtered) {
         newestWithSeq[0].assign(4096, kXmcNone);
         newestWithSeq[1].assign(4096, kXmcNone);
-        transactions.reserve(4096);
     }
     // Distances beyond 0x7FFF packets are not given (0).
     auto setDistance = [&m](std::uint32_t packet, int slot, std::uint32_t distance, std::uint32_t flag = 0) {
@@ -467,12 +520,17 @@ void CXmcTraceMemory::BuildIndex()
 
         // Chunking.
         if (n == 0 || !chunk || chunk->bytes + recordBytes >= budget) {
+            // A chunk's packets are about as many as the one before holds
+            // (room for an eighth more, so that they seldom grow).
+            const std::size_t expected = chunk ? chunk->descriptors.size() + chunk->descriptors.size() / 8 + 16 : 256;
             m.chunks.emplace_back();
             chunk = &m.chunks.back();
             chunk->firstPacket = n;
             chunk->byteOffset = streamBytes;
             chunk->firstLink = l;
             chunk->records.reserve(std::max(budget, recordBytes));
+            chunk->descriptors.reserve(expected);
+            chunk->idle.reserve(expected);
         }
         streamBytes += recordBytes;
         chunk->bytes += recordBytes;

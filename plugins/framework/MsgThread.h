@@ -59,6 +59,9 @@ public:
     bool Post(const MsgEnvelope* e) override;
 
     int ModuleIdValue() const { return moduleId_; }
+    // The thread has been asked to end (its WM_QUIT waits): long work on
+    // it, such as a start-up, can stop early.
+    bool QuitPosted() const { return queue_.QuitPosted(); }
     int PendingCount() const { return pending_.load(); }
     bool IsAttached() const { return attached_.load(); }
     IMsgDispatcher* Dispatcher() const { return dispatcher_; }

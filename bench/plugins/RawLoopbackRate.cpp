@@ -1,5 +1,8 @@
 #include "RawLoopbackRate.h"
 
+#include "tools/plughost/HostLinkClient.h"
+
+#include "comm/DeviceCommands.h"
 #include "platform/Socket.h"
 
 #include <algorithm>
@@ -10,9 +13,9 @@ namespace simbench {
 
 struct RawLoopbackRate::Pair {
     plat::Socket sender;
-    plat::Socket receiver;
+    plughost::HostLinkClient receiver;
     std::vector<std::uint8_t> out;   // the largest message, sent again and again
-    std::vector<std::uint8_t> in;
+    plughost::ReceivedMessage in;
 };
 
 RawLoopbackRate::RawLoopbackRate() : pair_(new Pair)
@@ -20,19 +23,18 @@ RawLoopbackRate::RawLoopbackRate() : pair_(new Pair)
     plat::Socket listener = plat::Socket::ListenTcp(plat::kLoopback, 0);
     if (!listener.IsValid())
         return;
-    pair_->receiver = plat::Socket::ConnectTcp(plat::kLoopback, listener.LocalPort(), 10000);
-    if (!pair_->receiver.IsValid() || listener.Accept(pair_->sender, 10000) != plat::IoResult::Ok) {
+    if (!pair_->receiver.ConnectOnce(listener.LocalPort(), 10000) ||
+        listener.Accept(pair_->sender, 10000) != plat::IoResult::Ok) {
         pair_->receiver.Close();
         return;
     }
-    // As the simulator's host link and the client do.
+    // As the simulator's host link does.
     pair_->sender.SetNoDelay(true);
-    pair_->receiver.SetNoDelay(true);
 }
 
 RawLoopbackRate::~RawLoopbackRate() { delete pair_; }
 
-bool RawLoopbackRate::Ok() const { return pair_->sender.IsValid() && pair_->receiver.IsValid(); }
+bool RawLoopbackRate::Ok() const { return pair_->sender.IsValid() && pair_->receiver.IsConnected(); }
 
 double RawLoopbackRate::Stream(const std::vector<std::uint32_t>& payloadSizes)
 {
@@ -41,24 +43,25 @@ double RawLoopbackRate::Stream(const std::vector<std::uint32_t>& payloadSizes)
     std::size_t largest = 0;
     for (std::uint32_t size : payloadSizes)
         largest = std::max<std::size_t>(largest, 8u + size);
-    if (pair_->out.size() < largest) {
+    if (pair_->out.size() < largest)
         pair_->out.assign(largest, 0x5A);
-        pair_->in.assign(largest, 0);
-    }
     const auto begin = std::chrono::steady_clock::now();
     bool sent = true;
     std::thread sender([&] {
-        for (std::uint32_t size : payloadSizes)
+        for (std::uint32_t size : payloadSizes) {
+            // Each message with its own header, as the host link writes it.
+            qb::comm::EncodeHeader(qb::comm::MessageHeader{305, 0, 0, size}, pair_->out.data());
             if (pair_->sender.SendAll(pair_->out.data(), 8u + size, 30000) != plat::IoResult::Ok) {
                 sent = false;
                 return;
             }
+        }
     });
     bool received = true;
     for (std::uint32_t size : payloadSizes) {
-        // Header and payload read apart, as a host link client does.
-        if (pair_->receiver.ReceiveAll(pair_->in.data(), 8, 30000) != plat::IoResult::Ok ||
-            (size && pair_->receiver.ReceiveAll(pair_->in.data() + 8, size, 30000) != plat::IoResult::Ok)) {
+        // Framed by the host link client, as the upload's replies are.
+        if (pair_->receiver.Receive(&pair_->in, 30000) != plughost::ReceiveResult::Ok ||
+            pair_->in.payload.size() != size) {
             received = false;
             break;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // The peer of the simulator upload benchmarks: the same replies (an 8-byte
 // message header and the payload sizes of the upload) streamed through a
-// plain loopback TCP pair into one reused receive buffer, in the same run.
+// plain loopback TCP pair, in the same run, and received by the same host
+// link client code the upload's replies go through (into one reused
+// message), so that both sides of the ratio pay the same receiving work.
 // Measured between the upload's iterations, so both see the same load; the
 // benchmarks compare the fastest pass of each (a busy machine only ever
 // slows a pass down).

@@ -1,6 +1,9 @@
 #pragma once
 // A host link endpoint: connects one host at a time and moves bytes.
 
+#include "plugins/framework/HostMessage.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -23,7 +26,16 @@ public:
     // write between them; an endpoint may hand both to the link at once.
     virtual bool ComWriteParts(const void* head, std::uint32_t headCount, const void* data, std::uint32_t count)
     {
-        return ComWrite(head, headCount) && ComWrite(data, count);
+        const PayloadPart parts[2] = {{head, headCount}, {data, count}};
+        return ComWriteGathered(parts, 2);
+    }
+    // Any number of pieces, in this order and with no other write between them.
+    virtual bool ComWriteGathered(const PayloadPart* parts, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            if (!ComWrite(parts[i].data, parts[i].size))
+                return false;
+        return true;
     }
 };
 

@@ -94,6 +94,25 @@ bool CComThread::OnMessage(HostMessage* m)
     return true;
 }
 
+bool CComThread::WriteNow(int /*sender*/, std::uint16_t command, const PayloadPart* parts, std::size_t count)
+{
+    std::lock_guard<std::recursive_mutex> lock(linkLock_);
+    if (!connected_ || !current_)
+        return true;   // no host: dropped, as a posted one is
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        length += parts[i].size;
+    Trace("Sending to host: cmd %d busType %d length %d\n", command, 0, static_cast<int>(length));
+    if (current_->WriteParts(command, parts, count)) {
+        if (observer_)
+            observer_->OnCommandSent(command);
+    } else {
+        Trace("Error writing host message to transport\n");
+        CloseConnection();
+    }
+    return true;
+}
+
 bool CComThread::OnTransportConnected(CComTransportThread* transport, std::uint32_t peer)
 {
     std::lock_guard<std::recursive_mutex> lock(linkLock_);

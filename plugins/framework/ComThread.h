@@ -25,6 +25,9 @@ public:
     bool Create() override;
     bool OnInit() override;
     bool OnMessage(HostMessage* m) override;
+    // A module's message written at once on the module's thread, under the
+    // link lock as the posted ones are.
+    bool WriteNow(int sender, std::uint16_t command, const PayloadPart* parts, std::size_t count) override;
     // Ends the module loop and the transport: a write to a host that does
     // not read ends at once (it waits on the transport's stop event).
     void RequestStop() override;

@@ -8,6 +8,8 @@
 
 #include "platform/Waitable.h"
 
+#include <vector>
+
 namespace sim {
 
 CComTransportThread::CComTransportThread(CComThread* link) : link_(link), peer_(kNoPeer) {}
@@ -134,6 +136,25 @@ bool CComTransportThread::WriteMessage(const HostMessage* m)
     if (m->length == 0)
         return endpoint_->ComWrite(header, sizeof header);
     return endpoint_->ComWriteParts(header, sizeof header, m->payload, m->length);
+}
+
+bool CComTransportThread::WriteParts(std::uint16_t command, const PayloadPart* parts, std::size_t count)
+{
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (parts[i].size && !parts[i].data)
+            return false;
+        length += parts[i].size;
+    }
+    if (length > 0xFFFFFFFFu)
+        return false;
+    std::uint8_t header[qb::comm::kHeaderSize];
+    qb::comm::EncodeHeader(qb::comm::MessageHeader{command, 0, 0, static_cast<std::uint32_t>(length)}, header);
+    std::vector<PayloadPart> all;
+    all.reserve(count + 1);
+    all.push_back(PayloadPart{header, sizeof header});
+    all.insert(all.end(), parts, parts + count);
+    return endpoint_->ComWriteGathered(all.data(), all.size());
 }
 
 } // namespace sim

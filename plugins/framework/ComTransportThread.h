@@ -39,6 +39,8 @@ public:
     virtual HostMessage* ReadMessage();
     virtual bool CreateEndpoint() = 0;
     virtual bool WriteMessage(const HostMessage* m);
+    // A message (bus and data type 0) whose payload is the parts one after the other.
+    virtual bool WriteParts(std::uint16_t command, const PayloadPart* parts, std::size_t count);
 
     IComHandler* Endpoint() const { return endpoint_.get(); }
     std::uint32_t Peer() const { return peer_.load(); }

@@ -20,6 +20,12 @@ struct HostMessage {
 };
 static_assert(sizeof(std::uint16_t) + 2 + sizeof(std::uint32_t) == 8);
 
+// One piece of a message written from where it lies (a gathered write).
+struct PayloadPart {
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+};
+
 // A record with an uninitialised payload of length bytes (null payload for 0).
 // nullptr when memory runs out. Bus type and data type are 0.
 HostMessage* NewHostMessage(std::uint16_t command, std::uint32_t length);

@@ -36,6 +36,25 @@ bool CMsgDispatcher::Post(const MsgEnvelope* e)
     return slots_[e->target]->Post(e);
 }
 
+bool CMsgDispatcher::WriteNow(int sender, std::uint16_t command, const PayloadPart* parts, std::size_t count)
+{
+    IMsgHandler* link = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        link = slots_[kModuleHostLink];
+        if (!link)
+            return false;
+        ++writing_[kModuleHostLink];
+    }
+    const bool taken = link->WriteNow(sender, command, parts, count);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        --writing_[kModuleHostLink];
+    }
+    written_.notify_all();
+    return taken;
+}
+
 bool CMsgDispatcher::Attach(int id, IMsgHandler* h)
 {
     std::lock_guard<std::mutex> lock(lock_);
@@ -47,10 +66,12 @@ bool CMsgDispatcher::Attach(int id, IMsgHandler* h)
 
 bool CMsgDispatcher::Detach(IMsgHandler* h)
 {
-    std::lock_guard<std::mutex> lock(lock_);
-    for (IMsgHandler*& slot : slots_) {
-        if (slot == h && h) {
-            slot = nullptr;
+    std::unique_lock<std::mutex> lock(lock_);
+    for (std::size_t id = 0; id < slots_.size(); ++id) {
+        if (slots_[id] == h && h) {
+            slots_[id] = nullptr;
+            // No new direct write finds it now; one still running uses it.
+            written_.wait(lock, [this, id] { return writing_[id] == 0; });
             return true;
         }
     }

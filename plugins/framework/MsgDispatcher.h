@@ -1,11 +1,14 @@
 #pragma once
 // The one dispatcher of a plug-in: nine handler slots under one lock. Every
 // forward to a module happens while the lock is held, so a module cannot be
-// detached halfway through a forward.
+// detached halfway through a forward. A direct write to the host (WriteNow)
+// may block on the socket, so it runs outside the lock: the slot counts it,
+// and a detach of that slot waits until it is over.
 
 #include "plugins/framework/MsgInterfaces.h"
 
 #include <array>
+#include <condition_variable>
 #include <mutex>
 
 namespace sim {
@@ -18,6 +21,7 @@ public:
     HostMessage* Accept(int id, HostMessage* m) override;
     bool Release(int id, HostMessage* m) override;
     bool Post(const MsgEnvelope* e) override;
+    bool WriteNow(int sender, std::uint16_t command, const PayloadPart* parts, std::size_t count) override;
 
     bool Attach(int id, IMsgHandler* h) override;
     bool Detach(IMsgHandler* h) override;
@@ -28,6 +32,8 @@ public:
 private:
     mutable std::mutex lock_;
     std::array<IMsgHandler*, kModuleCount> slots_{};
+    std::array<int, kModuleCount> writing_{};   // direct writes running in each slot's handler
+    std::condition_variable written_;
 };
 
 } // namespace sim

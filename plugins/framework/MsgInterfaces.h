@@ -5,6 +5,7 @@
 
 #include "plugins/framework/HostMessage.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -34,6 +35,15 @@ public:
     virtual HostMessage* Accept(int sender, HostMessage* m) = 0;
     virtual bool Release(int sender, HostMessage* m) = 0;
     virtual bool Post(const MsgEnvelope* e) = 0;
+    // A message for the host handled on the sender's own thread instead of
+    // posted: the payload is the parts one after the other, and the handler
+    // is done with them when this returns. Only the host link takes one (it
+    // writes it at once, or drops it as a posted one when no host is
+    // connected); false when the message was not taken: the sender posts it.
+    virtual bool WriteNow(int sender, std::uint16_t command, const PayloadPart* parts, std::size_t count)
+    {
+        return false;
+    }
 
 protected:
     ~IMsgHandler() = default;
@@ -52,6 +62,7 @@ class IMsgDispatcher : public IMsgHandler {
 public:
     virtual ~IMsgDispatcher() = default;
     virtual IMsgObserver* Observer() = 0;
+    // WriteNow here goes to the host link's slot.
 };
 
 // The module that serves a host command, or -1.

@@ -208,6 +208,15 @@ bool CMsgThread::PostWords(int target, std::uint16_t command, const std::uint32_
     return Post(target, m);
 }
 
+bool CMsgThread::WriteToHostNow(std::uint16_t command, const PayloadPart* parts, std::size_t count)
+{
+    // pending_ counts this module's messages not yet handed back: at 0 every
+    // one posted before has been handled (a host message written).
+    if (!attached_.load() || pending_.load() != 0)
+        return false;
+    return dispatcher_->WriteNow(moduleId_, command, parts, count);
+}
+
 bool CMsgThread::SendError(std::uint32_t a, std::uint32_t b)
 {
     const std::uint32_t words[2] = {a, b};

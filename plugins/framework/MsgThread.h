@@ -46,6 +46,12 @@ public:
     bool SendProgress(std::uint32_t kind, std::uint32_t value, std::uint32_t total);
     // A new message with the given words as payload, to a module.
     bool PostWords(int target, std::uint16_t command, const std::uint32_t* words, std::uint32_t count);
+    // A message to the host written at once on this thread from where its
+    // payload parts lie (no copy, no hand-over to the host link's thread),
+    // when nothing this module posted is still on its way, so the host sees
+    // this module's messages in the order they were sent. false when it was
+    // not taken: the caller posts it instead.
+    bool WriteToHostNow(std::uint16_t command, const PayloadPart* parts, std::size_t count);
 
     // IMsgHandler
     HostMessage* Accept(int sender, HostMessage* m) override { return m; }
@@ -53,6 +59,9 @@ public:
     bool Post(const MsgEnvelope* e) override;
 
     int ModuleIdValue() const { return moduleId_; }
+    // The thread has been asked to end (its WM_QUIT waits): long work on
+    // it, such as a start-up, can stop early.
+    bool QuitPosted() const { return queue_.QuitPosted(); }
     int PendingCount() const { return pending_.load(); }
     bool IsAttached() const { return attached_.load(); }
     IMsgDispatcher* Dispatcher() const { return dispatcher_; }

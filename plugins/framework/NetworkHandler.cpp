@@ -128,15 +128,20 @@ bool CNetworkHandler::ComWrite(const void* data, std::uint32_t count)
     return connected_.SendAll(data, count, kWriteTimeoutMs, stop_) == plat::IoResult::Ok;
 }
 
-bool CNetworkHandler::ComWriteParts(const void* head, std::uint32_t headCount, const void* data, std::uint32_t count)
+bool CNetworkHandler::ComWriteGathered(const PayloadPart* parts, std::size_t count)
 {
     std::lock_guard<std::mutex> lock(lock_);
     if (!connected_.IsValid())
         return false;
-    iovec parts[2] = {{const_cast<void*>(head), headCount}, {const_cast<void*>(data), count}};
+    // A message has at most a handful of parts; more would follow one by one.
+    constexpr std::size_t kMaxVector = 8;
+    iovec vector[kMaxVector];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count && used < kMaxVector; ++i)
+        vector[used++] = iovec{const_cast<void*>(parts[i].data), parts[i].size};
     msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = 2;
+    message.msg_iov = vector;
+    message.msg_iovlen = used;
     ssize_t sent = 0;
     do
         sent = ::sendmsg(connected_.Fd(), &message, MSG_NOSIGNAL);
@@ -146,15 +151,20 @@ bool CNetworkHandler::ComWriteParts(const void* head, std::uint32_t headCount, c
             return false;
         sent = 0;   // the socket is full: the rest below waits for room
     }
-    const auto send = [this](const void* from, std::uint32_t size) {
-        return size == 0 || connected_.SendAll(from, size, kWriteTimeoutMs, stop_) == plat::IoResult::Ok;
-    };
-    const std::size_t done = static_cast<std::size_t>(sent);
-    if (done < headCount)
-        return send(static_cast<const std::uint8_t*>(head) + done, static_cast<std::uint32_t>(headCount - done)) &&
-               send(data, count);
-    return send(static_cast<const std::uint8_t*>(data) + (done - headCount),
-                static_cast<std::uint32_t>(count - (done - headCount)));
+    // What the socket did not take at once, part by part.
+    std::size_t skip = static_cast<std::size_t>(sent);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t size = parts[i].size;
+        if (skip >= size) {
+            skip -= size;
+            continue;
+        }
+        const auto* from = static_cast<const std::uint8_t*>(parts[i].data) + skip;
+        if (connected_.SendAll(from, size - skip, kWriteTimeoutMs, stop_) != plat::IoResult::Ok)
+            return false;
+        skip = 0;
+    }
+    return true;
 }
 
 } // namespace sim

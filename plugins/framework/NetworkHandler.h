@@ -28,10 +28,10 @@ public:
     void ComShutdown() override;
     bool ComRead(void* buffer, std::uint32_t count) override;
     bool ComWrite(const void* data, std::uint32_t count) override;
-    // One gathered send of both parts (a reply's head never travels alone,
+    // One gathered send of all parts (a reply's head never travels alone,
     // so the host wakes once for it); what the socket does not take at once
     // follows as ComWrite sends it.
-    bool ComWriteParts(const void* head, std::uint32_t headCount, const void* data, std::uint32_t count) override;
+    bool ComWriteGathered(const PayloadPart* parts, std::size_t count) override;
 
     std::uint16_t Port() const { return port_; }
 

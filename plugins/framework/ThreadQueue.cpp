@@ -67,6 +67,12 @@ std::vector<ThreadMsg> CThreadQueue::TakePostedIf(const std::function<bool(const
     return taken;
 }
 
+bool CThreadQueue::QuitPosted() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(posted_.begin(), posted_.end(), [](const ThreadMsg& m) { return m.message == WM_QUIT; });
+}
+
 void CThreadQueue::Close()
 {
     std::lock_guard<std::mutex> lock(mutex_);

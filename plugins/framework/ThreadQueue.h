@@ -36,6 +36,8 @@ public:
     bool TakePosted(ThreadMsg* out);
     // Takes every queued message the test accepts, in order; the rest keep their order.
     std::vector<ThreadMsg> TakePostedIf(const std::function<bool(const ThreadMsg&)>& test);
+    // A WM_QUIT waits in the queue (the thread has been asked to end).
+    bool QuitPosted() const;
     // Refuses every later post; messages already queued stay for TakePosted.
     void Close();
     bool IsClosed() const;

@@ -33,6 +33,7 @@ bool CKvtControl::InitializeCarrier()
     if (carrier_ || CBoardState::Instance().SerialNumber(0) == 0)
         return true;
     auto carrier = std::make_unique<CCarrierControl>(Dispatcher());
+    carriersMade_.fetch_add(1);
     if (!carrier->Create() || !carrier->Start()) {
         Trace("Failed to create carrier control thread!\n");
         carrier->PostThread(WM_QUIT);
@@ -78,8 +79,16 @@ bool CKvtControl::InitializeContainer()
 bool CKvtControl::InitializeModules()
 {
     Trace("Initializing FPGA modules\n");
+    // A stop asked while the board starts ends the start-up here: the stop
+    // would otherwise wait until every module is built (the carrier's clock
+    // settle wait and the exerciser's memory among them), only to take them
+    // down again.
+    if (QuitPosted())
+        return true;
     if (!InitializeContainer())
         return false;
+    if (QuitPosted())
+        return true;
     // The carrier control measures the bus clock and runs the exerciser.
     if (!InitializeCarrier())
         return false;

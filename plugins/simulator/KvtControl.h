@@ -4,6 +4,7 @@
 
 #include "plugins/framework/BaseControl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,8 @@ public:
 
     CModuleContainer* Container() const { return container_.get(); }
     CCarrierControl* Carrier() const { return carrier_.get(); }
+    // Carrier controls made since the control was made (for tests).
+    unsigned CarriersMade() const { return carriersMade_.load(); }
 
 protected:
     std::int32_t CarrierKind() const override;
@@ -37,6 +40,7 @@ private:
 
     std::unique_ptr<CModuleContainer> container_;
     std::unique_ptr<CCarrierControl> carrier_;
+    std::atomic<unsigned> carriersMade_{0};
 };
 
 } // namespace sim

@@ -10,7 +10,10 @@
 #include "plugins/framework/Display.h"
 #include "plugins/framework/NetworkHandler.h"
 #include "plugins/framework/PortOverrides.h"
+#include "plugins/framework/StartParameters.h"
+#include "plugins/framework/ThreadQueue.h"
 #include "plugins/simulator/KvtApplication.h"
+#include "plugins/simulator/KvtControl.h"
 #include "plugins/simulator/Simulator.h"
 
 #include "tools/plughost/HostLinkClient.h"
@@ -157,6 +160,37 @@ TEST_F(SimulatorBoard, StartFailsCleanlyOnBadArgumentsAndATakenPort)
     taken.Close();
     EXPECT_TRUE(StartBoard());   // nothing was left behind
     EXPECT_EQ(serial_, 1);
+}
+
+// A board asked to stop while it starts ends its start-up there: its control
+// module builds no carrier control (whose clock settle wait and exerciser
+// memory the stop would otherwise wait for) and the board ends cleanly. A
+// board left to start builds one.
+TEST_F(SimulatorBoard, AStopAskedWhileTheBoardStartsBuildsNoCarrier)
+{
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stop asked first" : "started");
+        sim::SetStartParameters(1, false, "/tmp", "/tmp", "/tmp");
+        sim::CBoardState::Instance().Reset();
+        sim::CDisplay::Instance().Reset();
+        sim::CKvtApplication app(nullptr);
+        ASSERT_TRUE(app.Init() && app.Start());
+        auto* control = static_cast<sim::CKvtControl*>(app.Control());
+        ASSERT_NE(control, nullptr);
+        if (stopFirst) {
+            ASSERT_TRUE(control->PostThread(sim::WM_QUIT));   // before its thread runs
+        }
+        ASSERT_TRUE(app.Run());
+        if (stopFirst) {
+            ASSERT_TRUE(control->WaitEnded(kWait));
+        } else {
+            HostLinkClient c;
+            Connect(c);
+            Sync(c);   // the control module answers once its start-up is over
+        }
+        EXPECT_EQ(control->CarriersMade(), stopFirst ? 0u : 1u);
+        EXPECT_TRUE(app.Stop());
+    }
 }
 
 TEST_F(SimulatorBoard, EchoAndKeepAliveComeBackUnchanged)

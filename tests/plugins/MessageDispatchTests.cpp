@@ -265,6 +265,124 @@ TEST_F(MessageDispatch, AModuleStoppedByTheThreadItWaitsOnEndsWhenItsMessagesAre
     }
 }
 
+// A host link stand-in that takes messages written at once on the sender's
+// thread: it logs their command and gathered payload beside the posted
+// ones, and can hold a write until released.
+class DirectLink : public TestModule {
+public:
+    DirectLink(IMsgDispatcher* d) : TestModule(d, kModuleHostLink) {}
+    bool WriteNow(int sender, std::uint16_t command, const PayloadPart* parts, std::size_t count) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        writing_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return !holdWrites_; });
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(parts[i].data),
+                         static_cast<const std::uint8_t*>(parts[i].data) + parts[i].size);
+        written_.push_back({sender, command, bytes});
+        writing_ = false;
+        return true;
+    }
+    struct Written {
+        int sender;
+        std::uint16_t command;
+        std::vector<std::uint8_t> payload;
+        bool operator==(const Written&) const = default;
+    };
+    std::vector<Written> WrittenNow()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return written_;
+    }
+    void HoldWrites(bool hold)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holdWrites_ = hold;
+        cv_.notify_all();
+    }
+    bool WaitWriting()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(20), [this] { return writing_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<Written> written_;
+    bool holdWrites_ = false;
+    bool writing_ = false;
+};
+
+bool WaitNothingPending(const CMsgThread& module)
+{
+    for (int i = 0; i < 20000 && module.PendingCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return module.PendingCount() == 0;
+}
+
+// A module writes to the host at once only when none of its posted messages
+// is still on its way: the host sees its messages in the order they were
+// sent. Without a host link nothing takes the write (the module posts it).
+TEST_F(MessageDispatch, AWriteAtOnceWaitsForTheModulesEarlierMessages)
+{
+    const std::uint8_t a[] = {1, 2, 3}, b[] = {4, 5};
+    const PayloadPart parts[] = {{a, 3}, {nullptr, 0}, {b, 2}};
+    TestModule module(&dispatcher_, kModuleAnalyzer);
+    ASSERT_TRUE(module.Create());
+    EXPECT_FALSE(module.WriteToHostNow(305, parts, 3));   // no host link yet
+    DirectLink link(&dispatcher_);
+    ASSERT_TRUE(link.Create() && link.Start());
+    ASSERT_TRUE(module.Post(kModuleHostLink, NewHostMessage(77, 0)));   // held in the link's thread
+    ASSERT_TRUE(link.WaitBlocked());
+    EXPECT_FALSE(module.WriteToHostNow(305, parts, 3));
+    EXPECT_TRUE(link.WrittenNow().empty());
+    link.Unblock();
+    ASSERT_TRUE(WaitNothingPending(module));
+    EXPECT_TRUE(module.WriteToHostNow(305, parts, 3));
+    EXPECT_EQ(link.Handled(), std::vector<std::uint16_t>{77});
+    EXPECT_EQ(link.WrittenNow(),
+              (std::vector<DirectLink::Written>{{kModuleAnalyzer, 305, {1, 2, 3, 4, 5}}}));
+    link.StopNow();
+    EXPECT_EQ(CMessageHeap::Used(), 0u);
+}
+
+// A write at once runs outside the dispatcher's lock; the host link's detach
+// (its thread ending) waits until it is over, so the link is never freed
+// under a module's write.
+TEST_F(MessageDispatch, TheHostLinksDetachWaitsForAWriteAtOnce)
+{
+    const std::uint8_t a[] = {9};
+    const PayloadPart parts[] = {{a, 1}};
+    TestModule module(&dispatcher_, kModuleAnalyzer);
+    DirectLink link(&dispatcher_);
+    ASSERT_TRUE(module.Create() && link.Create() && link.Start());
+    link.HoldWrites(true);
+    std::atomic<bool> taken{false};
+    std::thread writer([&] { taken = module.WriteToHostNow(305, parts, 1); });
+    ASSERT_TRUE(link.WaitWriting());
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        link.StopNow();
+        stopped = true;
+    });
+    // Detached at once (a later write finds no link), but not ended.
+    for (int i = 0; i < 20000 && dispatcher_.IsAttached(kModuleHostLink); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(dispatcher_.IsAttached(kModuleHostLink));
+    EXPECT_FALSE(module.WriteToHostNow(305, parts, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(stopped.load());
+    link.HoldWrites(false);
+    writer.join();
+    stopper.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_TRUE(stopped.load());
+    EXPECT_EQ(link.WrittenNow().size(), 1u);
+}
+
 TEST(MessageHeap, BudgetBoundsTheRecords)
 {
     CMessageHeap heap(sizeof(HostMessage) * 2);

@@ -677,6 +677,17 @@ std::vector<std::vector<std::uint8_t>> ChunkRepliesOf(const simdata::PcieTrace& 
 
 // Every 305 payload, byte for byte, for each generated file (x4, x8, x1),
 // asked for twice and out of order.
+// The payload of a gathered write: its pieces one after the other.
+std::vector<std::uint8_t> Gathered(const PayloadPart* parts, std::size_t count)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* from = static_cast<const std::uint8_t*>(parts[i].data);
+        out.insert(out.end(), from, from + parts[i].size);
+    }
+    return out;
+}
+
 TEST(XmcTraceIndex, ChunkRepliesEqualTheGeneratedTrafficByteForByte)
 {
     for (int trigger : {simdata::kPcieTriggerEarly, simdata::kPcieTriggerMiddle, simdata::kPcieTriggerLate}) {
@@ -708,6 +719,10 @@ TEST(XmcTraceIndex, ChunkRepliesEqualTheGeneratedTrafficByteForByte)
                     << (at < 12 ? "head" : at < 12 + 2 * c ? "descriptors" : at < 12 + 6 * c ? "idle times"
                                                             : at < 12 + 12 * c ? "relations" : "records")
                     << "): " << int(*diff.first) << " want " << int(*diff.second);
+                std::uint8_t head[12];
+                PayloadPart parts[CXmcTraceMemory::kChunkParts];
+                ASSERT_TRUE(t.memory.ChunkParts(k, head, parts));
+                EXPECT_TRUE(Gathered(parts, CXmcTraceMemory::kChunkParts) == want[k]) << "gathered chunk " << k;
             }
         // Beyond the chunk count: no packets.
         EXPECT_EQ(t.memory.GetChunk(t.memory.ChunkCount()), std::vector<std::uint8_t>(12, 0));
@@ -890,6 +905,14 @@ TEST(XmcTraceIndex, RepliesWrittenInPlaceEqualTheGeneratedTraffic)
             ASSERT_TRUE(t.memory.GetChunk(k, sink));
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(memory, k < chunks ? want[k] : std::vector<std::uint8_t>(12, 0));
+            // The pieces the analyzer writes to the host without a copy:
+            // the same bytes; none for a chunk beyond the count.
+            std::uint8_t head[12];
+            PayloadPart parts[CXmcTraceMemory::kChunkParts];
+            ASSERT_EQ(t.memory.ChunkParts(k, head, parts), k < chunks);
+            if (k < chunks) {
+                EXPECT_EQ(Gathered(parts, CXmcTraceMemory::kChunkParts), want[k]);
+            }
         }
         for (const auto& range : {std::pair<std::uint32_t, std::uint32_t>{0, 0}, {0, second - 1}, {second - 3, second + 5},
                                  {5, lastFirst + 2}, {lastFirst, n - 1}, {n - 5, n + 100}, {n - 1, 0xFFFFFFFFu},

@@ -7,6 +7,7 @@
 
 #include "plugins/ISimInterface.h"
 #include "plugins/framework/PortOverrides.h"
+#include "plugins/simulator/board27x/XmcTraceMemory.h"
 
 #include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
@@ -471,6 +472,11 @@ TEST_F(XmcWire, RangeDuringAnIndexBuildGivesNoPackets)
     simdata::PcieTrafficOptions o;
     o.packets = 200000;
     simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simdata::PcieTraceFileImage(simdata::BuildPcieTrace(o)));
+    // The build waits while this file exists: an optimised build could
+    // otherwise end before the range is asked for.
+    const std::string hold = simtest::MakeTempFolder() + "/hold";
+    ASSERT_TRUE(plat::WriteFileAtomic(hold, "hold"));
+    simtest::ScopedEnv holdEnv(sim::kXmcIndexHoldVariable, hold);
     StartBoard();
     ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
     EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
@@ -492,6 +498,7 @@ TEST_F(XmcWire, RangeDuringAnIndexBuildGivesNoPackets)
     ASSERT_FALSE(headerFirst) << "the build ended before the range was asked for";
     ASSERT_EQ(range.payload.size(), 12u);
     EXPECT_EQ(Le32(range.payload, 0), 0u);
+    ASSERT_TRUE(plat::RemoveFile(hold));
     ReceivedMessage header;
     ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, 120000));
     EXPECT_EQ(Le32(client_.Request(HOST_CMD_TRACE_315, {0, 9}).payload, 0), 10u);
@@ -558,6 +565,11 @@ TEST_F(XmcWire, HaltWhileTheIndexIsBuildingAnswersHalted)
     simdata::PcieTrafficOptions o;
     o.packets = 200000;
     simtest::WriteBytes(folder_, simdata::PcieTraceFileName(0), simdata::PcieTraceFileImage(simdata::BuildPcieTrace(o)));
+    // The build waits while this file exists: an optimised build would
+    // otherwise index the trace before the halt comes.
+    const std::string hold = simtest::MakeTempFolder() + "/hold";
+    ASSERT_TRUE(plat::WriteFileAtomic(hold, "hold"));
+    simtest::ScopedEnv holdEnv(sim::kXmcIndexHoldVariable, hold);
     StartBoard();
     ASSERT_TRUE(client_.SendWords(HOST_CMD_RUN, {1}));
     EXPECT_EQ(States(AnalyzerSync()), (std::vector<std::uint32_t>{1, 2, 3}));
@@ -573,6 +585,7 @@ TEST_F(XmcWire, HaltWhileTheIndexIsBuildingAnswersHalted)
     EXPECT_EQ(States(all), (std::vector<std::uint32_t>{4}));
     EXPECT_TRUE(AnalyzerClient::Only(all, HOST_CMD_TRACE_301).empty());
     // The next request builds again and answers.
+    ASSERT_TRUE(plat::RemoveFile(hold));
     ASSERT_TRUE(client_.SendWords(HOST_CMD_TRACE_301, {}));
     ReceivedMessage header;
     ASSERT_TRUE(client_.WaitFor(HOST_CMD_TRACE_301, &header, 120000));

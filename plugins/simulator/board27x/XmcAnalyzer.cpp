@@ -463,6 +463,12 @@ void CXmcAnalyzer::Chunk(const HostMessage* m)
         return;
     }
     const std::uint32_t index = PayloadWord(m, 0);
+    // Written to the host from the index at once: no copy, and no hand-over
+    // to the host link's thread (the upload's chunks follow one another).
+    std::uint8_t head[12];
+    PayloadPart parts[CXmcTraceMemory::kChunkParts];
+    if (memory_->ChunkParts(index, head, parts) && WriteToHostNow(HOST_CMD_TRACE_305, parts, CXmcTraceMemory::kChunkParts))
+        return;
     ReplyInPlace(HOST_CMD_TRACE_305,
                  [this, index](const CXmcTraceMemory::PayloadSink& sink) { return memory_->GetChunk(index, sink); });
 }

@@ -10,13 +10,15 @@
 #include "plugins/framework/Trace.h"
 
 #include "comm/DeviceCommands.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace sim {
 namespace {
@@ -48,6 +50,68 @@ void XmcPutLe(std::uint8_t* at, const T* v, std::size_t n)
                 at[i * sizeof(T) + b] = static_cast<std::uint8_t>(v[i] >> (8 * b));
     }
 }
+
+// Per 24-bit transaction id, exactly: the newest request or completion with
+// it and the newest packet waiting for its next completion (packet numbers
+// + 1, 0 for none).
+struct XmcTransaction {
+    std::uint32_t last = 0;
+    std::uint32_t open = 0;
+};
+
+// The transactions of a build by id: open addressing over a power-of-two
+// table, so that a new id costs no allocation of its own.
+class XmcTransactionTable {
+public:
+    XmcTransactionTable() { Reset(4096); }
+    XmcTransaction& operator[](std::uint32_t id)
+    {
+        for (std::size_t i = Slot(id);; i = (i + 1) & mask_) {
+            if (keys_[i] == id + 1)
+                return values_[i];
+            if (keys_[i] == 0) {
+                if (2 * (used_ + 1) > keys_.size()) {
+                    Grow();
+                    return (*this)[id];
+                }
+                ++used_;
+                keys_[i] = id + 1;
+                return values_[i];
+            }
+        }
+    }
+
+private:
+    std::size_t Slot(std::uint32_t id) const { return (id * 0x9E3779B1u) & mask_; }
+    void Reset(std::size_t size)
+    {
+        keys_.assign(size, 0);
+        values_.assign(size, XmcTransaction{});
+        mask_ = size - 1;
+        used_ = 0;
+    }
+    void Grow()
+    {
+        std::vector<std::uint32_t> keys = std::move(keys_);
+        std::vector<XmcTransaction> values = std::move(values_);
+        Reset(2 * keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0)
+                continue;
+            std::size_t at = Slot(keys[i] - 1);
+            while (keys_[at] != 0)
+                at = (at + 1) & mask_;
+            keys_[at] = keys[i];
+            values_[at] = values[i];
+            ++used_;
+        }
+    }
+
+    std::vector<std::uint32_t> keys_;   // id + 1, 0 for a free slot
+    std::vector<XmcTransaction> values_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
 
 // a is not above b in 12-bit sequence arithmetic.
 bool XmcSeqNotAbove(std::uint32_t a, std::uint32_t b) { return ((b - a) & 0xFFF) < 2048; }
@@ -153,7 +217,7 @@ struct XmcChunk {
     // What the 305 and 315 replies give of the chunk's packets, kept as the
     // index takes them: the replies copy it and never decode again.
     std::vector<std::uint16_t> descriptors;   // bit 15 the link, bits 0-14 the packed length
-    std::vector<std::uint32_t> idle;          // idle times (the first packet of a link: see firstOfLink)
+    std::vector<std::uint32_t> idle;          // idle times (of the first packet of a link: see firstOfLink)
     std::vector<std::uint8_t> records;        // the packet records, one after the other
 };
 
@@ -184,8 +248,11 @@ struct CXmcTraceMemory::Impl {
     std::uint64_t startTime[2] = {0, 0};
     std::uint64_t firstS[2] = {kXmcNoTime, kXmcNoTime};
     // The number of each link's first packet (its idle time follows from
-    // both links' first times, known only once the build has ended).
+    // both links' first times, known only once the build has ended; it is
+    // written into its chunk then).
     std::uint32_t firstOfLink[2] = {kXmcNone, kXmcNone};
+    // Zeros for the distances of a chunk when they are not kept (filtered).
+    std::vector<std::uint16_t> noDistances;
     std::uint32_t width0 = 0;
     bool usePath = false;                     // the folder names a trace file
     std::atomic<std::uint32_t> progressWord[2] = {0, 0};
@@ -264,6 +331,8 @@ void CXmcTraceMemory::Impl::Record(const XmcPacket& p, std::uint8_t* at) const
 CXmcTraceMemory::CXmcTraceMemory(CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0)
     : fpga_{fpgaLink0, fpgaLink1}, impl_(std::make_unique<Impl>(fpgaLink1, fpgaLink0))
 {
+    if (const char* hold = std::getenv(kXmcIndexHoldVariable))
+        holdFile_ = hold;
 }
 
 CXmcTraceMemory::~CXmcTraceMemory() = default;
@@ -380,19 +449,11 @@ void CXmcTraceMemory::BuildIndex()
     std::size_t unackedHead[2] = {0, 0}, unansweredHead[2] = {0, 0};
     std::vector<std::uint32_t> newestWithSeq[2];
     std::vector<Outstanding> keptScratch;
-    // Per 24-bit transaction id, exactly: the newest request or completion
-    // with it and the newest packet waiting for its next completion (packet
-    // numbers + 1, 0 for none).
-    struct XmcTransaction {
-        std::uint32_t last = 0;
-        std::uint32_t open = 0;
-    };
-    std::unordered_map<std::uint32_t, XmcTransaction> transactions;
+    XmcTransactionTable transactions;
     std::vector<std::uint32_t> waitNext;   // per packet: the one waiting before it with the same id
     if (!filtered) {
         newestWithSeq[0].assign(4096, kXmcNone);
         newestWithSeq[1].assign(4096, kXmcNone);
-        transactions.reserve(4096);
     }
     // Distances beyond 0x7FFF packets are not given (0).
     auto setDistance = [&m](std::uint32_t packet, int slot, std::uint32_t distance, std::uint32_t flag = 0) {
@@ -414,6 +475,13 @@ void CXmcTraceMemory::BuildIndex()
     std::uint32_t totalNonPosted = 0, totalAcked = 0;
     std::uint32_t polled = 0;
 
+    while (!holdFile_.empty() && plat::FileExists(holdFile_)) {
+        if (stopRequested_.load()) {
+            indexState_.store(kStopped);
+            return;
+        }
+        plat::SleepMs(2);
+    }
     for (;;) {
         if ((++polled & 255) == 0 && stopRequested_.load()) {
             indexState_.store(kStopped);
@@ -452,12 +520,17 @@ void CXmcTraceMemory::BuildIndex()
 
         // Chunking.
         if (n == 0 || !chunk || chunk->bytes + recordBytes >= budget) {
+            // A chunk's packets are about as many as the one before holds
+            // (room for an eighth more, so that they seldom grow).
+            const std::size_t expected = chunk ? chunk->descriptors.size() + chunk->descriptors.size() / 8 + 16 : 256;
             m.chunks.emplace_back();
             chunk = &m.chunks.back();
             chunk->firstPacket = n;
             chunk->byteOffset = streamBytes;
             chunk->firstLink = l;
             chunk->records.reserve(std::max(budget, recordBytes));
+            chunk->descriptors.reserve(expected);
+            chunk->idle.reserve(expected);
         }
         streamBytes += recordBytes;
         chunk->bytes += recordBytes;
@@ -616,10 +689,27 @@ void CXmcTraceMemory::BuildIndex()
         m.firstS[0] = m.firstS[1];
     if (m.firstS[1] == kXmcNoTime)
         m.firstS[1] = m.firstS[0];
+    // The first packet of a link: how much later its link's first time lies
+    // than the other's.
+    for (int l : {0, 1}) {
+        const std::uint32_t n = m.firstOfLink[l];
+        if (n == kXmcNone || m.chunks.empty())
+            continue;
+        auto holder = std::upper_bound(m.chunks.begin(), m.chunks.end(), n,
+                                       [](std::uint32_t packet, const XmcChunk& c) { return packet < c.firstPacket; });
+        XmcChunk& c = *(holder - 1);
+        const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
+        c.idle[n - c.firstPacket] =
+            mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
+    }
     if (m.direction.size() < (m.packets + 7) / 8)
         m.direction.resize((m.packets + 7) / 8, 0);
     if (!filtered)
         m.distances.resize(3 * static_cast<std::size_t>(m.packets), 0);
+    std::size_t mostPackets = 0;
+    for (const XmcChunk& c : m.chunks)
+        mostPackets = std::max(mostPackets, c.descriptors.size());
+    m.noDistances.assign(filtered ? 3 * mostPackets : 0, 0);
     const std::uint32_t lastPacket = m.packets ? m.packets - 1 : 0;
     if (halted_ && !m.anyTriggerBit && m.packets) {
         m.triggerPacket = lastPacket;
@@ -727,23 +817,38 @@ bool CXmcTraceMemory::GetChunk(std::uint32_t index, const PayloadSink& sink) con
     std::uint8_t* r = x + 6ull * got;
     XmcPutLe(d, chunk.descriptors.data(), got);
     XmcPutLe(t, chunk.idle.data(), got);
-    // The first packet of a link: how much later its link's first time lies
-    // than the other's.
-    for (int l : {0, 1}) {
-        const std::uint32_t n = m.firstOfLink[l];
-        if (n == kXmcNone || n < chunk.firstPacket || n - chunk.firstPacket >= got)
-            continue;
-        const std::uint64_t mine = m.firstS[l], other = m.firstS[1 - l];
-        const std::uint32_t gap =
-            mine > other ? static_cast<std::uint32_t>(std::min<std::uint64_t>(mine - other, 0xFFFFFFFF)) : 0;
-        WriteLe32(t + 4ull * (n - chunk.firstPacket), gap);
-    }
     if (m.distances.empty())
         std::memset(x, 0, 6ull * got);
     else
         XmcPutLe(x, m.distances.data() + 3 * static_cast<std::size_t>(chunk.firstPacket), 3ull * got);
     if (!chunk.records.empty())
         std::memcpy(r, chunk.records.data(), chunk.records.size());
+    return true;
+}
+
+bool CXmcTraceMemory::ChunkParts(std::uint32_t index, std::uint8_t* head, PayloadPart* parts) const
+{
+    const Impl& m = *impl_;
+    // The index keeps its words in the machine's order: the wire's only on a
+    // little-endian machine.
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    if (index >= m.chunks.size())
+        return false;
+    const XmcChunk& chunk = m.chunks[index];
+    const std::uint32_t got = static_cast<std::uint32_t>(chunk.descriptors.size());
+    const std::uint16_t* distances = m.distances.empty() ? m.noDistances.data()
+                                                         : m.distances.data() + 3 * static_cast<std::size_t>(chunk.firstPacket);
+    if (m.distances.empty() && m.noDistances.size() < 3ull * got)
+        return false;
+    WriteLe32(head, got);
+    WriteLe32(head + 4, chunk.firstPacket);
+    WriteLe32(head + 8, static_cast<std::uint32_t>(chunk.byteOffset));
+    parts[0] = PayloadPart{head, 12};
+    parts[1] = PayloadPart{chunk.descriptors.data(), 2 * got};
+    parts[2] = PayloadPart{chunk.idle.data(), 4 * got};
+    parts[3] = PayloadPart{distances, 6 * got};
+    parts[4] = PayloadPart{chunk.records.data(), static_cast<std::uint32_t>(chunk.records.size())};
     return true;
 }
 

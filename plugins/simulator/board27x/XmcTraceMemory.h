@@ -4,15 +4,25 @@
 // time-ordered packet sequence cut into chunks, and served as the packet
 // trace upload (header 301, chunk 305, range 315).
 
+#include "plugins/framework/HostMessage.h"
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sim {
 
 class CXmcFpga;
+
+// Tests only: while the file this variable names exists, an index build
+// waits before its first packet (a stop request still ends it at once), so
+// that a test meets the board in the building state however fast the build
+// is. Read when the trace memory is made.
+constexpr const char* kXmcIndexHoldVariable = "QB_SIM_XMC_INDEX_HOLD";
 
 // The derived registers of one link direction.
 struct XmcLinkRegisters {
@@ -65,6 +75,13 @@ public:
     // memory and is false when the sink has none.
     std::vector<std::uint8_t> GetChunk(std::uint32_t index) const;
     bool GetChunk(std::uint32_t index, const PayloadSink& sink) const;
+    // The same 305 payload as the pieces of the index it lies in, for a
+    // gathered write without a copy: its 12-byte head is written into head,
+    // and parts gets kChunkParts pieces (head first), valid until the index
+    // is built again. False when the payload cannot be given so (a chunk
+    // beyond the chunk count; a machine whose byte order is not the wire's).
+    static constexpr std::size_t kChunkParts = 5;
+    bool ChunkParts(std::uint32_t index, std::uint8_t* head, PayloadPart* parts) const;
     // The 315 payload, in the same two forms.
     std::vector<std::uint8_t> GetRange(std::uint32_t first, std::uint32_t last) const;
     bool GetRange(std::uint32_t first, std::uint32_t last, const PayloadSink& sink) const;
@@ -97,6 +114,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     bool filtered_ = false;
     bool halted_ = false;
+    std::string holdFile_;   // kXmcIndexHoldVariable's file, empty without it
 };
 
 } // namespace sim

@@ -273,6 +273,10 @@ TEST(ExportDigits, BatchValuesOfMixedSamplesAreTheElementsOwn)
         {c5, bang, c1, plus, two},
         {c1, plus},
         {c1, divide},
+        {c1, plus, two, bang, c5, divide, c1},
+        {open, c1, plus, two, close, open, c5, close},
+        {c1, plus, two, plus, bang},
+        {bang, plus, c1, power, two},
         {},
         {bang},
     };

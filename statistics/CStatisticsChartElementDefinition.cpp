@@ -380,6 +380,101 @@ int CStatisticsChartElementDefinition::EvaluateEquation(std::span<const std::int
     return kValue;
 }
 
+bool CStatisticsChartElementDefinition::HasFormula() const
+{
+    return (flags_ & (0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x1000)) != 0;
+}
+
+namespace {
+
+// r[i] = y op x over a batch, with the operands' roles as the step gives
+// them: the right operand x is `lower` when the left one is on top.
+template <typename Op>
+void ApplyOver(const double* upper, double* lower, bool leftOnTop, std::size_t count, Op op)
+{
+    if (leftOnTop) {
+        for (std::size_t i = 0; i < count; ++i)
+            lower[i] = op(upper[i], lower[i]);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            lower[i] = op(lower[i], upper[i]);
+    }
+}
+
+} // namespace
+
+void CStatisticsChartElementDefinition::EvaluateBatch(std::span<const std::span<const std::int64_t>> samples,
+                                                      double* values, int* results) const
+{
+    const std::size_t count = samples.size();
+    if (HasFormula() || count > kBatch) {
+        for (std::size_t i = 0; i < count; ++i)
+            results[i] = Evaluate(samples[i], values[i]);
+        return;
+    }
+    // A sample without every slot the equation reads, or whose step finds a
+    // zero divisor or an infinite power, has no value; its lanes run on
+    // with zeros.
+    bool none[kBatch];
+    for (std::size_t i = 0; i < count; ++i)
+        none[i] = program_.slotsNeeded > samples[i].size();
+    double stack[kMaxProgramDepth][kBatch];
+    std::size_t top = 0;
+    for (const Step& step : program_.steps) {
+        switch (step.kind) {
+        case kCounter: {
+            double* to = stack[top++];
+            for (std::size_t i = 0; i < count; ++i)
+                to[i] = step.slot < samples[i].size() ? static_cast<double>(samples[i][step.slot]) : 0.0;
+            break;
+        }
+        case kNumber:
+            std::fill_n(stack[top++], count, step.value);
+            break;
+        case kNot:
+            top = 0;
+            break;
+        default: {
+            const double* upper = stack[--top];
+            double* lower = stack[top - 1];
+            switch (step.kind) {
+            case kPlus:
+                ApplyOver(upper, lower, step.leftOnTop, count, [](double y, double x) { return y + x; });
+                break;
+            case kMinus:
+                ApplyOver(upper, lower, step.leftOnTop, count, [](double y, double x) { return y - x; });
+                break;
+            case kTimes:
+                ApplyOver(upper, lower, step.leftOnTop, count, [](double y, double x) { return y * x; });
+                break;
+            case kDivide:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double x = step.leftOnTop ? lower[i] : upper[i];
+                    const double y = step.leftOnTop ? upper[i] : lower[i];
+                    none[i] = none[i] || x == 0;
+                    lower[i] = x == 0 ? 0 : y / x;
+                }
+                break;
+            default:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const double x = step.leftOnTop ? lower[i] : upper[i];
+                    const double y = step.leftOnTop ? upper[i] : lower[i];
+                    const double r = std::pow(y, x);
+                    none[i] = none[i] || !std::isfinite(r);
+                    lower[i] = std::isfinite(r) ? r : 0;
+                }
+                break;
+            }
+            break;
+        }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        results[i] = none[i] ? int(kNoValue) : program_.result;
+        values[i] = results[i] == kValue && !program_.steps.empty() ? stack[0][i] : 0.0;
+    }
+}
+
 void CStatisticsChartElementDefinition::Serialize(plat::Archive& ar)
 {
     if (ar.IsStoring()) {

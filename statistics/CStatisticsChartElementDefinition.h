@@ -56,6 +56,16 @@ public:
     // not hold gives no value, like a zero denominator.
     int Evaluate(std::span<const std::int64_t> counters, double& value) const;
 
+    // Evaluate for each of up to kBatch samples at once: samples[i]'s code
+    // into results[i] and its value into values[i] (0 without a value). An
+    // equation's program runs once over the batch, a step at a time, doing
+    // for every sample the operations Evaluate does, so it gives the same
+    // bits. Both outputs must hold samples.size() entries.
+    static constexpr std::size_t kBatch = 64;
+    void EvaluateBatch(std::span<const std::span<const std::int64_t>> samples, double* values, int* results) const;
+    // Whether a fixed formula, not the equation, gives the value.
+    bool HasFormula() const;
+
     // Record: u32 version 1, name, u32 flags, u32 counter slot, description,
     // u32 token count, the tokens. Another version reads nothing more and
     // leaves the element empty. A malformed record raises plat::ArchiveError

@@ -239,8 +239,11 @@ TEST(ExportDigits, StackProgramsTable)
         {{c1, divide, open, c2, minus, c2, close}, 0, true},    // no value: a zero divisor
         {{c9, plus, c1}, 0, true},                              // no value: a slot the sample lacks
         {{Token(CLex::kName, "c3", 3), times, c1}, -10, true},  // the counter read as signed
-        {{Token(CLex::kNot, "!"), c1}, 0, false},
-        {{}, 0, false},
+        // Equations that do not reduce run through the program too.
+        {{Token(CLex::kNot, "!"), c1}, 0, true},
+        {{}, 0, true},
+        {{c1, plus}, 0, true},
+        {{c1, c2, plus, times}, 0, true},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         CStatisticsChartElementDefinition element;
@@ -248,6 +251,57 @@ TEST(ExportDigits, StackProgramsTable)
         const ElementEvaluator evaluator(element);
         EXPECT_EQ(evaluator.IsCompiled(), cases[i].compiled) << "case " << i;
         EXPECT_EQ(evaluator.Value(s), cases[i].value) << "case " << i;
+    }
+}
+
+// A batch of samples of different lengths: each sample's value is its
+// ElementValue, whether the equation reduces or not and whatever slots the
+// sample holds.
+TEST(ExportDigits, BatchValuesOfMixedSamplesAreTheElementsOwn)
+{
+    const CLex c1 = Token(CLex::kName, "c1", 1), c5 = Token(CLex::kName, "c5", 5), two = Token(CLex::kNumber, "2");
+    const CLex plus = Token(CLex::kPlus, "+"), divide = Token(CLex::kDivide, "/"), power = Token(8, "^"),
+               open = Token(CLex::kOpen, "("), close = Token(CLex::kClose, ")"), bang = Token(CLex::kNot, "!");
+    const std::vector<std::vector<CLex>> equations = {
+        {c1},
+        {c5},
+        {two},
+        {c1, divide, c5},
+        {c5, power, two},
+        {c1, plus, open, c5, divide, c1, close},
+        {bang, c5},
+        {c5, bang, c1, plus, two},
+        {c1, plus},
+        {c1, divide},
+        {c1, plus, two, bang, c5, divide, c1},
+        {open, c1, plus, two, close, open, c5, close},
+        {c1, plus, two, plus, bang},
+        {bang, plus, c1, power, two},
+        {},
+        {bang},
+    };
+    // Hand-picked lengths and counters: empty, shorter than slot 5, slot 5
+    // zero, negative, large.
+    std::vector<Sample> samples = {{}, {7}, {3, 4}, {0, 9, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 2}};
+    samples.push_back({0, static_cast<std::uint64_t>(-6), 0, 0, 0, 4});
+    samples.push_back({0, 1, 0, 0, 0, 0x7fffffffffffffffULL});
+    std::mt19937_64 random(5);
+    while (samples.size() < ElementEvaluator::kBatch + 1)
+        samples.push_back(random() % 3 == 0 ? Sample(random() % 7, random() % 4) : RandomSample(random));
+    for (std::uint32_t flags : {0u, 0x2u, 0x40u}) {
+        for (std::size_t e = 0; e < equations.size(); ++e) {
+            CStatisticsChartElementDefinition element;
+            element.SetFlags(flags);
+            element.SetCounterSlot(5);
+            element.SetEquation(equations[e]);
+            const ElementEvaluator evaluator(element);
+            double batch[ElementEvaluator::kBatch];
+            evaluator.Values(samples, 1, ElementEvaluator::kBatch, batch);
+            for (std::size_t k = 0; k < ElementEvaluator::kBatch; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[k]),
+                          std::bit_cast<std::uint64_t>(ElementValue(element, samples[k + 1])))
+                    << "flags " << flags << " equation " << e << " sample " << k + 1;
+        }
     }
 }
 

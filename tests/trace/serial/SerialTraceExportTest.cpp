@@ -77,7 +77,8 @@ struct SerialExport : ::testing::Test {
         const int before = Ends();
         EXPECT_TRUE(trace->SaveAs(dest, first, last, false, maxDwords, wrap, collapseLink, linkMap, collapseSplit,
                                   splitMap));
-        EXPECT_TRUE(WaitFor(rec, [&] { return Ends() > before; }));
+        // (an export of megabytes takes seconds under ThreadSanitizer on a busy machine)
+        EXPECT_TRUE(WaitFor(rec, [&] { return Ends() > before; }, 60000));
         const Note* end = nullptr;
         for (auto it = rec.notes.rbegin(); it != rec.notes.rend() && !end; ++it)
             if (it->id == WM_TRACE_SAVE_DONE || it->id == WM_TRACE_SAVE_FAILED || it->id == WM_TRACE_SAVE_ABORTED)

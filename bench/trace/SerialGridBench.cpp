@@ -9,6 +9,7 @@
 // child that paints after the build) of the same run.
 
 #include "bench/trace/BenchProcess.h"
+#include "bench/trace/SerialBenchCells.h"
 #include "bench/trace/SerialBenchFiles.h"
 #include "model/CModelDefinition.h"
 #include "platform/MessageBus.h"
@@ -118,6 +119,8 @@ int Child(const std::string& path, bool afterBuild)
     (void)grid.grab();
     const double paint = Seconds(paintStart);
     const long rssAfterPaint = benchprocess::CurrentRssKb();
+    if (!ScreenHasCells(&grid, "first paint"))
+        return 5;
 
     grid.GotoRow(0);
     const std::uint32_t screen = std::uint32_t(grid.GetBottomRow() - grid.GetTopRow() + 1);
@@ -135,6 +138,8 @@ int Child(const std::string& path, bool afterBuild)
     QApplication::sendEvent(&grid, &ctrlEnd);
     (void)grid.grab();
     const double ctrlEndTime = Seconds(paintStart);
+    if (!ScreenHasCells(&grid, "Ctrl+End"))
+        return 5;
     if (grid.GetCurrentRow() != std::int32_t(rows) - 1)
         return 3;
     std::printf("%.6f %.6f %.6f %.6f %ld %ld %ld\n", open, paint, pageDownTime, ctrlEndTime, benchprocess::PeakRssKb(),

@@ -26,6 +26,7 @@
 // --serial-trace).
 
 #include "bench/trace/BenchProcess.h"
+#include "bench/trace/SerialBenchCells.h"
 #include "bench/trace/SerialBenchFiles.h"
 #include "platform/MessageBus.h"
 #include "platform/SettingsStore.h"
@@ -157,6 +158,8 @@ int Child(std::uint32_t packets)
         return 3;
     const double paintMs = Ms(ready);
     const long after = benchprocess::CurrentRssKb();
+    if (!ScreenHasCells(grid, "first screen"))
+        return 6;
     grid->setFocus();
     auto t = Clock::now();
     SendKey(grid, Qt::Key_PageDown);
@@ -166,6 +169,8 @@ int Child(std::uint32_t packets)
     SendKey(grid, Qt::Key_End, Qt::ControlModifier);
     grid->viewport()->repaint();
     const double endMs = Ms(t);
+    if (!ScreenHasCells(grid, "Ctrl+End"))
+        return 6;
     // (a row a third in, whose block no read met yet)
     t = Clock::now();
     grid->GotoRow(static_cast<int>(doc->GetTrace().GetDataRowCount() / 3));

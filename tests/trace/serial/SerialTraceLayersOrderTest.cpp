@@ -9,6 +9,8 @@
 #include "support/BusModels.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceLayers.h"
+#include "trace/serial/CSerialTraceLines.h"
+#include "trace/serial/SerialGridRules.h"
 #include "trace/serial/SerialPacketKind.h"
 
 #include <gtest/gtest.h>
@@ -812,6 +814,139 @@ TEST(SerialTraceLayersOrderTest, AnOpenedFileServesTheWholeFileLinesBeforeItsChe
     EXPECT_TRUE(trace.IsComplete());
     EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
     CSerialTraceCache::SetFirstScreenWaitForTesting(0);
+}
+
+} // namespace
+
+namespace {
+
+// The data display's row labels of an opened trace whose trigger lies far
+// from its start, read while the file's check is held (as for the first
+// screen) and again after it ended, with the default windows and with
+// small ones (quiet points that fail, a check that finds steps past the
+// window and places every block again): the row count, the trigger row,
+// the first, trigger and last rows' packets and "Sample" labels are the
+// whole-file build's, before the check as after it.
+TEST(SerialTraceLayersOrderTest, DataRowLabelsOfAnOpenedFileAreTheWholeFileOnesBeforeAndAfterItsCheck)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    tracetest::NoteRecorder rec;
+    tracetest::TestDocument doc;
+    CSerialTraceCache::SetFirstScreenWaitForTesting(10 * 60 * 1000);
+    struct Windows {
+        std::uint64_t maxReach;
+        std::uint32_t quietSearch;
+    };
+    int run = 0;
+    for (const Windows w : {Windows{0, 0}, Windows{6, 2}})
+    for (const std::uint32_t trigger : {2400u, 2999u}) {
+        SCOPED_TRACE(testing::Message() << "windows " << w.maxReach << "/" << w.quietSearch << " trigger " << trigger);
+        CSerialTraceLayers::SetWindowsForTesting(w.maxReach, w.quietSearch);
+        GoldenSerialTrace t = RandomTrace(97, 3000);
+        CutBlocks(t, {64, 100, 37});
+        t.triggerPosition = trigger;
+        t.viewPosition = trigger;
+        t.setupBytes = qbtest::GoldenSerialSetupBytes();
+        const Layers whole = qbtest::WholeFileLayers(t);
+        // The expected labels: the whole-file data view, and its first row
+        // whose packet is not before the trigger's.
+        const std::int64_t rows = static_cast<std::int64_t>(whole.data.size());
+        std::int64_t triggerRow = 0;
+        while (triggerRow < rows && whole.data[std::size_t(triggerRow)] < trigger)
+            ++triggerRow;
+        ASSERT_GT(triggerRow, 500);   // (far from the start)
+        auto packetOf = [&](std::int64_t row) {
+            const std::uint32_t p = whole.data[std::size_t(row)];
+            return p == 0xFFFFFFFFu ? std::int64_t(-1) : std::int64_t(p);
+        };
+        const std::string path = folder.path + "row-labels-" + std::to_string(run++) + ".str";
+        ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+        rec.notes.clear();
+        CSerialTrace trace(&rec.bus);
+        trace.SetDocument(&doc);
+        trace.HoldBuildForFirstScreen();
+        ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_READY) >= 1; }));
+        CSerialTraceLines lines;
+        lines.SetTrace(&trace);
+        lines.SetMode(serialgrid::kDataDisplay);
+        auto expectLabels = [&](const char* when) {
+            SCOPED_TRACE(when);
+            lines.Refresh();
+            // (the trigger row first, as the window asks for it first)
+            ASSERT_EQ(lines.GetTriggerRow(), triggerRow);
+            ASSERT_EQ(lines.GetRowCount(), rows);
+            std::vector<std::int64_t> sample;
+            for (std::int64_t r = 0; r < 20; ++r)
+                sample.push_back(r);
+            for (std::int64_t r = triggerRow - 10; r < triggerRow + 10; ++r)
+                sample.push_back(r);
+            for (std::int64_t r = rows - 20; r < rows; ++r)
+                sample.push_back(r);
+            for (const std::int64_t r : sample) {
+                if (r < 0 || r >= rows)
+                    continue;
+                EXPECT_EQ(serialgrid::RowHeadingText(r, lines.GetTriggerRow()), std::to_string(r - triggerRow))
+                    << "row " << r;
+                EXPECT_EQ(trace.GetDataRowPacket(std::uint32_t(r)), packetOf(r)) << "row " << r;
+            }
+            EXPECT_EQ(lines.PacketToRow(trigger, false), triggerRow);
+        };
+        expectLabels("check held");
+        EXPECT_FALSE(trace.IsComplete());
+        trace.ReleaseBuild();
+        ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+        EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+        expectLabels("check ended");
+    }
+    CSerialTraceLayers::SetWindowsForTesting(0, 0);
+    CSerialTraceCache::SetFirstScreenWaitForTesting(0);
+}
+
+} // namespace
+
+namespace {
+
+// The same labels read again and again while the file's check runs beside
+// them (the check let go at once, as for a window not on screen): every
+// reading gives the whole-file trigger row and row count.
+TEST(SerialTraceLayersOrderTest, DataRowLabelsReadWhileTheCheckRunsAreTheWholeFileOnes)
+{
+    qbtest::RegisterBusModels();
+    tracetest::TempFolder folder;
+    tracetest::NoteRecorder rec;
+    tracetest::TestDocument doc;
+    GoldenSerialTrace t = RandomTrace(98, 40000);
+    CutBlocks(t, {64, 100, 37});
+    t.triggerPosition = 30000;
+    t.viewPosition = 30000;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    const Layers whole = qbtest::WholeFileLayers(t);
+    const std::int64_t rows = static_cast<std::int64_t>(whole.data.size());
+    std::int64_t triggerRow = 0;
+    while (triggerRow < rows && whole.data[std::size_t(triggerRow)] < t.triggerPosition)
+        ++triggerRow;
+    const std::string path = folder.path + "row-labels-checked.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(t)));
+    CSerialTrace trace(&rec.bus);
+    trace.SetDocument(&doc);
+    ASSERT_TRUE(trace.OpenFile(path)) << trace.GetErrorText();
+    ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_READY) >= 1; }));
+    trace.ReleaseBuild();
+    CSerialTraceLines lines;
+    lines.SetTrace(&trace);
+    lines.SetMode(serialgrid::kDataDisplay);
+    int readings = 0;
+    do {
+        lines.Refresh();
+        ASSERT_EQ(lines.GetRowCount(), rows) << "reading " << readings;
+        ASSERT_EQ(lines.GetTriggerRow(), triggerRow) << "reading " << readings;
+        ++readings;
+    } while (!trace.IsComplete());
+    ASSERT_TRUE(tracetest::WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    lines.Refresh();
+    EXPECT_EQ(lines.GetTriggerRow(), triggerRow);
 }
 
 } // namespace

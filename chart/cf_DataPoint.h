@@ -23,5 +23,4 @@ private:
     cf_TextRef label_;
     int ownsLabel_ = 0;
     int hasLabel_ = 0;
-    int flag_ = 1;
 };

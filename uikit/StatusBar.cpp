@@ -61,7 +61,17 @@ int StatusBar::CommandToIndex(res::Id id) const {
 res::Id StatusBar::PaneId(int index) const { return At(index) ? At(index)->id : 0; }
 
 void StatusBar::SetPaneText(int index, const QString& text) {
-    if (const Pane* p = At(index)) p->text->setText(text);
+    const Pane* p = At(index);
+    if (!p) return;
+    p->text->setText(text);
+    // A shown pane of fixed width grows to a text longer than the one it was
+    // sized by ("2.50GBit/s" in a pane sized for "250 MHz"): a status text
+    // is never shown cut off. It does not shrink again.
+    const QFrame* box = p->box;
+    if (box->isHidden() || box->minimumWidth() != box->maximumWidth() || box->maximumWidth() <= 0) return;
+    int needed = p->text->fontMetrics().horizontalAdvance(text) + 8;
+    if (!p->image->isHidden()) needed += p->image->sizeHint().width() + 2;
+    if (needed > box->maximumWidth()) p->box->setFixedWidth(needed);
 }
 
 QString StatusBar::PaneText(int index) const { return At(index) ? At(index)->text->text() : QString(); }

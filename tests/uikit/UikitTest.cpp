@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QMouseEvent>
 
@@ -107,6 +108,28 @@ TEST(StatusBar, PanesTextsWidthsAndProgress) {
     EXPECT_EQ(bar.Progress(1), nullptr);
     EXPECT_EQ(bar.CreateProgress(7), nullptr);
     bar.SetPaneText(7, "ignored");   // out of range: nothing happens
+}
+
+TEST(StatusBar, AFixedPaneGrowsToALongerTextAndNeverCutsItOff) {
+    uikit::StatusBar bar(nullptr);
+    ASSERT_EQ(bar.AddPane(34261, "Bus Speed", true, "250 MHz"), 1);
+    const QFontMetrics metrics(bar.font());
+    const int sized = bar.PaneWidth(1);
+    EXPECT_EQ(sized, metrics.horizontalAdvance("250 MHz") + 8);
+    // Each text, in order, with the width the pane must have at least after it.
+    struct Case { const char* text; bool grows; };
+    for (const Case& c : {Case{"33.0MHz", false}, Case{"2.50GBit/s", true}, Case{"No Clk", false}}) {
+        const int before = bar.PaneWidth(1);
+        bar.SetPaneText(1, c.text);
+        const int text = metrics.horizontalAdvance(QString::fromUtf8(c.text));
+        EXPECT_GE(bar.PaneWidth(1) - 8, text) << c.text;
+        EXPECT_GE(bar.PaneWidth(1), before) << c.text << ": a pane never shrinks by its text";
+        EXPECT_EQ(bar.PaneWidth(1) > before, c.grows) << c.text;
+    }
+    // A hidden pane stays hidden, whatever its text.
+    bar.SetPaneWidth(1, 0);
+    bar.SetPaneText(1, "a much longer text than any before it");
+    EXPECT_FALSE(bar.IsPaneVisible(1));
 }
 
 TEST(MessagePump, DispatchesPostedMessagesFromTheQtLoop) {

@@ -25,6 +25,7 @@
 #include "uikit/StatusBar.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -130,6 +131,14 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
     Frame()->GetHwInfo(board);
     EXPECT_EQ(info.linkWidth, board.linkWidth);
     EXPECT_EQ(Frame()->GetStatusBar()->PaneText(7).toStdString(), "x" + std::to_string(board.linkWidth));
+    {
+        // The bus speed ("2.50GBit/s" for a period of 4000 ps) is longer than
+        // the text its pane was first sized by: it shows whole.
+        uikit::StatusBar* bar = Frame()->GetStatusBar();
+        const QString speed = bar->PaneText(6);
+        EXPECT_FALSE(speed.isEmpty());
+        EXPECT_GE(bar->PaneWidth(6) - 8, QFontMetrics(bar->font()).horizontalAdvance(speed)) << speed.toStdString();
+    }
     {
         const char* const widths[] = {"x1", "x2", "x4", "x8"};
         std::string shownWidth, widthText;

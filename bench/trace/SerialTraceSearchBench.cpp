@@ -2,9 +2,12 @@
 // table alone) and a pattern search (every record read and compared), each
 // finding every packet (the most results). Packets per second, and the
 // peak resident size before the first search (opening and the layer build)
-// and after the searches. The pattern search gives its rate against the
-// kind search of the same run (pattern_vs_kind; goal 10 M packets/s, the
-// kind search's order).
+// and after the searches. The references of the same run: the kind search,
+// and a plain scan of the file's records (read in 1 MiB pieces, the
+// pattern's word of each compared: what any search of the records must at
+// least do). The pattern search gives its rate against both
+// (pattern_vs_kind, pattern_vs_scan; goal 10 M packets/s, the kind
+// search's order).
 
 #include "bench/trace/BenchProcess.h"
 #include "platform/MessageBus.h"
@@ -14,9 +17,11 @@
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/CSerialTraceSearch.h"
 #include "trace/serial/SerialSearchRequest.h"
+#include "trace/serial/SerialTraceFormat.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -153,6 +158,55 @@ void BM_SerialKindSearch(benchmark::State& state)
 }
 BENCHMARK(BM_SerialKindSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Packets per second of the plain scan in this run (0 until it ran).
+double g_scanRate = 0;
+
+// The plain scan: the records of the big file (one size, from the end of
+// the header on) read in 1 MiB pieces, the first symbol of each compared
+// with SDP as the pattern search's pattern asks.
+void BM_SerialRecordScanReference(benchmark::State& state)
+{
+    OpenedTrace& opened = Opened();
+    if (!opened.ok) {
+        state.SkipWithError("the trace did not open");
+        return;
+    }
+    const int fd = ::open(opened.file.path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        state.SkipWithError("the trace file cannot be read");
+        return;
+    }
+    const std::uint32_t recordSize = opened.trace.GetCache().GetHeader().GetTraceDataSize() / kPackets;
+    const std::size_t perPiece = (std::size_t(1) << 20) / recordSize;
+    std::vector<std::uint8_t> piece(perPiece * recordSize);
+    std::uint64_t found = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        found = 0;
+        for (std::uint64_t done = 0; done < kPackets;) {
+            const std::size_t n = std::min<std::uint64_t>(perPiece, kPackets - done);
+            const ssize_t got = ::pread(fd, piece.data(), n * recordSize,
+                                        static_cast<off_t>(serialfile::kHeaderSize + done * recordSize));
+            if (got != static_cast<ssize_t>(n * recordSize)) {
+                state.SkipWithError("a read of the trace file failed");
+                break;
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                found += (serialfile::LoadU32(piece.data() + k * recordSize + 8) & (0x3FFu << 16)) == 0x15Cu << 16;
+            done += n;
+        }
+        benchmark::DoNotOptimize(found);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    ::close(fd);
+    state.counters["packets_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kPackets, benchmark::Counter::kIsRate);
+    state.counters["found"] = static_cast<double>(found);
+    g_scanRate = seconds > 0 && found == kPackets ? double(state.iterations()) * kPackets / seconds : 0;
+}
+BENCHMARK(BM_SerialRecordScanReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_SerialPatternSearch(benchmark::State& state)
 {
     // One pattern of any DLLP asking for its SDP symbol: every record read and matched.
@@ -169,6 +223,8 @@ void BM_SerialPatternSearch(benchmark::State& state)
     const double rate = RunSearches(state, request);
     if (rate > 0 && g_kindRate > 0)
         state.counters["pattern_vs_kind"] = rate / g_kindRate;
+    if (rate > 0 && g_scanRate > 0)
+        state.counters["pattern_vs_scan"] = rate / g_scanRate;
 }
 BENCHMARK(BM_SerialPatternSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -2,7 +2,9 @@
 // commands and the serial trace view hand it over, taken apart and matched
 // against one packet record of any content: a request that is refused
 // changes nothing, one that is taken holds no more than 8 patterns and
-// exactly their planes, and no match reads beyond the record's buffer.
+// exactly their planes, and no match reads beyond the record's buffer; a
+// header compare over the record where it lies (its bytes alone) agrees
+// with the compare over the record followed by zeros.
 // Input: u8 payload start (0, 230 or 270), u16 payload DWORDs, u16 Kind
 // word, u16 record length, the record, then the request.
 
@@ -49,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)serialsearch::PatternKindMatches(request.typeWords[j], kind);
             (void)serialsearch::PatternMatches(request, j, buffer.data(), buffer.size(), shape);
         }
+        // A compare of header bits over the record alone (its own bytes,
+        // nothing after them) is the compare over the zero-filled buffer.
+        for (std::uint32_t j = 0; j < request.patternCount; ++j)
+            if (!serialsearch::PatternUsesShape(request.typeWords[j]) &&
+                serialsearch::HeaderCompareMatches(serialsearch::MakeHeaderCompare(request, j), record.data(),
+                                                   static_cast<std::uint32_t>(record.size())) !=
+                    serialsearch::PatternMatches(request, j, buffer.data(), buffer.size(), shape))
+                std::abort();
         // Too small a buffer is no match, never a read beyond it.
         for (std::uint32_t j = 0; j < request.patternCount; ++j)
             if (serialsearch::PatternMatches(request, j, buffer.data(), 4 * kWords - 1, shape)) std::abort();

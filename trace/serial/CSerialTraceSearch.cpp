@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -92,53 +93,151 @@ struct CSerialTraceSearch::PacketBuffer {
 
 namespace {
 
-// The records of an aligned group of packets, read at once and matched
-// outside the trace's locks; a group that cannot be read so (not there yet,
-// a damaged table or record) is left to the packet-by-packet read.
-class RecordWindow {
-public:
-    RecordWindow(CSerialTraceCache& cache, std::uint32_t count) : cache_(cache), count_(count) {}
+// The packet table entries and records of an aligned group of packets,
+// read at once past the page cache (one table read, one file read) and
+// matched where they lie, outside the trace's locks. The job runs on the
+// worker with the trace complete, as a save does, so it reads the file's
+// reader as a save does. A group that cannot be read so (a damaged table
+// entry or record range, a failed read) is left to the packet-by-packet
+// reads, which tell what is wrong.
+class PacketGroups {
+    // Byte positions in a packet table entry (_SerialTracePacketInfo).
+    static constexpr std::size_t kEntryKind = 0;
+    static constexpr std::size_t kEntryOffset = 2;
+    static_assert(_SerialTracePacketInfo::kSize == 10);
 
-    // Copies a packet's record into the buffer; false when its group cannot be read at once.
-    bool Get(std::uint32_t index, CSerialTraceSearch::PacketBuffer& buffer)
+public:
+    PacketGroups(const CSerialTraceFileReader& reader, std::uint32_t count) : reader_(reader), count_(count) {}
+
+    // Whether the packet's group is read (reading it when it is not yet).
+    bool Holds(std::uint32_t index)
     {
-        if ((index < first_ || index - first_ >= ends_.size()) &&
-            !Load(index, kRecordGroup, failedGroup_) && !Load(index, kSmallRecordGroup, failedSmallGroup_))
-            return false;
+        return (index >= first_ && index - first_ < ends_.size()) || Load(index, kRecordGroup, failedGroup_) ||
+               Load(index, kSmallRecordGroup, failedSmallGroup_);
+    }
+    // The group read: its first packet and its size.
+    std::uint32_t First() const { return first_; }
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(ends_.size()); }
+    // Of a packet of the group read.
+    std::uint16_t Kind(std::uint32_t index) const { return kinds_[index - first_]; }
+    // Its record in the group's bytes (the next record follows it).
+    const std::uint8_t* Record(std::uint32_t index, std::uint32_t& length) const
+    {
         const std::uint32_t k = index - first_;
         const std::uint32_t start = k == 0 ? 0 : ends_[k - 1];
-        const std::uint32_t length = ends_[k] - start;
-        if (length > buffer.Size())
-            return false;
-        std::memcpy(buffer.Bytes(), bytes_.data() + start, length);
-        buffer.Took(length);
-        return true;
+        length = ends_[k] - start;
+        return bytes_.data() + start;
     }
 
 private:
-    // The group of `size` packets holding the index; failed keeps the first
-    // packet of the last group that could not be read, not to try it again.
+    // The Kind and Offset of entry k of the group's table bytes, read where
+    // they lie (a whole entry returned by value, 4,096 times a group, cost
+    // as much as the rest of the walk).
+    std::uint16_t EntryKind(std::uint32_t k) const
+    {
+        return tracefile::LoadU16(table_.data() + std::size_t(k) * _SerialTracePacketInfo::kSize + kEntryKind);
+    }
+    std::uint32_t EntryOffset(std::uint32_t k) const
+    {
+        return tracefile::LoadU32(table_.data() + std::size_t(k) * _SerialTracePacketInfo::kSize + kEntryOffset);
+    }
+
+    // The group of `size` packets holding the index, when its records take
+    // at most kRecordBytes; failed keeps the first packet of the last group
+    // that could not be read, not to try it again.
     bool Load(std::uint32_t index, std::uint32_t size, std::int64_t& failed)
     {
         const std::uint32_t first = index / size * size;
+        const std::uint32_t n = std::min(size, count_ - first);
+        // The entries and the one after the last (its Offset ends the last
+        // record; the trace's last record ends with the data).
+        const std::uint32_t entries = first + n == count_ ? n : n + 1;
+        const CSerialPacketTable& table = reader_.GetPacketTable();
+        CTraceFile* file = reader_.GetFile();
         ends_.clear();
-        if (failed == first ||
-            !cache_.GetPacketRecords(first, std::min(size, count_ - first), kRecordBytes, bytes_, ends_)) {
+        auto fail = [&] {
             failed = first;
             ends_.clear();
             return false;
+        };
+        if (failed == first || !file || first > table.GetCount() || entries > table.GetCount() - first)
+            return fail();
+        table_.resize(std::size_t(entries) * _SerialTracePacketInfo::kSize);
+        if (!file->ReadAt(table.GetOffset() + std::uint64_t(first) * _SerialTracePacketInfo::kSize, table_.data(),
+                          table_.size()))
+            return fail();
+        // The reader's checks of a record's range, for the group's first
+        // and last record; those between lie end to end from the first, so
+        // the length of each (what the reader checks of it besides its
+        // ends) tells whether the reader would take it.
+        auto range = [&](std::uint32_t k, std::uint64_t& position, std::uint32_t& length) {
+            const std::uint32_t next = k + 1 < entries ? EntryOffset(k + 1) : 0;
+            return reader_.GetRecordRange(EntryOffset(k), k + 1 < entries ? &next : nullptr, position, length);
+        };
+        std::uint64_t start = 0, lastStart = 0;
+        std::uint32_t firstLength = 0, lastLength = 0;
+        if (!range(0, start, firstLength) || !range(n - 1, lastStart, lastLength))
+            return fail();
+        const std::uint64_t end = lastStart + lastLength;
+        if (end - start > kRecordBytes)
+            return fail();
+        ends_.resize(n);
+        kinds_.resize(n);
+        std::uint32_t offset = EntryOffset(0);
+        const std::uint32_t base = offset;
+        kinds_[0] = EntryKind(0);
+        for (std::uint32_t k = 1; k < n; ++k) {
+            kinds_[k] = EntryKind(k);
+            const std::uint32_t next = EntryOffset(k);
+            if (next < offset || next - offset < serialfile::kPacketRecordHead ||
+                next - offset > serialfile::kMaxPacketRecord)
+                return fail();
+            offset = next;
+            ends_[k - 1] = offset - base;
         }
+        ends_[n - 1] = static_cast<std::uint32_t>(end - start);
+        // The buffer only grows; what it held before is overwritten.
+        if (bytes_.size() < end - start)
+            bytes_.resize(static_cast<std::size_t>(end - start));
+        if (!file->ReadAt(start, bytes_.data(), static_cast<std::size_t>(end - start)))
+            return fail();
         first_ = first;
         return true;
     }
 
-    CSerialTraceCache& cache_;
+    const CSerialTraceFileReader& reader_;
     std::uint32_t count_;
     std::uint32_t first_ = 0;
     std::int64_t failedGroup_ = -1;
     std::int64_t failedSmallGroup_ = -1;
+    std::vector<std::uint8_t> table_;   // the group's packet table entries
+    std::vector<std::uint16_t> kinds_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint32_t> ends_;   // (empty: no group read)
+};
+
+// The patterns whose type word takes a packet's Kind word (bit j for
+// pattern j), each Kind word worked out the first time it comes.
+class PatternsByKind {
+public:
+    explicit PatternsByKind(const serialsearch::Request& request) : request_(request), known_(0x10000, 0) {}
+
+    std::uint32_t Get(std::uint16_t kind)
+    {
+        std::uint16_t& entry = known_[kind];
+        if (entry == 0) {
+            entry = kKnown;
+            for (std::uint32_t j = 0; j < request_.patternCount; ++j)
+                if (serialsearch::PatternKindMatches(request_.typeWords[j], kind))
+                    entry |= static_cast<std::uint16_t>(1u << j);
+        }
+        return entry & ~kKnown;
+    }
+
+private:
+    static constexpr std::uint16_t kKnown = 0x8000;
+    const serialsearch::Request& request_;
+    std::vector<std::uint16_t> known_;
 };
 
 } // namespace
@@ -189,9 +288,14 @@ bool CSerialTraceSearch::Begin()
     return true;
 }
 
-void CSerialTraceSearch::CountProgress()
+std::uint64_t CSerialTraceSearch::PacketsUntilProgress() const
 {
-    ++progressCount_;
+    return nextProgressCheck_ > progressCount_ ? nextProgressCheck_ - progressCount_ : 1;
+}
+
+void CSerialTraceSearch::CountProgress(std::uint64_t packets)
+{
+    progressCount_ += packets;
     // Checked about a thousand times a pass (each packet of a short one).
     if (progressCount_ >= nextProgressCheck_) {
         ReportProgress();
@@ -271,7 +375,7 @@ bool CSerialTraceSearch::Search()
     progressTotal_ = request_.wrap ? count : (backward ? start + 1 : count - start);
 
     PacketInfoWindow infos(cache_, count);
-    RecordWindow records(cache_, count);
+    PacketGroups groups(cache_.GetSaveReader(), count);
     PacketBuffer packet(std::max<std::size_t>(serialfile::kMaxPacketRecord + 16, 4ull * request_.words));
     packet.context.LinkWidth = static_cast<std::uint8_t>(header.GetLinkWidth());
     packet.context.TimeZero = static_cast<std::int64_t>(header.GetTriggerTimeTicks());
@@ -281,40 +385,74 @@ bool CSerialTraceSearch::Search()
     std::vector<std::uint32_t>& results = Results();
     results.reserve(findNext ? 2 : progressTotal_ + 1);
 
+    // Patterns of header bits alone are matched over the record where it
+    // lies; the others over the packet buffer (zeros after the record).
+    PatternsByKind kinds(request_);
+    std::vector<serialsearch::HeaderCompare> compares(request_.patternCount);
+    std::uint32_t shaped = 0;   // bit j: pattern j reads the packet's shape
+    for (std::uint32_t j = 0; j < request_.patternCount; ++j) {
+        if (serialsearch::PatternUsesShape(request_.typeWords[j]))
+            shaped |= 1u << j;
+        else
+            compares[j] = serialsearch::MakeHeaderCompare(request_, j);
+    }
+
     // One packet; false once the pass ends (a match of find next, a
     // failure, the abort).
     auto visitOne = [&](std::uint32_t i) {
-        const _SerialTracePacketInfo* info = infos.Get(i, error_);
-        if (!info) {
+        // A pattern search reads its packets a group at a time; the kind
+        // search and a group that cannot be read so, entry by entry.
+        const bool grouped = request_.patternCount != 0 && groups.Holds(i);
+        std::uint16_t kind = 0;
+        if (grouped) {
+            kind = groups.Kind(i);
+        } else if (const _SerialTracePacketInfo* info = infos.Get(i, error_)) {
+            kind = info->Kind;
+        } else {
             failed_ = true;
             return false;
         }
-        const std::uint16_t kind = info->Kind;
         bool matched = false;
         if (request_.patternCount == 0) {
             matched = serialsearch::KindSelected(request_, ranges_, kind);
-        } else {
-            bool read = false, decoded = false;
-            for (std::uint32_t j = 0; j < request_.patternCount && !matched; ++j) {
-                if (IsAborted())
+        } else if (std::uint32_t candidates = kinds.Get(kind); candidates != 0) {
+            if (IsAborted())
+                return false;
+            // The record: in its group's bytes, else read alone into the
+            // packet buffer; the buffer gets it too for a pattern that
+            // decodes the packet.
+            std::uint32_t length = 0;
+            const std::uint8_t* record = grouped ? groups.Record(i, length) : nullptr;
+            bool buffered = false, decoded = false;
+            auto toBuffer = [&] {
+                if (record && length <= packet.Size()) {
+                    std::memcpy(packet.Bytes(), record, length);
+                    packet.Took(length);
+                } else if (!ReadPacket(cache_, i, packet, false, false)) {
                     return false;
-                if (!serialsearch::PatternKindMatches(request_.typeWords[j], kind))
+                }
+                packet.info.Kind = kind;
+                record = packet.Bytes();
+                length = packet.length;
+                buffered = true;
+                return true;
+            };
+            for (; candidates != 0 && !matched; candidates &= candidates - 1) {
+                const std::uint32_t j = static_cast<std::uint32_t>(std::countr_zero(candidates));
+                if (!record && !toBuffer())
+                    return false;
+                if (!(shaped >> j & 1u)) {
+                    matched = serialsearch::HeaderCompareMatches(compares[j], record, length);
                     continue;
-                if (!read) {
-                    if (records.Get(i, packet))
-                        packet.info.Kind = kind;
-                    else if (!ReadPacket(cache_, i, packet, false, false))
-                        return false;
-                    read = true;
                 }
                 // The packet is decoded only for a compare that asks about its payload.
-                if (!decoded && serialsearch::PatternUsesShape(request_.typeWords[j])) {
+                if (!buffered && !toBuffer())
+                    return false;
+                if (!decoded) {
                     model->InitDecodeContext(packet.context, packet.Record());
                     decoded = true;
                 }
-                const serialsearch::PacketShape shape =
-                    decoded ? serialsearch::PacketShape{packet.context.HeaderEndBit, packet.context.PayloadBits}
-                            : serialsearch::PacketShape{};
+                const serialsearch::PacketShape shape{packet.context.HeaderEndBit, packet.context.PayloadBits};
                 matched = serialsearch::PatternMatches(request_, j, packet.Bytes(), packet.Size(), shape);
             }
         }
@@ -323,12 +461,67 @@ bool CSerialTraceSearch::Search()
         CountProgress();
         return !(matched && findNext);
     };
+    const std::int64_t step = backward ? -1 : 1;
+    // A run of packets of the group read, matched where they lie: from i in
+    // the walk's direction up to `to`, the group's end or the next progress
+    // report, stopping before a packet that a pattern decodes (visitOne
+    // takes that one). The packets it went past, or -1 once the search
+    // ends (a match of find next).
+    std::vector<std::uint32_t> found(kRecordGroup);   // a run's matches in the walk's order
+    auto run = [&](std::int64_t i, std::int64_t to) -> std::int64_t {
+        const std::int64_t first = groups.First();
+        const std::int64_t last = first + std::int64_t(groups.Size()) - 1;
+        const std::int64_t end = backward ? std::max(to, first) : std::min(to, last);
+        const std::uint64_t n = std::min<std::uint64_t>((backward ? i - end : end - i) + 1, PacketsUntilProgress());
+        std::uint32_t* out = found.data();
+        std::uint64_t went = n;
+        bool ended = false;
+        for (std::uint64_t k = 0; k < n; ++k, i += step) {
+            const std::uint32_t index = static_cast<std::uint32_t>(i);
+            std::uint32_t candidates = kinds.Get(groups.Kind(index));
+            if (candidates == 0)
+                continue;
+            if (candidates & shaped) {
+                went = k;
+                break;
+            }
+            std::uint32_t length = 0;
+            const std::uint8_t* record = groups.Record(index, length);
+            bool matched = false;
+            for (; candidates != 0 && !matched; candidates &= candidates - 1)
+                matched = serialsearch::HeaderCompareMatches(compares[std::size_t(std::countr_zero(candidates))],
+                                                             record, length);
+            if (matched) {
+                *out++ = index;
+                if (findNext) {
+                    went = k + 1;
+                    ended = true;
+                    break;
+                }
+            }
+        }
+        results.insert(results.end(), found.data(), out);
+        if (went > 0)
+            CountProgress(went);
+        return ended ? -1 : std::int64_t(went);
+    };
     // Visits [from, to] in the walk's direction; false once the search ends.
     auto visit = [&](std::int64_t from, std::int64_t to) {
-        const std::int64_t step = backward ? -1 : 1;
-        for (std::int64_t i = from; backward ? i >= to : i <= to; i += step) {
-            if (IsAborted() || !visitOne(static_cast<std::uint32_t>(i)))
+        for (std::int64_t i = from; backward ? i >= to : i <= to;) {
+            if (IsAborted())
                 return false;
+            if (request_.patternCount != 0 && groups.Holds(static_cast<std::uint32_t>(i))) {
+                const std::int64_t went = run(i, to);
+                if (went < 0)
+                    return false;
+                if (went > 0) {
+                    i += step * went;
+                    continue;
+                }
+            }
+            if (!visitOne(static_cast<std::uint32_t>(i)))
+                return false;
+            i += step;
         }
         return true;
     };

@@ -58,7 +58,10 @@ private:
     // withInfo: its packet table entry too (the record's Kind comes always).
     bool ReadPacket(CSerialTraceCache& cache, std::uint32_t index, PacketBuffer& buffer, bool other,
                     bool withInfo = true);
-    void CountProgress();
+    // After `packets` more packets of the walk.
+    void CountProgress(std::uint64_t packets = 1);
+    // Packets until the next progress report is due (at least 1).
+    std::uint64_t PacketsUntilProgress() const;
     void ReportProgress();
     void PostEnd(std::uint32_t message);
 

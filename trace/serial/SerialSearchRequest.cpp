@@ -201,6 +201,19 @@ std::size_t MatchBytesNeeded(const Request& request, const PacketShape& shape)
                                  shape.payloadStartBit / 8 + shape.payloadBits / 8 + kTwoDwordSpan);
 }
 
+HeaderCompare MakeHeaderCompare(const Request& request, std::uint32_t j)
+{
+    HeaderCompare compare;
+    if (j >= request.patternCount)
+        return compare;
+    const std::uint32_t* mask = request.Mask(j);
+    const std::uint32_t* value = request.Value(j);
+    for (std::uint32_t k = 0; k < request.words; ++k)
+        if (mask[k] != 0 || value[k] != 0)
+            compare.words.push_back({4 * k, mask[k], value[k]});
+    return compare;
+}
+
 bool PatternMatches(const Request& request, std::uint32_t j, const std::uint8_t* record, std::size_t size,
                     const PacketShape& shape)
 {

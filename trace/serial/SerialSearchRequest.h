@@ -16,6 +16,8 @@
 // its head or its patterns, or with more than 8 patterns, is refused with
 // a text.
 
+#include "trace/TraceFileFormat.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -96,5 +98,38 @@ bool PatternMatches(const Request& request, std::uint32_t j, const std::uint8_t*
 // asks about the payload); a compare of header bits alone takes any shape.
 bool PatternUsesShape(std::uint32_t typeWord);
 std::size_t MatchBytesNeeded(const Request& request, const PacketShape& shape);
+
+// A pattern whose compare takes no shape, made ready to be matched over a
+// record where it lies (the next record after it, not zeros): the words
+// its mask or value asks about. A record of `length` bytes matches as
+// PatternMatches of those bytes followed by zeros; nothing from `length`
+// on is read.
+struct HeaderCompare {
+    struct Word {
+        std::uint32_t at = 0;   // byte offset in the record
+        std::uint32_t mask = 0;
+        std::uint32_t value = 0;
+    };
+    std::vector<Word> words;
+};
+// Pattern j's compare; only for a pattern that takes no shape (PatternUsesShape false).
+HeaderCompare MakeHeaderCompare(const Request& request, std::uint32_t j);
+// (inline: the pattern search's walk calls it for every packet)
+inline bool HeaderCompareMatches(const HeaderCompare& compare, const std::uint8_t* record, std::uint32_t length)
+{
+    for (const HeaderCompare::Word& w : compare.words) {
+        std::uint32_t word = 0;
+        if (length >= 4 && w.at <= length - 4) {
+            word = tracefile::LoadU32(record + w.at);
+        } else {
+            // The record ends inside or before this word: zeros after its end.
+            for (std::uint32_t b = w.at; b < length && b < w.at + 4; ++b)
+                word |= std::uint32_t(record[b]) << (8 * (b - w.at));
+        }
+        if ((word & w.mask) != w.value)
+            return false;
+    }
+    return true;
+}
 
 } // namespace serialsearch

@@ -2,7 +2,8 @@
 // refusals (short head, patterns beyond its end, more than 8 patterns), the
 // direction filter and code masks of the kind search, the pattern type
 // table, and the payload modes 0-7 against payloads of 0, 4, 5, 10 and 20
-// bytes with the header compare cut at the payload's start.
+// bytes with the header compare cut at the payload's start, and the header
+// compare over a record where it lies (what follows it read as zeros).
 
 #include "SerialSearchSupport.h"
 
@@ -263,6 +264,75 @@ TEST(SerialSearchRequest, PayloadModesAgainstPayloadLengths)
         ASSERT_LE(serialsearch::MatchBytesNeeded(r, shape), record.size());
         EXPECT_EQ(serialsearch::PatternMatches(r, 0, record.data(), record.size(), shape), c.match) << c.name;
     }
+}
+
+TEST(SerialSearchRequest, HeaderComparesOverARecordWhereItLies)
+{
+    // A record of 22 bytes: byte b holds 0x80 + b; the bytes after it (the
+    // next record where it lies) are 0xEE and must read as zeros.
+    constexpr std::uint32_t kLength = 22;
+    std::vector<std::uint8_t> lying(kLength + 30, 0xEE);
+    for (std::uint32_t b = 0; b < kLength; ++b)
+        lying[b] = static_cast<std::uint8_t>(0x80 + b);
+    // The same record alone in a buffer of its own bytes (nothing to read past).
+    const std::vector<std::uint8_t> alone(lying.begin(), lying.begin() + kLength);
+    struct Case {
+        const char* name;
+        std::uint32_t at, bits;   // record bits the pattern asks for
+        std::uint64_t value;
+        bool match;
+    };
+    const Case cases[] = {
+        {"the first byte", 0, 8, 0x80, true},
+        {"the first byte, another value", 0, 8, 0x81, false},
+        {"a word inside the record", 32, 32, 0x87868584, true},
+        {"the last whole word", 128, 32, 0x93929190, true},
+        {"the word the record ends in: its two bytes, then zeros", 160, 32, 0x00009594, true},
+        {"the word the record ends in: ones after the end", 160, 32, 0x00019594, false},
+        {"its last byte alone", 168, 8, 0x95, true},
+        {"the bits across the end", 172, 8, 0x09, true},
+        {"the bits across the end, ones after it", 172, 8, 0x19, false},
+        {"zeros after the end", 176, 48, 0, true},
+        {"a one bit after the end", 176, 48, 1ull << 40, false},
+        {"the last word of the layout, zero", 352, 32, 0, true},
+        {"the last word of the layout, not zero", 352, 32, 0xEE, false},
+        {"bytes 15 to 22: inside, then a zero", 120, 64, 0x009594939291908Full, true},
+        {"bytes 15 to 22: inside, then what lies after", 120, 64, 0xEE9594939291908Full, false},
+        {"no bits asked: any record", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        Pattern p(TypeWord(16, 0, 0));
+        if (c.bits)
+            p.SetBits(c.at, c.bits, c.value);
+        RequestBytes b(0, false, false);
+        b.Add(p);
+        serialsearch::Request r;
+        std::string error;
+        ASSERT_TRUE(serialsearch::ParseRequest(b.bytes.data(), b.bytes.size(), kWords, 2, r, error));
+        const serialsearch::HeaderCompare compare = serialsearch::MakeHeaderCompare(r, 0);
+        EXPECT_EQ(serialsearch::HeaderCompareMatches(compare, lying.data(), kLength), c.match) << c.name;
+        EXPECT_EQ(serialsearch::HeaderCompareMatches(compare, alone.data(), kLength), c.match) << c.name;
+    }
+    // Value bits outside the mask: no record matches, as no record holds them.
+    Pattern p(TypeWord(16, 0, 0));
+    p.value[1] = 0x01;
+    RequestBytes b(0, false, false);
+    b.Add(p);
+    serialsearch::Request r;
+    std::string error;
+    ASSERT_TRUE(serialsearch::ParseRequest(b.bytes.data(), b.bytes.size(), kWords, 2, r, error));
+    EXPECT_FALSE(serialsearch::HeaderCompareMatches(serialsearch::MakeHeaderCompare(r, 0), lying.data(), kLength));
+    // Records shorter than a word, and none at all.
+    Pattern q(TypeWord(16, 0, 0));
+    q.SetBits(0, 32, 0x00008180);
+    RequestBytes bq(0, false, false);
+    bq.Add(q);
+    ASSERT_TRUE(serialsearch::ParseRequest(bq.bytes.data(), bq.bytes.size(), kWords, 2, r, error));
+    const serialsearch::HeaderCompare compare = serialsearch::MakeHeaderCompare(r, 0);
+    EXPECT_TRUE(serialsearch::HeaderCompareMatches(compare, alone.data(), 2));
+    EXPECT_FALSE(serialsearch::HeaderCompareMatches(compare, alone.data(), 3));
+    EXPECT_FALSE(serialsearch::HeaderCompareMatches(compare, alone.data(), 1));
+    EXPECT_FALSE(serialsearch::HeaderCompareMatches(compare, alone.data(), 0));
 }
 
 } // namespace

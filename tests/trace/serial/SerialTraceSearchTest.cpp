@@ -5,7 +5,10 @@
 // progress and a cancel that still posts what was found, and the compare
 // with itself, with a changed copy and with a second trace that is still
 // loading, fails or is closed while the compare runs; pattern searches over
-// a trace of several record groups against a plain scan of what it holds.
+// a trace of several record groups against a plain scan of what it holds,
+// header patterns about each record's end against the records as written,
+// each percent of the progress once, and damaged records at a group's
+// edges and inside one.
 
 #include "SerialSearchSupport.h"
 #include "SerialUploadSupport.h"
@@ -447,6 +450,272 @@ TEST_F(SerialSearch, LongRecordsFindWhatAPlainScanFinds)
         const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
         EXPECT_EQ(o.message, WM_TRACE_SEARCH_DONE) << o.text;
         EXPECT_EQ(o.results, expected);
+    }
+}
+
+// The walks of a search over `count` packets and what a plain scan gives
+// for each: the packets `found` takes in the walk's order, the wrap index
+// last (find next: the first one only).
+struct Walk {
+    const char* name;
+    int kind;
+    std::uint32_t start;   // index
+    bool wrap, backward;
+};
+
+std::vector<std::uint32_t> PlainScan(const Walk& w, std::uint32_t count, const std::function<bool(std::uint32_t)>& found)
+{
+    const bool next = w.kind == CSerialTraceSearch::kFindNext;
+    std::vector<std::uint32_t> expected;
+    std::uint32_t wrapIndex = kNoWrap;
+    auto pass = [&](std::int64_t from, std::int64_t to) {
+        const std::int64_t step = w.backward ? -1 : 1;
+        for (std::int64_t i = from; w.backward ? i >= to : i <= to; i += step)
+            if (found(std::uint32_t(i))) {
+                expected.push_back(std::uint32_t(i));
+                if (next)
+                    return;
+            }
+    };
+    pass(w.start, w.backward ? 0 : std::int64_t(count) - 1);
+    if (w.wrap && (!next || expected.empty())) {
+        wrapIndex = std::uint32_t(expected.size());
+        if (w.backward)
+            pass(std::int64_t(count) - 1, std::int64_t(w.start) + 1);
+        else
+            pass(0, std::int64_t(w.start) - 1);
+    }
+    expected.push_back(wrapIndex);
+    return expected;
+}
+
+TEST_F(SerialSearch, HeaderPatternsAtARecordsEndFindWhatTheRecordsAsWrittenHold)
+{
+    // 9,000 packets of 20 to 55 bytes (Acks, Naks, reads, writes of 1 to 5
+    // DWORDs), matched where they lie in their group's bytes: a pattern's
+    // bytes beyond a record's end must read as zeros, not as the next
+    // record. What each finds comes from the records as written (zeros
+    // after each up to the 48 bytes of the layout) and a byte compare here.
+    constexpr std::uint32_t kCount = 9000;
+    constexpr std::uint32_t kGroup = 4096;
+    constexpr std::size_t kLayoutBytes = 4 * kWords;
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    std::mt19937 rng(5656);
+    std::uint64_t time = 100;
+    std::vector<std::vector<std::uint8_t>> written;   // each record, zeros after it
+    std::vector<std::uint32_t> lengths;
+    std::vector<bool> tlp;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const std::uint32_t made = rng() % 8;
+        const int up = int(rng() & 1);
+        if (made < 2)
+            t.packets.push_back(qbtest::GoldenPacket(qbtest::GoldenDllp(made ? 0x10 : 0x00),
+                                                     qbtest::GoldenKind(0x300, made ? 2 : 1, up), time));
+        else if (made == 2)
+            t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x00), qbtest::GoldenKind(0x200, 1, up), time));
+        else
+            t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, made - 2), qbtest::GoldenKind(0x200, 5, up), time));
+        tlp.push_back(made >= 2);
+        std::vector<std::uint8_t> record = qbtest::GoldenSerialRecordBytes(t.packets.back());
+        lengths.push_back(std::uint32_t(record.size()));
+        record.resize(std::max(record.size(), kLayoutBytes), 0);
+        written.push_back(std::move(record));
+        time += 40 + rng() % 20;
+        if ((i + 1) % 500 == 0 || i + 1 == kCount)
+            t.blocks.push_back({kFirst + i});
+    }
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+
+    // Patterns from the first packet of each length: the bytes about its
+    // end (from 5 before it to 7 after it), the same with a bit set just
+    // after its end, and all its bytes after the time stamp.
+    struct Case {
+        std::string name;
+        Pattern pattern;
+        bool tlps;
+    };
+    std::vector<Case> cases;
+    std::vector<std::uint32_t> seen;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const std::uint32_t length = lengths[i];
+        if (std::find(seen.begin(), seen.end(), length) != seen.end())
+            continue;
+        seen.push_back(length);
+        const std::uint32_t type = tlp[i] ? 1 : 16;   // any TLP, any DLLP
+        auto bytes = [&](std::size_t from, std::size_t to) {
+            Pattern p(TypeWord(type, 0, 0));
+            for (std::size_t b = from; b < std::min(to, kLayoutBytes); ++b) {
+                p.mask[b] = 0xFF;
+                p.value[b] = written[i][b];
+            }
+            return p;
+        };
+        const std::string of = " of a " + std::to_string(length) + "-byte record";
+        cases.push_back({"the bytes about the end" + of, bytes(length - 5, length + 7), tlp[i]});
+        if (length < kLayoutBytes) {
+            Pattern p = bytes(length - 5, length + 7);
+            p.value[length] = 0x01;
+            cases.push_back({"a bit just after the end" + of, p, tlp[i]});
+        }
+        cases.push_back({"all bytes after the time stamp" + of, bytes(6, kLayoutBytes), tlp[i]});
+    }
+    ASSERT_EQ(seen.size(), 7u);   // 20 (DLLPs), 30 (reads) and 35 to 55 (writes)
+
+    const Walk walks[] = {
+        {"all forward", CSerialTraceSearch::kFindAll, 0, false, false},
+        {"all forward from a group's first packet, wrapping", CSerialTraceSearch::kFindAll, kGroup, true, false},
+        {"all backward from the last packet, wrapping", CSerialTraceSearch::kFindAll, kCount - 1, true, true},
+        {"next forward from a group's last packet", CSerialTraceSearch::kFindNext, kGroup - 1, false, false},
+        {"next forward from the last packet, wrapping", CSerialTraceSearch::kFindNext, kCount - 1, true, false},
+        {"next backward from the first packet, wrapping", CSerialTraceSearch::kFindNext, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        auto found = [&](std::uint32_t i) {
+            if (tlp[i] != c.tlps)
+                return false;
+            for (std::size_t b = 0; b < kLayoutBytes; ++b)
+                if ((written[i][b] & c.pattern.mask[b]) != c.pattern.value[b])
+                    return false;
+            return true;
+        };
+        for (const Walk& w : walks) {
+            SCOPED_TRACE(c.name + ", " + w.name);
+            const std::vector<std::uint32_t> expected = PlainScan(w, kCount, found);
+            RequestBytes b(kFirst + w.start, w.wrap, w.backward);
+            b.Add(c.pattern);
+            const Outcome o = Run(w.kind, b.bytes);
+            EXPECT_EQ(o.message, w.kind == CSerialTraceSearch::kFindNext ? WM_TRACE_SEARCH_RESULT
+                                                                          : WM_TRACE_SEARCH_DONE)
+                << o.text;
+            EXPECT_EQ(o.results, expected);
+        }
+    }
+}
+
+TEST_F(SerialSearch, APatternSearchPostsEachPercentOnceInOrder)
+{
+    // 3,000 writes: the progress is looked at every third packet, so each
+    // percent from 0 to 100 comes once, whether a packet is decoded or not.
+    qbtest::GoldenSerialTrace t;
+    t.linkWidth = 1;
+    t.firstSaved = kFirst;
+    constexpr std::uint32_t kCount = 3000;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, 1 + i % 3), qbtest::GoldenKind(0x200, 5, 0),
+                                                 100 + 50ull * i));
+        if ((i + 1) % 1000 == 0)
+            t.blocks.push_back({kFirst + i});
+    }
+    t.origTracePackets = kCount;
+    t.triggerPosition = kFirst;
+    t.setupBytes = qbtest::GoldenSerialSetupBytes();
+    Open(t);
+    constexpr std::uint32_t kS = 230;
+    const struct {
+        const char* name;
+        Pattern pattern;
+        std::uint32_t start;
+        bool wrap, backward;
+    } cases[] = {
+        {"header bits, forward", Pattern(TypeWord(3, 0, 0)).SetBits(110, 10, 0x40), 0, false, false},
+        {"header bits, backward, wrapping", Pattern(TypeWord(3, 0, 0)).SetBits(110, 10, 0x40), 1700, true, true},
+        {"the last DWORD, forward, wrapping", Pattern(TypeWord(3, 1, 0)).SetBits(kS, 40, GoldenDword(0)), 900, true,
+         false},
+    };
+    std::vector<std::uintptr_t> every(101);
+    for (std::uintptr_t p = 0; p <= 100; ++p)
+        every[p] = p;
+    // A percent is posted when it is not the last one posted (by any
+    // search): a whole search first, which ends at 100.
+    RequestBytes all(kFirst, false, false);
+    all.Masks(~0u, 0, 0, 0);
+    ASSERT_EQ(Run(CSerialTraceSearch::kFindAll, all.bytes).message, WM_TRACE_SEARCH_DONE);
+    for (const auto& c : cases) {
+        RequestBytes b(kFirst + c.start, c.wrap, c.backward);
+        b.Add(c.pattern);
+        const std::size_t before = rec.notes.size();
+        const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+        EXPECT_EQ(o.message, WM_TRACE_SEARCH_DONE) << c.name;
+        std::vector<std::uintptr_t> percents;
+        for (std::size_t i = before; i < rec.notes.size(); ++i)
+            if (rec.notes[i].id == WM_TRACE_SEARCH_PROGRESS)
+                percents.push_back(rec.notes[i].wParam);
+        EXPECT_EQ(percents, every) << c.name;
+    }
+}
+
+TEST_F(SerialSearch, ADamagedRecordAnywhereEndsAPatternSearchWhereTheRecordIs)
+{
+    // 5,000 writes; one record made damaged through the table Offsets
+    // (the offsets still do not go back, so the trace opens): the search
+    // finds the writes before it and fails there with the record's text.
+    constexpr std::uint32_t kCount = 5000;
+    const struct {
+        const char* name;
+        std::uint32_t at;      // the damaged record
+        std::uint32_t shift;   // bytes after its start where the next begins (0: no record)
+        bool big;              // it and the next are writes of 1,100 DWORDs, the next empty
+        const char* text;
+        std::uint32_t backwardAt;   // where a backward walk fails
+        const char* backwardText;
+    } cases[] = {
+        {"the first record empty", 0, 0, false, serialfile::kPacketOffsetText, 0, serialfile::kPacketOffsetText},
+        {"a record shorter than its head", 2500, 5, false, serialfile::kPacketOffsetText, 2500,
+         serialfile::kPacketOffsetText},
+        {"a group's last record empty", 4095, 0, false, serialfile::kPacketOffsetText, 4095,
+         serialfile::kPacketOffsetText},
+        {"a group's first record shorter than its head", 4096, 9, false, serialfile::kPacketOffsetText, 4096,
+         serialfile::kPacketOffsetText},
+        {"a record longer than any (the next one empty)", 3000, 0, true, serialfile::kPacketLengthText, 3001,
+         serialfile::kPacketOffsetText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::GoldenSerialTrace t;
+        t.linkWidth = 1;
+        t.firstSaved = kFirst;
+        std::uint32_t position = t.firstSavedOffset;
+        std::vector<std::uint32_t> starts;
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            const bool big = c.big && (i == c.at || i == c.at + 1);
+            t.packets.push_back(qbtest::GoldenPacket(TestTlp(0x40, big ? 1100 : 1 + i % 4),
+                                                     qbtest::GoldenKind(0x200, 5, 0), 100 + 50ull * i));
+            starts.push_back(position);
+            position += std::uint32_t(qbtest::GoldenSerialRecordBytes(t.packets.back()).size());
+            if ((i + 1) % 1000 == 0)
+                t.blocks.push_back({kFirst + i});
+        }
+        if (c.big)
+            t.packets[c.at + 1].offset = starts[c.at + 2];
+        else
+            t.packets[c.at + 1].offset = starts[c.at] + c.shift;
+        t.origTracePackets = kCount;
+        t.triggerPosition = kFirst;
+        t.setupBytes = qbtest::GoldenSerialSetupBytes();
+        trace = std::make_shared<CSerialTrace>(&rec.bus);
+        Open(t, nullptr, std::string("damaged-") + std::to_string(c.at) + ".str");
+        ASSERT_FALSE(trace->IsFailed());
+        for (const bool backward : {false, true}) {
+            RequestBytes b(kFirst + (backward ? kCount - 1 : 0), false, backward);
+            b.Add(Pattern(TypeWord(3, 0, 0)));
+            const Outcome o = Run(CSerialTraceSearch::kFindAll, b.bytes);
+            EXPECT_EQ(o.message, WM_TRACE_SEARCH_FAILED) << backward;
+            EXPECT_EQ(o.text, backward ? c.backwardText : c.text) << backward;
+            std::vector<std::uint32_t> expected;
+            if (backward)
+                for (std::uint32_t i = kCount - 1; i > c.backwardAt; --i)
+                    expected.push_back(i);
+            else
+                for (std::uint32_t i = 0; i < c.at; ++i)
+                    expected.push_back(i);
+            expected.push_back(kNoWrap);
+            EXPECT_EQ(o.results, expected) << backward;
+        }
     }
 }
 

@@ -26,6 +26,10 @@
 namespace {
 
 constexpr const char* kSerialOffsetText = "The trace file's packet table is not in file order";
+// A trace of this many blocks or more is checked by two threads, in batches
+// of kBatchBlocks.
+constexpr std::uint32_t kTwoThreadBlocks = 64;
+constexpr std::uint32_t kBatchBlocks = 32;
 std::atomic<int> firstScreenWaitForTesting{0};
 
 } // namespace
@@ -97,6 +101,9 @@ bool CSerialTraceCache::RunScan()
     // and how far its packets' links and split steps reach (the bound the
     // layers' quiet points take). The trace is complete at its end (the
     // commands that want a whole trace, such as Save, wait for it).
+    // A long trace's blocks are checked a batch at a time, the batch's
+    // second half by a helper thread beside this one (the check reads the
+    // file and changes nothing until its results are kept, in block order).
     if (!fromFile_ || IsComplete())
         return true;
     std::uint32_t count = 0;
@@ -107,24 +114,31 @@ bool CSerialTraceCache::RunScan()
         count = layers_.GetBlockCount();
     }
     WaitWhileHeld(std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_));
-    std::vector<_SerialTracePacketInfo> infos;
-    std::vector<_SerialFilter_T> links;
-    for (std::uint32_t b = 0; b < count; ++b) {
+    const bool two = count >= kTwoThreadBlocks && std::thread::hardware_concurrency() >= 2;
+    const std::uint32_t batch = two ? kBatchBlocks : 1;
+    std::vector<BlockCheckResult> results(batch);
+    std::vector<std::uint8_t> infoBytes, linkBytes, helperInfos, helperLinks;
+    for (std::uint32_t b = 0; b < count; b += batch) {
         YieldToViews();
         if (IsStopRequested())
             return true;
-        // (one read of the block's table entries and link records for both)
-        if (!CheckBlockOffsets(b, infos, links))
-            return false;
-        std::string error;
-        if (!layers_.CheckBlock(b, infos, links, error))
-            return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
+        const std::uint32_t end = std::min(count, b + batch);
+        const std::uint32_t half = b + (end - b + 1) / 2;
+        std::thread helper;
+        if (two && end - b > 1)
+            helper = std::thread([&, half, end] {
+                for (std::uint32_t k = half; k < end; ++k)
+                    MeasureFileBlock(k, helperInfos, helperLinks, results[k - b]);
+            });
+        for (std::uint32_t k = b; k < (helper.joinable() ? half : end); ++k)
+            MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
+        if (helper.joinable())
+            helper.join();
         std::uint64_t packets = 0;
-        {
-            std::lock_guard<std::recursive_mutex> guard(fileLock_);
-            blocks_->MarkRequested(b);
-            blocks_->MarkCached(b);
-            packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
+        for (std::uint32_t k = b; k < end; ++k) {
+            if (!KeepFileBlock(k, results[k - b]))
+                return false;
+            packets += layers_.GetBlockEnd(k) - layers_.GetBlockFirst(k);
         }
         AddProgress(packets * _SerialTracePacketInfo::kSize, 0);
         UpdateProgress();
@@ -138,36 +152,59 @@ bool CSerialTraceCache::RunScan()
     return true;
 }
 
-bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
-                                          std::vector<_SerialFilter_T>& links)
+void CSerialTraceCache::MeasureFileBlock(std::uint32_t block, std::vector<std::uint8_t>& infoBytes,
+                                         std::vector<std::uint8_t>& linkBytes, BlockCheckResult& result)
 {
     // The block's entries with the one before it (its offset is the first
     // the block's must not go below) and a few after it (the layers' check
     // reads the link groups that end past the block there, not through the
-    // views' page cache); infos and links hold those from the block's first
-    // on after.
+    // views' page cache), all in one read of each table.
     constexpr std::uint32_t kAfter = 256;
+    result = BlockCheckResult{};
+    const std::uint32_t n = reader_.GetPacketCount();
     const std::uint32_t first = layers_.GetBlockFirst(block);
     const std::uint32_t end = layers_.GetBlockEnd(block);
     const std::uint32_t from = first ? first - 1 : 0;   // the packet before the block
-    const std::uint32_t to = end + std::min(kAfter, reader_.GetPacketCount() - std::min(end, reader_.GetPacketCount()));
-    infos.clear();
-    links.clear();
-    std::vector<_SerialTracePacketInfo> before;
-    const auto failed = [this] {
+    const std::uint32_t to = end + std::min(kAfter, n - std::min(end, n));
+    if (to > from && !reader_.ReadRecordBytes(from, to - from, infoBytes, linkBytes)) {
+        result.fault = BlockCheckResult::Fault::Read;
+        return;
+    }
+    const std::uint32_t held = to > from ? to - from : 0;
+    const std::uint8_t* infos = infoBytes.data();
+    for (std::uint32_t k = 1; k < held; ++k) {
+        if (serialfile::LoadU32(infos + std::size_t(k) * _SerialTracePacketInfo::kSize + 2) <
+            serialfile::LoadU32(infos + std::size_t(k - 1) * _SerialTracePacketInfo::kSize + 2)) {
+            result.fault = BlockCheckResult::Fault::Order;
+            return;
+        }
+    }
+    const std::uint32_t skip = first - from;
+    const std::uint32_t records = held > skip ? held - skip : 0;
+    if (!layers_.MeasureBlock(block, records ? infos + std::size_t(skip) * _SerialTracePacketInfo::kSize : nullptr,
+                              records ? linkBytes.data() + std::size_t(skip) * _SerialFilter_T::kSize : nullptr,
+                              records, result.check, result.error))
+        result.fault = BlockCheckResult::Fault::Records;
+}
+
+bool CSerialTraceCache::KeepFileBlock(std::uint32_t block, const BlockCheckResult& result)
+{
+    switch (result.fault) {
+    case BlockCheckResult::Fault::Read:
         return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
                           ? reader_.GetPages()->GetErrorText()
                           : std::string(serialfile::kTruncatedText));
-    };
-    if ((from < first && !reader_.GetPacketInfosPastPages(from, 1, before)) ||
-        (to > first && (!reader_.GetPacketRange(first, to - first, infos, links, true) ||
-                        infos.size() != to - first || links.size() != to - first)))
-        return failed();
-    if (!before.empty() && !infos.empty() && infos[0].Offset < before[0].Offset)
+    case BlockCheckResult::Fault::Order:
         return Refuse(kSerialOffsetText);
-    for (std::size_t i = 1; i < infos.size(); ++i)
-        if (infos[i].Offset < infos[i - 1].Offset)
-            return Refuse(kSerialOffsetText);
+    case BlockCheckResult::Fault::Records:
+        return Refuse(result.error.empty() ? std::string(serialfile::kTruncatedText) : result.error);
+    case BlockCheckResult::Fault::None:
+        break;
+    }
+    layers_.KeepCheck(block, result.check);
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    blocks_->MarkRequested(block);
+    blocks_->MarkCached(block);
     return true;
 }
 

@@ -221,6 +221,22 @@ bool CSerialTraceFileReader::GetPacketInfosPastPages(std::uint32_t first, std::u
     return file_ && ReadPastPages(packets_, *file_, first, count, infos);
 }
 
+bool CSerialTraceFileReader::ReadRecordBytes(std::uint32_t first, std::uint32_t count,
+                                             std::vector<std::uint8_t>& infoBytes,
+                                             std::vector<std::uint8_t>& linkBytes) const
+{
+    const std::uint32_t n = packets_.GetCount();
+    if (!file_ || first > n || count > n - first || links_.GetCount() != n)
+        return false;
+    infoBytes.resize(std::size_t(count) * _SerialTracePacketInfo::kSize);
+    linkBytes.resize(std::size_t(count) * _SerialFilter_T::kSize);
+    return count == 0 ||
+           (file_->ReadAt(packets_.GetOffset() + std::uint64_t(first) * _SerialTracePacketInfo::kSize,
+                          infoBytes.data(), infoBytes.size()) &&
+            file_->ReadAt(links_.GetOffset() + std::uint64_t(first) * _SerialFilter_T::kSize, linkBytes.data(),
+                          linkBytes.size()));
+}
+
 bool CSerialTraceFileReader::GetPacketRecordRange(std::uint32_t index, std::uint64_t& position, std::uint32_t& length,
                                                   std::string* error) const
 {

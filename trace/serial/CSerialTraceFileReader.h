@@ -78,6 +78,13 @@ public:
     // page cache; false when one cannot be read.
     bool GetPacketInfosPastPages(std::uint32_t first, std::uint32_t count,
                                  std::vector<_SerialTracePacketInfo>& infos) const;
+    // Packet table entries and link records [first, first + count) as the
+    // file stores them (_SerialTracePacketInfo::kSize and
+    // _SerialFilter_T::kSize bytes each), one read each past the page
+    // cache into infoBytes and linkBytes (resized to them); false when the
+    // range is past the tables or cannot be read.
+    bool ReadRecordBytes(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& infoBytes,
+                         std::vector<std::uint8_t>& linkBytes) const;
     bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
                           std::string* error = nullptr) const override;
     // The file range of a packet's record: checks Offset against the data

@@ -143,7 +143,7 @@ void CSerialTraceFileReader::Attach(std::unique_ptr<CTraceFile> file)
     pages_.reset();
     file_ = std::move(file);
     if (file_) {
-        pages_ = std::make_unique<CTracePageCache>(file_.get());
+        pages_ = std::make_unique<CTracePageCache>(file_.get(), CTracePageCache::kDefaultPageSize, kPageCount);
         if (!file_->GetLength(fileLength_))
             fileLength_ = 0;
     }

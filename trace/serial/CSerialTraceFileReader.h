@@ -114,6 +114,11 @@ public:
                         std::vector<_SerialTraceLineElement> elements);
     const std::string& GetErrorText() const { return error_; }
 
+    // The pages the page cache keeps (1 MiB): the views read a screen's
+    // records and table entries, a few pages; the walks over the whole
+    // trace read past it.
+    static constexpr std::size_t kPageCount = 16;
+
 private:
     bool Fail(std::string text);
 

@@ -271,6 +271,10 @@ void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
     linkBefore_.clear();
     splitBefore_.clear();
     dataBefore_.clear();
+    blockEnd_.reserve(blocks.size());
+    linkBefore_.reserve(blocks.size());
+    splitBefore_.reserve(blocks.size());
+    dataBefore_.reserve(blocks.size());
     // The sums wrap as u32 values do: a block's SplitLines may be "negative"
     // (an implicitly acknowledged completion is one line in the split layer
     // and two in the link layer).
@@ -300,11 +304,11 @@ std::uint32_t CSerialTraceLayers::GetBlockEnd(std::uint32_t block) const
 }
 std::uint64_t CSerialTraceLayers::GetLinkPosition(std::uint32_t block) const
 {
-    return block < linkBefore_.size() ? GetBlockFirst(block) + linkBefore_[block] : 0;
+    return block < linkBefore_.size() ? std::uint64_t(GetBlockFirst(block)) + linkBefore_[block] : 0;
 }
 std::uint64_t CSerialTraceLayers::GetSplitPosition(std::uint32_t block) const
 {
-    return block < splitBefore_.size() ? GetBlockFirst(block) + splitBefore_[block] : 0;
+    return block < splitBefore_.size() ? std::uint64_t(GetBlockFirst(block)) + splitBefore_[block] : 0;
 }
 std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
 {
@@ -353,7 +357,7 @@ void CSerialTraceLayers::PlaceDataLocked(std::uint32_t block, std::uint64_t entr
             dataAt_.erase(at);
         dataOverflow_.erase(block);
     }
-    st.dataCount = pos - position;
+    st.dataCount = static_cast<std::uint32_t>(pos - position);   // (at most the block's packets)
     st.dataSeq = ++dataSeq_;
     st.dataPlaced = true;
     if (st.dataCount > 0) {

@@ -276,6 +276,10 @@ private:
     struct BlockState {
         bool built = false;
         bool dataPlaced = false;   // (on demand: its data view entries)
+        // The data view entries its build wrote from GetDataPosition (at
+        // most its packets), and when (the later write of an entry holds).
+        std::uint32_t dataCount = 0;
+        std::uint64_t dataSeq = 0;
         std::unique_ptr<Places> places;
         Placed& Link() { return Made().link; }
         Placed& Split() { return Made().split; }
@@ -292,9 +296,6 @@ private:
             static const Placed none;
             return none;
         }
-        // The data view entries its build wrote from GetDataPosition, and
-        // when (the later write of an entry holds).
-        std::uint64_t dataCount = 0, dataSeq = 0;
     };
     // The cache of block lines read last (its own lock: reads come from
     // several threads); key: block * 3 + kind.
@@ -372,9 +373,9 @@ private:
     std::uint32_t payLoad_ = 0;
     std::uint32_t packetCount_ = 0;
     // Per block: its end (packet index after it) and the prefix sums of its
-    // predecessors' line counts.
+    // predecessors' line counts (u32 sums, as the file's counts add up).
     std::vector<std::uint32_t> blockEnd_;
-    std::vector<std::uint64_t> linkBefore_, splitBefore_, dataBefore_;
+    std::vector<std::uint32_t> linkBefore_, splitBefore_, dataBefore_;
     // Blocks built so far and where they placed their lines; blocks whose
     // scan wanted packets of a block not yet built (placed again when it is).
     std::vector<BlockState> state_;

@@ -377,7 +377,7 @@ TEST(SerialTraceLayersTest, BlockMeasuresOverStoredRecordsAndStructuresAgree)
     const auto ack = b.Add(0x300, 1, 1);   // 2: Ack
     const auto cpl = b.Add(0x200, 16, 1);  // 3: CplD, implicit, no step
     b.Skp();                               // 4
-    const auto lone = b.Add(0x200, 16, 1); // 5: CplD, no group, step 2
+    const auto lone = b.Add(0x200, 16, 1); // 5: CplD, no group, step 1
     b.Skp();                               // 6
     b.Skp();                               // 7
     b.Ack(wr, ack);
@@ -385,13 +385,13 @@ TEST(SerialTraceLayersTest, BlockMeasuresOverStoredRecordsAndStructuresAgree)
     b.t.packets[cpl].linkDistance = 0x8000;
     b.t.packets[rd].splitForward = 3;
     b.t.packets[wr].splitForward = 4;
-    b.t.packets[lone].splitForward = 2;
+    b.t.packets[lone].splitForward = 1;
     struct Case {
         const char* name;
         std::vector<std::uint32_t> lasts;
         std::uint32_t block;
         std::uint32_t after;   // records given past the block
-        std::uint64_t reach;   // rd: max(2, 0 + 3 + 4); wr: max(2, 1 + 4); lone: 5 + 2
+        std::uint64_t reach;   // rd: max(2, 0 + 3 + 4); wr: max(2, 1 + 4); lone: 5 + 1
         std::uint64_t listed, all;   // data view entries without and with the all-TLPs flag
         std::uint64_t window;         // a reach window of this many packets (0: the default)
         bool longReach;
@@ -400,7 +400,7 @@ TEST(SerialTraceLayersTest, BlockMeasuresOverStoredRecordsAndStructuresAgree)
         {"one block", {7}, 0, 0, 7, 3, 4, 0, false},
         {"the group's target past the records (read from the source)", {1, 7}, 0, 0, 7, 1, 2, 0, false},
         {"the group's target in the records after the block", {1, 7}, 0, 2, 7, 1, 2, 0, false},
-        {"the later block", {1, 7}, 1, 0, 7, 2, 2, 0, false},
+        {"the later block", {1, 7}, 1, 0, 6, 2, 2, 0, false},
         {"a block reaching nothing", {3, 4, 7}, 1, 0, 0, 0, 0, 0, false},
         {"a step past a window of 6", {7}, 0, 0, 7, 3, 4, 6, true},
         {"within a window of 7", {7}, 0, 0, 7, 3, 4, 7, false},

@@ -452,26 +452,29 @@ TEST_F(SerialObject, DecreasingOffsetsFailAfterReady)
 // A file of many blocks (checked a batch of blocks at a time, by two
 // threads) refuses a packet table offset that goes back wherever it is:
 // the first block, a block of the first half of a batch, one of its
-// second half, the last block; intact, it loads.
+// second half, the last block; intact, it loads. (Each block's check
+// reads 256 entries past it: the damaged packets lie farther than that
+// from the block before, so only their own block sees them.)
 TEST_F(SerialObject, DecreasingOffsetsOfAFileOfManyBlocksFailWhereverTheyAre)
 {
-    constexpr std::uint32_t kPackets = 200 * 16;   // 200 blocks of 16 packets
+    constexpr std::uint32_t kBlock = 300;
+    constexpr std::uint32_t kPackets = 200 * kBlock;
     struct Case {
         const char* name;
         std::int64_t packet;   // the packet whose Offset goes back to 0; -1: none
     };
     const std::vector<Case> cases = {
         {"intact", -1},
-        {"block 0", 5},
-        {"block 3, the first half of the first batch", 3 * 16 + 7},
-        {"block 20, its second half", 20 * 16 + 1},
-        {"block 50, the second batch's second half", 50 * 16},
+        {"block 0", 290},
+        {"block 3, the first half of the first batch", 3 * kBlock + 290},
+        {"block 20, its second half", 20 * kBlock + 290},
+        {"block 50, the second batch's second half", 50 * kBlock + 299},
         {"the last block's last packet", kPackets - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.path + "many" + std::to_string(c.packet + 1) + ".str";
-        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, 16));
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, kBlock));
         std::uint64_t table = 0;
         {
             CSerialTraceFileReader reader;

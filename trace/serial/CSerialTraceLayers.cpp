@@ -1135,25 +1135,38 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
     const std::uint32_t end = GetBlockEnd(block);
     if (records.size() < end - first)
         return false;
-    // (the data view's TLP codes by the code byte: one look-up a packet)
-    std::array<std::uint8_t, 256> listed{};
-    for (std::uint32_t c = 0; c < listed.size(); ++c)
-        listed[c] = IsDataViewEntry(static_cast<std::uint16_t>(serialkind::kClassTlp | c), allTlps_) ? 1 : 0;
+    // (by a packet's class and code, one look-up: bit 0 a TLP, bit 1 one
+    // the data view lists, without and with the all-TLPs flag)
+    using KindBits = std::array<std::uint8_t, 4096>;
+    static const std::array<KindBits, 2> kindBits = [] {
+        std::array<KindBits, 2> bits{};
+        for (int all = 0; all < 2; ++all)
+            for (std::uint32_t k = 0; k < 4096; ++k) {
+                const auto kind = static_cast<std::uint16_t>(k);
+                bits[all][k] = static_cast<std::uint8_t>((serialkind::IsTlp(kind) ? 1 : 0) |
+                                                         (IsDataViewEntry(kind, all != 0) ? 2 : 0));
+            }
+        return bits;
+    }();
+    const KindBits& bitsOf = kindBits[allTlps_ ? 1 : 0];
     // One flat pass without branches: a TLP of a link group reaches its
     // target, a split step its next element; the packets with both (their
     // reach adds the steps of their group's TLPs) are noted for a second
     // pass.
     std::uint64_t reach = 0, entries = 0;
     std::uint32_t span = 0;   // the farthest a packet's marks reach past it
-    std::vector<std::uint32_t> both;
-    both.resize(end - first);
+    // (one list a thread, kept between blocks)
+    thread_local std::vector<std::uint32_t> both;
+    if (both.size() < end - first)
+        both.resize(end - first);
     std::size_t boths = 0;
     for (std::uint32_t k = 0; k < end - first; ++k) {
         const std::uint32_t kind = records.Kind(k);
         const std::uint32_t distance = records.Distance(k);
         const std::uint32_t forward = records.Forward(k);
-        const std::uint32_t tlp = (kind & serialkind::kClassMask) == serialkind::kClassTlp;
-        entries += listed[kind & serialkind::kCodeMask] & tlp;
+        const std::uint32_t bits = bitsOf[kind & (serialkind::kClassMask | serialkind::kCodeMask)];
+        const std::uint32_t tlp = bits & 1;
+        entries += bits >> 1;
         // (distance 1 to 0x7FFF: set, no implicit acknowledgement)
         const std::uint32_t grouped = tlp & (distance - 1 < std::uint32_t(_SerialFilter_T::kImplicitAck) - 1);
         const std::uint32_t stepped = forward != 0;

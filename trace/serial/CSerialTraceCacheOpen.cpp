@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <cstring>
 
@@ -118,22 +120,67 @@ bool CSerialTraceCache::RunScan()
     const std::uint32_t batch = two ? kBatchBlocks : 1;
     std::vector<BlockCheckResult> results(batch);
     std::vector<std::uint8_t> infoBytes, linkBytes, helperInfos, helperLinks;
+    // The helper lives for the whole check (a thread made per batch waited
+    // for a core longer than its half took): it is handed each batch's
+    // second half and says when it is done.
+    struct Helper {
+        std::mutex lock;
+        std::condition_variable wake, done;
+        std::uint32_t from = 0, to = 0, base = 0;
+        std::uint64_t given = 0, finished = 0;
+        bool quit = false;
+        std::thread thread;
+        ~Helper()
+        {
+            if (!thread.joinable())
+                return;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                quit = true;
+            }
+            wake.notify_one();
+            thread.join();
+        }
+    } helper;
+    if (two)
+        helper.thread = std::thread([&] {
+            std::unique_lock<std::mutex> guard(helper.lock);
+            for (std::uint64_t seen = 0;;) {
+                helper.wake.wait(guard, [&] { return helper.quit || helper.given != seen; });
+                if (helper.quit)
+                    return;
+                seen = helper.given;
+                const std::uint32_t from = helper.from, to = helper.to, base = helper.base;
+                guard.unlock();
+                for (std::uint32_t k = from; k < to; ++k)
+                    MeasureFileBlock(k, helperInfos, helperLinks, results[k - base]);
+                guard.lock();
+                helper.finished = seen;
+                helper.done.notify_one();
+            }
+        });
     for (std::uint32_t b = 0; b < count; b += batch) {
         YieldToViews();
         if (IsStopRequested())
             return true;
         const std::uint32_t end = std::min(count, b + batch);
-        const std::uint32_t half = b + (end - b + 1) / 2;
-        std::thread helper;
-        if (two && end - b > 1)
-            helper = std::thread([&, half, end] {
-                for (std::uint32_t k = half; k < end; ++k)
-                    MeasureFileBlock(k, helperInfos, helperLinks, results[k - b]);
-            });
-        for (std::uint32_t k = b; k < (helper.joinable() ? half : end); ++k)
+        const std::uint32_t half = two ? b + (end - b + 1) / 2 : end;
+        if (half < end) {
+            {
+                std::lock_guard<std::mutex> guard(helper.lock);
+                helper.from = half;
+                helper.to = end;
+                helper.base = b;
+                ++helper.given;
+            }
+            helper.wake.notify_one();
+        }
+        for (std::uint32_t k = b; k < half; ++k)
             MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
-        if (helper.joinable())
-            helper.join();
+        if (half < end) {
+            std::unique_lock<std::mutex> guard(helper.lock);
+            helper.done.wait(guard, [&] { return helper.finished == helper.given; });
+        }
         std::uint64_t packets = 0;
         for (std::uint32_t k = b; k < end; ++k) {
             if (!KeepFileBlock(k, results[k - b]))

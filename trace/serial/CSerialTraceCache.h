@@ -21,8 +21,9 @@
 // window is whole from its first screen on and memory grows with the
 // blocks, not the packets. The worker then checks the file block by block
 // beside the views (each block's packet table order, its data view
-// entries, how far its packets reach), letting a view that is reading go
-// first before each block, and posts WM_TRACE_LOADED after the last (the
+// entries, how far its packets reach; a long trace a batch of blocks at a
+// time, with a helper thread), letting a view that is reading go first
+// before each block or batch, and posts WM_TRACE_LOADED after the last (the
 // commands that want the whole trace, such as Save, wait for it). A trace
 // opened for a window holds that check for the first screen
 // (HoldBuildForFirstScreen before OpenFile) until the window released it
@@ -255,7 +256,8 @@ private:
     std::string ReadErrorText() const;
     // The packet lock for a view's read (packets, lane lines, data rows,
     // layer sizes, the header: what a paint asks for), and
-    // the opened file's check giving views their turn before each block.
+    // the opened file's check giving views their turn before each block
+    // or batch.
     std::unique_lock<std::recursive_mutex> LockForView();
     void YieldToViews();
     // While the check is held: waits until it is released, a view asks for

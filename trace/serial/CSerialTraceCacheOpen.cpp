@@ -259,8 +259,10 @@ void CSerialTraceCache::YieldToViews()
 {
     // A view reading a screenful of lines goes first: the build waits while
     // a view waits for the packet lock or read within the last kViewQuiet,
-    // for kViewTurn at most per block (a view that never stops reading
-    // still lets the build go on), so a view waits for one block at most.
+    // for kViewTurn at most per block or batch (a view that never stops
+    // reading still lets the build go on), so a view shares the cores with
+    // one block or batch at most (the check holds no lock while it reads
+    // and measures, only while it keeps a block's result).
     using Clock = std::chrono::steady_clock;
     constexpr auto kViewQuiet = std::chrono::microseconds(200);
     constexpr auto kViewTurn = std::chrono::milliseconds(1);

@@ -114,10 +114,11 @@ public:
                         std::vector<_SerialTraceLineElement> elements);
     const std::string& GetErrorText() const { return error_; }
 
-    // The pages the page cache keeps (1 MiB): the views read a screen's
+    // The pages the page cache keeps (2 MiB): the views read a screen's
     // records and table entries, a few pages; the walks over the whole
-    // trace read past it.
-    static constexpr std::size_t kPageCount = 16;
+    // trace read past it. (Reads spread over a whole trace of a few MB, as
+    // the tests' reads beside the check, still hit some of the time.)
+    static constexpr std::size_t kPageCount = 32;
 
 private:
     bool Fail(std::string text);

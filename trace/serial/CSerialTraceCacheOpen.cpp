@@ -103,9 +103,10 @@ bool CSerialTraceCache::RunScan()
     // and how far its packets' links and split steps reach (the bound the
     // layers' quiet points take). The trace is complete at its end (the
     // commands that want a whole trace, such as Save, wait for it).
-    // A long trace's blocks are checked a batch at a time, the batch's
-    // second half by a helper thread beside this one (the check reads the
-    // file and changes nothing until its results are kept, in block order).
+    // A long trace's blocks are checked a batch at a time while the views
+    // are quiet, the batch's second half by a helper thread beside this one
+    // (the check reads the file and changes nothing until its results are
+    // kept, in block order).
     if (!fromFile_ || IsComplete())
         return true;
     std::uint32_t count = 0;
@@ -159,12 +160,22 @@ bool CSerialTraceCache::RunScan()
                 helper.done.notify_one();
             }
         });
-    for (std::uint32_t b = 0; b < count; b += batch) {
+    // (while a view reads, or did within kHelperQuiet, the check goes a
+    // block at a time without the helper: a paint shares the cores with
+    // one thread of the check, as with a short trace)
+    const auto viewsQuiet = [this] {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kHelperQuiet = std::chrono::milliseconds(5);
+        const Clock::time_point last{Clock::duration(lastViewRead_.load())};
+        return viewsWaiting_.load() == 0 && Clock::now() - last >= kHelperQuiet;
+    };
+    for (std::uint32_t b = 0, end = 0; b < count; b = end) {
         YieldToViews();
         if (IsStopRequested())
             return true;
-        const std::uint32_t end = std::min(count, b + batch);
-        const std::uint32_t half = two ? b + (end - b + 1) / 2 : end;
+        const bool helped = two && viewsQuiet();
+        end = std::min(count, b + (helped ? batch : 1));
+        const std::uint32_t half = helped ? b + (end - b + 1) / 2 : end;
         if (half < end) {
             {
                 std::lock_guard<std::mutex> guard(helper.lock);

@@ -3,7 +3,8 @@
 // inside the file; its trace information texts are built; then the first, middle and last packet records read or
 // are refused with a text, every record's range from the table entries
 // read at once the same as a packet read's, the layers of the whole file and of every block
-// build inside their sizes, lane lines of every block read, and the header
+// build inside their sizes (each block measured the same over its records as
+// stored and as structures), lane lines of every block read, and the header
 // and tail written back into a copy open again with the same items.
 
 #include "FuzzSupport.h"
@@ -148,8 +149,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 copied.size() != odSplit.size() - odSplit.size() / 3)
                 std::abort();
             if (pass == 0)
-                for (std::uint32_t b = 0; b < onDemand.GetBlockCount(); ++b)
+                for (std::uint32_t b = 0; b < onDemand.GetBlockCount(); ++b) {
+                    // The block measured over its records as stored and as
+                    // structures: the same result.
+                    const std::uint32_t first = onDemand.GetBlockFirst(b);
+                    const std::uint32_t count = onDemand.GetBlockEnd(b) - first;
+                    std::vector<std::uint8_t> infoBytes, linkBytes;
+                    std::vector<_SerialTracePacketInfo> infos;
+                    std::vector<_SerialFilter_T> links;
+                    const bool stored = reader.ReadRecordBytes(first, count, infoBytes, linkBytes);
+                    if (stored != reader.GetPacketRange(first, count, infos, links, true))
+                        std::abort();
+                    if (stored) {
+                        if (infoBytes.size() != std::size_t(count) * _SerialTracePacketInfo::kSize ||
+                            linkBytes.size() != std::size_t(count) * _SerialFilter_T::kSize)
+                            std::abort();
+                        CSerialTraceLayers::BlockCheck a, c;
+                        std::string textA, textC;
+                        const bool okA = onDemand.MeasureBlock(b, infoBytes.data(), linkBytes.data(), count, a, textA);
+                        const bool okC = onDemand.MeasureBlock(b, infos, links, c, textC);
+                        if (okA != okC || textA != textC ||
+                            (okA && (a.reach != c.reach || a.dataEntries != c.dataEntries || a.longReach != c.longReach)))
+                            std::abort();
+                    }
                     onDemand.CheckBlock(b, error);
+                }
         }
 
         SerialLaneParams params;

@@ -21,8 +21,9 @@
 // window is whole from its first screen on and memory grows with the
 // blocks, not the packets. The worker then checks the file block by block
 // beside the views (each block's packet table order, its data view
-// entries, how far its packets reach), letting a view that is reading go
-// first before each block, and posts WM_TRACE_LOADED after the last (the
+// entries, how far its packets reach; a long trace a batch of blocks at a
+// time, with a helper thread), letting a view that is reading go first
+// before each block or batch, and posts WM_TRACE_LOADED after the last (the
 // commands that want the whole trace, such as Save, wait for it). A trace
 // opened for a window holds that check for the first screen
 // (HoldBuildForFirstScreen before OpenFile) until the window released it
@@ -229,11 +230,24 @@ private:
     // element and the trigger line come with them.
     bool BuildUploadLanes(std::uint32_t block);
     bool WriteBlockTables();
-    // An opened file's packet table of a block: offsets not going back
-    // (from the packet before it); false with the text. The block's entries
-    // and link records are left in infos and links.
-    bool CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
-                           std::vector<_SerialFilter_T>& links);
+    // What the check of an opened file's block found (made beside the
+    // views and other blocks' checks, kept in block order).
+    struct BlockCheckResult {
+        enum class Fault { None, Read, Order, Records };
+        Fault fault = Fault::None;
+        std::string error;   // (Records: the layers' text, may be empty)
+        CSerialTraceLayers::BlockCheck check;
+    };
+    // The check of a block's packet table (offsets not going back, from
+    // the packet before it on and a few after it) and of its records by
+    // the layers, from one read of its table entries and link records as
+    // stored into infoBytes and linkBytes. Changes nothing (several blocks
+    // may be checked at once).
+    void MeasureFileBlock(std::uint32_t block, std::vector<std::uint8_t>& infoBytes,
+                          std::vector<std::uint8_t>& linkBytes, BlockCheckResult& result);
+    // Keeps a checked block's result; false (the load refused with the
+    // text) for a fault.
+    bool KeepFileBlock(std::uint32_t block, const BlockCheckResult& result);
     static std::uint32_t BlockIndexSize(std::uint64_t blocks);
     std::uint32_t BlockFirstPacket(std::uint32_t block) const;
     void BuildDefaultColumns(int samplingMode);
@@ -242,7 +256,8 @@ private:
     std::string ReadErrorText() const;
     // The packet lock for a view's read (packets, lane lines, data rows,
     // layer sizes, the header: what a paint asks for), and
-    // the opened file's check giving views their turn before each block.
+    // the opened file's check giving views their turn before each block
+    // or batch.
     std::unique_lock<std::recursive_mutex> LockForView();
     void YieldToViews();
     // While the check is held: waits until it is released, a view asks for

@@ -20,12 +20,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <cstring>
 
 namespace {
 
 constexpr const char* kSerialOffsetText = "The trace file's packet table is not in file order";
+// A trace of this many blocks or more is checked by two threads, in batches
+// of kBatchBlocks.
+constexpr std::uint32_t kTwoThreadBlocks = 64;
+constexpr std::uint32_t kBatchBlocks = 32;
 std::atomic<int> firstScreenWaitForTesting{0};
 
 } // namespace
@@ -97,6 +103,10 @@ bool CSerialTraceCache::RunScan()
     // and how far its packets' links and split steps reach (the bound the
     // layers' quiet points take). The trace is complete at its end (the
     // commands that want a whole trace, such as Save, wait for it).
+    // A long trace's blocks are checked a batch at a time while the views
+    // are quiet, the batch's second half by a helper thread beside this one
+    // (the check reads the file and changes nothing until its results are
+    // kept, in block order).
     if (!fromFile_ || IsComplete())
         return true;
     std::uint32_t count = 0;
@@ -107,24 +117,86 @@ bool CSerialTraceCache::RunScan()
         count = layers_.GetBlockCount();
     }
     WaitWhileHeld(std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_));
-    std::vector<_SerialTracePacketInfo> infos;
-    std::vector<_SerialFilter_T> links;
-    for (std::uint32_t b = 0; b < count; ++b) {
+    const bool two = count >= kTwoThreadBlocks && std::thread::hardware_concurrency() >= 2;
+    const std::uint32_t batch = two ? kBatchBlocks : 1;
+    std::vector<BlockCheckResult> results(batch);
+    std::vector<std::uint8_t> infoBytes, linkBytes, helperInfos, helperLinks;
+    // The helper lives for the whole check (a thread made per batch waited
+    // for a core longer than its half took): it is handed each batch's
+    // second half and says when it is done.
+    struct Helper {
+        std::mutex lock;
+        std::condition_variable wake, done;
+        std::uint32_t from = 0, to = 0, base = 0;
+        std::uint64_t given = 0, finished = 0;
+        bool quit = false;
+        std::thread thread;
+        ~Helper()
+        {
+            if (!thread.joinable())
+                return;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                quit = true;
+            }
+            wake.notify_one();
+            thread.join();
+        }
+    } helper;
+    if (two)
+        helper.thread = std::thread([&] {
+            std::unique_lock<std::mutex> guard(helper.lock);
+            for (std::uint64_t seen = 0;;) {
+                helper.wake.wait(guard, [&] { return helper.quit || helper.given != seen; });
+                if (helper.quit)
+                    return;
+                seen = helper.given;
+                const std::uint32_t from = helper.from, to = helper.to, base = helper.base;
+                guard.unlock();
+                for (std::uint32_t k = from; k < to; ++k)
+                    MeasureFileBlock(k, helperInfos, helperLinks, results[k - base]);
+                guard.lock();
+                helper.finished = seen;
+                helper.done.notify_one();
+            }
+        });
+    // (while a view reads, or did within kHelperQuiet, the check goes a
+    // block at a time without the helper: a paint shares the cores with
+    // one thread of the check, as with a short trace)
+    const auto viewsQuiet = [this] {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kHelperQuiet = std::chrono::milliseconds(5);
+        const Clock::time_point last{Clock::duration(lastViewRead_.load())};
+        return viewsWaiting_.load() == 0 && Clock::now() - last >= kHelperQuiet;
+    };
+    for (std::uint32_t b = 0, end = 0; b < count; b = end) {
         YieldToViews();
         if (IsStopRequested())
             return true;
-        // (one read of the block's table entries and link records for both)
-        if (!CheckBlockOffsets(b, infos, links))
-            return false;
-        std::string error;
-        if (!layers_.CheckBlock(b, infos, links, error))
-            return Refuse(error.empty() ? std::string(serialfile::kTruncatedText) : error);
+        const bool helped = two && viewsQuiet();
+        end = std::min(count, b + (helped ? batch : 1));
+        const std::uint32_t half = helped ? b + (end - b + 1) / 2 : end;
+        if (half < end) {
+            {
+                std::lock_guard<std::mutex> guard(helper.lock);
+                helper.from = half;
+                helper.to = end;
+                helper.base = b;
+                ++helper.given;
+            }
+            helper.wake.notify_one();
+        }
+        for (std::uint32_t k = b; k < half; ++k)
+            MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
+        if (half < end) {
+            std::unique_lock<std::mutex> guard(helper.lock);
+            helper.done.wait(guard, [&] { return helper.finished == helper.given; });
+        }
         std::uint64_t packets = 0;
-        {
-            std::lock_guard<std::recursive_mutex> guard(fileLock_);
-            blocks_->MarkRequested(b);
-            blocks_->MarkCached(b);
-            packets = layers_.GetBlockEnd(b) - layers_.GetBlockFirst(b);
+        for (std::uint32_t k = b; k < end; ++k) {
+            if (!KeepFileBlock(k, results[k - b]))
+                return false;
+            packets += layers_.GetBlockEnd(k) - layers_.GetBlockFirst(k);
         }
         AddProgress(packets * _SerialTracePacketInfo::kSize, 0);
         UpdateProgress();
@@ -138,36 +210,59 @@ bool CSerialTraceCache::RunScan()
     return true;
 }
 
-bool CSerialTraceCache::CheckBlockOffsets(std::uint32_t block, std::vector<_SerialTracePacketInfo>& infos,
-                                          std::vector<_SerialFilter_T>& links)
+void CSerialTraceCache::MeasureFileBlock(std::uint32_t block, std::vector<std::uint8_t>& infoBytes,
+                                         std::vector<std::uint8_t>& linkBytes, BlockCheckResult& result)
 {
     // The block's entries with the one before it (its offset is the first
     // the block's must not go below) and a few after it (the layers' check
     // reads the link groups that end past the block there, not through the
-    // views' page cache); infos and links hold those from the block's first
-    // on after.
+    // views' page cache), all in one read of each table.
     constexpr std::uint32_t kAfter = 256;
+    result = BlockCheckResult{};
+    const std::uint32_t n = reader_.GetPacketCount();
     const std::uint32_t first = layers_.GetBlockFirst(block);
     const std::uint32_t end = layers_.GetBlockEnd(block);
     const std::uint32_t from = first ? first - 1 : 0;   // the packet before the block
-    const std::uint32_t to = end + std::min(kAfter, reader_.GetPacketCount() - std::min(end, reader_.GetPacketCount()));
-    infos.clear();
-    links.clear();
-    std::vector<_SerialTracePacketInfo> before;
-    const auto failed = [this] {
+    const std::uint32_t to = end + std::min(kAfter, n - std::min(end, n));
+    if (to > from && !reader_.ReadRecordBytes(from, to - from, infoBytes, linkBytes)) {
+        result.fault = BlockCheckResult::Fault::Read;
+        return;
+    }
+    const std::uint32_t held = to > from ? to - from : 0;
+    const std::uint8_t* infos = infoBytes.data();
+    for (std::uint32_t k = 1; k < held; ++k) {
+        if (serialfile::LoadU32(infos + std::size_t(k) * _SerialTracePacketInfo::kSize + 2) <
+            serialfile::LoadU32(infos + std::size_t(k - 1) * _SerialTracePacketInfo::kSize + 2)) {
+            result.fault = BlockCheckResult::Fault::Order;
+            return;
+        }
+    }
+    const std::uint32_t skip = first - from;
+    const std::uint32_t records = held > skip ? held - skip : 0;
+    if (!layers_.MeasureBlock(block, records ? infos + std::size_t(skip) * _SerialTracePacketInfo::kSize : nullptr,
+                              records ? linkBytes.data() + std::size_t(skip) * _SerialFilter_T::kSize : nullptr,
+                              records, result.check, result.error))
+        result.fault = BlockCheckResult::Fault::Records;
+}
+
+bool CSerialTraceCache::KeepFileBlock(std::uint32_t block, const BlockCheckResult& result)
+{
+    switch (result.fault) {
+    case BlockCheckResult::Fault::Read:
         return Refuse(reader_.GetPages() && !reader_.GetPages()->GetErrorText().empty()
                           ? reader_.GetPages()->GetErrorText()
                           : std::string(serialfile::kTruncatedText));
-    };
-    if ((from < first && !reader_.GetPacketInfosPastPages(from, 1, before)) ||
-        (to > first && (!reader_.GetPacketRange(first, to - first, infos, links, true) ||
-                        infos.size() != to - first || links.size() != to - first)))
-        return failed();
-    if (!before.empty() && !infos.empty() && infos[0].Offset < before[0].Offset)
+    case BlockCheckResult::Fault::Order:
         return Refuse(kSerialOffsetText);
-    for (std::size_t i = 1; i < infos.size(); ++i)
-        if (infos[i].Offset < infos[i - 1].Offset)
-            return Refuse(kSerialOffsetText);
+    case BlockCheckResult::Fault::Records:
+        return Refuse(result.error.empty() ? std::string(serialfile::kTruncatedText) : result.error);
+    case BlockCheckResult::Fault::None:
+        break;
+    }
+    layers_.KeepCheck(block, result.check);
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    blocks_->MarkRequested(block);
+    blocks_->MarkCached(block);
     return true;
 }
 
@@ -175,8 +270,10 @@ void CSerialTraceCache::YieldToViews()
 {
     // A view reading a screenful of lines goes first: the build waits while
     // a view waits for the packet lock or read within the last kViewQuiet,
-    // for kViewTurn at most per block (a view that never stops reading
-    // still lets the build go on), so a view waits for one block at most.
+    // for kViewTurn at most per block or batch (a view that never stops
+    // reading still lets the build go on), so a view shares the cores with
+    // one block or batch at most (the check holds no lock while it reads
+    // and measures, only while it keeps a block's result).
     using Clock = std::chrono::steady_clock;
     constexpr auto kViewQuiet = std::chrono::microseconds(200);
     constexpr auto kViewTurn = std::chrono::milliseconds(1);

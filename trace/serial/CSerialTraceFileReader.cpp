@@ -143,7 +143,7 @@ void CSerialTraceFileReader::Attach(std::unique_ptr<CTraceFile> file)
     pages_.reset();
     file_ = std::move(file);
     if (file_) {
-        pages_ = std::make_unique<CTracePageCache>(file_.get());
+        pages_ = std::make_unique<CTracePageCache>(file_.get(), CTracePageCache::kDefaultPageSize, kPageCount);
         if (!file_->GetLength(fileLength_))
             fileLength_ = 0;
     }
@@ -219,6 +219,22 @@ bool CSerialTraceFileReader::GetPacketInfosPastPages(std::uint32_t first, std::u
                                                      std::vector<_SerialTracePacketInfo>& infos) const
 {
     return file_ && ReadPastPages(packets_, *file_, first, count, infos);
+}
+
+bool CSerialTraceFileReader::ReadRecordBytes(std::uint32_t first, std::uint32_t count,
+                                             std::vector<std::uint8_t>& infoBytes,
+                                             std::vector<std::uint8_t>& linkBytes) const
+{
+    const std::uint32_t n = packets_.GetCount();
+    if (!file_ || first > n || count > n - first || links_.GetCount() != n)
+        return false;
+    infoBytes.resize(std::size_t(count) * _SerialTracePacketInfo::kSize);
+    linkBytes.resize(std::size_t(count) * _SerialFilter_T::kSize);
+    return count == 0 ||
+           (file_->ReadAt(packets_.GetOffset() + std::uint64_t(first) * _SerialTracePacketInfo::kSize,
+                          infoBytes.data(), infoBytes.size()) &&
+            file_->ReadAt(links_.GetOffset() + std::uint64_t(first) * _SerialFilter_T::kSize, linkBytes.data(),
+                          linkBytes.size()));
 }
 
 bool CSerialTraceFileReader::GetPacketRecordRange(std::uint32_t index, std::uint64_t& position, std::uint32_t& length,

@@ -78,6 +78,13 @@ public:
     // page cache; false when one cannot be read.
     bool GetPacketInfosPastPages(std::uint32_t first, std::uint32_t count,
                                  std::vector<_SerialTracePacketInfo>& infos) const;
+    // Packet table entries and link records [first, first + count) as the
+    // file stores them (_SerialTracePacketInfo::kSize and
+    // _SerialFilter_T::kSize bytes each), one read each past the page
+    // cache into infoBytes and linkBytes (resized to them); false when the
+    // range is past the tables or cannot be read.
+    bool ReadRecordBytes(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& infoBytes,
+                         std::vector<std::uint8_t>& linkBytes) const;
     bool ReadPacketRecord(std::uint32_t index, std::vector<std::uint8_t>& record,
                           std::string* error = nullptr) const override;
     // The file range of a packet's record: checks Offset against the data
@@ -106,6 +113,12 @@ public:
     void SetBlockTables(std::vector<_SerialTraceIndexAndTime> blocks, std::vector<_SerialTraceLaneInfo> lanes,
                         std::vector<_SerialTraceLineElement> elements);
     const std::string& GetErrorText() const { return error_; }
+
+    // The pages the page cache keeps (2 MiB): the views read a screen's
+    // records and table entries, a few pages; the walks over the whole
+    // trace read past it. (Reads spread over a whole trace of a few MB, as
+    // the tests' reads beside the check, still hit some of the time.)
+    static constexpr std::size_t kPageCount = 32;
 
 private:
     bool Fail(std::string text);

@@ -4,6 +4,7 @@
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <set>
 
@@ -270,6 +271,10 @@ void CSerialTraceLayers::PlaceBlocks(const CSerialTraceFileHeader& header,
     linkBefore_.clear();
     splitBefore_.clear();
     dataBefore_.clear();
+    blockEnd_.reserve(blocks.size());
+    linkBefore_.reserve(blocks.size());
+    splitBefore_.reserve(blocks.size());
+    dataBefore_.reserve(blocks.size());
     // The sums wrap as u32 values do: a block's SplitLines may be "negative"
     // (an implicitly acknowledged completion is one line in the split layer
     // and two in the link layer).
@@ -299,11 +304,11 @@ std::uint32_t CSerialTraceLayers::GetBlockEnd(std::uint32_t block) const
 }
 std::uint64_t CSerialTraceLayers::GetLinkPosition(std::uint32_t block) const
 {
-    return block < linkBefore_.size() ? GetBlockFirst(block) + linkBefore_[block] : 0;
+    return block < linkBefore_.size() ? std::uint64_t(GetBlockFirst(block)) + linkBefore_[block] : 0;
 }
 std::uint64_t CSerialTraceLayers::GetSplitPosition(std::uint32_t block) const
 {
-    return block < splitBefore_.size() ? GetBlockFirst(block) + splitBefore_[block] : 0;
+    return block < splitBefore_.size() ? std::uint64_t(GetBlockFirst(block)) + splitBefore_[block] : 0;
 }
 std::uint64_t CSerialTraceLayers::GetDataPosition(std::uint32_t block) const
 {
@@ -320,17 +325,19 @@ void CSerialTraceLayers::BuildData(const PacketView& pv, std::uint32_t block)
 
 void CSerialTraceLayers::BuildDataLocked(const PacketView& pv, std::uint32_t block)
 {
-    const std::uint32_t first = GetBlockFirst(block);
-    const std::uint32_t end = GetBlockEnd(block);
+    const std::size_t count = std::min<std::size_t>(GetBlockEnd(block) - GetBlockFirst(block), pv.kinds.size());
+    std::uint64_t entries = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        entries += IsDataViewEntry(pv.kinds[k], allTlps_) ? 1 : 0;
+    PlaceDataLocked(block, entries);
+}
+
+void CSerialTraceLayers::PlaceDataLocked(std::uint32_t block, std::uint64_t entries)
+{
     const std::uint64_t position = GetDataPosition(block);
     std::uint64_t pos = position, size = dataSize_;
     std::uint32_t payLoad = payLoad_;
-    const std::size_t count = std::min<std::size_t>(end - first, pv.kinds.size());
-    const bool allTlps = allTlps_;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint16_t kind = pv.kinds[k];
-        if (!serialkind::IsTlp(kind) || (!allTlps && !IsDataViewKind(kind)))
-            continue;
+    for (std::uint64_t k = 0; k < entries; ++k) {
         if (pos >= size) {
             // The data view holds at most one entry per packet; a block the
             // file places past that (damaged line counts) adds none.
@@ -350,7 +357,7 @@ void CSerialTraceLayers::BuildDataLocked(const PacketView& pv, std::uint32_t blo
             dataAt_.erase(at);
         dataOverflow_.erase(block);
     }
-    st.dataCount = pos - position;
+    st.dataCount = static_cast<std::uint32_t>(pos - position);   // (at most the block's packets)
     st.dataSeq = ++dataSeq_;
     st.dataPlaced = true;
     if (st.dataCount > 0) {
@@ -1051,54 +1058,178 @@ bool CSerialTraceLayers::CheckBlock(std::uint32_t block, std::string& error)
 bool CSerialTraceLayers::CheckBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
                                     const std::vector<_SerialFilter_T>& links, std::string& error)
 {
+    BlockCheck check;
+    if (!MeasureBlock(block, infos, links, check, error))
+        return false;
+    KeepCheck(block, check);
+    return true;
+}
+
+namespace {
+
+// A block's records for the check: the packet table entries and link
+// records from the block's first packet on, as structures or as stored.
+struct RecordVectors {
+    const std::vector<_SerialTracePacketInfo>& infos;
+    const std::vector<_SerialFilter_T>& links;
+    std::size_t size() const { return links.size(); }
+    std::uint16_t Kind(std::size_t k) const { return infos[k].Kind; }
+    std::uint16_t Distance(std::size_t k) const { return links[k].LinkDistance; }
+    std::uint16_t Forward(std::size_t k) const { return links[k].SplitForward; }
+    void Copy(std::vector<_SerialTracePacketInfo>& i, std::vector<_SerialFilter_T>& l) const
+    {
+        i = infos;
+        l = links;
+    }
+};
+
+struct RecordBytes {
+    const std::uint8_t* infos;
+    const std::uint8_t* links;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    std::uint16_t Kind(std::size_t k) const { return serialfile::LoadU16(infos + k * _SerialTracePacketInfo::kSize); }
+    std::uint16_t Distance(std::size_t k) const { return serialfile::LoadU16(links + k * _SerialFilter_T::kSize); }
+    std::uint16_t Forward(std::size_t k) const { return serialfile::LoadU16(links + k * _SerialFilter_T::kSize + 2); }
+    void Copy(std::vector<_SerialTracePacketInfo>& i, std::vector<_SerialFilter_T>& l) const
+    {
+        i.resize(count);
+        l.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            i[k] = _SerialTracePacketInfo::FromBytes(infos + k * _SerialTracePacketInfo::kSize);
+            l[k] = _SerialFilter_T::FromBytes(links + k * _SerialFilter_T::kSize);
+        }
+    }
+};
+
+} // namespace
+
+bool CSerialTraceLayers::MeasureBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
+                                      const std::vector<_SerialFilter_T>& links, BlockCheck& check,
+                                      std::string& error) const
+{
     error.clear();
+    if (infos.size() != links.size())
+        return false;
+    return Measure(block, RecordVectors{infos, links}, check, error);
+}
+
+bool CSerialTraceLayers::MeasureBlock(std::uint32_t block, const std::uint8_t* infoBytes,
+                                      const std::uint8_t* linkBytes, std::uint32_t count, BlockCheck& check,
+                                      std::string& error) const
+{
+    error.clear();
+    if (count > 0 && (!infoBytes || !linkBytes))
+        return false;
+    return Measure(block, RecordBytes{infoBytes, linkBytes, count}, check, error);
+}
+
+template <class Records>
+bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, BlockCheck& check,
+                                 std::string& error) const
+{
+    check = BlockCheck{};
+    if (!onDemand_ || block >= blockEnd_.size())
+        return false;
     const std::uint32_t first = GetBlockFirst(block);
     const std::uint32_t end = GetBlockEnd(block);
-    if (!onDemand_ || block >= blockEnd_.size() || infos.size() < end - first || links.size() != infos.size())
+    if (records.size() < end - first)
         return false;
-    // (read beside the views: the file's packets do not change)
-    const PacketView pv(*source_, first, infos, links);
-    bool ok = true, longReach = false;
-    std::uint64_t reach = 0;
-    const std::uint64_t maxReach = MaxReach();
-    for (std::uint32_t e = first; e < end && ok; ++e) {
-        // (a packet without a split step reaches its link target at most,
-        // read from the block's own records)
-        const _SerialFilter_T& link = links[e - first];
-        const bool grouped = link.LinkDistance != 0 && !(link.LinkDistance & _SerialFilter_T::kImplicitAck) &&
-                             serialkind::IsTlp(pv.kinds[e - first]);
-        const std::uint64_t t = std::uint64_t(e) + link.LinkDistance;
-        std::uint64_t r = grouped ? t : 0;
-        if (link.SplitForward != 0) {
-            if (grouped && t < first + links.size()) {
-                // (ReachOf's step over the block's own records)
-                std::uint64_t extra = 0;
-                for (std::uint64_t j = e + 1; j < t; ++j)
-                    if (serialkind::IsTlp(pv.kinds[j - first]) && j + links[j - first].LinkDistance == t)
-                        extra += links[j - first].SplitForward;
-                r = std::max(r, std::uint64_t(e) + link.SplitForward + extra);
-            } else {
-                r = ReachOf(pv, e, ok);
+    // (by a packet's class and code, one look-up: bit 0 a TLP, bit 1 one
+    // the data view lists, without and with the all-TLPs flag)
+    using KindBits = std::array<std::uint8_t, 4096>;
+    static const std::array<KindBits, 2> kindBits = [] {
+        std::array<KindBits, 2> bits{};
+        for (int all = 0; all < 2; ++all)
+            for (std::uint32_t k = 0; k < 4096; ++k) {
+                const auto kind = static_cast<std::uint16_t>(k);
+                bits[all][k] = static_cast<std::uint8_t>((serialkind::IsTlp(kind) ? 1 : 0) |
+                                                         (IsDataViewEntry(kind, all != 0) ? 2 : 0));
+            }
+        return bits;
+    }();
+    const KindBits& bitsOf = kindBits[allTlps_ ? 1 : 0];
+    // One flat pass without branches: a TLP of a link group reaches its
+    // target, a split step its next element; the packets with both (their
+    // reach adds the steps of their group's TLPs) are noted for a second
+    // pass.
+    std::uint64_t reach = 0, entries = 0;
+    std::uint32_t span = 0;   // the farthest a packet's marks reach past it
+    // (one list a thread, kept between blocks)
+    thread_local std::vector<std::uint32_t> both;
+    if (both.size() < end - first)
+        both.resize(end - first);
+    std::size_t boths = 0;
+    for (std::uint32_t k = 0; k < end - first; ++k) {
+        const std::uint32_t kind = records.Kind(k);
+        const std::uint32_t distance = records.Distance(k);
+        const std::uint32_t forward = records.Forward(k);
+        const std::uint32_t bits = bitsOf[kind & (serialkind::kClassMask | serialkind::kCodeMask)];
+        const std::uint32_t tlp = bits & 1;
+        entries += bits >> 1;
+        // (distance 1 to 0x7FFF: set, no implicit acknowledgement)
+        const std::uint32_t grouped = tlp & (distance - 1 < std::uint32_t(_SerialFilter_T::kImplicitAck) - 1);
+        const std::uint32_t stepped = forward != 0;
+        const std::uint32_t s = std::max(distance & (0u - grouped), forward);
+        const std::uint64_t r = (std::uint64_t(first) + k + s) & (std::uint64_t(0) - std::uint64_t(s != 0));
+        span = std::max(span, s);
+        reach = std::max(reach, r);
+        both[boths] = k;
+        boths += grouped & stepped;
+    }
+    // The packets in a link group with a split step: ReachOf's step over
+    // the given records; a group ending past them reads the packet source
+    // (from a copy of the records made once).
+    std::vector<_SerialTracePacketInfo> copiedInfos;
+    std::vector<_SerialFilter_T> copiedLinks;
+    std::unique_ptr<PacketView> pv;
+    const std::uint64_t held = first + std::uint64_t(records.size());
+    bool longReach = span > MaxReach();
+    for (std::size_t n = 0; n < boths; ++n) {
+        const std::uint32_t e = first + both[n];
+        const std::uint64_t t = std::uint64_t(e) + records.Distance(both[n]);
+        std::uint64_t r = 0;
+        if (t < held) {
+            std::uint64_t extra = 0;
+            for (std::uint64_t j = e + 1; j < t; ++j)
+                if (serialkind::IsTlp(records.Kind(j - first)) && j + records.Distance(j - first) == t)
+                    extra += records.Forward(j - first);
+            r = std::max(t, std::uint64_t(e) + records.Forward(both[n]) + extra);
+        } else {
+            if (!pv) {
+                records.Copy(copiedInfos, copiedLinks);
+                pv = std::make_unique<PacketView>(*source_, first, copiedInfos, copiedLinks);
+            }
+            bool ok = true;
+            r = ReachOf(*pv, e, ok);
+            if (!ok) {
+                error = serialfile::kTruncatedText;
+                return false;
             }
         }
-        longReach = longReach || r > e + maxReach;
+        longReach = longReach || r > e + MaxReach();
         reach = std::max(reach, r);
     }
-    if (!ok) {
-        error = serialfile::kTruncatedText;
-        return false;
-    }
+    check.reach = reach;
+    check.dataEntries = entries;
+    check.longReach = longReach;
+    return true;
+}
+
+void CSerialTraceLayers::KeepCheck(std::uint32_t block, const BlockCheck& check)
+{
+    if (block >= blockEnd_.size())
+        return;
     std::lock_guard<std::mutex> guard(cache_->lock);
-    blockReach_[block] = reach;
+    blockReach_[block] = check.reach;
     if (!state_[block].dataPlaced)
-        BuildDataLocked(pv, block);
-    if (longReach && !longReach_) {
+        PlaceDataLocked(block, check.dataEntries);
+    if (check.longReach && !longReach_) {
         // The quiet points found so far may not hold: every block is
         // placed again in order.
         longReach_ = true;
         DropPlacements();
     }
-    return true;
 }
 
 // ---- Reads of the lines ----------------------------------------------------------------------

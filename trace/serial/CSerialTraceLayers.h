@@ -99,6 +99,28 @@ public:
     // serve the link groups that end past it.
     bool CheckBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
                     const std::vector<_SerialFilter_T>& links, std::string& error);
+    // CheckBlock in two steps, so that a pass may measure several blocks
+    // at once (beside each other and the views) and keep their results in
+    // block order: MeasureBlock reads the given records only (the block's
+    // from its first packet on, those after it for the link groups that
+    // end past it; a link group ending farther reads the packet source)
+    // and changes nothing; KeepCheck keeps what it found (the block's reach
+    // summary and data view entries). MeasureBlock is false with the text
+    // for a packet that cannot be read, false without one for records that
+    // do not cover the block.
+    struct BlockCheck {
+        std::uint64_t reach = 0;         // the farthest packet the block's marks reach
+        std::uint64_t dataEntries = 0;   // its TLPs the data view lists
+        bool longReach = false;          // a packet reaching past kMaxReach
+    };
+    bool MeasureBlock(std::uint32_t block, const std::vector<_SerialTracePacketInfo>& infos,
+                      const std::vector<_SerialFilter_T>& links, BlockCheck& check, std::string& error) const;
+    // The same over the records as the file stores them: count packet
+    // table entries (_SerialTracePacketInfo::kSize bytes each) at infoBytes
+    // and as many link records (_SerialFilter_T::kSize bytes) at linkBytes.
+    bool MeasureBlock(std::uint32_t block, const std::uint8_t* infoBytes, const std::uint8_t* linkBytes,
+                      std::uint32_t count, BlockCheck& check, std::string& error) const;
+    void KeepCheck(std::uint32_t block, const BlockCheck& check);
     // How far a packet's marks may reach on (link distances, split steps
     // with what their link group adds): the quiet point proof's window.
     static constexpr std::uint64_t kMaxReach = std::uint64_t(1) << 17;
@@ -215,6 +237,11 @@ public:
         const int c = serialkind::KindCode(kind);
         return serialkind::IsTlp(kind) && (c == 5 || c == 6 || c == 8 || c == 10 || c == 12 || (c >= 13 && c <= 18));
     }
+    // A packet the data view lists (with the all-TLPs flag or not).
+    static bool IsDataViewEntry(std::uint16_t kind, bool allTlps)
+    {
+        return serialkind::IsTlp(kind) && (allTlps || IsDataViewKind(kind));
+    }
     // The all-TLPs flag of a header's counters.
     static bool AllTlpsOf(const CSerialTraceFileHeader& header);
 
@@ -249,6 +276,10 @@ private:
     struct BlockState {
         bool built = false;
         bool dataPlaced = false;   // (on demand: its data view entries)
+        // The data view entries its build wrote from GetDataPosition (at
+        // most its packets), and when (the later write of an entry holds).
+        std::uint32_t dataCount = 0;
+        std::uint64_t dataSeq = 0;
         std::unique_ptr<Places> places;
         Placed& Link() { return Made().link; }
         Placed& Split() { return Made().split; }
@@ -265,9 +296,6 @@ private:
             static const Placed none;
             return none;
         }
-        // The data view entries its build wrote from GetDataPosition, and
-        // when (the later write of an entry holds).
-        std::uint64_t dataCount = 0, dataSeq = 0;
     };
     // The cache of block lines read last (its own lock: reads come from
     // several threads); key: block * 3 + kind.
@@ -300,6 +328,11 @@ private:
                     std::set<std::uint32_t>& work);
     void BuildData(const PacketView& pv, std::uint32_t block);
     void BuildDataLocked(const PacketView& pv, std::uint32_t block);
+    // (the block's data view entries placed from the count of its TLPs
+    // the view lists)
+    void PlaceDataLocked(std::uint32_t block, std::uint64_t entries);
+    template <class Records>
+    bool Measure(std::uint32_t block, const Records& records, BlockCheck& check, std::string& error) const;
 
     // On demand (the cache's lock held; reads place what they meet).
     static std::uint64_t ReachOf(const PacketView& pv, std::uint32_t e, bool& ok);
@@ -340,9 +373,9 @@ private:
     std::uint32_t payLoad_ = 0;
     std::uint32_t packetCount_ = 0;
     // Per block: its end (packet index after it) and the prefix sums of its
-    // predecessors' line counts.
+    // predecessors' line counts (u32 sums, as the file's counts add up).
     std::vector<std::uint32_t> blockEnd_;
-    std::vector<std::uint64_t> linkBefore_, splitBefore_, dataBefore_;
+    std::vector<std::uint32_t> linkBefore_, splitBefore_, dataBefore_;
     // Blocks built so far and where they placed their lines; blocks whose
     // scan wanted packets of a block not yet built (placed again when it is).
     std::vector<BlockState> state_;

@@ -362,3 +362,88 @@ TEST(SerialTraceLayersTest, ChainsOverSeveralBlocksInEveryOrder)
 }
 
 } // namespace
+
+// The check of a block in two steps over the records as the file stores
+// them and as structures: the farthest packet its marks reach (a link
+// group's target; a split step, with the steps of the TLPs of its link
+// group added; a group ending past the given records read from the
+// source), its data view entries, and a reach past the window; values
+// worked out by hand.
+TEST(SerialTraceLayersTest, BlockMeasuresOverStoredRecordsAndStructuresAgree)
+{
+    LayerTraceBuilder b;
+    const auto rd = b.Add(0x200, 1, 0);    // 0: MRd32 in the group of 2, step 3
+    const auto wr = b.Add(0x200, 5, 0);    // 1: MWr32 in the group of 2, step 4
+    const auto ack = b.Add(0x300, 1, 1);   // 2: Ack
+    const auto cpl = b.Add(0x200, 16, 1);  // 3: CplD, implicit, no step
+    b.Skp();                               // 4
+    const auto lone = b.Add(0x200, 16, 1); // 5: CplD, no group, step 1
+    b.Skp();                               // 6
+    b.Skp();                               // 7
+    b.Ack(wr, ack);
+    b.t.packets[rd].linkDistance = static_cast<std::uint16_t>(ack - rd);
+    b.t.packets[cpl].linkDistance = 0x8000;
+    b.t.packets[rd].splitForward = 3;
+    b.t.packets[wr].splitForward = 4;
+    b.t.packets[lone].splitForward = 1;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> lasts;
+        std::uint32_t block;
+        std::uint32_t after;   // records given past the block
+        std::uint64_t reach;   // rd: max(2, 0 + 3 + 4); wr: max(2, 1 + 4); lone: 5 + 1
+        std::uint64_t listed, all;   // data view entries without and with the all-TLPs flag
+        std::uint64_t window;         // a reach window of this many packets (0: the default)
+        bool longReach;
+    };
+    const std::vector<Case> cases = {
+        {"one block", {7}, 0, 0, 7, 3, 4, 0, false},
+        {"the group's target past the records (read from the source)", {1, 7}, 0, 0, 7, 1, 2, 0, false},
+        {"the group's target in the records after the block", {1, 7}, 0, 2, 7, 1, 2, 0, false},
+        {"the later block", {1, 7}, 1, 0, 6, 2, 2, 0, false},
+        {"a block reaching nothing", {3, 4, 7}, 1, 0, 0, 0, 0, 0, false},
+        {"a step past a window of 6", {7}, 0, 0, 7, 3, 4, 6, true},
+        {"within a window of 7", {7}, 0, 0, 7, 3, 4, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.Blocks(c.lasts);
+        CSerialTraceLayers::SetWindowsForTesting(c.window, 0);
+        qbtest::MemorySerialSource source(b.t);
+        CSerialTraceLayers layers;
+        layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
+        layers.SetOnDemand(source);
+        const std::uint32_t first = layers.GetBlockFirst(c.block);
+        const std::uint32_t count = layers.GetBlockEnd(c.block) - first + c.after;
+        std::vector<_SerialTracePacketInfo> infos;
+        std::vector<_SerialFilter_T> links;
+        std::vector<std::uint8_t> infoBytes(count * _SerialTracePacketInfo::kSize), linkBytes(count * _SerialFilter_T::kSize);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const qbtest::GoldenSerialPacket& p = b.t.packets[first + k];
+            infos.push_back({p.kind, 1000 + k, 7});
+            links.push_back({p.linkDistance, p.splitForward, p.splitBackward});
+            infos.back().ToBytes(infoBytes.data() + k * _SerialTracePacketInfo::kSize);
+            links.back().ToBytes(linkBytes.data() + k * _SerialFilter_T::kSize);
+        }
+        const std::uint64_t entries = layers.GetAllTlps() ? c.all : c.listed;
+        CSerialTraceLayers::BlockCheck stored, structured;
+        std::string error;
+        ASSERT_TRUE(layers.MeasureBlock(c.block, infoBytes.data(), linkBytes.data(), count, stored, error)) << error;
+        ASSERT_TRUE(layers.MeasureBlock(c.block, infos, links, structured, error)) << error;
+        for (const CSerialTraceLayers::BlockCheck& m : {stored, structured}) {
+            EXPECT_EQ(m.reach, c.reach);
+            EXPECT_EQ(m.dataEntries, entries);
+            EXPECT_EQ(m.longReach, c.longReach);
+        }
+        // Records that do not cover the block: refused without a text.
+        if (count > 0) {
+            EXPECT_FALSE(layers.MeasureBlock(c.block, infoBytes.data(), linkBytes.data(), count - 1 - c.after,
+                                             stored, error));
+            EXPECT_TRUE(error.empty());
+        }
+        // Kept, the long reach drops the placements as the one-step check does.
+        layers.KeepCheck(c.block, structured);
+        EXPECT_EQ(layers.HasLongReach(), c.longReach);
+    }
+    CSerialTraceLayers::SetWindowsForTesting(0, 0);
+}

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -446,6 +447,65 @@ TEST_F(SerialObject, DecreasingOffsetsFailAfterReady)
     CSerialTraceCache::PacketData data;
     EXPECT_TRUE(trace->GetPacketData(0, 0, buffer.data(), data));
     EXPECT_FALSE(trace->GetPacketData(4, 0, buffer.data(), data));
+}
+
+// A file of many blocks (checked a batch of blocks at a time, by two
+// threads) refuses a packet table offset that goes back wherever it is:
+// the first block, a block of the first half of a batch, one of its
+// second half, the last block; intact, it loads. (Each block's check
+// reads 256 entries past it: the damaged packets lie farther than that
+// from the block before, so only their own block sees them.)
+TEST_F(SerialObject, DecreasingOffsetsOfAFileOfManyBlocksFailWhereverTheyAre)
+{
+    constexpr std::uint32_t kBlock = 300;
+    constexpr std::uint32_t kPackets = 200 * kBlock;
+    struct Case {
+        const char* name;
+        std::int64_t packet;   // the packet whose Offset goes back to 0; -1: none
+    };
+    const std::vector<Case> cases = {
+        {"intact", -1},
+        {"block 0", 290},
+        {"block 3, the first half of the first batch", 3 * kBlock + 290},
+        {"block 20, its second half", 20 * kBlock + 290},
+        {"block 50, the second batch's second half", 50 * kBlock + 299},
+        {"the last block's last packet", kPackets - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path + "many" + std::to_string(c.packet + 1) + ".str";
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, kBlock));
+        std::uint64_t table = 0;
+        {
+            CSerialTraceFileReader reader;
+            ASSERT_TRUE(reader.Open(path)) << reader.GetErrorText();
+            ASSERT_EQ(reader.GetBlocks().size(), 200u);
+            table = reader.GetPacketTable().GetOffset();
+        }
+        if (c.packet >= 0) {
+            // (the Offset field: bytes 2-5 of the packet's table entry)
+            std::FILE* f = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            const std::uint8_t zero[4] = {};
+            ASSERT_EQ(std::fseek(f, long(table + std::uint64_t(c.packet) * _SerialTracePacketInfo::kSize + 2), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite(zero, 1, 4, f), 4u);
+            std::fclose(f);
+        }
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        rec.notes.clear();
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) + rec.Count(WM_TRACE_LOAD_FAILED) > 0; }));
+        if (c.packet < 0) {
+            EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
+            EXPECT_TRUE(trace->IsComplete());
+            continue;
+        }
+        ASSERT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 1);
+        EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->text, "The trace file's packet table is not in file order");
+        EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->lParam, 1);
+        EXPECT_EQ(rec.Count(WM_TRACE_LOADED), 0);
+        EXPECT_FALSE(trace->IsComplete());
+    }
 }
 
 TEST_F(SerialObject, HeaderSettersWriteTheFieldsTheTraceInfoReports)

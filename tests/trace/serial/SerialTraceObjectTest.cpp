@@ -275,7 +275,9 @@ TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
         }
     };
     ASSERT_TRUE(trace->OpenFile(path));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // (the views read without a pause here, so the check takes its turn once
+    // per block: under ThreadSanitizer that is about 30 s)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (rec.Count(WM_TRACE_LOADED) == 0 && std::chrono::steady_clock::now() < deadline) {
         readSome();
         rec.Pump();

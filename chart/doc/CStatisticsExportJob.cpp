@@ -113,7 +113,7 @@ ExportResult CStatisticsExportJob::Write()
     // file's data, so the closing sync waits for the last part only. (An
     // error one of these syncs sees is the export's: the closing sync would
     // not report it again.)
-    constexpr std::size_t kSyncBytes = 8u << 20;
+    constexpr std::size_t kSyncBytes = 4u << 20;
     std::size_t unsynced = 0;
     std::mutex syncLock;
     std::condition_variable_any syncWanted;

@@ -219,7 +219,7 @@ TEST(ChartExportJob, ManyBlocksComeOutInOrder)
 }
 
 // An export of more than twice the bytes after which the written part is
-// synced while the lines are still made (8 MB) comes out whole and in order,
+// synced while the lines are still made (4 MB) comes out whole and in order,
 // and replaces an older file of that name.
 TEST(ChartExportJob, AnExportSyncedOnTheWayComesOutWhole)
 {
@@ -241,7 +241,7 @@ TEST(ChartExportJob, AnExportSyncedOnTheWayComesOutWhole)
         expected += line + "\r\n";
     for (std::size_t k = 0; k < kSamples; ++k)
         expected += e.GetSampleLine(k) + "\r\n";
-    ASSERT_GT(expected.size(), std::size_t{16} << 20) << "the export is too small to be synced twice on the way";
+    ASSERT_GT(expected.size(), std::size_t{8} << 20) << "the export is too small to be synced twice on the way";
     const std::string path = dir.File("long.sca");
     {
         std::FILE* old = std::fopen(path.c_str(), "wb");

@@ -24,14 +24,11 @@ public:
     // Starts the thread: fill(batch, quit) fills one batch and is true while
     // more follow (the batch it filled when false is still handed over). It
     // should look at quit now and then and give up when it is set.
-    // On a thread of its own, or (ownThread false) on the consumer's, each
-    // batch when the consumer asks for it.
     using Fill = std::function<bool(Batch&, const std::atomic<bool>&)>;
-    void Start(Fill fill, bool ownThread = true)
+    void Start(Fill fill)
     {
         fill_ = std::move(fill);
-        if (ownThread)
-            thread_ = std::thread([this] { Produce(); });
+        thread_ = std::thread([this] { Produce(); });
     }
 
     // The next batch, once it is filled (the one taken before is given back);
@@ -43,12 +40,8 @@ public:
             freed_.notify_one();
             holding_ = false;
         }
-        if (finished_ || !fill_)
+        if (finished_ || !thread_.joinable())
             return nullptr;
-        if (!thread_.joinable()) {
-            finished_ = !fill_(slots_[0], quit_);
-            return &slots_[0];
-        }
         for (std::uint64_t p = produced_.load(std::memory_order_acquire); p <= taken_;
              p = produced_.load(std::memory_order_acquire))
             produced_.wait(p, std::memory_order_acquire);

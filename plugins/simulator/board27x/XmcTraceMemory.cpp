@@ -505,10 +505,10 @@ void CXmcTraceMemory::BuildIndex()
         }
         plat::SleepMs(2);
     }
-    // Link 1 is decoded on a thread of its own, ahead of the build that
-    // takes both links' packets in time order, and link 0 here, a batch
-    // when the build asks for it: a link's decoding depends on its own
-    // packets alone, so the packets are the same as decoded one by one.
+    // Each link is decoded on a thread of its own, ahead of the build that
+    // takes both links' packets in time order: a link's decoding depends on
+    // its own packets alone, so the packets are the same as decoded one by
+    // one here.
     XmcLinkFeed feed[2];
     for (int l : {0, 1}) {
         if (ended[l])
@@ -529,7 +529,7 @@ void CXmcTraceMemory::BuildIndex()
                 Impl::Take(c, p);
             }
             return true;
-        }, l == 1);
+        });
     }
     // Makes the link's next decoded packet its pending one; false at its end.
     auto nextOf = [&feed](int l, const XmcPacket** packet) {

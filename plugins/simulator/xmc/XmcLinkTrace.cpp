@@ -315,7 +315,7 @@ CXmcLinkTrace::HalfWalk CXmcLinkTrace::WalkFrom(std::uint32_t word) const
     return walk;
 }
 
-bool CXmcLinkTrace::TakeHalf(HalfWalk& walk, std::uint32_t at, std::uint32_t* status)
+inline bool CXmcLinkTrace::TakeHalf(HalfWalk& walk, std::uint32_t at, std::uint32_t* status)
 {
     // As Extract takes one half, with the distance carried on from the half
     // before instead of found again: within the recorded range (fewer
@@ -362,7 +362,7 @@ bool CXmcLinkTrace::TakeHalf(HalfWalk& walk, std::uint32_t at, std::uint32_t* st
     }
 }
 
-std::uint32_t CXmcLinkTrace::Symbol(std::uint32_t k) const
+inline std::uint32_t CXmcLinkTrace::Symbol(std::uint32_t k) const
 {
     const std::size_t bit = std::size_t(k) * 10;
     const std::size_t byte = bit / 8;

@@ -1,6 +1,7 @@
 // The statistics chart document's core: a reply 701 of 1000 PCI Express
 // samples (84 counters), loading a .sch file of 10^5 x 84 counters (goal
-// at least 100 MB/s) and a counter CSV export of it (goal at least 50 MB/s).
+// at least 100 MB/s) and its four text exports (chart CSV: goal at least
+// 100 MB/s), each with the .sch load of the same run as its peer.
 // QB_CHART_BENCH_SAMPLES sets another sample count: 1000000 gives the
 // 10^6 x 84 file (672 MB of samples; the load holds about four copies).
 #include "chart/doc/CStatisticsExportJob.h"
@@ -13,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -64,23 +67,36 @@ void BM_Reply701(benchmark::State& state)
 }
 BENCHMARK(BM_Reply701)->Unit(benchmark::kMicrosecond);
 
+// The big document as a .sch file image.
+const std::vector<std::uint8_t>& BigFileImage()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        plat::MemoryStream out;
+        {
+            plat::Archive ar(out, plat::Archive::Mode::Store);
+            chartdoc::StoreChartFile(ar, {chartdoc::ChartViewRecord{}}, BigDocument());
+        }
+        return out.Bytes();
+    }();
+    return bytes;
+}
+
+void LoadBigFile()
+{
+    const std::vector<std::uint8_t>& bytes = BigFileImage();
+    plat::MemoryStream in(bytes.data(), bytes.size());
+    plat::Archive ar(in, plat::Archive::Mode::Load);
+    chartdoc::ChartFileContents c = chartdoc::LoadChartFile(ar);
+    chartdoc::CStatisticsSamples loaded;
+    chartdoc::ApplyChartFile(c, loaded);
+    benchmark::DoNotOptimize(loaded.GetSampleCount());
+}
+
 void BM_ChartFileLoad(benchmark::State& state)
 {
-    chartdoc::CStatisticsSamples& doc = BigDocument();
-    plat::MemoryStream out;
-    {
-        plat::Archive ar(out, plat::Archive::Mode::Store);
-        chartdoc::StoreChartFile(ar, {chartdoc::ChartViewRecord{}}, doc);
-    }
-    const std::vector<std::uint8_t>& bytes = out.Bytes();
-    for (auto _ : state) {
-        plat::MemoryStream in(bytes.data(), bytes.size());
-        plat::Archive ar(in, plat::Archive::Mode::Load);
-        chartdoc::ChartFileContents c = chartdoc::LoadChartFile(ar);
-        chartdoc::CStatisticsSamples loaded;
-        chartdoc::ApplyChartFile(c, loaded);
-        benchmark::DoNotOptimize(loaded.GetSampleCount());
-    }
+    const std::vector<std::uint8_t>& bytes = BigFileImage();
+    for (auto _ : state)
+        LoadBigFile();
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ChartFileLoad)->Unit(benchmark::kMillisecond);
@@ -91,14 +107,31 @@ void ExportKind(benchmark::State& state, int kind)
     const chartdoc::ExportSnapshot snapshot = chartdoc::TakeExportSnapshot(BigDocument());
     const std::string path = plat::JoinPath(plat::TempFolder(), "qb-chartdoc-bench-" + std::to_string(::getpid()) + ".txt");
     std::uint64_t bytes = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         chartdoc::CStatisticsExportJob job(path, kind, snapshot);
         if (!job.Run().ok)
             state.SkipWithError("export failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bytes += plat::FileSize(path).value_or(0);
     }
     plat::RemoveFile(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    // The peer from the same run: the .sch load of the same document, the
+    // fastest of three, and the export's rate as a share of its rate.
+    double load = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        LoadBigFile();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        load = i == 0 ? s : std::min(load, s);
+    }
+    // In the benchmark's own units (M = 2^20 bytes), as its bytes_per_second.
+    const double loadRate = static_cast<double>(BigFileImage().size()) / load / 1048576.0;
+    const double exportRate = seconds > 0 ? static_cast<double>(bytes) / seconds / 1048576.0 : 0;
+    state.counters["sch_load_M/s"] = loadRate;
+    state.counters["x_sch_load"] = loadRate > 0 ? exportRate / loadRate : 0;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FileSamples()));
 }
 

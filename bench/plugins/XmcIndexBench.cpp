@@ -1,5 +1,6 @@
 // The XMC simulator with a deep two-link PCI Express trace (3,000,000
-// packets): building the trace index, and uploading every chunk with 305
+// packets): building the trace index (goal below 1 s; its peer a copy of
+// both link memories), and uploading every chunk with 305
 // requests over the loopback host link, one at a time (argument 1) or with
 // two in flight as the program's serial trace upload asks (argument 2). The
 // upload prints its peer from the same run: the same replies streamed
@@ -22,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -93,13 +96,34 @@ void BM_XmcBuildIndex(benchmark::State& state)
     sim::CXmcFpga fpga0(0), fpga1(1);
     sim::CXmcTraceMemory memory(&fpga1, &fpga0);
     memory.Create();
+    std::chrono::steady_clock::duration buildTime{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         memory.Refresh();
         memory.ClearStopRequest();
         memory.BuildIndex();
+        buildTime += std::chrono::steady_clock::now() - start;
     }
     if (memory.PacketCount() < kXmcBenchPackets / 2)
         state.SkipWithError("the trace did not index");
+    // The peer from the same run: one copy of both link memories (what any
+    // pass over the trace reads), the fastest of three, and the build's
+    // time as a multiple of it.
+    double copy = 0;
+    {
+        std::vector<std::uint8_t> to(std::max(memory.MemorySize(0), memory.MemorySize(1)));
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int link : {0, 1})
+                memory.CopyOut(link, 0, to.data(), memory.MemorySize(link));
+            benchmark::DoNotOptimize(to.data());
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            copy = i == 0 ? s : std::min(copy, s);
+        }
+    }
+    const double build = state.iterations() ? std::chrono::duration<double>(buildTime).count() / state.iterations() : 0;
+    state.counters["memcpy_ms"] = copy * 1000;
+    state.counters["x_memcpy"] = copy > 0 ? build / copy : 0;
     state.counters["packets"] = memory.PacketCount();
     state.counters["chunks"] = memory.ChunkCount();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * memory.PacketCount());

@@ -257,8 +257,10 @@ char* CStatisticsExport::WriteSampleLines(char* p, std::size_t first, std::size_
     std::vector<double> values(elements_.size() * kBatch);
     for (std::size_t from = first; from < first + count; from += kBatch) {
         const std::size_t n = std::min(kBatch, first + count - from);
+        ElementEvaluator::Counters counters[kBatch];
+        ElementEvaluator::CountersOf(snapshot_->samples, from, n, counters);
         for (std::size_t c = 0; c < elements_.size(); ++c)
-            elements_[c].value.Values(snapshot_->samples, from, n, values.data() + c * kBatch);
+            elements_[c].value.Values(std::span<const ElementEvaluator::Counters>(counters, n), values.data() + c * kBatch);
         for (std::size_t i = 0; i < n; ++i) {
             const double time = static_cast<double>(from + i) * snapshot_->samplePeriod / 1000.0;
             p = PutGeneral(p, time, text ? 10 : 0);

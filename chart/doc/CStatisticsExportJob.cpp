@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <stop_token>
 #include <vector>
 
 #include <sched.h>
@@ -107,10 +108,53 @@ ExportResult CStatisticsExportJob::Write()
     }
     bool failed = false;
     int error = 0;
+    // What is written goes to the disk while the lines are still made: each
+    // time another kSyncBytes were written, a thread of its own syncs the
+    // file's data, so the closing sync waits for the last part only. (An
+    // error one of these syncs sees is the export's: the closing sync would
+    // not report it again.)
+    constexpr std::size_t kSyncBytes = 4u << 20;
+    std::size_t unsynced = 0;
+    std::mutex syncLock;
+    std::condition_variable_any syncWanted;
+    bool syncAsked = false;
+    int syncError = 0;
+    std::jthread syncer([&](std::stop_token stop) {
+        std::unique_lock guard(syncLock);
+        while (syncWanted.wait(guard, stop, [&] { return syncAsked; })) {
+            syncAsked = false;
+            guard.unlock();
+            const int rc = ::fdatasync(fd);
+            const int e = errno;
+            guard.lock();
+            if (rc != 0 && syncError == 0)
+                syncError = e;
+        }
+    });
+    // Before the file is closed: the syncs end.
+    auto closeFile = [&] {
+        syncer.request_stop();
+        if (syncer.joinable())
+            syncer.join();
+        if (!failed && syncError != 0) {
+            failed = true;
+            error = syncError;
+        }
+        ::close(fd);
+    };
     auto write = [&](const char* data, std::size_t size) {
         if (!failed && size > 0 && !plat::WriteAll(fd, data, size)) {
             failed = true;
             error = errno;
+        }
+        unsynced += size;
+        if (!failed && unsynced >= kSyncBytes) {
+            unsynced = 0;
+            {
+                std::lock_guard guard(syncLock);
+                syncAsked = true;
+            }
+            syncWanted.notify_one();
         }
     };
     {
@@ -221,21 +265,28 @@ ExportResult CStatisticsExportJob::Write()
         }
     } catch (...) {
         finish();
-        ::close(fd);
+        closeFile();
         plat::RemoveFile(temp);
         throw;
     }
     finish();
     if (makerError) {
-        ::close(fd);
+        closeFile();
         plat::RemoveFile(temp);
         std::rethrow_exception(makerError);
+    }
+    syncer.request_stop();
+    if (syncer.joinable())
+        syncer.join();
+    if (!failed && syncError != 0) {
+        failed = true;
+        error = syncError;
     }
     if (!failed && !r.cancelled && ::fsync(fd) != 0) {
         failed = true;
         error = errno;
     }
-    ::close(fd);
+    closeFile();
     if (!failed && !r.cancelled && !plat::AtomicReplace(temp, path_)) {
         failed = true;
         error = errno;

@@ -18,14 +18,26 @@ void ElementEvaluator::Values(const std::vector<Sample>& samples, std::size_t fi
                               double* out) const
 {
     count = std::min(count, kBatch);
+    Counters counters[kBatch];
+    CountersOf(samples, first, count, counters);
+    Values(std::span<const Counters>(counters, count), out);
+}
+
+void ElementEvaluator::CountersOf(const std::vector<Sample>& samples, std::size_t first, std::size_t count,
+                                  Counters* out)
+{
     // The counters as the formulas read them: the same 64 bits, signed.
-    std::span<const std::int64_t> counters[kBatch];
     for (std::size_t i = 0; i < count; ++i) {
         const Sample& sample = samples[first + i];
-        counters[i] = {reinterpret_cast<const std::int64_t*>(sample.data()), sample.size()};
+        out[i] = {reinterpret_cast<const std::int64_t*>(sample.data()), sample.size()};
     }
+}
+
+void ElementEvaluator::Values(std::span<const Counters> counters, double* out) const
+{
+    const std::size_t count = std::min(counters.size(), kBatch);
     int results[kBatch];
-    element_->EvaluateBatch(std::span<const std::span<const std::int64_t>>(counters, count), out, results);
+    element_->EvaluateBatch(counters.first(count), out, results);
     for (std::size_t i = 0; i < count; ++i)
         if (results[i] != CStatisticsChartElementDefinition::kValue)
             out[i] = 0;

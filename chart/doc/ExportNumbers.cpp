@@ -32,6 +32,7 @@ struct Group {
     char digits[3];
     char trailingZeros;
 };
+static_assert(sizeof(Group) == 4);
 struct Groups {
     Group at[1000];
     constexpr Groups() : at()
@@ -123,8 +124,22 @@ std::size_t FormatGeneral(char* text, double value)
     // The six digits as two groups of three (q is at least 100000).
     const Group& high = kGroups.at[q / 1000];
     const Group& low = kGroups.at[q % 1000];
-    const char d[6] = {high.digits[0], high.digits[1], high.digits[2], low.digits[0], low.digits[1], low.digits[2]};
     const int significant = q % 1000 != 0 ? 6 - low.trailingZeros : 3 - high.trailingZeros;
+    // On a little-endian machine the digits are put together as the bytes
+    // of one word, first lowest, from the groups' words (bytes stored one by
+    // one and read back as a word would wait for the stores).
+    std::uint64_t word = 0;
+    char d[8] = {};
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t h = 0, l = 0;
+        std::memcpy(&h, &high, 4);
+        std::memcpy(&l, &low, 4);
+        word = (h & 0xFFFFFFu) | (std::uint64_t{l & 0xFFFFFFu} << 24);
+        std::memcpy(d, &word, 8);
+    } else {
+        std::memcpy(d, high.digits, 3);
+        std::memcpy(d + 3, low.digits, 3);
+    }
     char* p = text;
     if (value < 0)
         *p++ = '-';
@@ -149,8 +164,6 @@ std::size_t FormatGeneral(char* text, double value)
         // number): the six digits as the bytes of a word, first lowest,
         // stored whole; the text's length is counted. The room of 32
         // characters takes the bytes stored past its end.
-        std::uint64_t word = 0;
-        std::memcpy(&word, d, 6);
         if (e >= 0) {
             // e + 1 digits, the point, the rest.
             const int whole = e + 1;

@@ -1,5 +1,6 @@
 #include "plugins/simulator/board27x/XmcTraceMemory.h"
 
+#include "plugins/simulator/board27x/XmcBatchPipe.h"
 #include "plugins/simulator/board27x/XmcFpga.h"
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
 #include "plugins/simulator/xmc/XmcSimPath.h"
@@ -270,6 +271,26 @@ struct CXmcTraceMemory::Impl {
     void Record(const XmcPacket& p, std::uint8_t* at) const;
 };
 
+namespace {
+
+// Packets of one link decoded ahead of the build, with their packed symbols
+// one after the other.
+struct XmcDecodedBatch {
+    std::vector<XmcPacket> packets;
+    std::vector<std::uint8_t> bytes;
+};
+constexpr std::size_t kXmcBatchPackets = 1024;
+
+// Where the build reads a link's decoded packets.
+struct XmcLinkFeed {
+    XmcBatchPipe<XmcDecodedBatch> pipe;
+    XmcDecodedBatch* batch = nullptr;
+    std::size_t next = 0;                 // the pending packet in the batch
+    const std::uint8_t* bytes = nullptr;  // its packed symbols
+};
+
+} // namespace
+
 void CXmcTraceMemory::Impl::Take(XmcCursor& c, const XmcPacket& p)
 {
     c.prevStart = p.info.startWord;
@@ -283,7 +304,8 @@ void CXmcTraceMemory::Impl::Take(XmcCursor& c, const XmcPacket& p)
 bool CXmcTraceMemory::Impl::DecodeTimed(int l, const XmcCursor& c, XmcPacket* out)
 {
     CXmcLinkTrace& link = *links[l];
-    XmcPacket p;
+    // Straight into out: the packet is copied no further.
+    XmcPacket& p = *out;
     p.info = link.DecodeNext(c.decodeFrom);
     if (!p.info.found)
         return false;
@@ -309,7 +331,6 @@ bool CXmcTraceMemory::Impl::DecodeTimed(int l, const XmcCursor& c, XmcPacket* ou
     p.s = s;
     p.e = p.info.symbolTimes ? s + p.info.symbolTimes - 1 : s;
     p.raw = raw;
-    *out = p;
     return true;
 }
 
@@ -390,7 +411,7 @@ void CXmcTraceMemory::Progress(std::uint64_t* done, std::uint64_t* total) const
     std::uint64_t d = 2, t = 0;
     for (int l : {0, 1}) {
         const std::uint32_t words = m.memoryWords[l];
-        const std::uint32_t at = m.progressWord[l].load();
+        const std::uint32_t at = m.progressWord[l].load(std::memory_order_relaxed);
         if (words)
             d += (static_cast<std::uint64_t>(at) + words - m.startWord[l]) % words;
         t += m.wordCount[l];
@@ -404,7 +425,10 @@ void CXmcTraceMemory::BuildIndex()
     indexState_.store(kBuilding);
     Impl& m = *impl_;
     const std::uint32_t budget = fpga_[1]->GetTraceSize() == 0x8000 ? 4096 : kChunkBudget;
+    // The chunks of the build before give their memory to this one's.
+    std::vector<XmcChunk> spare = std::move(m.chunks);
     m.chunks.clear();
+    m.chunks.reserve(spare.size());
     m.direction.clear();
     m.distances.clear();
     std::fill(std::begin(m.counters), std::end(m.counters), 0u);
@@ -466,7 +490,6 @@ void CXmcTraceMemory::BuildIndex()
     std::uint64_t lastEOfLink[2] = {0, 0};
     bool delivered[2] = {false, false};
 
-    XmcPacket pending[2];
     bool have[2] = {false, false};
     std::uint64_t previousE = 0;
     std::uint64_t streamBytes = 0;
@@ -482,6 +505,46 @@ void CXmcTraceMemory::BuildIndex()
         }
         plat::SleepMs(2);
     }
+    // Each link is decoded on a thread of its own, ahead of the build that
+    // takes both links' packets in time order: a link's decoding depends on
+    // its own packets alone, so the packets are the same as decoded one by
+    // one here.
+    XmcLinkFeed feed[2];
+    for (int l : {0, 1}) {
+        if (ended[l])
+            continue;
+        feed[l].pipe.Start([&m, l, c = cursor[l]](XmcDecodedBatch& b, const std::atomic<bool>& quit) mutable {
+            b.packets.clear();
+            b.bytes.clear();
+            for (std::size_t i = 0; i < kXmcBatchPackets; ++i) {
+                if ((i & 63) == 0 && quit.load(std::memory_order_relaxed))
+                    return false;
+                XmcPacket& p = b.packets.emplace_back();
+                if (!m.DecodeTimed(l, c, &p)) {
+                    b.packets.pop_back();
+                    return false;
+                }
+                const std::uint8_t* symbols = m.links[l]->PacketBytes();
+                b.bytes.insert(b.bytes.end(), symbols, symbols + p.info.packedBytes);
+                Impl::Take(c, p);
+            }
+            return true;
+        });
+    }
+    // Makes the link's next decoded packet its pending one; false at its end.
+    auto nextOf = [&feed](int l, const XmcPacket** packet) {
+        XmcLinkFeed& f = feed[l];
+        while (!f.batch || f.next == f.batch->packets.size()) {
+            f.batch = f.pipe.Next();
+            f.next = 0;
+            if (!f.batch)
+                return false;
+            f.bytes = f.batch->bytes.data();
+        }
+        *packet = &f.batch->packets[f.next];
+        return true;
+    };
+    const XmcPacket* pending[2] = {nullptr, nullptr};
     for (;;) {
         if ((++polled & 255) == 0 && stopRequested_.load()) {
             indexState_.store(kStopped);
@@ -490,7 +553,7 @@ void CXmcTraceMemory::BuildIndex()
         for (int l : {0, 1}) {
             if (have[l] || ended[l])
                 continue;
-            if (m.DecodeTimed(l, cursor[l], &pending[l])) {
+            if (nextOf(l, &pending[l])) {
                 have[l] = true;
             } else {
                 ended[l] = true;
@@ -498,8 +561,8 @@ void CXmcTraceMemory::BuildIndex()
         }
         if (!have[0] && !have[1])
             break;
-        const int l = !have[0] ? 1 : !have[1] ? 0 : (pending[1].e < pending[0].e ? 1 : 0);
-        const XmcPacket& p = pending[l];
+        const int l = !have[0] ? 1 : !have[1] ? 0 : (pending[1]->e < pending[0]->e ? 1 : 0);
+        const XmcPacket& p = *pending[l];
         const std::uint32_t n = m.packets;
         XmcCountPacket(m.counters, p.info);
 
@@ -523,7 +586,22 @@ void CXmcTraceMemory::BuildIndex()
             // A chunk's packets are about as many as the one before holds
             // (room for an eighth more, so that they seldom grow).
             const std::size_t expected = chunk ? chunk->descriptors.size() + chunk->descriptors.size() / 8 + 16 : 256;
-            m.chunks.emplace_back();
+            if (spare.empty()) {
+                m.chunks.emplace_back();
+            } else {
+                XmcChunk& reused = m.chunks.emplace_back(std::move(spare.back()));
+                spare.pop_back();
+                std::vector<std::uint16_t> descriptors = std::move(reused.descriptors);
+                std::vector<std::uint32_t> idle = std::move(reused.idle);
+                std::vector<std::uint8_t> records = std::move(reused.records);
+                reused = XmcChunk{};
+                reused.descriptors = std::move(descriptors);
+                reused.idle = std::move(idle);
+                reused.records = std::move(records);
+                reused.descriptors.clear();
+                reused.idle.clear();
+                reused.records.clear();
+            }
             chunk = &m.chunks.back();
             chunk->firstPacket = n;
             chunk->byteOffset = streamBytes;
@@ -551,7 +629,7 @@ void CXmcTraceMemory::BuildIndex()
             const std::size_t at = chunk->records.size();
             chunk->records.resize(at + recordBytes);
             m.Record(p, chunk->records.data() + at);
-            std::memcpy(chunk->records.data() + at + 10, m.links[l]->PacketBytes(), p.info.packedBytes);
+            std::memcpy(chunk->records.data() + at + 10, feed[l].bytes, p.info.packedBytes);
         }
         ++chunk->count[l];
         chunk->symbols += p.info.length;
@@ -561,7 +639,7 @@ void CXmcTraceMemory::BuildIndex()
 
         // Time covered.
         const int o = 1 - l;
-        const std::uint64_t other = (ended[0] || ended[1] || !have[o]) ? kXmcNoTime : pending[o].s;
+        const std::uint64_t other = (ended[0] || ended[1] || !have[o]) ? kXmcNoTime : pending[o]->s;
         std::uint64_t covered = 0;
         if (previousE >= p.s)
             covered = p.e - previousE;
@@ -581,7 +659,7 @@ void CXmcTraceMemory::BuildIndex()
             delivered[l] = true;
             if (!windowOpen && !windowClosed &&
                 ((delivered[0] && delivered[1]) ||
-                 (have[o] && (p.e > pending[o].e ? p.e - pending[o].e : pending[o].e - p.e) < 1000)))
+                 (have[o] && (p.e > pending[o]->e ? p.e - pending[o]->e : pending[o]->e - p.e) < 1000)))
                 windowOpen = true;
             if (windowOpen && !windowClosed && ended[o] && p.e > lastEOfLink[o] + 1000)
                 windowClosed = true;
@@ -677,10 +755,13 @@ void CXmcTraceMemory::BuildIndex()
         if (m.firstS[l] == kXmcNoTime)
             m.firstS[l] = p.s;
         Impl::Take(cursor[l], p);
-        m.progressWord[l].store(p.info.nextWord);
+        // Progress is only shown: a plain store, no fence per packet.
+        m.progressWord[l].store(p.info.nextWord, std::memory_order_relaxed);
         lastEOfLink[l] = p.e;
         previousE = p.e;
         have[l] = false;
+        feed[l].bytes += p.info.packedBytes;
+        ++feed[l].next;
         ++m.packets;
     }
 

@@ -307,7 +307,62 @@ CXmcLinkTrace::Extraction CXmcLinkTrace::Extract(std::uint32_t word, std::uint32
     return r;
 }
 
-std::uint32_t CXmcLinkTrace::Symbol(std::uint32_t k) const
+CXmcLinkTrace::HalfWalk CXmcLinkTrace::WalkFrom(std::uint32_t word) const
+{
+    HalfWalk walk;
+    walk.pos = word;
+    walk.d = word < GetMemoryWords() ? DistanceFromStart(word) : 0;
+    return walk;
+}
+
+inline bool CXmcLinkTrace::TakeHalf(HalfWalk& walk, std::uint32_t at, std::uint32_t* status)
+{
+    // As Extract takes one half, with the distance carried on from the half
+    // before instead of found again: within the recorded range (fewer
+    // words than the ring holds) both are the same.
+    const std::uint32_t words = memorySize_ / 16 * 2;
+    if (walk.pos >= words) {
+        endReached_ = true;
+        return false;
+    }
+    std::uint32_t pos = walk.pos;
+    std::uint64_t d = walk.d;
+    const std::uint8_t* mem = memory_.get();
+    for (;;) {
+        ++steps_;
+        if (d > wordCount_) {
+            endReached_ = true;
+            return false;
+        }
+        const std::uint8_t* e = mem + std::size_t(pos / 2) * 16;
+        const bool second = (e[5] & 0x80) != 0 && width_ != 1;
+        int half = -1;
+        std::uint32_t step = 1;
+        if ((pos & 1) == 0) {
+            if (e[5] & 0x40) {
+                half = 0;
+            } else {
+                half = second ? 1 : -1;
+                step = 2;
+            }
+        } else if (second) {
+            half = 1;
+        }
+        pos += step;
+        if (pos >= words)
+            pos -= words;
+        d += step;
+        if (half >= 0) {
+            std::memcpy(work_.data() + std::size_t(at) * 5, e + (half ? 11 : 6), 5);
+            *status = std::uint32_t(e[3]) | (std::uint32_t(e[4]) << 8) | (std::uint32_t(e[5] & 0x3F) << 16);
+            walk.pos = d > wordCount_ ? words : pos;
+            walk.d = d;
+            return true;
+        }
+    }
+}
+
+inline std::uint32_t CXmcLinkTrace::Symbol(std::uint32_t k) const
 {
     const std::size_t bit = std::size_t(k) * 10;
     const std::size_t byte = bit / 8;
@@ -457,6 +512,7 @@ XmcPacketInfo CXmcLinkTrace::DecodeNext(std::uint32_t word)
     std::uint32_t after = e.nextWord;       // word after the last half taken
     std::uint32_t lastStatus = e.lastEntryStatus;
     std::uint32_t length = 0;   // from the header or the ordered set
+    HalfWalk walk = WalkFrom(after);
     for (;;) {
         std::uint32_t needed = 0;
         info = ClassifySymbols(work_.data(), halves * 4, int(w), &needed);
@@ -465,14 +521,14 @@ XmcPacketInfo CXmcLinkTrace::DecodeNext(std::uint32_t word)
             break;
         }
         while (halves * 4 < needed) {
-            const Extraction x = Extract(after, 1, halves);
-            if (x.halves == 0) {
-                XmcPacketInfo none;
-                none.linkId = linkId_;
-                return none;
+            std::uint32_t status = 0;
+            if (!TakeHalf(walk, halves, &status)) {
+                info = XmcPacketInfo{};
+                info.linkId = linkId_;
+                return info;
             }
-            after = x.nextWord;
-            lastStatus = x.lastEntryStatus;
+            after = walk.pos;
+            lastStatus = status;
             ++halves;
         }
     }
@@ -490,15 +546,15 @@ XmcPacketInfo CXmcLinkTrace::DecodeNext(std::uint32_t word)
         for (;;) {
             if (scanned >= kMaxPacketSymbols)
                 break;
-            const Extraction x = Extract(after, 1, halves);
-            if (x.halves == 0) {
+            std::uint32_t status = 0;
+            if (!TakeHalf(walk, halves, &status)) {
                 dataEnded = true;
                 break;
             }
             if (XmcIsStart(Symbol(halves * 4) & 0x1FF))
                 break;
-            after = x.nextWord;
-            lastStatus = x.lastEntryStatus;
+            after = walk.pos;
+            lastStatus = status;
             ++halves;
             scanned += 4;
             packetAfter = after;

@@ -147,6 +147,18 @@ private:
     };
     // Takes up to `halves` halves from word on into work_ at half offset `at`.
     Extraction Extract(std::uint32_t word, std::uint32_t halves, std::uint32_t at);
+    // Where a walk over a packet's halves stands: the word it goes on from
+    // (GetMemoryWords() past the recorded end) and its distance from the
+    // start word.
+    struct HalfWalk {
+        std::uint32_t pos = 0;
+        std::uint64_t d = 0;
+    };
+    HalfWalk WalkFrom(std::uint32_t word) const;
+    // Takes the next half as Extract(walk.pos, 1, at) does, into work_ at
+    // half offset `at`, and moves the walk past it (*status: its entry's
+    // status); false when the recorded data ends first.
+    bool TakeHalf(HalfWalk& walk, std::uint32_t at, std::uint32_t* status);
     std::uint32_t Symbol(std::uint32_t k) const;   // 10-bit symbol k of work_
     std::uint32_t DistanceFromStart(std::uint32_t word) const;
 

@@ -218,6 +218,44 @@ TEST(ChartExportJob, ManyBlocksComeOutInOrder)
     }
 }
 
+// An export of more than twice the bytes after which the written part is
+// synced while the lines are still made (4 MB) comes out whole and in order,
+// and replaces an older file of that name.
+TEST(ChartExportJob, AnExportSyncedOnTheWayComesOutWhole)
+{
+    charttest::ScratchFolder dir;
+    const ExportSnapshot base = Snapshot();
+    const std::size_t n = base.samples.front().size();
+    ExportSnapshot s = base;
+    s.samples.clear();
+    constexpr std::size_t kSamples = 60000;
+    for (std::size_t k = 0; k < kSamples; ++k) {
+        Sample sample(n, 0);
+        for (std::size_t slot = 0; slot < n; ++slot)
+            sample[slot] = 1000000007ull * (k + 1) + slot * 7919;
+        s.samples.push_back(sample);
+    }
+    const CStatisticsExport e(kExportCounterText, s);
+    std::string expected;
+    for (const std::string& line : e.GetHeadingLines())
+        expected += line + "\r\n";
+    for (std::size_t k = 0; k < kSamples; ++k)
+        expected += e.GetSampleLine(k) + "\r\n";
+    ASSERT_GT(expected.size(), std::size_t{8} << 20) << "the export is too small to be synced twice on the way";
+    const std::string path = dir.File("long.sca");
+    {
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::fputs("older file", old);
+        std::fclose(old);
+    }
+    CStatisticsExportJob job(path, kExportCounterText, s, Free(1ull << 40));
+    const ExportResult r = job.Run();
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(job.GetLinesWritten(), e.GetHeadingLines().size() + kSamples);
+    EXPECT_TRUE(ReadAll(path) == expected);
+}
+
 TEST(ChartExportJob, NoSamplesWritesTheHeadingsAndNeedsTheMinimum)
 {
     charttest::ScratchFolder dir;

@@ -51,18 +51,49 @@ QImage CChartCtrl::Render(const QSize& size)
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);   // 96 dots per inch
     image.setDotsPerMeterY(3780);
-    image.fill(background_);
     if (prepare_)
         prepare_();
-    if (!shown_)
-        return image;
-    try {
-        if (chart_) {
-            bf_QtDisplay display(image);
-            chart_->Paint(display, ToBf(background_));
+    if (!shown_ || !chart_ || !KeepsRenders()) {
+        // Drawn straight on the image, nothing kept.
+        last_ = QImage();
+        image.fill(background_);
+        if (!shown_)
+            return image;
+        try {
+            if (chart_) {
+                bf_QtDisplay display(image);
+                chart_->Paint(display, ToBf(background_));
+            }
+            QPainter painter(&image);
+            DrawOverlay(painter, image.rect());
+        } catch (const std::bad_alloc&) {
+            ReportFailure("out of memory");
+        } catch (const std::exception& e) {
+            ReportFailure(e.what());
         }
-        QPainter painter(&image);
-        DrawOverlay(painter, image.rect());
+        return image;
+    }
+    try {
+        LogChart(image);
+        std::string overlay;
+        OverlayKey(overlay);
+        if (!last_.isNull() && last_.size() == image.size() && lastBackground_ == background_ && log_ == lastLog_ &&
+            overlay == lastOverlay_)
+            return last_;
+        last_ = QImage();
+        image.fill(background_);
+        {
+            bf_QtDisplay display(image);
+            log_.Replay(display);
+        }
+        {
+            QPainter painter(&image);
+            DrawOverlay(painter, image.rect());
+        }
+        lastLog_.Swap(log_);
+        lastOverlay_.swap(overlay);
+        lastBackground_ = background_;
+        last_ = image;
     } catch (const std::bad_alloc&) {
         ReportFailure("out of memory");
     } catch (const std::exception& e) {
@@ -70,6 +101,30 @@ QImage CChartCtrl::Render(const QSize& size)
     }
     return image;
 }
+
+void CChartCtrl::LogChart(QImage& image)
+{
+    // The chart draws on the log, a surface of the image answering its
+    // questions (text sizes, area, resolution); that surface paints nothing.
+    try {
+        bf_QtDisplay measures(image);
+        log_.Begin(measures);
+        chart_->Paint(log_, ToBf(background_));
+        log_.End();
+    } catch (...) {
+        // What was drawn before the failure shows, as when drawing straight
+        // on the image.
+        log_.End();
+        last_ = QImage();
+        image.fill(background_);
+        bf_QtDisplay display(image);
+        log_.Replay(display);
+        throw;
+    }
+}
+
+bool CChartCtrl::KeepsRenders() const { return false; }
+void CChartCtrl::OverlayKey(std::string&) {}
 
 void CChartCtrl::DrawOn(QPainter& painter, const QRect& area, int dpi)
 {

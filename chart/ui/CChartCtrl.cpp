@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <cmath>
 #include <exception>
 #include <new>
 
@@ -46,16 +47,27 @@ void CChartCtrl::ReportFailure(const char* what)
         plat::LogF(plat::LogLevel::Warning, "Chart %s: drawing failed again (%s)", qPrintable(objectName()), what);
 }
 
+namespace {
+constexpr int kDotsPerMeter = 3780;   // 96 dots per inch
+
+QImage NewImage(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
+}
+} // namespace
+
 QImage CChartCtrl::Render(const QSize& size)
 {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);   // 96 dots per inch
-    image.setDotsPerMeterY(3780);
+    const QSize area = size.expandedTo(QSize(1, 1));
     if (prepare_)
         prepare_();
     if (!shown_ || !chart_ || !KeepsRenders()) {
         // Drawn straight on the image, nothing kept.
         last_ = QImage();
+        QImage image = NewImage(area);
         image.fill(background_);
         if (!shown_)
             return image;
@@ -73,14 +85,16 @@ QImage CChartCtrl::Render(const QSize& size)
         }
         return image;
     }
+    QImage image;
     try {
-        LogChart(image);
+        LogChart(area, image);
         std::string overlay;
         OverlayKey(overlay);
-        if (!last_.isNull() && last_.size() == image.size() && lastBackground_ == background_ && log_ == lastLog_ &&
+        if (!last_.isNull() && last_.size() == area && lastBackground_ == background_ && log_ == lastLog_ &&
             overlay == lastOverlay_)
             return last_;
         last_ = QImage();
+        image = NewImage(area);
         image.fill(background_);
         {
             bf_QtDisplay display(image);
@@ -99,15 +113,26 @@ QImage CChartCtrl::Render(const QSize& size)
     } catch (const std::exception& e) {
         ReportFailure(e.what());
     }
+    if (image.isNull()) {
+        image = NewImage(area);
+        image.fill(background_);
+    }
     return image;
 }
 
-void CChartCtrl::LogChart(QImage& image)
+void CChartCtrl::LogChart(const QSize& area, QImage& image)
 {
-    // The chart draws on the log, a surface of the image answering its
-    // questions (text sizes, area, resolution); that surface paints nothing.
+    // The chart draws on the log; a surface of the image's area and
+    // resolution answers its questions (text sizes, area, resolution) and
+    // paints nothing (its painter is on an image of one pixel).
     try {
-        bf_QtDisplay measures(image);
+        if (measureImage_.isNull()) {
+            measureImage_ = NewImage(QSize(1, 1));
+            measureImage_.fill(Qt::white);
+        }
+        QPainter painter(&measureImage_);
+        bf_QtDisplay measures(painter, QRect(QPoint(0, 0), area),
+                              static_cast<int>(std::lround(kDotsPerMeter * 0.0254)));
         log_.Begin(measures);
         chart_->Paint(log_, ToBf(background_));
         log_.End();
@@ -116,6 +141,7 @@ void CChartCtrl::LogChart(QImage& image)
         // on the image.
         log_.End();
         last_ = QImage();
+        image = NewImage(area);
         image.fill(background_);
         bf_QtDisplay display(image);
         log_.Replay(display);

@@ -113,9 +113,9 @@ protected:
 
 private:
     void ReportFailure(const char* what);
-    // The chart drawn on the log; the image (of the render's size, not
-    // filled yet) answers its questions.
-    void LogChart(QImage& image);
+    // The chart drawn on the log for an image of the area; when drawing
+    // fails, the image is what was drawn before the failure.
+    void LogChart(const QSize& area, QImage& image);
 
     std::unique_ptr<cf_ChartView> chart_;
     // The log of this render and of the last, what the last one's overlay
@@ -124,6 +124,7 @@ private:
     std::string lastOverlay_;
     QColor lastBackground_;
     QImage last_;
+    QImage measureImage_;   // under the painter of the surface that answers the log
     std::function<void()> prepare_;
     bool shown_ = true;
     QColor background_;

@@ -16,7 +16,13 @@
 #include <string>
 #include <vector>
 
+class bf_DrawLog;
+
 class bf_Display {
+    // A log writes down what is drawn on it and plays it back onto another
+    // surface, tools and colours included.
+    friend class bf_DrawLog;
+
 public:
     bf_Display() = default;
     virtual ~bf_Display();

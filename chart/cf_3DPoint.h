@@ -2,12 +2,17 @@
 // A point of the scene with a circular marker.
 
 #include "chart/bf_Types.h"
+#include "chart/cf_FreeList.h"
 #include "chart/cf_Virt3DObj.h"
 
-class cf_3DPoint : public cf_Virt3DObj {
+class cf_3DPoint final : public cf_Virt3DObj {
 public:
     cf_3DPoint() : cf_3DPoint(0, 0, 0) {}
     cf_3DPoint(double x, double y, double z);
+    // Every build makes and drops thousands of points: their storage is
+    // kept for the next build.
+    static void* operator new(std::size_t size) { return cf_FreeList<cf_3DPoint>::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { cf_FreeList<cf_3DPoint>::Give(p, size); }
 
     void SetPosition(double x, double y, double z);
     void SetRelativeSize(int flag);

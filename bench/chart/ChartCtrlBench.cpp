@@ -5,11 +5,14 @@
 // peer); a tick of the live charts (a new sample, eight windows refilled
 // from their chart definitions and painted at 640 x 480) beside eight
 // bare repaints; and a drag step (new view angles, repaint at 960 x 720).
+// The same paint right after one value changed, for the 18 pairs.
 // Goals: every pair's paint under 8 ms; tick under 30 ms; drag 30 frames a
 // second (under 33 ms). At the end a table gives every pair's paint (the
 // range over the runs and the median) beside the bare view and as a part
-// of the 60 Hz frame (16.7 ms), the reference of the same run.
+// of the 60 Hz frame (16.7 ms), the reference of the same run; a second
+// table the same for the paints right after the data changed.
 #include "chart/cf_ChartView.h"
+#include "chart/cf_DataPoint.h"
 #include "chart/doc/CStatisticsSamples.h"
 #include "chart/doc/StatisticsChartFill.h"
 #include "chart/ui/CStatisticsChartCtrl.h"
@@ -56,6 +59,24 @@ void CtrlPaint(benchmark::State& state, ChartPair pair)
     }
 }
 
+// A frame right after the data changed: the first value of the first set
+// goes up or down by one before every paint.
+void CtrlPaintChanged(benchmark::State& state, ChartPair pair)
+{
+    bf_QtDisplay::LoadFonts();
+    CStatisticsChartCtrl c;
+    FillCtrl(c, pair.chartType, pair.displayMode);
+    c.Render(QSize(1920, 1080));
+    cf_DataPoint* first = c.GetChartData()->FindDataSet(1)->GetPoint(1);
+    const double y = first->y;
+    int frame = 0;
+    for (auto _ : state) {
+        first->y = y + (++frame & 1);
+        const QImage image = c.Render(QSize(1920, 1080));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void BarePaint(benchmark::State& state, ChartPair pair)
 {
     bf_QtDisplay::LoadFonts();
@@ -78,6 +99,8 @@ const bool kPairsRegistered = [] {
         benchmark::RegisterBenchmark(("BM_CtrlPaintOverlay/" + pair.name).c_str(), CtrlPaint, pair)
             ->Unit(benchmark::kMillisecond)->Repetitions(5);
         benchmark::RegisterBenchmark(("BM_BareChartView/" + pair.name).c_str(), BarePaint, pair)
+            ->Unit(benchmark::kMillisecond)->Repetitions(5);
+        benchmark::RegisterBenchmark(("BM_CtrlPaintChanged/" + pair.name).c_str(), CtrlPaintChanged, pair)
             ->Unit(benchmark::kMillisecond)->Repetitions(5);
     }
     return true;
@@ -177,5 +200,8 @@ BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->Report
 int main(int argc, char** argv)
 {
     ChartPairTableReporter reporter("BM_CtrlPaintOverlay/", "paint", "BM_BareChartView/", "bare");
-    return RunWithPairTable<QApplication>(argc, argv, reporter);
+    return RunWithPairTable<QApplication>(argc, argv, reporter, [](const ChartPairTableReporter& r) {
+        r.PrintTable("BM_CtrlPaintChanged/", "changed", "BM_BareChartView/", "bare",
+                     "Chart frames right after the data changed");
+    });
 }

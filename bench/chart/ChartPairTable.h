@@ -37,17 +37,21 @@ public:
         if (!shown.empty())
             benchmark::ConsoleReporter::ReportRuns(shown);
     }
-    void PrintTable() const
+    void PrintTable() const { PrintTable(mainPrefix_, mainTitle_, otherPrefix_, otherTitle_, "Chart frames"); }
+    // The same table for other benchmarks (an empty second prefix leaves
+    // its column out), under its own heading.
+    void PrintTable(const std::string& mainPrefix, const std::string& mainTitle, const std::string& otherPrefix,
+                    const std::string& otherTitle, const char* heading) const
     {
         constexpr double kFrame60Hz = 1000.0 / 60, kGoal = 8.0;
-        std::printf("\nChart frames, 1920 x 1080, 16 sets x 20 samples: ms per frame, runs min - max and median;\n"
-                    "the 60 Hz frame (%.1f ms) is the reference, goal under %.0f ms\n", kFrame60Hz, kGoal);
-        std::printf("%-18s %17s %8s %10s %12s\n", "pair", (mainTitle_ + " min - max").c_str(), "median", "of 60 Hz",
-                    otherPrefix_.empty() ? "" : (otherTitle_ + " median").c_str());
+        std::printf("\n%s, 1920 x 1080, 16 sets x 20 samples: ms per frame, runs min - max and median;\n"
+                    "the 60 Hz frame (%.1f ms) is the reference, goal under %.0f ms\n", heading, kFrame60Hz, kGoal);
+        std::printf("%-18s %17s %8s %10s %12s\n", "pair", (mainTitle + " min - max").c_str(), "median", "of 60 Hz",
+                    otherPrefix.empty() ? "" : (otherTitle + " median").c_str());
         int over = 0, pairs = 0;
         for (const ChartPair& pair : ChartPairs()) {
-            const std::vector<double> main = Sorted(mainPrefix_ + pair.name);
-            const std::vector<double> other = Sorted(otherPrefix_ + pair.name);
+            const std::vector<double> main = Sorted(mainPrefix + pair.name);
+            const std::vector<double> other = otherPrefix.empty() ? std::vector<double>() : Sorted(otherPrefix + pair.name);
             if (main.empty())
                 continue;
             ++pairs;
@@ -82,9 +86,10 @@ private:
 
 // The main() of a chart frame bench: the Qt application object (App) on the
 // offscreen platform unless the caller chose another one, the benchmarks,
-// then the table.
+// then the table and any more the caller prints.
 template <typename App>
-int RunWithPairTable(int& argc, char** argv, ChartPairTableReporter& reporter)
+int RunWithPairTable(int& argc, char** argv, ChartPairTableReporter& reporter,
+                     void (*more)(const ChartPairTableReporter&) = nullptr)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -92,6 +97,8 @@ int RunWithPairTable(int& argc, char** argv, ChartPairTableReporter& reporter)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintTable();
+    if (more)
+        more(reporter);
     benchmark::Shutdown();
     return 0;
 }

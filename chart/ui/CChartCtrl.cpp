@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <cmath>
 #include <exception>
 #include <new>
 
@@ -46,30 +47,110 @@ void CChartCtrl::ReportFailure(const char* what)
         plat::LogF(plat::LogLevel::Warning, "Chart %s: drawing failed again (%s)", qPrintable(objectName()), what);
 }
 
+namespace {
+constexpr int kDotsPerMeter = 3780;   // 96 dots per inch
+
+QImage NewImage(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
+}
+} // namespace
+
 QImage CChartCtrl::Render(const QSize& size)
 {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);   // 96 dots per inch
-    image.setDotsPerMeterY(3780);
-    image.fill(background_);
+    const QSize area = size.expandedTo(QSize(1, 1));
     if (prepare_)
         prepare_();
-    if (!shown_)
-        return image;
-    try {
-        if (chart_) {
-            bf_QtDisplay display(image);
-            chart_->Paint(display, ToBf(background_));
+    if (!shown_ || !chart_ || !KeepsRenders()) {
+        // Drawn straight on the image, nothing kept.
+        last_ = QImage();
+        QImage image = NewImage(area);
+        image.fill(background_);
+        if (!shown_)
+            return image;
+        try {
+            if (chart_) {
+                bf_QtDisplay display(image);
+                chart_->Paint(display, ToBf(background_));
+            }
+            QPainter painter(&image);
+            DrawOverlay(painter, image.rect());
+        } catch (const std::bad_alloc&) {
+            ReportFailure("out of memory");
+        } catch (const std::exception& e) {
+            ReportFailure(e.what());
         }
-        QPainter painter(&image);
-        DrawOverlay(painter, image.rect());
+        return image;
+    }
+    QImage image;
+    try {
+        LogChart(area, image);
+        std::string overlay;
+        OverlayKey(overlay);
+        if (!last_.isNull() && last_.size() == area && lastBackground_ == background_ && log_ == lastLog_ &&
+            overlay == lastOverlay_)
+            return last_;
+        last_ = QImage();
+        image = NewImage(area);
+        image.fill(background_);
+        {
+            bf_QtDisplay display(image);
+            log_.Replay(display);
+        }
+        {
+            QPainter painter(&image);
+            DrawOverlay(painter, image.rect());
+        }
+        lastLog_.Swap(log_);
+        lastOverlay_.swap(overlay);
+        lastBackground_ = background_;
+        last_ = image;
     } catch (const std::bad_alloc&) {
         ReportFailure("out of memory");
     } catch (const std::exception& e) {
         ReportFailure(e.what());
     }
+    if (image.isNull()) {
+        image = NewImage(area);
+        image.fill(background_);
+    }
     return image;
 }
+
+void CChartCtrl::LogChart(const QSize& area, QImage& image)
+{
+    // The chart draws on the log; a surface of the image's area and
+    // resolution answers its questions (text sizes, area, resolution) and
+    // paints nothing (its painter is on an image of one pixel).
+    try {
+        if (measureImage_.isNull()) {
+            measureImage_ = NewImage(QSize(1, 1));
+            measureImage_.fill(Qt::white);
+        }
+        QPainter painter(&measureImage_);
+        bf_QtDisplay measures(painter, QRect(QPoint(0, 0), area),
+                              static_cast<int>(std::lround(kDotsPerMeter * 0.0254)));
+        log_.Begin(measures);
+        chart_->Paint(log_, ToBf(background_));
+        log_.End();
+    } catch (...) {
+        // What was drawn before the failure shows, as when drawing straight
+        // on the image.
+        log_.End();
+        last_ = QImage();
+        image = NewImage(area);
+        image.fill(background_);
+        bf_QtDisplay display(image);
+        log_.Replay(display);
+        throw;
+    }
+}
+
+bool CChartCtrl::KeepsRenders() const { return false; }
+void CChartCtrl::OverlayKey(std::string&) {}
 
 void CChartCtrl::DrawOn(QPainter& painter, const QRect& area, int dpi)
 {

@@ -5,10 +5,18 @@
 // its size (at least 1 x 1) copied to the window at once, and draws on any
 // painter for printing. A drawing failure is reported once per window in a
 // message box; later ones go to the log.
+//
+// A control whose overlay says what it depends on (KeepsRenders) keeps its last
+// image: a render draws the chart on a log first (the scene is built and
+// laid out as always, nothing is painted) and paints the image from the
+// log; a render whose log, overlay, size and background are those of the
+// last one returns that image instead of painting it again.
 
+#include "chart/bf_DrawLog.h"
 #include "chart/bf_Types.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +29,6 @@ class cf_ChartEngine;
 class cf_ChartView;
 class cf_DrawAttr;
 class cf_TextStyle;
-class QImage;
 class QPainter;
 
 class CChartCtrl : public QWidget {
@@ -94,12 +101,30 @@ public:
 protected:
     // Drawn after the chart, on the same painter; nothing here.
     virtual void DrawOverlay(QPainter& painter, const QRect& area);
+    // Whether OverlayKey tells everything the overlay depends on; false
+    // here: the renders of such a control are painted every time.
+    virtual bool KeepsRenders() const;
+    // Everything the overlay of this render depends on apart from the size,
+    // written into key. Called after the chart is drawn, where the overlay
+    // would be, and asking the chart what the overlay asks it, in the same
+    // order (a render that returns the last image draws no overlay).
+    virtual void OverlayKey(std::string& key);
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void ReportFailure(const char* what);
+    // The chart drawn on the log for an image of the area; when drawing
+    // fails, the image is what was drawn before the failure.
+    void LogChart(const QSize& area, QImage& image);
 
     std::unique_ptr<cf_ChartView> chart_;
+    // The log of this render and of the last, what the last one's overlay
+    // showed and its image (null when there is none to return).
+    bf_DrawLog log_, lastLog_;
+    std::string lastOverlay_;
+    QColor lastBackground_;
+    QImage last_;
+    QImage measureImage_;   // under the painter of the surface that answers the log
     std::function<void()> prepare_;
     bool shown_ = true;
     QColor background_;

@@ -3,11 +3,13 @@
 #include "chart/cf_DrawAttr.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
+#include <string>
 
 CStatisticsChartCtrl::CStatisticsChartCtrl(QWidget* parent) : CChartCtrl(parent)
 {
@@ -68,6 +70,39 @@ void CStatisticsChartCtrl::DrawOverlay(QPainter& painter, const QRect& area)
         y += step * row.lines;
     }
     painter.restore();
+}
+
+void CStatisticsChartCtrl::OverlayKey(std::string& key)
+{
+    // The font a painter on the render's image starts with.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(3780);
+    probe.setDotsPerMeterY(3780);
+    QString font;
+    {
+        QPainter painter(&probe);
+        font = painter.font().toString();
+    }
+    auto add = [&key](const std::string& text) {
+        key += std::to_string(text.size());
+        key += ':';
+        key += text;
+    };
+    add(font.toStdString());
+    add(std::to_string(palette().color(QPalette::Text).rgba64()));
+    add(title_);
+    key += 'L';
+    for (const std::string& line : legend_)
+        add(line);
+    key += 'D';
+    for (const std::string& line : details_)
+        add(line);
+    key += 'C';
+    // The boxes' colours, asked for as the overlay asks for them.
+    for (std::size_t i = 0; i < legend_.size(); ++i) {
+        const cf_DrawAttr* attr = GetDataSetAttributes(static_cast<int>(i) + 1);
+        add(attr ? std::to_string(attr->GetFillColor()) : std::string("-"));
+    }
 }
 
 const std::vector<CStatisticsChartCtrl::LegendRow>& CStatisticsChartCtrl::CachedLegend(const QFontMetrics& metrics,

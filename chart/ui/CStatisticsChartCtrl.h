@@ -52,6 +52,10 @@ public:
 
 protected:
     void DrawOverlay(QPainter& painter, const QRect& area) override;
+    bool KeepsRenders() const override { return true; }
+    // The painter's font and text colour, the title, legend and detail
+    // lines and the colours of the legend's boxes.
+    void OverlayKey(std::string& key) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,7 +2,10 @@
 // an image of at least 1 x 1, the axis numbers, the overlay title and
 // legend, turning a 3-D chart with the mouse, the one error box of a
 // failing paint and the print scale.
+#include "chart/cf_ChartData.h"
 #include "chart/cf_ChartView.h"
+#include "chart/cf_DataPoint.h"
+#include "chart/cf_DrawAttr.h"
 #include "chart/ui/CChartCtrl.h"
 #include "chart/ui/CStatisticsChartCtrl.h"
 #include "chart/ui/bf_QtDisplay.h"
@@ -18,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -122,6 +127,93 @@ TEST_F(ChartCtrl, OverlayTitleAndLegend)
     EXPECT_GE(rows[0].box, 400 * 13 / 20);
     over.ClearLegend();
     EXPECT_TRUE(over.GetLegendLines().empty());
+}
+
+// A statistics control keeps its last render: after each change below, made
+// between two renders of one control, its render must be that of a fresh
+// control with the same change, and a render with no change in between
+// must be the same image again.
+TEST_F(ChartCtrl, AKeptRenderIsNeverOneOfAnOlderChart)
+{
+    struct Change {
+        const char* what;
+        std::function<void(CStatisticsChartCtrl&)> make;
+    };
+    auto setUp = [](CStatisticsChartCtrl& c) {
+        Fill(c, 3, 2);
+        c.SetTitle("Rate");
+        c.AddLegendLine("Reads (12.5)");
+        c.AddLegendDetail("L:1.0, A:2.0, H:3.0");
+        c.AddLegendLine("Writes (3.5)");
+    };
+    const std::vector<Change> changes = {
+        {"a value written into its data point",
+         [](CStatisticsChartCtrl& c) { c.GetChartData()->FindDataSet(2)->GetPoint(3)->y += 1; }},
+        {"a new value", [](CStatisticsChartCtrl& c) { c.AddValue(1, 17); }},
+        {"a fill colour through the attributes handed out",
+         [](CStatisticsChartCtrl& c) { c.GetDataSetAttributes(1)->SetFillColor(BF_RGB(1, 200, 3)); }},
+        {"a line colour", [](CStatisticsChartCtrl& c) { c.GetDataSetAttributes(2)->SetLineColor(BF_RGB(250, 0, 0)); }},
+        {"the view angles", [](CStatisticsChartCtrl& c) { c.SetViewAngles(40, -50); }},
+        {"an axis hidden", [](CStatisticsChartCtrl& c) { c.ShowAxis(2, 0); }},
+        {"the title", [](CStatisticsChartCtrl& c) { c.SetTitle("Rates"); }},
+        // (No more legend lines than data sets: the legend's boxes ask for
+        // their sets' attributes, which makes the sets missing.)
+        {"a legend line", [](CStatisticsChartCtrl& c) {
+             c.ClearLegend();
+             c.AddLegendLine("Reads (1.0)");
+             c.AddLegendDetail("L:1.0, A:2.0, H:3.0");
+             c.AddLegendLine("Writes (3.5)");
+         }},
+        {"the legend cleared", [](CStatisticsChartCtrl& c) { c.ClearLegend(); }},
+        {"the background", [](CStatisticsChartCtrl& c) { c.SetBackgroundColor(QColor(250, 250, 200)); }},
+        {"the text colour", [](CStatisticsChartCtrl& c) {
+             QPalette p = c.palette();
+             p.setColor(QPalette::Text, QColor(0, 0, 200));
+             c.setPalette(p);
+         }},
+        {"the chart type", [](CStatisticsChartCtrl& c) { c.SetChartType(8); }},
+    };
+    const QSize size(400, 300);
+    CStatisticsChartCtrl kept;
+    setUp(kept);
+    kept.Render(size);
+    std::vector<const Change*> made;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make(kept);
+        made.push_back(&change);
+        CStatisticsChartCtrl fresh;
+        setUp(fresh);
+        for (const Change* c : made)
+            c->make(fresh);
+        const QImage expected = fresh.Render(size);
+        const QImage image = kept.Render(size);
+        EXPECT_EQ(DifferentPixels(image, expected, image.rect()), 0);
+        EXPECT_EQ(DifferentPixels(kept.Render(size), expected, image.rect()), 0) << "painted again";
+    }
+    // A new size is painted for that size.
+    CStatisticsChartCtrl fresh;
+    setUp(fresh);
+    for (const Change* c : made)
+        c->make(fresh);
+    const QImage wider = kept.Render(QSize(420, 300));
+    EXPECT_EQ(DifferentPixels(wider, fresh.Render(QSize(420, 300)), wider.rect()), 0);
+    EXPECT_EQ(kept.GetFailureCount(), 0);
+}
+
+// A chart that draws the same with any background (a pie of no data, its
+// axis hidden): a new background is still painted.
+TEST_F(ChartCtrl, AKeptRenderHasTheBackgroundOfItsTime)
+{
+    const QSize size(200, 150);
+    CStatisticsChartCtrl c;
+    c.CreateChartView(5, 1, 1);
+    c.ShowAxis(7, 0);
+    c.Render(size);
+    c.SetBackgroundColor(QColor(10, 20, 30));
+    const QImage image = c.Render(size);
+    EXPECT_EQ(image.pixel(2, 2), qRgb(10, 20, 30));
+    EXPECT_EQ(image.pixel(197, 147), qRgb(10, 20, 30));
 }
 
 TEST_F(ChartCtrl, DragTurnsThreeDChartsOnly)

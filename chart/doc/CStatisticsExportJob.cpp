@@ -131,8 +131,9 @@ ExportResult CStatisticsExportJob::Write()
                 syncError = e;
         }
     });
-    // Before the file is closed: the syncs end.
-    auto closeFile = [&] {
+    // Before the closing sync and before the file is closed: the syncs end,
+    // and an error one of them saw is the export's.
+    auto endSyncs = [&] {
         syncer.request_stop();
         if (syncer.joinable())
             syncer.join();
@@ -140,6 +141,9 @@ ExportResult CStatisticsExportJob::Write()
             failed = true;
             error = syncError;
         }
+    };
+    auto closeFile = [&] {
+        endSyncs();
         ::close(fd);
     };
     auto write = [&](const char* data, std::size_t size) {
@@ -275,13 +279,7 @@ ExportResult CStatisticsExportJob::Write()
         plat::RemoveFile(temp);
         std::rethrow_exception(makerError);
     }
-    syncer.request_stop();
-    if (syncer.joinable())
-        syncer.join();
-    if (!failed && syncError != 0) {
-        failed = true;
-        error = syncError;
-    }
+    endSyncs();
     if (!failed && !r.cancelled && ::fsync(fd) != 0) {
         failed = true;
         error = errno;

@@ -131,7 +131,9 @@ struct SerialSearch : ::testing::Test {
         rec.Pump();
         for (std::size_t i = notesBefore; i < rec.notes.size(); ++i) {
             const Note& n = rec.notes[i];
-            if (n.id == WM_TRACE_SEARCH_PROGRESS)
+            // (an opened file's load posts its end just after it is complete:
+            // that note can come in after the open's wait, during a search)
+            if (n.id == WM_TRACE_SEARCH_PROGRESS || n.id == WM_TRACE_LOADED || n.id == WM_TRACE_LOAD_PROGRESS)
                 continue;
             if (n.id == WM_TRACE_SEARCH_RESULT && n.traceId != 0) {
                 out.results = n.results;

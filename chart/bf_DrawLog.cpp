@@ -196,23 +196,18 @@ void bf_DrawLog::DoEllipse(const bf_Rect& rect)
     PutRect(rect);
 }
 
-void bf_DrawLog::DoArc(const bf_Rect& box, bf_Point start, bf_Point end)
+void bf_DrawLog::PutArc(std::uint32_t op, const bf_Rect& box, bf_Point start, bf_Point end)
 {
     Colours();
-    Put(kArc);
+    Put(op);
     PutRect(box);
     PutPoints(&start, 1);
     PutPoints(&end, 1);
 }
 
-void bf_DrawLog::DoPie(const bf_Rect& box, bf_Point start, bf_Point end)
-{
-    Colours();
-    Put(kPie);
-    PutRect(box);
-    PutPoints(&start, 1);
-    PutPoints(&end, 1);
-}
+void bf_DrawLog::DoArc(const bf_Rect& box, bf_Point start, bf_Point end) { PutArc(kArc, box, start, end); }
+
+void bf_DrawLog::DoPie(const bf_Rect& box, bf_Point start, bf_Point end) { PutArc(kPie, box, start, end); }
 
 bf_Color bf_DrawLog::DoSetPixel(int x, int y, bf_Color color)
 {

@@ -62,6 +62,8 @@ private:
     void PutInt(int value) { words_.push_back(static_cast<std::uint32_t>(value)); }
     void PutPoints(const bf_Point* points, int count);
     void PutRect(const bf_Rect& rect);
+    // An arc or a pie: its box and its two end points.
+    void PutArc(std::uint32_t op, const bf_Rect& box, bf_Point start, bf_Point end);
     void PutString(const std::string& text);
     void PutFont(const bf_FontDesc& desc);
     // Makes the target's stacks hold just this font (none: the default) for

@@ -1,4 +1,5 @@
 #include "chart/ui/bf_QtDisplay.h"
+#include "chart/ui/bf_ConvexFill.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -362,6 +363,13 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
     if (!runs) {
         runs = &all;
         runCount = 1;
+    }
+    // A polygon wholly on the image is filled straight into its rows, by
+    // the painter's rule; one it clips goes through the painter.
+    if (bf_ConvexFillFits(p, count, width_, height_)) {
+        for (std::size_t r = 0; r < runCount; ++r)
+            bf_ConvexFill(bits_, stride_, p, count, colour, runs[r].first, runs[r].second);
+        return;
     }
     int x0 = 0, x1 = -1, first = 0, last = -1;
     bool rest = true;

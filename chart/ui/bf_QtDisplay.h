@@ -83,11 +83,13 @@ private:
     void FillAndOutline(const bf_Point* points, int count);
     // Fills a convex polygon with a one-pixel outline still to come, the
     // painter's brush selected and no pen, in the given runs of rows (all
-    // its rows without them). Between two vertical edges (every side of a
-    // flat bar or a wall, the front and sides of a block) the pixels
-    // strictly inside go straight into the image: the painter is sure to
-    // fill them, and the outline takes those on the edges; the painter
-    // fills the other rows (through a clip of them).
+    // its rows without them). One wholly on the image is filled straight
+    // into its pixels by the painter's rule. Of one the image's edges clip,
+    // between two vertical edges (every side of a flat bar or a wall, the
+    // front and sides of a block) the pixels strictly inside go straight
+    // into the image: the painter is sure to fill them, and the outline
+    // takes those on the edges; the painter fills the other rows (through
+    // a clip of them).
     void FillConvex(const bf_Point* points, int count, QRgb colour, const std::pair<int, int>* runs = nullptr,
                     std::size_t runCount = 0);
     // The rows first .. last and columns x0 .. x1 that FillConvex fills

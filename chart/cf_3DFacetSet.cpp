@@ -32,8 +32,10 @@ cf_3DFacet* cf_3DFacetSet::AddFacet(std::unique_ptr<cf_3DFacet> facet)
     facet->SetFacetOption1(GetFacetOption1());
     facet->SetFacetOption2(GetFacetOption2());
     facet->SetBackFaceCulling(GetBackFaceCulling());
-    facet->Scale(state_.scale[0], state_.scale[1], state_.scale[2]);
-    facet->Translate(state_.anchor[0], state_.anchor[1], state_.anchor[2]);
+    if (!state_.Untouched()) {
+        facet->Scale(state_.scale[0], state_.scale[1], state_.scale[2]);
+        facet->Translate(state_.anchor[0], state_.anchor[1], state_.anchor[2]);
+    }
     state_.TakeExtents(*facet, facets_.empty());
     if (facets_.capacity() == 0)
         facets_.reserve(25);

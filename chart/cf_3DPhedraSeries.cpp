@@ -21,8 +21,10 @@ cf_3DPhedraSeries::~cf_3DPhedraSeries() = default;
 
 cf_3DPolyHedra* cf_3DPhedraSeries::AddSolid(std::unique_ptr<cf_3DPolyHedra> solid)
 {
-    solid->Scale(state_.scale[0], state_.scale[1], state_.scale[2]);
-    solid->Translate(state_.anchor[0], state_.anchor[1], state_.anchor[2]);
+    if (!state_.Untouched()) {
+        solid->Scale(state_.scale[0], state_.scale[1], state_.scale[2]);
+        solid->Translate(state_.anchor[0], state_.anchor[1], state_.anchor[2]);
+    }
     state_.TakeExtents(*solid, solids_.empty());
     solids_.push_back(std::move(solid));
     return solids_.back().get();

@@ -33,6 +33,15 @@ struct cf_CompositeState {
     {
         *this = cf_CompositeState();
     }
+    // Whether scaling and moving a new part as this composite was scaled
+    // and moved would leave it as it is: no scale but 1 and no translation
+    // yet (the part's coordinates would only be multiplied by 1 and moved
+    // by 0).
+    bool Untouched() const
+    {
+        return scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && anchor[0] == 0 && anchor[1] == 0 &&
+               anchor[2] == 0;
+    }
     // Widens the model and world extents by a part (first: set them).
     void TakeExtents(const cf_Virt3DObj& part, bool first);
     // Recomputes the world extents from the parts.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace {
 bf_Color ToBf(const QColor& c) { return BF_RGB(c.red(), c.green(), c.blue()); }
@@ -93,8 +94,15 @@ QImage CChartCtrl::Render(const QSize& size)
         if (!last_.isNull() && last_.size() == area && lastBackground_ == background_ && log_ == lastLog_ &&
             overlay == lastOverlay_)
             return last_;
-        last_ = QImage();
-        image = NewImage(area);
+        // The last image is painted over when nobody holds it any more (the
+        // paint event has drawn it and let it go): a new one of 8 MB would
+        // be zeroed page by page by the system on every changed frame.
+        if (!last_.isNull() && last_.size() == area && last_.isDetached()) {
+            image = std::exchange(last_, QImage());
+        } else {
+            last_ = QImage();
+            image = NewImage(area);
+        }
         image.fill(background_);
         {
             bf_QtDisplay display(image);

@@ -201,6 +201,32 @@ TEST_F(ChartCtrl, AKeptRenderIsNeverOneOfAnOlderChart)
     EXPECT_EQ(kept.GetFailureCount(), 0);
 }
 
+// The image of a render still held by its caller is never painted over by
+// the next render of a changed chart; once let go, its pixels are those the
+// next changed render paints (no new image of the whole area each frame).
+TEST_F(ChartCtrl, AHeldRenderIsNeverPaintedOver)
+{
+    const QSize size(400, 300);
+    CStatisticsChartCtrl c;
+    Fill(c, 3, 2);
+    cf_DataPoint* point = c.GetChartData()->FindDataSet(1)->GetPoint(1);
+    const QImage held = c.Render(size);
+    const QImage copy = held.copy();
+    point->y += 20;
+    QImage next = c.Render(size);
+    EXPECT_NE(held.constBits(), next.constBits());
+    EXPECT_EQ(DifferentPixels(held, copy, held.rect()), 0);
+    EXPECT_GT(DifferentPixels(held, next, held.rect()), 0);
+    // Let go: the next changed render paints into the same pixels, and is
+    // that of a fresh control.
+    const uchar* bits = next.constBits();
+    next = QImage();
+    point->y -= 20;
+    const QImage again = c.Render(size);
+    EXPECT_EQ(again.constBits(), bits);
+    EXPECT_EQ(DifferentPixels(again, copy, again.rect()), 0);
+}
+
 // A chart that draws the same with any background (a pie of no data, its
 // axis hidden): a new background is still painted.
 TEST_F(ChartCtrl, AKeptRenderHasTheBackgroundOfItsTime)

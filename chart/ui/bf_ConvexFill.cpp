@@ -2,6 +2,22 @@
 
 #include <algorithm>
 
+bool bf_IsConvex(const bf_Point* p, int n)
+{
+    int sign = 0;
+    for (int i = 0; i < n; ++i) {
+        const bf_Point a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+        const long long cross = 1LL * (b.x - a.x) * (c.y - b.y) - 1LL * (b.y - a.y) * (c.x - b.x);
+        if (cross == 0)
+            continue;
+        const int s = cross > 0 ? 1 : -1;
+        if (sign != 0 && s != sign)
+            return false;
+        sign = s;
+    }
+    return true;
+}
+
 bool bf_ConvexFillFits(const bf_Point* corners, int count, int width, int height)
 {
     if (count < 3 || count > 4)

@@ -13,6 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Whether a polygon of at most four corners turns the same way at every
+// corner (collinear corners allowed); a crossed quad turns both ways. Such
+// a polygon fills the same under every fill rule.
+bool bf_IsConvex(const bf_Point* corners, int count);
+
 // Whether the corners all lie on pixels of a width x height image (where
 // the painter clips nothing).
 bool bf_ConvexFillFits(const bf_Point* corners, int count, int width, int height);

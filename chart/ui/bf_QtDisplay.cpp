@@ -264,32 +264,12 @@ void bf_QtDisplay::DoPolyline(const bf_Point* points, int count)
     painter_->drawPolyline(pts.data(), pts.count());
 }
 
-namespace {
-// Whether a polygon of at most four corners turns the same way at every
-// corner (collinear corners allowed); a crossed quad turns both ways. Such
-// a polygon fills the same under every fill rule.
-bool IsConvex(const bf_Point* p, int n)
-{
-    int sign = 0;
-    for (int i = 0; i < n; ++i) {
-        const bf_Point a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
-        const long long cross = 1LL * (b.x - a.x) * (c.y - b.y) - 1LL * (b.y - a.y) * (c.x - b.x);
-        if (cross == 0)
-            continue;
-        const int s = cross > 0 ? 1 : -1;
-        if (sign != 0 && s != sign)
-            return false;
-        sign = s;
-    }
-    return true;
-}
-} // namespace
 
 void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
 {
     // Convex outlines (every facet of a block) take the painter's faster
     // convex path; the result is the same as with the odd-even rule.
-    const bool convex = count <= 4 && IsConvex(points, count);
+    const bool convex = count <= 4 && bf_IsConvex(points, count);
     if (convex && bits_ && thinSolidPen_ && painter_->transform().isIdentity() && !painter_->hasClipping()) {
         if (batchDepth_ > 0) {
             HeldPolygon h{{}, count, brushColor_, penRgb_};

@@ -15,22 +15,6 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 
-// Whether the corners turn one way only (a straight corner allowed).
-bool TurnsOneWay(const bf_Point* p, int n)
-{
-    int sign = 0;
-    for (int i = 0; i < n; ++i) {
-        const bf_Point a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
-        const long long cross = 1LL * (b.x - a.x) * (c.y - b.y) - 1LL * (b.y - a.y) * (c.x - b.x);
-        if (cross == 0)
-            continue;
-        if (sign != 0 && (cross > 0 ? 1 : -1) != sign)
-            return false;
-        sign = cross > 0 ? 1 : -1;
-    }
-    return true;
-}
-
 // Both fills of one polygon in rows first .. last onto a blank image; the
 // count of pixels that differ.
 int Differ(const bf_Point* p, int n, int first, int last)
@@ -76,6 +60,25 @@ TEST(ConvexFill, FitsOnlyCornersOnTheImage)
     const bf_Point five[5] = {{1, 1}, {5, 1}, {6, 4}, {3, 6}, {1, 4}};
     EXPECT_FALSE(bf_ConvexFillFits(five, 5, kWidth, kHeight));
     EXPECT_FALSE(bf_ConvexFillFits(five, 2, kWidth, kHeight));
+}
+
+TEST(ConvexFill, ConvexMeansTurningOneWay)
+{
+    struct Case {
+        std::vector<bf_Point> p;
+        bool convex;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+        {{{0, 10}, {10, 10}, {10, 0}, {0, 0}}, true},     // the other way round
+        {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false},    // crossed
+        {{{0, 0}, {10, 0}, {4, 3}, {0, 10}}, false},      // a dent
+        {{{0, 0}, {5, 0}, {10, 0}, {5, 8}}, true},        // a straight corner
+        {{{0, 0}, {5, 5}, {10, 10}}, true},               // no area
+        {{{3, 1}, {9, 4}, {1, 7}}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bf_IsConvex(c.p.data(), static_cast<int>(c.p.size())), c.convex) << Text(c.p.data(), c.p.size());
 }
 
 // Hand-made cases where the rule shows: edges through pixel centres and
@@ -140,7 +143,7 @@ TEST(ConvexFill, RandomPolygonsFillAsThePainterDoes)
                 p[i] = {any(0, kWidth - 1), any(0, kHeight - 1)};
             break;
         }
-        if (!TurnsOneWay(p, n))
+        if (!bf_IsConvex(p, n))
             continue;
         ++tried;
         const int first = any(0, kHeight - 1), last = any(first, kHeight - 1);

@@ -1151,16 +1151,27 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
     const KindBits& bitsOf = kindBits[allTlps_ ? 1 : 0];
     // One flat pass without branches: a TLP of a link group reaches its
     // target, a split step its next element; the packets with both (their
-    // reach adds the steps of their group's TLPs) are noted for a second
-    // pass.
+    // reach adds the steps of the TLPs after them in their group) are
+    // noted for a second pass. The steps of each group whose target the
+    // records hold are summed by target as the pass goes (sums[t]), and
+    // each noted packet keeps the sum before its own step (before[]):
+    // the steps of its group's later TLPs are the group's whole sum less
+    // that and its own.
     std::uint64_t reach = 0, entries = 0;
     std::uint32_t span = 0;   // the farthest a packet's marks reach past it
-    // (one list a thread, kept between blocks)
-    thread_local std::vector<std::uint32_t> both;
-    if (both.size() < end - first)
-        both.resize(end - first);
+    const std::uint32_t count = end - first;
+    const auto heldCount = static_cast<std::uint32_t>(records.size());
+    // (one list of each a thread, kept between blocks; sums' last slot
+    // takes the steps of packets whose target is not held)
+    thread_local std::vector<std::uint32_t> both, before, sums;
+    if (both.size() < count) {
+        both.resize(count);
+        before.resize(count);
+    }
+    sums.assign(std::size_t(heldCount) + 1, 0);
+    std::uint32_t* const sum = sums.data();
     std::size_t boths = 0;
-    for (std::uint32_t k = 0; k < end - first; ++k) {
+    for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t kind = records.Kind(k);
         const std::uint32_t distance = records.Distance(k);
         const std::uint32_t forward = records.Forward(k);
@@ -1174,9 +1185,23 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
         const std::uint64_t r = (std::uint64_t(first) + k + s) & (std::uint64_t(0) - std::uint64_t(s != 0));
         span = std::max(span, s);
         reach = std::max(reach, r);
+        const std::uint32_t target = k + distance;
+        const std::uint32_t slot = grouped && target < heldCount ? target : heldCount;
         both[boths] = k;
+        before[boths] = sum[slot];
+        sum[slot] += forward;
         boths += grouped & stepped;
     }
+    // The group steps of the held packets after the block (a group the
+    // block's packets are in may end there).
+    if (boths)
+        for (std::uint32_t k = count; k < heldCount; ++k) {
+            const std::uint32_t distance = records.Distance(k);
+            const std::uint32_t target = k + distance;
+            if ((bitsOf[records.Kind(k) & (serialkind::kClassMask | serialkind::kCodeMask)] & 1) &&
+                distance - 1 < std::uint32_t(_SerialFilter_T::kImplicitAck) - 1 && target < heldCount)
+                sum[target] += records.Forward(k);
+        }
     // The packets in a link group with a split step: ReachOf's step over
     // the given records; a group ending past them reads the packet source
     // (from a copy of the records made once).
@@ -1190,11 +1215,10 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
         const std::uint64_t t = std::uint64_t(e) + records.Distance(both[n]);
         std::uint64_t r = 0;
         if (t < held) {
-            std::uint64_t extra = 0;
-            for (std::uint64_t j = e + 1; j < t; ++j)
-                if (serialkind::IsTlp(records.Kind(j - first)) && j + records.Distance(j - first) == t)
-                    extra += records.Forward(j - first);
-            r = std::max(t, std::uint64_t(e) + records.Forward(both[n]) + extra);
+            const std::uint32_t forward = records.Forward(both[n]);
+            // (the group's TLPs between the packet and its target)
+            const std::uint32_t extra = sum[t - first] - before[n] - forward;
+            r = std::max(t, std::uint64_t(e) + forward + extra);
         } else {
             if (!pv) {
                 records.Copy(copiedInfos, copiedLinks);

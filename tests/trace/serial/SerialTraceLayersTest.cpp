@@ -400,6 +400,9 @@ TEST(SerialTraceLayersTest, BlockMeasuresOverStoredRecordsAndStructuresAgree)
         {"one block", {7}, 0, 0, 7, 3, 4, 0, false},
         {"the group's target past the records (read from the source)", {1, 7}, 0, 0, 7, 1, 2, 0, false},
         {"the group's target in the records after the block", {1, 7}, 0, 2, 7, 1, 2, 0, false},
+        // (rd alone: wr's step, after the block, still adds to rd's reach)
+        {"a TLP of the group in the records after the block", {0, 7}, 0, 2, 7, 0, 1, 0, false},
+        {"a TLP of the group past the records (read from the source)", {0, 7}, 0, 0, 7, 0, 1, 0, false},
         {"the later block", {1, 7}, 1, 0, 6, 2, 2, 0, false},
         {"a block reaching nothing", {3, 4, 7}, 1, 0, 0, 0, 0, 0, false},
         {"a step past a window of 6", {7}, 0, 0, 7, 3, 4, 6, true},

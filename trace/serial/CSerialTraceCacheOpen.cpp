@@ -33,6 +33,7 @@ constexpr const char* kSerialOffsetText = "The trace file's packet table is not 
 constexpr std::uint32_t kTwoThreadBlocks = 64;
 constexpr std::uint32_t kBatchBlocks = 32;
 std::atomic<int> firstScreenWaitForTesting{0};
+std::atomic<bool> noCheckInViewPauseForTesting{false};
 
 } // namespace
 
@@ -41,10 +42,17 @@ void CSerialTraceCache::SetFirstScreenWaitForTesting(int ms)
     firstScreenWaitForTesting.store(ms);
 }
 
+void CSerialTraceCache::SetCheckInViewPauseForTesting(bool check)
+{
+    noCheckInViewPauseForTesting.store(!check);
+}
+
 bool CSerialTraceCache::OpenFile(const std::string& path)
 {
     const int wait = firstScreenWaitForTesting.load();
     firstScreenWaitMs_ = wait > 0 ? wait : kFirstScreenWaitMs;
+    checkInViewPause_ = !noCheckInViewPauseForTesting.load();
+    viewPausing_.store(false);
     if (!BeginLoad())
         return false;
     std::uint32_t linkWidth = 0;
@@ -103,6 +111,9 @@ bool CSerialTraceCache::RunScan()
     // and how far its packets' links and split steps reach (the bound the
     // layers' quiet points take). The trace is complete at its end (the
     // commands that want a whole trace, such as Save, wait for it).
+    // A trace held for a window's first screen is checked while the view
+    // pauses before its first reading (nothing reads the trace then), and
+    // waits from that reading until the first screen is painted.
     // A long trace's blocks are checked a batch at a time while the views
     // are quiet, the batch's second half by a helper thread beside this one
     // (the check reads the file and changes nothing until its results are
@@ -116,7 +127,8 @@ bool CSerialTraceCache::RunScan()
             return true;
         count = layers_.GetBlockCount();
     }
-    WaitWhileHeld(std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_));
+    const auto holdEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_);
+    WaitWhileHeld(holdEnd);
     const bool two = count >= kTwoThreadBlocks && std::thread::hardware_concurrency() >= 2;
     const std::uint32_t batch = two ? kBatchBlocks : 1;
     std::vector<BlockCheckResult> results(batch);
@@ -170,6 +182,8 @@ bool CSerialTraceCache::RunScan()
         return viewsWaiting_.load() == 0 && Clock::now() - last >= kHelperQuiet;
     };
     for (std::uint32_t b = 0, end = 0; b < count; b = end) {
+        // (a check begun in a view's pause stops for its first screen)
+        WaitWhileHeld(holdEnd);
         YieldToViews();
         if (IsStopRequested())
             return true;
@@ -286,10 +300,15 @@ void CSerialTraceCache::YieldToViews()
     }
 }
 
+bool CSerialTraceCache::IsHeldNow() const
+{
+    return holdBuild_.load() && !(checkInViewPause_ && viewPausing_.load());
+}
+
 void CSerialTraceCache::WaitWhileHeld(std::chrono::steady_clock::time_point until)
 {
     using Clock = std::chrono::steady_clock;
-    while (holdBuild_.load() && !IsStopRequested() && blocks_->GetWantedBlock() < 0) {
+    while (IsHeldNow() && !IsStopRequested() && blocks_->GetWantedBlock() < 0) {
         if (Clock::now() >= until) {
             holdBuild_.store(false);
             return;

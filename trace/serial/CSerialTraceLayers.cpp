@@ -1152,24 +1152,20 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
     // One flat pass without branches: a TLP of a link group reaches its
     // target, a split step its next element; the packets with both (their
     // reach adds the steps of the TLPs after them in their group) are
-    // noted for a second pass. The steps of each group whose target the
-    // records hold are summed by target as the pass goes (sums[t]), and
-    // each noted packet keeps the sum before its own step (before[]):
-    // the steps of its group's later TLPs are the group's whole sum less
-    // that and its own.
+    // noted for a second pass.
     std::uint64_t reach = 0, entries = 0;
     std::uint32_t span = 0;   // the farthest a packet's marks reach past it
     const std::uint32_t count = end - first;
     const auto heldCount = static_cast<std::uint32_t>(records.size());
-    // (one list of each a thread, kept between blocks; sums' last slot
-    // takes the steps of packets whose target is not held)
-    thread_local std::vector<std::uint32_t> both, before, sums;
+    // (one list of each a thread, kept between blocks; sums all 0 between
+    // blocks)
+    thread_local std::vector<std::uint32_t> both, later, sums;
     if (both.size() < count) {
         both.resize(count);
-        before.resize(count);
+        later.resize(count);
     }
-    sums.assign(std::size_t(heldCount) + 1, 0);
-    std::uint32_t* const sum = sums.data();
+    if (sums.size() < heldCount)
+        sums.resize(heldCount);
     std::size_t boths = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t kind = records.Kind(k);
@@ -1185,23 +1181,36 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
         const std::uint64_t r = (std::uint64_t(first) + k + s) & (std::uint64_t(0) - std::uint64_t(s != 0));
         span = std::max(span, s);
         reach = std::max(reach, r);
-        const std::uint32_t target = k + distance;
-        const std::uint32_t slot = grouped && target < heldCount ? target : heldCount;
         both[boths] = k;
-        before[boths] = sum[slot];
-        sum[slot] += forward;
         boths += grouped & stepped;
     }
-    // The group steps of the held packets after the block (a group the
-    // block's packets are in may end there).
-    if (boths)
+    // The steps a noted packet's group adds are those of the group's TLPs
+    // after it, the noted ones (the others step 0) and those of the held
+    // packets after the block: summed by their target from the last on
+    // (sums[target]), each noted packet takes the sum of those after it.
+    const auto targetOf = [&](std::uint32_t k) { return k + records.Distance(k); };
+    if (boths) {
         for (std::uint32_t k = count; k < heldCount; ++k) {
             const std::uint32_t distance = records.Distance(k);
-            const std::uint32_t target = k + distance;
             if ((bitsOf[records.Kind(k) & (serialkind::kClassMask | serialkind::kCodeMask)] & 1) &&
-                distance - 1 < std::uint32_t(_SerialFilter_T::kImplicitAck) - 1 && target < heldCount)
-                sum[target] += records.Forward(k);
+                distance - 1 < std::uint32_t(_SerialFilter_T::kImplicitAck) - 1 && k + distance < heldCount)
+                sums[k + distance] += records.Forward(k);
         }
+        for (std::size_t n = boths; n-- > 0;) {
+            const std::uint32_t t = targetOf(both[n]);
+            if (t < heldCount) {
+                later[n] = sums[t];
+                sums[t] += records.Forward(both[n]);
+            }
+        }
+        for (std::uint32_t k = count; k < heldCount; ++k)
+            sums[k] = 0;
+        for (std::size_t n = 0; n < boths; ++n) {
+            const std::uint32_t t = targetOf(both[n]);
+            if (t < heldCount)
+                sums[t] = 0;
+        }
+    }
     // The packets in a link group with a split step: ReachOf's step over
     // the given records; a group ending past them reads the packet source
     // (from a copy of the records made once).
@@ -1215,10 +1224,7 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
         const std::uint64_t t = std::uint64_t(e) + records.Distance(both[n]);
         std::uint64_t r = 0;
         if (t < held) {
-            const std::uint32_t forward = records.Forward(both[n]);
-            // (the group's TLPs between the packet and its target)
-            const std::uint32_t extra = sum[t - first] - before[n] - forward;
-            r = std::max(t, std::uint64_t(e) + forward + extra);
+            r = std::max(t, std::uint64_t(e) + records.Forward(both[n]) + later[n]);
         } else {
             if (!pv) {
                 records.Copy(copiedInfos, copiedLinks);

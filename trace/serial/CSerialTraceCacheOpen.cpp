@@ -115,8 +115,9 @@ bool CSerialTraceCache::RunScan()
     // pauses before its first reading (nothing reads the trace then), and
     // waits from that reading until the first screen is painted.
     // A long trace's blocks are checked a batch at a time while the views
-    // are quiet, the batch's second half by a helper thread beside this one
-    // (the check reads the file and changes nothing until its results are
+    // are quiet, by this thread and a helper beside it, each taking the
+    // batch's next block until none is left (blocks differ in size; the
+    // check reads the file and changes nothing until its results are
     // kept, in block order).
     if (!fromFile_ || IsComplete())
         return true;
@@ -134,12 +135,13 @@ bool CSerialTraceCache::RunScan()
     std::vector<BlockCheckResult> results(batch);
     std::vector<std::uint8_t> infoBytes, linkBytes, helperInfos, helperLinks;
     // The helper lives for the whole check (a thread made per batch waited
-    // for a core longer than its half took): it is handed each batch's
-    // second half and says when it is done.
+    // for a core longer than its share took): it is handed each batch and
+    // says when it took no more of its blocks.
     struct Helper {
         std::mutex lock;
         std::condition_variable wake, done;
-        std::uint32_t from = 0, to = 0, base = 0;
+        std::atomic<std::uint32_t> next{0};   // the batch's next block to check
+        std::uint32_t to = 0, base = 0;
         std::uint64_t given = 0, finished = 0;
         bool quit = false;
         std::thread thread;
@@ -163,9 +165,9 @@ bool CSerialTraceCache::RunScan()
                 if (helper.quit)
                     return;
                 seen = helper.given;
-                const std::uint32_t from = helper.from, to = helper.to, base = helper.base;
+                const std::uint32_t to = helper.to, base = helper.base;
                 guard.unlock();
-                for (std::uint32_t k = from; k < to; ++k)
+                for (std::uint32_t k = helper.next.fetch_add(1); k < to; k = helper.next.fetch_add(1))
                     MeasureFileBlock(k, helperInfos, helperLinks, results[k - base]);
                 guard.lock();
                 helper.finished = seen;
@@ -189,22 +191,22 @@ bool CSerialTraceCache::RunScan()
             return true;
         const bool helped = two && viewsQuiet();
         end = std::min(count, b + (helped ? batch : 1));
-        const std::uint32_t half = helped ? b + (end - b + 1) / 2 : end;
-        if (half < end) {
+        if (helped) {
             {
                 std::lock_guard<std::mutex> guard(helper.lock);
-                helper.from = half;
+                helper.next.store(b);
                 helper.to = end;
                 helper.base = b;
                 ++helper.given;
             }
             helper.wake.notify_one();
-        }
-        for (std::uint32_t k = b; k < half; ++k)
-            MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
-        if (half < end) {
+            for (std::uint32_t k = helper.next.fetch_add(1); k < end; k = helper.next.fetch_add(1))
+                MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
             std::unique_lock<std::mutex> guard(helper.lock);
             helper.done.wait(guard, [&] { return helper.finished == helper.given; });
+        } else {
+            for (std::uint32_t k = b; k < end; ++k)
+                MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
         }
         std::uint64_t packets = 0;
         for (std::uint32_t k = b; k < end; ++k) {

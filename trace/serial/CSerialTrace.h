@@ -119,6 +119,9 @@ public:
     // before OpenFile, release once it is painted; see the cache).
     void HoldBuildForFirstScreen() { cache_.HoldBuildForFirstScreen(); }
     void ReleaseBuild() { cache_.ReleaseBuild(); }
+    // The check goes on while the window's view pauses before its first
+    // reading (see the cache).
+    void SetViewPausing(bool pausing) { cache_.SetViewPausing(pausing); }
     // Takes replies 301 and 305 (then owns them); others are not taken.
     bool OnDeviceMessage(CMessage* message);
     bool IsHeaderPending() const { return headerPending_.load(); }

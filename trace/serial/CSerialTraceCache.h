@@ -28,7 +28,10 @@
 // opened for a window holds that check for the first screen
 // (HoldBuildForFirstScreen before OpenFile) until the window released it
 // after painting (ReleaseBuild), or kFirstScreenWait when nobody does, so
-// the first screen costs the same time and memory at any trace size.
+// the first screen costs the same time and memory at any trace size; the
+// view's pause before its first reading, when nothing reads the trace,
+// is the check's (SetViewPausing: true while the view waits, false at its
+// first reading, from where the hold goes on until ReleaseBuild).
 //
 // Locks, in order: the main lock (replies, jobs, the end), the packet lock
 // (fileLock_: block processing against packet reads, the header image, the
@@ -90,6 +93,16 @@ public:
     void HoldBuildForFirstScreen() { holdBuild_.store(true); }
     void ReleaseBuild() { holdBuild_.store(false); }
     bool IsBuildHeld() const { return holdBuild_.load(); }
+    // While a held trace's view pauses before its first reading (true from
+    // the pause's start, false when the view begins to read), the check
+    // goes on beside it; it stops before its next block or batch once the
+    // pause ended and the hold still stands.
+    void SetViewPausing(bool pausing) { viewPausing_.store(pausing); }
+    bool IsViewPausing() const { return viewPausing_.load(); }
+    // Whether the traces opened after check during a view's pause (tests
+    // that read the window while the check runs turn it off; true again
+    // by default).
+    static void SetCheckInViewPauseForTesting(bool check);
     // The wait of a hold nobody releases, for the traces opened after
     // (tests change it; 0 gives kFirstScreenWaitMs again).
     static void SetFirstScreenWaitForTesting(int ms);
@@ -260,9 +273,12 @@ private:
     // or batch.
     std::unique_lock<std::recursive_mutex> LockForView();
     void YieldToViews();
-    // While the check is held: waits until it is released, a view asks for
-    // a block, the stop, or the hold's wait ran out (the hold then ends).
+    // While the check is held (and no view pauses before its first
+    // reading): waits until it is released, a view pauses, a view asks
+    // for a block, the stop, or the hold's wait ran out (the hold then
+    // ends).
     void WaitWhileHeld(std::chrono::steady_clock::time_point until);
+    bool IsHeldNow() const;
 
     CSerialTraceFileReader reader_;
     std::atomic<CModelDefinition*> model_{nullptr};
@@ -278,5 +294,7 @@ private:
     std::atomic<int> viewsWaiting_{0};
     std::atomic<std::int64_t> lastViewRead_{0};   // steady clock ticks
     std::atomic<bool> holdBuild_{false};
+    std::atomic<bool> viewPausing_{false};
     int firstScreenWaitMs_ = kFirstScreenWaitMs;   // (taken at OpenFile)
+    bool checkInViewPause_ = true;                 // (taken at OpenFile)
 };

@@ -33,6 +33,7 @@ constexpr const char* kSerialOffsetText = "The trace file's packet table is not 
 constexpr std::uint32_t kTwoThreadBlocks = 64;
 constexpr std::uint32_t kBatchBlocks = 32;
 std::atomic<int> firstScreenWaitForTesting{0};
+std::atomic<bool> noCheckInViewPauseForTesting{false};
 
 } // namespace
 
@@ -41,10 +42,17 @@ void CSerialTraceCache::SetFirstScreenWaitForTesting(int ms)
     firstScreenWaitForTesting.store(ms);
 }
 
+void CSerialTraceCache::SetCheckInViewPauseForTesting(bool check)
+{
+    noCheckInViewPauseForTesting.store(!check);
+}
+
 bool CSerialTraceCache::OpenFile(const std::string& path)
 {
     const int wait = firstScreenWaitForTesting.load();
     firstScreenWaitMs_ = wait > 0 ? wait : kFirstScreenWaitMs;
+    checkInViewPause_ = !noCheckInViewPauseForTesting.load();
+    viewPausing_.store(false);
     if (!BeginLoad())
         return false;
     std::uint32_t linkWidth = 0;
@@ -103,9 +111,13 @@ bool CSerialTraceCache::RunScan()
     // and how far its packets' links and split steps reach (the bound the
     // layers' quiet points take). The trace is complete at its end (the
     // commands that want a whole trace, such as Save, wait for it).
+    // A trace held for a window's first screen is checked while the view
+    // pauses before its first reading (nothing reads the trace then), and
+    // waits from that reading until the first screen is painted.
     // A long trace's blocks are checked a batch at a time while the views
-    // are quiet, the batch's second half by a helper thread beside this one
-    // (the check reads the file and changes nothing until its results are
+    // are quiet, by this thread and a helper beside it, each taking the
+    // batch's next block until none is left (blocks differ in size; the
+    // check reads the file and changes nothing until its results are
     // kept, in block order).
     if (!fromFile_ || IsComplete())
         return true;
@@ -116,18 +128,20 @@ bool CSerialTraceCache::RunScan()
             return true;
         count = layers_.GetBlockCount();
     }
-    WaitWhileHeld(std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_));
+    const auto holdEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstScreenWaitMs_);
+    WaitWhileHeld(holdEnd);
     const bool two = count >= kTwoThreadBlocks && std::thread::hardware_concurrency() >= 2;
     const std::uint32_t batch = two ? kBatchBlocks : 1;
     std::vector<BlockCheckResult> results(batch);
     std::vector<std::uint8_t> infoBytes, linkBytes, helperInfos, helperLinks;
     // The helper lives for the whole check (a thread made per batch waited
-    // for a core longer than its half took): it is handed each batch's
-    // second half and says when it is done.
+    // for a core longer than its share took): it is handed each batch and
+    // says when it took no more of its blocks.
     struct Helper {
         std::mutex lock;
         std::condition_variable wake, done;
-        std::uint32_t from = 0, to = 0, base = 0;
+        std::atomic<std::uint32_t> next{0};   // the batch's next block to check
+        std::uint32_t to = 0, base = 0;
         std::uint64_t given = 0, finished = 0;
         bool quit = false;
         std::thread thread;
@@ -151,9 +165,9 @@ bool CSerialTraceCache::RunScan()
                 if (helper.quit)
                     return;
                 seen = helper.given;
-                const std::uint32_t from = helper.from, to = helper.to, base = helper.base;
+                const std::uint32_t to = helper.to, base = helper.base;
                 guard.unlock();
-                for (std::uint32_t k = from; k < to; ++k)
+                for (std::uint32_t k = helper.next.fetch_add(1); k < to; k = helper.next.fetch_add(1))
                     MeasureFileBlock(k, helperInfos, helperLinks, results[k - base]);
                 guard.lock();
                 helper.finished = seen;
@@ -170,27 +184,29 @@ bool CSerialTraceCache::RunScan()
         return viewsWaiting_.load() == 0 && Clock::now() - last >= kHelperQuiet;
     };
     for (std::uint32_t b = 0, end = 0; b < count; b = end) {
+        // (a check begun in a view's pause stops for its first screen)
+        WaitWhileHeld(holdEnd);
         YieldToViews();
         if (IsStopRequested())
             return true;
         const bool helped = two && viewsQuiet();
         end = std::min(count, b + (helped ? batch : 1));
-        const std::uint32_t half = helped ? b + (end - b + 1) / 2 : end;
-        if (half < end) {
+        if (helped) {
             {
                 std::lock_guard<std::mutex> guard(helper.lock);
-                helper.from = half;
+                helper.next.store(b);
                 helper.to = end;
                 helper.base = b;
                 ++helper.given;
             }
             helper.wake.notify_one();
-        }
-        for (std::uint32_t k = b; k < half; ++k)
-            MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
-        if (half < end) {
+            for (std::uint32_t k = helper.next.fetch_add(1); k < end; k = helper.next.fetch_add(1))
+                MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
             std::unique_lock<std::mutex> guard(helper.lock);
             helper.done.wait(guard, [&] { return helper.finished == helper.given; });
+        } else {
+            for (std::uint32_t k = b; k < end; ++k)
+                MeasureFileBlock(k, infoBytes, linkBytes, results[k - b]);
         }
         std::uint64_t packets = 0;
         for (std::uint32_t k = b; k < end; ++k) {
@@ -286,10 +302,15 @@ void CSerialTraceCache::YieldToViews()
     }
 }
 
+bool CSerialTraceCache::IsHeldNow() const
+{
+    return holdBuild_.load() && !(checkInViewPause_ && viewPausing_.load());
+}
+
 void CSerialTraceCache::WaitWhileHeld(std::chrono::steady_clock::time_point until)
 {
     using Clock = std::chrono::steady_clock;
-    while (holdBuild_.load() && !IsStopRequested() && blocks_->GetWantedBlock() < 0) {
+    while (IsHeldNow() && !IsStopRequested() && blocks_->GetWantedBlock() < 0) {
         if (Clock::now() >= until) {
             holdBuild_.store(false);
             return;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iterator>
 #include <set>
 
@@ -1151,16 +1154,85 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
     const KindBits& bitsOf = kindBits[allTlps_ ? 1 : 0];
     // One flat pass without branches: a TLP of a link group reaches its
     // target, a split step its next element; the packets with both (their
-    // reach adds the steps of their group's TLPs) are noted for a second
-    // pass.
+    // reach adds the steps of the TLPs after them in their group) are
+    // noted for a second pass.
     std::uint64_t reach = 0, entries = 0;
     std::uint32_t span = 0;   // the farthest a packet's marks reach past it
-    // (one list a thread, kept between blocks)
-    thread_local std::vector<std::uint32_t> both;
-    if (both.size() < end - first)
-        both.resize(end - first);
+    const std::uint32_t count = end - first;
+    const auto heldCount = static_cast<std::uint32_t>(records.size());
+    // (one list of each a thread, kept between blocks; sums all 0 between
+    // blocks)
+    thread_local std::vector<std::uint32_t> both, later, sums;
+    if (both.size() < count) {
+        both.resize(count);
+        later.resize(count);
+    }
+    if (sums.size() < heldCount)
+        sums.resize(heldCount);
     std::size_t boths = 0;
-    for (std::uint32_t k = 0; k < end - first; ++k) {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Records, RecordBytes>) {
+        // Eight packets at a time (the same sums: a block is far shorter
+        // than 2^30 packets, so k + s stays a positive 32-bit number).
+        if (count <= (1u << 30)) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i classMask = _mm_set1_epi16(static_cast<short>(serialkind::kClassMask));
+            const __m128i classTlp = _mm_set1_epi16(static_cast<short>(serialkind::kClassTlp));
+            __m128i spans = zero, reachLo = zero, reachHi = zero;
+            __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+            const __m128i four = _mm_set1_epi32(4), eight = _mm_set1_epi32(8);
+            for (; k + 8 <= count; k += 8) {
+                __m128i kinds = zero, distances = zero, forwards = zero;
+#define QB_LANE(i)                                                                                                \
+    {                                                                                                              \
+        const std::uint32_t kind = records.Kind(k + i);                                                            \
+        entries += bitsOf[kind & (serialkind::kClassMask | serialkind::kCodeMask)] >> 1;                          \
+        kinds = _mm_insert_epi16(kinds, static_cast<int>(kind), i);                                                \
+        distances = _mm_insert_epi16(distances, static_cast<int>(records.Distance(k + i)), i);                     \
+        forwards = _mm_insert_epi16(forwards, static_cast<int>(records.Forward(k + i)), i);                        \
+    }
+                QB_LANE(0) QB_LANE(1) QB_LANE(2) QB_LANE(3) QB_LANE(4) QB_LANE(5) QB_LANE(6) QB_LANE(7)
+#undef QB_LANE
+                // grouped: a TLP whose distance is 1 to 0x7FFF (positive as a signed word)
+                const __m128i grouped = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(kinds, classMask), classTlp),
+                                                      _mm_cmpgt_epi16(distances, zero));
+                const __m128i stepped = _mm_andnot_si128(_mm_cmpeq_epi16(forwards, zero), _mm_set1_epi16(-1));
+                const __m128i d = _mm_and_si128(distances, grouped);
+                // (unsigned word maximum: a - b saturated, plus b)
+                const __m128i steps = _mm_adds_epu16(_mm_subs_epu16(d, forwards), forwards);
+                spans = _mm_adds_epu16(_mm_subs_epu16(spans, steps), steps);
+                const __m128i marked = _mm_andnot_si128(_mm_cmpeq_epi16(steps, zero), _mm_set1_epi16(-1));
+                const __m128i rLo = _mm_and_si128(_mm_add_epi32(index, _mm_unpacklo_epi16(steps, zero)),
+                                                  _mm_unpacklo_epi16(marked, marked));
+                const __m128i rHi = _mm_and_si128(_mm_add_epi32(_mm_add_epi32(index, four), _mm_unpackhi_epi16(steps, zero)),
+                                                  _mm_unpackhi_epi16(marked, marked));
+                const __m128i moreLo = _mm_cmpgt_epi32(rLo, reachLo), moreHi = _mm_cmpgt_epi32(rHi, reachHi);
+                reachLo = _mm_or_si128(_mm_and_si128(moreLo, rLo), _mm_andnot_si128(moreLo, reachLo));
+                reachHi = _mm_or_si128(_mm_and_si128(moreHi, rHi), _mm_andnot_si128(moreHi, reachHi));
+                index = _mm_add_epi32(index, eight);
+                auto noted = static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(_mm_packs_epi16(_mm_and_si128(grouped, stepped), zero)));
+                for (; noted; noted &= noted - 1)
+                    both[boths++] = k + static_cast<std::uint32_t>(__builtin_ctz(noted));
+            }
+            alignas(16) std::uint16_t spanLanes[8];
+            alignas(16) std::uint32_t reachLanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(spanLanes), spans);
+            _mm_store_si128(reinterpret_cast<__m128i*>(reachLanes), reachLo);
+            _mm_store_si128(reinterpret_cast<__m128i*>(reachLanes + 4), reachHi);
+            std::uint32_t farthest = 0;
+            for (int i = 0; i < 8; ++i) {
+                span = std::max<std::uint32_t>(span, spanLanes[i]);
+                farthest = std::max(farthest, reachLanes[i]);
+            }
+            // (k + s of the farthest packet with a mark, 0 when none)
+            if (farthest)
+                reach = std::uint64_t(first) + farthest;
+        }
+    }
+#endif
+    for (; k < count; ++k) {
         const std::uint32_t kind = records.Kind(k);
         const std::uint32_t distance = records.Distance(k);
         const std::uint32_t forward = records.Forward(k);
@@ -1177,6 +1249,33 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
         both[boths] = k;
         boths += grouped & stepped;
     }
+    // The steps a noted packet's group adds are those of the group's TLPs
+    // after it, the noted ones (the others step 0) and those of the held
+    // packets after the block: summed by their target from the last on
+    // (sums[target]), each noted packet takes the sum of those after it.
+    const auto targetOf = [&](std::uint32_t k) { return k + records.Distance(k); };
+    if (boths) {
+        for (std::uint32_t k = count; k < heldCount; ++k) {
+            const std::uint32_t distance = records.Distance(k);
+            if ((bitsOf[records.Kind(k) & (serialkind::kClassMask | serialkind::kCodeMask)] & 1) &&
+                distance - 1 < std::uint32_t(_SerialFilter_T::kImplicitAck) - 1 && k + distance < heldCount)
+                sums[k + distance] += records.Forward(k);
+        }
+        for (std::size_t n = boths; n-- > 0;) {
+            const std::uint32_t t = targetOf(both[n]);
+            if (t < heldCount) {
+                later[n] = sums[t];
+                sums[t] += records.Forward(both[n]);
+            }
+        }
+        for (std::uint32_t k = count; k < heldCount; ++k)
+            sums[k] = 0;
+        for (std::size_t n = 0; n < boths; ++n) {
+            const std::uint32_t t = targetOf(both[n]);
+            if (t < heldCount)
+                sums[t] = 0;
+        }
+    }
     // The packets in a link group with a split step: ReachOf's step over
     // the given records; a group ending past them reads the packet source
     // (from a copy of the records made once).
@@ -1190,11 +1289,7 @@ bool CSerialTraceLayers::Measure(std::uint32_t block, const Records& records, Bl
         const std::uint64_t t = std::uint64_t(e) + records.Distance(both[n]);
         std::uint64_t r = 0;
         if (t < held) {
-            std::uint64_t extra = 0;
-            for (std::uint64_t j = e + 1; j < t; ++j)
-                if (serialkind::IsTlp(records.Kind(j - first)) && j + records.Distance(j - first) == t)
-                    extra += records.Forward(j - first);
-            r = std::max(t, std::uint64_t(e) + records.Forward(both[n]) + extra);
+            r = std::max(t, std::uint64_t(e) + records.Forward(both[n]) + later[n]);
         } else {
             if (!pv) {
                 records.Copy(copiedInfos, copiedLinks);

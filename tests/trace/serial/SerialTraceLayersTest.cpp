@@ -363,6 +363,106 @@ TEST(SerialTraceLayersTest, ChainsOverSeveralBlocksInEveryOrder)
 
 } // namespace
 
+// The check of blocks of random packets (TLPs of every code, DLLPs, others;
+// link distances short, with the implicit acknowledgement, or none; split
+// steps or none) over the records as stored and as structures, against a
+// walk that takes each packet's marks one by one: its link group's target,
+// its split step, and for a TLP with both its step plus those of the TLPs
+// after it with the same target. Blocks of 1 to 2003 packets (lengths
+// around multiples of eight), with the default window and a short one.
+TEST(SerialTraceLayersTest, BlockMeasuresOfRandomBlocksAreThoseOfAPacketByPacketWalk)
+{
+    const std::uint16_t classes[] = {0x200, 0x200, 0x200, 0x300, 0x400, 0x100};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    constexpr std::uint32_t kAfter = 300;   // records given past a block (every target within them)
+    LayerTraceBuilder b;
+    std::vector<std::uint32_t> lasts;
+    const std::uint32_t lengths[] = {1, 7, 8, 9, 15, 16, 17, 24, 31, 33, 64, 2003, 8, 5, 40, 2000};
+    for (int round = 0; round < 6; ++round)
+        for (const std::uint32_t length : lengths)
+            lasts.push_back((lasts.empty() ? 0 : lasts.back() + 1) + length - 1);
+    const std::uint32_t total = lasts.back() + 1 + kAfter;
+    lasts.push_back(total - 1);
+    for (std::uint32_t k = 0; k < total; ++k) {
+        const std::uint32_t at = b.Add(classes[next(6)], static_cast<std::uint16_t>(next(256)), int(next(2)));
+        qbtest::GoldenSerialPacket& p = b.t.packets[at];
+        const std::uint32_t kind = next(8);
+        p.linkDistance = kind < 3   ? 0
+                         : kind < 4 ? static_cast<std::uint16_t>(0x8000 | next(0x8000))
+                                    : static_cast<std::uint16_t>(1 + next(kind == 7 ? 200 : 12));
+        p.splitForward = next(3) == 0 ? 0 : static_cast<std::uint16_t>(1 + next(kind == 6 ? 90 : 20));
+    }
+    b.Blocks(lasts);
+    const auto& packets = b.t.packets;
+    for (const std::uint64_t window : {std::uint64_t(0), std::uint64_t(60)}) {
+        CSerialTraceLayers::SetWindowsForTesting(window, 0);
+        qbtest::MemorySerialSource source(b.t);
+        CSerialTraceLayers layers;
+        layers.Reset(qbtest::GoldenSerialHeader(b.t), qbtest::GoldenSerialBlocks(b.t));
+        layers.SetOnDemand(source);
+        const std::uint64_t limit = window ? window : CSerialTraceLayers::kMaxReach;
+        int longBlocks = 0;
+        for (std::uint32_t block = 0; block + 1 < lasts.size(); ++block) {
+            SCOPED_TRACE(::testing::Message() << "block " << block << ", window " << window);
+            const std::uint32_t first = layers.GetBlockFirst(block), end = layers.GetBlockEnd(block);
+            // The walk.
+            std::uint64_t reach = 0;
+            bool longReach = false;
+            for (std::uint32_t e = first; e < end; ++e) {
+                const auto& p = packets[e];
+                const bool grouped = serialkind::IsTlp(p.kind) && p.linkDistance >= 1 && p.linkDistance <= 0x7FFF;
+                std::uint64_t r = 0;
+                if (grouped)
+                    r = std::max<std::uint64_t>(r, e + p.linkDistance);
+                if (p.splitForward)
+                    r = std::max<std::uint64_t>(r, e + p.splitForward);
+                if (grouped && p.splitForward) {
+                    const std::uint32_t t = e + p.linkDistance;
+                    std::uint64_t extra = 0;
+                    for (std::uint32_t j = e + 1; j < t; ++j)
+                        if (serialkind::IsTlp(packets[j].kind) && j + packets[j].linkDistance == t)
+                            extra += packets[j].splitForward;
+                    r = std::max<std::uint64_t>(r, e + p.splitForward + extra);
+                }
+                reach = std::max(reach, r);
+                longReach = longReach || (r && r - e > limit);
+            }
+            longBlocks += longReach ? 1 : 0;
+            const std::uint32_t count = end - first + kAfter;
+            std::vector<_SerialTracePacketInfo> infos;
+            std::vector<_SerialFilter_T> links;
+            std::vector<std::uint8_t> infoBytes(count * _SerialTracePacketInfo::kSize),
+                linkBytes(count * _SerialFilter_T::kSize);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const qbtest::GoldenSerialPacket& p = packets[first + k];
+                infos.push_back({p.kind, 1000 + k, 7});
+                links.push_back({p.linkDistance, p.splitForward, p.splitBackward});
+                infos.back().ToBytes(infoBytes.data() + k * _SerialTracePacketInfo::kSize);
+                links.back().ToBytes(linkBytes.data() + k * _SerialFilter_T::kSize);
+            }
+            CSerialTraceLayers::BlockCheck stored, structured;
+            std::string error;
+            ASSERT_TRUE(layers.MeasureBlock(block, infoBytes.data(), linkBytes.data(), count, stored, error)) << error;
+            ASSERT_TRUE(layers.MeasureBlock(block, infos, links, structured, error)) << error;
+            ASSERT_EQ(stored.reach, reach);
+            ASSERT_EQ(structured.reach, reach);
+            ASSERT_EQ(stored.longReach, longReach);
+            ASSERT_EQ(structured.longReach, longReach);
+            ASSERT_EQ(stored.dataEntries, structured.dataEntries);
+        }
+        // (the short window is passed by some blocks and not by others)
+        if (window)
+            EXPECT_GT(longBlocks, 10);
+        else
+            EXPECT_EQ(longBlocks, 0);
+    }
+    CSerialTraceLayers::SetWindowsForTesting(0, 0);
+}
+
 // The check of a block in two steps over the records as the file stores
 // them and as structures: the farthest packet its marks reach (a link
 // group's target; a split step, with the steps of the TLPs of its link
@@ -400,6 +500,9 @@ TEST(SerialTraceLayersTest, BlockMeasuresOverStoredRecordsAndStructuresAgree)
         {"one block", {7}, 0, 0, 7, 3, 4, 0, false},
         {"the group's target past the records (read from the source)", {1, 7}, 0, 0, 7, 1, 2, 0, false},
         {"the group's target in the records after the block", {1, 7}, 0, 2, 7, 1, 2, 0, false},
+        // (rd alone: wr's step, after the block, still adds to rd's reach)
+        {"a TLP of the group in the records after the block", {0, 7}, 0, 2, 7, 0, 1, 0, false},
+        {"a TLP of the group past the records (read from the source)", {0, 7}, 0, 0, 7, 0, 1, 0, false},
         {"the later block", {1, 7}, 1, 0, 6, 2, 2, 0, false},
         {"a block reaching nothing", {3, 4, 7}, 1, 0, 0, 0, 0, 0, false},
         {"a step past a window of 6", {7}, 0, 0, 7, 3, 4, 6, true},

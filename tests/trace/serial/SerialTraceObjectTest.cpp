@@ -298,16 +298,22 @@ TEST_F(SerialObject, ReadsDuringTheFileBuildAndAClosingTraceAreSafe)
 
 // An opened file's rows are all there at once (its blocks placed when read);
 // its background check, held for the first screen, runs only once released,
-// or once the hold's wait ran out when nobody releases it: the trace is
-// complete after it.
+// or once the hold's wait ran out when nobody releases it, or while a view
+// pauses before its first reading (the hold standing all along; not when
+// the check in the pause is turned off): the trace is complete after it.
 TEST_F(SerialObject, AHeldCheckWaitsUntilReleasedOrItsWaitRanOutWhileEveryRowIsThere)
 {
     struct Case {
         const char* name;
         int waitMs;
         bool release;
+        bool viewPausing;
+        bool checkInPause;
     };
-    const Case cases[] = {{"released", 60000, true}, {"wait ran out", 100, false}};
+    const Case cases[] = {{"released", 60000, true, false, true},
+                          {"wait ran out", 100, false, false, true},
+                          {"a view pausing", 60000, false, true, true},
+                          {"a view pausing, no check in its pause", 60000, true, true, false}};
     const std::string path = folder.path + "held.str";
     constexpr std::uint32_t kPackets = 4096, kBlock = 64;
     ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, kPackets, kBlock, true));
@@ -315,12 +321,15 @@ TEST_F(SerialObject, AHeldCheckWaitsUntilReleasedOrItsWaitRanOutWhileEveryRowIsT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CSerialTraceCache::SetFirstScreenWaitForTesting(c.waitMs);
+        CSerialTraceCache::SetCheckInViewPauseForTesting(c.checkInPause);
         trace = std::make_unique<CSerialTrace>(&rec.bus);
         trace->SetDocument(&doc);
         rec.notes.clear();
         trace->HoldBuildForFirstScreen();
         ASSERT_TRUE(trace->OpenFile(path));
         ASSERT_TRUE(WaitNote(WM_TRACE_READY));
+        if (c.viewPausing)
+            trace->SetViewPausing(true);
         EXPECT_EQ(trace->GetDataRowCount(), kPackets);
         const std::uint32_t rows = kPackets;
         auto builtRows = [&] {
@@ -343,11 +352,14 @@ TEST_F(SerialObject, AHeldCheckWaitsUntilReleasedOrItsWaitRanOutWhileEveryRowIsT
             trace->ReleaseBuild();
         }
         ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+        EXPECT_TRUE(trace->IsComplete());
         EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 0);
         EXPECT_EQ(builtRows(), rows);
-        EXPECT_FALSE(trace->GetCache().IsBuildHeld());
+        // (checked in the view's pause: the hold stands until released)
+        EXPECT_EQ(trace->GetCache().IsBuildHeld(), c.viewPausing && c.checkInPause);
     }
     CSerialTraceCache::SetFirstScreenWaitForTesting(0);
+    CSerialTraceCache::SetCheckInViewPauseForTesting(true);
 }
 
 // Opened columns bind by their packet type: a name the type knows to its

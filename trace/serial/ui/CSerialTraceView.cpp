@@ -277,10 +277,16 @@ void CSerialTraceView::OnTraceReady()
     LayOut();
     traceReady_ = true;
     // (a view not on screen has no first screen for the trace's build to wait for)
+    // (the trace's check goes on during the pause, when nothing reads the
+    // trace, and waits from the first reading until the first screen)
     if (CSerialTraceDoc* doc = SerialDocument(); doc && !IsOnScreen(this))
         doc->GetTrace().ReleaseBuild();
+    else if (doc)
+        doc->GetTrace().SetViewPausing(true);
     // A short pause before the first reading of the trace.
     QTimer::singleShot(100, this, [this] {
+        if (CSerialTraceDoc* doc = SerialDocument())
+            doc->GetTrace().SetViewPausing(false);
         InitDisplays(true);
         saveTemplateOnClose_ = true;
         appbase::FrameServices().SearchViewActivated(this);

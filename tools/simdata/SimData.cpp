@@ -34,13 +34,16 @@ bool ParseCount(const char* text, std::uint32_t* out)
     return true;
 }
 
-int Usage()
+// On standard error with status 2 for a wrong command line; on standard
+// output with status 0 when asked for.
+int Usage(bool asked = false)
 {
-    std::fprintf(stderr, "usage: qb-simdata <simulator folder> [--samples N] [--chart-samples M]"
-                         " [--pcie-packets P] [--pcie-raw]\n"
-                         "       qb-simdata --parallel-trace <file.trc> --samples N [--bus PCI|PCIX|VME] [--mode M]\n"
-                         "       qb-simdata --serial-trace <file.str> --packets N [--flow-control-share P]\n");
-    return 2;
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: qb-simdata <simulator folder> [--samples N] [--chart-samples M]"
+                 " [--pcie-packets P] [--pcie-raw]\n"
+                 "       qb-simdata --parallel-trace <file.trc> --samples N [--bus PCI|PCIX|VME] [--mode M]\n"
+                 "       qb-simdata --serial-trace <file.str> --packets N [--flow-control-share P]\n");
+    return asked ? 0 : 2;
 }
 
 bool ParseBig(const char* text, std::uint64_t limit, std::uint32_t* out)
@@ -109,6 +112,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+        return Usage(true);
     if (std::strcmp(argv[1], "--parallel-trace") == 0 || std::strcmp(argv[1], "--serial-trace") == 0) {
         try {
             return WriteOneTrace(argc, argv);
@@ -117,6 +122,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // A folder named like an option is a mistyped option, not a folder to
+    // write into.
+    if (argv[1][0] == '-' || !argv[1][0])
+        return Usage();
     simdata::Options options;
     for (int i = 2; i < argc; ++i) {
         std::uint32_t* target = nullptr;

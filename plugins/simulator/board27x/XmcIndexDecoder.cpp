@@ -3,6 +3,7 @@
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace sim {
@@ -35,9 +36,16 @@ std::uint32_t EntryStatusAt(const std::uint8_t* e)
     return std::uint32_t(e[3]) | (std::uint32_t(e[4]) << 8) | (std::uint32_t(e[5] & 0x3F) << 16);
 }
 
+// Bytes 0-2 of an entry (it has 16).
 std::uint32_t EntryTimeAt(const std::uint8_t* e)
 {
-    return std::uint32_t(e[0]) | (std::uint32_t(e[1]) << 8) | (std::uint32_t(e[2]) << 16);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t v;
+        std::memcpy(&v, e, 4);
+        return v & 0xFFFFFF;
+    } else {
+        return std::uint32_t(e[0]) | (std::uint32_t(e[1]) << 8) | (std::uint32_t(e[2]) << 16);
+    }
 }
 
 } // namespace
@@ -244,23 +252,59 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
     bool dataEnded = false;
     if (info.packetClass == 4) {
         scanned = 4;
+    } else if (walkPos >= words_) {
+        dataEnded = true;
     } else {
-        for (;;) {
-            if (scanned >= kMaxSymbols)
-                break;
-            std::uint32_t status = 0;
-            std::uint8_t* at = packed + std::size_t(halves) * 5;
-            if (!TakeHalf(&walkPos, &walkD, at, &status)) {
+        // The halves one after the other as TakeHalf takes them, with the
+        // walk kept in registers; the status is read from the entry of the
+        // last half taken, once.
+        std::uint32_t p = walkPos;
+        std::uint64_t d = walkD;
+        std::uint64_t steps = 0;
+        const std::uint8_t* lastEntry = nullptr;
+        while (scanned < kMaxSymbols) {
+            const std::uint8_t* half = nullptr;
+            const std::uint8_t* e = nullptr;
+            do {
+                ++steps;
+                if (d > wordCount_)
+                    break;
+                e = mem_ + std::size_t(p / 2) * 16;
+                const std::uint8_t flags = e[5];
+                const bool second = (flags & 0x80) != 0 && secondHalves_;
+                if ((p & 1) == 0) {
+                    if (flags & 0x40) {
+                        half = e + 6;
+                        p += 1;
+                        d += 1;
+                        break;
+                    }
+                    p += 2;
+                    d += 2;
+                } else {
+                    p += 1;
+                    d += 1;
+                }
+                if (p >= words_)
+                    p -= words_;
+                if (second)
+                    half = e + 11;
+            } while (!half);
+            if (!half) {
                 dataEnded = true;
                 break;
             }
-            if (IsStart(Symbol9(at, 0)))
+            if (IsStart((std::uint32_t(half[0]) | (std::uint32_t(half[1]) << 8)) & 0x1FF))
                 break;
+            std::memcpy(packed + std::size_t(halves) * 5, half, 5);
             ++halves;
             scanned += 4;
-            packetAfter = walkPos;
-            packetStatus = status;
+            packetAfter = d > wordCount_ ? words_ : p;
+            lastEntry = e;
         }
+        steps_ += steps;
+        if (lastEntry)
+            packetStatus = EntryStatusAt(lastEntry);
     }
     if (dataEnded) {
         // The symbols past what was recorded are zero.

@@ -70,12 +70,12 @@ CXmcIndexDecoder::CXmcIndexDecoder(const CXmcLinkTrace& link, std::uint32_t from
         words_ = entries_ = 0;
 }
 
-std::uint32_t CXmcIndexDecoder::DistanceFromStart(std::uint32_t word) const
+inline std::uint32_t CXmcIndexDecoder::DistanceFromStart(std::uint32_t word) const
 {
     return word >= startWord_ ? word - startWord_ : word + words_ - startWord_;
 }
 
-std::uint64_t CXmcIndexDecoder::SumTime(std::uint32_t from, std::uint32_t to)
+inline std::uint64_t CXmcIndexDecoder::SumTime(std::uint32_t from, std::uint32_t to)
 {
     if (entries_ == 0 || ((from & 1) && from == to))
         return 0;
@@ -204,7 +204,17 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
     std::uint32_t v = 0;
     Half first;
     std::uint64_t walked = 0;
-    for (;;) {
+    bool started = ahead_.word == word;
+    if (started) {
+        // The half the packet before looked at last, from this word on: it
+        // begins with a start symbol.
+        std::memcpy(packed, ahead_.symbols, 5);
+        v = Symbol9(packed, 0);
+        first = ahead_.half;
+        start = first.firstWord;
+    }
+    ahead_.word = kNoWord;
+    while (!started) {
         if (!ExtractHalf(pos, packed, &first))
             return false;
         v = Symbol9(packed, 0);
@@ -265,6 +275,7 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
         while (scanned < kMaxSymbols) {
             const std::uint8_t* half = nullptr;
             const std::uint8_t* e = nullptr;
+            std::uint32_t halfWord = 0;
             do {
                 ++steps;
                 if (d > wordCount_)
@@ -272,9 +283,11 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
                 e = mem_ + std::size_t(p / 2) * 16;
                 const std::uint8_t flags = e[5];
                 const bool second = (flags & 0x80) != 0 && secondHalves_;
+                halfWord = p | 1u;
                 if ((p & 1) == 0) {
                     if (flags & 0x40) {
                         half = e + 6;
+                        halfWord = p;
                         p += 1;
                         d += 1;
                         break;
@@ -294,8 +307,16 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
                 dataEnded = true;
                 break;
             }
-            if (IsStart((std::uint32_t(half[0]) | (std::uint32_t(half[1]) << 8)) & 0x1FF))
+            if (IsStart((std::uint32_t(half[0]) | (std::uint32_t(half[1]) << 8)) & 0x1FF)) {
+                // The next packet's first half, as a search from this
+                // packet's next word finds it (kept unless a PAD follows).
+                ahead_.word = packetAfter;
+                ahead_.half.firstWord = halfWord;
+                ahead_.half.nextWord = d > wordCount_ ? words_ : p;
+                ahead_.half.status = EntryStatusAt(e);
+                std::memcpy(ahead_.symbols, half, 5);
                 break;
+            }
             std::memcpy(packed + std::size_t(halves) * 5, half, 5);
             ++halves;
             scanned += 4;

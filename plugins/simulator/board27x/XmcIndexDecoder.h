@@ -53,13 +53,13 @@ public:
     // room for kRecordRoom bytes.
     bool Next(XmcIndexPacket* packet, std::uint8_t* record);
 
-    // Sum of the entry times from the entry of from (the next one when from
-    // is odd) to the entry of to, as CXmcLinkTrace::SumTime.
-    std::uint64_t SumTime(std::uint32_t from, std::uint32_t to);
     // Memory entries visited so far (as the link decoder counts them).
     std::uint64_t Steps() const { return steps_; }
 
 private:
+    // Sum of the entry times from the entry of from (the next one when from
+    // is odd) to the entry of to, as CXmcLinkTrace::SumTime.
+    std::uint64_t SumTime(std::uint32_t from, std::uint32_t to);
     // One half as CXmcLinkTrace's single-half extraction takes it from
     // word on, into out: false when the recorded data ends first.
     struct Half {
@@ -90,6 +90,13 @@ private:
     bool started_ = false;      // the start time is known
     std::uint64_t startTime_ = 0;
     std::uint64_t steps_ = 0;
+    // The half after the packet decoded last when it begins with a start
+    // symbol, and the word a search for it would begin at (none: no word).
+    struct Ahead {
+        std::uint32_t word = 0xFFFFFFFF;
+        Half half;
+        std::uint8_t symbols[5] = {};
+    } ahead_;
 
     // What the packet taken last left behind.
     std::uint32_t decodeFrom_;

@@ -472,19 +472,20 @@ void CXmcTraceMemory::BuildIndex()
         return true;
     };
     const XmcIndexPacket* pending[2] = {nullptr, nullptr};
+    // The link's next packet pending, or its end.
+    auto refill = [&](int l) {
+        if (nextOf(l, &pending[l]))
+            have[l] = true;
+        else
+            ended[l] = true;
+    };
+    for (int l : {0, 1})
+        if (!ended[l])
+            refill(l);
     for (;;) {
         if ((++polled & 255) == 0 && stopRequested_.load()) {
             indexState_.store(kStopped);
             return;
-        }
-        for (int l : {0, 1}) {
-            if (have[l] || ended[l])
-                continue;
-            if (nextOf(l, &pending[l])) {
-                have[l] = true;
-            } else {
-                ended[l] = true;
-            }
         }
         if (!have[0] && !have[1])
             break;
@@ -676,8 +677,15 @@ void CXmcTraceMemory::BuildIndex()
         previousE = p.e;
         have[l] = false;
         feed[l].record += recordBytes;
-        ++feed[l].next;
         ++m.packets;
+        // The link's next packet: most often the next one of its batch.
+        XmcLinkFeed& f = feed[l];
+        if (++f.next < f.batch->packets.size()) {
+            pending[l] = &f.batch->packets[f.next];
+            have[l] = true;
+        } else {
+            refill(l);
+        }
     }
 
     // A link without packets starts when the other does.

@@ -140,46 +140,6 @@ bool CXmcIndexDecoder::ExtractHalf(std::uint32_t word, std::uint8_t* out, Half* 
     }
 }
 
-inline bool CXmcIndexDecoder::TakeHalf(std::uint32_t* pos, std::uint64_t* d, std::uint8_t* out,
-                                       std::uint32_t* status)
-{
-    if (*pos >= words_)
-        return false;
-    std::uint32_t p = *pos;
-    std::uint64_t dd = *d;
-    for (;;) {
-        ++steps_;
-        if (dd > wordCount_)
-            return false;
-        const std::uint8_t* e = mem_ + std::size_t(p / 2) * 16;
-        const std::uint8_t flags = e[5];
-        const bool second = (flags & 0x80) != 0 && secondHalves_;
-        int taken = -1;
-        std::uint32_t step = 1;
-        if ((p & 1) == 0) {
-            if (flags & 0x40) {
-                taken = 0;
-            } else {
-                taken = second ? 1 : -1;
-                step = 2;
-            }
-        } else if (second) {
-            taken = 1;
-        }
-        p += step;
-        if (p >= words_)
-            p -= words_;
-        dd += step;
-        if (taken >= 0) {
-            std::memcpy(out, e + (taken ? 11 : 6), 5);
-            *status = EntryStatusAt(e);
-            *pos = dd > wordCount_ ? words_ : p;
-            *d = dd;
-            return true;
-        }
-    }
-}
-
 std::uint32_t CXmcIndexDecoder::AdvancePast(std::uint32_t word, std::uint32_t bytes, std::uint8_t* scratch)
 {
     std::uint32_t halves = (bytes + 4) / 5;
@@ -230,23 +190,65 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
             return false;
         pos = next;
     }
-    // The header: the halves its class and kind take. The first symbol
-    // tells how many the first decision takes (what the classification
-    // asks for after four symbols).
     std::uint32_t halves = 1;
     std::uint32_t after = first.nextWord;   // word after the last half taken
     std::uint32_t lastStatus = first.status;
-    std::uint32_t walkPos = after;
-    std::uint64_t walkD = after < words_ ? DistanceFromStart(after) : 0;
+    // The walk over the halves after the first, as the link decoder's half
+    // walk goes (the distance carried on), kept in registers: the status is
+    // read from the entry of the last half taken, once.
+    const bool live = after < words_;
+    std::uint32_t p = after;
+    std::uint64_t d = live ? DistanceFromStart(after) : 0;
+    std::uint64_t steps = 0;
+    const std::uint8_t* lastEntry = nullptr;
+    const std::uint8_t* e = nullptr;
+    std::uint32_t halfWord = 0;
+    // The next half (null when the recorded data ends first); e its entry.
+    auto nextHalf = [&]() -> const std::uint8_t* {
+        if (!live)
+            return nullptr;
+        for (;;) {
+            ++steps;
+            if (d > wordCount_)
+                return nullptr;
+            e = mem_ + std::size_t(p / 2) * 16;
+            const std::uint8_t flags = e[5];
+            const bool second = (flags & 0x80) != 0 && secondHalves_;
+            halfWord = p | 1u;
+            if ((p & 1) == 0) {
+                if (flags & 0x40) {
+                    halfWord = p;
+                    p += 1;
+                    d += 1;
+                    return e + 6;
+                }
+                p += 2;
+                d += 2;
+            } else {
+                p += 1;
+                d += 1;
+            }
+            if (p >= words_)
+                p -= words_;
+            if (second)
+                return e + 11;
+        }
+    };
+    // The header: the halves its class and kind take. The first symbol
+    // tells how many the first decision takes (what the classification
+    // asks for after four symbols).
     std::uint32_t needed = v == kStp ? 16 : v == kSdp ? 8 : (v == kCom && w_ > 1) ? 4 * w_ : 4;
     XmcPacketInfo info;
     for (;;) {
         while (halves * 4 < needed) {
-            std::uint32_t status = 0;
-            if (!TakeHalf(&walkPos, &walkD, packed + std::size_t(halves) * 5, &status))
+            const std::uint8_t* half = nextHalf();
+            if (!half) {
+                steps_ += steps;
                 return false;
-            after = walkPos;
-            lastStatus = status;
+            }
+            std::memcpy(packed + std::size_t(halves) * 5, half, 5);
+            after = d > wordCount_ ? words_ : p;
+            lastEntry = e;
             ++halves;
         }
         info = CXmcLinkTrace::ClassifySymbols(packed, halves * 4, int(w_), &needed);
@@ -258,51 +260,12 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
     // Packet end: the next half that begins with a start symbol.
     std::uint32_t scanned = halves * 4;
     std::uint32_t packetAfter = after;
-    std::uint32_t packetStatus = lastStatus;
     bool dataEnded = false;
     if (info.packetClass == 4) {
         scanned = 4;
-    } else if (walkPos >= words_) {
-        dataEnded = true;
     } else {
-        // The halves one after the other as TakeHalf takes them, with the
-        // walk kept in registers; the status is read from the entry of the
-        // last half taken, once.
-        std::uint32_t p = walkPos;
-        std::uint64_t d = walkD;
-        std::uint64_t steps = 0;
-        const std::uint8_t* lastEntry = nullptr;
         while (scanned < kMaxSymbols) {
-            const std::uint8_t* half = nullptr;
-            const std::uint8_t* e = nullptr;
-            std::uint32_t halfWord = 0;
-            do {
-                ++steps;
-                if (d > wordCount_)
-                    break;
-                e = mem_ + std::size_t(p / 2) * 16;
-                const std::uint8_t flags = e[5];
-                const bool second = (flags & 0x80) != 0 && secondHalves_;
-                halfWord = p | 1u;
-                if ((p & 1) == 0) {
-                    if (flags & 0x40) {
-                        half = e + 6;
-                        halfWord = p;
-                        p += 1;
-                        d += 1;
-                        break;
-                    }
-                    p += 2;
-                    d += 2;
-                } else {
-                    p += 1;
-                    d += 1;
-                }
-                if (p >= words_)
-                    p -= words_;
-                if (second)
-                    half = e + 11;
-            } while (!half);
+            const std::uint8_t* half = nextHalf();
             if (!half) {
                 dataEnded = true;
                 break;
@@ -323,10 +286,9 @@ bool CXmcIndexDecoder::Decode(std::uint32_t word, XmcPacketInfo* out, std::uint8
             packetAfter = d > wordCount_ ? words_ : p;
             lastEntry = e;
         }
-        steps_ += steps;
-        if (lastEntry)
-            packetStatus = EntryStatusAt(lastEntry);
     }
+    steps_ += steps;
+    std::uint32_t packetStatus = lastEntry ? EntryStatusAt(lastEntry) : lastStatus;
     if (dataEnded) {
         // The symbols past what was recorded are zero.
         const std::uint32_t haveBytes = halves * 5;

@@ -68,9 +68,6 @@ private:
         std::uint32_t status = 0;
     };
     bool ExtractHalf(std::uint32_t word, std::uint8_t* out, Half* half);
-    // The next half of a walk whose distance from the start word is carried
-    // on: false when the recorded data ends first.
-    bool TakeHalf(std::uint32_t* pos, std::uint64_t* d, std::uint8_t* out, std::uint32_t* status);
     std::uint32_t DistanceFromStart(std::uint32_t word) const;
     std::uint32_t AdvancePast(std::uint32_t word, std::uint32_t bytes, std::uint8_t* scratch);
     bool Decode(std::uint32_t word, XmcPacketInfo* info, std::uint8_t* out);

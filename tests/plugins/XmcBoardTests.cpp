@@ -1340,8 +1340,9 @@ void ExpectIndexDecoderAgrees(CXmcLinkTrace& link, std::uint32_t width0, std::si
                           << ", E " << got.e << " want " << w.e << ", idle " << got.idle << " want " << w.idle;
         }
     }
-    if (reported == 0)
+    if (reported == 0) {
         EXPECT_EQ(n, want.size());
+    }
 }
 
 // A trace file image loaded into a pair of link memories.

@@ -12,6 +12,7 @@
 #include "plugins/framework/MsgDispatcher.h"
 #include "plugins/framework/StartParameters.h"
 #include "plugins/simulator/board27x/XmcAnalyzer.h"
+#include "plugins/simulator/board27x/XmcBatchPipe.h"
 #include "plugins/simulator/board27x/XmcControl.h"
 #include "plugins/simulator/board27x/XmcFpga.h"
 #include "plugins/simulator/board27x/XmcGlobalRegisters.h"
@@ -1510,6 +1511,63 @@ TEST(XmcIndexDecoder, BoundsOfTheMemoryAsTheLinkDecoderHasThem)
         build(link, c.halves, c.width, c.flags,
               c.entriesRecorded ? c.entriesRecorded : std::uint32_t((c.halves.size() + 1) / 2) * 2);
         ExpectIndexDecoderAgrees(link, std::uint32_t(c.width));
+    }
+}
+
+// When a link's decoding thread cannot be started (the system has no
+// thread to give), the build decodes that link on its own thread: link 0's,
+// link 1's or both links' pipes without a thread, the same index, every 305
+// payload byte for byte the generator's and the same header.
+TEST(XmcTraceIndex, ALinkWithoutAThreadIsDecodedByTheBuild)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 6000;
+    o.naks = true;
+    const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    const std::vector<std::vector<std::uint8_t>> want = ChunkRepliesOf(trace);
+    ASSERT_GT(want.size(), 2u);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+    const std::vector<std::uint8_t> header = t.memory.GetHeader();
+    // Bit 0: link 0's pipe (started first), bit 1: link 1's.
+    for (const std::uint32_t failures : {1u, 2u, 3u}) {
+        SCOPED_TRACE("failed starts " + std::to_string(failures));
+        xmcPipeStartFailures.store(failures);
+        t.memory.Refresh();
+        t.memory.ClearStopRequest();
+        t.memory.BuildIndex();
+        EXPECT_EQ(xmcPipeStartFailures.load(), 0u) << "both pipes were started";
+        xmcPipeStartFailures.store(0);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
+        EXPECT_EQ(t.memory.GetHeader(), header);
+        ASSERT_EQ(t.memory.ChunkCount(), want.size());
+        for (std::uint32_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(t.memory.GetChunk(k), want[k]) << "chunk " << k;
+    }
+}
+
+// A pipe without a thread hands over the same batches in the same order,
+// the last one too, then none; a stop before the end is harmless.
+TEST(XmcBatchPipe, WithoutAThreadTheConsumerFillsTheBatches)
+{
+    for (const bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded ? "on its thread" : "without a thread");
+        XmcBatchPipe<std::vector<int>> pipe;
+        xmcPipeStartFailures.store(threaded ? 0u : 1u);
+        int made = 0;
+        pipe.Start([&made](std::vector<int>& b, const std::atomic<bool>&) {
+            b.assign(3, made);
+            return ++made < 5;
+        });
+        EXPECT_EQ(xmcPipeStartFailures.load(), 0u);
+        std::vector<int> got;
+        while (std::vector<int>* b = pipe.Next())
+            got.insert(got.end(), b->begin(), b->end());
+        EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+        EXPECT_EQ(pipe.Next(), nullptr);
+        pipe.Stop();
     }
 }
 

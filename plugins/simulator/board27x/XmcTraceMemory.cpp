@@ -255,7 +255,9 @@ struct XmcDecodedBatch {
     std::vector<std::uint8_t> records;   // its size is the room; used the bytes filled
     std::size_t used = 0;
 };
-constexpr std::size_t kXmcBatchPackets = 1024;
+// Large batches: few hand-overs between the threads, each of which costs a
+// wait for the core when other work shares the build's cores.
+constexpr std::size_t kXmcBatchPackets = 8192;
 
 // Where the build reads a link's decoded packets.
 struct XmcLinkFeed {

@@ -12,14 +12,18 @@
 #include "plugins/framework/MsgDispatcher.h"
 #include "plugins/framework/StartParameters.h"
 #include "plugins/simulator/board27x/XmcAnalyzer.h"
+#include "plugins/simulator/board27x/XmcBatchPipe.h"
 #include "plugins/simulator/board27x/XmcControl.h"
 #include "plugins/simulator/board27x/XmcFpga.h"
 #include "plugins/simulator/board27x/XmcGlobalRegisters.h"
+#include "plugins/simulator/board27x/XmcIndexDecoder.h"
 #include "plugins/simulator/board27x/XmcModuleContainer.h"
 #include "plugins/simulator/board27x/XmcSetup.h"
 #include "plugins/simulator/board27x/XmcTraceMemory.h"
 #include "plugins/simulator/common/BatHW.h"
+#include "plugins/simulator/xmc/XmcLinkTrace.h"
 #include "plugins/simulator/xmc/XmcSimPath.h"
+#include "plugins/simulator/xmc/XmcTraceLoader.h"
 
 #include "tools/simdata/PcieTraffic.h"
 
@@ -1217,6 +1221,353 @@ TEST(XmcTraceIndex, DecodeWorkIsBoundedByTheFileSize)
         const std::uint64_t entries = c.file.size() / 16 + 2;
         EXPECT_LE(t.memory.DecodeSteps(), 8 * entries) << entries << " entries in the file";
         EXPECT_LE(t.memory.PacketCount(), entries * 4);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The index decoder against the link decoder: one link's packets decoded
+// one by one with CXmcLinkTrace::DecodeNext and timed from its entry
+// times (SumTime, EntryTime) as the index's rules have it, set against
+// what CXmcIndexDecoder gives for the same memory.
+struct XmcReferencePacket {
+    XmcIndexPacket p;
+    std::vector<std::uint8_t> record;
+};
+
+std::vector<XmcReferencePacket> XmcReferenceDecode(CXmcLinkTrace& link, std::uint32_t width0)
+{
+    std::vector<XmcReferencePacket> out;
+    if (link.GetWordCount() == 0)
+        return out;
+    const bool counted = link.GetStartWord() != 0 || link.GetWrapped();
+    const std::uint64_t sum = link.SumTime(link.GetStartWord(), link.GetEndWord());
+    const std::uint64_t startTime = counted && link.GetNewestStamp() >= sum ? link.GetNewestStamp() - sum : 0;
+    std::uint32_t from = link.GetStartWord();
+    bool first = true;
+    std::uint32_t prevStart = 0, prevNext = 0;
+    std::uint64_t prevRaw = 0, prevE = 0;
+    for (std::size_t guard = 0; guard < 4 * std::size_t(link.GetMemoryWords()) + 16; ++guard) {
+        const XmcPacketInfo info = link.DecodeNext(from);
+        if (!info.found)
+            break;
+        std::uint64_t raw = 0, step = 0;
+        if (first) {
+            raw = startTime + link.SumTime(link.GetStartWord(), info.startWord);
+            step = raw - startTime;
+        } else {
+            step = link.SumTime(prevStart, info.startWord);
+            if ((prevStart & 1) == 0)
+                step -= std::min<std::uint64_t>(step, link.EntryTime(prevStart));
+            raw = prevRaw + step;
+        }
+        const bool oddStart = width0 == 8 && (info.startWord & 1);
+        std::uint64_t s = (raw * 125 + 66) / 133;
+        if (!first && s <= prevE)
+            s = oddStart ? prevE : prevE + 1;
+        const std::uint64_t e = info.symbolTimes ? s + info.symbolTimes - 1 : s;
+        XmcReferencePacket r;
+        r.p.s = s;
+        r.p.e = e;
+        r.p.startWord = info.startWord;
+        r.p.nextWord = info.nextWord;
+        r.p.length = info.length;
+        r.p.packedBytes = info.packedBytes;
+        r.p.symbolTimes = info.symbolTimes;
+        r.p.sequence = info.sequence;
+        r.p.transactionId = info.transactionId;
+        r.p.packetClass = std::uint8_t(info.packetClass);
+        r.p.kind = std::uint8_t(info.kind);
+        r.p.fmtType = info.fmtType;
+        r.p.firstOfLink = first;
+        if (!first && oddStart && (prevNext & 1))
+            r.p.idle = s > prevE ? std::uint32_t(s - prevE) : 0;
+        else if (!first && step != 0)
+            r.p.idle = s > prevE ? std::uint32_t(s - prevE - 1) : 0;
+        const std::uint64_t head = (e & ((1ull << 56) - 1)) | (oddStart ? 1ull << 49 : 0);
+        const std::uint32_t status = (info.status & 0x3FFFFF) | (info.lastStatusBit10 ? 1u << 10 : 0);
+        for (int i = 0; i < 7; ++i)
+            r.record.push_back(std::uint8_t(head >> (8 * i)));
+        for (int i = 0; i < 3; ++i)
+            r.record.push_back(std::uint8_t(status >> (8 * i)));
+        r.record.insert(r.record.end(), link.PacketBytes(), link.PacketBytes() + info.packedBytes);
+        out.push_back(std::move(r));
+        first = false;
+        prevStart = info.startWord;
+        prevNext = info.nextWord;
+        prevRaw = raw;
+        prevE = e;
+        from = info.nextWord;
+    }
+    return out;
+}
+
+// Both decoders over one link: the same packets, field for field and
+// record byte for byte, and the same end. *count: the packets.
+void ExpectIndexDecoderAgrees(CXmcLinkTrace& link, std::uint32_t width0, std::size_t* count = nullptr)
+{
+    const std::vector<XmcReferencePacket> want = XmcReferenceDecode(link, width0);
+    if (count)
+        *count = want.size();
+    CXmcIndexDecoder decoder(link, link.GetStartWord(), width0);
+    std::vector<std::uint8_t> record(CXmcIndexDecoder::kRecordRoom, 0xA5);
+    int reported = 0;
+    std::size_t n = 0;
+    for (; link.GetWordCount() != 0 && reported < 5; ++n) {
+        XmcIndexPacket got;
+        std::fill(record.begin(), record.end(), 0xA5);
+        if (!decoder.Next(&got, record.data()))
+            break;
+        if (n >= want.size()) {
+            ADD_FAILURE() << "packet " << n << " beyond the link decoder's " << want.size();
+            break;
+        }
+        const XmcIndexPacket& w = want[n].p;
+        const bool same = got.s == w.s && got.e == w.e && got.startWord == w.startWord && got.nextWord == w.nextWord &&
+                          got.length == w.length && got.packedBytes == w.packedBytes &&
+                          got.symbolTimes == w.symbolTimes && got.sequence == w.sequence &&
+                          got.transactionId == w.transactionId && got.idle == w.idle &&
+                          got.packetClass == w.packetClass && got.kind == w.kind && got.fmtType == w.fmtType &&
+                          got.firstOfLink == w.firstOfLink &&
+                          std::equal(want[n].record.begin(), want[n].record.end(), record.begin());
+        if (!same) {
+            ++reported;
+            ADD_FAILURE() << "packet " << n << ": start word " << got.startWord << " want " << w.startWord
+                          << ", next " << got.nextWord << " want " << w.nextWord << ", length " << got.length
+                          << " want " << w.length << ", class/kind " << int(got.packetClass) << "/" << int(got.kind)
+                          << " want " << int(w.packetClass) << "/" << int(w.kind) << ", S " << got.s << " want " << w.s
+                          << ", E " << got.e << " want " << w.e << ", idle " << got.idle << " want " << w.idle;
+        }
+    }
+    if (reported == 0) {
+        EXPECT_EQ(n, want.size());
+    }
+}
+
+// A trace file image loaded into a pair of link memories.
+struct XmcLoadedLinks {
+    explicit XmcLoadedLinks(const std::vector<std::uint8_t>& image)
+    {
+        const std::string path = simtest::MakeTempFolder() + "/trace.trc";
+        EXPECT_TRUE(plat::WriteFileAtomic(path, image.data(), image.size()));
+        ok = XmcLoadTraceFile(path, link1, link0).ok;
+    }
+    CXmcLinkTrace link1{1}, link0{0};
+    bool ok = false;
+};
+
+// Flips bits in about one entry in `every`: symbols, the half valid bits,
+// status and time bytes alike (a link with errors, a damaged recording).
+void XmcDamage(CXmcLinkTrace& link, std::uint32_t seed, std::uint32_t every)
+{
+    std::uint32_t x = seed * 2654435761u + 1;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const std::uint32_t entries = link.GetMemorySize() / 16;
+    for (std::uint32_t i = 0; i < entries; ++i)
+        if (next() % every == 0)
+            link.Memory()[std::size_t(i) * 16 + next() % 16] ^= std::uint8_t(1u << (next() % 8));
+}
+
+// Generated traffic of every width, as recorded and as raw trace memory
+// files (x8 with odd starts, replays after Naks), whole, damaged, cut
+// short, read as a ring that wrapped, and with the width taken wider: the
+// index decoder finds what the link decoder finds.
+TEST(XmcIndexDecoder, FindsWhatTheLinkDecoderFinds)
+{
+    struct Case {
+        const char* what;
+        int width;
+        bool raw, oddStarts, naks;
+        std::uint32_t damageEvery;   // 0: none
+        int cut;                     // the file cut to 1/cut (0: whole)
+        bool wrapAtMiddle;
+        int widthTaken;              // 0: the file's
+    };
+    const Case cases[] = {
+        {"x4 recorded", 4, false, false, false, 0, 0, false, 0},
+        {"x1 recorded", 1, false, false, false, 0, 0, false, 0},
+        {"x8 recorded", 8, false, false, false, 0, 0, false, 0},
+        {"x8 raw with odd starts and replays", 8, true, true, true, 0, 0, false, 0},
+        {"x4 raw, damaged", 4, true, false, true, 40, 0, false, 0},
+        {"x8 raw with odd starts, damaged", 8, true, true, false, 25, 0, false, 0},
+        {"x1 raw, badly damaged", 1, true, false, false, 3, 0, false, 0},
+        {"x4 raw cut to a third", 4, true, false, false, 0, 3, false, 0},
+        {"x8 raw, a ring that wrapped", 8, true, true, false, 0, 0, true, 0},
+        {"x4 raw damaged, a ring that wrapped", 4, true, false, false, 10, 0, true, 0},
+        {"x8 raw taken as x16", 8, true, false, false, 0, 0, false, 16},
+        {"x8 raw taken as x32, damaged", 8, true, false, false, 30, 0, false, 32},
+        {"x4 raw taken as width 0", 4, true, false, false, 0, 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simdata::PcieTrafficOptions o;
+        o.width = c.width;
+        o.packets = 3000;
+        o.oddStarts = c.oddStarts;
+        o.naks = c.naks;
+        o.seed = 7;
+        const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+        std::vector<std::uint8_t> image = c.raw ? simdata::PcieRawTraceImage(trace) : simdata::PcieTraceFileImage(trace);
+        if (c.cut)
+            image.resize(image.size() / std::size_t(c.cut));
+        XmcLoadedLinks links(image);
+        ASSERT_TRUE(links.ok);
+        std::size_t packets = 0;
+        for (CXmcLinkTrace* link : {&links.link0, &links.link1}) {
+            SCOPED_TRACE("link " + std::to_string(link->GetLinkId()));
+            if (c.widthTaken)
+                link->SetWidth(c.widthTaken < 0 ? 0 : c.widthTaken);
+            if (c.damageEvery)
+                XmcDamage(*link, std::uint32_t(link->GetLinkId()) + 1, c.damageEvery);
+            if (c.wrapAtMiddle) {
+                link->SetRegistersFromFile(false);
+                link->SetPointers(link->GetMemorySize() / 64, true, 0, false, 123456789);
+                link->Refresh();
+                ASSERT_NE(link->GetStartWord(), 0u);
+            }
+            std::size_t count = 0;
+            ExpectIndexDecoderAgrees(*link, std::uint32_t(links.link0.GetWidth()), &count);
+            packets += count;
+        }
+        // (A third of the file holds link 0's memory alone.)
+        EXPECT_GT(packets, c.cut ? 300u : 1500u);
+    }
+}
+
+// Memories made by hand for the decoder's bounds: a packet longer than the
+// longest one kept, a header whose length runs past the recorded end, one
+// whose length ends before the last symbols recorded after it, a ring of
+// no start symbol at all, a header cut by the end, entries with no valid
+// half, PADs after packets on a x8 link.
+TEST(XmcIndexDecoder, BoundsOfTheMemoryAsTheLinkDecoderHasThem)
+{
+    constexpr std::uint32_t kStp = 0x1FB, kSdp = 0x15C, kPad = 0x1F7, kData = 0x0AA;
+    // Entries of four-symbol halves; flags: bit 6 / bit 7 the halves valid.
+    auto build = [](CXmcLinkTrace& link, const std::vector<std::array<std::uint32_t, 4>>& halves, int width,
+                    std::uint8_t flags, std::uint32_t entriesRecorded) {
+        const std::uint32_t entries = std::uint32_t((halves.size() + 1) / 2) + 8;
+        ASSERT_TRUE(link.SetMemorySize(std::uint64_t(entries) * 16));
+        std::uint8_t* m = link.Memory();
+        for (std::size_t h = 0; h < halves.size(); ++h) {
+            std::uint8_t* e = m + (h / 2) * 16;
+            e[0] = std::uint8_t(3 + h % 5);   // entry time
+            e[3] = std::uint8_t(h);
+            e[4] = std::uint8_t(h % 4 == 1 ? 0x04 : 0x00);
+            e[5] = flags;
+            std::uint64_t bits = 0;
+            for (int k = 0; k < 4; ++k)
+                bits |= std::uint64_t(halves[h][std::size_t(k)] & 0x3FF) << (10 * k);
+            for (int b = 0; b < 5; ++b)
+                e[(h % 2 ? 11 : 6) + b] = std::uint8_t(bits >> (8 * b));
+        }
+        link.SetWidth(width);
+        link.SetRegistersFromFile(false);
+        link.SetPointers(entriesRecorded / 2, false, 0, false, 1000000);
+        link.Refresh();
+    };
+    auto data = [](std::size_t n) { return std::vector<std::array<std::uint32_t, 4>>(n, {kData, kData, kData, kData}); };
+    // A TLP header: STP, sequence, then a memory write of `dwords` (header bytes 3-6).
+    auto tlp = [](std::uint32_t dwords) {
+        std::vector<std::array<std::uint32_t, 4>> h = {{kStp, 0x00, 0x05, 0x40}, {0x00, 0x00, dwords, 0x00},
+                                                       {0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00}};
+        return h;
+    };
+    auto join = [](std::vector<std::array<std::uint32_t, 4>> a, const std::vector<std::array<std::uint32_t, 4>>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::array<std::uint32_t, 4>> dllp = {{kSdp, 0x00, 0x00, 0x01}, {0x02, 0x00, 0x00, 0x00}};
+    const std::vector<std::array<std::uint32_t, 4>> pad = {{kPad, kPad, kPad, kPad}};
+    struct Case {
+        const char* what;
+        std::vector<std::array<std::uint32_t, 4>> halves;
+        int width;
+        std::uint8_t flags;
+        std::uint32_t entriesRecorded;   // 0: all
+    };
+    const auto longOne = join(join(dllp, tlp(1)), data(4500));
+    const Case cases[] = {
+        {"longer than the longest packet", longOne, 4, 0xC0, 0},
+        {"a length past the recorded end", join(join(dllp, tlp(200)), data(30)), 4, 0xC0, 0},
+        {"a length ending before the symbols recorded after it", join(join(dllp, tlp(2)), data(40)), 4, 0xC0, 0},
+        {"no start symbol", data(300), 4, 0xC0, 0},
+        {"a header cut by the end", join(dllp, {{kStp, 0x00, 0x05, 0x40}}), 4, 0xC0, 0},
+        {"first halves only", join(join(dllp, tlp(1)), join(dllp, data(9))), 4, 0x40, 0},
+        {"second halves only", join(join(dllp, tlp(1)), join(dllp, data(9))), 4, 0x80, 0},
+        {"no valid half", join(dllp, tlp(1)), 4, 0x00, 0},
+        {"PADs after packets on x8", join(join(join(dllp, pad), join(tlp(1), data(1))), join(pad, dllp)), 8, 0xC0, 0},
+        {"PAD at the recorded end on x8", join(join(dllp, data(1)), pad), 8, 0xC0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmcLinkTrace link(0);
+        build(link, c.halves, c.width, c.flags,
+              c.entriesRecorded ? c.entriesRecorded : std::uint32_t((c.halves.size() + 1) / 2) * 2);
+        ExpectIndexDecoderAgrees(link, std::uint32_t(c.width));
+    }
+}
+
+// When a link's decoding thread cannot be started (the system has no
+// thread to give), the build decodes that link on its own thread: link 0's,
+// link 1's or both links' pipes without a thread, the same index, every 305
+// payload byte for byte the generator's and the same header.
+TEST(XmcTraceIndex, ALinkWithoutAThreadIsDecodedByTheBuild)
+{
+    simdata::PcieTrafficOptions o;
+    o.packets = 6000;
+    o.naks = true;
+    const simdata::PcieTrace trace = simdata::BuildPcieTrace(o);
+    const std::vector<std::vector<std::uint8_t>> want = ChunkRepliesOf(trace);
+    ASSERT_GT(want.size(), 2u);
+    XmcIndexedTrace t(trace);
+    ASSERT_TRUE(t.loaded);
+    ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+    const std::vector<std::uint8_t> header = t.memory.GetHeader();
+    // Bit 0: link 0's pipe (started first), bit 1: link 1's.
+    for (const std::uint32_t failures : {1u, 2u, 3u}) {
+        SCOPED_TRACE("failed starts " + std::to_string(failures));
+        xmcPipeStartFailures.store(failures);
+        t.memory.Refresh();
+        t.memory.ClearStopRequest();
+        t.memory.BuildIndex();
+        EXPECT_EQ(xmcPipeStartFailures.load(), 0u) << "both pipes were started";
+        xmcPipeStartFailures.store(0);
+        ASSERT_EQ(t.memory.IndexState(), CXmcTraceMemory::kDone);
+        ASSERT_EQ(t.memory.PacketCount(), trace.packets.size());
+        EXPECT_EQ(t.memory.GetHeader(), header);
+        ASSERT_EQ(t.memory.ChunkCount(), want.size());
+        for (std::uint32_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(t.memory.GetChunk(k), want[k]) << "chunk " << k;
+    }
+}
+
+// A pipe without a thread hands over the same batches in the same order,
+// the last one too, then none; a stop before the end is harmless.
+TEST(XmcBatchPipe, WithoutAThreadTheConsumerFillsTheBatches)
+{
+    for (const bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded ? "on its thread" : "without a thread");
+        XmcBatchPipe<std::vector<int>> pipe;
+        xmcPipeStartFailures.store(threaded ? 0u : 1u);
+        int made = 0;
+        pipe.Start([&made](std::vector<int>& b, const std::atomic<bool>&) {
+            b.assign(3, made);
+            return ++made < 5;
+        });
+        EXPECT_EQ(xmcPipeStartFailures.load(), 0u);
+        std::vector<int> got;
+        while (std::vector<int>* b = pipe.Next())
+            got.insert(got.end(), b->begin(), b->end());
+        EXPECT_EQ(got, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+        EXPECT_EQ(pipe.Next(), nullptr);
+        pipe.Stop();
     }
 }
 

@@ -1,17 +1,25 @@
 #pragma once
 // Batches made on a thread of their own and taken in order by one consumer,
 // through a ring of a few slots: the thread fills the next slots while the
-// consumer reads the one before, and waits when all of them are full.
+// consumer reads the one before, and waits when all of them are full. When
+// no thread can be started, the consumer fills each batch itself as it asks
+// for it (the same batches, in the same order).
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace sim {
+
+// Tests only: bit n set makes the nth pipe started from now on (counting
+// from 0) find no thread to start, as when the system has none to give;
+// each start uses up one bit.
+inline std::atomic<std::uint32_t> xmcPipeStartFailures{0};
 
 template <typename Batch, std::size_t Slots = 4>
 class XmcBatchPipe {
@@ -28,13 +36,29 @@ public:
     void Start(Fill fill)
     {
         fill_ = std::move(fill);
-        thread_ = std::thread([this] { Produce(); });
+        try {
+            const std::uint32_t failures = xmcPipeStartFailures.load();
+            if (failures) {
+                xmcPipeStartFailures.store(failures >> 1);
+                if (failures & 1)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            thread_ = std::thread([this] { Produce(); });
+        } catch (const std::system_error&) {
+            onCaller_ = true;
+        }
     }
 
     // The next batch, once it is filled (the one taken before is given back);
     // null after the last.
     Batch* Next()
     {
+        if (onCaller_) {
+            if (finished_ || !fill_)
+                return nullptr;
+            finished_ = !fill_(slots_[0], quit_);
+            return &slots_[0];
+        }
         if (holding_) {
             freed_.fetch_add(1, std::memory_order_release);
             freed_.notify_one();
@@ -96,6 +120,7 @@ private:
     std::uint64_t taken_ = 0;
     bool holding_ = false;
     bool finished_ = false;
+    bool onCaller_ = false;   // no thread: Next fills the batches
     Fill fill_;
     std::thread thread_;
 };

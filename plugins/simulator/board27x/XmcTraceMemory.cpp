@@ -2,6 +2,7 @@
 
 #include "plugins/simulator/board27x/XmcBatchPipe.h"
 #include "plugins/simulator/board27x/XmcFpga.h"
+#include "plugins/simulator/board27x/XmcIndexDecoder.h"
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
 #include "plugins/simulator/xmc/XmcSimPath.h"
 #include "plugins/simulator/xmc/XmcTraceLoader.h"
@@ -118,7 +119,7 @@ private:
 bool XmcSeqNotAbove(std::uint32_t a, std::uint32_t b) { return ((b - a) & 0xFFF) < 2048; }
 
 // The statistics counter of a packet (class, kind, fmt/type byte).
-void XmcCountPacket(std::uint32_t* c, const XmcPacketInfo& p)
+void XmcCountPacket(std::uint32_t* c, const XmcIndexPacket& p)
 {
     switch (p.packetClass) {
     case 1: {
@@ -191,17 +192,6 @@ void XmcCountPacket(std::uint32_t* c, const XmcPacketInfo& p)
 
 } // namespace
 
-// Where one link's decoding stands: the word the pending packet is decoded
-// from and what the packet taken last on the link left behind.
-struct XmcCursor {
-    std::uint32_t decodeFrom = 0;
-    std::uint32_t prevStart = kXmcNone;   // start word of the packet taken last
-    std::uint64_t rawTime = 0;            // its raw time (the start time before any)
-    std::uint64_t prevE = 0;
-    bool havePrev = false;
-    std::uint32_t prevNextWord = 0;       // the word after it
-};
-
 struct XmcChunk {
     std::uint32_t firstPacket = 0;
     std::uint32_t lastPacket = 0;
@@ -222,17 +212,6 @@ struct XmcChunk {
     std::vector<std::uint8_t> records;        // the packet records, one after the other
 };
 
-// One packet as the index and the replies see it.
-struct XmcPacket {
-    XmcPacketInfo info;
-    std::uint64_t s = 0;
-    std::uint64_t e = 0;
-    bool oddStart = false;   // link-0 width 8 and an odd start word
-    bool bothOdd = false;    // ... and the word after the previous packet is odd too
-    bool timePassed = false; // entry time passed since the previous packet of its link
-    std::uint64_t raw = 0;   // raw time of its start entry
-};
-
 struct CXmcTraceMemory::Impl {
     CXmcLinkTrace link0;
     CXmcLinkTrace link1;
@@ -246,7 +225,6 @@ struct CXmcTraceMemory::Impl {
     std::uint32_t triggerPacket = 0;
     std::uint64_t triggerTime = 0;
     bool anyTriggerBit = false;
-    std::uint64_t startTime[2] = {0, 0};
     std::uint64_t firstS[2] = {kXmcNoTime, kXmcNoTime};
     // The number of each link's first packet (its idle time follows from
     // both links' first times, known only once the build has ended; it is
@@ -260,94 +238,36 @@ struct CXmcTraceMemory::Impl {
     std::uint32_t startWord[2] = {0, 0};
     std::uint32_t wordCount[2] = {0, 0};
     std::uint32_t memoryWords[2] = {0, 0};
+    // Memory entries the index builds' decoders visited since the trace was loaded.
+    std::uint64_t indexSteps = 0;
 
     Impl(CXmcFpga* fpga1, CXmcFpga* fpga0) : link0(0, fpga0), link1(1, fpga1), links{&link0, &link1} {}
 
     bool Direction(std::uint32_t n) const { return (direction[n / 8] >> (n % 8)) & 1u; }
-    // Decodes the pending packet of a link from its cursor and times it.
-    bool DecodeTimed(int l, const XmcCursor& c, XmcPacket* out);
-    // The packet is taken: its link's cursor moves past it.
-    static void Take(XmcCursor& c, const XmcPacket& p);
-    void Record(const XmcPacket& p, std::uint8_t* at) const;
 };
 
 namespace {
 
-// Packets of one link decoded ahead of the build, with their packed symbols
-// one after the other.
+// Packets of one link decoded ahead of the build, with their upload
+// records one after the other.
 struct XmcDecodedBatch {
-    std::vector<XmcPacket> packets;
-    std::vector<std::uint8_t> bytes;
+    std::vector<XmcIndexPacket> packets;
+    std::vector<std::uint8_t> records;   // its size is the room; used the bytes filled
+    std::size_t used = 0;
 };
-constexpr std::size_t kXmcBatchPackets = 1024;
+// Large batches: few hand-overs between the threads, each of which costs a
+// wait for the core when other work shares the build's cores.
+constexpr std::size_t kXmcBatchPackets = 8192;
 
 // Where the build reads a link's decoded packets.
 struct XmcLinkFeed {
     XmcBatchPipe<XmcDecodedBatch> pipe;
     XmcDecodedBatch* batch = nullptr;
-    std::size_t next = 0;                 // the pending packet in the batch
-    const std::uint8_t* bytes = nullptr;  // its packed symbols
+    std::size_t next = 0;                   // the pending packet in the batch
+    const std::uint8_t* record = nullptr;   // its record
 };
 
 } // namespace
-
-void CXmcTraceMemory::Impl::Take(XmcCursor& c, const XmcPacket& p)
-{
-    c.prevStart = p.info.startWord;
-    c.prevE = p.e;
-    c.havePrev = true;
-    c.prevNextWord = p.info.nextWord;
-    c.decodeFrom = p.info.nextWord;
-    c.rawTime = p.raw;
-}
-
-bool CXmcTraceMemory::Impl::DecodeTimed(int l, const XmcCursor& c, XmcPacket* out)
-{
-    CXmcLinkTrace& link = *links[l];
-    // Straight into out: the packet is copied no further.
-    XmcPacket& p = *out;
-    p.info = link.DecodeNext(c.decodeFrom);
-    if (!p.info.found)
-        return false;
-    // Raw time: the link's start time plus the entry times up to the start entry.
-    std::uint64_t raw = 0;
-    if (c.prevStart == kXmcNone) {
-        raw = startTime[l] + link.SumTime(startWord[l], p.info.startWord);
-        p.timePassed = raw != startTime[l];
-    } else {
-        std::uint64_t step = link.SumTime(c.prevStart, p.info.startWord);
-        if ((c.prevStart & 1) == 0) {
-            const std::uint64_t own = link.EntryTime(c.prevStart);
-            step = step >= own ? step - own : 0;
-        }
-        raw = c.rawTime + step;
-        p.timePassed = step != 0;
-    }
-    std::uint64_t s = (raw * 125 + 66) / 133;
-    p.oddStart = width0 == 8 && (p.info.startWord & 1);
-    p.bothOdd = p.oddStart && c.havePrev && (c.prevNextWord & 1);
-    if (c.havePrev && s <= c.prevE)
-        s = p.oddStart ? c.prevE : c.prevE + 1;
-    p.s = s;
-    p.e = p.info.symbolTimes ? s + p.info.symbolTimes - 1 : s;
-    p.raw = raw;
-    return true;
-}
-
-void CXmcTraceMemory::Impl::Record(const XmcPacket& p, std::uint8_t* at) const
-{
-    std::uint64_t e = p.e & ((1ull << 56) - 1);
-    if (p.oddStart)
-        e |= 1ull << 49;
-    for (int i = 0; i < 7; ++i)
-        at[i] = static_cast<std::uint8_t>(e >> (8 * i));
-    std::uint32_t status = p.info.status & 0x3FFFFF;
-    if (p.info.lastStatusBit10)
-        status |= 1u << 10;
-    at[7] = static_cast<std::uint8_t>(status);
-    at[8] = static_cast<std::uint8_t>(status >> 8);
-    at[9] = static_cast<std::uint8_t>(status >> 16);
-}
 
 CXmcTraceMemory::CXmcTraceMemory(CXmcFpga* fpgaLink1, CXmcFpga* fpgaLink0)
     : fpga_{fpgaLink0, fpgaLink1}, impl_(std::make_unique<Impl>(fpgaLink1, fpgaLink0))
@@ -381,6 +301,7 @@ int CXmcTraceMemory::LoadTrace(int position, std::uint32_t depth, std::uint32_t 
     }
     Impl& m = *impl_;
     m.header.fill(0);
+    m.indexSteps = 0;
     const XmcLoadResult result = XmcLoadTraceFile(path, m.link1, m.link0, depth, post);
     if (!result.ok) {
         Trace("CXmcTraceMemory: trace %s not loaded (%s)\n", path.c_str(), result.error.c_str());
@@ -437,26 +358,21 @@ void CXmcTraceMemory::BuildIndex()
     m.width0 = static_cast<std::uint32_t>(m.link0.GetWidth());
     const bool filtered = filtered_;
 
-    // Both links: start times, trigger words, cursors. (The analyzer selects
-    // page 0 of both FPGAs before a build starts.)
+    // Both links: trigger words and decoders (each works out its link's
+    // start time on its own thread). (The analyzer selects page 0 of both
+    // FPGAs before a build starts.)
     std::uint32_t triggerWord[2];
     bool triggerBit[2];
-    XmcCursor cursor[2];
     bool ended[2];
+    std::unique_ptr<CXmcIndexDecoder> decoder[2];
     for (int l : {0, 1}) {
         CXmcLinkTrace& link = *m.links[l];
         link.ClearEndReached();
         triggerWord[l] = link.GetAdjustedTriggerWord();
         triggerBit[l] = link.GetTriggerBit();
-        const bool counted = link.GetStartWord() != 0 || link.GetWrapped();
-        const std::uint64_t sum = m.wordCount[l] ? link.SumTime(m.startWord[l], link.GetEndWord()) : 0;
-        const std::uint64_t newest = link.GetNewestStamp();
-        m.startTime[l] = counted && newest >= sum ? newest - sum : 0;
         m.firstS[l] = kXmcNoTime;
-        cursor[l] = XmcCursor{};
-        cursor[l].decodeFrom = m.startWord[l];
-        cursor[l].rawTime = m.startTime[l];
         ended[l] = m.wordCount[l] == 0;
+        decoder[l] = std::make_unique<CXmcIndexDecoder>(link, m.startWord[l], m.width0);
     }
     m.anyTriggerBit = triggerBit[0] || triggerBit[1];
     std::uint32_t foundTrigger = kXmcNone;
@@ -509,68 +425,82 @@ void CXmcTraceMemory::BuildIndex()
     // takes both links' packets in time order: a link's decoding depends on
     // its own packets alone, so the packets are the same as decoded one by
     // one here.
+    // The decoders' steps count when the build ends, however it ends (the
+    // feeds, made after this, have stopped their threads by then).
+    struct StepsOnEnd {
+        Impl& m;
+        std::unique_ptr<CXmcIndexDecoder>* decoder;
+        ~StepsOnEnd()
+        {
+            for (int l : {0, 1})
+                m.indexSteps += decoder[l]->Steps();
+        }
+    } stepsOnEnd{m, decoder};
     XmcLinkFeed feed[2];
     for (int l : {0, 1}) {
         if (ended[l])
             continue;
-        feed[l].pipe.Start([&m, l, c = cursor[l]](XmcDecodedBatch& b, const std::atomic<bool>& quit) mutable {
+        feed[l].pipe.Start([d = decoder[l].get()](XmcDecodedBatch& b, const std::atomic<bool>& quit) {
             b.packets.clear();
-            b.bytes.clear();
+            b.used = 0;
             for (std::size_t i = 0; i < kXmcBatchPackets; ++i) {
                 if ((i & 63) == 0 && quit.load(std::memory_order_relaxed))
                     return false;
-                XmcPacket& p = b.packets.emplace_back();
-                if (!m.DecodeTimed(l, c, &p)) {
+                // Room for the longest record: a batch seldom grows (its room
+                // stays for the batches after it).
+                if (b.records.size() - b.used < CXmcIndexDecoder::kRecordRoom)
+                    b.records.resize(std::max(2 * b.records.size(), b.used + CXmcIndexDecoder::kRecordRoom));
+                XmcIndexPacket& p = b.packets.emplace_back();
+                if (!d->Next(&p, b.records.data() + b.used)) {
                     b.packets.pop_back();
                     return false;
                 }
-                const std::uint8_t* symbols = m.links[l]->PacketBytes();
-                b.bytes.insert(b.bytes.end(), symbols, symbols + p.info.packedBytes);
-                Impl::Take(c, p);
+                b.used += 10 + p.packedBytes;
             }
             return true;
         });
     }
     // Makes the link's next decoded packet its pending one; false at its end.
-    auto nextOf = [&feed](int l, const XmcPacket** packet) {
+    auto nextOf = [&feed](int l, const XmcIndexPacket** packet) {
         XmcLinkFeed& f = feed[l];
         while (!f.batch || f.next == f.batch->packets.size()) {
             f.batch = f.pipe.Next();
             f.next = 0;
             if (!f.batch)
                 return false;
-            f.bytes = f.batch->bytes.data();
+            f.record = f.batch->records.data();
         }
         *packet = &f.batch->packets[f.next];
         return true;
     };
-    const XmcPacket* pending[2] = {nullptr, nullptr};
+    const XmcIndexPacket* pending[2] = {nullptr, nullptr};
+    // The link's next packet pending, or its end.
+    auto refill = [&](int l) {
+        if (nextOf(l, &pending[l]))
+            have[l] = true;
+        else
+            ended[l] = true;
+    };
+    for (int l : {0, 1})
+        if (!ended[l])
+            refill(l);
     for (;;) {
         if ((++polled & 255) == 0 && stopRequested_.load()) {
             indexState_.store(kStopped);
             return;
         }
-        for (int l : {0, 1}) {
-            if (have[l] || ended[l])
-                continue;
-            if (nextOf(l, &pending[l])) {
-                have[l] = true;
-            } else {
-                ended[l] = true;
-            }
-        }
         if (!have[0] && !have[1])
             break;
         const int l = !have[0] ? 1 : !have[1] ? 0 : (pending[1]->e < pending[0]->e ? 1 : 0);
-        const XmcPacket& p = *pending[l];
+        const XmcIndexPacket& p = *pending[l];
         const std::uint32_t n = m.packets;
-        XmcCountPacket(m.counters, p.info);
+        XmcCountPacket(m.counters, p);
 
         // Trigger: the first packet covering its link's trigger word.
         if (foundTrigger == kXmcNone && triggerBit[l] && m.memoryWords[l]) {
-            const std::uint32_t d = (triggerWord[l] + m.memoryWords[l] - p.info.startWord) % m.memoryWords[l];
+            const std::uint32_t d = (triggerWord[l] + m.memoryWords[l] - p.startWord) % m.memoryWords[l];
             // The words the packet's symbols fill, four symbols a word.
-            if (d < std::max<std::uint32_t>(1, (p.info.length + 3) / 4)) {
+            if (d < std::max<std::uint32_t>(1, (p.length + 3) / 4)) {
                 foundTrigger = n;
                 foundTriggerTime = p.e;
             }
@@ -579,7 +509,7 @@ void CXmcTraceMemory::BuildIndex()
             m.direction.resize(n / 8 + 1 + (m.direction.size() >> 1), 0);
         if (l == 1)
             m.direction[n / 8] |= static_cast<std::uint8_t>(1u << (n % 8));
-        const std::uint32_t recordBytes = p.info.packedBytes + 10;
+        const std::uint32_t recordBytes = p.packedBytes + 10;
 
         // Chunking.
         if (n == 0 || !chunk || chunk->bytes + recordBytes >= budget) {
@@ -614,27 +544,16 @@ void CXmcTraceMemory::BuildIndex()
         chunk->bytes += recordBytes;
         chunk->lastPacket = n;
         chunk->lastE = p.e;
-        {
-            // Its descriptor, idle time and record as the replies give them.
-            const XmcCursor& before = cursor[l];
-            std::uint32_t gap = 0;
-            if (before.prevStart == kXmcNone)
-                m.firstOfLink[l] = n;
-            else if (p.bothOdd)
-                gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE) : 0;
-            else if (p.timePassed)
-                gap = p.s > before.prevE ? static_cast<std::uint32_t>(p.s - before.prevE - 1) : 0;
-            chunk->descriptors.push_back(static_cast<std::uint16_t>((l ? 0x8000u : 0u) | (p.info.packedBytes & 0x7FFF)));
-            chunk->idle.push_back(gap);
-            const std::size_t at = chunk->records.size();
-            chunk->records.resize(at + recordBytes);
-            m.Record(p, chunk->records.data() + at);
-            std::memcpy(chunk->records.data() + at + 10, feed[l].bytes, p.info.packedBytes);
-        }
+        // Its descriptor, idle time and record as the replies give them.
+        if (p.firstOfLink)
+            m.firstOfLink[l] = n;
+        chunk->descriptors.push_back(static_cast<std::uint16_t>((l ? 0x8000u : 0u) | (p.packedBytes & 0x7FFF)));
+        chunk->idle.push_back(p.idle);
+        chunk->records.insert(chunk->records.end(), feed[l].record, feed[l].record + recordBytes);
         ++chunk->count[l];
-        chunk->symbols += p.info.length;
-        const std::uint32_t ft = p.info.fmtType & 0x7F;
-        if (filtered ? p.info.packetClass == 1 : ((ft & 0x40) || ((ft >> 3) & 0xF) == 0x6))
+        chunk->symbols += p.length;
+        const std::uint32_t ft = p.fmtType & 0x7F;
+        if (filtered ? p.packetClass == 1 : ((ft & 0x40) || ((ft >> 3) & 0xF) == 0x6))
             ++chunk->payload;
 
         // Time covered.
@@ -644,7 +563,7 @@ void CXmcTraceMemory::BuildIndex()
         if (previousE >= p.s)
             covered = p.e - previousE;
         else if (p.s <= other)
-            covered = p.info.symbolTimes;
+            covered = p.symbolTimes;
         else
             covered = previousE >= other ? p.e - previousE : p.e - other + 1;
         if (p.e < previousE)
@@ -663,19 +582,19 @@ void CXmcTraceMemory::BuildIndex()
                 windowOpen = true;
             if (windowOpen && !windowClosed && ended[o] && p.e > lastEOfLink[o] + 1000)
                 windowClosed = true;
-            if (p.info.kind == 1 || p.info.kind == 3) {
+            if (p.kind == 1 || p.kind == 3) {
                 ++chunk->nonPosted;
                 ++totalNonPosted;
             }
             if (windowOpen && !windowClosed) {
-                const int kind = p.info.kind;
-                const std::uint32_t seq = p.info.sequence & 0xFFF;
+                const int kind = p.kind;
+                const std::uint32_t seq = p.sequence & 0xFFF;
                 if (kind >= 1 && kind <= 6) {
                     unacked[l].push_back({seq, n});
                     unanswered[l].push_back({seq, n});
                     newestWithSeq[l][seq] = n;
                     if (kind != 2 && kind != 4) {
-                        XmcTransaction& t = transactions[p.info.transactionId & 0xFFFFFF];
+                        XmcTransaction& t = transactions[p.transactionId & 0xFFFFFF];
                         if (kind == 5 || kind == 6) {
                             if (t.last)
                                 setDistance(n, 2, n - (t.last - 1));
@@ -694,7 +613,7 @@ void CXmcTraceMemory::BuildIndex()
                         t.last = n + 1;
                     }
                 } else if (kind == 7 || kind == 8) {
-                    const std::uint32_t ack = p.info.sequence & 0xFFF;
+                    const std::uint32_t ack = p.sequence & 0xFFF;
                     // Acknowledged count: every lower sequence number, an equal one once
                     // per Ack (a second equal one stays for a later Ack).
                     auto& list = unacked[o];
@@ -751,18 +670,24 @@ void CXmcTraceMemory::BuildIndex()
             }
         }
 
-        // The packet is taken: its link's cursor moves past it.
+        // The packet is taken.
         if (m.firstS[l] == kXmcNoTime)
             m.firstS[l] = p.s;
-        Impl::Take(cursor[l], p);
         // Progress is only shown: a plain store, no fence per packet.
-        m.progressWord[l].store(p.info.nextWord, std::memory_order_relaxed);
+        m.progressWord[l].store(p.nextWord, std::memory_order_relaxed);
         lastEOfLink[l] = p.e;
         previousE = p.e;
         have[l] = false;
-        feed[l].bytes += p.info.packedBytes;
-        ++feed[l].next;
+        feed[l].record += recordBytes;
         ++m.packets;
+        // The link's next packet: most often the next one of its batch.
+        XmcLinkFeed& f = feed[l];
+        if (++f.next < f.batch->packets.size()) {
+            pending[l] = &f.batch->packets[f.next];
+            have[l] = true;
+        } else {
+            refill(l);
+        }
     }
 
     // A link without packets starts when the other does.
@@ -845,7 +770,7 @@ std::uint32_t CXmcTraceMemory::PacketCount() const { return impl_->packets; }
 std::uint32_t CXmcTraceMemory::ChunkCount() const { return static_cast<std::uint32_t>(impl_->chunks.size()); }
 std::uint64_t CXmcTraceMemory::DecodeSteps() const
 {
-    return impl_->link0.GetDecodeSteps() + impl_->link1.GetDecodeSteps();
+    return impl_->link0.GetDecodeSteps() + impl_->link1.GetDecodeSteps() + impl_->indexSteps;
 }
 
 namespace {

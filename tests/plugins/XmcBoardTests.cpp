@@ -1511,6 +1511,18 @@ TEST(XmcIndexDecoder, BoundsOfTheMemoryAsTheLinkDecoderHasThem)
         build(link, c.halves, c.width, c.flags,
               c.entriesRecorded ? c.entriesRecorded : std::uint32_t((c.halves.size() + 1) / 2) * 2);
         ExpectIndexDecoderAgrees(link, std::uint32_t(c.width));
+        // Every record's symbols begin with its packet's first half as the
+        // memory holds it (the last packet of a memory whose recorded end
+        // came after its length had its first half overwritten by its last).
+        CXmcIndexDecoder decoder(link, link.GetStartWord(), std::uint32_t(c.width));
+        std::vector<std::uint8_t> record(CXmcIndexDecoder::kRecordRoom, 0);
+        XmcIndexPacket got;
+        for (int n = 0; n < 100 && decoder.Next(&got, record.data()); ++n) {
+            if (got.packedBytes < 5)
+                continue;
+            const std::uint8_t* half = link.Memory() + std::size_t(got.startWord / 2) * 16 + (got.startWord & 1 ? 11 : 6);
+            EXPECT_TRUE(std::equal(half, half + 5, record.begin() + 10)) << "packet " << n << " at " << got.startWord;
+        }
     }
 }
 

@@ -140,13 +140,15 @@ bool CXmcIndexDecoder::ExtractHalf(std::uint32_t word, std::uint8_t* out, Half* 
     }
 }
 
-std::uint32_t CXmcIndexDecoder::AdvancePast(std::uint32_t word, std::uint32_t bytes, std::uint8_t* scratch)
+std::uint32_t CXmcIndexDecoder::AdvancePast(std::uint32_t word, std::uint32_t bytes, std::uint8_t* packed)
 {
-    std::uint32_t halves = (bytes + 4) / 5;
+    // Each half written again where the packet's walk put it (the same
+    // bytes: these halves were all taken before).
+    const std::uint32_t halves = (bytes + 4) / 5;
     std::uint32_t pos = word;
-    while (halves--) {
+    for (std::uint32_t k = 0; k < halves; ++k) {
         Half h;
-        const bool taken = ExtractHalf(pos, scratch, &h);
+        const bool taken = ExtractHalf(pos, packed + std::size_t(k) * 5, &h);
         pos = h.nextWord;
         if (!taken)
             break;

@@ -69,7 +69,9 @@ private:
     };
     bool ExtractHalf(std::uint32_t word, std::uint8_t* out, Half* half);
     std::uint32_t DistanceFromStart(std::uint32_t word) const;
-    std::uint32_t AdvancePast(std::uint32_t word, std::uint32_t bytes, std::uint8_t* scratch);
+    // The word after `bytes` packed symbol bytes of the packet taken from
+    // word into packed (written there again as they are).
+    std::uint32_t AdvancePast(std::uint32_t word, std::uint32_t bytes, std::uint8_t* packed);
     bool Decode(std::uint32_t word, XmcPacketInfo* info, std::uint8_t* out);
 
     const std::uint8_t* mem_;

@@ -372,11 +372,12 @@ inline std::uint32_t CXmcLinkTrace::Symbol(std::uint32_t k) const
 
 std::uint32_t CXmcLinkTrace::AdvancePast(std::uint32_t word, std::uint32_t bytes)
 {
-    std::uint32_t halves = (bytes + 4) / 5;
+    // One half at a time, each written again where the packet's walk put
+    // it (the same bytes: these halves were all taken before).
+    const std::uint32_t halves = (bytes + 4) / 5;
     std::uint32_t pos = word;
-    // One half at a time, so that the work buffer's size does not matter.
-    while (halves--) {
-        const Extraction e = Extract(pos, 1, 0);
+    for (std::uint32_t k = 0; k < halves; ++k) {
+        const Extraction e = Extract(pos, 1, k);
         pos = e.nextWord;
         if (e.halves == 0)
             break;

@@ -120,7 +120,8 @@ public:
     // decided). A first symbol that starts no packet gives class 0, length 4.
     static XmcPacketInfo ClassifySymbols(const std::uint8_t* packed, std::uint32_t count, int width,
                                          std::uint32_t* needed);
-    // The word after `bytes` packed symbol bytes from word.
+    // The word after `bytes` packed symbol bytes of the packet taken from
+    // word into the work buffer (written there again as they are).
     std::uint32_t AdvancePast(std::uint32_t word, std::uint32_t bytes);
     // Sum of the 24-bit entry times from the entry of from (the next entry
     // when from is odd) to the entry of to, both included, around the ring.

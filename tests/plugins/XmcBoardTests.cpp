@@ -776,6 +776,32 @@ TEST(XmcTraceIndex, TheTraceHasTheSetupsDepth)
         const std::array<std::uint32_t, 60> census = simtest::HandCensus(played);
         for (std::uint32_t i = 0; i < 60; ++i)
             EXPECT_EQ(simtest::Le32(header, 48 + 4 * i), census[i]) << "counter " << i;
+        // Each chunk's payload count is the lines its packets add to the
+        // host's data view: MWr32, MWr64, IOWr, CfgWr0, CfgWr1, Msg, MsgD,
+        // Cpl, CplD, CplLk and CplDLk.
+        {
+            auto listed = [](const simdata::PciePacket& p) {
+                const std::uint32_t ft = p.fmtType & 0x7F;
+                return p.packetClass == 1 && (ft == 0x40 || ft == 0x60 || ft == 0x42 || ft == 0x44 || ft == 0x45 ||
+                                              (ft >= 0x30 && ft <= 0x37) || (ft >= 0x70 && ft <= 0x77) ||
+                                              ft == 0x0A || ft == 0x4A || ft == 0x0B || ft == 0x4B);
+            };
+            std::size_t first = 0, completions = 0;
+            for (std::uint32_t k = 0; k < t.memory.ChunkCount(); ++k) {
+                const std::uint32_t last = simtest::Le32(header, 304 + 28 * k);
+                ASSERT_LT(last, played.packets.size());
+                std::uint32_t lines = 0;
+                for (std::size_t n = first; n <= last; ++n) {
+                    lines += listed(played.packets[n]) ? 1 : 0;
+                    const std::uint32_t ft = played.packets[n].fmtType & 0x7F;
+                    completions += played.packets[n].packetClass == 1 && (ft == 0x0A || ft == 0x0B);
+                }
+                EXPECT_EQ(simtest::Le32(header, 304 + 28 * k + 20), lines) << "chunk " << k;
+                first = last + 1;
+            }
+            EXPECT_EQ(first, played.packets.size());
+            EXPECT_GT(completions, 0u) << "no completion without data to count";
+        }
         const std::vector<std::vector<std::uint8_t>> want = ChunkRepliesOf(played);
         ASSERT_EQ(t.memory.ChunkCount(), want.size());
         for (std::uint32_t k = 0; k < want.size(); ++k) {

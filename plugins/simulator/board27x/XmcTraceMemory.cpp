@@ -118,6 +118,21 @@ private:
 // a is not above b in 12-bit sequence arithmetic.
 bool XmcSeqNotAbove(std::uint32_t a, std::uint32_t b) { return ((b - a) & 0xFFF) < 2048; }
 
+// A TLP of a type the host's data view lists: writes, messages with or
+// without data, completions with or without data.
+bool XmcIsDataViewTlp(std::uint32_t fmtType)
+{
+    const std::uint32_t ft = fmtType & 0x7F;
+    const std::uint32_t bits = (ft >> 3) & 0xF;
+    switch (ft) {
+    case 0x40: case 0x60: case 0x42: case 0x44: case 0x45:
+    case 0x0A: case 0x4A: case 0x0B: case 0x4B:
+        return true;
+    default:
+        return bits == 0x6 || bits == 0xE;
+    }
+}
+
 // The statistics counter of a packet (class, kind, fmt/type byte).
 void XmcCountPacket(std::uint32_t* c, const XmcIndexPacket& p)
 {
@@ -552,8 +567,12 @@ void CXmcTraceMemory::BuildIndex()
         chunk->records.insert(chunk->records.end(), feed[l].record, feed[l].record + recordBytes);
         ++chunk->count[l];
         chunk->symbols += p.length;
-        const std::uint32_t ft = p.fmtType & 0x7F;
-        if (filtered ? p.packetClass == 1 : ((ft & 0x40) || ((ft >> 3) & 0xF) == 0x6))
+        // Its payload count is the lines it adds to the host's data view, which
+        // starts each chunk after the lines of those before it: the packets
+        // that carry or return data, messages and completions (a chunk that
+        // counted fewer than the view lists would have its last lines written
+        // over by the next chunk's first).
+        if (filtered ? p.packetClass == 1 : (p.packetClass == 1 && XmcIsDataViewTlp(p.fmtType)))
             ++chunk->payload;
 
         // Time covered.

@@ -181,6 +181,25 @@ TEST_F(SerialShowTraceTest, PciExpressRunUploadsIntoTheSerialTraceWindow) {
     }
     EXPECT_EQ(differing, 0u);
 
+    // The data display lists, in order, every write, message and completion
+    // (with data or without), and no empty row: the blocks' data lines from
+    // the simulator are the lines the host's data view fills.
+    {
+        std::vector<std::int64_t> want;
+        for (std::size_t n = 0; n < generated->packets.size(); ++n) {
+            const simdata::PciePacket& p = generated->packets[n];
+            const std::uint32_t ft = p.fmtType & 0x7F;
+            if (p.packetClass == 1 && (ft == 0x40 || ft == 0x60 || ft == 0x42 || ft == 0x44 || ft == 0x45 ||
+                                       (ft >= 0x30 && ft <= 0x37) || (ft >= 0x70 && ft <= 0x77) || ft == 0x0A ||
+                                       ft == 0x4A || ft == 0x0B || ft == 0x4B))
+                want.push_back(std::int64_t(n));
+        }
+        std::vector<std::int64_t> shown;
+        for (std::uint32_t row = 0; row < trace.GetDataRowCount(); ++row)
+            shown.push_back(trace.GetDataRowPacket(row));
+        EXPECT_EQ(shown, want);
+    }
+
     // Verify (Ctrl+Shift+C in the trace window) finds nothing on the
     // simulator's protocol-correct traffic.
     auto* view = dynamic_cast<CSerialTraceView*>(doc->Views()[0]);

@@ -166,7 +166,8 @@ void XmcCountPacket(std::uint32_t* c, const XmcIndexPacket& p)
             break;
         }
         ++c[index];
-        if ((ft & 0x40) || bits == 0x6 || bits == 0xE || ft == 0x0A || ft == 0x0B)
+        // (the data view's types and any other type that carries data)
+        if ((ft & 0x40) || XmcIsDataViewTlp(ft))
             ++c[48];
         break;
     }

@@ -229,21 +229,26 @@ bool bf_CoverMask::AddUnlessCovered(const bf_Point* points, int count, std::vect
         return false;
     if (!Prepare(points, count))
         return true;
-    if (shown) {
-        ShownRows(*shown);
-        if (shown->empty())
-            return true;
-    } else if (CoversBands()) {
+    if (shown)
+        return ShowAndAdd(*shown);
+    if (CoversBands())
         return true;
-    }
     AddBands();
     return false;
 }
 
-void bf_CoverMask::ShownRows(std::vector<std::pair<int, int>>& shown) const
+bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
 {
+    // The runs of rows of the bands not covered, then AddBands unless
+    // nothing shows, in one walk down the bands: a band's question reads only its own bits, asked before they
+    // are marked, and a polygon that shows nowhere would mark only bits
+    // already set. The bands marked before it are those asked about.
     const int first = std::max(FloorDiv(top_ - kMargin, kBand), 0);
     const int last = std::min(FloorDiv(bottom_ + kMargin, kBand), bands_ - 1);
+    const int firstInside = std::max(FloorDiv(top_ + kMargin + kBand - 1, kBand), 0);
+    const int lastInside = std::min(FloorDiv(bottom_ - kBand - kMargin, kBand), bands_ - 1);
+    const bool empty = IsEmpty();
+    const int markedFirst = firstBand_, markedLast = lastBand_;
     auto show = [&](int j) {
         const int y0 = j * kBand, y1 = std::min(j * kBand + kBand - 1, height_ - 1);
         if (!shown.empty() && shown.back().second == y0 - 1)
@@ -252,22 +257,35 @@ void bf_CoverMask::ShownRows(std::vector<std::pair<int, int>>& shown) const
             shown.emplace_back(y0, y1);
     };
     for (int j = first; j <= last; ++j) {
-        if (IsEmpty() || j < firstBand_ || j > lastBand_) {
-            show(j);
-            continue;
-        }
-        // As CoversBands, band by band.
         const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
         const Span a = SectionAt(r0), b = SectionAt(r1);
-        const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
-        const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
-        if (!(lo <= hi)) {
+        if (empty || j < markedFirst || j > markedLast) {
             show(j);
-            continue;
+        } else {
+            const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
+            const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
+            if (!(lo <= hi)) {
+                show(j);
+            } else {
+                const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
+                const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
+                if (x0 <= x1 && !AllSet(j, x0, x1))
+                    show(j);
+            }
         }
-        const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
-        const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
-        if (x0 <= x1 && !AllSet(j, x0, x1))
-            show(j);
+        if (j < firstInside || j > lastInside || count_ < 3)
+            continue;
+        // As AddBands: the rows of a band inside have r0 and r1 unclamped.
+        const double lo = std::max(a.lo, b.lo), hi = std::min(a.hi, b.hi);
+        if (!(lo <= hi))
+            continue;
+        const int x0 = std::max(CeilToInt(lo) + kMargin, 0);
+        const int x1 = std::min(FloorToInt(hi) - kMargin - 1, width_ - 1);
+        if (x0 > x1)
+            continue;
+        SetBits(j, x0, x1);
+        firstBand_ = std::min(firstBand_, j);
+        lastBand_ = std::max(lastBand_, j);
     }
+    return shown.empty();
 }

@@ -53,8 +53,9 @@ private:
     }
     void AddBands();
     bool CoversBands() const;
-    // The runs of rows of the bands not covered (none: covered whole).
-    void ShownRows(std::vector<std::pair<int, int>>& shown) const;
+    // The runs of rows of the bands not covered into shown (none: covered
+    // whole), and AddBands unless covered whole; true when covered.
+    bool ShowAndAdd(std::vector<std::pair<int, int>>& shown);
     void SetBits(int band, int x0, int x1);
     bool AllSet(int band, int x0, int x1) const;
 

@@ -37,12 +37,16 @@ void cf_3DPoint::Copy(const cf_3DPoint& o)
     relativeSize_ = o.relativeSize_;
 }
 
+int cf_3DPoint::RelativeRadius(const cf_ViewGeometry& geometry, double sizePercent)
+{
+    const bf_Rect& wall = geometry.GetBackWallSize();
+    return static_cast<int>(std::min(wall.Width(), wall.Height()) * sizePercent / 200);
+}
+
 void cf_3DPoint::Layout(const cf_ViewGeometry& geometry)
 {
-    if (relativeSize_ == 1) {
-        const bf_Rect& wall = geometry.GetBackWallSize();
-        radius_ = static_cast<int>(std::min(wall.Width(), wall.Height()) * sizePercent_ / 200);
-    }
+    if (relativeSize_ == 1)
+        radius_ = RelativeRadius(geometry, sizePercent_);
     cf_Virt3DObj::Layout(geometry);
 }
 

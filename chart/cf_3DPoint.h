@@ -16,6 +16,9 @@ public:
 
     void SetPosition(double x, double y, double z);
     void SetRelativeSize(int flag);
+    // The radius of a marker of relative size: sizePercent of the back
+    // wall's shorter side, as a diameter.
+    static int RelativeRadius(const cf_ViewGeometry& geometry, double sizePercent);
     int GetRelativeSize() const { return relativeSize_; }
     void SetMarkerSizePercent(double p) { sizePercent_ = p; }
     void SetRadius(int r) { radius_ = r; }

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-cf_3DPointSeries::cf_3DPointSeries()
-{
-    template_.SetRelativeSize(1);
-}
+cf_3DPointSeries::cf_3DPointSeries() = default;
 
 cf_3DPointSeries::~cf_3DPointSeries() = default;
 
@@ -20,11 +17,11 @@ cf_3DPoint* cf_3DPointSeries::AddPoint(const cf_3DPoint& point)
 
 cf_3DPoint* cf_3DPointSeries::AddPointRef(std::unique_ptr<cf_3DPoint> point)
 {
-    point->SetMarkerStyle(template_.GetMarkerStyle());
+    point->SetMarkerStyle(template_.markerStyle);
     point->SetNoPen(1);
     point->SetNoBrush(1);
     point->SetRelativeSize(0);   // turning it off resets the radius
-    point->SetRadius(template_.GetRadius());
+    point->SetRadius(template_.radius);
     state_.TakeExtents(*point, points_.empty());
     if (points_.capacity() == 0)
         points_.reserve(25);
@@ -46,7 +43,7 @@ cf_3DPoint* cf_3DPointSeries::GetPoint(int index) const
 
 void cf_3DPointSeries::Layout(const cf_ViewGeometry& geometry)
 {
-    template_.Layout(geometry);
+    template_.radius = cf_3DPoint::RelativeRadius(geometry, template_.sizePercent);
     cf_Virt3DObj::Layout(geometry);
 }
 
@@ -88,7 +85,7 @@ void cf_3DPointSeries::DrawMarkers(bf_Display& display)
 {
     DrawWithPenAndBrush(display, [&] {
         for (auto& p : points_)
-            p->DrawMarker(display, template_.GetRadius());
+            p->DrawMarker(display, template_.radius);
     });
 }
 

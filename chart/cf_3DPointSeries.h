@@ -22,7 +22,6 @@ public:
     void Reserve(std::size_t n) { points_.reserve(n); }
     int GetCount() const { return static_cast<int>(points_.size()); }
     cf_3DPoint* GetPoint(int index) const;   // from 1
-    cf_3DPoint& Template() { return template_; }
     const cf_CompositeState& State() const { return state_; }
     double PixelXMin() const { return pixMin_[0]; }
     double PixelXMax() const { return pixMax_[0]; }
@@ -62,7 +61,15 @@ protected:
         draw(n ? out : nullptr, static_cast<int>(n));
     }
 
-    cf_3DPoint template_;
+    // The template point the series' points take their marker style and
+    // radius from: relative size on, so laying out sizes its marker from the
+    // back wall. Only those two are kept (a facet has one, and the solids
+    // make thousands of facets with every build).
+    struct Template {
+        int markerStyle = 2;
+        int radius = 5;
+        double sizePercent = 5.0;
+    } template_;
     std::vector<std::unique_ptr<cf_3DPoint>> points_;
     cf_CompositeState state_;
     double pixMin_[2] = {0, 0};

@@ -156,6 +156,18 @@ TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
             const bool hidden = copy.AddUnlessCovered(q.data(), static_cast<int>(q.size()), &shown);
             EXPECT_EQ(hidden, shown.empty());
             EXPECT_EQ(hidden, mask.Covers(q.data(), static_cast<int>(q.size())));
+            // Afterwards the mask holds the polygon as Add puts it in, unless
+            // it was covered (then nothing changes): small probes all over
+            // are covered alike.
+            bf_CoverMask added1 = mask;
+            if (!hidden)
+                added1.Add(q.data(), static_cast<int>(q.size()));
+            for (int y = -4; y < kHeight + 4; y += 5)
+                for (int x = -4; x < kWidth + 4; x += 7) {
+                    const Quad probe = Rect(x, y, x + 2 + (x + y) % 4, y + 2 + (x * y) % 3);
+                    ASSERT_EQ(copy.Covers(probe.data(), 4), added1.Covers(probe.data(), 4))
+                        << "round " << round << " probe at " << x << "," << y;
+                }
             auto isShown = [&](int y) {
                 return std::any_of(shown.begin(), shown.end(), [y](auto r) { return r.first <= y && y <= r.second; });
             };

@@ -121,7 +121,19 @@ bool bf_CoverMask::Prepare(const bf_Point* p, int n)
             sampled_[k].hi = std::max(sampled_[k].hi, x);
         }
     }
+    cuts_.resize(sampled_.size());
+    for (std::size_t k = 0; k < sampled_.size(); ++k)
+        cuts_[k] = CutOf(sampled_[k]);
     return true;
+}
+
+bf_CoverMask::Cut bf_CoverMask::CutOf(Span s)
+{
+    // Far enough out that the margins added to them stay within int.
+    constexpr int kFar = std::numeric_limits<int>::max() / 2;
+    if (!(s.lo <= s.hi))
+        return {kFar, kFar, -kFar, -kFar};
+    return {FloorToInt(s.lo), CeilToInt(s.lo), FloorToInt(s.hi), CeilToInt(s.hi)};
 }
 
 void bf_CoverMask::SetBits(int band, int x0, int x1)
@@ -258,29 +270,29 @@ bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
     };
     for (int j = first; j <= last; ++j) {
         const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
-        const Span a = SectionAt(r0), b = SectionAt(r1);
+        const Cut a = CutAt(r0), b = CutAt(r1);
         if (empty || j < markedFirst || j > markedLast) {
             show(j);
         } else {
-            const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
-            const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
-            if (!(lo <= hi)) {
+            // Rounded out: the floor of the lower end, the ceiling of the
+            // upper one.
+            const int lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.floorLo, b.floorLo);
+            const int hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.ceilHi, b.ceilHi);
+            if (lo > hi) {
                 show(j);
             } else {
-                const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
-                const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
+                const int x0 = std::max(lo - kMargin, 0);
+                const int x1 = std::min(hi + kMargin, width_ - 1);
                 if (x0 <= x1 && !AllSet(j, x0, x1))
                     show(j);
             }
         }
         if (j < firstInside || j > lastInside || count_ < 3)
             continue;
-        // As AddBands: the rows of a band inside have r0 and r1 unclamped.
-        const double lo = std::max(a.lo, b.lo), hi = std::min(a.hi, b.hi);
-        if (!(lo <= hi))
-            continue;
-        const int x0 = std::max(CeilToInt(lo) + kMargin, 0);
-        const int x1 = std::min(FloorToInt(hi) - kMargin - 1, width_ - 1);
+        // As AddBands, rounded in (a band inside has r0 and r1 unclamped);
+        // sections that do not overlap leave x0 past x1.
+        const int x0 = std::max(std::max(a.ceilLo, b.ceilLo) + kMargin, 0);
+        const int x1 = std::min(std::min(a.floorHi, b.floorHi) - kMargin - 1, width_ - 1);
         if (x0 > x1)
             continue;
         SetBits(j, x0, x1);

@@ -51,6 +51,21 @@ private:
         }
         return Section(y);
     }
+    // A section's ends rounded both ways; an empty section has its low end
+    // far right and its high end far left.
+    struct Cut {
+        int floorLo, ceilLo, floorHi, ceilHi;
+    };
+    static Cut CutOf(Span s);
+    Cut CutAt(int y) const
+    {
+        if (((y - 2) & (kBand - 1)) == 0 && y >= sampledFirst_) {
+            const std::size_t k = static_cast<std::size_t>((y - sampledFirst_) / kBand);
+            if (k < cuts_.size())
+                return cuts_[k];
+        }
+        return CutOf(Section(y));
+    }
     void AddBands();
     bool CoversBands() const;
     // The runs of rows of the bands not covered into shown (none: covered
@@ -74,5 +89,6 @@ private:
     int minX_ = 0, maxX_ = 0;
     int minXTop_ = 0, minXBottom_ = 0, maxXTop_ = 0, maxXBottom_ = 0;
     std::vector<Span> sampled_;   // sections on rows 4k + 2 from sampledFirst_
+    std::vector<Cut> cuts_;       // the same rounded
     int sampledFirst_ = 0;
 };

@@ -76,20 +76,6 @@ void cf_3DPoint::Map(const cf_ViewGeometry& geometry)
     cf_Virt3DObj::Map(geometry);
 }
 
-void cf_3DPoint::Scale(double sx, double sy, double sz)
-{
-    wx *= sx;
-    wy *= sy;
-    wz *= sz;
-}
-
-void cf_3DPoint::Translate(double dx, double dy, double dz)
-{
-    wx += dx;
-    wy += dy;
-    wz += dz;
-}
-
 void cf_3DPoint::DrawMarker(bf_Display& display, int radius)
 {
     if (!visible_)

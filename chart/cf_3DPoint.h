@@ -31,8 +31,18 @@ public:
     void Layout(const cf_ViewGeometry& geometry) override;
     void Project(const cf_ViewGeometry& geometry) override;
     void Map(const cf_ViewGeometry& geometry) override;
-    void Scale(double sx, double sy, double sz) override;
-    void Translate(double dx, double dy, double dz) override;
+    void Scale(double sx, double sy, double sz) override
+    {
+        wx *= sx;
+        wy *= sy;
+        wz *= sz;
+    }
+    void Translate(double dx, double dy, double dz) override
+    {
+        wx += dx;
+        wy += dy;
+        wz += dz;
+    }
     void Draw2D(bf_Display& display) override { DrawMarker(display, radius_); }
     void Draw3D(bf_Display& display) override { DrawMarker(display, radius_); }
     void DrawMarker(bf_Display& display, int radius);

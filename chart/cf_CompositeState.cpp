@@ -1,15 +1,5 @@
 #include "chart/cf_CompositeState.h"
 
-void cf_CompositeState::TakeExtents(const cf_Virt3DObj& p, bool first)
-{
-    model[0].Widen(p.GetModelXMin(), p.GetModelXMax(), first);
-    model[1].Widen(p.GetModelYMin(), p.GetModelYMax(), first);
-    model[2].Widen(p.GetModelZMin(), p.GetModelZMax(), first);
-    world[0].Widen(p.GetWorldXMin(), p.GetWorldXMax(), first);
-    world[1].Widen(p.GetWorldYMin(), p.GetWorldYMax(), first);
-    world[2].Widen(p.GetWorldZMin(), p.GetWorldZMax(), first);
-}
-
 void cf_CompositeState::Translated(double dx, double dy, double dz)
 {
     const double d[3] = {dx, dy, dz};

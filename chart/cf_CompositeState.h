@@ -42,8 +42,18 @@ struct cf_CompositeState {
         return scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && anchor[0] == 0 && anchor[1] == 0 &&
                anchor[2] == 0;
     }
-    // Widens the model and world extents by a part (first: set them).
-    void TakeExtents(const cf_Virt3DObj& part, bool first);
+    // Widens the model and world extents by a part (first: set them); a
+    // part of a final class is asked without a virtual call.
+    template <typename Part>
+    void TakeExtents(const Part& p, bool first)
+    {
+        model[0].Widen(p.GetModelXMin(), p.GetModelXMax(), first);
+        model[1].Widen(p.GetModelYMin(), p.GetModelYMax(), first);
+        model[2].Widen(p.GetModelZMin(), p.GetModelZMax(), first);
+        world[0].Widen(p.GetWorldXMin(), p.GetWorldXMax(), first);
+        world[1].Widen(p.GetWorldYMin(), p.GetWorldYMax(), first);
+        world[2].Widen(p.GetWorldZMin(), p.GetWorldZMax(), first);
+    }
     // Recomputes the world extents from the parts.
     template <typename Parts>
     void WorldFrom(const Parts& parts)

@@ -136,36 +136,6 @@ bf_CoverMask::Cut bf_CoverMask::CutOf(Span s)
     return {FloorToInt(s.lo), CeilToInt(s.lo), FloorToInt(s.hi), CeilToInt(s.hi)};
 }
 
-void bf_CoverMask::SetBits(int band, int x0, int x1)
-{
-    std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
-    const int w0 = x0 >> 6, w1 = x1 >> 6;
-    const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
-    if (w0 == w1) {
-        line[w0] |= first & last;
-        return;
-    }
-    line[w0] |= first;
-    for (int w = w0 + 1; w < w1; ++w)
-        line[w] = ~0ULL;
-    line[w1] |= last;
-}
-
-bool bf_CoverMask::AllSet(int band, int x0, int x1) const
-{
-    const std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
-    const int w0 = x0 >> 6, w1 = x1 >> 6;
-    const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
-    if (w0 == w1)
-        return (line[w0] & first & last) == (first & last);
-    if ((line[w0] & first) != first || (line[w1] & last) != last)
-        return false;
-    for (int w = w0 + 1; w < w1; ++w)
-        if (line[w] != ~0ULL)
-            return false;
-    return true;
-}
-
 void bf_CoverMask::AddBands()
 {
     if (count_ < 3)
@@ -239,6 +209,8 @@ bool bf_CoverMask::AddUnlessCovered(const bf_Point* points, int count, std::vect
         shown->clear();
     if (!points || count < 1 || count > 4)
         return false;
+    if (shown && BoxCovered(points, count))
+        return true;
     if (!Prepare(points, count))
         return true;
     if (shown)
@@ -249,12 +221,39 @@ bool bf_CoverMask::AddUnlessCovered(const bf_Point* points, int count, std::vect
     return false;
 }
 
+bool bf_CoverMask::BoxCovered(const bf_Point* p, int n) const
+{
+    if (IsEmpty())
+        return false;
+    int top = p[0].y, bottom = top, left = p[0].x, right = left;
+    for (int i = 1; i < n; ++i) {
+        top = std::min(top, p[i].y);
+        bottom = std::max(bottom, p[i].y);
+        left = std::min(left, p[i].x);
+        right = std::max(right, p[i].x);
+    }
+    // The bands and columns the polygon may paint in lie within its box
+    // and the margin: all of them marked, it is covered.
+    const int first = std::max(FloorDiv(top - kMargin, kBand), 0);
+    const int last = std::min(FloorDiv(bottom + kMargin, kBand), bands_ - 1);
+    const int x0 = std::max(left - kMargin, 0), x1 = std::min(right + kMargin, width_ - 1);
+    if (first > last || x0 > x1)
+        return false;   // off the image: the full question says so
+    if (first < firstBand_ || last > lastBand_)
+        return false;
+    for (int j = first; j <= last; ++j)
+        if (!AllSet(j, x0, x1))
+            return false;
+    return true;
+}
+
 bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
 {
     // The runs of rows of the bands not covered, then AddBands unless
-    // nothing shows, in one walk down the bands: a band's question reads only its own bits, asked before they
-    // are marked, and a polygon that shows nowhere would mark only bits
-    // already set. The bands marked before it are those asked about.
+    // nothing shows, in one walk down the bands: a band's question reads
+    // only its own bits, asked before they are marked, and a polygon that
+    // shows nowhere would mark only bits already set. The bands marked
+    // before it are those asked about.
     const int first = std::max(FloorDiv(top_ - kMargin, kBand), 0);
     const int last = std::min(FloorDiv(bottom_ + kMargin, kBand), bands_ - 1);
     const int firstInside = std::max(FloorDiv(top_ + kMargin + kBand - 1, kBand), 0);
@@ -268,9 +267,18 @@ bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
         else
             shown.emplace_back(y0, y1);
     };
+    // A band inside reads its two rows from the table straight: the row
+    // above it less the margin is sample j - kOffset, the row below it
+    // and the margin two samples on.
+    const int kOffset = (sampledFirst_ + kMargin) / kBand;
+    const int samples = static_cast<int>(cuts_.size());
     for (int j = first; j <= last; ++j) {
         const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
-        const Cut a = CutAt(r0), b = CutAt(r1);
+        const int k = j - kOffset;
+        const bool inside = j >= firstInside && j <= lastInside;
+        const bool direct = inside && k >= 0 && k + 2 < samples;
+        const Cut a = direct ? cuts_[static_cast<std::size_t>(k)] : CutAt(r0);
+        const Cut b = direct ? cuts_[static_cast<std::size_t>(k + 2)] : CutAt(r1);
         if (empty || j < markedFirst || j > markedLast) {
             show(j);
         } else {
@@ -287,7 +295,7 @@ bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
                     show(j);
             }
         }
-        if (j < firstInside || j > lastInside || count_ < 3)
+        if (!inside || count_ < 3)
             continue;
         // As AddBands, rounded in (a band inside has r0 and r1 unclamped);
         // sections that do not overlap leave x0 past x1.

@@ -68,11 +68,41 @@ private:
     }
     void AddBands();
     bool CoversBands() const;
+    // Whether every pixel of the polygon's box and margin is marked (then
+    // the polygon is covered; the box is quicker to ask about than its
+    // sections).
+    bool BoxCovered(const bf_Point* points, int count) const;
     // The runs of rows of the bands not covered into shown (none: covered
     // whole), and AddBands unless covered whole; true when covered.
     bool ShowAndAdd(std::vector<std::pair<int, int>>& shown);
-    void SetBits(int band, int x0, int x1);
-    bool AllSet(int band, int x0, int x1) const;
+    void SetBits(int band, int x0, int x1)
+    {
+        std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
+        const int w0 = x0 >> 6, w1 = x1 >> 6;
+        const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
+        if (w0 == w1) {
+            line[w0] |= first & last;
+            return;
+        }
+        line[w0] |= first;
+        for (int w = w0 + 1; w < w1; ++w)
+            line[w] = ~0ULL;
+        line[w1] |= last;
+    }
+    bool AllSet(int band, int x0, int x1) const
+    {
+        const std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
+        const int w0 = x0 >> 6, w1 = x1 >> 6;
+        const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
+        if (w0 == w1)
+            return (line[w0] & first & last) == (first & last);
+        if ((line[w0] & first) != first || (line[w1] & last) != last)
+            return false;
+        for (int w = w0 + 1; w < w1; ++w)
+            if (line[w] != ~0ULL)
+                return false;
+        return true;
+    }
 
     int width_ = 0;
     int height_ = 0;

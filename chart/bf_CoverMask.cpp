@@ -37,8 +37,10 @@ void bf_CoverMask::Reset(int width, int height)
         bands_ = bands;
         bits_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>(bands_), 0);
     } else if (firstBand_ <= lastBand_) {
-        std::fill(bits_.begin() + static_cast<std::ptrdiff_t>(firstBand_) * words_,
-                  bits_.begin() + static_cast<std::ptrdiff_t>(lastBand_ + 1) * words_, 0);
+        for (int w = 0; w < words_; ++w) {
+            const auto column = bits_.begin() + static_cast<std::ptrdiff_t>(w) * bands_;
+            std::fill(column + firstBand_, column + lastBand_ + 1, 0);
+        }
     }
     firstBand_ = 1;
     lastBand_ = 0;

@@ -77,29 +77,29 @@ private:
     bool ShowAndAdd(std::vector<std::pair<int, int>>& shown);
     void SetBits(int band, int x0, int x1)
     {
-        std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
+        std::uint64_t* line = bits_.data() + band;
         const int w0 = x0 >> 6, w1 = x1 >> 6;
         const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
         if (w0 == w1) {
-            line[w0] |= first & last;
+            line[Column(w0)] |= first & last;
             return;
         }
-        line[w0] |= first;
+        line[Column(w0)] |= first;
         for (int w = w0 + 1; w < w1; ++w)
-            line[w] = ~0ULL;
-        line[w1] |= last;
+            line[Column(w)] = ~0ULL;
+        line[Column(w1)] |= last;
     }
     bool AllSet(int band, int x0, int x1) const
     {
-        const std::uint64_t* line = bits_.data() + static_cast<std::ptrdiff_t>(band) * words_;
+        const std::uint64_t* line = bits_.data() + band;
         const int w0 = x0 >> 6, w1 = x1 >> 6;
         const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
         if (w0 == w1)
-            return (line[w0] & first & last) == (first & last);
-        if ((line[w0] & first) != first || (line[w1] & last) != last)
+            return (line[Column(w0)] & first & last) == (first & last);
+        if ((line[Column(w0)] & first) != first || (line[Column(w1)] & last) != last)
             return false;
         for (int w = w0 + 1; w < w1; ++w)
-            if (line[w] != ~0ULL)
+            if (line[Column(w)] != ~0ULL)
                 return false;
         return true;
     }
@@ -108,7 +108,10 @@ private:
     int height_ = 0;
     int bands_ = 0;
     int words_ = 0;   // 64-bit words a band
+    // Word w of every band after word w - 1 of every band: a polygon's
+    // bands, asked and marked one below the other, lie side by side.
     std::vector<std::uint64_t> bits_;
+    std::ptrdiff_t Column(int w) const { return static_cast<std::ptrdiff_t>(w) * bands_; }
     // The bands marked since the last reset (cleared again by the next one).
     int firstBand_ = 1;
     int lastBand_ = 0;

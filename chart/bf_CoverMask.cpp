@@ -6,8 +6,9 @@
 
 namespace {
 
-constexpr int kMargin = 2;
 constexpr int kBand = bf_CoverMask::kBand;
+// Far enough out that the margins added to them stay within int.
+constexpr int kFar = std::numeric_limits<int>::max() / 2;
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -98,8 +99,7 @@ bool bf_CoverMask::Prepare(const bf_Point* p, int n)
     const int from = std::max(top_, -kBand - kMargin), to = std::min(bottom_, height_ + kBand + kMargin);
     sampledFirst_ = FloorDiv(from - 2 + kBand - 1, kBand) * kBand + 2;
     const int samples = to >= sampledFirst_ ? (to - sampledFirst_) / kBand + 1 : 0;
-    sampled_.assign(static_cast<std::size_t>(samples),
-                    Span{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+    cuts_.assign(static_cast<std::size_t>(samples), Cut{kFar, kFar, -kFar, -kFar});
     for (int i = 0; i < n; ++i) {
         bf_Point a = p[i], b = p[(i + 1) % n];
         if (a.y > b.y)
@@ -110,29 +110,40 @@ bool bf_CoverMask::Prepare(const bf_Point* p, int n)
         const int last = std::min(b.y, to);
         if (y > last)
             continue;
+        std::size_t k = static_cast<std::size_t>((y - sampledFirst_) / kBand);
         if (a.y == b.y) {
-            Span& s = sampled_[static_cast<std::size_t>((y - sampledFirst_) / kBand)];
-            s.lo = std::min(s.lo, static_cast<double>(std::min(a.x, b.x)));
-            s.hi = std::max(s.hi, static_cast<double>(std::max(a.x, b.x)));
-            continue;
-        }
-        const double slope = static_cast<double>(b.x - a.x) / (b.y - a.y);
-        for (std::size_t k = static_cast<std::size_t>((y - sampledFirst_) / kBand); y <= last; y += kBand, ++k) {
-            const double x = a.x + (y - a.y) * slope;
-            sampled_[k].lo = std::min(sampled_[k].lo, x);
-            sampled_[k].hi = std::max(sampled_[k].hi, x);
+            Widen(cuts_[k], std::min(a.x, b.x), std::min(a.x, b.x));
+            Widen(cuts_[k], std::max(a.x, b.x), std::max(a.x, b.x));
+        } else if (a.x == b.x) {
+            // Upright (the sides of every block): crossed at a.x all along.
+            for (; y <= last; y += kBand, ++k)
+                Widen(cuts_[k], a.x, a.x);
+        } else {
+            const double slope = static_cast<double>(b.x - a.x) / (b.y - a.y);
+            for (; y <= last; y += kBand, ++k) {
+                const double x = a.x + (y - a.y) * slope;
+                const int f = FloorToInt(x);
+                Widen(cuts_[k], f, f + (x > f ? 1 : 0));
+            }
         }
     }
-    cuts_.resize(sampled_.size());
-    for (std::size_t k = 0; k < sampled_.size(); ++k)
-        cuts_[k] = CutOf(sampled_[k]);
+    // How many samples from each on have its section.
+    same_.resize(cuts_.size());
+    for (std::size_t k = cuts_.size(); k-- > 0;)
+        same_[k] = k + 1 < cuts_.size() && Same(cuts_[k], cuts_[k + 1]) ? same_[k + 1] + 1 : 1;
     return true;
+}
+
+void bf_CoverMask::Widen(Cut& c, int floorX, int ceilX)
+{
+    c.floorLo = std::min(c.floorLo, floorX);
+    c.ceilLo = std::min(c.ceilLo, ceilX);
+    c.floorHi = std::max(c.floorHi, floorX);
+    c.ceilHi = std::max(c.ceilHi, ceilX);
 }
 
 bf_CoverMask::Cut bf_CoverMask::CutOf(Span s)
 {
-    // Far enough out that the margins added to them stay within int.
-    constexpr int kFar = std::numeric_limits<int>::max() / 2;
     if (!(s.lo <= s.hi))
         return {kFar, kFar, -kFar, -kFar};
     return {FloorToInt(s.lo), CeilToInt(s.lo), FloorToInt(s.hi), CeilToInt(s.hi)};
@@ -142,25 +153,11 @@ void bf_CoverMask::AddBands()
 {
     if (count_ < 3)
         return;
-    // Band j (rows 4j .. 4j + 3) is marked from x to x' where the polygon
-    // holds the rows 4j - 2 .. 4j + 6 from x - 2 to x' + 3. The corners are
-    // whole pixels and the polygon convex, so its narrowest section over
-    // those rows is the overlap of the two end rows' sections.
+    // The bands whose rows 4j - 2 .. 4j + 6 lie within the polygon's.
     const int first = std::max(FloorDiv(top_ + kMargin + kBand - 1, kBand), 0);
     const int last = std::min(FloorDiv(bottom_ - kBand - kMargin, kBand), bands_ - 1);
-    for (int j = first; j <= last; ++j) {
-        const Span a = SectionAt(j * kBand - kMargin), b = SectionAt(j * kBand + kBand + kMargin);
-        const double lo = std::max(a.lo, b.lo), hi = std::min(a.hi, b.hi);
-        if (!(lo <= hi))
-            continue;
-        const int x0 = std::max(CeilToInt(lo) + kMargin, 0);
-        const int x1 = std::min(FloorToInt(hi) - kMargin - 1, width_ - 1);
-        if (x0 > x1)
-            continue;
-        SetBits(j, x0, x1);
-        firstBand_ = std::min(firstBand_, j);
-        lastBand_ = std::max(lastBand_, j);
-    }
+    for (int j = first; j <= last; ++j)
+        MarkBand(j, CutAt(j * kBand - kMargin), CutAt(j * kBand + kBand + kMargin));
 }
 
 bool bf_CoverMask::CoversBands() const
@@ -173,20 +170,8 @@ bool bf_CoverMask::CoversBands() const
     if (IsEmpty() || first < firstBand_ || last > lastBand_)
         return false;
     for (int j = first; j <= last; ++j) {
-        // The polygon's widest section over the rows 4j - 2 .. 4j + 6 (the
-        // band and more than the margin): that of the two end rows, or the
-        // leftmost (rightmost) corner's x when such a corner lies between.
         const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
-        const Span a = SectionAt(r0), b = SectionAt(r1);
-        const double lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.lo, b.lo);
-        const double hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.hi, b.hi);
-        if (!(lo <= hi))
-            return false;
-        const int x0 = std::max(FloorToInt(lo) - kMargin, 0);
-        const int x1 = std::min(CeilToInt(hi) + kMargin, width_ - 1);
-        if (x0 > x1)
-            continue;
-        if (!AllSet(j, x0, x1))
+        if (BandShown(j, r0, r1, CutAt(r0), CutAt(r1)))
             return false;
     }
     return true;
@@ -274,40 +259,55 @@ bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
     // and the margin two samples on.
     const int kOffset = (sampledFirst_ + kMargin) / kBand;
     const int samples = static_cast<int>(cuts_.size());
-    for (int j = first; j <= last; ++j) {
+    // Bands inside one below the other often have the same sections (all
+    // along the upright sides of a block): such a run of bands is asked
+    // about and marked with one pair of ranges, a word at a time.
+    const int lastDirect = samples - 3 + kOffset;
+    for (int j = first; j <= last;) {
         const int r0 = std::max(j * kBand - kMargin, top_), r1 = std::min(j * kBand + kBand + kMargin, bottom_);
         const int k = j - kOffset;
         const bool inside = j >= firstInside && j <= lastInside;
         const bool direct = inside && k >= 0 && k + 2 < samples;
         const Cut a = direct ? cuts_[static_cast<std::size_t>(k)] : CutAt(r0);
         const Cut b = direct ? cuts_[static_cast<std::size_t>(k + 2)] : CutAt(r1);
-        if (empty || j < markedFirst || j > markedLast) {
-            show(j);
-        } else {
-            // Rounded out: the floor of the lower end, the ceiling of the
-            // upper one.
-            const int lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.floorLo, b.floorLo);
-            const int hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.ceilHi, b.ceilHi);
-            if (lo > hi) {
+        const int n = direct ? std::min(same_[static_cast<std::size_t>(k)], same_[static_cast<std::size_t>(k + 2)]) : 1;
+        if (n == 1) {
+            if (empty || j < markedFirst || j > markedLast || BandShown(j, r0, r1, a, b))
                 show(j);
-            } else {
-                const int x0 = std::max(lo - kMargin, 0);
-                const int x1 = std::min(hi + kMargin, width_ - 1);
-                if (x0 <= x1 && !AllSet(j, x0, x1))
-                    show(j);
+            if (inside && count_ >= 3)
+                MarkBand(j, a, b);
+            ++j;
+            continue;
+        }
+        int end = std::min({j + n - 1, lastInside, lastDirect});
+        {
+            // Up to where the corner answers stay as they are.
+            auto keep = [&](int cornerTop, int cornerBottom) {
+                if (j * kBand - kMargin <= cornerBottom && j * kBand + kBand + kMargin >= cornerTop)
+                    end = std::min(end, FloorDiv(cornerBottom + kMargin, kBand));
+                else if (j * kBand + kBand + kMargin < cornerTop)
+                    end = std::min(end, FloorDiv(cornerTop - kBand - kMargin + kBand - 1, kBand) - 1);
+            };
+            keep(minXTop_, minXBottom_);
+            keep(maxXTop_, maxXBottom_);
+        }
+        // Bands outside those marked show; the others are asked about.
+        int wx0 = 0, wx1 = -1;
+        const bool asked = !empty && end >= markedFirst && j <= markedLast;
+        const bool wide = asked && WideRange(r0, r1, a, b, wx0, wx1);
+        for (int jj = j; jj <= end; ++jj)
+            if (!asked || jj < markedFirst || jj > markedLast || !wide || (wx0 <= wx1 && !AllSet(jj, wx0, wx1)))
+                show(jj);
+        if (inside && count_ >= 3) {
+            int nx0 = 0, nx1 = -1;
+            NarrowRange(a, b, nx0, nx1);
+            if (nx0 <= nx1) {
+                SetBitsRun(j, end, nx0, nx1);
+                firstBand_ = std::min(firstBand_, j);
+                lastBand_ = std::max(lastBand_, end);
             }
         }
-        if (!inside || count_ < 3)
-            continue;
-        // As AddBands, rounded in (a band inside has r0 and r1 unclamped);
-        // sections that do not overlap leave x0 past x1.
-        const int x0 = std::max(std::max(a.ceilLo, b.ceilLo) + kMargin, 0);
-        const int x1 = std::min(std::min(a.floorHi, b.floorHi) - kMargin - 1, width_ - 1);
-        if (x0 > x1)
-            continue;
-        SetBits(j, x0, x1);
-        firstBand_ = std::min(firstBand_, j);
-        lastBand_ = std::max(lastBand_, j);
+        j = end + 1;
     }
     return shown.empty();
 }

@@ -9,6 +9,7 @@
 
 #include "chart/bf_Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     bool IsEmpty() const { return firstBand_ > lastBand_; }
 
     static constexpr int kBand = 4;
+    static constexpr int kMargin = 2;   // the margin both questions keep, in pixels
 
 private:
     struct Span {
@@ -40,23 +42,16 @@ private:
     // near the image; false when none of it is near the image.
     bool Prepare(const bf_Point* points, int count);
     Span Section(int y) const;   // on a row from top_ to bottom_
-    // The same, from the table where it can (rows 4k + 2, the first row of
-    // a band less the margin).
-    Span SectionAt(int y) const
-    {
-        if (((y - 2) & (kBand - 1)) == 0 && y >= sampledFirst_) {
-            const std::size_t k = static_cast<std::size_t>((y - sampledFirst_) / kBand);
-            if (k < sampled_.size())
-                return sampled_[k];
-        }
-        return Section(y);
-    }
     // A section's ends rounded both ways; an empty section has its low end
     // far right and its high end far left.
     struct Cut {
         int floorLo, ceilLo, floorHi, ceilHi;
     };
     static Cut CutOf(Span s);
+    // Widens a section by a crossing at x, given rounded down and up.
+    static void Widen(Cut& c, int floorX, int ceilX);
+    // The same on a row from the table where it can (rows 4k + 2, the
+    // first row of a band less the margin).
     Cut CutAt(int y) const
     {
         if (((y - 2) & (kBand - 1)) == 0 && y >= sampledFirst_) {
@@ -66,6 +61,25 @@ private:
         }
         return CutOf(Section(y));
     }
+    static bool Same(const Cut& a, const Cut& b)
+    {
+        return a.floorLo == b.floorLo && a.ceilLo == b.ceilLo && a.floorHi == b.floorHi && a.ceilHi == b.ceilHi;
+    }
+    // The columns x0 .. x1 the polygon may paint in a band, given the
+    // sections a and b on its end rows r0 and r1 (the band's rows and
+    // margin, within the polygon's); false when it paints nothing there
+    // that the band's sections tell of (it may still show).
+    bool WideRange(int r0, int r1, const Cut& a, const Cut& b, int& x0, int& x1) const;
+    // The columns x0 .. x1 it surely paints in a band inside it (none when
+    // x0 > x1).
+    void NarrowRange(const Cut& a, const Cut& b, int& x0, int& x1) const;
+    // Whether the polygon may show in band j, given the sections a and b
+    // on its end rows r0 and r1 (the band's rows and margin, within the
+    // polygon's).
+    bool BandShown(int j, int r0, int r1, const Cut& a, const Cut& b) const;
+    // Marks what the polygon surely paints in band j, given the sections
+    // on the band's rows and margin.
+    void MarkBand(int j, const Cut& a, const Cut& b);
     void AddBands();
     bool CoversBands() const;
     // Whether every pixel of the polygon's box and margin is marked (then
@@ -88,6 +102,21 @@ private:
         for (int w = w0 + 1; w < w1; ++w)
             line[Column(w)] = ~0ULL;
         line[Column(w1)] |= last;
+    }
+    // SetBits for the bands from .. to.
+    void SetBitsRun(int from, int to, int x0, int x1)
+    {
+        const int w0 = x0 >> 6, w1 = x1 >> 6;
+        for (int w = w0; w <= w1; ++w) {
+            std::uint64_t m = ~0ULL;
+            if (w == w0)
+                m &= ~0ULL << (x0 & 63);
+            if (w == w1)
+                m &= ~0ULL >> (63 - (x1 & 63));
+            std::uint64_t* column = bits_.data() + Column(w);
+            for (int j = from; j <= to; ++j)
+                column[j] |= m;
+        }
     }
     bool AllSet(int band, int x0, int x1) const
     {
@@ -121,7 +150,53 @@ private:
     int top_ = 0, bottom_ = 0;
     int minX_ = 0, maxX_ = 0;
     int minXTop_ = 0, minXBottom_ = 0, maxXTop_ = 0, maxXBottom_ = 0;
-    std::vector<Span> sampled_;   // sections on rows 4k + 2 from sampledFirst_
-    std::vector<Cut> cuts_;       // the same rounded
+    std::vector<Cut> cuts_;   // sections on rows 4k + 2 from sampledFirst_, rounded
+    std::vector<int> same_;   // samples from each on with the same section
     int sampledFirst_ = 0;
 };
+
+// The band questions, inline: asked for every band of every polygon.
+inline bool bf_CoverMask::WideRange(int r0, int r1, const Cut& a, const Cut& b, int& x0, int& x1) const
+{
+    // The polygon's widest section over the rows 4j - 2 .. 4j + 6 (the
+    // band and more than the margin): that of the two end rows, or the
+    // leftmost (rightmost) corner's x when such a corner lies between;
+    // rounded out, with the margin, on the image.
+    const int lo = r0 <= minXBottom_ && r1 >= minXTop_ ? minX_ : std::min(a.floorLo, b.floorLo);
+    const int hi = r0 <= maxXBottom_ && r1 >= maxXTop_ ? maxX_ : std::max(a.ceilHi, b.ceilHi);
+    if (lo > hi)
+        return false;
+    x0 = std::max(lo - kMargin, 0);
+    x1 = std::min(hi + kMargin, width_ - 1);
+    return true;
+}
+
+inline void bf_CoverMask::NarrowRange(const Cut& a, const Cut& b, int& x0, int& x1) const
+{
+    // Band j (rows 4j .. 4j + 3) is marked from x to x' where the polygon
+    // holds the rows 4j - 2 .. 4j + 6 from x - 2 to x' + 3. The corners are
+    // whole pixels and the polygon convex, so its narrowest section over
+    // those rows is the overlap of the two end rows' sections (rounded in;
+    // sections that do not overlap leave x0 past x1).
+    x0 = std::max(std::max(a.ceilLo, b.ceilLo) + kMargin, 0);
+    x1 = std::min(std::min(a.floorHi, b.floorHi) - kMargin - 1, width_ - 1);
+}
+
+inline bool bf_CoverMask::BandShown(int j, int r0, int r1, const Cut& a, const Cut& b) const
+{
+    int x0 = 0, x1 = -1;
+    if (!WideRange(r0, r1, a, b, x0, x1))
+        return true;
+    return x0 <= x1 && !AllSet(j, x0, x1);
+}
+
+inline void bf_CoverMask::MarkBand(int j, const Cut& a, const Cut& b)
+{
+    int x0 = 0, x1 = -1;
+    NarrowRange(a, b, x0, x1);
+    if (x0 > x1)
+        return;
+    SetBits(j, x0, x1);
+    firstBand_ = std::min(firstBand_, j);
+    lastBand_ = std::max(lastBand_, j);
+}

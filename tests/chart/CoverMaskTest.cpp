@@ -127,6 +127,13 @@ TEST(CoverMask, CoveredPixelsAreSurelyPaintedOver)
         const int ux = any(-40, 40), uy = any(-40, 40), vx = any(-40, 40), vy = any(-40, 40);
         Quad q = {{cx - ux - vx, cy - uy - vy}, {cx + ux - vx, cy + uy - vy}, {cx + ux + vx, cy + uy + vy},
                   {cx - ux + vx, cy - uy + vy}};
+        // The faces of blocks stand upright: two sides straight up and
+        // down (a rectangle, or a parallelogram, its top and bottom
+        // slanted alike), or a triangle with one such side.
+        if (any(0, 2) == 0) {
+            const int h = any(4, 80), dy = any(-30, 30);
+            q = {{cx - ux, cy}, {cx - ux, cy + h}, {cx + ux, cy + h + dy}, {cx + ux, cy + dy}};
+        }
         if (any(0, 3) == 0)
             q.pop_back();
         return q;

@@ -134,14 +134,6 @@ bool bf_CoverMask::Prepare(const bf_Point* p, int n)
     return true;
 }
 
-void bf_CoverMask::Widen(Cut& c, int floorX, int ceilX)
-{
-    c.floorLo = std::min(c.floorLo, floorX);
-    c.ceilLo = std::min(c.ceilLo, ceilX);
-    c.floorHi = std::max(c.floorHi, floorX);
-    c.ceilHi = std::max(c.ceilHi, ceilX);
-}
-
 bf_CoverMask::Cut bf_CoverMask::CutOf(Span s)
 {
     if (!(s.lo <= s.hi))

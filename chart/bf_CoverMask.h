@@ -49,7 +49,13 @@ private:
     };
     static Cut CutOf(Span s);
     // Widens a section by a crossing at x, given rounded down and up.
-    static void Widen(Cut& c, int floorX, int ceilX);
+    static void Widen(Cut& c, int floorX, int ceilX)
+    {
+        c.floorLo = std::min(c.floorLo, floorX);
+        c.ceilLo = std::min(c.ceilLo, ceilX);
+        c.floorHi = std::max(c.floorHi, floorX);
+        c.ceilHi = std::max(c.ceilHi, ceilX);
+    }
     // The same on a row from the table where it can (rows 4k + 2, the
     // first row of a band less the margin).
     Cut CutAt(int y) const

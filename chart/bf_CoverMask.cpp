@@ -294,7 +294,7 @@ bool bf_CoverMask::ShowAndAdd(std::vector<std::pair<int, int>>& shown)
             int nx0 = 0, nx1 = -1;
             NarrowRange(a, b, nx0, nx1);
             if (nx0 <= nx1) {
-                SetBitsRun(j, end, nx0, nx1);
+                SetBits(j, end, nx0, nx1);
                 firstBand_ = std::min(firstBand_, j);
                 lastBand_ = std::max(lastBand_, end);
             }

@@ -56,8 +56,8 @@ private:
         c.floorHi = std::max(c.floorHi, floorX);
         c.ceilHi = std::max(c.ceilHi, ceilX);
     }
-    // The same on a row from the table where it can (rows 4k + 2, the
-    // first row of a band less the margin).
+    // The section on row y, rounded, from the table where it can (rows
+    // 4k + 2, the first row of a band less the margin).
     Cut CutAt(int y) const
     {
         if (((y - 2) & (kBand - 1)) == 0 && y >= sampledFirst_) {
@@ -73,8 +73,8 @@ private:
     }
     // The columns x0 .. x1 the polygon may paint in a band, given the
     // sections a and b on its end rows r0 and r1 (the band's rows and
-    // margin, within the polygon's); false when it paints nothing there
-    // that the band's sections tell of (it may still show).
+    // margin, within the polygon's); false when both sections are empty
+    // (the band then counts as shown).
     bool WideRange(int r0, int r1, const Cut& a, const Cut& b, int& x0, int& x1) const;
     // The columns x0 .. x1 it surely paints in a band inside it (none when
     // x0 > x1).
@@ -95,22 +95,8 @@ private:
     // The runs of rows of the bands not covered into shown (none: covered
     // whole), and AddBands unless covered whole; true when covered.
     bool ShowAndAdd(std::vector<std::pair<int, int>>& shown);
-    void SetBits(int band, int x0, int x1)
-    {
-        std::uint64_t* line = bits_.data() + band;
-        const int w0 = x0 >> 6, w1 = x1 >> 6;
-        const std::uint64_t first = ~0ULL << (x0 & 63), last = ~0ULL >> (63 - (x1 & 63));
-        if (w0 == w1) {
-            line[Column(w0)] |= first & last;
-            return;
-        }
-        line[Column(w0)] |= first;
-        for (int w = w0 + 1; w < w1; ++w)
-            line[Column(w)] = ~0ULL;
-        line[Column(w1)] |= last;
-    }
-    // SetBits for the bands from .. to.
-    void SetBitsRun(int from, int to, int x0, int x1)
+    // Marks the columns x0 .. x1 of the bands from .. to.
+    void SetBits(int from, int to, int x0, int x1)
     {
         const int w0 = x0 >> 6, w1 = x1 >> 6;
         for (int w = w0; w <= w1; ++w) {
@@ -202,7 +188,7 @@ inline void bf_CoverMask::MarkBand(int j, const Cut& a, const Cut& b)
     NarrowRange(a, b, x0, x1);
     if (x0 > x1)
         return;
-    SetBits(j, x0, x1);
+    SetBits(j, j, x0, x1);
     firstBand_ = std::min(firstBand_, j);
     lastBand_ = std::max(lastBand_, j);
 }

@@ -36,9 +36,16 @@ struct Edge {
 };
 } // namespace
 
+// The rows are filled 32 bytes at a time where the processor can (a frame
+// of solids spends much of its time in these fills).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void bf_ConvexFill(std::uint8_t* bits, std::ptrdiff_t stride, const bf_Point* p, int count, std::uint32_t colour,
                    int firstRow, int lastRow)
 {
+    if (count < 3 || count > 4)
+        return;
     Edge edges[4];
     int n = 0;
     int levels[4];

@@ -63,8 +63,8 @@ protected:
 
     // The template point the series' points take their marker style and
     // radius from: relative size on, so laying out sizes its marker from the
-    // back wall. Only those two are kept (a facet has one, and the solids
-    // make thousands of facets with every build).
+    // back wall. Only what they take and its size are kept (a facet has a
+    // template, and the solids make thousands of facets with every build).
     struct Template {
         int markerStyle = 2;
         int radius = 5;

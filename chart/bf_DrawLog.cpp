@@ -1,6 +1,10 @@
 #include "chart/bf_DrawLog.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -12,7 +16,7 @@ enum Op : std::uint32_t {
 // Reads a log back, word by word.
 class Reader {
 public:
-    explicit Reader(const std::vector<std::uint32_t>& words) : w_(words) {}
+    explicit Reader(const std::vector<std::uint32_t>& words, std::size_t from = 0) : w_(words), i_(from) {}
     bool More() const { return i_ < w_.size(); }
     std::uint32_t Word() { return w_[i_++]; }
     int Int() { return static_cast<int>(w_[i_++]); }
@@ -54,7 +58,7 @@ public:
 
 private:
     const std::vector<std::uint32_t>& w_;
-    std::size_t i_ = 0;
+    std::size_t i_;
 };
 
 } // namespace
@@ -333,4 +337,215 @@ void bf_DrawLog::Replay(bf_Display& target) const
         }
     }
     target.ReleaseTools();
+}
+
+namespace {
+
+// One call of a log: its words (from the op on), and where the tools and
+// colours in effect when it was made were written (the start of the pen,
+// brush, font and colours calls; kNone before the first of each).
+struct Call {
+    static constexpr std::size_t kNone = SIZE_MAX;
+    std::uint32_t op = 0;
+    std::size_t begin = 0, end = 0;
+    std::size_t pen = kNone, brush = kNone, font = kNone, colours = kNone;
+};
+
+// Where the call that begins at word i ends; past the log's end when it
+// runs over, or is no call.
+std::size_t CallEnd(const std::vector<std::uint32_t>& w, std::size_t i)
+{
+    const std::size_t n = w.size(), over = n + 1;
+    auto string = [&](std::size_t at) { return at < n ? at + 1 + (static_cast<std::size_t>(w[at]) + 3) / 4 : over; };
+    switch (w[i]) {
+    case kPen: return i + 4;
+    case kBrush: return i + 2;
+    case kFont: return string(i + 14);
+    case kNoFont: return i + 1;
+    case kColours: return i + 3;
+    case kPolyline:
+    case kPolygon: return i + 1 < n ? i + 2 + 2 * static_cast<std::size_t>(w[i + 1]) : over;
+    case kRectangle:
+    case kEllipse: return i + 5;
+    case kArc:
+    case kPie: return i + 11;
+    case kPixel: return i + 4;
+    case kText: return string(i + 3);
+    case kBatchBegin:
+    case kBatchEnd: return i + 1;
+    default: return over;
+    }
+}
+
+// The calls of a log in order; false when a call runs past the end.
+bool Calls(const std::vector<std::uint32_t>& w, std::vector<Call>& out)
+{
+    out.clear();
+    Call tools;
+    const std::size_t n = w.size();
+    for (std::size_t i = 0; i < n;) {
+        Call c = tools;
+        c.op = w[i];
+        c.begin = i;
+        c.end = CallEnd(w, i);
+        if (c.end > n)
+            return false;
+        switch (c.op) {
+        case kPen: tools.pen = i; break;
+        case kBrush: tools.brush = i; break;
+        case kFont:
+        case kNoFont: tools.font = i; break;
+        case kColours: tools.colours = i; break;
+        default: break;
+        }
+        out.push_back(c);
+        i = c.end;
+    }
+    return true;
+}
+
+bool SameWords(const std::vector<std::uint32_t>& a, std::size_t at, const std::vector<std::uint32_t>& b, std::size_t bt,
+               std::size_t count)
+{
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(at), a.begin() + static_cast<std::ptrdiff_t>(at + count),
+                      b.begin() + static_cast<std::ptrdiff_t>(bt));
+}
+
+// The extent of a box that grows to take in points.
+struct Extent {
+    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
+    void Add(long long x, long long y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    void Add(const Extent& e)
+    {
+        if (e.left <= e.right) {
+            Add(e.left, e.top);
+            Add(e.right, e.bottom);
+        }
+    }
+    void Widen(long long by)
+    {
+        left -= by;
+        top -= by;
+        right += by;
+        bottom += by;
+    }
+};
+
+} // namespace
+
+bool bf_DrawLog::Damage(const bf_DrawLog& before, bf_Display& measures, bf_Rect& box) const
+{
+    box = bf_Rect{};
+    std::vector<Call> now, was;
+    if (!Calls(words_, now) || !Calls(before.words_, was) || now.size() != was.size())
+        return false;
+    for (std::size_t k = 0; k < now.size(); ++k)
+        if (now[k].op != was[k].op)
+            return false;
+    // The pixels a call may paint: its points, widened by the pen (a
+    // miter reaches out to twice the width) or, for text, its turned box
+    // widened by its height (slanted and overhanging glyphs).
+    auto extent = [&measures](const std::vector<std::uint32_t>& w, const Call& c) {
+        Extent e;
+        auto at = [&w](std::size_t i) { return static_cast<long long>(static_cast<int>(w[i])); };
+        const std::size_t p = c.begin + 1;
+        long long pen = 1;
+        if (c.pen != Call::kNone)
+            pen = std::max(1LL, at(c.pen + 2));
+        const long long penReach = pen <= 1 ? 1 : 2 * pen + 2;
+        switch (c.op) {
+        case kPolyline:
+        case kPolygon:
+            for (std::size_t i = 0; i < static_cast<std::size_t>(w[p]); ++i)
+                e.Add(at(p + 1 + 2 * i), at(p + 2 + 2 * i));
+            e.Widen(penReach);
+            break;
+        case kRectangle:
+        case kEllipse:
+        case kArc:
+        case kPie:
+            e.Add(at(p), at(p + 1));
+            e.Add(at(p + 2), at(p + 3));
+            e.Widen(penReach);
+            break;
+        case kPixel:
+            e.Add(at(p), at(p + 1));
+            e.Widen(1);
+            break;
+        case kText: {
+            std::string text(static_cast<std::size_t>(w[p + 2]), '\0');
+            std::memcpy(text.data(), w.data() + p + 3, text.size());
+            bf_Font font;
+            bool haveFont = false;
+            if (c.font != Call::kNone && w[c.font] == kFont) {
+                Reader r(w, c.font + 1);
+                bf_FontDesc desc;
+                r.Font(desc);
+                font = bf_Font(desc);
+                haveFont = true;
+            }
+            UseFont(measures, haveFont ? &font : nullptr);
+            const bf_Point size = measures.DoTextSize(text);
+            const double turn = (haveFont ? font.Desc().escapement : 0) / 10.0 * 3.14159265358979 / 180.0;
+            const double cs = std::cos(turn), sn = std::sin(turn);
+            const long long x = at(p), y = at(p + 1);
+            // Counter-clockwise on the screen, whose y grows downward.
+            for (const auto& [u, v] : {std::pair<double, double>{0, 0}, {static_cast<double>(size.x), 0},
+                                       {0, static_cast<double>(size.y)},
+                                       {static_cast<double>(size.x), static_cast<double>(size.y)}})
+                e.Add(x + std::llround(std::floor(u * cs + v * sn)), y + std::llround(std::floor(-u * sn + v * cs)));
+            e.Widen(std::max<long long>(2, size.y) + 2);
+            break;
+        }
+        default:
+            break;
+        }
+        return e;
+    };
+    // Whether the tools a call draws with were written the same.
+    auto sameTool = [&](std::size_t a, std::size_t b) {
+        if (a == Call::kNone || b == Call::kNone)
+            return a == b;
+        const std::size_t na = CallEnd(words_, a) - a, nb = CallEnd(before.words_, b) - b;
+        return na == nb && SameWords(words_, a, before.words_, b, na);
+    };
+    Extent damage;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const Call& c = now[k];
+        const Call& d = was[k];
+        bool pen = false, brush = false, font = false, colours = false;
+        switch (c.op) {
+        case kPolyline:
+        case kArc: pen = true; break;
+        case kPolygon:
+        case kRectangle:
+        case kEllipse:
+        case kPie: pen = brush = true; break;
+        case kText: font = colours = true; break;
+        case kPixel: break;
+        default: continue;   // tools and batches draw nothing themselves
+        }
+        const bool same = c.end - c.begin == d.end - d.begin && SameWords(words_, c.begin, before.words_, d.begin, c.end - c.begin) &&
+                          (!pen || sameTool(c.pen, d.pen)) && (!brush || sameTool(c.brush, d.brush)) &&
+                          (!font || sameTool(c.font, d.font)) && (!colours || sameTool(c.colours, d.colours));
+        if (same)
+            continue;
+        damage.Add(extent(words_, c));
+        damage.Add(extent(before.words_, d));
+    }
+    measures.fonts_.clear();
+    if (damage.left > damage.right)
+        return true;
+    auto clampInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
+    box.left = clampInt(damage.left);
+    box.top = clampInt(damage.top);
+    box.right = clampInt(damage.right + 1);
+    box.bottom = clampInt(damage.bottom + 1);
+    return true;
 }

@@ -27,6 +27,16 @@ public:
     // from its first tools (a surface not drawn on yet).
     void Replay(bf_Display& target) const;
     bool operator==(const bf_DrawLog& other) const { return words_ == other.words_; }
+    // Where a surface painted from before differs from one painted from
+    // this log: a box (right and bottom edges outside it) holding every
+    // pixel that a call of either log may paint where the two differ (the
+    // call itself, or the tools or colours it draws with), pen widths and
+    // text overhang included; empty when they differ nowhere. False when
+    // the two are not the same calls in the same order, call by call
+    // (their numbers or kinds differ): anything may have changed. Text
+    // sizes are asked of measures, a surface like the one that answered
+    // this log's questions.
+    bool Damage(const bf_DrawLog& before, bf_Display& measures, bf_Rect& box) const;
     bool IsEmpty() const { return words_.empty(); }
     std::size_t Size() const { return words_.size(); }
     void Swap(bf_DrawLog& other) noexcept { words_.swap(other.words_); }

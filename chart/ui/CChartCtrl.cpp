@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -63,6 +65,7 @@ QImage NewImage(const QSize& size)
 QImage CChartCtrl::Render(const QSize& size)
 {
     const QSize area = size.expandedTo(QSize(1, 1));
+    lastPainted_ = QRect(QPoint(0, 0), area);
     if (prepare_)
         prepare_();
     if (!shown_ || !chart_ || !KeepsRenders()) {
@@ -92,23 +95,43 @@ QImage CChartCtrl::Render(const QSize& size)
         std::string overlay;
         OverlayKey(overlay);
         if (!last_.isNull() && last_.size() == area && lastBackground_ == background_ && log_ == lastLog_ &&
-            overlay == lastOverlay_)
+            overlay == lastOverlay_) {
+            lastPainted_ = QRect();
             return last_;
+        }
         // The last image is painted over when nobody holds it any more (the
         // paint event has drawn it and let it go): a new one of 8 MB would
         // be zeroed page by page by the system on every changed frame.
-        if (!last_.isNull() && last_.size() == area && last_.isDetached()) {
+        const bool reuse = !last_.isNull() && last_.size() == area && last_.isDetached();
+        std::optional<QRect> box;
+        if (reuse && lastBackground_ == background_ && overlay == lastOverlay_)
+            box = ChangedBox(area);
+        if (reuse) {
             image = std::exchange(last_, QImage());
         } else {
             last_ = QImage();
             image = NewImage(area);
         }
-        image.fill(background_);
-        {
-            bf_QtDisplay display(image);
-            log_.Replay(display);
-        }
-        {
+        if (box)
+            lastPainted_ = *box;
+        if (box && !box->isEmpty()) {
+            // Only where the two logs differ: there the image is painted
+            // as a whole one would be, and elsewhere it already is.
+            FillBox(image, *box);
+            {
+                bf_QtDisplay display(image);
+                display.ClipTo(*box);
+                log_.Replay(display);
+            }
+            QPainter painter(&image);
+            painter.setClipRect(*box);
+            DrawOverlay(painter, image.rect());
+        } else if (!box) {
+            image.fill(background_);
+            {
+                bf_QtDisplay display(image);
+                log_.Replay(display);
+            }
             QPainter painter(&image);
             DrawOverlay(painter, image.rect());
         }
@@ -155,6 +178,33 @@ void CChartCtrl::LogChart(const QSize& area, QImage& image)
         log_.Replay(display);
         throw;
     }
+}
+
+std::optional<QRect> CChartCtrl::ChangedBox(const QSize& area)
+{
+    // A box of more than half the image is painted whole: the clip saves
+    // little there.
+    QPainter painter(&measureImage_);
+    bf_QtDisplay measures(painter, QRect(QPoint(0, 0), area), static_cast<int>(std::lround(kDotsPerMeter * 0.0254)));
+    bf_Rect d;
+    if (!log_.Damage(lastLog_, measures, d))
+        return std::nullopt;
+    if (d.IsEmpty())
+        return QRect();
+    const QRect box = QRect(d.left, d.top, d.Width(), d.Height()).intersected(QRect(QPoint(0, 0), area));
+    if (2LL * box.width() * box.height() > 1LL * area.width() * area.height())
+        return std::nullopt;
+    return box;
+}
+
+void CChartCtrl::FillBox(QImage& image, const QRect& box) const
+{
+    // The pixel value QImage::fill writes for the background.
+    QImage one(1, 1, image.format());
+    one.fill(background_);
+    const QRgb value = *reinterpret_cast<const QRgb*>(one.constBits());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + box.left(), box.width(), value);
 }
 
 bool CChartCtrl::KeepsRenders() const { return false; }

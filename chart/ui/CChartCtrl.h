@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class bf_Display;
@@ -50,6 +51,9 @@ public:
     // Draws the chart and the overlay with a painter the caller began (a
     // printer page): area is the drawing area, dpi the device's resolution.
     void DrawOn(QPainter& painter, const QRect& area, int dpi);
+    // The part of the image the last render painted: all of it, less where
+    // a kept chart changed in part, nothing when it came out the same.
+    QRect GetLastPaintedBox() const { return lastPainted_; }
     // How many drawing failures were caught, and whether the box was shown.
     int GetFailureCount() const { return failures_; }
 
@@ -116,6 +120,12 @@ private:
     // The chart drawn on the log for an image of the area; when drawing
     // fails, the image is what was drawn before the failure.
     void LogChart(const QSize& area, QImage& image);
+    // Where the image of the last render must be painted again for this
+    // one (log_ against lastLog_, for an image of the area): none when all
+    // of it, an empty box when none of it.
+    std::optional<QRect> ChangedBox(const QSize& area);
+    // The box of the image filled with the background.
+    void FillBox(QImage& image, const QRect& box) const;
 
     std::unique_ptr<cf_ChartView> chart_;
     // The log of this render and of the last, what the last one's overlay
@@ -124,6 +134,7 @@ private:
     std::string lastOverlay_;
     QColor lastBackground_;
     QImage last_;
+    QRect lastPainted_;
     QImage measureImage_;   // under the painter of the surface that answers the log
     std::function<void()> prepare_;
     bool shown_ = true;

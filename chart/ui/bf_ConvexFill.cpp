@@ -42,7 +42,7 @@ struct Edge {
 __attribute__((target_clones("avx2", "default")))
 #endif
 void bf_ConvexFill(std::uint8_t* bits, std::ptrdiff_t stride, const bf_Point* p, int count, std::uint32_t colour,
-                   int firstRow, int lastRow)
+                   int firstRow, int lastRow, int left, int right)
 {
     if (count < 3 || count > 4)
         return;
@@ -84,10 +84,9 @@ void bf_ConvexFill(std::uint8_t* bits, std::ptrdiff_t stride, const bf_Point* p,
         auto* row = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(from) * stride);
         for (int y = from; y <= to; ++y, x0 += d0, x1 += d1) {
             const int a = static_cast<int>(x0 >> 16), b = static_cast<int>(x1 >> 16);
-            if (a < b)
-                std::fill(row + a, row + b, colour);
-            else if (b < a)
-                std::fill(row + b, row + a, colour);
+            const int from = std::max(std::min(a, b), left), to = std::min(std::max(a, b), right);
+            if (from < to)
+                std::fill(row + from, row + to, colour);
             row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(row) + stride);
         }
     }

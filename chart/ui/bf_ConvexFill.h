@@ -10,6 +10,7 @@
 
 #include "chart/bf_Types.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +23,8 @@ bool bf_IsConvex(const bf_Point* corners, int count);
 // the painter clips nothing).
 bool bf_ConvexFillFits(const bf_Point* corners, int count, int width, int height);
 
-// Fills the polygon's rows firstRow .. lastRow with colour; corners must
-// fit the image (bf_ConvexFillFits) and count be 3 or 4.
+// Fills the polygon's rows firstRow .. lastRow with colour, in the columns
+// left .. right - 1 alone; corners must fit the image (bf_ConvexFillFits)
+// and count be 3 or 4.
 void bf_ConvexFill(std::uint8_t* bits, std::ptrdiff_t stride, const bf_Point* corners, int count,
-                   std::uint32_t colour, int firstRow, int lastRow);
+                   std::uint32_t colour, int firstRow, int lastRow, int left = 0, int right = INT_MAX);

@@ -112,8 +112,22 @@ bf_QtDisplay::bf_QtDisplay(QImage& image)
         stride_ = image.bytesPerLine();
         width_ = image.width();
         height_ = image.height();
+        clipRight_ = width_;
+        clipBottom_ = height_;
     }
     Setup();
+}
+
+void bf_QtDisplay::ClipTo(const QRect& box)
+{
+    DrawHeld();
+    const QRect r = box.intersected(QRect(0, 0, width_, height_));
+    clipped_ = true;
+    clipLeft_ = r.left();
+    clipTop_ = r.top();
+    clipRight_ = r.left() + r.width();
+    clipBottom_ = r.top() + r.height();
+    painter_->setClipRect(ClipRect());
 }
 
 bf_QtDisplay::bf_QtDisplay(QPainter& painter, const QRect& area, int dpi)
@@ -270,7 +284,20 @@ void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
     // Convex outlines (every facet of a block) take the painter's faster
     // convex path; the result is the same as with the odd-even rule.
     const bool convex = count <= 4 && bf_IsConvex(points, count);
-    if (convex && bits_ && thinSolidPen_ && painter_->transform().isIdentity() && !painter_->hasClipping()) {
+    if (convex && bits_ && thinSolidPen_ && painter_->transform().isIdentity() &&
+        (clipped_ || !painter_->hasClipping())) {
+        if (clipped_) {
+            // Its fill and outline lie within a pixel of its corners.
+            int left = points[0].x, right = left, top = points[0].y, bottom = top;
+            for (int i = 1; i < count; ++i) {
+                left = std::min(left, points[i].x);
+                right = std::max(right, points[i].x);
+                top = std::min(top, points[i].y);
+                bottom = std::max(bottom, points[i].y);
+            }
+            if (right + 2 < clipLeft_ || left - 2 >= clipRight_ || bottom + 2 < clipTop_ || top - 2 >= clipBottom_)
+                return;
+        }
         if (batchDepth_ > 0) {
             HeldPolygon h{{}, count, brushColor_, penRgb_};
             std::copy(points, points + count, h.points);
@@ -348,7 +375,8 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
     // the painter's rule; one it clips goes through the painter.
     if (bf_ConvexFillFits(p, count, width_, height_)) {
         for (std::size_t r = 0; r < runCount; ++r)
-            bf_ConvexFill(bits_, stride_, p, count, colour, runs[r].first, runs[r].second);
+            bf_ConvexFill(bits_, stride_, p, count, colour, std::max(runs[r].first, clipTop_),
+                          std::min(runs[r].second, clipBottom_ - 1), clipLeft_, clipRight_);
         return;
     }
     int x0 = 0, x1 = -1, first = 0, last = -1;
@@ -358,8 +386,8 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
     // one whole fill unless the rows between make up most of the polygon.
     if (inside && rest && last - first + 1 < std::max(kSplitRows, 2 * (bottom - top + 1 - (last - first + 1))))
         inside = false;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, width_ - 1);
+    x0 = std::max(x0, clipLeft_);
+    x1 = std::min(x1, clipRight_ - 1);
     Points pts(p, count);
     bool clipped = false;
     auto painterFill = [&](int y0, int y1) {
@@ -369,7 +397,7 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
             painter_->drawConvexPolygon(pts.data(), pts.count());
             return;
         }
-        painter_->setClipRect(QRect(0, y0, width_, y1 - y0 + 1));
+        painter_->setClipRect(QRect(0, y0, width_, y1 - y0 + 1).intersected(ClipRect()));
         clipped = true;
         painter_->drawConvexPolygon(pts.data(), pts.count());
     };
@@ -379,7 +407,7 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
             painterFill(y0, y1);
             continue;
         }
-        const int from = std::max({y0, first, 0}), to = std::min({y1, last, height_ - 1});
+        const int from = std::max({y0, first, clipTop_}), to = std::min({y1, last, clipBottom_ - 1});
         if (x0 <= x1)
             for (int y = from; y <= to; ++y)
                 std::fill_n(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_) + x0, x1 - x0 + 1,
@@ -389,7 +417,9 @@ void bf_QtDisplay::FillConvex(const bf_Point* p, int count, QRgb colour, const s
             painterFill(std::max(y0, last + 1), y1);
         }
     }
-    if (clipped)
+    if (clipped && clipped_)
+        painter_->setClipRect(ClipRect());
+    else if (clipped)
         painter_->setClipping(false);
 }
 
@@ -399,7 +429,7 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)
     // axis from the lower end, the far end left out, the minor coordinate
     // stepped in 16.16 fixed point from the first pixel's centre.
     auto plot = [this](int x, int y) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+        if (x >= clipLeft_ && y >= clipTop_ && x < clipRight_ && y < clipBottom_)
             reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_)[x] = penRgb_;
     };
     const long long x1 = a.x * 64LL, y1 = a.y * 64LL, x2 = b.x * 64LL, y2 = b.y * 64LL;
@@ -434,10 +464,12 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)
     // The minor coordinate only moves one way: a line whose two end pixels
     // lie inside the image lies inside it all along, and is written without
     // a test per pixel (the same pixels as the tested walk below).
-    const int majorLimit = steep ? height_ : width_, minorLimit = steep ? width_ : height_;
+    const int majorFrom = steep ? clipTop_ : clipLeft_, majorLimit = steep ? clipBottom_ : clipRight_;
+    const int minorFrom = steep ? clipLeft_ : clipTop_, minorLimit = steep ? clipRight_ : clipBottom_;
     const int kFirst = static_cast<int>(n >> 16);
     const int kLast = static_cast<int>((n + (end - 1 - m) * inc) >> 16);
-    if (m >= 0 && end <= majorLimit && std::min(kFirst, kLast) >= 0 && std::max(kFirst, kLast) < minorLimit) {
+    if (m >= majorFrom && end <= majorLimit && std::min(kFirst, kLast) >= minorFrom &&
+        std::max(kFirst, kLast) < minorLimit) {
         const QRgb pen = penRgb_;
         if (steep) {
             uchar* row = bits_ + static_cast<std::ptrdiff_t>(m) * stride_;

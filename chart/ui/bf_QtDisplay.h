@@ -40,6 +40,11 @@ public:
     // their order with their own brush and pen colour.
     void BeginFacetBatch() override;
     void EndFacetBatch() override;
+    // On an image: paints inside box alone (its right and bottom edges
+    // outside it), each of those pixels as painting the whole image would.
+    // The painter clips to it; what goes straight into the pixels keeps to
+    // it, and a facet wholly outside it is left out.
+    void ClipTo(const QRect& box);
 
     // The font a logical font record stands for.
     static QFont ToQFont(const bf_FontDesc& desc);
@@ -114,6 +119,12 @@ private:
     std::vector<std::pair<int, int>> shown_;
     std::vector<std::pair<int, int>> rows_;
     bf_CoverMask cover_;
+
+    // The box that ClipTo keeps to (the whole image without one): the
+    // rows clipTop_ .. clipBottom_ - 1 and columns clipLeft_ .. clipRight_ - 1.
+    bool clipped_ = false;
+    int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
+    QRect ClipRect() const { return QRect(clipLeft_, clipTop_, clipRight_ - clipLeft_, clipBottom_ - clipTop_); }
 
     // The pixels of an image of 32 bits per pixel (else null).
     uchar* bits_ = nullptr;

@@ -108,7 +108,7 @@ TEST_P(ChartRepaint, EveryRepaintIsThatOfAFreshControl)
 // title, made into a control from scratch.
 struct Model {
     std::vector<std::vector<double>> values;
-    std::vector<bf_Color> fills;   // 0: the set's own
+    std::vector<bf_Color> fills, lines;   // 0: the set's own
     double angleX = 0, angleY = 0;
     bool turned = false;
     std::string title = "Element Rate";
@@ -135,12 +135,15 @@ struct Model {
         for (std::size_t set = 0; set < fills.size(); ++set)
             if (fills[set] != 0)
                 c.GetDataSetAttributes(static_cast<int>(set) + 1)->SetFillColor(fills[set]);
+        for (std::size_t set = 0; set < lines.size(); ++set)
+            if (lines[set] != 0)
+                c.GetDataSetAttributes(static_cast<int>(set) + 1)->SetLineColor(lines[set]);
     }
 };
 
 // Every render of a chart changed a little (one value up or down, moved
-// within the range or out of it, a new sample, a colour, the angles, the
-// title), its last image let go, against a fresh control's render of the
+// within the range or out of it, a new sample, a fill or line colour, the
+// angles, the title), its last image let go, against a fresh control's render of the
 // same chart. Where only a part of the chart changed, only that part is
 // painted again; elsewhere the last image stays.
 TEST_P(ChartRepaint, AChangedRepaintIsThatOfAFreshControl)
@@ -151,6 +154,7 @@ TEST_P(ChartRepaint, AChangedRepaintIsThatOfAFreshControl)
     Model model;
     model.values.assign(8, {});
     model.fills.assign(8, 0);
+    model.lines.assign(8, 0);
     for (int set = 0; set < 8; ++set)
         for (int v = 0; v < 12; ++v)
             model.values[static_cast<std::size_t>(set)].push_back(5.0 + ((set + 1) * 7 + v * 3) % 40);
@@ -160,7 +164,7 @@ TEST_P(ChartRepaint, AChangedRepaintIsThatOfAFreshControl)
     std::mt19937 random(static_cast<unsigned>(pair.chartType * 10 + pair.displayMode));
     int partial = 0;
     for (int step = 0; step < 40; ++step) {
-        const int kind = static_cast<int>(random() % 20);
+        const int kind = static_cast<int>(random() % 21);
         const std::size_t set = random() % model.values.size();
         std::vector<double>& values = model.values[set];
         const std::size_t at = random() % values.size();
@@ -194,6 +198,11 @@ TEST_P(ChartRepaint, AChangedRepaintIsThatOfAFreshControl)
             model.angleY = -10 - static_cast<double>(random() % 60);
             c.SetViewAngles(model.angleX, model.angleY);
             what = "the view angles";
+        } else if (kind == 19) {
+            // (The legend's boxes show the fill colours, not the lines'.)
+            model.lines[set] = BF_RGB(random() % 256, random() % 256, random() % 256) | 1;
+            c.GetDataSetAttributes(static_cast<int>(set) + 1)->SetLineColor(model.lines[set]);
+            what = "a line colour";
         } else {
             model.title = "Rate " + std::to_string(step);
             c.SetTitle(model.title);

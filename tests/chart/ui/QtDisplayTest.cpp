@@ -1,5 +1,6 @@
 // The painter backend: drawing rules, fonts and text, onto images and a
 // widget.
+#include "chart/bf_DrawLog.h"
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
 
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -385,6 +388,199 @@ TEST(QtDisplay, RectanglesAndUprightQuadsFillAsThePainterDoes)
         for (int x = 0; x < 200; ++x)
             differ += direct.pixel(x, y) != reference.pixel(x, y);
     EXPECT_EQ(differ, 0);
+}
+
+// Every scene drawn clipped to a box over an image of another colour, the
+// box filled white first: inside the box the pixels are those of the scene
+// drawn whole, outside it nothing is written. Boxes cut through facets,
+// lines of every slope and pen, arcs, wedges and text.
+TEST(QtDisplay, AClippedDrawingIsTheWholeOnesInItsBox)
+{
+    ASSERT_TRUE(bf_QtDisplay::LoadFonts());
+    std::mt19937 random(7);
+    const QRgb other = qRgb(255, 0, 255);
+    for (const std::string& name : ChartSceneNames()) {
+        QImage whole = White(400, 300);
+        {
+            bf_QtDisplay display(whole);
+            ASSERT_TRUE(DrawChartScene(name, display));
+        }
+        std::vector<QRect> boxes = {QRect(0, 0, 400, 300), QRect(0, 0, 1, 1), QRect(399, 299, 1, 1),
+                                    QRect(-20, 100, 80, 500), QRect(390, -5, 40, 40)};
+        for (int k = 0; k < 12; ++k) {
+            const int x = static_cast<int>(random() % 400), y = static_cast<int>(random() % 300);
+            boxes.emplace_back(x, y, 1 + static_cast<int>(random() % 200), 1 + static_cast<int>(random() % 150));
+        }
+        for (const QRect& box : boxes) {
+            SCOPED_TRACE(name + " clipped to " + std::to_string(box.x()) + "," + std::to_string(box.y()) + " " +
+                         std::to_string(box.width()) + "x" + std::to_string(box.height()));
+            QImage image = White(400, 300);
+            image.fill(other);
+            const QRect inside = box.intersected(image.rect());
+            {
+                QPainter painter(&image);
+                painter.fillRect(inside, Qt::white);
+            }
+            {
+                bf_QtDisplay display(image);
+                display.ClipTo(box);
+                ASSERT_TRUE(DrawChartScene(name, display));
+            }
+            int wrong = 0, outside = 0;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 400; ++x) {
+                    if (inside.contains(x, y))
+                        wrong += image.pixel(x, y) != whole.pixel(x, y);
+                    else
+                        outside += image.pixel(x, y) != other;
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
+// The box a log gives for a call that differs holds every pixel the call
+// paints: wide pens with sharp miters, dashes, outlined shapes, and text
+// plain, slanted and turned. Each call is written twice, in two colours,
+// so the box is that call's own.
+TEST(QtDisplay, TheChangedBoxHoldsEveryPixelOfTheCall)
+{
+    ASSERT_TRUE(bf_QtDisplay::LoadFonts());
+    struct Call {
+        const char* what;
+        std::function<void(bf_Display&, bf_Color)> draw;
+    };
+    auto font = [](int height, int escapement, int italic) {
+        bf_FontDesc d;
+        d.height = -height;
+        d.escapement = escapement;
+        d.italic = italic;
+        d.weight = 700;
+        d.faceName = italic ? "Times New Roman" : "Arial";
+        return bf_Font(d);
+    };
+    auto text = [font](int height, int escapement, int italic) {
+        return [font, height, escapement, italic](bf_Display& d, bf_Color c) {
+            d.SelectFont(font(height, escapement, italic));
+            d.SetTextColor(c);
+            d.SetBkColor(c);
+            d.TextOut(200, 150, "fjWy_ff");
+            d.RestoreFont();
+        };
+    };
+    const std::vector<Call> calls = {
+        {"a polyline of a wide pen turning sharply", [](bf_Display& d, bf_Color c) {
+             d.SelectPen(bf_Pen(BF_PS_SOLID, 12, c));
+             const bf_Point p[3] = {{100, 100}, {300, 112}, {100, 124}};
+             d.Polyline(p, 3);
+             d.RestorePen();
+         }},
+        {"a sharp triangle of a wide pen", [](bf_Display& d, bf_Color c) {
+             d.SelectPen(bf_Pen(BF_PS_SOLID, 8, c));
+             d.SelectBrushColor(c);
+             const bf_Point p[3] = {{150, 50}, {160, 250}, {170, 50}};
+             d.Polygon(p, 3);
+             d.RestoreBrush();
+             d.RestorePen();
+         }},
+        {"a dashed slanted line", [](bf_Display& d, bf_Color c) {
+             d.SelectPen(bf_Pen(BF_PS_DASH, 1, c));
+             const bf_Point p[2] = {{10, 290}, {390, 13}};
+             d.Polyline(p, 2);
+             d.RestorePen();
+         }},
+        {"a rectangle of a wide pen", [](bf_Display& d, bf_Color c) {
+             d.SelectPen(bf_Pen(BF_PS_SOLID, 7, c));
+             d.Rectangle({50, 60, 120, 90});
+             d.RestorePen();
+         }},
+        {"an ellipse of a wide pen", [](bf_Display& d, bf_Color c) {
+             d.SelectPen(bf_Pen(BF_PS_SOLID, 9, c));
+             d.Ellipse({50, 60, 320, 200});
+             d.RestorePen();
+         }},
+        {"an arc and a wedge", [](bf_Display& d, bf_Color c) {
+             d.SelectPen(bf_Pen(BF_PS_SOLID, 5, c));
+             d.Arc({60, 60, 300, 240}, {300, 100}, {60, 100});
+             d.SelectBrushColor(c);
+             d.Pie({100, 80, 260, 220}, {100, 220}, {260, 150});
+             d.RestoreBrush();
+             d.RestorePen();
+         }},
+        {"a pixel", [](bf_Display& d, bf_Color c) { d.SetPixel(7, 9, c); }},
+        {"plain text", text(30, 0, 0)},
+        {"slanted text", text(40, 0, 1)},
+        {"text turned a quarter", text(30, 900, 0)},
+        {"text turned an eighth", text(36, 450, 1)},
+        {"text upside down", text(30, 1800, 0)},
+        {"text turned three quarters", text(30, 2700, 0)},
+    };
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.setDotsPerMeterX(3780);
+    one.setDotsPerMeterY(3780);
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.what);
+        bf_Rect box;
+        bf_DrawLog red, blue;
+        {
+            QPainter painter(&one);
+            bf_QtDisplay measures(painter, QRect(0, 0, 400, 300), 96);
+            red.Begin(measures);
+            call.draw(red, BF_RGB(255, 0, 0));
+            red.End();
+            blue.Begin(measures);
+            call.draw(blue, BF_RGB(0, 0, 255));
+            blue.End();
+            ASSERT_TRUE(blue.Damage(red, measures, box));
+        }
+        QImage image = White(400, 300);
+        {
+            bf_QtDisplay display(image);
+            red.Replay(display);
+        }
+        int painted = 0, outside = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    ++painted;
+                    outside += x < box.left || x >= box.right || y < box.top || y >= box.bottom;
+                }
+        EXPECT_GT(painted, 0);
+        EXPECT_EQ(outside, 0) << "box " << box.left << "," << box.top << " - " << box.right << "," << box.bottom;
+    }
+}
+
+// Two logs of other calls, or of the calls in another order, are not
+// compared call by call; the same log has nothing changed.
+TEST(QtDisplay, LogsOfOtherCallsHaveNoChangedBox)
+{
+    QImage one(1, 1, QImage::Format_RGB32);
+    QPainter painter(&one);
+    bf_QtDisplay measures(painter, QRect(0, 0, 400, 300), 96);
+    const bf_Point line[2] = {{1, 1}, {50, 50}};
+    auto log = [&](const std::function<void(bf_Display&)>& draw) {
+        auto l = std::make_unique<bf_DrawLog>();
+        l->Begin(measures);
+        draw(*l);
+        l->End();
+        return l;
+    };
+    const auto lineThenPixel = log([&](bf_Display& d) {
+        d.Polyline(line, 2);
+        d.SetPixel(3, 3, 0);
+    });
+    const auto pixelThenLine = log([&](bf_Display& d) {
+        d.SetPixel(3, 3, 0);
+        d.Polyline(line, 2);
+    });
+    const auto lineOnly = log([&](bf_Display& d) { d.Polyline(line, 2); });
+    bf_Rect box{1, 2, 3, 4};
+    EXPECT_FALSE(lineThenPixel->Damage(*pixelThenLine, measures, box));
+    EXPECT_FALSE(lineThenPixel->Damage(*lineOnly, measures, box));
+    EXPECT_FALSE(lineOnly->Damage(*lineThenPixel, measures, box));
+    ASSERT_TRUE(lineThenPixel->Damage(*lineThenPixel, measures, box));
+    EXPECT_TRUE(box.IsEmpty());
 }
 
 } // namespace

@@ -393,24 +393,59 @@ TEST(QtDisplay, RectanglesAndUprightQuadsFillAsThePainterDoes)
 // Every scene drawn clipped to a box over an image of another colour, the
 // box filled white first: inside the box the pixels are those of the scene
 // drawn whole, outside it nothing is written. Boxes cut through facets,
-// lines of every slope and pen, arcs, wedges and text.
+// lines of every slope and pen, arcs, wedges and text; one more drawing
+// has a batch of overlapping facets across the image's edges (upright ones
+// among them) followed by a dashed line, text and a wide frame over all.
 TEST(QtDisplay, AClippedDrawingIsTheWholeOnesInItsBox)
 {
     ASSERT_TRUE(bf_QtDisplay::LoadFonts());
     std::mt19937 random(7);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<std::pair<std::string, std::function<bool(bf_Display&)>>> drawings;
+    for (const std::string& name : ChartSceneNames())
+        drawings.emplace_back(name, [name](bf_Display& d) { return DrawChartScene(name, d); });
+    std::vector<std::vector<bf_Point>> facets;
+    for (int k = 0; k < 300; ++k) {
+        const int cx = any(-40, 440), cy = any(-40, 340), ux = any(-70, 70), uy = any(-70, 70), vy = any(-30, 30);
+        if (k % 3 == 0)   // two upright sides
+            facets.push_back({{cx - ux, cy - uy}, {cx - ux, cy + uy + vy}, {cx + ux, cy + uy}, {cx + ux, cy - uy + vy}});
+        else
+            facets.push_back({{cx - ux, cy - uy}, {cx + ux, cy + uy}, {cx + ux + vy, cy + uy + 20}});
+    }
+    std::vector<bf_Color> colours;
+    for (std::size_t k = 0; k < facets.size(); ++k)
+        colours.push_back(BF_RGB(any(0, 255), any(0, 255), any(0, 255)));
+    drawings.emplace_back("facets across the edges", [&](bf_Display& d) {
+        d.BeginFacetBatch();
+        for (std::size_t k = 0; k < facets.size(); ++k) {
+            d.SelectPenColor(colours[(k + 1) % colours.size()]);
+            d.SelectBrushColor(colours[k]);
+            d.Polygon(facets[k].data(), static_cast<int>(facets[k].size()));
+            d.RestoreBrush();
+            d.RestorePen();
+        }
+        d.EndFacetBatch();
+        d.SelectPen(bf_Pen(BF_PS_DASH, 1, BF_RGB(0, 0, 0)));
+        const bf_Point line[3] = {{-50, 310}, {450, 7}, {3, 3}};
+        d.Polyline(line, 3);
+        d.RestorePen();
+        d.TextOut(20, 140, "Transfer Rate of the link, in MB per second");
+        d.SelectPen(bf_Pen(BF_PS_SOLID, 5, BF_RGB(0, 90, 0)));
+        d.Rectangle({-10, 20, 390, 280});
+        d.RestorePen();
+        return true;
+    });
     const QRgb other = qRgb(255, 0, 255);
-    for (const std::string& name : ChartSceneNames()) {
+    for (const auto& [name, draw] : drawings) {
         QImage whole = White(400, 300);
         {
             bf_QtDisplay display(whole);
-            ASSERT_TRUE(DrawChartScene(name, display));
+            ASSERT_TRUE(draw(display));
         }
         std::vector<QRect> boxes = {QRect(0, 0, 400, 300), QRect(0, 0, 1, 1), QRect(399, 299, 1, 1),
                                     QRect(-20, 100, 80, 500), QRect(390, -5, 40, 40)};
-        for (int k = 0; k < 12; ++k) {
-            const int x = static_cast<int>(random() % 400), y = static_cast<int>(random() % 300);
-            boxes.emplace_back(x, y, 1 + static_cast<int>(random() % 200), 1 + static_cast<int>(random() % 150));
-        }
+        for (int k = 0; k < 12; ++k)
+            boxes.emplace_back(any(0, 399), any(0, 299), any(1, 200), any(1, 150));
         for (const QRect& box : boxes) {
             SCOPED_TRACE(name + " clipped to " + std::to_string(box.x()) + "," + std::to_string(box.y()) + " " +
                          std::to_string(box.width()) + "x" + std::to_string(box.height()));
@@ -424,7 +459,7 @@ TEST(QtDisplay, AClippedDrawingIsTheWholeOnesInItsBox)
             {
                 bf_QtDisplay display(image);
                 display.ClipTo(box);
-                ASSERT_TRUE(DrawChartScene(name, display));
+                ASSERT_TRUE(draw(display));
             }
             int wrong = 0, outside = 0;
             for (int y = 0; y < 300; ++y)

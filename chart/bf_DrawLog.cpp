@@ -377,30 +377,26 @@ std::size_t CallEnd(const std::vector<std::uint32_t>& w, std::size_t i)
     }
 }
 
-// The calls of a log in order; false when a call runs past the end.
-bool Calls(const std::vector<std::uint32_t>& w, std::vector<Call>& out)
+// Reads the call that begins at word i into out, with the tools in effect
+// for it, and steps past it (tools then holds those in effect after it).
+// False when it runs past the log's end.
+bool Step(const std::vector<std::uint32_t>& w, std::size_t& i, Call& tools, Call& out)
 {
-    out.clear();
-    Call tools;
-    const std::size_t n = w.size();
-    for (std::size_t i = 0; i < n;) {
-        Call c = tools;
-        c.op = w[i];
-        c.begin = i;
-        c.end = CallEnd(w, i);
-        if (c.end > n)
-            return false;
-        switch (c.op) {
-        case kPen: tools.pen = i; break;
-        case kBrush: tools.brush = i; break;
-        case kFont:
-        case kNoFont: tools.font = i; break;
-        case kColours: tools.colours = i; break;
-        default: break;
-        }
-        out.push_back(c);
-        i = c.end;
+    out = tools;
+    out.op = w[i];
+    out.begin = i;
+    out.end = CallEnd(w, i);
+    if (out.end > w.size())
+        return false;
+    switch (out.op) {
+    case kPen: tools.pen = i; break;
+    case kBrush: tools.brush = i; break;
+    case kFont:
+    case kNoFont: tools.font = i; break;
+    case kColours: tools.colours = i; break;
+    default: break;
     }
+    i = out.end;
     return true;
 }
 
@@ -442,12 +438,11 @@ struct Extent {
 bool bf_DrawLog::Damage(const bf_DrawLog& before, bf_Display& measures, bf_Rect& box) const
 {
     box = bf_Rect{};
-    std::vector<Call> now, was;
-    if (!Calls(words_, now) || !Calls(before.words_, was) || now.size() != was.size())
-        return false;
-    for (std::size_t k = 0; k < now.size(); ++k)
-        if (now[k].op != was[k].op)
-            return false;
+    // The fonts lent to measures are taken back however this ends.
+    struct Lent {
+        bf_Display& d;
+        ~Lent() { d.fonts_.clear(); }
+    } lent{measures};
     // The pixels a call may paint: its points, widened by the pen (a
     // miter reaches out to twice the width) or, for text, its turned box
     // widened by its height (slanted and overhanging glyphs).
@@ -515,10 +510,13 @@ bool bf_DrawLog::Damage(const bf_DrawLog& before, bf_Display& measures, bf_Rect&
         const std::size_t na = CallEnd(words_, a) - a, nb = CallEnd(before.words_, b) - b;
         return na == nb && SameWords(words_, a, before.words_, b, na);
     };
+    // Both logs are walked call by call, side by side.
     Extent damage;
-    for (std::size_t k = 0; k < now.size(); ++k) {
-        const Call& c = now[k];
-        const Call& d = was[k];
+    Call toolsNow, toolsWas, c, d;
+    const std::size_t n = words_.size(), m = before.words_.size();
+    for (std::size_t i = 0, j = 0; i < n || j < m;) {
+        if (i >= n || j >= m || !Step(words_, i, toolsNow, c) || !Step(before.words_, j, toolsWas, d) || c.op != d.op)
+            return false;
         bool pen = false, brush = false, font = false, colours = false;
         switch (c.op) {
         case kPolyline:
@@ -539,7 +537,6 @@ bool bf_DrawLog::Damage(const bf_DrawLog& before, bf_Display& measures, bf_Rect&
         damage.Add(extent(words_, c));
         damage.Add(extent(before.words_, d));
     }
-    measures.fonts_.clear();
     if (damage.left > damage.right)
         return true;
     auto clampInt = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };

@@ -459,13 +459,22 @@ void bf_QtDisplay::Line(bf_Point a, bf_Point b, int firstRow, int lastRow)
         if (m < firstRow)
             return;
     }
+    // Steps before or past the box along the major axis write nothing: the
+    // walk starts and ends at its edges.
+    const int majorFrom = steep ? clipTop_ : clipLeft_, majorLimit = steep ? clipBottom_ : clipRight_;
+    const int minorFrom = steep ? clipLeft_ : clipTop_, minorLimit = steep ? clipRight_ : clipBottom_;
+    if (m < majorFrom) {
+        if (end <= majorFrom)
+            return;
+        n += static_cast<long long>(majorFrom - m) * inc;
+        m = majorFrom;
+    }
+    end = std::min(end, majorLimit);
     if (m >= end)
         return;
     // The minor coordinate only moves one way: a line whose two end pixels
-    // lie inside the image lies inside it all along, and is written without
+    // lie inside the box lies inside it all along, and is written without
     // a test per pixel (the same pixels as the tested walk below).
-    const int majorFrom = steep ? clipTop_ : clipLeft_, majorLimit = steep ? clipBottom_ : clipRight_;
-    const int minorFrom = steep ? clipLeft_ : clipTop_, minorLimit = steep ? clipRight_ : clipBottom_;
     const int kFirst = static_cast<int>(n >> 16);
     const int kLast = static_cast<int>((n + (end - 1 - m) * inc) >> 16);
     if (m >= majorFrom && end <= majorLimit && std::min(kFirst, kLast) >= minorFrom &&

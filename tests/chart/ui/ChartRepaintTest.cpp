@@ -232,10 +232,11 @@ TEST_P(ChartRepaint, AChangedRepaintIsThatOfAFreshControl)
                                      << differ.width() << "x" << differ.height() << ", " << inside
                                      << " pixels in the box";
     }
-    // The solids of a column chart change in part with each value.
+    // The columns and bars change in part with each value.
     if (pair.name == "preview_column3d" || pair.name == "preview_bar3d" || pair.name == "preview_stack3d" ||
-        pair.name == "preview_column2d")
+        pair.name == "preview_column2d") {
         EXPECT_GE(partial, 10);
+    }
     RecordProperty("PartialRepaints", partial);
 }
 

@@ -204,13 +204,7 @@ bool bf_CoverMask::BoxCovered(const bf_Point* p, int n) const
 {
     if (IsEmpty())
         return false;
-    int top = p[0].y, bottom = top, left = p[0].x, right = left;
-    for (int i = 1; i < n; ++i) {
-        top = std::min(top, p[i].y);
-        bottom = std::max(bottom, p[i].y);
-        left = std::min(left, p[i].x);
-        right = std::max(right, p[i].x);
-    }
+    const auto [left, top, right, bottom] = bf_ExtentOf(p, n);
     // The bands and columns the polygon may paint in lie within its box
     // and the margin: all of them marked, it is covered.
     const int first = std::max(FloorDiv(top - kMargin, kBand), 0);

@@ -25,6 +25,23 @@ struct bf_Point {
     bool operator==(const bf_Point&) const = default;
 };
 
+// The least and greatest coordinates of count points (at least one), all
+// four inside.
+struct bf_Extent {
+    int left, top, right, bottom;
+};
+inline bf_Extent bf_ExtentOf(const bf_Point* p, int count)
+{
+    bf_Extent e{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (int i = 1; i < count; ++i) {
+        e.left = p[i].x < e.left ? p[i].x : e.left;
+        e.right = p[i].x > e.right ? p[i].x : e.right;
+        e.top = p[i].y < e.top ? p[i].y : e.top;
+        e.bottom = p[i].y > e.bottom ? p[i].y : e.bottom;
+    }
+    return e;
+}
+
 struct bf_Rect {
     int left = 0;
     int top = 0;

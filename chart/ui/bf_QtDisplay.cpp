@@ -288,13 +288,7 @@ void bf_QtDisplay::DoPolygon(const bf_Point* points, int count)
         (clipped_ || !painter_->hasClipping())) {
         if (clipped_) {
             // Its fill and outline lie within a pixel of its corners.
-            int left = points[0].x, right = left, top = points[0].y, bottom = top;
-            for (int i = 1; i < count; ++i) {
-                left = std::min(left, points[i].x);
-                right = std::max(right, points[i].x);
-                top = std::min(top, points[i].y);
-                bottom = std::max(bottom, points[i].y);
-            }
+            const auto [left, top, right, bottom] = bf_ExtentOf(points, count);
             if (right + 2 < clipLeft_ || left - 2 >= clipRight_ || bottom + 2 < clipTop_ || top - 2 >= clipBottom_)
                 return;
         }

@@ -20,13 +20,20 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    const char* const usage = "usage: qb-chartscenes <folder> [scene ...] | --pairs <folder>\n";
     const bool pairs = argc >= 2 && std::strcmp(argv[1], "--pairs") == 0;
     if (pairs) {
         --argc;
         ++argv;
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: qb-chartscenes <folder> [scene ...] | --pairs <folder>\n");
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // A folder that looks like an option is a mistyped option, not a
+    // folder to write into.
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
     if (!bf_QtDisplay::LoadFonts()) {

@@ -877,8 +877,9 @@ TEST_F(StatisticsEventsPageTest, FilePrintWithTheFocusOnTheChartDefinitionsPrint
     CStatisticsControlView* charts = view->GetControlView(tab);
     ASSERT_NE(charts, nullptr);
     charts->GetGrid()->setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(charts->isAncestorOf(QApplication::focusWidget()));
+    // The window's activation (and with it the focus) may come a moment later.
+    ASSERT_TRUE(qbtest::PumpUntil([&] { return charts->isAncestorOf(QApplication::focusWidget()); },
+                                  std::chrono::seconds(10)));
     QTemporaryDir dir;
     const QString file = dir.filePath("charts.pdf");
     int asked = 0;

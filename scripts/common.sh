@@ -5,7 +5,7 @@ QB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QB_PACKAGES=(
   cmake ninja-build g++ ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl1-mesa-dev adwaita-icon-theme
+  qt6-base-dev qt6-svg-dev libgl1-mesa-dev adwaita-icon-theme
   zlib1g-dev libminizip-dev
   fonts-dejavu-core locales
   pciutils pci.ids

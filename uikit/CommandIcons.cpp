@@ -5,86 +5,99 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
-#include <QPolygonF>
+#include <QPen>
+#include <QSvgRenderer>
 #include <QStandardPaths>
 #include <QStyle>
 
-#include <cstring>
 #include <map>
+
+// The drawings are compiled into the program (a resource of this library).
+static void InitCommandIconResources() { Q_INIT_RESOURCE(command_icons); }
 
 namespace uikit {
 
 namespace glyphs {
 
-enum class Mark { None, Play, Stop };
-
-struct Glyph {
-    const char* text;
-    QRgb colour;
-    Mark mark = Mark::None;   // a media sign before the text (Run, Halt)
-};
-
-constexpr QRgb kGreen = 0xFF2E8B2E, kRed = 0xFFB22222, kBlue = 0xFF1F5FAF, kGrey = 0xFF505A64, kTeal = 0xFF207A7A,
-               kPurple = 0xFF6A3D9A, kBrown = 0xFF8B5A2B;
-
-const std::map<res::Id, Glyph>& Glyphs() {
-    static const std::map<res::Id, Glyph> glyphs = {
-        {34006, {"SA", kGrey}},   {34009, {"Del", kRed}},   {57632, {"Er", kGrey}},
-        {34248, {"PT", kTeal}},   {34249, {"LT", kTeal}},   {34250, {"ST", kTeal}},   {34218, {"D", kTeal}},
-        {34219, {"L", kTeal}},    {34318, {"TLP", kTeal}},  {34319, {"DLL", kTeal}},  {34320, {"PLP", kTeal}},
-        {34195, {"Wr", kTeal}},   {34058, {"M", kPurple}},  {34190, {"CE", kPurple}}, {34059, {"T", kPurple}},
-        {34060, {"Lo", kPurple}}, {34061, {"Int", kPurple}}, {34062, {"CS", kPurple}}, {34333, {"Rt", kPurple}},
-        {34181, {"Ld", kBrown}},  {34063, {"Rec", kRed}},   {34069, {"St", kBrown}},  {34064, {"Lp", kBrown}},
-        {34065, {"End", kBrown}}, {34066, {"#", kBrown}},   {34067, {"W", kBrown}},   {34068, {"P", kBrown}},
-        {34071, {"Cmp", kGrey}},  {34072, {"Cnt", kGrey}},  {34073, {"CT", kGrey}},   {34074, {"Mem", kGrey}},
-        {34079, {"Opt", kGrey}},  {34077, {"Con", kGreen}}, {34201, {"Dis", kRed}},
-        {34013, {"TB", kBlue}},   {59393, {"SB", kBlue}},   {34014, {"WS", kBlue}},   {34015, {"Log", kBlue}},
-        {34018, {"PD", kBlue}},   {34285, {"Dst", kBlue}},  {34016, {"BU", kBlue}},   {34017, {"Dev", kBlue}},
-        {34161, {"TV", kBlue}},   {34330, {"IPM", kBlue}},  {34019, {"FS", kBlue}},
-        {34098, {"Cas", kGrey}},  {34100, {"TV", kGrey}},   {34099, {"TH", kGrey}},   {34101, {"Arr", kGrey}},
-        {57653, {"Spl", kGrey}},  {34097, {"NW", kGrey}},   {35000, {"Win", kGrey}},
-        // Run and Halt of each unit: the play or stop sign in full colour and
-        // the unit's letters, so that five Run buttons side by side are told
-        // apart and an enabled one never looks greyed.
-        {34045, {"A", kGreen, Mark::Play}}, {34046, {"An", kGreen, Mark::Play}}, {34047, {"Ex", kGreen, Mark::Play}},
-        {34048, {"St", kGreen, Mark::Play}}, {34049, {"PC", kGreen, Mark::Play}}, {34050, {"A", kRed, Mark::Stop}},
-        {34051, {"An", kRed, Mark::Stop}},   {34052, {"Ex", kRed, Mark::Stop}},   {34053, {"St", kRed, Mark::Stop}},
-        {34054, {"PC", kRed, Mark::Stop}},   {34055, {"All", kBlue}},  {34056, {"Tr", kBlue}},
-        {34057, {"Ex", kBlue}},   {34156, {"Ch", kBlue}},
-        {34028, {"|<", kGrey}},   {34029, {">|", kGrey}},   {34030, {"Trg", kGrey}},  {34031, {"Go", kGrey}},
-        {34032, {"X", kGrey}},    {34033, {"Y", kGrey}},    {34034, {"Z", kGrey}},
-        {34035, {"Sea", kGrey}},  {34037, {">>", kGrey}},   {34038, {"<<", kGrey}},   {34039, {"<E", kGrey}},
-        {34040, {"E>", kGrey}},   {34041, {"D>", kGrey}},   {34042, {"<D", kGrey}},   {34043, {"SC", kGrey}},
-        {34044, {"SR", kGrey}},   {34128, {"BM", kBrown}},  {34129, {"TB", kBrown}},  {34130, {"CB", kBrown}},
-        {34131, {"NB", kBrown}},  {34132, {"PB", kBrown}},  {34020, {"+", kGrey}},    {34021, {"-", kGrey}},
+// The program's own drawings (resources/icons), for the commands that the
+// icon naming of the desktop has no name for, and for those whose theme
+// image a desktop may lack.
+const std::map<res::Id, const char*>& Drawings() {
+    static const std::map<res::Id, const char*> drawings = {
+        {34006, "save-all"}, {34009, "delete"}, {57632, "erase"},
+        // Serial trace views and packet filters.
+        {34248, "packet-transactions"}, {34249, "link-transactions"}, {34250, "split-transactions"},
+        {34218, "view-data"}, {34219, "view-lane"}, {34318, "hide-tlp"}, {34319, "hide-dllp"},
+        {34320, "hide-plp"}, {34195, "wrap"},
+        // Exerciser.
+        {34058, "exer-master"}, {34190, "exer-command-executer"}, {34059, "exer-target"},
+        {34060, "exer-local-memory"}, {34061, "exer-interrupt"}, {34062, "exer-config-scan"},
+        {34333, "exer-retrain"},
+        // Scripts.
+        {34181, "script-load"}, {34063, "script-record"}, {34069, "script-stop"}, {34064, "script-loop"},
+        {34065, "script-end-loop"}, {34066, "script-comment"}, {34067, "script-wait"}, {34068, "script-pause"},
+        // Tools.
+        {34071, "trace-compare"}, {34072, "trace-count"}, {34073, "compliance-test"},
+        {34074, "memory-allocation"}, {34079, "options"}, {34077, "connect"}, {34201, "disconnect"},
+        // Bars and panes.
+        {34013, "view-toolbars"}, {59393, "view-status-bar"}, {34014, "view-workspace"},
+        {34015, "status-log"}, {34018, "packet-details"}, {34285, "packet-distribution"},
+        {34016, "utilization-meter"}, {34017, "bus-devices"}, {34161, "voltage-temperature"},
+        {34330, "ipmi-log"}, {34019, "full-screen"},
+        // Windows.
+        {34098, "window-cascade"}, {34100, "window-tile-vertical"}, {34099, "window-tile-horizontal"},
+        {34101, "window-arrange-icons"}, {57653, "window-split"}, {34097, "window-new"}, {35000, "window-list"},
+        // Run, Halt and Show of each unit: the play, stop or eye sign in full
+        // colour with the unit's sign beside it, so that five Run buttons side
+        // by side are told apart and an enabled one never looks greyed.
+        {34045, "run-all"}, {34046, "run-analyzer"}, {34047, "run-exerciser"}, {34048, "run-statistics"},
+        {34049, "run-checker"}, {34050, "halt-all"}, {34051, "halt-analyzer"}, {34052, "halt-exerciser"},
+        {34053, "halt-statistics"}, {34054, "halt-checker"}, {34055, "show-all"}, {34056, "show-trace"},
+        {34057, "show-exerciser"}, {34156, "show-charts"},
+        // Moving in a trace: lines, trigger, markers, matches, edges and
+        // differences, split transactions and bookmarks.
+        {34028, "go-first"}, {34029, "go-last"}, {34030, "go-trigger"}, {34031, "go-line"},
+        {34032, "marker-x"}, {34033, "marker-y"}, {34034, "marker-z"},
+        {34035, "search"}, {34037, "search-next"}, {34038, "search-previous"},
+        {34039, "edge-previous"}, {34040, "edge-next"}, {34041, "difference-next"}, {34042, "difference-previous"},
+        {34043, "split-completion"}, {34044, "split-request"},
+        {34128, "bookmarks"}, {34129, "bookmark-toggle"}, {34130, "bookmarks-clear"},
+        {34131, "bookmark-next"}, {34132, "bookmark-previous"},
+        {34020, "zoom-in"}, {34021, "zoom-out"},
+        {res::ID_EDIT_CUT, "edit-cut"}, {res::ID_EDIT_COPY, "edit-copy"}, {res::ID_EDIT_PASTE, "edit-paste"},
     };
-    return glyphs;
+    return drawings;
 }
 
-QIcon DrawGlyph(const Glyph& g) {
-    QPixmap pixmap(32, 30);
+// A drawing as pixmaps of the toolbar sizes: each size is rendered from the
+// drawing itself, so that 16 px is not a 24 px picture scaled down.
+QIcon RenderDrawing(const char* name) {
+    static const bool initialised = (InitCommandIconResources(), true);
+    (void)initialised;
+    QSvgRenderer renderer(QStringLiteral(":/command-icons/%1.svg").arg(QLatin1String(name)));
+    QIcon icon;
+    if (!renderer.isValid()) return icon;
+    for (int size : {16, 20, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// A command without a drawing of its own: a plain grey button face.
+QIcon PlainFace() {
+    QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(g.colour));
-    p.drawRoundedRect(QRectF(1, 1, 30, 28), 6, 6);
-    QRect textRect(0, 0, 32, 30);
-    if (g.mark != Mark::None) {
-        p.setBrush(Qt::white);
-        if (g.mark == Mark::Play)
-            p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(15, 15), QPointF(4, 24)}));
-        else
-            p.drawRect(QRectF(4, 8, 10, 14));
-        textRect = QRect(15, 0, 17, 30);
-    }
-    QFont font = QApplication::font();
-    font.setBold(true);
-    const int len = static_cast<int>(std::strlen(g.text));
-    font.setPixelSize(len >= 3 || (g.mark != Mark::None && len >= 2) ? 11 : 15);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(textRect, Qt::AlignCenter, QString::fromLatin1(g.text));
+    p.setPen(QPen(QColor(0x2e, 0x34, 0x36), 1.5));
+    p.setBrush(QColor(0xba, 0xbd, 0xb6));
+    p.drawRoundedRect(QRectF(3.75, 3.75, 16.5, 16.5), 2, 2);
+    p.end();
     return QIcon(pixmap);
 }
 
@@ -152,16 +165,17 @@ const char* CommandIconName(res::Id command) {
     return it == ThemeNames().end() ? nullptr : it->second;
 }
 
+const char* CommandDrawingName(res::Id command) {
+    auto it = Drawings().find(command);
+    return it == Drawings().end() ? nullptr : it->second;
+}
+
 QIcon CommandGlyph(res::Id command) {
     static std::map<res::Id, QIcon> cache;
     if (auto it = cache.find(command); it != cache.end()) return it->second;
-    auto g = Glyphs().find(command);
     QIcon icon;
-    if (g != Glyphs().end()) icon = DrawGlyph(g->second);
-    else if (command == res::ID_EDIT_CUT) icon = DrawGlyph({"Cut", kGrey});
-    else if (command == res::ID_EDIT_COPY) icon = DrawGlyph({"Cpy", kGrey});
-    else if (command == res::ID_EDIT_PASTE) icon = DrawGlyph({"Pst", kGrey});
-    else icon = DrawGlyph({"?", kGrey});
+    if (const char* name = CommandDrawingName(command)) icon = RenderDrawing(name);
+    if (icon.isNull()) icon = PlainFace();
     cache.emplace(command, icon);
     return icon;
 }

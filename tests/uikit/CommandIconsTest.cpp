@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -76,6 +77,91 @@ TEST(CommandIcons, ToolbarButtonShowsTheThemedImage) {
     ASSERT_EQ(action->isEnabled(), enabled);
     EXPECT_NE(shown, withGlyph);
     EXPECT_EQ(shown, withTheme);
+}
+
+
+// The commands a theme has no image for show a drawing of their own at
+// each toolbar size: a picture that fills a fair part of the button (not
+// text of two or three letters), told apart from every other command's, and
+// greyed when the command is disabled.
+std::vector<res::Id> ToolbarCommands() {
+    std::vector<res::Id> ids;
+    std::set<res::Id> seen;
+    for (const res::ToolbarResource& bar : res::ToolbarResources())
+        for (res::Id id : bar.buttons)
+            if (id != res::kSeparator && seen.insert(id).second) ids.push_back(id);
+    return ids;
+}
+
+double CoveredShare(const QImage& image) {
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) ++covered;
+    return double(covered) / (image.width() * image.height());
+}
+
+double MeanSaturation(const QImage& image) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                sum += QColor::fromRgba(image.pixel(x, y)).hsvSaturationF();
+                ++n;
+            }
+    return n ? sum / n : 0;
+}
+
+TEST(CommandIcons, CommandsWithoutAThemeImageShowADrawingOfTheirOwn) {
+    const std::set<res::Id> styleIcons = {res::ID_FILE_NEW_SHEET, res::ID_FILE_OPEN, res::ID_FILE_SAVE,
+                                          res::ID_FILE_PRINT, res::ID_HELP_INDEX_FW, res::ID_CONTEXT_HELP};
+    std::map<QByteArray, res::Id> pictures;
+    int drawn = 0;
+    for (res::Id id : ToolbarCommands()) {
+        const char* theme = uikit::CommandIconName(id);
+        if (styleIcons.count(id) || (theme && QIcon::hasThemeIcon(QString::fromLatin1(theme)) && !uikit::CommandDrawingName(id)))
+            continue;
+        ASSERT_NE(uikit::CommandDrawingName(id), nullptr) << "command " << id << " has neither a theme image nor a drawing";
+        const QIcon icon = uikit::CommandGlyph(id);
+        ++drawn;
+        for (int size : {16, 24}) {
+            const QImage normal = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(normal.size(), QSize(size, size)) << id;
+            const double share = CoveredShare(normal);
+            EXPECT_GT(share, 0.12) << id << " at " << size << " px";
+            const QImage disabled =
+                icon.pixmap(QSize(size, size), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_NE(disabled, normal) << id;
+            EXPECT_LT(MeanSaturation(disabled), MeanSaturation(normal) + 1e-9) << id;
+        }
+        const QImage at24 = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QByteArray key(reinterpret_cast<const char*>(at24.constBits()), int(at24.sizeInBytes()));
+        auto [it, fresh] = pictures.emplace(key, id);
+        EXPECT_TRUE(fresh) << "commands " << it->second << " and " << id << " show the same picture";
+    }
+    EXPECT_GE(drawn, 60);
+}
+
+// The hue that most of a picture's coloured pixels have, in degrees.
+int MainHue(const QImage& image) {
+    std::map<int, int> hues;   // by 30 degree band
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            if (c.alpha() > 200 && c.hsvSaturation() > 128 && c.value() > 80) ++hues[(c.hsvHue() + 15) % 360 / 30];
+        }
+    int best = -1, count = 0;
+    for (auto [band, n] : hues)
+        if (n > count) best = band, count = n;
+    return best * 30;
+}
+
+TEST(CommandIcons, RunIsGreenAndHaltIsRedForEveryUnit) {
+    for (res::Id id = 34045; id <= 34049; ++id)   // Run All, Analyzer, Exerciser, Statistics, Protocol Checker
+        EXPECT_TRUE(MainHue(Image(uikit::CommandIcon(id))) >= 60 && MainHue(Image(uikit::CommandIcon(id))) <= 150) << id;
+    for (res::Id id = 34050; id <= 34054; ++id)   // the five Halts
+        EXPECT_EQ(MainHue(Image(uikit::CommandIcon(id))), 0) << id;
 }
 
 } // namespace

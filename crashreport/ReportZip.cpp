@@ -3,7 +3,9 @@
 #include "platform/Files.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -18,6 +20,17 @@ bool AddFile(zipFile zip, const std::string& path, const std::string& name)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     zip_fileinfo info{};
+    // The entry carries the file's own time (local time, as archivers show it).
+    struct stat st{};
+    std::tm local{};
+    if (::fstat(fd, &st) == 0 && ::localtime_r(&st.st_mtime, &local) != nullptr) {
+        info.tmz_date.tm_sec = static_cast<unsigned>(local.tm_sec);
+        info.tmz_date.tm_min = static_cast<unsigned>(local.tm_min);
+        info.tmz_date.tm_hour = static_cast<unsigned>(local.tm_hour);
+        info.tmz_date.tm_mday = static_cast<unsigned>(local.tm_mday);
+        info.tmz_date.tm_mon = static_cast<unsigned>(local.tm_mon);
+        info.tmz_date.tm_year = static_cast<unsigned>(local.tm_year + 1900);
+    }
     if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                               Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
         ::close(fd);

@@ -226,6 +226,28 @@ TEST(CrashHandler, StackOverflowAndFrameGoneWriteNothing)
     }
 }
 
+// A SIGSEGV sent by another process: the report names the sender (its pid
+// is what si_addr would show as a fault address) and claims no access.
+TEST(CrashHandler, SignalSentByAnotherProcessNamesTheSender)
+{
+    TempFolder scratch;
+    const std::string log = scratch.File("Log/");
+    const ChildResult r = RunChild("sentsegv", log, MakeFakeReporter(scratch.Path()), scratch.Path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.signal, SIGSEGV);
+    const std::size_t at = r.stderrText.find("sender ");
+    ASSERT_NE(at, std::string::npos) << r.stderrText;
+    const long sender = std::strtol(r.stderrText.c_str() + at + 7, nullptr, 10);
+    ASSERT_GT(sender, 0);
+    const std::string report = ReadFile(log + "ERRORLOG.TXT");
+    const std::string line = "Signal 11 was sent by process " + std::to_string(sender) + " (user " +
+                             std::to_string(::getuid()) + "); no instruction of the program faulted.\r\n";
+    EXPECT_NE(report.find(line), std::string::npos) << report.substr(0, 2000);
+    EXPECT_EQ(Count(report, "caused an access violation"), 0u);
+    EXPECT_EQ(report.rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_TRUE(WaitForFile(scratch.File("args.txt"), 20s));
+}
+
 TEST(CrashHandler, TwoThreadsFaultingAtOnceGiveOneWholeReport)
 {
     TempFolder scratch;

@@ -53,20 +53,26 @@ bool AddFile(zipFile zip, const std::string& path, const std::string& name)
 
 } // namespace
 
-int CreateReportZip(const ReportFileList& list, const std::string& archivePath)
+int CreateReportZip(const ReportFileList& list, const std::string& archivePath, bool keepOldArchive)
 {
-    (void)BackupExistingFile(archivePath);   // a failed copy does not stop the new archive
+    if (keepOldArchive) (void)BackupExistingFile(archivePath);   // a failed copy does not stop the new archive
+    // Packed under a temporary name and renamed: a failure leaves no half archive.
+    const std::string temporary = archivePath + ".part";
     zipFile zip = nullptr;
     int count = 0;
     for (const auto& entry : list) {
         if (!entry->send || !plat::FileExists(entry->path)) continue;
         if (!zip) {
-            zip = zipOpen64(archivePath.c_str(), APPEND_STATUS_CREATE);
+            zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
             if (!zip) break;
         }
         if (AddFile(zip, entry->path, GetFileNamePart(entry->path))) ++count;
     }
-    if (zip && zipClose(zip, nullptr) != ZIP_OK) return 0;
+    if (!zip) return 0;
+    if (zipClose(zip, nullptr) != ZIP_OK || ::rename(temporary.c_str(), archivePath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
     return count;
 }
 

@@ -3,6 +3,8 @@
 
 #include "crashreport/ReportFiles.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 namespace crash {
@@ -14,5 +16,16 @@ namespace crash {
 // first file is added; when that fails the walk stops. Returns the number
 // of files added without error.
 int CreateReportZip(const ReportFileList& list, const std::string& archivePath, bool keepOldArchive = true);
+
+// What a caller sees of the packing, and how another thread stops it.
+struct ReportZipProgress {
+    std::function<void(const std::string& archivePath)> creating;                 // before the archive is made
+    std::function<void(int place, int count, const std::string& path)> packing;   // before each file (place from 1)
+    const std::atomic<bool>* cancel = nullptr;   // looked at between the pieces of every file
+};
+// The same with progress: -1 when cancelled (no new archive is left; the
+// old one stays where it was, and is copied aside as always).
+int CreateReportZip(const ReportFileList& list, const std::string& archivePath, bool keepOldArchive,
+                    const ReportZipProgress& progress);
 
 } // namespace crash

@@ -123,10 +123,11 @@ int WinApp::Finish() {
 }
 
 int WinApp::Run(int& argc, char** argv) {
-    if (Start(argc, argv)) {
-        InstallTerminationHandler();
-        exitCode_ = QApplication::exec();
-    }
+    // The termination signals are taken before the start-up, whose
+    // questions (the tip of the day, a file's error box) are modal too.
+    if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    InstallTerminationHandler();
+    if (Start(argc, argv)) exitCode_ = QApplication::exec();
     return Finish();
 }
 

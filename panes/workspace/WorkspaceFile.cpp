@@ -326,13 +326,15 @@ std::optional<LoadedWorkspace> ParseWorkspace(std::string_view bytes, const Work
         if (ws.version == 4) {
             l.placement = ReadPlacement(rest);
             const std::size_t blank = rest.size() > 1 ? rest.find(' ', 1) : std::string_view::npos;
-            if (!l.placement || blank == std::string_view::npos) {
-                // The placement is not eight numbers: what follows is no path.
+            if (l.placement && blank != std::string_view::npos) {
+                rest.remove_prefix(blank + 1);
+            } else if (l.kind != 'N' && !rest.empty()) {
+                // The placement is not eight numbers and a path: the line
+                // would open a file named after what it holds.
                 ws.notes.push_back(plat::Format("Workspace line %zu skipped: its window placement is not eight numbers",
                                                 n + 1));
                 continue;
             }
-            rest.remove_prefix(blank + 1);
         }
         l.path = std::string(rest);
         std::replace(l.path.begin(), l.path.end(), '\\', '/');

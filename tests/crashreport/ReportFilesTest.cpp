@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <sys/time.h>
@@ -193,6 +194,45 @@ TEST(ReportFiles, ZipEntriesAreDatedWithTheFilesTimes)
         EXPECT_EQ(dates[i].first, cases[i].name);
         EXPECT_EQ(dates[i].second, cases[i].expected) << cases[i].name;
     }
+}
+
+// The packing's progress: the archive's creation, then each file with its
+// place among those packed; a cancel from another thread between pieces
+// leaves no new archive and keeps the old one.
+TEST(ReportFiles, ZipProgressAndCancel)
+{
+    TempFolder dir;
+    crash::ReportFileList list;
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        WriteFile(dir.File(name), std::string(200000, name[0]));
+        auto entry = std::make_unique<crash::ReportFileEntry>();
+        entry->path = dir.File(name);
+        list.push_back(std::move(entry));
+    }
+    list[0]->send = false;
+    std::vector<std::string> seen;
+    std::atomic<bool> cancel{false};
+    crash::ReportZipProgress progress;
+    progress.creating = [&](const std::string& path) { seen.push_back("create " + path); };
+    progress.packing = [&](int place, int count, const std::string& path) {
+        seen.push_back(std::to_string(place) + "/" + std::to_string(count) + " " + path);
+    };
+    progress.cancel = &cancel;
+    const std::string zip = dir.File("r.zip");
+    EXPECT_EQ(crash::CreateReportZip(list, zip, true, progress), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"create " + zip, "1/2 " + dir.File("B.TXT"), "2/2 " + dir.File("C.TXT")}));
+    EXPECT_EQ(ZipNames(zip), (std::vector<std::string>{"B.TXT", "C.TXT"}));
+
+    // Cancelled while the second file is packed.
+    seen.clear();
+    progress.packing = [&](int place, int, const std::string&) { cancel = place == 2; };
+    EXPECT_EQ(crash::CreateReportZip(list, zip, false, progress), -1);
+    EXPECT_EQ(ZipNames(zip), (std::vector<std::string>{"B.TXT", "C.TXT"}));   // the old archive
+    EXPECT_FALSE(plat::FileExists(zip + ".part"));
+    // Cancelled before it began: nothing is made.
+    ::unlink(zip.c_str());
+    EXPECT_EQ(crash::CreateReportZip(list, zip, false, progress), -1);
+    EXPECT_FALSE(plat::FileExists(zip));
 }
 
 TEST(FileView, TextOrHexDump)

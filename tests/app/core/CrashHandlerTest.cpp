@@ -402,8 +402,9 @@ TEST(CrashHandler, CodesOfSignalsAndTheirNames)
 
 #ifdef QB_CRASH_REPORT_PROGRAM
 // The real crash report program (offscreen) after a real crash: it finds the
-// same log folder by the same rule and leaves CrashChild_Error.zip there.
-TEST(CrashHandler, RealReporterLeavesItsArchive)
+// same log folder by the same rule (its settings export, REGISTRY.TXT, lands
+// there beside the crash's files) and packs no archive before Send.
+TEST(CrashHandler, RealReporterFindsTheLogFolder)
 {
     TempFolder scratch;
     const std::string data = scratch.File("data");
@@ -421,19 +422,11 @@ TEST(CrashHandler, RealReporterLeavesItsArchive)
     EXPECT_EQ(r.signal, SIGSEGV);
     ASSERT_TRUE(WaitForFile(scratch.File("reporter.pid"), 20s));
     const pid_t reporter = static_cast<pid_t>(std::stol(ReadFile(scratch.File("reporter.pid"))));
-    const std::string archive = log + "CrashChild_Error.zip";
-    std::vector<std::string> names;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        names = crashtest::ZipNames(archive);
-        if (names.size() >= 3) break;
-        std::this_thread::sleep_for(50ms);
-    }
+    const bool exported = WaitForFile(log + "REGISTRY.TXT", 60s);
     kill(reporter, SIGTERM);
-    EXPECT_EQ(names, (std::vector<std::string>{"ERRORLOG.TXT", "DEVICEMESSAGES.LOG", "CRASH.DMP"}));
-    const auto entries = crashtest::ZipEntries(archive);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0].second.rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_TRUE(exported);
+    EXPECT_EQ(ReadFile(log + "ERRORLOG.TXT").rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_FALSE(plat::FileExists(log + "CrashChild_Error.zip"));
 }
 #endif
 

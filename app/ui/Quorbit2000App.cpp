@@ -228,6 +228,7 @@ bool CQuorbit2000App::InitInstance() {
         app::CSettingsResetRule::Apply(store);
         app::CSettingsResetRule::WriteVersion(store, false);
     }
+    ownsSettings_ = true;   // from here on the exit writes the version and the recent files
 
     const std::string programFolder = plat::ProgramFolder();
     if (programFolder.empty()) return false;
@@ -283,10 +284,12 @@ bool CQuorbit2000App::InitInstance() {
 }
 
 int CQuorbit2000App::ExitInstance() {
-    app::CSettingsResetRule::WriteVersion(plat::SettingsStore::User(), GetResetAtNextStart() != 0);
+    // A start that only registered file types or handed its files over
+    // leaves the settings (the running copy's) alone.
+    if (ownsSettings_) app::CSettingsResetRule::WriteVersion(plat::SettingsStore::User(), GetResetAtNextStart() != 0);
     pendingRecentFiles_.reset();
     CQbWinDriver::FreeLibrary();
-    if (commandLine_) {
+    if (commandLine_ && ownsSettings_) {
         app::CProfile profile;
         recentFiles_.Save(profile);
     }

@@ -9,10 +9,12 @@
 #include "panes/notepad/ui/CNotepadDoc.h"
 #include "platform/Files.h"
 #include "platform/SettingsStore.h"
+#include "platform/Text.h"
 #include "support/EventWait.h"
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -26,9 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using qbtest::AppFixture;
-constexpr const char* kRoot = "Software\\TRELAX\\Quorbit5";
+constexpr const char* kProcessRoot = "Software\\TRELAX\\Quorbit5";
 
-std::string ReadAll(const std::string& path) {
+std::string ReadProgramFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -91,8 +93,9 @@ protected:
         const std::string socket = app::CSingleInstance::DefaultSocketPath();
         return qbtest::PumpUntil(
             [&] {
-                return plat::FileExists(socket) &&
-                       ReadAll(SettingsPath()).find("\"Version\"=\"5.40.000\"") != std::string::npos;
+                std::error_code ec;
+                return std::filesystem::is_socket(socket, ec) &&
+                       ReadProgramFile(SettingsPath()).find("\"Version\"=\"5.40.000\"") != std::string::npos;
             },
             60s) &&
                program.Pid() > 0;
@@ -106,22 +109,22 @@ TEST_F(ProgramProcessTest, HandOverLeavesTheRunningCopysSettings) {
     ASSERT_TRUE(Start({}));
     ASSERT_EQ(app::CSingleInstance::DefaultSocketPath().rfind(env.Path("runtime/"), 0), 0u);
     app->SetResetAtNextStart(1);
-    ASSERT_EQ(env.Store().GetString(kRoot, "Version"), std::optional<std::string>("Delete"));
-    ASSERT_TRUE(env.Store().ValueExists(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles"));
+    ASSERT_EQ(env.Store().GetString(kProcessRoot, "Version"), std::optional<std::string>("Delete"));
+    ASSERT_TRUE(env.Store().ValueExists(std::string(kProcessRoot) + "\\CustomizeMiscellaneous", "RecentFiles"));
     const std::string note = env.Path("note.txt");
     std::ofstream(note) << "handed over";
-    const std::size_t linesBefore = plat::Split(ReadAll(SettingsPath()), '\n').size();
+    const std::size_t linesBefore = plat::Split(ReadProgramFile(SettingsPath()), '\n').size();
 
     Program second({note}, ErrPath());
-    ASSERT_TRUE(second.WaitForEnd(60s)) << ReadAll(ErrPath());
-    EXPECT_EQ(second.ExitCode(), 0) << ReadAll(ErrPath());
+    ASSERT_TRUE(second.WaitForEnd(60s)) << ReadProgramFile(ErrPath());
+    EXPECT_EQ(second.ExitCode(), 0) << ReadProgramFile(ErrPath());
     // The file went to the running copy.
     ASSERT_TRUE(WaitFor([&] { return !DocumentsOf<CNotepadDoc>(res::IDR_NOTEPAD).empty(); }));
     EXPECT_EQ(DocumentsOf<CNotepadDoc>(res::IDR_NOTEPAD)[0]->GetPathName(), note);
     // Its settings as they were: the reset waits for the running copy's next start.
-    EXPECT_EQ(env.Store().GetString(kRoot, "Version"), std::optional<std::string>("Delete"));
-    EXPECT_TRUE(env.Store().ValueExists(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles"));
-    EXPECT_GE(plat::Split(ReadAll(SettingsPath()), '\n').size(), linesBefore);
+    EXPECT_EQ(env.Store().GetString(kProcessRoot, "Version"), std::optional<std::string>("Delete"));
+    EXPECT_TRUE(env.Store().ValueExists(std::string(kProcessRoot) + "\\CustomizeMiscellaneous", "RecentFiles"));
+    EXPECT_GE(plat::Split(ReadProgramFile(SettingsPath()), '\n').size(), linesBefore);
 }
 
 // SIGTERM while the tip of the day waits and the workspace holds an
@@ -131,36 +134,36 @@ TEST_F(ProgramProcessTest, TerminationSignalEndsTheProgramWithoutAQuestion) {
     const std::string note = env.Path("note.txt");
     std::ofstream(note) << "open in the workspace";
     Program program({note}, ErrPath());
-    ASSERT_TRUE(WaitForProgramUp(program)) << ReadAll(ErrPath());
+    ASSERT_TRUE(WaitForProgramUp(program)) << ReadProgramFile(ErrPath());
     ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
     // A program that waits on a question never ends; 60 s is far beyond
     // what ending takes on any machine.
-    ASSERT_TRUE(program.WaitForEnd(60s)) << ReadAll(ErrPath());
+    ASSERT_TRUE(program.WaitForEnd(60s)) << ReadProgramFile(ErrPath());
     EXPECT_TRUE(program.Exited()) << "signal " << program.Signal();
-    EXPECT_EQ(program.ExitCode(), 0) << ReadAll(ErrPath());
-    EXPECT_EQ(ReadAll(note), "open in the workspace");
+    EXPECT_EQ(program.ExitCode(), 0) << ReadProgramFile(ErrPath());
+    EXPECT_EQ(ReadProgramFile(note), "open in the workspace");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(env.Root()))
         EXPECT_NE(entry.path().extension(), ".wsp") << entry.path();
-    EXPECT_NE(ReadAll(ErrPath()).find("Termination signal"), std::string::npos) << ReadAll(ErrPath());
+    EXPECT_NE(ReadProgramFile(ErrPath()).find("Termination signal"), std::string::npos) << ReadProgramFile(ErrPath());
 }
 
 // A session killed right after its start (a crash, a power cut) leaves
 // settings that the next start takes for this version's.
 TEST_F(ProgramProcessTest, SessionKilledAfterItsStartLeavesThisVersionOnDisk) {
-    env.Store().SetString(kRoot, "Version", "5.30.000");   // an older version's: reset at the start
-    env.Store().SetDword(std::string(kRoot) + "\\Tip", "StartUp", 1);
+    env.Store().SetString(kProcessRoot, "Version", "5.30.000");   // an older version's: reset at the start
+    env.Store().SetDword(std::string(kProcessRoot) + "\\Tip", "StartUp", 1);
     Program program({}, ErrPath());
-    ASSERT_TRUE(WaitForProgramUp(program)) << ReadAll(ErrPath());
+    ASSERT_TRUE(WaitForProgramUp(program)) << ReadProgramFile(ErrPath());
     // The user's change in the session, as the options write it.
-    ASSERT_TRUE(env.Store().SetDword(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles", 3));
+    ASSERT_TRUE(env.Store().SetDword(std::string(kProcessRoot) + "\\CustomizeMiscellaneous", "RecentFiles", 3));
     ASSERT_EQ(::kill(program.Pid(), SIGKILL), 0);
     ASSERT_TRUE(program.WaitForEnd(60s));
     EXPECT_EQ(program.Signal(), SIGKILL);
     showTipAtStart = true;   // the next start as it comes
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(env.Store().GetDword(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles"),
+    EXPECT_EQ(env.Store().GetDword(std::string(kProcessRoot) + "\\CustomizeMiscellaneous", "RecentFiles"),
               std::optional<std::uint32_t>(3));
-    EXPECT_EQ(env.Store().GetString(kRoot, "Version"), std::optional<std::string>("5.40.000"));
+    EXPECT_EQ(env.Store().GetString(kProcessRoot, "Version"), std::optional<std::string>("5.40.000"));
 }
 
 } // namespace

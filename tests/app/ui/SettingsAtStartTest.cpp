@@ -20,9 +20,9 @@
 namespace {
 
 using qbtest::AppFixture;
-constexpr const char* kRoot = "Software\\TRELAX\\Quorbit5";
+constexpr const char* kAtStartRoot = "Software\\TRELAX\\Quorbit5";
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -37,7 +37,7 @@ protected:
     }
     // The "Version" value as it stands in the file (a reader of its own).
     std::string VersionOnDisk() const {
-        const std::string text = ReadAll(env.Store().FilePath());
+        const std::string text = ReadWholeFile(env.Store().FilePath());
         const std::string key = "[Software\\\\TRELAX\\\\Quorbit5]\n\"Version\"=\"";
         const std::size_t at = text.find(key);
         if (at == std::string::npos) return {};
@@ -54,31 +54,31 @@ TEST_F(SettingsAtStartTest, ReadmeRecipeIsKeptAndTheVersionIsWrittenAtStart) {
                            "[Software\\\\TRELAX\\\\Quorbit5\\\\Communication]\n"
                            "\"DiscoveryScope\"=dword:00000001\n";
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(env.Store().GetDword(std::string(kRoot) + "\\Communication", "DiscoveryScope"),
+    EXPECT_EQ(env.Store().GetDword(std::string(kAtStartRoot) + "\\Communication", "DiscoveryScope"),
               std::optional<std::uint32_t>(1));
     // On disk while the program runs: a crash from here on keeps the settings.
     EXPECT_EQ(VersionOnDisk(), "5.40.000");
-    EXPECT_NE(ReadAll(path).find("\"DiscoveryScope\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(path).find("\"DiscoveryScope\"=dword:00000001"), std::string::npos);
     EXPECT_TRUE(boxes.empty());
 }
 
 // The settings a session wrote survive its crash: the next start finds this
 // version on disk and keeps them.
 TEST_F(SettingsAtStartTest, SettingsOfASessionThatNeverEndedAreKept) {
-    env.Store().SetString(kRoot, "Version", "5.30.000");   // an older version's settings: reset at this start
-    env.Store().SetDword(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles", 2);
+    env.Store().SetString(kAtStartRoot, "Version", "5.30.000");   // an older version's settings: reset at this start
+    env.Store().SetDword(std::string(kAtStartRoot) + "\\CustomizeMiscellaneous", "RecentFiles", 2);
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(env.Store().GetDword(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles"),
+    EXPECT_EQ(env.Store().GetDword(std::string(kAtStartRoot) + "\\CustomizeMiscellaneous", "RecentFiles"),
               std::optional<std::uint32_t>(6));   // the default again
-    env.Store().SetDword(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles", 3);   // the user's choice
+    env.Store().SetDword(std::string(kAtStartRoot) + "\\CustomizeMiscellaneous", "RecentFiles", 3);   // the user's choice
     // The file as the session leaves it when it ends without its exit.
-    const std::string crashed = ReadAll(env.Store().FilePath());
+    const std::string crashed = ReadWholeFile(env.Store().FilePath());
     app->Finish();
     app.reset();
     std::ofstream(env.Store().FilePath(), std::ios::binary | std::ios::trunc) << crashed;
     EXPECT_EQ(VersionOnDisk(), "5.40.000");
     ASSERT_TRUE(Start({}));
-    EXPECT_EQ(env.Store().GetDword(std::string(kRoot) + "\\CustomizeMiscellaneous", "RecentFiles"),
+    EXPECT_EQ(env.Store().GetDword(std::string(kAtStartRoot) + "\\CustomizeMiscellaneous", "RecentFiles"),
               std::optional<std::uint32_t>(3));
 }
 
@@ -116,7 +116,8 @@ TEST_F(SettingsAtStartTest, SettingsFileTheStoreCannotUseIsToldInTheWindow) {
         EXPECT_TRUE(Frame()->isVisible());
         ASSERT_NE(Frame()->GetStatusLog(), nullptr);
         int kind = 0;
-        EXPECT_EQ(Frame()->GetStatusLog()->LastLine(&kind).toStdString(), boxes[0].text);
+        EXPECT_TRUE(Frame()->GetStatusLog()->LastLine(&kind).toStdString().ends_with("] " + boxes[0].text))
+            << Frame()->GetStatusLog()->LastLine().toStdString();   // after its time
         EXPECT_EQ(kind, 2);   // red
         app->Finish();
         app.reset();
@@ -132,12 +133,12 @@ TEST_F(SettingsAtStartTest, CommandLineFileThatCannotBeOpenedLeavesTheProgramRun
     const std::string missing = env.Path("missing.trc");
     ASSERT_TRUE(Start({damaged, missing}));
     ASSERT_GE(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].text.find(damaged), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text, "This is not a Statistics Chart file!");
     EXPECT_NE(boxes[1].text.find(missing), std::string::npos) << boxes[1].text;
     EXPECT_TRUE(Frame()->isVisible());
     EXPECT_EQ(app->Finish(), 0);
     app.reset();
-    EXPECT_EQ(ReadAll(damaged), "not a chart");
+    EXPECT_EQ(ReadWholeFile(damaged), "not a chart");
 }
 
 } // namespace

@@ -375,6 +375,10 @@ TEST_F(ProblemReportSend, CancelWhilePackingLeavesNoArchiveAndASecondSendPacks)
     progress.SendButton()->click();
     EXPECT_TRUE(progress.IsBusy());
     EXPECT_EQ(progress.CloseButton()->text(), QStringLiteral("Cancel"));
+    // Cancelled while the big file is being packed (the third of five).
+    const QString packing = QString::fromStdString("Packing (3 of 5): " + log + "DEVICEMESSAGES.LOG");
+    ASSERT_TRUE(WaitUntil([&] { return progress.CurrentText()->text() == packing || progress.IsReady(); }));
+    ASSERT_EQ(progress.CurrentText()->text(), packing);
     progress.CloseButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
     EXPECT_EQ(finished.count(), 0);

@@ -137,6 +137,16 @@ std::optional<std::size_t> FirstNonTextByte(std::string_view line)
     return std::nullopt;
 }
 
+// The first word of a line's rest is meant as a placement: numbers and
+// commas only with a comma among them, or at least three commas.
+bool LooksLikePlacement(std::string_view word)
+{
+    const auto commas = static_cast<std::size_t>(std::count(word.begin(), word.end(), ','));
+    if (commas >= 3)
+        return true;
+    return commas > 0 && word.find_first_not_of("0123456789,+-") == std::string_view::npos;
+}
+
 // "key = value" with any blanks around "=" and nothing but blanks after.
 bool ReadValueLine(std::string_view line, const char* key, std::int32_t& value)
 {
@@ -328,9 +338,11 @@ std::optional<LoadedWorkspace> ParseWorkspace(std::string_view bytes, const Work
             const std::size_t blank = rest.size() > 1 ? rest.find(' ', 1) : std::string_view::npos;
             if (l.placement && blank != std::string_view::npos) {
                 rest.remove_prefix(blank + 1);
-            } else if (l.kind != 'N' && !rest.empty()) {
-                // The placement is not eight numbers and a path: the line
-                // would open a file named after what it holds.
+            } else if (l.kind != 'N' && LooksLikePlacement(rest.substr(0, rest.find(' ')))) {
+                // A placement that is not eight numbers followed by a path:
+                // read as it stands, the line would open a file named after
+                // the placement. (A line without any placement, as written
+                // by hand, keeps its path.)
                 ws.notes.push_back(plat::Format("Workspace line %zu skipped: its window placement is not eight numbers",
                                                 n + 1));
                 continue;

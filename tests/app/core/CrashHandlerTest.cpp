@@ -402,8 +402,8 @@ TEST(CrashHandler, CodesOfSignalsAndTheirNames)
 
 #ifdef QB_CRASH_REPORT_PROGRAM
 // The real crash report program (offscreen) after a real crash: it finds the
-// same log folder by the same rule (its settings export, REGISTRY.TXT, lands
-// there beside the crash's files) and packs no archive before Send.
+// same log folder by the same rule (it removes the description an earlier
+// report left there) and packs no archive before Send.
 TEST(CrashHandler, RealReporterFindsTheLogFolder)
 {
     TempFolder scratch;
@@ -411,6 +411,7 @@ TEST(CrashHandler, RealReporterFindsTheLogFolder)
     const std::string log = data + "/TRELAX/Quorbit5/Log/";
     ASSERT_EQ(std::system(("mkdir -p '" + log + "' '" + scratch.File("config") + "'").c_str()), 0);
     WriteFile(log + "DEVICEMESSAGES.LOG", "12:00:00 sent 8\r\n");
+    WriteFile(log + "ERRORDESC.TXT", "an earlier report's description");
     // The wrapper records the reporter's process id, so that the test can end it.
     const std::string wrapper = scratch.File("reporter.sh");
     WriteFile(wrapper, "#!/bin/sh\necho $$ > '" + scratch.File("reporter.pid") + "'\nexec '" QB_CRASH_REPORT_PROGRAM "' \"$@\"\n");
@@ -422,9 +423,12 @@ TEST(CrashHandler, RealReporterFindsTheLogFolder)
     EXPECT_EQ(r.signal, SIGSEGV);
     ASSERT_TRUE(WaitForFile(scratch.File("reporter.pid"), 20s));
     const pid_t reporter = static_cast<pid_t>(std::stol(ReadFile(scratch.File("reporter.pid"))));
-    const bool exported = WaitForFile(log + "REGISTRY.TXT", 60s);
+    bool removed = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !(removed = !plat::FileExists(log + "ERRORDESC.TXT")) && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
     kill(reporter, SIGTERM);
-    EXPECT_TRUE(exported);
+    EXPECT_TRUE(removed);
     EXPECT_EQ(ReadFile(log + "ERRORLOG.TXT").rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
     EXPECT_FALSE(plat::FileExists(log + "CrashChild_Error.zip"));
 }

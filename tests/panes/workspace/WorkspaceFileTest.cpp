@@ -270,7 +270,7 @@ TEST(WorkspaceFileTest, WindowsWrittenFile)
 }
 
 // Lines a damaged or foreign file may hold: a placement that is not eight
-// numbers is no path to open, and bytes that are no text never reach a
+// numbers is no path to open (a line without a placement keeps its path), and bytes that are no text never reach a
 // path; each skipped line leaves a note in plain text.
 TEST(WorkspaceFileTest, UnreadableLinesAreSkippedWithAPlainNote)
 {
@@ -284,6 +284,9 @@ TEST(WorkspaceFileTest, UnreadableLinesAreSkippedWithAPlainNote)
         {"1 X zero,0,640,400,-1,-1,1,0 /w/a.stp", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
         {"1 X 0,0,640,400 /w/a.stp", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
         {"1 X 0,0,640,400,-1,-1,1,0", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
+        {"1 X 10,20 /w/a.stp", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
+        {"1 R a.stp", nullptr, "a.stp"},                 // no placement at all: a line written by hand
+        {"1 R my,notes.stp", nullptr, "my,notes.stp"},
         {"1 X 0,0,640,400,-1,-1,1,0 /w/\x01\x02.stp", "Workspace line 3 skipped: byte 30 (0x01) is not text", ""},
         {"1 X 0,0,640,400,-1,-1,1,0 /w/\xff\xfe.stp", "Workspace line 3 skipped: byte 30 (0xFF) is not text", ""},
         {"1 X 0,0,640,400,-1,-1,1,0 /w/\xc3(.stp", "Workspace line 3 skipped: byte 30 (0xC3) is not text", ""},

@@ -77,8 +77,6 @@ void WinApp::EndOnTerminationSignal() {
     step();
 }
 
-bool WinApp::IsEnding() { return g_ending; }
-
 void WinApp::InstallTerminationHandler() {
     if (g_signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
     ::fcntl(g_signalFds[1], F_SETFL, O_NONBLOCK);

@@ -38,7 +38,6 @@ public:
     // then the main window is closed; the event loop ends within seconds.
     static void InstallTerminationHandler();
     static void EndOnTerminationSignal();
-    static bool IsEnding();   // a termination signal came
 
     virtual bool InitInstance() = 0;
     virtual int ExitInstance();

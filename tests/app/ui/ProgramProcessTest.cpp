@@ -30,12 +30,7 @@ using namespace std::chrono_literals;
 using qbtest::AppFixture;
 constexpr const char* kProcessRoot = "Software\\TRELAX\\Quorbit5";
 
-std::string ReadProgramFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadProgramFile(const std::string& path) { return plat::ReadFileText(path).value_or(std::string()); }
 
 // The program as its own process, with this process's environment (the
 // test's private HOME and XDG folders); stderr goes to a file.

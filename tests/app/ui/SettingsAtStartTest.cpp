@@ -22,12 +22,7 @@ namespace {
 using qbtest::AppFixture;
 constexpr const char* kAtStartRoot = "Software\\TRELAX\\Quorbit5";
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadWholeFile(const std::string& path) { return plat::ReadFileText(path).value_or(std::string()); }
 
 class SettingsAtStartTest : public AppFixture {
 protected:

@@ -379,6 +379,12 @@ TEST_F(ProblemReportSend, CancelWhilePackingLeavesNoArchiveAndASecondSendPacks)
     const QString packing = QString::fromStdString("Packing (3 of 5): " + log + "DEVICEMESSAGES.LOG");
     ASSERT_TRUE(WaitUntil([&] { return progress.CurrentText()->text() == packing || progress.IsReady(); }));
     ASSERT_EQ(progress.CurrentText()->text(), packing);
+    // A picture of the dialog while it packs, for a look at it by eye.
+    if (const char* picture = std::getenv("QB_SCREENSHOT")) {
+        progress.show();
+        WaitUntil([&] { return !progress.TimeLeftText()->text().isEmpty() || progress.IsReady(); });
+        EXPECT_TRUE(progress.grab().save(QString::fromUtf8(picture)));
+    }
     progress.CloseButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
     EXPECT_EQ(finished.count(), 0);

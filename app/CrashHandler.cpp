@@ -177,8 +177,10 @@ int WriteCrashReport(int signo, const siginfo_t* info, const ucontext_t* uc)
     if (info->si_code <= 0) {
         // Sent by kill(), sigqueue() or tkill(): si_addr holds no address
         // (it overlays the sender's pid and uid), and nothing faulted here.
-        w.Piece().Text("Signal ").Dec(signo).Text(" was sent by process ").Dec(info->si_pid)
-            .Text(" (user ").UDec(info->si_uid).Text("); no instruction of the program faulted.\r\n");
+        // The program's own abort() sends itself SIGABRT that way.
+        if (info->si_pid != ::getpid())
+            w.Piece().Text("Signal ").Dec(signo).Text(" was sent by process ").Dec(info->si_pid)
+                .Text(" (user ").UDec(info->si_uid).Text("); no instruction of the program faulted.\r\n");
     } else if (code == 0xC0000005u) {
         const bool write = (r[REG_ERR] & 2) != 0;
         w.Piece().Text(write ? "Write to" : "Read from").Text(" location ")

@@ -185,6 +185,7 @@ TEST_P(CrashChildTest, WritesTheWholeReportAndStartsTheReporter)
         sections.push_back(s);
     EXPECT_EQ(FirstMissingInOrder(report, sections), "") << report.substr(0, 3000);
     EXPECT_EQ(Count(report, "location "), *c.accessLine ? 1u : 0u);
+    EXPECT_EQ(Count(report, " was sent by process "), 0u);   // abort() sends SIGABRT to itself
     EXPECT_EQ(ReadFile(log + "CRASH.DMP").substr(0, 8), std::string("QB5DUMP\0", 8));
 
     ASSERT_TRUE(WaitForFile(scratch.File("args.txt"), 20s));

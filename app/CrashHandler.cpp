@@ -174,7 +174,14 @@ int WriteCrashReport(int signo, const siginfo_t* info, const ucontext_t* uc)
         .Hex(static_cast<unsigned long long>(r[REG_CSGSFS]) & 0xFFFF, 4).Char(':').Hex(ip, 16).Text(".\r\n\r\n");
     w.Piece().Text("Exception handler called in ").Text(kHandlerName).Text(".\r\n");
     WriteSystemInformation(w, b);
-    if (code == 0xC0000005u) {
+    if (info->si_code <= 0) {
+        // Sent by kill(), sigqueue() or tkill(): si_addr holds no address
+        // (it overlays the sender's pid and uid), and nothing faulted here.
+        // The program's own abort() sends itself SIGABRT that way.
+        if (info->si_pid != ::getpid())
+            w.Piece().Text("Signal ").Dec(signo).Text(" was sent by process ").Dec(info->si_pid)
+                .Text(" (user ").UDec(info->si_uid).Text("); no instruction of the program faulted.\r\n");
+    } else if (code == 0xC0000005u) {
         const bool write = (r[REG_ERR] & 2) != 0;
         w.Piece().Text(write ? "Write to" : "Read from").Text(" location ")
             .Hex(reinterpret_cast<std::uintptr_t>(info->si_addr), 16).Text(" caused an access violation.\r\n");
@@ -214,7 +221,7 @@ void ReRaise(int signo, const siginfo_t* info)
 
 bool IsStackOverflow(int signo, const siginfo_t* info, const ucontext_t* uc)
 {
-    if (signo != SIGSEGV) return false;
+    if (signo != SIGSEGV || info->si_code <= 0) return false;   // a sent signal has no fault address
     const std::uintptr_t sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
     const std::uintptr_t addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
     // The first touch past the stack's end may come from either end of the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -161,7 +162,10 @@ std::string FormatSystemInfoSection(const std::string& systemLines, std::time_t 
 {
     std::tm local{};
     char stamp[64] = "";
-    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+    // The date as the crash log writes it: month/day/year with four digits.
+    if (localtime_r(&now, &local))
+        std::snprintf(stamp, sizeof stamp, "%d/%d/%d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                      local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
     return "\r\n\r\n===== [Start of System Info] =====\r\n" + std::string("Debug report generated at ") + stamp + ".\r\n" +
            systemLines + "\r\n===== [End of System Info] =====\r\n";
 }
@@ -242,6 +246,15 @@ std::string FormatLinkStatusSection(const std::uint8_t* payload, std::size_t len
     for (const std::string& line : lines) out += line + "\r\n";
     out += "\r\n\r\n===== [End of Link Status] =====\r\n";
     return out;
+}
+
+std::string FormatTimeLeft(int seconds)
+{
+    if (seconds <= 0) return {};
+    std::string text = "Estimated time left: ";
+    if (seconds / 60 != 0) text += std::to_string(seconds / 60) + " min. ";
+    if (seconds % 60 != 0) text += std::to_string(seconds % 60) + " sec.";
+    return text;
 }
 
 } // namespace app

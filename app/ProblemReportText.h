@@ -33,4 +33,8 @@ std::string FormatHardwareInfoSection(bool connected, const std::string& hardwar
 // linkWidth 0 shows 8 lanes; at most 8 are shown.
 std::string FormatLinkStatusSection(const std::uint8_t* payload, std::size_t length, unsigned linkWidth);
 
+// The packing's time left: "Estimated time left: " with "%d min. " (only
+// when there are whole minutes) and "%d sec." (only when not 0); "" for 0.
+std::string FormatTimeLeft(int seconds);
+
 } // namespace app

@@ -12,9 +12,22 @@ CSettingsResetRule::Result CSettingsResetRule::Apply(plat::SettingsStore& store)
     result.storedVersion = store.GetString(kSettingsRoot, kVersionValue, "");
     if (result.storedVersion == kProgramVersion) return result;
 
-    // Without a version of this generation, the two kept values come from the older one.
-    const bool noVersion = result.storedVersion.empty();
-    CProfile readFrom(store, noVersion ? kOlderSettingsRoot : kSettingsRoot);
+    if (result.storedVersion.empty()) {
+        // No version: a first start, or settings a user wrote by hand (the
+        // README's recipe). Nothing is deleted; a non-zero internal-release
+        // switch of the older program generation is carried over when this
+        // generation has none.
+        CProfile older(store, kOlderSettingsRoot);
+        const std::uint32_t internalRelease = older.GetInt("Settings", "IsInternalRelease", 0);
+        CProfile profile(store, kSettingsRoot);
+        if (internalRelease != 0 && !store.ValueExists(std::string(kSettingsRoot) + "\\Settings", "IsInternalRelease"))
+            result.ok &= profile.WriteInt("Settings", "IsInternalRelease", internalRelease);
+        return result;
+    }
+
+    // Written by an older or newer version, or marked "Delete": only the
+    // workspace file name and the internal-release switch are kept.
+    CProfile readFrom(store, kSettingsRoot);
     const std::string workspace = readFrom.GetString("WorkSpace", "FileName", "");
     const std::uint32_t internalRelease = readFrom.GetInt("Settings", "IsInternalRelease", 0);
 
@@ -26,7 +39,7 @@ CSettingsResetRule::Result CSettingsResetRule::Apply(plat::SettingsStore& store)
     result.reset = true;
 
     CProfile profile(store, kSettingsRoot);
-    if (!noVersion && !workspace.empty()) result.ok &= profile.WriteString("WorkSpace", "FileName", workspace);
+    if (!workspace.empty()) result.ok &= profile.WriteString("WorkSpace", "FileName", workspace);
     if (internalRelease != 0) result.ok &= profile.WriteInt("Settings", "IsInternalRelease", internalRelease);
     plat::LogF(plat::LogLevel::Info, "Settings of version \"%s\" reset", result.storedVersion.c_str());
     return result;

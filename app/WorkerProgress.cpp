@@ -178,10 +178,14 @@ WorkerMessageOutcome DescribeWorkerMessage(std::uint32_t message, std::uintptr_t
     case kWorkerAppBase + 0x1FC:
         line(WorkerLineWithReason("Trace save failed", text), 2);
         o.end = true;
-        if (text && text->rfind(kSaveDiskSpacePrefix, 0) == 0) {
+        // A save that ran and failed (lParam 1; a refused one has shown its
+        // own box) is told in a box too, not only in the log.
+        if (text && text->rfind(kSaveDiskSpacePrefix, 0) == 0)
             o.warningBox = *text;
+        else if (lParam == 1)
+            o.warningBox = WorkerLineWithReason("Trace save failed", text) + ".\nThe trace file on disk is unchanged.";
+        if (!o.warningBox.empty())
             o.warningCaption = kSaveErrorCaption;
-        }
         o.postSheetDone = facts.complianceSheetOpen;
         break;
     case kWorkerAppBase + 0x1FD:

@@ -160,13 +160,19 @@ void AddReportFiles(ReportFileList& list, const std::string& logFolder, int mode
 void WriteDescription(ReportFileList& list, const std::string& logFolder, const std::string& text, bool* added)
 {
     const std::string path = logFolder + kDescriptionFileName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        const std::string cut = CutText(text, kDescriptionLimit);
-        (void)plat::WriteAll(fd, cut.data(), cut.size());
-        ::close(fd);
+    const std::string cut = CutText(text, kDescriptionLimit);
+    // Written beside and renamed; when that fails no older description may
+    // stand in for this one.
+    if (!plat::WriteFileAtomicMode(path, cut.data(), cut.size(), 0600)) {
+        plat::RemoveFile(path);
+        return;
     }
     if (added && !*added && AddReportEntry(list, path, "Error Description", "Text Document")) *added = true;
+}
+
+void RemoveStaleDescription(const std::string& logFolder)
+{
+    plat::RemoveFile(logFolder + kDescriptionFileName);
 }
 
 } // namespace crash

@@ -62,6 +62,10 @@ void AddRegistryFiles(ReportFileList& list, const std::string& logFolder, const 
 void AddReportFiles(ReportFileList& list, const std::string& logFolder, int mode);
 // Writes ERRORDESC.TXT (at most 65534 characters) and, while *added is
 // false, adds it to the list when it is not empty (then *added is set).
+// When it cannot be written, an older ERRORDESC.TXT is removed and nothing is added.
 void WriteDescription(ReportFileList& list, const std::string& logFolder, const std::string& text, bool* added);
+// Removes ERRORDESC.TXT: at the start of a report, one left by an earlier
+// report is not this report's description.
+void RemoveStaleDescription(const std::string& logFolder);
 
 } // namespace crash

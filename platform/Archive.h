@@ -63,6 +63,7 @@ public:
     std::uint64_t Remaining() const override;
     std::uint64_t Position() const override;
     bool Commit();   // Write mode: flush, sync and rename into place
+    int FailureCode() const;   // errno of the first failed write, sync, close or rename; 0 without one
 
 private:
     struct Impl;

@@ -21,15 +21,20 @@ struct FileStream::Impl {
     std::string tempPath;
     int fd = -1;
     bool failed = false;       // a write went wrong: Commit refuses
+    int failureCode = 0;       // errno of the first failure
     bool committed = false;
     std::uint64_t size = 0;    // Read: file size
     std::uint64_t position = 0;
     std::vector<std::uint8_t> buffer;
     std::size_t bufferPos = 0; // Read: next byte in buffer
 
+    void Fail() {
+        if (!failed) failureCode = errno;
+        failed = true;
+    }
     bool Flush() {
         if (failed) return false;
-        if (!buffer.empty() && !WriteAll(fd, buffer.data(), buffer.size())) failed = true;
+        if (!buffer.empty() && !WriteAll(fd, buffer.data(), buffer.size())) Fail();
         buffer.clear();
         return !failed;
     }
@@ -103,7 +108,7 @@ bool FileStream::Write(const void* data, std::size_t size) {
         if (!d.Flush()) return false;
         if (size >= kFileStreamBuffer) {
             if (!WriteAll(d.fd, data, size)) {
-                d.failed = true;
+                d.Fail();
                 return false;
             }
             d.position += size;
@@ -122,18 +127,21 @@ std::uint64_t FileStream::Remaining() const {
 
 std::uint64_t FileStream::Position() const { return impl_->position; }
 
+int FileStream::FailureCode() const { return impl_->failureCode; }
+
 bool FileStream::Commit() {
     Impl& d = *impl_;
     if (d.mode != Mode::Write || d.fd < 0 || d.committed) return false;
-    bool ok = d.Flush() && ::fsync(d.fd) == 0;
-    ok = (::close(d.fd) == 0) && ok;
+    bool ok = d.Flush();
+    if (ok && ::fsync(d.fd) != 0) d.Fail(), ok = false;
+    if (::close(d.fd) != 0 && ok) d.Fail(), ok = false;
     d.fd = -1;
     if (ok && AtomicReplace(d.tempPath, d.path)) {
         d.committed = true;
         return true;
     }
+    if (ok) d.Fail();
     ::unlink(d.tempPath.c_str());
-    d.failed = true;
     return false;
 }
 

@@ -145,7 +145,7 @@ void CTraceSave::Run()
         cache_.PostTraceMessage(WM_TRACE_SAVE_DONE, binary_ ? 1 : 0, 0,
                                 saveAs_ ? std::make_unique<std::string>(destination_) : nullptr);
     } else {
-        cache_.PostTraceMessage(WM_TRACE_SAVE_FAILED, 0, 0,
+        cache_.PostTraceMessage(WM_TRACE_SAVE_FAILED, 0, 1,   // 1: the save ran and failed
                                 error_.empty() ? nullptr : std::make_unique<std::string>(error_));
     }
 }

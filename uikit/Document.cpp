@@ -14,6 +14,7 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <cstring>
 
 namespace uikit {
 
@@ -80,7 +81,11 @@ bool Document::OnSaveDocument(const std::string& path) {
         plat::FileStream stream(path, plat::FileStream::Mode::Write);
         plat::Archive archive(stream, plat::Archive::Mode::Store);
         Serialize(archive);
-        if (!stream.Commit()) throw plat::ArchiveError("the file cannot be written");
+        if (!stream.Commit())
+            throw plat::ArchiveError(stream.FailureCode() != 0
+                                         ? std::string("The file cannot be written: ") + std::strerror(stream.FailureCode()) +
+                                               ".\nThe file on disk is unchanged."
+                                         : std::string("The file cannot be written."));
     } catch (const std::exception& e) {
         plat::LogF(plat::LogLevel::Error, "Saving %s failed: %s", path.c_str(), e.what());
         MessageBox(plat::Format("Failed to save document %s.\n%s", path.c_str(), e.what()), {}, MB_ICONERROR);

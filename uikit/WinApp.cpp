@@ -9,9 +9,13 @@
 #include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
 #include "uikit/MessagePump.h"
+#include "uikit/ModalDialog.h"
+#include "platform/Log.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -23,12 +27,55 @@ namespace uikit {
 namespace {
 WinApp* g_instance = nullptr;
 int g_signalFds[2] = {-1, -1};
+bool g_ending = false;   // a termination signal came
 
 void OnTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalFds[1], &byte, 1);
 }
 } // namespace
+
+// A termination signal (a logout, a service stop) ends the program without
+// waiting for anyone: every question is answered "No" (nothing unsaved is
+// saved), dialogs and file dialogs are cancelled, the open ones closed, and
+// the main window closed; whatever still holds the program is left after
+// three seconds.
+void WinApp::EndOnTerminationSignal() {
+    if (g_ending) return;
+    g_ending = true;
+    plat::Log(plat::LogLevel::Warning,
+              "Termination signal: the program ends without questions; unsaved changes are not saved");
+    SetMessageBoxResponder([](const MessageBoxRequest& r) {
+        const unsigned buttons = r.type & 0xF;
+        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return int(IDNO);
+        return buttons == MB_OKCANCEL ? int(IDCANCEL) : int(IDOK);
+    });
+    SetModalResponder([](QDialog&) -> std::optional<int> { return QDialog::Rejected; });
+    SetFileDialogResponder([](const FileDialogRequest&) { return FileDialogResult{}; });
+    const auto step = [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            // Its own loop returns; the code that ran it goes on and
+            // meets the answers above.
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            else modal->close();
+            return;
+        }
+        if (g_instance && g_instance->MainWindow() && g_instance->MainWindow()->isVisible()) {
+            g_instance->MainWindow()->close();
+            return;
+        }
+        QCoreApplication::exit(0);
+    };
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, step);
+    timer->start(100);
+    QTimer::singleShot(3000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    step();
+}
 
 void WinApp::InstallTerminationHandler() {
     if (g_signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
@@ -37,9 +84,7 @@ void WinApp::InstallTerminationHandler() {
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char buffer[16];
         [[maybe_unused]] ssize_t n = ::read(g_signalFds[0], buffer, sizeof buffer);
-        // Closed as if the user closed the main window (the usual questions included).
-        if (g_instance && g_instance->MainWindow()) g_instance->MainWindow()->close();
-        else QCoreApplication::quit();
+        EndOnTerminationSignal();
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -76,10 +121,11 @@ int WinApp::Finish() {
 }
 
 int WinApp::Run(int& argc, char** argv) {
-    if (Start(argc, argv)) {
-        InstallTerminationHandler();
-        exitCode_ = QApplication::exec();
-    }
+    // The termination signals are taken before the start-up, whose
+    // questions (the tip of the day, a file's error box) are modal too.
+    if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    InstallTerminationHandler();
+    if (Start(argc, argv)) exitCode_ = QApplication::exec();
     return Finish();
 }
 

@@ -33,8 +33,11 @@ public:
     int Run(int& argc, char** argv);
     bool Start(int& argc, char** argv);   // false: InitInstance failed
     int Finish();
-    // SIGTERM and SIGINT close the main window as the user would.
+    // SIGTERM and SIGINT end the program without a question: open dialogs
+    // are closed, questions answered "No" (unsaved changes are not saved),
+    // then the main window is closed; the event loop ends within seconds.
     static void InstallTerminationHandler();
+    static void EndOnTerminationSignal();
 
     virtual bool InitInstance() = 0;
     virtual int ExitInstance();

@@ -10,6 +10,7 @@
 #include "crashreport/ui/CDetails.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/Waitable.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -63,6 +65,12 @@ CCollectDebugDataProgress::CCollectDebugDataProgress(Context context, QWidget* p
     layout->addWidget(currentText_);
     bar_ = new QProgressBar;
     layout->addWidget(bar_);
+    timeLeft_ = new QLabel;
+    timeLeft_->setToolTip(QStringLiteral("Estimated time left of problem report packing"));
+    layout->addWidget(timeLeft_);
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(1000);
+    connect(ticker_, &QTimer::timeout, this, &CCollectDebugDataProgress::OnTimeLeftTick);
     detailsLink_ = new QLabel(QStringLiteral("To see what the report contains, <a href=\"#\">click here.</a>"));
     detailsLink_->setEnabled(false);
     layout->addWidget(detailsLink_);
@@ -292,24 +300,73 @@ void CCollectDebugDataProgress::OnSend()
     send_->setEnabled(false);
     detailsLink_->setEnabled(false);
     SetTexts("Pack Problem Report", "Please wait while packing problem report data.\nThis may take a while!", " ");
-    bool any = false;
-    for (const auto& entry : files_) any = any || (entry->send && plat::FileExists(entry->path));
-    if (!any) return OnPacked(0);
+    // The estimate: 2 s, for a raw trace 0.4 s for each MiB it began.
+    int count = 0;
+    int estimate = 2;
+    for (const auto& entry : files_) {
+        if (!entry->send || !plat::FileExists(entry->path)) continue;
+        ++count;
+        if (crash::GetFileNamePart(entry->path) == qb::comm::kRawTraceFileName) {
+            const std::uint64_t mib = plat::FileSize(entry->path).value_or(0) >> 20;
+            estimate = std::max(estimate, static_cast<int>(0.4 * static_cast<double>(mib + 1)));
+        }
+    }
+    if (count == 0) return OnPacked(0);
     const std::string archive = ArchivePath();
-    currentText_->setText(QString::fromStdString("Creating zip file: " + archive));
+    bar_->setRange(0, estimate);
+    bar_->setValue(0);
+    StartTimeLeft(estimate);
     if (packer_) packer_->Join(plat::kInfinite);
     packer_ = std::make_unique<plat::WorkerThread>();
-    // The worker packs; the result comes back on the GUI thread.
+    // The worker packs; its texts and the result come back on the GUI thread.
     packer_->Start([this, archive] {
-        const int count = crash::CreateReportZip(files_, archive);
-        const int result = cancel_ ? -1 : count;
+        crash::ReportZipProgress progress;
+        progress.cancel = &cancel_;
+        const auto show = [this](std::string text) {
+            QMetaObject::invokeMethod(
+                this, [this, text = std::move(text)] { currentText_->setText(QString::fromStdString(text)); },
+                Qt::QueuedConnection);
+        };
+        progress.creating = [show](const std::string& path) { show("Creating zip file: " + path); };
+        progress.packing = [show](int place, int total, const std::string& path) {
+            show(plat::Format("Packing (%d of %d): %s", place, total, path.c_str()));
+        };
+        const int packed = crash::CreateReportZip(files_, archive, true, progress);
+        const int result = cancel_ ? -1 : packed;
         QMetaObject::invokeMethod(this, [this, result] { OnPacked(result); }, Qt::QueuedConnection);
         return 0;
     }, "problem-pack");
 }
 
+void CCollectDebugDataProgress::StartTimeLeft(int seconds)
+{
+    secondsLeft_ = seconds;
+    if (!ticker_->isActive()) ticker_->start();
+}
+
+void CCollectDebugDataProgress::StopTimeLeft()
+{
+    ticker_->stop();
+    secondsLeft_ = 0;
+    timeLeft_->clear();
+}
+
+// Each second: the bar steps once, and the estimate counts down.
+void CCollectDebugDataProgress::OnTimeLeftTick()
+{
+    if (bar_->value() < bar_->maximum()) bar_->setValue(bar_->value() + 1);
+    if (secondsLeft_ <= 0) {
+        timeLeft_->clear();
+        return;
+    }
+    --secondsLeft_;
+    timeLeft_->setText(QString::fromStdString(app::FormatTimeLeft(secondsLeft_)));
+}
+
 void CCollectDebugDataProgress::OnPacked(int count)
 {
+    StopTimeLeft();
+    bar_->setValue(bar_->maximum());
     if (count < 0) {   // cancelled or failed: back to ready
         busy_ = false;
         ready_ = true;

@@ -23,6 +23,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 class CCollectDebugDataProgress : public QDialog, public IDeviceMessageConsumer {
     Q_OBJECT
@@ -67,6 +68,8 @@ public:
     QLabel* MainText() const { return mainText_; }
     QProgressBar* Bar() const { return bar_; }
     QLabel* DetailsLink() const { return detailsLink_; }
+    QLabel* CurrentText() const { return currentText_; }
+    QLabel* TimeLeftText() const { return timeLeft_; }
 
     // Reply 312 while the link status is awaited, reply 41 while the raw
     // trace is read; anything else is not taken.
@@ -89,6 +92,9 @@ private:
     void EndTrace(bool keepFile);
     void OnReady();
     void OnPacked(int count);
+    void StartTimeLeft(int seconds);
+    void StopTimeLeft();
+    void OnTimeLeftTick();
     void SendMail(bool withArchive);
     void OnMailed(bool sent, bool withArchive);
     void Finish(bool deleteArchive, int which, int result = QDialog::Accepted);
@@ -105,6 +111,9 @@ private:
     QLabel* mainText_ = nullptr;
     QLabel* currentText_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    QLabel* timeLeft_ = nullptr;
+    QTimer* ticker_ = nullptr;
+    int secondsLeft_ = 0;
     QLabel* detailsLink_ = nullptr;
     QPushButton* send_ = nullptr;
     QPushButton* close_ = nullptr;

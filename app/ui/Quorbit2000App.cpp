@@ -8,6 +8,7 @@
 #include "app/FileTypeRegistration.h"
 #include "app/HelpManual.h"
 #include "app/Profile.h"
+#include "app/SettingsFileCheck.h"
 #include "app/SettingsResetRule.h"
 #include "comm/QbWinDriver.h"
 #include "app/SingleInstance.h"
@@ -166,28 +167,8 @@ bool CQuorbit2000App::InitInstance() {
     // A file chosen in any file dialog: the next dialog, and File New's
     // location, start in its folder.
     uikit::SetFileDialogChosenHook([this](const std::string& path) { SetDocumentsFolder(plat::FolderOf(path)); });
-    plat::SettingsStore& store = plat::SettingsStore::User();
-
-    // Settings of another program version are reset.
-    app::CSettingsResetRule::Apply(store);
-
     // Sockets: a peer that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-
-    const std::string programFolder = plat::ProgramFolder();
-    if (programFolder.empty()) return false;
-    SetProgramFolder(programFolder);
-
-    app::CProfile profile;
-    recentFiles_ = app::CRecentFileList(static_cast<int>(profile.GetInt("CustomizeMiscellaneous", "RecentFiles", 8)));
-    recentFiles_.Load(profile);
-
-    // The bus models are there before any document or connection needs one.
-    app::RegisterBusModels();
-    // Trace cache files go to the temporary folder; those of ended programs go away.
-    tracefiles::PrepareTempFolder(GetTempFolder());
-
-    CreateDocTemplates();
 
     commandLine_ = std::make_unique<app::CQuorbitCommandLineInfo>(*this);
     commandLine_->ParseCommandLine(Arguments());
@@ -214,7 +195,9 @@ bool CQuorbit2000App::InitInstance() {
         return false;
     }
 
-    // One running copy: a second start hands its files over and ends.
+    // One running copy: a second start hands its files over and ends,
+    // before it reads or writes any setting (the settings are the running
+    // copy's).
     instance_ = std::make_unique<app::CSingleInstance>();
     switch (instance_->Start()) {
     case app::CSingleInstance::Role::Secondary:
@@ -233,6 +216,34 @@ bool CQuorbit2000App::InitInstance() {
         instance_.reset();
         break;
     }
+
+    // Settings of another program version are reset; this version is
+    // written at once, so that a crash in this session keeps the settings.
+    // A file the store cannot use is left alone and reported once the
+    // window is up.
+    plat::SettingsStore& store = plat::SettingsStore::User();
+    const app::SettingsFileProblem settingsProblem = app::CheckSettingsFile(store);
+    using ProblemKind = app::SettingsFileProblem::Kind;
+    if (settingsProblem.kind == ProblemKind::None || settingsProblem.kind == ProblemKind::Damaged) {
+        app::CSettingsResetRule::Apply(store);
+        app::CSettingsResetRule::WriteVersion(store, false);
+    }
+    ownsSettings_ = true;   // from here on the exit writes the version and the recent files
+
+    const std::string programFolder = plat::ProgramFolder();
+    if (programFolder.empty()) return false;
+    SetProgramFolder(programFolder);
+
+    app::CProfile profile;
+    recentFiles_ = app::CRecentFileList(static_cast<int>(profile.GetInt("CustomizeMiscellaneous", "RecentFiles", 8)));
+    recentFiles_.Load(profile);
+
+    // The bus models are there before any document or connection needs one.
+    app::RegisterBusModels();
+    // Trace cache files go to the temporary folder; those of ended programs go away.
+    tracefiles::PrepareTempFolder(GetTempFolder());
+
+    CreateDocTemplates();
 
     auto* frame = new CMainFrame(*this);
     SetMainWindow(frame);
@@ -256,26 +267,29 @@ bool CQuorbit2000App::InitInstance() {
 
     frame->SetupFrame();
 
-    bool ok = true;
+    // A file of the command line that cannot be opened has said why in its
+    // box; the program starts as usual without it.
     if (commandLine_->m_nShellCommand == app::CCommandLineInfo::FileOpen)
-        for (const std::string& file : commandLine_->m_fileNames) ok = OpenFile(file) && ok;
-    if (!ok) {
-        DestroyMainWindow();
-        SetExitCode(1);
-        return false;
-    }
+        for (const std::string& file : commandLine_->m_fileNames) OpenFile(file);
     frame->show();
     UpdateRecentFileMenu();
+    if (settingsProblem.kind != ProblemKind::None) {
+        plat::Log(plat::LogLevel::Error, settingsProblem.text);
+        frame->AddStatusLog(2, settingsProblem.text);
+        uikit::MessageBox(settingsProblem.text, {}, uikit::MB_ICONWARNING, frame);
+    }
     CQbWinDriver::InitializeLibrary();   // its result is ignored
     if (commandLine_->m_nShellCommand != app::CCommandLineInfo::FileDDE) ShowTipAtStartup();
     return true;
 }
 
 int CQuorbit2000App::ExitInstance() {
-    app::CSettingsResetRule::WriteVersion(plat::SettingsStore::User(), GetResetAtNextStart() != 0);
+    // A start that only registered file types or handed its files over
+    // leaves the settings (the running copy's) alone.
+    if (ownsSettings_) app::CSettingsResetRule::WriteVersion(plat::SettingsStore::User(), GetResetAtNextStart() != 0);
     pendingRecentFiles_.reset();
     CQbWinDriver::FreeLibrary();
-    if (commandLine_) {
+    if (commandLine_ && ownsSettings_) {
         app::CProfile profile;
         recentFiles_.Save(profile);
     }

@@ -87,6 +87,7 @@ public:
     void ShowTipAtStartup();
 
 private:
+    bool ownsSettings_ = false;   // this start read and wrote the settings (not a hand-over)
     void CreateDocTemplates();
     void RegisterCommands();
     bool RegisterFileTypes();

@@ -129,9 +129,10 @@ CDlg::CDlg(const CrashArguments& args, const plat::SettingsStore& store, QWidget
     connect(dontSend_, &QPushButton::clicked, this, &CDlg::OnDontSend);
     resize(580, 600);
 
+    // This report's files; its archive is packed at Send only.
+    RemoveStaleDescription(logFolder_);
     AddRegistryFiles(entries_, logFolder_, store);
     AddReportFiles(entries_, logFolder_, args_.mode);
-    archiveCount_ = CreateReportZip(entries_, archivePath_);
     description_->setFocus();
 }
 
@@ -155,7 +156,10 @@ void CDlg::OnSend()
     const QString text = description_->toPlainText();
     const std::string body = CutText(text.toStdString(), kDescriptionLimit);
     WriteDescription(entries_, logFolder_, body, &descriptionAdded_);
-    archiveCount_ = CreateReportZip(entries_, archivePath_);
+    // An earlier report's archive is kept as a numbered copy; this report's
+    // own of an earlier Send is replaced.
+    archiveCount_ = CreateReportZip(entries_, archivePath_, !archiveBuilt_);
+    archiveBuilt_ = archiveBuilt_ || archiveCount_ > 0;
     const std::string archive = CutText(archivePath_, kMailTextLimit);
     if (archiveCount_ <= 1 && (text.isEmpty() || text == kDescriptionPlaceholder)) {
         ShowMessage("Please select a file to send, or enter a message describing the problem.");

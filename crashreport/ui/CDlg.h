@@ -68,6 +68,7 @@ private:
     std::string archivePath_;
     ReportFileList entries_;
     int archiveCount_ = 0;
+    bool archiveBuilt_ = false;   // this report's archive was packed
     bool descriptionAdded_ = false;
     QString supportAddress_;
     QLabel* title_ = nullptr;

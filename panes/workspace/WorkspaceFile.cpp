@@ -94,6 +94,59 @@ bool ReadInt(std::string_view text, std::size_t& pos, std::int32_t& value)
     return true;
 }
 
+// The first byte that is a control character (other than a tab) or not
+// part of well-formed UTF-8; nullopt for a line of text.
+std::optional<std::size_t> FirstNonTextByte(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        if (b < 0x80) {
+            if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F)
+                return i;
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            cp = b & 0x1Fu;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            cp = b & 0x0Fu;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            cp = b & 0x07u;
+        } else {
+            return i;
+        }
+        if (i + length > line.size())
+            return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(line[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+// The first word of a line's rest is meant as a placement: numbers and
+// commas only with a comma among them, or at least three commas.
+bool LooksLikePlacement(std::string_view word)
+{
+    const auto commas = static_cast<std::size_t>(std::count(word.begin(), word.end(), ','));
+    if (commas >= 3)
+        return true;
+    return commas > 0 && word.find_first_not_of("0123456789,+-") == std::string_view::npos;
+}
+
 // "key = value" with any blanks around "=" and nothing but blanks after.
 bool ReadValueLine(std::string_view line, const char* key, std::int32_t& value)
 {
@@ -257,6 +310,13 @@ std::optional<LoadedWorkspace> ParseWorkspace(std::string_view bytes, const Work
             ws.notes.push_back(plat::Format("Workspace line %zu skipped: it holds a zero byte", n + 1));
             continue;
         }
+        // Bytes that are no text (a binary file, a damaged one) never reach a
+        // path or a message.
+        if (const std::optional<std::size_t> bad = FirstNonTextByte(line)) {
+            ws.notes.push_back(plat::Format("Workspace line %zu skipped: byte %zu (0x%02X) is not text", n + 1, *bad + 1,
+                                            static_cast<unsigned>(static_cast<unsigned char>(line[*bad]))));
+            continue;
+        }
         if (line.empty())
             continue;
         if (line[0] == '[') {
@@ -276,8 +336,17 @@ std::optional<LoadedWorkspace> ParseWorkspace(std::string_view bytes, const Work
         if (ws.version == 4) {
             l.placement = ReadPlacement(rest);
             const std::size_t blank = rest.size() > 1 ? rest.find(' ', 1) : std::string_view::npos;
-            if (l.placement && blank != std::string_view::npos)
+            if (l.placement && blank != std::string_view::npos) {
                 rest.remove_prefix(blank + 1);
+            } else if (l.kind != 'N' && LooksLikePlacement(rest.substr(0, rest.find(' ')))) {
+                // A placement that is not eight numbers followed by a path:
+                // read as it stands, the line would open a file named after
+                // the placement. (A line without any placement, as written
+                // by hand, keeps its path.)
+                ws.notes.push_back(plat::Format("Workspace line %zu skipped: its window placement is not eight numbers",
+                                                n + 1));
+                continue;
+            }
         }
         l.path = std::string(rest);
         std::replace(l.path.begin(), l.path.end(), '\\', '/');

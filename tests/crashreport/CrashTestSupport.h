@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/SettingsStore.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,32 @@ inline std::vector<std::pair<std::string, std::string>> ZipEntries(const std::st
         out.emplace_back(name, data);
     }
     unzClose(zip);
+    return out;
+}
+
+// The date and time of each entry as its central directory record holds them,
+// read straight from the bytes: "YYYY-MM-DD hh:mm:ss" from the DOS date and
+// time words (offsets 12 and 14 of each "PK\1\2" record).
+inline std::vector<std::pair<std::string, std::string>> ZipEntryDates(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::string b = ReadFile(path);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(b[at + 1])) << 8;
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t end = b.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > b.size()) return out;
+    std::size_t at = u32(end + 16);
+    for (unsigned n = u16(end + 10); n > 0 && at + 46 <= b.size() && b.compare(at, 4, "PK\x01\x02") == 0; --n) {
+        const unsigned time = u16(at + 12), date = u16(at + 14), nameLength = u16(at + 28);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (date >> 9), (date >> 5) & 15u,
+                      date & 31u, time >> 11, (time >> 5) & 63u, (time & 31u) * 2);
+        out.emplace_back(b.substr(at + 46, nameLength), text);
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
     return out;
 }
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <sys/time.h>
+
 using namespace crashtest;
 
 namespace {
@@ -146,6 +151,88 @@ TEST(ReportFiles, ZipHoldsTheCheckedFilesInListOrderUnderBareNames)
     // An archive that cannot be created counts 0.
     for (auto& e : list) e->send = true;
     EXPECT_EQ(crash::CreateReportZip(list, dir.File("no/such/a.zip")), 0);
+}
+
+// Each entry carries its file's modification time (local time, two-second
+// steps), not the zero DOS date.
+TEST(ReportFiles, ZipEntriesAreDatedWithTheFilesTimes)
+{
+    TempFolder dir;
+    struct Case {
+        const char* name;
+        int year, month, day, hour, minute, second;
+        const char* expected;
+    };
+    const Case cases[] = {{"ERRORLOG.TXT", 2026, 12, 18, 4, 5, 6, "2026-12-18 04:05:06"},
+                          {"CRASH.DMP", 1999, 1, 31, 23, 59, 58, "1999-01-31 23:59:58"},
+                          {"ERRORDESC.TXT", 2030, 6, 1, 0, 0, 0, "2030-06-01 00:00:00"}};
+    crash::ReportFileList list;
+    for (const Case& c : cases) {
+        const std::string path = dir.File(c.name);
+        WriteFile(path, c.name);
+        std::tm local{};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        const std::time_t when = std::mktime(&local);
+        const struct timeval times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimes(path.c_str(), times), 0);
+        auto entry = std::make_unique<crash::ReportFileEntry>();
+        entry->path = path;
+        entry->send = true;
+        list.push_back(std::move(entry));
+    }
+    const std::string zip = dir.File("dated.zip");
+    ASSERT_EQ(crash::CreateReportZip(list, zip), 3);
+    const auto dates = ZipEntryDates(zip);
+    ASSERT_EQ(dates.size(), 3u);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        EXPECT_EQ(dates[i].first, cases[i].name);
+        EXPECT_EQ(dates[i].second, cases[i].expected) << cases[i].name;
+    }
+}
+
+// The packing's progress: the archive's creation, then each file with its
+// place among those packed; a cancel from another thread between pieces
+// leaves no new archive and keeps the old one.
+TEST(ReportFiles, ZipProgressAndCancel)
+{
+    TempFolder dir;
+    crash::ReportFileList list;
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        WriteFile(dir.File(name), std::string(200000, name[0]));
+        auto entry = std::make_unique<crash::ReportFileEntry>();
+        entry->path = dir.File(name);
+        list.push_back(std::move(entry));
+    }
+    list[0]->send = false;
+    std::vector<std::string> seen;
+    std::atomic<bool> cancel{false};
+    crash::ReportZipProgress progress;
+    progress.creating = [&](const std::string& path) { seen.push_back("create " + path); };
+    progress.packing = [&](int place, int count, const std::string& path) {
+        seen.push_back(std::to_string(place) + "/" + std::to_string(count) + " " + path);
+    };
+    progress.cancel = &cancel;
+    const std::string zip = dir.File("r.zip");
+    EXPECT_EQ(crash::CreateReportZip(list, zip, true, progress), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"create " + zip, "1/2 " + dir.File("B.TXT"), "2/2 " + dir.File("C.TXT")}));
+    EXPECT_EQ(ZipNames(zip), (std::vector<std::string>{"B.TXT", "C.TXT"}));
+
+    // Cancelled while the second file is packed.
+    seen.clear();
+    progress.packing = [&](int place, int, const std::string&) { cancel = place == 2; };
+    EXPECT_EQ(crash::CreateReportZip(list, zip, false, progress), -1);
+    EXPECT_EQ(ZipNames(zip), (std::vector<std::string>{"B.TXT", "C.TXT"}));   // the old archive
+    EXPECT_FALSE(plat::FileExists(zip + ".part"));
+    // Cancelled before it began: nothing is made.
+    ::unlink(zip.c_str());
+    EXPECT_EQ(crash::CreateReportZip(list, zip, false, progress), -1);
+    EXPECT_FALSE(plat::FileExists(zip));
 }
 
 TEST(FileView, TextOrHexDump)

@@ -87,7 +87,7 @@ void CSerialTraceSave::Run()
         cache_.PostTraceMessage(WM_TRACE_SAVE_DONE, request_.asFile ? kDoneTraceFile : kDoneText, 0,
                                 saveAs ? std::make_unique<std::string>(request_.destination) : nullptr);
     } else {
-        cache_.PostTraceMessage(WM_TRACE_SAVE_FAILED, 0, 0,
+        cache_.PostTraceMessage(WM_TRACE_SAVE_FAILED, 0, 1,   // 1: the save ran and failed
                                 error_.empty() ? nullptr : std::make_unique<std::string>(error_));
     }
 }

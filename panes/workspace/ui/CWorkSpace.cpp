@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
 namespace workspace {
 
 namespace {
@@ -440,18 +443,21 @@ int CWorkSpace::SaveWorkspace(bool prompt)
         if (answer == uikit::IDNO)
             return 1;
     }
-    if (fileName_.empty()) {
-        std::string name;
-        if (!PromptWorkspaceFile(false, name))
+    std::string target = fileName_;
+    if (target.empty()) {
+        if (!PromptWorkspaceFile(false, target))
             return 0;
-        fileName_ = name;
     }
-    const std::string text = FormatWorkspace(settings_, CollectSaveFolders(), fileName_);
-    // Written beside under a temporary name and renamed: a failed save keeps the old file.
-    if (!plat::WriteFileAtomic(fileName_, text)) {
-        uikit::MessageBox(kCannotOpenText, kSaveCaption, uikit::MB_ICONERROR, window());
+    const std::string text = FormatWorkspace(settings_, CollectSaveFolders(), target);
+    // Written beside under a temporary name and renamed: a failed save keeps
+    // the old file, and the workspace keeps its name and stays modified.
+    if (!plat::WriteFileAtomic(target, text)) {
+        const int code = errno;
+        uikit::MessageBox(plat::Format("%s %s:\n%s.", kCannotOpenText, target.c_str(), std::strerror(code != 0 ? code : EIO)),
+                          kSaveCaption, uikit::MB_ICONERROR, window());
         return 1;
     }
+    fileName_ = target;
     SetFileName(fileName_, true);
     modified_ = false;
     return 1;

@@ -185,6 +185,7 @@ TEST_P(CrashChildTest, WritesTheWholeReportAndStartsTheReporter)
         sections.push_back(s);
     EXPECT_EQ(FirstMissingInOrder(report, sections), "") << report.substr(0, 3000);
     EXPECT_EQ(Count(report, "location "), *c.accessLine ? 1u : 0u);
+    EXPECT_EQ(Count(report, " was sent by process "), 0u);   // abort() sends SIGABRT to itself
     EXPECT_EQ(ReadFile(log + "CRASH.DMP").substr(0, 8), std::string("QB5DUMP\0", 8));
 
     ASSERT_TRUE(WaitForFile(scratch.File("args.txt"), 20s));
@@ -224,6 +225,28 @@ TEST(CrashHandler, StackOverflowAndFrameGoneWriteNothing)
         EXPECT_FALSE(plat::FileExists(log + "CRASH.DMP"));
         EXPECT_FALSE(plat::FileExists(scratch.File("args.txt")));
     }
+}
+
+// A SIGSEGV sent by another process: the report names the sender (its pid
+// is what si_addr would show as a fault address) and claims no access.
+TEST(CrashHandler, SignalSentByAnotherProcessNamesTheSender)
+{
+    TempFolder scratch;
+    const std::string log = scratch.File("Log/");
+    const ChildResult r = RunChild("sentsegv", log, MakeFakeReporter(scratch.Path()), scratch.Path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.signal, SIGSEGV);
+    const std::size_t at = r.stderrText.find("sender ");
+    ASSERT_NE(at, std::string::npos) << r.stderrText;
+    const long sender = std::strtol(r.stderrText.c_str() + at + 7, nullptr, 10);
+    ASSERT_GT(sender, 0);
+    const std::string report = ReadFile(log + "ERRORLOG.TXT");
+    const std::string line = "Signal 11 was sent by process " + std::to_string(sender) + " (user " +
+                             std::to_string(::getuid()) + "); no instruction of the program faulted.\r\n";
+    EXPECT_NE(report.find(line), std::string::npos) << report.substr(0, 2000);
+    EXPECT_EQ(Count(report, "caused an access violation"), 0u);
+    EXPECT_EQ(report.rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_TRUE(WaitForFile(scratch.File("args.txt"), 20s));
 }
 
 TEST(CrashHandler, TwoThreadsFaultingAtOnceGiveOneWholeReport)
@@ -380,14 +403,16 @@ TEST(CrashHandler, CodesOfSignalsAndTheirNames)
 
 #ifdef QB_CRASH_REPORT_PROGRAM
 // The real crash report program (offscreen) after a real crash: it finds the
-// same log folder by the same rule and leaves CrashChild_Error.zip there.
-TEST(CrashHandler, RealReporterLeavesItsArchive)
+// same log folder by the same rule (it removes the description an earlier
+// report left there) and packs no archive before Send.
+TEST(CrashHandler, RealReporterFindsTheLogFolder)
 {
     TempFolder scratch;
     const std::string data = scratch.File("data");
     const std::string log = data + "/TRELAX/Quorbit5/Log/";
     ASSERT_EQ(std::system(("mkdir -p '" + log + "' '" + scratch.File("config") + "'").c_str()), 0);
     WriteFile(log + "DEVICEMESSAGES.LOG", "12:00:00 sent 8\r\n");
+    WriteFile(log + "ERRORDESC.TXT", "an earlier report's description");
     // The wrapper records the reporter's process id, so that the test can end it.
     const std::string wrapper = scratch.File("reporter.sh");
     WriteFile(wrapper, "#!/bin/sh\necho $$ > '" + scratch.File("reporter.pid") + "'\nexec '" QB_CRASH_REPORT_PROGRAM "' \"$@\"\n");
@@ -399,19 +424,14 @@ TEST(CrashHandler, RealReporterLeavesItsArchive)
     EXPECT_EQ(r.signal, SIGSEGV);
     ASSERT_TRUE(WaitForFile(scratch.File("reporter.pid"), 20s));
     const pid_t reporter = static_cast<pid_t>(std::stol(ReadFile(scratch.File("reporter.pid"))));
-    const std::string archive = log + "CrashChild_Error.zip";
-    std::vector<std::string> names;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        names = crashtest::ZipNames(archive);
-        if (names.size() >= 3) break;
-        std::this_thread::sleep_for(50ms);
-    }
+    bool removed = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !(removed = !plat::FileExists(log + "ERRORDESC.TXT")) && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
     kill(reporter, SIGTERM);
-    EXPECT_EQ(names, (std::vector<std::string>{"ERRORLOG.TXT", "DEVICEMESSAGES.LOG", "CRASH.DMP"}));
-    const auto entries = crashtest::ZipEntries(archive);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0].second.rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(ReadFile(log + "ERRORLOG.TXT").rfind("CrashChild caused an Access Violation (0xc0000005)", 0), 0u);
+    EXPECT_FALSE(plat::FileExists(log + "CrashChild_Error.zip"));
 }
 #endif
 

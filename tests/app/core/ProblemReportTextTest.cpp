@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -132,14 +134,31 @@ TEST(ProblemReportText, SystemInfoSectionCarriesTheCrashReportLines)
     EXPECT_NE(lines.find(", run by "), std::string::npos);
     EXPECT_NE(lines.find(" processor(s), type "), std::string::npos);
     EXPECT_TRUE(lines.ends_with(" MBytes user address space free.\r\n")) << lines;
-    const std::time_t when = 1700000000;
-    std::tm local{};
-    localtime_r(&when, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
-    EXPECT_EQ(app::FormatSystemInfoSection("L\r\n", when),
-              std::string("\r\n\r\n===== [Start of System Info] =====\r\nDebug report generated at ") + stamp +
-                  ".\r\nL\r\n\r\n===== [End of System Info] =====\r\n");
+    // The crash log's form of the date: month/day/four-digit year, the time
+    // with two digits each (local time).
+    const std::pair<std::tm, const char*> cases[] = {
+        {std::tm{9, 8, 7, 5, 2, 126, 0, 0, -1, 0, nullptr}, "3/5/2026 07:08:09"},
+        {std::tm{59, 59, 23, 31, 11, 99, 0, 0, -1, 0, nullptr}, "12/31/1999 23:59:59"},
+    };
+    for (auto [local, stamp] : cases) {
+        const std::time_t when = std::mktime(&local);
+        EXPECT_EQ(app::FormatSystemInfoSection("L\r\n", when),
+                  std::string("\r\n\r\n===== [Start of System Info] =====\r\nDebug report generated at ") + stamp +
+                      ".\r\nL\r\n\r\n===== [End of System Info] =====\r\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProblemReportText, TimeLeftText)
+{
+    const std::pair<int, const char*> cases[] = {{0, ""}, {-3, ""}, {1, "Estimated time left: 1 sec."},
+                                                 {59, "Estimated time left: 59 sec."}, {60, "Estimated time left: 1 min. "},
+                                                 {61, "Estimated time left: 1 min. 1 sec."},
+                                                 {3725, "Estimated time left: 62 min. 5 sec."}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(app::FormatTimeLeft(seconds), text) << seconds;
 }
 
 } // namespace

@@ -64,9 +64,27 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"same version", "5.40.000", "/w/a.wsp", 1, "", 0, false, {}, {}},
         ResetCase{"older version", "5.30.000", "/w/a.wsp", 1, "/old/b.wsp", 0, true, "/w/a.wsp", 1u},
         ResetCase{"older version, nothing to keep", "5.30.000", "", 0, "", 0, true, std::nullopt, std::nullopt},
-        ResetCase{"no version: older key read", std::nullopt, "/w/a.wsp", 0, "/old/b.wsp", 2, true, std::nullopt, 2u},
+        ResetCase{"no version: a file made by hand is kept", std::nullopt, "/w/a.wsp", 0, "/old/b.wsp", 2, false, {}, {}},
         ResetCase{"Delete forces the reset", "Delete", "/w/a.wsp", 0, "", 0, true, "/w/a.wsp", std::nullopt}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// No version and no internal-release switch of this generation: the older
+// generation's non-zero one is carried over, nothing is deleted and its
+// workspace file name is not taken.
+TEST(SettingsResetRule, NoVersionKeepsEverythingAndCarriesTheOlderSwitch) {
+    qbtest::TestEnv env;
+    plat::SettingsStore& s = env.Store();
+    s.SetDword(std::string(kRoot) + "\\Communication", "DiscoveryScope", 1);
+    s.SetString(std::string(kOld) + "\\WorkSpace", "FileName", "/old/b.wsp");
+    s.SetDword(std::string(kOld) + "\\Settings", "IsInternalRelease", 2);
+    const auto result = app::CSettingsResetRule::Apply(s);
+    EXPECT_TRUE(result.ok);
+    EXPECT_FALSE(result.reset);
+    EXPECT_EQ(s.GetDword(std::string(kRoot) + "\\Communication", "DiscoveryScope"), std::optional<std::uint32_t>(1));
+    EXPECT_EQ(s.GetDword(std::string(kRoot) + "\\Settings", "IsInternalRelease"), std::optional<std::uint32_t>(2));
+    EXPECT_FALSE(s.ValueExists(std::string(kRoot) + "\\WorkSpace", "FileName"));
+    EXPECT_TRUE(s.KeyExists(std::string(kOld) + "\\Settings"));
+}
 
 TEST(SettingsVersion, ExitWritesVersionOrDelete) {
     qbtest::TestEnv env;

@@ -103,6 +103,21 @@ TEST(WorkerMessages, DiskSpaceFailureGetsTheFramesBox) {
     EXPECT_TRUE(app::DescribeWorkerMessage(WM_TRACE_SAVE_FAILED, 0, 0, &other, {}).warningBox.empty());
 }
 
+// A save that ran and failed (lParam 1: the disk filled, the link went) is
+// told in a box that says the file on disk was not touched; a refused save
+// (lParam 0) has shown its own box.
+TEST(WorkerMessages, FailedSaveGetsABoxRefusedSaveNone) {
+    const std::string reason = "No space left on device";
+    app::WorkerMessageOutcome o = app::DescribeWorkerMessage(WM_TRACE_SAVE_FAILED, 0, 1, &reason, {});
+    EXPECT_EQ(o.logText, "Trace save failed: No space left on device");
+    EXPECT_EQ(o.logKind, 2);
+    EXPECT_EQ(o.warningBox, "Trace save failed: No space left on device.\nThe trace file on disk is unchanged.");
+    EXPECT_EQ(o.warningCaption, "Trace Save Error");
+    o = app::DescribeWorkerMessage(WM_TRACE_SAVE_FAILED, 0, 1, nullptr, {});
+    EXPECT_EQ(o.warningBox, "Trace save failed.\nThe trace file on disk is unchanged.");
+    EXPECT_TRUE(app::DescribeWorkerMessage(WM_TRACE_SAVE_FAILED, 0, 0, &reason, {}).warningBox.empty());
+}
+
 TEST(WorkerMessages, SaveDoneOpensTheFileUnlessBit31OrClosing) {
     const std::string name = "/t/a.trc";
     app::WorkerMessageFacts facts;

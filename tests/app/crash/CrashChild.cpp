@@ -3,7 +3,8 @@
 // faults (or reports a device failure) the way its first argument names.
 //   CrashChild <case> <log folder> <reporter> [hardware text length]
 // Cases: nullread nullwrite abort divzero sigbus overflow overflowtop
-// framegone twothreads device. An empty log folder is the user's (the "Log" setting or
+// framegone twothreads device sentsegv (a forked process sends SIGSEGV and
+// first writes "sender <pid>" to stderr). An empty log folder is the user's (the "Log" setting or
 // $XDG_DATA_HOME). An allocation made while the handler runs writes
 // "ALLOCATION IN HANDLER" to stderr (through the sanitizer's allocation
 // hooks; without them "no allocation hook"). QB_CRASH_CHILD_REMOVE names a
@@ -12,6 +13,7 @@
 #include "app/CrashHandler.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +186,16 @@ int main(int argc, char** argv)
         g_go.store(1);
         pthread_join(a, nullptr);
         pthread_join(b, nullptr);
+    } else if (what == "sentsegv") {
+        const pid_t parent = ::getpid();
+        const pid_t sender = ::fork();
+        if (sender == 0) {
+            std::fprintf(stderr, "sender %d\n", static_cast<int>(::getpid()));
+            std::fflush(stderr);
+            ::kill(parent, SIGSEGV);
+            ::_exit(0);
+        }
+        for (int i = 0; i < 2000; ++i) ::usleep(10000);
     } else if (what == "device") {
         return app::WriteDeviceFailureReport(0xC0000094, 0x00AB12CD) ? 0 : 4;
     }

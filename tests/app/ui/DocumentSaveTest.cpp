@@ -10,6 +10,9 @@
 #include "uikit/View.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -206,6 +209,50 @@ TEST_F(DocumentSaveTest, FailedSaveOverAnExistingFileKeepsIt) {
     chosen = path;
     EXPECT_FALSE(doc->DoSave("", true));
     EXPECT_EQ(plat::ReadFileText(path), std::optional<std::string>("old content"));
+}
+
+// A disk that is full: a small file system of its own (tmpfs, where the
+// test may mount one), else a file size limit of 0 in its place. The box
+// names the cause and says the old file is untouched.
+TEST_F(DocumentSaveTest, SaveAsOnAFullDiskNamesTheCause) {
+    const std::string folder = env.Path("full");
+    ASSERT_TRUE(plat::MakeFolders(folder));
+    const bool mounted = std::system(("mount -t tmpfs -o size=16k,mode=700 tmpfs '" + folder + "' 2>/dev/null").c_str()) == 0;
+    struct Unmount {
+        std::string folder;
+        bool mounted;
+        ~Unmount() {
+            if (mounted) (void)std::system(("umount '" + folder + "'").c_str());
+        }
+    } unmount{folder, mounted};
+    const std::string path = folder + "/old.stp";
+    ASSERT_TRUE(plat::WriteFileAtomic(path, std::string_view("old content")));
+    if (mounted) {
+        // Filled to the last page.
+        std::FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        std::string page(4096, 'f');
+        while (std::fwrite(page.data(), 1, page.size(), filler) == page.size() && std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    } else {
+        RecordProperty("full_disk", "no tmpfs: a file size limit of 0 stands in");
+    }
+    chosen = path;
+    boxes.clear();
+    bool saved = true;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (!mounted) limit.emplace(0);
+        saved = doc->DoSave("", true);
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed to save document " + path + ".\nThe file cannot be written: " +
+                                 (mounted ? "No space left on device" : "File too large") +
+                                 ".\nThe file on disk is unchanged.");
+    EXPECT_EQ(plat::ReadFileText(path), std::optional<std::string>("old content"));
+    EXPECT_EQ(plat::ListFolder(folder).size(), mounted ? 2u : 1u);   // no temporary file left
 }
 
 TEST_F(DocumentSaveTest, DocumentsTakeNoDeviceReplyByDefault) {

@@ -349,3 +349,58 @@ TEST_F(ProblemReportSend, RawTraceReading)
 }
 
 } // namespace
+
+namespace {
+
+// Cancel while packing: back to the ready state at once with no archive
+// left behind; a second Send Report packs again.
+TEST_F(ProblemReportSend, CancelWhilePackingLeavesNoArchiveAndASecondSendPacks)
+{
+    // Device messages that take deflate far longer than a click: 64 MiB
+    // that do not compress.
+    std::string noise(64u << 20, '\0');
+    std::uint32_t x = 2463534242u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    WriteFile(log + "DEVICEMESSAGES.LOG", noise);
+    Responder responder;
+    CCollectDebugDataProgress progress(MakeContext());
+    QSignalSpy finished(&progress, &QDialog::finished);
+    ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+    const std::string archive = log + "Quorbit5_ProblemDump.zip";
+    progress.SendButton()->click();
+    EXPECT_TRUE(progress.IsBusy());
+    EXPECT_EQ(progress.CloseButton()->text(), QStringLiteral("Cancel"));
+    // Cancelled while the big file is being packed (the third of five).
+    const QString packing = QString::fromStdString("Packing (3 of 5): " + log + "DEVICEMESSAGES.LOG");
+    ASSERT_TRUE(WaitUntil([&] { return progress.CurrentText()->text() == packing || progress.IsReady(); }));
+    ASSERT_EQ(progress.CurrentText()->text(), packing);
+    // A picture of the dialog while it packs, for a look at it by eye.
+    if (const char* picture = std::getenv("QB_SCREENSHOT")) {
+        progress.show();
+        WaitUntil([&] { return !progress.TimeLeftText()->text().isEmpty() || progress.IsReady(); });
+        EXPECT_TRUE(progress.grab().save(QString::fromUtf8(picture)));
+    }
+    progress.CloseButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return progress.IsReady(); }));
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(plat::FileExists(archive));
+    EXPECT_FALSE(plat::FileExists(archive + ".part"));
+    EXPECT_FALSE(mail.Started());
+    EXPECT_TRUE(progress.SendButton()->isEnabled());
+    EXPECT_EQ(progress.CloseButton()->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(progress.TimeLeftText()->text().isEmpty());
+
+    WriteFile(log + "DEVICEMESSAGES.LOG", "12:00:00 sent 8\r\n");
+    progress.SendButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(mail.Started());
+    const std::vector<std::string> args = mail.Arguments();
+    EXPECT_NE(std::find(args.begin(), args.end(), archive), args.end());
+}
+
+} // namespace

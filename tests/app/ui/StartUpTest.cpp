@@ -153,8 +153,9 @@ TEST_F(StartUpTest, FileExtensionRegistrationStartCreatesNoWindow) {
 TEST_F(StartUpTest, DeviceListSwitchAndFileToOpen) {
     const std::string file = env.Path("a.stp");
     std::ofstream(file) << "setup";
-    // The analyzer setup documents are not there yet: opening is refused with a message and the start ends.
-    EXPECT_FALSE(Start({"-cdevlist.ini", file}));
+    // Not an analyzer setup: opening is refused with a message and the program starts without it.
+    EXPECT_TRUE(Start({"-cdevlist.ini", file}));
+    EXPECT_TRUE(Frame()->isVisible());
     EXPECT_EQ(app->GetDeviceListPath(), "devlist.ini");
     ASSERT_NE(app->CommandLine(), nullptr);
     EXPECT_EQ(app->CommandLine()->m_nShellCommand, app::CCommandLineInfo::FileOpen);

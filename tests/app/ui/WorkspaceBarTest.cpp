@@ -361,7 +361,7 @@ TEST_F(WorkspaceBarTest, SaveAsCancelledAndFailedSave)
     boxes.clear();
     ASSERT_TRUE(ChooseMenu({"File", "Save Workspace"}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.back().text, "Can not open the workspace file");
+    EXPECT_EQ(boxes.back().text, "Can not open the workspace file " + env.Path("ws/old.wsp") + ":\nNot a directory.");
     EXPECT_EQ(boxes.back().caption, "Save Workspace");
     EXPECT_EQ(boxes.back().type & 0xF0, uikit::MB_ICONERROR);
     EXPECT_TRUE(Bar()->IsModified());

@@ -67,8 +67,8 @@ TEST(CrashReportDialog, CommandLinesGiveCaptionTitleAndList)
         EXPECT_TRUE(dlg.TitleText().startsWith(c.titleStart)) << dlg.TitleText().toStdString();
         EXPECT_EQ(Names(dlg.Entries()), c.files);
         EXPECT_EQ(dlg.ArchivePath(), f.log + c.archive);
-        EXPECT_EQ(dlg.ArchiveCount(), static_cast<int>(c.files.size()));
-        EXPECT_EQ(ZipNames(dlg.ArchivePath()), c.files);   // built once at start
+        EXPECT_EQ(dlg.ArchiveCount(), 0);
+        EXPECT_FALSE(plat::FileExists(dlg.ArchivePath()));   // packed at Send only
         EXPECT_EQ(dlg.DescriptionBox()->toPlainText(), crash::kDescriptionPlaceholder);
         EXPECT_EQ(dlg.DescriptionBox()->textCursor().selectedText(), crash::kDescriptionPlaceholder);
         dlg.DescriptionBox()->setPlainText(QString(crash::kDescriptionBoxLimit + 10, 'd'));
@@ -157,17 +157,54 @@ TEST(CrashReportDialog, SendTable)
     }
 }
 
-TEST(CrashReportDialog, ArchiveCopiesPerBuild)
+// One archive per report: a second Send of the same report replaces its
+// archive; the next report keeps the earlier one as a numbered copy.
+TEST(CrashReportDialog, OneArchivePerReport)
 {
     ReporterFixture f;
     FakeMailTool tool(f.dir.Path());
+    std::vector<QString> messages;
+    {
+        crash::CDlg dlg(crash::CrashArguments{"/opt/q/Quorbit5", "5.40.000", 0, 0}, f.store);
+        dlg.SetMessageFunctionForTesting([&](const QString& t) { messages.push_back(t); });
+        for (auto& e : dlg.Entries()) e->send = false;
+        dlg.show();
+        dlg.OnSend();   // the placeholder alone: asked for more, the dialog stays
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(dlg.isVisible());
+        for (auto& e : dlg.Entries()) e->send = true;
+        dlg.DescriptionBox()->setPlainText("first crash");
+        dlg.OnSend();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(ZipNames(dlg.ArchivePath()),
+                  (std::vector<std::string>{"REGISTRY.TXT", "ERRORLOG.TXT", "CRASH.DMP", "ERRORDESC.TXT"}));
+        EXPECT_FALSE(plat::FileExists(dlg.ArchivePath() + ".0001"));
+    }
+    crash::CDlg next(crash::CrashArguments{"/opt/q/Quorbit5", "5.40.000", 0, 0}, f.store);
+    next.SetMessageFunctionForTesting([&](const QString& t) { messages.push_back(t); });
+    EXPECT_FALSE(plat::FileExists(next.ArchivePath() + ".0001"));
+    next.DescriptionBox()->setPlainText("second crash");
+    next.OnSend();
+    const auto kept = ZipEntries(next.ArchivePath() + ".0001");
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[3].second, "first crash");
+    const auto sent = ZipEntries(next.ArchivePath());
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3].second, "second crash");
+    EXPECT_FALSE(plat::FileExists(next.ArchivePath() + ".0002"));
+}
+
+// The description of an earlier report is not this report's: the dialog
+// removes it at start, so Don't Send leaves none and the details never list it.
+TEST(CrashReportDialog, EarlierDescriptionIsNotPacked)
+{
+    ReporterFixture f;
+    WriteFile(f.log + "ERRORDESC.TXT", "what happened last week");
     crash::CDlg dlg(crash::CrashArguments{"/opt/q/Quorbit5", "5.40.000", 0, 0}, f.store);
-    dlg.SetMessageFunctionForTesting([](const QString&) {});
-    EXPECT_FALSE(plat::FileExists(dlg.ArchivePath() + ".0001"));
-    dlg.OnSend();   // placeholder but files checked: sent; the start's archive is copied aside
-    EXPECT_TRUE(plat::FileExists(dlg.ArchivePath() + ".0001"));
-    crash::CDlg again(crash::CrashArguments{"/opt/q/Quorbit5", "5.40.000", 0, 0}, f.store);
-    EXPECT_TRUE(plat::FileExists(dlg.ArchivePath() + ".0002"));
+    EXPECT_EQ(Names(dlg.Entries()), (std::vector<std::string>{"REGISTRY.TXT", "ERRORLOG.TXT", "CRASH.DMP"}));
+    EXPECT_FALSE(plat::FileExists(f.log + "ERRORDESC.TXT"));
+    dlg.OnDontSend();
+    EXPECT_FALSE(plat::FileExists(dlg.ArchivePath()));
 }
 
 TEST(CrashReportDialog, IconOpensTheFolderNeverTheFile)

@@ -268,3 +268,44 @@ TEST(WorkspaceFileTest, WindowsWrittenFile)
     EXPECT_EQ(loaded->lines[1].path, "C:/Work/other.stp");
     EXPECT_EQ(ResolvePath("/home/u/ws/w.wsp", loaded->lines[1].path, 4), "C:/Work/other.stp");
 }
+
+// Lines a damaged or foreign file may hold: a placement that is not eight
+// numbers is no path to open (a line without a placement keeps its path), and bytes that are no text never reach a
+// path; each skipped line leaves a note in plain text.
+TEST(WorkspaceFileTest, UnreadableLinesAreSkippedWithAPlainNote)
+{
+    struct Case {
+        std::string line;
+        const char* note;   // nullptr: read, with this path
+        const char* path;
+    };
+    const Case cases[] = {
+        {"1 X 0,0,640,400,-1,-1,1,0 /w/a.stp", nullptr, "/w/a.stp"},
+        {"1 X zero,0,640,400,-1,-1,1,0 /w/a.stp", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
+        {"1 X 0,0,640,400 /w/a.stp", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
+        {"1 X 0,0,640,400,-1,-1,1,0", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
+        {"1 X 10,20 /w/a.stp", "Workspace line 3 skipped: its window placement is not eight numbers", ""},
+        {"1 R a.stp", nullptr, "a.stp"},                 // no placement at all: a line written by hand
+        {"1 R my,notes.stp", nullptr, "my,notes.stp"},
+        {"1 X 0,0,640,400,-1,-1,1,0 /w/\x01\x02.stp", "Workspace line 3 skipped: byte 30 (0x01) is not text", ""},
+        {"1 X 0,0,640,400,-1,-1,1,0 /w/\xff\xfe.stp", "Workspace line 3 skipped: byte 30 (0xFF) is not text", ""},
+        {"1 X 0,0,640,400,-1,-1,1,0 /w/\xc3(.stp", "Workspace line 3 skipped: byte 30 (0xC3) is not text", ""},
+        {"1 X 0,0,640,400,-1,-1,1,0 /w/\xed\xa0\x80.stp", "Workspace line 3 skipped: byte 30 (0xED) is not text", ""},
+        {"1 X 0,0,640,400,-1,-1,1,0 /w/caf\xc3\xa9 \xe2\x82\xac.stp", nullptr, "/w/caf\xc3\xa9 \xe2\x82\xac.stp"},
+        {"[Note\x7fpad]", "Workspace line 3 skipped: byte 6 (0x7F) is not text", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "Quorbit Workspace File 4\n[Analyzer Setup]\n" + c.line + "\n";
+        const auto loaded = ParseWorkspace(text);
+        ASSERT_TRUE(loaded) << c.line;
+        if (c.note) {
+            EXPECT_TRUE(loaded->lines.empty()) << c.line;
+            ASSERT_EQ(loaded->notes.size(), 1u) << c.line;
+            EXPECT_EQ(loaded->notes[0], c.note);
+        } else {
+            ASSERT_EQ(loaded->lines.size(), 1u) << c.line;
+            EXPECT_EQ(loaded->lines[0].path, c.path);
+            EXPECT_TRUE(loaded->notes.empty()) << loaded->notes[0];
+        }
+    }
+}

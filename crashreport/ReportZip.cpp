@@ -15,7 +15,7 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 
 bool AddFile(zipFile zip, const std::string& path, const std::string& name)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
     zip_fileinfo info{};
     if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,

@@ -45,12 +45,6 @@ extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions(
     return "leak:libfontconfig.so\n";
 }
 
-// The chart's scene keeps dropped points and facets on a list for the next
-// build, poisoned so that a use of one is caught: the list's links lie in
-// that poisoned storage, and without this the objects on it would count as
-// leaked at each input's leak check.
-extern "C" __attribute__((used)) inline const char* __lsan_default_options() { return "use_poisoned=1"; }
-
 namespace qbfuzz {
 
 namespace appdoc {

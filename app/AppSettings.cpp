@@ -40,10 +40,8 @@ std::string CAppSettings::GetSystemTempFolder() const {
 }
 
 std::string CAppSettings::GetTempFolder() const {
-    const std::string base = GetSystemTempFolder();
-    const std::string folder = base + "QuorbitTemp/";
-    if (!plat::FolderExists(folder) && !plat::MakeFolders(folder)) return base;
-    return folder;
+    // This user's own folder; "" (cause logged by the trace caches) when unusable.
+    return plat::PrivateTempFolder();
 }
 
 void CAppSettings::SetBeepSettings(int refusedChar, int refusedSelection) {

@@ -44,7 +44,7 @@ public:
     static std::string EnsureFolder(const std::string& stored, bool keepTrailingSlash);
 
     std::string GetSystemTempFolder() const;   // the system's temporary folder, else the program folder
-    std::string GetTempFolder() const;         // system temporary folder + "QuorbitTemp/"
+    std::string GetTempFolder() const;         // plat::PrivateTempFolder: "" when unusable
 
     void SetDialogToolTips(int flag) { dialogToolTips_ = flag; }
     void GetDialogToolTips(int& flag) const { flag = dialogToolTips_; }

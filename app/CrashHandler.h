@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -87,5 +88,9 @@ bool GetOsVersionText(std::string& name, std::string& version);
 
 // True while the handler runs on some thread (for allocation hooks in tests).
 bool CrashHandlerRunning();
+
+// The PRETTY_NAME of an os-release text (its quotes and escapes undone, as
+// a shell reads the assignment); "" without one.
+std::string OsReleasePrettyName(std::string_view text);
 
 } // namespace app

@@ -12,7 +12,6 @@
 
 #include <ctime>
 #include <execinfo.h>
-#include <fstream>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -22,16 +21,8 @@ namespace {
 
 std::string ReadOsReleaseName()
 {
-    std::ifstream in("/etc/os-release");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("PRETTY_NAME=", 0) == 0) {
-            std::string value = line.substr(12);
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
-                value = value.substr(1, value.size() - 2);
-            return value;
-        }
-    return {};
+    const auto text = plat::ReadFileText("/etc/os-release", 1 << 20);
+    return text ? OsReleasePrettyName(*text) : std::string();
 }
 
 void PreparePaths(const std::string& logFolder, const std::string& supportAddress)
@@ -92,6 +83,51 @@ void PrepareCrashReport(const CrashHandlerConfig& config)
     // The unwinder (libgcc_s) is loaded now, not in the handler.
     void* frames[4];
     (void)::backtrace(frames, 4);
+}
+
+std::string OsReleasePrettyName(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        constexpr std::string_view kKey = "PRETTY_NAME=";
+        if (line.substr(0, kKey.size()) != kKey)
+            continue;
+        std::string_view value = line.substr(kKey.size());
+        if (!value.empty() && value.back() == '\r')
+            value.remove_suffix(1);
+        // Quoted parts and escapes as a shell reads them; a quote left open
+        // runs to the line's end and loses nothing.
+        std::string out;
+        char quote = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (quote == '\'') {
+                if (c == '\'')
+                    quote = 0;
+                else
+                    out += c;
+            } else if (c == '\\' && i + 1 < value.size() &&
+                       (quote == 0 || std::string_view("$\"\\`").find(value[i + 1]) != std::string_view::npos)) {
+                out += value[++i];
+            } else if (quote == '"') {
+                if (c == '"')
+                    quote = 0;
+                else
+                    out += c;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+    return {};
 }
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "comm/TftpSender.h"
+#include "platform/Files.h"
 
 #include "comm/BootRequest.h"
 #include "platform/Clock.h"
@@ -55,7 +56,7 @@ int CTftpSender::Start(const std::string& path, int generation, std::uint32_t in
         socket_ = plat::Socket::BindUdp(config_.bindAddress, config_.localPort, false, true);
     if (!socket_.IsValid())
         return kTftpSocketError;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = plat::OpenRegularFileStream(path);
     if (!file_) {
         socket_.Close();
         return kTftpFileError;

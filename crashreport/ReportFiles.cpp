@@ -27,7 +27,7 @@ std::string ThousandsSeparator()
 
 bool CopyNoOverwrite(const std::string& from, const std::string& to)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = plat::OpenRegularFile(from, O_RDONLY);
     if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
@@ -62,7 +62,7 @@ std::uint64_t KiloBytes(std::uint64_t bytes)
 bool FormatFileSizeKB(const std::string& path, std::string& out)
 {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
     struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;

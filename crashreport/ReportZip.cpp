@@ -22,7 +22,7 @@ bool Cancelled(const ReportZipProgress& progress)
 
 bool AddFile(zipFile zip, const std::string& path, const std::string& name, const ReportZipProgress& progress)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
     zip_fileinfo info{};
     // The entry carries the file's own time (local time, as archivers show it).

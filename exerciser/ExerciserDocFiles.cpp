@@ -170,7 +170,7 @@ bool CExerciserDoc::LoadMemoryFile(std::span<const std::uint8_t>, bool local) {
         return false;
     }
     m_xfer.binary = !plat::EqualsNoCase(plat::ExtensionOf(path), ".drd");
-    m_xfer.file = std::fopen(path.c_str(), "rb");
+    m_xfer.file = plat::OpenRegularFileStream(path);
     if (!m_xfer.file) {
         Error(exer::FileErrorText(path));
         return false;

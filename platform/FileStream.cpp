@@ -44,13 +44,15 @@ FileStream::FileStream(const std::string& path, Mode mode) : impl_(std::make_uni
     impl_->mode = mode;
     impl_->path = path;
     if (mode == Mode::Read) {
-        impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string error;
+        impl_->fd = OpenRegularFile(path, O_RDONLY, &error);
         if (impl_->fd < 0)
-            throw ArchiveError("cannot open " + path + ": " + std::strerror(errno));
+            throw ArchiveError(error == NotRegularFileText(path) ? error : "cannot open " + error);
         struct stat st{};
-        if (::fstat(impl_->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(impl_->fd, &st) != 0) {
+            const int code = errno;
             ::close(impl_->fd);
-            throw ArchiveError("not a file: " + path);
+            throw ArchiveError("cannot open " + path + ": " + std::strerror(code));
         }
         impl_->size = static_cast<std::uint64_t>(st.st_size);
     } else {

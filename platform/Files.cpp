@@ -43,41 +43,6 @@ void FilesSyncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
-// "$HOME/Documents" style value of user-dirs.dirs, expanded; "" when unusable.
-std::string FilesParseUserDir(const std::string& text, std::string_view key, const std::string& home) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=')
-            continue;
-        std::string_view value = line.substr(key.size() + 1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-            value.remove_suffix(1);
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
-        value = value.substr(1, value.size() - 2);
-        std::string result;
-        if (value.substr(0, 5) == "$HOME") {
-            std::string_view rest = value.substr(5);
-            if (!rest.empty() && rest.front() != '/') return {};
-            result = home;
-            if (!result.empty() && result.back() == '/') result.pop_back();
-            result += rest;
-        } else if (!value.empty() && value.front() == '/') {
-            result = value;
-        } else {
-            return {};
-        }
-        // Escaped characters are rare here; a value with any is not used.
-        if (result.find('\\') != std::string::npos) return {};
-        return result;
-    }
-    return {};
-}
-
 } // namespace
 
 std::string ProgramPath() {
@@ -131,11 +96,46 @@ std::string ConfigFolder() {
     return HomeFolder() + ".config/";
 }
 
+// "$HOME/Documents" style value of user-dirs.dirs, expanded; "" when unusable.
+std::string ParseUserDir(const std::string& text, std::string_view key, const std::string& home) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=')
+            continue;
+        std::string_view value = line.substr(key.size() + 1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.remove_suffix(1);
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+        value = value.substr(1, value.size() - 2);
+        std::string result;
+        if (value.substr(0, 5) == "$HOME") {
+            std::string_view rest = value.substr(5);
+            if (!rest.empty() && rest.front() != '/') return {};
+            result = home;
+            if (!result.empty() && result.back() == '/') result.pop_back();
+            result += rest;
+        } else if (!value.empty() && value.front() == '/') {
+            result = value;
+        } else {
+            return {};
+        }
+        // Escaped characters are rare here; a value with any is not used.
+        if (result.find('\\') != std::string::npos) return {};
+        return result;
+    }
+    return {};
+}
+
 std::string DocumentsFolder() {
     const std::string home = HomeFolder();
     std::string dir;
     if (auto text = ReadFileText(ConfigFolder() + "user-dirs.dirs", 1 << 20))
-        dir = FilesParseUserDir(*text, "XDG_DOCUMENTS_DIR", home);
+        dir = ParseUserDir(*text, "XDG_DOCUMENTS_DIR", home);
     // A documents folder equal to the home folder means "not configured".
     if (dir.empty() || FilesWithSlash(dir) == home) dir = home + "Documents";
     MakeFolders(dir);
@@ -185,6 +185,11 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 bool FolderExists(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -230,25 +235,79 @@ std::vector<std::string> ListFolder(const std::string& folder) {
     return names;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxSize) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+std::string NotRegularFileText(const std::string& path) { return path + " is not a regular file"; }
+
+int OpenRegularFile(const std::string& path, int flags, std::string* error, unsigned mode) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int code = errno;
+        if (error) *error = path + ": " + std::strerror(code);
+        errno = code;
+        return -1;
+    }
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > maxSize)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
+        if (error) *error = NotRegularFileText(path);
+        errno = code;
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; clear the flag so that
+    // writes and locks behave as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* OpenRegularFileStream(const std::string& path, std::string* error) {
+    const int fd = OpenRegularFile(path, O_RDONLY, error);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        const int code = errno;
+        ::close(fd);
+        if (error) *error = path + ": " + std::strerror(code);
+        errno = code;
+    }
+    return f;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uint64_t maxSize,
+                                                      std::string* error) {
+    int fd = OpenRegularFile(path, O_RDONLY, error);
+    if (fd < 0) return std::nullopt;
+    const auto tooLarge = [&] {
+        ::close(fd);
+        if (error) *error = path + " is larger than " + std::to_string(maxSize) + " bytes";
+        errno = EFBIG;
+        return std::nullopt;
+    };
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (error) *error = path + ": " + std::strerror(code);
         return std::nullopt;
     }
+    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > maxSize) return tooLarge();
     std::vector<std::uint8_t> bytes;
     if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || bytes.size() + static_cast<std::uint64_t>(n) > maxSize) {
+        if (n < 0) {
+            const int code = errno;
             ::close(fd);
+            if (error) *error = path + ": " + std::strerror(code);
+            errno = code;
             return std::nullopt;
         }
+        if (bytes.size() + static_cast<std::uint64_t>(n) > maxSize) return tooLarge();
         if (n == 0) break;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
@@ -256,8 +315,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
     return bytes;
 }
 
-std::optional<std::string> ReadFileText(const std::string& path, std::uint64_t maxSize) {
-    auto bytes = ReadFileBytes(path, maxSize);
+std::optional<std::string> ReadFileText(const std::string& path, std::uint64_t maxSize, std::string* error) {
+    auto bytes = ReadFileBytes(path, maxSize, error);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
@@ -287,7 +346,7 @@ int CreateTempBeside(const std::string& path, std::string* tempPath, unsigned ne
 }
 
 bool CloneFileInto(const std::string& source, int fd) {
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = OpenRegularFile(source, O_RDONLY);
     if (from < 0) return false;
     const bool ok = ::ioctl(fd, FICLONE, from) == 0;
     const int saved = errno;
@@ -331,6 +390,21 @@ bool WriteFileAtomic(const std::string& path, std::string_view text) {
     return WriteFileAtomicMode(path, text.data(), text.size(), 0666);
 }
 
+std::string ReplaceTargetOf(const std::string& path) {
+    std::string target = path;
+    // A chain of links ends within a few steps; a loop is left to rename's own error.
+    for (int step = 0; step < 40; ++step) {
+        struct stat st{};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) break;
+        link.resize(static_cast<std::size_t>(n));
+        target = IsAbsolutePath(link) ? link : FolderOf(target) + link;
+    }
+    return target;
+}
+
 bool AtomicReplace(const std::string& tempPath, const std::string& path) {
     if (::rename(tempPath.c_str(), path.c_str()) != 0) return false;
     FilesSyncFolderOf(path);
@@ -343,6 +417,53 @@ bool AppendToFile(const std::string& path, std::string_view text) {
     bool ok = WriteAll(fd, text.data(), text.size());
     ok = (::close(fd) == 0) && ok;
     return ok;
+}
+
+namespace {
+
+std::string& RuntimeBaseOverride() {
+    static std::string base;
+    return base;
+}
+
+} // namespace
+
+void SetRuntimeBaseForTesting(const std::string& folder) { RuntimeBaseOverride() = folder; }
+
+std::string PrivateFolderIn(const std::string& parent, const std::string& name, std::string* error) {
+    const std::string folder = FilesWithSlash(parent) + name;
+    const auto refuse = [&](const std::string& cause) {
+        if (error) *error = "The folder " + folder + " " + cause;
+        return std::string();
+    };
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return refuse(std::string("cannot be made: ") + std::strerror(errno));
+    // lstat: a symbolic link is refused, not followed.
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0) return refuse(std::string("cannot be read: ") + std::strerror(errno));
+    if (S_ISLNK(st.st_mode)) return refuse("is a symbolic link, not a folder of its own");
+    if (!S_ISDIR(st.st_mode)) return refuse("is not a folder");
+    if (st.st_uid != ::getuid())
+        return refuse("belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+    if ((st.st_mode & 07777) != 0700) {
+        char octal[16];
+        std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return refuse(std::string("is open to other users (mode ") + octal + ", not 0700)");
+    }
+    return FilesWithSlash(folder);
+}
+
+std::string RuntimeFolder(std::string* error) {
+    const std::string runtime = FilesAbsoluteEnv("XDG_RUNTIME_DIR");
+    struct stat st{};
+    if (!runtime.empty() && ::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+        return PrivateFolderIn(runtime, "quorbit5", error);
+    const std::string base = RuntimeBaseOverride().empty() ? std::string("/tmp") : RuntimeBaseOverride();
+    return PrivateFolderIn(base, "quorbit5-" + std::to_string(::getuid()), error);
+}
+
+std::string PrivateTempFolder(std::string* error) {
+    return PrivateFolderIn(TempFolder(), "QuorbitTemp-" + std::to_string(::getuid()), error);
 }
 
 } // namespace plat

@@ -1,4 +1,5 @@
 #include "platform/MappedFile.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <utility>
@@ -29,7 +30,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 bool MappedFile::Open(const std::string& path, bool writable) {
     Close();
-    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int fd = OpenRegularFile(path, writable ? O_RDWR : O_RDONLY);
     if (fd < 0) return false;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||

@@ -1,5 +1,7 @@
 #include "platform/NamedLock.h"
 
+#include "platform/Files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,19 +23,13 @@ std::set<std::string>& NamedLocksHeld() {
     return held;
 }
 
-// The lock file of a name: only letters, digits, '.', '-' and '_' survive,
-// and a hash of the whole name keeps names that map to the same text apart.
-std::string NamedLockFilePath(const std::string& name) {
-    std::string folder;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st{};
-    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::getuid()) {
-        folder = runtime;
-        if (folder.back() != '/') folder += '/';
-    } else {
-        folder = "/tmp/";
-    }
+// The lock file of a name in this user's private runtime folder ("" with
+// *error set when that folder is unusable): only letters, digits, '.', '-'
+// and '_' survive, and a hash of the whole name keeps names that map to the
+// same text apart.
+std::string NamedLockFilePath(const std::string& name, std::string* error) {
+    const std::string folder = RuntimeFolder(error);
+    if (folder.empty()) return {};
     std::string safe;
     for (char c : name) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -44,8 +40,7 @@ std::string NamedLockFilePath(const std::string& name) {
     std::uint64_t hash = 14695981039346656037ull;   // FNV-1a
     for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
     char tail[64];
-    std::snprintf(tail, sizeof tail, "-%016llx-%u.lock", static_cast<unsigned long long>(hash),
-                  static_cast<unsigned>(::getuid()));
+    std::snprintf(tail, sizeof tail, "-%016llx.lock", static_cast<unsigned long long>(hash));
     return folder + "quorbit5-" + safe + tail;
 }
 
@@ -57,14 +52,20 @@ NamedLock::~NamedLock() { Release(); }
 
 bool NamedLock::TryAcquire() {
     if (IsHeld()) return true;
-    const std::string path = NamedLockFilePath(name_);
+    problem_.clear();
+    const std::string path = NamedLockFilePath(name_, &problem_);
+    if (path.empty()) return false;
     std::lock_guard<std::mutex> guard(g_namedLockMutex);
     if (NamedLocksHeld().count(path) != 0) return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    // A file that another user planted is not ours to lock.
+    int fd = OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, &problem_, 0600);
+    if (fd < 0) {
+        problem_ = "Cannot open the lock file " + problem_;
+        return false;
+    }
+    // The folder is this user's own; a file in it that is not is refused all the same.
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
+        problem_ = "The lock file " + path + " belongs to another user";
         ::close(fd);
         return false;
     }

@@ -323,11 +323,29 @@ struct SettingsStore::Impl {
     SettingsStore::OpenFunction openFile;   // tests only
     SettingsStore::ReadFunction readFile;
 
+    mutable SettingsProblem problem;      // of the last read of the file
+
+    // Opens without waiting on a FIFO or device; the caller refuses what is
+    // not a regular file.
     int OpenForReading() const {
-        return openFile ? openFile(path.c_str(), O_RDONLY | O_CLOEXEC) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+        return openFile ? openFile(path.c_str(), flags) : ::open(path.c_str(), flags);
     }
     long ReadSome(int fd, void* buffer, std::size_t size) const {
         return readFile ? readFile(fd, buffer, size) : long(::read(fd, buffer, size));
+    }
+
+    // A file that is there but is not used as settings: root becomes empty,
+    // and the next change keeps a copy before it replaces the file (a file
+    // that cannot be copied, as one that is not a regular file, is never
+    // replaced).
+    void Ignore(const SettingsStamp& now, SettingsProblem::Kind kind, std::string text) const {
+        if (!(corrupt && now == stamp && problem.kind == kind)) Log(LogLevel::Warning, text);
+        problem = SettingsProblem{kind, std::move(text)};
+        root = SettingsKey{};
+        corrupt = true;
+        stamp = now;
+        loaded = true;
     }
 
     // Reads the file into root. fresh: even when it looks unchanged. Only a
@@ -336,7 +354,9 @@ struct SettingsStore::Impl {
     // false with the reason in error.
     bool Load(bool fresh, std::string* error = nullptr) const {
         const auto fail = [&](const char* what, int code) {
-            if (error) *error = std::string(what) + " the settings file " + path + ": " + std::strerror(code);
+            std::string text = std::string(what) + " the settings file " + path + ": " + std::strerror(code);
+            problem = SettingsProblem{SettingsProblem::Kind::Unreadable, text};
+            if (error) *error = std::move(text);
             return false;
         };
         int fd = OpenForReading();
@@ -347,6 +367,7 @@ struct SettingsStore::Impl {
             stamp = SettingsStamp{};
             corrupt = false;
             loaded = true;
+            problem = SettingsProblem{};
             return true;
         }
         struct stat st{};
@@ -360,42 +381,51 @@ struct SettingsStore::Impl {
             ::close(fd);
             return true;
         }
-        std::string text;
-        bool ok = S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kSettingsMaxFileSize;
-        if (ok) {
-            text.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t done = 0;
-            while (done < text.size()) {
-                long n = ReadSome(fd, text.data() + done, text.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) {
-                    const int code = errno;
-                    ::close(fd);
-                    return fail("Cannot read", code);
-                }
-                if (n == 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-            if (done != text.size()) {
-                // The file is not as long as it said: it is being replaced
-                // by a writer that does not take the lock. Try again later.
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            Ignore(now, SettingsProblem::Kind::NotRegular,
+                   "The settings file " + path + " is not a regular file; the settings are neither read nor saved");
+            return true;
+        }
+        if (static_cast<std::uint64_t>(st.st_size) > kSettingsMaxFileSize) {
+            ::close(fd);
+            Ignore(now, SettingsProblem::Kind::TooLarge,
+                   "The settings file " + path + " is larger than " + std::to_string(kSettingsMaxFileSize >> 20) +
+                       " MB and is ignored; the settings are not saved");
+            return true;
+        }
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        while (done < text.size()) {
+            long n = ReadSome(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int code = errno;
                 ::close(fd);
-                return fail("Cannot read", EIO);
+                return fail("Cannot read", code);
             }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done != text.size()) {
+            // The file is not as long as it said: it is being replaced
+            // by a writer that does not take the lock. Try again later.
+            ::close(fd);
+            return fail("Cannot read", EIO);
         }
         ::close(fd);
         SettingsKey parsed;
-        if (ok && SettingsParse(text, parsed)) {
-            root = std::move(parsed);
-            corrupt = false;
-        } else {
-            if (!(corrupt && now == stamp))
-                Log(LogLevel::Warning, "The settings file " + path +
-                                           " is damaged and is ignored; the next change keeps it as " +
-                                           path + ".bad");
-            root = SettingsKey{};
-            corrupt = true;
+        if (!SettingsParse(text, parsed)) {
+            Ignore(now, SettingsProblem::Kind::Damaged,
+                   "The settings file " + path + " is damaged and is ignored; the next change keeps it as " + path +
+                       ".bad");
+            return true;
         }
+        root = std::move(parsed);
+        corrupt = false;
+        problem = SettingsProblem{};
         stamp = now;
         loaded = true;
         return true;
@@ -458,7 +488,8 @@ struct SettingsStore::Impl {
             }
         }
         std::string text = SettingsSerialize(root);
-        if (!WriteFileAtomicMode(path, text.data(), text.size(), 0600)) {
+        // A linked settings file stays a link: its target is replaced.
+        if (!WriteFileAtomicMode(ReplaceTargetOf(path), text.data(), text.size(), 0600)) {
             Log(LogLevel::Error, "Cannot write the settings file " + path + ": " + std::strerror(errno));
             return false;
         }
@@ -470,6 +501,7 @@ struct SettingsStore::Impl {
             loaded = false;
         }
         corrupt = false;
+        problem = SettingsProblem{};
         return true;
     }
 
@@ -509,6 +541,11 @@ void SettingsStore::SetUserPathForTesting(const std::string& filePath) {
     store.impl_->stamp = SettingsStamp{};
     store.impl_->loaded = false;
     store.impl_->corrupt = false;
+    store.impl_->problem = SettingsProblem{};
+}
+
+SettingsProblem SettingsStore::LoadProblem() const {
+    return impl_->Read([&](SettingsKey&) { return impl_->problem; });
 }
 
 const std::string& SettingsStore::FilePath() const { return impl_->path; }

@@ -29,6 +29,19 @@ struct SettingValueInfo {
     SettingType type;
 };
 
+// Why the settings file on disk is not used as it is.
+struct SettingsProblem {
+    enum class Kind {
+        None,         // read (or not there: an empty store)
+        Unreadable,   // there but cannot be opened or read (permissions, I/O): changes are refused
+        Damaged,      // not settings text: ignored, kept as <file>.bad by the next change
+        TooLarge,     // over the size limit: ignored and never replaced
+        NotRegular,   // a FIFO, folder or device: ignored and never replaced
+    };
+    Kind kind = Kind::None;
+    std::string text;   // for the user: names the file and the cause; "" with None
+};
+
 class SettingsStore {
 public:
     // Opens (or will create) the store at filePath.
@@ -74,6 +87,11 @@ public:
     // Direct sub-key names and the values of a key, in the order written.
     std::vector<std::string> EnumKeys(std::string_view key) const;
     std::vector<SettingValueInfo> EnumValues(std::string_view key) const;
+
+    // Reads the file when it changed and tells what was wrong with it (kind
+    // None when it was read or is absent). The program shows a problem to
+    // the user once at start-up; the reads above then see an empty store.
+    SettingsProblem LoadProblem() const;
 
     // Text export of a key and its sub-keys (for problem reports).
     std::string ExportText(std::string_view key) const;

@@ -3,7 +3,11 @@
 # each for the given time, several at once, then prints per target the
 # executions, the coverage reached, the corpus size and any crash.
 #   ./scripts/fuzz.sh [seconds] [target ...]     default 300 s, every target
-# QB_FUZZ_JOBS sets how many targets run at once (default: the cores).
+# QB_FUZZ_JOBS sets how many targets run at once (default: the cores),
+# QB_BUILD_JOBS how many compile jobs the build runs (default: the cores).
+# QB_FUZZ_PRESET=fuzz-gui builds with the GUI too: its targets include the
+# documents opened with their windows and views (offscreen platform), and
+# its folders are build/fuzz-gui/ instead of build/fuzz/.
 # Each target grows its own corpus in build/fuzz/corpus/<target>/ (seeded
 # from tests/fuzz/corpus/<target>/); a crash leaves its input in
 # build/fuzz/artifacts/<target>/. Copy an input worth keeping into the seed
@@ -18,13 +22,25 @@ case "$seconds" in
 esac
 shift || true
 jobs=${QB_FUZZ_JOBS:-$(qb_jobs)}
+preset=${QB_FUZZ_PRESET:-fuzz}
+case "$preset" in
+  fuzz|fuzz-gui) ;;
+  *) echo "QB_FUZZ_PRESET must be fuzz or fuzz-gui" >&2; exit 2 ;;
+esac
 
 QB_PACKAGES+=("${QB_CLANG_PACKAGES[@]}")
 qb_step "packages"; qb_install_packages; qb_step_done
-qb_step "configure"; cmake --preset fuzz >/dev/null; qb_step_done
-qb_step "build"; cmake --build --preset fuzz -j "$(qb_jobs)"; qb_step_done
+qb_step "configure"; cmake --preset "$preset" >/dev/null; qb_step_done
+qb_step "build"
+if [ $# -gt 0 ]; then
+  # Only the targets asked for.
+  cmake --build "build/$preset" -j "${QB_BUILD_JOBS:-$(qb_jobs)}" --target "${@/#/fuzz_}"
+else
+  cmake --build --preset "$preset" -j "${QB_BUILD_JOBS:-$(qb_jobs)}"
+fi
+qb_step_done
 
-out=build/fuzz
+out=build/$preset
 manifest=$out/fuzz/targets.txt
 declare -A program maxlen seeds
 names=()

@@ -84,7 +84,7 @@ bool CTraceCache::OpenFile(const std::string& path)
     bool ok = false;
     if (path.empty()) {
         SetErrorText(tracefile::kFileNameEmptyText);
-    } else if (!plat::FileExists(path)) {
+    } else if (!plat::PathExists(path)) {
         SetErrorText(plat::Format(tracefile::kFileMissingFormat, path.c_str()));
     } else {
         std::lock_guard<std::recursive_mutex> guard(fileLock_);

@@ -1,5 +1,7 @@
 #include "trace/CTraceFile.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -135,9 +137,14 @@ bool CTraceFile::Open(const std::string& path, unsigned flags)
     }
     // Open without truncating first: a file another program denies writing
     // to must be left as it is.
-    const int fd = ::open(path.c_str(), (mode & ~O_TRUNC) | O_CLOEXEC, 0666);
+    // Never waits on a FIFO or device, and takes only a regular file.
+    std::string refused;
+    const int fd = plat::OpenRegularFile(path, mode & ~O_TRUNC, &refused);
     if (fd < 0) {
-        SetSystemError(errno);
+        if (refused == plat::NotRegularFileText(path))
+            SetError(refused);
+        else
+            SetSystemError(errno);
         return false;
     }
     if (!Attach(fd, path, flags & ~kTruncate))
@@ -432,7 +439,7 @@ std::string CTraceFile::GetErrorText() const
 
 bool CTraceFile::IsLockedByOther(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     struct flock probe {};

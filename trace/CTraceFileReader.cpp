@@ -20,7 +20,7 @@ bool CTraceFileReader::Open(const std::string& path)
     error_.clear();
     if (path.empty())
         return Fail(tracefile::kFileNameEmptyText);
-    if (!plat::FileExists(path))
+    if (!plat::PathExists(path))
         return Fail(plat::Format(tracefile::kFileMissingFormat, path.c_str()));
     // A file without write permission opens read-only, also for root.
     const bool writable = !traceobject::IsFileReadOnly(path);

@@ -1,6 +1,7 @@
 #include "trace/TraceCacheFiles.h"
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "trace/CTraceFile.h"
 
 #include <fcntl.h>
@@ -61,8 +62,14 @@ std::string GetTempFolder()
         std::lock_guard<std::mutex> guard(CacheFilesLock());
         folder = TempFolderSetting();
     }
-    if (folder.empty())
-        folder = plat::JoinPath(plat::TempFolder(), "QuorbitTemp/");
+    if (folder.empty()) {
+        // This user's own folder, never one that another user made first.
+        std::string problem;
+        folder = plat::PrivateTempFolder(&problem);
+        if (folder.empty())
+            plat::Log(plat::LogLevel::Error, problem + "; trace cache files cannot be made");
+        return folder;
+    }
     if (!plat::FolderExists(folder))
         plat::MakeFolders(folder);
     return folder;
@@ -126,6 +133,8 @@ int PrepareTempFolder(const std::string& folder)
 {
     SetTempFolder(folder);
     const std::string used = GetTempFolder();
+    if (used.empty())
+        return 0;
     return RemoveUnlockedFiles(used, kAnalyzerCachePrefix) + RemoveUnlockedFiles(used, kSerialCachePrefix);
 }
 
@@ -139,7 +148,8 @@ std::unique_ptr<CTraceFile> OpenNewCacheFile(const std::string& prefix, std::str
 {
     path.clear();
     CreatedFile made;
-    if (!CreateLockedFile(GetTempFolder(), prefix, made))
+    const std::string folder = GetTempFolder();
+    if (folder.empty() || !CreateLockedFile(folder, prefix, made))
         return nullptr;
     auto file = std::make_unique<CTraceFile>();
     if (!file->Attach(made.fd, made.path, CTraceFile::kReadWrite | CTraceFile::kDenyWrite)) {

@@ -18,7 +18,9 @@ inline constexpr const char* kSerialCachePrefix = "@TRELAXSerialTrace";
 inline constexpr int kCreateAttempts = 6;
 
 // The folder for new cache files (ending with '/'): set by the program at
-// start; by default the system's temporary folder + "QuorbitTemp/".
+// start; by default this user's private folder in the system's temporary
+// folder (plat::PrivateTempFolder); "" when that is unusable (the cause is
+// logged and no cache file can be made).
 void SetTempFolder(const std::string& folder);
 std::string GetTempFolder();
 

@@ -4,7 +4,6 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
-#include <filesystem>
 
 namespace compliance {
 
@@ -28,41 +27,29 @@ std::string TrimBoth(const std::string& s)
     return t;
 }
 
+// Takes the test's lines out of the script files as the parser reads them
+// (the same files, includes and limits): outside the test only bracket
+// lines and includes count; from the bracket line on every line is taken.
 struct Reader {
-    std::string folder;
+    explicit Reader(const std::string& folder) : files(folder) {}
+
+    ScriptFileReader files;
     std::string testId;
     DebugSource* source = nullptr;
     bool inTest = false;
     bool done = false;
-    std::vector<std::string> open;
 
-    bool ReadFile(const std::string& path, std::string& error)
+    bool ReadLines(const std::string& path, const std::string& text, std::string& error)
     {
-        std::error_code ec;
-        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-            error = plat::Format("Unable to find Compliance Checker setup file: %s", path.c_str());
-            return false;
-        }
-        const auto text = plat::ReadFileText(path, 16u << 20);
-        if (!text) {
-            error = plat::Format("Unable to open Compliance Checker setup file: %s", path.c_str());
-            return false;
-        }
-        std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-        const std::string key = ec ? path : canonical.string();
-        for (const std::string& other : open)
-            if (other == key)
-                return true;   // the parser refuses a file that includes itself; nothing more to read
-        if (open.size() > static_cast<std::size_t>(kMaxIncludeDepth))
-            return true;
-        open.push_back(key);
         std::size_t pos = 0;
-        while (pos < text->size() && !done) {
-            std::size_t end = text->find('\n', pos);
+        int lineNumber = 0;
+        while (pos < text.size() && !done) {
+            std::size_t end = text.find('\n', pos);
             if (end == std::string::npos)
-                end = text->size();
-            std::string raw = text->substr(pos, end - pos);
+                end = text.size();
+            std::string raw = text.substr(pos, end - pos);
             pos = end + 1;
+            ++lineNumber;
             if (!raw.empty() && raw.back() == '\r')
                 raw.pop_back();
             const std::string line = TrimLeft(raw);
@@ -75,21 +62,11 @@ struct Reader {
             if (line.empty() || Contains(line, "//"))
                 continue;
             if (Contains(line, "#INCLUDE")) {
-                const std::string name = TrimBoth(line.substr(line.find("#INCLUDE") + 8));
-                const std::filesystem::path relative(name);
-                bool leaves = name.empty() || relative.is_absolute() || relative.has_root_name();
-                for (const auto& part : relative)
-                    if (part == "..")
-                        leaves = true;
-                if (leaves) {
-                    error = plat::Format("Unable to find Compliance Checker setup file: %s", (folder + name).c_str());
-                    open.pop_back();
+                std::string target;
+                const auto included = files.OpenInclude(line, path, lineNumber, &target, error);
+                if (!included || !ReadLines(target, *included, error))
                     return false;
-                }
-                if (!ReadFile(folder + name, error)) {
-                    open.pop_back();
-                    return false;
-                }
+                files.Close();
                 continue;
             }
             const std::size_t openAt = line.find('[');
@@ -99,7 +76,6 @@ struct Reader {
                 source->lines.push_back(line);
             }
         }
-        open.pop_back();
         return true;
     }
 };
@@ -118,11 +94,11 @@ bool LoadDebugSource(const std::string& scriptFolder, const std::string& mainPat
 {
     source = DebugSource{};
     error.clear();
-    Reader reader;
-    reader.folder = scriptFolder;
+    Reader reader(scriptFolder);
     reader.testId = testId;
     reader.source = &source;
-    if (!reader.ReadFile(mainPath, error)) {
+    const auto text = reader.files.OpenMain(mainPath, error);
+    if (!text || !reader.ReadLines(mainPath, *text, error)) {
         source = DebugSource{};
         return false;
     }

@@ -126,52 +126,82 @@ std::string ShortenTestTitle(const std::string& text)
 
 ComplianceScriptParser::ComplianceScriptParser(std::string scriptFolder, bool pcixBoard,
                                                std::function<std::string(const std::string&)> testTitle)
-    : scriptFolder_(std::move(scriptFolder)), pcix_(pcixBoard), testTitle_(std::move(testTitle))
+    : pcix_(pcixBoard), testTitle_(std::move(testTitle)), files_(std::move(scriptFolder))
 {
 }
 
-bool ComplianceScriptParser::ParseSetupFile(const std::string& path, int& inItem, int& implementedSeen,
-                                            int& bodyStarted, std::string& error)
-{
-    open_.clear();
-    return ParseFile(path, inItem, implementedSeen, bodyStarted, error);
-}
+namespace {
 
-bool ComplianceScriptParser::ParseSetupText(const std::string& path, std::string_view text, int& inItem,
-                                            int& implementedSeen, int& bodyStarted, std::string& error)
-{
-    open_.assign(1, Unquoted(path));
-    const bool ok = ParseLines(path, text, inItem, implementedSeen, bodyStarted, error);
-    open_.clear();
-    return ok;
-}
-
-bool ComplianceScriptParser::ParseFile(const std::string& path, int& inItem, int& implementedSeen,
-                                       int& bodyStarted, std::string& error)
+// What names one file, whichever way the path was spelled.
+std::string FileKey(const std::string& path)
 {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        error = plat::Format("Unable to find Compliance Checker setup file: %s", path.c_str());
-        return false;
-    }
-    const auto text = plat::ReadFileText(path);
-    if (!text) {
-        error = plat::Format("Unable to open Compliance Checker setup file: %s", path.c_str());
-        return false;
-    }
-    open_.push_back(Unquoted(path));
-    const bool ok = ParseLines(path, *text, inItem, implementedSeen, bodyStarted, error);
-    open_.pop_back();
-    return ok;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? Unquoted(path) : canonical.string();
 }
 
-bool ComplianceScriptParser::Include(const std::string& path, int lineNumber, const std::string& line,
-                                     int& inItem, int& implementedSeen, int& bodyStarted, std::string& error)
+std::size_t LineCount(std::string_view text)
+{
+    std::size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines + (!text.empty() && text.back() != '\n');
+}
+
+} // namespace
+
+bool ScriptFileReader::Take(const std::string& path, std::string_view text, std::string& error,
+                            const std::string& where)
+{
+    const std::size_t lines = LineCount(text);
+    if (lines > kMaxScriptLinesInAll - lines_) {
+        error = plat::Format("Error: Compliance Checker setup files hold more than %zu lines in all at %s%s",
+                             kMaxScriptLinesInAll, path.c_str(), where.c_str());
+        return false;
+    }
+    lines_ += lines;
+    open_.push_back(FileKey(path));
+    return true;
+}
+
+std::optional<std::string> ScriptFileReader::Open(const std::string& path, std::string& error,
+                                                  const std::string& where)
+{
+    if (path.empty() || !plat::PathExists(path)) {
+        error = plat::Format("Unable to find Compliance Checker setup file: %s", path.c_str());
+        return std::nullopt;
+    }
+    auto text = plat::ReadFileText(path, kMaxScriptFileSize);
+    if (!text) {
+        error = plat::Format("Unable to open Compliance Checker setup file: %s", path.c_str());
+        return std::nullopt;
+    }
+    if (!Take(path, *text, error, where))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> ScriptFileReader::OpenMain(const std::string& path, std::string& error)
+{
+    Reset();
+    return Open(path, error, {});
+}
+
+bool ScriptFileReader::OpenMainText(const std::string& path, std::string_view text, std::string& error)
+{
+    Reset();
+    return Take(path, text, error, {});
+}
+
+std::optional<std::string> ScriptFileReader::OpenInclude(std::string_view line, const std::string& includer,
+                                                         int lineNumber, std::string* target, std::string& error)
 {
     const std::size_t at = line.find("#INCLUDE");
-    const std::string name(TrimBoth(std::string_view(line).substr(at + 8)));
+    const std::string name(TrimBoth(at == std::string_view::npos ? std::string_view() : line.substr(at + 8)));
     const std::filesystem::path relative(name);
-    const std::string target = scriptFolder_ + name;
+    const std::string path = folder_ + name;
+    if (target)
+        *target = path;
     // A name stays inside the script folder: nothing absolute, nothing
     // that climbs out of it.
     bool leaves = name.empty() || relative.is_absolute() || relative.has_root_name();
@@ -179,27 +209,68 @@ bool ComplianceScriptParser::Include(const std::string& path, int lineNumber, co
         if (part == "..")
             leaves = true;
     if (leaves) {
-        error = plat::Format("Unable to find Compliance Checker setup file: %s", target.c_str());
-        return false;
+        error = plat::Format("Unable to find Compliance Checker setup file: %s", path.c_str());
+        return std::nullopt;
     }
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(target, ec);
-    const std::string key = ec ? Unquoted(target) : canonical.string();
-    for (const auto& file : open_) {
-        std::error_code ec2;
-        auto other = std::filesystem::weakly_canonical(file, ec2);
-        if ((ec2 ? file : other.string()) == key) {
+    const std::string key = FileKey(path);
+    for (const auto& file : open_)
+        if (file == key) {
             error = plat::Format("Error: The Compliance Checker setup file %s includes itself (file %s, line %d)",
-                                 target.c_str(), path.c_str(), lineNumber);
-            return false;
+                                 path.c_str(), includer.c_str(), lineNumber);
+            return std::nullopt;
         }
-    }
+    const std::string where = plat::Format(" (file %s, line %d)", includer.c_str(), lineNumber);
     if (static_cast<int>(open_.size()) > kMaxIncludeDepth) {
-        error = plat::Format("Error: Compliance Checker setup files nest more than %d deep at %s (file %s, line %d)",
-                             kMaxIncludeDepth, target.c_str(), path.c_str(), lineNumber);
-        return false;
+        error = plat::Format("Error: Compliance Checker setup files nest more than %d deep at %s%s", kMaxIncludeDepth,
+                             path.c_str(), where.c_str());
+        return std::nullopt;
     }
-    return ParseFile(target, inItem, implementedSeen, bodyStarted, error);
+    return Open(path, error, where);
+}
+
+void ScriptFileReader::Close()
+{
+    if (!open_.empty())
+        open_.pop_back();
+}
+
+void ScriptFileReader::Reset()
+{
+    open_.clear();
+    lines_ = 0;
+}
+
+bool ComplianceScriptParser::ParseSetupFile(const std::string& path, int& inItem, int& implementedSeen,
+                                            int& bodyStarted, std::string& error)
+{
+    const auto text = files_.OpenMain(path, error);
+    if (!text)
+        return false;
+    const bool ok = ParseLines(path, *text, inItem, implementedSeen, bodyStarted, error);
+    files_.Reset();
+    return ok;
+}
+
+bool ComplianceScriptParser::ParseSetupText(const std::string& path, std::string_view text, int& inItem,
+                                            int& implementedSeen, int& bodyStarted, std::string& error)
+{
+    if (!files_.OpenMainText(path, text, error))
+        return false;
+    const bool ok = ParseLines(path, text, inItem, implementedSeen, bodyStarted, error);
+    files_.Reset();
+    return ok;
+}
+
+bool ComplianceScriptParser::Include(const std::string& path, int lineNumber, const std::string& line,
+                                     int& inItem, int& implementedSeen, int& bodyStarted, std::string& error)
+{
+    std::string target;
+    const auto text = files_.OpenInclude(line, path, lineNumber, &target, error);
+    if (!text)
+        return false;
+    const bool ok = ParseLines(target, *text, inItem, implementedSeen, bodyStarted, error);
+    files_.Close();
+    return ok;
 }
 
 bool ComplianceScriptParser::ParseLines(const std::string& path, std::string_view text, int& inItem,

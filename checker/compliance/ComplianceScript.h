@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,46 @@ inline constexpr int kMaxIncludeDepth = 16;
 inline constexpr std::size_t kMaxScriptLine = 1023;
 inline constexpr std::size_t kMaxStatementWord = 99;
 
+// Lines read in all by one parse: the main file and every file it includes,
+// each time it is included. Includes nest no deeper than kMaxIncludeDepth,
+// but a file naming another many times, each naming a third many times,
+// would read the same lines over and over without this bound.
+inline constexpr std::size_t kMaxScriptLinesInAll = 200000;
+// Largest script file read.
+inline constexpr std::uint64_t kMaxScriptFileSize = 16u << 20;
+
+// Reads the files of one script: the main file and those its "#INCLUDE"
+// lines name, found in the script folder (never outside it). It refuses a
+// file that includes itself, nesting deeper than kMaxIncludeDepth and more
+// than kMaxScriptLinesInAll lines in all, each with its message. The parser
+// and the script debugger both read the scripts through it.
+class ScriptFileReader {
+public:
+    explicit ScriptFileReader(std::string scriptFolder) : folder_(std::move(scriptFolder)) {}
+
+    // The text of the main file at path (nothing may be open), or nullopt
+    // with the message in error.
+    std::optional<std::string> OpenMain(const std::string& path, std::string& error);
+    // Takes text as the main file at path would be.
+    bool OpenMainText(const std::string& path, std::string_view text, std::string& error);
+    // The file an "#INCLUDE" line of the innermost open file names (at
+    // lineNumber of includer): its path in *target and its text.
+    std::optional<std::string> OpenInclude(std::string_view line, const std::string& includer, int lineNumber,
+                                           std::string* target, std::string& error);
+    // The innermost open file is read to its end.
+    void Close();
+    // Ready for the next main file: nothing open, no lines counted.
+    void Reset();
+
+private:
+    std::optional<std::string> Open(const std::string& path, std::string& error, const std::string& where);
+    bool Take(const std::string& path, std::string_view text, std::string& error, const std::string& where);
+
+    std::string folder_;
+    std::vector<std::string> open_;   // the open files, outermost first
+    std::size_t lines_ = 0;           // read so far
+};
+
 class ComplianceScriptParser {
 public:
     // scriptFolder: the bus mode's folder of the scripts ("Compliance Setup/PCI/"
@@ -111,19 +152,15 @@ public:
     std::vector<CCompTestItem>& Items() { return items_; }
 
 private:
-    bool ParseFile(const std::string& path, int& inItem, int& implementedSeen, int& bodyStarted,
-                   std::string& error);
     bool ParseLines(const std::string& path, std::string_view text, int& inItem, int& implementedSeen,
                     int& bodyStarted, std::string& error);
     bool Include(const std::string& path, int lineNumber, const std::string& line, int& inItem,
                  int& implementedSeen, int& bodyStarted, std::string& error);
 
-    std::string scriptFolder_;
     bool pcix_;
     std::function<std::string(const std::string&)> testTitle_;
     std::vector<CCompTestItem> items_;
-    // The files being parsed, outermost first (a file may not include itself).
-    std::vector<std::string> open_;
+    ScriptFileReader files_;
 };
 
 // The main script of a bus mode and PCI specification revision (0 = 2.2,

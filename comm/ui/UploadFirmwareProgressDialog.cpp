@@ -1,4 +1,5 @@
 #include "comm/ui/UploadFirmwareProgressDialog.h"
+#include "platform/Files.h"
 
 #include "comm/CommDispatcher.h"
 #include "comm/DeviceCommands.h"
@@ -431,7 +432,7 @@ bool CUploadFirmwareProgressDialog::Send(std::uint16_t command, const std::vecto
 bool CUploadFirmwareProgressDialog::UploadImage(int destination)
 {
     const std::string path = plan_.PathOf(destination);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = plat::OpenRegularFileStream(path);
     if (!file) {
         const std::string text = "Cannot open " + path + ".\nUnable to continue upload";
         QMetaObject::invokeMethod(

@@ -1,4 +1,5 @@
 #include "crashreport/ui/CDetails.h"
+#include "platform/Files.h"
 
 #include "crashreport/FileView.h"
 #include "crashreport/ui/CROEdit.h"
@@ -88,7 +89,7 @@ void CDetails::ShowFile(int row)
 {
     if (row < 0 || row >= static_cast<int>(entries_.size())) return;
     const ReportFileEntry& entry = *entries_[static_cast<std::size_t>(row)];
-    const int fd = ::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenRegularFile(entry.path, O_RDONLY);
     if (fd < 0) return;
     std::vector<std::uint8_t> buffer(kViewReadLimit + 32, 0);
     std::size_t got = 0;

@@ -1,9 +1,10 @@
 #include "exerciser/pages/MemoryFileHeader.h"
+#include "platform/Files.h"
 
 #include "exerciser/pages/PageNumbers.h"
 
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 
 namespace exer::pages {
 
@@ -60,11 +61,11 @@ std::optional<MemoryFileRange> ProbeMemoryFileHeader(std::string_view head, bool
 }
 
 std::optional<std::string> ReadFileHead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = plat::OpenRegularFileStream(path);
     if (!in) return std::nullopt;
     std::string head(kMemoryFileHeadBytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    head.resize(std::fread(head.data(), 1, head.size(), in));
+    std::fclose(in);
     return head;
 }
 

@@ -1,4 +1,5 @@
 #include "panes/dialogs/TipFile.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ std::optional<Tip> ParseTipLine(std::string_view line) {
 }
 
 std::optional<TipFile> TipFile::Open(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = plat::OpenRegularFileStream(path);
     if (!f) return std::nullopt;
     std::string content;
     char buffer[65536];

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 
 namespace workspace {
@@ -57,12 +57,12 @@ std::vector<std::string> ListExamples(const std::string& folder)
 
 std::optional<std::string> ReadDescription(const std::string& descriptionPath)
 {
-    std::ifstream in(descriptionPath, std::ios::binary);
+    std::FILE* in = plat::OpenRegularFileStream(descriptionPath);
     if (!in)
         return std::nullopt;
     std::string text(kMaxDescriptionBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    std::fclose(in);
     if (const std::size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
     return text;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -27,6 +28,10 @@ public:
     // The PC's first IPv4 address as dotted text; nullopt when none is known.
     virtual std::optional<std::string> LocalAddress() = 0;
 };
+
+// The default gateway (host byte order) of an interface in the text of
+// /proc/net/route: its line whose destination is 00000000; 0 without one.
+std::uint32_t GatewayFromRouteTable(std::string_view table, std::string_view interfaceName);
 
 // The source in use: the system's unless a test replaced it.
 IAdapterSource& Adapters();

@@ -29,7 +29,9 @@ bool AcquireLibraryInstance(const char* lockName, const char* libraryName)
     const bool acquired = lock && lock->TryAcquire();
     // Made after the lock's own process-wide state, so destroyed before it.
     static InstanceLockHolder holder{lock};
-    if (!acquired)
+    if (!acquired && lock && !lock->Problem().empty())
+        plat::Log(plat::LogLevel::Error, std::string(libraryName) + ": " + lock->Problem() + "; load refused");
+    else if (!acquired)
         plat::Log(plat::LogLevel::Warning, std::string(libraryName) + ": another copy is loaded; load refused");
     return acquired;
 }

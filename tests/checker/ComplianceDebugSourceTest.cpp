@@ -79,3 +79,48 @@ TEST_F(ComplianceDebugSource, StatementLinesSkipCommentsEmptyLinesAndIncludes)
 }
 
 } // namespace
+
+namespace {
+
+// The debugger reads the scripts as the parser does: a file naming another
+// twenty times, each naming a third twenty times, ..., is refused by both
+// with the same message once the lines read in all pass the bound, and a
+// file that includes itself is refused by both.
+TEST_F(ComplianceDebugSource, ReadsTheFilesAsTheParserDoes)
+{
+    std::string main = "[MAIN_HEADER] X ver. 2.0\n";
+    std::string a, b, c;
+    for (int i = 0; i < 20; ++i) {
+        main += "#INCLUDE a.setup\n";
+        a += "#INCLUDE b.setup\n";
+        b += "#INCLUDE c.setup\n";
+    }
+    for (int i = 0; i < 30; ++i)
+        c += "// remark\n";
+    main += "[CO1]\nIMPLEMENTED 1\nSTART_TEST\nTEST_QUIT_PASSED\nEND_TEST\n";
+    const std::string mainPath = Write("main.setup", main);
+    Write("a.setup", a);
+    Write("b.setup", b);
+    Write("c.setup", c);
+
+    ComplianceScriptParser parser(Folder(), false, [](const std::string&) { return std::string(); });
+    int inItem = 0, implemented = 0, body = 0;
+    std::string parserError;
+    EXPECT_FALSE(parser.ParseSetupFile(mainPath, inItem, implemented, body, parserError));
+    const std::string expected = "Error: Compliance Checker setup files hold more than 200000 lines in all at " +
+                                 Folder() + "c.setup (file " + Folder() + "b.setup, line ";
+    EXPECT_EQ(parserError.rfind(expected, 0), 0u) << parserError;
+
+    DebugSource s;
+    std::string error;
+    EXPECT_FALSE(LoadDebugSource(Folder(), mainPath, "CO1", s, error));
+    EXPECT_EQ(error, parserError);
+    EXPECT_TRUE(s.lines.empty());
+
+    Write("c.setup", "#INCLUDE a.setup\n");
+    EXPECT_FALSE(LoadDebugSource(Folder(), mainPath, "CO1", s, error));
+    EXPECT_EQ(error, "Error: The Compliance Checker setup file " + Folder() + "a.setup includes itself (file " +
+                         Folder() + "c.setup, line 1)");
+}
+
+} // namespace

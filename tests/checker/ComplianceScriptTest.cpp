@@ -178,6 +178,28 @@ std::vector<Row> Rows()
         deep.check = {};
         rows.push_back(deep);
     }
+    {
+        // 200000 lines in all: main (3 lines), big and small. One line more is refused.
+        std::string big;
+        for (int i = 0; i < 199990; ++i)
+            big += "// remark\n";
+        Row fits{"LineBudgetReached",
+                 {{"main.setup", kHead + "#INCLUDE big.setup\n#INCLUDE small.setup\n"},
+                  {"big.setup", big},
+                  {"small.setup", TestText("LAST", "COUNT ++\n") + "// a\n// b\n"}},
+                 false, "", [](const auto& items) {
+                     ASSERT_EQ(items.size(), 2u);
+                     EXPECT_EQ(items[1].Name, "LAST");
+                 }};
+        rows.push_back(fits);
+        Row over = fits;
+        over.name = "LineBudgetExceeded";
+        over.files["small.setup"] += "// c\n";
+        over.error = "Error: Compliance Checker setup files hold more than 200000 lines in all at @small.setup "
+                     "(file @main.setup, line 3)";
+        over.check = {};
+        rows.push_back(over);
+    }
     rows.push_back({"Line1023Accepted",
                     {{"main.setup", kHead + TestText("A", "VALUE1 = 1" + std::string(1013, ' ') + "\n")}}, false, "",
                     [](const auto& items) { EXPECT_EQ(items.at(1).Statements.size(), 1u); }});

@@ -63,3 +63,9 @@ void QuietLog()
 }
 
 } // namespace qbfuzz
+
+// The chart's scene keeps dropped points and facets on a list for the next
+// build, poisoned so that a use of one is caught: the list's links lie in
+// that poisoned storage, and without this the objects on it would count as
+// leaked at each input's leak check (targets that draw charts).
+extern "C" const char* __lsan_default_options() { return "use_poisoned=1"; }

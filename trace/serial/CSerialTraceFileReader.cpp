@@ -56,7 +56,7 @@ bool CSerialTraceFileReader::Open(const std::string& path)
     error_.clear();
     if (path.empty())
         return Fail(serialfile::kFileNameEmptyText);
-    if (!plat::FileExists(path))
+    if (!plat::PathExists(path))
         return Fail(plat::Format(serialfile::kFileMissingFormat, path.c_str()));
     // A file without write permission opens read-only, also for root.
     const bool writable = !traceobject::IsFileReadOnly(path);

@@ -253,9 +253,11 @@ void CBusDevices::UpdateCapabilityRecord(const std::uint8_t* data, std::size_t s
 
 int CBusDevices::LoadScanFile(const std::string& path) {
     errno = 0;
-    const auto bytes = plat::ReadFileBytes(path, kMaxScanFileSize);
+    std::string refused;
+    const auto bytes = plat::ReadFileBytes(path, kMaxScanFileSize, &refused);
     if (!bytes) {
-        uikit::MessageBox(SystemErrorText(errno), "Error", uikit::MB_ICONINFORMATION, this);
+        const bool notAFile = refused == plat::NotRegularFileText(path);
+        uikit::MessageBox(notAFile ? refused : SystemErrorText(errno), "Error", uikit::MB_ICONINFORMATION, this);
         return 0;
     }
     std::string error;

@@ -478,9 +478,10 @@ int CWorkSpace::LoadWorkspace(bool openFiles, bool newFiles)
             settings_.ledDisplayType = 2;
         return 0;
     }
-    const std::optional<std::string> bytes = plat::ReadFileText(fileName_, kMaxWorkspaceFileSize);
+    std::string refused;
+    const std::optional<std::string> bytes = plat::ReadFileText(fileName_, kMaxWorkspaceFileSize, &refused);
     if (!bytes) {
-        plat::Log(plat::LogLevel::Info, "Workspace file not read: " + fileName_);
+        plat::Log(plat::LogLevel::Info, "Workspace file not read: " + refused);
         modified_ = false;
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "plugins/simulator/common/BatHW.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,7 @@ void CBatHW::Load(const std::string& folder, std::uint32_t busMode, PathResolver
     const std::string name = SampleFileName(busMode);
     std::FILE* file = nullptr;
     if (!name.empty() && (folder.empty() || folder.back() == '/'))
-        file = std::fopen((resolve ? resolve(folder, name) : folder + name).c_str(), "r");
+        file = plat::OpenRegularFileStream(resolve ? resolve(folder, name) : folder + name);
     if (!file) {
         fromFile = 0;
         rowCount = kMaxRows;

@@ -1,4 +1,5 @@
 #include "plugins/simulator/xmc/XmcTraceFile.h"
+#include "platform/Files.h"
 
 #include "plugins/simulator/xmc/XmcLinkTrace.h"
 #include "plugins/simulator/xmc/XmcPacketCrc.h"
@@ -61,9 +62,10 @@ bool CXmcTraceFile::Open()
         error_ = "no trace file";
         return false;
     }
-    file_ = std::fopen(path_.c_str(), "rb");
+    std::string refused;
+    file_ = plat::OpenRegularFileStream(path_, &refused);
     if (!file_) {
-        error_ = "cannot open " + path_;
+        error_ = refused == plat::NotRegularFileText(path_) ? refused : "cannot open " + path_;
         return false;
     }
     fileSize_ = FileSize();

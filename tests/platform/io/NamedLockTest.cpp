@@ -65,12 +65,9 @@ TEST(NamedLock, NamesCannotLeaveTheLockFolder) {
     plat::NamedLock b("..\\..\\etc\\passwd");
     ASSERT_TRUE(a.TryAcquire());
     EXPECT_TRUE(b.TryAcquire());
-    std::vector<std::string> folders = {"/tmp"};
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) folders.push_back(runtime);
     int found = 0;
-    for (const auto& folder : folders)
-        for (const auto& file : plat::ListFolder(folder))
-            if (file.rfind("quorbit5-.._.._etc_passwd-", 0) == 0) ++found;
+    for (const auto& file : plat::ListFolder(plat::RuntimeFolder()))
+        if (file.rfind("quorbit5-.._.._etc_passwd-", 0) == 0) ++found;
     EXPECT_GE(found, 2);
 }
 

@@ -196,7 +196,7 @@ CTraceFileHeader ReadTraceDocHeader(CQBTrace& trace)
     const std::string path = trace.GetPath();
     if (path.empty())
         return header;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* f = plat::OpenRegularFileStream(path)) {
         std::array<std::uint8_t, tracefile::kHeaderSize> bytes{};
         if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size())
             header.Bytes() = bytes;

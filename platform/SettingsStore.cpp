@@ -391,7 +391,7 @@ struct SettingsStore::Impl {
             ::close(fd);
             Ignore(now, SettingsProblem::Kind::TooLarge,
                    "The settings file " + path + " is larger than " + std::to_string(kSettingsMaxFileSize >> 20) +
-                       " MB and is ignored; the settings are not saved");
+                       " MiB and is ignored; the settings are not saved");
             return true;
         }
         const int status = ::fcntl(fd, F_GETFL);

@@ -8,7 +8,6 @@
 #include "app/FileTypeRegistration.h"
 #include "app/HelpManual.h"
 #include "app/Profile.h"
-#include "app/SettingsFileCheck.h"
 #include "app/SettingsResetRule.h"
 #include "comm/QbWinDriver.h"
 #include "app/SingleInstance.h"
@@ -222,8 +221,8 @@ bool CQuorbit2000App::InitInstance() {
     // A file the store cannot use is left alone and reported once the
     // window is up.
     plat::SettingsStore& store = plat::SettingsStore::User();
-    const app::SettingsFileProblem settingsProblem = app::CheckSettingsFile(store);
-    using ProblemKind = app::SettingsFileProblem::Kind;
+    const plat::SettingsProblem settingsProblem = store.LoadProblem();
+    using ProblemKind = plat::SettingsProblem::Kind;
     if (settingsProblem.kind == ProblemKind::None || settingsProblem.kind == ProblemKind::Damaged) {
         app::CSettingsResetRule::Apply(store);
         app::CSettingsResetRule::WriteVersion(store, false);

@@ -86,15 +86,15 @@ TEST_F(SettingsAtStartTest, SettingsFileTheStoreCannotUseIsToldInTheWindow) {
         const char* cause;
     };
     const Case cases[] = {
-        {"damaged", [](const std::string& p) { std::ofstream(p) << "QUORBIT5 SETTINGS 1\n[unterminated\n"; }, " is damaged; "},
-        {"foreign", [](const std::string& p) { std::ofstream(p) << "Windows Registry Editor Version 5.00\n"; }, " is damaged; "},
+        {"damaged", [](const std::string& p) { std::ofstream(p) << "QUORBIT5 SETTINGS 1\n[unterminated\n"; }, " is damaged and is ignored; "},
+        {"foreign", [](const std::string& p) { std::ofstream(p) << "Windows Registry Editor Version 5.00\n"; }, " is damaged and is ignored; "},
         {"folder", [](const std::string& p) { std::filesystem::create_directories(p); }, " is not a regular file; "},
         {"oversized",
          [](const std::string& p) {
              std::ofstream(p) << "QUORBIT5 SETTINGS 1\n";
              std::filesystem::resize_file(p, (std::uintmax_t{64} << 20) + 1);
          },
-         " is larger than 64 MiB; "},
+         " is larger than 64 MiB and is ignored; "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

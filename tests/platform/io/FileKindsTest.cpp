@@ -144,7 +144,7 @@ TEST(FileKinds, SettingsProblemsHaveAKindAndAText) {
              ASSERT_EQ(::ftruncate(fd, (64 << 20) + 1), 0);   // sparse: no disk used
              ::close(fd);
          },
-         Kind::TooLarge, " is larger than 64 MB"},
+         Kind::TooLarge, " is larger than 64 MiB"},
         {"folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, Kind::NotRegular,
          " is not a regular file"},
         {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, Kind::NotRegular,

@@ -1,8 +1,9 @@
 // Files and windows as a user meets them: File New's location after a Save
 // As, the Open dialog's first filter, trace windows that the device events
-// close (never one opened from a file, a whole capture only after asking),
-// Save As of the current trace in its own window, and the child windows'
-// size, icon and keys.
+// close (never one opened from a file, a whole capture only after asking,
+// once, also when further connection events come while it is asked), Save
+// As of the current trace in its own window, and the child windows' size,
+// icon and keys.
 
 #include "app/ui/TraceWindowFixture.h"
 
@@ -23,17 +24,22 @@
 #include "statistics/model/CSubStatisticsSetup.h"
 #include "support/BoardRecord.h"
 #include "trace/TraceDownloadSupport.h"
+#include "trace/TraceMessages.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -41,6 +47,94 @@
 namespace {
 
 using namespace tracetest;
+
+// Answers the real message boxes as a user does, from a timer that runs in
+// their modal loops: while the first box waits, the messages of `inside`
+// are posted to the program's message bus (its loop handles them), and once
+// a marker posted after them has been handled, the box on top is answered
+// with a click on `button` (another box with a click on its first button).
+// Records every box that showed and the most questions up at once.
+class QuestionAnswerer {
+public:
+    QuestionAnswerer(std::vector<plat::BusMessage> inside, QMessageBox::StandardButton button)
+        : inside_(std::move(inside)), button_(button)
+    {
+        marker_ = plat::MessageBus::Main().AddHandler(100, [this](plat::BusMessage& m) {
+            if (m.id != kMarker)
+                return false;
+            insideHandled_ = true;
+            return true;
+        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(5);
+    }
+    ~QuestionAnswerer() { plat::MessageBus::Main().RemoveHandler(marker_); }
+    QuestionAnswerer(const QuestionAnswerer&) = delete;
+    QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
+
+    std::vector<std::string> texts;   // every box that showed, in order
+    std::size_t mostAtOnce = 0;       // questions up at once
+    static bool IsQuestion(const std::string& text) { return text.starts_with("Save changes to "); }
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> q;
+        std::copy_if(texts.begin(), texts.end(), std::back_inserter(q), IsQuestion);
+        return q;
+    }
+    bool insideHandled() const { return insideHandled_; }
+    bool answered() const { return answered_; }
+
+private:
+    static constexpr std::uint32_t kMarker = plat::WM_APP + 0x3F00;
+    void Tick()
+    {
+        std::vector<QMessageBox*> up;
+        std::size_t questions = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                up.push_back(box);
+                questions += IsQuestion(box->text().toStdString());
+            }
+        mostAtOnce = std::max(mostAtOnce, questions);
+        for (QMessageBox* box : up)
+            if (std::none_of(seen_.begin(), seen_.end(), [box](const QPointer<QMessageBox>& s) { return s == box; })) {
+                seen_.emplace_back(box);
+                texts.push_back(box->text().toStdString());
+            }
+        if (up.empty())
+            return;
+        if (!posted_) {
+            posted_ = true;
+            for (plat::BusMessage& m : inside_)
+                plat::MessageBus::Main().Post(std::move(m));
+            plat::MessageBus::Main().Post(kMarker);
+            return;
+        }
+        // A second question stacked on the first is a failure already:
+        // answer it too so that the test ends.
+        if (!insideHandled_ && questions < 2)
+            return;
+        auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!top)
+            return;
+        // Another box (a warning about the board that came back): its
+        // first button.
+        const bool question = IsQuestion(top->text().toStdString());
+        QAbstractButton* button = question ? top->button(button_) : top->buttons().value(0);
+        if (button) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            answered_ = answered_ || question;
+        }
+    }
+    std::vector<plat::BusMessage> inside_;
+    QMessageBox::StandardButton button_;
+    plat::MessageBus::HandlerId marker_ = 0;
+    QTimer timer_;
+    bool posted_ = false;
+    bool insideHandled_ = false;
+    bool answered_ = false;
+    std::vector<QPointer<QMessageBox>> seen_;
+};
 
 class FilesAndWindows : public qbtest::TraceWindowFixture {
 protected:
@@ -293,6 +387,117 @@ TEST_F(FilesAndWindows, AWholeCaptureIsAskedAboutBeforeTheDeviceClosesIt)
             }
         }
     }
+}
+
+// A board that restarts (a self-test run, a firmware upload), or a link lost
+// and found again, while a whole capture is open: the question whether to
+// save it shows once, whatever connection events arrive while it is up, and
+// its answer holds.
+TEST_F(FilesAndWindows, ConnectionEventsWhileTheSaveQuestionIsUpAskOnceAndTheAnswerHolds)
+{
+    const HwInfo_T simulator = qbtest::SimulatorBoardRecord(0, kProductPci);
+    HwInfo_T withExerciser = simulator;   // its exerciser function chosen
+    withExerciser.carrierImageIdentity = 3;
+    const HwInfo_T hostExerciser = qbtest::BoardRecord(
+        {.kind = kHwInfoKind, .product = 0, .bus = 0, .capabilities = kHwCapHostExerciser, .fpgasLoaded = true});
+    // The board record that a (re)connection asks for, as its reply arrives
+    // among the connection events.
+    constexpr std::uint32_t kBoardReply = plat::WM_APP + 0x3F01;
+    const HwInfo_T* reply = nullptr;
+    const auto boardReplies = plat::MessageBus::Main().AddHandler(100, [&](plat::BusMessage& m) {
+        if (m.id != kBoardReply)
+            return false;
+        EXPECT_TRUE(SendBoardRecord(*reply));
+        return true;
+    });
+    struct Sequence {
+        const char* what;
+        const HwInfo_T& board;               // connected before
+        bool exerciserWindow;                // open before
+        std::uint32_t first;
+        std::vector<std::uint32_t> inside;   // posted while the question is up
+        const HwInfo_T& reply;               // the record of a reconnection
+        int state;                           // the connection state after them
+        bool goesMeanwhile = false;          // the capture's window closes while asked
+    };
+    const Sequence sequences[] = {
+        {"the board restarts", simulator, false, kMsgLinkLost, {kMsgIdentityRestored, kBoardReply}, simulator, 1},
+        {"disconnected while the board restarts", simulator, false, kMsgLinkLost, {kMsgDisconnected}, simulator, 0},
+        {"link lost, disconnected, connected again", simulator, false, kMsgLinkLost,
+         {kMsgDisconnected, kMsgIdentityConfirmed, kBoardReply}, simulator, 1},
+        {"from the simulator to the host exerciser", withExerciser, true, kMsgDisconnected,
+         {kMsgIdentityConfirmed, kBoardReply}, hostExerciser, 1},
+        // A trace upload's end that closes the trace windows.
+        {"an upload ends empty", simulator, false, kMsgLinkLost, {WM_TRACE_EMPTY}, simulator, 2, true},
+    };
+    struct Answer {
+        QMessageBox::StandardButton button;
+        bool stays;   // the capture's window
+        bool saved;   // written to the file chosen
+    };
+    const Answer answers[] = {
+        {QMessageBox::No, false, false}, {QMessageBox::Yes, false, true}, {QMessageBox::Cancel, true, false}};
+    std::vector<std::unique_ptr<RecordingSender>> senders;
+    int n = 0;
+    for (const Sequence& sequence : sequences) {
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(sequence.what) + ", answered " + std::to_string(a.button));
+            // Connected, with a whole capture in the current trace window
+            // (one kept by an earlier Cancel is let go without asking).
+            answer = uikit::IDNO;
+            Connect();
+            ASSERT_TRUE(SendBoardRecord(sequence.board));
+            ASSERT_TRUE(CurrentTraces().empty());
+            if (sequence.exerciserWindow && !Frame()->GetExerciserFrame())
+                ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+            senders.push_back(std::make_unique<RecordingSender>());
+            CTraceDoc* doc = UploadWhole(*senders.back());
+            ASSERT_NE(doc, nullptr);
+            const uikit::DocumentGuard guard(doc);
+            const std::string question = "Save changes to " + doc->GetTitle() + "?";
+            const std::string path = env.Path("answered-" + std::to_string(++n) + ".trc");
+            uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
+                uikit::FileDialogResult r;
+                r.accepted = true;
+                r.path = path;
+                r.filterIndex = CTraceDoc::kTraceFileFilter;
+                return r;
+            });
+            modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };   // the whole range
+            reply = &sequence.reply;
+
+            uikit::SetMessageBoxResponder({});   // the real boxes from here
+            std::vector<plat::BusMessage> inside;
+            for (const std::uint32_t id : sequence.inside) {
+                plat::BusMessage m;
+                m.id = id;
+                m.wParam = 0xFFFF;
+                inside.push_back(std::move(m));
+            }
+            QuestionAnswerer answerer(std::move(inside), a.button);
+            plat::MessageBus::Main().Post(sequence.first, 0xFFFF);
+            ASSERT_TRUE(WaitFor([&] {
+                return answerer.insideHandled() && plat::MessageBus::Main().QueuedCount() == 0 && answerer.answered() &&
+                       (!a.saved || !guard);
+            }));
+            AnswerMessageBoxes();
+            EXPECT_EQ(answerer.Questions(), std::vector<std::string>{question});
+            EXPECT_EQ(answerer.mostAtOnce, 1u);
+            EXPECT_EQ(Frame()->GetConnectionState(), sequence.state);
+            const bool stays = a.stays && !sequence.goesMeanwhile;
+            EXPECT_EQ(bool(guard), stays);
+            ASSERT_EQ(CurrentTraces().size(), stays ? 1u : 0u);
+            if (stays)
+                EXPECT_FALSE(doc->IsModified());
+            EXPECT_EQ(plat::FileExists(path), a.saved && !sequence.goesMeanwhile);
+            // A saved capture opens again from its file: let it go.
+            for (CTraceDoc* d : TraceDocs())
+                if (!d->GetPathName().empty())
+                    d->OnCloseDocument();
+        }
+    }
+    modalAnswer = {};
+    plat::MessageBus::Main().RemoveHandler(boardReplies);
 }
 
 TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)

@@ -593,6 +593,53 @@ TEST_F(HardwareOptionsSheetTest, NetworkChangeWarnsThenSetsRebootsAndOverIpDisco
                                                        HOST_CMD_GET_BOARD_INFO}));
 }
 
+// The sheet and its warning run the event loop: a board that restarts, or
+// another one connected, while they are up gets nothing of what was chosen
+// for the one they showed; a second reply opens no second sheet.
+TEST_F(HardwareOptionsSheetTest, ABoardThatWentWhileTheSheetWasUpGetsNothingOfIt) {
+    Board(MakeBoard(kProductPci, 0, 0));
+    peer->SetInterfaceType(1);
+    const auto network = [](CHWOptionPropSheet& sheet) { sheet.NetworkPage().LinkSpeedList()->setCurrentIndex(4); };
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> events;
+        bool inWarning;   // the events come while the network warning is up, else while the sheet is
+    };
+    const Case cases[] = {
+        {"the board restarts", {kMsgLinkLost, kMsgIdentityRestored}, false},
+        {"another board connected", {kMsgDisconnected, kMsgIdentityConfirmed}, false},
+        {"the board restarts during the warning", {kMsgLinkLost, kMsgIdentityRestored}, true},
+        {"nothing", {}, true},
+    };
+    for (const Case& c : cases) {
+        const auto deliver = [&] {
+            for (const std::uint32_t event : c.events) Frame()->OnConnectionEvent(event, 0xFFFF);
+            // A second reply while the sheet is up.
+            const std::vector<std::uint8_t> record = OptionsRecord();
+            Frame()->OnDeviceMessage(
+                new CMessage(HOST_CMD_HW_OPTIONS, 4, static_cast<std::uint32_t>(record.size()), record.data()));
+            sent.clear();   // what the events themselves ask of the board
+        };
+        uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            if (c.inWarning) deliver();
+            return uikit::IDOK;
+        });
+        Run([&](CHWOptionPropSheet& sheet) {
+            network(sheet);
+            if (!c.inWarning) deliver();
+        });
+        AnswerMessageBoxes();
+        EXPECT_EQ(dialogs.size(), 1u) << c.what;
+        if (c.events.empty()) {
+            const std::vector<std::uint16_t> commands = Commands();
+            EXPECT_NE(std::find(commands.begin(), commands.end(), HOST_CMD_REBOOT), commands.end()) << c.what;
+        } else {
+            EXPECT_TRUE(sent.empty()) << c.what << ": " << (sent.empty() ? 0 : sent[0].command);
+        }
+    }
+}
+
 TEST_F(HardwareOptionsSheetTest, RunningModuleRefusesTheFunctionOnceAndLowFrequencySetsTheVariant) {
     HwInfo_T r = MakeBoard(kProductPci, 1, 0);
     r.carrierNvRegister = 0x20;   // automatic, bus index 0

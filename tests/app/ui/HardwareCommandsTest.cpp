@@ -294,8 +294,13 @@ TEST_F(HardwareCommandsTest, ComplianceStartChecksTheImageThenScansAndRestores) 
 }
 
 TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost) {
-    struct Case { const char* name; int debug; bool loseLink; bool reboot; };
-    const Case cases[] = {{"ran", 0, false, true}, {"debug", 1, false, false}, {"link lost", 0, true, false}};
+    struct Case { const char* name; int debug; std::uint32_t event; bool reboot; };   // event 0: the result comes
+    const Case cases[] = {{"ran", 0, 0, true},
+                          {"debug", 1, 0, false},
+                          {"link lost", 0, kMsgLinkLost, false},
+                          {"disconnected", 0, kMsgDisconnected, false},
+                          {"connection failed", 0, kMsgConnectFailed, false},
+                          {"reconnection failed", 0, kMsgReconnectFailed, false}};
     Board(MakeBoard(kProductPci, 0, 0));
     for (const Case& c : cases) {
         sent.clear();
@@ -306,8 +311,9 @@ TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost
             auto& dialog = dynamic_cast<CSelftestDlg&>(d);
             registered = Frame()->GetSelfTestDialog() == &dialog && Frame()->GetDataConsumer(6) == &dialog;
             dialog.Run();
-            if (c.loseLink) {
-                Frame()->OnConnectionEvent(kMsgLinkLost, 0xFFFF);
+            if (c.event) {
+                Frame()->OnConnectionEvent(c.event, 0xFFFF);
+                EXPECT_FALSE(dialog.isVisible()) << c.name;   // closed by the event
             } else {
                 const std::uint32_t w[8] = {6, 4, 3, 4, 1, 0, 0, 0};
                 dialog.OnDeviceMessage(new CMessage(HOST_CMD_MEM_SELF_TEST_RESULT, 0, sizeof w, w));

@@ -6,6 +6,7 @@
 // icon and keys.
 
 #include "app/ui/TraceWindowFixture.h"
+#include "app/ui/QuestionAnswerer.h"
 
 #include "app/ui/Bitmaps.h"
 #include "app/ui/FileNewFilesPropPg.h"
@@ -47,94 +48,6 @@
 namespace {
 
 using namespace tracetest;
-
-// Answers the real message boxes as a user does, from a timer that runs in
-// their modal loops: while the first box waits, the messages of `inside`
-// are posted to the program's message bus (its loop handles them), and once
-// a marker posted after them has been handled, the box on top is answered
-// with a click on `button` (another box with a click on its first button).
-// Records every box that showed and the most questions up at once.
-class QuestionAnswerer {
-public:
-    QuestionAnswerer(std::vector<plat::BusMessage> inside, QMessageBox::StandardButton button)
-        : inside_(std::move(inside)), button_(button)
-    {
-        marker_ = plat::MessageBus::Main().AddHandler(100, [this](plat::BusMessage& m) {
-            if (m.id != kMarker)
-                return false;
-            insideHandled_ = true;
-            return true;
-        });
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        timer_.start(5);
-    }
-    ~QuestionAnswerer() { plat::MessageBus::Main().RemoveHandler(marker_); }
-    QuestionAnswerer(const QuestionAnswerer&) = delete;
-    QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
-
-    std::vector<std::string> texts;   // every box that showed, in order
-    std::size_t mostAtOnce = 0;       // questions up at once
-    static bool IsQuestion(const std::string& text) { return text.starts_with("Save changes to "); }
-    std::vector<std::string> Questions() const
-    {
-        std::vector<std::string> q;
-        std::copy_if(texts.begin(), texts.end(), std::back_inserter(q), IsQuestion);
-        return q;
-    }
-    bool insideHandled() const { return insideHandled_; }
-    bool answered() const { return answered_; }
-
-private:
-    static constexpr std::uint32_t kMarker = plat::WM_APP + 0x3F00;
-    void Tick()
-    {
-        std::vector<QMessageBox*> up;
-        std::size_t questions = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                up.push_back(box);
-                questions += IsQuestion(box->text().toStdString());
-            }
-        mostAtOnce = std::max(mostAtOnce, questions);
-        for (QMessageBox* box : up)
-            if (std::none_of(seen_.begin(), seen_.end(), [box](const QPointer<QMessageBox>& s) { return s == box; })) {
-                seen_.emplace_back(box);
-                texts.push_back(box->text().toStdString());
-            }
-        if (up.empty())
-            return;
-        if (!posted_) {
-            posted_ = true;
-            for (plat::BusMessage& m : inside_)
-                plat::MessageBus::Main().Post(std::move(m));
-            plat::MessageBus::Main().Post(kMarker);
-            return;
-        }
-        // A second question stacked on the first is a failure already:
-        // answer it too so that the test ends.
-        if (!insideHandled_ && questions < 2)
-            return;
-        auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!top)
-            return;
-        // Another box (a warning about the board that came back): its
-        // first button.
-        const bool question = IsQuestion(top->text().toStdString());
-        QAbstractButton* button = question ? top->button(button_) : top->buttons().value(0);
-        if (button) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            answered_ = answered_ || question;
-        }
-    }
-    std::vector<plat::BusMessage> inside_;
-    QMessageBox::StandardButton button_;
-    plat::MessageBus::HandlerId marker_ = 0;
-    QTimer timer_;
-    bool posted_ = false;
-    bool insideHandled_ = false;
-    bool answered_ = false;
-    std::vector<QPointer<QMessageBox>> seen_;
-};
 
 class FilesAndWindows : public qbtest::TraceWindowFixture {
 protected:
@@ -401,15 +314,9 @@ TEST_F(FilesAndWindows, ConnectionEventsWhileTheSaveQuestionIsUpAskOnceAndTheAns
     const HwInfo_T hostExerciser = qbtest::BoardRecord(
         {.kind = kHwInfoKind, .product = 0, .bus = 0, .capabilities = kHwCapHostExerciser, .fpgasLoaded = true});
     // The board record that a (re)connection asks for, as its reply arrives
-    // among the connection events.
-    constexpr std::uint32_t kBoardReply = plat::WM_APP + 0x3F01;
-    const HwInfo_T* reply = nullptr;
-    const auto boardReplies = plat::MessageBus::Main().AddHandler(100, [&](plat::BusMessage& m) {
-        if (m.id != kBoardReply)
-            return false;
-        EXPECT_TRUE(SendBoardRecord(*reply));
-        return true;
-    });
+    // among the connection events (kBoardReply in the lists below).
+    constexpr std::uint32_t kBoardReply = qbtest::kMsgTestBoardRecord;
+    const qbtest::BoardRecordReplies boardReplies([this](const HwInfo_T& r) { EXPECT_TRUE(SendBoardRecord(r)); });
     struct Sequence {
         const char* what;
         const HwInfo_T& board;               // connected before
@@ -464,17 +371,19 @@ TEST_F(FilesAndWindows, ConnectionEventsWhileTheSaveQuestionIsUpAskOnceAndTheAns
                 return r;
             });
             modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };   // the whole range
-            reply = &sequence.reply;
 
             uikit::SetMessageBoxResponder({});   // the real boxes from here
             std::vector<plat::BusMessage> inside;
             for (const std::uint32_t id : sequence.inside) {
-                plat::BusMessage m;
-                m.id = id;
-                m.wParam = 0xFFFF;
+                plat::BusMessage m = qbtest::BoardRecordMessage(sequence.reply);
+                if (id != kBoardReply) {
+                    m = plat::BusMessage{};
+                    m.id = id;
+                    m.wParam = 0xFFFF;
+                }
                 inside.push_back(std::move(m));
             }
-            QuestionAnswerer answerer(std::move(inside), a.button);
+            qbtest::QuestionAnswerer answerer("Save changes to ", std::move(inside), a.button);
             plat::MessageBus::Main().Post(sequence.first, 0xFFFF);
             ASSERT_TRUE(WaitFor([&] {
                 return answerer.insideHandled() && plat::MessageBus::Main().QueuedCount() == 0 && answerer.answered() &&
@@ -497,7 +406,6 @@ TEST_F(FilesAndWindows, ConnectionEventsWhileTheSaveQuestionIsUpAskOnceAndTheAns
         }
     }
     modalAnswer = {};
-    plat::MessageBus::Main().RemoveHandler(boardReplies);
 }
 
 TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)

@@ -149,6 +149,18 @@ protected:
         ASSERT_TRUE(ChooseMenu({"File", "New..."}));
         modalAnswer = {};
     }
+    // A trace's save goes to path, with its whole range.
+    void SaveTracesTo(const std::string& path)
+    {
+        uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
+            uikit::FileDialogResult r;
+            r.accepted = true;
+            r.path = path;
+            r.filterIndex = CTraceDoc::kTraceFileFilter;
+            return r;
+        });
+        modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };
+    }
     std::unique_ptr<CSetup> runSetup_;
     std::vector<std::string> SetupPaths() const
     {
@@ -363,14 +375,7 @@ TEST_F(FilesAndWindows, ConnectionEventsWhileTheSaveQuestionIsUpAskOnceAndTheAns
             const uikit::DocumentGuard guard(doc);
             const std::string question = "Save changes to " + doc->GetTitle() + "?";
             const std::string path = env.Path("answered-" + std::to_string(++n) + ".trc");
-            uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
-                uikit::FileDialogResult r;
-                r.accepted = true;
-                r.path = path;
-                r.filterIndex = CTraceDoc::kTraceFileFilter;
-                return r;
-            });
-            modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };   // the whole range
+            SaveTracesTo(path);
 
             uikit::SetMessageBoxResponder({});   // the real boxes from here
             std::vector<plat::BusMessage> inside;
@@ -419,14 +424,7 @@ TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)
     window->setGeometry(QRect(17, 11, 430, 260));
     Frame()->MdiArea()->setActiveSubWindow(window);
     const std::string path = env.Path("saved.trc");
-    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
-        uikit::FileDialogResult r;
-        r.accepted = true;
-        r.path = path;
-        r.filterIndex = CTraceDoc::kTraceFileFilter;
-        return r;
-    });
-    modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };   // the whole range
+    SaveTracesTo(path);
     ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
     // The save runs on the trace's worker; its result waits in the event
     // queue. The file it wrote is replaced by a trace file of the same bus

@@ -77,6 +77,9 @@ public:
     QuestionAnswerer(const QuestionAnswerer&) = delete;
     QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
 
+    // When set, the question also waits until this holds (events that the
+    // program itself brings, such as a board that comes back).
+    std::function<bool()> ready;
     std::vector<std::string> texts;   // every box that showed, in order
     std::size_t mostAtOnce = 0;       // questions up at once
     bool IsQuestion(const std::string& text) const { return text.starts_with(questionStart_); }
@@ -119,7 +122,7 @@ private:
         }
         // A second question stacked on the first is a failure already:
         // answer it too so that the test ends.
-        if (!insideHandled_ && questions < 2)
+        if ((!insideHandled_ || (ready && !ready())) && questions < 2)
             return;
         auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!top)

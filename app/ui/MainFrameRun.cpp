@@ -468,8 +468,10 @@ void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::stri
         if (current && child->GetDocument() == current) old = child;
     const QRect place = old ? old->geometry() : QRect();
     const bool maximized = old && old->isMaximized();
+    // Opening may ask (a file it cannot read): the current trace may go meanwhile.
+    const uikit::DocumentGuard stillThere(current);
     uikit::Document* opened = docTemplate.OpenDocumentFile(path, true);
-    if (!opened || !current) return;
+    if (!opened || !stillThere) return;
     for (uikit::MdiChildFrame* child : ChildFrames())
         if (child->GetDocument() == opened) {
             if (maximized) child->showMaximized();

@@ -5,7 +5,6 @@
 #include "SimulatorSessionFixture.h"
 
 #include "app/ui/MainFrameTestPeer.h"
-#include "app/ui/QuestionAnswerer.h"
 #include "comm/CommDispatcher.h"
 #include "comm/ui/CommunicationTestDlg.h"
 #include "comm/ui/HWOptionCarrierCPciPropPg.h"
@@ -16,8 +15,6 @@
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/SelftestDlg.h"
-#include "trace/parallel/ui/CTraceDoc.h"
-#include "uikit/DocTemplate.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -79,26 +76,8 @@ TEST_F(HardwareEndToEndTest, SelfTestCompletesThenTheBoardRebootsAndReconnects) 
 // the question shows once, and its answer holds.
 TEST_F(HardwareEndToEndTest, ABoardRebootWhileTheCaptureIsAskedAboutAsksOnce) {
     ASSERT_TRUE(StartConnected()) << Log();
-    const auto current = [this] {
-        std::vector<CTraceDoc*> docs;
-        for (const auto& d : app->GetDocTemplate(res::IDR_TRACE)->Documents())
-            if (auto* doc = dynamic_cast<CTraceDoc*>(d.get()); doc && doc->GetPathName().empty()) docs.push_back(doc);
-        return docs;
-    };
-    const auto count = [this](const std::string& text) {
-        const std::string log = Log();
-        std::size_t n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    };
     for (const QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Cancel}) {
         SCOPED_TRACE(button);
-        if (current().empty()) {
-            ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
-            ASSERT_TRUE(WaitFor([&] { return current().size() == 1 && current()[0]->GetTrace().IsComplete(); })) << Log();
-        }
-        const std::size_t restored = count("Connection reestablished");
-        const std::size_t states = count("Analyzer trace empty");
         modalAnswer = [&](QDialog& d) -> std::optional<int> {
             if (auto* test = dynamic_cast<CSelftestDlg*>(&d)) {
                 test->Run();
@@ -107,18 +86,7 @@ TEST_F(HardwareEndToEndTest, ABoardRebootWhileTheCaptureIsAskedAboutAsksOnce) {
             }
             return AnswerConnectDialogs(d);
         };
-        uikit::SetMessageBoxResponder({});   // the real boxes from here
-        qbtest::QuestionAnswerer answerer("Save changes to ", {}, button);
-        // Answered once the board is back and has told its analyzer's state.
-        answerer.ready = [&] { return count("Connection reestablished") > restored && count("Analyzer trace empty") > states; };
-        ASSERT_TRUE(ChooseMenu({"Tools", "Hardware", "Selftest..."}));
-        ASSERT_TRUE(WaitFor([&] { return answerer.answered() && count("Connection reestablished") > restored; })) << Log();
-        AnswerMessageBoxes();
-        ASSERT_EQ(answerer.Questions().size(), 1u);
-        EXPECT_EQ(answerer.Questions()[0].rfind("Save changes to Current Trace - ", 0), 0u) << answerer.Questions()[0];
-        EXPECT_EQ(answerer.mostAtOnce, 1u);
-        EXPECT_EQ(current().size(), button == QMessageBox::Cancel ? 1u : 0u);
-        EXPECT_EQ(Frame()->GetConnectionState(), 1);
+        RestartWithAWholeCapture(button, {"Tools", "Hardware", "Selftest..."});
     }
 }
 

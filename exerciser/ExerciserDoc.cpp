@@ -205,7 +205,10 @@ bool CExerciserDoc::SendCommand(std::unique_ptr<CMessage> message, const std::st
     if (m_connected && message) {
         const std::uint16_t code = message->GetCommand();
         if (code == 527 && m_running) {
-            if (m_seams.prompts && m_seams.prompts->AskYesNo("Stop Script", "Do you want to stop the script?")) {
+            const std::weak_ptr<const char> alive = m_alive;
+            const bool stop = m_seams.prompts && m_seams.prompts->AskYesNo("Stop Script", "Do you want to stop the script?");
+            if (alive.expired()) return false;   // the window closed while asked
+            if (stop) {
                 const std::uint32_t c = m_currentCommand;
                 const bool stoppable = (c >= 501 && c <= 503) || (c >= 505 && c <= 508) || c == 519 || c == 520 ||
                                        c == 551 || c == 566 || c == 567 || (c >= 570 && c <= 572);
@@ -375,12 +378,14 @@ void CExerciserDoc::OnInitAnswer(std::uint16_t code, std::span<const std::uint8_
     }
     m_initialised = true;
     std::uint32_t result = m_state.U32(kExerStateInitResult);
+    const std::weak_ptr<const char> alive = m_alive;
     if (result == 0) {
         const bool yes = m_seams.prompts &&
                          m_seams.prompts->AskYesNo("Exerciser as Master",
                                                    "The exerciser could not do config cycles to set the master enable "
                                                    "bit.\nDo you want to enable for commands (YES requires that the "
                                                    "test system set the master enable bit)?");
+        if (alive.expired()) return;   // the window closed while asked
         if (!yes) {
             FailInitialisation();
             return;
@@ -390,6 +395,7 @@ void CExerciserDoc::OnInitAnswer(std::uint16_t code, std::span<const std::uint8_
     if (result == 2) {
         if (m_seams.prompts)
             m_seams.prompts->ShowError("Exerciser Error", "The exerciser does not respond, possibly due to no grant!");
+        if (alive.expired()) return;
         FailInitialisation();
         return;
     }

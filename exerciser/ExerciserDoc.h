@@ -228,6 +228,9 @@ private:
     void FailStart();
 
     ExerciserDocSeams m_seams;
+    // A prompt runs the event loop, where the window may close and free this
+    // document: the code after a prompt holds a weak reference to this.
+    std::shared_ptr<const char> m_alive = std::make_shared<const char>(0);
     IExerciserDocFileSystem* m_files;
     class CParserFiles final : public IExerciserFileSystem {
     public:

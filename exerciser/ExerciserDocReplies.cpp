@@ -35,6 +35,7 @@ std::size_t ValueBytes(std::uint32_t width) { return width == 1 || width == 2 ||
 
 bool CExerciserDoc::OnDeviceMessage(CMessage* message) {
     if (!message) return false;
+    const std::weak_ptr<const char> alive = m_alive;
     const std::uint16_t code = message->GetCommand();
     const std::span<const std::uint8_t> p(message->GetPayload(), message->GetPayloadLength());
     if (m_hostMode && (code == 515 || code == 516 || code == 517 || code == 518 || code == 574)) {
@@ -77,6 +78,7 @@ bool CExerciserDoc::OnDeviceMessage(CMessage* message) {
     default: return false;
     }
     delete message;
+    if (alive.expired()) return true;   // closed during a prompt of the reply
     PostCommandDone();
     return true;
 }

@@ -18,6 +18,9 @@
 
 namespace uikit {
 
+DocumentGuard::DocumentGuard(Document* document)
+    : document_(document), alive_(document ? document->alive_ : std::shared_ptr<const void>()) {}
+
 Document::Document() {
     // File > Save, Save As and Close of the active document; a document type
     // with its own rules registers its own handlers over these.
@@ -117,7 +120,10 @@ bool Document::DoFileSave() { return DoSave(pathName_, true); }
 bool Document::SaveModified() {
     if (!IsModified()) return true;
     std::string name = pathName_.empty() ? title_ : plat::FileNameOf(pathName_);
-    switch (MessageBox(plat::Format("Save changes to %s?", name.c_str()), {}, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    const DocumentGuard self(this);
+    const int answer = MessageBox(plat::Format("Save changes to %s?", name.c_str()), {}, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (!self) return false;   // closed by another event while the question was up
+    switch (answer) {
     case IDCANCEL: return false;
     case IDYES: return DoFileSave();
     default: return true;

@@ -4,6 +4,7 @@
 
 #include "uikit/CommandTarget.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,23 @@ namespace plat { class Archive; }
 namespace uikit {
 
 class DocTemplate;
+class Document;
 class View;
+
+// Watches a document without owning it: null once the document is freed.
+// Code that runs a modal loop (a question, a dialog) over a document holds
+// one across the loop, since other events may close the document meanwhile.
+class DocumentGuard {
+public:
+    DocumentGuard() = default;
+    explicit DocumentGuard(Document* document);
+    Document* get() const { return alive_.expired() ? nullptr : document_; }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    Document* document_ = nullptr;
+    std::weak_ptr<const void> alive_;
+};
 
 class Document : public CommandTarget {
 public:
@@ -49,6 +66,8 @@ public:
 
 private:
     friend class DocTemplate;
+    friend class DocumentGuard;
+    std::shared_ptr<const void> alive_ = std::make_shared<char>(0);
     std::string title_;
     std::string pathName_;
     bool modified_ = false;

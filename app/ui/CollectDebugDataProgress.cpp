@@ -1,4 +1,5 @@
 #include "app/ui/CollectDebugDataProgress.h"
+#include "app/ui/BusyFlag.h"
 
 #include "app/CrashHandler.h"
 #include "app/ProblemReportText.h"
@@ -227,6 +228,9 @@ bool CCollectDebugDataProgress::StartTrace()
 // a request that cannot be sent ends the collection.
 void CCollectDebugDataProgress::OnRawTraceReply(const std::uint8_t* payload, std::uint32_t length)
 {
+    // The question below runs the event loop: a reply that comes meanwhile
+    // (the header once more) is not asked about again.
+    if (askingAboutTrace_) return;
     const std::string path = context_.logFolder + qb::comm::kRawTraceFileName;
     std::string error;
     if (!trace_.IsOpen()) {
@@ -236,11 +240,13 @@ void CCollectDebugDataProgress::OnRawTraceReply(const std::uint8_t* payload, std
             return EndTrace(false);
         }
         if (header->traceSize == 0) return EndTrace(false);   // no trace
-        if (header->traceSize > qb::comm::kRawTraceAskAbove &&
-            uikit::MessageBox("Do you want to add the current online trace to your report?\r\nThis file will be "
-                              "approximately " + crash::FormatSizeKBorMB(header->traceSize) + " in size.\r\n",
-                              {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION, this) != uikit::IDYES)
-            return EndTrace(false);
+        if (header->traceSize > qb::comm::kRawTraceAskAbove) {
+            const BusyFlag asking(askingAboutTrace_);
+            if (uikit::MessageBox("Do you want to add the current online trace to your report?\r\nThis file will be "
+                                  "approximately " + crash::FormatSizeKBorMB(header->traceSize) + " in size.\r\n",
+                                  {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION, this) != uikit::IDYES)
+                return EndTrace(false);
+        }
         if (!trace_.Begin(path, *header, payload)) {
             readingTrace_ = false;
             return Finish(false, 1);

@@ -107,6 +107,7 @@ private:
     bool ready_ = false;
     bool waitingForLink_ = false;
     bool readingTrace_ = false;
+    bool askingAboutTrace_ = false;   // replies that come while the size question is up are dropped
     qb::comm::CRawTraceDump trace_;
     QLabel* mainText_ = nullptr;
     QLabel* currentText_ = nullptr;

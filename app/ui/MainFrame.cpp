@@ -1,5 +1,6 @@
 #include "comm/DeviceCommands.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/BusyFlag.h"
 #include "app/ui/SetupDocType.h"
 #include "app/ui/BatRunWorkspace.h"
 #include "app/ui/StatisticsRunWorkspace.h"
@@ -626,8 +627,9 @@ int CMainFrame::CheckPluginVersions(const HwInfo_T& record, int adviseReinstall,
     const app::PluginCheckOutcome outcome = app::EvaluatePluginVersions(record, app_.GetFirmwareFolder(), adviseReinstall != 0);
     currentImageTable_ = outcome.imageTable;
     if (outcome.result == 1) return 1;
+    const unsigned turn = deviceTurn_;
     uikit::MessageBox(outcome.text, outcome.caption, uikit::MB_ICONWARNING, this);
-    if (disconnect) DisconnectDevice();
+    if (disconnect) DisconnectSameDevice(turn);
     return 0;
 }
 
@@ -801,6 +803,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
     for (const ConnectionEvent& e : kConnectionEvents)
         if (e.message == message) event = &e;
     if (!event) return;
+    ++deviceTurn_;
 
     CScanInfo info;   // an unknown device reports the empty identity
     const bool known = device != CScanInfo::kNoId && device < CScanInfo::kNoId &&
@@ -843,16 +846,13 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
             if (!CloseTraceToolDialogs()) CloseTraceWindowsForDevice();
             CloseStatisticsWindows();
         }
+        AbortSelfTestOnDisconnect();
         complianceStartRequest_ = false;
         complianceScanPending_ = false;
         NotifyConnectionChanged();
         NotifyComplianceSheetConnection();
-        if (message == kMsgLinkLost) {
-            HideStatusProgress();
-            AbortSelfTestOnDisconnect();
-        } else {
-            devicePing_ = 1;
-        }
+        if (message == kMsgLinkLost) HideStatusProgress();
+        else devicePing_ = 1;
     }
     app_.SetDeviceStatus(connectionState_, event->text, info.GetKindText(), info.GetSerialText());
     if (busUtil_) busUtil_->ArrangeChildren();
@@ -875,8 +875,8 @@ bool CMainFrame::OnDeviceMessage(CMessage* message) {
     };
     switch (message->GetCommand()) {
     case HOST_CMD_BOARD_INFO:
-        OnBoardInfo(message);
-        return taken();
+        TakeBoardRecord(message);
+        return true;
     case HOST_CMD_MEM_SELF_TEST_RESULT:
         if (!selfTestExpected_) return false;
         selfTestExpected_ = false;
@@ -1115,6 +1115,23 @@ void CMainFrame::OnLinkEvent(std::uint16_t command, const CMessage& message) {
 
 // ---- Board information -------------------------------------------------------
 
+void CMainFrame::TakeBoardRecord(CMessage* message) {
+    std::unique_ptr<CMessage> record(message);
+    if (boardRecordBusy_) {
+        pendingBoardRecord_ = std::move(record);
+        return;
+    }
+    const BusyFlag busy(boardRecordBusy_);
+    while (record) {
+        OnBoardInfo(record.get());
+        record = std::move(pendingBoardRecord_);
+    }
+}
+
+void CMainFrame::DisconnectSameDevice(unsigned turn) {
+    if (turn == deviceTurn_) DisconnectDevice();
+}
+
 void CMainFrame::OnBoardInfo(CMessage* message) {
     // A reply shorter than the record is refused: nothing of it is read.
     const std::optional<HwInfo_T> received = app::ReadBoardRecord(message->GetPayload(), message->GetPayloadLength());
@@ -1124,6 +1141,9 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
     }
     const HwInfo_T old = hwInfo_;
     hwInfo_ = *received;
+    // The record's questions run the event loop: after a connection event
+    // meanwhile the record is out of date (a reconnection brings a new one).
+    const unsigned turn = deviceTurn_;
     app::SetCrashReportHwInfo(app::WithCrLf(FormatHardwareInfo(0)).c_str());
     const bool plugin = app::IsPluginRecord(hwInfo_);
     const bool hostExerciser = app::IsHostExerciserRecord(hwInfo_);
@@ -1146,6 +1166,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
         checked = CheckFirmwareCompatibility(checkedRecord) == 1;
         if (checked && (hwInfo_.switchBankA & 0x10)) ShowSw3Warning(hwInfo_);
         if (!checked) CloseExerciserWindow();
+        if (turn != deviceTurn_) return;
     }
     if (old.kind == kHwInfoKind && hwInfo_.kind == kHwInfoKind) {
         const bool oneHostExerciser = app::IsHostExerciserRecord(old) != hostExerciser;
@@ -1170,7 +1191,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
                               "If the problem persists, please call Dravenholt tech support for assistance.",
                               "BOOT ERROR", uikit::MB_ICONERROR, this);
             if (!debugMode_) {
-                DisconnectDevice();
+                DisconnectSameDevice(turn);
                 usable = false;
             }
         }
@@ -1179,9 +1200,10 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
             uikit::MessageBox("Trace RAM calibration failed.\n\nIf the problem persists, please call Dravenholt tech support for assistance.",
                               "BOOT ERROR", uikit::MB_ICONERROR, this);
             if (!debugMode_) {
-                DisconnectDevice();
+                DisconnectSameDevice(turn);
                 usable = false;
             }
+            if (turn != deviceTurn_) return;
         }
         if (usable && !plugin) {
             const std::uint32_t period = hwInfo_.clockPeriodPs;
@@ -1205,6 +1227,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
         }
         if (usable && !linkEventReread_ && !moduleStatusReread_) {
             if (!CloseTraceToolDialogs()) CloseTraceWindowsForDevice();
+            if (turn != deviceTurn_) return;
             CloseStatisticsWindows();
             sensorHandling_ = true;
             temperatureWarned_ = temperatureStopRequested_ = false;
@@ -1226,6 +1249,7 @@ void CMainFrame::OnBoardInfo(CMessage* message) {
                     uikit::MessageBox("High frequency exerciser is enabled, but frequency is < 30MHz.\n"
                                       "Change exerciser function using the menu item 'Tools\\Hardware\\Options'",
                                       "Exerciser", uikit::MB_ICONWARNING, this);
+                if (turn != deviceTurn_) return;
             }
             SendBusUtilizationSetting();
             const int carrier = hwInfo_.carrierImageIdentity;
@@ -1351,8 +1375,11 @@ int CMainFrame::CheckFirmwareCompatibility(const HwInfo_T& record) {
     app::FirmwareCheckContext context{app_.GetFirmwareFolder(), currentImageTable_, pendingExerciserVariant_};
 
     if (app::IsNewerFirmware(context, record)) {
+        const unsigned turn = deviceTurn_;
         CFirmwareDowngradeDlg dialog(this);
-        if (dialog.DoModal() != uikit::IDOK) {
+        const bool keep = dialog.DoModal() == uikit::IDOK;
+        if (turn != deviceTurn_) return 0;   // the board went meanwhile
+        if (!keep) {
             if (mayDisconnect) DisconnectDevice();
             return 0;
         }
@@ -1391,14 +1418,16 @@ void CMainFrame::OfferFirmwareUpgrade(const HwInfo_T& record, const std::vector<
                                       bool mayDisconnect) {
     const app::FirmwareCheckContext context{app_.GetFirmwareFolder(), currentImageTable_, pendingExerciserVariant_};
     const app::FirmwareUpgradeOffer offer = app::MakeFirmwareUpgradeOffer(context, record, results);
+    // The answers hold only for the board they were about.
+    const unsigned turn = deviceTurn_;
     if (!offer.brokenInstallationText.empty()) {
         uikit::MessageBox(offer.brokenInstallationText, "Firmware Warning", uikit::MB_ICONWARNING, this);
-        if (mayDisconnect) DisconnectDevice();
+        if (mayDisconnect) DisconnectSameDevice(turn);
         return;
     }
     if (offer.upgradeSet.empty()) return;
     if (uikit::MessageBox(offer.upgradeText, "Firmware Warning", uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) != uikit::IDOK) {
-        if (mayDisconnect) DisconnectDevice();
+        if (mayDisconnect) DisconnectSameDevice(turn);
         return;
     }
     for (int d : offer.upgradeSet) {
@@ -1410,6 +1439,7 @@ void CMainFrame::OfferFirmwareUpgrade(const HwInfo_T& record, const std::vector<
                               uikit::MB_ICONINFORMATION | uikit::MB_OKCANCEL, this) != uikit::IDOK)
             return;
     }
+    if (turn != deviceTurn_) return;
     dispatcher_->SetKeepAlive(false);
     if (RunFirmwareUpload(offer.upgradeSet)) {
         RequestReboot("Please wait while the Halvarex is restarting (connection lost and reestablished) ......");

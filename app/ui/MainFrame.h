@@ -17,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "search/CSearchSetupList.h"
 #include "setup/ui/PacketDisplayOptions.h"
+#include "uikit/Document.h"
 #include "uikit/MdiFrame.h"
 
 #include <QPointer>
@@ -339,6 +340,8 @@ public:
     bool CloseTraceWindows(bool ask = false);
     // The device goes or restarts: the current traces close, a complete one
     // after the question whether to save it (windows opened from a file stay).
+    // A connection event that arrives while a question is up hands its
+    // windows to the walk that asks: each is asked about once at most.
     void CloseTraceWindowsForDevice();
     // A trace file that a Save As has written opens; when it was the current
     // trace's, its window takes that window's place and the current trace goes.
@@ -617,7 +620,13 @@ private:
     void RegisterOptionCommands();
     void RegisterPaneDockingCommands();
     void StartTimer(std::uintptr_t id, int periodMs, std::uintptr_t& stored);
+    // Board records are handled one at a time: one that arrives while an
+    // earlier one's question is up waits for it (the latest only).
+    void TakeBoardRecord(CMessage* message);
     void OnBoardInfo(CMessage* message);
+    // Disconnects the device, unless a connection event came since turn
+    // (the device a question was about went, restarted or was replaced).
+    void DisconnectSameDevice(unsigned turn);
     void UpdateBusPanes(const HwInfo_T& record);
     void OnSensorData(const SensorReadings_T& readings);
     void OnProblemReport();
@@ -674,6 +683,14 @@ private:
     // Flags of the unclaimed-reply handling.
     bool sensorHandling_ = false, temperatureWarned_ = false, temperatureStopRequested_ = false;
     bool linkEventReread_ = false, moduleStatusReread_ = false;
+    // Counts the connection events: an answer to a question about the
+    // current device acts only while the count has not moved.
+    unsigned deviceTurn_ = 0;
+    std::unique_ptr<CMessage> pendingBoardRecord_;
+    bool boardRecordBusy_ = false;
+    // The current traces that the device's events close, while their walk runs.
+    std::vector<uikit::DocumentGuard> deviceTraceCloses_;
+    bool closingDeviceTraces_ = false;
     bool analyzerQuery_ = false, checkerQuery_ = false, statisticsQuery_ = false, selfTestExpected_ = false;
     bool complianceStartRequest_ = false, complianceScanPending_ = false;
     int workspaceRestoreState_ = 0;
@@ -682,6 +699,7 @@ private:
     int lastResetChoice_ = 0;
     CSelftestDlg* selfTestDialog_ = nullptr;
     bool linkStatusOpen_ = false;
+    bool hwOptionsOpen_ = false, hiddenCommandsOpen_ = false;
     WdSystemMemory_T hostMemory_{};                   // the exerciser's PC memory target
     std::int32_t complianceCarrierImage_ = 0;   // the carrier image at the last compliance start
     CConnectDevicPropertySheet* connectSheet_ = nullptr;

@@ -3,6 +3,7 @@
 // name, checksums, self test, reset), the link status request, the
 // compliance checker start and the host PC commands.
 #include "app/ui/MainFrame.h"
+#include "app/ui/BusyFlag.h"
 #include "app/ui/Quorbit2000App.h"
 #include "uikit/DocTemplate.h"
 
@@ -159,7 +160,11 @@ void CMainFrame::LoadLinkSettings() {
 
 void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t length) {
     const std::optional<hwoptions::HwOptions> received = hwoptions::ReadHwOptions(payload, length);
-    if (!received) return;
+    if (!received || hwOptionsOpen_) return;   // one sheet at a time
+    const BusyFlag open(hwOptionsOpen_);
+    // The sheet and its questions run the event loop: what they chose is for
+    // this board only (not one that restarted or replaced it meanwhile).
+    const unsigned turn = deviceTurn_;
     const HwInfo_T board = hwInfo_;
     const std::int32_t product = board.productType;
     const bool hostExerciser = (board.capabilityFlags & kHwCapHostExerciser) != 0;
@@ -200,7 +205,7 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
     led.Fill();
     sheet.AddPages(pages, &linkPage);
     if (app_.DialogToolTips()) sheet.AddToolTips();
-    if (sheet.DoModal() != QDialog::Accepted) return;
+    if (sheet.DoModal() != QDialog::Accepted || turn != deviceTurn_) return;
 
     // 1: the link settings, kept per board when they changed.
     if (product >= kProductXmc) {
@@ -232,7 +237,8 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
     if (hwoptions::NetworkChanged(*received, network.network)) {
         const bool overIp = GetInterfaceType() == 3;
         if (uikit::MessageBox(hwoptions::IpChangedText(overIp), hwoptions::kIpChangedCaption,
-                              uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) == uikit::IDOK) {
+                              uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) == uikit::IDOK &&
+            turn == deviceTurn_) {
             const hwoptions::HwOptions out = hwoptions::ApplyNetwork(*received, network.network);
             SendDeviceCommand(HOST_CMD_SET_HW_OPTIONS, out.bytes.data(), static_cast<std::uint32_t>(out.bytes.size()));
             SendDeviceCommand(HOST_CMD_REBOOT);
@@ -259,6 +265,7 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
         uikit::MessageBox(hwoptions::kHaltedText, hwoptions::kOptionsCaption, uikit::MB_ICONERROR, this);
     };
     if (steps.haltedError) haltedError();
+    if (turn != deviceTurn_) return;
     for (const hwoptions::OutMessage& m : steps.messages)
         SendDeviceCommand(m.command, m.payload.data(), static_cast<std::uint32_t>(m.payload.size()));
     bool reload = false;
@@ -267,6 +274,7 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
                                    uikit::MB_ICONWARNING | uikit::MB_OKCANCEL, this) == uikit::IDOK;
     else if (steps.lowFrequency == hwoptions::LowFrequencyStep::HaltedError)
         haltedError();
+    if (turn != deviceTurn_) return;
     pendingExerciserVariant_ = hwoptions::PendingVariant(reload, steps.lowFrequencyBefore);
     // 10: the board record again.
     SendDeviceCommand(HOST_CMD_GET_BOARD_INFO);
@@ -450,12 +458,15 @@ void CMainFrame::FreeHostMemory() {
 }
 
 void CMainFrame::ShowHiddenDebugCommands() {
+    if (hiddenCommandsOpen_) return;   // one dialog at a time
+    const BusyFlag open(hiddenCommandsOpen_);
+    const unsigned turn = deviceTurn_;
     CHiddenDebugCommandsDlg dialog(this);
     dialog.debugCommandsEnabled = debugMode_;
     dialog.resetIrqHandlingDisabled = resetIrqOption_;
     dialog.busUtilizationMeterDisabled = busUtilizationOff_;
     dialog.autoSamplingCrcCheck = autoSamplingCrcCheck_;
-    if (dialog.DoModal() != QDialog::Accepted) return;
+    if (dialog.DoModal() != QDialog::Accepted || turn != deviceTurn_) return;
     debugMode_ = dialog.debugCommandsEnabled;
     app::SetCrashReportHiddenMode(debugMode_ != 0);   // every report says whether they are on
     if (debugMode_) {

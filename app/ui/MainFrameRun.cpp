@@ -3,6 +3,7 @@
 // download and start messages, the stop messages, the trace document that
 // takes the upload, and the update rules of the three toolbars.
 #include "app/ui/MainFrame.h"
+#include "app/ui/BusyFlag.h"
 #include "panes/workspace/WorkspaceFolders.h"
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "exerciser/ExerciserDoc.h"
@@ -44,6 +45,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/View.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -466,8 +468,10 @@ void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::stri
         if (current && child->GetDocument() == current) old = child;
     const QRect place = old ? old->geometry() : QRect();
     const bool maximized = old && old->isMaximized();
+    // Opening may ask (a file it cannot read): the current trace may go meanwhile.
+    const uikit::DocumentGuard stillThere(current);
     uikit::Document* opened = docTemplate.OpenDocumentFile(path, true);
-    if (!opened || !current) return;
+    if (!opened || !stillThere) return;
     for (uikit::MdiChildFrame* child : ChildFrames())
         if (child->GetDocument() == opened) {
             if (maximized) child->showMaximized();
@@ -477,8 +481,19 @@ void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::stri
 }
 
 void CMainFrame::CloseTraceWindowsForDevice() {
-    for (uikit::Document* doc : CurrentTraceDocuments(app_)) {
-        if (!IsOpenTraceDocument(app_, doc)) continue;   // went with an earlier one
+    for (uikit::Document* doc : CurrentTraceDocuments(app_))
+        if (std::none_of(deviceTraceCloses_.begin(), deviceTraceCloses_.end(),
+                         [doc](const uikit::DocumentGuard& queued) { return queued.get() == doc; }))
+            deviceTraceCloses_.emplace_back(doc);
+    // Called again from inside a question (another connection event): the
+    // walk that asks takes the windows just added.
+    if (closingDeviceTraces_) return;
+    const BusyFlag walking(closingDeviceTraces_);
+    for (std::size_t i = 0; i < deviceTraceCloses_.size(); ++i) {
+        const uikit::DocumentGuard guard = deviceTraceCloses_[i];
+        uikit::Document* doc = guard.get();
+        // Gone meanwhile, or saved to a file: no longer a current trace.
+        if (!doc || !IsOpenTraceDocument(app_, doc) || !doc->GetPathName().empty()) continue;
         if (!RunTraceComplete(doc)) {
             doc->OnCloseDocument();
             continue;
@@ -487,11 +502,12 @@ void CMainFrame::CloseTraceWindowsForDevice() {
         // (the window goes when the save is done), No lets it go, Cancel keeps it.
         const bool modified = doc->IsModified();
         doc->SetModifiedFlag(true);
-        if (doc->SaveModified()) {
+        const bool close = doc->SaveModified();
+        if (!guard || !IsOpenTraceDocument(app_, doc)) continue;   // closed during the question
+        if (close) {
             doc->OnCloseDocument();
             continue;
         }
-        if (!IsOpenTraceDocument(app_, doc)) continue;
         const bool saving = [doc] {
             if (auto* trace = dynamic_cast<CTraceDoc*>(doc)) return trace->GetTrace().IsSaving();
             if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc)) return serial->GetTrace().IsSaving();
@@ -499,6 +515,7 @@ void CMainFrame::CloseTraceWindowsForDevice() {
         }();
         if (!saving) doc->SetModifiedFlag(modified);
     }
+    deviceTraceCloses_.clear();
 }
 
 bool CMainFrame::CloseTraceToolDialogs() {

@@ -221,9 +221,21 @@ bool CSelftestDlg::OnDeviceMessage(CMessage* message) {
     const std::uint16_t command = message->GetCommand();
     if (command == HOST_CMD_MEM_SELF_TEST_RESULT) {
         std::unique_ptr<CMessage> owned(message);
+        if (aborted_) return true;
         running_ = true;
         EnableControls(false);
-        if (const auto r = selftest::ReadResult(message->GetPayload(), message->GetPayloadLength())) OnResult(*r);
+        const auto r = selftest::ReadResult(message->GetPayload(), message->GetPayloadLength());
+        if (!r) return true;
+        if (errorBox_) {
+            waitingResults_.push_back(*r);
+            return true;
+        }
+        OnResult(*r);
+        while (!waitingResults_.empty() && !errorBox_ && !aborted_) {
+            const selftest::Result next = waitingResults_.front();
+            waitingResults_.erase(waitingResults_.begin());
+            OnResult(next);
+        }
         return true;
     }
     if (command == HOST_CMD_PROGRESS) {
@@ -265,23 +277,32 @@ void CSelftestDlg::OnResult(const selftest::Result& r) {
         if (const auto answer = selftest::AutomaticAnswer(ErrorHandling())) {
             SendStop(*answer);
         } else if (!allErrorsAnswer_) {
-            CSelftestMesageBox box(o.boxText, "Error", CSelftestMesageBox::kIconError, this);
-            switch (box.DoModal()) {
-            case CSelftestMesageBox::kContinue: SendStop(selftest::kContinue); break;
-            case CSelftestMesageBox::kContinueAll:
-                allErrorsAnswer_ = true;
-                SendStop(selftest::kContinueAll);
-                break;
-            case CSelftestMesageBox::kSkip: SendStop(selftest::kSkip); break;
-            case CSelftestMesageBox::kSkipAll:
-                allErrorsAnswer_ = true;
-                SendStop(selftest::kSkipAll);
-                break;
-            default: reject(); break;
-            }
+            AskAboutError(o.boxText);
+            if (aborted_) return;
         }
     }
     if (o.finish) Finish();
+}
+
+void CSelftestDlg::AskAboutError(const std::string& text) {
+    CSelftestMesageBox box(text, "Error", CSelftestMesageBox::kIconError, this);
+    errorBox_ = &box;
+    const int answer = box.DoModal();
+    errorBox_ = nullptr;
+    if (aborted_) return;   // the board went: nobody to answer
+    switch (answer) {
+    case CSelftestMesageBox::kContinue: SendStop(selftest::kContinue); break;
+    case CSelftestMesageBox::kContinueAll:
+        allErrorsAnswer_ = true;
+        SendStop(selftest::kContinueAll);
+        break;
+    case CSelftestMesageBox::kSkip: SendStop(selftest::kSkip); break;
+    case CSelftestMesageBox::kSkipAll:
+        allErrorsAnswer_ = true;
+        SendStop(selftest::kSkipAll);
+        break;
+    default: reject(); break;
+    }
 }
 
 void CSelftestDlg::Finish() {
@@ -302,6 +323,9 @@ void CSelftestDlg::reject() {
 }
 
 void CSelftestDlg::AbortOnDisconnect() {
+    aborted_ = true;
+    waitingResults_.clear();
+    if (errorBox_) errorBox_->reject();   // its question is about a board that went
     if (context_.hideProgress) context_.hideProgress();
     testRan_ = false;
     running_ = false;

@@ -9,10 +9,12 @@
 #include "comm/ui/DeviceDialogContext.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -59,6 +61,9 @@ private:
     void Initialise();
     void EnableControls(bool on);
     void OnResult(const selftest::Result& result);
+    // The error question: its answer goes to the instrument unless the
+    // link went while it was up.
+    void AskAboutError(const std::string& text);
     void Finish();
     bool Send(std::uint16_t command, const void* payload, std::uint32_t length);
     void SendStop(std::uint32_t instruction);
@@ -71,6 +76,10 @@ private:
     bool running_ = false, testRan_ = false, errors_ = false, allErrorsAnswer_ = false;
     QTreeWidgetItem* current_ = nullptr;
     std::unique_ptr<CMessage> pending_;
+    // While the error question is up, the results that arrive wait for it.
+    QPointer<QDialog> errorBox_;
+    std::vector<selftest::Result> waitingResults_;
+    bool aborted_ = false;
     QTreeWidget* tree_;
     QLineEdit* repeat_;
     QCheckBox* verify_;

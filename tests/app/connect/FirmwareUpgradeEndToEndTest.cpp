@@ -275,6 +275,18 @@ TEST_F(FirmwareUpgradeEndToEndTest, SimpleDialogUpgradesEveryImageThenReboots) {
     EXPECT_EQ(ChecksumsOfBox(boxes[0].text), folder) << boxes[0].text;
 }
 
+// A VME board that restarts after its upgrade while a whole capture is
+// open: the board comes back while the question whether to save the
+// capture is up; the question shows once, and its answer holds.
+TEST_F(FirmwareUpgradeEndToEndTest, TheRestartAfterAnUpgradeAsksOnceAboutTheCapture) {
+    busChoice = CSimulatorSettingsDialog::kVme;
+    ASSERT_TRUE(StartConnected()) << Log();
+    for (const QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Cancel}) {
+        SCOPED_TRACE(button);
+        RestartWithAWholeCapture(button, {"Tools", "Upload Firmware..."});
+    }
+}
+
 // The flash chip of a destination: 0-1 on the first, 8-11 on the second,
 // 2-7 on the third.
 int ChipOf(int destination) {

@@ -71,6 +71,25 @@ TEST_F(HardwareEndToEndTest, SelfTestCompletesThenTheBoardRebootsAndReconnects) 
     EXPECT_TRUE(WaitFor([this] { return Log().find("Connection reestablished") != std::string::npos; })) << Log();
 }
 
+// A whole capture open when the self-test's reboot takes the link and the
+// board comes back while the question whether to save the capture is up:
+// the question shows once, and its answer holds.
+TEST_F(HardwareEndToEndTest, ABoardRebootWhileTheCaptureIsAskedAboutAsksOnce) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    for (const QMessageBox::StandardButton button : {QMessageBox::No, QMessageBox::Cancel}) {
+        SCOPED_TRACE(button);
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            if (auto* test = dynamic_cast<CSelftestDlg*>(&d)) {
+                test->Run();
+                WaitFor([&] { return d.result() == QDialog::Accepted; });
+                return d.result();
+            }
+            return AnswerConnectDialogs(d);
+        };
+        RestartWithAWholeCapture(button, {"Tools", "Hardware", "Selftest..."});
+    }
+}
+
 TEST_F(HardwareEndToEndTest, CommunicationTestCountsTheEchoes) {
     ASSERT_TRUE(StartConnected());
     CMainFrameTestPeer peer(*Frame());

@@ -4,6 +4,7 @@
 // and the run commands the program sends are recorded.
 
 #include "app/ui/AppFixture.h"
+#include "app/ui/QuestionAnswerer.h"
 #include "support/PrivateSimulatorPorts.h"
 
 #include "panes/logs/ui/CStatusLog.h"
@@ -15,6 +16,7 @@
 #include "platform/Files.h"
 #include "resources/ResourceIds.h"
 #include "setup/ui/CSetupDoc.h"
+#include "trace/parallel/ui/CTraceDoc.h"
 #include "uikit/DocTemplate.h"
 #include "uikit/StatusBar.h"
 
@@ -96,6 +98,48 @@ protected:
         return p;
     }
     std::string Message() const { return Frame()->GetStatusBar()->MessageText().toStdString(); }
+    // How often the status log holds text.
+    std::size_t LogCount(const std::string& text) const {
+        const std::string log = Log();
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The current traces (not opened from a file).
+    std::vector<CTraceDoc*> CurrentTraces() const {
+        std::vector<CTraceDoc*> docs;
+        for (const auto& d : app->GetDocTemplate(res::IDR_TRACE)->Documents())
+            if (auto* doc = dynamic_cast<CTraceDoc*>(d.get()); doc && doc->GetPathName().empty()) docs.push_back(doc);
+        return docs;
+    }
+    // With a whole capture in the current trace window (one is made when
+    // none is there), the menu item at restart makes the board restart (its
+    // dialogs answered by modalAnswer); the question whether to save the
+    // capture, a real box, is answered with button once the board is back
+    // and has told its analyzer's state. It shows once, and its answer holds.
+    void RestartWithAWholeCapture(QMessageBox::StandardButton button, const std::vector<std::string>& restart) {
+        if (CurrentTraces().empty()) {
+            ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+            ASSERT_TRUE(WaitFor([&] { return CurrentTraces().size() == 1 && CurrentTraces()[0]->GetTrace().IsComplete(); }))
+                << Log();
+        }
+        const std::size_t restored = LogCount("Connection reestablished");
+        const std::size_t states = LogCount("Analyzer trace empty");
+        uikit::SetMessageBoxResponder({});   // the real boxes from here
+        QuestionAnswerer answerer("Save changes to ", {}, button);
+        answerer.ready = [&] {
+            return LogCount("Connection reestablished") > restored && LogCount("Analyzer trace empty") > states;
+        };
+        ASSERT_TRUE(ChooseMenu(restart));
+        const bool back = WaitFor([&] { return answerer.answered() && LogCount("Connection reestablished") > restored; });
+        AnswerMessageBoxes();
+        ASSERT_TRUE(back) << Log();
+        ASSERT_EQ(answerer.Questions().size(), 1u);
+        EXPECT_EQ(answerer.Questions()[0].rfind("Save changes to Current Trace - ", 0), 0u) << answerer.Questions()[0];
+        EXPECT_EQ(answerer.mostAtOnce, 1u);
+        EXPECT_EQ(CurrentTraces().size(), button == QMessageBox::Cancel ? 1u : 0u);
+        EXPECT_EQ(Frame()->GetConnectionState(), 1);
+    }
 
     int busChoice = CSimulatorSettingsDialog::kPci;
     PrivateSimulatorPorts ports;   // ports.hostLink: the simulator's host link port

@@ -36,11 +36,16 @@ namespace qbtest {
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        AnswerMessageBoxes();
+        AnswerModalDialogs();
+    }
+    // Message boxes are answered with `answer` and kept in `boxes`; a test
+    // that let real boxes show puts this back.
+    void AnswerMessageBoxes() {
         uikit::SetMessageBoxResponder([this](const uikit::MessageBoxRequest& r) {
             boxes.push_back(r);
             return answer;
         });
-        AnswerModalDialogs();
     }
     // Dialogs the program runs on its own (the connect sheet after the
     // device search, ...) are cancelled unless a test answers them. A test

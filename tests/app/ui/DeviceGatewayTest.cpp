@@ -148,6 +148,38 @@ TEST_F(DeviceGatewayTest, NewerRecordKindIsReducedAndNothingElseDerived) {
     EXPECT_TRUE(Frame()->GetStatusBar()->PaneText(5).isEmpty());
 }
 
+// A board record whose handling asks (a boot error) while the board sends
+// its record again: the second waits until the first one's box is
+// answered, then the frame takes it.
+TEST_F(DeviceGatewayTest, ARecordArrivingWhileAnEarlierOnesBoxIsUpWaitsForIt) {
+    Connect();
+    HwInfo_T failed = GoodBoard();
+    failed.mainFpgaState = 0;   // not loaded: the boot error
+    failed.serialNumber = 1;
+    HwInfo_T good = GoodBoard();
+    good.serialNumber = 2;
+    const auto serialNow = [this] {
+        HwInfo_T r{};
+        return Frame()->GetHwInfo(r).serialNumber;
+    };
+    std::vector<std::uint32_t> serialInBox;
+    uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        if (boxes.size() == 1) {
+            EXPECT_TRUE(Board(good));   // arrives while the box is up
+            serialInBox.push_back(serialNow());
+        }
+        return uikit::IDOK;
+    });
+    ASSERT_TRUE(Board(failed));
+    AnswerMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].caption, "BOOT ERROR");
+    EXPECT_EQ(serialInBox, std::vector<std::uint32_t>{1u});   // the first record still, while its box is up
+    EXPECT_EQ(serialNow(), 2u);                               // the second one taken after it
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text;
+}
+
 TEST_F(DeviceGatewayTest, ShortBoardReplyIsIgnored) {
     Connect();
     sent.clear();

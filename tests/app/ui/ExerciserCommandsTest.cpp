@@ -4,9 +4,12 @@
 // Halt All without a script.
 #include "app/ui/AppFixture.h"
 #include "app/ui/MainFrameTestPeer.h"
+#include "app/ui/QuestionAnswerer.h"
 
 #include "comm/DeviceCommands.h"
+#include "comm/DeviceMessageConsumer.h"
 #include "comm/Message.h"
+#include "exerciser/ExerciserCmdDocument.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
 #include "support/BoardRecord.h"
@@ -158,6 +161,35 @@ TEST_F(ExerciserCommandsTest, HaltAllWithoutAScriptSendsTheModuleStopOnly) {
     ASSERT_GE(sent[0].payload.size(), 4u);
     std::memcpy(&mask, sent[0].payload.data(), 4);
     EXPECT_EQ(mask, 31u);
+}
+
+// The exerciser's first answer can ask whether to enable it for commands.
+// A board record that closes the exerciser window while the question is up
+// (the host exerciser connected in the simulator's place) takes the window
+// and its document; the answer then touches neither.
+TEST_F(ExerciserCommandsTest, TheWindowClosedWhileTheExercisersQuestionIsUp) {
+    const HwInfo_T hostExerciser = qbtest::BoardRecord(
+        {.kind = kHwInfoKind, .product = 0, .bus = 0, .capabilities = kHwCapHostExerciser, .fpgasLoaded = true});
+    const qbtest::BoardRecordReplies replies([this](const HwInfo_T& r) { EXPECT_TRUE(SendBoardRecord(r)); });
+    for (const QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No}) {
+        Board(0, 3);
+        if (!Frame()->GetExerciserFrame()) ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+        const QPointer<CExerciserFrame> window = Frame()->GetExerciserFrame();
+        IDeviceMessageConsumer* exerciser = Frame()->GetDataConsumer(1);
+        ASSERT_TRUE(window && exerciser);
+        std::vector<std::uint8_t> state(kExerStateBlockSize, 0);   // the initialisation result 0: the question
+        uikit::SetMessageBoxResponder({});
+        std::vector<plat::BusMessage> inside;
+        inside.push_back(qbtest::BoardRecordMessage(hostExerciser));
+        qbtest::QuestionAnswerer answerer("The exerciser could not do config cycles", std::move(inside), button);
+        EXPECT_TRUE(exerciser->OnDeviceMessage(
+            new CMessage(511, 0, static_cast<std::uint32_t>(state.size()), state.data())));
+        AnswerMessageBoxes();
+        EXPECT_TRUE(answerer.insideHandled()) << button;
+        EXPECT_EQ(answerer.Questions().size(), 1u) << button;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << button;
+    }
 }
 
 } // namespace

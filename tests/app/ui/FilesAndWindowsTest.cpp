@@ -1,10 +1,12 @@
 // Files and windows as a user meets them: File New's location after a Save
 // As, the Open dialog's first filter, trace windows that the device events
-// close (never one opened from a file, a whole capture only after asking),
-// Save As of the current trace in its own window, and the child windows'
-// size, icon and keys.
+// close (never one opened from a file, a whole capture only after asking,
+// once, also when further connection events come while it is asked), Save
+// As of the current trace in its own window, and the child windows' size,
+// icon and keys.
 
 #include "app/ui/TraceWindowFixture.h"
+#include "app/ui/QuestionAnswerer.h"
 
 #include "app/ui/Bitmaps.h"
 #include "app/ui/FileNewFilesPropPg.h"
@@ -23,17 +25,22 @@
 #include "statistics/model/CSubStatisticsSetup.h"
 #include "support/BoardRecord.h"
 #include "trace/TraceDownloadSupport.h"
+#include "trace/TraceMessages.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -141,6 +148,18 @@ protected:
         };
         ASSERT_TRUE(ChooseMenu({"File", "New..."}));
         modalAnswer = {};
+    }
+    // A trace's save goes to path, with its whole range.
+    void SaveTracesTo(const std::string& path)
+    {
+        uikit::SetFileDialogResponder([path](const uikit::FileDialogRequest&) {
+            uikit::FileDialogResult r;
+            r.accepted = true;
+            r.path = path;
+            r.filterIndex = CTraceDoc::kTraceFileFilter;
+            return r;
+        });
+        modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };
     }
     std::unique_ptr<CSetup> runSetup_;
     std::vector<std::string> SetupPaths() const
@@ -295,6 +314,105 @@ TEST_F(FilesAndWindows, AWholeCaptureIsAskedAboutBeforeTheDeviceClosesIt)
     }
 }
 
+// A board that restarts (a self-test run, a firmware upload), or a link lost
+// and found again, while a whole capture is open: the question whether to
+// save it shows once, whatever connection events arrive while it is up, and
+// its answer holds.
+TEST_F(FilesAndWindows, ConnectionEventsWhileTheSaveQuestionIsUpAskOnceAndTheAnswerHolds)
+{
+    const HwInfo_T simulator = qbtest::SimulatorBoardRecord(0, kProductPci);
+    HwInfo_T withExerciser = simulator;   // its exerciser function chosen
+    withExerciser.carrierImageIdentity = 3;
+    const HwInfo_T hostExerciser = qbtest::BoardRecord(
+        {.kind = kHwInfoKind, .product = 0, .bus = 0, .capabilities = kHwCapHostExerciser, .fpgasLoaded = true});
+    // The board record that a (re)connection asks for, as its reply arrives
+    // among the connection events (kBoardReply in the lists below).
+    constexpr std::uint32_t kBoardReply = qbtest::kMsgTestBoardRecord;
+    const qbtest::BoardRecordReplies boardReplies([this](const HwInfo_T& r) { EXPECT_TRUE(SendBoardRecord(r)); });
+    struct Sequence {
+        const char* what;
+        const HwInfo_T& board;               // connected before
+        bool exerciserWindow;                // open before
+        std::uint32_t first;
+        std::vector<std::uint32_t> inside;   // posted while the question is up
+        const HwInfo_T& reply;               // the record of a reconnection
+        int state;                           // the connection state after them
+        bool goesMeanwhile = false;          // the capture's window closes while asked
+    };
+    const Sequence sequences[] = {
+        {"the board restarts", simulator, false, kMsgLinkLost, {kMsgIdentityRestored, kBoardReply}, simulator, 1},
+        {"disconnected while the board restarts", simulator, false, kMsgLinkLost, {kMsgDisconnected}, simulator, 0},
+        {"link lost, disconnected, connected again", simulator, false, kMsgLinkLost,
+         {kMsgDisconnected, kMsgIdentityConfirmed, kBoardReply}, simulator, 1},
+        {"from the simulator to the host exerciser", withExerciser, true, kMsgDisconnected,
+         {kMsgIdentityConfirmed, kBoardReply}, hostExerciser, 1},
+        // A trace upload's end that closes the trace windows.
+        {"an upload ends empty", simulator, false, kMsgLinkLost, {WM_TRACE_EMPTY}, simulator, 2, true},
+    };
+    struct Answer {
+        QMessageBox::StandardButton button;
+        bool stays;   // the capture's window
+        bool saved;   // written to the file chosen
+    };
+    const Answer answers[] = {
+        {QMessageBox::No, false, false}, {QMessageBox::Yes, false, true}, {QMessageBox::Cancel, true, false}};
+    std::vector<std::unique_ptr<RecordingSender>> senders;
+    int n = 0;
+    for (const Sequence& sequence : sequences) {
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(sequence.what) + ", answered " + std::to_string(a.button));
+            // Connected, with a whole capture in the current trace window
+            // (one kept by an earlier Cancel is let go without asking).
+            answer = uikit::IDNO;
+            Connect();
+            ASSERT_TRUE(SendBoardRecord(sequence.board));
+            ASSERT_TRUE(CurrentTraces().empty());
+            if (sequence.exerciserWindow && !Frame()->GetExerciserFrame())
+                ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+            senders.push_back(std::make_unique<RecordingSender>());
+            CTraceDoc* doc = UploadWhole(*senders.back());
+            ASSERT_NE(doc, nullptr);
+            const uikit::DocumentGuard guard(doc);
+            const std::string question = "Save changes to " + doc->GetTitle() + "?";
+            const std::string path = env.Path("answered-" + std::to_string(++n) + ".trc");
+            SaveTracesTo(path);
+
+            uikit::SetMessageBoxResponder({});   // the real boxes from here
+            std::vector<plat::BusMessage> inside;
+            for (const std::uint32_t id : sequence.inside) {
+                plat::BusMessage m = qbtest::BoardRecordMessage(sequence.reply);
+                if (id != kBoardReply) {
+                    m = plat::BusMessage{};
+                    m.id = id;
+                    m.wParam = 0xFFFF;
+                }
+                inside.push_back(std::move(m));
+            }
+            qbtest::QuestionAnswerer answerer("Save changes to ", std::move(inside), a.button);
+            plat::MessageBus::Main().Post(sequence.first, 0xFFFF);
+            ASSERT_TRUE(WaitFor([&] {
+                return answerer.insideHandled() && plat::MessageBus::Main().QueuedCount() == 0 && answerer.answered() &&
+                       (!a.saved || !guard);
+            }));
+            AnswerMessageBoxes();
+            EXPECT_EQ(answerer.Questions(), std::vector<std::string>{question});
+            EXPECT_EQ(answerer.mostAtOnce, 1u);
+            EXPECT_EQ(Frame()->GetConnectionState(), sequence.state);
+            const bool stays = a.stays && !sequence.goesMeanwhile;
+            EXPECT_EQ(bool(guard), stays);
+            ASSERT_EQ(CurrentTraces().size(), stays ? 1u : 0u);
+            if (stays)
+                EXPECT_FALSE(doc->IsModified());
+            EXPECT_EQ(plat::FileExists(path), a.saved && !sequence.goesMeanwhile);
+            // A saved capture opens again from its file: let it go.
+            for (CTraceDoc* d : TraceDocs())
+                if (!d->GetPathName().empty())
+                    d->OnCloseDocument();
+        }
+    }
+    modalAnswer = {};
+}
+
 TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)
 {
     RecordingSender sender;
@@ -306,14 +424,7 @@ TEST_F(FilesAndWindows, SaveAsOfTheCurrentTraceMakesItsWindowTheFilesWindow)
     window->setGeometry(QRect(17, 11, 430, 260));
     Frame()->MdiArea()->setActiveSubWindow(window);
     const std::string path = env.Path("saved.trc");
-    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
-        uikit::FileDialogResult r;
-        r.accepted = true;
-        r.path = path;
-        r.filterIndex = CTraceDoc::kTraceFileFilter;
-        return r;
-    });
-    modalAnswer = [](QDialog&) -> std::optional<int> { return QDialog::Accepted; };   // the whole range
+    SaveTracesTo(path);
     ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
     // The save runs on the trace's worker; its result waits in the event
     // queue. The file it wrote is replaced by a trace file of the same bus

@@ -294,8 +294,13 @@ TEST_F(HardwareCommandsTest, ComplianceStartChecksTheImageThenScansAndRestores) 
 }
 
 TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost) {
-    struct Case { const char* name; int debug; bool loseLink; bool reboot; };
-    const Case cases[] = {{"ran", 0, false, true}, {"debug", 1, false, false}, {"link lost", 0, true, false}};
+    struct Case { const char* name; int debug; std::uint32_t event; bool reboot; };   // event 0: the result comes
+    const Case cases[] = {{"ran", 0, 0, true},
+                          {"debug", 1, 0, false},
+                          {"link lost", 0, kMsgLinkLost, false},
+                          {"disconnected", 0, kMsgDisconnected, false},
+                          {"connection failed", 0, kMsgConnectFailed, false},
+                          {"reconnection failed", 0, kMsgReconnectFailed, false}};
     Board(MakeBoard(kProductPci, 0, 0));
     for (const Case& c : cases) {
         sent.clear();
@@ -306,8 +311,9 @@ TEST_F(HardwareCommandsTest, SelfTestRebootsAfterARunUnlessDebugOrTheLinkWasLost
             auto& dialog = dynamic_cast<CSelftestDlg&>(d);
             registered = Frame()->GetSelfTestDialog() == &dialog && Frame()->GetDataConsumer(6) == &dialog;
             dialog.Run();
-            if (c.loseLink) {
-                Frame()->OnConnectionEvent(kMsgLinkLost, 0xFFFF);
+            if (c.event) {
+                Frame()->OnConnectionEvent(c.event, 0xFFFF);
+                EXPECT_FALSE(dialog.isVisible()) << c.name;   // closed by the event
             } else {
                 const std::uint32_t w[8] = {6, 4, 3, 4, 1, 0, 0, 0};
                 dialog.OnDeviceMessage(new CMessage(HOST_CMD_MEM_SELF_TEST_RESULT, 0, sizeof w, w));
@@ -591,6 +597,53 @@ TEST_F(HardwareOptionsSheetTest, NetworkChangeWarnsThenSetsRebootsAndOverIpDisco
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Commands(), (std::vector<std::uint16_t>{HOST_CMD_ANALYZER_103, HOST_CMD_CONTROL_33, HOST_CMD_CONTROL_30,
                                                        HOST_CMD_GET_BOARD_INFO}));
+}
+
+// The sheet and its warning run the event loop: a board that restarts, or
+// another one connected, while they are up gets nothing of what was chosen
+// for the one they showed; a second reply opens no second sheet.
+TEST_F(HardwareOptionsSheetTest, ABoardThatWentWhileTheSheetWasUpGetsNothingOfIt) {
+    Board(MakeBoard(kProductPci, 0, 0));
+    peer->SetInterfaceType(1);
+    const auto network = [](CHWOptionPropSheet& sheet) { sheet.NetworkPage().LinkSpeedList()->setCurrentIndex(4); };
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> events;
+        bool inWarning;   // the events come while the network warning is up, else while the sheet is
+    };
+    const Case cases[] = {
+        {"the board restarts", {kMsgLinkLost, kMsgIdentityRestored}, false},
+        {"another board connected", {kMsgDisconnected, kMsgIdentityConfirmed}, false},
+        {"the board restarts during the warning", {kMsgLinkLost, kMsgIdentityRestored}, true},
+        {"nothing", {}, true},
+    };
+    for (const Case& c : cases) {
+        const auto deliver = [&] {
+            for (const std::uint32_t event : c.events) Frame()->OnConnectionEvent(event, 0xFFFF);
+            // A second reply while the sheet is up.
+            const std::vector<std::uint8_t> record = OptionsRecord();
+            Frame()->OnDeviceMessage(
+                new CMessage(HOST_CMD_HW_OPTIONS, 4, static_cast<std::uint32_t>(record.size()), record.data()));
+            sent.clear();   // what the events themselves ask of the board
+        };
+        uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            if (c.inWarning) deliver();
+            return uikit::IDOK;
+        });
+        Run([&](CHWOptionPropSheet& sheet) {
+            network(sheet);
+            if (!c.inWarning) deliver();
+        });
+        AnswerMessageBoxes();
+        EXPECT_EQ(dialogs.size(), 1u) << c.what;
+        if (c.events.empty()) {
+            const std::vector<std::uint16_t> commands = Commands();
+            EXPECT_NE(std::find(commands.begin(), commands.end(), HOST_CMD_REBOOT), commands.end()) << c.what;
+        } else {
+            EXPECT_TRUE(sent.empty()) << c.what << ": " << (sent.empty() ? 0 : sent[0].command);
+        }
+    }
 }
 
 TEST_F(HardwareOptionsSheetTest, RunningModuleRefusesTheFunctionOnceAndLowFrequencySetsTheVariant) {

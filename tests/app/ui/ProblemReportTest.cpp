@@ -289,12 +289,15 @@ TEST_F(ProblemReportSend, RawTraceReading)
         std::vector<std::uint32_t> requests;
         std::size_t questions = 0;
         bool file = false;
+        bool againWhileAsked = false;   // the header comes once more while its question is up
     };
     const Case cases[] = {
         {"header and two blocks", {header(6, 5, 8, 8), block1, block2}, uikit::IDOK, {0xFFFFFFFF, 0, 1}, 0, true},
         {"size 0", {header(0, 0, 0, 0)}, uikit::IDOK, {0xFFFFFFFF}, 0, false},
         {"above 10 MiB, No", {header(0xA00000, 1, 0, 0)}, uikit::IDNO, {0xFFFFFFFF}, 1, false},
         {"above 10 MiB, Yes", {header(0xA00000, 1, 0, 0)}, uikit::IDYES, {0xFFFFFFFF, 0}, 1, false},
+        {"above 10 MiB, Yes, the header again while asked", {header(0xA00000, 1, 0, 0)}, uikit::IDYES, {0xFFFFFFFF, 0}, 1,
+         false, true},
         {"header beyond its payload", {header(6, 5, 9, 8)}, uikit::IDOK, {0xFFFFFFFF}, 0, false},
         {"no header first", {block1}, uikit::IDOK, {0xFFFFFFFF}, 0, false},
         {"short block", {header(6, 5, 8, 8), block1, Bytes{1, 2}}, uikit::IDOK, {0xFFFFFFFF, 0, 1}, 0, false},
@@ -309,6 +312,16 @@ TEST_F(ProblemReportSend, RawTraceReading)
         context.traceWanted = true;
         context.sendTraceRequest = [&](std::uint32_t word) { requests.push_back(word); return true; };
         CCollectDebugDataProgress progress(std::move(context));
+        if (c.againWhileAsked)
+            uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+                responder.texts.push_back(r.text);
+                if (responder.texts.size() == 1) {
+                    const Bytes& again = c.replies[0];
+                    EXPECT_TRUE(progress.OnDeviceMessage(
+                        new CMessage(41, 0, static_cast<std::uint32_t>(again.size()), again.data())));
+                }
+                return responder.answer;
+            });
         QSignalSpy finished(&progress, &QDialog::finished);
         ASSERT_TRUE(WaitUntil([&] { return progress.IsReadingTrace(); }));
         for (const Bytes& r : c.replies)

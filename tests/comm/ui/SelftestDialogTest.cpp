@@ -12,6 +12,10 @@
 #include "uikit/ModalDialog.h"
 
 #include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -227,6 +231,58 @@ TEST_F(SelftestDialogTest, CancelWhileRunningStopsAndWaitsAndTheLinkLossCloses) 
     dialog.AbortOnDisconnect();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.TestRan());
+}
+
+// The error box runs its own loop while the instrument goes on: a further
+// failure waits for the answer (no second box), and a link lost while the
+// box is up closes it with nothing sent to the board that went.
+TEST_F(SelftestDialogTest, EventsWhileTheErrorBoxIsUpWaitForItOrCloseIt) {
+    struct Case {
+        const char* what;
+        bool linkLost;   // else the box's Continue is clicked
+        std::size_t boxes;
+        std::vector<std::vector<std::uint32_t>> stops;   // the words of the stop messages sent
+    };
+    const Case cases[] = {
+        {"answered Continue", false, 2, {{1}, {1}}},
+        {"link lost", true, 1, {}},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        StoreDebugChoice(0);   // a box for each error
+        CSelftestDlg dialog(Context(0, 0, 30000), nullptr, true);
+        dialog.show();
+        Deliver(dialog, Result(6, 4, 3, 2));
+        std::size_t shown = 0, mostAtOnce = 0, up = 0;
+        uikit::SetModalResponder([&](QDialog& d) -> std::optional<int> {
+            if (!dynamic_cast<CSelftestMesageBox*>(&d)) return std::nullopt;
+            ++shown;
+            mostAtOnce = std::max(mostAtOnce, ++up);
+            QObject::connect(&d, &QDialog::finished, [&up] { --up; });
+            QPointer<QDialog> box(&d);
+            QTimer::singleShot(0, &d, [&, box] {
+                if (shown == 1) Deliver(dialog, Result(6, 4, 3, 7));   // the next failure, inside the loop
+                if (!box) return;
+                if (c.linkLost) {
+                    dialog.AbortOnDisconnect();
+                    QTimer::singleShot(0, box, [box] {   // only while the box is still there
+                        ADD_FAILURE() << "the error box stayed up after the link was lost";
+                        box->reject();
+                    });
+                } else QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Answer%1").arg(CSelftestMesageBox::kContinue)), Qt::LeftButton);
+            });
+            return std::nullopt;   // its own loop
+        });
+        Deliver(dialog, Result(6, 4, 3, 7));
+        uikit::SetModalResponder({});
+        EXPECT_EQ(mostAtOnce, 1u) << c.what;
+        EXPECT_EQ(shown, c.boxes) << c.what;
+        std::vector<std::vector<std::uint32_t>> stops;
+        for (const Sent& m : sent)
+            if (m.command == HOST_CMD_MEM_SELF_TEST_STOP) stops.push_back(m.words);
+        EXPECT_EQ(stops, c.stops) << c.what;
+        EXPECT_EQ(dialog.isVisible(), !c.linkLost) << c.what;
+    }
 }
 
 } // namespace

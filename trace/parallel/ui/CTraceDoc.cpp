@@ -423,14 +423,24 @@ CTraceDoc::CloseAction CTraceDoc::DecideClose()
 
 bool CTraceDoc::SaveModified()
 {
+    // Each question runs the event loop, where other events may close this
+    // document: nothing of it is touched once it is gone.
+    const uikit::DocumentGuard self(this);
+    const auto ask = [&self](const std::string& text, unsigned type) {
+        const int answer = uikit::MessageBox(text, {}, type);
+        return self ? answer : 0;
+    };
     appbase::IFrameServices& services = appbase::FrameServices();
     if (!IsLiveTrace() || services.GetConnectionState() == 1) {
         const bool compliance = services.IsComplianceTestSheetOpen();
         if (trace_.IsSaving()) {
             const bool pending = IsClosePending();
             if (compliance) {
-                if (uikit::MessageBox(kCancelSaveQuestion, {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+                const int answer = ask(kCancelSaveQuestion, uikit::MB_YESNO | uikit::MB_ICONQUESTION);
+                if (answer == uikit::IDYES)
                     return true;
+                if (answer == 0)
+                    return false;
                 bool mark = false;
                 if (trace_.IsSaving()) {
                     std::lock_guard<std::mutex> guard(lock_);
@@ -443,7 +453,7 @@ bool CTraceDoc::SaveModified()
                 return false;
             }
             if (pending) {
-                if (uikit::MessageBox(kCancelSaveQuestion, {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+                if (ask(kCancelSaveQuestion, uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
                     trace_.CancelSave();   // the abort then closes the document
                 return false;
             }
@@ -453,12 +463,12 @@ bool CTraceDoc::SaveModified()
         std::string name = GetPathName().empty() ? GetTitle() : plat::FileNameOf(GetPathName());
         if (name.empty())
             name = std::string(res::LoadString(kUntitledStringId));
-        switch (uikit::MessageBox(plat::Format("Save changes to %s?", name.c_str()), {},
-                                  uikit::MB_YESNOCANCEL | uikit::MB_ICONQUESTION)) {
+        switch (ask(plat::Format("Save changes to %s?", name.c_str()), uikit::MB_YESNOCANCEL | uikit::MB_ICONQUESTION)) {
+        case 0:
         case uikit::IDCANCEL:
             return false;
         case uikit::IDYES:
-            if (!DoTraceFileSave())
+            if (!DoTraceFileSave() || !self)
                 return false;
             if (trace_.IsSaving()) {
                 SetClosePending(true);
@@ -480,7 +490,7 @@ bool CTraceDoc::SaveModified()
             view->SetSaving(true);
         return false;
     case CloseAction::kAskCancel:
-        if (uikit::MessageBox(kCancelSaveQuestion, {}, uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+        if (ask(kCancelSaveQuestion, uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
             trace_.CancelSave();
         return false;
     case CloseAction::kEndDialog:

@@ -477,23 +477,29 @@ void CSerialTraceDoc::TellViewSaving(bool saving)
 bool CSerialTraceDoc::SaveModified()
 {
     // The questions are asked outside the rules' lock; the state is read again after.
+    // A question runs the event loop, where other events may close this
+    // document: nothing of it is touched once it is gone.
+    const uikit::DocumentGuard self(this);
     switch (closeRules_.DecideSaveModified(CloseFacts())) {
     case CSerialTraceCloseRules::SaveQuestion::kAskCancelMayClose:
         if (uikit::MessageBox(CSerialTraceCloseRules::kCancelSaveQuestion, {},
                               uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
-            return true;
+            return bool(self);
+        if (!self)
+            return false;
         if (closeRules_.MarkPendingIfSaving(trace_.IsSaving()))
             TellViewSaving(true);
         return false;
     case CSerialTraceCloseRules::SaveQuestion::kAskCancelOnly:
         if (uikit::MessageBox(CSerialTraceCloseRules::kCancelSaveQuestion, {},
-                              uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES)
+                              uikit::MB_YESNO | uikit::MB_ICONQUESTION) == uikit::IDYES &&
+            self)
             trace_.CancelSave();   // the abort then closes the document
         return false;
     case CSerialTraceCloseRules::SaveQuestion::kAskSaveChanges:
         break;
     }
-    if (!uikit::Document::SaveModified())
+    if (!uikit::Document::SaveModified() || !self)
         return false;
     if (closeRules_.MarkPendingIfSaving(trace_.IsSaving())) {
         TellViewSaving(true);

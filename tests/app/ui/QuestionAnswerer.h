@@ -7,6 +7,7 @@
 #include "comm/HwInfo.h"
 #include "platform/MessageBus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>

@@ -166,26 +166,7 @@ void BM_TraceUpload(benchmark::State& state)
         state.SkipWithError(board.error.c_str());
         return;
     }
-    simbench::RawLoopbackRate raw;
-    double firstScreen = 0;
-    std::uint64_t requests = 0;
-    int progress = 0;
-    for (auto _ : state) {
-        const simbench::UploadResult r = simbench::UploadTrace<CQBTrace>(board.client, &raw);
-        if (!r.ok) {
-            state.SkipWithError(r.error.c_str());
-            return;
-        }
-        firstScreen = firstScreen == 0 ? r.firstScreen : std::min(firstScreen, r.firstScreen);
-        requests = r.requests;
-        progress = r.progressNotes;
-        if (!raw.End(state))
-            return;
-    }
-    raw.Report(state);
-    state.counters["requests"] = static_cast<double>(requests);
-    state.counters["progress_notes"] = progress;
-    state.counters["first_screen_ms"] = firstScreen * 1000;
+    simbench::RunUploadBenchmark<CQBTrace>(state, board.client, 120000);
 }
 BENCHMARK(BM_TraceUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -18,6 +18,7 @@
 #include "trace/ITraceSender.h"
 #include "trace/TraceMessages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -133,6 +134,35 @@ UploadResult UploadTrace(plughost::HostLinkClient& client, RawLoopbackRate* raw,
     result.requests = sender.Sent();
     result.ok = true;
     return result;
+}
+
+// The benchmark loop of an upload: one upload a pass, its peer streamed
+// after it; counters "requests", "progress_notes" (what the window was told
+// along the way) and "first_screen_ms" (the fastest time to "ready") beside
+// the peer's.
+template <class Trace>
+void RunUploadBenchmark(benchmark::State& state, plughost::HostLinkClient& client, int timeoutMs)
+{
+    RawLoopbackRate raw;
+    double firstScreen = 0;
+    std::uint64_t requests = 0;
+    int progress = 0;
+    for (auto _ : state) {
+        const UploadResult r = UploadTrace<Trace>(client, &raw, timeoutMs);
+        if (!r.ok) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        firstScreen = firstScreen == 0 ? r.firstScreen : std::min(firstScreen, r.firstScreen);
+        requests = r.requests;
+        progress = r.progressNotes;
+        if (!raw.End(state))
+            return;
+    }
+    raw.Report(state);
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["progress_notes"] = progress;
+    state.counters["first_screen_ms"] = firstScreen * 1000;
 }
 
 } // namespace simbench

@@ -90,14 +90,14 @@ bool TraceFileAllocateRefused()
     return TraceFileFaults().refuseAllocate;
 }
 
-void TraceFileBeforeRead(const std::string& path, std::uint64_t position, std::size_t length)
+void TraceFileBeforeTransfer(bool write, const std::string& path, std::uint64_t position, std::size_t length)
 {
     if (!g_traceFileFaults.load(std::memory_order_acquire))
         return;
     std::function<void(const std::string&, std::uint64_t, std::size_t)> probe;
     {
         std::lock_guard<std::mutex> guard(TraceFileFaultLock());
-        probe = TraceFileFaults().beforeRead;
+        probe = write ? TraceFileFaults().beforeWrite : TraceFileFaults().beforeRead;
     }
     if (probe)
         probe(path, position, length);
@@ -108,7 +108,7 @@ void TraceFileBeforeRead(const std::string& path, std::uint64_t position, std::s
 void CTraceFile::SetFaultPlan(FaultPlan plan)
 {
     std::lock_guard<std::mutex> guard(TraceFileFaultLock());
-    const bool any = plan.writeLimit || plan.refuseAllocate || plan.beforeRead;
+    const bool any = plan.writeLimit || plan.refuseAllocate || plan.beforeRead || plan.beforeWrite;
     TraceFileFaults() = std::move(plan);
     g_traceFileFaults.store(any, std::memory_order_release);
 }
@@ -235,16 +235,21 @@ bool CTraceFile::RangeLock(short type, std::uint64_t position, std::uint64_t len
     }
 }
 
+void CTraceFile::Probe(bool write, std::uint64_t position, std::size_t length)
+{
+    if (!g_traceFileFaults.load(std::memory_order_acquire))
+        return;
+    std::string path;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        path = path_;
+    }
+    TraceFileBeforeTransfer(write, path, position, length);
+}
+
 bool CTraceFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length)
 {
-    if (g_traceFileFaults.load(std::memory_order_acquire)) {
-        std::string path;
-        {
-            std::lock_guard<std::recursive_mutex> guard(mutex_);
-            path = path_;
-        }
-        TraceFileBeforeRead(path, position, length);
-    }
+    Probe(false, position, length);
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     error_.clear();
     if (fd_ < 0) {
@@ -298,6 +303,7 @@ bool CTraceFile::Transfer(bool write, std::uint64_t position, std::uint8_t* byte
 
 bool CTraceFile::WriteAt(std::uint64_t position, const void* data, std::size_t length)
 {
+    Probe(true, position, length);
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     error_.clear();
     if (fd_ < 0 || readOnly_) {

@@ -106,12 +106,16 @@ public:
         // Called before every read with the path, position and length,
         // outside the file's locks (a test may hold a reader there).
         std::function<void(const std::string& path, std::uint64_t position, std::size_t length)> beforeRead;
+        // Called before every write the same way.
+        std::function<void(const std::string& path, std::uint64_t position, std::size_t length)> beforeWrite;
     };
     // Replaces the plan; a default plan removes every fault.
     static void SetFaultPlan(FaultPlan plan);
 
 private:
     bool RangeLock(short type, std::uint64_t position, std::uint64_t length, bool wait);
+    // Calls the fault plan's probe of reads or writes, outside the locks.
+    void Probe(bool write, std::uint64_t position, std::size_t length);
     bool TakeDenyWrite();
     // Moves all bytes with pwrite (write) or pread; false with the error
     // text, none for the end of the file when reading. bytes is only read

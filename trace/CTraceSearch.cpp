@@ -23,6 +23,8 @@ std::atomic<int> g_lastSearchPercent{-1};
 constexpr std::uint32_t kSearchWindowRecords = 1024;
 // Samples between two progress checks.
 constexpr std::uint64_t kSearchProgressStep = 4096;
+// Records between two looks at the abort flag (a window's worth).
+constexpr std::uint32_t kSearchAbortStep = kSearchWindowRecords;
 
 } // namespace
 
@@ -154,26 +156,51 @@ void CTraceSearch::PostEnd(std::uint32_t message)
     PostSearchEnd(cache_, message, failed_, error_, Results().size());
 }
 
+void CTraceSearch::CompilePatterns()
+{
+    compiled_.assign(patterns_, {});
+    const std::uint64_t planeBytes = 4ull * words_;
+    for (std::uint32_t p = 0; p < patterns_; ++p) {
+        const std::uint8_t* base = block_.data() + kHeadSize + p * planeBytes * planes_;
+        CompiledPattern& out = compiled_[p];
+        for (std::uint64_t k = 0; k < compareWords_ && !out.never; ++k) {
+            CompiledWord w;
+            w.word = static_cast<std::uint32_t>(k);
+            w.mask = tracefile::LoadU64(base + 8 * k);
+            w.low = tracefile::LoadU64(base + planeBytes + 8 * k);
+            // The first two words compare a range (or one value) and may be
+            // negated; the others compare one value.
+            w.ranged = k < 2;
+            if (w.ranged) {
+                w.high = tracefile::LoadU64(base + 2 * planeBytes + 8 * k);
+                w.negate = tracefile::LoadU64(base + 3 * planeBytes + 8 * k) != 0;
+            }
+            if (w.mask == 0) {
+                // (0 lies in a range only when the range starts at 0)
+                const bool hit = w.low == 0;
+                if (hit == w.negate)
+                    out.never = true;
+                continue;
+            }
+            out.words.push_back(w);
+        }
+    }
+}
+
 bool CTraceSearch::Matches(const std::uint8_t* record, std::uint32_t pattern) const
 {
-    const std::uint64_t planeBytes = 4ull * words_;
-    const std::uint8_t* base = block_.data() + kHeadSize + pattern * planeBytes * planes_;
-    const std::uint8_t* mask = base;
-    const std::uint8_t* low = base + planeBytes;
-    const std::uint8_t* high = base + 2 * planeBytes;
-    const std::uint8_t* flag = base + 3 * planeBytes;
-    for (std::uint64_t k = 0; k < compareWords_; ++k) {
-        const std::uint64_t x = tracefile::LoadU64(record + 8 * k) & tracefile::LoadU64(mask + 8 * k);
-        const std::uint64_t lo = tracefile::LoadU64(low + 8 * k);
-        if (k >= 2) {
-            if (x != lo)
+    const CompiledPattern& compiled = compiled_[pattern];
+    if (compiled.never)
+        return false;
+    for (const CompiledWord& w : compiled.words) {
+        const std::uint64_t x = tracefile::LoadU64(record + 8ull * w.word) & w.mask;
+        if (!w.ranged) {
+            if (x != w.low)
                 return false;
             continue;
         }
-        const std::uint64_t hi = tracefile::LoadU64(high + 8 * k);
-        const bool negate = tracefile::LoadU64(flag + 8 * k) != 0;
-        const bool hit = hi > lo ? (x >= lo && x <= hi) : x == lo;
-        if (hit == negate)
+        const bool hit = w.high > w.low ? (x >= w.low && x <= w.high) : x == w.low;
+        if (hit == w.negate)
             return false;
     }
     return true;
@@ -200,22 +227,25 @@ bool CTraceSearch::FindPatterns()
     const std::int64_t start =
         std::clamp<std::int64_t>(std::int64_t(HeadWord(kOffStart)) - firstSaved, 0, std::int64_t(count) - 1);
     progressTotal_ = wrap ? count : (backward ? start + 1 : count - start);
+    CompilePatterns();
     CTraceSearchWindow window(file_, header_);
     std::vector<std::uint32_t>& results = Results();
     // Visits [from, to] in the walk's direction; false once the search ends.
     auto visit = [&](std::int64_t from, std::int64_t to) {
         const std::int64_t step = backward ? -1 : 1;
+        std::uint32_t sinceCheck = 0;
         for (std::int64_t i = from; backward ? i >= to : i <= to; i += step) {
-            if (IsAborted())
-                return false;
+            if (sinceCheck-- == 0) {
+                if (IsAborted())
+                    return false;
+                sinceCheck = kSearchAbortStep - 1;
+            }
             const std::uint8_t* record = window.Get(static_cast<std::uint32_t>(i), error_);
             if (!record) {
                 failed_ = true;
                 return false;
             }
             for (std::uint32_t p = 0; p < patterns_; ++p) {
-                if (IsAborted())
-                    return false;
                 if (Matches(record, p)) {
                     results.push_back(static_cast<std::uint32_t>(i));
                     if (findNext)

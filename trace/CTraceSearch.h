@@ -63,6 +63,8 @@ public:
 private:
     bool Begin();
     std::uint32_t HeadWord(std::uint32_t offset) const;
+    // The patterns of the block made ready for the walk (after Begin).
+    void CompilePatterns();
     bool Matches(const std::uint8_t* record, std::uint32_t pattern) const;
     bool ReadCompared(CTraceCache& cache, std::uint32_t index, std::uint8_t* buffer);
     void Count();
@@ -83,6 +85,23 @@ private:
     std::uint32_t planes_ = 0;
     std::uint32_t patterns_ = 0;
     std::uint64_t compareWords_ = 0;   // 64-bit words a pattern compares
+    // A 64-bit word of a pattern that takes part in the compare: masked
+    // sample bits equal to low (or, ranged, between low and high, negated
+    // when the flag says so). A word whose mask is 0 compares 0 and is
+    // decided when the pattern is made ready.
+    struct CompiledWord {
+        std::uint32_t word = 0;
+        bool ranged = false;
+        bool negate = false;
+        std::uint64_t mask = 0;
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+    };
+    struct CompiledPattern {
+        bool never = false;   // a word of mask 0 that can never compare
+        std::vector<CompiledWord> words;
+    };
+    std::vector<CompiledPattern> compiled_;
     std::uint64_t progressCount_ = 0;
     std::uint64_t progressTotal_ = 0;
     bool failed_ = false;

@@ -31,6 +31,13 @@ long PeakRssKb() {
 
 std::string LogPath() { return plat::TempFolder() + "qb-exer-bench-" + std::to_string(::getpid()) + ".log"; }
 
+// The log and the older part a full log moves aside.
+void RemoveLog(const std::string& path)
+{
+    std::remove(path.c_str());
+    std::remove((path + ".1").c_str());
+}
+
 template <class Add>
 void Run(benchmark::State& state, grid::CHistoryCtrl& ctrl, Add add) {
     double longest = 0;
@@ -52,7 +59,7 @@ void BM_OutputLog(benchmark::State& state) {
     const int limit = static_cast<int>(state.range(0));
     const bool logging = state.range(1) != 0;
     const std::string path = LogPath();
-    std::remove(path.c_str());
+    RemoveLog(path);
     CExerciserOutputWnd out;
     out.resize(800, 400);
     out.show();
@@ -60,14 +67,14 @@ void BM_OutputLog(benchmark::State& state) {
     const std::string text = "00001000: 12345678 9ABCDEF0 12345678 9ABCDEF0 .4Vx....4Vx.....";
     Run(state, out, [&](int) { out.WriteText(text); });
     out.SetSettings({limit, false, path});
-    std::remove(path.c_str());
+    RemoveLog(path);
 }
 
 void BM_HistoryCtrlPeer(benchmark::State& state) {
     const int limit = static_cast<int>(state.range(0));
     const bool logging = state.range(1) != 0;
     const std::string path = LogPath();
-    std::remove(path.c_str());
+    RemoveLog(path);
     grid::CHistoryCtrl ctrl(nullptr, limit);
     ctrl.resize(800, 400);
     ctrl.show();
@@ -76,7 +83,7 @@ void BM_HistoryCtrlPeer(benchmark::State& state) {
     const QString text = QStringLiteral("00001000: 12345678 9ABCDEF0 12345678 9ABCDEF0 .4Vx....4Vx.....");
     Run(state, ctrl, [&](int) { ctrl.AddLine(text, Qt::black, Qt::white, true); });
     ctrl.SetLogFile({});
-    std::remove(path.c_str());
+    RemoveLog(path);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // loopback socket ("raw_MB/s"), and the ratio of the fastest passes of both.
 
 #include "RawLoopbackRate.h"
+#include "TraceUploadPath.h"
 #include "plugins/SimTestSupport.h"
 
 #include "plugins/framework/PortOverrides.h"
@@ -16,9 +17,13 @@
 
 #include "comm/DeviceCommands.h"
 #include "platform/Files.h"
+#include "support/BusModels.h"
+#include "trace/CQBTrace.h"
+#include "trace/TraceCacheFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,44 +67,66 @@ void BM_IndexBuild(benchmark::State& state)
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SampleUpload(benchmark::State& state)
-{
-    simtest::UsePrivateSettings();
-    const std::uint16_t port = simtest::FreeTcpPort();
-    simtest::ScopedEnv env(sim::kTcpPortVariable, std::to_string(port));
-    sim::CSimulator simulator(nullptr);
-    std::int32_t serial = 0;
-    const std::string& folder = DataFolder();
-    if (!simulator.Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
-        state.SkipWithError("the board does not start");
-        return;
-    }
+// A started board with a finished run of the deep trace and a connected
+// link; error says why not.
+struct RunBoard {
+    sim::CSimulator simulator{nullptr};
     plughost::HostLinkClient client;
-    client.Connect(port, 20000);
-    plughost::ReceivedMessage m;
-    // The board makes its modules after the link is up: wait for the analyzer.
-    bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
-        client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
-        ready = client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200);
-    }
-    // A run's trace has the setup's depth: the whole recorded trace, its
-    // trigger in the middle (the "_50" file).
-    std::vector<std::uint8_t> image(40 + 44, 0);
-    const std::uint32_t header[10] = {2, 0, kSamples, kSamples / 2 - 1, 0, 0, 0, 0, 0, 1};
-    for (int i = 0; i < 10; ++i)
-        qb::comm::WriteLe32(image.data() + 4 * i, header[i]);
-    client.Send(HOST_CMD_ANALYZER_SETUP, image);
-    client.WaitFor(HOST_CMD_ANALYZER_SETUP, &m, 20000);
-    client.SendWords(HOST_CMD_RUN, {1, 0});
-    for (;;) {
-        if (!client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 60000)) {
-            state.SkipWithError("the run does not complete");
+    std::string error;
+
+    RunBoard()
+    {
+        simtest::UsePrivateSettings();
+        const std::uint16_t port = simtest::FreeTcpPort();
+        simtest::ScopedEnv env(sim::kTcpPortVariable, std::to_string(port));
+        std::int32_t serial = 0;
+        const std::string& folder = DataFolder();
+        if (!simulator.Start(1, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
+            error = "the board does not start";
             return;
         }
-        if (plughost::HostLinkClient::Word(m, 0) == 3)
-            break;
+        client.Connect(port, 20000);
+        plughost::ReceivedMessage m;
+        // The board makes its modules after the link is up: wait for the analyzer.
+        bool ready = false;
+        for (int i = 0; i < 100 && !ready; ++i) {
+            client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
+            ready = client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200);
+        }
+        // A run's trace has the setup's depth: the whole recorded trace, its
+        // trigger in the middle (the "_50" file).
+        std::vector<std::uint8_t> image(40 + 44, 0);
+        const std::uint32_t header[10] = {2, 0, kSamples, kSamples / 2 - 1, 0, 0, 0, 0, 0, 1};
+        for (int i = 0; i < 10; ++i)
+            qb::comm::WriteLe32(image.data() + 4 * i, header[i]);
+        client.Send(HOST_CMD_ANALYZER_SETUP, image);
+        client.WaitFor(HOST_CMD_ANALYZER_SETUP, &m, 20000);
+        client.SendWords(HOST_CMD_RUN, {1, 0});
+        for (;;) {
+            if (!client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 60000)) {
+                error = "the run does not complete";
+                return;
+            }
+            if (plughost::HostLinkClient::Word(m, 0) == 3)
+                break;
+        }
     }
+    ~RunBoard()
+    {
+        client.Close();
+        simulator.Stop();
+    }
+};
+
+void BM_SampleUpload(benchmark::State& state)
+{
+    RunBoard board;
+    if (!board.error.empty()) {
+        state.SkipWithError(board.error.c_str());
+        return;
+    }
+    plughost::HostLinkClient& client = board.client;
+    plughost::ReceivedMessage m;
     constexpr std::uint32_t kChunk = 524288;   // 16 MB of samples per reply
     simbench::RawLoopbackRate raw;
     for (auto _ : state) {
@@ -122,10 +149,26 @@ void BM_SampleUpload(benchmark::State& state)
             return;
     }
     raw.Report(state);
-    client.Close();
-    simulator.Stop();
 }
 BENCHMARK(BM_SampleUpload)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The program's own upload of the same trace: a CQBTrace asks for the
+// header, the lists and the blocks as it does after a run, takes every
+// reply and writes it into its cache file, until "loaded". Its peer is the
+// raw loopback socket with the same replies; "first_screen_ms" is the time
+// to "ready" (the window's first screen).
+void BM_TraceUpload(benchmark::State& state)
+{
+    qbtest::RegisterBusModels();
+    tracefiles::SetTempFolder(simtest::MakeTempFolder() + "/");
+    RunBoard board;
+    if (!board.error.empty()) {
+        state.SkipWithError(board.error.c_str());
+        return;
+    }
+    simbench::RunUploadBenchmark<CQBTrace>(state, board.client, 120000);
+}
+BENCHMARK(BM_TraceUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

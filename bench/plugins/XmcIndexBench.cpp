@@ -8,6 +8,7 @@
 // fastest passes of both.
 
 #include "RawLoopbackRate.h"
+#include "TraceUploadPath.h"
 #include "plugins/SimTestSupport.h"
 
 #include "plugins/framework/PortOverrides.h"
@@ -20,6 +21,9 @@
 
 #include "comm/DeviceCommands.h"
 #include "platform/Files.h"
+#include "support/BusModels.h"
+#include "trace/TraceCacheFiles.h"
+#include "trace/serial/CSerialTrace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,33 +134,51 @@ void BM_XmcBuildIndex(benchmark::State& state)
 }
 BENCHMARK(BM_XmcBuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_XmcChunkUpload(benchmark::State& state)
-{
-    const std::string& folder = XmcBenchFolder();
-    const std::uint16_t port = simtest::FreeTcpPort();
-    ::setenv(sim::kTcpPortVariable, std::to_string(port).c_str(), 1);
-    // Discovery on private ports too: the run never touches the fixed ones.
-    ::setenv(sim::kDiscoveryPortVariable, std::to_string(simtest::FreeUdpPort()).c_str(), 1);
-    ::setenv(sim::kDiscoveryAnswerPortVariable, std::to_string(simtest::FreeUdpPort()).c_str(), 1);
-    sim::CXmcSimulator board(nullptr);
-    std::int32_t serial = 0;
-    if (!board.Start(4, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
-        state.SkipWithError("the board does not start");
-        return;
-    }
+// A started board with the deep trace and a connected link; error says why not.
+struct XmcBoard {
+    sim::CXmcSimulator board{nullptr};
     plughost::HostLinkClient client;
     std::string error;
-    if (!client.Connect(port, 20000, &error)) {
-        state.SkipWithError(error.c_str());
+
+    XmcBoard()
+    {
+        const std::string& folder = XmcBenchFolder();
+        const std::uint16_t port = simtest::FreeTcpPort();
+        ::setenv(sim::kTcpPortVariable, std::to_string(port).c_str(), 1);
+        // Discovery on private ports too: the run never touches the fixed ones.
+        ::setenv(sim::kDiscoveryPortVariable, std::to_string(simtest::FreeUdpPort()).c_str(), 1);
+        ::setenv(sim::kDiscoveryAnswerPortVariable, std::to_string(simtest::FreeUdpPort()).c_str(), 1);
+        std::int32_t serial = 0;
+        if (!board.Start(4, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial)) {
+            error = "the board does not start";
+            return;
+        }
+        if (!client.Connect(port, 20000, &error))
+            return;
+        // The board makes its modules after it takes the connection.
+        plughost::ReceivedMessage m;
+        for (int i = 0; i < 100; ++i) {
+            client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
+            if (client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200))
+                break;
+        }
+    }
+    ~XmcBoard()
+    {
+        client.Close();
+        board.Stop();
+    }
+};
+
+void BM_XmcChunkUpload(benchmark::State& state)
+{
+    XmcBoard xmc;
+    if (!xmc.error.empty()) {
+        state.SkipWithError(xmc.error.c_str());
         return;
     }
-    // The board makes its modules after it takes the connection.
+    plughost::HostLinkClient& client = xmc.client;
     plughost::ReceivedMessage m;
-    for (int i = 0; i < 100; ++i) {
-        client.SendWords(HOST_CMD_ANALYZER_STATUS, {});
-        if (client.WaitFor(HOST_CMD_ANALYZER_STATUS, &m, 200))
-            break;
-    }
     client.SendWords(HOST_CMD_TRACE_301, {});
     if (!client.WaitFor(HOST_CMD_TRACE_301, &m, 600000) || m.payload.size() < 304) {
         state.SkipWithError("no trace header");
@@ -185,10 +207,27 @@ void BM_XmcChunkUpload(benchmark::State& state)
     }
     state.counters["chunks"] = chunks;
     raw.Report(state);
-    client.Close();
-    board.Stop();
 }
 BENCHMARK(BM_XmcChunkUpload)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The program's own upload of the deep trace: a CSerialTrace asks for the
+// header and the chunks as it does after a run, takes every reply, writes
+// its records and tables into the cache file and builds its layers and lane
+// lines, until "loaded". Its peer is the raw loopback socket with the same
+// replies; "first_screen_ms" is the time to "ready" (the window's first
+// screen).
+void BM_SerialTraceUpload(benchmark::State& state)
+{
+    qbtest::RegisterBusModels();
+    tracefiles::SetTempFolder(simtest::MakeTempFolder() + "/");
+    XmcBoard xmc;
+    if (!xmc.error.empty()) {
+        state.SkipWithError(xmc.error.c_str());
+        return;
+    }
+    simbench::RunUploadBenchmark<CSerialTrace>(state, xmc.client, 600000);
+}
+BENCHMARK(BM_SerialTraceUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

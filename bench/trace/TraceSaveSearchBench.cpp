@@ -1,5 +1,7 @@
 // Exporting 1 M PCI samples as a text listing (rows per second) and finding
-// every match over 10 M samples (samples per second, peak memory).
+// every match over 1 M and 10 M samples (samples per second, peak memory),
+// beside grep -c over the same trace exported as text ("x_grep": how many
+// times faster the search is).
 
 #include "bench/trace/TraceBenchFiles.h"
 #include "model/CModelDefinition.h"
@@ -110,8 +112,42 @@ void BM_FindAllOverSamples(benchmark::State& state)
     request.patterns.assign(CTraceSearch::PatternBlockSize(model, 1), 0);
     const std::uint32_t one = 1;
     std::memcpy(request.patterns.data() + CTraceSearch::kOffPatternCount, &one, 4);
+    // The peer from the same run: grep -c over the trace exported as text
+    // (the fastest of three).
+    const std::string listing = TraceBenchFiles::Get().folder + "find-" + std::to_string(samples) + ".tra";
+    std::uint32_t saved = 0;
+    if (!trace.SaveAs(listing, 0, samples - 1, false, 0, {}) ||
+        !WaitForMessage(bus, {WM_TRACE_SAVE_DONE, WM_TRACE_SAVE_FAILED}, &saved) || saved != WM_TRACE_SAVE_DONE) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    WaitForJobGone(trace, bus);
+    double grepSeconds = 0;
+    long grepCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        FILE* pipe = ::popen(("grep -c . '" + listing + "'").c_str(), "r");
+        if (!pipe || std::fscanf(pipe, "%ld", &grepCount) != 1) {
+            if (pipe)
+                ::pclose(pipe);
+            state.SkipWithError("grep did not run");
+            return;
+        }
+        ::pclose(pipe);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        grepSeconds = i == 0 ? s : std::min(grepSeconds, s);
+    }
+    std::filesystem::remove(listing);
     const long rssBefore = PeakRssKb();
+    double best = 0;
+    std::size_t hits = 0;
+    const auto handler = bus.AddHandler(1, [&hits](plat::BusMessage& m) {
+        if (m.id == WM_TRACE_SEARCH_RESULT && m.data)
+            hits = static_cast<const CTraceSearchResults*>(TraceMessageTagOf(m))->results.size();
+        return false;
+    });
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         std::uint32_t got = 0;
         if (!trace.StartSearch(request) ||
             !WaitForMessage(bus, {WM_TRACE_SEARCH_DONE, WM_TRACE_SEARCH_FAILED}, &got) || got != WM_TRACE_SEARCH_DONE) {
@@ -121,13 +157,20 @@ void BM_FindAllOverSamples(benchmark::State& state)
         // The result list follows; let it arrive and go.
         WaitForJobGone(trace, bus);
         bus.DispatchPending();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = best == 0 ? s : std::min(best, s);
     }
+    bus.RemoveHandler(handler);
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["grep_lines"] = static_cast<double>(grepCount);
+    state.counters["grep_ms"] = grepSeconds * 1000;
+    state.counters["x_grep"] = best > 0 ? grepSeconds / best : 0;
     state.counters["samples_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * samples, benchmark::Counter::kIsRate);
     state.counters["peak_rss_before_KiB"] = static_cast<double>(rssBefore);
     state.counters["peak_rss_KiB"] = static_cast<double>(PeakRssKb());
 }
-BENCHMARK(BM_FindAllOverSamples)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_FindAllOverSamples)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

@@ -267,7 +267,8 @@ bool CSerialTraceCache::ProcessDataBlock(const std::uint8_t* payload, std::uint6
     CTracePageCache* pages = reader_.GetPages();
     std::vector<std::uint8_t> infos(std::size_t(n) * _SerialTracePacketInfo::kSize);
     const std::uint64_t origin = std::uint64_t(header.GetFirstSavedPacketOffset());
-    std::uint64_t position = serialfile::kHeaderSize + std::uint64_t(dataOffset);
+    const std::uint64_t start = serialfile::kHeaderSize + std::uint64_t(dataOffset);
+    std::uint64_t position = start;
     const std::uint8_t* record = records;
     for (std::uint32_t i = 0; i < n; ++i) {
         if (IsStopRequested())
@@ -280,11 +281,14 @@ bool CSerialTraceCache::ProcessDataBlock(const std::uint8_t* payload, std::uint6
         info.Offset = static_cast<std::uint32_t>(position - serialfile::kHeaderSize + origin);
         info.IdleTime = serialfile::LoadU32(idles + 4ull * i);
         info.ToBytes(infos.data() + std::size_t(i) * _SerialTracePacketInfo::kSize);
-        if (!pages->Write(position, record, size))
-            return Refuse(pages->GetErrorText());
         position += size;
         record += size;
     }
+    // The records lie in the reply as in the file: one write for the block.
+    if (IsStopRequested())
+        return false;
+    if (!pages->Write(start, records, static_cast<std::size_t>(total)))
+        return Refuse(pages->GetErrorText());
     const std::uint64_t index = firstPacket - header.GetFirstSavedPacket();
     if (!pages->Write(header.GetLinkTableOffset() + index * _SerialFilter_T::kSize, links,
                       std::size_t(n) * _SerialFilter_T::kSize) ||

@@ -5,12 +5,14 @@
 #include "SerialUploadSupport.h"
 #include "support/BusModels.h"
 #include "trace/CTraceCacheWorker.h"
+#include "trace/CTraceFile.h"
 #include "trace/serial/CSerialTrace.h"
 #include "trace/serial/SerialPacketKind.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -136,6 +138,47 @@ TEST_F(SerialUpload, TheTriggersBlockComesFirstThenForwardThenBackward)
     EXPECT_EQ(info.minorVersion, 1u);
     EXPECT_EQ(info.busType, serialfile::kBusTypePcie);
     EXPECT_EQ(CTraceCacheWorker::LastPostedLoadPercent(), 100);
+}
+
+// Each block's records go into the cache file's data in one write (not one
+// per packet), and read back as the instrument sent them.
+TEST_F(SerialUpload, ABlocksRecordsGoIntoTheFileInOneWrite)
+{
+    struct Write {
+        std::uint64_t position;
+        std::size_t length;
+    };
+    std::mutex lock;
+    std::vector<Write> writes;
+    CTraceFile::FaultPlan plan;
+    plan.beforeWrite = [&](const std::string&, std::uint64_t position, std::size_t length) {
+        std::lock_guard<std::mutex> guard(lock);
+        writes.push_back({position, length});
+    };
+    CTraceFile::SetFaultPlan(std::move(plan));
+    Start();
+    SendHeader();
+    ASSERT_TRUE(WaitRequests(2));
+    AnswerAll();
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOADED));
+    CTraceFile::SetFaultPlan({});
+    const std::uint64_t dataStart = serialfile::kHeaderSize;
+    const std::uint64_t dataEnd = dataStart + script.DataSize();
+    for (std::uint32_t b = 0; b < script.BlockCount(); ++b) {
+        const std::uint64_t from = dataStart + script.DataOffset(script.BlockFirst(b));
+        const std::uint64_t to = dataStart + script.DataOffset(script.BlockEnd(b));
+        int inBlock = 0;
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Write& w : writes)
+            if (w.position < to && w.position + w.length > from && w.position < dataEnd) {
+                ++inBlock;
+                EXPECT_EQ(w.position, from) << "block " << b;
+                EXPECT_EQ(w.length, to - from) << "block " << b;
+            }
+        EXPECT_EQ(inBlock, 1) << "block " << b;
+    }
+    for (std::uint32_t p = 0; p < script.packets; ++p)
+        ExpectPacket(p);
 }
 
 TEST_F(SerialUpload, AnUntriggeredTraceStartsAtItsLastBlockAndGoesBackward)

@@ -75,6 +75,7 @@ void BM_SampleUpload(benchmark::State& state)
         return;
     }
     plughost::HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(simulator));
     client.Connect(port, 20000);
     plughost::ReceivedMessage m;
     // The board makes its modules after the link is up: wait for the analyzer.

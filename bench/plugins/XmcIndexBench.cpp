@@ -145,6 +145,7 @@ void BM_XmcChunkUpload(benchmark::State& state)
         return;
     }
     plughost::HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(board));
     std::string error;
     if (!client.Connect(port, 20000, &error)) {
         state.SkipWithError(error.c_str());

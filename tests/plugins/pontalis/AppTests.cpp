@@ -60,9 +60,10 @@ protected:
     }
     // Waits until the control module answers (its exerciser module is up),
     // then hangs up: a stop finds the board fully started.
-    void WaitAnswering() const
+    void WaitAnswering(CPontalis& p) const
     {
         plughost::HostLinkClient client;
+        client.SetLinkKey(plughost::LinkKeyOf(p));
         ASSERT_TRUE(client.Connect(port_, test::kReplyWait));
         ASSERT_TRUE(client.Send(kCmdNetworkInfo));
         plughost::ReceivedMessage m;
@@ -80,7 +81,7 @@ TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
     CPontalis p(nullptr);
     std::int32_t serial = 0;
     ASSERT_EQ(p.Start(1, &serial), 1);
-    WaitAnswering();
+    WaitAnswering(p);
     std::uint8_t bytes[4];
     std::memcpy(bytes, &serial, 4);
     EXPECT_EQ(bytes[0], 0x24);
@@ -93,11 +94,11 @@ TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
     // Without an adapter list: 4.
     simtest::FakeAdapter none(std::nullopt);
     ASSERT_EQ(p.Start(1, &serial), 1);
-    WaitAnswering();
+    WaitAnswering(p);
     EXPECT_EQ(serial, 4);
     p.Stop();
     ASSERT_EQ(p.Start(0, &serial), 1);
-    WaitAnswering();
+    WaitAnswering(p);
     EXPECT_EQ(serial, 2);
     EXPECT_FALSE(p.Application()->HasDiscovery());
 }

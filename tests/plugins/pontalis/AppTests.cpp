@@ -75,6 +75,33 @@ protected:
     std::uint16_t port_ = 0;
 };
 
+// Only the program that started the host exerciser drives it: a local
+// process without this start's key gets no answer, not even to its first
+// request, and is closed; the program's link works before and after.
+TEST_F(PontalisApp, AConnectionWithoutTheKeyGetsNothingAndIsClosed)
+{
+    CPontalis p(nullptr);
+    std::int32_t serial = 0;
+    ASSERT_EQ(p.Start(0, &serial), 1);
+    WaitAnswering(p);
+    std::vector<std::uint8_t> wrong = plughost::LinkKeyOf(p);
+    ASSERT_EQ(wrong.size(), 32u);
+    wrong[0] ^= 0x80;
+    for (const bool withWrongKey : {false, true}) {
+        SCOPED_TRACE(withWrongKey ? "a wrong key" : "no key");
+        plughost::HostLinkClient intruder;
+        if (withWrongKey)
+            intruder.SetLinkKey(wrong);
+        ASSERT_TRUE(intruder.Connect(port_, test::kReplyWait));
+        ASSERT_TRUE(intruder.Send(kCmdNetworkInfo));
+        plughost::ReceivedMessage m;
+        EXPECT_EQ(intruder.Receive(&m, test::kReplyWait), plughost::ReceiveResult::Closed);
+    }
+    WaitAnswering(p);
+    EXPECT_EQ(p.Stop(), 1);
+    EXPECT_TRUE(plughost::LinkKeyOf(p).empty());
+}
+
 TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
 {
     simtest::FakeAdapter adapter(simtest::FakeAdapter::Adapter001122334455());

@@ -199,8 +199,13 @@ bool CNetworkHandler::AcceptIdentified(plat::Socket& host, std::uint32_t* peer)
         if (polled[first].revents & POLLIN) {
             for (;;) {
                 PendingLink link;
-                if (listening_.Accept(link.socket, 0, nullptr, &link.peer) != plat::IoResult::Ok)
+                const plat::IoResult accepted = listening_.Accept(link.socket, 0, nullptr, &link.peer);
+                if (accepted != plat::IoResult::Ok) {
+                    // Out of descriptors, say: not a busy loop while it lasts.
+                    if (accepted == plat::IoResult::Error && stop_)
+                        stop_->Wait(kAcceptRetryMs);
                     break;
+                }
                 if (pending.size() >= kMaxPendingLinks) {
                     Drop(pending.front(), "too many connections wait to identify themselves");
                     pending.erase(pending.begin());

@@ -54,6 +54,7 @@ public:
 private:
     static constexpr int kWriteTimeoutMs = 10000;
     static constexpr int kRelistenDelayMs = 1000;
+    static constexpr int kAcceptRetryMs = 100;
 
     // Accepts until a connection sends the key; false when stopped or the
     // listening socket fails.

@@ -119,6 +119,16 @@ protected:
         dispatcher->Init(&host);
     }
 
+    // The program's plug-ins and firmware as the build ships them; the
+    // connect sheet chooses the simulator after the first scan.
+    void StartShippedPluginsChoosingTheSimulator()
+    {
+        host.firmwareFolder = QB_TEST_PROGRAM_DIR "/Firmware/";
+        config.pontalisFolder = QB_TEST_PROGRAM_DIR "/Pontalis/";
+        host.chooseSimulator = true;
+        Start(QB_TEST_PROGRAM_DIR "/Simulator/");
+    }
+
     // The device table after the first scan.
     const std::vector<std::unique_ptr<CScanInfo>>& Entries()
     {
@@ -304,10 +314,7 @@ TEST_F(PluginDevicesTest, AProcessRacingTheProgramToTheSimulatorsPortIsNotServed
     ASSERT_EQ(::write(go[1], "g", 1), 1);   // spinning before the program starts the board
     ::close(go[1]);
 
-    host.firmwareFolder = QB_TEST_PROGRAM_DIR "/Firmware/";
-    config.pontalisFolder = QB_TEST_PROGRAM_DIR "/Pontalis/";
-    host.chooseSimulator = true;
-    Start(QB_TEST_PROGRAM_DIR "/Simulator/");
+    StartShippedPluginsChoosingTheSimulator();
     ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgIdentityConfirmed) > 0; }, kWait));
     EXPECT_EQ(recorder.CountId(kMsgConnectFailed), 0u);
     CMessage* request = new CMessage(HOST_CMD_GET_BOARD_INFO, 0, 0);
@@ -328,10 +335,7 @@ TEST_F(PluginDevicesTest, APortTakenByAnotherProgramIsNamedAsTheReason)
 {
     plat::Socket squatter = plat::Socket::ListenTcp(plat::kLoopback, ports.hostLink, 1);
     ASSERT_TRUE(squatter.IsValid());
-    host.firmwareFolder = QB_TEST_PROGRAM_DIR "/Firmware/";
-    config.pontalisFolder = QB_TEST_PROGRAM_DIR "/Pontalis/";
-    host.chooseSimulator = true;
-    Start(QB_TEST_PROGRAM_DIR "/Simulator/");
+    StartShippedPluginsChoosingTheSimulator();
     ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgCommErrorText) > 0; }, kWait));
     ASSERT_EQ(recorder.CountId(kMsgConnectFailed), 1u);
     const std::string port = std::to_string(ports.hostLink);

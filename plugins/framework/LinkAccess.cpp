@@ -82,6 +82,21 @@ bool IsLinkKey(const std::uint8_t* data, std::size_t size)
     return difference == 0;
 }
 
+static_assert(kKeyMessageSize == qb::comm::kHeaderSize + qb::comm::kLinkKeySize);
+
+KeyMessageVerdict JudgeKeyMessage(const std::uint8_t* bytes, std::size_t size)
+{
+    if (size < qb::comm::kHeaderSize)
+        return KeyMessageVerdict::Incomplete;
+    const qb::comm::MessageHeader h = qb::comm::DecodeHeader(bytes);
+    if (h.command != HOST_CMD_LINK_KEY || h.length != qb::comm::kLinkKeySize)
+        return KeyMessageVerdict::Refused;
+    if (size < kKeyMessageSize)
+        return KeyMessageVerdict::Incomplete;
+    return IsLinkKey(bytes + qb::comm::kHeaderSize, qb::comm::kLinkKeySize) ? KeyMessageVerdict::Accepted
+                                                                            : KeyMessageVerdict::Refused;
+}
+
 void SetLinkStartError(std::string text)
 {
     std::lock_guard<std::mutex> lock(g_lock);

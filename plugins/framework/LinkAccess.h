@@ -24,6 +24,14 @@ std::uint32_t CopyLinkKey(std::uint8_t* out, std::uint32_t size);
 // Whether data is the key, compared in constant time; false without a key.
 bool IsLinkKey(const std::uint8_t* data, std::size_t size);
 
+// What the first bytes a connection sent say: the key message of this start
+// (header HOST_CMD_LINK_KEY, bus and data type any, length kLinkKeySize, then
+// the key), something else (refused as soon as the header shows it), or not
+// whole yet. Bytes past the key message are not looked at.
+enum class KeyMessageVerdict { Incomplete, Accepted, Refused };
+KeyMessageVerdict JudgeKeyMessage(const std::uint8_t* bytes, std::size_t size);
+inline constexpr std::size_t kKeyMessageSize = 8 + 32;
+
 // The reason the last start failed to open the host link ("" when it did not).
 void SetLinkStartError(std::string text);
 std::string LinkStartError();

@@ -29,8 +29,6 @@ namespace {
 std::atomic<std::uint64_t> g_endpoint{0};
 std::atomic<int> g_identifyTimeoutMs{0};
 
-constexpr std::size_t kKeyMessageSize = qb::comm::kHeaderSize + qb::comm::kLinkKeySize;
-
 // A connection that has not identified itself yet.
 struct PendingLink {
     plat::Socket socket;
@@ -40,29 +38,21 @@ struct PendingLink {
     std::size_t got = 0;
 };
 
-enum class KeyState { Incomplete, Accepted, Refused };
-
-// Reads what the connection has sent so far of its key message. A header
-// that is not the key message's is refused without waiting for more.
-KeyState ReadKey(PendingLink& link)
+// Reads what the connection has sent so far of its key message.
+KeyMessageVerdict ReadKey(PendingLink& link)
 {
     for (;;) {
         std::size_t got = 0;
         const plat::IoResult r =
             link.socket.Receive(link.bytes + link.got, kKeyMessageSize - link.got, &got, 0);
         if (r == plat::IoResult::Timeout)
-            return KeyState::Incomplete;
+            return KeyMessageVerdict::Incomplete;
         if (r != plat::IoResult::Ok)
-            return KeyState::Refused;
+            return KeyMessageVerdict::Refused;
         link.got += got;
-        if (link.got >= qb::comm::kHeaderSize) {
-            const qb::comm::MessageHeader h = qb::comm::DecodeHeader(link.bytes);
-            if (h.command != HOST_CMD_LINK_KEY || h.length != qb::comm::kLinkKeySize)
-                return KeyState::Refused;
-        }
-        if (link.got == kKeyMessageSize)
-            return IsLinkKey(link.bytes + qb::comm::kHeaderSize, qb::comm::kLinkKeySize) ? KeyState::Accepted
-                                                                                           : KeyState::Refused;
+        const KeyMessageVerdict verdict = JudgeKeyMessage(link.bytes, link.got);
+        if (verdict != KeyMessageVerdict::Incomplete)
+            return verdict;
     }
 }
 
@@ -178,8 +168,8 @@ bool CNetworkHandler::AcceptIdentified(plat::Socket& host, std::uint32_t* peer)
                     Drop(link, "no key within the identify time-out");
                 continue;
             }
-            const KeyState state = ReadKey(link);
-            if (state == KeyState::Accepted) {
+            const KeyMessageVerdict verdict = ReadKey(link);
+            if (verdict == KeyMessageVerdict::Accepted) {
                 host = std::move(link.socket);
                 *peer = link.peer;
                 for (PendingLink& other : pending)
@@ -187,7 +177,7 @@ bool CNetworkHandler::AcceptIdentified(plat::Socket& host, std::uint32_t* peer)
                         Drop(other, "another connection identified itself");
                 return true;
             }
-            if (state == KeyState::Refused)
+            if (verdict == KeyMessageVerdict::Refused)
                 Drop(link, "its first message is not this start's key");
             else if (now >= link.deadline)
                 Drop(link, "no key within the identify time-out");

@@ -69,8 +69,11 @@ std::string Reason(const ConnectFailure& f)
 
 std::string DescribeConnectFailure(const ConnectFailure& f)
 {
-    std::string text = "Cannot connect to " + f.deviceName + " (" + plat::FormatIPv4(f.address) + ":" +
-                       PortText(f.port) + "): " + Reason(f) + ".";
+    // The system's text names the address itself.
+    std::string text = f.deviceName;
+    if (f.systemText.empty())
+        text += " (" + plat::FormatIPv4(f.address) + ":" + PortText(f.port) + ")";
+    text += ": " + Reason(f) + ".";
     const std::string advice = Advice(f);
     if (!advice.empty())
         text += " " + advice;

@@ -25,7 +25,9 @@ struct ConnectFailure {
     std::string systemText;     // the reason as the system gave it ("" none)
 };
 
-// "Cannot connect to <name> (<address>:<port>): <reason>. <what to do>"
+// "<name>: <the system's text>. <what to do>", or without a system text
+// "<name> (<address>:<port>): <reason>. <what to do>". It follows the
+// "Connection Failed" line, which says that the connect failed.
 std::string DescribeConnectFailure(const ConnectFailure& failure);
 
 } // namespace qb::comm

@@ -339,8 +339,8 @@ TEST_F(PluginDevicesTest, APortTakenByAnotherProgramIsNamedAsTheReason)
     ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgCommErrorText) > 0; }, kWait));
     ASSERT_EQ(recorder.CountId(kMsgConnectFailed), 1u);
     const std::string port = std::to_string(ports.hostLink);
-    const std::string expected = "Cannot connect to Simulator (127.0.0.1:" + port + "): cannot listen on 127.0.0.1:" +
-                                 port + ": Address already in use. Another program uses port " + port +
+    const std::string expected = "Simulator: cannot listen on 127.0.0.1:" + port +
+                                 ": Address already in use. Another program uses port " + port +
                                  ": close it and connect again.";
     const std::vector<qbtest::PostedMessage> posted = recorder.Messages();
     std::size_t failed = posted.size(), reason = posted.size();

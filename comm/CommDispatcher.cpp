@@ -445,8 +445,12 @@ bool CCommDispatcher::Connect(bool& asksAgain, bool failureNotice)
             ok = ConnectEntry();
         }
     }
+    // Without a notice (the saved device at start-up) the connect sheet,
+    // which comes next, still shows why.
     if (!ok && failureNotice)
         ReportConnectFailure();
+    else if (!ok && currentDevice_ != CScanInfo::kNoId)
+        facade_.SetConnectFailure(currentDevice_, qb::comm::DescribeConnectFailure(failure_));
     SetWaitCursor(false);
     return ok;
 }

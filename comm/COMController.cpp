@@ -165,6 +165,28 @@ bool CCOMController::Disconnect(std::uint16_t id)
     return e && e->Disconnect();
 }
 
+bool CCOMController::SetLinkKey(std::uint16_t id, std::vector<std::uint8_t> key)
+{
+    CComInterface* e = Lookup(id);
+    if (e)
+        e->SetLinkKey(std::move(key));
+    return e != nullptr;
+}
+
+bool CCOMController::SetConnectFailure(std::uint16_t id, std::string text)
+{
+    CComInterface* e = Lookup(id);
+    if (e)
+        e->SetConnectFailure(std::move(text));
+    return e != nullptr;
+}
+
+std::string CCOMController::GetConnectFailure(std::uint16_t id)
+{
+    CComInterface* e = Lookup(id);
+    return e ? e->GetConnectFailure() : std::string();
+}
+
 bool CCOMController::SetKeepAlive(std::uint16_t id, bool on)
 {
     CComInterface* e = Lookup(id);

@@ -39,6 +39,10 @@ public:
     bool SetDeviceName(std::uint16_t id, const std::string& name);
     bool Connect(std::uint16_t id);
     bool Disconnect(std::uint16_t id);
+    // The entry's link key and connect failure text (CComInterface).
+    bool SetLinkKey(std::uint16_t id, std::vector<std::uint8_t> key);
+    bool SetConnectFailure(std::uint16_t id, std::string text);
+    std::string GetConnectFailure(std::uint16_t id);
     bool SetKeepAlive(std::uint16_t id, bool on);
     bool SetReconnect(std::uint16_t id, bool on);
     bool GetScanInfo(std::uint16_t id, CScanInfo& out) const;

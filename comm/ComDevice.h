@@ -60,6 +60,8 @@ public:
     virtual bool Send(CMessage*& message);
     virtual bool Open() { return false; }
     virtual bool Close() { return false; }
+    // Why the last open failed (the system's text); "" when it did not.
+    virtual std::string OpenError() const { return {}; }
 
     // Called by the receive and the send thread when their I/O failed: the
     // link goes from connected to lost once and the other thread pauses.

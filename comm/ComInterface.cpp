@@ -3,6 +3,8 @@
 #include "comm/IPDevice.h"
 #include "comm/USBDevice.h"
 
+#include <algorithm>
+
 CComInterface::CComInterface(const CScanInfo& identity) : CScanInfo(identity) {}
 
 CComInterface::~CComInterface()
@@ -14,11 +16,15 @@ bool CComInterface::Connect(CHalvarexUsb* usbDriver, const CommConfig& config)
 {
     if (IsHeld() || GetState() != kStateClosed)
         return false;
+    SetConnectFailure({});
     transport_.reset();
     transport_ = CreateTransport(usbDriver, config);
     if (!transport_)
         return false;
-    return transport_->Open();
+    if (transport_->Open())
+        return true;
+    SetConnectFailure(transport_->OpenError());
+    return false;
 }
 
 std::unique_ptr<CComDevice> CComInterface::CreateTransport(CHalvarexUsb* usbDriver, const CommConfig& config)
@@ -36,7 +42,33 @@ bool CComInterface::Disconnect()
         transport_.reset();
         SetHeld(false);
     }
+    SetLinkKey({});
     return true;
+}
+
+void CComInterface::SetLinkKey(std::vector<std::uint8_t> key)
+{
+    std::lock_guard lock(linkLock_);
+    std::fill(linkKey_.begin(), linkKey_.end(), 0);
+    linkKey_ = std::move(key);
+}
+
+std::vector<std::uint8_t> CComInterface::GetLinkKey() const
+{
+    std::lock_guard lock(linkLock_);
+    return linkKey_;
+}
+
+void CComInterface::SetConnectFailure(std::string text)
+{
+    std::lock_guard lock(linkLock_);
+    connectFailure_ = std::move(text);
+}
+
+std::string CComInterface::GetConnectFailure() const
+{
+    std::lock_guard lock(linkLock_);
+    return connectFailure_;
 }
 
 bool CComInterface::SetKeepAlive(bool on)

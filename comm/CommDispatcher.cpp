@@ -307,6 +307,7 @@ void CCommDispatcher::KillIdentityTimer()
 void CCommDispatcher::FailIdentityCheck()
 {
     KillIdentityTimer();
+    NoteFailure(currentIdentity_, qb::comm::ConnectStage::Identity, {});
     Disconnect(false);
     ReportConnectFailure();
 }
@@ -331,9 +332,10 @@ bool CCommDispatcher::CheckIdentityReply(CMessage* message)
         }
     }
     // Any other reply, of another serial number or another length, fails the check.
-    if (confirmed)
+    if (confirmed) {
+        facade_.SetConnectFailure(currentDevice_, {});
         Post(checkAfterConnect_ ? kMsgIdentityConfirmed : kMsgIdentityRestored, currentDevice_);
-    else
+    } else
         FailIdentityCheck();
     delete message;
     checkAfterConnect_ = checkAfterReconnect_ = false;
@@ -368,12 +370,50 @@ void CCommDispatcher::ForgetCurrentDevice()
     currentIdentity_ = CScanInfo();
 }
 
+void CCommDispatcher::NoteFailure(const CScanInfo& entry, qb::comm::ConnectStage stage, std::string systemText)
+{
+    using qb::comm::ConnectTarget;
+    failure_.stage = stage;
+    failure_.target = entry.GetSerialNumber() == kSimulatorSerial       ? ConnectTarget::Simulator
+                      : entry.GetSerialNumber() == kHostExerciserSerial ? ConnectTarget::HostExerciser
+                                                                        : ConnectTarget::Instrument;
+    failure_.deviceName = entry.GetName();
+    failure_.address = entry.GetIpAddress();
+    failure_.port = entry.GetPort();
+    failure_.systemText = std::move(systemText);
+}
+
 void CCommDispatcher::ReportConnectFailure()
 {
-    if (currentDevice_ != CScanInfo::kNoId)
+    if (currentDevice_ != CScanInfo::kNoId) {
         Post(checkAfterReconnect_ && !checkAfterConnect_ ? kMsgReconnectFailed : kMsgConnectFailed, currentDevice_);
+        std::string text = qb::comm::DescribeConnectFailure(failure_);
+        facade_.SetConnectFailure(currentDevice_, text);
+        bus_.PostText(kMsgCommErrorText, std::move(text), kConnectFailureLogKind);
+    }
     checkAfterConnect_ = checkAfterReconnect_ = false;
     ForgetCurrentDevice();
+}
+
+bool CCommDispatcher::ConnectEntry()
+{
+    if (facade_.Connect(currentDevice_))
+        return true;
+    NoteFailure(currentIdentity_, qb::comm::ConnectStage::Link, facade_.GetConnectFailure(currentDevice_));
+    return false;
+}
+
+bool CCommDispatcher::ConnectPlugin(const CPluginDevice& device, bool started)
+{
+    if (!started) {
+        NoteFailure(currentIdentity_, qb::comm::ConnectStage::PluginStart, device.StartError());
+        return false;
+    }
+    facade_.SetLinkKey(currentDevice_, device.LinkKey());
+    if (ConnectEntry())
+        return true;
+    facade_.SetLinkKey(currentDevice_, {});
+    return false;
 }
 
 bool CCommDispatcher::Connect(bool& asksAgain, bool failureNotice)
@@ -381,6 +421,7 @@ bool CCommDispatcher::Connect(bool& asksAgain, bool failureNotice)
     SetWaitCursor(true);
     bool ok = false;
     CScanInfo entry;
+    failure_ = {};
     if (currentDevice_ != CScanInfo::kNoId && facade_.GetScanInfo(currentDevice_, entry)) {
         currentIdentity_.CopyFrom(entry);
         const std::uint32_t serial = entry.GetSerialNumber();
@@ -391,23 +432,25 @@ bool CCommDispatcher::Connect(bool& asksAgain, bool failureNotice)
                 SetWaitCursor(false);
                 return false;
             }
-            if (StartSimulator(choice)) {
-                ok = facade_.Connect(currentDevice_);
-                if (!ok)
-                    StopSimulators();
-            }
+            const bool started = StartSimulator(choice);
+            ok = ConnectPlugin(choice == 4 ? simulator27x_ : simulator25x_, started);
+            if (started && !ok)
+                StopSimulators();
         } else if (serial == kHostExerciserSerial) {
-            if (StartPontalis()) {
-                ok = facade_.Connect(currentDevice_);
-                if (!ok)
-                    StopPontalis();
-            }
+            const bool started = StartPontalis();
+            ok = ConnectPlugin(pontalis_, started);
+            if (started && !ok)
+                StopPontalis();
         } else {
-            ok = facade_.Connect(currentDevice_);
+            ok = ConnectEntry();
         }
     }
+    // Without a notice (the saved device at start-up) the connect sheet,
+    // which comes next, still shows why.
     if (!ok && failureNotice)
         ReportConnectFailure();
+    else if (!ok && currentDevice_ != CScanInfo::kNoId)
+        facade_.SetConnectFailure(currentDevice_, qb::comm::DescribeConnectFailure(failure_));
     SetWaitCursor(false);
     return ok;
 }

@@ -11,6 +11,7 @@
 // reach it only through posted messages.
 
 #include "comm/CommDispatcherHost.h"
+#include "comm/ConnectFailureText.h"
 #include "comm/DeviceMessageConsumer.h"
 #include "comm/ICOMInterface.h"
 #include "comm/PluginDevice.h"
@@ -38,6 +39,7 @@ inline constexpr std::uint32_t kMsgDisconnected = 0x8005;
 inline constexpr std::uint32_t kMsgConnectFailed = 0x8006;
 inline constexpr std::uint32_t kMsgReconnectFailed = 0x8007;
 inline constexpr std::uint32_t kMsgCommErrorText = 0x820C;            // a communication error text, passed on
+inline constexpr std::intptr_t kConnectFailureLogKind = 1;             // the status log kind of a connect failure's reason
 inline constexpr std::uintptr_t kIdentityTimerId = 999;
 
 // The device list's place when the command line names none: the
@@ -149,8 +151,15 @@ private:
     void OnLinkLost();
     void OnScanFinished();
     void RunConnectSheetLoop(bool& connected);
+    // Posts "Connection Failed" (or "Reconnection Failed") and, after it, the
+    // reason (failure_) as a status log text, which the device's entry keeps
+    // for the connect sheet.
     void ReportConnectFailure();
     void ForgetCurrentDevice();
+    // The current entry's connect with the started plug-in's key.
+    bool ConnectPlugin(const CPluginDevice& device, bool started);
+    bool ConnectEntry();
+    void NoteFailure(const CScanInfo& entry, qb::comm::ConnectStage stage, std::string systemText);
     void AddSoftwareDevices();
     void OnReleaseDatagram(plat::BusMessage& message);
     void OnBootRequest(std::uint32_t address, std::uint32_t serialNumber);
@@ -180,4 +189,5 @@ private:
     ICOMInterface facade_;
     std::uint16_t currentDevice_ = CScanInfo::kNoId;
     CScanInfo currentIdentity_;
+    qb::comm::ConnectFailure failure_;
 };

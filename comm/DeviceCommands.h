@@ -25,6 +25,8 @@ inline constexpr std::uint32_t kMaxPayload = 0x1400000;
 inline constexpr std::uint32_t kDeviceMaxPayload = 262092;
 // Firmware images travel in blocks of this many data bytes.
 inline constexpr std::uint32_t kFirmwareBlockSize = 10240;
+// The payload of HOST_CMD_LINK_KEY: the key a plug-in board made at its start.
+inline constexpr std::uint32_t kLinkKeySize = 32;
 
 inline constexpr std::uint16_t kMinCommand = 1;
 inline constexpr std::uint16_t kMaxCommand = 1100;
@@ -267,6 +269,11 @@ inline constexpr std::uint16_t HOST_CMD_EXER_575 = 575;
 
 // Link (801-900), answered by the instrument's link itself
 inline constexpr std::uint16_t HOST_CMD_KEEP_ALIVE = 801;
+// The first message on a link to a board plug-in the program loaded: its
+// payload is the key the plug-in made when it started (qb::comm::kLinkKeySize
+// bytes, handed to the program in-process). A plug-in takes no command from
+// a link that did not send it first; instruments never see it.
+inline constexpr std::uint16_t HOST_CMD_LINK_KEY = 802;
 
 // Internal to the instrument firmware (901-904); never on the wire
 inline constexpr std::uint16_t HOST_CMD_INT_CONNECTED = 901;

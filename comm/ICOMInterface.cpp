@@ -17,6 +17,12 @@ std::uint16_t ICOMInterface::AddDevice(const CScanInfo& identity) { QB_FACADE(Ad
 bool ICOMInterface::SetDeviceName(std::uint16_t id, const std::string& name) { QB_FACADE(SetDeviceName(id, name)); }
 bool ICOMInterface::Connect(std::uint16_t id) { QB_FACADE(Connect(id)); }
 bool ICOMInterface::Disconnect(std::uint16_t id) { QB_FACADE(Disconnect(id)); }
+bool ICOMInterface::SetLinkKey(std::uint16_t id, std::vector<std::uint8_t> key) { QB_FACADE(SetLinkKey(id, std::move(key))); }
+bool ICOMInterface::SetConnectFailure(std::uint16_t id, std::string text)
+{
+    QB_FACADE(SetConnectFailure(id, std::move(text)));
+}
+std::string ICOMInterface::GetConnectFailure(std::uint16_t id) { QB_FACADE(GetConnectFailure(id)); }
 bool ICOMInterface::SetKeepAlive(std::uint16_t id, bool on) { QB_FACADE(SetKeepAlive(id, on)); }
 bool ICOMInterface::SetReconnect(std::uint16_t id, bool on) { QB_FACADE(SetReconnect(id, on)); }
 bool ICOMInterface::GetScanInfo(std::uint16_t id, CScanInfo& out) { QB_FACADE(GetScanInfo(id, out)); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class ICOMInterface {
@@ -22,6 +23,11 @@ public:
     bool SetDeviceName(std::uint16_t id, const std::string& name);
     bool Connect(std::uint16_t id);
     bool Disconnect(std::uint16_t id);
+    // A plug-in board's link key, sent first on every link to the entry.
+    bool SetLinkKey(std::uint16_t id, std::vector<std::uint8_t> key);
+    // Why the last connect to the entry failed ("" when it did not).
+    bool SetConnectFailure(std::uint16_t id, std::string text);
+    std::string GetConnectFailure(std::uint16_t id);
     bool SetKeepAlive(std::uint16_t id, bool on);
     bool SetReconnect(std::uint16_t id, bool on);
     bool GetScanInfo(std::uint16_t id, CScanInfo& out);

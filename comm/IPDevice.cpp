@@ -2,9 +2,13 @@
 
 #include "comm/ComInterface.h"
 
+#include "comm/DeviceCommands.h"
+
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 CIPDevice::CIPDevice(CComInterface* entry, const CommConfig& config) : CComDevice(entry, config) {}
 
@@ -26,14 +30,37 @@ bool CIPDevice::OpenLink()
     std::string error;
     plat::Socket s =
         plat::Socket::ConnectTcp(entry_->GetIpAddress(), entry_->GetPort(), config_.connectTimeoutMs, &error);
+    // A plug-in board serves only the program that started it: the key it
+    // handed over goes first, before anything the threads send.
+    const std::vector<std::uint8_t> key = entry_->GetLinkKey();
+    if (s.IsValid() && !key.empty()) {
+        std::vector<std::uint8_t> message(qb::comm::kHeaderSize + key.size());
+        qb::comm::EncodeHeader(
+            qb::comm::MessageHeader{HOST_CMD_LINK_KEY, 0, 0, static_cast<std::uint32_t>(key.size())}, message.data());
+        std::copy(key.begin(), key.end(), message.begin() + qb::comm::kHeaderSize);
+        if (s.SendAll(message.data(), message.size(), config_.connectTimeoutMs) != plat::IoResult::Ok) {
+            error = "cannot send the link key to " + plat::FormatIPv4(entry_->GetIpAddress()) + ":" +
+                    std::to_string(entry_->GetPort());
+            s.Close();
+        }
+        std::fill(message.begin(), message.end(), 0);
+    }
+    std::lock_guard lock(socketLock_);
     if (!s.IsValid()) {
         plat::LogF(plat::LogLevel::Debug, "device %u: %s", deviceId_, error.c_str());
+        openError_ = error;
         return false;
     }
     s.SetNoDelay(true);
-    std::lock_guard lock(socketLock_);
+    openError_.clear();
     socket_ = std::make_shared<plat::Socket>(std::move(s));
     return true;
+}
+
+std::string CIPDevice::OpenError() const
+{
+    std::lock_guard lock(socketLock_);
+    return openError_;
 }
 
 bool CIPDevice::CloseLink()

@@ -32,6 +32,7 @@ public:
     bool Deliver(CMessage* message) override;
     bool Open() override;
     bool Close() override;
+    std::string OpenError() const override;
     void OnLargePayload() override;
 
     void OnWatchdogTimer(std::uint64_t generation);
@@ -52,8 +53,9 @@ private:
     std::atomic<bool> keepAlivePending_{false};
     std::atomic<int> reconnectAttempts_{0};
 
-    std::mutex socketLock_;
+    mutable std::mutex socketLock_;
     std::shared_ptr<plat::Socket> socket_;
+    std::string openError_;
 
     std::mutex watchdogLock_;
     plat::TimerQueue::TimerId watchdogTimer_ = 0;

@@ -3,6 +3,9 @@
 #include "plugins/IPontalisInterface.h"
 #include "plugins/ISimInterface.h"
 
+#include "comm/DeviceCommands.h"
+
+#include <algorithm>
 #include <cstring>
 
 CPluginDevice::~CPluginDevice()
@@ -47,18 +50,51 @@ bool CPluginDevice::Load(const std::string& absolutePath, std::int32_t productTy
     return false;
 }
 
+namespace {
+
+// The key and the failure reason through whichever interface the plug-in has.
+template <typename Interface>
+bool TakeStartResult(Interface* plugin, bool started, std::vector<std::uint8_t>& key, std::string& error)
+{
+    if (started) {
+        key.assign(qb::comm::kLinkKeySize, 0);
+        const std::int32_t size = plugin->GetLinkKey(key.data(), static_cast<std::uint32_t>(key.size()));
+        if (size == static_cast<std::int32_t>(qb::comm::kLinkKeySize))
+            return true;
+        // Without its key nothing could drive the board.
+        key.clear();
+        plugin->Stop();
+        error = "the plug-in gave no link key";
+        return false;
+    }
+    char text[512] = {};
+    plugin->GetStartError(text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    error = text;
+    return false;
+}
+
+} // namespace
+
 bool CPluginDevice::Start(std::int32_t choice, const std::string& folder)
 {
     std::int32_t serial = 0;   // reported by the plug-in, not needed here
-    if (sim_)
-        return sim_->Start(choice, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial) != 0;
+    std::fill(linkKey_.begin(), linkKey_.end(), 0);
+    linkKey_.clear();
+    startError_.clear();
+    if (sim_) {
+        const bool started = sim_->Start(choice, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial) != 0;
+        return TakeStartResult(sim_, started, linkKey_, startError_);
+    }
     if (pontalis_)
-        return pontalis_->Start(0, &serial) != 0;
+        return TakeStartResult(pontalis_, pontalis_->Start(0, &serial) != 0, linkKey_, startError_);
     return false;
 }
 
 bool CPluginDevice::Stop()
 {
+    std::fill(linkKey_.begin(), linkKey_.end(), 0);
+    linkKey_.clear();
     if (sim_)
         return sim_->Stop() != 0;
     if (pontalis_)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ISimInterface;
 class IPontalisInterface;
@@ -39,9 +40,13 @@ public:
     // A simulator: the bus choice and the simulator folder for its three
     // folders. The host exerciser ignores both. False when not loaded or
     // the plug-in refuses.
+    // After a start the plug-in's link key (sent first on the link) is
+    // kept; after a failed start the plug-in's reason.
     bool Start(std::int32_t choice, const std::string& folder);
-    // False when not loaded.
+    // False when not loaded. Forgets the link key.
     bool Stop();
+    const std::vector<std::uint8_t>& LinkKey() const { return linkKey_; }
+    const std::string& StartError() const { return startError_; }
     // Deletes the interface object and frees the library.
     void Release();
 
@@ -50,4 +55,6 @@ private:
     plat::DynamicLibrary library_;
     ISimInterface* sim_ = nullptr;
     IPontalisInterface* pontalis_ = nullptr;
+    std::vector<std::uint8_t> linkKey_;
+    std::string startError_;
 };

@@ -85,6 +85,7 @@ struct RunBoard {
             error = "the board does not start";
             return;
         }
+        client.SetLinkKey(plughost::LinkKeyOf(simulator));
         client.Connect(port, 20000);
         plughost::ReceivedMessage m;
         // The board makes its modules after the link is up: wait for the analyzer.

@@ -83,6 +83,7 @@ void BM_DisplayPages(benchmark::State& state)
         return;
     }
     plughost::HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(simulator));
     client.Connect(port, 20000);
     plughost::ReceivedMessage m;
     // The exerciser comes up after the link: ask until it answers.
@@ -130,6 +131,7 @@ bool StartBoard(sim::CSimulator& simulator, int busType, std::uint16_t port, plu
     std::int32_t serial = 0;
     if (!simulator.Start(busType, folder.c_str(), folder.c_str(), folder.c_str(), 0, &serial))
         return false;
+    client.SetLinkKey(plughost::LinkKeyOf(simulator));
     client.Connect(port, 20000);
     plughost::ReceivedMessage m;
     for (int i = 0; i < 200; ++i) {

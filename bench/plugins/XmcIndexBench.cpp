@@ -138,6 +138,7 @@ BENCHMARK(BM_XmcBuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 struct XmcBoard {
     sim::CXmcSimulator board{nullptr};
     plughost::HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(board));
     std::string error;
 
     XmcBoard()

@@ -1,11 +1,14 @@
 #include "comm/ui/ConnectDevicePropPage.h"
 
+#include "comm/ICOMInterface.h"
 #include "comm/ui/ConnectDevicPropertySheet.h"
 #include "resources/StringTable.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -39,6 +42,19 @@ CConnectDevicePropPage::CConnectDevicePropPage(CConnectDevicPropertySheet& sheet
     AddColumn(res::Id(25009), "IDS_CONNECT_HEADER_NAME", QString(44, QLatin1Char('x')) + QLatin1Char(' '));
     ApplyColumns();
     connect(List(), &QTreeWidget::itemChanged, this, &CConnectDevicePropPage::OnItemChanged);
+    failureText_ = new QLabel(this);
+    failureText_->setObjectName(QStringLiteral("ConnectFailureText"));
+    failureText_->setWordWrap(true);
+    failureText_->setTextFormat(Qt::PlainText);
+    failureText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureText_->hide();
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->addWidget(failureText_);
+}
+
+std::string CConnectDevicePropPage::FailureOf(const CScanInfo& device) const {
+    ICOMInterface* com = sheet_.GetComInterface();
+    if (!com || commui::IsActive(device)) return {};
+    return com->GetConnectFailure(device.GetId());
 }
 
 void CConnectDevicePropPage::OnSetActive() {
@@ -105,6 +121,11 @@ void CConnectDevicePropPage::FillRows() {
         }
         SetRowTexts(row);
     }
+    QStringList failures;
+    for (const auto& d : Devices())
+        if (const std::string text = FailureOf(*d); !text.empty()) failures << QString::fromStdString(text);
+    failureText_->setText(failures.join(QLatin1Char('\n')));
+    failureText_->setVisible(!failures.isEmpty());
     updating_ = false;
 }
 
@@ -114,9 +135,12 @@ void CConnectDevicePropPage::SetRowTexts(int row) {
     const CScanInfo& d = *Devices()[static_cast<std::size_t>(row)];
     const commui::HostName holder = commui::IsInUse(d) ? HostOf(d.GetHolderAddress()) : commui::HostName(std::string());
     const commui::HostName host = commui::NeedsDeviceHost(d) ? HostOf(d.GetIpAddress()) : commui::HostName(std::string());
+    // A device whose last connect failed says so until it connects.
+    const std::string status =
+        !commui::IsInUse(d) && !FailureOf(d).empty() ? std::string("Connection Failed") : commui::StatusText(d, holder);
     const std::string texts[] = {commui::DeviceText(d), commui::TypeText(d),
                                  commui::PortText(d),   d.GetSerialText(),
-                                 commui::StatusText(d, holder), commui::DevicesNameText(d, host)};
+                                 status,                commui::DevicesNameText(d, host)};
     for (int c = 0; c < static_cast<int>(std::size(texts)) && c < List()->columnCount(); ++c)
         item->setText(c, QString::fromStdString(texts[c]));
 }

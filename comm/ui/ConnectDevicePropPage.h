@@ -5,6 +5,9 @@
 #include "comm/ui/DeviceListPage.h"
 
 #include <cstdint>
+#include <string>
+
+class QLabel;
 
 class CConnectDevicePropPage : public CDeviceListPage {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     // Device of a row by its cell texts; kNoId when none.
     std::uint16_t RowToDevice(int row) const;
     int DeviceToRow(std::uint16_t id) const;
+    // Why the last connects failed, one line per device; hidden when none did.
+    QLabel* FailureText() const { return failureText_; }
 
 protected:
     void OnHostNamesChanged() override;
@@ -32,6 +37,10 @@ private:
     void SetRowTexts(int row);
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
+    // The entry's reason of its last failed connect; "" none (or connected).
+    std::string FailureOf(const CScanInfo& device) const;
+
+    QLabel* failureText_ = nullptr;
     int checkedRow_ = -1;
     std::uint16_t chosen_ = 0xFFFF;
     bool takeConnected_ = true;

@@ -163,7 +163,9 @@ bool CComThread::DispatchHostMessage(CComTransportThread* transport, HostMessage
         FreeHostMessage(m);
         return true;
     }
-    const int target = ModuleForCommand(m->command);
+    // The key opens a link once; sent again it is not echoed like the other
+    // link commands, so it never travels back.
+    const int target = m->command == HOST_CMD_LINK_KEY ? -1 : ModuleForCommand(m->command);
     if (target < 0) {
         FreeHostMessage(m);
         return false;

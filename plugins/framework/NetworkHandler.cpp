@@ -1,24 +1,67 @@
 #include "plugins/framework/NetworkHandler.h"
 
+#include "plugins/framework/LinkAccess.h"
 #include "plugins/framework/LinkState.h"
 #include "plugins/framework/Trace.h"
 
+#include "comm/DeviceCommands.h"
+
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Waitable.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace sim {
 namespace {
 
 std::atomic<std::uint64_t> g_endpoint{0};
+std::atomic<int> g_identifyTimeoutMs{0};
+
+// A connection that has not identified itself yet.
+struct PendingLink {
+    plat::Socket socket;
+    std::uint32_t peer = 0;
+    std::uint64_t deadline = 0;
+    std::uint8_t bytes[kKeyMessageSize] = {};
+    std::size_t got = 0;
+};
+
+// Reads what the connection has sent so far of its key message.
+KeyMessageVerdict ReadKey(PendingLink& link)
+{
+    for (;;) {
+        std::size_t got = 0;
+        const plat::IoResult r =
+            link.socket.Receive(link.bytes + link.got, kKeyMessageSize - link.got, &got, 0);
+        if (r == plat::IoResult::Timeout)
+            return KeyMessageVerdict::Incomplete;
+        if (r != plat::IoResult::Ok)
+            return KeyMessageVerdict::Refused;
+        link.got += got;
+        const KeyMessageVerdict verdict = JudgeKeyMessage(link.bytes, link.got);
+        if (verdict != KeyMessageVerdict::Incomplete)
+            return verdict;
+    }
+}
+
+void Drop(PendingLink& link, const char* why)
+{
+    Trace("CNetworkHandler: connection from 0x%X closed: %s\n", link.peer, why);
+    link.socket.ShutdownBoth();
+    link.socket.Close();
+}
 
 void RecordEndpoint(const plat::Socket& socket)
 {
@@ -38,6 +81,14 @@ ListeningEndpoint HostLinkEndpoint()
     return ListeningEndpoint{static_cast<std::uint32_t>(value >> 16), static_cast<std::uint16_t>(value & 0xFFFF)};
 }
 
+void CNetworkHandler::SetIdentifyTimeoutForTesting(int ms) { g_identifyTimeoutMs.store(ms > 0 ? ms : 0); }
+
+int CNetworkHandler::IdentifyTimeoutMs()
+{
+    const int ms = g_identifyTimeoutMs.load();
+    return ms > 0 ? ms : kIdentifyTimeoutMs;
+}
+
 CNetworkHandler::CNetworkHandler(std::uint16_t port, plat::Event* stop) : port_(port), stop_(stop) {}
 
 CNetworkHandler::~CNetworkHandler()
@@ -49,7 +100,7 @@ bool CNetworkHandler::Listen(std::string* error)
 {
     if (listening_.IsValid())
         return true;
-    listening_ = plat::Socket::ListenTcp(plat::kLoopback, port_, 1, error);
+    listening_ = plat::Socket::ListenTcp(plat::kLoopback, port_, static_cast<int>(kMaxPendingLinks), error);
     if (!listening_.IsValid())
         return false;
     RecordEndpoint(listening_);
@@ -72,10 +123,9 @@ bool CNetworkHandler::ComConnect(std::uint32_t* peerOut)
     }
     plat::Socket accepted;
     std::uint32_t peer = 0;
-    const plat::IoResult result = listening_.Accept(accepted, plat::kInfinite, stop_, &peer);
+    const bool ok = AcceptIdentified(accepted, &peer) && accepted.IsValid();
     listening_.Close();
     g_endpoint.store(0);
-    const bool ok = result == plat::IoResult::Ok && accepted.IsValid();
     if (ok) {
         std::lock_guard<std::mutex> lock(lock_);
         connected_ = std::move(accepted);
@@ -84,6 +134,77 @@ bool CNetworkHandler::ComConnect(std::uint32_t* peerOut)
     }
     Trace("CNetworkHandler ComConnect returning %d\n", ok ? 1 : 0);
     return ok;
+}
+
+bool CNetworkHandler::AcceptIdentified(plat::Socket& host, std::uint32_t* peer)
+{
+    std::vector<PendingLink> pending;
+    for (;;) {
+        std::vector<pollfd> polled;
+        if (stop_)
+            polled.push_back(pollfd{stop_->PollFd(), POLLIN, 0});
+        const std::size_t first = polled.size();
+        polled.push_back(pollfd{listening_.Fd(), POLLIN, 0});
+        std::uint64_t now = plat::GetTickCount64();
+        std::uint64_t nearest = 0;
+        for (const PendingLink& link : pending) {
+            polled.push_back(pollfd{link.socket.Fd(), POLLIN, 0});
+            nearest = nearest == 0 ? link.deadline : std::min(nearest, link.deadline);
+        }
+        const int wait = nearest == 0 ? -1 : nearest <= now ? 0 : static_cast<int>(nearest - now);
+        const int ready = ::poll(polled.data(), polled.size(), wait);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (stop_ && (polled[0].revents & POLLIN))
+            return false;
+        if (polled[first].revents & (POLLERR | POLLNVAL))
+            return false;
+
+        now = plat::GetTickCount64();
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            PendingLink& link = pending[i];
+            if (!(polled[first + 1 + i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                if (now >= link.deadline)
+                    Drop(link, "no key within the identify time-out");
+                continue;
+            }
+            const KeyMessageVerdict verdict = ReadKey(link);
+            if (verdict == KeyMessageVerdict::Accepted) {
+                host = std::move(link.socket);
+                *peer = link.peer;
+                for (PendingLink& other : pending)
+                    if (other.socket.IsValid())
+                        Drop(other, "another connection identified itself");
+                return true;
+            }
+            if (verdict == KeyMessageVerdict::Refused)
+                Drop(link, "its first message is not this start's key");
+            else if (now >= link.deadline)
+                Drop(link, "no key within the identify time-out");
+        }
+        pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                     [](const PendingLink& link) { return !link.socket.IsValid(); }),
+                      pending.end());
+
+        if (polled[first].revents & POLLIN) {
+            for (;;) {
+                PendingLink link;
+                const plat::IoResult accepted = listening_.Accept(link.socket, 0, nullptr, &link.peer);
+                if (accepted != plat::IoResult::Ok) {
+                    // Out of descriptors, say: not a busy loop while it lasts.
+                    if (accepted == plat::IoResult::Error && stop_)
+                        stop_->Wait(kAcceptRetryMs);
+                    break;
+                }
+                if (pending.size() >= kMaxPendingLinks) {
+                    Drop(pending.front(), "too many connections wait to identify themselves");
+                    pending.erase(pending.begin());
+                }
+                link.deadline = now + static_cast<std::uint64_t>(IdentifyTimeoutMs());
+                pending.push_back(std::move(link));
+            }
+        }
+    }
 }
 
 void CNetworkHandler::ComClose()

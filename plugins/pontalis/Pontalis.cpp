@@ -6,6 +6,7 @@
 #include "plugins/framework/AdapterInfo.h"
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/LibraryInstance.h"
+#include "plugins/framework/LinkAccess.h"
 #include "plugins/framework/MsgDispatcher.h"
 
 #include "platform/Log.h"
@@ -74,12 +75,19 @@ std::int32_t CPontalis::Start(std::int32_t useMacSerial, std::int32_t* serialOut
         plat::Log(plat::LogLevel::Warning, "Host exerciser start refused: one already runs in this process");
         return 0;
     }
+    sim::SetLinkStartError({});
+    if (!sim::MakeLinkKey()) {
+        sim::SetLinkStartError("no random numbers for the link key");
+        g_running.store(false);
+        return 0;
+    }
     application_.reset(new (std::nothrow) CPontalisApplication(observer_));
     if (application_ && application_->Init() && application_->Start() && application_->Run()) {
         *serialOut = static_cast<std::int32_t>(SerialNumber());
         return 1;
     }
     application_.reset();
+    sim::ForgetLinkKey();
     g_running.store(false);
     return 0;
 }
@@ -89,9 +97,20 @@ std::int32_t CPontalis::Stop()
     if (application_) {
         application_->Stop();
         application_.reset();
+        sim::ForgetLinkKey();
         g_running.store(false);
     }
     return 1;
+}
+
+std::int32_t CPontalis::GetLinkKey(std::uint8_t* key, std::uint32_t size)
+{
+    return application_ ? static_cast<std::int32_t>(sim::CopyLinkKey(key, size)) : 0;
+}
+
+std::int32_t CPontalis::GetStartError(char* text, std::uint32_t size)
+{
+    return static_cast<std::int32_t>(sim::CopyLinkStartError(text, size));
 }
 
 std::int32_t CPontalis::GetInfo(std::uint16_t version[2], std::int32_t* kind)

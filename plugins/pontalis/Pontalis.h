@@ -43,6 +43,8 @@ public:
     std::int32_t Start(std::int32_t useMacSerial, std::int32_t* serialOut) override;
     std::int32_t Stop() override;
     std::int32_t GetInfo(std::uint16_t version[2], std::int32_t* kind) override;
+    std::int32_t GetLinkKey(std::uint8_t* key, std::uint32_t size) override;
+    std::int32_t GetStartError(char* text, std::uint32_t size) override;
 
     CPontalisApplication* Application() const { return application_.get(); }
 

@@ -339,6 +339,38 @@ TEST_F(CommDispatcherTest, NoIdentityReplyDisconnectsWithConnectFailed)
     EXPECT_EQ(peer.CountReceived(HOST_CMD_ECHO), 0u);
 }
 
+// The reason follows "Connection Failed" in the status log and stays with
+// the device for the connect sheet: where the connect failed, and what to do.
+TEST_F(CommDispatcherTest, AFailedConnectPostsItsReasonAndTheEntryKeepsIt)
+{
+    const std::string port = std::to_string(peer.Port());
+    const std::string identity = "Peer (127.0.0.1:" + port +
+                                 "): the device closed the link or did not confirm its identity. Check that the "
+                                 "address belongs to the instrument and that no other program holds it.";
+    const std::string refused = "Peer: cannot connect to 127.0.0.1:" + port + ": " + std::strerror(ECONNREFUSED) +
+                                ". Nothing accepts connections there: check that the instrument is switched on and "
+                                "that its address and port are right.";
+    // No answer to the identity request.
+    config.identityTimeoutMs = 300;
+    peer.SetAnswerIdentify(false);
+    const std::uint16_t id = ConnectPeer(true, 77);
+    ASSERT_TRUE(WaitPosted(kMsgCommErrorText));
+    ASSERT_NE(recorder.FirstOf(kMsgConnectFailed), nullptr);
+    EXPECT_EQ(recorder.FirstOf(kMsgCommErrorText)->text, identity);
+    EXPECT_EQ(recorder.FirstOf(kMsgCommErrorText)->lParam, kConnectFailureLogKind);
+    EXPECT_EQ(dispatcher->Facade().GetConnectFailure(id), identity);
+
+    // Nothing listens any more: the connect itself is refused.
+    recorder.Clear();
+    peer.StopListening();
+    host.sheet = {true, id};
+    bool asksAgain = false;
+    EXPECT_FALSE(dispatcher->ShowConnectSheet(asksAgain));
+    ASSERT_TRUE(WaitPosted(kMsgCommErrorText));
+    EXPECT_EQ(recorder.FirstOf(kMsgCommErrorText)->text, refused);
+    EXPECT_EQ(dispatcher->Facade().GetConnectFailure(id), refused);
+}
+
 TEST_F(CommDispatcherTest, NoIdentityReplyAfterReconnectGivesReconnectFailed)
 {
     config.identityTimeoutMs = 600;

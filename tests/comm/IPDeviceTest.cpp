@@ -264,6 +264,46 @@ TEST_F(IPDeviceTest, LargePayloadSwitchesTheWatchdog)
     }
 }
 
+// A plug-in board's key goes first on every link the transport opens, a
+// reconnect's too; an entry without a key (an instrument) sends nothing of
+// the kind.
+TEST_F(IPDeviceTest, TheLinkKeyGoesFirstOnEveryLinkAndOnlyWhenSet)
+{
+    std::vector<std::uint8_t> key(32);
+    std::iota(key.begin(), key.end(), std::uint8_t{0x40});
+    auto entry = MakeEntry(true);
+    entry->SetLinkKey(key);
+    ASSERT_TRUE(entry->Connect(nullptr, config));
+    ASSERT_TRUE(peer.WaitForReceived(HOST_CMD_LINK_KEY, 1, kWait));
+    CMessage* m = new CMessage(HOST_CMD_IDENTIFY, 0, 0);
+    ASSERT_TRUE(entry->Send(m));
+    ASSERT_TRUE(peer.WaitForReceived(HOST_CMD_IDENTIFY, 1, kWait));
+    std::vector<qbtest::PeerMessage> got = peer.Received();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].command, 802);
+    EXPECT_EQ(got[0].payload, key);
+    EXPECT_EQ(got[1].command, HOST_CMD_IDENTIFY);
+
+    // The peer drops the link: the reconnect sends the key again, first.
+    peer.ClearReceived();
+    peer.CloseConnection();
+    ASSERT_TRUE(peer.WaitForReceived(HOST_CMD_LINK_KEY, 1, kWait));
+    got = peer.Received();
+    EXPECT_EQ(got[0].command, 802);
+    EXPECT_EQ(got[0].payload, key);
+
+    // Disconnected, the entry forgets the key: the next link sends none.
+    entry->Disconnect();
+    EXPECT_TRUE(entry->GetLinkKey().empty());
+    peer.ClearReceived();
+    ASSERT_TRUE(entry->Connect(nullptr, config));
+    ASSERT_TRUE(peer.WaitConnected(kWait));
+    m = new CMessage(HOST_CMD_IDENTIFY, 0, 0);
+    ASSERT_TRUE(entry->Send(m));
+    ASSERT_TRUE(peer.WaitForReceived(HOST_CMD_IDENTIFY, 1, kWait));
+    EXPECT_EQ(peer.CountReceived(HOST_CMD_LINK_KEY), 0u);
+}
+
 TEST_F(IPDeviceTest, IdentifyReplyGivesAFixedEntryItsSerial)
 {
     peer.SetSerial(4242);

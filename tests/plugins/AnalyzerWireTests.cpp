@@ -67,6 +67,7 @@ protected:
         std::int32_t serial = 0;
         ASSERT_EQ(sim_->Start(busType, folder_.c_str(), folder_.c_str(), folder_.c_str(), 0, &serial), 1);
         std::string error;
+        client_.SetLinkKey(plughost::LinkKeyOf(*sim_));
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
     }

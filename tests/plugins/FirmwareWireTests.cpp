@@ -158,6 +158,7 @@ protected:
     {
         client_.Close();
         std::string error;
+        client_.SetLinkKey(plughost::LinkKeyOf(*sim_));
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
         client_.Sync();

@@ -8,6 +8,7 @@
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/ComTransportThread.h"
 #include "plugins/framework/Display.h"
+#include "plugins/framework/LinkAccess.h"
 #include "plugins/framework/NetworkHandler.h"
 #include "plugins/framework/PortOverrides.h"
 #include "plugins/framework/StartParameters.h"
@@ -40,6 +41,29 @@ using plughost::ReceivedMessage;
 using plughost::ReceiveResult;
 
 constexpr int kWait = 20000;   // generous: CI may be slow
+
+// The key message as the wire carries it: command 802 little-endian, bus
+// and data type 0, length 32, then the key.
+std::vector<std::uint8_t> KeyMessage(const std::vector<std::uint8_t>& key)
+{
+    std::vector<std::uint8_t> bytes = {0x22, 0x03, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00};
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    return bytes;
+}
+
+// The key of the board this process runs (as its interface hands it out).
+std::vector<std::uint8_t> CurrentKey()
+{
+    std::vector<std::uint8_t> key(32);
+    key.resize(sim::CopyLinkKey(key.data(), 32));
+    return key;
+}
+
+bool SendKey(plat::Socket& host, const std::vector<std::uint8_t>& key)
+{
+    const std::vector<std::uint8_t> bytes = KeyMessage(key);
+    return host.SendAll(bytes.data(), bytes.size(), kWait) == plat::IoResult::Ok;
+}
 
 class RecordingObserver : public ISimObserver {
 public:
@@ -80,6 +104,7 @@ protected:
     }
     void Connect(HostLinkClient& c)
     {
+        c.SetLinkKey(plughost::LinkKeyOf(sim_));
         std::string error;
         ASSERT_TRUE(c.Connect(port_, kWait, &error)) << error;
     }
@@ -184,8 +209,11 @@ TEST_F(SimulatorBoard, AStopAskedWhileTheBoardStartsBuildsNoCarrier)
         if (stopFirst) {
             ASSERT_TRUE(control->WaitEnded(kWait));
         } else {
+            // The application alone, without the interface's start: the key is made here.
+            ASSERT_TRUE(sim::MakeLinkKey());
             HostLinkClient c;
-            Connect(c);
+            c.SetLinkKey(CurrentKey());
+            ASSERT_TRUE(c.Connect(port_, kWait));
             Sync(c);   // the control module answers once its start-up is over
         }
         EXPECT_EQ(control->CarriersMade(), stopFirst ? 0u : 1u);
@@ -313,6 +341,165 @@ TEST_F(SimulatorBoard, SecondConcurrentConnectionIsRefused)
     Sync(first);
 }
 
+// What a connection got: the first bytes the board sent it, or whether it
+// was closed without any within the wait.
+struct Outcome {
+    std::size_t bytes = 0;
+    bool closed = false;
+};
+
+// A connection that is served stops the wait at its first bytes.
+Outcome ReadUntilClosed(plat::Socket& s, int waitMs)
+{
+    Outcome o;
+    std::uint8_t buffer[4096];
+    std::size_t got = 0;
+    const plat::IoResult r = s.Receive(buffer, sizeof buffer, &got, waitMs);
+    if (r == plat::IoResult::Ok)
+        o.bytes = got;
+    else
+        o.closed = r == plat::IoResult::Closed || r == plat::IoResult::Error;
+    return o;
+}
+
+std::vector<std::uint8_t> Header(std::uint16_t command, std::uint32_t length)
+{
+    std::vector<std::uint8_t> h(8);
+    qb::comm::EncodeHeader(qb::comm::MessageHeader{command, 0, 0, length}, h.data());
+    return h;
+}
+
+class ShortIdentifyTimeout {
+public:
+    explicit ShortIdentifyTimeout(int ms) { sim::CNetworkHandler::SetIdentifyTimeoutForTesting(ms); }
+    ~ShortIdentifyTimeout() { sim::CNetworkHandler::SetIdentifyTimeoutForTesting(0); }
+};
+
+// A local process that does not hold this start's key gets nothing, whatever
+// it sends first, and is closed; the program's own link works after it.
+TEST_F(SimulatorBoard, AConnectionWithoutThisStartsKeyGetsNothingAndIsClosed)
+{
+    ShortIdentifyTimeout shortened(300);
+    ASSERT_TRUE(StartBoard());
+    const std::vector<std::uint8_t> key = plughost::LinkKeyOf(sim_);
+    ASSERT_EQ(key.size(), 32u);
+    std::vector<std::uint8_t> flipped = key;
+    flipped[31] ^= 0x01;
+    const std::vector<std::uint8_t> zeros(32, 0);
+    std::vector<std::uint8_t> shortKey = Header(HOST_CMD_LINK_KEY, 31);
+    shortKey.insert(shortKey.end(), key.begin(), key.end() - 1);
+    std::vector<std::uint8_t> partial = KeyMessage(key);
+    partial.resize(20);
+    std::vector<std::uint8_t> identifyThenKey = Header(HOST_CMD_IDENTIFY, 0);
+    const std::vector<std::uint8_t> good = KeyMessage(key);
+    identifyThenKey.insert(identifyThenKey.end(), good.begin(), good.end());
+    std::vector<std::uint8_t> wrongThenIdentify = KeyMessage(flipped);
+    const std::vector<std::uint8_t> identify = Header(HOST_CMD_IDENTIFY, 0);
+    wrongThenIdentify.insert(wrongThenIdentify.end(), identify.begin(), identify.end());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"nothing", {}},
+        {"an identify request", Header(HOST_CMD_IDENTIFY, 0)},
+        {"a bus write request", Header(HOST_CMD_EXER_BAR, 16)},
+        {"the key with its last bit changed, then a request", wrongThenIdentify},
+        {"a key of zeros", KeyMessage(zeros)},
+        {"a key one byte short", shortKey},
+        {"part of the key, then silence", partial},
+        {"a request before the right key", identifyThenKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Socket intruder = plat::Socket::ConnectTcp(plat::kLoopback, port_, kWait);
+        ASSERT_TRUE(intruder.IsValid());
+        if (!c.bytes.empty())
+            ASSERT_EQ(intruder.SendAll(c.bytes.data(), c.bytes.size(), kWait), plat::IoResult::Ok);
+        const Outcome o = ReadUntilClosed(intruder, kWait);
+        EXPECT_EQ(o.bytes, 0u);
+        EXPECT_TRUE(o.closed);
+    }
+    HostLinkClient own;
+    Connect(own);
+    ASSERT_TRUE(own.Send(HOST_CMD_IDENTIFY));
+    ReceivedMessage m;
+    ASSERT_TRUE(own.WaitFor(HOST_CMD_IDENTIFY, &m, kWait));
+    EXPECT_EQ(HostLinkClient::Word(m, 0), 1u);
+}
+
+// The key of an earlier start opens nothing: every start makes a new one.
+TEST_F(SimulatorBoard, EveryStartMakesANewKey)
+{
+    ShortIdentifyTimeout shortened(300);
+    ASSERT_TRUE(StartBoard());
+    const std::vector<std::uint8_t> first = plughost::LinkKeyOf(sim_);
+    ASSERT_EQ(first.size(), 32u);
+    EXPECT_NE(first, std::vector<std::uint8_t>(32, 0));
+    sim_.Stop();
+    EXPECT_TRUE(plughost::LinkKeyOf(sim_).empty());   // stopped: no key
+    ASSERT_TRUE(StartBoard());
+    const std::vector<std::uint8_t> second = plughost::LinkKeyOf(sim_);
+    ASSERT_EQ(second.size(), 32u);
+    EXPECT_NE(first, second);
+    std::uint8_t small[31];
+    EXPECT_EQ(sim_.GetLinkKey(small, sizeof small), 0);
+
+    HostLinkClient old;
+    old.SetLinkKey(first);
+    ASSERT_TRUE(old.Connect(port_, kWait));
+    EXPECT_TRUE(old.WaitClosed(kWait));
+    HostLinkClient own;
+    Connect(own);
+    Sync(own);
+}
+
+// A process that connects first and sends nothing neither keeps the port
+// nor delays the program: the program's link is served while it waits, and
+// it is closed with nothing once the program's link identified itself.
+TEST_F(SimulatorBoard, ProcessesThatConnectFirstDoNotHoldUpTheProgramsLink)
+{
+    // Longer than any wait below: were the intruders served one after the
+    // other, the program's link would wait for their time-outs and fail.
+    ShortIdentifyTimeout longer(10 * kWait);
+    ASSERT_TRUE(StartBoard());
+    std::vector<plat::Socket> intruders;
+    for (std::size_t i = 0; i < sim::CNetworkHandler::kMaxPendingLinks + 2; ++i) {
+        intruders.push_back(plat::Socket::ConnectTcp(plat::kLoopback, port_, kWait));
+        ASSERT_TRUE(intruders.back().IsValid()) << i;
+    }
+    HostLinkClient own;
+    Connect(own);
+    ASSERT_TRUE(own.Send(HOST_CMD_IDENTIFY));
+    ReceivedMessage m;
+    ASSERT_TRUE(own.WaitFor(HOST_CMD_IDENTIFY, &m, kWait));
+    for (std::size_t i = 0; i < intruders.size(); ++i) {
+        const Outcome o = ReadUntilClosed(intruders[i], kWait);
+        EXPECT_EQ(o.bytes, 0u) << i;
+        EXPECT_TRUE(o.closed) << i;
+    }
+    Sync(own);
+}
+
+// A connection that sends nothing is closed once the identify time-out ran
+// out, not before, and the port is free for the program afterwards.
+TEST_F(SimulatorBoard, AnIdleConnectionIsClosedAfterTheIdentifyTimeout)
+{
+    constexpr int kTimeout = 400;
+    ShortIdentifyTimeout shortened(kTimeout);
+    ASSERT_TRUE(StartBoard());
+    const auto begin = std::chrono::steady_clock::now();
+    plat::Socket idle = plat::Socket::ConnectTcp(plat::kLoopback, port_, kWait);
+    ASSERT_TRUE(idle.IsValid());
+    const Outcome o = ReadUntilClosed(idle, kWait);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_TRUE(o.closed);
+    EXPECT_EQ(o.bytes, 0u);
+    EXPECT_GE(took, std::chrono::milliseconds(kTimeout));
+    HostLinkClient own;
+    Connect(own);
+    Sync(own);
+}
+
 TEST_F(SimulatorBoard, IdentifyIsAnsweredOncePerConnection)
 {
     ASSERT_TRUE(StartBoard());
@@ -424,6 +611,7 @@ TEST_F(SimulatorBoard, StopEndsAWriteBlockedByAHostThatNeverReads)
     ASSERT_TRUE(StartBoard());
     plat::Socket host = plat::Socket::ConnectTcp(plat::kLoopback, port_, kWait);
     ASSERT_TRUE(host.IsValid());
+    ASSERT_TRUE(SendKey(host, plughost::LinkKeyOf(sim_)));
     // Echo requests small enough that many answers fit the board's message
     // heap at once: a request whose copy finds the heap full is not
     // answered, and with the largest requests a busy machine dropped so many
@@ -470,6 +658,7 @@ TEST(NetworkHandler, HeadAndPayloadArriveWholeAndInOrder)
         std::uint32_t payloadBytes;
         int readAfterMs;
     } cases[] = {{8, 0, 0}, {8, 1, 0}, {8, 0x11000, 0}, {8, 0x11000, 200}, {3, 8u << 20, 300}, {8, 8u << 20, 300}};
+    ASSERT_TRUE(sim::MakeLinkKey());
     for (const auto& c : cases) {
         plat::Event stop(true, false);
         const std::uint16_t port = simtest::FreeTcpPort();
@@ -477,6 +666,7 @@ TEST(NetworkHandler, HeadAndPayloadArriveWholeAndInOrder)
         ASSERT_TRUE(endpoint.Listen());
         plat::Socket host = plat::Socket::ConnectTcp(plat::kLoopback, port, kWait);
         ASSERT_TRUE(host.IsValid());
+        ASSERT_TRUE(SendKey(host, CurrentKey()));
         const int small = 65536;   // the host takes little at a time
         ::setsockopt(host.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         std::uint32_t peer = 0;

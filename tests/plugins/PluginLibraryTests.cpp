@@ -97,6 +97,7 @@ TEST(PluginLibrary, StartsOnLoopbackOnItsHostLinkPort)
     EXPECT_TRUE(ListeningAddresses(8000).empty());
 
     plughost::HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(*sim));
     ASSERT_TRUE(client.Connect(port, 20000));
     ASSERT_TRUE(client.Send(HOST_CMD_IDENTIFY));
     plughost::ReceivedMessage m;
@@ -204,6 +205,7 @@ TEST(PluginLibrary, AProgramTheUserRunsDoesNotStopTheTestsCopy)
     const std::uint16_t port = simtest::PrivatePorts().hostLink;
     EXPECT_NE(port, 24001);
     plughost::HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(*sim));
     ASSERT_TRUE(client.Connect(port, 20000));
     ASSERT_TRUE(client.Send(HOST_CMD_IDENTIFY));
     plughost::ReceivedMessage m;

@@ -82,6 +82,7 @@ protected:
         ASSERT_EQ(sim_->Start(busType, folder_.c_str(), folder_.c_str(), folder_.c_str(), 0, &serial), 1);
         EXPECT_EQ(serial, 1);
         std::string error;
+        client_.SetLinkKey(plughost::LinkKeyOf(*sim_));
         ASSERT_TRUE(client_.Connect(port_, simtest::kReplyWait, &error)) << error;
         ASSERT_TRUE(client_.WaitReady());
         // Late answers to the readiness probes come before the analyzer's

@@ -19,7 +19,7 @@ bool HostLinkClient::Connect(std::uint16_t port, int timeoutMs, std::string* err
         const int left = now >= end ? 0 : static_cast<int>(end - now);
         socket_ = plat::Socket::ConnectTcp(plat::kLoopback, port, left, error);
         if (socket_.IsValid() || left == 0)
-            return socket_.IsValid();
+            return socket_.IsValid() && SendKey(error);
         plat::SleepMs(left < 50 ? left : 50);
     }
 }
@@ -27,7 +27,17 @@ bool HostLinkClient::Connect(std::uint16_t port, int timeoutMs, std::string* err
 bool HostLinkClient::ConnectOnce(std::uint16_t port, int timeoutMs, std::string* error)
 {
     socket_ = plat::Socket::ConnectTcp(plat::kLoopback, port, timeoutMs, error);
-    return socket_.IsValid();
+    return socket_.IsValid() && SendKey(error);
+}
+
+bool HostLinkClient::SendKey(std::string* error)
+{
+    if (key_.empty() || Send(HOST_CMD_LINK_KEY, key_))
+        return true;
+    if (error)
+        *error = "cannot send the link key";
+    socket_.Close();
+    return false;
 }
 
 bool HostLinkClient::Send(std::uint16_t command, const std::vector<std::uint8_t>& payload, std::uint8_t busType,

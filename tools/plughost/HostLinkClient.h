@@ -3,6 +3,8 @@
 // connects to a plug-in's host link on loopback, sends device messages
 // (or raw bytes) and frames the replies.
 
+#include "comm/DeviceCommands.h"
+
 #include "platform/Socket.h"
 
 #include <cstdint>
@@ -21,8 +23,23 @@ struct ReceivedMessage {
 
 enum class ReceiveResult { Ok, Timeout, Closed, Error };
 
+// The link key of a started plug-in, taken through its interface object as
+// the program takes it; empty while it is stopped.
+template <typename Plugin>
+std::vector<std::uint8_t> LinkKeyOf(Plugin& plugin)
+{
+    std::vector<std::uint8_t> key(qb::comm::kLinkKeySize);
+    const std::int32_t size = plugin.GetLinkKey(key.data(), static_cast<std::uint32_t>(key.size()));
+    key.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return key;
+}
+
 class HostLinkClient {
 public:
+    // The key a started plug-in handed out (its interface's GetLinkKey):
+    // every connect sends it first, as the program does. Empty (the
+    // default) sends nothing.
+    void SetLinkKey(std::vector<std::uint8_t> key) { key_ = std::move(key); }
     // Retries a refused connect until the time-out.
     bool Connect(std::uint16_t port, int timeoutMs, std::string* error = nullptr);
     // One attempt (a refused connect fails at once).
@@ -48,7 +65,10 @@ public:
     static std::uint32_t Word(const ReceivedMessage& m, std::size_t index);
 
 private:
+    bool SendKey(std::string* error);
+
     plat::Socket socket_;
+    std::vector<std::uint8_t> key_;
 };
 
 } // namespace plughost

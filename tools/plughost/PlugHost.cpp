@@ -242,6 +242,8 @@ int main(int argc, char** argv)
             exitCode = 1;
         } else if (!script.empty()) {
             plughost::HostLinkClient client;
+            // The tool loaded the plug-in: it holds the key, as the program does.
+            client.SetLinkKey(plughost::LinkKeyOf(*sim));
             std::string error;
             if (!client.Connect(static_cast<std::uint16_t>(port), 5000, &error)) {
                 std::printf("connect to 127.0.0.1:%ld failed: %s\n", port, error.c_str());

@@ -3,6 +3,7 @@
 #include "plugins/framework/BoardState.h"
 #include "plugins/framework/Display.h"
 #include "plugins/framework/HalvarexApplication.h"
+#include "plugins/framework/LinkAccess.h"
 #include "plugins/framework/StartParameters.h"
 
 #include "platform/Log.h"
@@ -44,6 +45,12 @@ std::int32_t CSimInterface::Start(std::int32_t busType, const char* analyzerFold
     SetStartParameters(BoardBusType(busType), useMacSerial != 0, analyzerFolder, checkerFolder, statisticsFolder);
     CBoardState::Instance().Reset();
     CDisplay::Instance().Reset();
+    SetLinkStartError({});
+    if (!MakeLinkKey()) {
+        SetLinkStartError("no random numbers for the link key");
+        g_simBoardRunning.store(false);
+        return 0;
+    }
 
     application_ = CreateApplication(observer_);
     if (application_ && application_->Init() && application_->Start() && application_->Run()) {
@@ -51,6 +58,7 @@ std::int32_t CSimInterface::Start(std::int32_t busType, const char* analyzerFold
         return 1;
     }
     application_.reset();
+    ForgetLinkKey();
     g_simBoardRunning.store(false);
     return 0;
 }
@@ -60,9 +68,20 @@ std::int32_t CSimInterface::Stop()
     if (application_) {
         application_->Stop();
         application_.reset();
+        ForgetLinkKey();
         g_simBoardRunning.store(false);
     }
     return 1;
+}
+
+std::int32_t CSimInterface::GetLinkKey(std::uint8_t* key, std::uint32_t size)
+{
+    return application_ ? static_cast<std::int32_t>(CopyLinkKey(key, size)) : 0;
+}
+
+std::int32_t CSimInterface::GetStartError(char* text, std::uint32_t size)
+{
+    return static_cast<std::int32_t>(CopyLinkStartError(text, size));
 }
 
 std::int32_t CSimInterface::GetInfo(std::uint16_t version[2], std::int32_t* kind)

@@ -51,6 +51,13 @@ public:
         *kind = EnvInt("QB_FAKE_PLUGIN_KIND", 112);
         return 1;
     }
+    std::int32_t GetLinkKey(std::uint8_t*, std::uint32_t) override { return 0; }
+    std::int32_t GetStartError(char* text, std::uint32_t size) override
+    {
+        if (text && size)
+            *text = '\0';
+        return 0;
+    }
 };
 
 } // namespace

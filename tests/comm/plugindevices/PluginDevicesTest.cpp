@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -110,6 +117,16 @@ protected:
         host.dispatcher = dispatcher.get();
         sheetRunsAtStart = host.sheetRuns;
         dispatcher->Init(&host);
+    }
+
+    // The program's plug-ins and firmware as the build ships them; the
+    // connect sheet chooses the simulator after the first scan.
+    void StartShippedPluginsChoosingTheSimulator()
+    {
+        host.firmwareFolder = QB_TEST_PROGRAM_DIR "/Firmware/";
+        config.pontalisFolder = QB_TEST_PROGRAM_DIR "/Pontalis/";
+        host.chooseSimulator = true;
+        Start(QB_TEST_PROGRAM_DIR "/Simulator/");
     }
 
     // The device table after the first scan.
@@ -235,6 +252,111 @@ TEST_F(PluginDevicesTest, RebootOfTheSimulatorLosesTheLinkAndTheIdentityIsRestor
     ASSERT_TRUE(dispatcher->SendMessage(&request));
     EXPECT_TRUE(WaitForBoardInfo());
     EXPECT_TRUE(dispatcher->Disconnect(true));
+}
+
+// An unprivileged local process (uid 65534 when the tests run as root, else
+// a second process) spins on connect() to the simulator's port from before
+// the program starts it, as a process racing the program would, and then
+// waits for anything the board sends. Raw system calls only: it runs in a
+// child forked from a process with threads. Exit code 0: it connected, got
+// nothing and was closed; 1 it got bytes; 2 it could not give up root;
+// 3 it never connected; 4 it was not closed.
+int RacingIntruder(std::uint16_t port, int goFd)
+{
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return 2;
+    char go = 0;
+    if (::read(goFd, &go, 1) != 1)
+        return 3;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = -1;
+    for (int attempt = 0; attempt < 200000; ++attempt) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return 3;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            break;
+        ::close(fd);
+        fd = -1;
+        ::usleep(100);
+    }
+    if (fd < 0)
+        return 3;
+    // What a curious process asks first: the board's identity.
+    const unsigned char identify[8] = {HOST_CMD_IDENTIFY & 0xFF, HOST_CMD_IDENTIFY >> 8, 0, 0, 0, 0, 0, 0};
+    (void)::send(fd, identify, sizeof identify, MSG_NOSIGNAL);
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kWait) != 1)
+            return 4;
+        char buffer[256];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0)
+            return 1;
+        return 0;   // closed (or reset) without a byte
+    }
+}
+
+TEST_F(PluginDevicesTest, AProcessRacingTheProgramToTheSimulatorsPortIsNotServed)
+{
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        ::_exit(RacingIntruder(ports.hostLink, go[0]));
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);   // spinning before the program starts the board
+    ::close(go[1]);
+
+    StartShippedPluginsChoosingTheSimulator();
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgIdentityConfirmed) > 0; }, kWait));
+    EXPECT_EQ(recorder.CountId(kMsgConnectFailed), 0u);
+    CMessage* request = new CMessage(HOST_CMD_GET_BOARD_INFO, 0, 0);
+    ASSERT_TRUE(dispatcher->SendMessage(&request));
+    EXPECT_TRUE(WaitForBoardInfo());
+
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 served, 2 no second user, 3 never connected, 4 not closed";
+    EXPECT_TRUE(dispatcher->Disconnect(true));
+}
+
+// Another program holds the simulator's port: the simulator cannot listen,
+// and the status log and the device's entry (which the connect sheet
+// shows) say so and what to do, besides "Connection Failed".
+TEST_F(PluginDevicesTest, APortTakenByAnotherProgramIsNamedAsTheReason)
+{
+    plat::Socket squatter = plat::Socket::ListenTcp(plat::kLoopback, ports.hostLink, 1);
+    ASSERT_TRUE(squatter.IsValid());
+    StartShippedPluginsChoosingTheSimulator();
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return recorder.CountId(kMsgCommErrorText) > 0; }, kWait));
+    ASSERT_EQ(recorder.CountId(kMsgConnectFailed), 1u);
+    const std::string port = std::to_string(ports.hostLink);
+    const std::string expected = "Simulator: cannot listen on 127.0.0.1:" + port +
+                                 ": Address already in use. Another program uses port " + port +
+                                 ": close it and connect again.";
+    const std::vector<qbtest::PostedMessage> posted = recorder.Messages();
+    std::size_t failed = posted.size(), reason = posted.size();
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        if (posted[i].id == kMsgConnectFailed && failed == posted.size())
+            failed = i;
+        if (posted[i].id == kMsgCommErrorText && reason == posted.size())
+            reason = i;
+    }
+    ASSERT_LT(reason, posted.size());
+    EXPECT_EQ(posted[reason].text, expected);
+    EXPECT_LT(failed, reason);   // the reason follows the failure line
+    const auto& list = Entries();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(dispatcher->Facade().GetConnectFailure(list[0]->GetId()), expected);
+    EXPECT_FALSE(dispatcher->IsSimulatorConnected());
 }
 
 struct RefusalCase {

@@ -17,6 +17,7 @@
 #include "support/EventWait.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -77,6 +80,39 @@ TEST_F(ConnectSheetTest, DevicesPageListsTheSimulatorAndChecksTheConnectedDevice
     sheet->DevicesPage().Refresh();
     EXPECT_EQ(sheet->DevicesPage().GetCheckedRow(), 1);
     EXPECT_EQ(DevicesList()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+}
+
+// A device whose connect failed shows it on its row, and the page says why
+// below the list, until a later connect of it succeeds.
+TEST_F(ConnectSheetTest, ADeviceWhoseConnectFailedShowsWhy) {
+    // Nothing listens on the port of a socket that was closed again.
+    std::uint16_t port = 0;
+    {
+        plat::Socket taken = plat::Socket::ListenTcp(plat::kLoopback, 0, 1);
+        ASSERT_TRUE(taken.IsValid());
+        port = taken.LocalPort();
+    }
+    const std::uint16_t refused = Add(Fixed("127.0.0.1", port, "Refusing"));
+    Add(Fixed("10.1.1.9", 24000));
+    EXPECT_FALSE(com->Connect(refused));
+    com->Disconnect(refused);
+    Open();
+    ASSERT_EQ(DevicesList()->topLevelItemCount(), 2);
+    const int row = sheet->DevicesPage().DeviceToRow(refused);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Row(DevicesList(), row)[4], "Connection Failed");
+    EXPECT_EQ(Row(DevicesList(), 1 - row)[4], "Available");
+    QLabel* why = sheet->findChild<QLabel*>(QStringLiteral("ConnectFailureText"));
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text().toStdString(),
+              "cannot connect to 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(ECONNREFUSED));
+
+    // Connected since: the row and the page no longer say it.
+    com->SetConnectFailure(refused, {});
+    sheet->DevicesPage().Refresh();
+    EXPECT_EQ(Row(DevicesList(), sheet->DevicesPage().DeviceToRow(refused))[4], "Available");
+    EXPECT_FALSE(why->isVisible());
 }
 
 TEST_F(ConnectSheetTest, AtMostOneRowIsCheckedAndOkReturnsIt) {

@@ -60,9 +60,10 @@ protected:
     }
     // Waits until the control module answers (its exerciser module is up),
     // then hangs up: a stop finds the board fully started.
-    void WaitAnswering() const
+    void WaitAnswering(CPontalis& p) const
     {
         plughost::HostLinkClient client;
+        client.SetLinkKey(plughost::LinkKeyOf(p));
         ASSERT_TRUE(client.Connect(port_, test::kReplyWait));
         ASSERT_TRUE(client.Send(kCmdNetworkInfo));
         plughost::ReceivedMessage m;
@@ -74,13 +75,40 @@ protected:
     std::uint16_t port_ = 0;
 };
 
+// Only the program that started the host exerciser drives it: a local
+// process without this start's key gets no answer, not even to its first
+// request, and is closed; the program's link works before and after.
+TEST_F(PontalisApp, AConnectionWithoutTheKeyGetsNothingAndIsClosed)
+{
+    CPontalis p(nullptr);
+    std::int32_t serial = 0;
+    ASSERT_EQ(p.Start(0, &serial), 1);
+    WaitAnswering(p);
+    std::vector<std::uint8_t> wrong = plughost::LinkKeyOf(p);
+    ASSERT_EQ(wrong.size(), 32u);
+    wrong[0] ^= 0x80;
+    for (const bool withWrongKey : {false, true}) {
+        SCOPED_TRACE(withWrongKey ? "a wrong key" : "no key");
+        plughost::HostLinkClient intruder;
+        if (withWrongKey)
+            intruder.SetLinkKey(wrong);
+        ASSERT_TRUE(intruder.Connect(port_, test::kReplyWait));
+        ASSERT_TRUE(intruder.Send(kCmdNetworkInfo));
+        plughost::ReceivedMessage m;
+        EXPECT_EQ(intruder.Receive(&m, test::kReplyWait), plughost::ReceiveResult::Closed);
+    }
+    WaitAnswering(p);
+    EXPECT_EQ(p.Stop(), 1);
+    EXPECT_TRUE(plughost::LinkKeyOf(p).empty());
+}
+
 TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
 {
     simtest::FakeAdapter adapter(simtest::FakeAdapter::Adapter001122334455());
     CPontalis p(nullptr);
     std::int32_t serial = 0;
     ASSERT_EQ(p.Start(1, &serial), 1);
-    WaitAnswering();
+    WaitAnswering(p);
     std::uint8_t bytes[4];
     std::memcpy(bytes, &serial, 4);
     EXPECT_EQ(bytes[0], 0x24);
@@ -93,11 +121,11 @@ TEST_F(PontalisApp, SerialNumberFromTheFirstAdapter)
     // Without an adapter list: 4.
     simtest::FakeAdapter none(std::nullopt);
     ASSERT_EQ(p.Start(1, &serial), 1);
-    WaitAnswering();
+    WaitAnswering(p);
     EXPECT_EQ(serial, 4);
     p.Stop();
     ASSERT_EQ(p.Start(0, &serial), 1);
-    WaitAnswering();
+    WaitAnswering(p);
     EXPECT_EQ(serial, 2);
     EXPECT_FALSE(p.Application()->HasDiscovery());
 }

@@ -112,6 +112,7 @@ TEST(PontalisLibrary, StartsServesAndStops)
     EXPECT_EQ(serial, 0);
 
     HostLinkClient client;
+    client.SetLinkKey(plughost::LinkKeyOf(*p));
     ASSERT_TRUE(client.Connect(port, 20000));
     ReceivedMessage m;
     ASSERT_TRUE(client.Send(HOST_CMD_GET_BOARD_INFO));

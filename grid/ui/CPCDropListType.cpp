@@ -84,7 +84,7 @@ void CPCDropListType::StartDropList(int col, std::int32_t row)
     col_ = in.currentCol;
     row_ = in.currentRow;
     offered_ = Choices(cell.GetChoiceText());
-    if (!NotifyGrid(col, row, kNotifyButton, reinterpret_cast<long long>(&offered_)))
+    if (!NotifyGrid(col, row, kNotifyButton, uikit::CellTypeParam(offered_)))
         return;
     QRect rect;
     if (Grid()->GetCellRect(col, row, &rect) != 0)

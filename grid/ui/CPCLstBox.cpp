@@ -84,12 +84,12 @@ void CPCLstBox::ChooseEntry()
         const int index = currentRow();
         const QString text = currentItem()->text();
         type_->NotifyGrid(col, row, kNotifyChoiceIndex, index);
-        if (type_->NotifyGrid(col, row, kNotifyChoiceText, reinterpret_cast<long long>(&text))) {
+        if (type_->NotifyGrid(col, row, kNotifyChoiceText, uikit::CellTypeParam(text))) {
             CPCCell stored;
             ctrl_->FetchSourceCell(col, row, &stored);
             stored.SetText(text.toStdString());
             ctrl_->StoreCell(col, row, &stored);
-            type_->NotifyGrid(col, row, kNotifyChosen, reinterpret_cast<long long>(&text));
+            type_->NotifyGrid(col, row, kNotifyChosen, uikit::CellTypeParam(text));
             ctrl_->RefreshRow(row);
         }
     }

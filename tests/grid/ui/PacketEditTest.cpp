@@ -34,12 +34,26 @@ public:
         ++endEdits;
         return allowFinish ? 1 : 0;
     }
-    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, long long parameter) override
+    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter) override
     {
         codes.push_back(code);
+        heard.push_back({code, parameter.Number(), parameter.Text() ? *parameter.Text() : QStringLiteral("(none)"),
+                         parameter.Choices() ? parameter.Choices()->join(QLatin1Char('|')) : QStringLiteral("(none)")});
+        if (parameter.Choices() && changeChoices)
+            changeChoices(*parameter.Choices());
         return 1;
     }
+    // What each notification carried: its number, its text and its choices.
+    struct Heard {
+        int code;
+        long long number;
+        QString text;
+        QString choices;
+        bool operator==(const Heard&) const = default;
+    };
     std::vector<int> codes;
+    std::vector<Heard> heard;
+    std::function<void(QStringList&)> changeChoices;
     bool allowMove = true, allowScroll = true, allowFinish = true;
     int endEdits = 0;
 };
@@ -411,6 +425,32 @@ TEST(PacketChoiceList, EnterChoosesTheSelectedEntry)
     EXPECT_EQ(type->ListRow(), -1);
     EXPECT_EQ(type->List(), nullptr);
     EXPECT_TRUE(f.ctrl.GridWindow()->hasFocus());
+}
+
+// Each notification of a drop list carries its own kind of value: the
+// choices before opening (which the grid may change), the index, then the
+// entry's text. A value of another kind reads as nothing.
+TEST(PacketChoiceList, NotificationsCarryTheirValues)
+{
+    Fixture f(3, 3);
+    grid::CPCDropListType* type = DropList(f, "red\ngreen\nblue\n");
+    f.ctrl.changeChoices = [](QStringList& choices) { choices.append(QStringLiteral("gr\u00fcn")); };
+    Key(f.ctrl.GridWindow(), Qt::Key_Return);
+    QListWidget* list = type->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("gr\u00fcn"));
+    list->setFocus();
+    list->setCurrentRow(3);
+    Key(list, Qt::Key_Return);
+    Settle();
+    using Heard = decltype(f.ctrl.heard)::value_type;
+    const QString none = QStringLiteral("(none)");
+    EXPECT_EQ(f.ctrl.heard, (std::vector<Heard>{{100, 0, none, QStringLiteral("red|green|blue")},
+                                                {102, 3, none, none},
+                                                {101, 0, QStringLiteral("gr\u00fcn"), none},
+                                                {103, 0, QStringLiteral("gr\u00fcn"), none}}));
+    EXPECT_EQ(f.ctrl.GetCellText(1, 1), "gr\xc3\xbcn");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ public:
                          parameter.Choices() ? parameter.Choices()->join(QLatin1Char('|')) : QStringLiteral("(none)")});
         if (parameter.Choices() && changeChoices)
             changeChoices(*parameter.Choices());
+        if (code == grid::CPCLstBox::kNotifyChoiceText && onChoiceText)
+            return onChoiceText(col, row);
         return 1;
     }
     // What each notification carried: its number, its text and its choices.
@@ -54,6 +57,7 @@ public:
     std::vector<int> codes;
     std::vector<Heard> heard;
     std::function<void(QStringList&)> changeChoices;
+    std::function<int(int, std::int32_t)> onChoiceText;
     bool allowMove = true, allowScroll = true, allowFinish = true;
     int endEdits = 0;
 };
@@ -451,6 +455,38 @@ TEST(PacketChoiceList, NotificationsCarryTheirValues)
                                                 {101, 0, QStringLiteral("gr\u00fcn"), none},
                                                 {103, 0, QStringLiteral("gr\u00fcn"), none}}));
     EXPECT_EQ(f.ctrl.GetCellText(1, 1), "gr\xc3\xbcn");
+}
+
+// A grid whose answer to the chosen text moves the current cell (as a
+// packet editor does when the choice rebuilds the row) closes the list
+// while the list is still handling the click: the list goes afterwards, and
+// the cell it was opened on does not take the text.
+TEST(PacketChoiceList, AnAnswerThatMovesTheCurrentCellClosesTheList)
+{
+    Fixture f(3, 3);
+    grid::CPCDropListType* type = DropList(f, "red\ngreen\nblue\n");
+    f.ctrl.onChoiceText = [&f](int, std::int32_t row) {
+        f.ctrl.MoveToCell(0, row + 1);
+        return 1;
+    };
+    Key(f.ctrl.GridWindow(), Qt::Key_Return);
+    QPointer<QListWidget> list = type->List();
+    ASSERT_TRUE(list);
+    list->setFocus();
+    const QRect entry = list->visualItemRect(list->item(1));
+    QMouseEvent press(QEvent::MouseButtonPress, entry.center(), list->viewport()->mapToGlobal(entry.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, entry.center(), list->viewport()->mapToGlobal(entry.center()),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    EXPECT_EQ(type->List(), nullptr);
+    Settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
+    EXPECT_EQ(f.ctrl.codes, std::vector<int>({100, 102, 101}));
+    EXPECT_EQ(f.ctrl.GetCellText(1, 1), "1.1");
+    EXPECT_EQ(f.In().currentRow, 2);
 }
 
 } // namespace

@@ -354,6 +354,10 @@ int CSearchPacketCtrl::FinishEdit(int col, std::int32_t row, const std::string& 
         if (type != p->GetPacketType() && searchpacket::ChangePacketType(*setup_, row, type, col)) {
             EnablePainting(false);
             BuildRow(row);
+            // A new column count put the current cell on column 0: it goes
+            // back to the edited field, for an ordered set to its last one.
+            const int last = GetRowColumnCount(row) - 1;
+            MoveToCell(type >= 21 && type <= 23 ? last : std::min(col, last), row);
             EnablePainting(true);
             RefreshAll();
             return 1;

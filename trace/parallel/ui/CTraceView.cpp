@@ -112,9 +112,10 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
             return false;
         if (m.id == WM_TRACE_SEARCH_RESULT) {
             // The result list of a search this view asked for.
-            if (tag->receiver != static_cast<const void*>(this))
+            const CTraceSearchResults* found = TraceSearchResultsOf(m);
+            if (!found || tag->receiver != static_cast<const void*>(this))
                 return false;
-            OnSearchResults(static_cast<const CTraceSearchResults*>(tag)->results);
+            OnSearchResults(found->results);
             return true;
         }
         if (m.id == WM_TRACE_READY) {

@@ -135,9 +135,10 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
         const CTraceMessageTag* tag = TraceMessageTagOf(m);
         if (m.id == WM_TRACE_SEARCH_RESULT) {
             // The result list of a search this view asked for.
-            if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || tag->receiver != this)
+            const CTraceSearchResults* found = TraceSearchResultsOf(m);
+            if (!doc || !found || found->traceId != doc->GetTrace().GetTraceId() || found->receiver != this)
                 return false;
-            OnSearchResults(static_cast<const CTraceSearchResults*>(tag)->results);
+            OnSearchResults(found->results);
             return true;
         }
         if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || doc->GetSerialTraceView() != this)

@@ -1,5 +1,7 @@
 #include "trace/serial/ui/CSerialTraceView.h"
 
+#include "trace/ui/FrameActivation.h"
+
 #include "appbase/FrameServices.h"
 #include "appbase/ui/CEventUsageWarningDlg.h"
 #include "appbase/ui/OptionFont.h"
@@ -243,11 +245,8 @@ void CSerialTraceView::OnInitialUpdate()
 {
     if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this)) {
         connect(frame, &uikit::MdiChildFrame::closing, this, [this] { OnFrameClosing(); });
-        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-            const bool active = now.testFlag(Qt::WindowActive);
-            if (active != frameActive_)
-                OnActivateView(active);
-        });
+        traceui::FollowFrameActivation(frame, this, [this] { return frameActive_; },
+                                       [this](bool active) { OnActivateView(active); });
     }
     CSerialTraceDoc* doc = SerialDocument();
     if (doc) {

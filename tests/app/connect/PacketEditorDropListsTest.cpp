@@ -138,22 +138,33 @@ protected:
                                            const std::string& where)
     {
         const std::string field = ctrl->GetCellLabelText(col, row);
-        grid::CPCLstBox* list = ClickOpen(ctrl, col, row);
-        if (!list) {
-            ADD_FAILURE() << where << ": no list opened";
+        QPointer<grid::CPCLstBox> open;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            open = ClickOpen(ctrl, col, row);
+            if (!open) {
+                ADD_FAILURE() << where << ": no list opened";
+                return std::nullopt;
+            }
+            if (index >= open->count()) {
+                QTest::keyClick(open, Qt::Key_Escape);
+                Settle();
+                return QString();
+            }
+            open->scrollToItem(open->item(index));
+            Settle();
+            // Closed meanwhile only when no window is active (see ClickOpen).
+            EXPECT_TRUE(open || !QApplication::activeWindow()) << where << ": the list closed by itself";
+        }
+        if (!open) {
+            ADD_FAILURE() << where << ": the list kept closing";
             return std::nullopt;
         }
-        if (index >= list->count()) {
-            QTest::keyClick(list, Qt::Key_Escape);
-            Settle();
-            return QString();
-        }
+        grid::CPCLstBox* list = open.data();
         QListWidgetItem* item = list->item(index);
         const QString entry = item->text();
-        list->scrollToItem(item);
         const QRect at = list->visualItemRect(item);
         EXPECT_TRUE(list->viewport()->rect().contains(at.center())) << where << ": " << entry.toStdString();
-        QPointer<grid::CPCLstBox> open(list);
+        EXPECT_EQ(list->itemAt(at.center()), item) << where << ": " << entry.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
         Settle();
         EXPECT_TRUE(open.isNull()) << where << ": the list stayed open after " << entry.toStdString();
@@ -238,6 +249,22 @@ protected:
                 child->showMaximized();
         Settle();
     }
+    // An editor built with the program's window: MWr chosen in the FmtType
+    // of the named event, then every entry of every list.
+    static void MwrThenEveryEntry(grid::CPacketCtrl* ctrl, const std::string& event, const char* editor)
+    {
+        ASSERT_NE(ctrl, nullptr);
+        ASSERT_TRUE(ctrl->isVisible());
+        const std::int32_t row = EventRow(ctrl, event);
+        ASSERT_GE(row, 0);
+        int fmt = FieldColumn(ctrl, row, "FmtType");
+        ASSERT_GT(fmt, 0);
+        ASSERT_TRUE(ChooseNamed(ctrl, fmt, row, "MWr", editor));
+        EXPECT_EQ(ctrl->GetCellText(fmt, row), "MWr");
+        std::set<std::string> fields;
+        EXPECT_GT(ChooseEveryEntry(ctrl, editor, fields), 20);
+        EXPECT_EQ(fields.count("FmtType"), 1u);
+    }
     std::vector<CStatisticsSetupDoc*> StatisticsDocs() const
     {
         return DocumentsOf<CStatisticsSetupDoc>(res::IDR_STATISTICS_SETUP);
@@ -253,20 +280,8 @@ TEST_F(PacketEditorDropLists, AnalyzerSetupOfThePciExpressBoard)
     ASSERT_TRUE(StartConnected()) << Log();
     CSetupView* view = OnlySetup()->GetSetupView();
     Maximise(view);
-    CEventPacketCtrl* ctrl = view->GetEventView(0)->GetPacketEditor();
-    ASSERT_NE(ctrl, nullptr);
-    ASSERT_TRUE(ctrl->isVisible());
-    const std::int32_t row = EventRow(ctrl, "PCIe0");
-    ASSERT_GE(row, 0);
-    int fmt = FieldColumn(ctrl, row, "FmtType");
-    ASSERT_GT(fmt, 0);
-    ASSERT_TRUE(ChooseNamed(ctrl, fmt, row, "MWr", "analyzer setup"));
-    EXPECT_EQ(ctrl->GetCellText(fmt, row), "MWr");
+    MwrThenEveryEntry(view->GetEventView(0)->GetPacketEditor(), "PCIe0", "analyzer setup");
     EXPECT_TRUE(OnlySetup()->IsModified());
-
-    std::set<std::string> fields;
-    EXPECT_GT(ChooseEveryEntry(ctrl, "analyzer setup", fields), 20);
-    EXPECT_EQ(fields.count("FmtType"), 1u);
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
@@ -290,19 +305,8 @@ TEST_F(PacketEditorDropLists, StatisticsSetupOfThePciExpressBoard)
     ASSERT_EQ(StatisticsDocs().size(), 1u);
     CStatisticsSetupView* view = StatisticsDocs()[0]->GetSetupView();
     Maximise(view);
-    CStatisticsPacketCtrl* ctrl = view->GetEventView(0)->GetStatisticsPacketCtrl();
-    ASSERT_NE(ctrl, nullptr);
-    ASSERT_TRUE(ctrl->isVisible());
-    const std::int32_t row = EventRow(ctrl, "StatPCIe0");
-    ASSERT_GE(row, 0);
-    int fmt = FieldColumn(ctrl, row, "FmtType");
-    ASSERT_GT(fmt, 0);
-    ASSERT_TRUE(ChooseNamed(ctrl, fmt, row, "MWr", "statistics setup"));
-    EXPECT_EQ(ctrl->GetCellText(fmt, row), "MWr");
-
-    std::set<std::string> fields;
-    EXPECT_GT(ChooseEveryEntry(ctrl, "statistics setup", fields), 20);
-    EXPECT_EQ(fields.count("FmtType"), 1u);
+    MwrThenEveryEntry(view->GetEventView(0)->GetStatisticsPacketCtrl(), "StatPCIe0", "statistics setup");
+    EXPECT_TRUE(StatisticsDocs()[0]->IsModified());
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 

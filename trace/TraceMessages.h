@@ -36,6 +36,7 @@ constexpr std::uint32_t WM_TRACE_SEARCH_PROGRESS = plat::WM_APP + 0x205;// 33285
 // trace's program-wide number and the receiver that asked (a search window;
 // null for the document's current view).
 struct CTraceMessageTag {
+    virtual ~CTraceMessageTag() = default;
     std::uint64_t traceId = 0;
     const void* receiver = nullptr;
 };
@@ -45,15 +46,36 @@ struct CTraceSearchResults : CTraceMessageTag {
     std::vector<std::uint32_t> results;
 };
 
-// A trace message's data always points at its tag (posters convert through
-// MakeTraceMessageData): the tag of a bus message, or null when it has none.
-inline const CTraceMessageTag* TraceMessageTagOf(const plat::BusMessage& message)
-{
-    return static_cast<const CTraceMessageTag*>(message.data.get());
-}
+namespace tracemessage_detail {
+// Owns the tag of a trace message's data. Only data made by
+// MakeTraceMessageData has this owner, so a receiver tells a tag from any
+// other data a bus message may carry under the same number.
+struct TagOwner {
+    std::shared_ptr<const CTraceMessageTag> tag;
+    void operator()(const void*) { tag.reset(); }
+};
+} // namespace tracemessage_detail
 
+// The data of a trace message (posters convert through this).
 template <class T>
 std::shared_ptr<void> MakeTraceMessageData(std::shared_ptr<T> data)
 {
-    return std::static_pointer_cast<void>(std::static_pointer_cast<CTraceMessageTag>(std::move(data)));
+    std::shared_ptr<const CTraceMessageTag> tag = std::move(data);
+    if (!tag)
+        return nullptr;
+    void* at = const_cast<CTraceMessageTag*>(tag.get());
+    return std::shared_ptr<void>(at, tracemessage_detail::TagOwner{std::move(tag)});
+}
+
+// The tag of a bus message; null when its data is none or is no tag.
+inline const CTraceMessageTag* TraceMessageTagOf(const plat::BusMessage& message)
+{
+    const auto* owner = std::get_deleter<tracemessage_detail::TagOwner>(message.data);
+    return owner ? owner->tag.get() : nullptr;
+}
+
+// The result list of a WM_TRACE_SEARCH_RESULT; null when its data is none.
+inline const CTraceSearchResults* TraceSearchResultsOf(const plat::BusMessage& message)
+{
+    return dynamic_cast<const CTraceSearchResults*>(TraceMessageTagOf(message));
 }

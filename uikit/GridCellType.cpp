@@ -75,7 +75,7 @@ QSize GridCellType::GetBestSize(const QFontMetrics& metrics, GridCell* cell)
 
 int GridCellType::ButtonWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
-int GridCellType::NotifyGrid(int col, std::int32_t row, int code, long long param)
+int GridCellType::NotifyGrid(int col, std::int32_t row, int code, const CellTypeParam& param)
 {
     return grid_ ? grid_->OnCellTypeNotify(index_, col, row, code, param) : 0;
 }

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "uikit/CellTypeParam.h"
+
 #include <cstdint>
 
 class QFontMetrics;
@@ -41,7 +43,7 @@ public:
     static bool PixelLines(const QPainter* painter, const QRect& rect);
     // Width of the buttons of the button types: a scroll bar's width.
     static int ButtonWidth();
-    int NotifyGrid(int col, std::int32_t row, int code, long long param);
+    int NotifyGrid(int col, std::int32_t row, int code, const CellTypeParam& param = {});
 
     GridCtrl* Grid() const { return grid_; }
     int Index() const { return index_; }

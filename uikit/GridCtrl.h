@@ -9,6 +9,7 @@
 #include "grid/CBookmarkList.h"
 #include "grid/CGridAxis.h"
 #include "grid/CMarkerSet.h"
+#include "uikit/CellTypeParam.h"
 #include "uikit/GridCell.h"
 
 #include <QAbstractScrollArea>
@@ -201,7 +202,7 @@ public:
     virtual void OnSideHdgSizing(int* width) {}
     virtual void OnColSwapped(int fromCol, int toCol) {}
     virtual void OnGetCell(int col, std::int32_t row, GridCell* cell) {}
-    virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) { return 1; }
+    virtual int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const CellTypeParam& param) { return 1; }
     virtual int OnEditStart(int col, std::int32_t row, QLineEdit** edit) { return 1; }
     virtual int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) { return 1; }
     // An edit ended by Tab, Shift+Tab, Enter, Up or Down continues at

@@ -46,7 +46,7 @@ void GridDropListType::Open(int col, std::int32_t row, const QRect& rect)
         choices.removeLast(); // a last piece without a newline is not offered
     else if (!choices.isEmpty())
         choices.removeLast();
-    if (!NotifyGrid(col, row, kNotifyDropStart, 0))
+    if (!NotifyGrid(col, row, kNotifyDropStart))
         return;
     delete list_;
     list_ = new QListWidget(Grid()->viewport());

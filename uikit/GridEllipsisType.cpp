@@ -63,7 +63,7 @@ bool GridEllipsisType::OnLClicked(int col, std::int32_t row, bool down, const QR
     // Released off the button pressed: nothing.
     if (col != pressedCol || row != pressedRow || !onButton)
         return false;
-    NotifyGrid(col, row, kNotifyButton, 0);
+    NotifyGrid(col, row, kNotifyButton);
     return true;
 }
 
@@ -71,7 +71,7 @@ bool GridEllipsisType::OnKeyDown(int col, std::int32_t row, int* key, Qt::Keyboa
 {
     if (*key != Qt::Key_Return && *key != Qt::Key_Enter)
         return false;
-    NotifyGrid(col, row, kNotifyButton, 0);
+    NotifyGrid(col, row, kNotifyButton);
     return true;
 }
 

@@ -39,7 +39,7 @@ bool GridSpinType::OnLClicked(int col, std::int32_t row, bool down, const QRect&
 {
     if (!down || point.x() < rect.right() - ButtonWidth())
         return false;
-    NotifyGrid(col, row, point.y() < rect.top() + rect.height() / 2 ? kNotifyUp : kNotifyDown, 0);
+    NotifyGrid(col, row, point.y() < rect.top() + rect.height() / 2 ? kNotifyUp : kNotifyDown);
     return true;
 }
 
@@ -47,7 +47,7 @@ bool GridSpinType::OnKeyDown(int col, std::int32_t row, int* key, Qt::KeyboardMo
 {
     if (!(modifiers & Qt::ControlModifier) || (*key != Qt::Key_Up && *key != Qt::Key_Down))
         return false;
-    NotifyGrid(col, row, *key == Qt::Key_Up ? kNotifyUp : kNotifyDown, 0);
+    NotifyGrid(col, row, *key == Qt::Key_Up ? kNotifyUp : kNotifyDown);
     return true;
 }
 

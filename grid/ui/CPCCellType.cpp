@@ -245,7 +245,7 @@ void CPCCellType::DrawButtonFace(QPainter* painter, const QRect& button, bool pr
     painter->drawLine(button.left() - 1, button.top(), button.left() - 1, button.bottom());
 }
 
-int CPCCellType::NotifyGrid(int col, std::int32_t row, int code, long long parameter)
+int CPCCellType::NotifyGrid(int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter)
 {
     return grid_ ? grid_->OnCellTypeEvent(index_, col, row, code, parameter) : 0;
 }

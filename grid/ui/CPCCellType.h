@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QString>
 
+#include "uikit/CellTypeParam.h"
+
 #include <cstdint>
 
 class QFont;
@@ -60,7 +62,7 @@ public:
     virtual void OnScrolled(int col, std::int32_t row, CPCCell* cell) {}
     virtual int OnSystemChange() { return 0; }
     virtual long long OnMessage(long long parameter) { return 0; }
-    int NotifyGrid(int col, std::int32_t row, int code, long long parameter);
+    int NotifyGrid(int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter = {});
 
     bool CanEdit() const { return canEdit_; }
     void Bind(CPacketCtrl* grid, int index)

@@ -17,7 +17,7 @@
 
 namespace grid {
 
-CPCDropListType::~CPCDropListType() { CloseList(); }
+CPCDropListType::~CPCDropListType() { delete list_.data(); }
 
 QStringList CPCDropListType::Choices(const char* choiceText)
 {
@@ -65,9 +65,14 @@ void CPCDropListType::OnDraw(QPainter* painter, const QRect& rect, int col, std:
 
 void CPCDropListType::CloseList()
 {
-    if (list_)
-        delete list_.data();
-    list_ = nullptr;
+    // The list may be answering its own click or key right now (a chosen
+    // entry that rebuilds the row moves the current cell away): it goes once
+    // that is done.
+    if (QListWidget* list = list_.data()) {
+        list_ = nullptr;
+        list->hide();
+        list->deleteLater();
+    }
     col_ = -1;
     row_ = -1;
 }
@@ -84,7 +89,7 @@ void CPCDropListType::StartDropList(int col, std::int32_t row)
     col_ = in.currentCol;
     row_ = in.currentRow;
     offered_ = Choices(cell.GetChoiceText());
-    if (!NotifyGrid(col, row, kNotifyButton, reinterpret_cast<long long>(&offered_)))
+    if (!NotifyGrid(col, row, kNotifyButton, uikit::CellTypeParam(offered_)))
         return;
     QRect rect;
     if (Grid()->GetCellRect(col, row, &rect) != 0)

@@ -52,7 +52,7 @@ int CPCEllipsisType::OnLClicked(int col, std::int32_t row, int down, const QRect
     if (!pressed_ || col_ < 0)
         return 0;
     pressed_ = false;
-    NotifyGrid(col_, row_, kNotifyButton, 0);
+    NotifyGrid(col_, row_, kNotifyButton);
     Grid()->RefreshCell(col_, row_);
     col_ = -1;
     row_ = -1;
@@ -75,7 +75,7 @@ int CPCEllipsisType::OnKeyDown(int col, std::int32_t row, int* key, Qt::Keyboard
 {
     if (*key != Qt::Key_Return && *key != Qt::Key_Enter)
         return 0;
-    NotifyGrid(col, row, kNotifyButton, 0);
+    NotifyGrid(col, row, kNotifyButton);
     return 1;
 }
 

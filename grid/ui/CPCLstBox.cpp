@@ -84,12 +84,14 @@ void CPCLstBox::ChooseEntry()
         const int index = currentRow();
         const QString text = currentItem()->text();
         type_->NotifyGrid(col, row, kNotifyChoiceIndex, index);
-        if (type_->NotifyGrid(col, row, kNotifyChoiceText, reinterpret_cast<long long>(&text))) {
+        // The grid may have closed the list meanwhile (its answer rebuilt the
+        // row): the cell it was opened on is then no longer there to take the text.
+        if (type_->NotifyGrid(col, row, kNotifyChoiceText, uikit::CellTypeParam(text)) && type_->List() == this) {
             CPCCell stored;
             ctrl_->FetchSourceCell(col, row, &stored);
             stored.SetText(text.toStdString());
             ctrl_->StoreCell(col, row, &stored);
-            type_->NotifyGrid(col, row, kNotifyChosen, reinterpret_cast<long long>(&text));
+            type_->NotifyGrid(col, row, kNotifyChosen, uikit::CellTypeParam(text));
             ctrl_->RefreshRow(row);
         }
     }

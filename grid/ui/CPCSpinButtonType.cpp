@@ -67,7 +67,7 @@ int CPCSpinButtonType::OnLClicked(int col, std::int32_t row, int down, const QRe
         col_ = col;
         row_ = row;
         buttonRect_ = Strip(value);
-        NotifyGrid(col, row, pressed_ == 1 ? kNotifySpinUp : kNotifySpinDown, 0);
+        NotifyGrid(col, row, pressed_ == 1 ? kNotifySpinUp : kNotifySpinDown);
         Grid()->RefreshCell(col, row);
         return 1;
     }
@@ -100,7 +100,7 @@ int CPCSpinButtonType::OnKeyDown(int col, std::int32_t row, int* key, Qt::Keyboa
 {
     if (!(modifiers & Qt::ControlModifier) || (*key != Qt::Key_Up && *key != Qt::Key_Down))
         return 0;
-    NotifyGrid(col, row, *key == Qt::Key_Up ? kNotifySpinUp : kNotifySpinDown, 0);
+    NotifyGrid(col, row, *key == Qt::Key_Up ? kNotifySpinUp : kNotifySpinDown);
     Grid()->RefreshCell(col, row);
     return 1;
 }

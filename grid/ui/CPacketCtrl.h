@@ -11,6 +11,7 @@
 #include "grid/CPCControl.h"
 #include "grid/CPCGridInfo.h"
 #include "grid/CPCMultiSelect.h"
+#include "uikit/CellTypeParam.h"
 
 #include <QFont>
 #include <QWidget>
@@ -256,7 +257,8 @@ public:
     virtual void OnAfterKeyDown(int* key) {}
     virtual void OnCellFetched(int col, std::int32_t row, CPCCell* cell) {}
     virtual void OnCellStoring(int col, std::int32_t row, CPCCell* cell) {}
-    virtual int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) { return 1; }
+    // A cell type's notification (CPCCellType::NotifyGrid) with its value.
+    virtual int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter) { return 1; }
     // The help topic of a cell; the shell opens it.
     virtual int GetHelpContextId(int col, std::int32_t row, int section) { return 0; }
     // Fills the rich-text hint and returns 1 to show it.

@@ -89,7 +89,7 @@ void CInsertFieldColumnDlg::FillList()
             continue;
         const std::string text = expand_ ? expand_(d->GetName()) : d->GetName();
         auto* item = new QListWidgetItem(QString::fromStdString(text));
-        item->setData(kFieldRole, QVariant::fromValue(static_cast<void*>(d)));
+        item->setData(kFieldRole, QVariant::fromValue(d));
         list_->addItem(item);
     }
     if (list_->count() > 0) {
@@ -105,6 +105,7 @@ void CInsertFieldColumnDlg::accept()
     selected_.clear();
     for (int n = list_->count() - 1; n >= 0; --n)
         if (list_->item(n)->isSelected())
-            selected_.push_back(static_cast<CFieldDefinition*>(list_->item(n)->data(kFieldRole).value<void*>()));
+            if (CFieldDefinition* d = list_->item(n)->data(kFieldRole).value<CFieldDefinition*>())
+                selected_.push_back(d);
     CResizableDialog::accept();
 }

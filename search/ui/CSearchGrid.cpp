@@ -257,7 +257,7 @@ void CSearchGrid::EnabledFromBoxes()
         setup_->SetPatternEnabled(row, IsRowChecked(row));
 }
 
-int CSearchGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param)
+int CSearchGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param)
 {
     if (!setup_)
         return 1;
@@ -274,9 +274,10 @@ int CSearchGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int 
         if (code == uikit::GridDropListType::kNotifySelected) {
             std::vector<std::string> choices;
             field->GetChoiceList(choices, false);
-            if (param < 0 || param >= static_cast<long long>(choices.size()))
+            const long long index = param.Number();
+            if (index < 0 || index >= static_cast<long long>(choices.size()))
                 return 0;
-            ParseIntoCell(col, row, setup::DropListValue(choices[static_cast<std::size_t>(param)]));
+            ParseIntoCell(col, row, setup::DropListValue(choices[static_cast<std::size_t>(index)]));
         }
         return 1;
     }
@@ -285,7 +286,7 @@ int CSearchGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int 
     int checked = 0;
     for (bool on : CheckedRows())
         checked += on ? 1 : 0;
-    if (param != 0 && checked > kMaxSearchPatterns) {
+    if (param.Number() != 0 && checked > kMaxSearchPatterns) {
         uikit::GridCell value;
         value.SetNumber(0);
         SetCell(-1, row, value);

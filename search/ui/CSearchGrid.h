@@ -139,7 +139,7 @@ public:
 
     void OnSetup() override;
     void OnGetCell(int col, std::int32_t row, uikit::GridCell* cell) override;
-    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) override;
+    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param) override;
     int OnEditStart(int col, std::int32_t row, QLineEdit** edit) override;
     int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) override;
     void OnCharDown(QChar* character, int processed) override;

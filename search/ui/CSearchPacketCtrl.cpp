@@ -5,6 +5,7 @@
 #include "grid/CPCGridInfo.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CPCEllipsisType.h"
+#include "grid/ui/CPCLstBox.h"
 #include "grid/ui/CPCSpinButtonType.h"
 #include "grid/ui/CQbPCMaskedEdit.h"
 #include "model/CFieldDefinition.h"
@@ -247,7 +248,7 @@ void CSearchPacketCtrl::OnCheckRow(std::int32_t row, bool checked)
         Message(message);
 }
 
-int CSearchPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter)
+int CSearchPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter)
 {
     if (typeIndex == kCheckBoxType && col == 0 && code == kCheckNotify) {
         OnCheckRow(row, IsRowChecked(row));
@@ -277,9 +278,9 @@ int CSearchPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row,
         setFocus();
         return 0;
     }
-    if (typeIndex == kDropListType && code == 101 && parameter) {
-        const std::string item = *reinterpret_cast<const std::string*>(parameter);
-        Commit(col, row, setup::DropListValue(item));
+    const QString* item = parameter.Text();
+    if (typeIndex == kDropListType && code == grid::CPCLstBox::kNotifyChoiceText && item) {
+        Commit(col, row, setup::DropListValue(item->toStdString()));
         return 0;
     }
     return 1;
@@ -353,6 +354,10 @@ int CSearchPacketCtrl::FinishEdit(int col, std::int32_t row, const std::string& 
         if (type != p->GetPacketType() && searchpacket::ChangePacketType(*setup_, row, type, col)) {
             EnablePainting(false);
             BuildRow(row);
+            // A new column count put the current cell on column 0: it goes
+            // back to the edited field, for an ordered set to its last one.
+            const int last = GetRowColumnCount(row) - 1;
+            MoveToCell(type >= 21 && type <= 23 ? last : std::min(col, last), row);
             EnablePainting(true);
             RefreshAll();
             return 1;

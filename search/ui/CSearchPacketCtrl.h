@@ -144,7 +144,7 @@ public:
     // The text the end of an edit judges (also without the in-cell editor).
     int FinishEdit(int col, std::int32_t row, const std::string& text, bool cancelled);
 
-    int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) override;
+    int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter) override;
     int OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase** edit) override;
     void OnGridKeyDown(int* key, int handled) override;
     void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) override;

@@ -629,7 +629,7 @@ int CEventGrid::OnEditFinish(int col, std::int32_t row, QLineEdit*, const QStrin
     return ParseIntoCell(col, row, text.toStdString()) == 0 ? 1 : 0;
 }
 
-int CEventGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param)
+int CEventGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param)
 {
     if (!Applicable(col, row))
         return 0;
@@ -646,9 +646,10 @@ int CEventGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int c
     if (code == uikit::GridDropListType::kNotifySelected) {
         std::vector<std::string> choices;
         Events()->GetFieldChoiceList(Sub(), row, col, choices);
-        if (param < 0 || param >= static_cast<long long>(choices.size()))
+        const long long index = param.Number();
+        if (index < 0 || index >= static_cast<long long>(choices.size()))
             return 0;
-        const std::string& entry = choices[static_cast<std::size_t>(param)];
+        const std::string& entry = choices[static_cast<std::size_t>(index)];
         const auto blank = entry.find_last_of(' ');
         std::string text;
         if (entry.find("<clear>") != std::string::npos) {

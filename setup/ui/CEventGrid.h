@@ -135,7 +135,7 @@ public:
     void OnCB_LClicked(int updn, const QRect& rect, const QPoint& point, int processed) override;
     void OnKeyDown(int* key, int processed) override;
     void OnCharDown(QChar* character, int processed) override;
-    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) override;
+    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param) override;
     int OnEditStart(int col, std::int32_t row, QLineEdit** edit) override;
     int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) override;
     int OnHint(int col, std::int32_t row, int section, QString* text) override;

@@ -5,6 +5,7 @@
 #include "grid/CPCGridInfo.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/CPCEllipsisType.h"
+#include "grid/ui/CPCLstBox.h"
 #include "grid/ui/CPCSpinButtonType.h"
 #include "grid/ui/CQbPCMaskedEdit.h"
 #include "model/CFieldDefinition.h"
@@ -823,7 +824,7 @@ void CEventPacketCtrl::OnGridChar(QChar* character, int)
     StartEditAtCurrent(key);
 }
 
-int CEventPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter)
+int CEventPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter)
 {
     CField* f = FieldAt(col, row);
     if (!f)
@@ -856,9 +857,9 @@ int CEventPacketCtrl::OnCellTypeEvent(int typeIndex, int col, std::int32_t row, 
         OpenEllipsisDialog(col, row);
         return 0;
     }
-    if (typeIndex == kDropListType && code == 101 && parameter) {
-        const std::string item = *reinterpret_cast<const std::string*>(parameter);
-        const std::string value = setup::DropListValue(item);
+    const QString* item = parameter.Text();
+    if (typeIndex == kDropListType && code == grid::CPCLstBox::kNotifyChoiceText && item) {
+        const std::string value = setup::DropListValue(item->toStdString());
         if (Commit(col, row, value))
             SetCellText(CurrentCol(), row, value);
         return 0;

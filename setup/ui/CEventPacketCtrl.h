@@ -136,7 +136,7 @@ public:
     void OnDoubleClick(int col, std::int32_t row, const QRect& rect, const QPoint& point, int handled) override;
     void OnGridKeyDown(int* key, int handled) override;
     void OnGridChar(QChar* character, int handled) override;
-    int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, long long parameter) override;
+    int OnCellTypeEvent(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter) override;
     int OnBeginEdit(int col, std::int32_t row, grid::CPCEditBase** edit) override;
     int OnEditKey(int col, std::int32_t row, grid::CPCEditBase* edit, int* key) override;
     int OnEndEdit(int col, std::int32_t row, grid::CPCEditBase* edit, const std::string& text, int* cancel) override;

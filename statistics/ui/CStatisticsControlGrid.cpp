@@ -76,10 +76,10 @@ void CStatisticsControlGrid::OnCharDown(QChar* character, int)
     StartEdit(character->unicode());
 }
 
-int CStatisticsControlGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param)
+int CStatisticsControlGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param)
 {
     if (typeIndex == kTypeCheckBox && code == uikit::GridCheckBoxType::kNotifyChanged && col == kColShow)
-        view_->SetShowFlag(row, param != 0);
+        view_->SetShowFlag(row, param.Number() != 0);
     else if (typeIndex == ellipsis_ && code == uikit::GridEllipsisType::kNotifyButton && Editable(col, row))
         view_->CustomizeChart(row);
     RedrawAll();

@@ -100,7 +100,7 @@ void CStatisticsCustomizeViewGrid::OnCharDown(QChar* character, int)
     StartEdit(character->unicode());
 }
 
-int CStatisticsCustomizeViewGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long)
+int CStatisticsCustomizeViewGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam&)
 {
     if (typeIndex != ellipsis_ || code != uikit::GridEllipsisType::kNotifyButton || col != kColEquation || !chart_)
         return 1;

@@ -96,10 +96,10 @@ void CStatisticsEventCounterGrid::OnCharDown(QChar* character, int)
     StartEdit(character->unicode());
 }
 
-int CStatisticsEventCounterGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param)
+int CStatisticsEventCounterGrid::OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param)
 {
     if (typeIndex == kTypeCheckBox && code == uikit::GridCheckBoxType::kNotifyChanged && col == kColUse)
-        view_->OnUseChanged(row, param != 0);
+        view_->OnUseChanged(row, param.Number() != 0);
     else if (typeIndex == ellipsis_ && code == uikit::GridEllipsisType::kNotifyButton && col == kColEquation &&
              stats::EquationHasEllipsis(view_->GetSelectedPage()))
         view_->EditCounter(row, false);

@@ -118,7 +118,7 @@ public:
             if (tagged && m.data) {
                 n.traceId = TraceMessageTagOf(m)->traceId;
                 if (m.id == WM_TRACE_SEARCH_RESULT)
-                    n.results = static_cast<const CTraceSearchResults*>(TraceMessageTagOf(m))->results;
+                    n.results = TraceSearchResultsOf(m)->results;
             }
             notes.push_back(std::move(n));
             return true;

@@ -338,9 +338,9 @@ TEST(GridCtrl, BitmapsAreMagentaTransparent)
 
 class NotifyGrid : public GridCtrl {
 public:
-    int OnCellTypeNotify(int type, int col, std::int32_t row, int code, long long param) override
+    int OnCellTypeNotify(int type, int col, std::int32_t row, int code, const uikit::CellTypeParam& param) override
     {
-        codes.push_back({code, param});
+        codes.push_back({code, param.Number()});
         return 1;
     }
     std::vector<std::pair<int, long long>> codes;

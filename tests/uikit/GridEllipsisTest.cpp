@@ -36,7 +36,7 @@ public:
         }
         resize(400, 200);
     }
-    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) override
+    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param) override
     {
         notes.push_back({typeIndex, col, row, code});
         return 1;

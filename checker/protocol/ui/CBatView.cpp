@@ -40,7 +40,7 @@ constexpr int kNodeRole = Qt::UserRole + 0x7200;
 
 const ProtocolRuleRecord* NodeOf(const QTreeWidgetItem* item)
 {
-    return item ? reinterpret_cast<const ProtocolRuleRecord*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+    return item ? item->data(0, kNodeRole).value<const ProtocolRuleRecord*>() : nullptr;
 }
 
 QString Latin1(const char* text) { return QString::fromLatin1(text ? text : ""); }
@@ -173,7 +173,7 @@ void CBatView::FillTree()
     const auto add = [this](QTreeWidgetItem* parent, const ProtocolRuleRecord& node) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
         item->setText(0, Latin1(node.name));
-        item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+        item->setData(0, kNodeRole, QVariant::fromValue(&node));
         grid::CBATtree::SetItemTipTexts(item, Latin1(node.description), Latin1(node.reference));
         tree_->InitCheckState(item, 1, pciExpress_ ? 1 : 0);
         return item;

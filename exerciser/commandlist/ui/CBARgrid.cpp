@@ -117,7 +117,7 @@ void CBARgrid::OnCharDown(QChar* character, int processed) {
     StartEdit(character->unicode());
 }
 
-int CBARgrid::OnCellTypeNotify(int, int col, std::int32_t row, int code, long long) {
+int CBARgrid::OnCellTypeNotify(int, int col, std::int32_t row, int code, const uikit::CellTypeParam&) {
     if (code == uikit::GridDropListType::kNotifySelected && col == 0 && row >= 0) {
         dialog_->NormalizeBars();
         BestFit(0, 0, GetNumberRows());

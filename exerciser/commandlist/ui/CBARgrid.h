@@ -31,7 +31,7 @@ public:
     void OnSetup() override;
     void OnDClicked(int col, std::int32_t row, const QRect& rect, const QPoint& point, int processed) override;
     void OnCharDown(QChar* character, int processed) override;
-    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, long long param) override;
+    int OnCellTypeNotify(int typeIndex, int col, std::int32_t row, int code, const uikit::CellTypeParam& param) override;
     int OnEditStart(int col, std::int32_t row, QLineEdit** edit) override;
     int OnEditFinish(int col, std::int32_t row, QLineEdit* edit, const QString& text, bool cancelled) override;
     int OnEditContinue(int, std::int32_t, int*, std::int32_t*) override { return 0; }

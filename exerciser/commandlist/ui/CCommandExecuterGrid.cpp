@@ -223,7 +223,7 @@ int CCommandExecuterGrid::OnEditContinue(int, std::int32_t, int* newCol, std::in
     return 1;
 }
 
-int CCommandExecuterGrid::OnCellTypeNotify(int, int col, std::int32_t row, int code, long long) {
+int CCommandExecuterGrid::OnCellTypeNotify(int, int col, std::int32_t row, int code, const uikit::CellTypeParam&) {
     if (code == uikit::GridDropListType::kNotifySelected && row >= 0 && col >= 0 && col < Columns()) {
         CommandListRow cells = GetRow(row);
         OnColumnChanged(bus_, cells, col);

@@ -64,7 +64,7 @@ CBusDevices::CBusDevices(BusDevicesServices services, QWidget* parent)
     treeCtrl_->setObjectName(QStringLiteral("2106"));
     treeCtrl_->setHeaderHidden(true);
     auto* root = new QTreeWidgetItem(treeCtrl_, {QString::fromUtf8(kRootNotScanned)});
-    root->setData(0, kRoleItem, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&tree_.Root())));
+    root->setData(0, kRoleItem, QVariant::fromValue<const DeviceTreeItem*>(&tree_.Root()));
     root->setData(0, kRoleImage, kImageRoot);
     root->setIcon(0, DeviceTreeIcon(kImageRoot));
     treeCtrl_->SetItemBold(root, true);
@@ -335,7 +335,7 @@ void CBusDevices::OnEditCopy() {
 
 void CBusDevices::MirrorItem(const DeviceTreeItem& item, QTreeWidgetItem* widgetItem) {
     widgetItem->setText(0, QString::fromStdString(item.text));
-    widgetItem->setData(0, kRoleItem, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&item)));
+    widgetItem->setData(0, kRoleItem, QVariant::fromValue<const DeviceTreeItem*>(&item));
     widgetItem->setData(0, kRoleImage, item.image);
     widgetItem->setIcon(0, DeviceTreeIcon(item.image));
     treeCtrl_->SetItemBold(widgetItem, item.bold);
@@ -356,7 +356,7 @@ void CBusDevices::RebuildTree() {
 
 const DeviceTreeItem* CBusDevices::DataOf(QTreeWidgetItem* item) const {
     if (!item) return nullptr;
-    return reinterpret_cast<const DeviceTreeItem*>(item->data(0, kRoleItem).value<quintptr>());
+    return item->data(0, kRoleItem).value<const DeviceTreeItem*>();
 }
 
 QTreeWidgetItem* CBusDevices::ItemOf(const PciDeviceRecord* record) const {

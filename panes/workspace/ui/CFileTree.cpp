@@ -41,12 +41,12 @@ int CFileTree::ItemSelectedImage(const QTreeWidgetItem* item)
 void CFileTree::SetItemFrame(QTreeWidgetItem* item, uikit::MdiChildFrame* frame)
 {
     if (item)
-        item->setData(0, kFrameRole, QVariant::fromValue(reinterpret_cast<quintptr>(frame)));
+        item->setData(0, kFrameRole, QVariant::fromValue<QObject*>(frame));
 }
 
 uikit::MdiChildFrame* CFileTree::ItemFrame(const QTreeWidgetItem* item)
 {
-    return item ? reinterpret_cast<uikit::MdiChildFrame*>(item->data(0, kFrameRole).value<quintptr>()) : nullptr;
+    return item ? qobject_cast<uikit::MdiChildFrame*>(item->data(0, kFrameRole).value<QObject*>()) : nullptr;
 }
 
 int CFileTree::ActivateSelectedWindow()

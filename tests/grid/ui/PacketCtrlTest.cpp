@@ -70,9 +70,9 @@ private:
 
 class Recorder : public CPacketCtrl {
 public:
-    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, long long parameter) override
+    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter) override
     {
-        events.push_back({code, parameter});
+        events.push_back({code, parameter.Number()});
         return 1;
     }
     std::vector<std::pair<int, long long>> events;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,29 @@ public:
         ++endEdits;
         return allowFinish ? 1 : 0;
     }
-    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, long long parameter) override
+    int OnCellTypeEvent(int type, int col, std::int32_t row, int code, const uikit::CellTypeParam& parameter) override
     {
         codes.push_back(code);
+        heard.push_back({code, parameter.Number(), parameter.Text() ? *parameter.Text() : QStringLiteral("(none)"),
+                         parameter.Choices() ? parameter.Choices()->join(QLatin1Char('|')) : QStringLiteral("(none)")});
+        if (parameter.Choices() && changeChoices)
+            changeChoices(*parameter.Choices());
+        if (code == grid::CPCLstBox::kNotifyChoiceText && onChoiceText)
+            return onChoiceText(col, row);
         return 1;
     }
+    // What each notification carried: its number, its text and its choices.
+    struct Heard {
+        int code;
+        long long number;
+        QString text;
+        QString choices;
+        bool operator==(const Heard&) const = default;
+    };
     std::vector<int> codes;
+    std::vector<Heard> heard;
+    std::function<void(QStringList&)> changeChoices;
+    std::function<int(int, std::int32_t)> onChoiceText;
     bool allowMove = true, allowScroll = true, allowFinish = true;
     int endEdits = 0;
 };
@@ -411,6 +429,64 @@ TEST(PacketChoiceList, EnterChoosesTheSelectedEntry)
     EXPECT_EQ(type->ListRow(), -1);
     EXPECT_EQ(type->List(), nullptr);
     EXPECT_TRUE(f.ctrl.GridWindow()->hasFocus());
+}
+
+// Each notification of a drop list carries its own kind of value: the
+// choices before opening (which the grid may change), the index, then the
+// entry's text. A value of another kind reads as nothing.
+TEST(PacketChoiceList, NotificationsCarryTheirValues)
+{
+    Fixture f(3, 3);
+    grid::CPCDropListType* type = DropList(f, "red\ngreen\nblue\n");
+    f.ctrl.changeChoices = [](QStringList& choices) { choices.append(QStringLiteral("gr\u00fcn")); };
+    Key(f.ctrl.GridWindow(), Qt::Key_Return);
+    QListWidget* list = type->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("gr\u00fcn"));
+    list->setFocus();
+    list->setCurrentRow(3);
+    Key(list, Qt::Key_Return);
+    Settle();
+    using Heard = decltype(f.ctrl.heard)::value_type;
+    const QString none = QStringLiteral("(none)");
+    EXPECT_EQ(f.ctrl.heard, (std::vector<Heard>{{100, 0, none, QStringLiteral("red|green|blue")},
+                                                {102, 3, none, none},
+                                                {101, 0, QStringLiteral("gr\u00fcn"), none},
+                                                {103, 0, QStringLiteral("gr\u00fcn"), none}}));
+    EXPECT_EQ(f.ctrl.GetCellText(1, 1), "gr\xc3\xbcn");
+}
+
+// A grid whose answer to the chosen text moves the current cell (as a
+// packet editor does when the choice rebuilds the row) closes the list
+// while the list is still handling the click: the list goes afterwards, and
+// the cell it was opened on does not take the text.
+TEST(PacketChoiceList, AnAnswerThatMovesTheCurrentCellClosesTheList)
+{
+    Fixture f(3, 3);
+    grid::CPCDropListType* type = DropList(f, "red\ngreen\nblue\n");
+    f.ctrl.onChoiceText = [&f](int, std::int32_t row) {
+        f.ctrl.MoveToCell(0, row + 1);
+        return 1;
+    };
+    Key(f.ctrl.GridWindow(), Qt::Key_Return);
+    QPointer<QListWidget> list = type->List();
+    ASSERT_TRUE(list);
+    list->setFocus();
+    const QRect entry = list->visualItemRect(list->item(1));
+    QMouseEvent press(QEvent::MouseButtonPress, entry.center(), list->viewport()->mapToGlobal(entry.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, entry.center(), list->viewport()->mapToGlobal(entry.center()),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    EXPECT_EQ(type->List(), nullptr);
+    Settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
+    EXPECT_EQ(f.ctrl.codes, std::vector<int>({100, 102, 101}));
+    EXPECT_EQ(f.ctrl.GetCellText(1, 1), "1.1");
+    EXPECT_EQ(f.In().currentRow, 2);
 }
 
 } // namespace

@@ -218,7 +218,7 @@ void CAddrMnemonicsGrid::ApplyField(int col, std::int32_t row, const std::string
     dialog_->SetMnemonic(row, m);
 }
 
-int CAddrMnemonicsGrid::OnCellTypeNotify(int, int col, std::int32_t row, int code, long long)
+int CAddrMnemonicsGrid::OnCellTypeNotify(int, int col, std::int32_t row, int code, const uikit::CellTypeParam&)
 {
     if (code == uikit::GridDropListType::kNotifySelected && col == kColSpace && row >= 0)
         ApplyField(col, row, CellText(col, row));

@@ -1,5 +1,7 @@
 #include "trace/parallel/ui/CTraceView.h"
 
+#include "trace/ui/FrameActivation.h"
+
 #include "appbase/FrameServices.h"
 #include "appbase/ui/OptionFont.h"
 #include "model/CModelDefinition.h"
@@ -112,9 +114,10 @@ CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
             return false;
         if (m.id == WM_TRACE_SEARCH_RESULT) {
             // The result list of a search this view asked for.
-            if (tag->receiver != static_cast<const void*>(this))
+            const CTraceSearchResults* found = TraceSearchResultsOf(m);
+            if (!found || tag->receiver != static_cast<const void*>(this))
                 return false;
-            OnSearchResults(static_cast<const CTraceSearchResults*>(tag)->results);
+            OnSearchResults(found->results);
             return true;
         }
         if (m.id == WM_TRACE_READY) {
@@ -152,12 +155,8 @@ void CTraceView::OnInitialUpdate()
     source_.SetTrace(&doc->GetTrace());
     source_.SetTraceGrid(grid_);
     grid_->SetTrace(&doc->GetTrace());
-    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
-        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-            const bool active = now.testFlag(Qt::WindowActive);
-            if (active != frameActive_)
-                OnActivateView(active);
-        });
+    traceui::FollowFrameActivation(uikit::MdiChildFrame::FrameOf(this), this, [this] { return frameActive_; },
+                                   [this](bool active) { OnActivateView(active); });
     if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
         connect(frame, &uikit::MdiChildFrame::closing, this, [this] { OnFrameClosing(); });
     if (doc->Views().size() > 1 && doc->GetTrace().IsValid()) {

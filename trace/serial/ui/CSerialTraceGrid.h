@@ -131,7 +131,7 @@ public:
     int OnHint(int col, std::int32_t row, int section, QString* text) override;
     int OnTH_Hint(int col, std::int32_t row, int section, QString* text) override;
     int OnSH_Hint(int col, std::int32_t row, int section, QString* text) override;
-    int OnCellTypeNotify(int, int, std::int32_t, int, long long) override { return 0; }
+    int OnCellTypeNotify(int, int, std::int32_t, int, const uikit::CellTypeParam&) override { return 0; }
     int OnEditStart(int, std::int32_t, QLineEdit**) override { return 0; }
     int OnEditContinue(int, std::int32_t, int*, std::int32_t*) override { return 0; }
     int OnCanColSwap(int fromCol, int toCol) override;

@@ -1,5 +1,7 @@
 #include "trace/serial/ui/CSerialTraceView.h"
 
+#include "trace/ui/FrameActivation.h"
+
 #include "appbase/FrameServices.h"
 #include "appbase/ui/CEventUsageWarningDlg.h"
 #include "appbase/ui/OptionFont.h"
@@ -135,9 +137,10 @@ CSerialTraceView::CSerialTraceView(uikit::Document* document) : uikit::View(docu
         const CTraceMessageTag* tag = TraceMessageTagOf(m);
         if (m.id == WM_TRACE_SEARCH_RESULT) {
             // The result list of a search this view asked for.
-            if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || tag->receiver != this)
+            const CTraceSearchResults* found = TraceSearchResultsOf(m);
+            if (!doc || !found || found->traceId != doc->GetTrace().GetTraceId() || found->receiver != this)
                 return false;
-            OnSearchResults(static_cast<const CTraceSearchResults*>(tag)->results);
+            OnSearchResults(found->results);
             return true;
         }
         if (!doc || !tag || tag->traceId != doc->GetTrace().GetTraceId() || doc->GetSerialTraceView() != this)
@@ -242,11 +245,8 @@ void CSerialTraceView::OnInitialUpdate()
 {
     if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this)) {
         connect(frame, &uikit::MdiChildFrame::closing, this, [this] { OnFrameClosing(); });
-        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-            const bool active = now.testFlag(Qt::WindowActive);
-            if (active != frameActive_)
-                OnActivateView(active);
-        });
+        traceui::FollowFrameActivation(frame, this, [this] { return frameActive_; },
+                                       [this](bool active) { OnActivateView(active); });
     }
     CSerialTraceDoc* doc = SerialDocument();
     if (doc) {

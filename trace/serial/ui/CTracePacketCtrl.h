@@ -209,7 +209,7 @@ public:
     int CanMoveTo(int oldCol, std::int32_t oldRow, int newCol, std::int32_t newRow) override;
     void OnRowChanged(std::int32_t oldRow, std::int32_t newRow) override;
     void OnFirstRowChanged(std::int32_t oldRow, std::int32_t newRow) override;
-    int OnCellTypeEvent(int, int, std::int32_t, int, long long) override { return 0; }
+    int OnCellTypeEvent(int, int, std::int32_t, int, const uikit::CellTypeParam&) override { return 0; }
     int OnBeginEdit(int, std::int32_t, grid::CPCEditBase**) override { return 0; }
     int OnEditNextCell(int, std::int32_t, int*, std::int32_t*) override { return 0; }
     int GetHintText(int col, std::int32_t row, int labelHalf, int section, QString* text, QRect* rect,

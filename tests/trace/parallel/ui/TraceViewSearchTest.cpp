@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -373,6 +375,33 @@ TEST_F(TraceViewSearch, WorkerResultMessagesNullIgnoredEmptyAppliesNothing)
     EXPECT_TRUE(WaitFor([&] { return view->GetSearchResults() == std::vector<std::uint32_t>{21, 4}; }, 5));
     EXPECT_EQ(view->GetGrid()->CurrentLine(), 21);
     EXPECT_EQ(view->GetGrid()->Search().matchValue, 1);
+}
+
+// A result message whose data is no result list is not read as one: a
+// tag of this view's trace without results, and data of another kind that
+// starts with the same words as a tag (trace number, receiver).
+TEST_F(TraceViewSearch, ResultMessagesWithOtherDataAreIgnored)
+{
+    CTraceView* view = Open(0, 64, "other.trc");
+    ASSERT_NE(view, nullptr);
+    view->SetSearchParameters(1, 0, 0);
+    view->ApplySearchResults({8}, 0);
+    const std::uint64_t id = Doc(view)->GetTrace().GetTraceId();
+    auto tag = std::make_shared<CTraceMessageTag>();
+    tag->traceId = id;
+    tag->receiver = view;
+    auto words = std::make_shared<std::array<std::uint64_t, 2>>(
+        std::array<std::uint64_t, 2>{id, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(view))});
+    for (const std::shared_ptr<void>& data : {MakeTraceMessageData(tag), std::static_pointer_cast<void>(words)}) {
+        plat::BusMessage m;
+        m.id = WM_TRACE_SEARCH_RESULT;
+        m.data = data;
+        plat::MessageBus::Main().Post(std::move(m));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(view->GetSearchResults(), (std::vector<std::uint32_t>{8}));
+        EXPECT_EQ(view->GetGrid()->CurrentLine(), 8);
+    }
 }
 
 TEST_F(TraceViewSearch, SplitCompletionOnlyInPcix)

@@ -152,12 +152,14 @@ WorkerMessageOutcome DescribeWorkerMessage(std::uint32_t message, std::uintptr_t
         o.notifySheetEmpty = facts.complianceSheetOpen;
         break;
     case kWorkerAppBase + 0x1F9:
-        line(WorkerLineWithReason("Trace load failed", text), 2);
+        // A load that fails without a reason of its own because the link
+        // went is told with that cause.
+        line(WorkerLineWithReason("Trace load failed", text && !text->empty() ? text : &facts.linkEnded), 2);
         o.end = true;
         o.closeUnlessToolDialogs = lParam == 0;
         break;
     case kWorkerAppBase + 0x1FA:
-        line("Trace load aborted", 1);
+        line(WorkerLineWithReason("Trace load aborted", &facts.linkEnded), 1);
         o.end = true;
         break;
     case kWorkerAppBase + 0x1FB:

@@ -22,6 +22,7 @@ struct WorkerMessageFacts {
     HwInfo_T board = MakeInitialHwInfo();
     bool closing = false;               // the frame is closing
     bool complianceSheetOpen = false;
+    std::string linkEnded;              // why the link to the board ended; "" while it stands
 };
 
 struct WorkerMessageOutcome {

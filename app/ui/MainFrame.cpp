@@ -814,6 +814,9 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
     const std::string line = app::FormatConnectionEventLine(event->text, known ? &interfaceText : nullptr,
                                                             known ? &displayName : nullptr);
     connectionState_ = event->state;
+    if (message == kMsgLinkLost) linkEndText_ = "the link to the board was lost";
+    else if (message == kMsgDisconnected) linkEndText_ = "the board was disconnected";
+    else if (message == kMsgIdentityConfirmed || message == kMsgIdentityRestored) linkEndText_.clear();
     app::SetCrashReportStatus(app::FormatCrashStatusText(event->state, event->text, known ? interfaceText : "None",
                                                          known ? displayName : "None").c_str());
 

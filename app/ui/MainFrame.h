@@ -678,6 +678,9 @@ private:
     int statisticsState_ = 2;
     std::int64_t captureStop_ = 0, captureStart_ = 0, captureTrigger_ = 0;
     int connectionState_ = 0;
+    // Why the link to the board ended ("" while connected): a trace load
+    // that ends with it says so.
+    std::string linkEndText_;
     int debugMode_ = 0, resetIrqOption_ = 0, busUtilizationOff_ = 0, autoSamplingCrcCheck_ = 0;
     int devicePing_ = 1;
     // Flags of the unclaimed-reply handling.

@@ -46,6 +46,7 @@ bool CMainFrame::OnWorkerMessage(plat::BusMessage& message) {
     app::WorkerMessageFacts facts;
     facts.board = hwInfo_;
     facts.closing = closing_;
+    facts.linkEnded = linkEndText_;
     compliance::IComplianceHost* sheet = GetComplianceTestSheet();
     facts.complianceSheetOpen = sheet != nullptr;
     // The text is the frame's to free: it goes with the message.

@@ -93,6 +93,22 @@ TEST(WorkerMessages, TraceWindowsAndOtherMessages) {
     EXPECT_FALSE(app::DescribeWorkerMessage(0x8013, 0, 0, nullptr, {}).handled);
 }
 
+// A load that ends because the link to the board ended says why; a reason
+// of the load's own comes first.
+TEST(WorkerMessages, ALoadEndedWithTheLinkSaysWhy) {
+    app::WorkerMessageFacts facts;
+    facts.linkEnded = "the link to the board was lost";
+    EXPECT_EQ(app::DescribeWorkerMessage(WM_TRACE_LOAD_ABORTED, 0, 0, nullptr, facts).logText,
+              "Trace load aborted: the link to the board was lost");
+    EXPECT_EQ(app::DescribeWorkerMessage(WM_TRACE_LOAD_FAILED, 0, 0, nullptr, facts).logText,
+              "Trace load failed: the link to the board was lost");
+    const std::string empty;
+    EXPECT_EQ(app::DescribeWorkerMessage(WM_TRACE_LOAD_FAILED, 0, 0, &empty, facts).logText,
+              "Trace load failed: the link to the board was lost");
+    const std::string own = "disk full";
+    EXPECT_EQ(app::DescribeWorkerMessage(WM_TRACE_LOAD_FAILED, 0, 0, &own, facts).logText, "Trace load failed: disk full");
+}
+
 TEST(WorkerMessages, DiskSpaceFailureGetsTheFramesBox) {
     const std::string full = "Not enough disk space on /t to save trace in file /t/a.trc.\n9 KB needed but only 8 KB available.\n";
     app::WorkerMessageOutcome o = app::DescribeWorkerMessage(WM_TRACE_SAVE_FAILED, 0, 0, &full, {});

@@ -1,0 +1,71 @@
+// The link to the board ends while a capture is being uploaded: the status
+// log says once that the upload ended and why (the link was lost, or the
+// board was disconnected), not a bare "Trace load failed".
+#include "SimulatorSessionFixture.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+
+namespace {
+
+class UploadLinkLossTest : public qbtest::SimulatorSessionFixture {
+protected:
+    void SetUp() override {
+        // A slow board: the upload is still under way when the link goes.
+        ::setenv("QB_SIM_WAIT_PERCENT", "100", 1);
+        SimulatorSessionFixture::SetUp();
+    }
+    void TearDown() override {
+        SimulatorSessionFixture::TearDown();
+        ::unsetenv("QB_SIM_WAIT_PERCENT");
+    }
+    // The link breaks as a pulled cable breaks it: the program's end of its
+    // connection to the board's port is shut down.
+    int BreakTheLink() const {
+        int broken = 0;
+        DIR* fds = ::opendir("/proc/self/fd");
+        if (!fds) return 0;
+        while (dirent* e = ::readdir(fds)) {
+            const int fd = std::atoi(e->d_name);
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+            if (peer.sin_family == AF_INET && ntohs(peer.sin_port) == ports.hostLink) {
+                ::shutdown(fd, SHUT_RDWR);
+                ++broken;
+            }
+        }
+        ::closedir(fds);
+        return broken;
+    }
+    // A capture is run and, while its upload is under way, end ends the
+    // link; the load's end is told once, with cause.
+    void EndTheLinkDuringTheUpload(const std::function<void()>& end, const std::string& cause) {
+        ASSERT_TRUE(StartConnected()) << Log();
+        ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+        ASSERT_TRUE(WaitFor([&] { return Log().find("Loading trace...") != std::string::npos; })) << Log();
+        ASSERT_EQ(LogCount("Trace load"), 0u) << Log();   // neither loaded nor ended: still under way
+        end();
+        AnswerMessageBoxes();
+        ASSERT_TRUE(WaitFor([&] { return LogCount("Trace load") > 0; })) << Log();
+        // Whatever else comes while the board reconnects adds no second line.
+        qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
+        EXPECT_EQ(LogCount("Trace load aborted: " + cause), 1u) << Log();
+        EXPECT_EQ(LogCount("Trace load failed"), 0u) << Log();
+    }
+};
+
+TEST_F(UploadLinkLossTest, ALinkLostDuringTheUploadIsToldOnceWithItsCause) {
+    EndTheLinkDuringTheUpload([this] { ASSERT_GE(BreakTheLink(), 1); }, "the link to the board was lost");
+}
+
+TEST_F(UploadLinkLossTest, ADisconnectDuringTheUploadIsToldOnceWithItsCause) {
+    EndTheLinkDuringTheUpload([this] { ASSERT_TRUE(ChooseMenu({"Tools", "Hardware Disconnect"})); },
+                              "the board was disconnected");
+}
+
+} // namespace

@@ -187,6 +187,12 @@ CMainFrame::CMainFrame(CQuorbit2000App& app) : app_(app), mdiClient_(std::make_u
 
 CMainFrame::~CMainFrame() {
     app::SetCrashReportFrameGone();   // from here on a crash writes no report
+    // The search sheet's connections call into the frame (the view it
+    // searches going away): it goes while the frame is whole.
+    if (searchSheet_) {
+        searchSheet_->disconnect();
+        delete searchSheet_.data();
+    }
     dispatcher_.reset();   // saves the device list, unloads the plug-ins, closes the links
     plat::MessageBus::Main().RemoveHandler(busHandler_);
     for (std::uintptr_t* t : {&workspaceTimer_, &compareTimer_, &complianceTimer_, &chartPlayTimer_}) KillTimer(*t);

@@ -310,6 +310,32 @@ TEST_F(PacketEditorDropLists, StatisticsSetupOfThePciExpressBoard)
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
+// The program ends while the search sheet over a trace is still open: the
+// trace's view going away in the frame's teardown calls into no part of
+// the frame that is already gone.
+TEST_F(PacketEditorDropLists, TheProgramEndsWithTheSearchSheetOpen)
+{
+    qbtest::RegisterBusModels();
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
+    qbtest::GiveBlockLineCounts(golden);
+    const std::string path = env.Path("open-sheet.str");
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(OpenByFileMenu(path));
+    ASSERT_EQ(SerialDocs().size(), 1u) << (boxes.empty() ? std::string() : boxes.front().text);
+    CSerialTraceView* trace = SerialDocs()[0]->GetSerialTraceView();
+    ASSERT_TRUE(WaitFor([trace] { return trace->AreDisplaysReady(); }));
+    QAction* patterns = Frame()->CommandAction(res::ID_TRACE_SEARCH_PATTERNS);
+    ASSERT_NE(patterns, nullptr);
+    patterns->trigger();
+    QPointer<CSearchPropSheet> sheet = Frame()->GetSearchSheet();
+    ASSERT_TRUE(sheet);
+    Settle();
+    EXPECT_EQ(app->Finish(), 0);
+    app.reset();
+    EXPECT_FALSE(sheet);
+}
+
 // The search sheet over a PCI Express trace opened by File > Open: the
 // packet editor of its Events page alike.
 TEST_F(PacketEditorDropLists, SearchSheetOfAPciExpressTrace)

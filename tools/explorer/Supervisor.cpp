@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include <signal.h>
@@ -243,6 +244,7 @@ int RunSupervisor(const SupervisorOptions& options)
     fs::create_directories(out, ec);
 
     int failures = 0;
+    std::set<std::string> met;
     auto report = [&](const Outcome& outcome, const Walk& walk, const std::string& name) {
         ++failures;
         std::cout << "FAILED: seed " << walk.seed << ", board " << walk.board << ": " << outcome.kind << "\n  "
@@ -259,7 +261,11 @@ int RunSupervisor(const SupervisorOptions& options)
         }
         Walk failing = StepsOf(outcome, walk);
         Walk shortest = failing;
-        if (options.shorten && !failing.steps.empty()) {
+        // A failure met before in this run is not shortened again.
+        const bool metBefore = !met.insert(outcome.detail).second;
+        if (metBefore)
+            std::cout << "met before in this run: not shortened again\n";
+        if (options.shorten && !failing.steps.empty() && !metBefore) {
             std::cout << "shortening the " << failing.steps.size() << " steps:\n";
             shortest = Shorten(self, work, failing, outcome.kind, options);
         }
@@ -309,6 +315,7 @@ int RunSupervisor(const SupervisorOptions& options)
     for (const std::string& board : boards) {
         const auto end = Clock::now() + std::chrono::duration<double>(perBoard);
         int walks = 0;
+        double walked = 0;   // seconds of walks, without the shortening
         do {
             WalkOptions w;
             w.board = board;
@@ -321,7 +328,9 @@ int RunSupervisor(const SupervisorOptions& options)
                                             : ", " + std::to_string(static_cast<int>(w.seconds)) + " s")
                       << std::endl;
             const double timeout = options.steps > 0 ? 120.0 + options.steps * 2.0 : w.seconds + 120.0;
+            const auto begun = Clock::now();
             const Outcome outcome = RunChild(self, work, "walk", w, timeout);
+            walked += std::chrono::duration<double>(Clock::now() - begun).count();
             ++walks;
             if (outcome.failed) {
                 Walk walk;
@@ -330,7 +339,8 @@ int RunSupervisor(const SupervisorOptions& options)
                 report(outcome, walk, "explore-" + board + "-" + std::to_string(w.seed));
             }
         } while (options.steps == 0 && Clock::now() < end);
-        std::cout << "board " << board << ": " << walks << " walks" << std::endl;
+        std::cout << "board " << board << ": " << walks << " walks, " << static_cast<int>(walked / 60) << " min "
+                  << static_cast<int>(walked) % 60 << " s walked" << std::endl;
     }
     fs::remove_all(work, ec);
     std::cout << (failures == 0 ? "no failure" : std::to_string(failures) + " failed walks") << " (seed " << seed

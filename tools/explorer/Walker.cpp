@@ -254,7 +254,18 @@ private:
             Finish();
             return;
         }
-        std::optional<Step> step = Choose();
+        // In the middle of each stretch of 300 steps the board goes and
+        // comes back, as the user disconnects and connects it again.
+        std::optional<Step> step;
+        if (count_ % 300 == 150 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+            options_.board != "none" && !ExcludedMenu({QStringLiteral("Tools"), QStringLiteral("Hardware Disconnect")}))
+            step = Step{"menu", "main", {"Tools", "Hardware Disconnect"}};
+        else if (count_ % 300 == 151 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+                 options_.board != "none" &&
+                 !ExcludedMenu({QStringLiteral("Tools"), QStringLiteral("Hardware Connection...")}))
+            step = Step{"menu", "main", {"Tools", "Hardware Connection..."}};
+        else
+            step = Choose();
         if (!step)
             return;
         Run(*step, count_);
@@ -1204,6 +1215,16 @@ void SetEnvironment(const std::string& folder, const std::string& board)
     ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
     ::setenv("CUPS_SERVER", (folder + "/no-printer").c_str(), 1);   // never a real printer
+    // Mail and browser programs of the walk's own that do nothing: the walk
+    // never starts the user's mail program or browser.
+    plat::MakeFolders(folder + "/bin/");
+    for (const char* tool : {"xdg-email", "xdg-open", "sensible-browser", "x-www-browser"}) {
+        const std::string path = folder + "/bin/" + tool;
+        plat::WriteFileAtomic(path, std::string("#!/bin/sh\nexit 0\n"));
+        ::chmod(path.c_str(), 0755);
+    }
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH", (folder + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     // The offscreen platform with a desktop's screen (its default is 800 x 800).
     const std::string screen = folder + "/screen.json";
     plat::WriteFileAtomic(screen, std::string(

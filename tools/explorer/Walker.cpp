@@ -504,6 +504,13 @@ private:
         CMainFrame* frame = Frame();
         if (!frame || !frame->isVisible())
             return std::nullopt;
+        // A list that just opened (a grid cell's drop list) mostly gets an entry chosen.
+        if (auto* list = qobject_cast<QAbstractItemView*>(QApplication::focusWidget()))
+            if (list->window() == frame && list->isVisible() && !InPacketEditor(list) && list->model() &&
+                list->model()->rowCount(list->rootIndex()) > 0 && Chance(0.6)) {
+                const int rows = list->model()->rowCount(list->rootIndex());
+                return Step{"item", PathOf(list->viewport()), {std::to_string(Uniform(0, rows - 1)), "0", "click"}};
+            }
         return PickWeighted({
             {20, [this] { return ChooseMainMenu(); }},
             {3, [this, frame] { return ChooseMenuBar(frame); }},
@@ -531,7 +538,10 @@ private:
                 return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
             return Step{"menuitem", root, {Caption(a).toStdString()}};
         }
-        if (auto* view = popup->findChild<QAbstractItemView*>())
+        auto* view = qobject_cast<QAbstractItemView*>(popup);
+        if (!view)
+            view = popup->findChild<QAbstractItemView*>();
+        if (view)
             if (view->model() && view->model()->rowCount() > 0)
                 return Step{"item", PathOf(view->viewport()),
                             {std::to_string(Uniform(0, view->model()->rowCount() - 1)), "0", "click"}};

@@ -196,6 +196,24 @@ Walk Shorten(const std::string& self, const std::string& work, const Walk& faili
                   << (outcome.failed ? outcome.kind : std::string("passes")) << std::endl;
         return outcome.failed && outcome.kind == kind;
     };
+    // First the start (up to the connection) with the last few steps only:
+    // most faults need little of what went before.
+    std::size_t prelude = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(best.steps.size(), 60); ++i)
+        if (best.steps[i].action == "connect" || best.steps[i].action == "simbus")
+            prelude = i + 1;
+    for (std::size_t tail : {4, 16, 64, 256}) {
+        if (prelude + tail >= best.steps.size() || Clock::now() >= deadline || tries >= options.shortenTries)
+            break;
+        Walk candidate = best;
+        candidate.steps.assign(best.steps.begin(), best.steps.begin() + static_cast<std::ptrdiff_t>(prelude));
+        candidate.steps.insert(candidate.steps.end(), best.steps.end() - static_cast<std::ptrdiff_t>(tail),
+                               best.steps.end());
+        if (fails(candidate)) {
+            best = std::move(candidate);
+            break;
+        }
+    }
     std::size_t parts = 2;
     while (best.steps.size() >= 2 && Clock::now() < deadline && tries < options.shortenTries) {
         const std::size_t size = best.steps.size();
@@ -293,7 +311,9 @@ int RunSupervisor(const SupervisorOptions& options)
         std::cout << "replaying " << options.replayPath << ": board " << walk->board << ", " << walk->steps.size()
                   << " steps" << std::endl;
         const Outcome outcome = RunChild(self, work, "replay", w, 120.0 + static_cast<double>(walk->steps.size()) * 1.5);
-        if (outcome.failed) {
+        if (outcome.failed && options.shortenReplay) {
+            report(outcome, *walk, fs::path(options.replayPath).stem().string() + "-shortest");
+        } else if (outcome.failed) {
             ++failures;
             std::cout << "FAILED: " << outcome.kind << "\n  " << outcome.detail << "\n";
             PrintLog(outcome.logPath);

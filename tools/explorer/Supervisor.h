@@ -19,6 +19,7 @@ struct SupervisorOptions {
     std::string replayPath;              // runs this replay instead
     std::string outFolder;               // where replay files of failures go ("": here)
     bool shorten = true;
+    bool shortenReplay = false;          // a replay that fails is shortened too
     double shortenSeconds = 300;
     int shortenTries = 40;
 };

@@ -58,6 +58,9 @@
 #include <random>
 #include <thread>
 
+#include <csignal>
+#include <pthread.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +94,19 @@ void WriteLog(const std::string& line)
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
     }
+    std::_Exit(kFailed);
+}
+
+// The main thread's stack, asked for by the watchdog when the event loop
+// is blocked: printed by the sanitizers' runtime when there is one.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
+void PrintStackAndExit(int)
+{
+    static const char title[] = "the main thread's stack:\n";
+    [[maybe_unused]] ssize_t n = ::write(2, title, sizeof title - 1);
+    if (__sanitizer_print_stack_trace)
+        __sanitizer_print_stack_trace();
     std::_Exit(kFailed);
 }
 
@@ -178,6 +194,8 @@ public:
         timer_.setInterval(15);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         timer_.start();
+        mainThread_ = ::pthread_self();
+        ::signal(SIGUSR2, PrintStackAndExit);
         watchdog_ = std::thread([this] { Watch(); });
         watchdog_.detach();
     }
@@ -237,7 +255,10 @@ private:
             if (!Resolvable(step)) {
                 if (!waitingSince_)
                     waitingSince_ = Clock::now();
-                if (Clock::now() - *waitingSince_ < std::chrono::milliseconds(1000))
+                // A step waits for its widget: longer while the program
+                // starts and connects, briefly after.
+                const auto patience = std::chrono::milliseconds(elapsed < 8 ? 3000 : 300);
+                if (Clock::now() - *waitingSince_ < patience)
                     return;
                 WriteLog("skip " + std::to_string(next_) + "\t" + FormatStep(step));
                 waitingSince_.reset();
@@ -299,10 +320,20 @@ private:
                 continue;
             const auto beat = Clock::time_point(Clock::duration(heartbeat_.load()));
             const double blocked = std::chrono::duration<double>(Clock::now() - beat).count();
-            if (blocked > 5.0)
-                Fail("event-loop-blocked",
-                     "no event for " + std::to_string(static_cast<int>(blocked)) + " s during step " +
-                         std::to_string(currentIndex_) + " (" + current_ + ")");
+            if (blocked > 5.0) {
+                if (!g_failed.exchange(true)) {
+                    const std::string line = "FAIL: event-loop-blocked: no event for " +
+                                             std::to_string(static_cast<int>(blocked)) + " s during step " +
+                                             std::to_string(currentIndex_) + " (" + current_ + ")";
+                    WriteLog(line);
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                    std::fflush(stderr);
+                }
+                // Where it is blocked: the main thread prints its stack and ends the walk.
+                ::pthread_kill(mainThread_, SIGUSR2);
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+                std::_Exit(kFailed);
+            }
         }
     }
 
@@ -454,6 +485,8 @@ private:
     //  packet-editor-drop-list: the PCI Express packet editors' drop lists.
     //  connection-event-with-open-trace: a reboot or link change of the
     //    board while a trace window is open.
+    //  trace-print-in-gui-thread: a whole trace printed in one go, the
+    //    program blocked meanwhile; its print dialog is cancelled.
     static bool InPacketEditor(QWidget* w)
     {
         for (QWidget* at = w; at; at = at->parentWidget())
@@ -597,6 +630,8 @@ private:
             if (options_.board == "vme") bus = CSimulatorSettingsDialog::kVme;
             return Step{"simbus", root, {std::to_string(bus)}};
         }
+        if (modal->inherits("QPrintDialog") && TraceWindowOpen())
+            return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (Chance(0.15))
                 return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
@@ -1194,6 +1229,7 @@ private:
     Clock::time_point started_;
     QTimer timer_;
     std::thread watchdog_;
+    pthread_t mainThread_{};
     std::atomic<Clock::rep> heartbeat_{0};
     std::atomic<bool> armed_{false};   // from the first step: the start-up is not timed
     std::string current_;

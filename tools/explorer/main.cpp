@@ -5,11 +5,12 @@
 //
 //   qb_explorer [--seed N] [--minutes M] [--board KIND]... [--steps N]
 //               [--walk-seconds S] [--out DIR] [--no-shorten]
-//   qb_explorer --replay FILE
+//   qb_explorer --replay FILE [--shorten]
 //
 // KIND is none, pci, pcix, vme, pcie or host; without --board every kind
 // in turn. The walks of a board share its part of the minutes; --steps
-// makes one walk of N steps per board instead.
+// makes one walk of N steps per board instead. A replay that fails is
+// shortened with --shorten.
 
 #include "Steps.h"
 #include "Supervisor.h"
@@ -26,7 +27,7 @@ void Usage(std::ostream& out)
 {
     out << "usage: qb_explorer [--seed N] [--minutes M] [--board KIND]... [--steps N] [--walk-seconds S]\n"
            "                   [--out DIR] [--no-shorten]\n"
-           "       qb_explorer --replay FILE\n"
+           "       qb_explorer --replay FILE [--shorten]\n"
            "KIND: none, pci, pcix, vme, pcie, host (default: each in turn)\n";
 }
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
             walk.replayPath = options.replayPath;
         } else if (arg == "--out") {
             options.outFolder = value();
+        } else if (arg == "--shorten") {
+            options.shortenReplay = true;
         } else if (arg == "--no-shorten") {
             options.shorten = false;
         } else if (arg == "--walk") {

@@ -471,7 +471,7 @@ private:
     bool Resolvable(const Step& step) const
     {
         if (step.action == "menu")
-            return Frame() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+            return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() && MenuItemAt(step.args);
         if (step.action == "mdi")
             return Frame() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
         if (step.action == "menuitem")
@@ -1133,32 +1133,40 @@ private:
         }
     }
 
-    void DoMenu(const Step& step)
+    // The enabled item of the main menu at this path of captions, its menus
+    // opened on the way (which updates their items); null without one.
+    QAction* MenuItemAt(const std::vector<std::string>& captions) const
     {
         CMainFrame* frame = Frame();
-        if (!frame || step.args.empty())
-            return;
+        if (!frame || captions.empty())
+            return nullptr;
         QList<QAction*> level = frame->menuBar()->actions();
-        for (std::size_t i = 0; i < step.args.size(); ++i) {
+        for (std::size_t i = 0; i < captions.size(); ++i) {
             QAction* found = nullptr;
             for (QAction* a : level)
-                if (!a->isSeparator() && a->isVisible() && Caption(a).toStdString() == step.args[i]) {
+                if (!a->isSeparator() && a->isVisible() && Caption(a).toStdString() == captions[i]) {
                     found = a;
                     break;
                 }
-            if (!found || !found->isEnabled()) {
-                WriteLog("missing menu item " + step.args[i]);
-                return;
-            }
-            if (QMenu* menu = found->menu()) {
-                emit menu->aboutToShow();
-                level = menu->actions();
-                continue;
-            }
-            if (i + 1 == step.args.size())
-                found->trigger();
-            return;
+            if (!found || !found->isEnabled())
+                return nullptr;
+            QMenu* menu = found->menu();
+            if (i + 1 == captions.size())
+                return menu ? nullptr : found;
+            if (!menu)
+                return nullptr;
+            emit menu->aboutToShow();
+            level = menu->actions();
         }
+        return nullptr;
+    }
+
+    void DoMenu(const Step& step)
+    {
+        if (QAction* item = MenuItemAt(step.args))
+            item->trigger();
+        else
+            WriteLog("missing menu item " + (step.args.empty() ? std::string() : step.args.back()));
     }
 
     void DoMdi(const Step& step)

@@ -3,6 +3,7 @@
 #include "Steps.h"
 #include "Walker.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -280,7 +281,11 @@ int RunSupervisor(const SupervisorOptions& options)
         Walk failing = StepsOf(outcome, walk);
         Walk shortest = failing;
         // A failure met before in this run is not shortened again.
-        const bool metBefore = !met.insert(outcome.detail).second;
+        std::string shape = outcome.kind + ": ";   // the failure without its numbers (addresses, steps)
+        for (char c : outcome.detail)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                shape += c;
+        const bool metBefore = !met.insert(shape).second;
         if (metBefore)
             std::cout << "met before in this run: not shortened again\n";
         if (options.shorten && !failing.steps.empty() && !metBefore) {

@@ -487,6 +487,7 @@ private:
     //    board while a trace window is open.
     //  trace-print-in-gui-thread: a whole trace printed in one go, the
     //    program blocked meanwhile; its print dialog is cancelled.
+    //  trace-lines-save-in-gui-thread: the same for Save Trace Lines.
     static bool InPacketEditor(QWidget* w)
     {
         for (QWidget* at = w; at; at = at->parentWidget())
@@ -630,7 +631,7 @@ private:
             if (options_.board == "vme") bus = CSimulatorSettingsDialog::kVme;
             return Step{"simbus", root, {std::to_string(bus)}};
         }
-        if (modal->inherits("QPrintDialog") && TraceWindowOpen())
+        if ((modal->inherits("QPrintDialog") && TraceWindowOpen()) || modal->inherits("CSaveTraceLinesDlg"))
             return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (Chance(0.15))

@@ -1260,7 +1260,7 @@ public slots:
 
 void SetEnvironment(const std::string& folder, const std::string& board)
 {
-    for (const char* sub : {"/config", "/data", "/cache"})
+    for (const char* sub : {"/config", "/data", "/cache", "/files"})
         plat::MakeFolders(folder + sub + "/");
     plat::MakeFolders(folder + "/runtime/");
     ::chmod((folder + "/runtime").c_str(), 0700);
@@ -1314,6 +1314,37 @@ void SetEnvironment(const std::string& folder, const std::string& board)
     (void)board;
 }
 
+// The walk's own program folder: the program's libraries and manual linked,
+// its data (samples, example data, firmware) copied, so that what the walk
+// saves over (File > Save of an example) never changes the real one.
+std::string PrivateProgramFolder(const std::string& folder)
+{
+    const fs::path real = fs::path(QB_EXPLORER_PROGRAM_DIR);
+    const fs::path own = fs::path(folder) / "program";
+    std::error_code ec;
+    fs::create_directories(own, ec);
+    for (const auto& entry : fs::directory_iterator(real, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Simulator") {
+            fs::create_directories(own / name, ec);
+            for (const auto& sub : fs::directory_iterator(entry.path(), ec)) {
+                if (sub.path().filename() == "bin")
+                    fs::create_directory_symlink(sub.path(), own / name / "bin", ec);
+                else
+                    fs::copy(sub.path(), own / name / sub.path().filename(), fs::copy_options::recursive, ec);
+            }
+        } else if (name == "Example Data" || name == "Firmware" || name == "Data" || name == "ErrorHandling" ||
+                   name == "IpmiDecoder") {
+            fs::copy(entry.path(), own / name, fs::copy_options::recursive, ec);
+        } else if (entry.is_directory()) {
+            fs::create_directory_symlink(entry.path(), own / name, ec);
+        } else {
+            fs::create_symlink(entry.path(), own / name, ec);
+        }
+    }
+    return own.string() + "/";
+}
+
 } // namespace
 
 int RunWalk(const WalkOptions& options)
@@ -1337,7 +1368,10 @@ int RunWalk(const WalkOptions& options)
     WriteLog("board " + options.board);
 
     SetEnvironment(options.folder, options.board);
-    plat::SetProgramFolderForTesting(std::string(QB_EXPLORER_PROGRAM_DIR) + "/");
+    // A name typed without a folder lands in the walk's folder too.
+    if (::chdir((options.folder + "/files").c_str()) != 0 && ::chdir(options.folder.c_str()) != 0)
+        std::fprintf(stderr, "cannot change into %s\n", options.folder.c_str());
+    plat::SetProgramFolderForTesting(PrivateProgramFolder(options.folder));
     std::set_terminate(OnTerminate);
     qInstallMessageHandler(OnQtMessage);
     // Qt's own file dialogs, whose widgets the walk can use.

@@ -260,7 +260,10 @@ private:
                 const auto patience = std::chrono::milliseconds(elapsed < 8 ? 3000 : 300);
                 if (Clock::now() - *waitingSince_ < patience)
                     return;
-                WriteLog("skip " + std::to_string(next_) + "\t" + FormatStep(step));
+                QWidget* up = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                 : QApplication::activeModalWidget();
+                WriteLog("skip " + std::to_string(next_) + "\t" + FormatStep(step) + "\t(" +
+                         (up ? PathOf(up) : std::string("no dialog up")) + ")");
                 waitingSince_.reset();
                 ++next_;
                 return;
@@ -659,19 +662,20 @@ private:
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(files_, ec))
             if (e.is_regular_file())
-                saved.push_back(e.path().string());
+                saved.push_back("$FILES/" + e.path().filename().string());
+        std::sort(saved.begin(), saved.end());
         const int pick = Uniform(0, 99);
         if (save) {
-            if (pick < 60) return files_ + "/" + name;
-            if (pick < 75) return files_ + "/no such folder/" + name;
-            if (pick < 90) return files_ + "/readonly/" + name;
-            return files_ + "/" + std::string(300, 'n');
+            if (pick < 60) return std::string("$FILES/") + name;
+            if (pick < 75) return std::string("$FILES/") + "no such folder/" + name;
+            if (pick < 90) return std::string("$FILES/") + "readonly/" + name;
+            return std::string("$FILES/") + std::string(300, 'n');
         }
         if (pick < 55 && !samples_.empty()) return Pick(samples_);
         if (pick < 75 && !saved.empty()) return Pick(saved);
-        if (pick < 85) return files_ + "/missing.trc";
-        if (pick < 92) return files_ + "/no such folder/" + name;
-        return files_;   // a folder: the dialog goes into it
+        if (pick < 85) return std::string("$FILES/") + "missing.trc";
+        if (pick < 92) return std::string("$FILES/") + "no such folder/" + name;
+        return "$FILES";   // a folder: the dialog goes into it
     }
 
     std::optional<Step> ChooseMainMenu()
@@ -989,7 +993,7 @@ private:
             auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!edit)
                 return;
-            edit->setText(QString::fromStdString(Arg(step, 0)));
+            edit->setText(QString::fromStdString(Expand(Arg(step, 0))));
             QTest::keyClick(edit, Qt::Key_Return);
         } else {
             WriteLog("unknown action " + a);
@@ -1033,6 +1037,17 @@ private:
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QApplication::sendEvent(w, &release);
         }
+    }
+
+    // A path of a step: "$FILES" the walk's folder for files, "$PROGRAM"
+    // its program folder, so that a replay finds them in its own walk.
+    std::string Expand(const std::string& path) const
+    {
+        if (path.rfind("$FILES", 0) == 0)
+            return files_ + path.substr(6);
+        if (path.rfind("$PROGRAM/", 0) == 0)
+            return plat::ProgramFolder() + path.substr(9);
+        return path;
     }
 
     void DoType(QWidget* w, const Step& step)
@@ -1219,7 +1234,7 @@ private:
                 if (ext == ".so" || ext == ".bin" || ext == ".img" || ext == ".stamp")
                     continue;
                 if (it->file_size(ec) < 64 * 1024 * 1024)
-                    samples_.push_back(it->path().string());
+                    samples_.push_back("$PROGRAM/" + fs::relative(it->path(), plat::ProgramFolder(), ec).string());
             }
         }
         std::sort(samples_.begin(), samples_.end());

@@ -20,7 +20,7 @@ struct SupervisorOptions {
     std::string outFolder;               // where replay files of failures go ("": here)
     bool shorten = true;
     bool shortenReplay = false;          // a replay that fails is shortened too
-    double shortenSeconds = 300;
+    double shortenSeconds = 150;
     int shortenTries = 40;
 };
 

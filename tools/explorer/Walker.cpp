@@ -72,6 +72,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 // ---- the log, written unbuffered so that a crash keeps every line -------
 
 int g_logFd = -1;
@@ -99,7 +101,6 @@ void WriteLog(const std::string& line)
 
 // The main thread's stack, asked for by the watchdog when the event loop
 // is blocked: printed by the sanitizers' runtime when there is one.
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 void PrintStackAndExit(int)
 {
@@ -137,6 +138,9 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 void OnTerminate()
 {
+    // Where it was thrown: with no handler, the stack is not unwound.
+    if (__sanitizer_print_stack_trace)
+        __sanitizer_print_stack_trace();
     std::string what = "unknown";
     if (std::exception_ptr current = std::current_exception()) {
         try {

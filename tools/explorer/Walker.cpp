@@ -56,6 +56,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <csignal>
@@ -495,6 +496,12 @@ private:
     //  trace-print-in-gui-thread: a whole trace printed in one go, the
     //    program blocked meanwhile; its print dialog is cancelled.
     //  trace-lines-save-in-gui-thread: the same for Save Trace Lines.
+    // Notes in the log, once a walk, that a temporary exclusion held.
+    void Excluded(const std::string& name)
+    {
+        if (excludedNoted_.insert(name).second)
+            WriteLog("note: excluded " + name);
+    }
     static bool InPacketEditor(QWidget* w)
     {
         for (QWidget* at = w; at; at = at->parentWidget())
@@ -521,7 +528,11 @@ private:
         // Ends the walk: not a step of it.
         if (captions.first() == QStringLiteral("File") && captions.last() == QStringLiteral("Exit"))
             return true;
-        return connectionEvents.contains(captions.last()) && TraceWindowOpen();
+        if (connectionEvents.contains(captions.last()) && TraceWindowOpen()) {
+            const_cast<Walker*>(this)->Excluded("connection-event-with-open-trace");
+            return true;
+        }
+        return false;
     }
 
     static QString Caption(const QAction* a)
@@ -564,7 +575,11 @@ private:
     std::optional<Step> ChoosePopup(QWidget* popup)
     {
         const std::string root = PathOf(popup);
-        if (InPacketEditor(popup->parentWidget()) || Chance(0.1))
+        if (InPacketEditor(popup->parentWidget())) {
+            Excluded("packet-editor-drop-list");
+            return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
+        }
+        if (Chance(0.1))
             return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
         if (auto* menu = qobject_cast<QMenu*>(popup)) {
             emit menu->aboutToShow();
@@ -638,8 +653,10 @@ private:
             if (options_.board == "vme") bus = CSimulatorSettingsDialog::kVme;
             return Step{"simbus", root, {std::to_string(bus)}};
         }
-        if ((modal->inherits("QPrintDialog") && TraceWindowOpen()) || modal->inherits("CSaveTraceLinesDlg"))
+        if ((modal->inherits("QPrintDialog") && TraceWindowOpen()) || modal->inherits("CSaveTraceLinesDlg")) {
+            Excluded("trace-print-in-gui-thread");
             return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
+        }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (Chance(0.15))
                 return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
@@ -784,8 +801,12 @@ private:
             if (child->isWindow() || !child->isVisible() || !child->isEnabled() || child->width() <= 1 ||
                 child->height() <= 1)
                 continue;
-            if (qobject_cast<QMenuBar*>(child) || InPacketEditor(child))
+            if (qobject_cast<QMenuBar*>(child))
                 continue;
+            if (InPacketEditor(child)) {
+                const_cast<Walker*>(this)->Excluded("packet-editor-drop-list");
+                continue;
+            }
             out.push_back(child);
             Collect(child, out);
         }
@@ -1268,6 +1289,7 @@ private:
     int closing_ = -1;
     std::string files_;
     std::vector<std::string> samples_;
+    std::set<std::string> excludedNoted_;
 };
 
 // Opening a link or a file in another program is noted, not done.

@@ -262,7 +262,7 @@ private:
                     waitingSince_ = Clock::now();
                 // A step waits for its widget: longer while the program
                 // starts and connects, briefly after.
-                const auto patience = std::chrono::milliseconds(elapsed < 8 ? 3000 : 300);
+                const auto patience = std::chrono::milliseconds(next_ < 3 || elapsed < 8 ? 15000 : 1000);
                 if (Clock::now() - *waitingSince_ < patience)
                     return;
                 QWidget* up = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
@@ -484,6 +484,15 @@ private:
             return Frame() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
         if (step.action == "menuitem")
             return qobject_cast<QMenu*>(Resolve(step.path)) != nullptr;
+        if (step.action == "connect") {
+            // Once the device search has listed the entry.
+            auto* sheet = qobject_cast<CConnectDevicPropertySheet*>(Resolve(step.path));
+            QTreeWidget* list = sheet ? sheet->DevicesPage().List() : nullptr;
+            for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+                if (list->topLevelItem(row)->text(0).toStdString() == Arg(step, 0))
+                    return true;
+            return false;
+        }
         return Resolve(step.path) != nullptr;
     }
 

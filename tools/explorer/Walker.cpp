@@ -252,8 +252,22 @@ private:
                 // Time for what the last steps started to show.
                 if (!settleUntil_)
                     settleUntil_ = Clock::now() + std::chrono::milliseconds(1500);
-                if (Clock::now() >= *settleUntil_)
-                    Finish();
+                if (Clock::now() < *settleUntil_)
+                    return;
+                // A dialog still up closes with Escape, pressed a few times.
+                if (QWidget* modal = QApplication::activeModalWidget(); modal && !QApplication::activePopupWidget()) {
+                    if (modal != modal_) {
+                        modal_ = modal;
+                        closing_ = 0;
+                    }
+                    if (closing_ >= 5 * 20)
+                        Fail("dialog-cannot-close", PathOf(modal) + " \"" + modal->windowTitle().toStdString() +
+                                                        "\" stays open after Escape, pressed 5 times");
+                    if (closing_++ % 20 == 0)
+                        Run(Step{"key", PathOf(modal), {std::to_string(Qt::Key_Escape), "0"}}, count_);
+                    return;
+                }
+                Finish();
                 return;
             }
             const Step& step = replay_[next_];

@@ -69,6 +69,7 @@ private:
     bool debug_;
     bool initialised_ = false;
     bool running_ = false, testRan_ = false, errors_ = false, allErrorsAnswer_ = false;
+    bool stopAsked_ = false;   // Cancel asked the running test to stop; the board has not answered yet
     QTreeWidgetItem* current_ = nullptr;
     std::unique_ptr<CMessage> pending_;
     QTreeWidget* tree_;

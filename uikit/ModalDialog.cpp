@@ -12,6 +12,8 @@ ModalResponder& ModalResponderSlot() {
 } // namespace
 
 int RunModal(QDialog& dialog) {
+    // Never a sliver of a window, however little the dialog holds.
+    dialog.setMinimumSize(dialog.minimumSize().expandedTo(QSize(200, 100)));
     if (ModalResponder responder = ModalResponderSlot()) {
         dialog.setModal(true);
         dialog.show();

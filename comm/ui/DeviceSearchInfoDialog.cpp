@@ -37,6 +37,8 @@ CDeviceSearchInfoDialog::CDeviceSearchInfoDialog(QWidget* parent, plat::MessageB
     progress_->setValue(0);
     progress_->setTextVisible(false);
     layout->addWidget(progress_);
+    // Never a sliver of a window: the least size of every window of the program.
+    setMinimumSize(200, 100);
     timer_ = new QTimer(this);
     timer_->setInterval(kTimerPeriodMs);
     connect(timer_, &QTimer::timeout, this, &CDeviceSearchInfoDialog::Step);

@@ -191,7 +191,7 @@ void CSelftestDlg::Run() {
         Store().SetDword(key, "ErorHandling", static_cast<std::uint32_t>(ErrorHandling()));
     }
     running_ = true;
-    allErrorsAnswer_ = testRan_ = errors_ = false;
+    allErrorsAnswer_ = testRan_ = errors_ = stopAsked_ = false;
     const auto payload = selftest::BuildStartPayload(CheckedEntries(), repeat, verify_->isChecked());
     Send(HOST_CMD_MEM_SELF_TEST_START, payload.data(), static_cast<std::uint32_t>(payload.size()));
 }
@@ -314,11 +314,19 @@ void CSelftestDlg::Finish() {
 
 void CSelftestDlg::reject() {
     testRan_ = running_;
-    if (!running_) {
+    // A running test is asked to stop, and the dialog waits for the board
+    // to say it stopped; it closes at once when there is no board to answer
+    // (gone before or while the test ran), or when Cancel is pressed again
+    // while the board has not answered.
+    const bool boardGone = context_.connectionState && context_.connectionState() != 1;
+    if (!running_ || boardGone || stopAsked_) {
+        if (running_ && context_.hideProgress) context_.hideProgress();
+        running_ = stopAsked_ = false;
         QDialog::reject();
         return;
     }
     SendStop(selftest::kStop);
+    stopAsked_ = true;
     if (context_.hideProgress) context_.hideProgress();
 }
 

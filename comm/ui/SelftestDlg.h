@@ -74,6 +74,7 @@ private:
     bool debug_;
     bool initialised_ = false;
     bool running_ = false, testRan_ = false, errors_ = false, allErrorsAnswer_ = false;
+    bool stopAsked_ = false;   // Cancel asked the running test to stop; the board has not answered yet
     QTreeWidgetItem* current_ = nullptr;
     std::unique_ptr<CMessage> pending_;
     // While the error question is up, the results that arrive wait for it.

@@ -26,6 +26,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -513,6 +514,7 @@ void CSequecerEditView::OnCommand(unsigned id)
         return;
     }
     StopBlink();
+    const QPointer<CSequecerEditView> self(this);
     switch (id) {
     case kCmdInsert:
         if (exprEdit_)
@@ -557,6 +559,8 @@ void CSequecerEditView::OnCommand(unsigned id)
         break;
     default: break;
     }
+    if (!self)
+        return;   // Delete Sequencer closed this view
     if (exprEdit_)
         StartBlink();
     ShowPrompt();
@@ -1473,8 +1477,8 @@ void CSequecerEditView::contextMenuEvent(QContextMenuEvent* event)
     setupui::PopupCommands commands;
     commands.enabled = [this](unsigned id) { return IsCommandEnabled(id); };
     commands.run = [this](unsigned id) { OnCommand(id); };
-    std::unique_ptr<QMenu> menu(setupui::CreateSetupPopup("PopupSequencer", this, commands));
-    setupui::RunSetupPopup(*menu, event->globalPos());
+    if (!setupui::RunOwnedSetupPopup(setupui::CreateSetupPopup("PopupSequencer", this, commands), event->globalPos()))
+        return;   // Delete Sequencer closed this view
     RestoreFocus();
 }
 

@@ -328,8 +328,7 @@ void CSequencerDiagramView::contextMenuEvent(QContextMenuEvent* event)
         if (view_ && seq_ > 0)
             SelectAt(event->pos());
     }
-    std::unique_ptr<QMenu> menu(CreateContextMenu(this));
-    setupui::RunSetupPopup(*menu, event->globalPos());
+    setupui::RunOwnedSetupPopup(CreateContextMenu(this), event->globalPos());
 }
 
 void CSequencerDiagramView::focusOutEvent(QFocusEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 namespace setupui {
 
@@ -59,6 +60,16 @@ void RunSetupPopup(QMenu& menu, QPoint global)
         return;
     }
     menu.exec(global);
+}
+
+bool RunOwnedSetupPopup(QMenu* menu, QPoint global)
+{
+    const QPointer<QWidget> owner(menu->parentWidget());
+    const QPointer<QMenu> guard(menu);
+    RunSetupPopup(*menu, global);
+    const bool ownerLives = !owner.isNull();
+    delete guard.data();
+    return ownerLives;
 }
 
 void SetSetupPopupHook(SetupPopupHook hook) { HookRef() = std::move(hook); }

@@ -29,6 +29,10 @@ QMenu* CreateSetupPopup(std::string_view name, QWidget* parent, const PopupComma
 
 // Runs the menu at a screen point, or hands it to the hook when one is set.
 void RunSetupPopup(QMenu& menu, QPoint global);
+// Runs a menu of CreateSetupPopup and deletes it. False when one of its
+// commands closed the menu's parent (Delete Sequencer closes the
+// sequencer's views), and the menu with it: the caller is gone then too.
+bool RunOwnedSetupPopup(QMenu* menu, QPoint global);
 using SetupPopupHook = std::function<void(QMenu& menu)>;
 void SetSetupPopupHook(SetupPopupHook hook);
 

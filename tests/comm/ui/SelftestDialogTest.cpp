@@ -285,4 +285,41 @@ TEST_F(SelftestDialogTest, EventsWhileTheErrorBoxIsUpWaitForItOrCloseIt) {
     }
 }
 
+// Cancel clicked while a test runs and the board does not answer the stop:
+// the dialog closes at the second click, or at the first when the board is
+// gone (a disconnect that came before or during the run).
+TEST_F(SelftestDialogTest, CancelClosesWhenTheBoardCannotAnswer) {
+    struct Case {
+        const char* name;
+        int stateDuringRun;      // the connection state once Run was clicked
+        int clicksToClose;
+        std::size_t stopsSent;
+    };
+    for (const Case& c : {Case{"board there, no answer", 1, 2, 1}, Case{"board gone", 0, 1, 0}}) {
+        int state = 1;
+        DeviceDialogContext context = Context(0, 0, 30000);
+        context.connectionState = [&state] { return state; };
+        CSelftestDlg dialog(context, nullptr, false);
+        dialog.show();
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Cancel")) cancel = b;
+        ASSERT_TRUE(cancel) << c.name;
+        QTest::mouseClick(dialog.RunButton(), Qt::LeftButton);
+        ASSERT_TRUE(dialog.IsRunning()) << c.name;
+        state = c.stateDuringRun;
+        sent.clear();
+        int clicks = 0;
+        while (dialog.isVisible() && clicks < 3) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            ++clicks;
+        }
+        EXPECT_FALSE(dialog.isVisible()) << c.name;
+        EXPECT_EQ(clicks, c.clicksToClose) << c.name;
+        EXPECT_EQ(sent.size(), c.stopsSent) << c.name;
+        if (!sent.empty()) EXPECT_EQ(sent[0].command, HOST_CMD_MEM_SELF_TEST_STOP) << c.name;
+        EXPECT_FALSE(dialog.IsRunning()) << c.name;
+    }
+}
+
 } // namespace

@@ -10,8 +10,6 @@
 #include "platform/Files.h"
 #include "platform/SettingsStore.h"
 #include "platform/Socket.h"
-#include "search/ui/CSearchPacketCtrl.h"
-#include "setup/ui/CEventPacketCtrl.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -513,9 +511,6 @@ private:
     // ---- the temporary exclusions ----
     // Shapes of faults known and being mended elsewhere; the walk steps
     // around them until the mends are in, so that it finds others.
-    //  packet-editor-drop-list: the PCI Express packet editors' drop lists.
-    //  connection-event-with-open-trace: a reboot or link change of the
-    //    board while a trace window is open.
     //  trace-print-in-gui-thread: a whole trace printed in one go, the
     //    program blocked meanwhile; its print dialog is cancelled.
     //  trace-lines-save-in-gui-thread: the same for Save Trace Lines.
@@ -524,13 +519,6 @@ private:
     {
         if (excludedNoted_.insert(name).second)
             WriteLog("note: excluded " + name);
-    }
-    static bool InPacketEditor(QWidget* w)
-    {
-        for (QWidget* at = w; at; at = at->parentWidget())
-            if (dynamic_cast<CEventPacketCtrl*>(at) || dynamic_cast<CSearchPacketCtrl*>(at))
-                return true;
-        return false;
     }
     bool TraceWindowOpen() const
     {
@@ -543,18 +531,11 @@ private:
     }
     bool ExcludedMenu(const QStringList& captions) const
     {
-        static const QStringList connectionEvents{QStringLiteral("Selftest..."), QStringLiteral("Upload Firmware..."),
-                                                  QStringLiteral("Hardware Disconnect"),
-                                                  QStringLiteral("Hardware Connection..."), QStringLiteral("Reset...")};
         if (captions.isEmpty())
             return true;
         // Ends the walk: not a step of it.
         if (captions.first() == QStringLiteral("File") && captions.last() == QStringLiteral("Exit"))
             return true;
-        if (connectionEvents.contains(captions.last()) && TraceWindowOpen()) {
-            const_cast<Walker*>(this)->Excluded("connection-event-with-open-trace");
-            return true;
-        }
         return false;
     }
 
@@ -581,7 +562,7 @@ private:
             return std::nullopt;
         // A list that just opened (a grid cell's drop list) mostly gets an entry chosen.
         if (auto* list = qobject_cast<QAbstractItemView*>(QApplication::focusWidget()))
-            if (list->window() == frame && list->isVisible() && !InPacketEditor(list) && list->model() &&
+            if (list->window() == frame && list->isVisible() && list->model() &&
                 list->model()->rowCount(list->rootIndex()) > 0 && Chance(0.6)) {
                 const int rows = list->model()->rowCount(list->rootIndex());
                 return Step{"item", PathOf(list->viewport()), {std::to_string(Uniform(0, rows - 1)), "0", "click"}};
@@ -598,10 +579,6 @@ private:
     std::optional<Step> ChoosePopup(QWidget* popup)
     {
         const std::string root = PathOf(popup);
-        if (InPacketEditor(popup->parentWidget())) {
-            Excluded("packet-editor-drop-list");
-            return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
-        }
         if (Chance(0.1))
             return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
         if (auto* menu = qobject_cast<QMenu*>(popup)) {
@@ -826,10 +803,6 @@ private:
                 continue;
             if (qobject_cast<QMenuBar*>(child))
                 continue;
-            if (InPacketEditor(child)) {
-                const_cast<Walker*>(this)->Excluded("packet-editor-drop-list");
-                continue;
-            }
             out.push_back(child);
             Collect(child, out);
         }

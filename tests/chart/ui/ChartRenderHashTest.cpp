@@ -7,6 +7,7 @@
 // QB_CHART_HASHES_OUT set the test also adds the hashes it saw to that file.
 #include "chart/ui/CStatisticsChartCtrl.h"
 #include "chart/ui/bf_QtDisplay.h"
+#include "support/PinnedFont.h"
 #include "tools/chartscenes/ChartScenes.h"
 
 #include <QImage>
@@ -70,6 +71,10 @@ class ChartRenderHashes : public testing::TestWithParam<ChartPair> {};
 TEST_P(ChartRenderHashes, EveryRenderIsThatOfTheTable)
 {
     ASSERT_TRUE(bf_QtDisplay::LoadFonts());
+    // The title and the legend are drawn in the application's font: the
+    // table's, DejaVu Sans of 9 points, whatever the machine's default.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     const std::map<std::string, std::string> table =
         ReadTable(std::string(QB_TEST_SOURCE_DIR) + "/tests/chart/golden/ctrl_render_hashes.txt");
     const QSize sizes[4] = {{160, 120}, {400, 300}, {640, 480}, {1024, 576}};

@@ -3,6 +3,7 @@
 #include "grid/ui/CPCPrint.h"
 #include "grid/ui/CPacketCtrl.h"
 #include "grid/ui/PCGlyphs.h"
+#include "support/PinnedFont.h"
 
 #include <QApplication>
 #include <QFile>
@@ -210,6 +211,9 @@ TEST(PacketPrint, PreviewDialogPrintsWithThePreviewFlag)
 
 TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
 {
+    // The image's font, whatever the machine's default.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     Printout p(1);
     FillShowcase(p.ctrl, 120);
     QPrinter printer(QPrinter::HighResolution);

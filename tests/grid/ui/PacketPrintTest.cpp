@@ -244,8 +244,6 @@ TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
     EXPECT_LE(lowest, edge + rowMm * pxPerMm + 1);
 
     const QString golden = QStringLiteral(QB_TEST_SOURCE_DIR "/tests/grid/ui/golden/packet-print-page1.png");
-    if (qEnvironmentVariableIsSet("QB_UPDATE_GOLDEN"))
-        page.save(golden);
     const QImage want = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(want.isNull()) << golden.toStdString();
     ASSERT_EQ(want.size(), page.size());

@@ -19,7 +19,10 @@ case "$preset" in
   *) echo "usage: $0 [tsan|release|fonts]" >&2; exit 2 ;;
 esac
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+# intercept_tls_get_addr=0: with this glibc the leak checker of clang 14's
+# runtime can read a thread's dynamic TLS blocks wrongly and crash at exit
+# (seen once more fonts are installed: "Tracer caught signal 11").
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=offscreen

@@ -16,6 +16,9 @@ QB_PACKAGES=(
 # and the fuzz build add these.
 QB_CLANG_PACKAGES=(clang libclang-rt-14-dev)
 
+# Wide fonts that ./scripts/test.sh fonts makes the default families.
+QB_FONTS_PACKAGES=(fonts-urw-base35)
+
 qb_step_start=0
 qb_step() {
   qb_step_name=$1

@@ -1175,7 +1175,10 @@ void GridCtrl::paintEvent(QPaintEvent* event)
         elidedHeadings_.clear();
         cellPictureFont_ = paintFont;
     }
-    paintRatio_ = viewport()->devicePixelRatioF();
+    // The pixel ratio of the device painted on: a grid rendered into an
+    // image of another ratio than its screen's keeps its cells sharp.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    paintRatio_ = device ? device->devicePixelRatioF() : viewport()->devicePixelRatioF();
     paintPen_ = painter.pen();
     painterDirty_ = false;
     const QRect clip = event->rect();

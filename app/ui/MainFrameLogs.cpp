@@ -8,9 +8,21 @@
 #include "panes/logs/IpmiDecoderLibrary.h"
 #include "panes/logs/ui/CIpmiLog.h"
 #include "panes/logs/ui/CStatusLog.h"
+#include "panes/options/FileLocationsStore.h"
+#include "platform/Files.h"
 #include "uikit/DockPane.h"
 
 namespace {
+
+// The log folder of the File Locations options: the bars open their files
+// in it when they are made, before the options pages are set up.
+void ReadLogFolder(CQuorbit2000App& app)
+{
+    app::CProfile profile;
+    options::FileLocations f = options::DefaultFileLocations(plat::DocumentsFolder(), options::UserDataFolder());
+    options::ReadFileLocations(profile.Store(), profile.SectionKey("CustomizeFileLocationPage"), f);
+    app.SetLogFolder(f.log);
+}
 
 logs::LogBarServices LogServices(CMainFrame& frame, const CQuorbit2000App& app, const HwInfo_T& hwInfo,
                                  const char* section)
@@ -41,6 +53,7 @@ logs::LogBarServices LogServices(CMainFrame& frame, const CQuorbit2000App& app, 
 
 void CMainFrame::CreateStatusLogPane(uikit::DockPane* pane)
 {
+    ReadLogFolder(app_);
     logs::LogBarServices s = LogServices(*this, app_, hwInfo_, "StatusLog");
     s.barId = res::ID_VIEW_STATUS_LOG;
     statusLog_ = new CStatusLog(std::move(s), pane);
@@ -49,6 +62,7 @@ void CMainFrame::CreateStatusLogPane(uikit::DockPane* pane)
 
 void CMainFrame::CreateIpmiLogPane(uikit::DockPane* pane)
 {
+    ReadLogFolder(app_);
     logs::LogBarServices s = LogServices(*this, app_, hwInfo_, "IpmiLog");
     s.decoderPath = app_.GetIpmiDecoderFolder() + logs::kIpmiDecoderFileName;
     s.barId = res::ID_VIEW_IPMI_LOG;

@@ -38,7 +38,8 @@ void StatisticsEmulation::SpanSample(std::uint64_t index, std::int64_t firstCloc
 {
     if (parameters_.clockPeriod == 0)
         return;
-    const auto clocks = static_cast<std::int64_t>(absoluteTime / parameters_.clockPeriod);
+    // The time counts from the trigger: samples before it are negative.
+    const std::int64_t clocks = static_cast<std::int64_t>(absoluteTime) / std::int64_t{parameters_.clockPeriod};
     if (index == parameters_.first)
         span_ = firstClocks - clocks;
     if (index == parameters_.last)

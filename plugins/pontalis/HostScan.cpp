@@ -97,15 +97,26 @@ void MatchResourceSizes(const std::uint8_t* config, unsigned registers, const st
         const bool io = item.flags & kResourceIo;
         const bool mem = item.flags & kResourceMem;
         if (!io && !mem) continue;
-        if (mem && item.start >= (std::uint64_t{1} << 32)) continue;
         const std::uint64_t length = item.end - item.start + 1;
         int match = -1;
+        bool pair = false;
         for (unsigned i = 0; i < registers; ++i) {
             const std::uint32_t bar = Le32(config + 0x10 + 4 * i);
             if (io && (bar & 1) && (bar & ~3u) == item.start) match = static_cast<int>(i);
-            if (mem && !(bar & 1) && (bar & ~0xFu) == item.start) match = static_cast<int>(i);
+            if (!mem || (bar & 1)) continue;
+            // A 64-bit memory BAR and the register after it hold one address.
+            const bool wide = (bar & 6) == 4 && i + 1 < registers;
+            const std::uint64_t base =
+                (bar & ~0xFull) | (wide ? static_cast<std::uint64_t>(Le32(config + 0x14 + 4 * i)) << 32 : 0);
+            if (base == item.start) {
+                match = static_cast<int>(i);
+                pair = wide;
+            }
+            if (wide) ++i;
         }
-        if (match >= 0) sizes[match] = static_cast<std::uint32_t>(length);
+        if (match < 0) continue;
+        sizes[match] = static_cast<std::uint32_t>(length);
+        if (pair) sizes[match + 1] = static_cast<std::uint32_t>(length >> 32);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -40,11 +41,6 @@ std::string Join(const std::vector<linkstatus::Line>& lines) {
 
 void ExpectGolden(const std::string& name, const std::string& text) {
     const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/comm/golden/" + name;
-    if (std::getenv("QB_WRITE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << text;
-        ADD_FAILURE() << "golden written: " << name;
-        return;
-    }
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -60,6 +56,59 @@ TEST(LinkStatusReport, GoldenTextsOfA2048ByteReply) {
     for (const Case& c : {Case{4, false, "linkstatus_x4.txt"}, Case{4, true, "linkstatus_x4_all.txt"},
                           Case{2, false, "linkstatus_x2.txt"}, Case{2, true, "linkstatus_x2_all.txt"}})
         ExpectGolden(c.golden, Join(linkstatus::BuildReport(*reply, c.lanes, Options::Dialog(c.showAll))));
+}
+
+// The general table written out from the register map: offset, row text,
+// access and whether the row has binary lane cells; each row
+// "| 1?40.%.4X |  %-5s| %-28s|" and " 0x%.8X | binary |" per block
+// (downstream first), the binary "xxxxxxxx" with lane n at position 7 - n.
+TEST(LinkStatusReport, TheGeneralTableFollowsTheRegisterMap) {
+    struct Row { std::uint32_t offset; const char* name; const char* access; bool binary; };
+    const Row rows[] = {
+        {0x000, "Active lane override", "R/W", true}, {0x004, "Active lane value", "R/W", true},
+        {0x008, "Lane reversal", "R/W", false},       {0x010, "Polarity override", "R/W", true},
+        {0x014, "Polarity value", "R/W", true},       {0x018, "Scrambling override", "R/W", true},
+        {0x01C, "Scrambling value", "R/W", true},     {0x020, "Scrambling version", "R/W", false},
+        {0x030, "Power down", "R  ", false},          {0x034, "Channel bonding done", "R  ", false},
+        {0x038, "Active lanes", "R  ", true},         {0x03C, "Active polarity", "R  ", true},
+        {0x048, "Auto detected link", "R  ", true},   {0x04C, "Auto detected lane", "R  ", true},
+        {0x050, "Auto detected polarity", "R  ", true}, {0x05C, "Autodetection status", "R  ", false},
+        {0x060, "Lane synced", "R  ", true},          {0x064, "RX loss of sync", "R  ", false},
+    };
+    const auto p = Payload(2048, 2048, Fixture);
+    const auto reply = *linkstatus::ReadReply(p.data(), p.size());
+    for (int lanes : {1, 2, 4, 8}) {
+        const auto binary = [lanes](std::uint32_t v) {
+            std::string b = "xxxxxxxx";
+            for (int lane = 0; lane < lanes; ++lane) b[std::size_t(7 - lane)] = (v >> lane) & 1 ? '1' : '0';
+            return b;
+        };
+        const auto cells = [&](std::uint32_t v, bool withBinary) {
+            char text[40];
+            std::snprintf(text, sizeof text, " 0x%.8X | %s |", v, withBinary ? binary(v).c_str() : "        ");
+            return std::string(text);
+        };
+        const std::string bottom = "|___________|_______|_____________________________|____________|__________|____________|__________|";
+        std::vector<std::string> expected = {
+            "", "", "General registers:",
+            "___________________________________________________________________________________________________",
+            "|           |       |                             |        Downstream     |         Upstream      |",
+            "|           |       |                             |_______________________|_______________________|",
+            "|  Address  |  R/W  |  Description                |   Value    |  Binary  |   Value    |  Binary  |",
+            bottom,
+            "|           |       |                             |            |          |            |          |",
+        };
+        for (const Row& r : rows) {
+            char head[80];
+            std::snprintf(head, sizeof head, "| 1?40.%.4X |  %-5s| %-28s|", r.offset, r.access, r.name);
+            expected.push_back(head + cells(Fixture(false, r.offset), r.binary) + cells(Fixture(true, r.offset), r.binary));
+        }
+        expected.push_back(bottom);
+        const auto report = linkstatus::BuildReport(reply, lanes, Options::Dialog(false));
+        ASSERT_GE(report.size(), expected.size()) << lanes;
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(report[i].text, expected[i]) << lanes << " lanes, line " << i;
+        EXPECT_TRUE(report[2].bold);
+    }
 }
 
 TEST(LinkStatusReport, LaneRowsCloseAtTheLaneCountOrAreStruckOut) {

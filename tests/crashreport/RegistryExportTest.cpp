@@ -30,7 +30,7 @@ void PlantSettings(plat::SettingsStore& store)
     ASSERT_TRUE(store.CreateKey(std::string(kKey) + "\\Empty"));
 }
 
-TEST(RegistryExport, GoldenFile)
+TEST(RegistryExport, EveryValueForm)
 {
     TempFolder dir;
     plat::SettingsStore store(dir.File("s.reg"));
@@ -38,8 +38,29 @@ TEST(RegistryExport, GoldenFile)
     const std::string out = dir.File("REGISTRY.TXT");
     ASSERT_TRUE(crash::ExportRegistryKey("HKCU\\Software\\TRELAX\\Quorbit5", out, store));
     const std::string text = ReadFile(out);
-    if (std::getenv("QB_WRITE_GOLDEN")) WriteFile(std::string(QB_CRASH_GOLDEN_DIR) + "/registry.txt", text);
-    EXPECT_EQ(text, ReadFile(std::string(QB_CRASH_GOLDEN_DIR) + "/registry.txt"));
+    // The header, then each key as a blank line and its bracketed path; a
+    // string's backslash and quote get a backslash, other bytes outside
+    // 0x20-0x7E are \%02x; a number is 8 hex digits; binary data breaks the
+    // line after the bytes of index 16, 32 ...; secrets are hidden.
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\TRELAX\\Quorbit5";
+    const std::string expected = "REGEDIT4\r\n"
+                                 "\r\n" + key + "]\r\n"
+                                 "\"\"=\"\"\r\n"
+                                 "\"Path\"=\"C:\\\\\"\r\n"
+                                 "\"Quote\"=\"say \\\"hi\\\"\"\r\n"
+                                 "\"Tab\"=\"a\\09b\"\r\n"
+                                 "\"Umlaut\"=\"\\c3\\a4\"\r\n"
+                                 "\"Count\"=dword:000001f4\r\n"
+                                 "\"Blob\"=hex:f0,f1,f2,f3,f4,f5,f6,f7,f8,f9,fa,fb,fc,fd,fe,ff,00,\r\n"
+                                 "01,02,03\r\n"
+                                 "\"SmtpPassword\"=\"<hidden>\"\r\n"
+                                 "\"ApiTOKEN\"=\"<hidden>\"\r\n"
+                                 "\r\n" + key + "\\CustomizeFileLocationPage]\r\n"
+                                 "\"Log\"=\"/srv/logs\"\r\n"
+                                 "\r\n" + key + "\\CustomizeFileLocationPage\\Deeper]\r\n"
+                                 "\"Level\"=dword:00000002\r\n"
+                                 "\r\n" + key + "\\Empty]\r\n";
+    EXPECT_EQ(text, expected);
     EXPECT_EQ(text.rfind("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\TRELAX\\Quorbit5]\r\n", 0), 0u);
     EXPECT_EQ(text.find(kSecret), std::string::npos);
     EXPECT_NE(text.find("\"SmtpPassword\"=\"<hidden>\"\r\n"), std::string::npos);

@@ -69,10 +69,6 @@ TEST_F(SearchPatternFile, GoldenFilesAreTheTablesBytesAndRoundTrip)
     qbtest::RegisterBusModels();
     for (const Golden& g : GoldenFiles()) {
         const std::vector<std::uint8_t> bytes = g.content.Bytes();
-        if (std::getenv("QB_WRITE_GOLDEN")) {
-            std::ofstream(GoldenDir() + g.file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
         EXPECT_EQ(ReadBytes(GoldenDir() + g.file), bytes) << g.file << " differs from the writer's bytes";
         CSearchSetupList list;
         const searchfile::Outcome o = Load(list, bytes);

@@ -6,6 +6,7 @@
 #include "uikit/CommandIcons.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/ToolBar.h"
+#include "support/WidgetImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,13 +68,13 @@ TEST(CommandIcons, ToolbarButtonShowsTheThemedImage) {
     const bool enabled = action->isEnabled();
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
     ASSERT_NE(button, nullptr);
-    const QImage shown = button->grab().toImage();
+    const QImage shown = qbtest::WidgetImage(*button);
     action->setIcon(uikit::CommandGlyph(res::ID_FILE_OPEN));
     QApplication::processEvents();
-    const QImage withGlyph = button->grab().toImage();
+    const QImage withGlyph = qbtest::WidgetImage(*button);
     action->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
     QApplication::processEvents();
-    const QImage withTheme = button->grab().toImage();
+    const QImage withTheme = qbtest::WidgetImage(*button);
     ASSERT_EQ(action->isEnabled(), enabled);
     EXPECT_NE(shown, withGlyph);
     EXPECT_EQ(shown, withTheme);

@@ -5,6 +5,7 @@
 #include "uikit/GridCheckBoxType.h"
 #include "uikit/GridCtrl.h"
 #include "uikit/GridDataSource.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ TEST(GridCtrl, JoinedTwoRowHeadingWithBothSideColumns)
     EXPECT_EQ(col, 0);
     EXPECT_EQ(row, -2);
 
-    const QImage image = f.grid.viewport()->grab().toImage();
+    const QImage image = qbtest::WidgetImage(*f.grid.viewport());
     image.save(QDir(QStringLiteral(QB_TEST_BUILD_DIR)).filePath(QStringLiteral("grid-joined-heading.png")));
     // Inside the join no column edge is drawn; in the row below there is one.
     const QColor dark = f.grid.palette().color(QPalette::Dark);
@@ -294,13 +295,13 @@ TEST(GridCtrl, MarkersOnRowsAndTransposedOnColumns)
     EXPECT_EQ(f.grid.SetMarker(5, 3), 1);
     QRect row3;
     f.grid.GetCellRect(1, 3, &row3);
-    QImage image = f.grid.viewport()->grab().toImage();
+    QImage image = qbtest::WidgetImage(*f.grid.viewport());
     const int mid = row3.top() + row3.height() / 2;
     EXPECT_EQ(image.pixelColor(row3.center().x(), mid), uikit::GridMarkerColor(2));
     EXPECT_EQ(image.pixelColor(row3.center().x(), mid + 1), uikit::GridMarkerColor(2));
     // Marker 4 set later on the same row is drawn over marker 2.
     f.grid.SetMarker(4, 3);
-    image = f.grid.viewport()->grab().toImage();
+    image = qbtest::WidgetImage(*f.grid.viewport());
     EXPECT_EQ(image.pixelColor(row3.center().x(), mid), uikit::GridMarkerColor(4));
 
     f.grid.SetMarker(4, -1);
@@ -309,7 +310,7 @@ TEST(GridCtrl, MarkersOnRowsAndTransposedOnColumns)
     f.grid.SetMarker(3, 2);
     QRect col2;
     f.grid.GetCellRect(2, 5, &col2);
-    image = f.grid.viewport()->grab().toImage();
+    image = qbtest::WidgetImage(*f.grid.viewport());
     const int x = col2.left() + col2.width() / 2;
     EXPECT_EQ(image.pixelColor(x, col2.center().y()), uikit::GridMarkerColor(3));
     EXPECT_NE(image.pixelColor(col2.center().x() - 10, mid), uikit::GridMarkerColor(2));
@@ -665,9 +666,9 @@ TEST(GridCtrl, RepaintedCellsLookAsTheCellTypeDrawsThem)
         }
     grid.show();
     Settle();
-    const QImage first = grid.viewport()->grab().toImage();
+    const QImage first = qbtest::WidgetImage(*grid.viewport());
     grid.viewport()->repaint();
-    const QImage second = grid.viewport()->grab().toImage();
+    const QImage second = qbtest::WidgetImage(*grid.viewport());
     uikit::GridCellType plain;
     int cells = 0;
     for (std::int32_t r = 1; r <= grid.GetBottomRow(); ++r)

@@ -2,6 +2,7 @@
 // cell, and a refused finish, through the widgets on the offscreen platform.
 #include "uikit/GridCell.h"
 #include "uikit/GridCtrl.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -185,7 +186,7 @@ TEST(GridMarkedTypes, BehaveAsTheirBaseTypesAndAreToldApartByType)
     }
     f.grid.GotoCell(0, 1);
     Settle();
-    const QImage image = f.grid.viewport()->grab().toImage();
+    const QImage image = qbtest::WidgetImage(*f.grid.viewport());
     auto cellImage = [&](int col) {
         QRect rect;
         f.grid.GetCellRect(col, 0, &rect);

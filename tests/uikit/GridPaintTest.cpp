@@ -8,12 +8,15 @@
 //
 // The images under golden/ were painted by the grid as it was before its
 // paint was made cheaper (per-cell font keys, the grid lines drawn as lines),
-// on this build's offscreen platform and fonts: QB_UPDATE_GOLDEN=1 rewrites
-// them (review and commit them then). A scene that differs writes what it
-// painted and a difference image into the build folder.
+// on this build's offscreen platform and fonts; they guard against change,
+// while the hand-painted screen checks what the grid draws. A scene that
+// differs writes what it painted and a difference image into the build
+// folder.
 #include "uikit/GridCell.h"
 #include "uikit/GridCtrl.h"
 #include "uikit/GridDataSource.h"
+#include "support/PinnedFont.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -255,7 +258,7 @@ TEST(GridPaint, ScreenMatchesTheHandPaintedOne)
     for (int paint = 1; paint <= 3; ++paint) {
         SCOPED_TRACE(testing::Message() << "paint " << paint);
         source.fetched.clear();
-        const QImage got = grid.viewport()->grab().toImage();
+        const QImage got = qbtest::WidgetImage(*grid.viewport());
         std::int32_t lastRow = 0;
         const QImage want = HandScreen(got.size(), got.format(), grid.viewport()->font(), &lastRow);
         const Difference d = Compare(got, want);
@@ -419,9 +422,7 @@ void ExpectGolden(GridCtrl& grid, const QString& name)
     // pictures of the looks it sees again, the third copies them.
     for (int paint = 1; paint <= 3; ++paint) {
         SCOPED_TRACE(testing::Message() << "paint " << paint);
-        const QImage got = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (paint == 1 && qEnvironmentVariableIsSet("QB_UPDATE_GOLDEN"))
-            got.save(golden);
+        const QImage got = qbtest::WidgetImage(*grid.viewport()).convertToFormat(QImage::Format_RGB32);
         const QImage want = QImage(golden).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(want.isNull()) << golden.toStdString();
         ASSERT_EQ(want.size(), got.size());
@@ -436,6 +437,9 @@ void ExpectGolden(GridCtrl& grid, const QString& name)
 
 TEST(GridPaint, SceneOfEveryFeatureMatchesItsImage)
 {
+    // The images' font, DejaVu Sans of 9 points, whatever the machine's default.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     GridCtrl grid;
     SceneSource source(grid.font());
     BuildScene(grid, source, 14);
@@ -446,6 +450,9 @@ TEST(GridPaint, SceneOfEveryFeatureMatchesItsImage)
 
 TEST(GridPaint, ScrolledSceneWithLockedRowAndColumnMatchesItsImage)
 {
+    // The images' font, DejaVu Sans of 9 points, whatever the machine's default.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     GridCtrl grid;
     SceneSource source(grid.font());
     BuildScene(grid, source, 200);
@@ -513,7 +520,16 @@ TEST(GridPaint, ScrollBarShowsItsValueAndRepaintsOnlyWhenTheThumbMoves)
         bar->setValue(v);
         SettlePaint();
         counter.counting = false;
-        const QImage shown = screen->grabWindow(grid.winId()).toImage().copy(barRect).convertToFormat(QImage::Format_RGB32);
+        // What the window shows and the bar painted anew, both in the
+        // screen's device pixels. A platform whose window picture is not in
+        // device pixels (the offscreen one at a scale above 1 gives it
+        // resampled to the window's size) shows nothing to compare.
+        const QImage window = screen->grabWindow(grid.winId()).toImage();
+        const qreal ratio = grid.devicePixelRatioF();
+        if (window.width() != qRound(grid.width() * ratio))
+            GTEST_SKIP() << "the window's picture is resampled at a screen scale of " << ratio;
+        const QRect devicePixels(barRect.topLeft() * ratio, barRect.size() * ratio);
+        const QImage shown = window.copy(devicePixels).convertToFormat(QImage::Format_RGB32);
         const QImage fresh = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), fresh.size());
         const Difference d = Compare(shown, fresh);

@@ -2,6 +2,7 @@
 // not on a press dragged off it, and says so through its signal.
 
 #include "uikit/PushPinButton.h"
+#include "support/WidgetImage.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ TEST(PushPinButton, BothPictureSetsDrawDifferentlyPinnedAndUnpinned)
     for (bool edge : {false, true}) {
         pin.SetEdgeStyle(edge);
         pin.SetPinned(true);
-        const QImage pinned = pin.grab().toImage();
+        const QImage pinned = qbtest::WidgetImage(pin);
         pin.SetPinned(false);
-        const QImage loose = pin.grab().toImage();
+        const QImage loose = qbtest::WidgetImage(pin);
         EXPECT_NE(pinned, loose) << "edge " << edge;
     }
 }

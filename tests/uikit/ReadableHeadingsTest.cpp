@@ -10,6 +10,8 @@
 #include "uikit/MdiFrame.h"
 #include "uikit/ToolBar.h"
 #include "support/EventWait.h"
+#include "support/PinnedFont.h"
+#include "support/WidgetImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +95,9 @@ QString TipAt(uikit::GridCtrl& grid, const QRect& rect)
 
 TEST(ReadableHeadings, ANarrowHeadingEndsInAnEllipsisInsideItsCellWithTheWholeTextAsTooltip)
 {
+    // The ink of the glyphs is measured: in a font the test loads itself.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     HeadingSource source;
     uikit::GridCtrl grid;
     grid.resize(500, 200);
@@ -109,7 +114,7 @@ TEST(ReadableHeadings, ANarrowHeadingEndsInAnEllipsisInsideItsCellWithTheWholeTe
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     Pump(50);
-    const QImage shot = grid.viewport()->grab().toImage();
+    const QImage shot = qbtest::WidgetImage(*grid.viewport());
 
     for (int col : {0, 2}) {
         QRect cell;
@@ -246,7 +251,7 @@ TEST(ReadableToolbar, AnEnabledRunButtonIsColouredAndLooksUnlikeADisabledOne)
     frame.UpdateCommandUI();
     Pump(20);
     const auto shot = [&](uikit::ToolBar* bar, res::Id id) {
-        return bar->widgetForAction(frame.CommandAction(id))->grab().toImage();
+        return qbtest::WidgetImage(*bar->widgetForAction(frame.CommandAction(id)));
     };
     const QImage all = shot(run, 34045), analyzer = shot(run, 34046), haltAll = shot(halt, 34050);
     enabled = false;

@@ -95,13 +95,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    // Compares with the golden file; QB_WRITE_GOLDEN=1 writes it instead (and fails).
+    // Compares with the golden file.
     static void ExpectGolden(const std::string& name, const std::string& text) {
-        if (std::getenv("QB_WRITE_GOLDEN")) {
-            std::ofstream(std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name, std::ios::binary) << text;
-            ADD_FAILURE() << "golden written: " << name;
-            return;
-        }
         EXPECT_EQ(text, Golden(name)) << name;
     }
 

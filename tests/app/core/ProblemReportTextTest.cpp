@@ -64,11 +64,6 @@ std::vector<std::uint8_t> LinkReply(std::uint32_t n, std::size_t present)
 void ExpectGolden(const std::string& text, const std::string& name)
 {
     const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name;
-    if (std::getenv("QB_WRITE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << text;
-        ADD_FAILURE() << "golden written: " << name;
-        return;
-    }
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     std::stringstream s;

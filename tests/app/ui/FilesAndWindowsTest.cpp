@@ -27,6 +27,7 @@
 #include "trace/TraceDownloadSupport.h"
 #include "trace/TraceMessages.h"
 #include "uikit/MdiChildFrame.h"
+#include "support/WidgetImage.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -480,7 +481,7 @@ TEST_F(FilesAndWindows, ChildWindowsOpenAtTheCascadeSizeWithTheProgramIcon)
         const QRect want = ExpectedCascade(viewport, step, n);
         EXPECT_EQ(windows[n]->geometry(), want) << n;
         EXPECT_GE(want.width(), viewport.width() * 2 / 3);
-        EXPECT_EQ(windows[n]->windowIcon().pixmap(32, 32).toImage(), expectedIcon) << n;
+        EXPECT_EQ(windows[n]->windowIcon().pixmap(QSize(32, 32), 1.0).toImage(), expectedIcon) << n;   // at ratio 1, as loaded
         EXPECT_FALSE(windows[n]->windowTitle().isEmpty());
     }
 
@@ -489,7 +490,7 @@ TEST_F(FilesAndWindows, ChildWindowsOpenAtTheCascadeSizeWithTheProgramIcon)
     windows[1]->lower();   // the first in front: its whole rectangle shows
     windows[0]->raise();
     QApplication::processEvents();
-    const QImage shot = area->viewport()->grab().toImage();
+    const QImage shot = qbtest::WidgetImage(*area->viewport());
     const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
     int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
     for (int y = 0; y < shot.height(); ++y)

@@ -9,6 +9,7 @@
 #include "panes/busdevices/ui/CBusDevices.h"
 #include "uikit/DockPane.h"
 #include "uikit/MdiChildFrame.h"
+#include "support/WidgetImage.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -126,7 +127,7 @@ TEST_F(HeadingPicture, TraceGridHeadingsAreDrawnWholeOrElidedWithTheirTooltip)
     CTraceGrid* grid = view->GetGrid();
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(WaitFor([&] { return grid->GetRightCol() > grid->GetLeftCol(); }));
-    Measure(grid->viewport()->grab().toImage(), GridHeadings(grid), grid->viewport(), "at the opening widths");
+    Measure(qbtest::WidgetImage(*grid->viewport()), GridHeadings(grid), grid->viewport(), "at the opening widths");
 
     // The user narrows two columns below their headings' width.
     std::vector<Heading> headings = GridHeadings(grid);
@@ -148,7 +149,7 @@ TEST_F(HeadingPicture, TraceGridHeadingsAreDrawnWholeOrElidedWithTheirTooltip)
     for (const Heading& h : headings)
         elided += QFontMetrics(h.font).horizontalAdvance(h.text) + 6 > h.cell.width();
     EXPECT_EQ(elided, 2);
-    Measure(grid->viewport()->grab().toImage(), headings, grid->viewport(), "narrowed");
+    Measure(qbtest::WidgetImage(*grid->viewport()), headings, grid->viewport(), "narrowed");
 }
 
 TEST_F(HeadingPicture, TheBusDevicesRegisterListHeadingsAreDrawnWhole)
@@ -172,7 +173,7 @@ TEST_F(HeadingPicture, TheBusDevicesRegisterListHeadingsAreDrawnWhole)
     ASSERT_NE(list, nullptr);
     QHeaderView* header = list->header();
     ASSERT_TRUE(header->isVisible());
-    const QImage picture = header->grab().toImage();
+    const QImage picture = qbtest::WidgetImage(*header);
     std::vector<Heading> headings;
     for (int section = 0; section < header->count(); ++section) {
         const QRect cell(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());

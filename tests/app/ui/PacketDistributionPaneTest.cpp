@@ -16,6 +16,7 @@
 #include "trace/serial/ui/CTracePacketCtrl.h"
 #include "trace/serial/ui/CTracePacketDataSource.h"
 #include "uikit/DockPane.h"
+#include "support/WidgetImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +81,7 @@ protected:
     // Pixel columns of the picture holding a colour somewhere below the marker bitmaps.
     static int ColumnsWithColour(CLineHistoryCtrl* line, QColor colour)
     {
-        const QImage image = line->grab().toImage();
+        const QImage image = qbtest::WidgetImage(*line);
         int columns = 0;
         for (int x = 0; x < image.width(); ++x)
             for (int y = 20; y < image.height(); ++y)
@@ -153,7 +154,7 @@ TEST_F(PacketDistributionPane, EachLaneDrawsItsPacketsInTheirClassColours)
     CLineHistoryCtrl* line = bar->GetTimeLine();
     ASSERT_TRUE(WaitForPicture(line, 9, bar)) << "packets in view: " << line->GetPacketsInView();
     QApplication::processEvents();
-    const QImage image = line->grab().toImage();
+    const QImage image = qbtest::WidgetImage(*line);
     const QScrollBar* scroll = line->findChild<QScrollBar*>();
     ASSERT_NE(scroll, nullptr);
     const int client = line->height() - scroll->sizeHint().height();

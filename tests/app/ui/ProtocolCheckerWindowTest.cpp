@@ -26,6 +26,7 @@
 #include "support/BoardRecord.h"
 #include "support/PdfText.h"
 #include "uikit/StatusBar.h"
+#include "support/WidgetImage.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -245,7 +246,7 @@ TEST_F(ProtocolCheckerWindowTest, ViolationsTurnTheirChecksAndTheHeadingRed) {
     {
         QRect heading;
         grid->GetCellRect(0, -1, &heading);
-        const QImage picture = grid->viewport()->grab(heading).toImage();
+        const QImage picture = qbtest::WidgetImage(*grid->viewport(), heading);
         int red = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < std::min(picture.width(), 20); ++x) {

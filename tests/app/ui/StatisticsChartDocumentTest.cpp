@@ -25,6 +25,8 @@
 #include "statistics/CStatisticsChartDefinition.h"
 #include "statistics/CStatisticsChartElementDefinition.h"
 #include "support/BusModels.h"
+#include "support/PinnedFont.h"
+#include "support/WidgetImage.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -272,7 +274,7 @@ TEST_F(StatisticsChartDocumentTest, ALoadedFilePaintsItsChartThroughTheChartLibr
     const QRgb background = chart->palette().color(QPalette::Base).rgb();
     // What the window paints is the chart library's picture of its chart:
     // walls, axes and columns cover a good part of it.
-    const QImage painted = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = qbtest::WidgetImage(*chart).convertToFormat(QImage::Format_RGB32);
     const QImage rendered = chart->RenderChart(chart->size());
     EXPECT_EQ(painted, rendered);
     EXPECT_GT(ShareNotBackground(painted, background), 0.10);
@@ -285,6 +287,9 @@ TEST_F(StatisticsChartDocumentTest, ALoadedFilePaintsItsChartThroughTheChartLibr
 
 TEST_F(StatisticsChartDocumentTest, TheLegendColumnShowsEachElementInItsDataSetsColour)
 {
+    // The legend is laid out in the application's font: one the test loads.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     CStatisticsView* view = OpenOneChart("legend.sch");
     ASSERT_NE(view, nullptr);
     const QSize size(400, 300);

@@ -12,6 +12,7 @@
 #include "search/CSearchEventPattern.h"
 #include "search/CSearchSetup.h"
 #include "trace/parallel/TraceCellTexts.h"
+#include "support/WidgetImage.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -173,7 +174,7 @@ TEST_F(TraceWaveformView, BusValuesAreWrittenInsideTheirSegmentsAndTheCornerRead
     ASSERT_EQ(g->GetCellRect(to - 1, row, &b), 0);
     // Between the bus lines (a fifth of the row from its top and bottom).
     const QRect band(a.left(), a.top() + a.height() / 5 + 2, b.right() - a.left(), a.height() * 3 / 5 - 3);
-    const QImage image = g->viewport()->grab().toImage();
+    const QImage image = qbtest::WidgetImage(*g->viewport());
     const QRgb back = image.pixel(band.left(), a.top() + 2);
     int inked = 0;
     for (int y = band.top(); y <= band.bottom(); ++y)

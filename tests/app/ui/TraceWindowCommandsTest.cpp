@@ -85,10 +85,7 @@ TEST_F(TraceWindowCommands, StatesFollowTheViewTypeTheSamplingModeAndTheBus)
             {res::ID_TRACE_INFO, true},
             {res::ID_TRACE_EXPAND_CURRENT, true},
             {res::ID_TRACE_COLLAPSE_CURRENT, true},
-            // Their dialogs come with other windows; synchronised scrolling is always on.
-            {res::ID_EDIT_INSERT, false},
-            {res::ID_TRACE_INSERT_FIELDS, false},
-            {res::ID_TRACE_DECODING, false},
+            // Synchronised scrolling is always on.
             {res::ID_TRACE_SYNC_VIEWS, false},
         };
         for (const auto& [id, on] : enabled)

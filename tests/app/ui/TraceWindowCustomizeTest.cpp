@@ -14,6 +14,7 @@
 #include "setup/analyzer/CSetup.h"
 #include "trace/CQBTrace.h"
 #include "uikit/MdiChildFrame.h"
+#include "support/WidgetImage.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -245,7 +246,7 @@ TEST_F(TraceWindowCustomize, LineNumberAndGroupButtonCellsDrawTheirBorderStyles)
     ASSERT_NE(view, nullptr);
     CTraceGrid* g = view->GetGrid();
     const QPalette pal = g->palette();
-    const QImage image = g->viewport()->grab().toImage();
+    const QImage image = qbtest::WidgetImage(*g->viewport());
     const std::int32_t row = g->GetTopRow();
     // Line numbers: light top and left, dark bottom and right. Group
     // buttons: light top, dark bottom, the sides left to the background.

@@ -1,8 +1,8 @@
 // The reference scenes against the committed golden images (400 x 300 at
 // 96 dots per inch). A scene passes when at most 0.5 % of its pixels are
 // off by more than 16 in a channel. A failure writes the actual image and
-// a difference image into <build>/chart-golden/. The goldens are rewritten
-// only on request: QB_UPDATE_CHART_GOLDENS=1 (then review and commit them).
+// a difference image into <build>/chart-golden/. The goldens guard against
+// change; what the scenes draw is checked call by call in the chart tests.
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
 
@@ -63,15 +63,8 @@ TEST_P(ChartGolden, MatchesTheCommittedImage)
     const std::string name = GetParam();
     const QImage actual = Render(name);
     const QString goldenPath = kGoldenDir + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png");
-    const char* update = std::getenv("QB_UPDATE_CHART_GOLDENS");
-    if (update && std::strcmp(update, "1") == 0) {
-        ASSERT_TRUE(actual.save(goldenPath, "PNG")) << goldenPath.toStdString();
-        GTEST_SUCCEED() << "golden rewritten: " << goldenPath.toStdString();
-        return;
-    }
     QImage golden(goldenPath);
-    ASSERT_FALSE(golden.isNull()) << "no golden image " << goldenPath.toStdString()
-                                  << " (write it with QB_UPDATE_CHART_GOLDENS=1 and review it)";
+    ASSERT_FALSE(golden.isNull()) << "no golden image " << goldenPath.toStdString();
     golden = golden.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(golden.size(), actual.size());
     const Comparison c = Compare(actual, golden);

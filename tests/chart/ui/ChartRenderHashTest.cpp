@@ -3,10 +3,11 @@
 // the table of their pixel hashes (tests/chart/golden/ctrl_render_hashes.txt,
 // written by the control before it kept anything from one paint to the
 // next). Every paint, the first after a turn or a new size as the second of
-// the same chart, must come out as that table says. With
-// QB_CHART_HASHES_OUT set the test also adds the hashes it saw to that file.
+// the same chart, must come out as that table says; the table guards
+// against change, the repaint tests compare with a fresh control.
 #include "chart/ui/CStatisticsChartCtrl.h"
 #include "chart/ui/bf_QtDisplay.h"
+#include "support/PinnedFont.h"
 #include "tools/chartscenes/ChartScenes.h"
 
 #include <QImage>
@@ -15,10 +16,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -70,11 +69,14 @@ class ChartRenderHashes : public testing::TestWithParam<ChartPair> {};
 TEST_P(ChartRenderHashes, EveryRenderIsThatOfTheTable)
 {
     ASSERT_TRUE(bf_QtDisplay::LoadFonts());
+    // The title and the legend are drawn in the application's font: the
+    // table's, DejaVu Sans of 9 points, whatever the machine's default.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     const std::map<std::string, std::string> table =
         ReadTable(std::string(QB_TEST_SOURCE_DIR) + "/tests/chart/golden/ctrl_render_hashes.txt");
     const QSize sizes[4] = {{160, 120}, {400, 300}, {640, 480}, {1024, 576}};
     const double angles[8][2] = {{20, -30}, {0, 0}, {90, -90}, {45, -45}, {10, -80}, {75, -5}, {33, -60}, {20, -30}};
-    std::ostringstream seen;
     std::map<std::string, std::string> got;
     const ChartPair pair = GetParam();
     {
@@ -88,14 +90,11 @@ TEST_P(ChartRenderHashes, EveryRenderIsThatOfTheTable)
                 char key[96], hash[24];
                 std::snprintf(key, sizeof key, "%s/%dx%d/%d", pair.name.c_str(), size.width(), size.height(), a);
                 std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(first));
-                seen << key << ' ' << hash << '\n';
                 got[key] = hash;
                 EXPECT_EQ(first, again) << key << ": painted again";
             }
         }
     }
-    if (const char* out = std::getenv("QB_CHART_HASHES_OUT"))
-        std::ofstream(out, std::ios::app) << seen.str();
     ASSERT_EQ(table.size(), 18u * 4 * 8) << "the table of hashes";
     int wrong = 0;
     for (const auto& [key, hash] : got) {

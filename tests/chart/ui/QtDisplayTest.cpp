@@ -172,7 +172,10 @@ TEST(QtDisplay, WidgetDrawsLikeAnImage)
 {
     SceneWidget widget;
     widget.resize(400, 300);
-    QImage fromWidget = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Rendered into an image of the widget's size, whatever the screen's scale.
+    QImage fromWidget(400, 300, QImage::Format_RGB32);
+    fromWidget.setDevicePixelRatio(1);
+    widget.render(&fromWidget);
     QImage image = White(400, 300);
     {
         bf_QtDisplay display(image);

@@ -11,6 +11,7 @@
 #include "grid/ui/PCSystem.h"
 #include "uikit/GridBitmaps.h"
 #include "support/EventWait.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ struct Fixture {
     QImage Grab()
     {
         ctrl.GridWindow()->repaint();
-        return ctrl.GridWindow()->grab().toImage();
+        return qbtest::WidgetImage(*ctrl.GridWindow());
     }
     QWidget* Window() { return ctrl.GridWindow(); }
     FixedSource source;

@@ -3,6 +3,7 @@
 #include "grid/ui/CPCPrint.h"
 #include "grid/ui/CPacketCtrl.h"
 #include "grid/ui/PCGlyphs.h"
+#include "support/PinnedFont.h"
 
 #include <QApplication>
 #include <QFile>
@@ -210,6 +211,9 @@ TEST(PacketPrint, PreviewDialogPrintsWithThePreviewFlag)
 
 TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
 {
+    // The image's font, whatever the machine's default.
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
     Printout p(1);
     FillShowcase(p.ctrl, 120);
     QPrinter printer(QPrinter::HighResolution);
@@ -240,8 +244,6 @@ TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
     EXPECT_LE(lowest, edge + rowMm * pxPerMm + 1);
 
     const QString golden = QStringLiteral(QB_TEST_SOURCE_DIR "/tests/grid/ui/golden/packet-print-page1.png");
-    if (qEnvironmentVariableIsSet("QB_UPDATE_GOLDEN"))
-        page.save(golden);
     const QImage want = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(want.isNull()) << golden.toStdString();
     ASSERT_EQ(want.size(), page.size());

@@ -2,6 +2,7 @@
 #include "grid/ui/CHistoryCtrl.h"
 #include "grid/ui/StatusPaneFit.h"
 #include "uikit/StatusBar.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -247,8 +248,8 @@ TEST_F(HistoryCtrlTest, NonAsciiSelectionPaintsAndCopiesWhereItWasMade)
     QTest::keyClick(ctrl.get(), Qt::Key_Left, Qt::ShiftModifier);
     // Painted: the text before the selection exactly as unselected, the
     // highlight starting at character 6.
-    const QImage selected = ctrl->viewport()->grab().toImage();
-    const QImage unselected = plain.viewport()->grab().toImage();
+    const QImage selected = qbtest::WidgetImage(*ctrl->viewport());
+    const QImage unselected = qbtest::WidgetImage(*plain.viewport());
     const int cw = ctrl->CharWidth();
     const QRect before(0, 0, 6 * cw, ctrl->LineHeight());
     EXPECT_EQ(selected.copy(before), unselected.copy(before));

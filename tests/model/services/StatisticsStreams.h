@@ -45,7 +45,7 @@ struct Pc {
     unsigned cbe = 0xFF;   // C/BE[7:0]# as on the bus: 0 = asserted
     bool d64 = false, burst = false, bit209 = false, mabort = false, a64 = false;
     unsigned lat = 0, dec = 0, rel = 0;
-    std::uint64_t abs = 0;
+    std::int64_t abs = 0;   // picoseconds from the trigger: negative before it
     unsigned attrBe = 0xF, byteCnt = 0;
 };
 
@@ -71,7 +71,7 @@ inline Sample Make(const Pc& c)
     SetBits(s, 211, 6, c.lat);
     SetBits(s, 217, 3, c.dec);
     SetBits(s, 228, 16, c.rel);
-    SetBits(s, 256, 64, c.abs);
+    SetBits(s, 256, 64, static_cast<std::uint64_t>(c.abs));
     return s;
 }
 
@@ -88,7 +88,7 @@ struct Vc {
     unsigned asToData = 0;
     unsigned irq = 0;   // bit n: IRQ(n+1)* asserted
     unsigned br = 0;    // bit n: BRn* asserted
-    std::uint64_t abs = 0;
+    std::int64_t abs = 0;   // picoseconds from the trigger: negative before it
 };
 
 inline Sample Make(const Vc& c)
@@ -114,7 +114,7 @@ inline Sample Make(const Vc& c)
     SetBits(s, 201, 2, c.level);
     SetBits(s, 203, 1, c.noLevel);
     SetBits(s, 204, 6, c.asToData);
-    SetBits(s, 256, 64, c.abs);
+    SetBits(s, 256, 64, static_cast<std::uint64_t>(c.abs));
     return s;
 }
 
@@ -274,6 +274,34 @@ inline std::vector<Scenario<Pc>> PciStreams()
           {pc::DataNoHwMask, 2}, {pc::Transactions, 9}, {pc::Data, 2}, {pc::BusXferRateUnknown, 8}, {pcc::MemRd, 1},
           {pc::WaitStates, 0x100000000ull}, {pcc::DecodeSpeed, 3}, {pcc::InitialWaitStates, 0xFFFFFFFEull},
           {pc::BurstLen2_7, 1}, {pcc::NoBursts, 1}}},
+        // Times before the trigger are negative: the span is the clocks of
+        // the first sample (lat 2 + base 4) plus the clocks from the first
+        // sample's time to the last's.
+        {"TRANSFER mode: a range across the trigger, -2 us to +1 us",
+         {.mode = 0},
+         {{.sig = F | I | D | T, .start = true, .cmd = 6, .cbe = 0xF0, .a64 = true, .lat = 2, .dec = 3, .abs = -2000},
+          {.sig = I | D | T, .cbe = 0xF0, .rel = 2, .abs = 1000}},
+         {{pc::Clock, 1000}, {pc::Total, 9}, {pc::NoTransfers, 1}, {pc::TransactionsNoHwMask, 9},
+          {pc::DataNoHwMask, 2}, {pc::Transactions, 9}, {pc::Data, 2}, {pc::BusXferRateUnknown, 8}, {pcc::MemRd, 1},
+          {pc::WaitStates, 0x100000000ull}, {pcc::DecodeSpeed, 3}, {pcc::InitialWaitStates, 0xFFFFFFFEull},
+          {pc::BurstLen2_7, 1}, {pcc::NoBursts, 1}}},
+        {"TRANSFER mode: a range wholly before the trigger, -12 us to -3 us",
+         {.mode = 0},
+         {{.sig = F | I | D | T, .start = true, .cmd = 6, .cbe = 0xF0, .a64 = true, .lat = 2, .dec = 3, .abs = -12000},
+          {.sig = I | D | T, .cbe = 0xF0, .rel = 2, .abs = -3000}},
+         {{pc::Clock, 1000}, {pc::Total, 15}, {pc::NoTransfers, 1}, {pc::TransactionsNoHwMask, 9},
+          {pc::DataNoHwMask, 2}, {pc::Transactions, 9}, {pc::Data, 2}, {pc::BusXferRateUnknown, 8}, {pcc::MemRd, 1},
+          {pc::WaitStates, 0x100000000ull}, {pcc::DecodeSpeed, 3}, {pcc::InitialWaitStates, 0xFFFFFFFEull},
+          {pc::BurstLen2_7, 1}, {pcc::NoBursts, 1}}},
+        // A part clock rounds towards zero on either side: -2.5 -> -2, 1.5 -> 1.
+        {"TRANSFER mode: times between clocks round towards zero",
+         {.mode = 0},
+         {{.sig = F | I | D | T, .start = true, .cmd = 6, .cbe = 0xF0, .a64 = true, .lat = 2, .dec = 3, .abs = -2500},
+          {.sig = I | D | T, .cbe = 0xF0, .rel = 2, .abs = 1500}},
+         {{pc::Clock, 1000}, {pc::Total, 9}, {pc::NoTransfers, 1}, {pc::TransactionsNoHwMask, 9},
+          {pc::DataNoHwMask, 2}, {pc::Transactions, 9}, {pc::Data, 2}, {pc::BusXferRateUnknown, 8}, {pcc::MemRd, 1},
+          {pc::WaitStates, 0x100000000ull}, {pcc::DecodeSpeed, 3}, {pcc::InitialWaitStates, 0xFFFFFFFEull},
+          {pc::BurstLen2_7, 1}, {pcc::NoBursts, 1}}},
         {"TRANSFER mode with a clock period of 0 keeps the sample count",
          {.mode = 0, .period = 0},
          {{.sig = F | I | D | T, .start = true, .cmd = 6, .cbe = 0xF0, .a64 = true, .lat = 2, .dec = 3, .abs = 10000},
@@ -367,6 +395,27 @@ inline std::vector<Scenario<Vc>> VmeStreams()
           {vc::RetryNoHwMask, 1}, {vc::Retry, 1}, {vc::AStoDTACK, 16}, {vc::RMW, 1}, {vc::BussError, 1},
           {vc::BusXferRateBLT, 4}, {vc::BusXferRateMBLT, 8}, {vc::BusXferRateBL0, 12}, {vc::BlockLenNull, 1},
           {vc::NoBlocks, 2}}},
+        // The span of the case above, its range moved to -1 us .. +1 us
+        // around the trigger: 2 x AStoData (10) + 20 clocks of 100 ps.
+        {"STATE mode: a range across the trigger",
+         {.mode = 0, .period = 100, .high = 0xFFFF},
+         {{.sig = AS, .am = 0x0B, .phase = 1, .asToData = 5, .abs = -1000},
+          {.sig = AS | DS0 | DS1 | DTACK, .am = 0x0B, .valid = true, .rmw = true, .d32 = true},
+          {.sig = AS, .am = 0x08, .phase = 1, .asToData = 3},
+          {.sig = AS | DS0 | DTACK, .am = 0x08, .valid = true, .d64 = true}, {.sig = AS | BERR, .am = 0x08},
+          {.sig = AS, .addr = 0x19000, .am = 0x20, .phase = 1, .abs = 1000}},
+         {{vc::Clock, 100}, {vc::Total, 30}, {vc::NoTransfers, 3}, {vc::DTBNoHwMask, 6}, {vc::DTB, 5},
+          {vc::DataNoHwMask, 2}, {vc::Data, 2}, {vc::BlockDataNoHwMask, 2}, {vc::BlockData, 2},
+          {vc::RetryNoHwMask, 1}, {vc::Retry, 1}, {vc::AStoDTACK, 16}, {vc::RMW, 1}, {vc::BussError, 1},
+          {vc::BusXferRateBLT, 4}, {vc::BusXferRateMBLT, 8}, {vc::BusXferRateBL0, 12}, {vc::BlockLenNull, 1},
+          {vc::NoBlocks, 2}}},
+        // Wholly before the trigger: -5050 ps is -50 clocks and -4250 ps is -42
+        // (towards zero), so the span is 10 (AStoData) + 50 - 42.
+        {"STATE mode: a range wholly before the trigger, times between clocks",
+         {.mode = 0, .period = 100},
+         {{.sig = AS, .am = 0x0B, .phase = 1, .asToData = 5, .abs = -5050}, {.abs = -4250}},
+         {{vc::Clock, 100}, {vc::Total, 18}, {vc::NoTransfers, 1}, {vc::DTBNoHwMask, 1}, {vc::DTB, 1},
+          {vc::AStoDTACK, 10}, {vc::BlockLenNull, 1}, {vc::NoBlocks, 1}}},
         {"STATE mode with a clock period of 0 keeps the sample count",
          {.mode = 0, .period = 0},
          {{.sig = AS, .am = 0x0B, .phase = 1, .asToData = 5, .abs = 1000}, idle},

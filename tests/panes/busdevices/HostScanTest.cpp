@@ -1,5 +1,6 @@
 #include "panes/busdevices/HostScan.h"
 #include "panes/busdevices/RegisterList.h"
+#include "panes/busdevices/Reports.h"
 
 #include "Fixtures.h"
 #include "GoldenSupport.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <regex>
 #include <unistd.h>
 
 namespace busdev {
@@ -131,6 +133,46 @@ TEST(HostScan, BarSizesFromResources) {
     EXPECT_EQ(r->BarSize(2), 0x20u);
     EXPECT_EQ(r->BarSize(3), 0x1000u);
     EXPECT_EQ(r->BarSize(4), 0u);
+}
+
+// A 64-bit BAR is matched on both of its registers: the kernel lists the
+// region once, at the full address; the lower register takes the low 32
+// bits of the region's length, the upper one the high 32 bits.
+TEST(HostScan, BarPairsAboveFourGiB) {
+    test::Config c(0x1af4, 0x1042, 0);
+    c.Set32(0x10, 0x00080004).Set32(0x14, 0x00000040).Set32(0x18, 0x0000000C).Set32(0x1C, 0x00000002);
+    c.Set32(0x20, 0x00080000).Set32(0x24, 0x0000E001).Set16(0x04, 0x0003);
+    const std::string resource =
+        "0x0000004000080000 0x00000040000fffff 0x0000000000140204\n"
+        "0x0000000000000000 0x0000000000000000 0x0000000000000000\n"
+        "0x0000000200000000 0x00000003ffffffff 0x000000000014220c\n"
+        "0x0000000000000000 0x0000000000000000 0x0000000000000000\n"
+        "0x0000000000080000 0x0000000000080fff 0x0000000000040200\n"
+        "0x000000000000e000 0x000000000000e01f 0x0000000000040101\n";
+    Tree tree;
+    tree.Add("0000:00:02.0", c, resource);
+    auto data = HostScan(tree.Root()).ScanDevices(1, 0);
+    ASSERT_TRUE(data);
+    auto r = BuildPciDeviceRecord(data->data() + 4, kType0EntrySize, 0);
+    ASSERT_TRUE(r);
+    // The upper register of the first pair (0x40) is no BAR of its own.
+    const std::uint32_t expected[6] = {0x80000u, 0u, 0u, 2u, 0x1000u, 0x20u};
+    for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(r->BarSize(i), expected[i]) << "BAR " << i;
+    // The BAR table: an upper register's size counts in units of 4 GiB.
+    RecordingSink info;
+    ShowPciInformation(info, r.get(), ReportContext{test::kNameFolder, 0});
+    std::vector<std::string> rows;
+    const std::regex barRow("^ [0-5]  (MEM|I/O) .*");
+    for (const auto& line : info.Lines())
+        if (std::regex_match(line.text, barRow)) rows.push_back(line.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        " 0  MEM  Enabled   00080000h   000FFFFFh   00080000h   512 KBytes, 64 bit lower part, Non-prefetchable",
+                        " 1  MEM            00000040h   00000040h   00000000h   64 bit upper part",
+                        " 2  MEM  Enabled   00000000h   FFFFFFFFh   00000000h   64 bit lower part, Prefetchable",
+                        " 3  MEM            00000002h   00000003h   00000002h   8 GBytes, 64 bit upper part",
+                        " 4  MEM  Enabled   00080000h   00080FFFh   00001000h   4 KBytes, 32 bit, Non-prefetchable",
+                        " 5  I/O  Enabled   0000E000h   0000E01Fh   00000020h   32 Bytes",
+                    }));
 }
 
 TEST(HostScan, OwnCardMarker) {

@@ -60,6 +60,59 @@ std::vector<std::uint8_t> HexDump(const std::string& text) {
 
 std::string ShortAddress(const std::string& address) { return address.substr(5); }   // without the domain
 
+// The region lengths of BARs 0-5 as the kernel lists them in a function's
+// "resource" file (one "start end flags" line per BAR, a 64-bit BAR's
+// region on the line of its lower register).
+std::map<unsigned, std::uint64_t> RegionLengths(const std::string& folder) {
+    std::map<unsigned, std::uint64_t> out;
+    const auto text = plat::ReadFileText(folder + "/resource");
+    if (!text) return out;
+    unsigned bar = 0;
+    for (const std::string& line : plat::Split(*text, '\n')) {
+        if (bar == 6) break;
+        unsigned long long start = 0, end = 0, flags = 0;
+        if (std::sscanf(line.c_str(), "%llx %llx %llx", &start, &end, &flags) != 3) continue;
+        if (end > start) out[bar] = end - start + 1;
+        ++bar;
+    }
+    return out;
+}
+
+// lspci's "[size=512K]" of each region, in bytes.
+std::map<unsigned, std::uint64_t> LspciRegionLengths(const std::string& text) {
+    std::map<unsigned, std::uint64_t> out;
+    const std::regex region("\\tRegion ([0-5]): [^\\n]*\\[size=([0-9]+)([KMGT]?)\\]");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), region); it != std::sregex_iterator(); ++it) {
+        std::uint64_t n = std::stoull((*it)[2]);
+        const std::string unit = (*it)[3];
+        for (const char* u = "KMGT"; !unit.empty() && *u; ++u) {
+            n <<= 10;
+            if (unit[0] == *u) break;
+        }
+        out[static_cast<unsigned>(std::stoul((*it)[1]))] = n;
+    }
+    return out;
+}
+
+// The sizing values of a type 0 record against region lengths: a 64-bit
+// memory BAR holds the low 32 bits of the length, its upper register the
+// high 32 bits; every other BAR with a region its length.
+void ExpectBarSizes(const std::string& name, const PciDeviceRecord& r, const std::map<unsigned, std::uint64_t>& lengths) {
+    if (r.Layout() != 0) return;
+    for (unsigned i = 0; i < 6; ++i) {
+        const auto it = lengths.find(i);
+        const std::uint64_t length = it == lengths.end() ? 0 : it->second;
+        const std::uint32_t v = r.BarValue(i);
+        if (!(v & 1) && (v & 6) == 4 && i < 5) {
+            EXPECT_EQ(r.BarSize(i), static_cast<std::uint32_t>(length)) << name << " BAR " << i;
+            EXPECT_EQ(r.BarSize(i + 1), static_cast<std::uint32_t>(length >> 32)) << name << " BAR " << i + 1;
+            ++i;
+            continue;
+        }
+        EXPECT_EQ(r.BarSize(i), length) << name << " BAR " << i;
+    }
+}
+
 TEST(LspciPeer, LiveBytesFunctionsAndNames) {
     if (!HavePeer()) GTEST_SKIP() << "pciutils and pci.ids are not installed";
     if (::geteuid() != 0) GTEST_SKIP() << "lspci shows the whole configuration space to root only";
@@ -106,6 +159,10 @@ TEST(LspciPeer, LiveBytesFunctionsAndNames) {
         std::string expected = vendor + " " + device;
         if (vendor == "Unknown Vendor") expected = "Device";
         EXPECT_EQ(m[1].str(), expected) << address;
+        // Region sizes: lspci -vv and the kernel's resource file.
+        const auto lengths = RegionLengths(scan.Root() + functions[i]);
+        EXPECT_EQ(LspciRegionLengths(Lspci("-vv -s " + address)), lengths) << address;
+        ExpectBarSizes(address, r, lengths);
     }
 }
 
@@ -239,8 +296,11 @@ TEST(LspciPeer, FixtureDumpsDecodeAlike) {
     ASSERT_TRUE(data);
     ScanSession session;
     ASSERT_TRUE(session.ShowScanData(data->data(), data->size(), 0, 0));
-    for (const auto& f : session.functions) {
-        CompareWithLspci("captured", *f, nullptr);
+    const auto captured = scan.Functions();
+    ASSERT_EQ(session.functions.size(), captured.size());
+    for (std::size_t i = 0; i < captured.size(); ++i) {
+        CompareWithLspci("captured", *session.functions[i], nullptr);
+        ExpectBarSizes(captured[i], *session.functions[i], RegionLengths(kCaptured + captured[i]));
         ++compared;
     }
     EXPECT_GT(compared, 10);

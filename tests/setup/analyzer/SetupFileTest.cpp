@@ -235,19 +235,13 @@ TEST_F(SetupFile, TemplateFiles)
     }
 }
 
-// The whole file of a new PCI setup as it is kept beside the tests. With
-// QB_UPDATE_GOLDEN set the test writes the file anew instead.
+// The whole file of a new PCI setup as it is kept beside the tests.
 TEST_F(SetupFile, NewPciFileGolden)
 {
     const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/setup/analyzer/data/NewPciSetup.stp";
     CSetup s = New(0);
     CSetupViewState v(s.GetSubSetupCount());
     const std::vector<std::uint8_t> file = StoreFile(s, v);
-    if (std::getenv("QB_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                    static_cast<std::streamsize>(file.size()));
-        GTEST_SKIP() << "written " << path;
-    }
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const std::vector<std::uint8_t> golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

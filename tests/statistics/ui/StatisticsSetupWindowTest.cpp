@@ -31,6 +31,7 @@
 #include "statistics/ui/StatisticsRunWorkspace.h"
 #include "panes/options/ui/CCustomizeStatisticsSetupPage.h"
 #include "support/BoardRecord.h"
+#include "support/GridInView.h"
 #include "uikit/GridCell.h"
 #include "uikit/GridCheckBoxType.h"
 #include "uikit/GridEllipsisType.h"
@@ -121,18 +122,16 @@ protected:
         return cell;
     }
     static QPoint Centre(CStatisticsEventCounterGrid* grid, int col, int row) {
-        QRect rect;
-        grid->GetCellRect(col, row, &rect);
-        return rect.center();
+        return qbtest::CellInView(*grid, col, row).center();
     }
     static void ClickUse(CStatisticsEventCounterGrid* grid, int row) {
-        QRect rect;
-        ASSERT_EQ(grid->GetCellRect(0, row, &rect), 0);
+        const QRect rect = qbtest::CellInView(*grid, 0, row);
+        ASSERT_FALSE(rect.isEmpty());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, uikit::GridCheckBoxType::BoxRect(rect).center());
     }
     static void ClickEllipsis(CStatisticsEventCounterGrid* grid, int row) {
-        QRect rect;
-        ASSERT_EQ(grid->GetCellRect(2, row, &rect), 0);
+        const QRect rect = qbtest::CellInView(*grid, 2, row);
+        ASSERT_FALSE(rect.isEmpty());
         const QPoint at = uikit::GridEllipsisType::ButtonRect(rect).center();
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);

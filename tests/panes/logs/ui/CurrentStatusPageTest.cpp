@@ -1,5 +1,6 @@
 // The Current Status page as painted for the boards.
 #include "panes/logs/ui/CStatusLogCurrent.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QImage>
@@ -81,7 +82,7 @@ TEST(CurrentStatusPage, StateThreeKeepsTheColourAndLampsDrawn)
     EXPECT_EQ(p.widget.Model().GetLine(0).color, 0x0000FFu);
     p.widget.SetModuleBitmap(0, 228);
     p.widget.resize(700, 300);
-    const QImage image = p.widget.grab().toImage();
+    const QImage image = qbtest::WidgetImage(p.widget);
     // The lamp of the first row (x 4..16) is red, not the background.
     const int y = p.widget.CharHeight() / 2;
     const QColor lamp = image.pixelColor(10, y);

@@ -5,6 +5,7 @@
 #include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
+#include "support/WidgetImage.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -52,7 +53,7 @@ TEST_P(LogOptionsDialogTest, CaptionAndLabels)
                             "[HH:&MM:SS AM/PM]", "[YY/&DD/MM HH:MM:SS AM/PM]", "[W&eekDay MM/DD HH:MM:SS AM/PM YYYY]"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(d->FormatButton(i)->text(), labels[i]);
     EXPECT_EQ(d->LogToFileBox()->text(), "&Log status to the following file:");
-    const QImage image = d->grab().toImage();
+    const QImage image = qbtest::WidgetImage(*d);
     EXPECT_GT(image.width(), 200);
 }
 

@@ -2,6 +2,7 @@
 // value text.
 
 #include "panes/meters/ui/C3DMeterCtrl.h"
+#include "support/WidgetImage.h"
 
 #include <QImage>
 #include <QTest>
@@ -90,7 +91,7 @@ TEST_F(MeterCtrl, NeedleHeldAtTheScaleEnds)
     };
     for (const auto& c : cases) {
         meter_.SetValue(c.value);
-        const QImage image = meter_.grab().toImage();
+        const QImage image = qbtest::WidgetImage(meter_);
         EXPECT_DOUBLE_EQ(meter_.NeedleAngle(), c.angle) << c.value;
         const double r = meter_.InnerRadius() + 10;
         EXPECT_EQ(PixelAt(image, meter_, 119.5, r) == needle, c.atLeft) << c.value;
@@ -118,7 +119,7 @@ TEST_F(MeterCtrl, ValueTextsAndColours)
     for (const auto& c : cases) {
         status_ = c.status;
         meter_.SetInactive(c.inactive);
-        const QImage image = meter_.grab().toImage();
+        const QImage image = qbtest::WidgetImage(meter_);
         EXPECT_EQ(meter_.ValueText(), c.text) << c.text;
         EXPECT_EQ(CountPixels(image, red) > 0, c.redShown) << c.text << (c.inactive ? " inactive" : "");
         if (c.inactive) {
@@ -137,9 +138,9 @@ TEST_F(MeterCtrl, UnitsWiderThanTheMeterAreWrittenWholeInside)
     for (const QSize size : {QSize(110, 260), QSize(400, 400)}) {
         meter_.resize(size);
         meter_.SetUnits("");
-        const QImage without = meter_.grab().toImage();
+        const QImage without = qbtest::WidgetImage(meter_);
         meter_.SetUnits("Utilization(%)");
-        const QImage with = meter_.grab().toImage();
+        const QImage with = qbtest::WidgetImage(meter_);
         ASSERT_EQ(with.size(), without.size());
         int left = with.width(), right = -1;
         for (int y = 0; y < with.height(); ++y)

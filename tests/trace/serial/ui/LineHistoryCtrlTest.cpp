@@ -8,6 +8,7 @@
 #include "trace/serial/ui/CLineHistoryCtrl.h"
 #include "uikit/GridBitmaps.h"
 #include "support/EventWait.h"
+#include "support/WidgetImage.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -112,7 +113,7 @@ protected:
             return (!fresh || ctrl->Worker().CompletedCalculations() > before) && ctrl->Worker().IsIdle() &&
                    ctrl->GetPacketsInView() >= 0 && !ctrl->IsAnimating();
         }));
-        return ctrl->grab(QRect(0, 0, 111, 96)).toImage();
+        return qbtest::WidgetImage(*ctrl, QRect(0, 0, 111, 96));
     }
     FakeBar bar;
     FakeView view;
@@ -310,7 +311,7 @@ TEST_F(LineHistory, HeldCalculationPaintsWithoutWaitingAndAnimatesUntilItEnds)
     ctrl->grab();   // asks for the calculation
     ASSERT_TRUE(WaitUntil([&] { return hold.IsHeld(); }));
     // Paint returns while the worker holds the lock; the animation starts.
-    const QImage busy = ctrl->grab(QRect(0, 0, 111, 96)).toImage();
+    const QImage busy = qbtest::WidgetImage(*ctrl, QRect(0, 0, 111, 96));
     EXPECT_FALSE(busy.isNull());
     EXPECT_TRUE(ctrl->IsAnimating());
     const int step = ctrl->GetAnimationStep();

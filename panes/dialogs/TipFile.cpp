@@ -39,20 +39,33 @@ std::optional<Tip> ParseTipLine(std::string_view line) {
     return tip;
 }
 
-std::optional<TipFile> TipFile::Open(const std::string& path) {
+std::optional<TipFile> TipFile::Open(const std::string& path, Status* status) {
+    const auto result = [status](Status s) {
+        if (status) *status = s;
+    };
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    if (!f) {
+        result(Status::kMissing);
+        return std::nullopt;
+    }
     std::string content;
     char buffer[65536];
     std::size_t n;
+    bool readable = true;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         content.append(buffer, n);
         if (content.size() > kMaxSize) {
-            std::fclose(f);
-            return std::nullopt;
+            readable = false;
+            break;
         }
     }
+    if (std::ferror(f)) readable = false;
     std::fclose(f);
+    if (!readable) {
+        result(Status::kUnreadable);
+        return std::nullopt;
+    }
+    result(Status::kOpened);
     return TipFile(std::move(content));
 }
 

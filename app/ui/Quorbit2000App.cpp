@@ -141,6 +141,9 @@ void CQuorbit2000App::RegisterCommands() {
 // ---- Help ---------------------------------------------------------------------
 
 std::string CQuorbit2000App::ActiveWindowHelpPage() const {
+    // The focused window or pane first, then the active document's window.
+    const QWidget* focus = QApplication::focusWidget();
+    if (std::string page = HelpPageOfWidget(focus ? focus : QApplication::activeWindow()); !page.empty()) return page;
     CMainFrame* frame = GetMainFrame();
     uikit::Document* doc = frame ? frame->ActiveDocument() : nullptr;
     uikit::DocTemplate* type = doc ? doc->GetDocTemplate() : nullptr;
@@ -255,6 +258,7 @@ bool CQuorbit2000App::InitInstance() {
     frame->setAcceptDrops(true);
     frame->CommandAction(res::ID_HELP)->setShortcut(QKeySequence(Qt::Key_F1));
     frame->CommandAction(res::ID_CONTEXT_HELP)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    InstallHelpKey(frame, frame, [this] { ShowHelp(static_cast<int>(CHelpWindow::Tab::Contents), true); });
     if (QAction* recent = frame->CommandAction(res::ID_FILE_MRU_FILE1))
         for (QObject* owner : recent->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(owner))

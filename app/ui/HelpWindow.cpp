@@ -37,25 +37,32 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // The help key outside the main window.
 class HelpKeyFilter : public QObject {
 public:
-    HelpKeyFilter(QObject* owner, QWidget* mainWindow, std::function<void()> onHelp)
-        : QObject(owner), mainWindow_(mainWindow), onHelp_(std::move(onHelp)) {}
+    HelpKeyFilter(QObject* owner, QWidget* mainWindow, std::function<void(const std::string&)> showPage)
+        : QObject(owner), mainWindow_(mainWindow), showPage_(std::move(showPage)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
+        // The key's shortcut in the main window is told to stand aside
+        // (ShortcutOverride accepted); the key press then opens the page.
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !watched->isWidgetType()) return false;
-        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        const auto* widget = static_cast<QWidget*>(watched);
+        const QWidget* window = widget->window();
         if (window == mainWindow_ || qobject_cast<const CHelpWindow*>(window)) return false;
-        const QWidget* focus = QApplication::focusWidget();
-        if (HelpPageOfWidget(focus ? focus : window).empty()) return false;
-        onHelp_();
+        const std::string page = HelpPageOfWidget(widget);
+        if (page.empty()) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        showPage_(page);
         return true;
     }
 
 private:
     QWidget* mainWindow_;
-    std::function<void()> onHelp_;
+    std::function<void(const std::string&)> showPage_;
 };
 
 } // namespace
@@ -74,8 +81,8 @@ std::string HelpPageOfWidget(const QWidget* widget) {
     return {};
 }
 
-void InstallHelpKey(QObject* owner, QWidget* mainWindow, std::function<void()> onHelp) {
-    qApp->installEventFilter(new HelpKeyFilter(owner, mainWindow, std::move(onHelp)));
+void InstallHelpKey(QObject* owner, QWidget* mainWindow, std::function<void(const std::string& page)> showPage) {
+    qApp->installEventFilter(new HelpKeyFilter(owner, mainWindow, std::move(showPage)));
 }
 
 CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

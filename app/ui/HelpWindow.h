@@ -29,9 +29,10 @@ class QUrl;
 std::string HelpPageOfWidget(const QWidget* widget);
 
 // The help key in windows outside the main window (modal dialogs, tool
-// windows), where its shortcut does not reach: the key calls onHelp when the
-// manual has a page for the focused window. Lives as long as owner.
-void InstallHelpKey(QObject* owner, QWidget* mainWindow, std::function<void()> onHelp);
+// windows), where its shortcut does not reach: showPage gets the manual's
+// page about the window the key was pressed in, when there is one. Lives as
+// long as owner.
+void InstallHelpKey(QObject* owner, QWidget* mainWindow, std::function<void(const std::string& page)> showPage);
 
 class CHelpWindow : public QWidget {
     Q_OBJECT

@@ -151,10 +151,14 @@ std::string CQuorbit2000App::ActiveWindowHelpPage() const {
 }
 
 bool CQuorbit2000App::ShowHelp(int tab, bool activeWindowPage) {
-    if (!helpWindow_) helpWindow_ = new CHelpWindow(MainWindow());
-    if (!helpWindow_->LoadManual(GetHelpFolder())) return false;
     std::string page = activeWindowPage ? ActiveWindowHelpPage() : std::string();
     if (page.empty()) page = app::CHelpManual::StartPageOf(GetHelpFile());
+    return ShowHelpPage(page, tab);
+}
+
+bool CQuorbit2000App::ShowHelpPage(const std::string& page, int tab) {
+    if (!helpWindow_) helpWindow_ = new CHelpWindow(MainWindow());
+    if (!helpWindow_->LoadManual(GetHelpFolder())) return false;
     const auto shown = static_cast<CHelpWindow::Tab>(tab);
     if (shown == CHelpWindow::Tab::Search) helpWindow_->SearchEdit()->clear();   // an empty query, not run
     return helpWindow_->ShowPage(page, shown);
@@ -258,7 +262,8 @@ bool CQuorbit2000App::InitInstance() {
     frame->setAcceptDrops(true);
     frame->CommandAction(res::ID_HELP)->setShortcut(QKeySequence(Qt::Key_F1));
     frame->CommandAction(res::ID_CONTEXT_HELP)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    InstallHelpKey(frame, frame, [this] { ShowHelp(static_cast<int>(CHelpWindow::Tab::Contents), true); });
+    InstallHelpKey(frame, frame,
+                   [this](const std::string& page) { ShowHelpPage(page, static_cast<int>(CHelpWindow::Tab::Contents)); });
     if (QAction* recent = frame->CommandAction(res::ID_FILE_MRU_FILE1))
         for (QObject* owner : recent->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(owner))

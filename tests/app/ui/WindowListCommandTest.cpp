@@ -41,11 +41,11 @@ TEST_F(WindowListCommandTest, TooltipAndPromptOfTheToolbarButton) {
     QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
     QApplication::sendEvent(button, &help);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Windows List");
+    EXPECT_EQ(QToolTip::text().toStdString(), "Windows List");
     QToolTip::hideText();
     // The prompt while the pointer is on the button.
     Frame()->ShowCommandPrompt(res::ID_WINDOW_LIST, bar);
-    EXPECT_EQ(Frame()->GetStatusBar()->MessageText(), "Manages the currently open windows.");
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), "Manages the currently open windows.");
 }
 
 } // namespace

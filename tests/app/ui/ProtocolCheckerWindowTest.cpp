@@ -152,6 +152,16 @@ protected:
         Frame()->activateWindow();
         return QTest::qWaitForWindowActive(Frame());
     }
+    // A new checker on the board's bus, its grouped grid on the first check
+    // and the window active; null when that fails.
+    pchk::CBATgrid* OnTheFirstCheck(int busType) {
+        Connect(busType);
+        pchk::CBatView* view = NewChecker();
+        if (!view) return nullptr;
+        pchk::CBATgrid* grid = view->GroupedGrid();
+        grid->GotoCell(0, 0);
+        return ShowActive() ? grid : nullptr;
+    }
     std::vector<Sent> sent;
 };
 
@@ -780,12 +790,8 @@ TEST_F(ProtocolCheckerWindowTest, HelpTopicsOfTheChecks) {
 // The program's own viewer: the help folder has no page of a check's
 // topic, so the check's texts show.
 TEST_F(ProtocolCheckerWindowTest, WithoutAHelpPageTheProgramShowsTheChecksTexts) {
-    Connect(0);
-    pchk::CBatView* view = NewChecker();
-    ASSERT_NE(view, nullptr);
-    pchk::CBATgrid* grid = view->GroupedGrid();
-    grid->GotoCell(0, 0);
-    ASSERT_TRUE(ShowActive());
+    pchk::CBATgrid* grid = OnTheFirstCheck(0);
+    ASSERT_NE(grid, nullptr);
     boxes.clear();
     EXPECT_FALSE(app->ShowHelpTopic(grid->Node(0, 0)->helpTopic, 0));
     QTest::keyClick(grid, Qt::Key_F1);
@@ -805,12 +811,8 @@ TEST_F(ProtocolCheckerWindowTest, TheHelpKeyOnACheckOpensItsPage) {
     SetUp();
     for (int bus : {0, 4}) {
         SCOPED_TRACE(bus);
-        Connect(bus);
-        pchk::CBatView* view = NewChecker();
-        ASSERT_NE(view, nullptr);
-        pchk::CBATgrid* grid = view->GroupedGrid();
-        grid->GotoCell(0, 0);
-        ASSERT_TRUE(ShowActive());
+        pchk::CBATgrid* grid = OnTheFirstCheck(bus);
+        ASSERT_NE(grid, nullptr);
         boxes.clear();
         QTest::keyClick(grid, Qt::Key_F1);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;

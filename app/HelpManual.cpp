@@ -110,15 +110,48 @@ std::string CHelpManual::StartPageOf(const std::string& helpFile) {
     return name.empty() ? std::string(kContentsPage) : name;
 }
 
+const std::vector<HelpWindowContext>& CHelpManual::WindowContexts() {
+    static const std::vector<HelpWindowContext> contexts = {
+        {129, "", "notepad.html"},           // notepad
+        {130, "", "capture.html"},           // analyzer setup
+        {131, "", "exerciser.html"},         // exerciser
+        {132, "", "protocolchecker.html"},   // protocol checker
+        {133, "", "trace.html"},             // analyzer trace
+        {134, "", "trace-pcie.html"},        // serial-link trace
+        {135, "", "statistics.html"},        // statistics setup
+        {136, "", "statistics.html"},        // statistics chart
+        {137, "", "debugmonitor.html"},      // debug monitor
+        // The exerciser window's panes and the windows it opens.
+        {0, "CExerciserCommandInputFormView", "exerciser.html#input"},
+        {0, "CExerciserOutputWnd", "exerciser.html#log"},
+        {0, "CPushPinFrame", "exerciser.html#commands"},
+        {0, "CInterruptDlg", "exerciser.html#commands"},
+        {0, "CTargetDlg", "exerciser.html#target"},
+        {0, "CTargetE2Dlg", "exerciser.html#target"},
+        {0, "CTargetHostExerDlg", "exerciser.html#target"},
+        {0, "CRetrainDlg", "exerciser.html#target"},
+        {0, "CExerciserOptionsPropSheet", "exerciser.html#options"},
+        {0, "CCommandExecuterDlg", "commandexecuter.html"},
+        {0, "CExerciserDebugView", "debugmonitor.html"},
+        {0, "pchk::CBatView", "protocolchecker.html"},
+        {0, "pchk::CBATOptionsPropSheet", "protocolchecker.html#options"},
+        {0, "compliance::CComplianceTestPropSheet", "compliance.html"},
+        {0, "CCustomizeManager", "customize.html"},
+    };
+    return contexts;
+}
+
 std::string CHelpManual::PageForDocumentType(int resourceId) {
-    switch (resourceId) {
-    case 130: return "capture.html";      // analyzer setup
-    case 133: return "trace.html";        // analyzer trace
-    case 134: return "trace-pcie.html";   // serial-link trace
-    case 135:                             // statistics setup
-    case 136: return "statistics.html";   // statistics chart
-    default: return {};
-    }
+    for (const HelpWindowContext& c : WindowContexts())
+        if (c.documentType != 0 && c.documentType == resourceId) return c.page;
+    return {};
+}
+
+std::string CHelpManual::PageForWindowClass(const std::string& className) {
+    if (className.empty()) return {};
+    for (const HelpWindowContext& c : WindowContexts())
+        if (c.documentType == 0 && className == c.className) return c.page;
+    return {};
 }
 
 } // namespace app

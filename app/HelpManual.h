@@ -23,6 +23,15 @@ struct HelpIndexEntry {
     std::string pageTitle;
 };
 
+// One help context: a kind of window and the page about it. A window is
+// known by its document type (the resource id of its template) or by the
+// class name of the window or pane (namespace included).
+struct HelpWindowContext {
+    int documentType = 0;        // 0: known by className
+    const char* className = "";  // "" for a document type
+    const char* page;            // file name, "#anchor" allowed
+};
+
 struct HelpSearchHit {
     std::string page;
     std::string title;
@@ -57,6 +66,11 @@ public:
     // The page about the windows of a document type (resource id of its
     // template); "" when the manual has no page for it.
     static std::string PageForDocumentType(int resourceId);
+    // The page about a window or pane of that class; "" when the manual has
+    // no page for it.
+    static std::string PageForWindowClass(const std::string& className);
+    // Every help context of the program.
+    static const std::vector<HelpWindowContext>& WindowContexts();
 
 private:
     struct Page {

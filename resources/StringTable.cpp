@@ -164,7 +164,7 @@ constexpr Entry kStrings[] = {
     {34330, "Show or hide the IPMI log\nIPMI Log"},
     {34333, "Retrain the link\nRetrain"},
     {34349, "Collect and send problem report data to TRELAX"},
-    {35000, "List the open windows\nWindows"},
+    {35000, "Manages the currently open windows.\nWindows List"},
     {57344, "Quorbit5"},
     {57600, "Create a new document\nNew"},
     {57601, "Open an existing document\nOpen"},

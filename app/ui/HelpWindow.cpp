@@ -1,11 +1,16 @@
 #include "app/ui/HelpWindow.h"
 
 #include "platform/Files.h"
+#include "uikit/DocTemplate.h"
+#include "uikit/Document.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,7 +34,56 @@ constexpr int kPageRole = Qt::UserRole;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The help key outside the main window.
+class HelpKeyFilter : public QObject {
+public:
+    HelpKeyFilter(QObject* owner, QWidget* mainWindow, std::function<void(const std::string&)> showPage)
+        : QObject(owner), mainWindow_(mainWindow), showPage_(std::move(showPage)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The key's shortcut in the main window is told to stand aside
+        // (ShortcutOverride accepted); the key press then opens the page.
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !watched->isWidgetType()) return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        const QWidget* window = widget->window();
+        if (window == mainWindow_ || qobject_cast<const CHelpWindow*>(window)) return false;
+        const std::string page = HelpPageOfWidget(widget);
+        if (page.empty()) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        showPage_(page);
+        return true;
+    }
+
+private:
+    QWidget* mainWindow_;
+    std::function<void(const std::string&)> showPage_;
+};
+
 } // namespace
+
+std::string HelpPageOfWidget(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        for (const QMetaObject* m = w->metaObject(); m; m = m->superClass()) {
+            const std::string page = app::CHelpManual::PageForWindowClass(m->className());
+            if (!page.empty()) return page;
+        }
+        if (const auto* frame = qobject_cast<const uikit::MdiChildFrame*>(w))
+            if (uikit::DocTemplate* type = frame->GetDocTemplate())
+                if (std::string page = app::CHelpManual::PageForDocumentType(static_cast<int>(type->Id())); !page.empty())
+                    return page;
+    }
+    return {};
+}
+
+void InstallHelpKey(QObject* owner, QWidget* mainWindow, std::function<void(const std::string& page)> showPage) {
+    qApp->installEventFilter(new HelpKeyFilter(owner, mainWindow, std::move(showPage)));
+}
 
 CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));

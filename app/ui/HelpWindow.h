@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -21,6 +22,17 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUrl;
+
+// The manual's page about the window or pane that holds the widget: the
+// nearest of the widget and its parents (across windows: a tool window's
+// owner too) that the manual knows by class or document type; "" when none.
+std::string HelpPageOfWidget(const QWidget* widget);
+
+// The help key in windows outside the main window (modal dialogs, tool
+// windows), where its shortcut does not reach: showPage gets the manual's
+// page about the window the key was pressed in, when there is one. Lives as
+// long as owner.
+void InstallHelpKey(QObject* owner, QWidget* mainWindow, std::function<void(const std::string& page)> showPage);
 
 class CHelpWindow : public QWidget {
     Q_OBJECT

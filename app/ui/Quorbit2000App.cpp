@@ -140,6 +140,9 @@ void CQuorbit2000App::RegisterCommands() {
 // ---- Help ---------------------------------------------------------------------
 
 std::string CQuorbit2000App::ActiveWindowHelpPage() const {
+    // The focused window or pane first, then the active document's window.
+    const QWidget* focus = QApplication::focusWidget();
+    if (std::string page = HelpPageOfWidget(focus ? focus : QApplication::activeWindow()); !page.empty()) return page;
     CMainFrame* frame = GetMainFrame();
     uikit::Document* doc = frame ? frame->ActiveDocument() : nullptr;
     uikit::DocTemplate* type = doc ? doc->GetDocTemplate() : nullptr;
@@ -147,10 +150,14 @@ std::string CQuorbit2000App::ActiveWindowHelpPage() const {
 }
 
 bool CQuorbit2000App::ShowHelp(int tab, bool activeWindowPage) {
-    if (!helpWindow_) helpWindow_ = new CHelpWindow(MainWindow());
-    if (!helpWindow_->LoadManual(GetHelpFolder())) return false;
     std::string page = activeWindowPage ? ActiveWindowHelpPage() : std::string();
     if (page.empty()) page = app::CHelpManual::StartPageOf(GetHelpFile());
+    return ShowHelpPage(page, tab);
+}
+
+bool CQuorbit2000App::ShowHelpPage(const std::string& page, int tab) {
+    if (!helpWindow_) helpWindow_ = new CHelpWindow(MainWindow());
+    if (!helpWindow_->LoadManual(GetHelpFolder())) return false;
     const auto shown = static_cast<CHelpWindow::Tab>(tab);
     if (shown == CHelpWindow::Tab::Search) helpWindow_->SearchEdit()->clear();   // an empty query, not run
     return helpWindow_->ShowPage(page, shown);
@@ -254,6 +261,8 @@ bool CQuorbit2000App::InitInstance() {
     frame->setAcceptDrops(true);
     frame->CommandAction(res::ID_HELP)->setShortcut(QKeySequence(Qt::Key_F1));
     frame->CommandAction(res::ID_CONTEXT_HELP)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    InstallHelpKey(frame, frame,
+                   [this](const std::string& page) { ShowHelpPage(page, static_cast<int>(CHelpWindow::Tab::Contents)); });
     if (QAction* recent = frame->CommandAction(res::ID_FILE_MRU_FILE1))
         for (QObject* owner : recent->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(owner))

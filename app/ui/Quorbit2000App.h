@@ -71,6 +71,8 @@ public:
     // page stands for the current help file; the active window's page for
     // the help key. False (after a message) when the manual or page is missing.
     bool ShowHelp(int tab, bool activeWindowPage);
+    // The manual's page (a file name, "#anchor" allowed) on the tab.
+    bool ShowHelpPage(const std::string& page, int tab);
     // A help topic of the protocol checker's checks: the help folder's page
     // of the topic id in the help window, the help file switched to that bus
     // for it and back to the board's after; false when there is no page

@@ -40,20 +40,35 @@ std::optional<Tip> ParseTipLine(std::string_view line) {
     return tip;
 }
 
-std::optional<TipFile> TipFile::Open(const std::string& path) {
+std::optional<TipFile> TipFile::Open(const std::string& path, Status* status) {
+    const auto result = [status](Status s) {
+        if (status) *status = s;
+    };
     std::FILE* f = plat::OpenRegularFileStream(path);
-    if (!f) return std::nullopt;
+    if (!f) {
+        // There but not a file that can be read (a folder, a FIFO, no
+        // permission): trouble reading it, not a missing file.
+        result(plat::PathExists(path) ? Status::kUnreadable : Status::kMissing);
+        return std::nullopt;
+    }
     std::string content;
     char buffer[65536];
     std::size_t n;
+    bool readable = true;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         content.append(buffer, n);
         if (content.size() > kMaxSize) {
-            std::fclose(f);
-            return std::nullopt;
+            readable = false;
+            break;
         }
     }
+    if (std::ferror(f)) readable = false;
     std::fclose(f);
+    if (!readable) {
+        result(Status::kUnreadable);
+        return std::nullopt;
+    }
+    result(Status::kOpened);
     return TipFile(std::move(content));
 }
 

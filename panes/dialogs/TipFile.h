@@ -29,7 +29,10 @@ class TipFile {
 public:
     // The file's bytes (read whole; a file larger than kMaxSize is not read).
     static constexpr std::size_t kMaxSize = 4u << 20;
-    static std::optional<TipFile> Open(const std::string& path);
+    // kMissing: the file does not open; kUnreadable: it opens but cannot be
+    // read to its end (a read error, or larger than kMaxSize).
+    enum class Status { kOpened, kMissing, kUnreadable };
+    static std::optional<TipFile> Open(const std::string& path, Status* status = nullptr);
     explicit TipFile(std::string content) : content_(std::move(content)) {}
 
     // A position beyond the end is kept: the next read wraps to the start.

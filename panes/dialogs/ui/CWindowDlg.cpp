@@ -1,5 +1,6 @@
 #include "panes/dialogs/ui/CWindowDlg.h"
 
+#include "appbase/FrameServices.h"
 #include "panes/dialogs/ui/MdiArrange.h"
 #include "uikit/Document.h"
 #include "uikit/MdiChildFrame.h"
@@ -23,6 +24,28 @@ QString EntryText(QMdiSubWindow* window) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return title;
     return QString::fromStdString(path.substr(0, slash + 1)) + title;
+}
+
+// Each control's tooltip, in the order of the buttons, the list last.
+constexpr const char* kButtonTips[CWindowDlg::kButtonCount] = {
+    "Activates the currently selected file in the Select Window list.",
+    "Processes your input and carries out any default action, such as closing the dialog box.",
+    "Saves the currently selected files in the Select Window list.",
+    "Closes the window and file of each file currently selected in the Select Window list.",
+    "Cascade the currently selected file in the Select Window list.",
+    "Tile currently selected file in the Select Window list horizontally.",
+    "Tile currently selected file in the Select Window list vertically.",
+    "Minimize the currently selected file in the Select Window list.",
+};
+constexpr const char* kListTip =
+    "Lists all of the currently open windows. You can activate a window by either double-clicking your selection in "
+    "the Select Window box, or by selecting a window and then clicking the Activate button. If you select a single "
+    "window, you can choose Activate, Save, Close Window or Minimize. If you select multiple windows, you can choose "
+    "Save, Close Window, Tile Vertically, Tile Horizontally or Minimize.";
+
+// A tooltip at most 300 pixels wide: the text wraps inside a box of that width.
+QString WrappedTip(const char* text) {
+    return QStringLiteral("<table width=\"300\"><tr><td>%1</td></tr></table>").arg(QString::fromLatin1(text).toHtmlEscaped());
 }
 
 } // namespace
@@ -64,6 +87,10 @@ CWindowDlg::CWindowDlg(QMdiArea* area, QWidget* parent) : QDialog(parent), area_
     connect(buttons_[kMinimize], &QPushButton::clicked, this, [this] { OnMinimize(); });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnActivate(); });
+    if (appbase::FrameServices().GetDialogToolTips()) {
+        list_->setToolTip(WrappedTip(kListTip));
+        for (int b = 0; b < kButtonCount; ++b) buttons_[b]->setToolTip(WrappedTip(kButtonTips[b]));
+    }
     Refill();
     resize(480, 300);
 }

@@ -5,6 +5,7 @@
 // header's extra length, then the blocks up to the two sizes' sum).
 #include "SimulatorSessionFixture.h"
 
+#include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrameTestPeer.h"
 #include "comm/DeviceMessageConsumer.h"
 #include "exerciser/ui/CExerciserDebugDoc.h"
@@ -116,6 +117,19 @@ protected:
         busChoice = CSimulatorSettingsDialog::kPcie;
     }
 };
+
+// F1 in the monitor opens the manual's page about it.
+TEST_F(DebugMonitorEndToEndTest, TheHelpKeyOpensTheDebugMonitorPage) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    CExerciserDebugView* view = OpenMonitor();
+    ASSERT_NE(view, nullptr);
+    view->Edit()->setFocus();
+    QTest::keyClick(view->Edit(), Qt::Key_F1);
+    auto* help = Frame()->findChild<CHelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->CurrentFile(), "debugmonitor.html");
+    EXPECT_EQ(help->Manual().TitleOf("debugmonitor.html"), "Debug monitor");
+}
 
 TEST_F(DebugMonitor27xEndToEndTest, RawTraceSavedByteForByte) {
     ASSERT_TRUE(StartConnected()) << Log();

@@ -5,6 +5,8 @@
 // opened again.
 
 #include "app/ui/AppFixture.h"
+#include "app/ui/HelpWindow.h"
+#include "platform/Files.h"
 #include "app/ui/FileNewFilesPropPg.h"
 #include "app/ui/FileNewPropSheet.h"
 #include "app/ui/MainFrameTestPeer.h"
@@ -37,6 +39,7 @@
 #include <QContextMenuEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -149,6 +152,16 @@ protected:
         Frame()->show();
         Frame()->activateWindow();
         return QTest::qWaitForWindowActive(Frame());
+    }
+    // A new checker on the board's bus, its grouped grid on the first check
+    // and the window active; null when that fails.
+    pchk::CBATgrid* OnTheFirstCheck(int busType) {
+        Connect(busType);
+        pchk::CBatView* view = NewChecker();
+        if (!view) return nullptr;
+        pchk::CBATgrid* grid = view->GroupedGrid();
+        grid->GotoCell(0, 0);
+        return ShowActive() ? grid : nullptr;
     }
     std::vector<Sent> sent;
 };
@@ -778,17 +791,40 @@ TEST_F(ProtocolCheckerWindowTest, HelpTopicsOfTheChecks) {
 // The program's own viewer: the help folder has no page of a check's
 // topic, so the check's texts show.
 TEST_F(ProtocolCheckerWindowTest, WithoutAHelpPageTheProgramShowsTheChecksTexts) {
-    Connect(0);
-    pchk::CBatView* view = NewChecker();
-    ASSERT_NE(view, nullptr);
-    pchk::CBATgrid* grid = view->GroupedGrid();
-    grid->GotoCell(0, 0);
-    ASSERT_TRUE(ShowActive());
+    pchk::CBATgrid* grid = OnTheFirstCheck(0);
+    ASSERT_NE(grid, nullptr);
     boxes.clear();
     EXPECT_FALSE(app->ShowHelpTopic(grid->Node(0, 0)->helpTopic, 0));
     QTest::keyClick(grid, Qt::Key_F1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, pchk::FullDescription(*grid->Node(0, 0)));
+}
+
+// With the program's manual, the help key on a check opens the check's own
+// page in the help window, which names the check.
+TEST_F(ProtocolCheckerWindowTest, TheHelpKeyOnACheckOpensItsPage) {
+    // The program started from the build's program folder, with its manual.
+    struct FolderBack {
+        ~FolderBack() { plat::SetProgramFolderForTesting({}); }
+    } folderBack;
+    TearDown();
+    plat::SetProgramFolderForTesting(std::string(QB_TEST_PROGRAM_DIR) + "/");
+    SetUp();
+    for (int bus : {0, 4}) {
+        SCOPED_TRACE(bus);
+        pchk::CBATgrid* grid = OnTheFirstCheck(bus);
+        ASSERT_NE(grid, nullptr);
+        boxes.clear();
+        QTest::keyClick(grid, Qt::Key_F1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        auto* help = Frame()->findChild<CHelpWindow*>();
+        ASSERT_NE(help, nullptr);
+        const std::string page = std::to_string(grid->Node(0, 0)->helpTopic) + ".htm";
+        EXPECT_EQ(help->CurrentFile(), page);
+        // The page names the check (checks of one topic share the page of the first).
+        const QString shown = help->Browser()->toPlainText();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(grid->Node(0, 0)->name))) << shown.toStdString();
+    }
 }
 
 // The customize page's tooltip switch reaches both grids and the tree: a

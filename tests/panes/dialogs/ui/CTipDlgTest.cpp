@@ -4,8 +4,11 @@
 #include "panes/dialogs/ui/CTipDlg.h"
 
 #include "platform/SettingsStore.h"
+#include "uikit/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -103,6 +106,65 @@ TEST_F(TipDlg, CloseStoresStartUpEscapeDoesNot) {
     d->CloseButton()->click();
     EXPECT_EQ(store_->GetDword("Tip", "StartUp", 9), 1u);
     EXPECT_FALSE(CTipDlg::ShowAtStartUp(*store_, "Tip"));
+}
+
+// A tips file that opens but cannot be read (here a folder of that name)
+// says so in a box; the dialog still opens, with Next Tip greyed, and the
+// stored position stays.
+TEST_F(TipDlg, AnUnreadableFileGivesTroubleReading) {
+    std::filesystem::create_directories(dir_ / "Quorbit.tip");
+    store_->SetDword("Tip", "FilePos", 42);
+    std::vector<uikit::MessageBoxRequest> boxes;
+    uikit::MessageBoxResponder previous = uikit::SetMessageBoxResponder([&](const uikit::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return uikit::IDOK;
+    });
+    auto d = Dialog();
+    uikit::SetMessageBoxResponder(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Trouble reading the tips file");
+    EXPECT_NE(d->HeaderLabel()->text(), "Oops!") << "the file is there";
+    EXPECT_FALSE(d->NextButton()->isEnabled());
+    d.reset();
+    EXPECT_EQ(store_->GetDword("Tip", "FilePos", 0), 42u);
+}
+
+// The panel as drawn: white inside the frame, a strip of the button-shadow
+// colour down its left with the bulb on it, a line of that colour under the
+// header to the right edge.
+TEST_F(TipDlg, BulbOnTheShadowStripAndTheHeaderLine) {
+    WriteTips("A tip\n");
+    auto d = Dialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QWidget* panel = d->findChild<QWidget*>(QStringLiteral("1043"));
+    QWidget* bulb = d->findChild<QWidget*>(QStringLiteral("119"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(bulb, nullptr);
+    const QImage image = panel->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](QPoint p) { return image.pixelColor(QPoint(int(p.x() * ratio), int(p.y() * ratio))).rgb(); };
+    const QRgb shadow = panel->palette().color(QPalette::Dark).rgb();
+    const QRgb white = QColor(Qt::white).rgb();
+    ASSERT_NE(shadow, white);
+    const QRect mark = bulb->geometry();
+    // The strip: beside and below the bulb, from the inset edge to the bulb's right.
+    EXPECT_EQ(at({7, panel->height() - 8}), shadow);
+    EXPECT_EQ(at({mark.right(), panel->height() - 8}), shadow);
+    EXPECT_EQ(at({mark.left() - 1, mark.center().y()}), shadow);
+    // Right of the strip the panel is white.
+    EXPECT_EQ(at({mark.right() + 3, panel->height() - 8}), white);
+    EXPECT_EQ(at({panel->width() - 8, panel->height() - 8}), white);
+    // The bulb: many of its pixels are neither the strip nor white.
+    int drawn = 0;
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            if (at({x, y}) != shadow && at({x, y}) != white) ++drawn;
+    EXPECT_GT(drawn, mark.width() * mark.height() / 4);
+    // The line under the header, at its right end.
+    const int lineY = d->HeaderLabel()->geometry().bottom();
+    EXPECT_EQ(at({panel->width() - 8, lineY}), shadow);
+    EXPECT_EQ(at({panel->width() - 8, lineY + 2}), white);
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 
 #include "panes/dialogs/ui/CWindowDlg.h"
 
+#include "appbase/FrameServices.h"
+
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -117,3 +122,66 @@ TEST_F(WindowDlg, CloseStopsAtARefusal) {
 }
 
 } // namespace
+
+namespace {
+
+class TipServices : public appbase::IFrameServices {
+public:
+    bool GetDialogToolTips() override { return tips; }
+    bool tips = true;
+};
+
+// The tooltip a user sees when the mouse rests on the control.
+QString HoverTip(QWidget* w, QPoint at = {-1, -1}) {
+    if (at.x() < 0) at = QPoint(w->width() / 2, w->height() / 2);
+    QTest::mouseMove(w, at);
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &help);
+    const QString text = QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    QToolTip::hideText();
+    return text.simplified();
+}
+
+} // namespace
+
+// With the dialog tooltip option on, every control has its own text; off,
+// none shows.
+TEST_F(WindowDlg, EveryControlHasItsTooltip) {
+    TipServices services;
+    appbase::SetFrameServices(&services);
+    struct Case {
+        const char* control;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1003", "Lists all of the currently open windows. You can activate a window by either double-clicking your "
+                 "selection in the Select Window box, or by selecting a window and then clicking the Activate button. "
+                 "If you select a single window, you can choose Activate, Save, Close Window or Minimize. If you select "
+                 "multiple windows, you can choose Save, Close Window, Tile Vertically, Tile Horizontally or Minimize."},
+        {"1000", "Activates the currently selected file in the Select Window list."},
+        {"1", "Processes your input and carries out any default action, such as closing the dialog box."},
+        {"1001", "Saves the currently selected files in the Select Window list."},
+        {"1002", "Closes the window and file of each file currently selected in the Select Window list."},
+        {"1006", "Cascade the currently selected file in the Select Window list."},
+        {"1004", "Tile currently selected file in the Select Window list horizontally."},
+        {"1007", "Tile currently selected file in the Select Window list vertically."},
+        {"1005", "Minimize the currently selected file in the Select Window list."},
+    };
+    Add("alpha");
+    for (bool on : {true, false}) {
+        services.tips = on;
+        CWindowDlg d(&area_);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        for (const Case& c : cases) {
+            auto* w = d.findChild<QWidget*>(QString::fromLatin1(c.control));
+            ASSERT_NE(w, nullptr) << c.control;
+            // The list: the mouse rests on its window's entry.
+            const bool list = w == d.List();
+            if (list) w = d.List()->viewport();
+            const QPoint at = list ? d.List()->visualItemRect(d.List()->item(0)).center() : QPoint(-1, -1);
+            EXPECT_EQ(HoverTip(w, at), on ? QString::fromLatin1(c.text) : QString()) << c.control << " tips " << on;
+        }
+    }
+    appbase::SetFrameServices(nullptr);
+}

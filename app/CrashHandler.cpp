@@ -4,6 +4,7 @@
 #include "app/CrashHandler.h"
 #include "app/CrashHandlerReportParts.h"
 #include "app/CrashHandlerState.h"
+#include "grid/CHistoryLog.h"
 
 #include "platform/SafeWriter.h"
 #include "platform/SignalStack.h"
@@ -259,7 +260,11 @@ void CrashSignalHandler(int signo, siginfo_t* info, void* context)
         return;
     }
     g_reportOwner.store(CurrentThreadId());
-    if (WriteCrashReport(signo, info, uc) == 1) {
+    const int reportWritten = WriteCrashReport(signo, info, uc);
+    // The output logs' waiting lines, after the report so a fault here costs
+    // only the lines.
+    grid::CHistoryLog::FlushAllForCrash();
+    if (reportWritten == 1) {
         const std::uint32_t code = ExceptionCodeOfSignal(signo, info->si_code);
         g_crashCodeText[0] = '0';
         g_crashCodeText[1] = 'x';

@@ -2,7 +2,9 @@
 // 1,000 and 100,000, with the plain log file off and on; the history
 // control alone (AddLine with the same colours) is the peer. Counters: the
 // peak resident size (kB) and the longest turn of the event loop between
-// batches of 1,000 lines (ms), which is what the user feels as a stall.
+// batches of 1,000 lines (ms), which is what the user feels as a stall,
+// and the process's write(2) calls a run (from /proc/self/io) beside those
+// of a plain buffered std::ofstream writing the same lines (BM_OfstreamPeer).
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
 #include "platform/Files.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -27,6 +30,18 @@ long PeakRssKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// The process's write calls so far (the kernel's count, no tracer).
+double WriteCalls()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string key; io >> key;) {
+        double value = 0;
+        io >> value;
+        if (key == "syscw:") return value;
+    }
+    return 0;
 }
 
 std::string LogPath() { return plat::TempFolder() + "qb-exer-bench-" + std::to_string(::getpid()) + ".log"; }
@@ -41,6 +56,7 @@ void RemoveLog(const std::string& path)
 template <class Add>
 void Run(benchmark::State& state, grid::CHistoryCtrl& ctrl, Add add) {
     double longest = 0;
+    const double writes0 = WriteCalls();
     for (auto _ : state) {
         ctrl.ClearHistory();
         for (int i = 0; i < kLines; i += kBatch) {
@@ -52,6 +68,7 @@ void Run(benchmark::State& state, grid::CHistoryCtrl& ctrl, Add add) {
     }
     state.counters["peak_rss_kB"] = static_cast<double>(PeakRssKb());
     state.counters["longest_turn_ms"] = longest;
+    state.counters["writes_per_run"] = (WriteCalls() - writes0) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
@@ -86,8 +103,27 @@ void BM_HistoryCtrlPeer(benchmark::State& state) {
     RemoveLog(path);
 }
 
+// The same 100,000 lines, CR LF between them, through std::ofstream.
+void BM_OfstreamPeer(benchmark::State& state) {
+    const std::string path = LogPath();
+    RemoveLog(path);
+    const std::string text = "00001000: 12345678 9ABCDEF0 12345678 9ABCDEF0 .4Vx....4Vx.....";
+    const double writes0 = WriteCalls();
+    for (auto _ : state) {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        for (int i = 0; i < kLines; ++i) {
+            if (i) out << "\r\n";
+            out << text;
+        }
+    }
+    state.counters["writes_per_run"] = (WriteCalls() - writes0) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLines);
+    RemoveLog(path);
+}
+
 } // namespace
 
+BENCHMARK(BM_OfstreamPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OutputLog)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HistoryCtrlPeer)->Args({1000, 0})->Args({1000, 1})->Args({100000, 0})->Args({100000, 1})

@@ -26,6 +26,18 @@ CHistoryCtrl::CHistoryCtrl(QWidget* parent, int maxLines) : QAbstractScrollArea(
     UpdateMetrics();
     lines_.SetColors(Rgb(palette().color(QPalette::Text)), Rgb(palette().color(QPalette::Base)));
     lines_.SetChangeHook([this](unsigned change) { OnLinesChanged(change); });
+    logFlush_.setSingleShot(true);
+    logFlush_.setInterval(static_cast<int>(CHistoryLog::kFlushAfterMs));
+    connect(&logFlush_, &QTimer::timeout, this, [this] {
+        logFlushArmed_ = false;
+        log_.Flush();
+    });
+}
+
+void CHistoryCtrl::ArmLogFlush()
+{
+    if (!log_.HasPending() || logFlushArmed_.exchange(true)) return;
+    QMetaObject::invokeMethod(this, [this] { logFlush_.start(); }, Qt::QueuedConnection);
 }
 
 CHistoryCtrl::~CHistoryCtrl()
@@ -67,7 +79,10 @@ void CHistoryCtrl::ApplyChanges()
 void CHistoryCtrl::Log(const QString& text, bool log)
 {
     // The plain form tries a file that could not be opened again.
-    if (log && (log_.IsOpen() || log_.GetForm() == CHistoryLog::Form::Plain)) log_.Write(text.toStdString());
+    if (log && (log_.IsOpen() || log_.GetForm() == CHistoryLog::Form::Plain)) {
+        log_.Write(text.toStdString());
+        ArmLogFlush();
+    }
 }
 
 bool CHistoryCtrl::SetLogFile(const QString& path, qint64 maxBytes)
@@ -116,6 +131,7 @@ bool CHistoryCtrl::AddLineLocked(const QStringList& lines, bool log)
     const bool ok = lines_.AddLineLocked(out);
     if (log && log_.IsOpen())
         for (const std::string& l : out) log_.Write(l);
+    ArmLogFlush();
     return ok;
 }
 
@@ -124,6 +140,7 @@ bool CHistoryCtrl::AppendToLine(const QString& text, bool log)
     const std::string t = text.toStdString();
     const bool ok = lines_.AppendToLast(t);
     if (log && (log_.IsOpen() || log_.GetForm() == CHistoryLog::Form::Plain)) log_.Append(t);
+    ArmLogFlush();
     return ok;
 }
 

@@ -4,13 +4,15 @@
 // Shift+arrows and its copy. Adding takes the lines' lock; the repaint that
 // follows is queued to the GUI thread (many adds, one repaint). Lines added
 // with the log flag also go to the control's log file while logging is on
-// (SetLogFile; see CHistoryLog for how the file is kept).
+// (SetLogFile; see CHistoryLog for how the file is kept); lines waiting in
+// the file's buffer are written a second after the first of them at most.
 
 #include "grid/CHistoryLines.h"
 #include "grid/CHistoryLog.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QTimer>
 
 #include <atomic>
 #include <string>
@@ -80,11 +82,14 @@ private:
     static QColor FromRgb(std::uint32_t rgb);
 
     void Log(const QString& text, bool log);
+    void ArmLogFlush();   // any thread
 
     CHistoryLines lines_;
     CHistoryLog log_;
     std::atomic<unsigned> pending_{0};
     std::atomic<bool> queued_{false};
+    QTimer logFlush_;
+    std::atomic<bool> logFlushArmed_{false};
     int lineHeight_ = 1;
     int charWidth_ = 1;
     int baseline_ = 1;

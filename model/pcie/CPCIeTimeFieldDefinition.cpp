@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -15,23 +16,36 @@ bool RawForm(int mode) { return (mode & 0x11) == 0; }
 // "%.9f" seconds grouped by three from the right: nanoseconds, a blank,
 // microseconds, a blank, milliseconds with the point and up to three
 // integer digits, a blank and the rest; a sign stays with its digits.
-std::string GroupSeconds(double seconds) {
-    const std::string t = plat::Format("%.9f", seconds);
-    std::string rest = t.substr(0, t.size() - 6);
-    std::string out = t.substr(t.size() - 6, 3) + " " + t.substr(t.size() - 3);
-    const std::size_t take = std::min<std::size_t>(7, rest.size());
-    std::string middle = rest.substr(rest.size() - take);
-    rest.erase(rest.size() - take);
-    if (rest == "-") {
-        middle.insert(0, "-");
-        rest.clear();
+// Written into text in place (the export calls this once a packet).
+void GroupSeconds(std::string& text, double seconds) {
+    char t[400];
+    const int written = std::snprintf(t, sizeof t, "%.9f", seconds);
+    text.clear();
+    if (written < 11 || std::size_t(written) >= sizeof t) {
+        // Not a number, or past any time a trace can hold: as it prints.
+        text = plat::Format("%.9f", seconds) + "s";
+        return;
     }
-    out = middle + " " + out;
-    if (!rest.empty())
-        out = rest + " " + out;
-    if (out[0] != '-')
-        out.insert(0, " ");
-    return out + "s";
+    const std::size_t n = std::size_t(written);
+    const std::size_t restLength = n - 6;                  // up to the milliseconds' end
+    const std::size_t take = std::min<std::size_t>(7, restLength);
+    const std::size_t middleAt = restLength - take;        // "m.mmm" with up to three integer digits
+    // A lone sign left before the middle joins it.
+    const bool loneSign = middleAt == 1 && t[0] == '-';
+    if (t[0] != '-')
+        text += ' ';
+    if (middleAt > 0 && !loneSign) {
+        text.append(t, middleAt);
+        text += ' ';
+    }
+    if (loneSign)
+        text += '-';
+    text.append(t + middleAt, take);
+    text += ' ';
+    text.append(t + n - 6, 3);
+    text += ' ';
+    text.append(t + n - 3, 3);
+    text += 's';
 }
 
 // symbols * factor ps in nanoseconds; a span too long for 64 bits (a
@@ -70,7 +84,10 @@ int CPCIeTimeFieldDefinition::FormatValue(std::string& text, SampleWords sample,
     const std::int64_t zero = context ? context->TimeZero : 0;
     const std::int64_t fromZero = static_cast<std::int64_t>(v) - zero;
     if (SecondsForm(mode))
-        text = factor == 0 ? "." : GroupSeconds(double(fromZero) * 1e-12 * double(factor));
+        if (factor == 0)
+            text = ".";
+        else
+            GroupSeconds(text, double(fromZero) * 1e-12 * double(factor));
     else if (RawForm(mode))
         text = plat::Format("%12" PRIX64, v);
     else

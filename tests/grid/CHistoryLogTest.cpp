@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +57,7 @@ TEST(HistoryLog, AppendsStampedLinesAcrossOpens)
     EXPECT_FALSE(log.Write("closed"));
     ASSERT_TRUE(log.Open(path));
     EXPECT_TRUE(log.Write("third"));
+    EXPECT_TRUE(log.Flush());
     const std::vector<std::string> lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(Body(lines[0]), "first");
@@ -110,6 +115,7 @@ TEST(HistoryLog, APathThatIsNotAPlainFileOfOursIsRefused)
     ASSERT_EQ(::stat(open.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_TRUE(log.Write("new"));
+    EXPECT_TRUE(log.Flush());
     const std::vector<std::string> lines = ReadLines(open);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "old");
@@ -123,6 +129,7 @@ TEST(HistoryLog, AFullFileIsMovedAsideAndBegunAnew)
     ASSERT_TRUE(log.Open(path, 1024));
     const int count = 60;
     for (int i = 0; i < count; ++i) ASSERT_TRUE(log.Write("line " + std::to_string(i) + std::string(80, '.')));
+    EXPECT_TRUE(log.Flush());
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_LE(st.st_size, 1024);
@@ -153,12 +160,127 @@ TEST(HistoryLog, WorkersWritingAtOnceLeaveWholeLines)
             for (int i = 0; i < 200; ++i) log.Write("worker " + std::to_string(w) + " line " + std::to_string(i) + std::string(50, 'x'));
         });
     for (std::thread& t : workers) t.join();
+    EXPECT_TRUE(log.Flush());
     const std::vector<std::string> lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 1600u);
     std::set<std::string> bodies;
     for (const std::string& l : lines) bodies.insert(Body(l));
     EXPECT_EQ(bodies.size(), 1600u);
     EXPECT_EQ(bodies.count("worker 7 line 199" + std::string(50, 'x')), 1u);
+}
+
+std::string Expected(int from, int to)
+{
+    std::string out;
+    for (int i = from; i < to; ++i) out += "\r\nline " + std::to_string(i);
+    return out;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Lines gather in memory: far fewer writes than lines, and every line in
+// the file once the log is flushed, closed or destroyed.
+TEST(HistoryLog, LinesAreBufferedAndAllReachTheFileAtEachFlushPoint)
+{
+    TempDir dir;
+    struct Case { const char* name; int lines; int until; };
+    const Case cases[] = {{"flush", 2000, 0}, {"close", 3000, 1}, {"destroy", 5000, 2}, {"reopen", 100, 3}};
+    for (const Case& c : cases) {
+        const std::string path = dir.path + "/" + c.name + ".log";
+        {
+            grid::CHistoryLog log;
+            log.SetForm(grid::CHistoryLog::Form::Plain);
+            ASSERT_TRUE(log.Open(path, 64 * 1024 * 1024));
+            for (int i = 0; i < c.lines; ++i) ASSERT_TRUE(log.Write("line " + std::to_string(i)));
+            EXPECT_TRUE(log.HasPending()) << c.name;
+            EXPECT_LT(log.WriteCalls(), static_cast<std::uint64_t>(c.lines) / 50) << c.name;
+            if (c.until == 0) EXPECT_TRUE(log.Flush());
+            if (c.until == 1) log.Close();
+            if (c.until == 3) ASSERT_TRUE(log.Open(dir.path + "/other.log"));
+            if (c.until != 2) {
+                EXPECT_FALSE(log.HasPending()) << c.name;
+                EXPECT_EQ(Bytes(path), Expected(0, c.lines).substr(2)) << c.name;
+            }
+        }
+        EXPECT_EQ(Bytes(path), Expected(0, c.lines).substr(2)) << c.name;
+    }
+}
+
+// A line that comes a second or more after the oldest waiting one takes
+// the waiting lines to the file with it.
+TEST(HistoryLog, ALineASecondAfterTheFirstWaitingOneFlushes)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/late.log";
+    grid::CHistoryLog log;
+    ASSERT_TRUE(log.Open(path));
+    ASSERT_TRUE(log.Write("early"));
+    ASSERT_TRUE(log.Write("soon after"));
+    EXPECT_EQ(Bytes(path), "");
+    ::usleep(static_cast<useconds_t>(grid::CHistoryLog::kFlushAfterMs + 50) * 1000);
+    ASSERT_TRUE(log.Write("late"));
+    const std::vector<std::string> lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Body(lines[2]), "late");
+    EXPECT_EQ(log.WriteCalls(), 1u);
+}
+
+// The lines waiting when the file is moved aside end the older file.
+TEST(HistoryLog, NothingWaitingIsLostWhenTheFileIsMovedAside)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/rotate.log";
+    grid::CHistoryLog log;
+    log.SetForm(grid::CHistoryLog::Form::Plain);
+    ASSERT_TRUE(log.Open(path, 100 * 1024));
+    const int count = 20000;   // about 220 kB: moved aside twice
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(log.Write("line " + std::to_string(i)));
+    log.Close();
+    const std::string older = Bytes(path + ".1"), newer = Bytes(path);
+    ASSERT_FALSE(older.empty());
+    ASSERT_FALSE(newer.empty());
+    EXPECT_LE(older.size(), 100u * 1024);
+    EXPECT_LE(newer.size(), 100u * 1024);
+    // Each file starts at a whole line and the two join without a gap.
+    const std::size_t lead = older.compare(0, 2, "\r\n") == 0 ? 2 : 0;
+    ASSERT_EQ(older.compare(lead, 5, "line "), 0);
+    const int first = std::atoi(older.c_str() + lead + 5);
+    EXPECT_EQ(older + newer, Expected(first, count).substr(2 - lead));
+}
+
+// The crash handler's flush, from a signal handler of a crashing process.
+TEST(HistoryLog, TheCrashFlushWritesWhatWaitsFromASignalHandler)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/crash.log";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static grid::CHistoryLog* log = new grid::CHistoryLog;
+        log->SetForm(grid::CHistoryLog::Form::Plain);
+        if (!log->Open(path)) ::_exit(3);
+        for (int i = 0; i < 500; ++i) log->Write("line " + std::to_string(i));
+        if (!log->HasPending()) ::_exit(4);
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {
+            grid::CHistoryLog::FlushAllForCrash();
+            ::_exit(0);
+        };
+        ::sigaction(SIGUSR1, &sa, nullptr);
+        ::raise(SIGUSR1);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Bytes(path), Expected(0, 500).substr(2));
 }
 
 } // namespace

@@ -341,7 +341,9 @@ bool CSerialTraceExport::ExportPackets()
     const CSerialTraceFileReader& reader = job_.GetReader();
     ExportPacket current, second;
     DecodeContext context;
-    std::string text;
+    // Kept across packets, so that a packet's text takes no allocation once
+    // the strings have grown to the longest packet.
+    std::string text, heading, value, rest, lines;
     for (std::int64_t line = firstLine; line <= lastLine; ++line) {
         if (layer && (line - fs < 0 || line - fs >= std::int64_t(layer->size()) ||
                       (*layer)[std::size_t(line - fs)].Packet < 0)) {
@@ -366,10 +368,11 @@ bool CSerialTraceExport::ExportPackets()
                                                         int(context.PacketLength), nullptr),
                                  0, int(serialfile::kPacketTypeCount) - 1);
         const Layout& layout = layouts_[std::size_t(t)];
-        std::string heading = layout.packetHeading;
+        heading.assign(layout.packetHeading);
         const std::int64_t packet = job_.LineToPacket(line);   // a packet number
         const std::int64_t index = packet - fs;
-        std::string value, rest;
+        value.clear();
+        rest.clear();
         std::size_t payloadAt = std::string::npos;
         int flags = 0;
         for (const Column& column : layout.columns) {
@@ -449,8 +452,8 @@ bool CSerialTraceExport::ExportPackets()
                                             &context, previous);
                     const std::size_t k = text.find('\n');
                     if (request.wrapPayload && n >= perLine && shownDwords >= perLine && k != std::string::npos) {
-                        rest = text.substr(k + 1);
-                        text = text.substr(0, k > 0 ? k - 1 : 0);
+                        rest.assign(text, k + 1, std::string::npos);
+                        text.resize(k > 0 ? k - 1 : 0);
                     }
                     payloadAt = heading.find("Payload");
                     if (perLine > 1 && n > 0 && payloadAt != std::string::npos)
@@ -472,22 +475,28 @@ bool CSerialTraceExport::ExportPackets()
             if (!vanish)
                 AppendCell(value, text, w);
         }
-        const std::string indent(std::size_t(shown.indent), ' ');
-        std::string lines = indent + heading;
+        const std::size_t indent = std::size_t(shown.indent);
+        lines.assign(indent, ' ');
+        lines += heading;
+        lines.append(indent, ' ');
+        lines += value;
+        lines += '\n';
         if (request.wrapPayload && !rest.empty()) {
-            const std::string blanks(payloadAt == std::string::npos ? 0 : payloadAt, ' ');
-            lines += indent + value + "\n";
+            const std::size_t blanks = indent + (payloadAt == std::string::npos ? 0 : payloadAt);
             std::size_t from = 0;
             for (std::size_t nl = rest.find('\n'); nl != std::string::npos; nl = rest.find('\n', from)) {
-                lines += indent + blanks + rest.substr(from, nl - from) + "\n";
+                lines.append(blanks, ' ');
+                lines.append(rest, from, nl - from);
+                lines += '\n';
                 from = nl + 1;
             }
-            if (from < rest.size())
-                lines += indent + blanks + rest.substr(from) + "\n";
-            lines += "\n";
-        } else {
-            lines += indent + value + "\n\n";
+            if (from < rest.size()) {
+                lines.append(blanks, ' ');
+                lines.append(rest, from, std::string::npos);
+                lines += '\n';
+            }
         }
+        lines += '\n';
         if (!Write(lines))
             return false;
         job_.AddDone(1);

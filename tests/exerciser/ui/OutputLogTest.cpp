@@ -5,6 +5,8 @@
 
 #include "platform/Files.h"
 
+#include <QTest>
+
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -109,16 +111,17 @@ TEST_F(OutputLog, PlainFileAcrossTwoSessions) {
         out.SetSettings({1000, true, log});
         out.WriteText("l1");
         out.WriteText("l2");
-        EXPECT_EQ(Bytes(log), "l1\r\nl2");
+        // Written out by the control's timer a second after the first line.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(log) == "l1\r\nl2"; }, 5000)) << Bytes(log);
         delete frame;
         frame = nullptr;
         doc.reset();
     }
     Open(0, 0, false, false);   // logging on from the stored settings
     frame->Output()->WriteText("l3");
-    EXPECT_EQ(Bytes(log), "l1\r\nl2\r\nl3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(log) == "l1\r\nl2\r\nl3"; }, 5000)) << Bytes(log);
     frame->Output()->AppendText("+");
-    EXPECT_EQ(Bytes(log), "l1\r\nl2\r\nl3+");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(log) == "l1\r\nl2\r\nl3+"; }, 5000)) << Bytes(log);
 }
 
 TEST_F(OutputLog, OnlyTheEnableIsWrittenWhenOnlyItChanges) {

@@ -87,8 +87,7 @@ int CTraceCacheWorker::Run()
         case kScanSlot: {
             std::lock_guard<std::mutex> guard(mainLock_);
             if (!RunScan() && !IsStopRequested()) {
-                SetFailed();
-                PostLoadFailed(1);
+                FailOnce(1);
             }
             break;
         }
@@ -106,16 +105,14 @@ void CTraceCacheWorker::HandleQueuedReply()
 {
     CMessage* message = nullptr;
     if (!replies_.Pop(message)) {
-        SetFailed();
-        PostTraceMessage(WM_TRACE_LOAD_FAILED);
+        FailOnce(0, false);
         return;
     }
     std::unique_ptr<CMessage> owned(message);
     std::lock_guard<std::mutex> guard(mainLock_);
     // A reply given up because the trace is closing is no failure of the load.
     if (!HandleReply(*owned) && !IsStopRequested()) {
-        SetFailed();
-        PostLoadFailed(0);
+        FailOnce(0);
     }
 }
 
@@ -264,8 +261,7 @@ bool CTraceCacheWorker::QueueReply(CMessage* message)
     if (!replySemaphore_ || !replySemaphore_->Release()) {
         // More replies wait than the worker counts: the load cannot go on.
         plat::Log(plat::LogLevel::Error, "trace cache: too many replies waiting");
-        SetFailed();
-        PostTraceMessage(WM_TRACE_LOAD_FAILED);
+        FailOnce(0, false);
         return false;
     }
     return true;
@@ -410,8 +406,7 @@ void CTraceCacheWorker::Shutdown()
 void CTraceCacheWorker::SignalScan()
 {
     if (!(scanEvent_ && scanEvent_->Set())) {
-        SetFailed();
-        PostLoadFailed(1);
+        FailOnce(1);
     }
 }
 
@@ -435,6 +430,18 @@ void CTraceCacheWorker::PostTraceMessage(std::uint32_t message, std::uintptr_t w
         }
     }
     owner_->PostTraceMessage(std::move(note));
+}
+
+void CTraceCacheWorker::FailOnce(std::intptr_t lParam, bool withText)
+{
+    // The first failure of a load is told; the replies still on their way
+    // when the link went fail too and add nothing.
+    if (failed_.exchange(1) != 0)
+        return;
+    if (withText)
+        PostLoadFailed(lParam);
+    else
+        PostTraceMessage(WM_TRACE_LOAD_FAILED);
 }
 
 void CTraceCacheWorker::PostLoadFailed(std::intptr_t lParam)

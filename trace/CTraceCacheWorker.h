@@ -110,7 +110,9 @@ protected:
 
 
     void SignalScan();
-    void SetFailed() { failed_.store(1); }
+    // Marks the load failed and posts WM_TRACE_LOAD_FAILED (with the error
+    // text when withText), unless it had failed already.
+    void FailOnce(std::intptr_t lParam, bool withText = true);
     void SetComplete() { complete_.store(1); }
     void SetTemporary(bool temporary) { temporary_.store(temporary ? 1 : 0); }
     // A download or a file open began: its end without completing is reported.

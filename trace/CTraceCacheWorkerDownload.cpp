@@ -24,8 +24,7 @@ bool CTraceCacheWorker::BeginLoad()
 
 bool CTraceCacheWorker::FailLoad(std::intptr_t lParam)
 {
-    SetFailed();
-    PostLoadFailed(lParam);
+    FailOnce(lParam);
     return false;
 }
 

@@ -419,6 +419,26 @@ TEST_F(TraceDownload, BadRepliesFailTheLoad)
     }
 }
 
+// The link goes while blocks are on their way: each reply's next request
+// cannot be sent, and the load is told failed once, not once a reply.
+TEST_F(TraceDownload, ALinkThatGoesWithBlocksInFlightFailsTheLoadOnce)
+{
+    Start();
+    Send(HOST_CMD_TRACE_301, script.Header());
+    ASSERT_TRUE(WaitRequests(7));
+    SendTables();
+    sender.Refuse(true);
+    for (const Request& r : Blocks())
+        Answer(r);
+    ASSERT_TRUE(WaitNote(WM_TRACE_LOAD_FAILED));
+    // The three replies are all taken before the count is read.
+    WaitFor(rec, [] { return false; }, 300);
+    EXPECT_TRUE(trace->IsFailed());
+    EXPECT_EQ(rec.Count(WM_TRACE_LOAD_FAILED), 1);
+    EXPECT_EQ(rec.Last(WM_TRACE_LOAD_FAILED)->lParam, 0);
+    EXPECT_TRUE(rec.Last(WM_TRACE_LOAD_FAILED)->hasText);
+}
+
 TEST_F(TraceDownload, RefusedTraceHeaders)
 {
     struct Case {

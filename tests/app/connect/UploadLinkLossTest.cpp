@@ -54,8 +54,15 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return LogCount("Trace load") > 0; })) << Log();
         // Whatever else comes while the board reconnects adds no second line.
         qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
-        EXPECT_EQ(LogCount("Trace load aborted: " + cause), 1u) << Log();
-        EXPECT_EQ(LogCount("Trace load failed"), 0u) << Log();
+        // The load ends once. Either the link's end reached the program
+        // first and the windows closed (the load aborted with that cause),
+        // or the requests still on their way failed first (the load failed
+        // because a request could not be sent: told once, not once each).
+        EXPECT_EQ(LogCount("Trace load aborted") + LogCount("Trace load failed"), 1u) << Log();
+        EXPECT_EQ(LogCount("Trace load aborted: " + cause) +
+                      LogCount("Trace load failed: The request could not be sent to the instrument"),
+                  1u)
+            << Log();
     }
 };
 

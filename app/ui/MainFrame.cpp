@@ -796,6 +796,16 @@ constexpr ConnectionEvent kConnectionEvents[] = {
 
 constexpr int kInterfaceNetwork = 3;
 
+// Without a board the bus type, speed, width and checker panes are blank, as
+// before the first connection.
+void ClearBusPanes(uikit::StatusBar& bar) {
+    const QColor text = QApplication::palette().color(QPalette::ButtonText);
+    for (int pane : {5, 6, 7, 8}) {
+        bar.SetPaneText(pane, {});
+        bar.SetPaneTextColor(pane, text);
+    }
+}
+
 } // namespace
 
 void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device) {
@@ -837,6 +847,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
             if (!dispatcher_->SetKeepAlive(devicePing_ != 0)) devicePing_ = 1;
         }
     } else if (!connected) {
+        ClearBusPanes(*GetStatusBar());
         meter_.Layout(false);
         LayoutTempVolt();
         analyzerState_ = 0;

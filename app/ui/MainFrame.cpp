@@ -69,10 +69,12 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -80,6 +82,22 @@
 namespace {
 // A status pane sized to its present text: one average character and six
 // pixels beyond the text.
+// A window placement written on a larger screen (or another screen set-up)
+// comes back inside the screen the window is on.
+void KeepOnScreen(QWidget& window) {
+    if (window.isMaximized() || window.isFullScreen()) return;
+    QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    if (room.isEmpty() || room.contains(window.geometry())) return;
+    QRect r = window.geometry();
+    r.setSize(r.size().boundedTo(room.size()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+    window.setGeometry(r);
+}
+
 void FitStatusPane(uikit::StatusBar& bar, int pane) { grid::FitPaneToText(bar, pane, bar.PaneText(pane), 1, 6); }
 } // namespace
 
@@ -518,6 +536,7 @@ void CMainFrame::SetupFrame() {
     if (!mdiClient_->IsAttached()) mdiClient_->SubclassWindow(this);
     if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1))
         uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState));
+    KeepOnScreen(*this);
     UpdateCommandUI();
 
     const bool normal = IsNormalStart();

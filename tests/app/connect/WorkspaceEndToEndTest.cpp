@@ -172,7 +172,7 @@ TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSe
 }
 
 // A PCI Express board's windows and panes as the user left them: the main
-// window and a setup window maximized, the packet panes shown. After Save
+// window and a setup window maximized, the packet panes and the IPMI log shown. After Save
 // Workspace As, File > Exit and a new start they come back so, inside the
 // screen and the window area.
 class WorkspaceRestartTest : public WorkspaceEndToEndTest {
@@ -185,7 +185,7 @@ protected:
     std::vector<std::pair<res::Id, bool>> Panes() const
     {
         std::vector<std::pair<res::Id, bool>> shown;
-        for (res::Id id : {res::ID_VIEW_STATUS_LOG, res::ID_VIEW_PACKET_DETAILS, res::IDC_PACKET_DISTRIBUTION_PANE,
+        for (res::Id id : {res::ID_VIEW_STATUS_LOG, res::ID_VIEW_PACKET_DETAILS, res::IDC_PACKET_DISTRIBUTION_PANE, res::ID_VIEW_IPMI_LOG,
                            res::ID_VIEW_BUS_UTILIZATION, res::ID_VIEW_TEMP_VOLT})
             shown.emplace_back(id, Frame()->FindDockPane(id)->isVisible());
         return shown;
@@ -203,6 +203,9 @@ TEST_F(WorkspaceRestartTest, WindowsAndPanesComeBackAsLeft)
     ASSERT_NE(stats, nullptr);
     ASSERT_TRUE(stats->DoSave(env.Path("setups/left.ssp")));
     Frame()->showMaximized();
+    if (!Frame()->FindDockPane(res::ID_VIEW_IPMI_LOG)->isVisible())
+        ASSERT_TRUE(ChooseMenu({"View", "IPMI Log"}));
+    ASSERT_TRUE(Frame()->FindDockPane(res::ID_VIEW_IPMI_LOG)->isVisible());
     for (res::Id id : {res::ID_VIEW_PACKET_DETAILS, res::ID_VIEW_BUS_UTILIZATION})
         if (!Frame()->FindDockPane(id)->isVisible())
             Frame()->FindDockPane(id)->show();

@@ -534,9 +534,9 @@ void CMainFrame::SetupFrame() {
 
     mdiClient_->SetWorkSpace(workSpace_);
     if (!mdiClient_->IsAttached()) mdiClient_->SubclassWindow(this);
-    if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1))
-        uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState));
-    KeepOnScreen(*this);
+    if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1) &&
+        uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState)))
+        KeepOnScreen(*this);
     UpdateCommandUI();
 
     const bool normal = IsNormalStart();

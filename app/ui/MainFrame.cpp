@@ -69,10 +69,12 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -80,6 +82,22 @@
 namespace {
 // A status pane sized to its present text: one average character and six
 // pixels beyond the text.
+// A window placement written on a larger screen (or another screen set-up)
+// comes back inside the screen the window is on.
+void KeepOnScreen(QWidget& window) {
+    if (window.isMaximized() || window.isFullScreen()) return;
+    QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    if (room.isEmpty() || room.contains(window.geometry())) return;
+    QRect r = window.geometry();
+    r.setSize(r.size().boundedTo(room.size()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+    window.setGeometry(r);
+}
+
 void FitStatusPane(uikit::StatusBar& bar, int pane) { grid::FitPaneToText(bar, pane, bar.PaneText(pane), 1, 6); }
 } // namespace
 
@@ -522,8 +540,9 @@ void CMainFrame::SetupFrame() {
 
     mdiClient_->SetWorkSpace(workSpace_);
     if (!mdiClient_->IsAttached()) mdiClient_->SubclassWindow(this);
-    if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1))
-        uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState));
+    if (p.GetInt(kWorkspaceState, "LoadOnStartup", 1) &&
+        uikit::RestoreWindowPlacement(*this, p.Store(), p.SectionKey(kWorkspaceState)))
+        KeepOnScreen(*this);
     UpdateCommandUI();
 
     const bool normal = IsNormalStart();
@@ -802,6 +821,16 @@ constexpr ConnectionEvent kConnectionEvents[] = {
 
 constexpr int kInterfaceNetwork = 3;
 
+// Without a board the bus type, speed, width and checker panes are blank, as
+// before the first connection.
+void ClearBusPanes(uikit::StatusBar& bar) {
+    const QColor text = QApplication::palette().color(QPalette::ButtonText);
+    for (int pane : {5, 6, 7, 8}) {
+        bar.SetPaneText(pane, {});
+        bar.SetPaneTextColor(pane, text);
+    }
+}
+
 } // namespace
 
 void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device) {
@@ -846,6 +875,7 @@ void CMainFrame::OnConnectionEvent(std::uint32_t message, std::uintptr_t device)
             if (!dispatcher_->SetKeepAlive(devicePing_ != 0)) devicePing_ = 1;
         }
     } else if (!connected) {
+        ClearBusPanes(*GetStatusBar());
         meter_.Layout(false);
         LayoutTempVolt();
         analyzerState_ = 0;

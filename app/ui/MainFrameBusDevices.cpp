@@ -12,6 +12,8 @@
 #include "uikit/CmdUI.h"
 #include "uikit/DockPane.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr res::Id kCmdExerciserScan = 34177;
@@ -39,6 +41,15 @@ void CMainFrame::CreateBusDevicesPane(uikit::DockPane* pane) {
     s.readProfile = [](const char* name, std::uint32_t fallback) { return app::CProfile().GetInt(kSection, name, fallback); };
     s.writeProfile = [](const char* name, std::uint32_t value) { app::CProfile().WriteInt(kSection, name, value); };
     s.documentsFolder = [this] { return app_.GetDocumentsFolder(true); };
+    // An opened scan file names itself in the pane's title and the status log.
+    s.shown = [this, pane](const std::string& scanFile) {
+        const std::string name = std::filesystem::path(scanFile).filename().string();
+        pane->setWindowTitle(QString::fromStdString(scanFile.empty() ? "Bus Devices" : "Bus Devices - " + name));
+        if (scanFile.empty()) return;
+        const std::string text = "Bus scan opened from " + scanFile;
+        SetStatusText(text);
+        AddStatusLog(0, text);
+    };
     s.nameFolder = busdev::DefaultNameFolder();
     s.docking = DockingTarget(res::ID_VIEW_BUS_DEVICES);
     busDevices_ = new busdev::CBusDevices(std::move(s), pane);

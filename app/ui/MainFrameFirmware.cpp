@@ -26,13 +26,25 @@ void CMainFrame::RegisterFirmwareCommands() {
         else
             ui.Enable(true);
     });
-    OnCommand(res::ID_HARDWARE_WATCHDOG_ENABLE, [this] { dispatcher_->EnableWatchdog(); });
+    // The switch says what it did in the status bar and the status log.
+    OnCommand(res::ID_HARDWARE_WATCHDOG_ENABLE, [this] {
+        const bool on = dispatcher_->EnableWatchdog();
+        const std::string text = on ? "Firmware watchdog enabled: boot requests of instruments are answered"
+                                    : "Firmware watchdog not enabled: its boot request port cannot be opened";
+        SetStatusText(text, !on);
+        AddStatusLog(on ? 0 : 2, text);
+    });
     OnUpdate(res::ID_HARDWARE_WATCHDOG_ENABLE, [this](uikit::CmdUI& ui) {
         const bool on = dispatcher_->IsWatchdogEnabled();
         ui.Enable(!on, "the firmware watchdog is enabled");
         ui.SetCheck(on);
     });
-    OnCommand(res::ID_HARDWARE_WATCHDOG_DISABLE, [this] { dispatcher_->DisableWatchdog(); });
+    OnCommand(res::ID_HARDWARE_WATCHDOG_DISABLE, [this] {
+        const bool off = dispatcher_->DisableWatchdog();
+        const std::string text = off ? "Firmware watchdog disabled" : "Firmware watchdog not disabled: an emergency upload is running";
+        SetStatusText(text, !off);
+        AddStatusLog(off ? 0 : 2, text);
+    });
     OnUpdate(res::ID_HARDWARE_WATCHDOG_DISABLE, [this](uikit::CmdUI& ui) {
         const bool on = dispatcher_->IsWatchdogEnabled();
         ui.Enable(on, "the firmware watchdog is disabled");

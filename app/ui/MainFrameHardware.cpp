@@ -121,6 +121,27 @@ void CMainFrame::RegisterHardwareCommands() {
         hidden->setShortcutContext(Qt::ApplicationShortcut);
         addAction(hidden);
     }
+    // Device ping on and off (Ctrl+Shift+P, in no menu), only for a network
+    // device. The flag and its profile value change before the box shows, so
+    // that a connection event during the box finds them settled.
+    OnCommand(res::ID_DEVICE_PING, [this] {
+        if (GetInterfaceType() != CScanInfo::kInterfaceIp) return;
+        const bool enable = devicePing_ == 0;
+        if (!dispatcher_->SetKeepAlive(enable)) {
+            uikit::MessageBox(enable ? "Enable device ping failed!" : "Disable device ping failed!", "Device ping",
+                              uikit::MB_ICONINFORMATION, this);
+            return;
+        }
+        devicePing_ = enable ? 1 : 0;
+        app::CProfile().WriteInt("DevicePingSetting", "DevicePingEnable", static_cast<std::uint32_t>(devicePing_));
+        uikit::MessageBox(enable ? "Device ping enabled" : "Device ping disabled", "Device ping",
+                          uikit::MB_ICONINFORMATION, this);
+    });
+    if (QAction* ping = CommandAction(res::ID_DEVICE_PING)) {
+        ping->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+        ping->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(ping);
+    }
     // The debug monitor (Ctrl+Shift+D, in no menu): one at a time, while the
     // hidden debug commands are on.
     OnCommand(res::ID_EXERCISER_DEBUG_WINDOW, [this] {

@@ -91,6 +91,14 @@ void CMainFrame::RegisterViewCommands() {
         for (uikit::ToolBar* bar : ToolBars()) any = any || bar->isVisible();
         ui.SetCheck(any);
     });
+    OnCommand(res::ID_VIEW_STATUS_BAR, [this] {
+        uikit::StatusBar* bar = GetStatusBar();
+        bar->setVisible(!bar->isVisible());
+    });
+    OnUpdate(res::ID_VIEW_STATUS_BAR, [this](uikit::CmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(GetStatusBar()->isVisible());
+    });
     OnCommand(res::ID_VIEW_FULL_SCREEN, [this] {
         if (IsFullScreen()) LeaveFullScreen();
         else EnterFullScreen();

@@ -433,6 +433,13 @@ bool CQuorbit2000App::DoPromptFileName(std::string& fileName, unsigned titleId, 
     for (const app::FileFilter& f : filters.Filters()) request.filters.push_back({f.name, f.pattern});
     request.filterIndex = filters.InitialIndex(GetFileDialogFilterIndex());
     request.defaultExtension = filters.DefaultExtension();
+    // A save dialog keeps the extension of the name it proposes (a notepad
+    // proposes ".txt"), also for a name the user types without one.
+    if (!open && docType != 0) {
+        const std::string proposed = plat::FileNameOf(fileName);
+        const std::size_t dot = proposed.rfind('.');
+        if (dot != std::string::npos && dot + 1 < proposed.size()) request.defaultExtension = proposed.substr(dot + 1);
+    }
     request.open = open;
     request.fileMustExist = (flags & kFileMustExist) != 0;
     request.pathMustExist = (flags & kPathMustExist) != 0;

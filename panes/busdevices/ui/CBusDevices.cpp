@@ -224,6 +224,7 @@ void CBusDevices::OnHostScan() {
                     session_ = std::make_unique<ScanSession>(std::move(*session));
                     noScanYet_ = false;
                     RebuildTree();
+                    if (services_.shown) services_.shown({});
                 }
                 emit hostScanFinished();
             },
@@ -239,6 +240,7 @@ void CBusDevices::ShowScanData(const std::uint8_t* data, std::size_t size, std::
     if (!session_->ShowScanData(data, size, kind, exerciser, exerciser ? &requester : nullptr, &error)) return;
     noScanYet_ = false;
     RebuildTree();
+    if (services_.shown) services_.shown({});
 }
 
 void CBusDevices::AddScanRecord(const std::uint8_t* payload, std::size_t size) {
@@ -267,6 +269,7 @@ int CBusDevices::LoadScanFile(const std::string& path) {
     }
     noScanYet_ = false;
     RebuildTree();
+    if (services_.shown) services_.shown(path);
     return 1;
 }
 

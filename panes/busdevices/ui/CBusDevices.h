@@ -44,6 +44,9 @@ struct BusDevicesServices {
     std::function<std::uint32_t(const char* name, std::uint32_t fallback)> readProfile;
     std::function<void(const char* name, std::uint32_t value)> writeProfile;
     std::function<std::string()> documentsFolder;
+    // Told what the pane shows: the scan file's path after it was opened,
+    // empty after a scan of a bus.
+    std::function<void(const std::string& scanFile)> shown;
     std::string nameFolder;
     std::string hostRoot = "/sys/bus/pci/devices/";
 };

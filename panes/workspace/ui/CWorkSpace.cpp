@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -284,7 +285,15 @@ void CWorkSpace::ApplyPlacement(uikit::MdiChildFrame* frame, const Placement& p)
         frame->showNormal();
     if (width > 0 && height > 0 && width < kLimit && height < kLimit && std::abs(std::int64_t(p.Left())) < kLimit &&
         std::abs(std::int64_t(p.Top())) < kLimit) {
-        frame->setGeometry(p.Left(), p.Top(), static_cast<int>(width), static_cast<int>(height));
+        // Inside the window area, whatever size the main window had when the file was written.
+        QRect r(p.Left(), p.Top(), static_cast<int>(width), static_cast<int>(height));
+        const QSize room = frame->mdiArea() ? frame->mdiArea()->viewport()->size() : QSize();
+        if (room.width() > 0 && room.height() > 0) {
+            r.setSize(r.size().boundedTo(room));
+            r.moveLeft(std::clamp(r.left(), 0, room.width() - r.width()));
+            r.moveTop(std::clamp(r.top(), 0, room.height() - r.height()));
+        }
+        frame->setGeometry(r);
         normalRects_[frame] = frame->geometry();
     }
     if (p.ShowCommand() == kShowMinimized)
@@ -436,7 +445,7 @@ int CWorkSpace::SaveWorkspace(bool prompt)
         if (!modified_)
             return 1;
         const std::string shown = fileName_.empty() ? std::string(kEmptyRootText) : fileName_;
-        const int answer = uikit::MessageBox(plat::Format("Save changes to %s?", shown.c_str()), "Quorbit",
+        const int answer = uikit::MessageBox(plat::Format("Save changes to %s?", shown.c_str()), {},
                                              uikit::MB_YESNOCANCEL | uikit::MB_ICONQUESTION, window());
         if (answer == uikit::IDCANCEL)
             return 0;
@@ -504,6 +513,9 @@ int CWorkSpace::LoadWorkspace(bool openFiles, bool newFiles)
             if (ToFrame(w.frame)->isMaximized())
                 placements = false;
 
+    // The window that came back maximized: the windows opened after it take
+    // its place in the window area, it gets it back at the end.
+    QPointer<uikit::MdiChildFrame> maximized;
     for (const LoadLine& line : loaded->lines) {
         uikit::Document* doc = nullptr;
         if (line.kind == 'N') {
@@ -525,8 +537,10 @@ int CWorkSpace::LoadWorkspace(bool openFiles, bool newFiles)
             frame = uikit::MdiChildFrame::FrameOf(doc->Views().front());
         if (frame && placements && line.placement) {
             ApplyPlacement(frame, *line.placement);
-            if (line.placement->ShowCommand() == kShowMaximized)
+            if (line.placement->ShowCommand() == kShowMaximized) {
                 placements = false;
+                maximized = frame;
+            }
         }
         // The mark goes to the line's own window, not to whichever item is selected.
         if (frame && line.runFlag == 'R') {
@@ -535,6 +549,11 @@ int CWorkSpace::LoadWorkspace(bool openFiles, bool newFiles)
                 if (items_.SetRunEnabled(folder, frame))
                     Sync();
         }
+    }
+    if (maximized) {
+        if (QMdiArea* area = maximized->mdiArea())
+            area->setActiveSubWindow(maximized);
+        maximized->showMaximized();
     }
     modified_ = false;
     return 1;

@@ -358,12 +358,18 @@ TEST_F(FirmwareUpgradeEndToEndTest, WatchdogRowsSwitchAndMark) {
     EXPECT_FALSE(d->IsWatchdogEnabled());   // disabled at start-up
     EXPECT_TRUE(Enabled(res::ID_HARDWARE_WATCHDOG_ENABLE));
     EXPECT_FALSE(Enabled(res::ID_HARDWARE_WATCHDOG_DISABLE));
-    Frame()->ExecuteCommand(res::ID_HARDWARE_WATCHDOG_ENABLE);
+    ASSERT_TRUE(ChooseMenu({"Tools", "Hardware", "Firmware Watchdog", "Enable"}));
     EXPECT_TRUE(d->IsWatchdogEnabled());
     EXPECT_FALSE(Enabled(res::ID_HARDWARE_WATCHDOG_ENABLE));
     EXPECT_TRUE(Enabled(res::ID_HARDWARE_WATCHDOG_DISABLE));
-    Frame()->ExecuteCommand(res::ID_HARDWARE_WATCHDOG_DISABLE);
+    // The switch says what it did, in the status bar and the status log.
+    const std::string enabled = "Firmware watchdog enabled: boot requests of instruments are answered";
+    EXPECT_EQ(Message(), enabled);
+    EXPECT_EQ(LogCount(enabled), 1u) << Log();
+    ASSERT_TRUE(ChooseMenu({"Tools", "Hardware", "Firmware Watchdog", "Disable"}));
     EXPECT_FALSE(d->IsWatchdogEnabled());
+    EXPECT_EQ(Message(), "Firmware watchdog disabled");
+    EXPECT_EQ(LogCount("Firmware watchdog disabled"), 1u) << Log();
 }
 
 // The firmware folder that the build lays out in the program folder, as it

@@ -5,6 +5,7 @@
 #include "SimulatorSessionFixture.h"
 
 #include "app/ui/MainFrameTestPeer.h"
+#include "app/Profile.h"
 #include "comm/CommDispatcher.h"
 #include "comm/ui/CommunicationTestDlg.h"
 #include "comm/ui/HWOptionCarrierCPciPropPg.h"
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -172,6 +175,67 @@ TEST_F(LinkStatusEndToEndTest, ViewLinkStatusOpensTheViewOrInDebugModeTheDialog)
         EXPECT_EQ(requests, debug ? 2 : 1);
         Frame()->SetSendObserver({});
     }
+}
+
+// Ctrl+Shift+P switches the network device's keep-alive pings off and on,
+// says so in a box and keeps the choice in the profile; a disconnection while
+// the box is up leaves the choice stored and the frame's flag back at its
+// default for the next device.
+TEST_F(HardwareEndToEndTest, DevicePingKeySwitchesAndStoresTheChoice) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    uikit::SetMessageBoxResponder({});   // the real boxes
+    const app::CProfile profile;
+    struct Step {
+        bool disconnectDuringTheBox;
+        const char* text;
+        std::uint32_t stored;
+        int flagAfter;
+    };
+    const Step steps[] = {
+        {false, "Device ping disabled", 0, 0},
+        {false, "Device ping enabled", 1, 1},
+        {true, "Device ping disabled", 0, 1},
+    };
+    for (const Step& step : steps) {
+        Frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        qbtest::QuestionAnswerer answerer("Device ping", {}, QMessageBox::Ok);
+        if (step.disconnectDuringTheBox) {   // the timer runs in the box's loop
+            answerer.ready = [this] { return Frame()->GetConnectionState() == 0; };
+            QTimer::singleShot(0, Frame(), [this] { Frame()->DisconnectDevice(); });
+        }
+        QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(WaitFor([&] { return answerer.answered(); })) << step.text;
+        EXPECT_EQ(answerer.texts, std::vector<std::string>{step.text});
+        EXPECT_EQ(profile.GetInt("DevicePingSetting", "DevicePingEnable", 7), step.stored) << step.text;
+        EXPECT_EQ(Frame()->GetDevicePing(), step.flagAfter) << step.text;
+    }
+    ASSERT_EQ(Frame()->GetConnectionState(), 0);
+    qbtest::QuestionAnswerer none("Device ping", {}, QMessageBox::Ok);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(50);
+    EXPECT_TRUE(none.texts.empty()) << "no device: nothing happens";
+}
+
+// The status bar's bus panes name the connected link and go blank again on
+// Tools > Hardware Disconnect, as before the first connection.
+TEST_F(LinkStatusEndToEndTest, HardwareDisconnectBlanksTheBusPanes) {
+    ASSERT_TRUE(Start({}));
+    uikit::StatusBar* bar = Frame()->GetStatusBar();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 1; })) << Log();
+    ASSERT_TRUE(WaitFor([bar] { return bar->PaneText(7) == QStringLiteral("x4"); })) << Log();
+    EXPECT_EQ(bar->PaneText(5).toStdString(), "Simulator PCIe");
+    EXPECT_EQ(bar->PaneText(6).toStdString(), "2.50GBit/s");
+    EXPECT_EQ(bar->PaneText(8).toStdString(), "PChk");
+    ASSERT_TRUE(WaitFor([this] { return OnlySetup() != nullptr; }));
+
+    ASSERT_TRUE(ChooseMenu({"Tools", "Hardware Disconnect"})) << Frame()->DisabledReason(res::ID_TOOLS_HARDWARE_DISCONNECT);
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetConnectionState() == 0; })) << Log();
+    for (int pane : {5, 6, 7, 8}) EXPECT_EQ(bar->PaneText(pane).toStdString(), "") << "pane " << pane;
 }
 
 } // namespace

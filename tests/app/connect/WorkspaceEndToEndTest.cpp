@@ -16,7 +16,9 @@
 #include "setup/ui/CSetupView.h"
 #include "uikit/MdiChildFrame.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QScreen>
 #include <QMdiArea>
 #include <QListWidget>
 #include <QMenu>
@@ -167,6 +169,71 @@ TEST_F(WorkspaceEndToEndTest, SavedWorkspaceComesBackAtStartUpAndRunsTheMarkedSe
     EXPECT_NE(sent[0].payload, ImageOf(ra));
     EXPECT_EQ(selectionDialogs, 1);
     Frame()->ExecuteCommand(res::ID_HALT_ANALYZER);
+}
+
+// A PCI Express board's windows and panes as the user left them: the main
+// window and a setup window maximized, the packet panes and the IPMI log shown. After Save
+// Workspace As, File > Exit and a new start they come back so, inside the
+// screen and the window area.
+class WorkspaceRestartTest : public WorkspaceEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceEndToEndTest::SetUp();
+        busChoice = CSimulatorSettingsDialog::kPcie;
+    }
+    std::vector<std::pair<res::Id, bool>> Panes() const
+    {
+        std::vector<std::pair<res::Id, bool>> shown;
+        for (res::Id id : {res::ID_VIEW_STATUS_LOG, res::ID_VIEW_PACKET_DETAILS, res::IDC_PACKET_DISTRIBUTION_PANE, res::ID_VIEW_IPMI_LOG,
+                           res::ID_VIEW_BUS_UTILIZATION, res::ID_VIEW_TEMP_VOLT})
+            shown.emplace_back(id, Frame()->FindDockPane(id)->isVisible());
+        return shown;
+    }
+};
+
+TEST_F(WorkspaceRestartTest, WindowsAndPanesComeBackAsLeft)
+{
+    ASSERT_TRUE(StartConnected()) << Log();
+    std::filesystem::create_directories(env.Path("setups"));
+    workspacePath = env.Path("left.wsp");
+    CSetupDoc* setup = OnlySetup();
+    ASSERT_TRUE(setup->DoSave(env.Path("setups/left.stp")));
+    auto* stats = app->GetDocTemplate(res::IDR_STATISTICS_SETUP)->OpenDocumentFile({});
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->DoSave(env.Path("setups/left.ssp")));
+    Frame()->showMaximized();
+    if (!Frame()->FindDockPane(res::ID_VIEW_IPMI_LOG)->isVisible())
+        ASSERT_TRUE(ChooseMenu({"View", "IPMI Log"}));
+    ASSERT_TRUE(Frame()->FindDockPane(res::ID_VIEW_IPMI_LOG)->isVisible());
+    for (res::Id id : {res::ID_VIEW_PACKET_DETAILS, res::ID_VIEW_BUS_UTILIZATION})
+        if (!Frame()->FindDockPane(id)->isVisible())
+            Frame()->FindDockPane(id)->show();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->isMaximized(); }));
+    Frame()->MdiArea()->setActiveSubWindow(FrameOf(setup));
+    FrameOf(setup)->showMaximized();
+    QApplication::processEvents();
+    const std::vector<std::pair<res::Id, bool>> panes = Panes();
+    ASSERT_TRUE(ChooseMenu({"File", "Save Workspace As..."}));
+    ASSERT_TRUE(plat::FileExists(workspacePath));
+    answer = uikit::IDNO;
+    ASSERT_TRUE(ChooseMenu({"File", "Exit"}));
+    ASSERT_TRUE(WaitFor([this] { return !Frame()->isVisible(); }));
+    app->Finish();
+    app.reset();
+
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(WaitFor([this] {
+        return Frame()->GetConnectionState() == 1 && SetupAt(env.Path("setups/left.stp")) &&
+               DocumentsOf<uikit::Document>(res::IDR_STATISTICS_SETUP).size() == 1 &&
+               Log().find("Analyzer trace empty") != std::string::npos;
+    })) << Log();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frame()->isMaximized());
+    EXPECT_TRUE(FrameOf(SetupAt(env.Path("setups/left.stp")))->isMaximized());
+    EXPECT_EQ(Panes(), panes);
+    const QRect screen = Frame()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(Frame()->frameGeometry()) || Frame()->isMaximized());
 }
 
 // The program folder's examples for the PCI board: the example workspace

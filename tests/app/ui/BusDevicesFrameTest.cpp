@@ -11,6 +11,14 @@
 #include "panes/busdevices/ui/CBusDevices.h"
 #include "platform/Files.h"
 #include "uikit/DockPane.h"
+#include "uikit/FileDialog.h"
+#include "uikit/StatusBar.h"
+#include "panes/logs/ui/CStatusLog.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -130,6 +138,46 @@ TEST_F(BusDevicesFrameTest, ScanFileOnTheCommandLineOpensInThePane) {
     EXPECT_EQ(Pane()->Session().exerciser, 0u);
     EXPECT_EQ(RootText(), "PCI Express Bus 00h");
     EXPECT_TRUE(boxes.empty());
+    plat::RemoveFile(path);
+}
+
+// Open... of the pane's menu: the pane's title names the file and the status
+// bar and log say where the scan came from; a scan of the bus gives the
+// plain title back.
+TEST_F(BusDevicesFrameTest, OpenedScanFileNamesItselfInTheTitleAndTheLog) {
+    const std::string folder = "/tmp/qb-busdev-open-" + std::to_string(getpid()) + "/";
+    plat::MakeFolders(folder);
+    ScanSession session;
+    const auto data = Scan({Entry(0x8086, 0x10D3, 0, 2, false)});
+    ASSERT_TRUE(session.ShowScanData(data.data(), data.size(), 0, 0));
+    const auto file = session.SaveScanFile();
+    const std::string path = folder + "saved.bsd";
+    ASSERT_TRUE(plat::WriteFileAtomic(path, file.data(), file.size()));
+    ASSERT_TRUE(Start({}));
+    Dock()->show();
+    EXPECT_EQ(Dock()->windowTitle().toStdString(), "Bus Devices");
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest& r) {
+        EXPECT_EQ(r.title, "Load Scan");
+        return uikit::FileDialogResult{true, path, 1};
+    });
+    bool chosen = false;
+    QTimer::singleShot(0, [&] { chosen = ChooseFromMenu(qobject_cast<QMenu*>(QApplication::activePopupWidget()), "Open..."); });
+    const QPoint at = Pane()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, Pane()->mapToGlobal(at));
+    QApplication::sendEvent(Pane(), &event);
+    ASSERT_TRUE(WaitFor([&] { return chosen && !Pane()->NoScanYet(); }));
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    EXPECT_EQ(Pane()->Session().functions.size(), 1u);
+    EXPECT_EQ(Dock()->windowTitle().toStdString(), "Bus Devices - saved.bsd");
+    const std::string line = "Bus scan opened from " + path;
+    EXPECT_EQ(Frame()->GetStatusBar()->MessageText().toStdString(), line);
+    auto* log = dynamic_cast<CStatusLog*>(Frame()->GetStatusLog());
+    ASSERT_NE(log, nullptr);
+    EXPECT_NE(log->toPlainText().toStdString().find(line), std::string::npos);
+    EXPECT_TRUE(boxes.empty());
+
+    Reply(108, Scan({Entry(0x8086, 0x10D3, 0, 2, false), Entry(0x10B5, 0x9054, 0, 3, true)}));
+    EXPECT_EQ(Dock()->windowTitle().toStdString(), "Bus Devices");
     plat::RemoveFile(path);
 }
 

@@ -85,6 +85,23 @@ TEST_F(DocumentSaveTest, SaveProposesTheCutTitle) {
     }
 }
 
+// File > Save As of a new notepad proposes a text file: the name and the
+// extension the dialog adds to a name typed without one are ".txt".
+TEST_F(DocumentSaveTest, NotepadSaveAsProposesATextFile) {
+    uikit::Document* notes = app->GetDocTemplate(res::IDR_NOTEPAD)->OpenDocumentFile("", true);
+    ASSERT_NE(notes, nullptr);
+    chosen.clear();   // cancelled
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& name = requests[0].fileName;
+    ASSERT_GE(name.size(), 4u);
+    EXPECT_EQ(name.substr(name.size() - 4), ".txt") << name;
+    EXPECT_EQ(name.substr(0, name.size() - 4), notes->GetTitle().substr(0, notes->GetTitle().find_first_of("-:#%;/\\")));
+    EXPECT_EQ(requests[0].defaultExtension, "txt");
+    EXPECT_EQ(requests[0].title, "Save As");
+    notes->OnCloseDocument();
+}
+
 TEST_F(DocumentSaveTest, SaveCopyAsStartsEmpty) {
     doc->SetTitle("Setup");
     EXPECT_FALSE(doc->DoSave("", false));

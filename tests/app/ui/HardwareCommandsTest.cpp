@@ -21,6 +21,7 @@
 #include <QComboBox>
 
 #include <QCheckBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -712,3 +713,38 @@ TEST_F(HardwareOptionsSheetTest, LinkSettingsWrittenPerBoardAndReadAtTheNextPcie
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Shift+P acts only on a network device; when the device refuses the
+// switch the box says so and the flag and its profile value stay as they were.
+TEST_F(HardwareCommandsTest, DevicePingKeyRefusedOrNotANetworkDevice) {
+    const app::CProfile profile;
+    struct Case {
+        int interfaceType;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {1, {}},                                 // USB: nothing happens
+        {0, {}},                                 // no device
+        {3, {"Disable device ping failed!"}},   // network, but no device takes the switch
+    };
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    for (const Case& c : cases) {
+        peer->SetInterfaceType(c.interfaceType);
+        boxes.clear();
+        QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        std::vector<std::string> texts;
+        for (const auto& b : boxes) {
+            texts.push_back(b.text);
+            EXPECT_EQ(b.caption, "Device ping");
+            EXPECT_EQ(b.type & 0xF0u, unsigned(uikit::MB_ICONINFORMATION));
+        }
+        EXPECT_EQ(texts, c.texts) << c.interfaceType;
+        EXPECT_EQ(Frame()->GetDevicePing(), 1) << c.interfaceType;
+        EXPECT_EQ(profile.GetInt("DevicePingSetting", "DevicePingEnable", 7), 7u) << "not written, " << c.interfaceType;
+    }
+}
+
+} // namespace

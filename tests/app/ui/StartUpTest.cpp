@@ -1,4 +1,5 @@
 #include "app/ui/AppFixture.h"
+#include <QScreen>
 
 #include "panes/workspace/ui/CWorkSpace.h"
 #include "comm/QbWinDriver.h"
@@ -184,9 +185,10 @@ TEST_F(StartUpTest, ClosingWithModifiedWorkspaceAsksAndCancelKeepsRunning) {
     ASSERT_NE(ws, nullptr);
     ws->SetModified(true);
     answer = uikit::IDCANCEL;
-    EXPECT_FALSE(Frame()->close());
+    ASSERT_TRUE(ChooseMenu({"File", "Exit"}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Save changes to <Workspace>?");
+    EXPECT_EQ(boxes[0].caption, "Quorbit5") << "the program's title";
     EXPECT_EQ(boxes[0].type & 0xF, uikit::MB_YESNOCANCEL);
     EXPECT_TRUE(Frame()->isVisible());
     EXPECT_FALSE(Frame()->IsClosing());
@@ -194,6 +196,26 @@ TEST_F(StartUpTest, ClosingWithModifiedWorkspaceAsksAndCancelKeepsRunning) {
     answer = uikit::IDNO;
     EXPECT_TRUE(Frame()->close());
     EXPECT_TRUE(Frame()->IsClosing());
+}
+
+// A main window left partly off the screen (or placed on a larger screen)
+// comes back inside the screen at the next start.
+TEST_F(StartUpTest, MainWindowComesBackOnTheScreen) {
+    ASSERT_TRUE(Start({}));
+    Frame()->showNormal();
+    const QRect screen = Frame()->screen()->availableGeometry();
+    Frame()->setGeometry(screen.right() - 100, screen.bottom() - 80, screen.width() / 2, screen.height() / 2);
+    QApplication::processEvents();
+    answer = uikit::IDNO;
+    ASSERT_TRUE(ChooseMenu({"File", "Exit"}));
+    app->Finish();
+    app.reset();
+    ASSERT_TRUE(Start({}));
+    QApplication::processEvents();
+    const QRect r = Frame()->geometry();
+    EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " on "
+                                    << screen.width() << "x" << screen.height();
+    EXPECT_EQ(r.size(), QSize(screen.width() / 2, screen.height() / 2)) << "its size stays";
 }
 
 TEST_F(StartUpTest, StatusBarServices) {

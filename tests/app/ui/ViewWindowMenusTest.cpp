@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -146,6 +147,21 @@ TEST_F(ViewWindowMenus, FullScreenRefusedWithoutWindowAndItsRectangle) {
     emit escape->activated();
     EXPECT_FALSE(Frame()->IsFullScreen());
     EXPECT_TRUE(Frame()->menuBar()->isVisible());
+}
+
+TEST_F(ViewWindowMenus, StatusBarToggleHidesShowsAndChecks) {
+    QStatusBar* bar = Frame()->statusBar();
+    ASSERT_TRUE(bar->isVisible()) << "shown at start";
+    emit MenuItem({"View"})->menu()->aboutToShow();
+    EXPECT_TRUE(MenuItem({"View", "Status Bar"})->isChecked());
+    ASSERT_TRUE(ChooseMenu({"View", "Status Bar"})) << "the item is enabled";
+    EXPECT_FALSE(bar->isVisible());
+    emit MenuItem({"View"})->menu()->aboutToShow();
+    EXPECT_FALSE(MenuItem({"View", "Status Bar"})->isChecked());
+    ASSERT_TRUE(ChooseMenu({"View", "Status Bar"}));
+    EXPECT_TRUE(bar->isVisible());
+    emit MenuItem({"View"})->menu()->aboutToShow();
+    EXPECT_TRUE(MenuItem({"View", "Status Bar"})->isChecked());
 }
 
 TEST_F(ViewWindowMenus, ToolbarsToggleAndDockingCommands) {

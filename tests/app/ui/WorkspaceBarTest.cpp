@@ -613,6 +613,34 @@ TEST_F(WorkspaceBarTest, LoadLineByLine)
     EXPECT_EQ(Folder(6)->childCount(), 4);
 }
 
+// A workspace written with a larger main window (or by hand) brings its
+// windows back inside the window area, none of them partly off it.
+TEST_F(WorkspaceBarTest, WindowsComeBackInsideTheWindowArea)
+{
+    for (const char* name : {"far.txt", "huge.txt", "left.txt"})
+        std::ofstream(env.Path(name)) << name;
+    std::ofstream(env.Path("far.wsp")) << "Quorbit Workspace File 4\n"
+                                          "\n[Notepad]\n"
+                                          "1 X 9000,8000,9300,8200,-1,-1,1,0 far.txt\n"
+                                          "1 X 10,10,20010,30010,-1,-1,1,0 huge.txt\n"
+                                          "1 X -500,-400,-200,-200,-1,-1,1,0 left.txt\n";
+    chosen = env.Path("far.wsp");
+    ASSERT_TRUE(ChooseMenu({"File", "Open Workspace..."}));
+    const auto notes = DocumentsOf<uikit::Document>(res::IDR_NOTEPAD);
+    ASSERT_EQ(notes.size(), 3u);
+    const QRect area = Frame()->MdiArea()->viewport()->rect();
+    ASSERT_FALSE(area.isEmpty());
+    for (uikit::Document* d : notes) {
+        const QRect r = FrameOf(d)->geometry();
+        EXPECT_TRUE(area.contains(r)) << d->GetPathName() << ": " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                      << r.height() << " in " << area.width() << "x" << area.height();
+        EXPECT_FALSE(r.isEmpty());
+    }
+    for (uikit::Document* d : notes)
+        if (d->GetPathName() == env.Path("far.txt"))
+            EXPECT_EQ(FrameOf(d)->size(), QSize(300, 200).boundedTo(area.size())) << "its size stays";
+}
+
 // Closing one of two windows of a trace document closes that window only.
 TEST_F(WorkspaceBarTest, CloseOneOfTwoTraceWindows)
 {

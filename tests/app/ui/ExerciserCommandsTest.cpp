@@ -12,12 +12,17 @@
 #include "exerciser/ExerciserCmdDocument.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
+#include "panes/options/ui/CColorButton.h"
+#include "panes/options/ui/CCustomizeExerciserPage.h"
+#include "panes/options/ui/CCustomizeManager.h"
 #include "support/BoardRecord.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstring>
 
@@ -190,6 +195,44 @@ TEST_F(ExerciserCommandsTest, TheWindowClosedWhileTheExercisersQuestionIsUp) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull()) << button;
     }
+}
+
+// Tools > Customize > Exerciser: the swatches' colours reach the open
+// exerciser window's log on Apply, each by its name.
+TEST_F(ExerciserCommandsTest, CustomizedColoursReachTheOpenExerciserLog) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ChooseMenu({"Tools", "Customize..."}));
+    CCustomizeManager* dialog = Frame()->GetCustomizeManager();
+    ASSERT_TRUE(dialog->ActivatePage(dialog->GetExerciserPage()));
+    // Colours as 0x00BBGGRR: Commands, Output, Error.
+    const std::uint32_t chosen[3] = {0x00112233, 0x00445566, 0x00778899};
+    const QColor expected[3] = {QColor(0x33, 0x22, 0x11), QColor(0x66, 0x55, 0x44), QColor(0x99, 0x88, 0x77)};
+    for (int i = 0; i < 3; ++i) {
+        CColorButton::SetColorDialogResponder([&, i](CColorButton&) { return std::optional<std::uint32_t>(chosen[i]); });
+        CColorButton* swatch = dialog->GetExerciserPage()->Swatch(i);
+        QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+    }
+    CColorButton::SetColorDialogResponder({});
+    EXPECT_EQ(dialog->GetExerciserPage()->Swatch(0)->text(), "Commands");
+    EXPECT_EQ(dialog->GetExerciserPage()->Swatch(1)->text(), "Output");
+    dialog->ApplyButton()->click();
+    EXPECT_EQ(w->Output()->CommandColor(), expected[0]);
+    EXPECT_EQ(w->Output()->TextColor(), expected[1]);
+    // The lines written from now on carry them.
+    const int before = w->Output()->GetCount();
+    w->Output()->WriteCommand("scan");
+    w->Output()->WriteText("an answer");
+    const auto& lines = w->Output()->Lines();
+    ASSERT_EQ(w->Output()->GetCount(), before + 3);
+    EXPECT_EQ(lines.LineText(before + 1), "->scan");
+    const auto entries = lines.Lines(before, 3);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].textColor, chosen[0]);
+    EXPECT_EQ(entries[2].textColor, chosen[1]);
+    dialog->CancelButton()->click();
 }
 
 } // namespace

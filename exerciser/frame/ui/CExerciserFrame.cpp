@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -348,10 +349,26 @@ unsigned CExerciserFrame::PaneBitmap(unsigned paneId) const {
     return i >= 0 && i < static_cast<int>(paneBitmaps_.size()) ? paneBitmaps_[static_cast<std::size_t>(i)] : 0;
 }
 
+namespace {
+// The lamp of a pane whose work is not running: grey, so that green always
+// means running (the dark green lamp reads as "on" in a status bar).
+QPixmap IdleLamp() {
+    QPixmap lamp(logs::kLampWidth, logs::kLampHeight);
+    lamp.fill(Qt::transparent);
+    QPainter p(&lamp);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(150, 150, 150);
+    p.setPen(QPen(grey.darker(160), 1));
+    p.setBrush(grey);
+    p.drawEllipse(QRectF(1.5, 2.5, logs::kLampWidth - 3, logs::kLampWidth - 3));
+    return lamp;
+}
+} // namespace
+
 void CExerciserFrame::ShowLed(unsigned paneId, unsigned bitmap) {
     const int i = PaneIndex(paneId);
     if (i < 0) return;
-    statusBar_->SetPaneBitmap(i, logs::LampPixmap(bitmap));
+    statusBar_->SetPaneBitmap(i, bitmap == cmd::kLedGreenDark ? IdleLamp() : logs::LampPixmap(bitmap));
     if (i < static_cast<int>(paneBitmaps_.size())) paneBitmaps_[static_cast<std::size_t>(i)] = bitmap;
 }
 

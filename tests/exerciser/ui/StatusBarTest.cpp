@@ -67,6 +67,47 @@ TEST_F(StatusBarPanes, ExecuteLedBlinksWithOneTimer) {
     EXPECT_EQ(frame->BlinkTimerStarts(), 1);
 }
 
+// Green means running: the Executing lamp of an idle exerciser shows no
+// green, a running command's lamp does (read from the drawn bar).
+TEST_F(StatusBarPanes, ExecutingLampIsGreenOnlyWhileACommandRuns) {
+    Open(0);
+    frame->resize(900, 500);
+    frame->show();
+    uikit::StatusBar* bar = frame->GetStatusBar();
+    const int pane = bar->CommandToIndex(34276);
+    ASSERT_GE(pane, 0);
+    const auto greenPixels = [&] {
+        QApplication::processEvents();
+        const QImage image = bar->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (bar->PaneAt(QPoint(static_cast<int>(x / scale), static_cast<int>(y / scale))) != pane) continue;
+                const QColor c = image.pixelColor(x, y);
+                if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) ++green;
+            }
+        return green;
+    };
+    ASSERT_TRUE(doc->Core().IsReady());
+    EXPECT_EQ(greenPixels(), 0);   // ready, nothing runs
+    services.device = {};          // the dump stays open
+    Type("d 1000");
+    Enter(Edit());
+    Pump();
+    ASSERT_FALSE(doc->Core().IsReady());
+    EXPECT_TRUE(frame->IsBlinking());   // a command runs: bright green first
+    EXPECT_GT(greenPixels(), 0);
+    QTest::keyClick(frame->Output(), Qt::Key_Escape);   // quit
+    Deliver(503, exertest::Le::Status(11).b);
+    Pump();
+    Deliver(523, exertest::Le::Status(0).b);
+    Pump();
+    ASSERT_TRUE(doc->Core().IsReady());
+    EXPECT_FALSE(frame->IsBlinking());
+    EXPECT_EQ(greenPixels(), 0);
+}
+
 TEST_F(StatusBarPanes, DmaLedsAndMirrors) {
     Open(0);
     const struct {

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
@@ -123,6 +124,16 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    simulatedBus_ = new QLabel(client);
+    simulatedBus_->setObjectName(QStringLiteral("SimulatedBusBanner"));
+    simulatedBus_->setWordWrap(true);
+    simulatedBus_->setMargin(4);
+    simulatedBus_->setFrameShape(QFrame::StyledPanel);
+    simulatedBus_->setText(QStringLiteral(
+        "Simulated bus: every bus address reaches the same staging memory, so compare (c) and test (t) "
+        "always pass here; they prove nothing about a device."));
+    simulatedBus_->hide();
+    layout->addWidget(simulatedBus_);
     splitter_ = new QSplitter(Qt::Vertical, client);
     splitter_->setObjectName(QStringLiteral("ExerciserSplitter"));
     pane_ = new CExerciserCommandInputFormView(doc, splitter_);
@@ -153,6 +164,7 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
         if (QMenu* m = MakeContextMenu()) m->popup(at);
     });
     SetupStatusBar();
+    UpdateSimulatedBusBanner();
     doc->Core().OnConnectionChanged(appbase::FrameServices().GetConnectionState());
     return true;
 }
@@ -209,6 +221,17 @@ void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus& status) {
     // nothing more of it.
     if (pages_) pages_->SetStatus(status);
     UpdateCommandListWindows(status);
+    UpdateSimulatedBusBanner();
+}
+
+void CExerciserFrame::UpdateSimulatedBusBanner() {
+    if (!simulatedBus_) return;
+    // The simulator's PCI and PCI-X command thread maps every address onto
+    // one staging area: what is written is read back from any address.
+    const HwInfo_T r = appbase::FrameServices().GetHwInfo();
+    const bool simulated = (r.capabilityFlags & kHwCapSimulator) != 0 && (r.capabilityFlags & kHwCapHostExerciser) == 0 &&
+                           (r.busType == 0 || r.busType == 1);
+    simulatedBus_->setVisible(simulated);
 }
 
 // ---- Commands

@@ -6,6 +6,10 @@
 #include "exerciser/frame/ExerciserCommandIds.h"
 #include "uikit/StatusBar.h"
 
+#include <QLabel>
+
+#include <cstdlib>
+
 namespace exerui {
 namespace {
 
@@ -106,6 +110,49 @@ TEST_F(StatusBarPanes, ExecutingLampIsGreenOnlyWhileACommandRuns) {
     ASSERT_TRUE(doc->Core().IsReady());
     EXPECT_FALSE(frame->IsBlinking());
     EXPECT_EQ(greenPixels(), 0);
+}
+
+// A simulator's PCI and PCI-X bus reads back what was written from any
+// address: the window says so while it is connected to one.
+TEST_F(StatusBarPanes, SimulatedBusIsNamedInTheWindow) {
+    struct Case {
+        int bus;
+        bool host;
+        std::uint32_t flags;
+        bool shown;
+    } cases[] = {
+        {0, false, kHwCapSimulator, true},  {1, false, kHwCapSimulator, true}, {0, false, 0, false},
+        {1, false, 0, false},               {0, true, kHwCapSimulator, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bus << " " << c.host << " " << c.flags);
+        Open(c.bus, 0, c.host, true, c.flags);
+        frame->show();
+        QApplication::processEvents();
+        QLabel* banner = frame->findChild<QLabel*>(QStringLiteral("SimulatedBusBanner"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(banner->text().contains(QStringLiteral("Simulated bus")));
+            EXPECT_GE(banner->height(), banner->heightForWidth(banner->width()));   // nothing clipped
+            if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+                frame->grab().save(QString::fromLatin1(dir) + "/exerciser-simulated-bus.png");
+        }
+        delete frame;
+        frame = nullptr;
+        doc.reset();
+    }
+    // The board changes under the open window: the next status follows it.
+    Open(0);
+    frame->show();
+    QLabel* banner = frame->findChild<QLabel*>(QStringLiteral("SimulatedBusBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    services.record.capabilityFlags |= kHwCapSimulator;
+    Type("scan");
+    Enter(Edit());
+    Pump();
+    EXPECT_TRUE(banner->isVisible());
 }
 
 TEST_F(StatusBarPanes, DmaLedsAndMirrors) {

@@ -12,6 +12,8 @@
 #include "exerciser/ExerciserCmdDocument.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
+#include "exerciser/commandlist/ui/CCommandExecuterDlg.h"
+#include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
 #include "panes/options/ui/CColorButton.h"
 #include "panes/options/ui/CCustomizeExerciserPage.h"
 #include "panes/options/ui/CCustomizeManager.h"
@@ -233,6 +235,49 @@ TEST_F(ExerciserCommandsTest, CustomizedColoursReachTheOpenExerciserLog) {
     EXPECT_EQ(entries[1].textColor, chosen[0]);
     EXPECT_EQ(entries[2].textColor, chosen[1]);
     dialog->CancelButton()->click();
+}
+
+// The command list executer inside the program's window: keys typed into
+// its grid, Ctrl+C and Ctrl+V, as a user does them.
+TEST_F(ExerciserCommandsTest, CommandExecuterGridTakesTypedKeysAndCtrlV) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    Frame()->show();
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Command Executer..."}));
+    CCommandExecuterDlg* dlg = w->CommandExecuter();
+    ASSERT_NE(dlg, nullptr);
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    CCommandExecuterGrid* grid = dlg->Grid();
+    const auto typeIntoFocus = [&](const QString& text) {
+        for (QChar ch : text) {
+            QWidget* f = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::keyClick(f, ch.toLatin1());
+            QApplication::processEvents();
+        }
+    };
+    const auto clickCell = [&](int col, std::int32_t row) {
+        QRect r;
+        ASSERT_EQ(grid->GetCellRect(col, row, &r), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(grid->CellText(1, 0), "0");
+    clickCell(1, 0);
+    typeIntoFocus(QStringLiteral("30FF"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->CellText(1, 0), "30FF");
+    // Copy the row from its heading, paste it over a cell with Ctrl+V.
+    clickCell(-1, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    clickCell(0, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetNumberRows(), 2);
 }
 
 } // namespace

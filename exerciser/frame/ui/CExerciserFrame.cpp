@@ -171,6 +171,7 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
 
 void CExerciserFrame::showEvent(QShowEvent* event) {
     uikit::MdiChildFrame::showEvent(event);
+    ShowScriptKeyHints();
     if (!shownOnce_) {
         shownOnce_ = true;
         if (Mode().host) QTimer::singleShot(0, this, [this] { showMaximized(); });
@@ -318,10 +319,22 @@ void CExerciserFrame::OnOptions() {
     CExerciserOptionsPropSheet::Run(*this);
 }
 
+void CExerciserFrame::ShowScriptKeyHints() {
+    auto* main = qobject_cast<uikit::MdiFrame*>(window());
+    if (!main) return;
+    // F10 and Alt+F10 belong to the Run and Halt menus' script commands;
+    // the Script menus name them as hints only (one key held by two
+    // commands would run neither).
+    main->CommandAction(cmd::kRun)->setText(QStringLiteral("&Run\tF10"));
+    main->CommandAction(cmd::kHalt)->setText(QStringLiteral("&Halt...\tAlt+F10"));
+}
+
 QMenu* CExerciserFrame::MakeContextMenu() {
     auto* main = qobject_cast<uikit::MdiFrame*>(window());
     if (!main) return nullptr;
-    return main->CreateContextMenu(kPopupExerciser, this, contextMenu_, QStringLiteral("PopupExerciser"));
+    QMenu* menu = main->CreateContextMenu(kPopupExerciser, this, contextMenu_, QStringLiteral("PopupExerciser"));
+    ShowScriptKeyHints();   // the menu's making gave the commands their plain texts
+    return menu;
 }
 
 void CExerciserFrame::contextMenuEvent(QContextMenuEvent* event) {

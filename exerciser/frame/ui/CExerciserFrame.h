@@ -127,6 +127,7 @@ private:
     void SetupCommandListCommands();
     void UpdateCommandListWindows(const ExerciserPaneStatus& status);
     void UpdateSimulatedBusBanner();
+    void ShowScriptKeyHints();
     void OnTarget();
     void CloseTargetDialogs();
     void OnCommandExecuter();

@@ -23,10 +23,12 @@
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -278,6 +280,54 @@ TEST_F(ExerciserCommandsTest, CommandExecuterGridTakesTypedKeysAndCtrlV) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(grid->GetNumberRows(), 2);
+}
+
+// The Script menus name the keys of Run, Run Loop and Halt; the keys stay
+// with the Run and Halt menus' script commands, one command per key.
+TEST_F(ExerciserCommandsTest, ScriptMenusShowTheirKeys) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    // What a menu shows for an action: its text after the tab, else its key.
+    const auto keyShown = [](const QAction* a) {
+        const QString text = a->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        return tab >= 0 ? text.mid(tab + 1) : a->shortcut().toString(QKeySequence::PortableText);
+    };
+    const auto scriptMenuKeys = [&](QMenu* script) {
+        std::map<std::string, std::string> keys;
+        for (const QAction* a : script->actions()) {
+            QString label = a->text();
+            label.truncate(label.indexOf(QLatin1Char('\t')) >= 0 ? label.indexOf(QLatin1Char('\t')) : label.size());
+            keys[label.trimmed().toStdString()] = keyShown(a).toStdString();
+        }
+        return keys;
+    };
+    const auto findSub = [](QMenu* in, const QString& title) -> QMenu* {
+        for (QAction* a : in->actions())
+            if (a->menu() && a->text() == title) return a->menu();
+        return nullptr;
+    };
+    std::unique_ptr<QMenu> context(w->MakeContextMenu());
+    QMenu* script = findSub(context.get(), QStringLiteral("&Script"));
+    ASSERT_NE(script, nullptr);
+    // The main menu's Script submenu holds the same commands.
+    QMenu* mainScript = nullptr;
+    for (QMenu* m : Frame()->menuBar()->findChildren<QMenu*>())
+        if (m->actions().contains(Frame()->CommandAction(34182))) mainScript = m;
+    ASSERT_NE(mainScript, nullptr);
+    for (QMenu* menu : {script, mainScript}) {
+        const auto keys = scriptMenuKeys(menu);
+        EXPECT_EQ(keys.at("&Run"), "F10");
+        EXPECT_EQ(keys.at("R&un Loop"), "Ctrl+F10");
+        EXPECT_EQ(keys.at("&Halt..."), "Alt+F10");
+    }
+    // One action per key in the window.
+    std::map<QString, int> owners;
+    for (QAction* a : Frame()->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts()) ++owners[k.toString(QKeySequence::PortableText)];
+    for (const char* key : {"F10", "Ctrl+F10", "Alt+F10"}) EXPECT_EQ(owners[QString::fromLatin1(key)], 1) << key;
 }
 
 } // namespace

@@ -626,6 +626,20 @@ TEST_F(CommandExecuter, TypingIntoACellReplacesItsText) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             EXPECT_EQ(Cell(col, 0), "30FF") << col;
         }
+        // Tab takes the edit on to the next cell: typing there replaces its text too.
+        Grid()->QuickSetText(1, 0, "0");
+        QRect start;
+        ASSERT_EQ(Grid()->GetCellRect(0, 0, &start), 0);
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, start.center());
+        TypeIntoFocus(Grid(), QStringLiteral("10"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(Grid()->IsEditing());
+        ASSERT_EQ(Grid()->GetCurrentCol(), 1);
+        TypeIntoFocus(Grid(), QStringLiteral("30FF"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Cell(0, 0), "10");
+        EXPECT_EQ(Cell(1, 0), "30FF");
         TearDown();
         frame = nullptr;
         SetUp();

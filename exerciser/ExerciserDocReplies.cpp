@@ -70,8 +70,17 @@ bool CExerciserDoc::OnDeviceMessage(CMessage* message) {
         return false;   // the main frame reports the reset too
     case 534: case 535: case 536: case 537: OnMemoryFileReply(code, p); break;
     case 551:
-        if (StatusOf(p) == 12) m_awaitingReply = false;
-        else ReportCommandError(p, true);
+        // The executer shows no progress of its own: the list's course is
+        // reported here, once when it starts running and once when it ends.
+        if (StatusOf(p) == 12) {
+            if (m_awaitingReply) Status("Command list running");
+            m_awaitingReply = false;
+        } else if (StatusOf(p) == 0) {
+            Status("Command list done");
+            FinishCommand();
+        } else {
+            ReportCommandError(p, true);
+        }
         break;
     case 565: OnPort(p); break;
     case 570: case 571: case 572: OnConfigReply(code, p); break;

@@ -100,7 +100,13 @@ bool CExerciserDoc::ExecuteScriptCommand(std::unique_ptr<CMessage> message, cons
         if (!m_seams.prompts || !m_seams.prompts->AskYesNo("Stop Recording", "Do you want to stop script recording?"))
             return false;
         Cmd(text);
-        StopRecording();
+        {
+            // The script just recorded becomes the loaded one, so that Run
+            // (F10) replays it at once.
+            const std::string recorded = m_recording ? m_recordName : std::string();
+            StopRecording();
+            if (!recorded.empty()) LoadScript(recorded);
+        }
         return true;
     case 543:
         Cmd(text);

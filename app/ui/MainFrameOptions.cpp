@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 
 #include "chart/doc/ui/CStatisticsView.h"
+#include "exerciser/frame/ui/CExerciserFrame.h"
 
 #include "app/Profile.h"
 #include "app/ui/Quorbit2000App.h"
@@ -218,6 +219,8 @@ void CMainFrame::ApplyBatViewSettings()
 void CMainFrame::ApplyExerciserSettings()
 {
     if (busDevices_) busDevices_->ApplyFontSettings(appbase::ToQFont(GetExerciserOptions().font));
+    // The open exerciser window's log takes the font and colours at once.
+    if (CExerciserFrame* exerciser = GetExerciserFrame()) exerciser->ApplyOutputSettings(true);
 }
 
 void CMainFrame::ApplyNotepadSettings()

@@ -141,7 +141,9 @@ VmeExerciserDmaCommand_T ReadRow(const CmdListBus& bus, const CommandListRow& ro
     r.startAddress = ReadHex(row[kColStart].text);
     r.endAddress = ReadHex(row[kColEnd].text);
     r.burstLength = static_cast<std::uint32_t>(ReadHex(row[kColBurst].text));
-    if (vme) r.slaveSelect = static_cast<std::uint32_t>(ReadHex(row[kColSlave].text));
+    // A disabled slave select cell shows nothing; the row keeps its mask.
+    if (vme && !row[kColSlave].text.empty()) r.slaveSelect = static_cast<std::uint32_t>(ReadHex(row[kColSlave].text));
+    else if (vme && base) r.slaveSelect = base->slaveSelect;
     const int pos = CommandPosition(row);
     if (pos >= 0) r.command = static_cast<std::uint32_t>(pos);
     const int sp = GetDropListIndex(row[kColSize]);

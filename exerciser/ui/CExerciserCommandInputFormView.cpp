@@ -99,6 +99,8 @@ CExerciserCommandInputFormView::CExerciserCommandInputFormView(uikit::Document* 
                             QStringLiteral("Comments")});
     list_->setFocusPolicy(Qt::NoFocus);
 
+    // Enter presses the answer button that has the focus.
+    for (QPushButton* b : {prev_, same_, next_, quit_}) b->setAutoDefault(true);
     connect(prev_, &QPushButton::clicked, this, [this] { SendAnswer(526, " "); });
     connect(same_, &QPushButton::clicked, this, [this] { SendAnswer(524, " "); });
     connect(next_, &QPushButton::clicked, this, [this] { SendAnswer(525, " "); });
@@ -430,6 +432,10 @@ void CExerciserCommandInputFormView::OnCommandDone() {
         if (p.newValue) {
             valueEdit_->setFocus();
             valueEdit_->selectAll();
+        } else if (p.newAddress && p.quit) {
+            // A paging command (a dump): Enter ends it; another page is one
+            // click on Next or an address typed into New Address away.
+            quit_->setFocus();
         } else if (p.newAddress) {
             addressEdit_->setFocus();
             addressEdit_->selectAll();

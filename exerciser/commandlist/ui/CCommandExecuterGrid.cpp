@@ -14,7 +14,6 @@
 #include "uikit/GridMarkedTypes.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -134,10 +133,12 @@ void CCommandExecuterGrid::OnMouseMove(int, std::int32_t, const QPoint& point, Q
     ContinueDrag(point, buttons, [this] { return SelectionData(); });
 }
 
-void CCommandExecuterGrid::OnRClicked(int, std::int32_t, int updn, const QRect&, const QPoint&, int) {
-    if (updn != 1) return;
+void CCommandExecuterGrid::OnRClicked(int, std::int32_t, int updn, const QRect&, const QPoint& point, int) {
+    // The press makes the cell current; the menu opens on the release, so
+    // that the release does not land on the menu and close it.
+    if (updn != 0) return;
     QMenu* menu = MakeContextMenu();
-    menu->exec(QCursor::pos());
+    menu->exec(viewport()->mapToGlobal(point));
     delete menu;
 }
 

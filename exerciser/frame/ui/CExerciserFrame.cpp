@@ -26,7 +26,9 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -122,6 +124,16 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    simulatedBus_ = new QLabel(client);
+    simulatedBus_->setObjectName(QStringLiteral("SimulatedBusBanner"));
+    simulatedBus_->setWordWrap(true);
+    simulatedBus_->setMargin(4);
+    simulatedBus_->setFrameShape(QFrame::StyledPanel);
+    simulatedBus_->setText(QStringLiteral(
+        "Simulated bus: every bus address reaches the same staging memory, so compare (c) and test (t) "
+        "always pass here; they prove nothing about a device."));
+    simulatedBus_->hide();
+    layout->addWidget(simulatedBus_);
     splitter_ = new QSplitter(Qt::Vertical, client);
     splitter_->setObjectName(QStringLiteral("ExerciserSplitter"));
     pane_ = new CExerciserCommandInputFormView(doc, splitter_);
@@ -152,12 +164,14 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
         if (QMenu* m = MakeContextMenu()) m->popup(at);
     });
     SetupStatusBar();
+    UpdateSimulatedBusBanner();
     doc->Core().OnConnectionChanged(appbase::FrameServices().GetConnectionState());
     return true;
 }
 
 void CExerciserFrame::showEvent(QShowEvent* event) {
     uikit::MdiChildFrame::showEvent(event);
+    ShowScriptKeyHints();
     if (!shownOnce_) {
         shownOnce_ = true;
         if (Mode().host) QTimer::singleShot(0, this, [this] { showMaximized(); });
@@ -208,6 +222,17 @@ void CExerciserFrame::SetExerciserStatus(const ExerciserPaneStatus& status) {
     // nothing more of it.
     if (pages_) pages_->SetStatus(status);
     UpdateCommandListWindows(status);
+    UpdateSimulatedBusBanner();
+}
+
+void CExerciserFrame::UpdateSimulatedBusBanner() {
+    if (!simulatedBus_) return;
+    // The simulator's PCI and PCI-X command thread maps every address onto
+    // one staging area: what is written is read back from any address.
+    const HwInfo_T r = appbase::FrameServices().GetHwInfo();
+    const bool simulated = (r.capabilityFlags & kHwCapSimulator) != 0 && (r.capabilityFlags & kHwCapHostExerciser) == 0 &&
+                           (r.busType == 0 || r.busType == 1);
+    simulatedBus_->setVisible(simulated);
 }
 
 // ---- Commands
@@ -294,10 +319,22 @@ void CExerciserFrame::OnOptions() {
     CExerciserOptionsPropSheet::Run(*this);
 }
 
+void CExerciserFrame::ShowScriptKeyHints() {
+    auto* main = qobject_cast<uikit::MdiFrame*>(window());
+    if (!main) return;
+    // F10 and Alt+F10 belong to the Run and Halt menus' script commands;
+    // the Script menus name them as hints only (one key held by two
+    // commands would run neither).
+    main->CommandAction(cmd::kRun)->setText(QStringLiteral("&Run\tF10"));
+    main->CommandAction(cmd::kHalt)->setText(QStringLiteral("&Halt...\tAlt+F10"));
+}
+
 QMenu* CExerciserFrame::MakeContextMenu() {
     auto* main = qobject_cast<uikit::MdiFrame*>(window());
     if (!main) return nullptr;
-    return main->CreateContextMenu(kPopupExerciser, this, contextMenu_, QStringLiteral("PopupExerciser"));
+    QMenu* menu = main->CreateContextMenu(kPopupExerciser, this, contextMenu_, QStringLiteral("PopupExerciser"));
+    ShowScriptKeyHints();   // the menu's making gave the commands their plain texts
+    return menu;
 }
 
 void CExerciserFrame::contextMenuEvent(QContextMenuEvent* event) {
@@ -348,10 +385,26 @@ unsigned CExerciserFrame::PaneBitmap(unsigned paneId) const {
     return i >= 0 && i < static_cast<int>(paneBitmaps_.size()) ? paneBitmaps_[static_cast<std::size_t>(i)] : 0;
 }
 
+namespace {
+// The lamp of a pane whose work is not running: grey, so that green always
+// means running (the dark green lamp reads as "on" in a status bar).
+QPixmap IdleLamp() {
+    QPixmap lamp(logs::kLampWidth, logs::kLampHeight);
+    lamp.fill(Qt::transparent);
+    QPainter p(&lamp);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(150, 150, 150);
+    p.setPen(QPen(grey.darker(160), 1));
+    p.setBrush(grey);
+    p.drawEllipse(QRectF(1.5, 2.5, logs::kLampWidth - 3, logs::kLampWidth - 3));
+    return lamp;
+}
+} // namespace
+
 void CExerciserFrame::ShowLed(unsigned paneId, unsigned bitmap) {
     const int i = PaneIndex(paneId);
     if (i < 0) return;
-    statusBar_->SetPaneBitmap(i, logs::LampPixmap(bitmap));
+    statusBar_->SetPaneBitmap(i, bitmap == cmd::kLedGreenDark ? IdleLamp() : logs::LampPixmap(bitmap));
     if (i < static_cast<int>(paneBitmaps_.size())) paneBitmaps_[static_cast<std::size_t>(i)] = bitmap;
 }
 

@@ -28,6 +28,7 @@ class CTargetHostExerDlg;
 class CExerciserDocument;
 class CExerciserOutputWnd;
 class QMenu;
+class QLabel;
 class QSplitter;
 class QTimer;
 namespace uikit { class StatusBar; }
@@ -73,6 +74,8 @@ public:
     CExerciserOutputWnd* Output() const { return output_; }
     uikit::StatusBar* GetStatusBar() const { return statusBar_; }
     QSplitter* Splitter() const { return splitter_; }
+    // The note shown while the exerciser is a simulator's PCI or PCI-X bus.
+    QLabel* SimulatedBusBanner() const { return simulatedBus_; }
     CExerciserDocument* Doc() const;
     bool IsBlinking() const;
     unsigned ExecuteBitmap() const { return led_.Bitmap(); }
@@ -123,6 +126,8 @@ private:
     void OnOptions();
     void SetupCommandListCommands();
     void UpdateCommandListWindows(const ExerciserPaneStatus& status);
+    void UpdateSimulatedBusBanner();
+    void ShowScriptKeyHints();
     void OnTarget();
     void CloseTargetDialogs();
     void OnCommandExecuter();
@@ -132,6 +137,7 @@ private:
     QPointer<CExerciserCommandInputFormView> pane_;
     CExerciserOutputWnd* output_ = nullptr;
     QSplitter* splitter_ = nullptr;
+    QLabel* simulatedBus_ = nullptr;
     uikit::StatusBar* statusBar_ = nullptr;
     QTimer* blink_ = nullptr;
     exer::CExecuteLed led_;

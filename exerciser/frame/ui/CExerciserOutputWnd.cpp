@@ -60,8 +60,10 @@ void CExerciserOutputWnd::ApplyLogging() {
 
 void CExerciserOutputWnd::ApplySettings(bool redraw) {
     const appbase::ExerciserOptions o = appbase::FrameServices().GetExerciserOptions();
-    textColor_ = FromColorRef(o.commands);
-    commandColor_ = FromColorRef(o.output);
+    // The page's swatches by their names: "Commands" colours the command
+    // lines, "Output" the exerciser's answers.
+    commandColor_ = FromColorRef(o.commands);
+    textColor_ = FromColorRef(o.output);
     errorColor_ = FromColorRef(o.error);
     QFont font = appbase::ToQFont(o.font);
     font.setStyleHint(QFont::TypeWriter);

@@ -12,14 +12,23 @@
 #include "exerciser/ExerciserCmdDocument.h"
 #include "exerciser/frame/ui/CExerciserFrame.h"
 #include "exerciser/frame/ui/CExerciserOutputWnd.h"
+#include "exerciser/commandlist/ui/CCommandExecuterDlg.h"
+#include "exerciser/commandlist/ui/CCommandExecuterGrid.h"
+#include "panes/options/ui/CColorButton.h"
+#include "panes/options/ui/CCustomizeExerciserPage.h"
+#include "panes/options/ui/CCustomizeManager.h"
 #include "support/BoardRecord.h"
 #include "uikit/StatusBar.h"
 #include "uikit/ToolBar.h"
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -190,6 +199,135 @@ TEST_F(ExerciserCommandsTest, TheWindowClosedWhileTheExercisersQuestionIsUp) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull()) << button;
     }
+}
+
+// Tools > Customize > Exerciser: the swatches' colours reach the open
+// exerciser window's log on Apply, each by its name.
+TEST_F(ExerciserCommandsTest, CustomizedColoursReachTheOpenExerciserLog) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ChooseMenu({"Tools", "Customize..."}));
+    CCustomizeManager* dialog = Frame()->GetCustomizeManager();
+    ASSERT_TRUE(dialog->ActivatePage(dialog->GetExerciserPage()));
+    // Colours as 0x00BBGGRR: Commands, Output, Error.
+    const std::uint32_t chosen[3] = {0x00112233, 0x00445566, 0x00778899};
+    const QColor expected[3] = {QColor(0x33, 0x22, 0x11), QColor(0x66, 0x55, 0x44), QColor(0x99, 0x88, 0x77)};
+    for (int i = 0; i < 3; ++i) {
+        CColorButton::SetColorDialogResponder([&, i](CColorButton&) { return std::optional<std::uint32_t>(chosen[i]); });
+        CColorButton* swatch = dialog->GetExerciserPage()->Swatch(i);
+        QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+    }
+    CColorButton::SetColorDialogResponder({});
+    EXPECT_EQ(dialog->GetExerciserPage()->Swatch(0)->text(), "Commands");
+    EXPECT_EQ(dialog->GetExerciserPage()->Swatch(1)->text(), "Output");
+    dialog->ApplyButton()->click();
+    EXPECT_EQ(w->Output()->CommandColor(), expected[0]);
+    EXPECT_EQ(w->Output()->TextColor(), expected[1]);
+    // The lines written from now on carry them.
+    const int before = w->Output()->GetCount();
+    w->Output()->WriteCommand("scan");
+    w->Output()->WriteText("an answer");
+    const auto& lines = w->Output()->Lines();
+    ASSERT_EQ(w->Output()->GetCount(), before + 3);
+    EXPECT_EQ(lines.LineText(before + 1), "->scan");
+    const auto entries = lines.Lines(before, 3);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].textColor, chosen[0]);
+    EXPECT_EQ(entries[2].textColor, chosen[1]);
+    dialog->CancelButton()->click();
+}
+
+// The command list executer inside the program's window: keys typed into
+// its grid, Ctrl+C and Ctrl+V, as a user does them.
+TEST_F(ExerciserCommandsTest, CommandExecuterGridTakesTypedKeysAndCtrlV) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    Frame()->show();
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Command Executer..."}));
+    CCommandExecuterDlg* dlg = w->CommandExecuter();
+    ASSERT_NE(dlg, nullptr);
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    CCommandExecuterGrid* grid = dlg->Grid();
+    const auto typeIntoFocus = [&](const QString& text) {
+        for (QChar ch : text) {
+            QWidget* f = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::keyClick(f, ch.toLatin1());
+            QApplication::processEvents();
+        }
+    };
+    const auto clickCell = [&](int col, std::int32_t row) {
+        QRect r;
+        ASSERT_EQ(grid->GetCellRect(col, row, &r), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(grid->CellText(1, 0), "0");
+    clickCell(1, 0);
+    typeIntoFocus(QStringLiteral("30FF"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->CellText(1, 0), "30FF");
+    // Copy the row from its heading, paste it over a cell with Ctrl+V.
+    clickCell(-1, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    clickCell(0, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetNumberRows(), 2);
+}
+
+// The Script menus name the keys of Run, Run Loop and Halt; the keys stay
+// with the Run and Halt menus' script commands, one command per key.
+TEST_F(ExerciserCommandsTest, ScriptMenusShowTheirKeys) {
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    // What a menu shows for an action: its text after the tab, else its key.
+    const auto keyShown = [](const QAction* a) {
+        const QString text = a->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        return tab >= 0 ? text.mid(tab + 1) : a->shortcut().toString(QKeySequence::PortableText);
+    };
+    const auto scriptMenuKeys = [&](QMenu* script) {
+        std::map<std::string, std::string> keys;
+        for (const QAction* a : script->actions()) {
+            QString label = a->text();
+            label.truncate(label.indexOf(QLatin1Char('\t')) >= 0 ? label.indexOf(QLatin1Char('\t')) : label.size());
+            keys[label.trimmed().toStdString()] = keyShown(a).toStdString();
+        }
+        return keys;
+    };
+    const auto findSub = [](QMenu* in, const QString& title) -> QMenu* {
+        for (QAction* a : in->actions())
+            if (a->menu() && a->text() == title) return a->menu();
+        return nullptr;
+    };
+    std::unique_ptr<QMenu> context(w->MakeContextMenu());
+    QMenu* script = findSub(context.get(), QStringLiteral("&Script"));
+    ASSERT_NE(script, nullptr);
+    // The main menu's Script submenu holds the same commands.
+    QMenu* mainScript = nullptr;
+    for (QMenu* m : Frame()->menuBar()->findChildren<QMenu*>())
+        if (m->actions().contains(Frame()->CommandAction(34182))) mainScript = m;
+    ASSERT_NE(mainScript, nullptr);
+    for (QMenu* menu : {script, mainScript}) {
+        const auto keys = scriptMenuKeys(menu);
+        EXPECT_EQ(keys.at("&Run"), "F10");
+        EXPECT_EQ(keys.at("R&un Loop"), "Ctrl+F10");
+        EXPECT_EQ(keys.at("&Halt..."), "Alt+F10");
+    }
+    // One action per key in the window.
+    std::map<QString, int> owners;
+    for (QAction* a : Frame()->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts()) ++owners[k.toString(QKeySequence::PortableText)];
+    for (const char* key : {"F10", "Ctrl+F10", "Alt+F10"}) EXPECT_EQ(owners[QString::fromLatin1(key)], 1) << key;
 }
 
 } // namespace

@@ -165,6 +165,40 @@ TEST_F(CommandPane, EnterOnAnEmptyLineTerminates) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "Exerciser Ready"), 2) << testing::PrintToString(log);
 }
 
+// Where the focus goes after a prompting command decides what Enter does:
+// a dump ends, a modify takes the value.
+TEST_F(CommandPane, EnterAfterAPromptingCommand) {
+    struct Case {
+        const char* line;
+        std::uint16_t firstAnswer;
+        bool readyAfter;
+    } cases[] = {
+        {"d 1000", 527, true},    // quit, then the end of the command
+        {"m 1000", 529, false},   // the value answer; the modify goes on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Open();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        Type(c.line);
+        Enter(Edit());
+        Pump();
+        ASSERT_FALSE(doc->Core().IsReady());
+        services.sent.clear();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Return);
+        Pump();
+        ASSERT_FALSE(services.sent.empty());
+        EXPECT_EQ(services.sent.front().code, c.firstAnswer) << testing::PrintToString(services.Codes());
+        EXPECT_EQ(doc->Core().IsReady(), c.readyAfter);
+        TearDown();
+        frame = nullptr;
+        SetUp();
+    }
+}
+
 TEST_F(CommandPane, AnswerKeysInTheLogAndThePrompt) {
     Open();
     Type("d 1000");

@@ -124,8 +124,9 @@ protected:
     static void CountBeep(int kind) { ++Beeps()[kind == 1 ? 1 : 0]; }
 
     // The window of a board (bus, variant, host), connected and initialised.
-    void Open(int bus = 0, int variant = 0, bool host = false, bool initialise = true) {
+    void Open(int bus = 0, int variant = 0, bool host = false, bool initialise = true, std::uint32_t flags = 0) {
         services.record = exertest::ExerciserRecord(bus, variant, host);
+        services.record.capabilityFlags |= flags;
         doc = std::make_unique<CExerciserDocument>();
         ASSERT_TRUE(doc->OnNewDocument());
         frame = new CExerciserFrame(doc.get(), nullptr);

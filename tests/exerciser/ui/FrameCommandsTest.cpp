@@ -69,6 +69,30 @@ TEST_F(FrameCommands, InsertsNeedRecordingEvenWithAScriptLoaded) {
     EXPECT_TRUE(Enabled(34180));
 }
 
+// A script just recorded is the loaded one: Run replays it without Load.
+TEST_F(FrameCommands, StopRecordingLoadsTheRecordedScriptForRun) {
+    Open();
+    made = plat::TempFolder() + "qb-exer-rec-" + std::to_string(::getpid()) + ".scr";
+    fileAnswer = made;   // the save dialog of Start Recording
+    ASSERT_TRUE(frame->OnCmdMsg(34063));
+    Pump();
+    ASSERT_TRUE(doc->Core().IsRecordingScript());
+    Type("scan");
+    Enter(Edit());
+    Pump();
+    boxAnswer = uikit::IDYES;   // "Do you want to stop script recording?"
+    ASSERT_TRUE(frame->OnCmdMsg(34069));
+    Pump();
+    EXPECT_FALSE(doc->Core().IsRecordingScript());
+    EXPECT_TRUE(doc->Core().IsScriptLoaded());
+    ASSERT_TRUE(Enabled(34182));
+    services.sent.clear();
+    ASSERT_TRUE(frame->OnCmdMsg(34182));
+    Pump();
+    const std::vector<std::uint16_t> codes = services.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CodeOf("scan")), 1) << testing::PrintToString(codes);
+}
+
 TEST_F(FrameCommands, RunLoopOfZeroRunsForever) {
     Open();
     AnswerNumber(QStringLiteral("0"));

@@ -43,7 +43,7 @@ TEST_F(OutputLog, WriteCommandAddsABlankLineAndTheArrow) {
     out.WriteCommand("x");
     ASSERT_EQ(Log(), (std::vector<std::string>{" ", "->x"}));
     const auto entries = out.Lines().Lines(0, 2);
-    // 0x00BBGGRR of the command colour (the Exerciser page's second colour).
+    // 0x00BBGGRR of the command colour.
     const QColor c = out.CommandColor();
     const std::uint32_t ref = static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
                               (static_cast<std::uint32_t>(c.blue()) << 16);

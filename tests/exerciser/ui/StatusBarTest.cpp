@@ -6,6 +6,10 @@
 #include "exerciser/frame/ExerciserCommandIds.h"
 #include "uikit/StatusBar.h"
 
+#include <QLabel>
+
+#include <cstdlib>
+
 namespace exerui {
 namespace {
 
@@ -65,6 +69,90 @@ TEST_F(StatusBarPanes, ExecuteLedBlinksWithOneTimer) {
     EXPECT_EQ(mirror.bitmapId, 225u);
     frame->SetActivityIndicator(1);
     EXPECT_EQ(frame->BlinkTimerStarts(), 1);
+}
+
+// Green means running: the Executing lamp of an idle exerciser shows no
+// green, a running command's lamp does (read from the drawn bar).
+TEST_F(StatusBarPanes, ExecutingLampIsGreenOnlyWhileACommandRuns) {
+    Open(0);
+    frame->resize(900, 500);
+    frame->show();
+    uikit::StatusBar* bar = frame->GetStatusBar();
+    const int pane = bar->CommandToIndex(34276);
+    ASSERT_GE(pane, 0);
+    const auto greenPixels = [&] {
+        QApplication::processEvents();
+        const QImage image = bar->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (bar->PaneAt(QPoint(static_cast<int>(x / scale), static_cast<int>(y / scale))) != pane) continue;
+                const QColor c = image.pixelColor(x, y);
+                if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) ++green;
+            }
+        return green;
+    };
+    ASSERT_TRUE(doc->Core().IsReady());
+    EXPECT_EQ(greenPixels(), 0);   // ready, nothing runs
+    services.device = {};          // the dump stays open
+    Type("d 1000");
+    Enter(Edit());
+    Pump();
+    ASSERT_FALSE(doc->Core().IsReady());
+    EXPECT_TRUE(frame->IsBlinking());   // a command runs: bright green first
+    EXPECT_GT(greenPixels(), 0);
+    QTest::keyClick(frame->Output(), Qt::Key_Escape);   // quit
+    Deliver(503, exertest::Le::Status(11).b);
+    Pump();
+    Deliver(523, exertest::Le::Status(0).b);
+    Pump();
+    ASSERT_TRUE(doc->Core().IsReady());
+    EXPECT_FALSE(frame->IsBlinking());
+    EXPECT_EQ(greenPixels(), 0);
+}
+
+// A simulator's PCI and PCI-X bus reads back what was written from any
+// address: the window says so while it is connected to one.
+TEST_F(StatusBarPanes, SimulatedBusIsNamedInTheWindow) {
+    struct Case {
+        int bus;
+        bool host;
+        std::uint32_t flags;
+        bool shown;
+    } cases[] = {
+        {0, false, kHwCapSimulator, true},  {1, false, kHwCapSimulator, true}, {0, false, 0, false},
+        {1, false, 0, false},               {0, true, kHwCapSimulator, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bus << " " << c.host << " " << c.flags);
+        Open(c.bus, 0, c.host, true, c.flags);
+        frame->show();
+        QApplication::processEvents();
+        QLabel* banner = frame->findChild<QLabel*>(QStringLiteral("SimulatedBusBanner"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(banner->text().contains(QStringLiteral("Simulated bus")));
+            EXPECT_GE(banner->height(), banner->heightForWidth(banner->width()));   // nothing clipped
+            if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+                frame->grab().save(QString::fromLatin1(dir) + "/exerciser-simulated-bus.png");
+        }
+        delete frame;
+        frame = nullptr;
+        doc.reset();
+    }
+    // The board changes under the open window: the next status follows it.
+    Open(0);
+    frame->show();
+    QLabel* banner = frame->findChild<QLabel*>(QStringLiteral("SimulatedBusBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    services.record.capabilityFlags |= kHwCapSimulator;
+    Type("scan");
+    Enter(Edit());
+    Pump();
+    EXPECT_TRUE(banner->isVisible());
 }
 
 TEST_F(StatusBarPanes, DmaLedsAndMirrors) {

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <fstream>
@@ -538,6 +539,167 @@ TEST_F(CommandExecuter, RowHeadingAndCornerClicksSelectAndTheMenuFollows) {
     std::vector<std::uint32_t> selected;
     Grid()->GetSelectedRows(&selected);
     EXPECT_EQ(selected.size(), 3u);
+}
+
+// The executer shows no progress of its own: the output log tells the
+// list's course from the exerciser's answers to command 551.
+TEST_F(CommandExecuter, ExecuteReportsTheListsCourseInTheOutputLog) {
+    struct Case {
+        std::vector<std::uint8_t> statuses;   // the exerciser's answers, in order
+        std::vector<std::string> expected;    // lines that must be in the log
+        std::vector<std::string> absent;
+        bool readyAfter;
+    } cases[] = {
+        {{0}, {"Command list done"}, {}, true},
+        {{12, 12, 0}, {"Command list running", "Command list done"}, {}, true},
+        {{12}, {"Command list running"}, {"Command list done"}, false},   // repeats until Quit
+        {{1}, {"Master Abort"}, {"Command list done"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.statuses));
+        Show();
+        services.device = [&](const Sent& s) -> std::vector<Reply> {
+            if (s.code != 551) return fake(s);
+            std::vector<Reply> out;
+            for (std::uint8_t st : c.statuses) out.push_back({551, {st, 0, 0, 0}});
+            return out;
+        };
+        Click(CCommandExecuterDlg::kExecuteId);
+        Pump();
+        ASSERT_EQ(Sent551().size(), 1u);
+        const std::vector<std::string> log = Log();
+        for (const std::string& line : c.expected)
+            EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line << " in " << testing::PrintToString(log);
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(std::count(log.begin(), log.end(), line), 0) << line;
+        EXPECT_EQ(doc->Core().IsReady(), c.readyAfter);
+        TearDown();
+        frame = nullptr;
+        made.clear();
+        SetUp();
+    }
+}
+
+// A new VME row keeps its broadcast mask although its cell shows none.
+TEST_F(CommandExecuter, NewVmeRowIsSentWithTheFullSlaveSelectMask) {
+    Show(2);
+    Click(CCommandExecuterDlg::kExecuteId);
+    Pump();
+    const auto sent = Sent551();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].payload.size(), 8u + 52u);
+    // row: start u64, end u64, size, burst, code, type, value u64, to-local, local address, slave select
+    EXPECT_EQ(Le32(sent[0].payload, 8 + 16), 4u);         // data size
+    EXPECT_EQ(Le32(sent[0].payload, 8 + 20), 1u);         // burst length
+    EXPECT_EQ(Le32(sent[0].payload, 8 + 24), 13u);        // A32sD
+    EXPECT_EQ(Le32(sent[0].payload, 8 + 48), 0x3FFFFEu);  // slave select
+}
+
+// Keys go where the focus is, one at a time, as a user types them.
+void TypeIntoFocus(QWidget* start, const QString& text) {
+    for (QChar ch : text) {
+        QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : start;
+        QTest::keyClick(w, ch.toLatin1());
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(CommandExecuter, TypingIntoACellReplacesItsText) {
+    for (int bus : {0, 1, 2}) {
+        SCOPED_TRACE(bus);
+        Show(bus);
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        for (int col : {0, 1}) {
+            ASSERT_EQ(Cell(col, 0), "0");
+            QRect cell;
+            ASSERT_EQ(Grid()->GetCellRect(col, 0, &cell), 0);
+            QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            ASSERT_EQ(Grid()->GetCurrentCol(), col);
+            TypeIntoFocus(Grid(), QStringLiteral("30FF"));
+            ASSERT_TRUE(Grid()->IsEditing());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(Cell(col, 0), "0");   // Esc keeps the old text
+            ASSERT_EQ(Grid()->GetCellRect(col, 0, &cell), 0);
+            QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            TypeIntoFocus(Grid(), QStringLiteral("30FF"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(Cell(col, 0), "30FF") << col;
+        }
+        // Tab takes the edit on to the next cell: typing there replaces its text too.
+        Grid()->QuickSetText(1, 0, "0");
+        QRect start;
+        ASSERT_EQ(Grid()->GetCellRect(0, 0, &start), 0);
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, start.center());
+        TypeIntoFocus(Grid(), QStringLiteral("10"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(Grid()->IsEditing());
+        ASSERT_EQ(Grid()->GetCurrentCol(), 1);
+        TypeIntoFocus(Grid(), QStringLiteral("30FF"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Cell(0, 0), "10");
+        EXPECT_EQ(Cell(1, 0), "30FF");
+        TearDown();
+        frame = nullptr;
+        SetUp();
+    }
+}
+
+TEST_F(CommandExecuter, CtrlVPastesCopiedRowsIntoTheGrid) {
+    Show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    Grid()->QuickSetText(0, 0, "AA");
+    // Copy the row from its row heading with Ctrl+C.
+    QRect side;
+    ASSERT_EQ(Grid()->GetCellRect(-1, 0, &side), 0);
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, side.center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    // Paste it over a cell of the row with Ctrl+V: the copied row comes in.
+    QRect cell;
+    ASSERT_EQ(Grid()->GetCellRect(0, 0, &cell), 0);
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    Grid()->QuickSetText(0, 0, "BB");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Grid()->GetNumberRows(), 2);
+    EXPECT_EQ(Cell(0, 0), "AA");
+    EXPECT_EQ(Cell(0, 1), "BB");
+}
+
+TEST_F(CommandExecuter, RightClickMenuOpensOnReleaseAndItsPasteWorks) {
+    Show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    uikit::PutOnClipboard(uikit::NewClipData(uikit::ClipFormat::EventCell, "Command\t\nCfgRd", "CfgRd"));
+    QRect cell;
+    ASSERT_EQ(Grid()->GetCellRect(2, 0, &cell), 0);
+    // The menu that is open when the timer runs, closed again, or chosen from.
+    QString openAtPress;
+    QTimer::singleShot(0, [&] {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            openAtPress = m->objectName();
+            m->close();
+        }
+    });
+    QTest::mousePress(Grid()->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(openAtPress.isEmpty()) << openAtPress.toStdString();
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) return;
+        for (QAction* a : m->actions())
+            if (a->text() == "&Paste") {
+                QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
+                chosen = true;
+            }
+        if (m->isVisible()) m->close();
+    });
+    QTest::mouseRelease(Grid()->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(Cell(2, 0), "CfgRd");
 }
 
 TEST_F(CommandExecuter, StatusBarTargetDoubleClickOpensTheTargetDialog) {

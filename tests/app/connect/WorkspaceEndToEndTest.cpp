@@ -14,6 +14,7 @@
 #include "setup/ui/CSetupOptionPropSheet.h"
 #include "setup/ui/CSetupOptionRunShowPropPg.h"
 #include "setup/ui/CSetupView.h"
+#include "uikit/DockPane.h"
 #include "uikit/MdiChildFrame.h"
 
 #include <QApplication>

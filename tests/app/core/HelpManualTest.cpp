@@ -131,7 +131,7 @@ TEST(HelpManual, PagesForHelpFilesAndDocumentTypes)
     EXPECT_EQ(app::CHelpManual::PageForDocumentType(133), "trace.html");
     EXPECT_EQ(app::CHelpManual::PageForDocumentType(134), "trace-pcie.html");
     EXPECT_EQ(app::CHelpManual::PageForDocumentType(136), "statistics.html");
-    EXPECT_EQ(app::CHelpManual::PageForDocumentType(129), "");
+    EXPECT_EQ(app::CHelpManual::PageForDocumentType(129), "notepad.html");
 }
 
 } // namespace

@@ -270,6 +270,31 @@ protected:
         return DocumentsOf<CStatisticsSetupDoc>(res::IDR_STATISTICS_SETUP);
     }
     std::vector<CSerialTraceDoc*> SerialDocs() const { return DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE); }
+    // The program started, a PCI Express trace written as name opened by
+    // File > Open, and Search & Filter Patterns chosen over it; null (with
+    // the failure told) when any of it did not happen.
+    QPointer<CSearchPropSheet> OpenSearchSheetOverATrace(const std::string& name)
+    {
+        qbtest::RegisterBusModels();
+        qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
+        qbtest::GiveBlockLineCounts(golden);
+        const std::string path = env.Path(name);
+        if (!qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)) || !Start({}) ||
+            !OpenByFileMenu(path) || SerialDocs().size() != 1) {
+            ADD_FAILURE() << "the trace did not open" << (boxes.empty() ? std::string() : ": " + boxes.front().text);
+            return nullptr;
+        }
+        CSerialTraceView* trace = SerialDocs()[0]->GetSerialTraceView();
+        QAction* patterns = Frame()->CommandAction(res::ID_TRACE_SEARCH_PATTERNS);
+        if (!WaitFor([trace] { return trace->AreDisplaysReady(); }) || !patterns || !patterns->isEnabled()) {
+            ADD_FAILURE() << "Search & Filter Patterns is not offered over the trace";
+            return nullptr;
+        }
+        patterns->trigger();
+        QPointer<CSearchPropSheet> sheet = Frame()->GetSearchSheet();
+        EXPECT_TRUE(sheet) << "no search sheet";
+        return sheet;
+    }
 };
 
 // The analyzer setup that opens on connecting to the 27x board: MWr into
@@ -315,20 +340,7 @@ TEST_F(PacketEditorDropLists, StatisticsSetupOfThePciExpressBoard)
 // the frame that is already gone.
 TEST_F(PacketEditorDropLists, TheProgramEndsWithTheSearchSheetOpen)
 {
-    qbtest::RegisterBusModels();
-    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
-    qbtest::GiveBlockLineCounts(golden);
-    const std::string path = env.Path("open-sheet.str");
-    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
-    ASSERT_TRUE(Start({}));
-    ASSERT_TRUE(OpenByFileMenu(path));
-    ASSERT_EQ(SerialDocs().size(), 1u) << (boxes.empty() ? std::string() : boxes.front().text);
-    CSerialTraceView* trace = SerialDocs()[0]->GetSerialTraceView();
-    ASSERT_TRUE(WaitFor([trace] { return trace->AreDisplaysReady(); }));
-    QAction* patterns = Frame()->CommandAction(res::ID_TRACE_SEARCH_PATTERNS);
-    ASSERT_NE(patterns, nullptr);
-    patterns->trigger();
-    QPointer<CSearchPropSheet> sheet = Frame()->GetSearchSheet();
+    QPointer<CSearchPropSheet> sheet = OpenSearchSheetOverATrace("open-sheet.str");
     ASSERT_TRUE(sheet);
     Settle();
     EXPECT_EQ(app->Finish(), 0);
@@ -340,21 +352,7 @@ TEST_F(PacketEditorDropLists, TheProgramEndsWithTheSearchSheetOpen)
 // packet editor of its Events page alike.
 TEST_F(PacketEditorDropLists, SearchSheetOfAPciExpressTrace)
 {
-    qbtest::RegisterBusModels();
-    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace(30);
-    qbtest::GiveBlockLineCounts(golden);
-    const std::string path = env.Path("drop.str");
-    ASSERT_TRUE(qbtest::WriteGoldenBytes(path, qbtest::GoldenSerialFileBytes(golden)));
-    ASSERT_TRUE(Start({}));
-    ASSERT_TRUE(OpenByFileMenu(path));
-    ASSERT_EQ(SerialDocs().size(), 1u) << (boxes.empty() ? std::string() : boxes.front().text);
-    CSerialTraceView* trace = SerialDocs()[0]->GetSerialTraceView();
-    ASSERT_TRUE(WaitFor([trace] { return trace->AreDisplaysReady(); }));
-    QAction* patterns = Frame()->CommandAction(res::ID_TRACE_SEARCH_PATTERNS);
-    ASSERT_NE(patterns, nullptr);
-    ASSERT_TRUE(patterns->isEnabled());
-    patterns->trigger();
-    QPointer<CSearchPropSheet> sheet = Frame()->GetSearchSheet();
+    QPointer<CSearchPropSheet> sheet = OpenSearchSheetOverATrace("drop.str");
     ASSERT_TRUE(sheet);
     sheet->resize(1200, 900);
     sheet->SetActivePage(0);

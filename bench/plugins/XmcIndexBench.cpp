@@ -138,7 +138,6 @@ BENCHMARK(BM_XmcBuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 struct XmcBoard {
     sim::CXmcSimulator board{nullptr};
     plughost::HostLinkClient client;
-    client.SetLinkKey(plughost::LinkKeyOf(board));
     std::string error;
 
     XmcBoard()
@@ -154,6 +153,7 @@ struct XmcBoard {
             error = "the board does not start";
             return;
         }
+        client.SetLinkKey(plughost::LinkKeyOf(board));
         if (!client.Connect(port, 20000, &error))
             return;
         // The board makes its modules after it takes the connection.

@@ -261,7 +261,7 @@ TEST(PrivateFolders, MadeForThisUserOnly) {
         ScopedEnv temp("TMPDIR", tmp.base.c_str());
         EXPECT_EQ(plat::PrivateTempFolder(), tmp.base + "/QuorbitTemp-" + uid + "/");
     }
-    for (const std::string folder :
+    for (const std::string& folder :
          {tmp.base + "/quorbit5-" + uid, tmp.dir.Path() + "quorbit5", tmp.base + "/QuorbitTemp-" + uid}) {
         struct stat st{};
         ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;

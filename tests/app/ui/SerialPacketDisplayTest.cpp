@@ -766,10 +766,7 @@ TEST_P(SerialOptionsWhileClosing, TheSheetOutlivesTheWindowThatWent)
         if (!page)
             return QDialog::Rejected;
         asked = true;
-        for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-            doc->OnCloseDocument();
-        // The sheet's loop turns: the closed window is deleted.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseDocumentsOf(res::IDR_SERIAL_TRACE);   // during the sheet's run
         page->Button(page->Button(1208)->isChecked() ? 1207 : 1208)->setChecked(true);
         d.accept();
         return d.result();

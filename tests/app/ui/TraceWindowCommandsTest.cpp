@@ -394,10 +394,7 @@ TEST_F(TraceWindowCommands, TraceOptionsSheetOutlivesItsWindowClosingMeanwhile)
         if (!page)
             return QDialog::Rejected;
         asked = true;
-        for (CTraceDoc* doc : TraceDocs())
-            doc->OnCloseDocument();
-        // The sheet's loop turns: the closed window is deleted.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseDocumentsOf(res::IDR_TRACE);   // during the sheet's run
         page->Button(1207)->setChecked(true);
         page->Button(1209)->setChecked(true);
         d.accept();

@@ -23,7 +23,7 @@ MdiChildFrame* MdiChildFrame::FrameOf(const QWidget* widget) {
 }
 
 bool MdiChildFrame::CreateClient(const DocTemplate::ViewFactory& makeView) {
-    View* view = makeView(document_);
+    View* view = makeView(GetDocument());
     if (!view) return false;
     setWidget(view);
     activeView_ = view;
@@ -31,8 +31,8 @@ bool MdiChildFrame::CreateClient(const DocTemplate::ViewFactory& makeView) {
 }
 
 void MdiChildFrame::InitialUpdateFrame() {
-    if (document_)
-        for (View* v : document_->Views())
+    if (Document* document = GetDocument())
+        for (View* v : document->Views())
             if (FrameOf(v) == this) v->OnInitialUpdate();
     UpdateTitle();   // after the views' start: a view may name its window
     show();
@@ -40,10 +40,11 @@ void MdiChildFrame::InitialUpdateFrame() {
 }
 
 void MdiChildFrame::UpdateTitle() {
-    if (!document_) return;
+    Document* document = GetDocument();
+    if (!document) return;
     const View* view = GetActiveView();
     const std::string own = view ? view->FrameTitle() : std::string();
-    setWindowTitle(QString::fromStdString(own.empty() ? document_->GetTitle() : own));
+    setWindowTitle(QString::fromStdString(own.empty() ? document->GetTitle() : own));
 }
 
 View* MdiChildFrame::GetActiveView() const {
@@ -57,22 +58,23 @@ void MdiChildFrame::DestroyWithoutAsking() {
 }
 
 void MdiChildFrame::closeEvent(QCloseEvent* event) {
-    if (!closingQuietly_ && document_) {
+    if (Document* document = closingQuietly_ ? nullptr : GetDocument()) {
         // The last window of a document closes the document.
         bool last = true;
-        for (View* v : document_->Views())
+        for (View* v : document->Views())
             if (FrameOf(v) && FrameOf(v) != this) last = false;
         if (last) {
-            if (!document_->SaveModified()) {
+            if (!document->SaveModified()) {
                 event->ignore();
                 return;
             }
-            Document* doc = document_;
-            document_ = nullptr;
+            // (the question's loop may have closed the document meanwhile)
+            Document* doc = GetDocument();
+            document_ = DocumentGuard();
             closingQuietly_ = true;
             emit closing();
             QMdiSubWindow::closeEvent(event);
-            doc->OnCloseDocument();
+            if (doc) doc->OnCloseDocument();
             return;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "uikit/CommandTarget.h"
 #include "uikit/DocTemplate.h"
+#include "uikit/Document.h"
 
 #include <QMdiSubWindow>
 
@@ -26,7 +27,8 @@ public:
     void InitialUpdateFrame();
     void UpdateTitle();
 
-    Document* GetDocument() const { return document_; }
+    // Null once the document is gone (the window may wait to be deleted).
+    Document* GetDocument() const { return document_.get(); }
     DocTemplate* GetDocTemplate() const { return template_; }
     View* GetActiveView() const;
     void SetActiveView(View* view) { activeView_ = view; }
@@ -43,7 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Document* document_;
+    DocumentGuard document_;
     DocTemplate* template_;
     View* activeView_ = nullptr;
     bool closingQuietly_ = false;

@@ -371,7 +371,13 @@ void CMainFrame::RegisterCommands() {
             frame->InitialUpdateFrame();
     });
     OnUpdate(res::ID_WINDOW_NEW, [this](uikit::CmdUI& ui) {
-        uikit::Document* doc = ActiveChildFrame() ? ActiveChildFrame()->GetDocument() : nullptr;
+        // Through its template's list: a window whose document closed while
+        // a question asked still names it until the window is deleted.
+        uikit::Document* doc = nullptr;
+        if (uikit::MdiChildFrame* active = ActiveChildFrame(); active && active->GetDocTemplate())
+            for (const auto& live : active->GetDocTemplate()->Documents())
+                if (live.get() == active->GetDocument())
+                    doc = live.get();
         // A further window on a serial trace shows it once the whole trace is there.
         if (auto* serial = dynamic_cast<CSerialTraceDoc*>(doc); serial && !serial->GetTrace().IsComplete()) {
             ui.Enable(false, "the trace is not complete yet");

@@ -35,6 +35,12 @@ CSerialTrace::CSerialTrace(plat::MessageBus* bus, bool startWorker)
 
 CSerialTrace::~CSerialTrace()
 {
+    {
+        // A reader of the records (the link time line's worker) finishes its
+        // read; later ones fail.
+        const std::unique_lock<std::shared_mutex> gate(readGate_->lock);
+        readGate_->open = false;
+    }
     mnemonics_.clear();
     // The worker ends (and reports) while everything it uses is still here.
     cache_.Shutdown();

@@ -15,6 +15,7 @@
 
 #include "trace/ITraceCacheOwner.h"
 #include "trace/serial/CSerialTraceCache.h"
+#include "trace/serial/CSerialTracePacketRecords.h"
 
 #include <array>
 #include <atomic>
@@ -110,6 +111,8 @@ public:
     void SetDocument(ITraceDocument* document) { document_.store(document); }
     ITraceDocument* GetDocument() const { return document_.load(); }
     CSerialTraceCache& GetCache() { return cache_; }
+    // What handles on the trace's records pass to read (closed as the trace goes).
+    const std::shared_ptr<CSerialTraceReadGate>& ReadGate() const { return readGate_; }
     CModelDefinition* GetModelDefinition() const;
 
     // Taking a trace.
@@ -219,6 +222,7 @@ private:
     void SetHeaderStamp(std::uint32_t offset1, std::uint32_t offset2, const std::uint8_t* stamp);
 
     plat::MessageBus& bus_;
+    const std::shared_ptr<CSerialTraceReadGate> readGate_ = std::make_shared<CSerialTraceReadGate>();
     bool valid_ = false;
     CSerialTraceCache cache_;
     std::mutex sendLock_;

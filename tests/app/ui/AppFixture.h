@@ -112,6 +112,14 @@ protected:
                     docs.push_back(doc);
         return docs;
     }
+    // Closes every document of the template as a device event does, then
+    // deletes the windows as the running loop (a question's) would.
+    void CloseDocumentsOf(res::Id templateId)
+    {
+        for (uikit::Document* doc : DocumentsOf<uikit::Document>(templateId))
+            doc->OnCloseDocument();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // File > Open, its file dialog answered with path; false without the command.
     bool OpenByFileMenu(const std::string& path)
     {

@@ -748,6 +748,42 @@ TEST_F(SerialPacketOwnCommands, OptionsInEitherDisplayCopyTheSharedDecodeBitsToT
     }
 }
 
+// The trace window closes while its trace options sheet asks (as a device
+// event closes it): the sheet, over the main window, ends its run unharmed
+// and the answer changes nothing of the window that went. In either display.
+class SerialOptionsWhileClosing : public SerialPacketOwnCommands,
+                                  public ::testing::WithParamInterface<int> {};
+
+TEST_P(SerialOptionsWhileClosing, TheSheetOutlivesTheWindowThatWent)
+{
+    CSerialTraceView* view = OpenInPacketDisplay(0);
+    ASSERT_NE(view, nullptr);
+    view->SwitchDisplay(GetParam());
+    ASSERT_EQ(view->GetViewType(), GetParam());
+    bool asked = false;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* page = d.findChild<CTraceOptionTimeUnitsPropPg*>();
+        if (!page)
+            return QDialog::Rejected;
+        asked = true;
+        CloseDocumentsOf(res::IDR_SERIAL_TRACE);   // during the sheet's run
+        page->Button(page->Button(1208)->isChecked() ? 1207 : 1208)->setChecked(true);
+        d.accept();
+        return d.result();
+    };
+    const res::Id command = GetParam() == CSerialTraceView::kPacketView ? res::Id(CTracePacketCtrl::kTraceOptions)
+                                                                       : res::ID_TRACE_OPTIONS;
+    ASSERT_TRUE(Run(command));
+    modalAnswer = {};
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE).empty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, SerialOptionsWhileClosing,
+                         ::testing::Values(int(CSerialTraceView::kPacketView), int(CSerialTraceView::kDataView)));
+
 TEST_F(SerialPacketOwnCommands, DoubleClickTogglesABookmarkOrShowsTheDetailsPaneAndSelectAllCopiesEveryRow)
 {
     CSerialTraceView* view = OpenInPacketDisplay(0);

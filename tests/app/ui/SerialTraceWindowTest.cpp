@@ -17,6 +17,7 @@
 #include "trace/TraceMessages.h"
 #include "trace/TraceTitle.h"
 #include "trace/serial/CSerialTraceCloseRules.h"
+#include "trace/serial/ui/CFirstPaintWatch.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CSerialTraceGrid.h"
 #include "trace/serial/ui/CSerialTraceView.h"
@@ -157,6 +158,54 @@ TEST_F(SerialTraceWindow, FileOpenWaitsForTheTraceThenShowsTheDataDisplayWithIts
 // A block cached (33269's kin WM_TRACE_BLOCK_CACHED) refreshes the grid's
 // data source (its cached line is dropped: rows of blocks that were not
 // built draw again) in the data and lane displays; another trace's does not.
+// The window's first screen is painted, and before the queued release of the
+// trace's build runs, the document closes (a device event posted ahead of
+// it): the release finds the document gone and leaves the freed trace alone.
+TEST_F(SerialTraceWindow, TheFirstScreenReleaseAfterTheDocumentWentTouchesNothing)
+{
+    struct CloseOnFirstScreen : QObject {
+        CSerialTraceDoc* doc = nullptr;
+        bool posted = false;
+        bool closed = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // The watch of the first screen is the display's child, and it
+            // has queued its release during this paint.
+            if (event->type() == QEvent::Paint && !posted && doc) {
+                auto* w = qobject_cast<QWidget*>(watched);
+                for (QWidget* display = w; display; display = display->parentWidget())
+                    if (display->findChild<CFirstPaintWatch*>(QString(), Qt::FindDirectChildrenOnly)) {
+                        posted = true;
+                        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+                        break;
+                    }
+            }
+            return false;
+        }
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            closed = true;
+            doc->OnCloseDocument();
+            return true;
+        }
+    } closer;
+    CSerialTraceDoc* doc = OpenGolden("first.str");
+    ASSERT_NE(doc, nullptr);
+    CSerialTraceView* view = doc->GetSerialTraceView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->AreDisplaysReady()) << "opened before its first screen";
+    closer.doc = doc;
+    for (QWidget* display : {static_cast<QWidget*>(view->GetGrid()), view->GetGrid()->viewport()})
+        display->installEventFilter(&closer);
+    ASSERT_TRUE(WaitFor([&] { return closer.closed; }));
+    EXPECT_TRUE(SerialDocs().empty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(SerialDocs().empty());
+}
+
 TEST_F(SerialTraceWindow, ABlockCachedRefreshesTheGridOfItsTrace)
 {
     CSerialTraceDoc* doc = OpenGolden("cached.str");

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -374,6 +375,34 @@ TEST_F(TraceWindowCommands, TraceOptionsChangeTheUnitsOnlyWhenChosen)
             << n << " " << view->GetMarkerDelta(0).toStdString();
         view->GetDocument()->SetModifiedFlag(false);
     }
+}
+
+// Tools > Options... while the trace window closes (as a device event
+// closes it) during the sheet's run: the sheet, over the main window, ends
+// unharmed and its answer goes nowhere.
+TEST_F(TraceWindowCommands, TraceOptionsSheetOutlivesItsWindowClosingMeanwhile)
+{
+    CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "closing.trc");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Frame()->ActiveView(), view);
+    bool asked = false;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* page = d.findChild<CTraceOptionTimeUnitsPropPg*>();
+        if (!page)
+            return QDialog::Rejected;
+        asked = true;
+        CloseDocumentsOf(res::IDR_TRACE);   // during the sheet's run
+        page->Button(1207)->setChecked(true);
+        page->Button(1209)->setChecked(true);
+        d.accept();
+        return d.result();
+    };
+    ASSERT_TRUE(ChooseMenu({"Tools", "Options..."}));
+    modalAnswer = {};
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(TraceDocs().empty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
 }
 
 TEST_F(TraceWindowCommands, TraceInfoIsInTheViewMenuAndEnabledOnceReady)

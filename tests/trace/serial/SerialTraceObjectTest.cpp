@@ -19,12 +19,16 @@
 #include "trace/serial/CSerialTraceCheckSource.h"
 #include "trace/serial/CSerialTraceLayers.h"
 #include "trace/serial/CSerialTracePacketRecords.h"
+#include "trace/serial/CLinkTimeLineWorker.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -1103,6 +1107,58 @@ TEST_F(SerialObject, LinkTimeLineRecordsCopyThePacketTable)
     EXPECT_FALSE(records.Read(n + 1, 0, read.data()));
     EXPECT_TRUE(records.Read(n, 0, nullptr));
     EXPECT_FALSE(records.Read(0, 1, nullptr));
+}
+
+// The link time line's worker keeps its handle on the records when the
+// trace closes in the middle of a calculation: the trace goes while the
+// worker is held inside it, and the reads after that fail instead of
+// reaching the freed cache; the calculation ends and the worker stays usable.
+TEST_F(SerialObject, LinkTimeLineWorkerSurvivesTheTraceClosingWhileItCalculates)
+{
+    OpenGolden(qbtest::MakeGoldenSerialTrace(20));
+    const SerialTraceInfo_T info = trace->GetTraceInfo();
+    ASSERT_GE(info.packetCount, 2u);
+    auto records = std::make_shared<CSerialTracePacketRecords>(*trace, info.packetCount);
+    std::vector<_SerialTracePacketInfo> all(info.packetCount);
+    ASSERT_TRUE(records->Read(0, info.packetCount, all.data()));
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, gone = false;
+    CLinkTimeLineWorker worker;
+    worker.SetCalculationHook([&] {
+        std::unique_lock<std::mutex> l(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return gone; });
+    });
+    CLinkTimeLineWorker::Input input;
+    input.records = records;
+    input.span = std::int64_t(all.back().Offset) + 64;
+    input.facts.linkWidth = info.linkWidth ? info.linkWidth : 4;
+    input.facts.traceDataSize = all.back().Offset + 64;
+    input.facts.clockPeriodPs = 4000;
+    worker.Attach(input);
+    CLinkTimeLineWorker::Picture picture;
+    ASSERT_EQ(worker.Paint({111, 96, 0, 1.0}, &picture), CLinkTimeLineWorker::PaintResult::Requested);
+    {
+        std::unique_lock<std::mutex> l(m);
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return held; }));
+    }
+    trace.reset();   // the document closes its trace
+    {
+        std::lock_guard<std::mutex> l(m);
+        gone = true;
+        cv.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!worker.IsIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(worker.IsIdle());
+    EXPECT_FALSE(records->Read(0, 1, all.data()));
+    worker.SetCalculationHook({});
+    worker.Detach();
+    EXPECT_FALSE(worker.IsAttached());
 }
 
 } // namespace

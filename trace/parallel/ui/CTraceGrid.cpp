@@ -1339,19 +1339,16 @@ void CTraceGrid::SelectAllCells()
 
 void CTraceGrid::OnTraceOptions()
 {
-    CTraceOptionPropSheet sheet(QStringLiteral("Trace Options"), this, 0);
-    auto* page = new CTraceOptionTimeUnitsPropPg(CTraceOptionTimeUnitsPropPg::kParallelPage);
     const int timeBefore = timeUnits_ ? 1 : 0;
     const int rulerBefore = source_ && !source_->GetTimeRuler() ? 0 : 1;
-    page->timeUnits = timeBefore;
-    page->rulerUnits = rulerBefore;
-    sheet.AddPage(page);
-    if (sheet.DoModal() != 1)
+    int time = timeBefore;
+    int ruler = rulerBefore;
+    if (!CTraceOptionPropSheet::AskTimeUnits(*this, CTraceOptionTimeUnitsPropPg::kParallelPage, time, &ruler))
         return;
     bool modified = false;
-    if (page->timeUnits >= 0 && page->timeUnits != timeBefore) {
+    if (time >= 0 && time != timeBefore) {
         // The markers show their deltas again in the new units.
-        if (page->timeUnits == 1)
+        if (time == 1)
             SetDecodeFlags(kDecodeTime, 0);
         else
             SetDecodeFlags(0, kDecodeTime);
@@ -1361,8 +1358,8 @@ void CTraceGrid::OnTraceOptions()
         RedrawAll();
         modified = true;
     }
-    if (page->rulerUnits >= 0 && page->rulerUnits != rulerBefore) {
-        if (page->rulerUnits == 0)
+    if (ruler >= 0 && ruler != rulerBefore) {
+        if (ruler == 0)
             SetDecodeFlags(kDecodeRulerSamples, 0);
         else
             SetDecodeFlags(0, kDecodeRulerSamples);

@@ -48,7 +48,7 @@ QToolButton* MakeBarButton(QWidget* parent, const QString& text, const QString& 
 
 } // namespace
 
-CTraceView::CTraceView(uikit::Document* document) : uikit::View(document)
+CTraceView::CTraceView(uikit::Document* document) : uikit::View(document), hadDocument_(document != nullptr)
 {
     setMinimumSize(200, 120);
     bar_ = new QWidget(this);
@@ -753,6 +753,10 @@ void CTraceView::RegisterCommands()
 
 bool CTraceView::OnCmdMsg(res::Id id)
 {
+    // A window whose document closed while a question's loop ran waits to
+    // be deleted: neither it nor its grid reads the gone trace.
+    if (hadDocument_ && !GetDocument())
+        return false;
     if (uikit::View::OnCmdMsg(id))
         return true;
     return ready_ && grid_->OnCmdMsg(id);
@@ -760,6 +764,8 @@ bool CTraceView::OnCmdMsg(res::Id id)
 
 bool CTraceView::OnUpdateCmdUI(uikit::CmdUI& ui)
 {
+    if (hadDocument_ && !GetDocument())
+        return false;   // (see OnCmdMsg)
     if (uikit::View::OnUpdateCmdUI(ui))
         return true;
     if (HasCommandHandler(ui.id)) {

@@ -207,6 +207,7 @@ private:
     bool initialised_ = false;
     bool saving_ = false;
     bool ready_ = false;
+    bool hadDocument_ = false;   // made on a document (see OnCmdMsg)
     bool progressShown_ = true;
     int readyCount_ = 0;
     // A result that comes before any search was set up is applied as a find.

@@ -22,6 +22,7 @@
 #include "uikit/HintMarkup.h"
 #include "uikit/ModalDialog.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMimeData>
@@ -649,14 +650,12 @@ void CSerialTraceGrid::InsertColumns()
 
 void CSerialTraceGrid::OnTraceOptions()
 {
-    CTraceOptionPropSheet sheet(QStringLiteral("Trace Options"), this, 0);
-    auto* page = new CTraceOptionTimeUnitsPropPg(CTraceOptionTimeUnitsPropPg::kSerialPage);
     const int before = timeUnits_ ? 1 : 0;
-    page->timeUnits = before;
-    sheet.AddPage(page);
-    if (sheet.DoModal() != 1 || page->timeUnits < 0 || page->timeUnits == before)
+    int time = before;
+    if (!CTraceOptionPropSheet::AskTimeUnits(*this, CTraceOptionTimeUnitsPropPg::kSerialPage, time) || time < 0 ||
+        time == before)
         return;
-    if (page->timeUnits == 1)
+    if (time == 1)
         SetDecodeFlags(serialgrid::kDecodeTimeUnits, 0);
     else
         SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
@@ -674,10 +673,13 @@ void CSerialTraceGrid::OnDecodingAndFormatting()
 {
     const std::uint32_t before = decodeFlags_;
     bool changed = false;
+    // The dialogs sit over the main window and the grid is checked after
+    // their run: the trace window may close meanwhile.
+    const QPointer<CSerialTraceGrid> self(this);
     if (mode_ == serialgrid::kLaneDisplay) {
-        CLaneViewDecodingAndFormatting dlg(this);
+        CLaneViewDecodingAndFormatting dlg(window());
         dlg.TakeFlags(before);
-        if (dlg.DoModal() != 1)
+        if (dlg.DoModal() != 1 || !self)
             return;
         const std::uint32_t flags = dlg.ApplyToFlags(before);
         SetDecodeFlags(flags, ~flags);
@@ -687,14 +689,14 @@ void CSerialTraceGrid::OnDecodingAndFormatting()
         const int col = std::max(GetCurrentCol(), 1);
         std::vector<CTraceField*>& set = ColumnSet(mode_);
         CTraceField* field = std::size_t(col - 1) < set.size() ? set[std::size_t(col - 1)] : nullptr;
-        CDecodingAndFormattingDlg dlg(this);
+        CDecodingAndFormattingDlg dlg(window());
         dlg.global = (before & serialgrid::kDecodeNames) ? 1 : 0;
         dlg.mnemonics = (before & serialgrid::kDecodeMnemonics) ? 1 : 0;
         if (field) {
             dlg.field = (field->GetFlags() & CTraceField::kFlagDecode) ? 1 : 0;
             dlg.fieldName = QString::fromStdString(field->GetName());
         }
-        if (dlg.DoModal() != 1)
+        if (dlg.DoModal() != 1 || !self)
             return;
         const bool decodingChanged = (dlg.global != 0) != ((before & serialgrid::kDecodeNames) != 0);
         const bool mnemonicsChanged = (dlg.mnemonics != 0) != ((before & serialgrid::kDecodeMnemonics) != 0);

@@ -373,16 +373,21 @@ void CSerialTraceView::ReleaseBuildAfterFirstScreen()
 {
     // The trace's layer build waits for the first screen (the packet
     // display's: once its rows are swapped in); a view not on screen has none.
-    CSerialTrace* trace = &SerialDocument()->GetTrace();
+    // The release comes later, through a guard: the document (and its trace)
+    // may close before the first screen is there.
+    const uikit::DocumentGuard doc(SerialDocument());
+    const auto release = [doc] {
+        if (auto* serial = static_cast<CSerialTraceDoc*>(doc.get()))
+            serial->GetTrace().ReleaseBuild();
+    };
     QWidget* display = ActiveDisplay();
     if (!IsOnScreen(display)) {
-        trace->ReleaseBuild();
+        release();
     } else if (display == packetDisplay_ && packetCtrl_->IsBuilding()) {
         connect(packetCtrl_, &CTracePacketCtrl::BuildFinished, this,
-                [display, trace] { CFirstPaintWatch::Watch(display, [trace] { trace->ReleaseBuild(); }); },
-                Qt::SingleShotConnection);
+                [display, release] { CFirstPaintWatch::Watch(display, release); }, Qt::SingleShotConnection);
     } else {
-        CFirstPaintWatch::Watch(display, [trace] { trace->ReleaseBuild(); });
+        CFirstPaintWatch::Watch(display, release);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 
+#include <QPointer>
 #include <QContextMenuEvent>
 #include <QMenu>
 
@@ -321,12 +322,15 @@ void CTracePacketCtrl::DecodingAndFormatting()
         return;
     const std::string name = field->GetDefinition()->GetName();
     const std::uint32_t flags = GetDecodeFlags();
-    CDecodingAndFormattingDlg dialog(this);
+    // Over the main window, the control checked after the run: the trace
+    // window may close meanwhile.
+    CDecodingAndFormattingDlg dialog(window());
     dialog.global = (flags & kDecodeGlobal) ? 1 : 0;
     dialog.mnemonics = (flags & kDecodeMnemonics) ? 1 : 0;
     dialog.field = (field->GetFlags() & CTraceField::kFlagDecode) ? 1 : 0;
     dialog.fieldName = QString::fromStdString(name);
-    if (dialog.DoModal() != uikit::IDOK)
+    const QPointer<CTracePacketCtrl> self(this);
+    if (dialog.DoModal() != uikit::IDOK || !self)
         return;
     const std::uint32_t newFlags = (flags & ~(kDecodeGlobal | kDecodeMnemonics)) |
                                    (dialog.global ? kDecodeGlobal : 0) | (dialog.mnemonics ? kDecodeMnemonics : 0);
@@ -352,14 +356,12 @@ void CTracePacketCtrl::DecodingAndFormatting()
 
 void CTracePacketCtrl::TraceOptions()
 {
-    CTraceOptionPropSheet sheet(QStringLiteral("Trace Options"), this, 0);
-    auto* page = new CTraceOptionTimeUnitsPropPg(CTraceOptionTimeUnitsPropPg::kSerialPage);
     const int before = GetTimeUnit();
-    page->timeUnits = before;
-    sheet.AddPage(page);
-    if (sheet.DoModal() != 1 || page->timeUnits < 0 || page->timeUnits == before)
+    int time = before;
+    if (!CTraceOptionPropSheet::AskTimeUnits(*this, CTraceOptionTimeUnitsPropPg::kSerialPage, time) || time < 0 ||
+        time == before)
         return;
-    if (page->timeUnits == 1)
+    if (time == 1)
         ChangeDecodeFlags(kDecodeTime, 0);
     else
         ChangeDecodeFlags(0, kDecodeTime);

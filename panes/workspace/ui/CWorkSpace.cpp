@@ -9,6 +9,7 @@
 #include "uikit/Document.h"
 #include "uikit/FileDialog.h"
 #include "uikit/MdiChildFrame.h"
+#include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
 #include "uikit/View.h"
 
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QPalette>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -268,8 +270,18 @@ Placement CWorkSpace::PlacementOf(uikit::MdiChildFrame* frame) const
     QRect r = frame->geometry();
     const bool minimized = frame->isMinimized();
     const bool maximized = frame->isMaximized();
-    if ((minimized || maximized) && normalRects_.contains(frame))
-        r = normalRects_.value(frame);
+    if (minimized || maximized) {
+        // The rectangle saved is the one the window comes back to. A window
+        // the workspace never saw normal (it was minimised or maximised
+        // before it was listed) comes back where a new window opens, not at
+        // its minimised or maximised rectangle.
+        const QRect seen = normalRects_.value(frame);
+        const int titleBar = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+        if (seen.isValid() && seen != frame->geometry() && seen.height() > 2 * titleBar)
+            r = seen;
+        else if (QMdiArea* area = frame->mdiArea())
+            r = uikit::MdiFrame::CascadeRect(area->viewport()->size(), titleBar, 0);
+    }
     p.values = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), -1, -1,
                 minimized ? kShowMinimized : maximized ? kShowMaximized : kShowNormal, 0};
     return p;

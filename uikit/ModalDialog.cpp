@@ -1,5 +1,7 @@
 #include "uikit/ModalDialog.h"
 
+#include "uikit/WindowSize.h"
+
 #include <QDialog>
 
 namespace uikit {
@@ -13,7 +15,7 @@ ModalResponder& ModalResponderSlot() {
 
 int RunModal(QDialog& dialog) {
     // Never a sliver of a window, however little the dialog holds.
-    dialog.setMinimumSize(dialog.minimumSize().expandedTo(QSize(200, 100)));
+    dialog.setMinimumSize(dialog.minimumSize().expandedTo(SmallestWindow()));
     if (ModalResponder responder = ModalResponderSlot()) {
         dialog.setModal(true);
         dialog.show();

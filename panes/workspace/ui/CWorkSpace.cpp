@@ -12,6 +12,7 @@
 #include "uikit/MdiFrame.h"
 #include "uikit/MessageBox.h"
 #include "uikit/View.h"
+#include "uikit/WindowSize.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -300,6 +301,11 @@ void CWorkSpace::ApplyPlacement(uikit::MdiChildFrame* frame, const Placement& p)
         // Inside the window area, whatever size the main window had when the file was written.
         QRect r(p.Left(), p.Top(), static_cast<int>(width), static_cast<int>(height));
         const QSize room = frame->mdiArea() ? frame->mdiArea()->viewport()->size() : QSize();
+        // Never a sliver: a window tiled small, or minimised, when the file
+        // was written opens where a new window opens.
+        const QSize smallest = uikit::SmallestWindow();
+        if ((r.width() < smallest.width() || r.height() < smallest.height()) && room.width() > 0 && room.height() > 0)
+            r = uikit::MdiFrame::CascadeRect(room, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 0);
         if (room.width() > 0 && room.height() > 0) {
             r.setSize(r.size().boundedTo(room));
             r.moveLeft(std::clamp(r.left(), 0, room.width() - r.width()));

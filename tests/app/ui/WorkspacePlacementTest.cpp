@@ -106,7 +106,51 @@ TEST_F(WorkspacePlacementTest, AWindowNeverSeenNormalComesBackAtAUsableSize)
     const QRect area(QPoint(0, 0), Frame()->MdiArea()->viewport()->size());
     EXPECT_GT(r.height(), 2 * minimised.height()) << r.width() << "x" << r.height();
     EXPECT_GT(r.width(), minimised.width()) << r.width() << "x" << r.height();
-    EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                                  << area.width() << "x" << area.height() << " min " << minimised.x() << ","
+                                  << minimised.y() << " " << minimised.width() << "x" << minimised.height();
+}
+
+// A window tiled small when the workspace was written (nine windows in a
+// small main window) opens no smaller than a window the program opens,
+// inside the window area.
+TEST_F(WorkspacePlacementTest, AWindowSavedTinyOpensAtLeastTwoHundredByOneHundred)
+{
+    std::filesystem::create_directories(env.Path("setups"));
+    std::filesystem::create_directories(env.Path("ws"));
+    uikit::Document* doc = app->GetDocTemplate(res::IDR_SETUP)->OpenDocumentFile({});
+    ASSERT_TRUE(doc->DoSave(env.Path("setups/a.stp")));
+    answer = uikit::IDNO;
+    CloseAll();
+    struct Case {
+        int width, height;
+    };
+    // Written out: too narrow, too low, both, and one just large enough.
+    const Case cases[] = {{168, 565}, {520, 40}, {12, 9}, {200, 100}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string file = env.Path("ws/tiny" + std::to_string(n++) + ".wsp");
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "Quorbit Workspace File 4\n\n[Analyzer Setup]\n1 X 10,20," << 10 + c.width << ',' << 20 + c.height
+                << ",-1,-1,1,0 ../setups/a.stp\n";
+        }
+        chosen = file;
+        ASSERT_TRUE(ChooseMenu({"File", "Open Workspace..."}));
+        uikit::MdiChildFrame* frame = OnlySetupWindow();
+        ASSERT_NE(frame, nullptr);
+        QApplication::processEvents();
+        const QRect r = frame->geometry();
+        const QRect area(QPoint(0, 0), Frame()->MdiArea()->viewport()->size());
+        EXPECT_GE(r.width(), 200);
+        EXPECT_GE(r.height(), 100);
+        EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        answer = uikit::IDNO;
+        ASSERT_TRUE(ChooseMenu({"File", "Close Workspace"}));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(OnlySetupWindow(), nullptr);
+    }
 }
 
 } // namespace

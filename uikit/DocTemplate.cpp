@@ -44,6 +44,16 @@ std::string DocTemplate::NewTitle() {
 }
 
 Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible) {
+    if (path.empty()) return OpenDocumentWith([](Document& doc) { return doc.OnNewDocument(); }, makeVisible);
+    return OpenDocument([&path](Document& doc) { return doc.OnOpenDocument(path); }, path, makeVisible);
+}
+
+Document* DocTemplate::OpenDocumentWith(const std::function<bool(Document&)>& fill, bool makeVisible) {
+    return OpenDocument(fill, {}, makeVisible);
+}
+
+Document* DocTemplate::OpenDocument(const std::function<bool(Document&)>& fill, const std::string& path,
+                                    bool makeVisible) {
     if (!documentFactory_) return nullptr;
     std::unique_ptr<Document> owned = documentFactory_();
     if (!owned) return nullptr;
@@ -51,8 +61,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
     doc->template_ = this;
     documents_.push_back(std::move(owned));
 
-    const bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
-    if (!ok) {
+    if (!fill(*doc)) {
         RemoveDocument(doc);
         return nullptr;
     }

@@ -34,6 +34,10 @@ public:
 
     // path "" : a new document. Returns the document or nullptr (nothing left behind).
     Document* OpenDocumentFile(const std::string& path, bool makeVisible = true);
+    // A new document that fill makes in place of its own new document (a
+    // copy of something the caller holds); its window is built after the
+    // filling, for what the document then holds. nullptr when fill fails.
+    Document* OpenDocumentWith(const std::function<bool(Document&)>& fill, bool makeVisible = true);
     // A new frame with a view of the document, inside the main frame.
     MdiChildFrame* CreateNewFrame(Document* document);
 
@@ -42,6 +46,7 @@ public:
     void CloseAllDocuments();
 
 private:
+    Document* OpenDocument(const std::function<bool(Document&)>& fill, const std::string& path, bool makeVisible);
     std::string NewTitle();
 
     res::Id id_;

@@ -114,10 +114,18 @@ bool CFrameServices::ShowSetupDocument(const CSetup& setup, std::uint32_t subSet
                                        std::uint32_t runValue, const std::string& title)
 {
     uikit::DocTemplate* setupTemplate = GetDocTemplate(res::IDR_SETUP);
-    auto* doc = setupTemplate ? dynamic_cast<CSetupDoc*>(setupTemplate->OpenDocumentFile("")) : nullptr;
+    // The window is built for the setup's bus, which need not be the
+    // connected board's (or there is none).
+    auto* doc = setupTemplate ? dynamic_cast<CSetupDoc*>(setupTemplate->OpenDocumentWith([&setup](uikit::Document& d) {
+        auto* s = dynamic_cast<CSetupDoc*>(&d);
+        return s && s->NewFromSetup(setup);
+    }))
+                              : nullptr;
     if (!doc)
         return false;
     doc->SetTitle(title);
+    // Again now that the window exists: its position, and the setup as
+    // captured (the new window took the bus's default field layout).
     doc->SetSetup(setup, static_cast<int>(subSetup), static_cast<int>(sequencer), static_cast<int>(runValue));
     return true;
 }

@@ -61,6 +61,15 @@ bool CSetupDoc::OnNewDocument()
     return true;
 }
 
+bool CSetupDoc::NewFromSetup(const CSetup& setup)
+{
+    if (!setup.GetModelDefinition() || !uikit::Document::OnNewDocument())
+        return false;
+    setup_ = setup;
+    viewState_ = CSetupViewState(setup_.GetSubSetupCount());
+    return true;
+}
+
 bool CSetupDoc::OnOpenDocument(const std::string& path) { return setupdoc::OpenDocument(*this, path); }
 
 void CSetupDoc::Serialize(plat::Archive& ar)

@@ -28,6 +28,9 @@ public:
 
     // For the bus of the board record; false for a board of no known bus.
     bool OnNewDocument() override;
+    // A new document holding a copy of setup (of any bus, whatever board is
+    // connected); false for a setup without a bus.
+    bool NewFromSetup(const CSetup& setup);
     // false, after the file's message, for a file that cannot be taken.
     bool OnOpenDocument(const std::string& path) override;
     void Serialize(plat::Archive& ar) override;

@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CSetupView::CSetupView(uikit::Document* document) : uikit::View(document)
 {
     auto* layout = new QVBoxLayout(this);
@@ -241,7 +243,10 @@ void CSetupView::CarrySplit(int shown)
 
 void CSetupView::Refresh()
 {
-    for (int sub = 0; sub < GetPageCount(); ++sub)
+    // Only pages whose sub-setup the document holds.
+    CSetupDoc* doc = GetSetupDoc();
+    const int count = doc ? std::min(GetPageCount(), doc->GetSetup().GetSubSetupCount()) : 0;
+    for (int sub = 0; sub < count; ++sub)
         FillPage(sub);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/DeferredSync.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -39,7 +41,7 @@ void FilesSyncFolderOf(const std::string& path) {
     if (folder.empty()) folder = "./";
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    SyncDescriptor(fd);
     ::close(fd);
 }
 
@@ -367,19 +369,32 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-bool WriteFileAtomicMode(const std::string& path, const void* data, std::size_t size,
-                         unsigned newFileMode) {
+namespace {
+bool WriteReplacing(const std::string& path, const void* data, std::size_t size, unsigned newFileMode,
+                    bool syncNow) {
     std::string temp;
     int fd = CreateTempBeside(path, &temp, newFileMode);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, data, size) && (!syncNow || SyncDescriptor(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-        FilesSyncFolderOf(path);
+        if (syncNow) FilesSyncFolderOf(path);
+        else SyncLater(path);
         return true;
     }
     ::unlink(temp.c_str());
     return false;
+}
+} // namespace
+
+bool WriteFileAtomicMode(const std::string& path, const void* data, std::size_t size,
+                         unsigned newFileMode) {
+    return WriteReplacing(path, data, size, newFileMode, true);
+}
+
+bool WriteFileAtomicSyncLater(const std::string& path, const void* data, std::size_t size,
+                              unsigned newFileMode) {
+    return WriteReplacing(path, data, size, newFileMode, false);
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {

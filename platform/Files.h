@@ -85,6 +85,11 @@ bool WriteAll(int fd, const void* data, std::size_t size);
 // path (as WriteFileAtomic), with the given mode for a new file.
 bool WriteFileAtomicMode(const std::string& path, const void* data, std::size_t size,
                          unsigned newFileMode);
+// The same, but the caller does not wait for the disk: the new contents are
+// in place when it returns, and a thread of their own syncs them
+// (SyncLater). For small files written often from the user's thread.
+bool WriteFileAtomicSyncLater(const std::string& path, const void* data, std::size_t size,
+                              unsigned newFileMode);
 // Where an atomic write of path renames its temporary file: path itself, or
 // the file a symbolic link at path leads to (followed to the end), so a
 // linked file stays a link and its target is replaced.

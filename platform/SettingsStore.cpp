@@ -489,7 +489,8 @@ struct SettingsStore::Impl {
         }
         std::string text = SettingsSerialize(root);
         // A linked settings file stays a link: its target is replaced.
-        if (!WriteFileAtomicMode(ReplaceTargetOf(path), text.data(), text.size(), 0600)) {
+        // Written often, from the user's thread: the disk is not waited for.
+        if (!WriteFileAtomicSyncLater(ReplaceTargetOf(path), text.data(), text.size(), 0600)) {
             Log(LogLevel::Error, "Cannot write the settings file " + path + ": " + std::strerror(errno));
             return false;
         }

@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DeferredSync.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -9,6 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -115,6 +120,47 @@ TEST(SettingsStore, SeesChangesOfAnotherStoreObject) {
     ASSERT_TRUE(a.SetString(kRoot, "w", "3"));
     EXPECT_EQ(b.GetString(kRoot, "v"), "22");
     EXPECT_EQ(b.GetString(kRoot, "w"), "3");
+}
+
+// A write returns with the new contents in place for every reader, and the
+// wait for the disk (which can take seconds when it is busy) happens on
+// another thread, for the settings file and its folder entry.
+TEST(SettingsStore, AWriteLeavesTheWaitForTheDiskToAnotherThread) {
+    qbtest::TestFolder dir;
+    const std::string file = dir.File("settings.reg");
+    struct Synced {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::thread::id>> calls;
+    } synced;
+    plat::SetSyncFunctionForTesting([&synced](int fd) {
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target.data(), target.size());
+        target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        std::lock_guard<std::mutex> lock(synced.mutex);
+        synced.calls.emplace_back(target, std::this_thread::get_id());
+        return 0;
+    });
+    SettingsStore a(file);
+    SettingsStore b(file);
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        ASSERT_TRUE(a.SetDword(kRoot, "n", i));
+        EXPECT_EQ(b.GetDword(kRoot, "n"), i);
+    }
+    plat::SyncPending();
+    plat::SetSyncFunctionForTesting({});
+
+    std::lock_guard<std::mutex> lock(synced.mutex);
+    bool fileSynced = false;
+    bool folderSynced = false;
+    for (const auto& [path, thread] : synced.calls) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << path;
+        fileSynced = fileSynced || path == file;
+        folderSynced = folderSynced || path + "/" == plat::FolderOf(file) || path == plat::FolderOf(file);
+    }
+    EXPECT_TRUE(fileSynced);
+    EXPECT_TRUE(folderSynced);
+    // Twenty writes in a row need not be twenty waits, but never more.
+    EXPECT_LE(synced.calls.size(), 40u);
 }
 
 TEST(SettingsStore, TwoProcessesWritingConcurrentlyLoseNothing) {

@@ -364,8 +364,18 @@ void CCommDispatcher::SetWaitCursor(bool on)
         host_->SetWaitCursor(on);
 }
 
+CCommDispatcher::Asking::~Asking()
+{
+    if (--d_.asking_ == 0 && d_.scanFinishedWhileAsking_) {
+        // A search that ended during the question gets its turn now.
+        d_.scanFinishedWhileAsking_ = false;
+        d_.bus_.Post(plat::WM_COMMAND, kCmdScanFinished, 0);
+    }
+}
+
 void CCommDispatcher::ForgetCurrentDevice()
 {
+    ++connectionEvents_;
     currentDevice_ = CScanInfo::kNoId;
     currentIdentity_ = CScanInfo();
 }
@@ -397,8 +407,10 @@ void CCommDispatcher::ReportConnectFailure()
 
 bool CCommDispatcher::ConnectEntry()
 {
-    if (facade_.Connect(currentDevice_))
+    if (facade_.Connect(currentDevice_)) {
+        ++connectionEvents_;
         return true;
+    }
     NoteFailure(currentIdentity_, qb::comm::ConnectStage::Link, facade_.GetConnectFailure(currentDevice_));
     return false;
 }
@@ -426,7 +438,18 @@ bool CCommDispatcher::Connect(bool& asksAgain, bool failureNotice)
         currentIdentity_.CopyFrom(entry);
         const std::uint32_t serial = entry.GetSerialNumber();
         if (serial == kSimulatorSerial) {
-            const int choice = host_ ? host_->AskSimulatorSettings() : 0;
+            const std::uint16_t asked = currentDevice_;
+            const std::uint64_t events = connectionEvents_;
+            int choice = 0;
+            if (host_) {
+                Asking asking(*this);
+                choice = host_->AskSimulatorSettings();
+            }
+            // A connection made or ended meanwhile: this one is not wanted any more.
+            if (currentDevice_ != asked || connectionEvents_ != events) {
+                SetWaitCursor(false);
+                return false;
+            }
             if (choice == 0) {
                 asksAgain = true;
                 SetWaitCursor(false);
@@ -511,7 +534,13 @@ bool CCommDispatcher::ShowConnectSheet(bool& asksAgain)
     asksAgain = false;
     if (!host_)
         return false;
-    const ICommDispatcherHost::ConnectSheetResult r = host_->RunConnectSheet("Device Information", host_->GetDebugMode());
+    ICommDispatcherHost::ConnectSheetResult r;
+    {
+        Asking asking(*this);
+        r = host_->RunConnectSheet("Device Information", host_->GetDebugMode());
+    }
+    if (!host_)
+        return false;
     if (!r.ok || r.chosenId == currentDevice_)
         return false;
     if (currentDevice_ != CScanInfo::kNoId) {
@@ -577,6 +606,11 @@ void CCommDispatcher::OnScanFinished()
     if (host_ && host_->IsConnectSheetOpen()) {
         host_->RefreshConnectSheet();
         lookingForDevices_ = false;
+        return;
+    }
+    if (asking_ > 0) {
+        // No connect sheet over another question: after it.
+        scanFinishedWhileAsking_ = true;
         return;
     }
     bool connected = false;
@@ -854,7 +888,10 @@ void CCommDispatcher::OnBootRequest(std::uint32_t address, std::uint32_t serialN
     if (uploadRequestOpen_ || !host_)
         return;
     uploadRequestOpen_ = true;
-    host_->RunUploadRequestDialog(address, serialNumber, IsWatchdogEnabled());
+    {
+        Asking asking(*this);
+        host_->RunUploadRequestDialog(address, serialNumber, IsWatchdogEnabled());
+    }
     uploadRequestOpen_ = false;
 }
 
@@ -885,10 +922,21 @@ void CCommDispatcher::OnReleaseDatagram(plat::BusMessage& m)
                 "(%s).\n\nSelect YES to release device, NO to keep device.\nIf nothing is done within 120 secondes "
                 "your device is released",
                 plat::FormatIPv4(sender).c_str(), senderName.c_str(), serial, deviceAddress.c_str());
-            if (!host_ || host_->RunReleaseCountdown(text))
-                Disconnect(true);
-            else if (currentDevice_ != CScanInfo::kNoId)
-                answer.kind = qb::comm::kReleaseDenied;
+            const std::uint64_t events = connectionEvents_;
+            bool release = true;
+            if (host_) {
+                Asking asking(*this);
+                release = host_->RunReleaseCountdown(text);
+            }
+            // Only the connection the user was asked about; one that ended
+            // during the question is released already, and one made
+            // meanwhile is not the one asked for.
+            if (connectionEvents_ == events) {
+                if (release)
+                    Disconnect(true);
+                else if (currentDevice_ != CScanInfo::kNoId)
+                    answer.kind = qb::comm::kReleaseDenied;
+            }
         }
         std::uint8_t bytes[qb::comm::kReleaseDatagramSize];
         qb::comm::EncodeReleaseDatagram(answer, bytes);

@@ -165,6 +165,18 @@ private:
     void OnBootRequest(std::uint32_t address, std::uint32_t serialNumber);
     void Post(std::uint32_t id, std::uintptr_t wParam);
     void SetWaitCursor(bool on);
+    // Marks a question of the dispatcher to the user (a modal loop, in
+    // which other events run) for as long as it lives.
+    class Asking {
+    public:
+        explicit Asking(CCommDispatcher& d) : d_(d) { ++d_.asking_; }
+        ~Asking();
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        CCommDispatcher& d_;
+    };
 
     CommConfig commConfig_;
     CommDispatcherConfig config_;
@@ -178,6 +190,11 @@ private:
     bool reconnectSaved_ = false;
     bool lookingForDevices_ = false;
     bool waitBoxShown_ = false;
+    int asking_ = 0;                      // questions up (nested)
+    bool scanFinishedWhileAsking_ = false;  // handled once the questions end
+    // Counts connections made and ended: a handler that asked the user
+    // acts afterwards only on the connection it asked about.
+    std::uint64_t connectionEvents_ = 0;
     std::uintptr_t identityTimer_ = 0;
     int watchdogEnabled_ = 1;
     std::array<IDeviceMessageConsumer*, kConsumerSlots> consumers_{};

@@ -72,7 +72,13 @@ public:
         return true;
     }
     int CheckPluginVersions(const HwInfo_T&, int, int) override { return 1; }
-    int AskSimulatorSettings() override { return 1; }
+    int AskSimulatorSettings() override
+    {
+        ++simulatorQuestions;
+        if (whileAsking)
+            whileAsking();
+        return simulatorChoice;
+    }
     ConnectSheetResult RunConnectSheet(const std::string& caption, int) override
     {
         ++sheetRuns;
@@ -85,6 +91,8 @@ public:
     bool RunReleaseCountdown(const std::string& text) override
     {
         countdownTexts.push_back(text);
+        if (whileCountdown)
+            whileCountdown();
         return release;
     }
     void ShowMessage(const std::string& text, const std::string&, unsigned) override { messages.push_back(text); }
@@ -103,6 +111,10 @@ public:
     };
     std::vector<RequestDialog> requestDialogs;
     std::function<void()> whileRequestOpen;
+    std::function<void()> whileCountdown;
+    std::function<void()> whileAsking;   // during the simulator settings question
+    int simulatorQuestions = 0;
+    int simulatorChoice = 1;
     std::vector<bool> uploadResults;
     std::vector<std::uint16_t> frameCodes;
     ConnectSheetResult sheet;
@@ -222,6 +234,32 @@ TEST_F(CommDispatcherTest, TheSearchForDevicesLastsUntilTheConnectSheetIsAnswere
     EXPECT_TRUE(host.lookingDuringSheet) << "still looking while the sheet is open";
     EXPECT_FALSE(dispatcher->IsLookingForDevices()) << "answered (cancelled): done";
     host.dispatcher = nullptr;
+}
+
+// A search for devices that ends while the dispatcher asks the user
+// something (here the simulator settings of the entry chosen) opens no
+// connect sheet over the question: the sheet comes once it is answered.
+TEST_F(CommDispatcherTest, ASearchEndingDuringAQuestionOpensTheSheetAfterIt)
+{
+    Make();
+    ASSERT_TRUE(dispatcher->Init(&host));
+    ASSERT_TRUE(recorder.WaitFor([&](const auto&) { return host.sheetRuns > 0; }, kWait));
+    const int sheetsBefore = host.sheetRuns;
+    const std::uint16_t simulator = AddPeerDevice(true, 1);   // the simulators' serial number
+    int sheetsDuringQuestion = -1;
+    host.whileAsking = [&] {
+        recorder.Bus().Post(plat::WM_COMMAND, kCmdScanFinished, 0);
+        recorder.Pump(200);
+        sheetsDuringQuestion = host.sheetRuns;
+    };
+    host.simulatorChoice = 0;   // the question cancelled
+    host.sheet = {true, simulator};
+    bool asksAgain = false;
+    EXPECT_FALSE(dispatcher->ShowConnectSheet(asksAgain));
+    EXPECT_EQ(host.simulatorQuestions, 1);
+    EXPECT_EQ(sheetsDuringQuestion, sheetsBefore + 1);   // only the one that asked
+    host.whileAsking = nullptr;
+    EXPECT_TRUE(recorder.WaitFor([&](const auto&) { return host.sheetRuns == sheetsBefore + 2; }, kWait));
 }
 
 TEST_F(CommDispatcherTest, RoutesByCodeRange)
@@ -755,6 +793,34 @@ TEST_F(ReleaseTest, RequestForTheCurrentDeviceAsksTheUser)
     EXPECT_EQ(answer->kind, qb::comm::kReleaseAccepted);
     EXPECT_TRUE(WaitPosted(kMsgDisconnected));
     EXPECT_EQ(dispatcher->GetCurrentDevice(), CScanInfo::kNoId);
+}
+
+// The link went and the user connected again while the countdown was up:
+// a Yes releases the connection asked about, which is gone, and leaves the
+// new one alone.
+TEST_F(ReleaseTest, AConnectionMadeDuringTheCountdownIsNotReleased)
+{
+    peer.SetSerial(77);
+    const std::uint16_t id = ConnectPeer(true, 77);
+    ASSERT_TRUE(WaitPosted(kMsgIdentityConfirmed));
+    host.whileCountdown = [&] {
+        ASSERT_TRUE(dispatcher->Disconnect(true));
+        ASSERT_TRUE(peer.WaitDisconnected(kWait));
+        host.sheet = {true, id};
+        bool asksAgain = false;
+        ASSERT_TRUE(dispatcher->ShowConnectSheet(asksAgain));
+        ASSERT_TRUE(peer.WaitConnected(kWait));
+    };
+    host.release = true;
+    PostDatagram(Datagram(qb::comm::kReleaseRequest, 77));
+    const auto answer = NextAnswer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->kind, qb::comm::kReleaseAccepted);
+    ASSERT_EQ(host.countdownTexts.size(), 1u);
+    recorder.Pump(100);
+    EXPECT_EQ(dispatcher->GetCurrentDevice(), id);
+    EXPECT_TRUE(peer.IsConnected());
+    EXPECT_EQ(recorder.CountId(kMsgDisconnected), 1u);   // the one during the countdown
 }
 
 TEST_F(ReleaseTest, AnswersAreShown)

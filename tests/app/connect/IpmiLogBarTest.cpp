@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -223,6 +225,12 @@ TEST_F(IpmiLogBarTest, TheAdapterBoardLogsItsModulesTransactionsAndEvents)
         const std::vector<std::string> lines = AllLines();
         return std::find(lines.begin(), lines.end(), kSensorResponse) != lines.end();
     })) << bar->toPlainText().toStdString();
+    if (const char* dir = std::getenv("QB_SCREENSHOT_DIR")) {
+        Frame()->resize(1280, 900);
+        pane->raise();   // its tab, as the user clicks it
+        qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+        Frame()->grab().save(QString::fromLatin1(dir) + "/ipmi-log.png");
+    }
     const std::vector<std::string> lines = AllLines();
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),

@@ -2,6 +2,7 @@
 // out from the register map; with every register shown also golden texts),
 // change marks and the link view.
 #include "comm/LinkStatusReport.h"
+#include "support/LinkStatusFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,6 @@ TEST(LinkStatusReport, GoldenTextsOfA2048ByteReplyWithAllRegisters) {
 // map: the general table, the training results (value and its four bytes),
 // the link control table (value, value >> 8, low byte), the TS1 and TS2
 // counters; each lane table closes after the last lane of the link.
-// A table's empty border row is its bottom line with blanks for underscores.
 TEST(LinkStatusReport, TheLaneTablesFollowTheRegisterMap) {
     const auto p = Payload(2048, 2048, Fixture);
     const auto reply = *linkstatus::ReadReply(p.data(), p.size());
@@ -74,42 +74,19 @@ TEST(LinkStatusReport, TheLaneTablesFollowTheRegisterMap) {
         std::snprintf(text, sizeof text, "| 1?40.%.4X |  R    | %-28s|", offset, name);
         return std::string(text);
     };
-    const auto border = [](std::string bottom) {
-        for (char& c : bottom) if (c == '_') c = ' ';
-        return bottom;
-    };
+    using namespace qbtest::linkframes;
     struct Table {
         const char* title;   // null: one empty line before it, no title
-        std::vector<std::string> header;
+        const Frame& frame;
         std::uint32_t first;
         const char* row;     // the description, %d the lane
         char style;          // T training, L link control, C counter
     };
-    const std::string counterBottom = "|___________|_______|_____________________________|____________|____________|";
-    const std::vector<std::string> counter = {
-        "_____________________________________________________________________________",
-        "|           |       |                             | Downstream |  Upstream  |",
-        "|           |       |                             |____________|____________|",
-        "|  Address  |  R/W  |  Description                |   Value    |   Value    |", counterBottom};
     const Table tables[] = {
-        {"Training result registers:",
-         {"_______________________________________________________________________________________________________________________________________",
-          "|           |       |                             |              Downstream                 |              Upstream                   |",
-          "|           |       |                             |_________________________________________|_________________________________________|",
-          "|  Address  |  R/W  |  Description                |   Value    | Data | N_FTS | Lane | Link |   Value    | Data | N_FTS | Lane | Link |",
-          "|           |       |                             |            | rate |       |      |      |            | rate |       |      |      |",
-          "|___________|_______|_____________________________|____________|______|_______|______|______|____________|______|_______|______|______|"},
-         0x078, "Training result lane %d", 'T'},
-        {nullptr,
-         {"_______________________________________________________________________________________________________________________",
-          "|           |       |                             |           Downstream            |           Upstream              |",
-          "|           |       |                             |_________________________________|_________________________________|",
-          "|  Address  |  R/W  |  Description                |   Value    | Reserved |  Link   |   Value    | Reserved |  Link   |",
-          "|           |       |                             |            |          | control |            |          | control |",
-          "|___________|_______|_____________________________|____________|__________|_________|____________|__________|_________|"},
-         0x118, "Training result lane %d", 'L'},
-        {"TS1 counter registers:", counter, 0x2F8, "TS1 counter lane %d", 'C'},
-        {"TS2 counter registers:", counter, 0x398, "TS2 counter lane %d", 'C'},
+        {"Training result registers:", kTraining, 0x078, "Training result lane %d", 'T'},
+        {nullptr, kLinkControl, 0x118, "Training result lane %d", 'L'},
+        {"TS1 counter registers:", kTwoValues, 0x2F8, "TS1 counter lane %d", 'C'},
+        {"TS2 counter registers:", kTwoValues, 0x398, "TS2 counter lane %d", 'C'},
     };
     const auto cells = [](char style, std::uint32_t down, std::uint32_t up) {
         char text[160];
@@ -136,15 +113,15 @@ TEST(LinkStatusReport, TheLaneTablesFollowTheRegisterMap) {
                 expected.push_back("");
                 expected.push_back(t.title);
             }
-            expected.insert(expected.end(), t.header.begin(), t.header.end());
-            expected.push_back(border(t.header.back()));
+            const std::vector<std::string> open = Opening(t.frame);
+            expected.insert(expected.end(), open.begin(), open.end());
             for (int lane = 0; lane < lanes; ++lane) {
                 const std::uint32_t offset = t.first + 4u * static_cast<std::uint32_t>(lane);
                 char name[32];
                 std::snprintf(name, sizeof name, t.row, lane);
                 expected.push_back(head(offset, name) + cells(t.style, Fixture(false, offset), Fixture(true, offset)));
             }
-            expected.push_back(t.header.back());
+            expected.push_back(t.frame.Bottom());
         }
         ASSERT_EQ(report.size(), kGeneralLines + expected.size()) << lanes << " lanes";
         for (std::size_t i = 0; i < expected.size(); ++i)
@@ -157,18 +134,6 @@ TEST(LinkStatusReport, TheLaneTablesFollowTheRegisterMap) {
 // "| 1?40.%.4X |  %-5s| %-28s|" and " 0x%.8X | binary |" per block
 // (downstream first), the binary "xxxxxxxx" with lane n at position 7 - n.
 TEST(LinkStatusReport, TheGeneralTableFollowsTheRegisterMap) {
-    struct Row { std::uint32_t offset; const char* name; const char* access; bool binary; };
-    const Row rows[] = {
-        {0x000, "Active lane override", "R/W", true}, {0x004, "Active lane value", "R/W", true},
-        {0x008, "Lane reversal", "R/W", false},       {0x010, "Polarity override", "R/W", true},
-        {0x014, "Polarity value", "R/W", true},       {0x018, "Scrambling override", "R/W", true},
-        {0x01C, "Scrambling value", "R/W", true},     {0x020, "Scrambling version", "R/W", false},
-        {0x030, "Power down", "R  ", false},          {0x034, "Channel bonding done", "R  ", false},
-        {0x038, "Active lanes", "R  ", true},         {0x03C, "Active polarity", "R  ", true},
-        {0x048, "Auto detected link", "R  ", true},   {0x04C, "Auto detected lane", "R  ", true},
-        {0x050, "Auto detected polarity", "R  ", true}, {0x05C, "Autodetection status", "R  ", false},
-        {0x060, "Lane synced", "R  ", true},          {0x064, "RX loss of sync", "R  ", false},
-    };
     const auto p = Payload(2048, 2048, Fixture);
     const auto reply = *linkstatus::ReadReply(p.data(), p.size());
     for (int lanes : {1, 2, 4, 8}) {
@@ -192,10 +157,11 @@ TEST(LinkStatusReport, TheGeneralTableFollowsTheRegisterMap) {
             bottom,
             "|           |       |                             |            |          |            |          |",
         };
-        for (const Row& r : rows) {
+        for (const qbtest::linkframes::GeneralRow& r : qbtest::linkframes::kGeneralRows) {
+            if (r.offset == qbtest::linkframes::kLoopbackOffset) continue;   // only with every register shown
             char head[80];
             std::snprintf(head, sizeof head, "| 1?40.%.4X |  %-5s| %-28s|", r.offset, r.access, r.name);
-            expected.push_back(head + cells(Fixture(false, r.offset), r.binary) + cells(Fixture(true, r.offset), r.binary));
+            expected.push_back(head + cells(Fixture(false, r.offset), r.withBits) + cells(Fixture(true, r.offset), r.withBits));
         }
         expected.push_back(bottom);
         const auto report = linkstatus::BuildReport(reply, lanes, Options::Dialog(false));

@@ -3,6 +3,7 @@
 // row table).
 #include "app/ProblemReportText.h"
 #include "app/CrashHandler.h"
+#include "support/LinkStatusFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -90,88 +91,49 @@ std::string ExpectedLinkStatus(const std::vector<std::uint8_t>& reply, unsigned 
         std::snprintf(text, sizeof text, f, v...);
         return std::string(text);
     };
-    const std::vector<std::string> general = {
-        "___________________________________________________________________________________________________",
-        "|           |       |                             |        Downstream     |         Upstream      |",
-        "|           |       |                             |_______________________|_______________________|",
-        "|  Address  |  R/W  |  Description                |   Value    |  Binary  |   Value    |  Binary  |",
-        "|___________|_______|_____________________________|____________|__________|____________|__________|",
-        "|           |       |                             |            |          |            |          |"};
-    const std::vector<std::string> training = {
-        "_______________________________________________________________________________________________________________________________________",
-        "|           |       |                             |              Downstream                 |              Upstream                   |",
-        "|           |       |                             |_________________________________________|_________________________________________|",
-        "|  Address  |  R/W  |  Description                |   Value    | Data | N_FTS | Lane | Link |   Value    | Data | N_FTS | Lane | Link |",
-        "|           |       |                             |            | rate |       |      |      |            | rate |       |      |      |",
-        "|___________|_______|_____________________________|____________|______|_______|______|______|____________|______|_______|______|______|",
-        "|           |       |                             |            |      |       |      |      |            |      |       |      |      |"};
-    const std::vector<std::string> control = {
-        "_______________________________________________________________________________________________________________________",
-        "|           |       |                             |           Downstream            |           Upstream              |",
-        "|           |       |                             |_________________________________|_________________________________|",
-        "|  Address  |  R/W  |  Description                |   Value    | Reserved |  Link   |   Value    | Reserved |  Link   |",
-        "|           |       |                             |            |          | control |            |          | control |",
-        "|___________|_______|_____________________________|____________|__________|_________|____________|__________|_________|",
-        "|           |       |                             |            |          |         |            |          |         |"};
-    const std::vector<std::string> two = {
-        "_____________________________________________________________________________",
-        "|           |       |                             | Downstream |  Upstream  |",
-        "|           |       |                             |____________|____________|",
-        "|  Address  |  R/W  |  Description                |   Value    |   Value    |",
-        "|___________|_______|_____________________________|____________|____________|",
-        "|           |       |                             |            |            |"};
-    struct General { std::uint32_t offset; const char* name; const char* access; bool withBits; };
-    const General rows[] = {
-        {0, "Active lane override", "R/W", true}, {4, "Active lane value", "R/W", true},
-        {8, "Lane reversal", "R/W", false},      {16, "Polarity override", "R/W", true},
-        {20, "Polarity value", "R/W", true},     {24, "Scrambling override", "R/W", true},
-        {28, "Scrambling value", "R/W", true},   {32, "Scrambling version", "R/W", false},
-        {40, "Loopback for lanes 0-7", "R/W", true}, {48, "Power down", "R  ", false},
-        {52, "Channel bonding done", "R  ", false}, {56, "Active lanes", "R  ", true},
-        {60, "Active polarity", "R  ", true},    {72, "Auto detected link", "R  ", true},
-        {76, "Auto detected lane", "R  ", true}, {80, "Auto detected polarity", "R  ", true},
-        {92, "Autodetection status", "R  ", false}, {96, "Lane synced", "R  ", true},
-        {100, "RX loss of sync", "R  ", false},
-    };
+    using namespace qbtest::linkframes;
     std::vector<std::string> lines = {"General registers:\r\n"};
-    lines.insert(lines.end(), general.begin(), general.end());
-    for (const General& r : rows) {
+    const std::vector<std::string> opening = Opening(kGeneral);
+    lines.insert(lines.end(), opening.begin(), opening.end());
+    for (const GeneralRow& r : kGeneralRows) {
         const std::uint32_t d = value(false, r.offset), u = value(true, r.offset);
         lines.push_back(head(r.offset, r.access, r.name) +
                         (r.withBits ? format(" 0x%.8X | %s | 0x%.8X | %s |", d, bits(d).c_str(), u, bits(u).c_str())
                                     : format(" 0x%.8X |          | 0x%.8X |          |", d, u)));
     }
-    lines.push_back(general[4]);
-    const auto lanesOf = [&](const char* title, bool twoBlank, const std::vector<std::string>& frame, std::size_t bottom,
-                             std::uint32_t first, const char* name, auto cells) {
+    lines.push_back(kGeneral.Bottom());
+    const auto lanesOf = [&](const char* title, bool twoBlank, const Frame& frame, std::uint32_t first, const char* name,
+                             auto cells) {
         lines.push_back("");
         if (twoBlank) lines.push_back("");
         if (title) lines.push_back(title);
-        lines.insert(lines.end(), frame.begin(), frame.end());
+        const std::vector<std::string> open = Opening(frame);
+        lines.insert(lines.end(), open.begin(), open.end());
         for (std::uint32_t lane = 0; lane < 8; ++lane) {
             const std::uint32_t offset = first + 4 * lane;
             lines.push_back(head(offset, "R  ", format(name, lane)) + cells(value(false, offset), value(true, offset)));
         }
-        lines.push_back(frame[bottom]);
+        lines.push_back(frame.Bottom());
     };
-    lanesOf("Training result registers:\r\n", true, training, 5, 120, "Training result lane %u", [&](std::uint32_t d, std::uint32_t u) {
+    lanesOf("Training result registers:\r\n", true, kTraining, 120, "Training result lane %u", [&](std::uint32_t d, std::uint32_t u) {
         return format(" 0x%.8X | 0x%.2X | 0x%.2X  | 0x%.2X | 0x%.2X | 0x%.8X | 0x%.2X | 0x%.2X  | 0x%.2X | 0x%.2X |", d, d >> 24,
                       (d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF, u, u >> 24, (u >> 16) & 0xFF, (u >> 8) & 0xFF, u & 0xFF);
     });
-    lanesOf(nullptr, false, control, 5, 280, "Training result lane %u", [&](std::uint32_t d, std::uint32_t u) {
+    lanesOf(nullptr, false, kLinkControl, 280, "Training result lane %u", [&](std::uint32_t d, std::uint32_t u) {
         return format(" 0x%.8X | 0x%.6X |  0x%.2X   | 0x%.8X | 0x%.6X |  0x%.2X   |", d, d >> 8, d & 0xFF, u, u >> 8, u & 0xFF);
     });
     const auto twoValues = [&](std::uint32_t d, std::uint32_t u) { return format(" 0x%.8X | 0x%.8X |", d, u); };
-    lanesOf("TS1 counter registers:\r\n", true, two, 4, 760, "TS1 counter lane %d", twoValues);
+    lanesOf("TS1 counter registers:\r\n", true, kTwoValues, 760, "TS1 counter lane %d", twoValues);
     // The TS2 title has no line end of its own: its frame follows on the next line.
-    lanesOf("TS2 counter registers:", true, two, 4, 920, "TS2 counter lane %d", twoValues);
+    lanesOf("TS2 counter registers:", true, kTwoValues, 920, "TS2 counter lane %d", twoValues);
     // Every other offset is a reserved or debug row.
     lines.push_back("");
     lines.push_back("");
     lines.push_back("Debug and Reserved registers:\r\n");
-    lines.insert(lines.end(), two.begin(), two.end());
+    const std::vector<std::string> debug = Opening(kTwoValues);
+    lines.insert(lines.end(), debug.begin(), debug.end());
     for (std::uint32_t offset = 0; offset <= 948; offset += 4) {
-        const bool shown = std::any_of(std::begin(rows), std::end(rows), [offset](const General& r) { return r.offset == offset; }) ||
+        const bool shown = std::any_of(kGeneralRows.begin(), kGeneralRows.end(), [offset](const GeneralRow& r) { return r.offset == offset; }) ||
                            (offset >= 120 && offset <= 148) || (offset >= 280 && offset <= 308) ||
                            (offset >= 760 && offset <= 788) || (offset >= 920 && offset <= 948);
         if (shown) continue;
@@ -183,7 +145,7 @@ std::string ExpectedLinkStatus(const std::vector<std::uint8_t>& reply, unsigned 
             access = "R  ";
         lines.push_back(head(offset, access, name) + twoValues(value(false, offset), value(true, offset)));
     }
-    lines.push_back(two[4]);
+    lines.push_back(kTwoValues.Bottom());
     std::string text = "\r\n\r\n===== [Start of Link Status] =====\r\n\r\n\r\n";
     for (const std::string& line : lines) text += line + "\r\n";
     return text + "\r\n\r\n===== [End of Link Status] =====\r\n";

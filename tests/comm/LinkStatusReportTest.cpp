@@ -1,6 +1,8 @@
-// The link status reply reader, the register report (golden texts of a
-// 2048-byte reply, lane counts and show-all), change marks and the link view.
+// The link status reply reader, the register report (its tables written
+// out from the register map; with every register shown also golden texts),
+// change marks and the link view.
 #include "comm/LinkStatusReport.h"
+#include "support/LinkStatusFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +49,84 @@ void ExpectGolden(const std::string& name, const std::string& text) {
     EXPECT_EQ(text, s.str()) << name;
 }
 
-TEST(LinkStatusReport, GoldenTextsOfA2048ByteReply) {
+// With every register shown (the debug and reserved rows, the struck-out
+// lane rows) the texts stay as committed, a guard against changes; the
+// tests below write the same tables out from the register map.
+TEST(LinkStatusReport, GoldenTextsOfA2048ByteReplyWithAllRegisters) {
     const auto p = Payload(2048, 2048, Fixture);
     const auto reply = linkstatus::ReadReply(p.data(), p.size());
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->upstream.size(), 1024u);
-    struct Case { int lanes; bool showAll; const char* golden; };
-    for (const Case& c : {Case{4, false, "linkstatus_x4.txt"}, Case{4, true, "linkstatus_x4_all.txt"},
-                          Case{2, false, "linkstatus_x2.txt"}, Case{2, true, "linkstatus_x2_all.txt"}})
-        ExpectGolden(c.golden, Join(linkstatus::BuildReport(*reply, c.lanes, Options::Dialog(c.showAll))));
+    struct Case { int lanes; const char* golden; };
+    for (const Case& c : {Case{4, "linkstatus_x4_all.txt"}, Case{2, "linkstatus_x2_all.txt"}})
+        ExpectGolden(c.golden, Join(linkstatus::BuildReport(*reply, c.lanes, Options::Dialog(true))));
+}
+
+// The whole report without the debug rows, written out from the register
+// map: the general table, the training results (value and its four bytes),
+// the link control table (value, value >> 8, low byte), the TS1 and TS2
+// counters; each lane table closes after the last lane of the link.
+TEST(LinkStatusReport, TheLaneTablesFollowTheRegisterMap) {
+    const auto p = Payload(2048, 2048, Fixture);
+    const auto reply = *linkstatus::ReadReply(p.data(), p.size());
+    const auto head = [](std::uint32_t offset, const char* name) {
+        char text[80];
+        std::snprintf(text, sizeof text, "| 1?40.%.4X |  R    | %-28s|", offset, name);
+        return std::string(text);
+    };
+    using namespace qbtest::linkframes;
+    struct Table {
+        const char* title;   // null: one empty line before it, no title
+        const Frame& frame;
+        std::uint32_t first;
+        const char* row;     // the description, %d the lane
+        char style;          // T training, L link control, C counter
+    };
+    const Table tables[] = {
+        {"Training result registers:", kTraining, 0x078, "Training result lane %d", 'T'},
+        {nullptr, kLinkControl, 0x118, "Training result lane %d", 'L'},
+        {"TS1 counter registers:", kTwoValues, 0x2F8, "TS1 counter lane %d", 'C'},
+        {"TS2 counter registers:", kTwoValues, 0x398, "TS2 counter lane %d", 'C'},
+    };
+    const auto cells = [](char style, std::uint32_t down, std::uint32_t up) {
+        char text[160];
+        if (style == 'T')
+            std::snprintf(text, sizeof text, " 0x%.8X | 0x%.2X | 0x%.2X  | 0x%.2X | 0x%.2X | 0x%.8X | 0x%.2X | 0x%.2X  | 0x%.2X | 0x%.2X |",
+                          down, down >> 24, (down >> 16) & 0xFF, (down >> 8) & 0xFF, down & 0xFF,
+                          up, up >> 24, (up >> 16) & 0xFF, (up >> 8) & 0xFF, up & 0xFF);
+        else if (style == 'L')
+            std::snprintf(text, sizeof text, " 0x%.8X | 0x%.6X |  0x%.2X   | 0x%.8X | 0x%.6X |  0x%.2X   |", down, down >> 8,
+                          down & 0xFF, up, up >> 8, up & 0xFF);
+        else
+            std::snprintf(text, sizeof text, " 0x%.8X | 0x%.8X |", down, up);
+        return std::string(text);
+    };
+    for (int lanes : {1, 2, 4, 8}) {
+        const auto report = linkstatus::BuildReport(reply, lanes, Options::Dialog(false));
+        // After the general table (checked above): its 18 rows under 9 lines, and its bottom line.
+        constexpr std::size_t kGeneralLines = 9 + 18 + 1;
+        ASSERT_GE(report.size(), kGeneralLines) << lanes;
+        std::vector<std::string> expected;
+        for (const Table& t : tables) {
+            expected.push_back("");
+            if (t.title) {
+                expected.push_back("");
+                expected.push_back(t.title);
+            }
+            const std::vector<std::string> open = Opening(t.frame);
+            expected.insert(expected.end(), open.begin(), open.end());
+            for (int lane = 0; lane < lanes; ++lane) {
+                const std::uint32_t offset = t.first + 4u * static_cast<std::uint32_t>(lane);
+                char name[32];
+                std::snprintf(name, sizeof name, t.row, lane);
+                expected.push_back(head(offset, name) + cells(t.style, Fixture(false, offset), Fixture(true, offset)));
+            }
+            expected.push_back(t.frame.Bottom());
+        }
+        ASSERT_EQ(report.size(), kGeneralLines + expected.size()) << lanes << " lanes";
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(report[kGeneralLines + i].text, expected[i]) << lanes << " lanes, line " << kGeneralLines + i;
+    }
 }
 
 // The general table written out from the register map: offset, row text,
@@ -63,18 +134,6 @@ TEST(LinkStatusReport, GoldenTextsOfA2048ByteReply) {
 // "| 1?40.%.4X |  %-5s| %-28s|" and " 0x%.8X | binary |" per block
 // (downstream first), the binary "xxxxxxxx" with lane n at position 7 - n.
 TEST(LinkStatusReport, TheGeneralTableFollowsTheRegisterMap) {
-    struct Row { std::uint32_t offset; const char* name; const char* access; bool binary; };
-    const Row rows[] = {
-        {0x000, "Active lane override", "R/W", true}, {0x004, "Active lane value", "R/W", true},
-        {0x008, "Lane reversal", "R/W", false},       {0x010, "Polarity override", "R/W", true},
-        {0x014, "Polarity value", "R/W", true},       {0x018, "Scrambling override", "R/W", true},
-        {0x01C, "Scrambling value", "R/W", true},     {0x020, "Scrambling version", "R/W", false},
-        {0x030, "Power down", "R  ", false},          {0x034, "Channel bonding done", "R  ", false},
-        {0x038, "Active lanes", "R  ", true},         {0x03C, "Active polarity", "R  ", true},
-        {0x048, "Auto detected link", "R  ", true},   {0x04C, "Auto detected lane", "R  ", true},
-        {0x050, "Auto detected polarity", "R  ", true}, {0x05C, "Autodetection status", "R  ", false},
-        {0x060, "Lane synced", "R  ", true},          {0x064, "RX loss of sync", "R  ", false},
-    };
     const auto p = Payload(2048, 2048, Fixture);
     const auto reply = *linkstatus::ReadReply(p.data(), p.size());
     for (int lanes : {1, 2, 4, 8}) {
@@ -98,10 +157,11 @@ TEST(LinkStatusReport, TheGeneralTableFollowsTheRegisterMap) {
             bottom,
             "|           |       |                             |            |          |            |          |",
         };
-        for (const Row& r : rows) {
+        for (const qbtest::linkframes::GeneralRow& r : qbtest::linkframes::kGeneralRows) {
+            if (r.offset == qbtest::linkframes::kLoopbackOffset) continue;   // only with every register shown
             char head[80];
             std::snprintf(head, sizeof head, "| 1?40.%.4X |  %-5s| %-28s|", r.offset, r.access, r.name);
-            expected.push_back(head + cells(Fixture(false, r.offset), r.binary) + cells(Fixture(true, r.offset), r.binary));
+            expected.push_back(head + cells(Fixture(false, r.offset), r.withBits) + cells(Fixture(true, r.offset), r.withBits));
         }
         expected.push_back(bottom);
         const auto report = linkstatus::BuildReport(reply, lanes, Options::Dialog(false));

@@ -1,7 +1,8 @@
 // The XMC simulator's board pieces in-process: the analyzer setup of both
 // emulated FPGAs, the fan regulation and over-temperature shutdown of the
 // control module, the protocol checker rows of both link directions, the
-// data folder's case-blind lookup and the IPMI log of the analyzer.
+// data folder's case-blind lookup, the IPMI log of the analyzer and the
+// board variant with the AMC active adapter.
 
 #include "SimTestSupport.h"
 #include "XmcTestSupport.h"
@@ -11,6 +12,7 @@
 #include "plugins/framework/MessageHeap.h"
 #include "plugins/framework/MsgDispatcher.h"
 #include "plugins/framework/StartParameters.h"
+#include "plugins/simulator/board27x/XmcAmcAdapter.h"
 #include "plugins/simulator/board27x/XmcAnalyzer.h"
 #include "plugins/simulator/board27x/XmcBatchPipe.h"
 #include "plugins/simulator/board27x/XmcControl.h"
@@ -29,6 +31,7 @@
 
 #include "comm/DeviceCommands.h"
 #include "platform/Files.h"
+#include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -1607,6 +1613,88 @@ TEST(XmcBatchPipe, WithoutAThreadTheConsumerFillsTheBatches)
         EXPECT_EQ(pipe.Next(), nullptr);
         pipe.Stop();
     }
+}
+
+// The simulator's setting, as the user's settings file holds it, fits the
+// AMC active adapter (type 3 at offset 60 of the board record) only when it
+// is the dword 1.
+TEST_F(XmcBoardInProcess, TheAdapterSettingFitsAdapterTypeThree)
+{
+    const std::string config = simtest::MakeTempFolder();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::function<void(plat::SettingsStore&)> write;
+        std::int32_t adapter;
+    };
+    const Case cases[] = {
+        {"absent", [](plat::SettingsStore&) {}, -1},
+        {"dword 1", [](plat::SettingsStore& s) { s.SetDword(kXmcSimulatorSettingsKey, kAmcActiveAdapterValue, 1); }, 3},
+        {"dword 0", [](plat::SettingsStore& s) { s.SetDword(kXmcSimulatorSettingsKey, kAmcActiveAdapterValue, 0); }, -1},
+        {"dword 2", [](plat::SettingsStore& s) { s.SetDword(kXmcSimulatorSettingsKey, kAmcActiveAdapterValue, 2); }, -1},
+        {"text 1", [](plat::SettingsStore& s) { s.SetString(kXmcSimulatorSettingsKey, kAmcActiveAdapterValue, "1"); }, -1},
+    };
+    CXmcControl control(&dispatcher_, BoardObjects{});
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(config + "/quorbit5");
+        {
+            plat::SettingsStore store(plat::SettingsStore::DefaultPath());
+            c.write(store);
+        }
+        ReadAmcAdapterSetting();
+        HwInfo_T record;
+        control.BuildXmcBoardInfo(&record);
+        EXPECT_EQ(static_cast<std::int32_t>(qb::comm::ReadLe32(reinterpret_cast<const std::uint8_t*>(&record) + 60)), c.adapter)
+            << c.what;
+    }
+    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    ReadAmcAdapterSetting();
+}
+
+// The adapter's controller: the module's pins in status word 5, then per
+// poll step the bus words in the ring (wrapping at its end) and the write
+// position after them. The first step: the ENABLE# event (low), then the
+// carrier's Get Device ID (IPMB: 72h, 18h, checksum 76h, 20h, sequence 1,
+// command 01h, checksum DBh) and the module's answer to 20h.
+TEST(XmcAmcAdapter, TheControllerWritesTheModulesBusIntoTheRing)
+{
+    CXmcFpga fpga(0);
+    std::uint32_t position = CXmcFpga::kIpmiRingBytes - 16;
+    fpga.ipmiControl[1] = position / 2;
+    CXmcIpmiController controller(fpga);
+    EXPECT_EQ(fpga.ipmiControl[5].load(), 0x80u | 0x21u);   // GA U, G, P; PS0# and PS1# low
+    const auto written = [&] {
+        std::vector<std::uint16_t> words;
+        const std::uint32_t end = 2 * fpga.ipmiControl[1];
+        for (; position != end; position = (position + 2) % CXmcFpga::kIpmiRingBytes)
+            words.push_back(static_cast<std::uint16_t>(fpga.ipmiRing[position] | fpga.ipmiRing[position + 1] << 8));
+        return words;
+    };
+    controller.Restart();
+    controller.Step();
+    const std::vector<std::uint16_t> first = {
+        0x0A00,                                                                          // ENABLE# event, level 0
+        0x0200, 0x0072, 0x0018, 0x0076, 0x0020, 0x0004, 0x0001, 0x00DB, 0x0600,          // request
+        0x0200, 0x0020, 0x001C, 0x00C4, 0x0072, 0x0004, 0x0001, 0x0000,                  // answer: completion 0,
+        0x0000, 0x0001, 0x0001, 0x0000, 0x0051, 0x0029, 0x0000, 0x0000, 0x0000, 0x0027, // device 0 rev 1, 1.00,
+        0x0000, 0x00E6, 0x0600};                                                         // IPMI 1.5, product 27h
+    EXPECT_EQ(written(), first);
+    for (int step = 1; step < 4; ++step) {
+        controller.Step();
+        EXPECT_TRUE(written().empty()) << step;
+    }
+    // A second later, Get Sensor Reading of sensor 1 with sequence 2: 35 (23h).
+    controller.Step();
+    EXPECT_EQ(written(), (std::vector<std::uint16_t>{0x0200, 0x0072, 0x0010, 0x007E, 0x0020, 0x0008, 0x002D, 0x0001, 0x00AA, 0x0600,
+                                                     0x0200, 0x0020, 0x0014, 0x00CC, 0x0072, 0x0008, 0x002D, 0x0000, 0x0023,
+                                                     0x00C0, 0x0000, 0x0076, 0x0600}));
+    // A new log starts the script again.
+    controller.Restart();
+    controller.Step();
+    EXPECT_EQ(written(), first);
 }
 
 } // namespace

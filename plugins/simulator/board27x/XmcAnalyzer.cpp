@@ -1,5 +1,6 @@
 #include "plugins/simulator/board27x/XmcAnalyzer.h"
 
+#include "plugins/simulator/board27x/XmcAmcAdapter.h"
 #include "plugins/simulator/board27x/XmcAnalyzerGenerateTables.h"
 #include "plugins/simulator/board27x/XmcFpga.h"
 #include "plugins/simulator/board27x/XmcSetup.h"
@@ -55,6 +56,8 @@ bool CXmcAnalyzer::Create()
         return false;
     setupLink1_ = std::make_unique<CXmcSetup>(fpgaLink1_);
     setupLink0_ = std::make_unique<CXmcSetup>(fpgaLink0_);
+    if (AmcAdapterFitted())
+        ipmiController_ = std::make_unique<CXmcIpmiController>(*fpgaLink0_);
     return CMsgThread::Create() && AttachToDispatcher();
 }
 
@@ -545,6 +548,8 @@ void CXmcAnalyzer::Ipmi(const HostMessage* m)
     ipmiRunning_ = true;
     ipmiPending_ = 0;
     ipmiThreshold_ = kIpmiThreshold;
+    if (ipmiController_)
+        ipmiController_->Restart();
     ipmiReadPosition_ = IpmiWritePosition();
     ipmiLastStatus_ = IpmiStatus();
     IpmiStatusReply(static_cast<std::uint8_t>(ipmiLastStatus_));
@@ -553,6 +558,8 @@ void CXmcAnalyzer::Ipmi(const HostMessage* m)
 
 void CXmcAnalyzer::OnIpmiTick()
 {
+    if (ipmiController_)
+        ipmiController_->Step();
     const std::uint8_t status = IpmiStatus();
     if (status != ipmiLastStatus_) {
         ipmiLastStatus_ = status;

@@ -19,6 +19,7 @@ namespace sim {
 
 class CXmcAnalyzerGenerateTables;
 class CXmcFpga;
+class CXmcIpmiController;
 class CXmcSetup;
 class CXmcTraceMemory;
 
@@ -113,6 +114,8 @@ private:
     std::uint32_t ipmiWriteSeen_ = 0;
     std::uint32_t ipmiThreshold_ = kIpmiThreshold;
     std::uint32_t ipmiTicks_ = 0;
+    // The AMC active adapter's controller, when the board variant has one.
+    std::unique_ptr<CXmcIpmiController> ipmiController_;
 };
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "plugins/simulator/board27x/XmcApplication.h"
 
+#include "plugins/simulator/board27x/XmcAmcAdapter.h"
 #include "plugins/simulator/board27x/XmcControl.h"
 #include "plugins/simulator/board27x/XmcGlobalRegisters.h"
 
@@ -26,6 +27,7 @@ std::unique_ptr<CMsgThread> CXmcApplication::CreateControl()
 bool CXmcApplication::Init()
 {
     CXmcGlobalRegisters::Instance().Reset();
+    ReadAmcAdapterSetting();
     // The analyzer's FPGAs hold the debug windows.
     RouteDebugAccessTo(kModuleAnalyzer);
     CBoardPlatform::SetFirmwareVersion(kVersionMajor, kVersionMinor);

@@ -1,5 +1,6 @@
 #include "plugins/simulator/board27x/XmcControl.h"
 
+#include "plugins/simulator/board27x/XmcAmcAdapter.h"
 #include "plugins/simulator/board27x/XmcModuleContainer.h"
 #include "plugins/simulator/board27x/XmcSimulator.h"
 #include "plugins/simulator/common/FactoryFlash.h"
@@ -78,7 +79,9 @@ void CXmcControl::BuildXmcBoardInfo(HwInfo_T* r) const
     r->busType = 4;
     r->clockPeriodPs = 4000;
     r->linkWidth = board.LinkWidth();
-    r->adapterType = -1;   // the probe of global register 1 never answers here
+    // The probe of global register 1 never answers here: no adapter, unless
+    // the simulator's setting fits the AMC active adapter.
+    r->adapterType = XmcAdapterType();
     std::memset(r->firmwareTime, 0, sizeof r->firmwareTime);
     std::strcpy(r->firmwareTime, "13:28:13");
     std::memset(r->reserved128, 0, sizeof r->reserved128);

@@ -1,12 +1,9 @@
 // The log bars with the simulators: the status log and Current Status page
-// with the PCI simulator, the IPMI log with the PCI Express simulator.
+// with the PCI simulator (the IPMI log bar: IpmiLogBarTest).
 
 #include "app/connect/SimulatorSessionFixture.h"
-#include "app/ui/MainFrameTestPeer.h"
-#include "comm/CommDispatcher.h"
 
 #include "grid/ui/CHistoryCtrl.h"
-#include "panes/logs/ui/CIpmiLog.h"
 #include "panes/logs/ui/CLogBarLines.h"
 #include "panes/logs/ui/CStatusLogCurrent.h"
 #include "panes/logs/ui/CStatusLogOptionsDlg.h"
@@ -20,7 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -34,25 +30,7 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-class LogBarsEndToEndTest : public qbtest::SimulatorSessionFixture {
-protected:
-    // The IPMI requests the program sends (any thread).
-    void RecordIpmiRequests()
-    {
-        Frame()->SetSendObserver([this](const CMessage& m) {
-            if (m.GetCommand() != HOST_CMD_IPMI_LOG) return;
-            std::lock_guard lock(mutex_);
-            ipmi_.push_back(std::vector<std::uint8_t>(m.GetPayload(), m.GetPayload() + m.GetPayloadLength()));
-        });
-    }
-    std::vector<std::vector<std::uint8_t>> IpmiRequests()
-    {
-        std::lock_guard lock(mutex_);
-        return ipmi_;
-    }
-    std::mutex mutex_;
-    std::vector<std::vector<std::uint8_t>> ipmi_;
-};
+class LogBarsEndToEndTest : public qbtest::SimulatorSessionFixture {};
 
 TEST_F(LogBarsEndToEndTest, StatusLogLinesAndCurrentStatusWithThePciSimulator)
 {
@@ -128,54 +106,6 @@ TEST_F(LogBarsEndToEndTest, MoveToTopShowsTheHiddenBar)
     Frame()->AddStatusLog(0, "left hidden");
     EXPECT_FALSE(pane->isVisible());
     bar->MoveToTopAction()->trigger();   // back for the next tests
-}
-
-TEST_F(LogBarsEndToEndTest, IpmiLoggingWithThePciExpressSimulator)
-{
-    busChoice = CSimulatorSettingsDialog::kPcie;
-    ASSERT_TRUE(StartConnected()) << Log();
-    ASSERT_TRUE(Frame()->GetDispatcher()->IsSimulatorLoaded(CCommDispatcher::kSimulator27x));
-    CIpmiLog* ipmi = Frame()->GetIpmiLog();
-    ASSERT_NE(ipmi, nullptr);
-    // The simulated board reports no adapter; an AMC active adapter is assumed here.
-    CMainFrameTestPeer peer(*Frame());
-    HwInfo_T record = peer.HwInfo();
-    record.adapterType = 3;
-    peer.SetHwInfo(record);
-    RecordIpmiRequests();
-    record = peer.HwInfo();   // the board record is read again meanwhile
-    record.adapterType = 3;
-    peer.SetHwInfo(record);
-    ipmi->ContextMenu();
-    ASSERT_TRUE(ipmi->StartAction()->isEnabled());
-    ipmi->StartAction()->trigger();
-    ASSERT_EQ(IpmiRequests().size(), 1u);
-    EXPECT_EQ(IpmiRequests()[0], (std::vector<std::uint8_t>{1, 0, 0, 0}));
-    // The simulator answers with its status reply: the GA event line.
-    ASSERT_TRUE(WaitFor([ipmi] { return ipmi->toPlainText().contains("Event |GA:Invalid|PS0#:0|PS1#:0|"); }))
-        << ipmi->toPlainText().toStdString();
-    EXPECT_TRUE(ipmi->toPlainText().contains("Logging Started"));
-    ipmi->ContextMenu();
-    ipmi->StopAction()->trigger();
-    ASSERT_EQ(IpmiRequests().size(), 2u);
-    EXPECT_EQ(IpmiRequests()[1], (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    ASSERT_TRUE(WaitFor([ipmi] { return ipmi->toPlainText().endsWith("Logging Stopped"); }));
-
-    // Logging again, then the disconnection ends it without a stop request.
-    record = peer.HwInfo();   // the board record is read again meanwhile
-    record.adapterType = 3;
-    peer.SetHwInfo(record);
-    ipmi->ContextMenu();
-    ASSERT_TRUE(ipmi->StartAction()->isEnabled())
-        << "adapter " << peer.HwInfo().adapterType << " connection " << Frame()->GetConnectionState() << " logging " << ipmi->IsLogging();
-    ipmi->StartAction()->trigger();
-    ASSERT_EQ(IpmiRequests().size(), 3u);
-    Frame()->UpdateCommandUI();
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TOOLS_HARDWARE_DISCONNECT)) << Frame()->DisabledReason(res::ID_TOOLS_HARDWARE_DISCONNECT);
-    ASSERT_TRUE(WaitFor([ipmi] { return ipmi->toPlainText().contains("Logging Stopped (Disconnected)"); }))
-        << ipmi->toPlainText().toStdString();
-    EXPECT_FALSE(ipmi->IsLogging());
-    EXPECT_EQ(IpmiRequests().size(), 3u);
 }
 
 } // namespace

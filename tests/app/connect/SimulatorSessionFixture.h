@@ -24,7 +24,13 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -139,6 +145,26 @@ protected:
         EXPECT_EQ(answerer.mostAtOnce, 1u);
         EXPECT_EQ(CurrentTraces().size(), button == QMessageBox::Cancel ? 1u : 0u);
         EXPECT_EQ(Frame()->GetConnectionState(), 1);
+    }
+
+    // The link breaks as a pulled cable breaks it: the program's end of its
+    // connection to the board's port is shut down.
+    int BreakTheLink() const {
+        int broken = 0;
+        DIR* fds = ::opendir("/proc/self/fd");
+        if (!fds) return 0;
+        while (dirent* e = ::readdir(fds)) {
+            const int fd = std::atoi(e->d_name);
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+            if (peer.sin_family == AF_INET && ntohs(peer.sin_port) == ports.hostLink) {
+                ::shutdown(fd, SHUT_RDWR);
+                ++broken;
+            }
+        }
+        ::closedir(fds);
+        return broken;
     }
 
     int busChoice = CSimulatorSettingsDialog::kPci;

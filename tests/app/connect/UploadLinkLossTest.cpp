@@ -3,11 +3,6 @@
 // board was disconnected), not a bare "Trace load failed".
 #include "SimulatorSessionFixture.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstdlib>
 
 namespace {
@@ -22,25 +17,6 @@ protected:
     void TearDown() override {
         SimulatorSessionFixture::TearDown();
         ::unsetenv("QB_SIM_WAIT_PERCENT");
-    }
-    // The link breaks as a pulled cable breaks it: the program's end of its
-    // connection to the board's port is shut down.
-    int BreakTheLink() const {
-        int broken = 0;
-        DIR* fds = ::opendir("/proc/self/fd");
-        if (!fds) return 0;
-        while (dirent* e = ::readdir(fds)) {
-            const int fd = std::atoi(e->d_name);
-            sockaddr_in peer{};
-            socklen_t length = sizeof peer;
-            if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
-            if (peer.sin_family == AF_INET && ntohs(peer.sin_port) == ports.hostLink) {
-                ::shutdown(fd, SHUT_RDWR);
-                ++broken;
-            }
-        }
-        ::closedir(fds);
-        return broken;
     }
     // A capture is run and, while its upload is under way, end ends the
     // link; the load's end is told once, with cause.

@@ -1,5 +1,5 @@
-// The hardware information report of each board layout against golden
-// texts, its kinds, the carrier identity rule and the PLD time tag texts.
+// The hardware information report of each board layout line by line, its
+// kinds, the carrier identity rule and the PLD time tag texts.
 #include "app/HardwareInfoReport.h"
 #include "support/BoardRecord.h"
 
@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -89,33 +87,153 @@ protected:
         return r;
     }
 
-    static std::string Golden(const std::string& name) {
-        std::ifstream in(std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Compares with the golden file.
-    static void ExpectGolden(const std::string& name, const std::string& text) {
-        EXPECT_EQ(text, Golden(name)) << name;
-    }
-
 private:
     std::optional<std::string> savedTz_;
 };
 
-TEST_F(HardwareInfoReport, EachLayoutMatchesItsGoldenText) {
-    struct Case { std::int32_t product, bus; std::uint32_t flags; const char* golden; };
+// The reports of the test's board record, line by line from the layout
+// tables of the report: the record's values are 104711 and 204712 as
+// serial numbers, ECO levels C3, B7 and E9, versions 2.1 and 5.40, the
+// firmware tag "Mar 14 2024", "12:34:56", image identities 1 and 5, both
+// FPGAs loaded, switches A5h (SW2, SW3) and 03h (SW1), NV registers 0Fh and
+// A0h, ETC -2, EC 65535, carrier image 1 and main image 1 present, and the
+// PLD tags of Jun 15 2021 13:04:05, Dec 31 2022 23:59:59, none and Jan 01 2037.
+std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
+
+const std::string kVersions = "Bootloader Version       : 2.1\n"
+                              "Firmware Version         : 5.40\n"
+                              "Firmware Time Tag        : Mar 14 2024, 12:34:56\n";
+const std::string kCpuAndFlash = "CPU Type                 : PXA270 C0\n"
+                                 "Firmware Flash           : Intel P30\n"
+                                 "Analyzer Flash           : Intel J3\n"
+                                 "Exerciser Flash          : Undefined\n";
+const std::string kSwitchA = "SW2: x-x-    SW3: -x-x", kSwitchB = "SW1: xx--";
+
+// One image block: the label runs into 48 dashes.
+std::string Image(const std::string& label, const char* device, const char* file, const char* date)
+{
+    return label + Dashes(48) + "\nDevice Type              : " + device + "\nFirmware File            : " + file +
+           "\nTime Tag                 : " + date + "\n";
+}
+std::string CarrierImage1(const std::string& label)
+{
+    return Image(label, "XC3S1500", "exerciser_e2_design_file_name_32", "Jan 02 2023, 01:02:03");
+}
+std::string MainImage1(const std::string& label) { return Image(label, "XC4VLX60", "analyzer.bit", "Feb 03 2023, 04:05:06"); }
+
+std::string SamCarrierReport()
+{
+    return "Product Type             : Halvarex PCI\n"
+           "Serial No SAM            : 104711\n"
+           "ECO Level SAM            : C3\n"
+           "Serial No Carrier        : 204712\n"
+           "ECO Level Carrier        : B7\n" +
+           kVersions +
+           "FPGA SAM Image ID        : PCI/PCI-X\n"
+           "FPGA Carrier Image ID    : PCI-X Exerciser (E2)\n"
+           "Bus Type                 : PCI-X\n"
+           "Bus Speed                : 33.0MHz\n" +
+           kCpuAndFlash +
+           "FPGA SAM Status          : Loaded OK\n"
+           "FPGA Carrier Status      : Loaded OK\n"
+           "SAM Switch               : " + kSwitchA + "\n"
+           "Carrier Switch           : " + kSwitchB + "\n"
+           "SAM NV-Register          : 0F\n"
+           "Carrier NV-Register      : A0\n\n" +
+           CarrierImage1("Carrier Image 1 ") + MainImage1("SAM Image 1 ----");
+}
+
+std::string PmcReport()
+{
+    return "Product Type             : Halvarex PMC\n"
+           "Serial No                : 104711\n"
+           "ECO Level                : C3\n" +
+           kVersions +
+           "FPGA Analyzer Image ID   : PCI/PCI-X\n"
+           "FPGA Exerciser Image ID  : PCI-X Exerciser (E2)\n"
+           "Bus Type                 : PCI\n"
+           "Bus Speed                : 33.0MHz\n" +
+           kCpuAndFlash +
+           "FPGA Analyzer Status     : Loaded OK\n"
+           "FPGA Carrier Status      : Loaded OK\n"   // the carrier's state under its own label
+           "Analyzer Switch          : " + kSwitchA + "\n"
+           "Exerciser Switch         : " + kSwitchB + "\n"
+           "Analyzer NV-Register     : 0F\n"
+           "Exerciser NV-Register    : A0\n"
+           "ETC                      : -2\n"
+           "EC                       : 65535\n\n" +
+           CarrierImage1("Exerciser Image 1 ") + MainImage1("Analyzer Image 1 -");
+}
+
+// Without a usable exerciser (capability bit 2) its serial number and ECO level are "-".
+std::string VmeReport()
+{
+    std::string pld;
+    const char* tags[] = {"Jun 15 2021, 13:04:05", "Dec 31 2022, 23:59:59", "Illegal date & time", "Jan 01 2037, 00:00:00"};
+    for (int i = 0; i < 4; ++i)
+        pld += "PLD Image " + std::to_string(i) + " " + Dashes(54) + "\nDevice Type              : " +
+               (i == 1 ? "XC2C256" : "XC2C128") + "\nTime Tag                 : " + tags[i] + "\n";
+    return "Product Type             : Halvarex VME\n"
+           "Serial No SAM            : 104711\n"
+           "ECO Level SAM            : C3\n"
+           "Serial No Carrier        : -\n"
+           "ECO Level Carrier        : E9\n"
+           "Serial No Exerciser      : -\n"
+           "ECO Level Exerciser      : -\n" +
+           kVersions +
+           "FPGA SAM Image ID        : PCI/PCI-X\n"
+           "FPGA Exerciser Image ID  : PCI-X Exerciser (E2)\n"
+           "Bus Type                 : VME\n"
+           "Bus Speed                : 33.0MHz\n" +
+           kCpuAndFlash +
+           "FPGA SAM Status          : Loaded OK\n"
+           "FPGA Exerciser Status    : Loaded OK\n"
+           "FPGA SAM Image ID        : PCI/PCI-X\n"
+           "FPGA Exerciser Image ID  : PCI-X Exerciser (E2)\n"
+           "SAM Switch               : " + kSwitchA + "\n"
+           "Exerciser Switch         : " + kSwitchB + "\n"
+           "SAM NV-Register          : 0F\n"
+           "Exerciser NV-Register    : A0\n\n" +
+           CarrierImage1("Exerciser Image 1 ") + MainImage1("SAM Image 1 ------") + pld;
+}
+
+// Only the main images (entries 6 to 9) are listed, then one PLD block.
+std::string PcieReport()
+{
+    return "Product Type             : Halvarex XMC\n"
+           "Adapter Type             : PCIe Active Adapter (No Display)\n"
+           "Serial No                : 104711\n"
+           "ECO Level                : C3\n" +
+           kVersions +
+           "Image ID                 : PCIe\n"
+           "Image Status             : Loaded OK\n"
+           "Link Type                : PCIe\n"
+           "Link Width               : x4\n"
+           "Link Speed               : 2.50GBit/s\n"
+           "RAM status               : 0x1F\n"
+           "CPU Type                 : PXA270 C0\n"
+           "Firmware Flash           : Intel P30\n"
+           "FPGA Flash               : Intel J3\n"
+           "Switches                 : " + kSwitchB + "   " + kSwitchA + "\n"
+           "NV-Register              : 0F\n"
+           "ETC                      : -2\n"
+           "EC                       : 65535\n\n" +
+           MainImage1("PCIe Analyzer Image 1 ") + "PLD Image 0 ----------" + Dashes(48) +
+           "\nDevice Type              : Spartan 3\nTime Tag                 : Jun 15 2021, 13:04:05\n";
+}
+
+TEST_F(HardwareInfoReport, EachLayoutLineByLine) {
+    struct Case { std::int32_t product, bus; std::uint32_t flags; std::string (*report)(); };
     const Case cases[] = {
-        {0, 1, 0, "hwinfo_sam_carrier.txt"},
-        {2, 0, 0, "hwinfo_pmc.txt"},
-        {3, 2, kHwCapNoExerciser, "hwinfo_vme_no_exerciser.txt"},
-        {6, 4, 0, "hwinfo_pcie.txt"},
+        {0, 1, 0, SamCarrierReport},
+        {2, 0, 0, PmcReport},
+        {3, 2, kHwCapNoExerciser, VmeReport},
+        {6, 4, 0, PcieReport},
     };
     for (const Case& c : cases) {
         HwInfo_T r = Board(c.product, c.bus);
         r.capabilityFlags = c.flags;
-        ExpectGolden(c.golden, app::FormatHardwareInfo(r, 2));
+        EXPECT_EQ(app::FormatHardwareInfo(r, 2), c.report()) << "product " << c.product;
     }
 }
 

@@ -1,15 +1,18 @@
 // The problem report file texts: the description forms, the status and
-// hardware sections and the link status tables (golden files).
+// hardware sections and the link status tables (written out from their
+// row table).
 #include "app/ProblemReportText.h"
 #include "app/CrashHandler.h"
+#include "support/LinkStatusFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <utility>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -61,29 +64,105 @@ std::vector<std::uint8_t> LinkReply(std::uint32_t n, std::size_t present)
     return p;
 }
 
-void ExpectGolden(const std::string& text, const std::string& name)
+// The link status section of a whole 2048-byte reply, written out from the
+// section's row table and frames: the general rows, the training results,
+// the link control table, the TS1 and TS2 counters, then every reserved and
+// debug row under its own title. Each list line is followed by CR LF; the
+// titles carry their own CR LF, but for the TS2 title.
+std::string ExpectedLinkStatus(const std::vector<std::uint8_t>& reply, unsigned lanes)
 {
-    const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/app/core/golden/" + name;
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(text, s.str());
+    const auto value = [&reply](bool upstream, std::uint32_t offset) {
+        const std::size_t at = 4 + (upstream ? 0 : 1024) + offset;
+        return static_cast<std::uint32_t>(reply[at] | reply[at + 1] << 8 | reply[at + 2] << 16) |
+               static_cast<std::uint32_t>(reply[at + 3]) << 24;
+    };
+    const auto bits = [lanes](std::uint32_t v) {
+        std::string b = "xxxxxxxx";
+        for (unsigned lane = 0; lane < lanes; ++lane) b[7 - lane] = (v >> lane) & 1 ? '1' : '0';
+        return b;
+    };
+    const auto head = [](std::uint32_t offset, const char* access, const std::string& name) {
+        char text[96];
+        std::snprintf(text, sizeof text, "| 1?40.%.4X |  %-5s| %-28s|", offset, access, name.c_str());
+        return std::string(text);
+    };
+    const auto format = [](const char* f, auto... v) {
+        char text[200];
+        std::snprintf(text, sizeof text, f, v...);
+        return std::string(text);
+    };
+    using namespace qbtest::linkframes;
+    std::vector<std::string> lines = {"General registers:\r\n"};
+    const std::vector<std::string> opening = Opening(kGeneral);
+    lines.insert(lines.end(), opening.begin(), opening.end());
+    for (const GeneralRow& r : kGeneralRows) {
+        const std::uint32_t d = value(false, r.offset), u = value(true, r.offset);
+        lines.push_back(head(r.offset, r.access, r.name) +
+                        (r.withBits ? format(" 0x%.8X | %s | 0x%.8X | %s |", d, bits(d).c_str(), u, bits(u).c_str())
+                                    : format(" 0x%.8X |          | 0x%.8X |          |", d, u)));
+    }
+    lines.push_back(kGeneral.Bottom());
+    const auto lanesOf = [&](const char* title, bool twoBlank, const Frame& frame, std::uint32_t first, const char* name,
+                             auto cells) {
+        lines.push_back("");
+        if (twoBlank) lines.push_back("");
+        if (title) lines.push_back(title);
+        const std::vector<std::string> open = Opening(frame);
+        lines.insert(lines.end(), open.begin(), open.end());
+        for (std::uint32_t lane = 0; lane < 8; ++lane) {
+            const std::uint32_t offset = first + 4 * lane;
+            lines.push_back(head(offset, "R  ", format(name, lane)) + cells(value(false, offset), value(true, offset)));
+        }
+        lines.push_back(frame.Bottom());
+    };
+    lanesOf("Training result registers:\r\n", true, kTraining, 120, "Training result lane %u", [&](std::uint32_t d, std::uint32_t u) {
+        return format(" 0x%.8X | 0x%.2X | 0x%.2X  | 0x%.2X | 0x%.2X | 0x%.8X | 0x%.2X | 0x%.2X  | 0x%.2X | 0x%.2X |", d, d >> 24,
+                      (d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF, u, u >> 24, (u >> 16) & 0xFF, (u >> 8) & 0xFF, u & 0xFF);
+    });
+    lanesOf(nullptr, false, kLinkControl, 280, "Training result lane %u", [&](std::uint32_t d, std::uint32_t u) {
+        return format(" 0x%.8X | 0x%.6X |  0x%.2X   | 0x%.8X | 0x%.6X |  0x%.2X   |", d, d >> 8, d & 0xFF, u, u >> 8, u & 0xFF);
+    });
+    const auto twoValues = [&](std::uint32_t d, std::uint32_t u) { return format(" 0x%.8X | 0x%.8X |", d, u); };
+    lanesOf("TS1 counter registers:\r\n", true, kTwoValues, 760, "TS1 counter lane %d", twoValues);
+    // The TS2 title has no line end of its own: its frame follows on the next line.
+    lanesOf("TS2 counter registers:", true, kTwoValues, 920, "TS2 counter lane %d", twoValues);
+    // Every other offset is a reserved or debug row.
+    lines.push_back("");
+    lines.push_back("");
+    lines.push_back("Debug and Reserved registers:\r\n");
+    const std::vector<std::string> debug = Opening(kTwoValues);
+    lines.insert(lines.end(), debug.begin(), debug.end());
+    for (std::uint32_t offset = 0; offset <= 948; offset += 4) {
+        const bool shown = std::any_of(kGeneralRows.begin(), kGeneralRows.end(), [offset](const GeneralRow& r) { return r.offset == offset; }) ||
+                           (offset >= 120 && offset <= 148) || (offset >= 280 && offset <= 308) ||
+                           (offset >= 760 && offset <= 788) || (offset >= 920 && offset <= 948);
+        if (shown) continue;
+        std::string name = "Reserved";
+        const char* access = "   ";
+        if (offset >= 440 && offset <= 468) name = format("Debug, current_state lane %u", (offset - 440) / 4);
+        else if (offset >= 600 && offset <= 628) name = format("Debug, extract_state lane %u", (offset - 600) / 4);
+        else if (offset == 12 || offset == 36 || offset == 64 || offset == 68 || offset == 84 || offset == 88 || offset == 104)
+            access = "R  ";
+        lines.push_back(head(offset, access, name) + twoValues(value(false, offset), value(true, offset)));
+    }
+    lines.push_back(kTwoValues.Bottom());
+    std::string text = "\r\n\r\n===== [Start of Link Status] =====\r\n\r\n\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + "\r\n\r\n===== [End of Link Status] =====\r\n";
 }
 
-TEST(ProblemReportText, LinkStatusGolden)
+// Widths 4 and 16 (at most eight lanes are shown) and 0 (read as eight).
+TEST(ProblemReportText, LinkStatusSectionFollowsItsRowTable)
 {
     const std::vector<std::uint8_t> full = LinkReply(2048, 2048);
     const std::string four = app::FormatLinkStatusSection(full.data(), full.size(), 4);
-    ExpectGolden(four, "linkstatus_2048_width4.txt");
+    EXPECT_EQ(four, ExpectedLinkStatus(full, 4));
     EXPECT_NE(four.find("| 1?40.0000 |  R/W  | Active lane override        | 0xA5A5000F | xxxx1111 | 0x01000005 | xxxx0101 |"),
               std::string::npos);
     const std::string sixteen = app::FormatLinkStatusSection(full.data(), full.size(), 16);
-    ExpectGolden(sixteen, "linkstatus_2048_width16.txt");
+    EXPECT_EQ(sixteen, ExpectedLinkStatus(full, 8));
     EXPECT_NE(sixteen.find("| 0xA5A5000F | 00001111 | 0x01000005 | 00000101 |"), std::string::npos);
-    for (const char* heading : {"General registers:\r\n", "Training result registers:\r\n", "TS1 counter registers:\r\n",
-                                "TS2 counter registers:\r\n", "Debug and Reserved registers:\r\n"})
-        EXPECT_NE(four.find(heading), std::string::npos) << heading;
+    EXPECT_EQ(app::FormatLinkStatusSection(full.data(), full.size(), 0), ExpectedLinkStatus(full, 8));
 }
 
 TEST(ProblemReportText, LinkStatusEdgeCounts)

@@ -677,6 +677,37 @@ TEST_F(HardwareOptionsSheetTest, RunningModuleRefusesTheFunctionOnceAndLowFreque
     }
 }
 
+// Under "Automatic Link Width" the width the link trained to shows checked
+// (greyed), and lane polarity lists the link's lanes only; turned off, the
+// width starts from the trained one and its lanes.
+TEST_F(HardwareOptionsSheetTest, AutomaticWidthShowsTheTrainedWidthAndItsLanes) {
+    struct Case { unsigned trained; int button; int lanes; };
+    for (const Case& c : {Case{4, 2, 4}, Case{1, 0, 1}, Case{8, 3, 8}, Case{0, -1, 8}}) {
+        HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
+        r.linkWidth = c.trained;
+        Board(r);
+        peer->SetLinkSettings({0x08 | 0x10, 1, 0, 0});   // automatic width and polarity
+        Run([&](CHWOptionPropSheet& sheet) {
+            auto* link = dynamic_cast<CSetupOptionLinkPropPg*>(sheet.Page(0));
+            ASSERT_NE(link, nullptr);
+            ASSERT_TRUE(link->AutoBox(0)->isChecked());
+            EXPECT_EQ(link->WidthButtons()->checkedId(), c.button) << c.trained;
+            for (QAbstractButton* b : link->WidthButtons()->buttons()) EXPECT_FALSE(b->isEnabled());
+            for (int lane = 0; lane < 8; ++lane)
+                for (bool up : {true, false})
+                    EXPECT_EQ(link->LaneBox(up, lane)->isHidden(), lane >= c.lanes) << c.trained << " L" << lane;
+            if (c.trained != 4) return;
+            link->AutoBox(0)->click();
+            EXPECT_EQ(link->WidthButtons()->checkedId(), 2);
+            EXPECT_TRUE(link->WidthButtons()->button(2)->isEnabled());
+            EXPECT_TRUE(link->LaneBox(true, 3)->isVisibleTo(link));
+            EXPECT_TRUE(link->LaneBox(true, 4)->isHidden());
+        }, QDialog::Rejected);
+    }
+    // Left automatic, the stored settings stay as they were.
+    EXPECT_EQ(peer->LinkSettings(), (hwoptions::LinkSettings{0x18, 1, 0, 0}));
+}
+
 TEST_F(HardwareOptionsSheetTest, LinkSettingsWrittenPerBoardAndReadAtTheNextPcieRecord) {
     HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
     r.serialNumber = 77001;

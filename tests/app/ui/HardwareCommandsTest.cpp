@@ -16,6 +16,7 @@
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
 #include "comm/ui/SystemMemoryAllocation.h"
+#include "support/ClippedTexts.h"
 #include "comm/QbWinDriver.h"
 #include "support/BoardRecord.h"
 #include <QComboBox>
@@ -356,6 +357,31 @@ TEST_F(HardwareCommandsTest, LinkStatusReplyOpensTheViewOrInDebugModeTheDialog) 
         EXPECT_EQ(Commands(), debug ? std::vector<std::uint16_t>{HOST_CMD_READ_LINK_STATUS} : std::vector<std::uint16_t>{});
         EXPECT_EQ(Frame()->GetDataConsumer(6), nullptr);
     }
+}
+
+// The dialog at its opening size shows its whole range, a 64-bit one too,
+// and cuts no other text.
+TEST_F(HardwareCommandsTest, SystemMemoryAllocationShowsItsWholeRange) {
+    for (const std::uint64_t base : {0xFFF00000ull, 0x0000123456780000ull}) {
+        CQbWinDriver::Backend().Configure(base, 2u << 20);
+        std::vector<std::string> cut;
+        std::string range;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& dialog = dynamic_cast<CSystemMemoryAllocation&>(d);
+            dialog.SizeList()->setCurrentIndex(0);
+            dialog.Allocate();
+            d.show();
+            QApplication::processEvents();
+            cut = qbtest::ClippedTexts(d);
+            range = d.findChildren<QLineEdit*>().value(0)->text().toStdString();
+            dialog.Free();
+            return d.result();
+        };
+        Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
+        EXPECT_FALSE(range.empty()) << base;
+        EXPECT_TRUE(cut.empty()) << cut.front();
+    }
+    CQbWinDriver::Backend().Configure(CSimulatedHostMemory::kDefaultBase, CSimulatedHostMemory::kDefaultCapacity);
 }
 
 TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
@@ -706,6 +732,25 @@ TEST_F(HardwareOptionsSheetTest, AutomaticWidthShowsTheTrainedWidthAndItsLanes) 
     }
     // Left automatic, the stored settings stay as they were.
     EXPECT_EQ(peer->LinkSettings(), (hwoptions::LinkSettings{0x18, 1, 0, 0}));
+}
+
+// At the sheet's opening size no page cuts a text: the tab row without
+// scroll arrows, every label, radio, check and field as wide as its text.
+TEST_F(HardwareOptionsSheetTest, NoTextIsCutAtTheOpeningSize) {
+    for (const std::int32_t product : {kProductXmc, kProductPci, kProductPciZeroSlot}) {
+        HwInfo_T r = MakeBoard(product, product == kProductXmc ? 4 : 0, 0);
+        r.linkWidth = 4;
+        Board(r);
+        Run([&](CHWOptionPropSheet& sheet) {
+            sheet.show();
+            for (int page = 0; page < sheet.PageCount(); ++page) {
+                ASSERT_TRUE(sheet.SetActivePage(page));
+                QApplication::processEvents();
+                const std::vector<std::string> cut = qbtest::ClippedTexts(sheet);
+                EXPECT_TRUE(cut.empty()) << product << " " << sheet.Page(page)->Title().toStdString() << ": " << cut.front();
+            }
+        }, QDialog::Rejected);
+    }
 }
 
 TEST_F(HardwareOptionsSheetTest, LinkSettingsWrittenPerBoardAndReadAtTheNextPcieRecord) {

@@ -19,6 +19,7 @@
 #include "app/QuorbitCommandLineInfo.h"
 #include "panes/logs/ui/CIpmiLog.h"
 #include "panes/logs/ui/CStatusLog.h"
+#include "panes/meters/ui/CTempVoltMeter.h"
 #include "grid/ErrorBeep.h"
 #include "grid/ui/StatusPaneFit.h"
 #include "panes/workspace/ui/CWorkSpace.h"
@@ -520,11 +521,16 @@ setupui::PacketDisplayOptions CMainFrame::GetPacketOptions(CModelDefinition* mod
     return setupui::ReadPacketDisplayOptions(model);
 }
 
-// The File Locations page's log folder into the application and the crash
-// handler's prepared paths.
+// The File Locations page's log folder into the application, the crash
+// handler's prepared paths and the log bars.
 void CMainFrame::ApplyLogFolder() {
     if (customize_) app_.SetLogFolder(customize_->GetFileLocationPage()->GetSettings().log);
     app::SetCrashReportLogFolder(crash::GetLogFolderPath());
+    // The log files still under their default names follow the folder.
+    const std::string folder = app_.GetLogFolder(true);
+    if (statusLog_) statusLog_->SetLogFolder(folder);
+    if (ipmiLog_) ipmiLog_->SetLogFolder(folder);
+    if (tempVolt_) tempVolt_->SetLogFolder(folder);
 }
 
 void CMainFrame::ApplyTraceSettings() {

@@ -197,6 +197,7 @@ void CMainFrame::ShowHardwareOptions(const std::uint8_t* payload, std::uint32_t 
     const setup::LinkOptions shownLink = app::DecodeLinkSettings(linkSettings_);
     if (product >= kProductXmc) {
         linkPage.options = shownLink;
+        linkPage.trainedWidth = board.linkWidth;
         linkPage.Fill();
     }
     CHWOptionTriggerPropPg& trigger = sheet.TriggerPage();

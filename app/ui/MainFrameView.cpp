@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QTabBar>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -178,18 +179,22 @@ void CMainFrame::EnterFullScreen() {
     show();
     v.childMaximized = active->isMaximized();
     active->showMaximized();
-    auto* bar = new QToolBar(QStringLiteral("Full Screen"), this);
-    bar->setObjectName(QStringLiteral("FullScreenBar"));
-    bar->addAction(CommandAction(res::ID_VIEW_FULL_SCREEN));
-    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    bar->move(r.right() + 1 - 100, r.top() + 50);
-    bar->show();
-    v.fullScreenBar = bar;
     if (GetFullScreenOptions().escKey) {
         v.escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] { LeaveFullScreen(); },
                                  Qt::ApplicationShortcut);
     }
     setUpdatesEnabled(true);
+    // The button bar is a window of its own: made while the frame's updates
+    // were off it would keep them off (a black box), so it comes after; at
+    // its own size, inside the screen's right edge.
+    auto* bar = new QToolBar(QStringLiteral("Full Screen"), this);
+    bar->setObjectName(QStringLiteral("FullScreenBar"));
+    bar->addAction(CommandAction(res::ID_VIEW_FULL_SCREEN));
+    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    bar->adjustSize();
+    bar->move(r.right() + 1 - std::max(100, bar->width()), r.top() + 50);
+    bar->show();
+    v.fullScreenBar = bar;
     v.fullScreen = true;
 }
 

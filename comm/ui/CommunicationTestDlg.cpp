@@ -61,6 +61,7 @@ CCommunicationTestDlg::CCommunicationTestDlg(DeviceDialogContext context, QWidge
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);   // the dialog keeps its size
     timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &CCommunicationTestDlg::SendBlock);
     if (context_.dispatcher) context_.dispatcher->SetConsumer(kConsumerSlot, this);
 }
@@ -108,7 +109,10 @@ void CCommunicationTestDlg::accept() {
     timer_->start(*interval);
 }
 
+// The block of the number of messages asked for, once: then the test is
+// idle again (echoes still on their way keep counting).
 void CCommunicationTestDlg::SendBlock() {
+    timer_->stop();
     for (int i = 0; i < blockCount_; ++i) {
         CMessage* message = new CMessage(HOST_CMD_ECHO, 0, static_cast<std::uint32_t>(payload_.size()),
                                          payload_.empty() ? nullptr : payload_.data());
@@ -116,7 +120,6 @@ void CCommunicationTestDlg::SendBlock() {
                                       : (context_.dispatcher && context_.dispatcher->SendMessage(&message));
         if (!context_.send && !ok) delete message;
         if (!ok) {
-            timer_->stop();
             failed_ = true;
             uikit::MessageBox("Sending failed.\nConnection lost?", {}, uikit::MB_ICONERROR, this);
             return;
@@ -124,6 +127,7 @@ void CCommunicationTestDlg::SendBlock() {
         ++sent_;
         Refresh();
     }
+    EnableStart(true);
 }
 
 bool CCommunicationTestDlg::OnDeviceMessage(CMessage* message) {

@@ -1,7 +1,8 @@
 #pragma once
-// Loads the link: at a fixed interval sends blocks of echo messages of a
-// chosen size and counts the messages handed over and the echoes received.
-// Consumer slot 6 from construction to destruction.
+// Loads the link: after the block interval sends one block of the number of
+// echo messages asked for, of a chosen size, then is idle again; counts the
+// messages handed over and the echoes received. Consumer slot 6 from
+// construction to destruction.
 
 #include "comm/DeviceMessageConsumer.h"
 #include "comm/ui/DeviceDialogContext.h"
@@ -41,7 +42,7 @@ public:
     void accept() override;
     // Cancel: stops a running test, closes an idle or failed one.
     void reject() override;
-    // One timer tick: one block.
+    // The timer's tick: the one block, then idle.
     void SendBlock();
 
 private:

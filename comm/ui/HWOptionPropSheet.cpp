@@ -1,5 +1,8 @@
 #include "comm/ui/HWOptionPropSheet.h"
 
+#include <QLayout>
+#include <QTabWidget>
+
 #include "comm/ui/DialogSettings.h"
 #include "comm/ui/HWOptionCarrierCPciPropPg.h"
 #include "comm/ui/HWOptionCarrierHostNullSlotPropPg.h"
@@ -21,6 +24,12 @@ CHWOptionPropSheet::CHWOptionPropSheet(QWidget* parent)
       network_(std::make_unique<CHWOptionNetworkConnectionPropPg>()),
       led_(std::make_unique<CHWOptionsLedDisplay>()) {
     setObjectName(QStringLiteral("HWOptionPropSheet"));
+    // Every page's tab in view: the sheet is as wide as its tab row.
+    if (auto* tabs = findChild<QTabWidget*>()) {
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
+    }
+    if (layout()) layout()->setSizeConstraint(QLayout::SetMinimumSize);
     SetStateKey(plat::SettingsStore::User(), commui::DialogSettingsKey(kSettingsSection));
 }
 

@@ -48,6 +48,9 @@ CSystemMemoryAllocation::CSystemMemoryAllocation(WdSystemMemory_T& memory, QWidg
     form->addRow(QStringLiteral("Size of memory to allocate"), list_);
     range_ = new QLineEdit(this);
     range_->setReadOnly(true);
+    // Wide enough for the widest range, a 64-bit one.
+    range_->setMinimumWidth(range_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000 - 0000000000000000")) +
+                            2 * range_->fontMetrics().height());
     form->addRow(QStringLiteral("Allocated Memory (PCI or PCI-X Address):"), range_);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
@@ -63,6 +66,7 @@ CSystemMemoryAllocation::CSystemMemoryAllocation(WdSystemMemory_T& memory, QWidg
     buttons->addWidget(allocate);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);   // never narrower than its rows
 
     int index = 0;
     for (int i = 0; i < kSizes; ++i)

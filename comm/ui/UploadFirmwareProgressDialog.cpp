@@ -11,6 +11,8 @@
 #include "uikit/ModalDialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QSpacerItem>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +54,11 @@ CUploadFirmwareProgressDialog::CUploadFirmwareProgressDialog(FirmwareUpgradeCont
     bottom->addWidget(button_);
     bottom->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
     layout->addLayout(bottom);
+    // Wide enough for the title and the title bar's buttons; the lines'
+    // texts widen it further as they change (the layout's minimum).
+    const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle());
+    layout->addItem(new QSpacerItem(titleWidth + 8 * fontMetrics().height(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     blink_ = new QTimer(this);
     blink_->setInterval(context_.blinkMs);
     connect(blink_, &QTimer::timeout, this, &CUploadFirmwareProgressDialog::OnBlink);
@@ -109,8 +116,6 @@ void CUploadFirmwareProgressDialog::Beep() { QApplication::beep(); }
 void CUploadFirmwareProgressDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!minimumSize().isValid() || minimumSize().isEmpty())
-        setMinimumSize(sizeHint());
     StartRun();
 }
 

@@ -203,6 +203,49 @@ void CHistoryCtrl::UpdateScrollRange()
     verticalScrollBar()->setSingleStep(lineHeight_);
 }
 
+namespace {
+// The width of the first `chars` characters of text; past its end, one
+// character width per position.
+int TextX(const QFontMetrics& fm, const std::string& text, int chars, int charWidth)
+{
+    if (chars <= 0) return 0;
+    const int length = CHistoryLines::CharCount(text);
+    const int inText = std::min(chars, length);
+    return fm.horizontalAdvance(QString::fromStdString(CHistoryLines::CharSlice(text, 0, inText))) +
+           (chars - inText) * charWidth;
+}
+} // namespace
+
+int CHistoryCtrl::CharX(int line, int character) const
+{
+    const std::vector<HistoryEntry> entry = lines_.Lines(line, 1);
+    if (entry.empty()) return character * charWidth_;
+    return entry[0].indent + TextX(QFontMetrics(font()), entry[0].text, character, charWidth_);
+}
+
+int CHistoryCtrl::CharAt(int line, int x) const
+{
+    const std::vector<HistoryEntry> entry = lines_.Lines(line, 1);
+    if (entry.empty()) return std::max(0, x) / charWidth_;
+    const QFontMetrics fm(font());
+    const std::string& text = entry[0].text;
+    const int length = CHistoryLines::CharCount(text);
+    const int inText = x - entry[0].indent;
+    if (inText <= 0) return 0;
+    const int whole = TextX(fm, text, length, charWidth_);
+    if (inText >= whole) return length + (inText - whole + charWidth_ / 2) / charWidth_;
+    // The first position whose start lies past x (the widths grow with the
+    // position), then the nearer edge of the character between.
+    int low = 0, high = length;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (TextX(fm, text, mid + 1, charWidth_) <= inText) low = mid + 1;
+        else high = mid;
+    }
+    const int start = TextX(fm, text, low, charWidth_), end = TextX(fm, text, low + 1, charWidth_);
+    return inText - start < end - inText ? low : low + 1;
+}
+
 QPoint CHistoryCtrl::ContentPos(const QPoint& p) const
 {
     return {p.x() + horizontalScrollBar()->value(), p.y() + verticalScrollBar()->value()};
@@ -222,22 +265,25 @@ void CHistoryCtrl::paintEvent(QPaintEvent* event)
     const QColor highlight = palette().color(QPalette::Highlight);
     const int width = std::max(viewport()->width(), lines_.GetWidestChars() * charWidth_ + lines_.GetMaxIndent());
 
-    // Positions count characters, not the bytes of the stored UTF-8.
+    // Positions count characters, not the bytes of the stored UTF-8; a
+    // character starts where the text before it ends in this font (fixed
+    // pitch or not).
+    const QFontMetrics fm(font());
     auto drawPart = [&](int left, int top, const std::string& text, int from, int to, bool selected, const QColor& colour) {
         const int chars = CHistoryLines::CharCount(text);
         from = std::clamp(from, 0, chars);
         to = std::clamp(to, from, chars);
+        const int x = left + TextX(fm, text, from, charWidth_);
         if (selected) {
             // An empty selected part still shows where the selection ends.
-            const int w = std::max(to - from, 0) * charWidth_;
-            painter.fillRect(QRect(left + from * charWidth_, top, std::max(w, 1), lineHeight_), highlight);
+            const int w = TextX(fm, text, to, charWidth_) - (x - left);
+            painter.fillRect(QRect(x, top, std::max(w, 1), lineHeight_), highlight);
         }
         if (to <= from) return;
         painter.setPen(selected ? QColor(Qt::white) : colour);
         const QString part = QString::fromStdString(CHistoryLines::CharSlice(text, from, to));
-        // Fixed pitch: character i starts at i times the character width;
-        // the base line centres the text in its band.
-        painter.drawText(QPoint(left + from * charWidth_, top + baseline_), part);
+        // The base line centres the text in its band.
+        painter.drawText(QPoint(x, top + baseline_), part);
     };
 
     int line = first;
@@ -260,7 +306,7 @@ void CHistoryCtrl::paintEvent(QPaintEvent* event)
             }
             drawPart(left, top, e.text, 0, from, false, colour);
             if (from <= length) drawPart(left, top, e.text, from, to, true, colour);
-            else painter.fillRect(QRect(left + from * charWidth_, top, 1, lineHeight_), highlight);
+            else painter.fillRect(QRect(left + TextX(fm, e.text, from, charWidth_), top, 1, lineHeight_), highlight);
             drawPart(left, top, e.text, to, length, false, colour);
         } else {
             drawPart(left, top, e.text, 0, length, false, colour);
@@ -281,7 +327,7 @@ void CHistoryCtrl::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     const QPoint p = ContentPos(event->position().toPoint());
-    lines_.Click(p.y() / lineHeight_, p.x() / charWidth_);
+    lines_.Click(p.y() / lineHeight_, CharAt(p.y() / lineHeight_, p.x()));
     dragging_ = true;
     viewport()->update();
 }
@@ -291,7 +337,8 @@ void CHistoryCtrl::mouseMoveEvent(QMouseEvent* event)
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint v = event->position().toPoint();
     const QPoint p = ContentPos(v);
-    if (!lines_.DragTo(p.y() < 0 ? 0 : p.y() / lineHeight_, p.x() / charWidth_, p.y() < 0)) return;
+    const int row = p.y() < 0 ? 0 : p.y() / lineHeight_;
+    if (!lines_.DragTo(row, CharAt(row, p.x()), p.y() < 0)) return;
     // Keep the pointer's position inside the window.
     QScrollBar* vs = verticalScrollBar();
     if (v.y() > viewport()->height()) vs->setValue(vs->value() + v.y() - viewport()->height());

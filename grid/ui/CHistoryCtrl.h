@@ -55,6 +55,13 @@ public:
     bool CopySelection();
     int LineHeight() const { return lineHeight_; }
     int CharWidth() const { return charWidth_; }
+    // Where character `character` of a line starts, in content pixels from
+    // the line's left edge (its indent included); past the end of the text
+    // each further position is one character width on.
+    int CharX(int line, int character) const;
+    // The character position a content x of a line falls on (the nearer
+    // edge of the character under it).
+    int CharAt(int line, int x) const;
     CHistoryLines& Lines() { return lines_; }
     const CHistoryLines& Lines() const { return lines_; }
 

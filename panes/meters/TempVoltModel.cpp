@@ -108,7 +108,7 @@ void TempVoltSettings::Load(const plat::SettingsStore& store, const std::string&
         if (!(scale[m].high > scale[m].low)) scale[m] = DefaultScale(m);
     }
     logToFile = store.GetDword(sheetKey, "LogToFile", 0) != 0;
-    logFileName = store.GetString(sheetKey, "LogFileName", logFolder + "log.tvf");
+    logFileName = store.GetString(sheetKey, "LogFileName", logFolder + kDefaultLogFileName);
 }
 
 void TempVoltSettings::Save(plat::SettingsStore& store, const std::string& meterKey) const {

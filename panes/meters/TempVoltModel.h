@@ -113,6 +113,8 @@ private:
     bool latched_[kMeterCount] = {};
 };
 
+// The log file's name in the log folder unless the user chose another.
+inline constexpr const char* kDefaultLogFileName = "log.tvf";
 // The header lines and the sample line of the log file (without line end).
 extern const char* const kLogHeaderStart;
 extern const char* const kLogHeaderOptions;

@@ -476,11 +476,13 @@ void CBaseControl::HandleSelfTest(HostMessage* m)
             return;
         }
         selfTestPending_ = false;
+        selfTestStartFailed_ = false;
         Trace("Control - Initializing and starting test thread\n");
         StartSelfTest(m);
         if (!SelfTestRunning()) {
             Trace("Control - Self-test init failed\n");
-            answerStatus(9);
+            selfTestStartFailed_ = true;
+            answerStatus(CSelfTestThread::kNotSupported);
         }
         return;
     case HOST_CMD_MEM_SELF_TEST_GET_STATUS:
@@ -497,8 +499,13 @@ void CBaseControl::HandleSelfTest(HostMessage* m)
             return;
         if (PayloadWord(m, 0) == 0) {
             Trace("Control - Cancelling test thread\n");
+            selfTestStartFailed_ = false;
             StopSelfTest();
-            answerStatus(10);
+            answerStatus(CSelfTestThread::kCancelled);
+        } else if (selfTestStartFailed_ && !SelfTestRunning()) {
+            // Nothing runs after the failed start: continuing or skipping ends it.
+            selfTestStartFailed_ = false;
+            answerStatus(CSelfTestThread::kFinished);
         } else {
             PostCopy(m, kModuleSelfTest);
         }

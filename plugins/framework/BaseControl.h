@@ -115,6 +115,9 @@ private:
     bool samplingEnabled_ = true;
     bool identified_ = false;
     bool selfTestPending_ = false;
+    // A start failed at initialisation: the host's answer to that failure
+    // (continue or skip) ends it with the final record.
+    bool selfTestStartFailed_ = false;
     bool sensorsValid_ = true;
     std::string lastClockPeriodText_;
     std::uint32_t lastClockPeriod_ = 0xFFFFFFFF;

@@ -83,7 +83,8 @@ void CQtSeqDiagramPainter::FillRect(const SeqRect& rect, Fill fill)
 
 void CQtSeqDiagramPainter::Text(const std::string& text, const SeqRect& box, std::uint32_t format, Ink ink)
 {
-    painter_.setPen(ink == Ink::Highlighted ? highlight_ : QColor(Qt::black));
+    // A highlighted text stands on the highlight fill: white, as the selection draws it.
+    painter_.setPen(ink == Ink::Highlighted ? QColor(Qt::white) : QColor(Qt::black));
     const QRect r(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
     painter_.save();
     if (!(format & kSeqTextNoClip))

@@ -103,15 +103,18 @@ void CSetupOptionLinkPropPg::Show()
     setup::LinkOptions o = options;
     const setup::LinkEnables e = setup::ApplyLinkRules(o);
     Check(clock_, options.referenceClock);
-    Check(width_, options.width);
+    Check(width_, ShownWidth());
     Check(upOrder_, options.upstreamOrder);
     Check(downOrder_, options.downstreamOrder);
     Check(scrambling_, options.scrambling);
+    const int lanes = LinkLanes();
     for (std::size_t l = 0; l < 8; ++l) {
         up_[l]->setChecked(options.upstreamPolarity[l]);
         down_[l]->setChecked(options.downstreamPolarity[l]);
         up_[l]->setEnabled(e.lanes[l]);
         down_[l]->setEnabled(e.lanes[l]);
+        up_[l]->setHidden(static_cast<int>(l) >= lanes);
+        down_[l]->setHidden(static_cast<int>(l) >= lanes);
     }
     Enable(width_, e.widthRadios);
     Enable(scrambling_, e.scramblingRadios);
@@ -120,10 +123,33 @@ void CSetupOptionLinkPropPg::Show()
     busy_ = false;
 }
 
+// Under automatic width the trained width shows (when a button has it); the
+// choice kept for a later manual width stays as it was.
+int CSetupOptionLinkPropPg::ShownWidth() const
+{
+    if (!auto_[0]->isChecked())
+        return options.width;
+    switch (trainedWidth) {
+    case 1: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    default: return options.width;
+    }
+}
+
+int CSetupOptionLinkPropPg::LinkLanes() const
+{
+    if (auto_[0]->isChecked())
+        return trainedWidth >= 1 && trainedWidth <= 8 ? static_cast<int>(trainedWidth) : 8;
+    return setup::LinkLaneCount(options.width);
+}
+
 void CSetupOptionLinkPropPg::Collect()
 {
     options.referenceClock = clock_->checkedId();
-    options.width = width_->checkedId();
+    if (!auto_[0]->isChecked())
+        options.width = width_->checkedId();
     options.upstreamOrder = upOrder_->checkedId();
     options.downstreamOrder = downOrder_->checkedId();
     options.scrambling = scrambling_->checkedId();

@@ -18,6 +18,10 @@ public:
     explicit CSetupOptionLinkPropPg(QWidget* parent = nullptr);
 
     setup::LinkOptions options;   // in and out
+    // The width the link trained to, in lanes (0: down or not known). Under
+    // "Automatic Link Width" its button shows checked, and the lane polarity
+    // checks list only the link's lanes.
+    unsigned trainedWidth = 0;
 
     void Fill();
     void Collect();
@@ -36,6 +40,8 @@ public:
 private:
     void ApplyRules();
     void Show();
+    int ShownWidth() const;
+    int LinkLanes() const;
 
     bool busy_ = false;
     QButtonGroup* clock_;

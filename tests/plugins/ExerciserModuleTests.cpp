@@ -535,7 +535,7 @@ TEST_P(GeneratedScan, ListsTheFunctionsAndAnswersTheirVpd)
         EXPECT_EQ(session.functions[i]->Device(), where[i].device) << i;
     }
     EXPECT_EQ(session.functions[1]->Layout(), 1u);       // the PCI-to-PCI bridge
-    EXPECT_EQ(session.functions[4]->DeviceId(), 0x0715u); // the exerciser card
+    EXPECT_EQ(session.functions[4]->DeviceId(), 0x9056u); // the exerciser card (its PCI9056 interface)
     EXPECT_EQ(session.functions[3]->BarValue(0) & 0x6u, 0x4u); // a 64-bit BAR pair
     const busdev::PciCapEntry* vpdCap = session.functions[3]->FirstCap(3);
     ASSERT_NE(vpdCap, nullptr);

@@ -513,6 +513,29 @@ TEST_P(FirmwareWire, SelfTestThatCannotRunAnswersNine)
     }
 }
 
+// After a start that failed, the host's answer to the failure (continue or
+// skip, for this error or all) ends the test with the final record: nothing
+// runs that could send it. Without a failed start the answer changes nothing.
+TEST_P(FirmwareWire, AnAnswerToAFailedStartFinishesTheTest)
+{
+    StartBoard();
+    for (std::uint32_t answer : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(client_.Send(HOST_CMD_MEM_SELF_TEST_START, SelfTestStart(0, 1, {})));
+        ASSERT_TRUE(WaitRecord(9, 10000).has_value());
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_MEM_SELF_TEST_STOP, {answer}));
+        const auto finished = WaitRecord(4, 10000);
+        ASSERT_TRUE(finished.has_value());
+        EXPECT_EQ(AllWords(*finished), (std::vector<std::uint32_t>{0, 0, 0, 4, 0, 0, 0, 0}));
+        // Answered once: a second answer finds nothing to end.
+        ASSERT_TRUE(client_.SendWords(HOST_CMD_MEM_SELF_TEST_STOP, {answer}));
+        for (const ReceivedMessage& m : client_.Sync())
+            if (m.command == HOST_CMD_MEM_SELF_TEST_RESULT) {
+                EXPECT_NE(Le32(m.payload, 12), 4u);
+            }
+    }
+}
+
 TEST_P(FirmwareWire, EndlessSelfTestAnswersStatusRefusesAStartAndCancels)
 {
     simtest::ScopedEnv fast(sim::kWaitPercentVariable, "10");

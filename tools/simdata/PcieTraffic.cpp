@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 namespace simdata {
@@ -546,8 +547,24 @@ private:
         return h;
     }
 
-    // Completes a request of `dws` double words, in one or two parts.
-    void Complete(int link, std::uint8_t fmtType, std::uint32_t dws, std::uint32_t transaction, std::uint64_t at) {
+    // The identifier registers (0, and 2Ch of the subsystem) of the function 0
+    // on the buses the configuration requests go to, as the PCI ID list names
+    // them: an 82574L on bus 1, an I211 on bus 2 (both Intel network
+    // controllers). Other registers read back random data.
+    static std::optional<std::uint32_t> ConfigId(std::uint8_t bus, std::uint32_t reg) {
+        if (reg != 0x00 && reg != 0x2C)
+            return std::nullopt;
+        if (bus == 1)
+            return 0x10D38086u;
+        if (bus == 2)
+            return 0x15398086u;
+        return std::nullopt;
+    }
+
+    // Completes a request of `dws` double words, in one or two parts; a
+    // one-doubleword completion can carry `data` (little-endian, as on the link).
+    void Complete(int link, std::uint8_t fmtType, std::uint32_t dws, std::uint32_t transaction, std::uint64_t at,
+                  std::optional<std::uint32_t> data = std::nullopt) {
         if (dws == 0) {
             Tlp(link, Completion(link, fmtType, 0, 4, transaction, 0), {}, pcie::kTypeCpl, at);
             return;
@@ -557,7 +574,11 @@ private:
         const bool split = dws >= 4 && s_.rng_.Chance(40);
         while (left) {
             const std::uint32_t part = split && left == dws ? dws / 2 : left;
-            t = Tlp(link, Completion(link, fmtType, part, left * 4, transaction, 0), Payload(part), pcie::kTypeCplData, t + 4);
+            std::vector<std::uint8_t> payload = Payload(part);   // drawn always: the rest of the traffic stays
+            if (data && part == 1)
+                for (int b = 0; b < 4; ++b)
+                    payload[std::size_t(b)] = std::uint8_t(*data >> (8 * b));
+            t = Tlp(link, Completion(link, fmtType, part, left * 4, transaction, 0), payload, pcie::kTypeCplData, t + 4);
             left -= part;
         }
     }
@@ -614,7 +635,8 @@ private:
             h[11] = std::uint8_t(reg);
             const std::uint64_t end = Tlp(0, h, write ? Payload(1) : std::vector<std::uint8_t>{},
                                           write ? pcie::kTypeCfgWrite : pcie::kTypeCfgRead, now);
-            Complete(1, write ? 0x0A : 0x4A, write ? 0 : 1, TransactionOf(0, tag), end + 30 + s_.rng_.Below(60));
+            Complete(1, write ? 0x0A : 0x4A, write ? 0 : 1, TransactionOf(0, tag), end + 30 + s_.rng_.Below(60),
+                     write ? std::nullopt : ConfigId(h[8], reg));
         } else if (r < 58) {   // I/O read or write
             const bool write = s_.rng_.Chance(50);
             const std::uint8_t tag = NextTag(0);

@@ -1,5 +1,7 @@
 #include "tools/simdata/SampleTraceScript.h"
 
+#include "tools/simdata/ScanFiles.h"
+
 #include "model/CFieldDefinition.h"
 #include "model/CModelDefinition.h"
 #include "model/TimeTag.h"
@@ -55,6 +57,7 @@ struct Clock {
 };
 
 constexpr std::uint16_t kGapTag = 0xFFFF;   // exponent 15, mantissa 4095: the counter overflowed
+constexpr std::uint32_t kConfigRead = 10;   // the configuration read bus command
 
 // The 16-bit time tag for a delta of `clocks` sample clocks (at least 1).
 std::uint16_t TagForClocks(std::uint32_t clocks)
@@ -216,6 +219,8 @@ private:
             d.trdy = 0;
             d.devsel = 0;
             d.ad = DataWord();
+            if (command == kConfigRead)
+                d.ad = ConfigData(address, d.ad);
             d.cbe = 0xF0;   // all four bytes of the 32-bit bus
             SampleTags t;
             t.dataPhase = true;
@@ -279,10 +284,23 @@ private:
     std::uint32_t MemoryAddress() { return 0xF0100000u + 4 * random_.Next(0x40000); }
     // A dword in the I/O window.
     std::uint32_t IoAddress() { return 0x0000E000u + 4 * random_.Next(0x40); }
-    // A type 0 configuration address: IDSEL on AD[16 + device], function, register.
+    // A type 0 configuration address: IDSEL on AD[16 + device], function 0
+    // (the devices on the bus have no other), register.
     std::uint32_t ConfigAddress()
     {
-        return (1u << (16 + random_.Next(4))) | (random_.Next(2) << 8) | (random_.Next(16) << 2);
+        const std::uint32_t idsel = 1u << (16 + random_.Next(4));
+        (void)random_.Next(2);   // the function's draw stays: the rest of the trace stays as it was
+        return idsel | (random_.Next(16) << 2);
+    }
+
+    // What a configuration read at address returns: the register of the
+    // scan files' device on bus 0 (its identifiers named in the PCI ID list).
+    static std::uint32_t ConfigData(std::uint32_t address, std::uint32_t otherwise)
+    {
+        for (std::uint32_t device = 0; device < 16; ++device)
+            if (address & (1u << (16 + device)))
+                return simdata::ScanFileConfigDword(0, device, (address >> 8) & 7, address & 0xFC).value_or(otherwise);
+        return otherwise;
     }
 
     void BuildParallel()
@@ -298,7 +316,7 @@ private:
             case 0: Burst(6, MemoryAddress(), 1 + static_cast<int>(random_.Next(8)), 2); break;    // memory read
             case 1: Burst(7, MemoryAddress(), 1 + static_cast<int>(random_.Next(8)), 1); break;    // memory write
             case 2: Burst(2, IoAddress(), 1, 3); break;                                           // I/O read
-            case 3: Burst(10, ConfigAddress(), 1, 2); break;                                      // configuration read
+            case 3: Burst(kConfigRead, ConfigAddress(), 1, 2); break;
             case 4: Retry(6, MemoryAddress()); break;
             case 5: MasterAbort(3, 0x0000FF00u + 4 * random_.Next(16)); break;                    // I/O write, no target
             case 6: Idle(2 + static_cast<int>(random_.Next(6))); break;

@@ -11,9 +11,18 @@ namespace simdata {
 
 namespace {
 
-constexpr std::uint16_t kVendor = 0x1D5A;
-constexpr std::uint16_t kOwnDevice = 0x0715;
 constexpr std::uint32_t kVpdOffset = 0x40;
+
+// The functions' identifiers, as the PCI ID list names them.
+struct Id {
+    std::uint32_t bus, device;
+    std::uint16_t vendor, id;
+};
+constexpr Id kHostBridge{0, 0, 0x8086, 0x1237};   // Intel 440FX - 82441FX PMC [Natoma]
+constexpr Id kBridge{0, 1, 0x8086, 0x244E};       // Intel 82801 PCI Bridge
+constexpr Id kEthernet{1, 0, 0x8086, 0x100E};     // Intel 82540EM Gigabit Ethernet Controller
+constexpr Id kStorage{0, 2, 0x8086, 0x2922};      // Intel 82801IR/IO/IH (ICH9R/DO/DH) 6 port SATA Controller [AHCI mode]
+constexpr Id kOwnCard{0, 3, 0x10B5, 0x9056};      // PLX PCI9056 32-bit 66MHz PCI <-> IOBus Bridge
 
 struct Function {
     std::uint32_t bus, device, function;
@@ -33,12 +42,11 @@ void Put32(std::array<std::uint8_t, 256>& c, unsigned at, std::uint32_t v)
     Put16(c, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-Function Make(std::uint32_t bus, std::uint32_t device, std::uint16_t vendor, std::uint16_t id, std::uint32_t classCode,
-              std::uint8_t headerType)
+Function Make(const Id& id, std::uint32_t classCode, std::uint8_t headerType)
 {
-    Function f{bus, device, 0, {}, {}};
-    Put16(f.config, 0x00, vendor);
-    Put16(f.config, 0x02, id);
+    Function f{id.bus, id.device, 0, {}, {}};
+    Put16(f.config, 0x00, id.vendor);
+    Put16(f.config, 0x02, id.id);
     Put16(f.config, 0x04, 0x0006);                 // memory space, bus master
     Put16(f.config, 0x06, 0x0200);                 // DEVSEL medium
     f.config[0x08] = 0x01;                         // revision
@@ -46,15 +54,19 @@ Function Make(std::uint32_t bus, std::uint32_t device, std::uint16_t vendor, std
     f.config[0x0C] = 0x10;                         // cache line size
     f.config[0x0D] = 0x40;                         // latency timer
     f.config[0x0E] = headerType;
+    if (headerType == 0) {   // the subsystem: the maker's own board
+        Put16(f.config, 0x2C, id.vendor);
+        Put16(f.config, 0x2E, id.id);
+    }
     return f;
 }
 
 std::vector<Function> Functions()
 {
     std::vector<Function> out;
-    out.push_back(Make(0, 0, kVendor, 0x0100, 0x060000, 0x00)); // host bridge
+    out.push_back(Make(kHostBridge, 0x060000, 0x00));
 
-    Function bridge = Make(0, 1, kVendor, 0x0200, 0x060400, 0x01);
+    Function bridge = Make(kBridge, 0x060400, 0x01);
     bridge.config[0x18] = 0; // primary, secondary, subordinate bus
     bridge.config[0x19] = 1;
     bridge.config[0x1A] = 1;
@@ -64,14 +76,14 @@ std::vector<Function> Functions()
     Put16(bridge.config, 0x22, 0xFE00);
     out.push_back(bridge);
 
-    Function behind = Make(1, 0, kVendor, 0x0300, 0x020000, 0x00); // Ethernet controller
+    Function behind = Make(kEthernet, 0x020000, 0x00);
     Put32(behind.config, 0x10, 0xFE000000);
     behind.barSizes[0] = 0x20000;
     behind.config[0x3C] = 11;
     behind.config[0x3D] = 1;
     out.push_back(behind);
 
-    Function storage = Make(0, 2, kVendor, 0x0400, 0x010601, 0x00); // SATA controller, AHCI
+    Function storage = Make(kStorage, 0x010601, 0x00); // SATA controller, AHCI
     Put16(storage.config, 0x06, 0x0210);   // capability list
     Put32(storage.config, 0x10, 0xF0000004); // 64-bit memory BAR at 1_F0000000
     Put32(storage.config, 0x14, 0x00000001);
@@ -83,7 +95,7 @@ std::vector<Function> Functions()
     storage.config[0x3D] = 1;
     out.push_back(storage);
 
-    Function own = Make(0, 3, kVendor, kOwnDevice, 0x118000, 0x00); // data acquisition controller
+    Function own = Make(kOwnCard, 0x118000, 0x00); // data acquisition controller
     Put32(own.config, 0x10, 0xFD000000);
     own.barSizes[0] = 0x1000000;
     Put32(own.config, 0x14, 0xE001);       // I/O BAR
@@ -215,6 +227,21 @@ bool WriteScanFiles(const std::string& folder, std::string* error)
         }
     }
     return true;
+}
+
+std::optional<std::uint32_t> ScanFileConfigDword(std::uint32_t bus, std::uint32_t device, std::uint32_t function,
+                                                 std::uint32_t reg)
+{
+    static const std::vector<Function> functions = Functions();
+    if (reg > 0xFC)
+        return std::nullopt;
+    for (const Function& f : functions)
+        if (f.bus == bus && f.device == device && f.function == function) {
+            const unsigned at = reg & ~3u;
+            return static_cast<std::uint32_t>(f.config[at] | f.config[at + 1] << 8 | f.config[at + 2] << 16 |
+                                              static_cast<std::uint32_t>(f.config[at + 3]) << 24);
+        }
+    return std::nullopt;
 }
 
 } // namespace simdata

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace exer;
 
 namespace {
@@ -143,7 +145,9 @@ bool CExerciserFrame::CreateClient(const uikit::DocTemplate::ViewFactory&) {
     pane_->setMinimumHeight(20);
     output_->setMinimumHeight(0);
     splitter_->setCollapsible(0, false);
-    splitter_->setSizes({150, 300});
+    // At least the pane's rows at their smallest: with a larger font they
+    // would overlap in the 150 pixels.
+    splitter_->setSizes({std::max(150, pane_->minimumSizeHint().height()), 300});
     splitter_->setStretchFactor(1, 1);
     layout->addWidget(splitter_, 1);
     statusBar_ = new uikit::StatusBar(client);

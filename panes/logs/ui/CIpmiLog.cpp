@@ -284,3 +284,8 @@ std::uint32_t CIpmiLog::LineColor(int index) const
 }
 
 std::chrono::microseconds CIpmiLog::TakeLongestSlice() { return std::exchange(longestSlice_, std::chrono::microseconds{0}); }
+
+void CIpmiLog::SetLogFolder(const std::string& folder)
+{
+    if (lines_->FollowLogFolder(services_.logFolder, folder, kFileName)) services_.logFolder = folder;
+}

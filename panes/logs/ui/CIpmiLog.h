@@ -65,6 +65,8 @@ public:
 
     grid::CHistoryCtrl* List() const { return list_; }
     CLogBarLines& Lines() const { return *lines_; }
+    // The log folder (with its trailing '/') after a change in the options.
+    void SetLogFolder(const std::string& folder);
     const logs::CIpmiDecoder& Decoder() const { return decoder_; }
     bool DecoderLoaded() const { return library_.IsLoaded(); }
     std::size_t QueuedWords() const { return queue_.Size(); }

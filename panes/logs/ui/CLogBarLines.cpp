@@ -49,6 +49,20 @@ void CLogBarLines::ScheduleFlush()
     });
 }
 
+bool CLogBarLines::FollowLogFolder(const std::string& oldFolder, const std::string& newFolder,
+                                   const std::string& fileName)
+{
+    if (newFolder.empty()) return false;
+    const std::string oldDefault = oldFolder + fileName, newDefault = newFolder + fileName;
+    if (newDefault == oldDefault || file_.Path() != oldDefault) return true;
+    const bool logging = file_.IsLogging();
+    if (logging) file_.SetLogging(false);   // what waits goes to the old file
+    file_.SetPath(newDefault);
+    if (logging) file_.SetLogging(true);
+    if (store_.GetString(key_, "LogFileName", {}) == oldDefault) store_.SetString(key_, "LogFileName", newDefault);
+    return true;
+}
+
 void CLogBarLines::ToggleMoveToTop()
 {
     moveToTop_ = !moveToTop_;

@@ -40,6 +40,12 @@ public:
     bool RunOptions(CLogOptionsDlg& dialog, const std::string& logFolder,
                     const std::function<void(const std::string&)>& formatChanged = {});
 
+    // A later change of the log folder (both with their trailing '/'): a file
+    // still under its default name in the old folder moves on to the new
+    // one, logging on as before; a name the user chose stays. An empty new
+    // folder (not made) changes nothing. True when folder is to be kept.
+    bool FollowLogFolder(const std::string& oldFolder, const std::string& newFolder, const std::string& fileName);
+
     logs::CLogFile& File() { return file_; }
     grid::CHistoryCtrl* List() const { return list_; }
     plat::SettingsStore& Store() const { return store_; }

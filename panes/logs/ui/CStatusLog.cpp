@@ -123,3 +123,8 @@ QString CStatusLog::LastLine(int* kind) const
     if (kind) *kind = last[0].textColor == logs::kBlue ? 1 : last[0].textColor == logs::kRed ? 2 : 0;
     return QString::fromStdString(last[0].text);
 }
+
+void CStatusLog::SetLogFolder(const std::string& folder)
+{
+    if (lines_->FollowLogFolder(services_.logFolder, folder, kFileName)) services_.logFolder = folder;
+}

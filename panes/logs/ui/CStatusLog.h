@@ -61,6 +61,8 @@ public:
     grid::CHistoryCtrl* LogPage() const { return list_; }
     CStatusLogCurrent* CurrentPage() const { return current_; }
     CLogBarLines& Lines() const { return *lines_; }
+    // The log folder (with its trailing '/') after a change in the options.
+    void SetLogFolder(const std::string& folder);
 
     // All Log lines, one "\n" between two; the last line and its kind (by colour).
     QString toPlainText() const;

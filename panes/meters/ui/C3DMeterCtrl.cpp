@@ -182,6 +182,7 @@ void C3DMeterCtrl::DrawBackground(QPainter& p, const QRect& rc) {
     const int th = QFontMetrics(valueFont_).height();
     valueBaseline_ = boxBottom - th / 4;
     boxCentreX_ = boxLeft + (boxRight - boxLeft) / 2;
+    valueRoom_ = std::max(1, boxRight - boxLeft - 4);
 
     p.setPen(QPen(Qt::black, 1));
     const int left = boxLeft, top = boxTop, bottom = boxBottom;
@@ -246,10 +247,20 @@ void C3DMeterCtrl::DrawNeedle(QPainter& p) const {
     p.restore();
 }
 
+QFont C3DMeterCtrl::FittedFont(QFont font, const QString& text, int room) {
+    while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+// The value in its box; a text wider than the box ("Not Connected") in a
+// smaller font, so that it shows whole.
 void C3DMeterCtrl::DrawValue(QPainter& p) const {
-    p.setFont(valueFont_);
-    p.setPen(ValueTextColor());
     const QString s = QString::fromStdString(ValueText());
-    const int width = QFontMetrics(valueFont_).horizontalAdvance(s);
+    const QFont font = FittedFont(valueFont_, s, valueRoom_);
+    p.setFont(font);
+    p.setPen(ValueTextColor());
+    const int width = QFontMetrics(font).horizontalAdvance(s);
     p.drawText(boxCentreX_ - width / 2, valueBaseline_, s);
+    shownValueWidth_ = width;
 }

@@ -59,7 +59,14 @@ public:
     int OuterRadius() const { return ro_; }
     int InnerRadius() const { return ri_; }
 
+    // The room of the value box and the width of the value text the last
+    // paint drew in it.
+    int ValueRoom() const { return valueRoom_; }
+    int ShownValueWidth() const { return shownValueWidth_; }
+
     static QColor FromColorRef(std::uint32_t color);
+    // font, made smaller until text fits room pixels (at least 1 pixel high).
+    static QFont FittedFont(QFont font, const QString& text, int room);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +92,7 @@ private:
     QPolygon scaleBand_;
     QFont valueFont_;
     int cx_ = 0, cy_ = 0, ro_ = 0, ri_ = 0;
-    int valueBaseline_ = 0, boxCentreX_ = 0;
+    int valueBaseline_ = 0, boxCentreX_ = 0, valueRoom_ = 1;
+    mutable int shownValueWidth_ = 0;
     int paints_ = 0, builds_ = 0;
 };

@@ -222,10 +222,8 @@ void C3DTemperatureCtrl::DrawColumn(QPainter& p) const {
 }
 
 void C3DTemperatureCtrl::DrawValue(QPainter& p) const {
-    QFont font = valueFont_;
     const QString s = QString::fromStdString(ValueText());
-    const int room = std::max(1, width() - width() / 10 - 4);
-    while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(s) > room) font.setPixelSize(font.pixelSize() - 1);
+    const QFont font = C3DMeterCtrl::FittedFont(valueFont_, s, std::max(1, width() - width() / 10 - 4));
     p.setFont(font);
     p.setPen(TextColour());
     p.drawText(boxCentreX_ - QFontMetrics(font).horizontalAdvance(s) / 2, valueBaseline_, s);

@@ -218,6 +218,16 @@ void CTempVoltMeter::ApplySettings(const TempVoltSettings& next) {
     }
 }
 
+void CTempVoltMeter::SetLogFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    const std::string oldDefault = host_.logFolder + kDefaultLogFileName;
+    host_.logFolder = folder;
+    if (settings_.logFileName != oldDefault) return;
+    settings_.logFileName = folder + kDefaultLogFileName;
+    settings_.SaveLog(store_, sheetKey_);
+    if (settings_.logToFile) StartLogFile("a", kLogHeaderStart);
+}
+
 void CTempVoltMeter::OnOptions() {
     CTempVoltPropSheet sheet(settings_, Status(), host_.logFolder, this);
     sheet.KeepState(store_, sheetKey_);

@@ -49,6 +49,9 @@ public:
     void ApplyScales();
     // The options sheet; OK applies its settings.
     void OnOptions();
+    // A later change of the log folder (with its trailing '/'): a log file
+    // under its default name in the old folder moves on to the new one.
+    void SetLogFolder(const std::string& folder);
 
     // Applies settings as the options sheet's OK does (the 5 V flag stays
     // while a board without 5 V is connected); previous is the log state before.

@@ -9,6 +9,7 @@
 #include "SimulatorSessionFixture.h"
 
 #include <QMenu>
+#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -58,7 +59,13 @@ TEST_F(ExerciserScanEndToEnd, PciScanListsTheScanFileAndItsVpd) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> where;
     for (const auto& f : pane->Session().functions) where.push_back({f->Bus(), f->Device()});
     EXPECT_EQ(where, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {0, 1}, {1, 0}, {0, 2}, {0, 3}}));
-    EXPECT_EQ(pane->Session().functions[4]->DeviceId(), 0x0715u);
+    EXPECT_EQ(pane->Session().functions[4]->DeviceId(), 0x9056u);   // the card's PCI9056 interface
+    // Every function is named: the scan file's identifiers are listed ones.
+    for (const auto& f : pane->Session().functions) {
+        QTreeWidgetItem* item = pane->ItemOf(f.get());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(0).indexOf(QStringLiteral("Unknown")), -1) << item->text(0).toStdString();
+    }
     // The function with the VPD capability gets its data from the board.
     const PciDeviceRecord* storage = pane->Session().functions[3].get();
     ASSERT_TRUE(WaitFor([storage] {

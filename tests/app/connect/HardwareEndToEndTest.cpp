@@ -16,6 +16,9 @@
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/HwInfoDialog.h"
 #include "comm/ui/SelftestDlg.h"
+#include "comm/ui/SelftestMesageBox.h"
+#include "comm/ui/DialogSettings.h"
+#include "platform/SettingsStore.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -74,6 +77,67 @@ TEST_F(HardwareEndToEndTest, SelfTestCompletesThenTheBoardRebootsAndReconnects) 
     EXPECT_TRUE(WaitFor([this] { return Log().find("Connection reestablished") != std::string::npos; })) << Log();
 }
 
+// The 27x self test as a user runs it, in normal and in debug mode: only
+// the areas the board has run (the greyed exerciser areas never, even when
+// they were checked on another board), every test passes and the dialog
+// closes with the final result. In debug mode with nothing chosen the board
+// cannot start; "Skip To Next On All Errors" ends the test at once.
+TEST_F(HardwareEndToEndTest, SelfTestOfThe27xRunsTheOfferedAreasAndFinishes) {
+    busChoice = CSimulatorSettingsDialog::kPcie;
+    ASSERT_TRUE(StartConnected()) << Log();
+    CMainFrameTestPeer peer(*Frame());
+    struct Case { bool debug; bool chosen; };
+    for (const Case c : {Case{false, false}, Case{true, true}, Case{true, false}}) {
+        const bool debug = c.debug;
+        SCOPED_TRACE(debug ? (c.chosen ? "debug mode" : "debug mode, nothing chosen") : "normal mode");
+        peer.SetDebugMode(debug ? 1 : 0);
+        const std::size_t completed = LogCount("All tests completed successfully");
+        const std::size_t reestablished = LogCount("Connection reestablished");
+        std::vector<std::string> questions;
+        std::vector<std::vector<selftest::Entry>> ran;
+        bool finished = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            if (auto* box = dynamic_cast<CSelftestMesageBox*>(&d)) {
+                questions.push_back(box->Text());
+                return CSelftestMesageBox::kSkipAll;
+            }
+            if (auto* test = dynamic_cast<CSelftestDlg*>(&d)) {
+                ran.push_back(test->CheckedEntries());
+                test->RunButton()->click();
+                finished = WaitFor([&] { return d.result() == QDialog::Accepted; });
+                return d.result();
+            }
+            return AnswerConnectDialogs(d);
+        };
+        if (debug) {
+            // The choices a 25x session leaves: the Random test of every RAM
+            // area (the exerciser's too), or none; stop on errors.
+            const std::string key = commui::DialogSettingsKey(CSelftestDlg::kSettingsSection);
+            for (int area = 0; area < 8; ++area)
+                plat::SettingsStore::User().SetDword(key, "Test_1_" + std::to_string(area) + "_2", c.chosen ? 1 : 0);
+            plat::SettingsStore::User().SetDword(key, "ErorHandling", 0);
+        }
+        const std::size_t withErrors = LogCount("All tests completed , errors occured");
+        ASSERT_TRUE(ChooseMenu({"Tools", "Hardware", "Selftest..."}));
+        ASSERT_TRUE(finished) << Log();
+        ASSERT_EQ(ran.size(), 1u);
+        if (debug && !c.chosen) {
+            EXPECT_TRUE(ran[0].empty());
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_NE(questions[0].find("failed during initialization"), std::string::npos) << questions[0];
+            EXPECT_EQ(LogCount("All tests completed , errors occured"), withErrors + 1) << Log();
+            continue;
+        }
+        EXPECT_TRUE(questions.empty()) << questions.front();
+        EXPECT_EQ(LogCount("All tests completed successfully"), completed + 1) << Log();
+        EXPECT_FALSE(ran[0].empty());
+        for (const selftest::Entry& e : ran[0]) EXPECT_EQ(e.kind, 6u) << e.subKind;   // analyzer memories only
+        EXPECT_EQ(Log().find("Exerciser Target"), std::string::npos) << Log();
+        if (!debug)
+            EXPECT_TRUE(WaitFor([&] { return LogCount("Connection reestablished") > reestablished; })) << Log();
+    }
+}
+
 // A whole capture open when the self-test's reboot takes the link and the
 // board comes back while the question whether to save the capture is up:
 // the question shows once, and its answer holds.
@@ -101,20 +165,19 @@ TEST_F(HardwareEndToEndTest, CommunicationTestCountsTheEchoes) {
     modalAnswer = [&](QDialog& d) -> std::optional<int> {
         auto* test = dynamic_cast<CCommunicationTestDlg*>(&d);
         if (!test) return QDialog::Rejected;
-        test->CountEdit()->setText("3");
+        test->CountEdit()->setText("9");
         test->SizeEdit()->setText("16");
         test->IntervalEdit()->setText("50");
-        test->accept();
-        WaitFor([&] { return test->Received() >= 9; });
-        test->reject();   // stops
-        WaitFor([&] { return test->Received() == test->Sent(); });
+        test->OkButton()->click();
+        WaitFor([&] { return !test->IsRunning() && test->Received() >= 9; });
+        QTest::qWait(200);   // the test stopped by itself: no more echoes
         received = test->Received();
         sentCount = test->Sent();
         return QDialog::Rejected;
     };
     Frame()->ExecuteCommand(res::ID_COMMUNICATION_TEST);
-    EXPECT_GE(received, 9);
-    EXPECT_EQ(received, sentCount);
+    EXPECT_EQ(sentCount, 9);
+    EXPECT_EQ(received, 9);
 }
 
 TEST_F(HardwareEndToEndTest, OptionsShowsTheBoardsNetworkRecord) {

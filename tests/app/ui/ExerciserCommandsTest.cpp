@@ -27,6 +27,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "exerciser/ui/CExerciserCommandInputFormView.h"
+#include "support/ClippedTexts.h"
+
+#include <QTreeWidget>
+
 #include <cstring>
 #include <map>
 
@@ -128,6 +133,35 @@ TEST_F(ExerciserCommandsTest, ActivateOnBoardsWithoutAnExerciser) {
                              "'Tools\\Hardware\\Options' page 'Exerciser Function / Bus Mode'\n"
                              "before you can activate the exerciser.");
     EXPECT_EQ(Frame()->GetExerciserFrame(), nullptr);
+}
+
+// The exerciser window as it opens on a 1600 x 1000 screen: the command
+// input pane's rows do not overlap and none of its texts is cut.
+TEST_F(ExerciserCommandsTest, TheCommandInputPaneFitsAtItsOpeningSize) {
+    Frame()->resize(1600, 1000);
+    Board(0, 3);
+    ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+    CExerciserFrame* w = Frame()->GetExerciserFrame();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    QWidget* pane = w->Pane();
+    ASSERT_NE(pane, nullptr);
+    std::vector<QWidget*> shown;
+    for (QWidget* c : pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(pane)) shown.push_back(c);
+    ASSERT_GT(shown.size(), 3u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(pane->rect().contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+    }
+    const std::vector<std::string> cut = qbtest::ClippedTexts(*pane);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+    // The list of matching commands shows a few of them, not a sliver.
+    auto* list = pane->findChild<QTreeWidget*>(QStringLiteral("CommandList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->viewport()->height(), 3 * list->fontMetrics().height()) << pane->height();
 }
 
 TEST_F(ExerciserCommandsTest, ActivateOpensTheWindowAndRulesFollowTheBoard) {

@@ -16,6 +16,7 @@
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
 #include "comm/ui/SystemMemoryAllocation.h"
+#include "support/ClippedTexts.h"
 #include "comm/QbWinDriver.h"
 #include "support/BoardRecord.h"
 #include <QComboBox>
@@ -358,6 +359,31 @@ TEST_F(HardwareCommandsTest, LinkStatusReplyOpensTheViewOrInDebugModeTheDialog) 
     }
 }
 
+// The dialog at its opening size shows its whole range, a 64-bit one too,
+// and cuts no other text.
+TEST_F(HardwareCommandsTest, SystemMemoryAllocationShowsItsWholeRange) {
+    for (const std::uint64_t base : {0xFFF00000ull, 0x0000123456780000ull}) {
+        CQbWinDriver::Backend().Configure(base, 2u << 20);
+        std::vector<std::string> cut;
+        std::string range;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto& dialog = dynamic_cast<CSystemMemoryAllocation&>(d);
+            dialog.SizeList()->setCurrentIndex(0);
+            dialog.Allocate();
+            d.show();
+            QApplication::processEvents();
+            cut = qbtest::ClippedTexts(d);
+            range = d.findChildren<QLineEdit*>().value(0)->text().toStdString();
+            dialog.Free();
+            return d.result();
+        };
+        Frame()->ExecuteCommand(res::ID_TOOLS_SYSTEM_MEMORY);
+        EXPECT_FALSE(range.empty()) << base;
+        EXPECT_TRUE(cut.empty()) << cut.front();
+    }
+    CQbWinDriver::Backend().Configure(CSimulatedHostMemory::kDefaultBase, CSimulatedHostMemory::kDefaultCapacity);
+}
+
 TEST_F(HardwareCommandsTest, SystemMemoryAllocationWritesItsRangeLine) {
     CQbWinDriver::Backend().Configure(0xFFF00000ull, 2u << 20);
     modalAnswer = [](QDialog& d) -> std::optional<int> {
@@ -674,6 +700,56 @@ TEST_F(HardwareOptionsSheetTest, RunningModuleRefusesTheFunctionOnceAndLowFreque
         ASSERT_EQ(boxes.size(), 1u) << c.flags;
         EXPECT_EQ(boxes[0].caption, "Hardware Options Warning");
         EXPECT_EQ(peer->PendingExerciserVariant(), c.variant) << c.flags;
+    }
+}
+
+// Under "Automatic Link Width" the width the link trained to shows checked
+// (greyed), and lane polarity lists the link's lanes only; turned off, the
+// width starts from the trained one and its lanes.
+TEST_F(HardwareOptionsSheetTest, AutomaticWidthShowsTheTrainedWidthAndItsLanes) {
+    struct Case { unsigned trained; int button; int lanes; };
+    for (const Case& c : {Case{4, 2, 4}, Case{1, 0, 1}, Case{8, 3, 8}, Case{0, -1, 8}}) {
+        HwInfo_T r = MakeBoard(kProductXmc, 4, 0);
+        r.linkWidth = c.trained;
+        Board(r);
+        peer->SetLinkSettings({0x08 | 0x10, 1, 0, 0});   // automatic width and polarity
+        Run([&](CHWOptionPropSheet& sheet) {
+            auto* link = dynamic_cast<CSetupOptionLinkPropPg*>(sheet.Page(0));
+            ASSERT_NE(link, nullptr);
+            ASSERT_TRUE(link->AutoBox(0)->isChecked());
+            EXPECT_EQ(link->WidthButtons()->checkedId(), c.button) << c.trained;
+            for (QAbstractButton* b : link->WidthButtons()->buttons()) EXPECT_FALSE(b->isEnabled());
+            for (int lane = 0; lane < 8; ++lane)
+                for (bool up : {true, false})
+                    EXPECT_EQ(link->LaneBox(up, lane)->isHidden(), lane >= c.lanes) << c.trained << " L" << lane;
+            if (c.trained != 4) return;
+            link->AutoBox(0)->click();
+            EXPECT_EQ(link->WidthButtons()->checkedId(), 2);
+            EXPECT_TRUE(link->WidthButtons()->button(2)->isEnabled());
+            EXPECT_TRUE(link->LaneBox(true, 3)->isVisibleTo(link));
+            EXPECT_TRUE(link->LaneBox(true, 4)->isHidden());
+        }, QDialog::Rejected);
+    }
+    // Left automatic, the stored settings stay as they were.
+    EXPECT_EQ(peer->LinkSettings(), (hwoptions::LinkSettings{0x18, 1, 0, 0}));
+}
+
+// At the sheet's opening size no page cuts a text: the tab row without
+// scroll arrows, every label, radio, check and field as wide as its text.
+TEST_F(HardwareOptionsSheetTest, NoTextIsCutAtTheOpeningSize) {
+    for (const std::int32_t product : {kProductXmc, kProductPci, kProductPciZeroSlot}) {
+        HwInfo_T r = MakeBoard(product, product == kProductXmc ? 4 : 0, 0);
+        r.linkWidth = 4;
+        Board(r);
+        Run([&](CHWOptionPropSheet& sheet) {
+            sheet.show();
+            for (int page = 0; page < sheet.PageCount(); ++page) {
+                ASSERT_TRUE(sheet.SetActivePage(page));
+                QApplication::processEvents();
+                const std::vector<std::string> cut = qbtest::ClippedTexts(sheet);
+                EXPECT_TRUE(cut.empty()) << product << " " << sheet.Page(page)->Title().toStdString() << ": " << cut.front();
+            }
+        }, QDialog::Rejected);
     }
 }
 

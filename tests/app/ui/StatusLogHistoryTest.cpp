@@ -29,9 +29,9 @@ protected:
         ASSERT_NE(bar, nullptr);
         log = bar->LogPage();
     }
-    // The viewport point of a character of a line.
+    // The viewport point inside a character of a line, just right of its start.
     QPoint At(int line, int character) const {
-        return QPoint(character * log->CharWidth() + log->CharWidth() / 2 - log->horizontalScrollBar()->value(),
+        return QPoint(log->CharX(line, character) + 1 - log->horizontalScrollBar()->value(),
                       line * log->LineHeight() + log->LineHeight() / 2 - log->verticalScrollBar()->value());
     }
     void Mouse(QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {

@@ -22,6 +22,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <QToolBar>
+
 #include <algorithm>
 
 namespace {
@@ -140,6 +142,13 @@ TEST_F(ViewWindowMenus, FullScreenRefusedWithoutWindowAndItsRectangle) {
     Frame()->SetFullScreenOptions(1, 0, 0, 1);
     ASSERT_TRUE(ChooseMenu({"View", "Full Screen"}));
     EXPECT_FALSE(Frame()->menuBar()->isVisible()) << "HideMenu";
+    // The button bar paints (its updates on) and holds its button whole.
+    auto* fullScreenBar = Frame()->findChild<QToolBar*>(QStringLiteral("FullScreenBar"));
+    ASSERT_NE(fullScreenBar, nullptr);
+    EXPECT_TRUE(fullScreenBar->isVisible());
+    EXPECT_TRUE(fullScreenBar->updatesEnabled());
+    EXPECT_GE(fullScreenBar->width(), fullScreenBar->sizeHint().width());
+    EXPECT_GE(fullScreenBar->height(), fullScreenBar->sizeHint().height());
     QShortcut* escape = nullptr;
     for (QShortcut* s : Frame()->findChildren<QShortcut*>())
         if (s->key() == QKeySequence(Qt::Key_Escape)) escape = s;

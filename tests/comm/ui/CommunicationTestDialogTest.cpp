@@ -1,5 +1,5 @@
-// The communication test dialog offscreen: its blocks of echoes, the range
-// checks, a failed hand-over, the echo count and Cancel.
+// The communication test dialog offscreen: the number of echoes asked for,
+// the range checks, a failed hand-over, the echo count and Cancel.
 #include "DialogTestSupport.h"
 
 #include "comm/DeviceCommands.h"
@@ -46,26 +46,39 @@ protected:
     std::vector<std::uint16_t> commands;
 };
 
-TEST_F(CommunicationTestDialogTest, EachTickSendsOneBlockOfEchoes) {
+// "Number of messages to send:" is what one start sends: the test then
+// stops by itself, and OK sends that many again.
+TEST_F(CommunicationTestDialogTest, OneStartSendsTheNumberOfMessagesThenStops) {
     CCommunicationTestDlg dialog(Context());
     dialog.show();
-    Fill(dialog, "3", "4", "100");
-    dialog.accept();
-    ASSERT_TRUE(dialog.IsRunning());
-    EXPECT_FALSE(dialog.OkButton()->isEnabled());
-    EXPECT_FALSE(dialog.CountEdit()->isEnabled());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sent.size() < 6 && std::chrono::steady_clock::now() < deadline)
-        qbtest::PumpEvents(20);
-    ASSERT_GE(sent.size(), 6u);
-    EXPECT_EQ(sent.size() % 3, 0u);   // whole blocks
+    Fill(dialog, "3", "4", "20");
+    for (std::size_t run = 1; run <= 2; ++run) {
+        dialog.OkButton()->click();
+        ASSERT_TRUE(dialog.IsRunning());
+        EXPECT_FALSE(dialog.OkButton()->isEnabled());
+        EXPECT_FALSE(dialog.CountEdit()->isEnabled());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (dialog.IsRunning() && std::chrono::steady_clock::now() < deadline)
+            qbtest::PumpEvents(20);
+        qbtest::PumpEvents(200);   // ten intervals more: nothing else goes
+        ASSERT_FALSE(dialog.IsRunning()) << run;
+        EXPECT_EQ(sent.size(), 3 * run);
+        EXPECT_EQ(dialog.TxText()->text(), "3");   // each start counts from 0
+        EXPECT_TRUE(dialog.OkButton()->isEnabled());
+        EXPECT_TRUE(dialog.CountEdit()->isEnabled());
+        EXPECT_TRUE(dialog.isVisible());
+    }
     for (const auto& p : sent) EXPECT_EQ(p, (std::vector<std::uint8_t>{0, 1, 2, 3}));
     for (std::uint16_t c : commands) EXPECT_EQ(c, HOST_CMD_ECHO);
-    EXPECT_EQ(dialog.TxText()->text().toInt(), dialog.Sent());
-    dialog.reject();   // stops; the dialog stays
+    // Cancel before the block went stops it; the dialog stays.
+    Fill(dialog, "3", "4", "10000");
+    dialog.OkButton()->click();
+    ASSERT_TRUE(dialog.IsRunning());
+    dialog.reject();
     EXPECT_FALSE(dialog.IsRunning());
     EXPECT_TRUE(dialog.OkButton()->isEnabled());
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(sent.size(), 6u);
     // Echoes after the stop still count.
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(dialog.OnDeviceMessage(new CMessage(HOST_CMD_ECHO, 0, 0, nullptr)));
     EXPECT_EQ(dialog.RxText()->text(), "2");
@@ -120,10 +133,9 @@ TEST_F(CommunicationTestDialogTest, AFailedHandOverStopsTheTest) {
     handOvers = 4;
     CCommunicationTestDlg dialog(Context());
     dialog.show();
-    Fill(dialog, "3", "4", "10000");
+    Fill(dialog, "6", "4", "10000");
     dialog.accept();
-    dialog.SendBlock();
-    dialog.SendBlock();   // the second hand-over of this block fails
+    dialog.SendBlock();   // the fifth hand-over fails
     EXPECT_EQ(dialog.Sent(), 4);
     EXPECT_EQ(dialog.TxText()->text(), "4");
     EXPECT_FALSE(dialog.IsRunning());

@@ -14,6 +14,7 @@
 #include "comm/ui/TransparentBitmap.h"
 #include "comm/ui/UploadFirmwareDialog.h"
 #include "comm/ui/UploadFirmwareProgressDialog.h"
+#include "support/ClippedTexts.h"
 #include "comm/BootRequest.h"
 #include "comm/TftpDownload.h"
 #include "comm/peer/TftpTestPeer.h"
@@ -329,6 +330,27 @@ TEST_F(FirmwareUpgradeTest, ImagesGoAsBlocksAndEachStatusMovesOn)
         EXPECT_FALSE(dialog.OnDeviceMessage(other));   // declined, left alone
         delete other;
         bus.RemoveHandler(handler);
+    }
+}
+
+// At its opening size every line shows whole, and the window is wide enough
+// for its title with the title bar's buttons.
+TEST_F(FirmwareUpgradeTest, TheTitleAndTheLinesFitAtTheOpeningSize)
+{
+    for (const std::set<int>& selection : {std::set<int>{0, 8, 9}, std::set<int>{0}, std::set<int>{1}}) {
+        CUploadFirmwareProgressDialog dialog(Context(Board(kProductPci)));
+        ASSERT_TRUE(dialog.Setup(selection, 1)) << dialog.Plan().error;
+        dialog.show();
+        QApplication::processEvents();
+        const std::vector<std::string> cut = qbtest::ClippedTexts(dialog);
+        EXPECT_TRUE(cut.empty()) << cut.front();
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        EXPECT_GE(dialog.width(), title.horizontalAdvance(dialog.windowTitle()) + 6 * dialog.fontMetrics().height());
+        // A longer text later widens the window too.
+        dialog.LineText(0)->setText(dialog.LineText(0)->text() + QStringLiteral(" (1 of 2) and a good deal more"));
+        QApplication::processEvents();
+        const std::vector<std::string> later = qbtest::ClippedTexts(dialog);
+        EXPECT_TRUE(later.empty()) << later.front();
     }
 }
 

@@ -138,9 +138,10 @@ protected:
         ctrl->resize(400, 200);
         ctrl->show();
     }
+    // A point inside a character, just right of its start.
     QPoint At(int line, int character) const
     {
-        return QPoint(character * ctrl->CharWidth() + ctrl->CharWidth() / 2 - ctrl->horizontalScrollBar()->value(),
+        return QPoint(ctrl->CharX(line, character) + 1 - ctrl->horizontalScrollBar()->value(),
                       line * ctrl->LineHeight() + ctrl->LineHeight() / 2 - ctrl->verticalScrollBar()->value());
     }
     std::unique_ptr<grid::CHistoryCtrl> ctrl;
@@ -250,19 +251,52 @@ TEST_F(HistoryCtrlTest, NonAsciiSelectionPaintsAndCopiesWhereItWasMade)
     // highlight starting at character 6.
     const QImage selected = qbtest::WidgetImage(*ctrl->viewport());
     const QImage unselected = qbtest::WidgetImage(*plain.viewport());
-    const int cw = ctrl->CharWidth();
-    const QRect before(0, 0, 6 * cw, ctrl->LineHeight());
+    // A character's columns: from where the text before it ends to where it ends.
+    const QRect before(0, 0, ctrl->CharX(0, 6), ctrl->LineHeight());
     EXPECT_EQ(selected.copy(before), unselected.copy(before));
     const QColor highlight = ctrl->palette().color(QPalette::Highlight);
     auto highlighted = [&](int character) {
         int count = 0;
-        for (int x = character * cw; x < (character + 1) * cw; ++x)
+        for (int x = ctrl->CharX(0, character) + 1; x < ctrl->CharX(0, character + 1) - 1; ++x)
             for (int y = 0; y < ctrl->LineHeight(); ++y) count += selected.pixelColor(x, y).rgb() == highlight.rgb();
         return count > 0;
     };
     EXPECT_FALSE(highlighted(5));
     for (int c = 6; c < 10; ++c) EXPECT_TRUE(highlighted(c)) << c;
     EXPECT_FALSE(highlighted(10));
+}
+
+// In a proportional font (the output history's, when the user picks one)
+// the mouse selects the characters under it and the highlight covers them
+// exactly, where the font puts them.
+TEST_F(HistoryCtrlTest, AProportionalFontSelectsAndPaintsWhereTheCharactersAre)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(10);
+    ctrl->setFont(font);
+    const QFontMetrics fm(ctrl->font());
+    if (fm.horizontalAdvance(QLatin1Char('i')) == fm.horizontalAdvance(QLatin1Char('W')))
+        GTEST_SKIP() << "no proportional font on this machine";
+    ctrl->AddLineLocked({"iiiiWWWWiiii"});
+    QApplication::processEvents();
+    const int y = ctrl->LineHeight() / 2;
+    // The position where the text before it ends, measured here.
+    auto edge = [&](int chars) { return fm.horizontalAdvance(QStringLiteral("iiiiWWWWiiii").left(chars)); };
+    QTest::mousePress(ctrl->viewport(), Qt::LeftButton, {}, QPoint(edge(4) + 1, y));
+    QTest::mouseMove(ctrl->viewport(), QPoint(edge(8) + 1, y));
+    QTest::mouseRelease(ctrl->viewport(), Qt::LeftButton, {}, QPoint(edge(8) + 1, y));
+    EXPECT_EQ(ctrl->GetSelectedText(), QStringLiteral("WWWW"));
+    const QImage image = qbtest::WidgetImage(*ctrl->viewport());
+    const QRgb highlight = ctrl->palette().color(QPalette::Highlight).rgb();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, 1) == highlight) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_NEAR(first, edge(4), 1);
+    EXPECT_NEAR(last, edge(8) - 1, 1);
 }
 
 TEST_F(HistoryCtrlTest, LinesWithTheLogFlagGoToTheLogFile)

@@ -236,6 +236,21 @@ TEST_F(TempVoltBar, NotConnectedAndProductTypeSeven) {
     EXPECT_EQ(Bar().VisibleMeterCount(), 4);
 }
 
+// "Not Connected" shows whole in each meter's value box at the bar's size:
+// in a smaller font where the value font would not fit.
+TEST_F(TempVoltBar, NotConnectedShowsWholeInTheValueBoxes) {
+    status_.connected = false;
+    Bar().OnSizedOrDocked();
+    QApplication::processEvents();
+    for (int m : {k3_3Volt, k5Volt, k12Volt}) {
+        C3DVoltMeterCtrl* meter = Bar().VoltMeter(m);
+        ASSERT_EQ(meter->ValueText(), "Not Connected");
+        (void)meter->grab();   // paints
+        EXPECT_GT(meter->ShownValueWidth(), 0) << m;
+        EXPECT_LE(meter->ShownValueWidth(), meter->ValueRoom()) << m;
+    }
+}
+
 TEST_F(TempVoltBar, AllHiddenDrawsNothing) {
     TempVoltSettings s = Bar().Settings();
     for (bool& shown : s.shown) shown = false;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -277,34 +278,44 @@ void CExerciserFrame::SetupCommands() {
         OnUpdate(id, [this, id](uikit::CmdUI& ui) { ui.Enable(IsFrameCommandEnabled(id, FrameState())); });
 }
 
+QWidget* CExerciserFrame::DialogParent() {
+    // The main window: a dialog on the stack must not be a child of this
+    // window, which a device event may close while the dialog runs.
+    return window() ? window() : this;
+}
+
 void CExerciserFrame::OnComment() {
-    CExerciserScriptCommentDlg dialog(this);
+    const QPointer<CExerciserFrame> alive(this);   // the window may close during the dialog
+    CExerciserScriptCommentDlg dialog(DialogParent());
     dialog.SetComment(QString::fromStdString(comment_));
-    if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+    if (uikit::RunModal(dialog) != QDialog::Accepted || !alive) return;
     comment_ = dialog.Comment().toStdString();
     ExecuteCommandLine(CommentLine(comment_));
 }
 
 void CExerciserFrame::OnWait() {
-    CExerciserScriptInsertWaitDlg dialog(this);
+    const QPointer<CExerciserFrame> alive(this);   // the window may close during the dialog
+    CExerciserScriptInsertWaitDlg dialog(DialogParent());
     dialog.SetValue(wait_);
-    if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+    if (uikit::RunModal(dialog) != QDialog::Accepted || !alive) return;
     wait_ = dialog.Value();
     ExecuteCommandLine(WaitLine(wait_));
 }
 
 void CExerciserFrame::OnLoop() {
-    CExerciserScriptInsertLoop dialog(this);
+    const QPointer<CExerciserFrame> alive(this);   // the window may close during the dialog
+    CExerciserScriptInsertLoop dialog(DialogParent());
     dialog.SetValue(loop_);
-    if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+    if (uikit::RunModal(dialog) != QDialog::Accepted || !alive) return;
     loop_ = dialog.Value();
     ExecuteCommandLine(LoopLine(loop_));
 }
 
 void CExerciserFrame::OnRunLoop() {
-    CExerciserScriptRunLoop dialog(this);
+    const QPointer<CExerciserFrame> alive(this);   // the window may close during the dialog
+    CExerciserScriptRunLoop dialog(DialogParent());
     dialog.SetValue(runLoop_);
-    if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+    if (uikit::RunModal(dialog) != QDialog::Accepted || !alive) return;
     runLoop_ = dialog.Value();
     ExecuteCommandLine(RunLine(runLoop_, silent_));
 }
@@ -312,10 +323,11 @@ void CExerciserFrame::OnRunLoop() {
 void CExerciserFrame::OnDmaAbort() {
     ExerciserStatus_T status;
     GetExerciserStatus(status);
-    CDMAAbortDlg dialog(this);
+    const QPointer<CExerciserFrame> alive(this);   // the window may close during the dialog
+    CDMAAbortDlg dialog(DialogParent());
     dialog.Channel1()->setChecked(IsDmaActive(U32(status, kExerStateDma1)));
     dialog.Channel2()->setChecked(IsDmaActive(U32(status, kExerStateDma2)));
-    if (uikit::RunModal(dialog) != QDialog::Accepted) return;
+    if (uikit::RunModal(dialog) != QDialog::Accepted || !alive) return;
     ExecuteCommandLine(DmaAbortLine(dialog.Channel1()->isChecked(), dialog.Channel2()->isChecked()));
 }
 

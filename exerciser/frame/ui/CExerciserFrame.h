@@ -51,6 +51,8 @@ public:
     void ApplyOutputSettings(bool redraw);
     exer::ExerciserFrameState FrameState() const;
     exer::ExerciserMode Mode() const;
+    // The parent of the window's dialogs (the main window).
+    QWidget* DialogParent();
 
     // IExerciserPaneOwner
     void SetExerciserStatus(const ExerciserPaneStatus& status) override;

@@ -119,7 +119,7 @@ void CExerciserFrame::OnTarget() {
                 for (std::size_t k = i; k < bars.size(); ++k) bars[k].kind = 0;
                 break;
             }
-        CTargetE2Dlg dialog(this);
+        CTargetE2Dlg dialog(DialogParent());
         targetE2Dlg_ = &dialog;
         dialog.MemoryEnable()->setChecked(StateU32(s, mem) != 0);
         dialog.IoEnable()->setChecked(StateU32(s, io) != 0);
@@ -134,7 +134,7 @@ void CExerciserFrame::OnTarget() {
         return;
     }
     if (mode.host) {
-        CTargetHostExerDlg dialog(this);
+        CTargetHostExerDlg dialog(DialogParent());
         targetHostDlg_ = &dialog;
         dialog.SetData(StateU32(s, mem) != 0, cmdlist::HostSizeIndex(StateU32(s, mem + 12)));
         const int result = uikit::RunModal(dialog);
@@ -145,7 +145,7 @@ void CExerciserFrame::OnTarget() {
             cmdlist::HostTargetLine(dialog.MemoryEnable()->isChecked(), dialog.SizeList()->currentIndex()));
         return;
     }
-    CTargetDlg dialog(mode.busType, mode.variant, this);
+    CTargetDlg dialog(mode.busType, mode.variant, DialogParent());
     targetDlg_ = &dialog;
     if (mode.busType == 2) {
         const std::size_t v = kExerStateVmeTarget;

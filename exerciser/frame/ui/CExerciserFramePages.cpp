@@ -160,7 +160,7 @@ void CExerciserFramePages::ShowInterrupts() {
 }
 
 void CExerciserFramePages::OnRetrain() {
-    CRetrainDlg dialog(&frame_);
+    CRetrainDlg dialog(frame_.DialogParent());
     dialog.SetValues(QString::fromStdString(retrainBus_), QString::fromStdString(retrainDevice_),
                      QString::fromStdString(retrainFunction_), retrainSync_);
     bool gone = false;

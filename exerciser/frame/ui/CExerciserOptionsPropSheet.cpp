@@ -13,6 +13,8 @@
 #include "exerciser/frame/ui/CExerciserViolationsOverridesPropPg.h"
 #include "uikit/ModalDialog.h"
 
+#include <QPointer>
+
 namespace {
 
 exer::ExerciserSheetKind KindNow() {
@@ -64,7 +66,8 @@ exer::ExerciserOptionValues CExerciserOptionsPropSheet::Values() const {
 }
 
 void CExerciserOptionsPropSheet::Run(CExerciserFrame& frame) {
-    CExerciserOptionsPropSheet sheet(KindNow(), &frame);
+    const QPointer<CExerciserFrame> alive(&frame);   // the window may close during the sheet
+    CExerciserOptionsPropSheet sheet(KindNow(), frame.DialogParent());
     ExerciserStatus_T status;
     frame.GetExerciserStatus(status);
     const exer::ExerciserOptionValues opened = exer::OptionsFromState(status.state);
@@ -72,7 +75,7 @@ void CExerciserOptionsPropSheet::Run(CExerciserFrame& frame) {
     CExerciserOutputWnd* output = frame.Output();
     const CExerciserOutputWnd::Settings before = output ? output->GetSettings() : CExerciserOutputWnd::Settings{};
     sheet.OutputPage()->LoadSettings(before);
-    if (uikit::RunModal(sheet) != QDialog::Accepted) return;
+    if (uikit::RunModal(sheet) != QDialog::Accepted || !alive) return;
     const exer::ExerciserOptionValues edited = sheet.Values();
     const exer::ExerciserSheetKind kind = KindNow();
     const std::vector<std::string> lines = exer::OptionLines(kind, opened, edited);

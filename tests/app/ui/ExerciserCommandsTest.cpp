@@ -235,6 +235,42 @@ TEST_F(ExerciserCommandsTest, TheWindowClosedWhileTheExercisersQuestionIsUp) {
     }
 }
 
+// The window's own dialogs run on the stack; a board record that closes
+// the window while one is open (the host exerciser connected in the
+// simulator's place) takes the window, not the dialog, and the answer
+// touches nothing that went.
+TEST_F(ExerciserCommandsTest, TheWindowClosedWhileOneOfItsDialogsIsOpen) {
+    const HwInfo_T hostExerciser = qbtest::BoardRecord(
+        {.kind = kHwInfoKind, .product = 0, .bus = 0, .capabilities = kHwCapHostExerciser, .fpgasLoaded = true});
+    const std::vector<std::vector<std::string>> commands = {
+        {"Tools", "Options..."},
+    };
+    for (const auto& path : commands) {
+        SCOPED_TRACE(path.back());
+        for (const int answer : {QDialog::Accepted, QDialog::Rejected}) {
+            Board(0, 3);
+            if (!Frame()->GetExerciserFrame()) ASSERT_TRUE(ChooseMenu({"Control", "Exerciser", "Activate"}));
+            const QPointer<CExerciserFrame> window = Frame()->GetExerciserFrame();
+            ASSERT_TRUE(window);
+            Frame()->MdiArea()->setActiveSubWindow(window);
+            QApplication::processEvents();
+            std::string shown;
+            modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+                shown = dialog.metaObject()->className();
+                EXPECT_TRUE(SendBoardRecord(hostExerciser));
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(window.isNull());
+                return answer;
+            };
+            ASSERT_TRUE(ChooseMenu(path)) << answer;
+            modalAnswer = {};
+            EXPECT_FALSE(shown.empty()) << answer;
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull()) << answer;
+        }
+    }
+}
+
 // Tools > Customize > Exerciser: the swatches' colours reach the open
 // exerciser window's log on Apply, each by its name.
 TEST_F(ExerciserCommandsTest, CustomizedColoursReachTheOpenExerciserLog) {

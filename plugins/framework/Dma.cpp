@@ -97,8 +97,14 @@ std::uint32_t CDma::Transfer(std::uint64_t busAddress, std::uint32_t localAddres
 std::uint32_t CDma::ConfigCycles(std::uint64_t busAddress, std::uint32_t localAddress, std::uint32_t length,
                                  std::uint32_t command, std::uint32_t byteEnables)
 {
-    if (!configTarget_ || (command != kBusCmdConfigRead && command != kBusCmdConfigWrite) || !hw_ ||
-        !hw_->HasMemory() || !CExerciserHW::InRange(localAddress, length))
+    if (!configTarget_ || !hw_ || !hw_->HasMemory() || !CExerciserHW::InRange(localAddress, length))
+        return kExrDone;
+    if (command == 6 || command == 12 || command == 14) {
+        for (std::uint32_t at = 0; at + 4 <= length; at += 4)
+            configTarget_->MemoryRead(busAddress + at, hw_->Memory() + localAddress + at);
+        return kExrDone;
+    }
+    if (command != kBusCmdConfigRead && command != kBusCmdConfigWrite)
         return kExrDone;
     for (std::uint32_t at = 0; at + 4 <= length; at += 4) {
         const std::uint32_t r = configTarget_->ConfigCycle(busMode_, static_cast<std::uint32_t>(busAddress + at),

@@ -17,12 +17,15 @@ class CExerciserHW;
 
 // What answers the configuration cycles of a channel: a 4-byte cycle at a
 // configuration address of the bus mode; a read fills data. The result is
-// the cycle's (0, or 1 when no function claims it).
+// the cycle's (0, or 1 when no function claims it). A memory read of 4
+// bytes that a function claims fills data and gives true; what no function
+// claims leaves the channel's local memory as it is.
 class IConfigTarget {
 public:
     virtual ~IConfigTarget() = default;
     virtual std::uint32_t ConfigCycle(std::uint32_t busMode, std::uint32_t address, bool write, std::uint8_t* data,
                                       std::uint32_t byteEnables) = 0;
+    virtual bool MemoryRead(std::uint64_t, std::uint8_t*) { return false; }
 };
 
 enum DmaState : std::int32_t {

@@ -89,6 +89,7 @@ CSimConfigFunction::CSimConfigFunction(const std::uint8_t* config, const std::ui
         Put32(writable.data() + 0x10 + 4 * i, mask);
     }
     const unsigned rom = layout == 0 ? 0x30 : layout == 1 ? 0x38 : 0;
+    this->romSize = rom != 0 ? PowerOfTwo(romSize) : 0;
     if (rom != 0 && PowerOfTwo(romSize) != 0)
         Put32(writable.data() + rom, (~(PowerOfTwo(romSize) - 1) & 0xFFFFF800u) | 1u);
     writable[0x3C] = 0xFF;   // interrupt line
@@ -129,6 +130,34 @@ void CSimConfigFunction::Write(unsigned reg, std::uint32_t value, std::uint32_t 
         }
         bytes[at] = next;
     }
+}
+
+bool CSimConfigFunction::RomRead(std::uint64_t address, std::uint32_t& value) const
+{
+    if (romSize == 0)
+        return false;
+    const unsigned rom = Layout(bytes[0x0E]) == 1 ? 0x38 : 0x30;
+    const std::uint32_t bar = Get32(bytes.data() + rom);
+    const std::uint64_t base = bar & ~(romSize - 1) & 0xFFFFF800u;
+    const bool memory = (bytes[0x04] & 0x02u) != 0;
+    if (!memory || (!(bar & 1u) && !romIgnoresEnable) || address < base || address - base >= romSize)
+        return false;
+    // The image: the signature, then the offset of each dword.
+    const std::uint64_t offset = (address - base) & ~std::uint64_t{3};
+    value = offset == 0 ? 0x0000AA55u : static_cast<std::uint32_t>(offset);
+    return true;
+}
+
+bool CSimConfigBus::MemoryRead(std::uint64_t address, std::uint8_t* data)
+{
+    std::uint32_t value = 0;
+    for (const Slot& s : slots_) {
+        if (s.space.RomRead(address, value)) {
+            Put32(data, value);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CSimConfigBus::Load(const std::uint8_t* scan, std::size_t size)

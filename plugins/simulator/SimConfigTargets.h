@@ -39,6 +39,13 @@ public:
     std::array<std::uint8_t, 256> writable{};   // bits a write sets as written
     std::array<std::uint8_t, 256> clearOnOne{}; // bits a 1 clears, a 0 leaves
     std::uint32_t cacheLineSizes = (1u << 3) | (1u << 4) | (1u << 5);
+    // The expansion ROM: its size, and whether it decodes without its
+    // enable bit (a fault; a sound ROM decodes only with the enable bit and
+    // Memory Space on). Its image starts with the signature 55h AAh.
+    std::uint32_t romSize = 0;
+    bool romIgnoresEnable = false;
+    // The ROM's dword at a bus address, when the ROM decodes it.
+    bool RomRead(std::uint64_t address, std::uint32_t& value) const;
 };
 
 class CSimConfigBus : public IConfigTarget {
@@ -64,6 +71,7 @@ public:
     // master abort (reads give all ones).
     std::uint32_t ConfigCycle(std::uint32_t busMode, std::uint32_t address, bool write, std::uint8_t* data,
                               std::uint32_t byteEnables) override;
+    bool MemoryRead(std::uint64_t address, std::uint8_t* data) override;
 
 private:
     std::vector<Slot> slots_;

@@ -391,6 +391,18 @@ TEST_F(ComplianceSheetTest, ALoadedSetupKeepsItsRevision)
     plat::RemoveFile(path);
 }
 
+// The report the run asks to show was never written (its folder cannot be
+// made): the user is told, not left without a word.
+TEST_F(ComplianceSheetTest, AReportThatCannotBeOpenedGivesAMessage)
+{
+    CComplianceTestPropSheet& s = Open({Device(0x4000, 3)});
+    const std::string path = plat::JoinPath(plat::TempFolder(), "qb_cc_noreport_" + std::to_string(::getpid()) +
+                                                                    "/CompTestResult.htm");
+    boxes.clear();
+    s.OpenReport(path);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unable to open the HTML test report " + path});
+}
+
 TEST_F(ComplianceSheetTest, ASetupFileOfPciRefusedOnPcixAndTheTreeKept)
 {
     const std::string path = plat::JoinPath(plat::TempFolder(), "qb_cc76_sheet_" + std::to_string(::getpid()) + ".ccs");

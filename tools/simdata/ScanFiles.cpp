@@ -46,6 +46,8 @@ Function Make(std::uint32_t bus, std::uint32_t device, std::uint16_t vendor, std
     f.config[0x0C] = 0x10;                         // cache line size
     f.config[0x0D] = 0x40;                         // latency timer
     f.config[0x0E] = headerType;
+    Put16(f.config, 0x2C, vendor);                 // subsystem vendor and subsystem: the board's own
+    Put16(f.config, 0x2E, id);
     return f;
 }
 
@@ -81,6 +83,9 @@ std::vector<Function> Functions()
     storage.config[kVpdOffset + 1] = 0x00;
     storage.config[0x3C] = 10;
     storage.config[0x3D] = 1;
+    // The one fault the compliance checker finds on the simulated bus: a
+    // BIST completion code without BIST Capable (bit 7).
+    storage.config[0x0F] = 0x05;
     out.push_back(storage);
 
     Function own = Make(0, 3, kVendor, kOwnDevice, 0x118000, 0x00); // data acquisition controller

@@ -4,20 +4,16 @@
 #include "plugins/framework/DmaReg.h"
 #include "plugins/simulator/ScanFile.h"
 
+#include "comm/DeviceCommands.h"
+
 #include <cstring>
 
 namespace sim {
 
 namespace {
 
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+using qb::comm::ReadLe32;
+using qb::comm::WriteLe32;
 
 unsigned Layout(std::uint8_t headerType)
 {
@@ -76,7 +72,7 @@ CSimConfigFunction::CSimConfigFunction(const std::uint8_t* config, const std::ui
     const unsigned bars = layout == 0 ? 6 : layout == 1 ? 2 : 0;
     bool upper = false;
     for (unsigned i = 0; i < bars; ++i) {
-        const std::uint32_t value = Get32(config + 0x10 + 4 * i);
+        const std::uint32_t value = ReadLe32(config + 0x10 + 4 * i);
         std::uint32_t mask = 0;
         if (upper) {
             // The upper half of a 64-bit BAR: the size's upper bits (0: below 4 GiB).
@@ -86,12 +82,12 @@ CSimConfigFunction::CSimConfigFunction(const std::uint8_t* config, const std::ui
             mask = BarAddressMask(value, barSizes[i]);
             upper = mask != 0 && (value & 0x7u) == 0x4u;
         }
-        Put32(writable.data() + 0x10 + 4 * i, mask);
+        WriteLe32(writable.data() + 0x10 + 4 * i, mask);
     }
     const unsigned rom = layout == 0 ? 0x30 : layout == 1 ? 0x38 : 0;
     this->romSize = rom != 0 ? PowerOfTwo(romSize) : 0;
     if (rom != 0 && PowerOfTwo(romSize) != 0)
-        Put32(writable.data() + rom, (~(PowerOfTwo(romSize) - 1) & 0xFFFFF800u) | 1u);
+        WriteLe32(writable.data() + rom, (~(PowerOfTwo(romSize) - 1) & 0xFFFFF800u) | 1u);
     writable[0x3C] = 0xFF;   // interrupt line
     if (layout == 1) {
         for (unsigned r = 0x18; r <= 0x1B; ++r)   // bus numbers, secondary latency timer
@@ -109,7 +105,7 @@ CSimConfigFunction::CSimConfigFunction(const std::uint8_t* config, const std::ui
     bytes = powerOn;
 }
 
-std::uint32_t CSimConfigFunction::Read(unsigned reg) const { return Get32(bytes.data() + 4 * (reg & 0x3Fu)); }
+std::uint32_t CSimConfigFunction::Read(unsigned reg) const { return ReadLe32(bytes.data() + 4 * (reg & 0x3Fu)); }
 
 void CSimConfigFunction::Write(unsigned reg, std::uint32_t value, std::uint32_t byteEnables)
 {
@@ -137,7 +133,7 @@ bool CSimConfigFunction::RomRead(std::uint64_t address, std::uint32_t& value) co
     if (romSize == 0)
         return false;
     const unsigned rom = Layout(bytes[0x0E]) == 1 ? 0x38 : 0x30;
-    const std::uint32_t bar = Get32(bytes.data() + rom);
+    const std::uint32_t bar = ReadLe32(bytes.data() + rom);
     const std::uint64_t base = bar & ~(romSize - 1) & 0xFFFFF800u;
     const bool memory = (bytes[0x04] & 0x02u) != 0;
     if (!memory || (!(bar & 1u) && !romIgnoresEnable) || address < base || address - base >= romSize)
@@ -153,7 +149,7 @@ bool CSimConfigBus::MemoryRead(std::uint64_t address, std::uint8_t* data)
     std::uint32_t value = 0;
     for (const Slot& s : slots_) {
         if (s.space.RomRead(address, value)) {
-            Put32(data, value);
+            WriteLe32(data, value);
             return true;
         }
     }
@@ -166,7 +162,7 @@ bool CSimConfigBus::Load(const std::uint8_t* scan, std::size_t size)
     loaded_ = true;
     if (!scan || size < 4)
         return false;
-    const std::uint32_t count = Get32(scan);
+    const std::uint32_t count = ReadLe32(scan);
     std::size_t at = 4;
     std::vector<Slot> slots;
     for (std::uint32_t n = 0; n < count; ++n) {
@@ -187,14 +183,14 @@ bool CSimConfigBus::Load(const std::uint8_t* scan, std::size_t size)
             const unsigned bars = layout == 0 ? 6 : 2;
             for (unsigned i = 0; i < bars; ++i) {
                 std::memcpy(config + 0x10 + 4 * i, e + 32 + 8 * i, 4);
-                sizes[i] = Get32(e + 36 + 8 * i);
+                sizes[i] = ReadLe32(e + 36 + 8 * i);
             }
             const unsigned first = 0x10 + 4 * bars;
             const std::size_t from = first + (layout == 1 ? 24 : 40);
             std::memcpy(config + first, e + from, 0x100 - first);
-            rom = Get32(e + (layout == 1 ? 284 : 300));
+            rom = ReadLe32(e + (layout == 1 ? 284 : 300));
         }
-        slots.push_back({Get32(e + 4), Get32(e + 8), Get32(e + 12), CSimConfigFunction(config, sizes, rom)});
+        slots.push_back({ReadLe32(e + 4), ReadLe32(e + 8), ReadLe32(e + 12), CSimConfigFunction(config, sizes, rom)});
         at += length;
     }
     slots_ = std::move(slots);
@@ -244,13 +240,13 @@ std::uint32_t CSimConfigBus::ConfigCycle(std::uint32_t busMode, std::uint32_t ad
     CSimConfigFunction* f = device == kNoDevice ? nullptr : Find(bus, device, function);
     if (!f) {
         if (!write)
-            Put32(data, 0xFFFFFFFFu);
+            WriteLe32(data, 0xFFFFFFFFu);
         return kExrMasterAbort;
     }
     if (write)
-        f->Write(reg, Get32(data), byteEnables);
+        f->Write(reg, ReadLe32(data), byteEnables);
     else
-        Put32(data, f->Read(reg));
+        WriteLe32(data, f->Read(reg));
     return kExrDone;
 }
 

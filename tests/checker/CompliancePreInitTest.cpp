@@ -36,14 +36,8 @@ namespace preinit_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t U32(const Bytes& b, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    return v;
-}
-std::uint64_t U64(const Bytes& b, std::size_t at) { return U32(b, at) | (std::uint64_t{U32(b, at + 4)} << 32); }
+using checker_test::U32;
+using checker_test::U64;
 
 // One configuration write as the IUT saw it.
 struct Write {

@@ -38,13 +38,8 @@ namespace shipped_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t U32(const Bytes& b, std::size_t at)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-std::uint64_t U64(const Bytes& b, std::size_t at) { return U32(b, at) | (std::uint64_t{U32(b, at + 4)} << 32); }
+using checker_test::U32;
+using checker_test::U64;
 
 // A network controller that keeps the header rules: 8086h/1234h, six 32-bit
 // BARs (memory 4 KiB, I/O 32 bytes, memory 1 MiB, memory 8 KiB, prefetchable

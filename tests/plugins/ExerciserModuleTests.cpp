@@ -473,14 +473,11 @@ TEST_F(ExerciserModule, ConfigurationDisplayWriteAndBarProbe)
 
     // The BAR probe: the sizes the generated file gives device 3 (16 MiB
     // memory, 256 bytes of I/O), and the BARs keep their addresses.
+    // Result, BAR count, then {value, size} per BAR (BAR 2 not implemented).
     const Got probe = Ask(573, Words({0, 3, 0, 4, 5}));
-    EXPECT_EQ(probe.Word(0), 0u);
-    EXPECT_EQ(probe.Word(1), 6u);
-    EXPECT_EQ(probe.Word(2), 0xFD000000u);
-    EXPECT_EQ(probe.Word(3), 0x01000000u);
-    EXPECT_EQ(probe.Word(4), 0x0000E001u);
-    EXPECT_EQ(probe.Word(5), 0x00000100u);
-    EXPECT_EQ(probe.Word(6), 0u);   // BAR 2 not implemented
+    ASSERT_GE(probe.payload.size(), 4u * 16);
+    EXPECT_EQ(std::vector<std::uint8_t>(probe.payload.begin(), probe.payload.begin() + 4 * 7),
+              Words({0, 6, 0xFD000000u, 0x01000000u, 0x0000E001u, 0x00000100u, 0}));
     EXPECT_EQ(probe.Word(14), 8u);
     EXPECT_EQ(probe.Word(15), 0xFD000000u);
 

@@ -19,10 +19,16 @@ namespace qb::comm {
 inline constexpr std::size_t kHeaderSize = 8;
 // Largest payload a receiver accepts (20 971 520 bytes).
 inline constexpr std::uint32_t kMaxPayload = 0x1400000;
-// Largest host message payload that instruments and plug-ins accept: the
-// largest request the program sends, a command list of 5460 PCI-X rows
-// (12 + 5460 * 48 bytes).
-inline constexpr std::uint32_t kDeviceMaxPayload = 262092;
+// Largest host message payload that instruments and plug-ins accept for
+// every command but the command list (exactly this many is taken).
+inline constexpr std::uint32_t kDeviceMaxPayload = 102400;
+// A command list (551): a 12-byte head {u32 rows, u32 repeats, u32 0}, then
+// 48 bytes per row, at most 5460 rows (the PCI-X descriptor limit).
+inline constexpr std::uint32_t kCommandListHeadSize = 12;
+inline constexpr std::uint32_t kCommandListRowSize = 48;
+inline constexpr std::uint32_t kCommandListMaxRows = 5460;
+inline constexpr std::uint32_t kCommandListMaxPayload =
+    kCommandListHeadSize + kCommandListMaxRows * kCommandListRowSize;   // 262 092
 // Firmware images travel in blocks of this many data bytes.
 inline constexpr std::uint32_t kFirmwareBlockSize = 10240;
 // The payload of HOST_CMD_LINK_KEY: the key a plug-in board made at its start.
@@ -280,3 +286,24 @@ inline constexpr std::uint16_t HOST_CMD_INT_CONNECTED = 901;
 inline constexpr std::uint16_t HOST_CMD_INT_DISCONNECTED = 902;
 inline constexpr std::uint16_t HOST_CMD_INT_BYTE_STATUS = 903;
 inline constexpr std::uint16_t HOST_CMD_INT_904 = 904;
+
+namespace qb::comm {
+
+// The payload length a command list of this row count has; 0 for more
+// rows than a list may hold.
+constexpr std::uint32_t CommandListPayloadSize(std::uint32_t rows) noexcept
+{
+    return rows <= kCommandListMaxRows ? kCommandListHeadSize + rows * kCommandListRowSize : 0;
+}
+
+// Whether a device takes a message of this command and payload length. A
+// command list longer than the common limit is taken only when its head's
+// row count accounts for the length (CommandListPayloadSize), which the
+// reader checks before it allocates.
+constexpr bool DeviceTakesPayload(std::uint16_t command, std::uint32_t length) noexcept
+{
+    return length <= kDeviceMaxPayload ||
+           (command == HOST_CMD_EXER_RUN_COMMAND_LIST && length <= kCommandListMaxPayload);
+}
+
+}  // namespace qb::comm

@@ -44,13 +44,13 @@ constexpr const char* kStyle =
 
 std::string TickCell(int width, bool ticked)
 {
-    return plat::Format("<TD class=TdNormal style='width:%d.0pt;text-align=center'><P class=PSymbol>", width) +
+    return plat::Format("<TD class=TdNormal style='width:%d.0pt;text-align:center'><P class=PSymbol>", width) +
            (ticked ? "&#8730" : "") + "</P></TD>";
 }
 
 std::string TextCell(int width, const std::string& text)
 {
-    return plat::Format("<TD class=TdNormal style='width:%d.0pt;text-align=center'><P class=PNormal>", width) + text +
+    return plat::Format("<TD class=TdNormal style='width:%d.0pt;text-align:center'><P class=PNormal>", width) + text +
            "</P></TD>";
 }
 

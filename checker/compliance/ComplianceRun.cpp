@@ -161,9 +161,11 @@ void CComplianceTestExecuter::WriteReportAtEnd()
     // Without a report folder (none set) no file is written.
     if (!reportFolder_.empty())
         WriteHtmlReport(path, *report_, BusMode() == 1, specRevision_, static_cast<std::int64_t>(std::time(nullptr)));
+    report_.reset();
+    // The report is shown last: the box of a report that cannot be opened
+    // runs other events while the run is already over.
     if (settings_.showHtmlReport)
         host_.OpenReport(path);
-    report_.reset();
 }
 
 std::string CComplianceTestExecuter::TraceFileName() const

@@ -403,7 +403,8 @@ void CComplianceTestExecuter::PlaceMemory64Bars()
         ExecuteCmdExer(plat::Format("%s 0x%x c 0x%x", "wd", 16 + 4 * barCursor_, static_cast<std::uint32_t>(low)));
         return;
     }
-    if (placedMem64_ / 2 < static_cast<int>(iut_.mem64Bars)) {
+    // The device list counts both entries of a 64-bit BAR, as placing does.
+    if (placedMem64_ < static_cast<int>(iut_.mem64Bars)) {
         if (preInitError_.empty())
             preInitError_ = "Unable to initialize 64 bit IUT Memory Space BAR(s)";
         PreInitNext(kErrorState);

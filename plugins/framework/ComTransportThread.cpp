@@ -1,5 +1,7 @@
 #include "plugins/framework/ComTransportThread.h"
 
+#include <cstring>
+
 #include "plugins/framework/ComThread.h"
 #include "plugins/framework/LinkState.h"
 #include "plugins/framework/Trace.h"
@@ -7,6 +9,8 @@
 #include "comm/DeviceCommands.h"
 
 #include "platform/Waitable.h"
+
+#include <cstring>
 
 #include <vector>
 
@@ -103,13 +107,31 @@ HostMessage* CComTransportThread::ReadMessage()
         return nullptr;
     }
     Trace("Received from host: cmd %d busType %d length %d\n", h.command, h.busType, static_cast<int>(h.length));
-    if (h.length > kMaxPayload) {
+    if (!qb::comm::DeviceTakesPayload(h.command, h.length)) {
         Trace("Length validation failed on host command\n");
         FreeHostMessage(m);
         return nullptr;
     }
     if (h.length == 0)
         return m;
+    // A command list longer than any other message: its head's row count
+    // must account for the length before anything is allocated.
+    std::uint8_t head[qb::comm::kCommandListHeadSize] = {};
+    const bool longList = h.length > qb::comm::kDeviceMaxPayload;
+    if (longList) {
+        std::uint32_t rows = 0;
+        if (!endpoint_->ComRead(head, sizeof head)) {
+            Trace("Failed to read data from host\n");
+            FreeHostMessage(m);
+            return nullptr;
+        }
+        std::memcpy(&rows, head, 4);
+        if (qb::comm::CommandListPayloadSize(rows) != h.length) {
+            Trace("Length validation failed on host command list (%u rows)\n", rows);
+            FreeHostMessage(m);
+            return nullptr;
+        }
+    }
     if (!AllocatePayload(m, h.length)) {
         Trace("Failed to allocate memory for host message data\n");
         stopEvent_.Wait(1000);
@@ -119,7 +141,10 @@ HostMessage* CComTransportThread::ReadMessage()
             return nullptr;
         }
     }
-    if (!endpoint_->ComRead(m->payload, h.length)) {
+    const std::uint32_t skip = longList ? qb::comm::kCommandListHeadSize : 0;
+    if (longList)
+        std::memcpy(m->payload, head, skip);
+    if (!endpoint_->ComRead(m->payload + skip, h.length - skip)) {
         Trace("Failed to read data from host\n");
         FreeHostMessage(m);
         return nullptr;

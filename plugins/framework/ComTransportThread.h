@@ -20,6 +20,7 @@ class CComThread;
 class CComTransportThread : public CAbstractThread {
 public:
     // The largest request the program sends (a command list of 5460 PCI-X rows).
+    // Every command but a command list; a list is bound by its row count.
     static constexpr std::uint32_t kMaxPayload = qb::comm::kDeviceMaxPayload;
 
     explicit CComTransportThread(CComThread* link);

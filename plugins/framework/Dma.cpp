@@ -90,7 +90,30 @@ std::uint32_t CDma::Transfer(std::uint64_t busAddress, std::uint32_t localAddres
     // is refused whole, as a command list reports it.
     if (listMode_ || built != kExrDone)
         return built;
-    return Wait();
+    const std::uint32_t result = Wait();
+    return result == kExrDone ? ConfigCycles(busAddress, localAddress, length, command, 0xF) : result;
+}
+
+std::uint32_t CDma::ConfigCycles(std::uint64_t busAddress, std::uint32_t localAddress, std::uint32_t length,
+                                 std::uint32_t command, std::uint32_t byteEnables)
+{
+    if (!configTarget_ || !hw_ || !hw_->HasMemory() || !CExerciserHW::InRange(localAddress, length))
+        return kExrDone;
+    if (command == 6 || command == 12 || command == 14) {
+        for (std::uint32_t at = 0; at + 4 <= length; at += 4)
+            configTarget_->MemoryRead(busAddress + at, hw_->Memory() + localAddress + at);
+        return kExrDone;
+    }
+    if (command != kBusCmdConfigRead && command != kBusCmdConfigWrite)
+        return kExrDone;
+    for (std::uint32_t at = 0; at + 4 <= length; at += 4) {
+        const std::uint32_t r = configTarget_->ConfigCycle(busMode_, static_cast<std::uint32_t>(busAddress + at),
+                                                           command == kBusCmdConfigWrite,
+                                                           hw_->Memory() + localAddress + at, byteEnables);
+        if (r != kExrDone)
+            return r;
+    }
+    return kExrDone;
 }
 
 std::uint32_t CDma::StartChannel(const DmaStartRequest& r)
@@ -236,7 +259,8 @@ std::uint32_t CDma::Single(std::uint64_t busAddress, std::uint32_t localAddress,
     repeatsLeft_ = 1;
     endless_ = false;
     Run();
-    return completion_ ? regs_->DecodeStatus() : kExrDone;
+    const std::uint32_t result = completion_ ? regs_->DecodeStatus() : kExrDone;
+    return result == kExrDone ? ConfigCycles(busAddress, localAddress, 4, command, byteEnables) : result;
 }
 
 std::uint32_t CDma::ConfigRead(std::uint32_t reg, std::uint32_t function, std::uint32_t device, std::uint32_t bus,

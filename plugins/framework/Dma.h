@@ -15,6 +15,19 @@ namespace sim {
 
 class CExerciserHW;
 
+// What answers the configuration cycles of a channel: a 4-byte cycle at a
+// configuration address of the bus mode; a read fills data. The result is
+// the cycle's (0, or 1 when no function claims it). A memory read of 4
+// bytes that a function claims fills data and gives true; what no function
+// claims leaves the channel's local memory as it is.
+class IConfigTarget {
+public:
+    virtual ~IConfigTarget() = default;
+    virtual std::uint32_t ConfigCycle(std::uint32_t busMode, std::uint32_t address, bool write, std::uint8_t* data,
+                                      std::uint32_t byteEnables) = 0;
+    virtual bool MemoryRead(std::uint64_t, std::uint8_t*) { return false; }
+};
+
 enum DmaState : std::int32_t {
     kDmaRunning = 0,
     kDmaWaitingForTrigger = 1,
@@ -73,6 +86,9 @@ public:
     void SetStartFlag(bool set) { startFlag_ = set; }
     bool GetStartFlag() const { return startFlag_; }
     plat::Event& CompletionEvent() { return completionEvent_; }
+    // Configuration reads and writes that complete reach this target
+    // (not owned); without one they move no data.
+    void SetConfigTarget(IConfigTarget* target) { configTarget_ = target; }
 
     // A synchronous transfer (channel 0); self 0 means work it out.
     std::uint32_t Transfer(std::uint64_t busAddress, std::uint32_t localAddress, std::uint32_t length,
@@ -96,6 +112,8 @@ public:
 
 private:
     std::uint32_t WorkOutSelf(std::uint64_t busAddress, std::uint32_t command) const;
+    std::uint32_t ConfigCycles(std::uint64_t busAddress, std::uint32_t localAddress, std::uint32_t length,
+                               std::uint32_t command, std::uint32_t byteEnables);
 
     CExerciserHW* hw_;
     std::uint32_t busMode_ = 0;
@@ -110,6 +128,7 @@ private:
     std::uint32_t configuredDevice_ = 0xFFFF;
     bool listMode_ = false;
     bool startFlag_ = true;
+    IConfigTarget* configTarget_ = nullptr;
 };
 
 } // namespace sim

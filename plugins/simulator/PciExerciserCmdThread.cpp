@@ -72,7 +72,21 @@ bool CPciExerciserCmdThread::Create()
     if (!dma0_ || !dma0_->Init(busMode_))
         return false;
     config_.reset(new (std::nothrow) CConfigSpace(dma0_.get(), Hardware()));
+    dma0_->SetConfigTarget(&configBus_);
     return config_ != nullptr;
+}
+
+// The bus is built afresh when the scan file holds other functions than it
+// was built from; what was written to the functions stays otherwise.
+void CPciExerciserCmdThread::RefreshConfigBus()
+{
+    const auto file = ReadScanFile(ScanFilePath(AnalyzerFolder(), StartBusType()), nullptr);
+    std::vector<std::uint8_t> scan = file ? file->scanData : std::vector<std::uint8_t>{};
+    if (configBus_.Loaded() && scan == configBusScan_)
+        return;
+    if (!configBus_.Load(scan.data(), scan.size()))
+        configBus_.Clear();
+    configBusScan_ = std::move(scan);
 }
 
 void CPciExerciserCmdThread::SetConfigState(std::uint32_t state)
@@ -89,6 +103,7 @@ std::uint32_t CPciExerciserCmdThread::ConfigState()
 
 bool CPciExerciserCmdThread::InitHardware()
 {
+    RefreshConfigBus();
     if (noDevice_)
         CConfigSpace::SetDevice(kNoDevice);
     if (!CConfigSpace::IsConfigured()) {
@@ -821,6 +836,7 @@ void CPciExerciserCmdThread::SingleAccess(std::uint16_t code)
     switch (code) {
     case 553:
         Hardware()->ResetHook(0, 0);
+        configBus_.Reset();
         ClearReply();
         return PostDoneAs(0, 553);
     case 554: {
@@ -1114,6 +1130,7 @@ void CPciExerciserCmdThread::ConfigScan(std::uint16_t code)
     }
     std::string error;
     const std::vector<std::uint8_t> reply = ScanReply(AnalyzerFolder(), StartBusType(), kReplyBufferSize, &error);
+    RefreshConfigBus();
     if (!error.empty())
         Trace("Configuration scan: %s\n", error.c_str());
     SetReply(reply.data(), static_cast<std::uint32_t>(reply.size()));

@@ -8,6 +8,7 @@
 #include "plugins/framework/ExerciserCmdThread.h"
 
 #include "plugins/simulator/ConfigSpace.h"
+#include "plugins/simulator/SimConfigTargets.h"
 
 #include "plugins/framework/Dma.h"
 
@@ -40,6 +41,8 @@ public:
 
     CDma* Dma0() const { return dma0_.get(); }
     CConfigSpace* ConfigSpace() const { return config_.get(); }
+    // The functions the configuration cycles reach.
+    CSimConfigBus& ConfigBus() { return configBus_; }
     // The start timer ran out: the configuration state becomes 2.
     static void SetConfigState(std::uint32_t state);
     static std::uint32_t ConfigState();
@@ -98,6 +101,9 @@ private:
     bool noDevice_;
     std::unique_ptr<CDma> dma0_;
     std::unique_ptr<CConfigSpace> config_;
+    CSimConfigBus configBus_;
+    std::vector<std::uint8_t> configBusScan_;   // the scan data the bus was built from
+    void RefreshConfigBus();
     std::atomic<std::uint32_t> exercisedLines_{0};
     std::uint32_t scanOptions_[3] = {1, 1, 1};
     // The chain filled up at entry fullIndex_ of the running list.

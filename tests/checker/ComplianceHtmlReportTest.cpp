@@ -93,7 +93,9 @@ TEST(ComplianceHtmlReport, PciSectionsByRevision)
     EXPECT_EQ(pci22.find("page-break-before:always'><H2>Organization"), std::string::npos);
     EXPECT_NE(pci22.find("page-break-before:always'><H2>Device Control"), std::string::npos);
     // The N/A tick only for an item that ran.
-    EXPECT_NE(pci22.find("text-align=center'><P class=PSymbol>&#8730</P></TD></TR>"), std::string::npos);
+    EXPECT_NE(pci22.find("text-align:center'><P class=PSymbol>&#8730</P></TD></TR>"), std::string::npos);
+    // Every style is CSS: property, colon, value.
+    EXPECT_EQ(pci22.find("text-align="), std::string::npos);
 }
 
 TEST(ComplianceHtmlReport, PcixPartAndTheArbiterTexts)

@@ -288,6 +288,18 @@ inline CMessage* MakeReply(std::uint16_t command, const std::vector<std::uint8_t
                         payload.empty() ? nullptr : payload.data());
 }
 
+// The little-endian word and double word at a byte offset of a payload.
+inline std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+inline std::uint64_t U64(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return U32(b, at) | (std::uint64_t{U32(b, at + 4)} << 32);
+}
+
 // Little-endian bytes of words, for payloads written out by hand.
 inline std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> words)
 {

@@ -429,11 +429,18 @@ TEST_F(ExerciserModule, E2ReadsGiveFifteen)
 TEST_F(ExerciserModule, ConfigurationDisplayWriteAndBarProbe)
 {
     Board(1);
+    ASSERT_TRUE(simdata::WriteScanFiles(folder_, nullptr));
     Run();
-    const Got page = Ask(571, Words({0, 3, 0, 4, 7}));
+    // The data acquisition controller of the generated scan file at device 3.
+    const Got page = Ask(571, Words({0, 3, 0, 0, 3}));
+    EXPECT_EQ(page.Word(0), 0u);
     EXPECT_EQ(page.payload.size(), 4u + 20u + 16u);
-    EXPECT_EQ(page.Word(4), 4u);
+    EXPECT_EQ(page.Word(4), 0u);
     EXPECT_EQ(page.Word(5), 16u);
+    EXPECT_EQ(page.Word(6), 0x07151D5Au);   // device 0715h, vendor 1D5Ah
+    EXPECT_EQ(page.Word(7), 0x02000006u);   // status DEVSEL medium, memory space and bus master on
+    EXPECT_EQ(page.Word(8), 0x11800001u);   // class 118000h, revision 1
+    EXPECT_EQ(page.Word(9), 0x00004010u);   // header type 0, latency 40h, cache line 10h
     host_.Send(528, Words({2}));
     EXPECT_EQ(host_.Next(571).Word(4), 2u);
     host_.Send(526, {});
@@ -441,31 +448,48 @@ TEST_F(ExerciserModule, ConfigurationDisplayWriteAndBarProbe)
     host_.Send(527, {});
     EXPECT_EQ(host_.Next(571).payload, Words({11}));
 
-    const Got cw = Ask(572, Words({0, 3, 0, 5}));
-    EXPECT_EQ(cw.payload, Words({0, 0, 3, 0, 5}));
-    host_.Send(529, Words({0x1234, 0}));
-    EXPECT_EQ(host_.Next(572).payload, Words({0, 0, 3, 0, 6}));
+    // cw: the IDs stay, the command register keeps its writable bits only.
+    const Got cw = Ask(572, Words({0, 3, 0, 0}));
+    EXPECT_EQ(cw.payload, Words({0, 0, 3, 0, 0}));
+    host_.Send(529, Words({0x55AA55AA, 0}));
+    EXPECT_EQ(host_.Next(572).payload, Words({0, 0, 3, 0, 1}));
+    host_.Send(529, Words({0x0000FFFF, 0}));
+    EXPECT_EQ(host_.Next(572).payload, Words({0, 0, 3, 0, 2}));
     host_.Send(527, {});
     EXPECT_EQ(host_.Next(572).payload, Words({11}));
 
     const Got cm = Ask(570, Words({0, 3, 0, 1}));
     EXPECT_EQ(cm.payload.size(), 4u + 23u);
     EXPECT_EQ(cm.Word(4), 1u);
+    EXPECT_EQ(cm.Word(5), 0x02000547u);
     host_.Send(526, {});
-    EXPECT_EQ(host_.Next(570).Word(4), 0u);
+    const Got ids = host_.Next(570);
+    EXPECT_EQ(ids.Word(4), 0u);
+    EXPECT_EQ(ids.Word(5), 0x07151D5Au);
     host_.Send(526, {});
     EXPECT_EQ(host_.Next(570).Word(4), 0u); // not below register 0
     host_.Send(527, {});
     EXPECT_EQ(host_.Next(570).payload, Words({11}));
 
-    // A bridge: header type 01h in bits 16-23 of register 3 (the simulated
-    // bus returns what the staging area holds).
-    Write(0x800000, Words({0x00010000}));
-    const Got bars = Ask(573, Words({0, 3, 0, 0, 3}));
+    // The BAR probe: the sizes the generated file gives device 3 (16 MiB
+    // memory, 256 bytes of I/O), and the BARs keep their addresses.
+    // Result, BAR count, then {value, size} per BAR (BAR 2 not implemented).
+    const Got probe = Ask(573, Words({0, 3, 0, 4, 5}));
+    ASSERT_GE(probe.payload.size(), 4u * 16);
+    EXPECT_EQ(std::vector<std::uint8_t>(probe.payload.begin(), probe.payload.begin() + 4 * 7),
+              Words({0, 6, 0xFD000000u, 0x01000000u, 0x0000E001u, 0x00000100u, 0}));
+    EXPECT_EQ(probe.Word(14), 8u);
+    EXPECT_EQ(probe.Word(15), 0xFD000000u);
+
+    // A bridge (header type 01h, device 1) has 2 BARs.
+    const Got bars = Ask(573, Words({0, 1, 0, 0, 3}));
     EXPECT_EQ(bars.Word(0), 0u);
     EXPECT_EQ(bars.Word(1), 2u);
     EXPECT_EQ(bars.Word(14), 16u);
     EXPECT_EQ(bars.payload.size(), 4u + 56u + 16u);
+
+    // No function at device 9: the read ends in a master abort.
+    EXPECT_EQ(Ask(571, Words({0, 9, 0, 0, 0})).payload, Words({1}));
 }
 
 std::vector<std::uint8_t> ScanFileBytes(const std::vector<std::uint8_t>& scan,

@@ -277,14 +277,25 @@ TEST_F(SimulatorBoard, FramingLimits)
         qb::comm::EncodeHeader(qb::comm::MessageHeader{cmd, 0, 0, length}, h);
         return std::vector<std::uint8_t>(h, h + 8);
     };
-    // The largest request the program sends: a command list of 5460 PCI-X rows.
+    // Every command: at most 102,400 bytes. A command list (551) alone may be
+    // longer, as long as the row count of its head accounts for the length.
+    constexpr std::uint32_t kCommon = 102400;
     constexpr std::uint32_t kLargest = 12 + 5460 * 48;
     static_assert(kLargest == 262092);
-    std::vector<std::uint8_t> full = header(HOST_CMD_ECHO, kLargest);
-    full.resize(8 + kLargest, 0x33);
+    auto message = [&](std::uint16_t cmd, std::uint32_t length, std::uint32_t rows) {
+        std::vector<std::uint8_t> m = header(cmd, length);
+        m.resize(8 + length, 0x33);
+        if (length >= 4)
+            std::memcpy(m.data() + 8, &rows, 4);
+        return m;
+    };
     const Row rows[] = {
-        {"exactly 262092 bytes", full, true},
-        {"262093 bytes announced", header(HOST_CMD_ECHO, kLargest + 1), false},
+        {"exactly 102400 bytes", message(HOST_CMD_ECHO, kCommon, 0x33333333), true},
+        {"102401 bytes under command 5", header(HOST_CMD_ECHO, kCommon + 1), false},
+        {"262092 bytes under command 5", header(HOST_CMD_ECHO, kLargest), false},
+        {"a list of 5460 rows", message(HOST_CMD_EXER_RUN_COMMAND_LIST, kLargest, 5460), true},
+        {"a long list whose rows do not account for it", message(HOST_CMD_EXER_RUN_COMMAND_LIST, kLargest, 10), false},
+        {"a list of 5461 rows", message(HOST_CMD_EXER_RUN_COMMAND_LIST, kLargest + 48, 5461), false},
         {"USB scan on the link", header(HOST_CMD_USB_SCAN, 0), false},
         {"command 0", header(0, 4), true},
         {"command 950", header(950, 0), true},
@@ -300,9 +311,12 @@ TEST_F(SimulatorBoard, FramingLimits)
         if (row.linkKept) {
             std::vector<ReceivedMessage> before;
             Sync(c, &before);
-            if (row.bytes.size() > 8) {
+            if (row.bytes.size() > 8 && row.bytes[0] == HOST_CMD_ECHO) {
                 ASSERT_EQ(before.size(), 1u) << row.name;
-                EXPECT_EQ(before[0].payload.size(), kLargest);
+                EXPECT_EQ(before[0].payload.size(), kCommon);
+            } else if (row.bytes.size() > 8) {
+                // No exerciser on this board: nothing answers the list, and the link stays.
+                EXPECT_TRUE(before.empty()) << row.name;
             } else {
                 EXPECT_TRUE(before.empty()) << row.name;
             }

@@ -76,7 +76,7 @@ public:
     {
         // Echoes carry back whatever header fields the host sent; the
         // payload must still match its length and fit a host message.
-        if (!HasValidPayload(m) || m->length > qb::comm::kDeviceMaxPayload)
+        if (!HasValidPayload(m) || !qb::comm::DeviceTakesPayload(m->command, m->length))
             std::abort();
         return true;
     }
@@ -146,7 +146,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         MemoryTransport transport(data, size);
         while (HostMessage* m = transport.ReadMessage()) {
-            if (!HasValidPayload(m) || m->length > CComTransportThread::kMaxPayload) std::abort();
+            if (!HasValidPayload(m) || !qb::comm::DeviceTakesPayload(m->command, m->length)) std::abort();
+            // A list past the common limit holds exactly the rows its head counts.
+            if (m->length > qb::comm::kDeviceMaxPayload) {
+                std::uint32_t rows = 0;
+                std::memcpy(&rows, m->payload, 4);
+                if (qb::comm::CommandListPayloadSize(rows) != m->length) std::abort();
+            }
             // What the link hands the control module, waiting until it is handled.
             host.SendCopySync(m, kModuleControl);
             FreeHostMessage(m);

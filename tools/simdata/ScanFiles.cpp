@@ -93,6 +93,9 @@ std::vector<Function> Functions()
     storage.config[kVpdOffset + 1] = 0x00;
     storage.config[0x3C] = 10;
     storage.config[0x3D] = 1;
+    // The one fault the compliance checker finds on the simulated bus: a
+    // BIST completion code without BIST Capable (bit 7).
+    storage.config[0x0F] = 0x05;
     out.push_back(storage);
 
     Function own = Make(kOwnCard, 0x118000, 0x00); // data acquisition controller

@@ -304,9 +304,12 @@ void CComplianceTestPropSheet::SetCaption(const std::string& caption) { setWindo
 
 void CComplianceTestPropSheet::OpenReport(const std::string& path)
 {
-    if (qEnvironmentVariableIsSet("QB_NO_DESKTOP_OPEN"))
+    const bool written = plat::FileExists(path);
+    if (written && qEnvironmentVariableIsSet("QB_NO_DESKTOP_OPEN"))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (!written || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+        MessageBox(plat::Format("Unable to open the HTML test report %s", path.c_str()), "Compliance Checker", kBoxOk,
+                   kIconWarning);
 }
 
 std::unique_ptr<IComplianceDebugger> CComplianceTestPropSheet::CreateDebugger()

@@ -326,13 +326,9 @@ std::vector<int> CComplianceTestSetupPropPg::GetAllTestIndices() const
     return out;
 }
 
-int CComplianceTestSetupPropPg::GetRunRevision()
-{
-    for (int i = 0; i < 3; ++i)
-        if (revision_[i]->isChecked())
-            specRevision_ = i;
-    return specRevision_;
-}
+// The revision the tests were loaded for; a click on a revision button
+// reloads them (OnRevisionClicked), so the buttons never lead.
+int CComplianceTestSetupPropPg::GetRunRevision() { return specRevision_; }
 
 std::vector<int> CComplianceTestSetupPropPg::ExpandedItems() const
 {

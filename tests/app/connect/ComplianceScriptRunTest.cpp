@@ -256,14 +256,16 @@ TEST_F(ComplianceScriptRunTest, TheSampleScriptsRunThroughThePreparationAgainstT
     CompCheckRunSettings settings;
     settings.reportFolder = report;
     settings.ioStart = 0x1000;
-    settings.memoryStart = 0x00200000;
+    settings.memoryStart = 0x01000000;
+    // The simulator's data acquisition controller at device 3 (IDSEL AD14),
+    // with its 16 MiB memory BAR.
     CompCheckDeviceInfo device;
-    device.configAddress = 0x00100000;   // below the simulator's 16 MiB of bus memory
+    device.configAddress = 0x00004000;
     device.barCount = 1;
     device.barKinds = 2;
     device.memBars = 1;
     device.bars[0].kind = 2;
-    device.bars[0].size = 0x1000;
+    device.bars[0].size = 0x1000000;
     host->executer->StartRun(device, 0, settings);
     const bool ended = WaitFor([&] { return !host->executer->IsRunning(); });
     Frame()->SetDataConsumer(8, nullptr);

@@ -183,6 +183,78 @@ TEST_F(ComplianceSheetEndToEndTest, ScanRunReportSaveAndLoad)
     ASSERT_TRUE(WaitFor([&] { return shown; }));
 }
 
+// Every implemented item against the simulated storage controller (device 2
+// of the simulator's scan): what the device does right passes, and its one
+// planted fault, a BIST completion code without BIST Capable, fails CO11.
+// CO6 and CO12 fail too: the simulator's vendor 1D5Ah is not in the PCI ID
+// list the program takes the allocated vendors from.
+TEST_F(ComplianceSheetEndToEndTest, AllItemsOnTheSimulatedStorageController)
+{
+    ASSERT_TRUE(StartConnected());
+    bool shown = false;
+    std::vector<std::string> lines;
+    onSheet = [&](CComplianceTestPropSheet& sheet) {
+        shown = true;
+        CComplianceTestSetupPropPg& setup = *sheet.SetupPage();
+        int storage = -1;
+        for (int i = 0; i < setup.DeviceBox()->count(); ++i) {
+            CompCheckDeviceInfo d;
+            if (sheet.GetDeviceInfo(i, d) && d.vendorId == 0x1D5A && d.deviceId == 0x0400)
+                storage = i;
+        }
+        ASSERT_GE(storage, 0);
+        setup.DeviceBox()->setCurrentIndex(storage);
+        // The controller is a revision 2.3 device (it has Interrupt Disable).
+        setup.RevisionButton(1)->click();
+        ASSERT_TRUE(setup.IsTestsLoaded());
+        int implemented = 0;
+        for (std::size_t i = 0; i < setup.Items().size(); ++i) {
+            const CCompTestItem& item = setup.Items()[i];
+            if (item.Type == 3 && item.Implemented == 1) {
+                setup.Tree()->SetCheckState(setup.NodeOf(static_cast<int>(i)), 0, 5);
+                ++implemented;
+            }
+        }
+        EXPECT_EQ(implemented, 31);
+        Prepare(sheet);
+        sheet.RunButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return !sheet.IsRunning(); })) << "the run did not end";
+        lines = Transcript(sheet);
+    };
+    ASSERT_TRUE(OpenSheet());
+    ASSERT_TRUE(WaitFor([&] { return shown; }));
+    ASSERT_TRUE(Has(lines, "Compliance Checker Initialization done!")) << ::testing::PrintToString(lines);
+    // The result lines, the ID padded to its column.
+    const auto line = [](const std::string& id, const std::string& rest) {
+        return id + std::string(12 - id.size(), ' ') + rest;
+    };
+    std::vector<std::string> failed;
+    for (const std::string& l : lines)
+        if (l.size() > 12 && l.compare(12, 6, "FAILED") == 0)
+            failed.push_back(l);
+    EXPECT_EQ(failed, (std::vector<std::string>{
+                          line("CO6", "FAILED: Vendor ID 0x1D5A is not a number allocated by the PCI SIG"),
+                          line("CO11", "FAILED: BIST reads 0x5 without BIST Capable (bit 7)"),
+                          line("CO12", "FAILED: Vendor ID 0x1D5A is not a number allocated by the PCI SIG"),
+                      }))
+        << ::testing::PrintToString(lines);
+    for (const auto& [id, rest] : std::vector<std::pair<std::string, std::string>>{
+             {"CO1", "PASSED: Vendor ID 0x1D5A is fixed"},
+             {"CO3", "PASSED: Command register implements 0x547, reserved bits read 0"},
+             {"CO15C", "PASSED: 0x3 (VDP)"},
+             {"CO17", "PASSED: Interrupt Disable is read/write, Interrupt Status read-only"},
+             {"BA1", "PASSED: Memory BAR of 0x100000 bytes: 0xFFF00004 read back"},
+             {"BA2", "PASSED: N/A, Upper half of the 64-bit BAR below"},
+             {"BA3", "PASSED: N/A, BAR not implemented"},
+         })
+        EXPECT_TRUE(Has(lines, line(id, rest))) << id << ::testing::PrintToString(lines);
+    // N/A: no expansion ROM (CO14A, CO14B), the upper half of BAR 0 (BA2),
+    // BARs 2 to 5 not implemented (BA3 to BA6).
+    EXPECT_TRUE(Has(lines, "Total: 31,  Passed: 21,  N/A: 7,  Failed: 3")) << ::testing::PrintToString(lines);
+    const std::filesystem::path report = Report();
+    ASSERT_FALSE(report.empty());
+}
+
 TEST_F(ComplianceSheetEndToEndTest, ABreakpointStopsTheRunOnItsLineAndStepRunsOneStatement)
 {
     ASSERT_TRUE(StartConnected());
@@ -208,12 +280,13 @@ TEST_F(ComplianceSheetEndToEndTest, ABreakpointStopsTheRunOnItsLineAndStepRunsOn
         EXPECT_EQ(debugger->windowTitle(), QStringLiteral("Compliance Checker Debug: CO6"));
         const int first = debugger->CurrentLine();
         EXPECT_EQ(debugger->Marker(first), 1);
-        // A breakpoint two statements on, then Run.
+        // A breakpoint four statements on (past the read's status check, on
+        // the statement that takes the value read), then Run.
         int target = -1;
         int statements = 0;
         for (int l = first + 1; l < debugger->Code()->count(); ++l) {
             const QString text = debugger->Code()->item(l)->text();
-            if (!text.trimmed().isEmpty() && !text.contains(QStringLiteral("//")) && ++statements == 2) {
+            if (!text.trimmed().isEmpty() && !text.contains(QStringLiteral("//")) && ++statements == 4) {
                 target = l;
                 break;
             }

@@ -17,6 +17,7 @@
 #include "grid/ui/CBATtree.h"
 #include "grid/ui/CHistoryCtrl.h"
 #include "platform/Files.h"
+#include "uikit/FileDialog.h"
 #include "uikit/MessageBox.h"
 #include "uikit/ModalDialog.h"
 #include "support/EventWait.h"
@@ -351,6 +352,55 @@ TEST_F(ComplianceSheetScriptTest, AScriptWithoutAMainHeaderLeavesTheTreeEmpty)
     EXPECT_FALSE(s.RunButton()->isEnabled());
     EXPECT_FALSE(s.LoadButton()->isEnabled());
     EXPECT_FALSE(s.SaveButton()->isEnabled());
+}
+
+// A setup saved with revision 2.3 loads back as 2.3 while 3.0 is chosen:
+// the button, the tests and the next run all take the file's revision.
+TEST_F(ComplianceSheetTest, ALoadedSetupKeepsItsRevision)
+{
+    const std::string path = plat::JoinPath(plat::TempFolder(), "qb_cc_rev_" + std::to_string(::getpid()) + ".ccs");
+    CComplianceTestPropSheet& s = Open({Device(0x4000, 3)});
+    CComplianceTestSetupPropPg& setup = *s.SetupPage();
+    setup.RevisionButton(1)->click();
+    setup.Tree()->SetCheckState(Node(setup, "CO14A"), 0, 5);
+    uikit::SetFileDialogResponder([&](const uikit::FileDialogRequest&) {
+        uikit::FileDialogResult r;
+        r.accepted = true;
+        r.path = path;
+        return r;
+    });
+    s.SaveButton()->click();
+    setup.RevisionButton(2)->click();
+    ASSERT_TRUE(setup.RevisionButton(2)->isChecked());
+    s.LoadButton()->click();
+    Pump();
+    EXPECT_TRUE(setup.RevisionButton(1)->isChecked());
+    EXPECT_FALSE(setup.RevisionButton(2)->isChecked());
+    EXPECT_EQ(setup.GetRunRevision(), 1);
+    EXPECT_EQ(Selected(setup), std::vector<std::string>{"CO14A"});
+    // The 2.3 wording of the Expansion ROM item, not the 3.0 one.
+    EXPECT_NE(s.GetTestDescription("CO14A").find("(6.3.3.1.1)"), std::string::npos);
+    EXPECT_EQ(s.GetTestDescription("CO14A").find("(6.2)"), std::string::npos);
+    // Saved again, the file keeps 2.3.
+    s.SaveButton()->click();
+    setup.RevisionButton(0)->click();
+    s.LoadButton()->click();
+    Pump();
+    EXPECT_TRUE(setup.RevisionButton(1)->isChecked());
+    uikit::SetFileDialogResponder({});
+    plat::RemoveFile(path);
+}
+
+// The report the run asks to show was never written (its folder cannot be
+// made): the user is told, not left without a word.
+TEST_F(ComplianceSheetTest, AReportThatCannotBeOpenedGivesAMessage)
+{
+    CComplianceTestPropSheet& s = Open({Device(0x4000, 3)});
+    const std::string path = plat::JoinPath(plat::TempFolder(), "qb_cc_noreport_" + std::to_string(::getpid()) +
+                                                                    "/CompTestResult.htm");
+    boxes.clear();
+    s.OpenReport(path);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unable to open the HTML test report " + path});
 }
 
 TEST_F(ComplianceSheetTest, ASetupFileOfPciRefusedOnPcixAndTheTreeKept)

@@ -437,7 +437,7 @@ TEST_F(ExerciserModule, ConfigurationDisplayWriteAndBarProbe)
     EXPECT_EQ(page.payload.size(), 4u + 20u + 16u);
     EXPECT_EQ(page.Word(4), 0u);
     EXPECT_EQ(page.Word(5), 16u);
-    EXPECT_EQ(page.Word(6), 0x07151D5Au);   // device 0715h, vendor 1D5Ah
+    EXPECT_EQ(page.Word(6), 0x905610B5u);   // device 9056h, vendor 10B5h (PLX)
     EXPECT_EQ(page.Word(7), 0x02000006u);   // status DEVSEL medium, memory space and bus master on
     EXPECT_EQ(page.Word(8), 0x11800001u);   // class 118000h, revision 1
     EXPECT_EQ(page.Word(9), 0x00004010u);   // header type 0, latency 40h, cache line 10h
@@ -465,7 +465,7 @@ TEST_F(ExerciserModule, ConfigurationDisplayWriteAndBarProbe)
     host_.Send(526, {});
     const Got ids = host_.Next(570);
     EXPECT_EQ(ids.Word(4), 0u);
-    EXPECT_EQ(ids.Word(5), 0x07151D5Au);
+    EXPECT_EQ(ids.Word(5), 0x905610B5u);
     host_.Send(526, {});
     EXPECT_EQ(host_.Next(570).Word(4), 0u); // not below register 0
     host_.Send(527, {});

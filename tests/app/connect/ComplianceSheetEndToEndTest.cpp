@@ -186,8 +186,6 @@ TEST_F(ComplianceSheetEndToEndTest, ScanRunReportSaveAndLoad)
 // Every implemented item against the simulated storage controller (device 2
 // of the simulator's scan): what the device does right passes, and its one
 // planted fault, a BIST completion code without BIST Capable, fails CO11.
-// CO6 and CO12 fail too: the simulator's vendor 1D5Ah is not in the PCI ID
-// list the program takes the allocated vendors from.
 TEST_F(ComplianceSheetEndToEndTest, AllItemsOnTheSimulatedStorageController)
 {
     ASSERT_TRUE(StartConnected());
@@ -199,7 +197,7 @@ TEST_F(ComplianceSheetEndToEndTest, AllItemsOnTheSimulatedStorageController)
         int storage = -1;
         for (int i = 0; i < setup.DeviceBox()->count(); ++i) {
             CompCheckDeviceInfo d;
-            if (sheet.GetDeviceInfo(i, d) && d.vendorId == 0x1D5A && d.deviceId == 0x0400)
+            if (sheet.GetDeviceInfo(i, d) && d.vendorId == 0x8086 && d.deviceId == 0x2922)
                 storage = i;
         }
         ASSERT_GE(storage, 0);
@@ -233,13 +231,11 @@ TEST_F(ComplianceSheetEndToEndTest, AllItemsOnTheSimulatedStorageController)
         if (l.size() > 12 && l.compare(12, 6, "FAILED") == 0)
             failed.push_back(l);
     EXPECT_EQ(failed, (std::vector<std::string>{
-                          line("CO6", "FAILED: Vendor ID 0x1D5A is not a number allocated by the PCI SIG"),
                           line("CO11", "FAILED: BIST reads 0x5 without BIST Capable (bit 7)"),
-                          line("CO12", "FAILED: Vendor ID 0x1D5A is not a number allocated by the PCI SIG"),
                       }))
         << ::testing::PrintToString(lines);
     for (const auto& [id, rest] : std::vector<std::pair<std::string, std::string>>{
-             {"CO1", "PASSED: Vendor ID 0x1D5A is fixed"},
+             {"CO1", "PASSED: Vendor ID 0x8086 is fixed"},
              {"CO3", "PASSED: Command register implements 0x547, reserved bits read 0"},
              {"CO15C", "PASSED: 0x3 (VDP)"},
              {"CO17", "PASSED: Interrupt Disable is read/write, Interrupt Status read-only"},
@@ -250,7 +246,7 @@ TEST_F(ComplianceSheetEndToEndTest, AllItemsOnTheSimulatedStorageController)
         EXPECT_TRUE(Has(lines, line(id, rest))) << id << ::testing::PrintToString(lines);
     // N/A: no expansion ROM (CO14A, CO14B), the upper half of BAR 0 (BA2),
     // BARs 2 to 5 not implemented (BA3 to BA6).
-    EXPECT_TRUE(Has(lines, "Total: 31,  Passed: 21,  N/A: 7,  Failed: 3")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "Total: 31,  Passed: 23,  N/A: 7,  Failed: 1")) << ::testing::PrintToString(lines);
     const std::filesystem::path report = Report();
     ASSERT_FALSE(report.empty());
 }

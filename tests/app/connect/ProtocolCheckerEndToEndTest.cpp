@@ -12,11 +12,13 @@
 #include "checker/protocol/ui/CBATgrid.h"
 #include "checker/protocol/ui/CBatDocument.h"
 #include "checker/protocol/ui/CBatView.h"
+#include "grid/ui/CBATtree.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "model/ProtocolRuleRecord.h"
 #include "resources/ResourceIds.h"
 
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -107,6 +109,43 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
             red += reported;
         }
     EXPECT_GT(red, 0);
+
+    // View > Tree, then Classic, then Grouped Grid only redraw: the board is
+    // sent nothing, so it clears nothing, and the violations stay.
+    const auto contextMenu = [&] {
+        if (view->GetViewMode() == pchk::CBatView::kTree) {
+            grid::CBATtree* tree = view->Tree();
+            const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+            QApplication::sendEvent(tree->viewport(), &event);
+        } else {
+            pchk::CBATgrid* shown = view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : grid;
+            QRect cell;
+            shown->GetCellRect(0, 0, &cell);
+            QTest::mousePress(shown->viewport(), Qt::RightButton, {}, cell.center());
+            QTest::mouseRelease(shown->viewport(), Qt::RightButton, {}, cell.center());
+        }
+        QApplication::processEvents();
+        return view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
+    };
+    const auto viewMenu = [&] {
+        QMenu* menu = contextMenu();
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text().remove('&') == QStringLiteral("View")) return a->menu();
+        return static_cast<QMenu*>(nullptr);
+    };
+    const std::size_t clearedBefore = LogCount("Protocol Checker cleared...");
+    checker.clear();
+    for (const char* mode : {"Tree", "Classic", "Grouped Grid"}) {
+        ASSERT_TRUE(ChooseFromMenu(viewMenu(), mode)) << mode;
+        qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(AnyViolation(doc)) << mode;
+    }
+    qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(1200));   // a poll of the board
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 0);
+    EXPECT_EQ(LogCount("Protocol Checker cleared..."), clearedBefore) << Log();
+    EXPECT_TRUE(AnyViolation(doc));
 
     // Clear: the checker's clear goes out, its cleared status empties the marks.
     checker.clear();

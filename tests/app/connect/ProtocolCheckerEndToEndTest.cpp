@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 class ProtocolCheckerEndToEndTest : public qbtest::SimulatorSessionFixture {
@@ -140,6 +142,8 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
     for (const char* mode : {"Tree", "Classic", "Grouped Grid"}) {
         ASSERT_TRUE(ChooseFromMenu(viewMenu(), mode)) << mode;
         qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+            Frame()->grab().save(QString::fromLatin1(dir) + "/checker-" + QString::fromLatin1(mode) + ".png");
         EXPECT_TRUE(AnyViolation(doc)) << mode;
     }
     qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(1200));   // a poll of the board

@@ -901,7 +901,9 @@ bool IsRed(const QColor& c) { return c.red() > 180 && c.green() < 80 && c.blue()
 // shows the checks' lamps (red for a violated one), and every lamp of the
 // classic grid belongs to a named check.
 TEST_F(ProtocolCheckerWindowTest, SwitchingTheViewKeepsTheViolationsAndShowsThemEverywhere) {
-    Connect(0);
+  for (int busType : {0, 1, 2}) {
+    SCOPED_TRACE(busType);
+    Connect(busType);
     pchk::CBatView* view = NewChecker();
     ASSERT_NE(view, nullptr);
     Frame()->show();
@@ -911,11 +913,16 @@ TEST_F(ProtocolCheckerWindowTest, SwitchingTheViewKeepsTheViolationsAndShowsThem
     const ProtocolRuleRecord* violated = grouped->Node(0, 0);
     const ProtocolRuleRecord* off = grouped->Node(0, 1);
     ASSERT_TRUE(violated && off);
+    // Run Protocol Checker makes this setup the receiver of the checker's
+    // replies (the board reported its checker disabled, as at a connect).
+    Frame()->SetProtocolCheckerState(2);
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"}));
     // One check switched off by a double click, another reported violated.
     QTest::mouseDClick(grouped->viewport(), Qt::LeftButton, {}, CellPoint(grouped, 0, 1, 30));
     ASSERT_EQ(grouped->GetCellState(0, 1, 0), 1);
-    std::vector<std::uint8_t> violations(7, 0);
-    violations[0] = 6;
+    const std::size_t bytes = doc->Setup().GetViolationFlags().size();
+    std::vector<std::uint8_t> violations(bytes + 1, 0);
+    violations[0] = static_cast<std::uint8_t>(bytes);
     violations[1 + violated->id / 8] = static_cast<std::uint8_t>(1u << (violated->id % 8));
     Reply(HOST_CMD_PCHK_406, violations);
     ASSERT_TRUE(doc->Setup().HasViolation(violated->id));
@@ -949,9 +956,10 @@ TEST_F(ProtocolCheckerWindowTest, SwitchingTheViewKeepsTheViolationsAndShowsThem
             EXPECT_TRUE(IsRed(IconCentre(violatedItem, 13))) << "the violated check shows no red lamp";
             const QColor lit = IconCentre(onItem, 13), dark = IconCentre(offItem, 13);
             EXPECT_GT(lit.green(), lit.red() + 60) << "an enabled check shows a green lamp";
-            // An enabled check's lamp is plainly brighter than a disabled one's
-            // (a contrast ratio of at least 3 to 1).
-            EXPECT_GE((Luminance(lit) + 0.05) / (Luminance(dark) + 0.05), 3.0);
+            // An enabled check's lamp is plainly brighter than a disabled one's:
+            // a contrast ratio of at least 4.5 to 1 (what text needs to be read).
+            EXPECT_GE((Luminance(lit) + 0.05) / (Luminance(dark) + 0.05), 4.5)
+                << lit.name().toStdString() << " against " << dark.name().toStdString();
         } else {
             pchk::CBATgrid* grid = view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : grouped;
             int lamps = 0;
@@ -973,6 +981,9 @@ TEST_F(ProtocolCheckerWindowTest, SwitchingTheViewKeepsTheViolationsAndShowsThem
                 }
             EXPECT_GT(lamps, 0);
             EXPECT_TRUE(redSeen);
+            if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+                view->window()->grab().save(QStringLiteral("%1/classic-%2-%3.png").arg(QString::fromLatin1(dir)).arg(busType).arg(QString::fromLatin1(mode)));
         }
     }
+  }
 }

@@ -76,6 +76,8 @@ CSystemMemoryAllocation::CSystemMemoryAllocation(WdSystemMemory_T& memory, QWidg
         // and no address a device could be programmed with.
         note->setText(QString::fromUtf8(kNotAvailableNote));
         range_->setText(QString::fromUtf8(kNotAvailable));
+        range_->setMinimumWidth(range_->fontMetrics().horizontalAdvance(range_->text()) + 16);
+        range_->setCursorPosition(0);
         list_->setEnabled(false);
         allocate->setEnabled(false);
         allocate->setDefault(false);

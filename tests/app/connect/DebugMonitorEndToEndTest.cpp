@@ -202,6 +202,8 @@ TEST_F(DebugMonitorEndToEndTest, The25xAnswersFromItsMemories) {
     }
     EXPECT_NE(shown.find("10000010:" + words), std::string::npos) << shown << words;
     std::filesystem::remove_all(folder);
+    if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+        Frame()->grab().save(QString::fromLatin1(dir) + "/debug-monitor-25x.png");
 }
 
 class DebugMonitor27xEndToEndTest : public DebugMonitorEndToEndTest {

@@ -171,8 +171,15 @@ TEST_F(HostExerciserConnect, WithoutBusMemoryNoAddressIsShown)
         asked = true;
         dialog.show();
         range = memory->RangeField()->text().toStdString();
+        // The whole text is in view.
+        EXPECT_GE(memory->RangeField()->width(), memory->RangeField()->fontMetrics().horizontalAdvance(
+                                                     memory->RangeField()->text()));
         for (QLabel* label : memory->findChildren<QLabel*>()) note += label->text().toStdString() + "\n";
         allocatable = memory->AllocateButton()->isEnabled() || memory->SizeList()->isEnabled();
+        if (const char* dir = std::getenv("QB_SCREENSHOT_DIR")) {
+            dialog.grab().save(QString::fromLatin1(dir) + "/system-memory-allocation.png");
+            Frame()->grab().save(QString::fromLatin1(dir) + "/host-exerciser-target.png");
+        }
         memory->AllocateButton()->click();   // disabled: nothing happens
         dialog.reject();
         return dialog.result();
@@ -215,6 +222,10 @@ TEST_F(HostExerciserConnect, BusWritesAreSwitchedOnAndOffInTheSettings)
             wasOn = settings->BusWritesBox()->isChecked();
             warning = settings->Warning()->text().toStdString();
             if (settings->BusWritesBox()->isChecked() != on) settings->BusWritesBox()->click();
+            if (const char* dir = std::getenv("QB_SCREENSHOT_DIR")) {
+                dialog.show();
+                dialog.grab().save(QString::fromLatin1(dir) + "/host-exerciser-settings.png");
+            }
             if (ok) settings->OkButton()->click();
             else dialog.reject();
             return dialog.result();

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 
@@ -177,6 +178,72 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
     const std::vector<std::uint8_t>& sel = checker.back().payload;
     ASSERT_EQ(sel.size(), 7u);
     EXPECT_EQ((sel[1 + first->id2 / 8] >> (first->id2 % 8)) & 1, 0);
+}
+
+// On the 27x (PCI Express, no classic grid) View > Tree and back to
+// Grouped Grid keep the board's reported violations too: nothing is sent,
+// nothing cleared, and the tree shows the checks' arrow pairs.
+class ProtocolChecker27xEndToEndTest : public ProtocolCheckerEndToEndTest {
+protected:
+    void SetUp() override {
+        ProtocolCheckerEndToEndTest::SetUp();
+        busChoice = CSimulatorSettingsDialog::kPcie;
+    }
+};
+
+TEST_F(ProtocolChecker27xEndToEndTest, SwitchingTheViewKeepsTheViolations) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(WaitFor([this] { return Frame()->GetProtocolCheckerState() == 2; })) << Log();
+    pchk::CBatView* view = FileNewChecker();
+    ASSERT_NE(view, nullptr);
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    ASSERT_EQ(doc->Setup().GetBusMode(), 100);
+    Record();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"})) << Log();
+    ASSERT_TRUE(WaitFor([&] { return AnyViolation(doc); })) << Log();
+    checker.clear();
+    const std::size_t clearedBefore = LogCount("Protocol Checker cleared...");
+    for (res::Id mode : {res::ID_BAT_TREE, res::ID_BAT_GROUPED, res::ID_BAT_TREE}) {
+        QMenu* menu = nullptr;
+        if (view->GetViewMode() == pchk::CBatView::kTree) {
+            grid::CBATtree* tree = view->Tree();
+            const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+            QApplication::sendEvent(tree->viewport(), &event);
+        } else {
+            QRect cell;
+            view->GroupedGrid()->GetCellRect(0, 0, &cell);
+            QTest::mousePress(view->GroupedGrid()->viewport(), Qt::RightButton, {}, cell.center());
+            QTest::mouseRelease(view->GroupedGrid()->viewport(), Qt::RightButton, {}, cell.center());
+        }
+        QApplication::processEvents();
+        menu = view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
+        ASSERT_NE(menu, nullptr);
+        QMenu* views = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text().remove('&') == QStringLiteral("View")) views = a->menu();
+        ASSERT_TRUE(ChooseFromMenu(views, mode == res::ID_BAT_TREE ? "Tree" : "Grouped Grid"));
+        qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(700));
+        EXPECT_TRUE(AnyViolation(doc));
+        if (view->GetViewMode() != pchk::CBatView::kTree) continue;
+        // The tree shows the arrow pairs: red ones for the reported checks.
+        int red = 0;
+        for (QTreeWidgetItemIterator it(view->Tree()); *it; ++it) {
+            const QImage arrows = (*it)->icon(0).pixmap(view->Tree()->iconSize()).toImage();
+            bool redArrow = false;
+            for (int y = 0; y < arrows.height(); ++y)
+                for (int x = 0; x < arrows.width(); ++x) {
+                    const QColor c = arrows.pixelColor(x, y);
+                    redArrow = redArrow || (c.red() > 180 && c.green() < 80 && c.blue() < 80);
+                }
+            red += redArrow;
+        }
+        EXPECT_GT(red, 0) << "no red lamp in the tree";
+    }
+    if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+        Frame()->grab().save(QString::fromLatin1(dir) + "/checker-27x-tree.png");
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 0);
+    EXPECT_EQ(LogCount("Protocol Checker cleared..."), clearedBefore) << Log();
 }
 
 } // namespace

@@ -45,6 +45,37 @@ protected:
         const auto docs = DocumentsOf<pchk::CBatDocument>(res::IDR_PROTOCOL_CHECKER);
         return chosen && docs.size() == 1 ? docs[0]->FirstView() : nullptr;
     }
+    // Connects, waits for the board's checker state and opens a new
+    // protocol checker setup from File New.
+    pchk::CBatView* ConnectAndNewChecker() {
+        if (!StartConnected() || !WaitFor([this] { return Frame()->GetProtocolCheckerState() == 2; })) return nullptr;
+        return FileNewChecker();
+    }
+    // The window's context menu, opened with a right click on the view shown.
+    static QMenu* ContextMenu(pchk::CBatView* view) {
+        if (view->GetViewMode() == pchk::CBatView::kTree) {
+            grid::CBATtree* tree = view->Tree();
+            const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+            QApplication::sendEvent(tree->viewport(), &event);
+        } else {
+            pchk::CBATgrid* shown =
+                view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : view->GroupedGrid();
+            QRect cell;
+            shown->GetCellRect(0, 0, &cell);
+            QTest::mousePress(shown->viewport(), Qt::RightButton, {}, cell.center());
+            QTest::mouseRelease(shown->viewport(), Qt::RightButton, {}, cell.center());
+        }
+        QApplication::processEvents();
+        return view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
+    }
+    // Its View submenu.
+    static QMenu* ViewMenu(pchk::CBatView* view) {
+        if (QMenu* menu = ContextMenu(view))
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text().remove('&') == QStringLiteral("View")) return a->menu();
+        return nullptr;
+    }
     void Record() {
         Frame()->SetSendObserver([this](const CMessage& m) {
             const std::uint16_t c = m.GetCommand();
@@ -72,10 +103,8 @@ protected:
 };
 
 TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmptiesThem) {
-    ASSERT_TRUE(StartConnected()) << Log();
-    ASSERT_TRUE(WaitFor([this] { return Frame()->GetProtocolCheckerState() == 2; })) << Log();
-    pchk::CBatView* view = FileNewChecker();
-    ASSERT_NE(view, nullptr);
+    pchk::CBatView* view = ConnectAndNewChecker();
+    ASSERT_NE(view, nullptr) << Log();
     pchk::CBatDocument* doc = view->GetBatDocument();
     ASSERT_EQ(doc->Setup().GetBusMode(), 0);
     pchk::CBATgrid* grid = view->GroupedGrid();
@@ -115,33 +144,10 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
 
     // View > Tree, then Classic, then Grouped Grid only redraw: the board is
     // sent nothing, so it clears nothing, and the violations stay.
-    const auto contextMenu = [&] {
-        if (view->GetViewMode() == pchk::CBatView::kTree) {
-            grid::CBATtree* tree = view->Tree();
-            const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
-            QApplication::sendEvent(tree->viewport(), &event);
-        } else {
-            pchk::CBATgrid* shown = view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : grid;
-            QRect cell;
-            shown->GetCellRect(0, 0, &cell);
-            QTest::mousePress(shown->viewport(), Qt::RightButton, {}, cell.center());
-            QTest::mouseRelease(shown->viewport(), Qt::RightButton, {}, cell.center());
-        }
-        QApplication::processEvents();
-        return view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
-    };
-    const auto viewMenu = [&] {
-        QMenu* menu = contextMenu();
-        if (menu)
-            for (QAction* a : menu->actions())
-                if (a->menu() && a->text().remove('&') == QStringLiteral("View")) return a->menu();
-        return static_cast<QMenu*>(nullptr);
-    };
     const std::size_t clearedBefore = LogCount("Protocol Checker cleared...");
     checker.clear();
     for (const char* mode : {"Tree", "Classic", "Grouped Grid"}) {
-        ASSERT_TRUE(ChooseFromMenu(viewMenu(), mode)) << mode;
+        ASSERT_TRUE(ChooseFromMenu(ViewMenu(view), mode)) << mode;
         qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
             Frame()->grab().save(QString::fromLatin1(dir) + "/checker-" + QString::fromLatin1(mode) + ".png");
@@ -154,16 +160,7 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
 
     // Clear: the checker's clear goes out, its cleared status empties the marks.
     checker.clear();
-    QMenu* menu = nullptr;
-    {
-        QRect cell;
-        grid->GetCellRect(0, 0, &cell);
-        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
-        QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cell.center());
-        QApplication::processEvents();
-        menu = view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
-    }
-    ASSERT_TRUE(ChooseFromMenu(menu, "Clear"));
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Clear"));
     EXPECT_EQ(Count(HOST_CMD_PCHK_CLEAR), 1);
     ASSERT_TRUE(WaitFor([this] { return LogCount("Protocol Checker cleared...") >= 1; })) << Log();
     ASSERT_TRUE(WaitFor([&] { return !AnyViolation(doc) && grid->GetCellState(0, 0, 0) != 5; })) << Log();
@@ -192,10 +189,8 @@ protected:
 };
 
 TEST_F(ProtocolChecker27xEndToEndTest, SwitchingTheViewKeepsTheViolations) {
-    ASSERT_TRUE(StartConnected()) << Log();
-    ASSERT_TRUE(WaitFor([this] { return Frame()->GetProtocolCheckerState() == 2; })) << Log();
-    pchk::CBatView* view = FileNewChecker();
-    ASSERT_NE(view, nullptr);
+    pchk::CBatView* view = ConnectAndNewChecker();
+    ASSERT_NE(view, nullptr) << Log();
     pchk::CBatDocument* doc = view->GetBatDocument();
     ASSERT_EQ(doc->Setup().GetBusMode(), 100);
     Record();
@@ -203,26 +198,8 @@ TEST_F(ProtocolChecker27xEndToEndTest, SwitchingTheViewKeepsTheViolations) {
     ASSERT_TRUE(WaitFor([&] { return AnyViolation(doc); })) << Log();
     checker.clear();
     const std::size_t clearedBefore = LogCount("Protocol Checker cleared...");
-    for (res::Id mode : {res::ID_BAT_TREE, res::ID_BAT_GROUPED, res::ID_BAT_TREE}) {
-        QMenu* menu = nullptr;
-        if (view->GetViewMode() == pchk::CBatView::kTree) {
-            grid::CBATtree* tree = view->Tree();
-            const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
-            QApplication::sendEvent(tree->viewport(), &event);
-        } else {
-            QRect cell;
-            view->GroupedGrid()->GetCellRect(0, 0, &cell);
-            QTest::mousePress(view->GroupedGrid()->viewport(), Qt::RightButton, {}, cell.center());
-            QTest::mouseRelease(view->GroupedGrid()->viewport(), Qt::RightButton, {}, cell.center());
-        }
-        QApplication::processEvents();
-        menu = view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
-        ASSERT_NE(menu, nullptr);
-        QMenu* views = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->menu() && a->text().remove('&') == QStringLiteral("View")) views = a->menu();
-        ASSERT_TRUE(ChooseFromMenu(views, mode == res::ID_BAT_TREE ? "Tree" : "Grouped Grid"));
+    for (const char* mode : {"Tree", "Grouped Grid", "Tree"}) {
+        ASSERT_TRUE(ChooseFromMenu(ViewMenu(view), mode)) << mode;
         qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(700));
         EXPECT_TRUE(AnyViolation(doc));
         if (view->GetViewMode() != pchk::CBatView::kTree) continue;

@@ -12,4 +12,15 @@ std::uint16_t HostExerciserPort()
     return static_cast<std::uint16_t>(*port);
 }
 
+bool HostExerciserBusWritesAllowed()
+{
+    const auto allow = plat::SettingsStore::User().GetDword(kPontalisSettingsKey, kPontalisAllowBusWritesValue);
+    return allow && *allow == 1;
+}
+
+bool SetHostExerciserBusWrites(bool allow)
+{
+    return plat::SettingsStore::User().SetDword(kPontalisSettingsKey, kPontalisAllowBusWritesValue, allow ? 1 : 0);
+}
+
 } // namespace qb::comm

@@ -13,6 +13,8 @@ void CQbWinDriver::FreeLibrary() { libraryInitialized = false; }
 
 bool CQbWinDriver::IsLibraryInitialized() { return libraryInitialized; }
 
+bool CQbWinDriver::HasBusMemory() { return Backend().HasMemory(); }
+
 int CQbWinDriver::AllocateSystemMemory(WdSystemMemory_T& memory) { return Backend().Allocate(memory) ? 1 : 0; }
 
 void CQbWinDriver::FreeSystemMemory(WdSystemMemory_T memory) {

@@ -12,6 +12,9 @@ public:
     static void FreeLibrary();
     // Between InitializeLibrary and FreeLibrary.
     static bool IsLibraryInitialized();
+    // Whether this system has memory a device can reach by bus mastering
+    // (none without a kernel driver that locks it; then nothing is allocated).
+    static bool HasBusMemory();
     // memory.size set by the caller; non-zero result: address and handle filled in.
     static int AllocateSystemMemory(WdSystemMemory_T& memory);
     static void FreeSystemMemory(WdSystemMemory_T memory);

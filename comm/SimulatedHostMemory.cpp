@@ -10,6 +10,11 @@ void CSimulatedHostMemory::Configure(std::uint64_t base, std::uint32_t capacity)
     blocks_.clear();
 }
 
+bool CSimulatedHostMemory::HasMemory() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return capacity_ != 0;
+}
+
 bool CSimulatedHostMemory::Allocate(WdSystemMemory_T& m) {
     std::lock_guard<std::mutex> guard(lock_);
     if (m.size == 0 || m.size > capacity_) return false;

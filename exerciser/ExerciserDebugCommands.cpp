@@ -1,5 +1,6 @@
 #include "exerciser/ExerciserDebugCommands.h"
 
+#include "exerciser/ExerciserArgScanner.h"
 #include "platform/Text.h"
 
 namespace exer {
@@ -96,8 +97,63 @@ std::string CheckDebugParameterCount(const DebugCommandInfo& info, std::size_t t
     return {};
 }
 
+namespace {
+
+std::string_view WithoutHexPrefix(std::string_view token)
+{
+    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) token.remove_prefix(2);
+    return token;
+}
+
+} // namespace
+
+bool IsDebugHex(std::string_view token)
+{
+    const std::string_view digits = WithoutHexPrefix(token);
+    if (digits.empty() || digits.size() > 8) return false;
+    for (char c : digits)
+        if (!IsHexDigit(c)) return false;
+    return true;
+}
+
+bool IsDebugDecimal(std::string_view token)
+{
+    if (!token.empty() && (token[0] == '-' || token[0] == '+')) token.remove_prefix(1);
+    if (token.empty() || token.size() > 10) return false;
+    for (char c : token)
+        if (!IsDecDigit(c)) return false;
+    return true;
+}
+
+std::string CheckDebugNumbers(const DebugCommandInfo& info, const std::vector<std::string>& tokens)
+{
+    using C = DebugCommand;
+    std::size_t numbers = 0;   // how many parameters after the word are numbers
+    bool decimal = false;
+    const char* name = "";
+    switch (info.command) {
+    case C::Display: numbers = 2; name = "d"; break;
+    case C::TraceDisplay: numbers = 2; name = "td"; break;
+    case C::TraceUp: numbers = 2; name = "tdu"; break;
+    case C::TraceDown: numbers = 2; name = "tdd"; break;
+    case C::TimeUp: numbers = 2; name = "ttu"; break;
+    case C::TimeDown: numbers = 2; name = "ttd"; break;
+    case C::Modify: numbers = 1; name = "m"; break;
+    case C::Write: numbers = 1; name = "w"; break;
+    case C::Fill: numbers = 3; name = "f"; break;
+    case C::Sequencer: numbers = 1; decimal = true; name = "seq"; break;
+    case C::RunScript: numbers = 1; name = "run"; break;
+    default: return {};
+    }
+    for (std::size_t i = 1; i <= numbers && i < tokens.size(); ++i)
+        if (decimal ? !IsDebugDecimal(tokens[i]) : !IsDebugHex(tokens[i]))
+            return plat::Format("Invalid number '%s' in '%s'\r\n", tokens[i].c_str(), name);
+    return {};
+}
+
 std::uint32_t ParseDebugHex(std::string_view token)
 {
+    token = WithoutHexPrefix(token);
     std::uint32_t value = 0;
     for (char c : token) {
         int digit;

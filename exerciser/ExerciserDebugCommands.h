@@ -48,8 +48,17 @@ std::vector<std::string> SplitDebugTokens(std::string_view text, bool withReturn
 // The error line of a wrong parameter count, or "" when the count fits.
 std::string CheckDebugParameterCount(const DebugCommandInfo& info, std::size_t tokens);
 
-// Hexadecimal (or decimal) digits from the start of a token; the first
-// invalid digit ends the number, a token without digits reads as 0.
+// The error line of a parameter that is no number ("Invalid number 'zz' in
+// 'd'\r\n"), or "" when every number parameter is one: hexadecimal for
+// addresses, sizes, data and the loop count, decimal (with a sign) for the
+// sequencer state.
+std::string CheckDebugNumbers(const DebugCommandInfo& info, const std::vector<std::string>& tokens);
+// A hexadecimal number: 1 to 8 digits, "0x" before them allowed.
+bool IsDebugHex(std::string_view token);
+bool IsDebugDecimal(std::string_view token);
+
+// Hexadecimal (or decimal) digits from the start of a token (after a "0x");
+// the first invalid digit ends the number, a token without digits reads as 0.
 std::uint32_t ParseDebugHex(std::string_view token);
 std::int32_t ParseDebugDecimal(std::string_view token);
 

@@ -222,7 +222,8 @@ void CExerciserDebugMonitor::RunLine(const std::string& typed)
         return;
     }
     if (recording_ && info->command != DebugCommand::RecordScript) script_.push_back(rest);
-    const std::string error = CheckDebugParameterCount(*info, tokens_.size());
+    std::string error = CheckDebugParameterCount(*info, tokens_.size());
+    if (error.empty()) error = CheckDebugNumbers(*info, tokens_);
     if (!error.empty()) {
         Print(error);
         RequestPrompt();
@@ -304,8 +305,15 @@ bool CExerciserDebugMonitor::StartCommand(const DebugCommandInfo& info)
 void CExerciserDebugMonitor::Continue(const std::string& input)
 {
     if (!command_) return;
-    const bool hasValue = !SplitDebugTokens(input).empty();
-    const std::uint32_t value = hasValue ? ParseDebugHex(SplitDebugTokens(input)[0]) : 0;
+    const std::vector<std::string> typed = SplitDebugTokens(input);
+    const bool hasValue = !typed.empty();
+    if (hasValue && (*command_ == DebugCommand::Modify || *command_ == DebugCommand::Write) && !IsDebugHex(typed[0])) {
+        // A value that is no number writes nothing.
+        Print(Format("Invalid number '%s'\r\n", typed[0].c_str()));
+        EndCommandAndPrompt();
+        return;
+    }
+    const std::uint32_t value = hasValue ? ParseDebugHex(typed[0]) : 0;
     switch (*command_) {
     case DebugCommand::Display:
     case DebugCommand::TraceDisplay:
@@ -395,29 +403,28 @@ void CExerciserDebugMonitor::OnAccessReply(const CMessage& message)
     const std::uint32_t count = std::min(moved, length - kDebugHeaderBytes);
     const std::span<const std::uint8_t> data(payload + kDebugHeaderBytes, count);
     elementSize_ = elementSize;
+    // A failed access, or a read that brought nothing, ends the command: the
+    // prompt follows, so the next line typed is a command again.
     if (status == 0) {
         Print(Format("%08X: Access failed ", address));
-        ready_ = true;
-        if (running_) FeedWaitingCommand();
+        EndCommandAndPrompt();
+        return;
+    }
+    if (operation == kDebugRead && count == 0) {
+        Print(Format("%08X: Access failed\r\n", address));
+        EndCommandAndPrompt();
         return;
     }
     switch (*command_) {
-    case DebugCommand::Display:
-        if (count == 0) {
-            Print(Format("%08X: Access failed\r\n", address));
-        } else {
-            std::uint32_t shown = 0;
-            Print(FormatMemoryLines(address, elementSize, data, &shown));
-            nextAddress_ = address + shown;
-        }
+    case DebugCommand::Display: {
+        std::uint32_t shown = 0;
+        Print(FormatMemoryLines(address, elementSize, data, &shown));
+        nextAddress_ = address + shown;
         break;
+    }
     case DebugCommand::TraceDisplay:
-        if (count == 0) {
-            Print(Format("%08X: Access failed\r\n", address));
-        } else {
-            Print(FormatTraceMemory(address, data));
-            nextAddress_ = address + count / 16 * 16;
-        }
+        Print(FormatTraceMemory(address, data));
+        nextAddress_ = address + count / 16 * 16;
         break;
     case DebugCommand::Modify:
         if (operation == kDebugWrite) {
@@ -426,8 +433,12 @@ void CExerciserDebugMonitor::OnAccessReply(const CMessage& message)
             return;
         }
         shownAddress_ = address;
-        if (count == 0 || count < ElementWidth()) Print(Format("%08X: Access failed ", address));
-        else Print(Format("%08X:", address) + FormatElement(elementSize, data) + " ");
+        if (count < ElementWidth()) {
+            Print(Format("%08X: Access failed ", address));
+            EndCommandAndPrompt();
+            return;
+        }
+        Print(Format("%08X:", address) + FormatElement(elementSize, data) + " ");
         break;
     case DebugCommand::Write:
         shownAddress_ = moved > 0 ? address + ElementWidth() : address;

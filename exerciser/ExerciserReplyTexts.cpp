@@ -229,7 +229,10 @@ std::vector<std::string> StatusReportLines(const CExerciserStateBlock& b, int bu
         }
     } else {
         const std::size_t m = kExerStateMemTarget, io = kExerStateIoTarget;
-        add(memOn ? range(kMem, b.U64(m + 4), b.U64(m + 4) + b.U32(m + 12) - 1) : std::string(kMem) + "None");
+        if (hostMode && memOn && b.U64(m + 4) == 0)
+            add(std::string(kMem) + "not available on this system");   // a host buffer off the bus
+        else
+            add(memOn ? range(kMem, b.U64(m + 4), b.U64(m + 4) + b.U32(m + 12) - 1) : std::string(kMem) + "None");
         if (!hostMode)
             add(ioOn ? range(kIo, b.U64(io + 4), b.U64(io + 4) + b.U32(io + 12) - 1) : std::string(kIo) + "None");
     }

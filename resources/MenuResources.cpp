@@ -150,6 +150,7 @@ constexpr MenuItem kHardware[] = {
 constexpr MenuItem kHostPc[] = {
     {"System &Memory Allocation...", ID_TOOLS_SYSTEM_MEMORY},
     {"Configuration &Scan", ID_TOOLS_CONFIGURATION_SCAN},
+    {"Host &Exerciser Settings...", ID_TOOLS_HOST_EXERCISER_SETTINGS},
 };
 
 constexpr MenuItem kTools[] = {

@@ -98,6 +98,7 @@ constexpr Entry kStrings[] = {
     {34072, "Count trace events\nTrace Count"},
     {34073, "Run the compliance test\nCompliance Test"},
     {34074, "Allocate host system memory\nSystem Memory Allocation"},
+    {34380, "Allow or refuse the host exerciser's bus writes\nHost Exerciser Settings"},
     {34077, "Connect a device\nHardware Connection"},
     {34078, "Upgrade the firmware of the connected device\nUpload Firmware"},
     {34079, "Change the options\nOptions"},

@@ -37,6 +37,7 @@
 #include "comm/ui/LinkStatusDialog.h"
 #include "comm/ui/LinkViewDlg.h"
 #include "comm/ui/SelftestDlg.h"
+#include "comm/ui/HostExerciserSettingsDialog.h"
 #include "comm/ui/SystemMemoryAllocation.h"
 #include "comm/QbWinDriver.h"
 
@@ -155,6 +156,10 @@ void CMainFrame::RegisterHardwareCommands() {
         addAction(monitor);
     }
     OnCommand(res::ID_TOOLS_SYSTEM_MEMORY, [this] { OnSystemMemoryAllocation(); });
+    OnCommand(res::ID_TOOLS_HOST_EXERCISER_SETTINGS, [this] {
+        CHostExerciserSettingsDialog dialog(this);
+        dialog.DoModal();
+    });
     OnCommand(res::ID_TOOLS_CONFIGURATION_SCAN, [this] {
         ShowBusDevicesPane();
         RunFirstBusScan();   // the pane's host PC configuration scan

@@ -56,6 +56,7 @@ CSystemMemoryAllocation::CSystemMemoryAllocation(WdSystemMemory_T& memory, QWidg
     auto* buttons = new QHBoxLayout;
     free_ = new QPushButton(QStringLiteral("&Free"), this);
     auto* allocate = new QPushButton(QStringLiteral("&Allocate"), this);
+    allocate_ = allocate;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     allocate->setDefault(true);
     connect(free_, &QPushButton::clicked, this, &CSystemMemoryAllocation::Free);
@@ -74,11 +75,24 @@ CSystemMemoryAllocation::CSystemMemoryAllocation(WdSystemMemory_T& memory, QWidg
     list_->setCurrentIndex(index);
     range_->setText(QString::fromStdString(RangeText(memory_)));
     free_->setEnabled(memory_.handle != 0);
+    if (!CQbWinDriver::HasBusMemory() && !memory_.handle) {
+        // Nothing here locks memory for bus mastering: no range to offer,
+        // and no address a device could be programmed with.
+        note->setText(QString::fromUtf8(kNotAvailableNote));
+        range_->setText(QString::fromUtf8(kNotAvailable));
+        range_->setMinimumWidth(range_->fontMetrics().horizontalAdvance(range_->text()) + 16);
+        range_->setCursorPosition(0);
+        list_->setEnabled(false);
+        allocate->setEnabled(false);
+        allocate->setDefault(false);
+        cancel->setDefault(true);
+    }
 }
 
 int CSystemMemoryAllocation::DoModal() { return uikit::RunModal(*this); }
 
 void CSystemMemoryAllocation::Allocate() {
+    if (!CQbWinDriver::HasBusMemory()) return;   // not available: nothing to allocate
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::uint32_t chosen = SizeOf(list_->currentIndex());
     if (memory_.handle) {

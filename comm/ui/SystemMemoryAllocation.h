@@ -16,6 +16,10 @@ class CSystemMemoryAllocation : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kSizes = 8;
+    static constexpr const char* kNotAvailable = "Not available on this system";
+    static constexpr const char* kNotAvailableNote =
+        "Host memory that a device can reach by bus mastering is not available on this system: no driver here "
+        "locks memory for it, so there is no bus address to program a device with.";
     static std::uint32_t SizeOf(int index);       // 64K ... 8M
     // "%08X - %08X", 16 digits when the end is at or above 4 GiB, or "No memory allocated".
     static std::string RangeText(const WdSystemMemory_T& memory);
@@ -26,6 +30,7 @@ public:
     QComboBox* SizeList() const { return list_; }
     QLineEdit* RangeField() const { return range_; }
     QPushButton* FreeButton() const { return free_; }
+    QPushButton* AllocateButton() const { return allocate_; }
     void Allocate();
     void Free();
 
@@ -34,4 +39,5 @@ private:
     QComboBox* list_;
     QLineEdit* range_;
     QPushButton* free_;
+    QPushButton* allocate_ = nullptr;
 };

@@ -91,8 +91,16 @@ std::string IoTargetText(const TargetWindow& w) {
     return "I/O Target: " + Range(w.base, w.base + w.size - 1);
 }
 
+std::string HostMemoryTargetText(const TargetWindow& w) {
+    if (HostWindowOffTheBus(w)) return std::string("Memory Target: ") + kNotAvailable;
+    return MemoryTargetText(w);
+}
+
 std::string HostMemoryText(const TargetWindow& w) {
     if (!w.enabled) return "Host Memory Allocation (PCI address range): None";
+    if (HostWindowOffTheBus(w))
+        return std::string("Host Memory Allocation (PCI address range): ") + kNotAvailable + " (the " +
+               std::to_string(w.size / 1024) + " KiB buffer serves as local memory only; no device can reach it)";
     char b[128];
     std::snprintf(b, sizeof b, "Host Memory Allocation (PCI address range): 0x%08llX - 0x%08llX",
                   static_cast<unsigned long long>(w.base), static_cast<unsigned long long>(w.base + w.size - 1));

@@ -78,6 +78,12 @@ inline constexpr const char* kNoIoTarget = "I/O Target (None)";
 
 std::string MemoryTargetText(const TargetWindow& w);     // base..base+size-1
 std::string IoTargetText(const TargetWindow& w);
+// The host exerciser's window: a host buffer at bus address 0 is one no
+// device can reach (there is no driver that locks memory for bus mastering
+// here); it serves as local memory only, and its texts show no address.
+inline constexpr const char* kNotAvailable = "not available on this system";
+inline bool HostWindowOffTheBus(const TargetWindow& w) { return w.enabled && w.base == 0; }
+std::string HostMemoryTargetText(const TargetWindow& w); // the status bar's pane in host mode
 std::string HostMemoryText(const TargetWindow& w);       // the status log's line in host mode
 std::string VmeMemoryTargetText(const TargetWindow& w, bool a64, bool a32, bool a24, bool a16);
 // The E2 BAR panes (memory, I/O): base..base+size.

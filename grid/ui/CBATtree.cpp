@@ -84,9 +84,19 @@ QPixmap CBATtree::StatePicture(int state)
     return pm;
 }
 
+void CBATtree::SetStatePictures(StatePictures pictures)
+{
+    pictures_ = std::move(pictures);
+    for (QTreeWidgetItemIterator it(this); *it; ++it) ShowStates(*it);
+}
+
 void CBATtree::ShowStates(QTreeWidgetItem* item)
 {
     const int s0 = GetCheckState(item, 0);
+    if (pictures_) {
+        item->setIcon(0, QIcon(pictures_(s0, states_.ImageMode() ? GetCheckState(item, 1) : 0)));
+        return;
+    }
     if (!states_.ImageMode()) {
         item->setIcon(0, s0 ? QIcon(StatePicture(s0)) : QIcon());
         return;

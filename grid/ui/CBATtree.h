@@ -12,6 +12,8 @@
 
 #include <QIcon>
 
+#include <functional>
+
 namespace grid {
 
 class CBATtree : public CTreeCtrlEx, private ICheckTree {
@@ -34,6 +36,11 @@ public:
     // Sets the states without propagation (building the tree).
     void InitCheckState(QTreeWidgetItem* item, int state0, int state1 = 0);
     static QPixmap StatePicture(int state);
+    // The owner's pictures of the states in place of the check boxes: one
+    // picture of both groups (group 1 is 0 in image mode 0), as wide as the
+    // icons. Empty: the check boxes.
+    using StatePictures = std::function<QPixmap(int state0, int state1)>;
+    void SetStatePictures(StatePictures pictures);
     // The owner's record of an item, shown as its tool tip.
     static void SetItemTipTexts(QTreeWidgetItem* item, const QString& first, const QString& second);
     // The tool tip at a viewport point: the text (empty over no item or an
@@ -62,6 +69,7 @@ private:
     void ShowStates(QTreeWidgetItem* item);
     static QTreeWidgetItem* I(Item item) { return const_cast<QTreeWidgetItem*>(static_cast<const QTreeWidgetItem*>(item)); }
     CCheckStates states_;
+    StatePictures pictures_;
 };
 
 } // namespace grid

@@ -20,7 +20,8 @@ constexpr std::uint32_t kResultDone = 0;
 constexpr std::uint32_t kResultFailed = 1;
 constexpr std::uint32_t kResultWritesOff = 10;
 
-inline constexpr const char* kTextWritesOff = "ERROR: Bus writes are switched off in the host exerciser settings!";
+inline constexpr const char* kTextWritesOff =
+    "ERROR: Bus writes are switched off in the host exerciser settings (Tools > Host PC > Host Exerciser Settings)!";
 
 class CHostWinDriverInterface : public CQbWinDriver {
 public:

@@ -13,7 +13,7 @@ namespace pontalis {
 
 inline constexpr const char* kSettingsKey = qb::comm::kPontalisSettingsKey;
 inline constexpr const char* kConnectionPortValue = qb::comm::kPontalisPortValue;
-inline constexpr const char* kAllowBusWritesValue = "AllowBusWrites";
+inline constexpr const char* kAllowBusWritesValue = qb::comm::kPontalisAllowBusWritesValue;
 inline constexpr std::uint16_t kDefaultConnectionPort = qb::comm::kDefaultHostExerciserPort;
 
 std::uint16_t ConnectionPort();

@@ -1,5 +1,7 @@
 #include "plugins/simulator/Analyzer.h"
 
+#include "plugins/simulator/AnalyzerDebugMemory.h"
+
 #include "plugins/simulator/AnalyzerHW.h"
 #include "plugins/simulator/AnalyzerSetup.h"
 #include "plugins/simulator/BoardClock.h"
@@ -48,6 +50,7 @@ bool CAnalyzer::Create()
     GetTimeTagTables();
     traceMemory_ = std::make_unique<CTraceMemory>(hardware_);
     setup_ = std::make_unique<CSetup>(hardware_);
+    debugMemory_ = std::make_unique<CAnalyzerDebugMemory>(hardware_);
     if (!traceMemory_->Reserve()) {
         Trace("AnalyzerThread: cannot reserve the trace memory\n");
         return false;
@@ -158,8 +161,10 @@ void CAnalyzer::Run(std::uint32_t mask)
         SendAndWait(kModuleChecker, HOST_CMD_PCHK_402);
     if (mask & kModuleMaskAnalyzer) {
         SendAndWait(kModuleChecker, HOST_CMD_PCHK_408);
-        if (deferredSetup_ && haveStoredImage_)
+        if (deferredSetup_ && haveStoredImage_) {
             setup_->Apply(storedImage_.data(), static_cast<std::uint32_t>(storedImage_.size()));
+            debugMemory_->LoadSequencer(setup_->SequencerStates());
+        }
         if (hardware_->LoadSampleTrace(AnalyzerFolder())) {
             SendByteStatus(2);
             hardware_->runState = CAnalyzerHW::kSampling;
@@ -217,6 +222,7 @@ void CAnalyzer::SetupDownload(const HostMessage* m)
         haveStoredImage_ = true;
     } else {
         result = setup_->Apply(m->payload, m->length);
+        debugMemory_->LoadSequencer(setup_->SequencerStates());
     }
     ReplyWords(HOST_CMD_ANALYZER_SETUP, {result});
 }
@@ -387,6 +393,19 @@ bool CAnalyzer::OnMessage(HostMessage* m)
     case HOST_CMD_TRACE_311:
         if (m->length >= 4 && CSetup::IsVmeBoard())
             CBoardState::Instance().WriteBusModeFlags(8u, PayloadWord(m, 0) ? 8u : 0u);
+        break;
+    case HOST_CMD_DEBUG_MEMORY_ACCESS:
+        if (m->length >= CAnalyzerDebugMemory::kHeaderBytes && PayloadWord(m, 2) == 5) {
+            PostCopy(m, kModuleHostLink);   // the monitor's prompt request
+        } else {
+            std::vector<std::uint8_t> reply;
+            if (debugMemory_->Access(m->payload, m->length, &reply))
+                ReplyBytes(HOST_CMD_DEBUG_MEMORY_ACCESS, reply);
+        }
+        break;
+    case HOST_CMD_READ_RAW_TRACE:
+        if (m->length >= 4)
+            ReplyBytes(HOST_CMD_READ_RAW_TRACE, debugMemory_->RawTrace(PayloadWord(m, 0), Capturing(hardware_->runState)));
         break;
     case HOST_CMD_INT_904:
     default:

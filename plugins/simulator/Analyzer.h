@@ -3,7 +3,8 @@
 // image, runs and halts (a run reports sampling, triggered and completed at
 // once and loads a recorded sample trace), serves the trace upload, and
 // leads the run handshake with the protocol checker (module 3) and the
-// statistics module (module 4).
+// statistics module (module 4). It also answers the debug monitor's
+// memory accesses and raw trace reads from the board's memories.
 
 #include "plugins/framework/InterruptServiceThread.h"
 #include "plugins/framework/MsgThread.h"
@@ -18,6 +19,7 @@
 
 namespace sim {
 
+class CAnalyzerDebugMemory;
 class CAnalyzerHW;
 class CSetup;
 class CTraceMemory;
@@ -76,6 +78,7 @@ private:
     plat::Semaphore* handshake_;
     std::unique_ptr<CTraceMemory> traceMemory_;
     std::unique_ptr<CSetup> setup_;
+    std::unique_ptr<CAnalyzerDebugMemory> debugMemory_;   // the monitor's view of the board's memories
     std::vector<std::uint32_t> searchHits_;
     std::int32_t searchWrapCount_ = -1;
     bool timerRunning_ = false;

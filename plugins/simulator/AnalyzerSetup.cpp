@@ -66,7 +66,7 @@ std::uint32_t CSetup::Apply(const std::uint8_t* image, std::uint32_t length)
             hasStopState_ = true;
         }
     }
-    states_.clear();
+    // The states stay: the board's sequencer memory shows them (the debug monitor reads it).
 
     // 3. Sampling mode, options and the trigger output code.
     hardware_->samplingMode = header_[0];

@@ -35,6 +35,8 @@ public:
     std::uint16_t StopStateIndex() const { return stopStateIndex_; }
     void ClearStopState() { hasStopState_ = false; }
     std::uint32_t HeaderWord(int i) const { return i >= 0 && i < 10 ? header_[i] : 0; }
+    // The sequencer program of the last accepted image.
+    const std::vector<SeqState>& SequencerStates() const { return states_; }
 
     static bool IsVmeBoard();
     static std::uint32_t PatternBlockBytes() { return 5 * (IsVmeBoard() ? 92u : 80u); }

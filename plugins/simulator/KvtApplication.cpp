@@ -26,6 +26,8 @@ bool CKvtApplication::Init()
 {
     if (!CBusModeRegisters::Instance().Initialise(StartBusType()))
         return false;
+    // The analyzer holds the memories the debug monitor reads and writes.
+    RouteDebugAccessTo(kModuleAnalyzer);
     if (!CHalvarexApplication::Init())
         return false;
     fpga_.reset(new (std::nothrow) CFpgaImageRecord);

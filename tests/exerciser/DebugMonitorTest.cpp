@@ -191,13 +191,96 @@ TEST(DebugMonitor, DisplayShowsLinesOfSixteenBytes)
     h.Pump();
     h.Clear();
     h.Type("d 20 0");
-    EXPECT_EQ(h.console.text, "\r\n00000020: Access failed\r\n");
+    EXPECT_EQ(h.console.text, "\r\n00000020: Access failed\r\n\r\nPCI (Debug): ");
+    EXPECT_FALSE(h.monitor->IsCommandRunning());
     MonitorHarness f;
     f.device.failAccess = true;
     f.Clear();
     f.Type("d 0");
-    EXPECT_EQ(f.console.text, "\r\n00000000: Access failed ");
+    EXPECT_EQ(f.console.text, "\r\n00000000: Access failed \r\nPCI (Debug): ");
     EXPECT_TRUE(f.monitor->IsReady());
+    EXPECT_FALSE(f.monitor->IsCommandRunning());
+}
+
+// A failed access ends its command with a prompt, whichever command it was:
+// the next line typed is a command of its own, not the old one's input.
+TEST(DebugMonitor, EveryFailedAccessEndsWithAPrompt)
+{
+    for (const char* line : {"d 0", "td 0", "m 100", "w 100", "seq", "seq 3", "tdu 0", "ttd 10"}) {
+        SCOPED_TRACE(line);
+        MonitorHarness h;
+        h.device.failAccess = true;
+        h.Clear();
+        h.Type(line);
+        EXPECT_FALSE(h.monitor->IsCommandRunning());
+        EXPECT_TRUE(h.monitor->IsReady());
+        const std::string& t = h.console.text;
+        ASSERT_GE(t.size(), 15u);
+        EXPECT_EQ(t.substr(t.size() - 15), "\r\nPCI (Debug): ");
+        EXPECT_NE(t.find("Access failed"), std::string::npos);
+        // "seq" typed now runs as a command: the sequencer read goes out at its address.
+        h.device.failAccess = false;
+        h.Clear();
+        h.Type("seq");
+        ASSERT_EQ(h.device.Accesses().size(), 1u);
+        EXPECT_EQ(h.device.Accesses()[0].Word(3), 0x10C00000u);
+        EXPECT_TRUE(h.monitor->IsCommandRunning());
+    }
+}
+
+// A parameter that is no number is a syntax error: nothing is sent, the
+// line names it, the prompt follows. "0x" before hexadecimal digits is taken.
+TEST(DebugMonitor, ParametersThatAreNoNumbersAreRefused)
+{
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"d zz", "Invalid number 'zz' in 'd'\r\n"},
+        {"d 100 1g", "Invalid number '1g' in 'd'\r\n"},
+        {"d 123456789", "Invalid number '123456789' in 'd'\r\n"},
+        {"d 0x", "Invalid number '0x' in 'd'\r\n"},
+        {"td x1", "Invalid number 'x1' in 'td'\r\n"},
+        {"m q1", "Invalid number 'q1' in 'm'\r\n"},
+        {"w -4", "Invalid number '-4' in 'w'\r\n"},
+        {"f 0 10 DEADBEEG", "Invalid number 'DEADBEEG' in 'f'\r\n"},
+        {"seq one", "Invalid number 'one' in 'seq'\r\n"},
+        {"tdu 5k", "Invalid number '5k' in 'tdu'\r\n"},
+        {"ttu 1 z", "Invalid number 'z' in 'ttu'\r\n"},
+        {"run_scr x script.txt", "Invalid number 'x' in 'run'\r\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        MonitorHarness h;
+        h.Clear();
+        h.Type(c.line);
+        EXPECT_EQ(h.console.text, std::string("\r\n") + c.error + "\r\nPCI (Debug): ");
+        EXPECT_TRUE(h.device.Accesses().empty());
+        EXPECT_FALSE(h.monitor->IsCommandRunning());
+    }
+    // Accepted forms: plain digits, "0x" before them, a signed state.
+    const struct {
+        const char* line;
+        std::uint32_t address;
+        std::uint32_t count;
+    } accepted[] = {{"d 0x100 0x10", 0x100, 0x10}, {"d FFFFFFF0 10", 0xFFFFFFF0u, 0x10}, {"seq -2", 0x10C02000, 0x100}};
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.line);
+        MonitorHarness h;
+        h.Clear();
+        h.Type(c.line);
+        ASSERT_EQ(h.device.Accesses().size(), 1u);
+        EXPECT_EQ(h.device.Accesses()[0].Word(3), c.address);
+        EXPECT_EQ(h.device.Accesses()[0].Word(4), c.count);
+    }
+    // A value typed into "m" that is no number writes nothing and ends it.
+    MonitorHarness m;
+    m.Clear();
+    m.Type("m 200");
+    m.Continue("5z");
+    EXPECT_NE(m.console.text.find("Invalid number '5z'\r\n"), std::string::npos);
+    EXPECT_FALSE(m.monitor->IsCommandRunning());
+    for (const Request& r : m.device.Accesses()) EXPECT_FALSE(r.Word(2) == 2 && r.Word(4) != 0);
 }
 
 TEST(DebugMonitor, ModifyWriteAndFill)

@@ -280,14 +280,28 @@ TEST(ExerciserStatusReport, Vme) {
     EXPECT_EQ(exer::StatusReportLines(b, 2, 0, false), expected);
 }
 
+// The host exerciser's window: a buffer at a bus address shows its range;
+// one at bus address 0 is a host buffer no device can reach, and shows no
+// address; none is None.
 TEST(ExerciserStatusReport, HostExerciser) {
-    CExerciserStateBlock b;
-    b.SetU32(294, 1);
-    b.SetU64(298, 0);
-    b.SetU32(306, 0x800000);
-    EXPECT_EQ(exer::StatusReportLines(b, 0, 0, true),
-              (Lines{"Target:", " Memory Target               : 00000000-007FFFFF", " ", "Options:", " ", "User Input:",
-                     " Required on Test and Compare: Off"}));
+    const struct {
+        std::uint32_t allocated;
+        std::uint64_t base;
+        const char* line;
+    } cases[] = {
+        {1, 0x10000000, " Memory Target               : 10000000-107FFFFF"},
+        {1, 0, " Memory Target               : not available on this system"},
+        {0, 0, " Memory Target               : None"},
+    };
+    for (const auto& c : cases) {
+        CExerciserStateBlock b;
+        b.SetU32(294, c.allocated);
+        b.SetU64(298, c.base);
+        b.SetU32(306, 0x800000);
+        EXPECT_EQ(exer::StatusReportLines(b, 0, 0, true),
+                  (Lines{"Target:", c.line, " ", "Options:", " ", "User Input:", " Required on Test and Compare: Off"}))
+            << c.line;
+    }
 }
 
 TEST(ExerciserStateBlock, ResetDefaults) {

@@ -584,3 +584,125 @@ TEST_F(WireBoard, ShortRequestsChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A debug memory access request: the monitor's six words, then data.
+std::vector<std::uint8_t> DebugRequest(std::uint32_t operation, std::uint32_t address, std::uint32_t count,
+                                       std::vector<std::uint8_t> data = {})
+{
+    std::vector<std::uint8_t> r;
+    for (std::uint32_t w : {0u, 4u, operation, address, count, 1u})
+        for (int i = 0; i < 4; ++i)
+            r.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    r.insert(r.end(), data.begin(), data.end());
+    return r;
+}
+
+} // namespace
+
+// The debug monitor's messages on the 25x, answered from the board's
+// memories: its RAM written, filled and read back, the sequencer memory
+// holding the downloaded program, the trace memory holding the run's
+// samples, the raw trace read-out of the same samples block by block, the
+// prompt request echoed, and every address outside the memories failing.
+TEST_F(WireBoard, DebugMonitorMessagesAreAnsweredFromTheBoardsMemories)
+{
+    const simdata::TraceScript recorded = simtest::WriteTrace(folder_, simdata::kPci, 2, 50, 2500);
+    const std::uint32_t depth = 3000;   // 96000 bytes: two blocks of the raw trace
+    const simdata::TraceScript played = simtest::PlayedTrace(recorded, depth, simtest::SetupTrigger(depth, 1499));
+    StartBoard(1);
+    // Before a run there is no trace: the raw trace header announces none.
+    {
+        const ReceivedMessage header = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+        ASSERT_EQ(header.payload.size(), 256u);
+        EXPECT_EQ(std::string(header.payload.begin(), header.payload.begin() + 16), "Raw Trace Memory");
+        EXPECT_EQ(Le32(header.payload, 72) + Le32(header.payload, 100), 0u);
+    }
+    simtest::SeqState first;
+    first.targets = {1, 0};
+    simtest::SeqState second;
+    second.targets = {1};
+    ASSERT_EQ(SendSetup(simtest::SetupImage(2, depth, 1499, {first, second})), 0u);
+    RunAndCollect(1);
+
+    const auto access = [this](std::vector<std::uint8_t> request) {
+        return client_.RequestBytes(HOST_CMD_DEBUG_MEMORY_ACCESS, request).payload;
+    };
+    // The prompt request comes back as it went.
+    EXPECT_EQ(access(DebugRequest(5, 0, 0)), DebugRequest(5, 0, 0));
+    // RAM: a write of four bytes, a fill of 16, read back.
+    std::vector<std::uint8_t> reply = access(DebugRequest(2, 0x200, 4, {0x11, 0x22, 0x33, 0x44}));
+    ASSERT_EQ(reply.size(), 24u);
+    EXPECT_NE(Le32(reply, 0), 0u);
+    EXPECT_EQ(Le32(reply, 16), 4u);
+    reply = access(DebugRequest(3, 0x300, 16, {0xEF, 0xBE, 0xAD, 0xDE}));
+    EXPECT_NE(Le32(reply, 0), 0u);
+    reply = access(DebugRequest(1, 0x1FC, 0x118));
+    ASSERT_EQ(reply.size(), 24u + 0x118);
+    EXPECT_NE(Le32(reply, 0), 0u);
+    EXPECT_EQ(Le32(reply, 1 * 4), 4u);
+    EXPECT_EQ(Le32(reply, 3 * 4), 0x1FCu);
+    EXPECT_EQ(Le32(reply, 4 * 4), 0x118u);
+    EXPECT_EQ(Le32(reply, 24 + 4), 0x44332211u);
+    for (std::size_t at = 24 + 0x104; at < 24 + 0x114; at += 4)
+        EXPECT_EQ(Le32(reply, at), 0xDEADBEEFu) << at;
+    EXPECT_EQ(Le32(reply, 24 + 0x114), 0u);
+    // The sequencer memory: each state's transitions from 0x800, target in bits 6-9, bit 5 set.
+    reply = access(DebugRequest(1, 0x10C00800, 12));
+    ASSERT_EQ(reply.size(), 36u);
+    EXPECT_EQ(Le32(reply, 24), (1u << 6) | 0x20u);
+    EXPECT_EQ(Le32(reply, 28), 0x20u);   // back to state 0
+    EXPECT_EQ(Le32(reply, 32), 0u);      // no third transition
+    reply = access(DebugRequest(1, 0x10C01800, 4));
+    EXPECT_EQ(Le32(reply, 24), (1u << 6) | 0x20u);
+    // The trace memory: sample p at 0x10000000 + 32 p, from inside a sample too.
+    for (std::uint32_t p : {0u, 7u, depth - 1}) {
+        reply = access(DebugRequest(1, 0x10000000 + 32 * p, 32));
+        ASSERT_EQ(reply.size(), 56u) << p;
+        EXPECT_EQ(0, std::memcmp(reply.data() + 24, played.samples[p].data(), 32)) << p;
+    }
+    reply = access(DebugRequest(1, 0x10000000 + 32 * 9 + 20, 24));
+    ASSERT_EQ(reply.size(), 48u);
+    EXPECT_EQ(0, std::memcmp(reply.data() + 24, played.samples[9].data() + 20, 12));
+    EXPECT_EQ(0, std::memcmp(reply.data() + 36, played.samples[10].data(), 12));
+    // Failures: status 0 and nothing moved.
+    const struct {
+        std::uint32_t operation, address, count;
+        const char* what;
+    } failing[] = {
+        {1, 0x20000000, 16, "no memory there"},
+        {1, 0x000FFFF0, 0x20, "past the RAM's end"},
+        {1, 0x10000000 + 32 * depth, 32, "past the trace"},
+        {2, 0x10000000, 4, "a write into the trace"},
+        {3, 0x10C0FFF0, 0x20, "a fill past the sequencer memory"},
+        {2, 0x400, 8, "a write without its data"},
+    };
+    for (const auto& f : failing) {
+        reply = access(DebugRequest(f.operation, f.address, f.count, f.operation == 2 && f.count == 4
+                                                                        ? std::vector<std::uint8_t>{1, 2, 3, 4}
+                                                                        : std::vector<std::uint8_t>{}));
+        ASSERT_EQ(reply.size(), 24u) << f.what;
+        EXPECT_EQ(Le32(reply, 0), 0u) << f.what;
+        EXPECT_EQ(Le32(reply, 16), 0u) << f.what;
+        EXPECT_EQ(Le32(reply, 12), f.address) << f.what;
+    }
+
+    // The raw trace: the header with the trace's bytes, then the samples block by block.
+    const ReceivedMessage header = client_.Request(HOST_CMD_READ_RAW_TRACE, {0xFFFFFFFF});
+    ASSERT_EQ(header.payload.size(), 256u);
+    EXPECT_EQ(Le32(header.payload, 72), 32 * depth);
+    EXPECT_EQ(Le32(header.payload, 100), 0u);
+    EXPECT_EQ(Le32(header.payload, 104), 0u);
+    EXPECT_EQ(Le32(header.payload, 108), 0x10000u);
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t block = 0; block < 2; ++block) {
+        const ReceivedMessage m = client_.Request(HOST_CMD_READ_RAW_TRACE, {block});
+        EXPECT_EQ(m.payload.size(), block == 0 ? 0x10000u : 32 * depth - 0x10000u) << block;
+        raw.insert(raw.end(), m.payload.begin(), m.payload.end());
+    }
+    ASSERT_EQ(raw.size(), 32ull * depth);
+    for (std::uint32_t p = 0; p < depth; ++p)
+        ASSERT_EQ(0, std::memcmp(raw.data() + 32 * p, played.samples[p].data(), 32)) << p;
+    EXPECT_TRUE(client_.Request(HOST_CMD_READ_RAW_TRACE, {2}).payload.empty());
+}

@@ -2,7 +2,8 @@
 // modules as the host link hands them on. The first byte chooses the board:
 //  - the 25x analyzer (bus PCI, PCI-X or VME), with a recorded sample trace
 //    loaded by a run: trigger output (103), sample ranges (305), searches
-//    (306-308), the VME bus mode flag (311) and timed samples (315);
+//    (306-308), the VME bus mode flag (311), timed samples (315), and the
+//    debug monitor's memory access (13) and raw trace read-out (41);
 //  - the 27x analyzer, with a recorded PCI Express trace: the debug memory
 //    access (13), the raw trace memory read-out (41) and the link settings
 //    (43).
@@ -100,7 +101,8 @@ void Deliver(sim::CMsgThread& module, std::uint16_t command, const std::vector<s
 
 constexpr std::uint16_t k25xCommands[] = {
     HOST_CMD_ANALYZER_103, HOST_CMD_TRACE_305,        HOST_CMD_TRACE_SEARCH, HOST_CMD_TRACE_307,
-    HOST_CMD_TRACE_EDGE_SEARCH, HOST_CMD_TRACE_311, HOST_CMD_TRACE_315,
+    HOST_CMD_TRACE_EDGE_SEARCH, HOST_CMD_TRACE_311, HOST_CMD_TRACE_315, HOST_CMD_DEBUG_MEMORY_ACCESS,
+    HOST_CMD_READ_RAW_TRACE,
 };
 constexpr std::uint16_t k27xCommands[] = {HOST_CMD_DEBUG_MEMORY_ACCESS, HOST_CMD_READ_RAW_TRACE, HOST_CMD_CONTROL_43};
 

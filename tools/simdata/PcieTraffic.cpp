@@ -781,14 +781,18 @@ std::string PcieCheckerFileName() { return "PCIE/PCIe.pcs"; }
 PcieCheckerScript BuildPcieCheckerScript() {
     PcieCheckerScript s;
     s.text = "violations of the recorded PCI Express run\n3 4 5\n";   // before UP/DOWN: ignored
+    // The rule numbers are the program's PCI Express packet header checks
+    // 0x108 to 0x11A, which a new protocol checker setup enables, so a run
+    // on the simulated board lights some of them.
     auto rows = [](int base, int count) {
+        constexpr int kFirst = 0x108, kChecks = 0x11A - 0x108 + 1;
         std::vector<std::vector<int>> out;
         for (int i = 0; i < count; ++i)
-            out.push_back({(base + i * 37) % 384, (base + i * 37 + 11) % 384});
+            out.push_back({kFirst + (base + i * 5) % kChecks, kFirst + (base + i * 5 + 7) % kChecks});
         return out;
     };
-    s.up = rows(7, 6);
-    s.down = rows(20, 5);
+    s.up = rows(0, 6);
+    s.down = rows(3, 5);
     auto emit = [&](const char* head, const std::vector<std::vector<int>>& r) {
         s.text += std::string(head) + "\n";
         for (const auto& row : r) {

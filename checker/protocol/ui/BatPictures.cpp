@@ -9,7 +9,9 @@ namespace pchk {
 
 namespace {
 
-const QColor kDark(0, 96, 0);
+// The dark lamp is an unlit one: dim and flat, so that a check switched off
+// stands apart from a lit one at a glance.
+const QColor kDark(26, 60, 26);
 const QColor kGreen(0, 224, 0);
 const QColor kRed(232, 0, 0);
 const QColor kOlive(128, 128, 0);
@@ -62,12 +64,24 @@ QPixmap LampPicture(unsigned bitmapId)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = LampColor(bitmapId);
+    const QRectF body(0.5, 0.5, kLampSize - 1, kLampSize - 1);
+    if (bitmapId == 225) {
+        // Unlit: no glow and no highlight, a grey rim.
+        p.setPen(QPen(QColor(96, 96, 96), 1));
+        p.setBrush(c);
+        p.drawEllipse(body);
+        return pm;
+    }
     QRadialGradient glow(QPointF(4.5, 4.5), 7);
     glow.setColorAt(0, c.lighter(160));
     glow.setColorAt(1, c);
     p.setPen(QPen(c.darker(180), 1));
     p.setBrush(glow);
-    p.drawEllipse(QRectF(0.5, 0.5, kLampSize - 1, kLampSize - 1));
+    p.drawEllipse(body);
+    // A lit lamp's highlight.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawEllipse(QRectF(3, 2.5, 3.5, 2.5));
     return pm;
 }
 

@@ -125,6 +125,8 @@ void CBatView::OnInitialUpdate()
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
     tree_->SetImageMode(pciExpress_ ? 1 : 0);
+    // The tree shows the checks' lamps (arrow pairs on PCI Express), as the grids do.
+    tree_->SetStatePictures([pcie = pciExpress_](int state0, int state1) { return StatePairPicture(pcie, state0, state1); });
     tree_->hide();
     grouped_ = new CBATgrid(pciExpress_, this);
     grouped_->setObjectName(QStringLiteral("ProtocolCheckerGroupedGrid"));
@@ -216,8 +218,10 @@ void CBatView::FillClassicColumns(int columns)
     classic_->ClearChecks();
     classic_->SetNumberCols(columns, false);
     classic_->SetNumberRows(rows, false);
+    // Every cell starts empty: a cell that held a check in an earlier trial
+    // keeps no lamp of it.
     for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r) classic_->QuickSetText(c, r, QString());
+        for (int r = 0; r < rows; ++r) classic_->SetCell(c, r, uikit::GridCell());
     const ProtocolRuleRecord* lastGroup = nullptr;
     for (const ProtocolRuleRecord* g = tree0_; g; g = g->next) lastGroup = g;
     std::vector<const ProtocolRuleRecord*> inLastGroup;
@@ -249,7 +253,9 @@ void CBatView::RebuildClassicGrid()
     classicColumns_ = ClassicColumnCount(checkCount_, width, classicColumns_, widths);
     FillClassicColumns(classicColumns_);
     classic_->GotoCell(0, 0);
-    UpdateGrid(classic_, true);
+    // The states come from the document: a new layout is no user action, so
+    // nothing may go to the instrument (a selection there clears its results).
+    if (viewMode_ == kClassic) UpdateFromDocument();
 }
 
 QWidget* CBatView::VisibleControl() const

@@ -375,8 +375,9 @@ void CExerciserFrame::SetupStatusBar() {
         const int index = statusBar_->AddPane(p.id, QString::fromStdString(p.tooltip), p.border);
         const QString text = QString::fromStdString(p.text);
         if (p.id == cmd::kPaneMemoryTarget || p.id == cmd::kPaneIoTarget) {
-            const QString fit = p.id == cmd::kPaneMemoryTarget ? QStringLiteral("Memory Target: 00000000-00000000")
-                                                               : QStringLiteral("I/O Target: 00000000-00000000");
+            const QString fit = p.id != cmd::kPaneMemoryTarget ? QStringLiteral("I/O Target: 00000000-00000000")
+                                : mode.host ? QString::fromStdString(HostMemoryTargetText({true, 0, 0x10000}))
+                                            : QStringLiteral("Memory Target: 00000000-00000000");
             grid::FitPaneToText(*statusBar_, index, fit, 0, 0);
             statusBar_->SetPaneText(index, text);
             statusBar_->SetPaneTextColor(index, ButtonText(statusBar_));
@@ -503,7 +504,7 @@ void CExerciserFrame::SetVmeInterruptIndicators(const std::array<std::uint32_t, 
 void CExerciserFrame::SetMemoryTarget(const TargetWindow& memory, const TargetWindow& io, std::uint32_t v1,
                                       std::uint32_t v2) {
     const int m = PaneIndex(cmd::kPaneMemoryTarget);
-    const std::string text = MemoryTargetText(memory);
+    const std::string text = Mode().host ? HostMemoryTargetText(memory) : MemoryTargetText(memory);
     if (m >= 0) {
         statusBar_->SetPaneText(m, QString::fromStdString(text));
         statusBar_->SetPaneTextColor(m, ButtonText(statusBar_));

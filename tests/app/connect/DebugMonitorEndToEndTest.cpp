@@ -1,6 +1,7 @@
 // The debug monitor on the simulators over loopback, opened with
-// Ctrl+Shift+D while the hidden debug commands are on: the 25x answers a
-// memory read as a failed access; the 27x's raw trace saved with "rs" is
+// Ctrl+Shift+D while the hidden debug commands are on: the 25x answers from
+// its memories (board RAM, trace and sequencer memory, raw trace), every
+// command ends with a prompt, also a failed one; the 27x's raw trace saved with "rs" is
 // byte for byte what its replies carry (the first 256 bytes and the
 // header's extra length, then the blocks up to the two sizes' sum).
 #include "SimulatorSessionFixture.h"
@@ -10,6 +11,7 @@
 #include "comm/DeviceMessageConsumer.h"
 #include "exerciser/ui/CExerciserDebugDoc.h"
 #include "exerciser/ui/CExerciserDebugView.h"
+#include "platform/Files.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(DebugMonitorEndToEndTest, The25xAnswersADisplayAsAFailedAccess) {
+TEST_F(DebugMonitorEndToEndTest, OpensWithCtrlShiftDAndDisplaysTheBoardsRam) {
     ASSERT_TRUE(StartConnected()) << Log();
     // With the hidden debug commands off the key does nothing.
     Frame()->activateWindow();
@@ -86,9 +89,10 @@ TEST_F(DebugMonitorEndToEndTest, The25xAnswersADisplayAsAFailedAccess) {
     EXPECT_EQ(monitors->GetDocString(res::DocString::RegFileTypeName), "Quorbit Exerciser  DebugDocument");
     EXPECT_FALSE(app->IsPlaceholderType(res::IDR_EXERCISER_DEBUG));
     EXPECT_NE(Text(view).find("PCI (Debug): "), std::string::npos);
-    TypeLine(view, QStringLiteral("d 0"));
-    ASSERT_TRUE(WaitFor([view] { return Text(view).find("00000000: Access failed") != std::string::npos; }))
-        << Text(view);
+    TypeLine(view, QStringLiteral("d 0 10"));
+    ASSERT_TRUE(WaitFor([view] {
+        return Text(view).find("00000000: 00000000 00000000 00000000 00000000 ................") != std::string::npos;
+    })) << Text(view);
     // The Edit menu while the monitor is active: Cut and Paste off, Copy
     // with a selection, which it copies.
     Frame()->UpdateCommandUI();
@@ -108,6 +112,98 @@ TEST_F(DebugMonitorEndToEndTest, The25xAnswersADisplayAsAFailedAccess) {
     // A second Ctrl+Shift+D opens no second monitor.
     QTest::keyClick(Frame(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(DocumentsOf<CExerciserDebugDoc>(res::IDR_EXERCISER_DEBUG).size(), 1u);
+}
+
+// The 25x's memories through the monitor as a user types: a fill of the
+// board RAM read back, an address outside every memory failing with a
+// prompt after it (so "seq" typed next is a command, not the old one's
+// input), a parameter that is no number refused, the sequencer memory with
+// the downloaded setup's program, the trace memory of a run and its raw
+// trace saved with "rs".
+TEST_F(DebugMonitorEndToEndTest, The25xAnswersFromItsMemories) {
+    ASSERT_TRUE(StartConnected()) << Log();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Analyzer"})) << Frame()->DisabledReason(res::ID_RUN_ANALYZER);
+    ASSERT_TRUE(WaitFor([this] { return Log().find("Trace loaded") != std::string::npos; }))
+        << Log();
+    CExerciserDebugView* view = OpenMonitor();
+    ASSERT_NE(view, nullptr);
+    const auto prompted = [view](std::size_t from) {
+        return WaitFor([view, from] {
+            const std::string t = Text(view);
+            return view->Monitor().IsReady() && !view->Monitor().IsCommandRunning() && t.size() > from &&
+                   t.compare(t.size() - 13, 13, "PCI (Debug): ") == 0;
+        });
+    };
+    const auto typed = [&](const char* line) {
+        const std::size_t from = Text(view).size();
+        TypeLine(view, QString::fromLatin1(line));
+        return from;
+    };
+    const auto since = [view](std::size_t from) { return Text(view).substr(from); };
+
+    std::size_t at = typed("f 100 10 41424344");
+    ASSERT_TRUE(prompted(at)) << since(at);
+    EXPECT_NE(since(at).find("Fill completed"), std::string::npos) << since(at);
+    at = typed("d 100 10");
+    ASSERT_TRUE(WaitFor([&] { return since(at).find("DCBA") != std::string::npos; })) << since(at);
+    EXPECT_NE(since(at).find("00000100: 41424344 41424344 41424344 41424344 DCBADCBADCBADCBA"), std::string::npos)
+        << since(at);
+    QTest::keyClick(view->Edit(), Qt::Key_Q);
+    ASSERT_TRUE(prompted(at));
+
+    // Outside every memory: the failure, then the prompt; "seq" typed next runs.
+    at = typed("d 20000000");
+    ASSERT_TRUE(prompted(at)) << since(at);
+    EXPECT_NE(since(at).find("20000000: Access failed"), std::string::npos) << since(at);
+    at = typed("seq 0");
+    ASSERT_TRUE(WaitFor([&] { return since(at).find("Address  Value Sta Sen CC Events") != std::string::npos; }))
+        << since(at);
+    EXPECT_TRUE(view->Monitor().IsCommandRunning());
+    EXPECT_NE(since(at).find("10C00800 "), std::string::npos) << since(at);
+    QTest::keyClick(view->Edit(), Qt::Key_Q);
+    ASSERT_TRUE(prompted(at));
+
+    // A parameter that is no number: refused, nothing read at address 0.
+    at = typed("d zz");
+    ASSERT_TRUE(prompted(at)) << since(at);
+    EXPECT_NE(since(at).find("Invalid number 'zz' in 'd'"), std::string::npos) << since(at);
+    EXPECT_EQ(since(at).find("00000000:"), std::string::npos) << since(at);
+
+    // The trace memory holds the run's samples; "rs" saves them as its raw trace.
+    at = typed("d 10000000 20");
+    ASSERT_TRUE(WaitFor([&] { return since(at).find("10000010:") != std::string::npos; })) << since(at);
+    const std::string shown = since(at);
+    QTest::keyClick(view->Edit(), Qt::Key_Q);
+    ASSERT_TRUE(prompted(at));
+    const std::string folder = "/tmp/rs_" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/trace.rts";
+    at = typed(("rs " + path).c_str());
+    ASSERT_TRUE(WaitFor([&] { return since(at).find("Rawtrace saved to file: " + path) != std::string::npos; }))
+        << since(at);
+    ASSERT_TRUE(prompted(at));
+    const auto saved = plat::ReadFileBytes(path);
+    ASSERT_TRUE(saved);
+    ASSERT_GT(saved->size(), 256u + 32u);
+    const std::uint64_t size = Word(*saved, 72);
+    EXPECT_EQ(size % 32, 0u);
+    EXPECT_EQ(saved->size(), 256u + size);
+    // The file's first sample is what "d" showed, word by word.
+    std::string words;
+    for (std::size_t i = 0; i < 32; i += 4) {
+        char w[16];
+        std::snprintf(w, sizeof w, " %08X", Word(*saved, 256 + i));
+        words += w;
+        if (i == 12) {
+            EXPECT_NE(shown.find("10000000:" + words), std::string::npos) << shown << words;
+            words.clear();
+        }
+    }
+    EXPECT_NE(shown.find("10000010:" + words), std::string::npos) << shown << words;
+    std::filesystem::remove_all(folder);
+    if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+        Frame()->grab().save(QString::fromLatin1(dir) + "/debug-monitor-25x.png");
 }
 
 class DebugMonitor27xEndToEndTest : public DebugMonitorEndToEndTest {

@@ -12,14 +12,19 @@
 #include "checker/protocol/ui/CBATgrid.h"
 #include "checker/protocol/ui/CBatDocument.h"
 #include "checker/protocol/ui/CBatView.h"
+#include "grid/ui/CBATtree.h"
 #include "comm/DeviceCommands.h"
 #include "comm/Message.h"
 #include "model/ProtocolRuleRecord.h"
 #include "resources/ResourceIds.h"
 
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <cstdlib>
 
 namespace {
 
@@ -39,6 +44,37 @@ protected:
         modalAnswer = [this](QDialog& dialog) { return AnswerConnectDialogs(dialog); };
         const auto docs = DocumentsOf<pchk::CBatDocument>(res::IDR_PROTOCOL_CHECKER);
         return chosen && docs.size() == 1 ? docs[0]->FirstView() : nullptr;
+    }
+    // Connects, waits for the board's checker state and opens a new
+    // protocol checker setup from File New.
+    pchk::CBatView* ConnectAndNewChecker() {
+        if (!StartConnected() || !WaitFor([this] { return Frame()->GetProtocolCheckerState() == 2; })) return nullptr;
+        return FileNewChecker();
+    }
+    // The window's context menu, opened with a right click on the view shown.
+    static QMenu* ContextMenu(pchk::CBatView* view) {
+        if (view->GetViewMode() == pchk::CBatView::kTree) {
+            grid::CBATtree* tree = view->Tree();
+            const QPoint p = tree->visualItemRect(tree->topLevelItem(0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, p, tree->viewport()->mapToGlobal(p));
+            QApplication::sendEvent(tree->viewport(), &event);
+        } else {
+            pchk::CBATgrid* shown =
+                view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : view->GroupedGrid();
+            QRect cell;
+            shown->GetCellRect(0, 0, &cell);
+            QTest::mousePress(shown->viewport(), Qt::RightButton, {}, cell.center());
+            QTest::mouseRelease(shown->viewport(), Qt::RightButton, {}, cell.center());
+        }
+        QApplication::processEvents();
+        return view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
+    }
+    // Its View submenu.
+    static QMenu* ViewMenu(pchk::CBatView* view) {
+        if (QMenu* menu = ContextMenu(view))
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text().remove('&') == QStringLiteral("View")) return a->menu();
+        return nullptr;
     }
     void Record() {
         Frame()->SetSendObserver([this](const CMessage& m) {
@@ -67,10 +103,8 @@ protected:
 };
 
 TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmptiesThem) {
-    ASSERT_TRUE(StartConnected()) << Log();
-    ASSERT_TRUE(WaitFor([this] { return Frame()->GetProtocolCheckerState() == 2; })) << Log();
-    pchk::CBatView* view = FileNewChecker();
-    ASSERT_NE(view, nullptr);
+    pchk::CBatView* view = ConnectAndNewChecker();
+    ASSERT_NE(view, nullptr) << Log();
     pchk::CBatDocument* doc = view->GetBatDocument();
     ASSERT_EQ(doc->Setup().GetBusMode(), 0);
     pchk::CBATgrid* grid = view->GroupedGrid();
@@ -108,18 +142,25 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
         }
     EXPECT_GT(red, 0);
 
+    // View > Tree, then Classic, then Grouped Grid only redraw: the board is
+    // sent nothing, so it clears nothing, and the violations stay.
+    const std::size_t clearedBefore = LogCount("Protocol Checker cleared...");
+    checker.clear();
+    for (const char* mode : {"Tree", "Classic", "Grouped Grid"}) {
+        ASSERT_TRUE(ChooseFromMenu(ViewMenu(view), mode)) << mode;
+        qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+            Frame()->grab().save(QString::fromLatin1(dir) + "/checker-" + QString::fromLatin1(mode) + ".png");
+        EXPECT_TRUE(AnyViolation(doc)) << mode;
+    }
+    qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(1200));   // a poll of the board
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 0);
+    EXPECT_EQ(LogCount("Protocol Checker cleared..."), clearedBefore) << Log();
+    EXPECT_TRUE(AnyViolation(doc));
+
     // Clear: the checker's clear goes out, its cleared status empties the marks.
     checker.clear();
-    QMenu* menu = nullptr;
-    {
-        QRect cell;
-        grid->GetCellRect(0, 0, &cell);
-        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
-        QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cell.center());
-        QApplication::processEvents();
-        menu = view->window()->findChild<QMenu*>(QStringLiteral("ProtocolCheckerMenu"));
-    }
-    ASSERT_TRUE(ChooseFromMenu(menu, "Clear"));
+    ASSERT_TRUE(ChooseFromMenu(ContextMenu(view), "Clear"));
     EXPECT_EQ(Count(HOST_CMD_PCHK_CLEAR), 1);
     ASSERT_TRUE(WaitFor([this] { return LogCount("Protocol Checker cleared...") >= 1; })) << Log();
     ASSERT_TRUE(WaitFor([&] { return !AnyViolation(doc) && grid->GetCellState(0, 0, 0) != 5; })) << Log();
@@ -134,6 +175,52 @@ TEST_F(ProtocolCheckerEndToEndTest, RunReportsTheBoardsViolationsAndClearEmpties
     const std::vector<std::uint8_t>& sel = checker.back().payload;
     ASSERT_EQ(sel.size(), 7u);
     EXPECT_EQ((sel[1 + first->id2 / 8] >> (first->id2 % 8)) & 1, 0);
+}
+
+// On the 27x (PCI Express, no classic grid) View > Tree and back to
+// Grouped Grid keep the board's reported violations too: nothing is sent,
+// nothing cleared, and the tree shows the checks' arrow pairs.
+class ProtocolChecker27xEndToEndTest : public ProtocolCheckerEndToEndTest {
+protected:
+    void SetUp() override {
+        ProtocolCheckerEndToEndTest::SetUp();
+        busChoice = CSimulatorSettingsDialog::kPcie;
+    }
+};
+
+TEST_F(ProtocolChecker27xEndToEndTest, SwitchingTheViewKeepsTheViolations) {
+    pchk::CBatView* view = ConnectAndNewChecker();
+    ASSERT_NE(view, nullptr) << Log();
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    ASSERT_EQ(doc->Setup().GetBusMode(), 100);
+    Record();
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"})) << Log();
+    ASSERT_TRUE(WaitFor([&] { return AnyViolation(doc); })) << Log();
+    checker.clear();
+    const std::size_t clearedBefore = LogCount("Protocol Checker cleared...");
+    for (const char* mode : {"Tree", "Grouped Grid", "Tree"}) {
+        ASSERT_TRUE(ChooseFromMenu(ViewMenu(view), mode)) << mode;
+        qbtest::PumpUntil([] { return false; }, std::chrono::milliseconds(700));
+        EXPECT_TRUE(AnyViolation(doc));
+        if (view->GetViewMode() != pchk::CBatView::kTree) continue;
+        // The tree shows the arrow pairs: red ones for the reported checks.
+        int red = 0;
+        for (QTreeWidgetItemIterator it(view->Tree()); *it; ++it) {
+            const QImage arrows = (*it)->icon(0).pixmap(view->Tree()->iconSize()).toImage();
+            bool redArrow = false;
+            for (int y = 0; y < arrows.height(); ++y)
+                for (int x = 0; x < arrows.width(); ++x) {
+                    const QColor c = arrows.pixelColor(x, y);
+                    redArrow = redArrow || (c.red() > 180 && c.green() < 80 && c.blue() < 80);
+                }
+            red += redArrow;
+        }
+        EXPECT_GT(red, 0) << "no red lamp in the tree";
+    }
+    if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+        Frame()->grab().save(QString::fromLatin1(dir) + "/checker-27x-tree.png");
+    EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 0);
+    EXPECT_EQ(LogCount("Protocol Checker cleared..."), clearedBefore) << Log();
 }
 
 } // namespace

@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -872,3 +873,117 @@ TEST_F(ProtocolCheckerWindowTest, TheTooltipSwitchTurnsTheGridsAndTheTreesToolti
 }
 
 } // namespace
+
+namespace {
+
+// How bright a colour looks (relative luminance, 0 to 1).
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// The colour at the middle of an item's icon as the tree draws it.
+QColor IconCentre(const QTreeWidgetItem* item, int width) {
+    const QImage image = item->icon(0).pixmap(QSize(width, 13)).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool IsRed(const QColor& c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; }
+
+} // namespace
+
+// View > Tree, then Classic, then Grouped Grid from the context menu only
+// redraw: no selection goes to the checker (the instrument clears its
+// results on one), the reported violations stay in every view, the tree
+// shows the checks' lamps (red for a violated one), and every lamp of the
+// classic grid belongs to a named check.
+TEST_F(ProtocolCheckerWindowTest, SwitchingTheViewKeepsTheViolationsAndShowsThemEverywhere) {
+  for (int busType : {0, 1, 2}) {
+    SCOPED_TRACE(busType);
+    Connect(busType);
+    pchk::CBatView* view = NewChecker();
+    ASSERT_NE(view, nullptr);
+    Frame()->show();
+    QApplication::processEvents();
+    pchk::CBatDocument* doc = view->GetBatDocument();
+    pchk::CBATgrid* grouped = view->GroupedGrid();
+    const ProtocolRuleRecord* violated = grouped->Node(0, 0);
+    const ProtocolRuleRecord* off = grouped->Node(0, 1);
+    ASSERT_TRUE(violated && off);
+    // Run Protocol Checker makes this setup the receiver of the checker's
+    // replies (the board reported its checker disabled, as at a connect).
+    Frame()->SetProtocolCheckerState(2);
+    ASSERT_TRUE(ChooseMenu({"Control", "Run", "Protocol Checker"}));
+    // One check switched off by a double click, another reported violated.
+    QTest::mouseDClick(grouped->viewport(), Qt::LeftButton, {}, CellPoint(grouped, 0, 1, 30));
+    ASSERT_EQ(grouped->GetCellState(0, 1, 0), 1);
+    const std::size_t bytes = doc->Setup().GetViolationFlags().size();
+    std::vector<std::uint8_t> violations(bytes + 1, 0);
+    violations[0] = static_cast<std::uint8_t>(bytes);
+    violations[1 + violated->id / 8] = static_cast<std::uint8_t>(1u << (violated->id % 8));
+    Reply(HOST_CMD_PCHK_406, violations);
+    ASSERT_TRUE(doc->Setup().HasViolation(violated->id));
+    const std::vector<std::uint8_t> mask = doc->Setup().CheckMask();
+    sent.clear();
+
+    for (const char* mode : {"Tree", "Classic", "Grouped Grid", "Classic", "Tree"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(ChooseFromMenu(SubMenu(ContextMenu(view), "View"), mode));
+        QApplication::processEvents();
+        // A resize of the window lays the classic grid out again: no selection either.
+        view->window()->resize(view->window()->size() + QSize(37, 11));
+        QApplication::processEvents();
+        EXPECT_EQ(Count(HOST_CMD_PCHK_SELECT), 0);
+        EXPECT_EQ(Count(HOST_CMD_PCHK_CLEAR), 0);
+        EXPECT_TRUE(doc->Setup().HasViolation(violated->id));
+        EXPECT_EQ(doc->Setup().CheckMask(), mask);
+        if (view->GetViewMode() == pchk::CBatView::kTree) {
+            grid::CBATtree* tree = view->Tree();
+            QTreeWidgetItem* violatedItem = nullptr;
+            QTreeWidgetItem* offItem = nullptr;
+            QTreeWidgetItem* onItem = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const QString name = (*it)->text(0);
+                if ((*it)->childCount()) continue;
+                if (name == QString::fromLatin1(violated->name)) violatedItem = *it;
+                else if (name == QString::fromLatin1(off->name)) offItem = *it;
+                else if (!onItem) onItem = *it;
+            }
+            ASSERT_TRUE(violatedItem && offItem && onItem);
+            EXPECT_TRUE(IsRed(IconCentre(violatedItem, 13))) << "the violated check shows no red lamp";
+            const QColor lit = IconCentre(onItem, 13), dark = IconCentre(offItem, 13);
+            EXPECT_GT(lit.green(), lit.red() + 60) << "an enabled check shows a green lamp";
+            // An enabled check's lamp is plainly brighter than a disabled one's:
+            // a contrast ratio of at least 4.5 to 1 (what text needs to be read).
+            EXPECT_GE((Luminance(lit) + 0.05) / (Luminance(dark) + 0.05), 4.5)
+                << lit.name().toStdString() << " against " << dark.name().toStdString();
+        } else {
+            pchk::CBATgrid* grid = view->GetViewMode() == pchk::CBatView::kClassic ? view->ClassicGrid() : grouped;
+            int lamps = 0;
+            bool redSeen = false;
+            for (int c = 0; c < grid->GetNumberCols(); ++c)
+                for (std::int32_t r = 0; r < grid->GetNumberRows(); ++r) {
+                    uikit::GridCell cell;
+                    grid->GetCell(c, r, &cell);
+                    const QPixmap* lamp = cell.GetBitmap();
+                    if (!lamp || lamp->isNull()) continue;
+                    ++lamps;
+                    EXPECT_FALSE(cell.GetText().isEmpty()) << "a lamp without a name at " << c << "," << r;
+                    const ProtocolRuleRecord* node = grid->Node(c, r);
+                    ASSERT_NE(node, nullptr) << c << "," << r;
+                    if (node == violated) {
+                        EXPECT_EQ(grid->GetCellState(c, r, 0), 5);
+                        redSeen = true;
+                    }
+                }
+            EXPECT_GT(lamps, 0);
+            EXPECT_TRUE(redSeen);
+            if (const char* dir = std::getenv("QB_SCREENSHOT_DIR"))
+                view->window()->grab().save(QStringLiteral("%1/classic-%2-%3.png").arg(QString::fromLatin1(dir)).arg(busType).arg(QString::fromLatin1(mode)));
+        }
+    }
+  }
+}

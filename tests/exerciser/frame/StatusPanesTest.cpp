@@ -72,6 +72,13 @@ TEST(ExerciserStatusPanes, TargetTexts) {
     EXPECT_EQ(HostMemoryText({true, 0x10000000, 0x10000}),
               "Host Memory Allocation (PCI address range): 0x10000000 - 0x1000FFFF");
     EXPECT_EQ(HostMemoryText({false, 0, 0}), "Host Memory Allocation (PCI address range): None");
+    // A host buffer at bus address 0 is off the bus: no address is shown.
+    EXPECT_EQ(HostMemoryText({true, 0, 0x10000}),
+              "Host Memory Allocation (PCI address range): not available on this system (the 64 KiB buffer serves as "
+              "local memory only; no device can reach it)");
+    EXPECT_EQ(HostMemoryTargetText({true, 0, 0x10000}), "Memory Target: not available on this system");
+    EXPECT_EQ(HostMemoryTargetText({true, 0x10000000, 0x10000}), "Memory Target: 10000000-1000FFFF");
+    EXPECT_EQ(HostMemoryTargetText({false, 0, 0}), "Memory Target (None)");
 }
 
 TEST(ExerciserStatusPanes, E2BarPanes) {

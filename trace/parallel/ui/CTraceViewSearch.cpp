@@ -17,6 +17,7 @@
 #include "trace/parallel/ui/CTraceGrid.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/GridPrint.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
 
 #include <QPainter>
@@ -102,9 +103,11 @@ void CTraceView::RegisterSearchCommands()
         ui.Enable(ready_ && model && model->SupportsTraceCounting(),
                   ready_ ? "the bus model does not count traces" : "the trace is not ready");
     });
-    // Printing is always offered (the range dialog comes first).
+    // Printing is offered (the range dialog comes first) unless a print runs.
     OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(res::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    for (res::Id id : {res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW})
+        CommandTarget::OnUpdate(id, [this](uikit::CmdUI& ui) { ui.Enable(!IsPrinting(), "a print is running"); });
 }
 
 void CTraceView::SearchEdge(int direction)
@@ -311,6 +314,7 @@ bool CTraceView::CancelCountDialog()
 
 void CTraceView::EndSearchDialogs()
 {
+    printJob_.reset();   // the pages read this view
     if (printDialog_)
         printDialog_->done(3);
     if (countDialog_)
@@ -372,26 +376,23 @@ bool CTraceView::OnPreparePrinting()
     return true;
 }
 
-void CTraceView::PrintPage(QPainter& painter, QPrinter& printer, int page)
+bool CTraceView::IsPrinting() const
+{
+    return printing_ || (printJob_ && printJob_->IsRunning());
+}
+
+void CTraceView::PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page)
 {
     CTraceDoc* doc = TraceDocument();
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
-    const double pxPerMm = paper.width() / printer.paperRect(QPrinter::Millimeter).width();
-    const int margin = static_cast<int>(kPrintMarginMm * pxPerMm);
     std::string title = doc ? doc->GetPathName() : std::string();
     if (title.empty() && doc)
         title = doc->GetTitle();
-    painter.save();
-    painter.setFont(uikit::PrintFont(grid_->font(), pxPerMm / 3.78));
-    painter.drawText(QRect(paper.left(), paper.top(), paper.width(), margin), Qt::AlignCenter,
-                     QString::fromStdString(title));
-    painter.drawText(QRect(paper.left(), paper.bottom() - margin, paper.width(), margin), Qt::AlignCenter,
-                     QString::fromStdString(plat::Format("- %d -", page)));
-    painter.restore();
+    uikit::PrintPageFrame(painter, sheet, kPrintMarginMm, grid_->font(), QString::fromStdString(title),
+                          QString::fromStdString(plat::Format("- %d -", page)));
     grid_->PrintPage(&painter, page);
 }
 
-int CTraceView::PrintPages(QPrinter& printer)
+int CTraceView::PreparePrintPages(QPrinter& printer)
 {
     grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
     grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
@@ -407,17 +408,27 @@ int CTraceView::PrintPages(QPrinter& printer)
     else
         pages = grid_->PrintInit(&printer, 1, static_cast<std::int32_t>(firstLine), grid_->GetNumberCols() - 1,
                                  static_cast<std::int32_t>(last));
+    if (pages > 0)
+        printer.setFromTo(1, pages);
+    return std::max(0, pages);
+}
+
+int CTraceView::PrintPages(QPrinter& printer)
+{
+    if (IsPrinting())
+        return 0;   // the grid's pages belong to the running print
+    const int pages = PreparePrintPages(printer);
     if (pages <= 0)
         return 0;
-    printer.setFromTo(1, pages);
     printing_ = true;
+    const uikit::PrintSheet sheet = uikit::SheetOf(printer);
     QPainter painter;
     int printed = 0;
     if (painter.begin(&printer)) {
         for (int page = 1; page <= pages; ++page) {
             if (page > 1 && !printer.newPage())
                 break;
-            PrintPage(painter, printer, page);
+            PrintPage(painter, sheet, page);
             ++printed;
         }
         painter.end();
@@ -426,25 +437,58 @@ int CTraceView::PrintPages(QPrinter& printer)
     return printed;
 }
 
+bool CTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
+{
+    if (IsPrinting() || !printer)
+        return false;
+    const int pages = PreparePrintPages(*printer);
+    if (pages <= 0)
+        return false;
+    const uikit::PrintSheet sheet = uikit::SheetOf(*printer);
+    const QString output = printer->outputFileName();
+    printJob_ = std::make_unique<uikit::PrintJob>(
+        std::move(printer), pages,
+        [this, sheet, pages](QPainter& painter, int page) {
+            PrintPage(painter, sheet, page);
+            return page < pages;
+        },
+        this);
+    if (!printJob_->Start()) {
+        const std::string error = printJob_->ErrorText();
+        printJob_.reset();
+        uikit::MessageBox(plat::Format("Cannot print to %s\n%s", output.toStdString().c_str(), error.c_str()),
+                          "Print", uikit::MB_ICONWARNING);
+        return false;
+    }
+    // Over: the job goes once its signal has returned.
+    connect(printJob_.get(), &uikit::PrintJob::finished, this, [this] { printJob_.release()->deleteLater(); });
+    // The window closing ends the print before the view and its document go.
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+        connect(frame, &uikit::MdiChildFrame::closing, printJob_.get(), [job = printJob_.get()] { job->Cancel(); });
+    return true;
+}
+
 void CTraceView::OnFilePrint()
 {
-    if (!OnPreparePrinting())
+    if (IsPrinting() || !OnPreparePrinting())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setFullPage(true);
     if (PrintDialogResponder& responder = PrintResponder()) {
-        if (responder(printer))
-            PrintPages(printer);
+        if (responder(*printer))
+            BeginPrinting(std::move(printer));
         return;
     }
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() == QDialog::Accepted)
-        PrintPages(printer);
+    const QPointer<CTraceView> self(this);
+    QPrintDialog dialog(printer.get(), window());
+    const int result = dialog.exec();
+    if (self && result == QDialog::Accepted)
+        BeginPrinting(std::move(printer));
 }
 
 void CTraceView::OnFilePrintPreview()
 {
-    if (!OnPreparePrinting())
+    if (IsPrinting() || !OnPreparePrinting())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "uikit/GridPrint.h"
 
+#include <QEventLoop>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -54,6 +55,31 @@ private:
     SheetMetrics sheet_;
 };
 
+void TakeMetrics(const QPrinter& printer, SheetMetrics& sheet)
+{
+    sheet.width = printer.width();
+    sheet.height = printer.height();
+    sheet.widthMM = printer.widthMM();
+    sheet.heightMM = printer.heightMM();
+    sheet.dpiX = printer.logicalDpiX();
+    sheet.dpiY = printer.logicalDpiY();
+    sheet.physicalDpiX = printer.physicalDpiX();
+    sheet.physicalDpiY = printer.physicalDpiY();
+    const QPicture plain;   // answers with the default resolution
+    sheet.playScaleX = sheet.dpiX > 0 ? double(plain.logicalDpiX()) / sheet.dpiX : 1.0;
+    sheet.playScaleY = sheet.dpiY > 0 ? double(plain.logicalDpiY()) / sheet.dpiY : 1.0;
+}
+
+// A recording plays scaled from the default resolution to the device's; it
+// was drawn at the device's already.
+void PlayPage(QPainter& painter, const SheetMetrics& sheet, const QPicture& page)
+{
+    painter.save();
+    painter.scale(sheet.playScaleX, sheet.playScaleY);
+    painter.drawPicture(0, 0, page);
+    painter.restore();
+}
+
 } // namespace
 
 PrintSheet SheetOf(const QPrinter& printer)
@@ -81,7 +107,7 @@ void PrintPageFrame(QPainter& painter, const PrintSheet& sheet, int marginMm, co
 struct PrintJob::Shared {
     std::mutex lock;
     std::condition_variable wake;
-    std::deque<std::unique_ptr<QPicture>> pages;
+    std::deque<std::shared_ptr<QPicture>> pages;
     bool noMore = false;
     bool cancel = false;
     std::unique_ptr<QPrinter> printer;
@@ -90,17 +116,29 @@ struct PrintJob::Shared {
 };
 
 PrintJob::PrintJob(std::unique_ptr<QPrinter> printer, int pageCount, PageDrawer drawer, QWidget* progressParent)
-    : shared_(std::make_shared<Shared>()), drawer_(std::move(drawer)),
-      pageCount_(std::max(0, pageCount))
+    : shared_(std::make_shared<Shared>()), drawer_(std::move(drawer))
 {
     shared_->printer = std::move(printer);
+    Init(pageCount, progressParent);
+}
+
+PrintJob::PrintJob(const QPrinter& sheet, int pageCount, PageDrawer drawer, QWidget* progressParent)
+    : shared_(std::make_shared<Shared>()), drawer_(std::move(drawer)), recordOnly_(true)
+{
+    TakeMetrics(sheet, shared_->sheet);
+    Init(pageCount, progressParent);
+}
+
+void PrintJob::Init(int pageCount, QWidget* progressParent)
+{
+    pageCount_ = std::max(0, pageCount);
     pump_ = new QTimer(this);
     pump_->setSingleShot(true);
     pump_->setInterval(0);
     connect(pump_, &QTimer::timeout, this, &PrintJob::DrawNextPage);
     progress_ = new QProgressDialog(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0,
                                     std::max(1, pageCount_), progressParent);
-    progress_->setWindowTitle(QStringLiteral("Print"));
+    progress_->setWindowTitle(recordOnly_ ? QStringLiteral("Print Preview") : QStringLiteral("Print"));
     progress_->setWindowModality(Qt::NonModal);   // the program goes on meanwhile
     progress_->setMinimumDuration(0);
     progress_->setAutoClose(false);
@@ -108,6 +146,41 @@ PrintJob::PrintJob(std::unique_ptr<QPrinter> printer, int pageCount, PageDrawer 
     progress_->setMinimumSize(320, 120);   // room for the label and the bar
     progress_->hide();
     connect(progress_, &QProgressDialog::canceled, this, &PrintJob::Cancel);
+}
+
+void PrintJob::Play(QPrinter& printer, const Recordings& pages)
+{
+    SheetMetrics sheet;
+    TakeMetrics(printer, sheet);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    bool first = true;
+    for (const std::shared_ptr<QPicture>& page : pages) {
+        if (!first && !printer.newPage())
+            break;
+        first = false;
+        PlayPage(painter, sheet, *page);
+    }
+    painter.end();
+}
+
+bool PrintJob::RunToEnd(PrintJob* job)
+{
+    if (!job)
+        return false;
+    const QPointer<PrintJob> alive(job);
+    QEventLoop loop;
+    bool complete = false;
+    connect(job, &PrintJob::finished, &loop, [&](bool ok) {
+        complete = ok;
+        loop.quit();
+    });
+    connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!job->Start())
+        return false;
+    loop.exec();
+    return alive && complete;
 }
 
 PrintJob::~PrintJob()
@@ -124,6 +197,13 @@ PrintJob::~PrintJob()
 
 bool PrintJob::Start()
 {
+    if (recordOnly_ && !running_ && !over_ && drawer_) {
+        running_ = true;
+        UpdateProgress();
+        progress_->show();
+        pump_->start();
+        return true;
+    }
     QPrinter* printer = shared_->printer.get();
     if (running_ || over_ || !printer || !drawer_) {
         error_ = "the print job has no printer";
@@ -140,19 +220,7 @@ bool PrintJob::Start()
         ::close(fd);
         printer->setOutputFileName(QString::fromStdString(tempPath_));
     }
-    SheetMetrics& sheet = shared_->sheet;
-    sheet.width = printer->width();
-    sheet.height = printer->height();
-    sheet.widthMM = printer->widthMM();
-    sheet.heightMM = printer->heightMM();
-    sheet.dpiX = printer->logicalDpiX();
-    sheet.dpiY = printer->logicalDpiY();
-    sheet.physicalDpiX = printer->physicalDpiX();
-    sheet.physicalDpiY = printer->physicalDpiY();
-    const QPicture plain;   // answers with the default resolution
-    sheet.playScaleX = sheet.dpiX > 0 ? double(plain.logicalDpiX()) / sheet.dpiX : 1.0;
-    sheet.playScaleY = sheet.dpiY > 0 ? double(plain.logicalDpiY()) / sheet.dpiY : 1.0;
-
+    TakeMetrics(*printer, shared_->sheet);
     running_ = true;
     const QPointer<PrintJob> self(this);
     shared_->worker = std::thread([shared = shared_, self] {
@@ -161,7 +229,7 @@ bool PrintJob::Start()
         bool ok = painter.begin(out);
         int printed = 0;
         while (ok) {
-            std::unique_ptr<QPicture> page;
+            std::shared_ptr<QPicture> page;
             {
                 std::unique_lock<std::mutex> guard(shared->lock);
                 shared->wake.wait(guard, [&] { return shared->cancel || shared->noMore || !shared->pages.empty(); });
@@ -174,12 +242,7 @@ bool PrintJob::Start()
                 ok = false;
                 break;
             }
-            // A recording plays scaled from the default resolution to the
-            // device's; it was drawn at the device's already.
-            painter.save();
-            painter.scale(shared->sheet.playScaleX, shared->sheet.playScaleY);
-            painter.drawPicture(0, 0, *page);
-            painter.restore();
+            PlayPage(painter, shared->sheet, *page);
             ++printed;
             QMetaObject::invokeMethod(self.data(), [self, printed] { if (self) self->OnPagePlayed(printed); },
                                       Qt::QueuedConnection);
@@ -219,7 +282,7 @@ void PrintJob::DrawNextPage()
         if (shared_->cancel || shared_->noMore || static_cast<int>(shared_->pages.size()) >= kPagesAhead)
             return;   // a played page draws the next
     }
-    auto page = std::make_unique<PageRecording>(shared_->sheet);
+    auto page = std::make_shared<PageRecording>(shared_->sheet);
     bool more = false;
     drawing_ = true;
     {
@@ -232,6 +295,16 @@ void PrintJob::DrawNextPage()
     ++drawn_;
     if (pageCount_ > 0 && drawn_ >= pageCount_)
         more = false;
+    if (recordOnly_) {
+        recordings_.push_back(std::move(page));
+        printed_ = drawn_;
+        UpdateProgress();
+        if (more)
+            pump_->start();
+        else
+            Finish(true);
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
         shared_->pages.push_back(std::move(page));
@@ -317,8 +390,9 @@ void PrintJob::UpdateProgress()
     if (!progress_)
         return;
     const int page = pageCount_ > 0 ? std::min(printed_ + 1, pageCount_) : printed_ + 1;
-    progress_->setLabelText(pageCount_ > 0 ? QStringLiteral("Printing page %1 of %2").arg(page).arg(pageCount_)
-                                           : QStringLiteral("Printing page %1").arg(page));
+    const QString doing = recordOnly_ ? QStringLiteral("Preparing page") : QStringLiteral("Printing page");
+    progress_->setLabelText(pageCount_ > 0 ? QStringLiteral("%1 %2 of %3").arg(doing).arg(page).arg(pageCount_)
+                                           : QStringLiteral("%1 %2").arg(doing).arg(page));
     if (unitMax_ > 0) {
         progress_->setMaximum(unitMax_);
         progress_->setValue(std::clamp(unitValue_, 0, unitMax_));

@@ -21,9 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QFont;
 class QPainter;
+class QPicture;
 class QPrinter;
 class QString;
 class QProgressDialog;
@@ -53,7 +55,20 @@ public:
     // pageCount: the pages the drawer gives, 0 when only the drawer knows.
     // progressParent: the progress dialog's parent (it goes with the job).
     PrintJob(std::unique_ptr<QPrinter> printer, int pageCount, PageDrawer drawer, QWidget* progressParent);
+    // A job that only draws the pages for sheet and keeps them (a print
+    // preview shows them once they are all there): Recordings() when it
+    // finished complete.
+    PrintJob(const QPrinter& sheet, int pageCount, PageDrawer drawer, QWidget* progressParent);
     ~PrintJob() override;
+
+    using Recordings = std::vector<std::shared_ptr<QPicture>>;
+    const Recordings& GetRecordings() const { return recordings_; }
+    // Plays recordings onto printer (drawn for its sheet), a page each.
+    static void Play(QPrinter& printer, const Recordings& pages);
+    // Starts the job and runs the event loop until it ends (the program
+    // goes on meanwhile); true when it completed. The job may be deleted
+    // meanwhile (its owner closing): false then, and it is not touched.
+    static bool RunToEnd(PrintJob* job);
 
     // Opens the output and starts; false (ErrorText says why) when the
     // printer or the output file cannot be opened. Nothing runs then.
@@ -85,6 +100,7 @@ private:
     void Finish(bool completed);
     void StopWorker(bool cancel);
     void UpdateProgress();
+    void Init(int pageCount, QWidget* progressParent);
 
     std::shared_ptr<Shared> shared_;
     PageDrawer drawer_;
@@ -93,6 +109,8 @@ private:
     int printed_ = 0;
     int unitValue_ = -1, unitMax_ = -1;
     bool drawing_ = false;
+    bool recordOnly_ = false;
+    Recordings recordings_;
     bool running_ = false;
     bool over_ = false;
     std::string error_;

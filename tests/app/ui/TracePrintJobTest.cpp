@@ -2,8 +2,8 @@
 // print while the event loop runs on (a timer fires meanwhile, the command
 // returns at once, a second print waits), the progress dialog's Cancel
 // leaves the file that was there as it was, the window closing meanwhile
-// ends the print with nothing left behind; Print Preview of the serial
-// trace through its menu.
+// ends the print with nothing left behind; Print Preview draws its pages
+// the same way before it shows them, in both trace windows.
 
 #include "app/ui/SerialTraceWindowFixture.h"
 #include "app/ui/TraceWindowFixture.h"
@@ -181,6 +181,37 @@ TEST_F(TracePrintJob, CancelKeepsTheOldFileAndClosingTheWindowEndsThePrint)
     CloseWindowOf(view);
     EXPECT_TRUE(TraceDocs().empty());
     EXPECT_EQ(out.Files(), QStringList({"old.pdf"}));
+}
+
+TEST_F(TracePrintJob, PrintPreviewPreparesItsPagesWhileTheEventLoopRunsOn)
+{
+    CTraceView* view = OpenTrace(Trace(0, 600, 0, 0), "preview.trc");
+    ASSERT_NE(view, nullptr);
+    modalAnswer = PrintOutput::AllLines;
+    const QString pdf = out.Path("preview.pdf");
+    CTraceView::SetPrintDialogResponder(out.To(pdf, QPageSize(QPageSize::A6)));
+    LoopTicks ticks([view] { return view->IsPrinting(); });
+    QString label;
+    QTimer::singleShot(0, [&] {
+        if (view->GetPrintJob() && view->GetPrintJob()->Progress())
+            label = view->GetPrintJob()->Progress()->labelText();
+    });
+    ASSERT_TRUE(ChooseMenu({"File", "Print Preview"}));
+    ticks.timer.stop();
+    EXPECT_GT(ticks.whilePrinting, 0) << "a timer fires while the preview's pages are drawn";
+    EXPECT_TRUE(label.startsWith("Preparing page ")) << label.toStdString();
+    EXPECT_FALSE(view->IsPrinting());
+    const std::string text = qbtest::PdfText(pdf.toStdString());
+    const int pages = qbtest::PdfPages(text);
+    ASSERT_GE(pages, 5);
+    EXPECT_NE(text.find("- " + std::to_string(pages) + " -"), std::string::npos);
+
+    // Cancelled while its pages are drawn: no preview.
+    QFile::remove(pdf);
+    QTimer::singleShot(0, [view] { ClickCancel(view->GetPrintJob()); });
+    ASSERT_TRUE(ChooseMenu({"File", "Print Preview"}));
+    EXPECT_FALSE(view->IsPrinting());
+    EXPECT_TRUE(out.Files().isEmpty());
 }
 
 class SerialTracePrintJob : public qbtest::SerialTraceWindowFixture {

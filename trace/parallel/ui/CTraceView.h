@@ -116,13 +116,12 @@ public:
     // Asks an open count dialog to end (the trace windows close after it).
     bool CancelCountDialog();
     // Printing: the line range dialog ("Print Trace Lines"; false when
-    // cancelled), then the pages of the range on a printer (the page count;
-    // at once, as Print Preview needs them).
+    // cancelled), then the pages of the range.
     bool OnPreparePrinting();
-    int PrintPages(QPrinter& printer);
     // File > Print's pages: a print job that draws a page an event-loop turn
     // and leaves the printer's work to its worker, with progress and Cancel;
-    // false when it does not start. The view closing ends it.
+    // false when it does not start. The view closing ends it. Print Preview
+    // draws its pages in a job the same way before the preview shows them.
     bool BeginPrinting(std::unique_ptr<QPrinter> printer);
     uikit::PrintJob* GetPrintJob() const { return printJob_.get(); }
     // The chosen range, lines from the first line.
@@ -141,6 +140,11 @@ private:
     std::int64_t SearchMarkerLine() const;
     void EndSearchDialogs();
     int PreparePrintPages(QPrinter& printer);
+    uikit::PrintJob::PageDrawer PageDrawer(const uikit::PrintSheet& sheet, int pages);
+    void EndPrintWithWindow();
+    // The range's pages drawn for printer in a job that keeps them (Print
+    // Preview); false when cancelled or the view went.
+    bool RecordPrintPages(QPrinter& printer, uikit::PrintJob::Recordings& recordings);
     void PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page);
     CTraceDoc* compareDocument_ = nullptr;   // valid while the grid still finds it open
     std::int64_t compareOffset_ = 0;
@@ -149,7 +153,6 @@ private:
     CTraceSaveRange printRange_;
     std::int64_t printFirst_ = 0;
     std::int64_t printLast_ = 0;
-    bool printing_ = false;
     std::unique_ptr<uikit::PrintJob> printJob_;
     QPointer<QDialog> printDialog_;
     // ---- end of the searches, compare, count and printing ----

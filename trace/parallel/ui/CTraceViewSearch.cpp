@@ -378,7 +378,7 @@ bool CTraceView::OnPreparePrinting()
 
 bool CTraceView::IsPrinting() const
 {
-    return printing_ || (printJob_ && printJob_->IsRunning());
+    return printJob_ && printJob_->IsRunning();
 }
 
 void CTraceView::PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page)
@@ -413,30 +413,6 @@ int CTraceView::PreparePrintPages(QPrinter& printer)
     return std::max(0, pages);
 }
 
-int CTraceView::PrintPages(QPrinter& printer)
-{
-    if (IsPrinting())
-        return 0;   // the grid's pages belong to the running print
-    const int pages = PreparePrintPages(printer);
-    if (pages <= 0)
-        return 0;
-    printing_ = true;
-    const uikit::PrintSheet sheet = uikit::SheetOf(printer);
-    QPainter painter;
-    int printed = 0;
-    if (painter.begin(&printer)) {
-        for (int page = 1; page <= pages; ++page) {
-            if (page > 1 && !printer.newPage())
-                break;
-            PrintPage(painter, sheet, page);
-            ++printed;
-        }
-        painter.end();
-    }
-    printing_ = false;
-    return printed;
-}
-
 bool CTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
 {
     if (IsPrinting() || !printer)
@@ -446,13 +422,7 @@ bool CTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
         return false;
     const uikit::PrintSheet sheet = uikit::SheetOf(*printer);
     const QString output = printer->outputFileName();
-    printJob_ = std::make_unique<uikit::PrintJob>(
-        std::move(printer), pages,
-        [this, sheet, pages](QPainter& painter, int page) {
-            PrintPage(painter, sheet, page);
-            return page < pages;
-        },
-        this);
+    printJob_ = std::make_unique<uikit::PrintJob>(std::move(printer), pages, PageDrawer(sheet, pages), this);
     if (!printJob_->Start()) {
         const std::string error = printJob_->ErrorText();
         printJob_.reset();
@@ -462,10 +432,40 @@ bool CTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
     }
     // Over: the job goes once its signal has returned.
     connect(printJob_.get(), &uikit::PrintJob::finished, this, [this] { printJob_.release()->deleteLater(); });
-    // The window closing ends the print before the view and its document go.
+    EndPrintWithWindow();
+    return true;
+}
+
+uikit::PrintJob::PageDrawer CTraceView::PageDrawer(const uikit::PrintSheet& sheet, int pages)
+{
+    return [this, sheet, pages](QPainter& painter, int page) {
+        PrintPage(painter, sheet, page);
+        return page < pages;
+    };
+}
+
+void CTraceView::EndPrintWithWindow()
+{
+    // The window closing ends the job before the view and its document go.
     if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
         connect(frame, &uikit::MdiChildFrame::closing, printJob_.get(), [job = printJob_.get()] { job->Cancel(); });
-    return true;
+}
+
+bool CTraceView::RecordPrintPages(QPrinter& printer, uikit::PrintJob::Recordings& recordings)
+{
+    const int pages = PreparePrintPages(printer);
+    if (pages <= 0)
+        return false;
+    printJob_ = std::make_unique<uikit::PrintJob>(printer, pages, PageDrawer(uikit::SheetOf(printer), pages), this);
+    EndPrintWithWindow();
+    const QPointer<CTraceView> self(this);
+    const bool complete = uikit::PrintJob::RunToEnd(printJob_.get());
+    if (!self)
+        return false;   // the view went meanwhile
+    if (complete && printJob_)
+        recordings = printJob_->GetRecordings();
+    printJob_.reset();
+    return complete;
 }
 
 void CTraceView::OnFilePrint()
@@ -492,13 +492,20 @@ void CTraceView::OnFilePrintPreview()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    QPrintPreviewDialog preview(&printer, window());
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintPages(*p); });
-    if (PrintDialogResponder& responder = PrintResponder()) {
-        // Tests see the preview's pages rendered without showing it.
-        if (responder(printer))
-            PrintPages(printer);
+    // Tests see the preview's pages rendered without showing it.
+    PrintDialogResponder& responder = PrintResponder();
+    if (responder && !responder(printer))
+        return;
+    // The pages are drawn first, with progress; the preview then shows them.
+    uikit::PrintJob::Recordings pages;
+    if (!RecordPrintPages(printer, pages))
+        return;   // cancelled, or the view went
+    if (responder) {
+        uikit::PrintJob::Play(printer, pages);
         return;
     }
+    QPrintPreviewDialog preview(&printer, window());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&pages](QPrinter* p) { uikit::PrintJob::Play(*p, pages); });
     preview.exec();
 }

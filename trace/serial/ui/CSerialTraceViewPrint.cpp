@@ -174,32 +174,38 @@ void CSerialTraceView::OnFilePrintPreview()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    // The preview asks for every page at once, each time it lays them out.
-    const auto printAll = [this](QPrinter& on) {
-        if (printing_ || !PreparePrintPages(on, true))
-            return;
-        const uikit::PrintSheet sheet = uikit::SheetOf(on);
-        QPainter painter;
-        if (!painter.begin(&on))
-            return;
-        for (int page = 1;; ++page) {
-            if (page > 1 && !on.newPage())
-                break;
-            if (!PrintPage(painter, sheet, page))
-                break;
-        }
-        painter.end();
-    };
-    if (PrintDialogResponder& responder = PrintResponder()) {
-        // Tests see the preview's pages rendered without showing it.
-        if (responder(printer))
-            printAll(printer);
+    // Tests see the preview's pages rendered without showing it.
+    PrintDialogResponder& responder = PrintResponder();
+    if (responder && !responder(printer))
+        return;
+    // The pages are drawn first in a job that keeps them, with progress and
+    // Cancel; the preview then shows them.
+    if (printing_ || !PreparePrintPages(printer, true))
+        return;
+    const uikit::PrintSheet sheet = uikit::SheetOf(printer);
+    printJob_ = std::make_unique<uikit::PrintJob>(
+        printer, printPacketDisplay_ ? 0 : printPages_,
+        [this, sheet](QPainter& painter, int page) { return PrintPage(painter, sheet, page); }, this);
+    printing_ = true;
+    const QPointer<CSerialTraceView> self(this);
+    const bool complete = uikit::PrintJob::RunToEnd(printJob_.get());
+    if (!self)
+        return;   // the view went meanwhile
+    uikit::PrintJob::Recordings pages;
+    if (complete && printJob_)
+        pages = printJob_->GetRecordings();
+    printJob_.reset();
+    printing_ = false;
+    if (!complete)
+        return;
+    if (responder) {
+        uikit::PrintJob::Play(printer, pages);
         return;
     }
     QPrintPreviewDialog preview(&printer, window());
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [printAll](QPrinter* on) { printAll(*on); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&pages](QPrinter* on) { uikit::PrintJob::Play(*on, pages); });
     modalDlg_ = &preview;
-    const QPointer<CSerialTraceView> self(this);
     preview.exec();
     if (self)
         modalDlg_ = nullptr;

@@ -3,8 +3,11 @@
 // while the event loop runs on (a timer fires while the writing is held
 // half-way), under a temporary name beside the destination that replaces
 // it when whole; closing the window meanwhile and answering Yes to the
-// cancel question leaves the old file as it was and nothing beside it.
+// cancel question leaves the old file as it was and nothing beside it. A
+// document closed while its range dialog is up (a connection event closes
+// the trace windows) is not touched once gone, in both trace windows.
 
+#include "app/ui/SerialTraceWindowFixture.h"
 #include "app/ui/TraceWindowFixture.h"
 
 #include "trace/TraceSaveFiles.h"
@@ -139,6 +142,59 @@ TEST_F(TraceSaveLines, WritesBesideTheEventLoopAndACancelKeepsTheOldFile)
         qbtest::PumpEvents(20);
     EXPECT_EQ(Files(), QStringList({"lines.tra"})) << "no partial file";
     EXPECT_EQ(Bytes(target), QByteArray("the old file"));
+}
+
+// The document goes while the range dialog is up, as a connection event
+// closes the trace windows: nothing of it is touched after the dialog.
+TEST_F(TraceSaveLines, TheDocumentClosedDuringTheRangeDialogIsNotTouched)
+{
+    ASSERT_NE(OpenTrace(Trace(0, 300, 0, 0), "closing.trc"), nullptr);
+    CTraceDoc* doc = TraceDocs().front();
+    uikit::SetFileDialogResponder([this](const uikit::FileDialogRequest&) {
+        return uikit::FileDialogResult{true, (folder + "/closing.tra").toStdString(), CTraceDoc::kTextFileFilter};
+    });
+    bool asked = false;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        if (!dynamic_cast<CSaveTraceLinesDlg*>(&d))
+            return QDialog::Rejected;
+        asked = true;
+        doc->OnCloseDocument();
+        return QDialog::Accepted;
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    EXPECT_TRUE(asked);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qbtest::PumpEvents(20);
+    EXPECT_TRUE(TraceDocs().empty());
+    EXPECT_TRUE(Files().isEmpty()) << "nothing saved";
+}
+
+class SerialTraceSaveLines : public qbtest::SerialTraceWindowFixture {};
+
+TEST_F(SerialTraceSaveLines, TheDocumentClosedDuringTheRangeDialogIsNotTouched)
+{
+    ASSERT_NE(OpenPacketTrace("closing.str"), nullptr);
+    CSerialTraceDoc* doc = Docs().front();
+    const std::string copy = env.Path("copy.str");
+    uikit::SetFileDialogResponder([copy](const uikit::FileDialogRequest&) {
+        return uikit::FileDialogResult{true, copy, 1};
+    });
+    bool asked = false;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CSaveTraceLinesDlg*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        EXPECT_EQ(dlg->windowTitle().toStdString(), "Save Trace Packets");
+        asked = true;
+        doc->OnCloseDocument();
+        return QDialog::Accepted;
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    EXPECT_TRUE(asked);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qbtest::PumpEvents(20);
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(copy))) << "nothing saved";
 }
 
 } // namespace

@@ -133,11 +133,10 @@ TEST_F(PrintJobTest, PrintsTheSamePagesAsPrintingStraightOntoThePrinter)
             printout.Page(painter, page);
         }
     }
-    // Through the job; a timer set before it fires while its pages are drawn.
+    // Through the job; a timer fires between its pages.
     auto printer = PdfPrinter(Path("job.pdf"));
     ASSERT_EQ(printout.Prepare(*printer), pages);
-    bool ticked = false;
-    int drawnBeforeTick = -1, drawn = 0;
+    int ticksBetweenPages = 0, drawn = 0;
     PrintJob job(std::move(printer), pages,
                  [&](QPainter& painter, int page) {
                      printout.Page(painter, page);
@@ -145,20 +144,23 @@ TEST_F(PrintJobTest, PrintsTheSamePagesAsPrintingStraightOntoThePrinter)
                      return page < pages;
                  },
                  nullptr);
-    QTimer::singleShot(0, [&] {
-        ticked = true;
-        drawnBeforeTick = drawn;
-    });
     int completed = -1;
     QObject::connect(&job, &PrintJob::finished, [&](bool ok) { completed = ok; });
     ASSERT_TRUE(job.Start()) << job.ErrorText();
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (drawn > 0 && drawn < pages)
+            ++ticksBetweenPages;
+    });
+    ticker.start();
     EXPECT_TRUE(job.IsRunning());
     ASSERT_NE(job.Progress(), nullptr);
     EXPECT_TRUE(job.Progress()->isVisible());
     ASSERT_TRUE(WaitUntil([&] { return completed >= 0; }));
     EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(ticked);
-    EXPECT_LT(drawnBeforeTick, pages) << "the event loop ran before the last page was drawn";
+    ticker.stop();
+    EXPECT_GT(ticksBetweenPages, 0) << "a timer fires between the pages";
     EXPECT_EQ(job.PagesPrinted(), pages);
     EXPECT_EQ(job.Progress(), nullptr) << "the progress dialog goes with the end";
     EXPECT_EQ(Files(), QStringList({"job.pdf", "straight.pdf"})) << "no temporary file stays";

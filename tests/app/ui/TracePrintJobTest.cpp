@@ -71,6 +71,13 @@ struct PrintOutput {
     QString folder;
 };
 
+// Whether a job runs and has a page out already (the loop turns between
+// its pages).
+bool BetweenPages(const uikit::PrintJob* job)
+{
+    return job && job->IsRunning() && job->PagesPrinted() > 0;
+}
+
 // Counts the turns of the event loop a print is running in.
 struct LoopTicks {
     explicit LoopTicks(std::function<bool()> printing)
@@ -130,7 +137,7 @@ TEST_F(TracePrintJob, PrintsAWholeTraceToPdfWhileTheEventLoopRunsOn)
     modalAnswer = PrintOutput::AllLines;
     const QString pdf = out.Path("long.pdf");
     CTraceView::SetPrintDialogResponder(out.To(pdf, QPageSize(QPageSize::A6)));
-    LoopTicks ticks([view] { return view->IsPrinting(); });
+    LoopTicks ticks([view] { return BetweenPages(view->GetPrintJob()); });
     ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
     ASSERT_TRUE(view->IsPrinting()) << "the command returns while the pages print";
     ASSERT_NE(view->GetPrintJob(), nullptr);
@@ -190,7 +197,7 @@ TEST_F(TracePrintJob, PrintPreviewPreparesItsPagesWhileTheEventLoopRunsOn)
     modalAnswer = PrintOutput::AllLines;
     const QString pdf = out.Path("preview.pdf");
     CTraceView::SetPrintDialogResponder(out.To(pdf, QPageSize(QPageSize::A6)));
-    LoopTicks ticks([view] { return view->IsPrinting(); });
+    LoopTicks ticks([view] { return BetweenPages(view->GetPrintJob()); });
     QString label;
     QTimer::singleShot(0, [&] {
         if (view->GetPrintJob() && view->GetPrintJob()->Progress())
@@ -246,7 +253,7 @@ TEST_F(SerialTracePrintJob, PrintsTheDataDisplayWhileTheEventLoopRunsOnAndCancel
     modalAnswer = PrintOutput::AllLines;
     const QString pdf = out.Path("packets.pdf");
     CSerialTraceView::SetPrintDialogResponder(out.To(pdf, Small()));
-    LoopTicks ticks([view] { return view->IsPrinting(); });
+    LoopTicks ticks([view] { return BetweenPages(view->GetPrintJob()); });
     ASSERT_TRUE(ChooseMenu({"File", "Print..."}));
     ASSERT_TRUE(view->IsPrinting()) << "the command returns while the pages print";
     ASSERT_NE(view->GetPrintProgress(), nullptr);

@@ -511,9 +511,6 @@ private:
     // ---- the temporary exclusions ----
     // Shapes of faults known and being mended elsewhere; the walk steps
     // around them until the mends are in, so that it finds others.
-    //  trace-print-in-gui-thread: a whole trace printed in one go, the
-    //    program blocked meanwhile; its print dialog is cancelled.
-    //  trace-lines-save-in-gui-thread: the same for Save Trace Lines.
     // Notes in the log, once a walk, that a temporary exclusion held.
     void Excluded(const std::string& name)
     {
@@ -652,10 +649,6 @@ private:
             if (options_.board == "pcix") bus = CSimulatorSettingsDialog::kPciX;
             if (options_.board == "vme") bus = CSimulatorSettingsDialog::kVme;
             return Step{"simbus", root, {std::to_string(bus)}};
-        }
-        if ((modal->inherits("QPrintDialog") && TraceWindowOpen()) || modal->inherits("CSaveTraceLinesDlg")) {
-            Excluded("trace-print-in-gui-thread");
-            return Step{"key", root, {std::to_string(Qt::Key_Escape), "0"}};
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (Chance(0.15))

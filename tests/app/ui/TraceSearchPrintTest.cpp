@@ -61,6 +61,7 @@ TEST_F(TraceSearchPrint, OpenJumpAndPrintTheViewToPdf)
     });
     ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_FILE_PRINT));
     ASSERT_EQ(printed, 1);
+    ASSERT_TRUE(WaitFor([view] { return !view->IsPrinting(); }));   // the pages print beside the event loop
     EXPECT_EQ(view->GetPrintFirstLine(), first);
     EXPECT_EQ(view->GetPrintLastLine(), last);
     const std::string text = PdfText(pdf);

@@ -277,8 +277,10 @@ bool CTraceDoc::PromptSaveFileName(std::string& name, unsigned titleId)
     return true;
 }
 
-void CTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
+bool CTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
 {
+    // The dialog's loop runs other events: one may close this document.
+    const uikit::DocumentGuard self(this);
     dialogOpen_ = true;
     openDialog_ = &dialog;
     if (auto* info = dynamic_cast<CTraceInfoDlg*>(&dialog))
@@ -289,8 +291,11 @@ void CTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
         result = lines->DoModal();
     else
         result = uikit::RunModal(dialog);
+    if (!self)
+        return false;   // gone meanwhile: nothing of it is touched
     openDialog_ = nullptr;
     dialogOpen_ = false;
+    return true;
 }
 
 bool CTraceDoc::RunSaveRangeDialog(std::uint32_t& first, std::uint32_t& last)
@@ -308,7 +313,8 @@ bool CTraceDoc::RunSaveRangeDialog(std::uint32_t& first, std::uint32_t& last)
     dialog.lowest = values.lowest;
     dialog.highest = values.highest;
     int result = 0;
-    RunModalGuarded(dialog, result);
+    if (!RunModalGuarded(dialog, result))
+        return false;   // the document went while the dialog ran
     if (closeAfterDialog_) {
         closeAfterDialog_ = false;
         CQuorbitDocument::OnCloseDocument();   // frees this document: nothing may follow
@@ -604,7 +610,8 @@ void CTraceDoc::OnAddressMnemonics()
     dialog.SetCaption(kAddressMnemonicsCaption);
     dialog.SetMnemonics(trace_.MnemonicCopies());
     int result = 0;
-    RunModalGuarded(dialog, result);
+    if (!RunModalGuarded(dialog, result))
+        return;   // the document went while the dialog ran
     if (closeAfterDialog_) {
         closeAfterDialog_ = false;
         OnCloseDocument();   // frees this document: nothing may follow
@@ -621,7 +628,8 @@ void CTraceDoc::OnTraceInfo()
 {
     CTraceInfoDlg choice(TraceDocMainWindow());
     int result = 0;
-    RunModalGuarded(choice, result);
+    if (!RunModalGuarded(choice, result))
+        return;   // the document went while the dialog ran
     if (closeAfterDialog_) {
         closeAfterDialog_ = false;
         OnCloseDocument();   // frees this document: nothing may follow
@@ -646,7 +654,8 @@ void CTraceDoc::OnTraceInfo()
         return;
     CTraceInfoViewDlg viewer(TraceDocMainWindow());
     viewer.text = text;
-    RunModalGuarded(viewer, result);
+    if (!RunModalGuarded(viewer, result))
+        return;   // the document went while the dialog ran
     if (closeAfterDialog_) {
         closeAfterDialog_ = false;
         OnCloseDocument();   // frees this document: nothing may follow

@@ -131,7 +131,8 @@ private:
     CloseAction DecideClose();
     // The save-range dialog's answer for Save As; false on Cancel or a close.
     bool RunSaveRangeDialog(std::uint32_t& first, std::uint32_t& last);
-    void RunModalGuarded(QDialog& dialog, int& result);
+    // false when the document went while the dialog ran (nothing may follow)
+    bool RunModalGuarded(QDialog& dialog, int& result);
     void CloseAfterSave();
 
     CTraceSaveRange saveRange_;

@@ -11,6 +11,7 @@
 #include "trace/parallel/ITraceEdgeSearchSetup.h"
 #include "trace/TraceSaveRange.h"
 #include "trace/parallel/ui/ITraceDocView.h"
+#include "uikit/PrintJob.h"
 #include "uikit/View.h"
 
 #include <QDialog>
@@ -115,13 +116,18 @@ public:
     // Asks an open count dialog to end (the trace windows close after it).
     bool CancelCountDialog();
     // Printing: the line range dialog ("Print Trace Lines"; false when
-    // cancelled), then the pages of the range on a printer (the page count).
+    // cancelled), then the pages of the range.
     bool OnPreparePrinting();
-    int PrintPages(QPrinter& printer);
+    // File > Print's pages: a print job that draws a page an event-loop turn
+    // and leaves the printer's work to its worker, with progress and Cancel;
+    // false when it does not start. The view closing ends it. Print Preview
+    // draws its pages in a job the same way before the preview shows them.
+    bool BeginPrinting(std::unique_ptr<QPrinter> printer);
+    uikit::PrintJob* GetPrintJob() const { return printJob_.get(); }
     // The chosen range, lines from the first line.
     std::int64_t GetPrintFirstLine() const { return printFirst_; }
     std::int64_t GetPrintLastLine() const { return printLast_; }
-    bool IsPrinting() const { return printing_; }
+    bool IsPrinting() const;
     // Print (the system's print dialog) and Print Preview. Tests answer the
     // print dialog: the printer is set up and true prints.
     using PrintDialogResponder = std::function<bool(QPrinter&)>;
@@ -133,7 +139,13 @@ private:
     void RegisterSearchCommands();
     std::int64_t SearchMarkerLine() const;
     void EndSearchDialogs();
-    void PrintPage(QPainter& painter, QPrinter& printer, int page);
+    int PreparePrintPages(QPrinter& printer);
+    uikit::PrintJob::PageDrawer PageDrawer(const uikit::PrintSheet& sheet, int pages);
+    void EndPrintWithWindow();
+    // The range's pages drawn for printer in a job that keeps them (Print
+    // Preview); false when cancelled or the view went.
+    bool RecordPrintPages(QPrinter& printer, uikit::PrintJob::Recordings& recordings);
+    void PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page);
     CTraceDoc* compareDocument_ = nullptr;   // valid while the grid still finds it open
     std::int64_t compareOffset_ = 0;
     CTraceCountDlg* countDialog_ = nullptr;
@@ -141,7 +153,7 @@ private:
     CTraceSaveRange printRange_;
     std::int64_t printFirst_ = 0;
     std::int64_t printLast_ = 0;
-    bool printing_ = false;
+    std::unique_ptr<uikit::PrintJob> printJob_;
     QPointer<QDialog> printDialog_;
     // ---- end of the searches, compare, count and printing ----
 public:

@@ -17,6 +17,7 @@
 #include "trace/parallel/ui/CTraceGrid.h"
 #include "trace/ui/CSaveTraceLinesDlg.h"
 #include "uikit/GridPrint.h"
+#include "uikit/MdiChildFrame.h"
 #include "uikit/MessageBox.h"
 
 #include <QPainter>
@@ -102,9 +103,11 @@ void CTraceView::RegisterSearchCommands()
         ui.Enable(ready_ && model && model->SupportsTraceCounting(),
                   ready_ ? "the bus model does not count traces" : "the trace is not ready");
     });
-    // Printing is always offered (the range dialog comes first).
+    // Printing is offered (the range dialog comes first) unless a print runs.
     OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(res::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    for (res::Id id : {res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW})
+        CommandTarget::OnUpdate(id, [this](uikit::CmdUI& ui) { ui.Enable(!IsPrinting(), "a print is running"); });
 }
 
 void CTraceView::SearchEdge(int direction)
@@ -311,6 +314,7 @@ bool CTraceView::CancelCountDialog()
 
 void CTraceView::EndSearchDialogs()
 {
+    printJob_.reset();   // the pages read this view
     if (printDialog_)
         printDialog_->done(3);
     if (countDialog_)
@@ -372,26 +376,23 @@ bool CTraceView::OnPreparePrinting()
     return true;
 }
 
-void CTraceView::PrintPage(QPainter& painter, QPrinter& printer, int page)
+bool CTraceView::IsPrinting() const
+{
+    return printJob_ && printJob_->IsRunning();
+}
+
+void CTraceView::PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page)
 {
     CTraceDoc* doc = TraceDocument();
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
-    const double pxPerMm = paper.width() / printer.paperRect(QPrinter::Millimeter).width();
-    const int margin = static_cast<int>(kPrintMarginMm * pxPerMm);
     std::string title = doc ? doc->GetPathName() : std::string();
     if (title.empty() && doc)
         title = doc->GetTitle();
-    painter.save();
-    painter.setFont(uikit::PrintFont(grid_->font(), pxPerMm / 3.78));
-    painter.drawText(QRect(paper.left(), paper.top(), paper.width(), margin), Qt::AlignCenter,
-                     QString::fromStdString(title));
-    painter.drawText(QRect(paper.left(), paper.bottom() - margin, paper.width(), margin), Qt::AlignCenter,
-                     QString::fromStdString(plat::Format("- %d -", page)));
-    painter.restore();
+    uikit::PrintPageFrame(painter, sheet, kPrintMarginMm, grid_->font(), QString::fromStdString(title),
+                          QString::fromStdString(plat::Format("- %d -", page)));
     grid_->PrintPage(&painter, page);
 }
 
-int CTraceView::PrintPages(QPrinter& printer)
+int CTraceView::PreparePrintPages(QPrinter& printer)
 {
     grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
     grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
@@ -407,54 +408,104 @@ int CTraceView::PrintPages(QPrinter& printer)
     else
         pages = grid_->PrintInit(&printer, 1, static_cast<std::int32_t>(firstLine), grid_->GetNumberCols() - 1,
                                  static_cast<std::int32_t>(last));
+    if (pages > 0)
+        printer.setFromTo(1, pages);
+    return std::max(0, pages);
+}
+
+bool CTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
+{
+    if (IsPrinting() || !printer)
+        return false;
+    const int pages = PreparePrintPages(*printer);
     if (pages <= 0)
-        return 0;
-    printer.setFromTo(1, pages);
-    printing_ = true;
-    QPainter painter;
-    int printed = 0;
-    if (painter.begin(&printer)) {
-        for (int page = 1; page <= pages; ++page) {
-            if (page > 1 && !printer.newPage())
-                break;
-            PrintPage(painter, printer, page);
-            ++printed;
-        }
-        painter.end();
+        return false;
+    const uikit::PrintSheet sheet = uikit::SheetOf(*printer);
+    const QString output = printer->outputFileName();
+    printJob_ = std::make_unique<uikit::PrintJob>(std::move(printer), pages, PageDrawer(sheet, pages), this);
+    if (!printJob_->Start()) {
+        const std::string error = printJob_->ErrorText();
+        printJob_.reset();
+        uikit::MessageBox(plat::Format("Cannot print to %s\n%s", output.toStdString().c_str(), error.c_str()),
+                          "Print", uikit::MB_ICONWARNING);
+        return false;
     }
-    printing_ = false;
-    return printed;
+    // Over: the job goes once its signal has returned.
+    connect(printJob_.get(), &uikit::PrintJob::finished, this, [this] { printJob_.release()->deleteLater(); });
+    EndPrintWithWindow();
+    return true;
+}
+
+uikit::PrintJob::PageDrawer CTraceView::PageDrawer(const uikit::PrintSheet& sheet, int pages)
+{
+    return [this, sheet, pages](QPainter& painter, int page) {
+        PrintPage(painter, sheet, page);
+        return page < pages;
+    };
+}
+
+void CTraceView::EndPrintWithWindow()
+{
+    // The window closing ends the job before the view and its document go.
+    if (uikit::MdiChildFrame* frame = uikit::MdiChildFrame::FrameOf(this))
+        connect(frame, &uikit::MdiChildFrame::closing, printJob_.get(), [job = printJob_.get()] { job->Cancel(); });
+}
+
+bool CTraceView::RecordPrintPages(QPrinter& printer, uikit::PrintJob::Recordings& recordings)
+{
+    const int pages = PreparePrintPages(printer);
+    if (pages <= 0)
+        return false;
+    printJob_ = std::make_unique<uikit::PrintJob>(printer, pages, PageDrawer(uikit::SheetOf(printer), pages), this);
+    EndPrintWithWindow();
+    const QPointer<CTraceView> self(this);
+    const bool complete = uikit::PrintJob::RunToEnd(printJob_.get());
+    if (!self)
+        return false;   // the view went meanwhile
+    if (complete && printJob_)
+        recordings = printJob_->GetRecordings();
+    printJob_.reset();
+    return complete;
 }
 
 void CTraceView::OnFilePrint()
 {
-    if (!OnPreparePrinting())
+    if (IsPrinting() || !OnPreparePrinting())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setFullPage(true);
     if (PrintDialogResponder& responder = PrintResponder()) {
-        if (responder(printer))
-            PrintPages(printer);
+        if (responder(*printer))
+            BeginPrinting(std::move(printer));
         return;
     }
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() == QDialog::Accepted)
-        PrintPages(printer);
+    const QPointer<CTraceView> self(this);
+    QPrintDialog dialog(printer.get(), window());
+    const int result = dialog.exec();
+    if (self && result == QDialog::Accepted)
+        BeginPrinting(std::move(printer));
 }
 
 void CTraceView::OnFilePrintPreview()
 {
-    if (!OnPreparePrinting())
+    if (IsPrinting() || !OnPreparePrinting())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    QPrintPreviewDialog preview(&printer, window());
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintPages(*p); });
-    if (PrintDialogResponder& responder = PrintResponder()) {
-        // Tests see the preview's pages rendered without showing it.
-        if (responder(printer))
-            PrintPages(printer);
+    // Tests see the preview's pages rendered without showing it.
+    PrintDialogResponder& responder = PrintResponder();
+    if (responder && !responder(printer))
+        return;
+    // The pages are drawn first, with progress; the preview then shows them.
+    uikit::PrintJob::Recordings pages;
+    if (!RecordPrintPages(printer, pages))
+        return;   // cancelled, or the view went
+    if (responder) {
+        uikit::PrintJob::Play(printer, pages);
         return;
     }
+    QPrintPreviewDialog preview(&printer, window());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&pages](QPrinter* p) { uikit::PrintJob::Play(*p, pages); });
     preview.exec();
 }

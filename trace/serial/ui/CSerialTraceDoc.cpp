@@ -395,6 +395,8 @@ std::string CSerialTraceDoc::BuildTraceInfoText(bool fileInfo, bool hardwareInfo
 
 bool CSerialTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
 {
+    // The dialog's loop runs other events: one may close this document.
+    const uikit::DocumentGuard self(this);
     closeRules_.SetModalOpen(true);
     openDialog_ = &dialog;
     if (auto* info = dynamic_cast<CTraceInfoDlg*>(&dialog))
@@ -405,6 +407,8 @@ bool CSerialTraceDoc::RunModalGuarded(QDialog& dialog, int& result)
         result = lines->DoModal();
     else
         result = uikit::RunModal(dialog);
+    if (!self)
+        return false;   // gone meanwhile: nothing of it is touched
     openDialog_ = nullptr;
     closeRules_.SetModalOpen(false);
     if (closeRules_.TakeCloseRequest()) {

@@ -13,6 +13,7 @@
 #include "trace/serial/SerialJumpRules.h"
 #include "trace/serial/SerialViewCommandRules.h"
 #include "trace/serial/ui/ISerialTraceGridHost.h"
+#include "uikit/PrintJob.h"
 #include "uikit/View.h"
 
 #include <QFont>
@@ -289,18 +290,22 @@ public:
     static PrintDialogResponder SetPrintDialogResponder(PrintDialogResponder responder);
     // The range dialog "Print Trace Lines"; false when nothing is to be printed.
     bool OnPreparePrinting();
-    // File > Print: the range, the print dialog, then the pages, one per
-    // event-loop turn with a progress dialog whose Cancel stops after the page.
+    // File > Print: the range, the print dialog, then a print job: a page
+    // drawn an event-loop turn, the printer's work on its worker, with a
+    // progress dialog whose Cancel stops after the page (no file is left).
+    // Print Preview: the range, then the preview of its pages.
     void OnFilePrint();
+    void OnFilePrintPreview();
     bool BeginPrinting(std::unique_ptr<QPrinter> printer);
     void CancelPrinting();
     bool IsPrinting() const { return printing_; }
     int GetPrintPageCount() const { return printPages_; }
-    int GetPrintedPageCount() const { return printedPages_; }
+    int GetPrintedPageCount() const;
     int GetPrintRangeKind() const { return printRangeKind_; }
     std::int64_t GetPrintFirstRow() const { return printFirstRow_; }
     std::int64_t GetPrintLastRow() const { return printLastRow_; }
     QProgressDialog* GetPrintProgress() const;
+    uikit::PrintJob* GetPrintJob() const { return printJob_.get(); }
 
     // ---- Templates (CSerialTraceViewTemplates.cpp)
     // The file dialog "Load Template" or "Save Template" over "Field Template Files (*.tpl)".
@@ -432,17 +437,17 @@ private:
     std::vector<std::uint8_t> filterRequest_;
     // Printing.
     void RegisterPrintCommands();
-    void PrintNextPage();
     void EndPrinting();
+    bool PreparePrintPages(QPrinter& printer, bool preview);
+    // Draws page (from 1); true when another follows.
+    bool PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page);
     int printRangeKind_ = 0;
     std::int32_t printFirst_ = 0x7FFFFFFF, printLast_ = 0x7FFFFFFF;
     std::int64_t printFirstRow_ = 0, printLastRow_ = -1;
     bool printing_ = false;
     bool printPacketDisplay_ = false;   // the print runs over the packet display
     int printPages_ = 0, printedPages_ = 0;
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> printPainter_;
-    QProgressDialog* printProgress_ = nullptr;
+    std::unique_ptr<uikit::PrintJob> printJob_;
     QDialog* modalDlg_ = nullptr;
     // Templates.
     void RegisterTemplateCommands();

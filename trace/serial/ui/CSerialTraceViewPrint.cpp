@@ -1,6 +1,7 @@
 // Printing the serial trace view: the range dialog, then the display's
-// pages through QPrinter, one page per event-loop turn with a progress
-// dialog whose Cancel ends the print after the page in hand.
+// pages: a print job for File > Print (a page drawn an event-loop turn, the
+// printer's output on the job's worker, a progress dialog whose Cancel ends
+// the print after the page in hand), all at once for Print Preview.
 #include "trace/serial/ui/CSerialTraceView.h"
 
 #include "platform/Text.h"
@@ -21,9 +22,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -47,15 +48,22 @@ CSerialTraceView::PrintDialogResponder CSerialTraceView::SetPrintDialogResponder
 void CSerialTraceView::RegisterPrintCommands()
 {
     OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
+    OnCommand(res::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
     // A print runs alone; the packet display prints once its rows are built.
-    uikit::CommandTarget::OnUpdate(res::ID_FILE_PRINT, [this](uikit::CmdUI& ui) {
-        ui.Enable(displaysReady_ && !printing_ && (viewType_ != kPacketView || !packetCtrl_->IsBuilding()));
-    });
+    for (res::Id id : {res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW})
+        uikit::CommandTarget::OnUpdate(id, [this](uikit::CmdUI& ui) {
+            ui.Enable(displaysReady_ && !printing_ && (viewType_ != kPacketView || !packetCtrl_->IsBuilding()));
+        });
 }
 
 QProgressDialog* CSerialTraceView::GetPrintProgress() const
 {
-    return printProgress_;
+    return printJob_ ? printJob_->Progress() : nullptr;
+}
+
+int CSerialTraceView::GetPrintedPageCount() const
+{
+    return printJob_ ? printJob_->PagesPrinted() : printedPages_;
 }
 
 bool CSerialTraceView::OnPreparePrinting()
@@ -153,124 +161,149 @@ void CSerialTraceView::OnFilePrint()
             BeginPrinting(std::move(printer));
         return;
     }
+    const QPointer<CSerialTraceView> self(this);
     QPrintDialog dialog(printer.get(), window());
-    if (dialog.exec() == QDialog::Accepted)
+    const int result = dialog.exec();
+    if (self && result == QDialog::Accepted)
         BeginPrinting(std::move(printer));
+}
+
+void CSerialTraceView::OnFilePrintPreview()
+{
+    if (!OnPreparePrinting())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    // Tests see the preview's pages rendered without showing it.
+    PrintDialogResponder& responder = PrintResponder();
+    if (responder && !responder(printer))
+        return;
+    // The pages are drawn first in a job that keeps them, with progress and
+    // Cancel; the preview then shows them.
+    if (printing_ || !PreparePrintPages(printer, true))
+        return;
+    const uikit::PrintSheet sheet = uikit::SheetOf(printer);
+    printJob_ = std::make_unique<uikit::PrintJob>(
+        printer, printPacketDisplay_ ? 0 : printPages_,
+        [this, sheet](QPainter& painter, int page) { return PrintPage(painter, sheet, page); }, this);
+    printing_ = true;
+    const QPointer<CSerialTraceView> self(this);
+    const bool complete = uikit::PrintJob::RunToEnd(printJob_.get());
+    if (!self)
+        return;   // the view went meanwhile
+    uikit::PrintJob::Recordings pages;
+    if (complete && printJob_)
+        pages = printJob_->GetRecordings();
+    printJob_.reset();
+    printing_ = false;
+    if (!complete)
+        return;
+    if (responder) {
+        uikit::PrintJob::Play(printer, pages);
+        return;
+    }
+    QPrintPreviewDialog preview(&printer, window());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&pages](QPrinter* on) { uikit::PrintJob::Play(*on, pages); });
+    modalDlg_ = &preview;
+    preview.exec();
+    if (self)
+        modalDlg_ = nullptr;
+}
+
+bool CSerialTraceView::PreparePrintPages(QPrinter& printer, bool preview)
+{
+    if (printLastRow_ < printFirstRow_)
+        return false;
+    // The packet display's pages are laid out one by one: their count shows
+    // at the end.
+    printPages_ = 0;
+    printedPages_ = 0;
+    if (printPacketDisplay_) {
+        for (int option = 3; option <= 6; ++option)   // the left, top, right and bottom margins
+            packetCtrl_->SetPrintOption(option, serialprint::kMarginMm);
+        return packetCtrl_->GetColumnCount() > 0 &&
+               packetCtrl_->PrintInit(&printer, preview, 0, static_cast<std::int32_t>(printFirstRow_),
+                                      packetCtrl_->GetColumnCount() - 1, static_cast<std::int32_t>(printLastRow_)) > 0;
+    }
+    grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
+    grid_->PrintSetOption(uikit::GridPrint::kSideHeading, 1);
+    grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
+    for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
+        grid_->PrintSetOption(option, serialprint::kMarginMm);
+    printPages_ = grid_->PrintInit(&printer, 1, static_cast<std::int32_t>(printFirstRow_), grid_->GetNumberCols() - 1,
+                                   static_cast<std::int32_t>(printLastRow_));
+    if (printPages_ <= 0)
+        return false;
+    printer.setFromTo(1, printPages_);
+    return true;
+}
+
+bool CSerialTraceView::PrintPage(QPainter& painter, const uikit::PrintSheet& sheet, int page)
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    // The document's title centred at the top, the page number at the bottom.
+    const std::string title = doc ? doc->GetTitle() : std::string();
+    uikit::PrintPageFrame(painter, sheet, serialprint::kMarginMm, printPacketDisplay_ ? packetCtrl_->font() : grid_->font(),
+                          QString::fromStdString(title),
+                          QString::fromStdString(plat::Format(serialprint::kPageNumberFormat, page)));
+    printedPages_ = page;
+    if (!printPacketDisplay_) {
+        grid_->PrintPage(&painter, page);
+        return page < printPages_;
+    }
+    const bool last = packetCtrl_->PrintPage(&painter, page) != 0;
+    printPages_ = page;
+    if (printJob_) {
+        // The progress counts rows: the pages are known only at the end.
+        const auto& laidOut = packetCtrl_->Printer()->Pages();
+        const std::int64_t end = page <= int(laidOut.size()) ? laidOut[std::size_t(page - 1)].endRow : printLastRow_;
+        const std::int64_t rows = std::min<std::int64_t>(printLastRow_ - printFirstRow_ + 1, 0x7FFFFFFF);
+        printJob_->SetProgressUnits(static_cast<int>(std::min(end, printLastRow_) - printFirstRow_ + 1),
+                                    static_cast<int>(rows));
+    }
+    return !last;
 }
 
 bool CSerialTraceView::BeginPrinting(std::unique_ptr<QPrinter> printer)
 {
-    if (printing_ || !printer || printLastRow_ < printFirstRow_)
+    if (printing_ || !printer || !PreparePrintPages(*printer, false))
         return false;
-    // The packet display's pages are laid out one by one: their count shows
-    // at the end, the progress counts rows.
-    int pages = 0;
-    if (printPacketDisplay_) {
-        for (int option = 3; option <= 6; ++option)   // the left, top, right and bottom margins
-            packetCtrl_->SetPrintOption(option, serialprint::kMarginMm);
-        if (packetCtrl_->GetColumnCount() <= 0 ||
-            packetCtrl_->PrintInit(printer.get(), false, 0, static_cast<std::int32_t>(printFirstRow_),
-                                   packetCtrl_->GetColumnCount() - 1, static_cast<std::int32_t>(printLastRow_)) <= 0)
-            return false;
-    } else {
-        grid_->PrintSetOption(uikit::GridPrint::kFrame, 0);
-        grid_->PrintSetOption(uikit::GridPrint::kSideHeading, 1);
-        grid_->PrintSetOption(uikit::GridPrint::kTopHeading, 1);
-        for (int option = uikit::GridPrint::kLeftMargin; option <= uikit::GridPrint::kBottomMargin; ++option)
-            grid_->PrintSetOption(option, serialprint::kMarginMm);
-        pages = grid_->PrintInit(printer.get(), 1, static_cast<std::int32_t>(printFirstRow_),
-                                 grid_->GetNumberCols() - 1, static_cast<std::int32_t>(printLastRow_));
-        if (pages <= 0)
-            return false;
-        printer->setFromTo(1, pages);
-    }
-    printer_ = std::move(printer);
-    printPainter_ = std::make_unique<QPainter>();
-    if (!printPainter_->begin(printer_.get())) {
-        printPainter_.reset();
-        printer_.reset();
+    const uikit::PrintSheet sheet = uikit::SheetOf(*printer);
+    const QString output = printer->outputFileName();
+    printJob_ = std::make_unique<uikit::PrintJob>(
+        std::move(printer), printPacketDisplay_ ? 0 : printPages_,
+        [this, sheet](QPainter& painter, int page) { return PrintPage(painter, sheet, page); }, this);
+    printedPages_ = 0;
+    if (!printJob_->Start()) {
+        const std::string error = printJob_->ErrorText();
+        printJob_.reset();
+        uikit::MessageBox(plat::Format("Cannot print to %s\n%s", output.toStdString().c_str(), error.c_str()),
+                          "Print", uikit::MB_ICONWARNING);
         return false;
     }
     printing_ = true;
-    printPages_ = pages;
-    printedPages_ = 0;
-    const int progressMax =
-        printPacketDisplay_ ? static_cast<int>(std::min<std::int64_t>(printLastRow_ - printFirstRow_ + 1, 0x7FFFFFFF))
-                            : pages;
-    printProgress_ = new QProgressDialog(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, progressMax, this);
-    printProgress_->setWindowTitle(QStringLiteral("Print"));
-    printProgress_->setMinimumDuration(0);
-    printProgress_->setAutoClose(false);
-    printProgress_->setAutoReset(false);
-    connect(printProgress_, &QProgressDialog::canceled, this, [this] { CancelPrinting(); });
-    printProgress_->show();
-    QTimer::singleShot(0, this, [this] { PrintNextPage(); });
+    // Over: the job goes once its signal has returned.
+    connect(printJob_.get(), &uikit::PrintJob::finished, this, [this] {
+        printedPages_ = printJob_->PagesPrinted();
+        printing_ = false;
+        printJob_.release()->deleteLater();
+    });
     return true;
-}
-
-void CSerialTraceView::PrintNextPage()
-{
-    if (!printing_)
-        return;
-    CSerialTraceDoc* doc = SerialDocument();
-    const int page = printedPages_ + 1;
-    if (page > 1 && !printer_->newPage()) {
-        EndPrinting();
-        return;
-    }
-    QPainter& painter = *printPainter_;
-    const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
-    const double pxPerMm = paper.width() / printer_->paperRect(QPrinter::Millimeter).width();
-    const int margin = static_cast<int>(serialprint::kMarginMm * pxPerMm);
-    // The document's title centred at the top, the page number at the bottom.
-    const std::string title = doc ? doc->GetTitle() : std::string();
-    painter.save();
-    painter.setFont(uikit::PrintFont(printPacketDisplay_ ? packetCtrl_->font() : grid_->font(), pxPerMm / 3.78));
-    painter.drawText(QRect(paper.left(), paper.top(), paper.width(), margin), Qt::AlignCenter,
-                     QString::fromStdString(title));
-    painter.drawText(QRect(paper.left(), paper.bottom() - margin, paper.width(), margin), Qt::AlignCenter,
-                     QString::fromStdString(plat::Format(serialprint::kPageNumberFormat, page)));
-    painter.restore();
-    bool last = false;
-    if (printPacketDisplay_) {
-        last = packetCtrl_->PrintPage(&painter, page) != 0;
-        const auto& laidOut = packetCtrl_->Printer()->Pages();
-        const std::int64_t end = page <= int(laidOut.size()) ? laidOut[std::size_t(page - 1)].endRow : printLastRow_;
-        printPages_ = page;
-        if (printProgress_)
-            printProgress_->setValue(static_cast<int>(std::min(end, printLastRow_) - printFirstRow_ + 1));
-    } else {
-        grid_->PrintPage(&painter, page);
-        last = page >= printPages_;
-        if (printProgress_)
-            printProgress_->setValue(page);
-    }
-    printedPages_ = page;
-    if (last) {
-        EndPrinting();
-        return;
-    }
-    QTimer::singleShot(0, this, [this] { PrintNextPage(); });
 }
 
 void CSerialTraceView::CancelPrinting()
 {
     // The page in hand is whole; the print ends with it.
-    if (printing_)
-        EndPrinting();
+    if (printJob_)
+        printJob_->Cancel();
 }
 
 void CSerialTraceView::EndPrinting()
 {
-    if (printPainter_ && printPainter_->isActive())
-        printPainter_->end();
-    printPainter_.reset();
-    printer_.reset();
+    // The window closes: the job ends here, nothing of it stays.
+    if (printJob_)
+        printedPages_ = printJob_->PagesPrinted();
+    printJob_.reset();
     printing_ = false;
-    if (printProgress_) {
-        printProgress_->disconnect(this);
-        printProgress_->hide();
-        printProgress_->deleteLater();
-        printProgress_ = nullptr;
-    }
 }

@@ -908,6 +908,7 @@ TEST_F(TraceViewSearch, PrintCurrentViewPrintsExactlyTheVisibleLines)
     });
     view->OnFilePrint();
     ASSERT_EQ(printed, 1);
+    ASSERT_TRUE(WaitFor([view] { return !view->IsPrinting(); }));   // the pages print beside the event loop
     EXPECT_EQ(view->GetPrintFirstLine(), first);
     EXPECT_EQ(view->GetPrintLastLine(), last);
     const std::string text = PdfText(pdf);
@@ -978,6 +979,7 @@ TEST_F(TraceViewSearch, PrintFromToRangeAcrossPages)
         return true;
     });
     view->OnFilePrint();
+    ASSERT_TRUE(WaitFor([view] { return !view->IsPrinting(); }));
     EXPECT_EQ(view->GetPrintFirstLine(), 50);
     EXPECT_EQ(view->GetPrintLastLine(), 150);
     const std::string text = PdfText(pdf);

@@ -436,6 +436,14 @@ void ExpectGolden(GridCtrl& grid, const QString& name)
     }
 }
 
+// The scene of 14 rows with its current cell at column 4, row 3.
+void BuildSmallScene(GridCtrl& grid, SceneSource& source)
+{
+    BuildScene(grid, source, 14);
+    ASSERT_EQ(grid.GotoCell(4, 3), 0);
+    ASSERT_TRUE(grid.hasFocus()) << "the current cell's frame needs the focus";
+}
+
 } // namespace
 
 TEST(GridPaint, SceneOfEveryFeatureMatchesItsImage)
@@ -445,9 +453,7 @@ TEST(GridPaint, SceneOfEveryFeatureMatchesItsImage)
     ASSERT_TRUE(font.Loaded());
     GridCtrl grid;
     SceneSource source(grid.font());
-    BuildScene(grid, source, 14);
-    ASSERT_EQ(grid.GotoCell(4, 3), 0);
-    ASSERT_TRUE(grid.hasFocus()) << "the current cell's frame needs the focus";
+    BuildSmallScene(grid, source);
     ExpectGolden(grid, QStringLiteral("kit-grid-scene"));
 }
 
@@ -501,8 +507,7 @@ TEST(GridPaint, SceneLayoutFollowsTheSizesAndLooksTheTestSet)
     ASSERT_TRUE(font.Loaded());
     GridCtrl grid;
     SceneSource source(grid.font());
-    BuildScene(grid, source, 14);
-    ASSERT_EQ(grid.GotoCell(4, 3), 0);
+    BuildSmallScene(grid, source);
     const QImage image = qbtest::WidgetImage(*grid.viewport()).convertToFormat(QImage::Format_RGB32);
 
     int lefts[9] = {64};

@@ -212,16 +212,24 @@ TEST(PacketPrint, PreviewDialogPrintsWithThePreviewFlag)
     dialog->close();
 }
 
+// The showcase of 120 rows printed into the PDF file pdf of p's folder.
+void PrintShowcase(Printout& p, QPrinter& printer, const QString& pdf)
+{
+    FillShowcase(p.ctrl, 120);
+    SetUpPdfPrinter(&printer, p.dir.filePath(pdf));
+    ASSERT_GE(p.ctrl.Printer()->PrintRange(&printer, false, 0, 0, 13, 119), 2);
+}
+
 TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
 {
     // The image's font, whatever the machine's default.
     const qbtest::PinnedFont font(9);
     ASSERT_TRUE(font.Loaded());
     Printout p(1);
-    FillShowcase(p.ctrl, 120);
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(&printer, p.dir.filePath("golden.pdf"));
-    ASSERT_GE(p.ctrl.Printer()->PrintRange(&printer, false, 0, 0, 13, 119), 2);
+    PrintShowcase(p, printer, "golden.pdf");
+    if (HasFatalFailure())
+        return;
     const int dpi = 50;
     const QImage page = RenderFirstPage(p.dir.filePath("golden.pdf"), p.dir.filePath("page"), dpi);
     ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) is needed";
@@ -305,10 +313,10 @@ TEST(PacketPrint, FirstPageReadAsTextHoldsItsRowsInOrderInsideTheMargins)
     const qbtest::PinnedFont font(9);
     ASSERT_TRUE(font.Loaded());
     Printout p(1);
-    FillShowcase(p.ctrl, 120);
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(&printer, p.dir.filePath("text.pdf"));
-    ASSERT_GE(p.ctrl.Printer()->PrintRange(&printer, false, 0, 0, 13, 119), 2);
+    PrintShowcase(p, printer, "text.pdf");
+    if (HasFatalFailure())
+        return;
     QSizeF page;
     const std::vector<PrintedWord> words = ReadFirstPageWords(p.dir.filePath("text.pdf"), p.dir.filePath("text.html"), page);
     ASSERT_FALSE(words.empty()) << "pdftotext (poppler-utils) is needed";

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 
@@ -375,27 +376,20 @@ void ExpectNewEvents(StoredReader& r, const std::vector<std::string>& fieldNames
 void ExpectNewPciFile(const std::vector<std::uint8_t>& file)
 {
     StoredReader r(file);
+    const auto words = [&r](std::initializer_list<std::uint32_t> expected) {
+        for (std::uint32_t w : expected)
+            EXPECT_EQ(r.U32(), w) << "at " << r.At();
+    };
     EXPECT_EQ(r.Text(), "Quorbit Setup File");
-    EXPECT_EQ(r.U32(), 1u);
-    EXPECT_EQ(r.U32(), 0u);
+    words({1, 0});
     // View state: version 3, tab 0, three pages at their tops.
-    EXPECT_EQ(r.U32(), 3u);
-    EXPECT_EQ(r.U32(), 0u);
-    EXPECT_EQ(r.U32(), 3u);
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(r.U32(), 0u);
+    words({3, 0, 3, 0, 0, 0, 0, 0, 0});
     // The setup: version 3, PCI, its name, three sub-setups, cycle filter
     // 0x7F, 32 K samples, trigger output, run/show mode and latch mask 0,
     // the notes, no external-input names (no PCI Express words on PCI).
-    EXPECT_EQ(r.U32(), 3u);
-    EXPECT_EQ(r.U32(), 0u);
+    words({3, 0});
     EXPECT_EQ(r.Text(), "Analyzer Setup");
-    EXPECT_EQ(r.U32(), 3u);
-    EXPECT_EQ(r.U32(), 0x7Fu);
-    EXPECT_EQ(r.U32(), 32u);
-    EXPECT_EQ(r.U32(), 0u);
-    EXPECT_EQ(r.U32(), 0u);
-    EXPECT_EQ(r.U32(), 0u);
+    words({3, 0x7F, 32, 0, 0, 0});
     EXPECT_EQ(r.Text(), "You can add your personal notes here!");
     EXPECT_TRUE(r.TextList().empty());
 
@@ -421,12 +415,9 @@ void ExpectNewPciFile(const std::vector<std::uint8_t>& file)
             ASSERT_TRUE(r.Seek(head.b)) << modes[mode].name;
         }
         // Version 2, the mode's name and number, 9 events, 2 sequencers, no option flags.
-        EXPECT_EQ(r.U32(), 2u);
+        words({2});
         EXPECT_EQ(r.Text(), modes[mode].name);
-        EXPECT_EQ(r.U32(), mode);
-        EXPECT_EQ(r.U32(), 9u);
-        EXPECT_EQ(r.U32(), 2u);
-        EXPECT_EQ(r.U32(), 0u);
+        words({mode, 9, 2, 0});
         ExpectNewEvents(r, modes[mode].fields, modes[mode].name);
     }
     EXPECT_TRUE(r.Seek(single.b)) << "CLOCK's first sequencer";

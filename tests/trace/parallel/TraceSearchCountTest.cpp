@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -340,8 +341,13 @@ std::vector<std::uint8_t> PciRecord(const PciSample& s)
 // DataBurst 2, Retry 1; 14 bytes; three transfers; burst lengths 1 and 3 and
 // the retry: NoBursts 3; DecodeSpeed 2 + 1 + 1 = 4, InitialWaitStates 3 + 3
 // + 2 = 8, WaitStates 3 + 3 + 3 + 4 + 2 = 15.
-TEST(TraceCount, CountsOfAPciBusWorkedOutByHand)
+// The time stamps count from the trigger (sample 2 here) as a capture's do,
+// or from some point before the trace: the counts are the same.
+class TraceCountOfABus : public testing::TestWithParam<std::int64_t> {};
+
+TEST_P(TraceCountOfABus, CountsOfAPciBusWorkedOutByHand)
 {
+    const std::int64_t zero = GetParam();   // the clock the stamps count from
     const PciSample bus[] = {
         {true, false, true, true, true, false, false, false, 7, 5, 2, 0, 0xF, 0x1000, 1000},
         {true, true, true, true, true, false, false, false, 6, 4, 1, 0, 0x3, 0x2000, 1020},
@@ -355,7 +361,7 @@ TEST(TraceCount, CountsOfAPciBusWorkedOutByHand)
     t.stamps.clear();
     for (const PciSample& s : bus) {
         t.samples.push_back(PciRecord(s));
-        t.stamps.push_back(s.clock * period);
+        t.stamps.push_back(static_cast<std::uint64_t>((static_cast<std::int64_t>(s.clock) - zero) * period));
     }
     GoldenSource source(t);
     TraceCountParameters p;
@@ -409,6 +415,11 @@ TEST(TraceCount, CountsOfAPciBusWorkedOutByHand)
         EXPECT_EQ(lines[i].value, expected[i].value) << expected[i].item;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stamps, TraceCountOfABus, testing::Values(std::int64_t(0), std::int64_t(1024)),
+                         [](const testing::TestParamInfo<std::int64_t>& info) {
+                             return info.param == 0 ? std::string("FromBeforeTheTrace") : std::string("FromTheTrigger");
+                         });
 
 TEST(TraceCount, CopyTextAndReportNames)
 {

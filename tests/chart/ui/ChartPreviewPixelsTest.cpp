@@ -12,6 +12,7 @@
 // value set by set, all as wide, each as high as its value on one scale.
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
+#include "SceneImage.h"
 
 #include <QImage>
 
@@ -24,16 +25,7 @@
 
 namespace {
 
-QImage RenderScene(const char* name)
-{
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
-    bf_QtDisplay display(image);
-    EXPECT_TRUE(DrawChartScene(name, display)) << name;
-    return image;
-}
+QImage RenderScene(const char* name) { return charttest::RenderSceneImage(name); }
 
 TEST(ChartPreviewPie, EachSetsSliceHasItsShareAndTheyRunCounterClockwiseFromTheRight)
 {

@@ -4,7 +4,9 @@
 // QPainter calls), once as a scene of every drawing feature (two heading
 // rows and columns, joins, a hidden row, low and tall rows, fonts, bitmaps,
 // the button cell types, selection, the current cell's frame, markers,
-// bookmarks, locked rows and columns) against committed images.
+// bookmarks, locked rows and columns) against committed images, and that
+// scene's layout (column and row sizes, borders, the join, the selection)
+// read from its pixels against the sizes and colours the test set.
 //
 // The images under golden/ were painted by the grid as it was before its
 // paint was made cheaper (per-cell font keys, the grid lines drawn as lines),
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -433,6 +436,14 @@ void ExpectGolden(GridCtrl& grid, const QString& name)
     }
 }
 
+// The scene of 14 rows with its current cell at column 4, row 3.
+void BuildSmallScene(GridCtrl& grid, SceneSource& source)
+{
+    BuildScene(grid, source, 14);
+    ASSERT_EQ(grid.GotoCell(4, 3), 0);
+    ASSERT_TRUE(grid.hasFocus()) << "the current cell's frame needs the focus";
+}
+
 } // namespace
 
 TEST(GridPaint, SceneOfEveryFeatureMatchesItsImage)
@@ -442,9 +453,7 @@ TEST(GridPaint, SceneOfEveryFeatureMatchesItsImage)
     ASSERT_TRUE(font.Loaded());
     GridCtrl grid;
     SceneSource source(grid.font());
-    BuildScene(grid, source, 14);
-    ASSERT_EQ(grid.GotoCell(4, 3), 0);
-    ASSERT_TRUE(grid.hasFocus()) << "the current cell's frame needs the focus";
+    BuildSmallScene(grid, source);
     ExpectGolden(grid, QStringLiteral("kit-grid-scene"));
 }
 
@@ -465,6 +474,115 @@ TEST(GridPaint, ScrolledSceneWithLockedRowAndColumnMatchesItsImage)
     ASSERT_EQ(grid.SetLeftCol(3), 0);
     ASSERT_TRUE(grid.hasFocus()) << "the current cell's frame needs the focus";
     ExpectGolden(grid, QStringLiteral("kit-grid-scrolled"));
+}
+
+namespace {
+
+const QRgb kLineGrey = qRgb(192, 192, 192);
+
+// Whether every pixel of the run is the cells' grid line grey.
+bool GreyRun(const QImage& image, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (image.pixel(x, y) != kLineGrey)
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The scene's layout read from its pixels against the sizes, colours, joins,
+// borders and selection the test set (independent of the committed image):
+// the columns start after the two side heading columns (34 + 30) and are as
+// wide as set, with each cell's grid lines on its right and bottom edge as
+// its border asks; rows 2 and 5 are 30 and 12 high, row 4 takes no room, the
+// rest share one height; the joined block (columns 1-2, rows 9-10) has no
+// line inside and row 9's looks; the selection (columns 1-3, rows 1-2) shows
+// the highlight, or a cell's own highlight colour; right of the last column
+// the window colour shows.
+TEST(GridPaint, SceneLayoutFollowsTheSizesAndLooksTheTestSet)
+{
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
+    GridCtrl grid;
+    SceneSource source(grid.font());
+    BuildSmallScene(grid, source);
+    const QImage image = qbtest::WidgetImage(*grid.viewport()).convertToFormat(QImage::Format_RGB32);
+
+    int lefts[9] = {64};
+    for (int c = 0; c < 8; ++c)
+        lefts[c + 1] = lefts[c] + kSceneWidths[c];
+    ASSERT_LT(lefts[8], image.width());
+
+    // The rows' bottom lines, found down column 0 (default border).
+    std::vector<int> bottoms;
+    for (int y = 0; y < image.height(); ++y)
+        if (GreyRun(image, lefts[0] + 1, y, lefts[1] - 2, y))
+            bottoms.push_back(y);
+    // Rows 0-3 and 5-13 show; row 4 does not.
+    ASSERT_EQ(bottoms.size(), 13u);
+    const int rowHeight = bottoms[1] - bottoms[0];
+    ASSERT_GT(rowHeight, 12);
+    const std::int32_t shownRows[13] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    std::map<std::int32_t, std::pair<int, int>> band;   // row: top, bottom line
+    band[0] = {bottoms[0] - rowHeight + 1, bottoms[0]};
+    for (std::size_t i = 1; i < 13; ++i) {
+        const std::int32_t row = shownRows[i];
+        const int expected = row == 2 ? 30 : row == 5 ? 12 : rowHeight;
+        EXPECT_EQ(bottoms[i] - bottoms[i - 1], expected) << "row " << row;
+        band[row] = {bottoms[i - 1] + 1, bottoms[i]};
+    }
+    EXPECT_GT(band[0].first, 0) << "the two heading rows lie above row 0";
+
+    // Vertical lines of row 0: every column's right edge but column 4's
+    // (border 0 on rows 4k); row 3 (border 3) has column 4's too.
+    const auto rightLine = [&](std::int32_t row, int col) {
+        return GreyRun(image, lefts[col + 1] - 1, band[row].first, lefts[col + 1] - 1, band[row].second - 1);
+    };
+    for (int c : {0, 1, 2, 3, 5, 6, 7})
+        EXPECT_TRUE(rightLine(0, c)) << "column " << c;
+    EXPECT_FALSE(rightLine(0, 4));
+    EXPECT_TRUE(rightLine(3, 4));
+    // Column 4's bottom line follows its border bit 2 (rows 2 and 3 have it).
+    const auto bottomLine = [&](std::int32_t row, int col) {
+        return GreyRun(image, lefts[col] + 1, band[row].second, lefts[col + 1] - 2, band[row].second);
+    };
+    EXPECT_FALSE(bottomLine(0, 4));
+    EXPECT_FALSE(bottomLine(1, 4));
+    EXPECT_TRUE(bottomLine(2, 4));
+    EXPECT_TRUE(bottomLine(3, 4));
+
+    // The joined block: no line between its columns or rows, row 9's back.
+    EXPECT_FALSE(GreyRun(image, lefts[2] - 1, band[9].first + 1, lefts[2] - 1, band[9].first + 1));
+    EXPECT_FALSE(GreyRun(image, lefts[2] - 1, band[10].first + 1, lefts[2] - 1, band[10].first + 1));
+    EXPECT_FALSE(bottomLine(9, 1));
+    EXPECT_FALSE(bottomLine(9, 2));
+    EXPECT_TRUE(bottomLine(10, 1));
+    const auto inside = [&](std::int32_t row, int col) { return image.pixel(lefts[col] + 1, band[row].first + 1); };
+    EXPECT_EQ(inside(10, 2), qRgb(0xE0, 0xF0, 0xFF)) << "row 9's column 1 back over the block";
+    EXPECT_EQ(inside(11, 2), QApplication::palette().color(QPalette::Base).rgb());
+
+    // Column 1's own backs by row, its own highlight colour when selected;
+    // the others selected show the palette's highlight.
+    EXPECT_EQ(inside(0, 1), qRgb(0xFF, 0xFF, 0xE0));
+    EXPECT_EQ(inside(3, 1), qRgb(0xFF, 0xD0, 0xD0));
+    EXPECT_EQ(inside(6, 1), qRgb(0x30, 0x30, 0x30));
+    const QRgb highlight = QApplication::palette().color(QPalette::Highlight).rgb();
+    for (std::int32_t row : {1, 2}) {
+        EXPECT_EQ(inside(row, 1), qRgb(0x80, 0x00, 0x80)) << row;
+        EXPECT_EQ(inside(row, 2), highlight) << row;
+        EXPECT_EQ(inside(row, 3), highlight) << row;
+        EXPECT_NE(inside(row, 0), highlight) << row;
+        EXPECT_NE(inside(row, 5), highlight) << row;
+    }
+    EXPECT_NE(inside(3, 2), highlight);
+    EXPECT_NE(inside(0, 2), highlight);
+
+    // Right of the last column: the window colour, down every row.
+    const QRgb window = QApplication::palette().color(QPalette::Window).rgb();
+    for (const auto& [row, rows] : band)
+        EXPECT_EQ(image.pixel(lefts[8] + 3, rows.first + 1), window) << row;
 }
 
 namespace {

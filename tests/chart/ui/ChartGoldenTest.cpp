@@ -5,6 +5,7 @@
 // change; what the scenes draw is checked call by call in the chart tests.
 #include "chart/ui/bf_QtDisplay.h"
 #include "tools/chartscenes/ChartScenes.h"
+#include "SceneImage.h"
 
 #include <QDir>
 #include <QImage>
@@ -19,16 +20,7 @@ namespace {
 const QString kGoldenDir = QStringLiteral(QB_TEST_SOURCE_DIR "/tests/chart/golden");
 const QString kOutDir = QStringLiteral(QB_TEST_BUILD_DIR "/chart-golden");
 
-QImage Render(const std::string& name)
-{
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
-    bf_QtDisplay display(image);
-    EXPECT_TRUE(DrawChartScene(name, display)) << name;
-    return image;
-}
+QImage Render(const std::string& name) { return charttest::RenderSceneImage(name); }
 
 struct Comparison {
     int off = 0;

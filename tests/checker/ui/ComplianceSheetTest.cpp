@@ -582,15 +582,23 @@ TEST_F(ComplianceDebuggerTest, BreakpointsStatementsAndTheStatus)
     EXPECT_EQ(d.Marker(6), 2);
     EXPECT_TRUE(d.StepButton()->isEnabled());
     EXPECT_FALSE(d.HaltButton()->isEnabled());
-    // A failed test paints its line red with the comment in its tip.
+    // Stopped at the breakpoint, the breakpoint buttons work: clearing
+    // leaves the current statement's marker alone.
+    ASSERT_TRUE(d.ClearButton()->isEnabled());
+    d.ClearButton()->click();
+    EXPECT_TRUE(d.Breakpoints().empty());
+    EXPECT_EQ(d.Marker(7), 1);
+    EXPECT_EQ(d.Marker(6), 0);
+    // A failed test paints its line red with the comment in its tip; the
+    // test has finished, so Halt and the breakpoint buttons go off.
     d.ShowTestStatus(4, "bad value", "CO1");
     EXPECT_EQ(d.Status()->text(), QStringLiteral("CO1 FAILED: bad value"));
     EXPECT_EQ(d.Code()->item(7)->background().color(), QColor(255, 0, 0));
     EXPECT_EQ(d.Code()->item(7)->toolTip(), QStringLiteral("Line: 7, bad value"));
-    d.ClearButton()->setEnabled(true);
-    d.ClearButton()->click();
-    EXPECT_TRUE(d.Breakpoints().empty());
-    EXPECT_EQ(d.Marker(7), 1);
+    EXPECT_TRUE(d.HideButton()->isEnabled());
+    EXPECT_FALSE(d.HaltButton()->isEnabled());
+    EXPECT_FALSE(d.ClearButton()->isEnabled());
+    EXPECT_FALSE(d.ToggleButton()->isEnabled());
 }
 
 TEST_F(ComplianceDebuggerTest, AnUnknownTest)

@@ -14,11 +14,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,16 +212,24 @@ TEST(PacketPrint, PreviewDialogPrintsWithThePreviewFlag)
     dialog->close();
 }
 
+// The showcase of 120 rows printed into the PDF file pdf of p's folder.
+void PrintShowcase(Printout& p, QPrinter& printer, const QString& pdf)
+{
+    FillShowcase(p.ctrl, 120);
+    SetUpPdfPrinter(&printer, p.dir.filePath(pdf));
+    ASSERT_GE(p.ctrl.Printer()->PrintRange(&printer, false, 0, 0, 13, 119), 2);
+}
+
 TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
 {
     // The image's font, whatever the machine's default.
     const qbtest::PinnedFont font(9);
     ASSERT_TRUE(font.Loaded());
     Printout p(1);
-    FillShowcase(p.ctrl, 120);
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(&printer, p.dir.filePath("golden.pdf"));
-    ASSERT_GE(p.ctrl.Printer()->PrintRange(&printer, false, 0, 0, 13, 119), 2);
+    PrintShowcase(p, printer, "golden.pdf");
+    if (HasFatalFailure())
+        return;
     const int dpi = 50;
     const QImage page = RenderFirstPage(p.dir.filePath("golden.pdf"), p.dir.filePath("page"), dpi);
     ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) is needed";
@@ -256,6 +267,137 @@ TEST(PacketPrint, FirstPageMatchesItsGoldenImageAndBreaksAtTheThreeMarginLine)
             differing += std::abs(int(a[x]) - int(b[x])) > 32;
     }
     EXPECT_LT(differing, page.width() * page.height() / 1000) << "pixels off the golden image: " << differing;
+}
+
+// A word of a printed page as poppler's pdftotext reads it, in points from
+// the paper's top left corner.
+struct PrintedWord {
+    QString text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The words of page 1 of pdf and the page's size in points; no words when
+// pdftotext fails.
+std::vector<PrintedWord> ReadFirstPageWords(const QString& pdf, const QString& html, QSizeF& page)
+{
+    QProcess tool;
+    tool.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", pdf, html});
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    QFile file(html);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpression pageTag(QStringLiteral(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"));
+    const QRegularExpressionMatch size = pageTag.match(text);
+    if (size.hasMatch())
+        page = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    const QRegularExpression wordTag(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    std::vector<PrintedWord> words;
+    for (auto it = wordTag.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+// The first page of the showcase read back as text by poppler: each row from
+// the first to the page's last shows all its fields ("F<column> <row>"),
+// once, and nothing else; rows run down the page in order, the fields of a
+// line left to right, a field that opens a new line below the one before;
+// every word lies inside the 7 mm margins; only long rows (14 fields) wrap.
+TEST(PacketPrint, FirstPageReadAsTextHoldsItsRowsInOrderInsideTheMargins)
+{
+    const qbtest::PinnedFont font(9);
+    ASSERT_TRUE(font.Loaded());
+    Printout p(1);
+    QPrinter printer(QPrinter::HighResolution);
+    PrintShowcase(p, printer, "text.pdf");
+    if (HasFatalFailure())
+        return;
+    QSizeF page;
+    const std::vector<PrintedWord> words = ReadFirstPageWords(p.dir.filePath("text.pdf"), p.dir.filePath("text.html"), page);
+    ASSERT_FALSE(words.empty()) << "pdftotext (poppler-utils) is needed";
+    const double mm = 72.0 / 25.4;
+    ASSERT_NEAR(page.width(), 210 * mm, 1);
+    ASSERT_NEAR(page.height(), 297 * mm, 1);
+
+    // Pair the words into fields: "F<column>" then "<row>".
+    struct Field {
+        int column, row;
+        double left, top, right, bottom;
+    };
+    std::vector<Field> fields;
+    const QRegularExpression name(QStringLiteral("^F([0-9]+)$"));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const QRegularExpressionMatch m = name.match(words[i].text);
+        ASSERT_TRUE(m.hasMatch() && i + 1 < words.size()) << "a word of no field: " << words[i].text.toStdString();
+        bool number = false;
+        const int row = words[i + 1].text.toInt(&number);
+        ASSERT_TRUE(number) << words[i + 1].text.toStdString();
+        fields.push_back({m.captured(1).toInt(), row, words[i].left, std::min(words[i].top, words[i + 1].top),
+                          words[i + 1].right, std::max(words[i].bottom, words[i + 1].bottom)});
+        ++i;
+    }
+    ASSERT_FALSE(fields.empty());
+
+    // Rows 0 to the page's last, each with all its fields once.
+    const int lastRow = std::max_element(fields.begin(), fields.end(),
+                                         [](const Field& a, const Field& b) { return a.row < b.row; })->row;
+    EXPECT_GE(lastRow, 10) << "an A4 page holds more than ten rows";
+    EXPECT_LT(lastRow, 119);
+    std::map<std::pair<int, int>, int> seen;
+    for (const Field& f : fields)
+        ++seen[{f.row, f.column}];
+    std::map<std::pair<int, int>, int> expected;
+    for (int r = 0; r <= lastRow; ++r)
+        for (int c = 0; c < (r % 4 == 3 ? 14 : 3); ++c)
+            expected[{r, c}] = 1;
+    EXPECT_EQ(seen, expected);
+
+    // Inside the margins (the last row may reach into the bottom margin).
+    for (const Field& f : fields) {
+        EXPECT_GE(f.left, 7 * mm - 0.5) << f.column << "/" << f.row;
+        EXPECT_LE(f.right, page.width() - 7 * mm + 0.5) << f.column << "/" << f.row;
+        EXPECT_GE(f.top, 7 * mm - 0.5) << f.column << "/" << f.row;
+        EXPECT_LE(f.bottom, page.height() - 7 * mm) << f.column << "/" << f.row;
+    }
+
+    // Down the page in row order; within a line, left to right by column.
+    std::map<int, std::vector<const Field*>> byRow;
+    for (const Field& f : fields)
+        byRow[f.row].push_back(&f);
+    double previousBottom = 0;
+    std::map<int, int> linesOf;
+    for (auto& [row, list] : byRow) {
+        std::sort(list.begin(), list.end(), [](const Field* a, const Field* b) { return a->column < b->column; });
+        double top = list.front()->top, bottom = list.front()->bottom;
+        int lines = 1;
+        for (std::size_t k = 1; k < list.size(); ++k) {
+            const Field& a = *list[k - 1];
+            const Field& b = *list[k];
+            if (b.top >= a.bottom - 0.5)
+                ++lines;   // column k opened a new line below
+            else {
+                EXPECT_NEAR(b.top, a.top, 0.5) << "row " << row << " column " << b.column;
+                EXPECT_GT(b.left, a.right) << "row " << row << " column " << b.column;
+            }
+            top = std::min(top, b.top);
+            bottom = std::max(bottom, b.bottom);
+        }
+        EXPECT_GE(top, previousBottom - 0.5) << "row " << row;
+        previousBottom = bottom;
+        linesOf[row] = lines;
+    }
+    // Only the long rows can be too wide for the paper.
+    for (const auto& [row, lines] : linesOf)
+        if (row % 4 != 3)
+            EXPECT_EQ(lines, 1) << "row " << row;
+    // The page ends with the row that passed the edge 21 mm above the
+    // paper's bottom: the last row starts above that edge.
+    EXPECT_LT(byRow[lastRow].front()->top, page.height() - 21 * mm);
 }
 
 // Which of the continuation lines' places (level 0 at h + 1, level 0's

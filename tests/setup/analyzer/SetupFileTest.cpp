@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -235,7 +238,9 @@ TEST_F(SetupFile, TemplateFiles)
     }
 }
 
-// The whole file of a new PCI setup as it is kept beside the tests.
+// The whole file of a new PCI setup as it is kept beside the tests (written
+// by the program: a guard against change; NewPciFileReadByItsLayout checks
+// its fields by their layout).
 TEST_F(SetupFile, NewPciFileGolden)
 {
     const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/setup/analyzer/data/NewPciSetup.stp";
@@ -253,6 +258,187 @@ TEST_F(SetupFile, NewPciFileGolden)
     EXPECT_EQ(loaded.GetSubSetupCount(), 3);
     EXPECT_EQ(view, v);
     EXPECT_EQ(StoreFile(loaded, view), golden);
+}
+
+// Reads the file's stored forms by their byte layout: little-endian words
+// and counted texts, nothing shared with the program's archive.
+class StoredReader {
+public:
+    explicit StoredReader(const std::vector<std::uint8_t>& bytes) : b_(bytes) {}
+    std::uint32_t U32()
+    {
+        Need(4);
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t(b_[at_ + i]) << (8 * i);
+        at_ += 4;
+        return v;
+    }
+    std::uint64_t U64()
+    {
+        const std::uint64_t low = U32();
+        return low | (std::uint64_t(U32()) << 32);
+    }
+    std::string Text()
+    {
+        Need(1);
+        std::size_t n = b_[at_++];
+        if (n == 0xFF) {
+            Need(2);
+            n = b_[at_] | (b_[at_ + 1] << 8);
+            at_ += 2;
+            if (n == 0xFFFF)
+                n = U32();
+        }
+        Need(n);
+        std::string t(b_.begin() + static_cast<std::ptrdiff_t>(at_), b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+        at_ += n;
+        return t;
+    }
+    std::vector<std::string> TextList()
+    {
+        Need(2);
+        std::uint32_t n = b_[at_] | (b_[at_ + 1] << 8);
+        at_ += 2;
+        if (n == 0xFFFF)
+            n = U32();
+        std::vector<std::string> list;
+        for (std::uint32_t i = 0; i < n; ++i)
+            list.push_back(Text());
+        return list;
+    }
+    // Moves to the next place at or after here where the bytes follow; false
+    // when there is none.
+    bool Seek(const std::vector<std::uint8_t>& bytes)
+    {
+        const auto it = std::search(b_.begin() + static_cast<std::ptrdiff_t>(at_), b_.end(), bytes.begin(), bytes.end());
+        if (it == b_.end())
+            return false;
+        at_ = static_cast<std::size_t>(it - b_.begin());
+        return true;
+    }
+    std::size_t At() const { return at_; }
+    std::size_t Size() const { return b_.size(); }
+
+private:
+    void Need(std::size_t n)
+    {
+        if (at_ + n > b_.size())
+            throw std::out_of_range("the file ends early");
+    }
+    const std::vector<std::uint8_t>& b_;
+    std::size_t at_ = 0;
+};
+
+// The nine events of a new parallel-bus sub-setup: "Anything" (not editable)
+// and PCI0 to PCI7, each with the mode's default fields bound fresh: option
+// word 1, nothing cleared, negated or ranged, kind 2, no payload, value,
+// high value and mask 0; dual-width fields (Address, Data, AD[63:0]) hold
+// their lower half only (width 0), the others full width.
+void ExpectNewEvents(StoredReader& r, const std::vector<std::string>& fieldNames, const std::string& mode)
+{
+    SCOPED_TRACE(mode);
+    for (int e = 0; e < 9; ++e) {
+        const std::string name = e == 0 ? "Anything" : "PCI" + std::to_string(e - 1);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(r.U32(), 2u);   // version
+        EXPECT_EQ(r.Text(), name);
+        EXPECT_EQ(r.U32(), e == 0 ? 0u : 1u);   // editable
+        EXPECT_EQ(r.U32(), 0u);                 // packet type
+        const std::uint32_t count = r.U32();
+        ASSERT_EQ(count, fieldNames.size());
+        for (const std::string& field : fieldNames) {
+            SCOPED_TRACE(field);
+            EXPECT_EQ(r.U32(), 4u);   // field version
+            EXPECT_EQ(r.Text(), field);
+            EXPECT_EQ(r.U32(), 1u);   // option word
+            EXPECT_EQ(r.U32(), 0u);   // cleared
+            EXPECT_EQ(r.U32(), 0u);   // extra
+            EXPECT_EQ(r.U32(), 2u);   // compare kind
+            EXPECT_EQ(r.U32(), 0u);   // not
+            EXPECT_EQ(r.U32(), 0u);   // range
+            const bool dual = field == "Address" || field == "Data" || field == "AD[63:0]";
+            EXPECT_EQ(r.U32(), dual ? 0u : 1u);   // width
+            EXPECT_EQ(r.U32(), 0u);               // payload flag
+            EXPECT_EQ(r.U64(), 0u);               // value
+            EXPECT_EQ(r.U64(), 0u);               // high value
+            EXPECT_EQ(r.U64(), 0u);               // mask
+        }
+    }
+}
+
+// A new PCI setup's file read by its byte layout: the header and the
+// setup's items, then each of the three sub-setups (TRANSFER, STANDARD,
+// CLOCK) with its nine events and their default fields as the PCI model
+// lists them per mode, and the two sequencers "Single Event" and
+// "Sequencer" of each (their bodies are not read here: the next sub-setup is
+// found by its header).
+void ExpectNewPciFile(const std::vector<std::uint8_t>& file)
+{
+    StoredReader r(file);
+    const auto words = [&r](std::initializer_list<std::uint32_t> expected) {
+        for (std::uint32_t w : expected)
+            EXPECT_EQ(r.U32(), w) << "at " << r.At();
+    };
+    EXPECT_EQ(r.Text(), "Quorbit Setup File");
+    words({1, 0});
+    // View state: version 3, tab 0, three pages at their tops.
+    words({3, 0, 3, 0, 0, 0, 0, 0, 0});
+    // The setup: version 3, PCI, its name, three sub-setups, cycle filter
+    // 0x7F, 32 K samples, trigger output, run/show mode and latch mask 0,
+    // the notes, no external-input names (no PCI Express words on PCI).
+    words({3, 0});
+    EXPECT_EQ(r.Text(), "Analyzer Setup");
+    words({3, 0x7F, 32, 0, 0, 0});
+    EXPECT_EQ(r.Text(), "You can add your personal notes here!");
+    EXPECT_TRUE(r.TextList().empty());
+
+    const struct {
+        const char* name;
+        std::vector<std::string> fields;
+    } modes[] = {
+        {"TRANSFER", {"Address", "Data", "Command", "BE#", "Transfer", "Status"}},
+        {"STANDARD",
+         {"State", "Address", "Data", "Command", "BE#", "REQ64#", "ACK64#", "FRAME#", "IRDY#", "DEVSEL#", "TRDY#",
+          "STOP#"}},
+        {"CLOCK", {"State", "AD[63:0]", "C/BE[7:0]#", "REQ64#", "ACK64#", "FRAME#", "IRDY#", "DEVSEL#", "TRDY#", "STOP#"}},
+    };
+    Bytes single, sequencer;
+    single.Text("Single Event");
+    sequencer.Text("Sequencer");
+    for (std::uint32_t mode = 0; mode < 3; ++mode) {
+        Bytes head;
+        head.U32(2).Text(modes[mode].name).U32(mode).U32(9).U32(2).U32(0);
+        if (mode > 0) {
+            ASSERT_TRUE(r.Seek(single.b)) << "sub-setup " << mode - 1 << "'s first sequencer";
+            ASSERT_TRUE(r.Seek(sequencer.b)) << "sub-setup " << mode - 1 << "'s second sequencer";
+            ASSERT_TRUE(r.Seek(head.b)) << modes[mode].name;
+        }
+        // Version 2, the mode's name and number, 9 events, 2 sequencers, no option flags.
+        words({2});
+        EXPECT_EQ(r.Text(), modes[mode].name);
+        words({mode, 9, 2, 0});
+        ExpectNewEvents(r, modes[mode].fields, modes[mode].name);
+    }
+    EXPECT_TRUE(r.Seek(single.b)) << "CLOCK's first sequencer";
+    EXPECT_TRUE(r.Seek(sequencer.b)) << "CLOCK's second sequencer";
+}
+
+// The file a new PCI setup writes, and the committed one, read by their
+// layout independently of the writer.
+TEST_F(SetupFile, NewPciFileReadByItsLayout)
+{
+    CSetup s = New(0);
+    CSetupViewState v(s.GetSubSetupCount());
+    {
+        SCOPED_TRACE("written now");
+        ExpectNewPciFile(StoreFile(s, v));
+    }
+    const std::string path = std::string(QB_TEST_SOURCE_DIR) + "/tests/setup/analyzer/data/NewPciSetup.stp";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    SCOPED_TRACE("committed");
+    ExpectNewPciFile({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -276,6 +277,13 @@ TEST(TraceCount, ListedChartsPerModel)
         }
 }
 
+// The golden trace's samples are byte patterns, not a bus: their latency
+// and RelTime fields claim some 35 clocks a sample while the time stamps
+// advance one clock a sample, so the report below shows 1717.83%
+// utilization. Those are the counting rules' results on those samples; the
+// report stays as a guard of its layout and of the odd cases the patterns
+// reach (wrapped initial wait states). The counts themselves are checked on
+// a trace of a bus below.
 TEST(TraceCount, GoldenReport)
 {
     const std::vector<TraceCountLine> lines = CountLines(0, 0, 64);
@@ -286,6 +294,132 @@ TEST(TraceCount, GoldenReport)
         ;
     EXPECT_EQ(report, golden);
 }
+
+// One PCI sample of a TRANSFER trace, signals as the bus drives them
+// (asserted = true; the record stores the active-low ones inverted).
+struct PciSample {
+    bool start, frame, irdy, trdy, devsel, stop, burst, retry;
+    std::uint32_t command, latency, decode, relTag, byteEnables;
+    std::uint64_t address, clock;   // clock: the time stamp in clocks
+};
+
+std::vector<std::uint8_t> PciRecord(const PciSample& s)
+{
+    std::vector<std::uint8_t> r(32, 0);
+    const auto put = [&](int bit, bool value) {
+        if (value)
+            r[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    };
+    const auto putField = [&](int first, int width, std::uint64_t value) {
+        for (int b = 0; b < width; ++b)
+            put(first + b, (value >> b) & 1);
+    };
+    putField(0, 64, s.address);
+    putField(164, 4, s.command);
+    for (int b = 0; b < 8; ++b)
+        put(170 + b, !((s.byteEnables >> b) & 1));   // C/BE#
+    put(178, !s.frame);
+    put(180, !s.irdy);
+    put(181, !s.devsel);
+    put(183, !s.trdy);
+    put(184, !s.stop);
+    put(207, s.start);
+    put(208, s.burst);
+    put(209, s.retry);
+    putField(211, 6, s.latency);
+    putField(217, 3, s.decode);
+    putField(228, 16, s.relTag);
+    return r;
+}
+
+// A 33 MHz PCI bus in TRANSFER mode: a single MemWr of 4 bytes (latency 5,
+// decode 2), a MemRd burst of three data phases (2 + 4 + 4 bytes, latency
+// 4, decode 1, then 4 and 5 clocks by their time tags 3 and 4, the last with
+// STOP#: disconnect with data) and a retried IoRd (latency 3, decode 1).
+// Worked out by hand from the counting rules: Total = 8 clocks of the first
+// sample + 1040 - 1000 = 48; Transactions = 8 + 7 + 4 + 5 + 6 = 30; Data 4,
+// DataBurst 2, Retry 1; 14 bytes; three transfers; burst lengths 1 and 3 and
+// the retry: NoBursts 3; DecodeSpeed 2 + 1 + 1 = 4, InitialWaitStates 3 + 3
+// + 2 = 8, WaitStates 3 + 3 + 3 + 4 + 2 = 15.
+// The time stamps count from the trigger (sample 2 here) as a capture's do,
+// or from some point before the trace: the counts are the same.
+class TraceCountOfABus : public testing::TestWithParam<std::int64_t> {};
+
+TEST_P(TraceCountOfABus, CountsOfAPciBusWorkedOutByHand)
+{
+    const std::int64_t zero = GetParam();   // the clock the stamps count from
+    const PciSample bus[] = {
+        {true, false, true, true, true, false, false, false, 7, 5, 2, 0, 0xF, 0x1000, 1000},
+        {true, true, true, true, true, false, false, false, 6, 4, 1, 0, 0x3, 0x2000, 1020},
+        {false, true, true, true, true, false, true, false, 6, 0, 0, 3, 0xF, 0x2000, 1024},
+        {false, false, true, true, true, true, true, false, 6, 0, 0, 4, 0xF, 0x2000, 1029},
+        {true, false, true, false, true, true, false, true, 2, 3, 1, 0, 0x0, 0x3F8, 1040},
+    };
+    const std::uint32_t period = 30000;
+    qbtest::GoldenTrace t = qbtest::MakeGoldenTrace(0, 5);
+    t.samples.clear();
+    t.stamps.clear();
+    for (const PciSample& s : bus) {
+        t.samples.push_back(PciRecord(s));
+        t.stamps.push_back(static_cast<std::uint64_t>((static_cast<std::int64_t>(s.clock) - zero) * period));
+    }
+    GoldenSource source(t);
+    TraceCountParameters p;
+    p.from = -2;
+    p.to = 2;
+    p.trigger = 2;
+    p.period = period;
+    p.modeValue = 0;
+    CModelDefinition& m = Model(0);
+    ASSERT_EQ(RunTraceCount(m, p, source, {}), TraceCountEnd::kDone);
+    const std::vector<TraceCountLine> lines = BuildTraceCountLines(m, 0);
+
+    const std::vector<TraceCountLine> expected = {
+        {"Bus Utilization", "Overhead", "52.08%"},   // (30 - 4 - 1) / 48
+        {"", "Data Single", "4.17%"},                // (4 - 2) / 48
+        {"", "Data Burst", "4.17%"},
+        {"", "Retries", "2.08%"},
+        {"", "Idle", "37.50%"},                      // (48 - 30) / 48
+        {"", "Utilization", "62.50%"},
+        {"", "Efficiency", "13.33%"},                // 4 / 30
+        {"Transfer Rate", "Total", "9.72MByte/s"},   // 14 bytes in 48 x 30 ns
+        {"", "Bytes Transferred", "14"},
+        {"Command Distribution", "IntAck", "0.00%"},
+        {"", "Special", "0.00%"},
+        {"", "IoRd", "33.33%"},
+        {"", "IoWr", "0.00%"},
+        {"", "MemRd", "33.33%"},
+        {"", "MemWr", "33.33%"},
+        {"", "CfgRd", "0.00%"},
+        {"", "CfgWr", "0.00%"},
+        {"", "MRdMul", "0.00%"},
+        {"", "MRdLn", "0.00%"},
+        {"", "MWrInv", "0.00%"},
+        {"", "Reserved", "0.00%"},
+        {"Burst Length Distribution", "Retries", "33.33%"},   // (1 - 0) / 3
+        {"", "Single", "33.33%"},
+        {"", "2-7", "33.33%"},
+        {"", "8-31", "0.00%"},
+        {"", "32-63", "0.00%"},
+        {"", "64-127", "0.00%"},
+        {"", "128-511", "0.00%"},
+        {"", ">=512", "0.00%"},
+        {"Wait States", "Decode Speed", "1.33Clocks"},          // 4 / 3
+        {"", "Initial Wait States", "2.67Clocks"},              // 8 / 3
+        {"", "Wait States", "0.60Clocks"},                      // (15 - 8 - 4) / (4 + 1 + 0)
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].type, expected[i].type) << i;
+        EXPECT_EQ(lines[i].item, expected[i].item) << i;
+        EXPECT_EQ(lines[i].value, expected[i].value) << expected[i].item;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, TraceCountOfABus, testing::Values(std::int64_t(0), std::int64_t(1024)),
+                         [](const testing::TestParamInfo<std::int64_t>& info) {
+                             return info.param == 0 ? std::string("FromBeforeTheTrace") : std::string("FromTheTrigger");
+                         });
 
 TEST(TraceCount, CopyTextAndReportNames)
 {

@@ -181,6 +181,7 @@ void CStatisticsChartCtrl::mouseMoveEvent(QMouseEvent* event)
         if (GetDisplayMode() == 2 && width() > 0 && height() > 0) {
             const QPoint p = event->position().toPoint();
             SetViewAngles(p.y() * 90.0 / height(), p.x() * -90.0 / width());
+            emit viewAnglesTurned();
         }
         update();
     }

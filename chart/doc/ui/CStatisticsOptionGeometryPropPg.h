@@ -1,7 +1,7 @@
 #pragma once
 // "Geometry": the chart's proportions, view angles and perspective on
 // sliders, and "Match Proportions to Window"; every change shows on the
-// window's chart at once.
+// window's chart at once. The two angle boxes also take typed degrees.
 #include "uikit/PropertyPage.h"
 
 class CChartCtrl;
@@ -34,6 +34,8 @@ public:
 private:
     void OnProportions();
     void OnAngles();
+    // The angle typed into edit 2 (X) or 3 (Y).
+    void OnAngleTyped(int edit);
     void OnPerspective(int position);
     void OnPerspectiveChoice(int choice);
     void ShowValues();

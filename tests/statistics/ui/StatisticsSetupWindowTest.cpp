@@ -643,6 +643,81 @@ TEST_F(StatisticsSetupWindowTest, EquationEditorFromTheEllipsisButton) {
     EXPECT_TRUE(doc->IsModified());
 }
 
+// The 8th counter row shown but for its last 2 pixels (as with a wider
+// font): a click on its "..." button brings the row into view and still
+// opens the editor on that counter, and the grid scrolled by the row's cut.
+TEST_F(StatisticsSetupWindowTest, AClickOnAPartlyShownRowActsOnThatRow) {
+    CStatisticsSetupDoc* doc = FileNew(0);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    view->resize(900, 700);
+    view->show();
+    view->ShowCounterPage(1);
+    CStatisticsEventCounterGrid* grid = Grid(view, 0);
+    CStatisticsEventCounter* page = doc->GetSetupInterface()->GetEventCounter(0, 1);
+    grid->SetTopRow(0);
+    QRect rect;
+    ASSERT_EQ(grid->GetCellRect(2, 7, &rect), 0);
+    // The grid's height such that the row's bottom 2 pixels lie below the view.
+    const int cut = rect.bottom() + 1 - grid->viewport()->height();
+    grid->setFixedHeight(grid->height() + cut - 2);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->GetTopRow(), 0);
+    ASSERT_EQ(grid->GetCellRect(2, 7, &rect), 0);
+    ASSERT_EQ(rect.bottom() + 1 - grid->viewport()->height(), 2);
+    std::vector<std::string> edited;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
+        if (!d) return QDialog::Rejected;
+        d->show();
+        edited.push_back(d->NameEdit()->text().toStdString());
+        return QDialog::Rejected;
+    };
+    const QPoint at = uikit::GridEllipsisType::ButtonRect(rect).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    modalAnswer = {};
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0], page->GetCounter(7)->GetName());
+    QRect shown;
+    ASSERT_EQ(grid->GetCellRect(2, 7, &shown), 0);
+    EXPECT_TRUE(grid->viewport()->rect().contains(shown));
+    EXPECT_EQ(grid->GetCurrentRow(), 7);
+}
+
+// Typing into the equation: the operators go in, a letter does not and the
+// note line says where event names come from.
+TEST_F(StatisticsSetupWindowTest, TypingIntoTheEquationTakesOperatorsAndSaysWhereNamesComeFrom) {
+    CStatisticsSetupDoc* doc = FileNew(0);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    view->resize(900, 700);
+    view->ShowCounterPage(1);
+    const std::string e0 = EventName(doc, 0, 0);
+    bool ran = false;
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
+        if (!d) return QDialog::Rejected;
+        ran = true;
+        d->show();
+        grid::CLexEdit* edit = d->EquationEdit();
+        edit->setFocus();
+        edit->end(false);
+        const QString before = edit->text();
+        EXPECT_EQ(before.toStdString(), e0);
+        QTest::keyClicks(edit, "s");
+        EXPECT_EQ(edit->text(), before);
+        EXPECT_EQ(d->NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
+        QTest::keyClicks(edit, "*");
+        EXPECT_EQ(edit->text().toStdString(), e0 + "*");
+        EXPECT_NE(d->NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
+        return QDialog::Rejected;
+    };
+    ClickEllipsis(Grid(view, 0), 0);
+    modalAnswer = {};
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(StatisticsSetupWindowTest, ANinthEventOnOkPutsTheCaretWhereTheCheckerSays) {
     CStatisticsSetupDoc* doc = FileNew(0);
     ASSERT_NE(doc, nullptr);

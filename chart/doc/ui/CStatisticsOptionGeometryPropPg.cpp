@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -49,17 +48,10 @@ CStatisticsOptionGeometryPropPg::CStatisticsOptionGeometryPropPg(CChartCtrl* cha
     connect(sliders_[3], &QSlider::valueChanged, this, [this] { OnAngles(); });
     connect(sliders_[4], &QSlider::valueChanged, this, [this](int p) { OnPerspective(p); });
     // The angle boxes take typed degrees: the slider moves to them and the
-    // chart turns; a number outside the slider's range shows the range.
+    // chart turns; anything else is refused with the range.
     for (int i : {2, 3}) {
-        edits_[i]->setValidator(new QIntValidator(rows[i].low, rows[i].high, edits_[i]));
+        edits_[i]->setMaxLength(4);
         connect(edits_[i], &QLineEdit::editingFinished, this, [this, i] { OnAngleTyped(i); });
-        connect(edits_[i], &QLineEdit::inputRejected, this, [this, i] {
-            edits_[i]->setToolTip(QStringLiteral("From %1 to %2 degrees")
-                                      .arg(sliders_[i]->minimum())
-                                      .arg(sliders_[i]->maximum()));
-            QToolTip::showText(edits_[i]->mapToGlobal(QPoint(0, edits_[i]->height())), edits_[i]->toolTip(),
-                               edits_[i]);
-        });
     }
     connect(combo_, &QComboBox::activated, this, [this](int choice) { OnPerspectiveChoice(choice); });
     connect(match_, &QCheckBox::clicked, this, [this](bool on) {
@@ -131,9 +123,16 @@ void CStatisticsOptionGeometryPropPg::OnAngleTyped(int edit)
     bool ok = false;
     const int degrees = edits_[edit]->text().trimmed().toInt(&ok);
     if (!ok || degrees < sliders_[edit]->minimum() || degrees > sliders_[edit]->maximum()) {
-        ShowValues();   // not an angle of the range: the box shows the angle again
+        // Not an angle of the range: the box shows the angle again and says why.
+        const QString why = QStringLiteral("The angle is a whole number of degrees from %1 to %2.")
+                                .arg(sliders_[edit]->minimum())
+                                .arg(sliders_[edit]->maximum());
+        QToolTip::showText(edits_[edit]->mapToGlobal(QPoint(0, edits_[edit]->height())), why, edits_[edit]);
+        refused_ = why.toStdString();
+        ShowValues();
         return;
     }
+    refused_.clear();
     if (degrees == sliders_[edit]->value())
         ShowValues();
     else

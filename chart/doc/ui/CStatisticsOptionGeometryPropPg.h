@@ -4,6 +4,8 @@
 // window's chart at once. The two angle boxes also take typed degrees.
 #include "uikit/PropertyPage.h"
 
+#include <string>
+
 class CChartCtrl;
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,8 @@ public:
     QLineEdit* Edit(int n) const { return edits_[n]; }
     QComboBox* PerspectiveCombo() const { return combo_; }
     QCheckBox* MatchBox() const { return match_; }
+    // Why the last angle typed was not taken (empty once one is).
+    const std::string& RefusedAngle() const { return refused_; }
 
 private:
     void OnProportions();
@@ -46,4 +50,5 @@ private:
     QComboBox* combo_;
     QCheckBox* match_;
     bool loading_ = false;
+    std::string refused_;
 };

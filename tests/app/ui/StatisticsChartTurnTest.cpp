@@ -250,13 +250,18 @@ TEST_F(StatisticsChartTurnTest, TheGeometryPageTakesTypedAngles)
         QTest::keyClick(y, Qt::Key_Return);
         EXPECT_EQ(g.YAngleSlider()->value(), -45);
         EXPECT_DOUBLE_EQ(view->GetChart().GetViewAngleY(), -45.0);
-        // An angle outside the range does not take: the box shows the angle again.
-        x->selectAll();
-        QTest::keyClicks(x, "95");
-        QTest::keyClick(x, Qt::Key_Return);
-        x->clearFocus();
-        EXPECT_EQ(g.XAngleSlider()->value(), 70);
-        EXPECT_EQ(x->text(), "70");
+        EXPECT_EQ(g.RefusedAngle(), "");
+        // An angle outside the range, or no number, does not take: the box
+        // shows the angle again and says why.
+        for (const char* bad : {"95", "ab", "-5"}) {
+            x->selectAll();
+            QTest::keyClicks(x, bad);
+            QTest::keyClick(x, Qt::Key_Return);
+            EXPECT_EQ(g.XAngleSlider()->value(), 70) << bad;
+            EXPECT_EQ(x->text(), "70") << bad;
+            EXPECT_EQ(g.RefusedAngle(), "The angle is a whole number of degrees from 0 to 90.") << bad;
+        }
+        EXPECT_DOUBLE_EQ(view->GetChart().GetViewAngleX(), 70.0);
         sheet->accept();
         return dialog.result();
     };

@@ -1,7 +1,7 @@
 // The statistics chart samples of the 27x board from its generated PCI
 // Express trace, counted by the PCI Express model; the eight event
 // counters count what the events of a new PCI Express statistics setup
-// match in the same packets.
+// match in the same packets, out of as many event samples as packets.
 
 #include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
@@ -64,7 +64,7 @@ bool EventMatches(int eventType, int packetType)
     }
 }
 
-constexpr std::uint32_t kFirstEventCounter = 4, kEventCounters = 8;
+constexpr std::uint32_t kPackets = 2, kEventSamples = 3, kFirstEventCounter = 4, kEventCounters = 8;
 
 } // namespace
 
@@ -102,6 +102,9 @@ ChartScript BuildPcieChartScript(const PcieTrace& trace, std::uint32_t samples)
         std::vector<std::uint64_t> values(kPcieChartCounters);
         for (std::uint32_t k = 0; k < kPcieChartCounters; ++k)
             values[k] = model.GetCounterValue(static_cast<int>(k));
+        // Every packet counted is one sample the event units looked at: the
+        // base of the event counting chart's percentages.
+        values[kEventSamples] = values[kPackets];
         for (std::uint32_t e = 0; e < kEventCounters; ++e)
             values[kFirstEventCounter + e] = eventCounts[e];
         chart.samples.push_back(std::move(values));

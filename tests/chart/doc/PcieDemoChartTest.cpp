@@ -51,7 +51,7 @@ std::uint64_t Sum(const std::vector<std::uint64_t>& s, std::size_t first, std::s
 
 // Counter indexes of the PCI Express counter table, written out.
 enum : std::size_t {
-    kTotal = 1, kNoPackets = 2, kEvExp0 = 4, kEvExp4 = 8, kEvExp5 = 9, kEvExp6 = 10, kEvExp7 = 11,
+    kTotal = 1, kNoPackets = 2, kNoEventSamples = 3, kEvExp0 = 4, kEvExp4 = 8, kEvExp5 = 9, kEvExp6 = 10, kEvExp7 = 11,
     kTransactions = 12, kPayload = 13, kBlockPayload = 14, kPayloadLen0 = 20, kPayloadLen512 = 27,
     kTlps = 28, kTlpReserved = 29, kTlpCplDLk = 47, kDllps = 48, kDllpReserved = 49, kDllpUpdateFcCpl = 65,
     kPlps = 66, kPlpReserved = 67, kPlpTs2 = 72, kReserved = 73, kLinkWidth = 82, kDirection = 83,
@@ -94,6 +94,10 @@ TEST(PcieDemoChart, CountersAgreeWithEachOtherAndWithTheTrace)
         EXPECT_EQ(s[kPlps], Sum(s, kPlpReserved, kPlpTs2));
         EXPECT_EQ(s[kReserved], 0u);
         EXPECT_GE(s[kNoPackets], s[kEvExp0] + s[kEvExp4] + s[kEvExp5] + s[kEvExp6] + s[kEvExp7]);
+        // The events look at every packet: the event counting chart's base.
+        EXPECT_EQ(s[kNoEventSamples], s[kNoPackets]);
+        for (std::size_t k = kEvExp0; k <= kEvExp7; ++k)
+            EXPECT_LE(s[k], s[kNoEventSamples]) << "EvExp" << k - kEvExp0;
         // Payload symbols lie within the packets' symbols, and these within
         // the symbol times of both directions on the link's lanes.
         EXPECT_GE(s[kPayload], s[kBlockPayload]);

@@ -129,6 +129,33 @@ TEST_F(ChartCtrl, OverlayTitleAndLegend)
     EXPECT_TRUE(over.GetLegendLines().empty());
 }
 
+// In a low window a long legend keeps below the title: the rows the title
+// takes hold no legend box or text.
+TEST_F(ChartCtrl, ALongLegendKeepsBelowTheTitle)
+{
+    CChartCtrl plain;
+    CStatisticsChartCtrl over;
+    Fill(plain, 3, 1);
+    Fill(over, 3, 1);
+    const QSize size(400, 110);
+    const QImage base = plain.Render(size);
+    over.SetTitle("Mine");
+    const QImage titled = over.Render(size);
+    int titleBottom = -1;
+    for (int y = 0; y < size.height(); ++y)
+        if (DifferentPixels(base, titled, QRect(0, y, size.width(), 1)) > 0)
+            titleBottom = y;
+    ASSERT_GT(titleBottom, 0);
+    ASSERT_LT(titleBottom, 40);
+    for (const char* line : {"Reads (12.5)", "Writes (3.5)", "Retries (1.0)", "Aborts (0)", "Waits (2.0)", "Idle (80.0)"})
+        over.AddLegendLine(line);
+    const QImage legend = over.Render(size);
+    const QRect band(size.width() * 13 / 20, 0, size.width() - size.width() * 13 / 20, titleBottom + 1);
+    EXPECT_EQ(DifferentPixels(titled, legend, band), 0);
+    EXPECT_GT(DifferentPixels(titled, legend, QRect(band.left(), titleBottom + 1, band.width(), size.height() - titleBottom - 1)),
+              20);
+}
+
 // A statistics control keeps its last render: after each change below, made
 // between two renders of one control, its render must be that of a fresh
 // control with the same change, and a render with no change in between

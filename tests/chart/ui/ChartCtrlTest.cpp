@@ -129,17 +129,18 @@ TEST_F(ChartCtrl, OverlayTitleAndLegend)
     EXPECT_TRUE(over.GetLegendLines().empty());
 }
 
-// In a low window a long legend keeps below the title: the rows the title
-// takes hold no legend box or text.
+// In a low window a legend that fits below a title reaching over it keeps
+// below it: the rows the title takes hold no legend box or text there.
 TEST_F(ChartCtrl, ALongLegendKeepsBelowTheTitle)
 {
     CChartCtrl plain;
     CStatisticsChartCtrl over;
     Fill(plain, 3, 1);
     Fill(over, 3, 1);
-    const QSize size(400, 110);
+    const QSize size(400, 140);
     const QImage base = plain.Render(size);
-    over.SetTitle("Mine");
+    // A title wide enough to reach over the legend column (from 65 % of the width).
+    over.SetTitle("Link Utilization of Both Link Directions");
     const QImage titled = over.Render(size);
     int titleBottom = -1;
     for (int y = 0; y < size.height(); ++y)
@@ -147,7 +148,9 @@ TEST_F(ChartCtrl, ALongLegendKeepsBelowTheTitle)
             titleBottom = y;
     ASSERT_GT(titleBottom, 0);
     ASSERT_LT(titleBottom, 40);
-    for (const char* line : {"Reads (12.5)", "Writes (3.5)", "Retries (1.0)", "Aborts (0)", "Waits (2.0)", "Idle (80.0)"})
+    // Four lines: wherever the column is centred on the height, its first
+    // box would reach into the title.
+    for (const char* line : {"Reads (12.5)", "Writes (3.5)", "Retries (1.0)", "Aborts (0)"})
         over.AddLegendLine(line);
     const QImage legend = over.Render(size);
     const QRect band(size.width() * 13 / 20, 0, size.width() - size.width() * 13 / 20, titleBottom + 1);

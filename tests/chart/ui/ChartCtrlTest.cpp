@@ -35,6 +35,14 @@ void Fill(CChartCtrl& c, int type, int mode)
             c.AddValue(set, 10.0 * set + i);
 }
 
+// The 2-D column chart as the plain control draws it: no title, no legend.
+QImage PlainChart(const QSize& size)
+{
+    CChartCtrl plain;
+    Fill(plain, 3, 1);
+    return plain.Render(size);
+}
+
 int DifferentPixels(const QImage& a, const QImage& b, const QRect& area)
 {
     int n = 0;
@@ -133,12 +141,10 @@ TEST_F(ChartCtrl, OverlayTitleAndLegend)
 // below it: the rows the title takes hold no legend box or text there.
 TEST_F(ChartCtrl, ALongLegendKeepsBelowTheTitle)
 {
-    CChartCtrl plain;
     CStatisticsChartCtrl over;
-    Fill(plain, 3, 1);
     Fill(over, 3, 1);
     const QSize size(400, 140);
-    const QImage base = plain.Render(size);
+    const QImage base = PlainChart(size);
     // A title wide enough to reach over the legend column (from 65 % of the width).
     over.SetTitle("Link Utilization of Both Link Directions");
     const QImage titled = over.Render(size);

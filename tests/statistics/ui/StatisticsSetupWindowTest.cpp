@@ -136,6 +136,17 @@ protected:
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
     }
+    // The event counter equation editor, when the program runs it: shown
+    // (which fills it), then handed to f; cancelled unless f ends it.
+    void OnEditor(std::function<void(CEventExpressionEditDlg&)> f) {
+        modalAnswer = [f](QDialog& dialog) -> std::optional<int> {
+            auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
+            if (!d) return QDialog::Rejected;
+            d->show();
+            f(*d);
+            return d->isVisible() ? QDialog::Rejected : d->result();
+        };
+    }
     // Chooses a caption of the counter page view's popup menu, opened by a
     // right click on a cell.
     void Popup(CStatisticsEventCounterCtrlView* view, const QString& caption) {
@@ -666,13 +677,7 @@ TEST_F(StatisticsSetupWindowTest, AClickOnAPartlyShownRowActsOnThatRow) {
     ASSERT_EQ(grid->GetCellRect(2, 7, &rect), 0);
     ASSERT_EQ(rect.bottom() + 1 - grid->viewport()->height(), 2);
     std::vector<std::string> edited;
-    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
-        auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
-        if (!d) return QDialog::Rejected;
-        d->show();
-        edited.push_back(d->NameEdit()->text().toStdString());
-        return QDialog::Rejected;
-    };
+    OnEditor([&](CEventExpressionEditDlg& d) { edited.push_back(d.NameEdit()->text().toStdString()); });
     const QPoint at = uikit::GridEllipsisType::ButtonRect(rect).center();
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
@@ -691,28 +696,23 @@ TEST_F(StatisticsSetupWindowTest, TypingIntoTheEquationTakesOperatorsAndSaysWher
     CStatisticsSetupDoc* doc = FileNew(0);
     ASSERT_NE(doc, nullptr);
     CStatisticsSetupView* view = doc->GetSetupView();
-    view->resize(900, 700);
     view->ShowCounterPage(1);
     const std::string e0 = EventName(doc, 0, 0);
     bool ran = false;
-    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
-        auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
-        if (!d) return QDialog::Rejected;
+    OnEditor([&](CEventExpressionEditDlg& d) {
         ran = true;
-        d->show();
-        grid::CLexEdit* edit = d->EquationEdit();
+        grid::CLexEdit* edit = d.EquationEdit();
         edit->setFocus();
         edit->end(false);
         const QString before = edit->text();
         EXPECT_EQ(before.toStdString(), e0);
         QTest::keyClicks(edit, "s");
         EXPECT_EQ(edit->text(), before);
-        EXPECT_EQ(d->NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
+        EXPECT_EQ(d.NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
         QTest::keyClicks(edit, "*");
         EXPECT_EQ(edit->text().toStdString(), e0 + "*");
-        EXPECT_NE(d->NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
-        return QDialog::Rejected;
-    };
+        EXPECT_NE(d.NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
+    });
     ClickEllipsis(Grid(view, 0), 0);
     modalAnswer = {};
     EXPECT_TRUE(ran);

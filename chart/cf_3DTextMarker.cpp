@@ -2,6 +2,7 @@
 
 #include "chart/bf_Display.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -178,6 +179,14 @@ void cf_3DTextMarker::Draw(bf_Display& display)
     const bf_Point off = AnchorOffset(style_ ? *style_ : kDefaultStyle, extent.Width(), extent.Height());
     p.x += off.x;
     p.y += off.y;
+    // A level text that would run over the left or right edge of the drawing
+    // area is moved in as far as it fits: a title left of the chart or a tick
+    // label at the side of a small window is read whole.
+    if (!style_ || style_->GetRotation() == 0) {
+        const bf_Rect area = display.GetDrawingArea();
+        if (!area.IsEmpty())
+            p.x = std::max(area.left, std::min(p.x, area.right - extent.Width()));
+    }
     lastText_ = p;
     display.TextOut(p.x, p.y, text_->text);
     if (applyStyle) {

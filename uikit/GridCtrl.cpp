@@ -1344,7 +1344,8 @@ void GridCtrl::mousePressEvent(QMouseEvent* event)
     setFocus();
     int col;
     std::int32_t row;
-    const QPoint point = event->position().toPoint();
+    QPoint point = event->position().toPoint();
+    pressShift_ = QPoint();
     if (GetCellFromPoint(point.x(), point.y(), &col, &row) != 0)
         return;
     QRect rect;
@@ -1384,8 +1385,18 @@ void GridCtrl::mousePressEvent(QMouseEvent* event)
         }
         dragSelecting_ = true;
     }
-    if (!(multiSelect_ && left && (event->modifiers() & Qt::ShiftModifier)))
+    if (!(multiSelect_ && left && (event->modifiers() & Qt::ShiftModifier))) {
         GotoCell(col, row);
+        // A partly shown cell has just scrolled into view: the click goes on
+        // at the same place of the cell, and so does its release.
+        QRect shown;
+        GetCellRect(col, row, &shown);
+        if (shown.topLeft() != rect.topLeft()) {
+            pressShift_ = shown.topLeft() - rect.topLeft();
+            point += pressShift_;
+            rect = shown;
+        }
+    }
     GridCell cell;
     GetCell(col, row, &cell);
     GridCellType* type = GetCellType(cell.GetCellType());
@@ -1400,7 +1411,8 @@ void GridCtrl::mousePressEvent(QMouseEvent* event)
 
 void GridCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event->position().toPoint() + pressShift_;
+    pressShift_ = QPoint();
     int col = -3;
     std::int32_t row = -3;
     const bool found = GetCellFromPoint(point.x(), point.y(), &col, &row) == 0;

@@ -384,6 +384,9 @@ private:
     bool sizingSide_ = false;
     bool sizingCursor_ = false;
     bool dragSelecting_ = false;
+    // How far the pressed cell scrolled into view at the press; the release
+    // is taken at the same place of the cell.
+    QPoint pressShift_;
     QPoint dragPoint_;
     QTimer* autoScroll_ = nullptr;
     bool editing_ = false;

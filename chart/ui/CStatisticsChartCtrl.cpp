@@ -28,24 +28,30 @@ void CStatisticsChartCtrl::DrawOverlay(QPainter& painter, const QRect& area)
     painter.setPen(palette().color(QPalette::Text));
     const QFont legendFont = painter.font();
     // The title centred at the top, in 10 points; an empty one draws nothing.
+    // The legend keeps below it.
+    int top = 0, titleRight = 0;
     if (!title_.empty()) {
         QFont font = painter.font();
         font.setPointSize(10);
         painter.setFont(font);
         const QString title = QString::fromStdString(title_);
         const QFontMetrics metrics(font, painter.device());
-        painter.drawText(area.x() + (area.width() - metrics.horizontalAdvance(title)) / 2,
-                         area.y() + 8 + metrics.ascent(), title);
+        const int left = (area.width() - metrics.horizontalAdvance(title)) / 2;
+        painter.drawText(area.x() + left, area.y() + 8 + metrics.ascent(), title);
+        top = 8 + metrics.height() + 2;
+        titleRight = left + metrics.horizontalAdvance(title);
     }
     if (legend_.empty()) {
         painter.restore();
         return;
     }
     // The legend column from three quarters of the width, centred on the
-    // height. A column wider than the room to the right edge starts further
-    // left, into the chart's right margin (at most to 65 % of the width); a
-    // line that still does not fit wraps at its blanks; a column taller
-    // than the chart closes its lines up.
+    // height, below a title that reaches over it (over it only when it fits
+    // nowhere else). A
+    // column wider than the room to the right edge starts further left, into
+    // the chart's right margin (at most to 65 % of the width); a line that
+    // still does not fit wraps at its blanks; a column taller than the room
+    // closes its lines up.
     painter.setFont(legendFont);
     const QFontMetrics metrics(legendFont, painter.device());
     const std::vector<LegendRow>& rows = CachedLegend(metrics, legendFont, area.width(), painter.device()->logicalDpiX(),
@@ -54,10 +60,16 @@ void CStatisticsChartCtrl::DrawOverlay(QPainter& painter, const QRect& area)
     int lines = 0;
     for (const LegendRow& row : rows)
         lines += row.lines;
+    // Only a title that reaches over the column keeps it down; a column that
+    // does not fit below the title even closed up takes the whole height:
+    // every line stays in the picture.
+    if (rows.empty() || titleRight <= rows.front().box || lines * h > area.height() - top - h)
+        top = 0;
+    const int room = std::max(0, area.height() - top);
     int step = 3 * h / 2;
-    if (lines > 0 && step * lines > area.height() - h)
-        step = std::max(h, (area.height() - h) / lines);
-    int y = area.y() + std::max(h / 2 + 1, area.height() / 2 - step * lines / 2);
+    if (lines > 0 && step * lines > room - h)
+        step = std::max(h, (room - h) / lines);
+    int y = area.y() + std::max(top + h / 2 + 1, area.height() / 2 - step * lines / 2);
     for (const LegendRow& row : rows) {
         if (row.colour >= 0) {
             if (cf_DrawAttr* attr = GetDataSetAttributes(row.colour + 1)) {
@@ -181,6 +193,7 @@ void CStatisticsChartCtrl::mouseMoveEvent(QMouseEvent* event)
         if (GetDisplayMode() == 2 && width() > 0 && height() > 0) {
             const QPoint p = event->position().toPoint();
             SetViewAngles(p.y() * 90.0 / height(), p.x() * -90.0 / width());
+            emit viewAnglesTurned();
         }
         update();
     }

@@ -30,6 +30,12 @@ public:
     const std::vector<std::string>& GetLegendDetails() const { return details_; }
     bool IsDragging() const { return dragging_; }
 
+signals:
+    // The mouse turned the 3-D chart: its view angles are new.
+    void viewAnglesTurned();
+
+public:
+
     // One entry of the legend column as laid out for a width: a legend line
     // (with the box in its data set's colour) or a detail line, and the
     // rectangle its text wraps in.

@@ -848,6 +848,7 @@ bool CEventGrid::InsertEvent(const std::string& name, bool after)
         for (std::int32_t row = index; row < GetNumberRows(); ++row)
             SetupRow(row);
     }
+    FitColumns(-1, -1, std::max(GetNumberRows(), 1));   // the new names wholly shown
     OnEventsChanged(index);
     SetModified();
     return true;
@@ -868,6 +869,7 @@ void CEventGrid::OnInsertEvent()
     if (!r.changed)
         return;
     Fill();
+    FitColumns(-1, -1, std::max(GetNumberRows(), 1));   // the new names wholly shown
     GotoRow(std::min<std::int32_t>(r.row, GetNumberRows() - 1));
     OnEventsChanged(GetCurrentRow());
     SetModified();
@@ -1078,6 +1080,7 @@ void CEventGrid::PasteRows(const std::string& text)
             ++row;
     }
     Fill();
+    FitColumns(-1, -1, std::max(GetNumberRows(), 1));   // the new names wholly shown
     PasteCellsText(0, 0, std::string(grid::CDropText::Values(afterFields)), &pastedRows);
     GotoCell(0, std::min<std::int32_t>(firstRow, GetNumberRows() - 1));
     OnEventsChanged(GetCurrentRow());

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,7 +269,15 @@ void CEventExpressionEditDlg::InsertToken(std::uint32_t type, const std::string&
 bool CEventExpressionEditDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == equation_) {
-        if (event->type() == QEvent::FocusOut) {
+        if (event->type() == QEvent::KeyPress) {
+            // Only the operators are typed; a letter or digit would start an
+            // event name, and those come from the list: say so.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString typed = key->text();
+            if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier) &&
+                !QStringLiteral("()+*! ").contains(typed.at(0)))
+                note_->setText(QString::fromLatin1(kTypingHint));
+        } else if (event->type() == QEvent::FocusOut) {
             savedStart_ = equation_->hasSelectedText() ? equation_->selectionStart() : equation_->cursorPosition();
             savedLength_ = equation_->hasSelectedText() ? static_cast<int>(equation_->selectedText().size()) : 0;
         } else if (event->type() == QEvent::FocusIn) {

@@ -26,6 +26,9 @@ class CEventExpressionEditDlg : public CResizableDialog {
     Q_OBJECT
 public:
     static constexpr const char* kSection = "EventExpressionEditDialog";
+    // The note line's word when a letter or digit is typed into the equation.
+    static constexpr const char* kTypingHint =
+        "Note: Event names cannot be typed: double-click an event in the list. Type only ( ) + * and !.";
     // The editing buttons by control id, in the order of the dialog.
     enum Button { Open, Close, Or, And, Not, Back, Cut, Copy, Paste, Delete, kButtonCount };
 

@@ -24,6 +24,8 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +118,15 @@ CStatisticsControlView::CStatisticsControlView(CStatisticsSetupDoc* doc, QWidget
     for (QGroupBox* g : {gntGroup_, requesterGroup_, levelGroup_, addressGroup_, directionGroup_})
         maskLayout->addWidget(g);
     maskLayout->addStretch(1);
-    outer->addWidget(maskGroup_, 0);
+    // In a low splitter row the form scrolls: its fields and radio buttons
+    // keep their sizes rather than being squashed.
+    maskScroll_ = new QScrollArea(this);
+    maskScroll_->setObjectName(QStringLiteral("CountingMaskScroll"));
+    maskScroll_->setFrameShape(QFrame::NoFrame);
+    maskScroll_->setWidgetResizable(true);
+    maskScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    maskScroll_->setWidget(maskGroup_);
+    outer->addWidget(maskScroll_, 0);
 
     auto* right = new QVBoxLayout;
     chartsLabel_ = new QLabel(QStringLiteral("Charts to View"), this);
@@ -196,6 +206,9 @@ void CStatisticsControlView::OnInitialUpdate()
     addressGroup_->setVisible(bus_ == stats::kBusVme);
     directionGroup_->setVisible(bus_ == stats::kBusPcie);
     gnt_[3]->setVisible(stats::GntBVisible(board));
+    // As wide as the form of this bus, with room for the scroll bar.
+    maskScroll_->setMinimumWidth(maskGroup_->minimumSizeHint().width() +
+                                 maskScroll_->verticalScrollBar()->sizeHint().width());
     gnt_[static_cast<std::size_t>(stats::GntRadioOf(flags, board))]->setChecked(true);
     requester_->setText(QString::fromStdString(stats::RequesterIdText(mask)));
     for (int i = 0; i < 4; ++i)

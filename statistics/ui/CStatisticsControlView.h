@@ -32,6 +32,7 @@ class QMenu;
 class QPagedPaintDevice;
 class QPrinter;
 class QRadioButton;
+class QScrollArea;
 namespace uikit { class GridEllipsisType; }
 
 class CStatisticsControlView : public QWidget, public uikit::CommandTarget {
@@ -125,6 +126,7 @@ private:
     bool insertDefault_ = true;
 
     QGroupBox* maskGroup_;
+    QScrollArea* maskScroll_;
     QGroupBox* gntGroup_;
     QGroupBox* requesterGroup_;
     QGroupBox* levelGroup_;

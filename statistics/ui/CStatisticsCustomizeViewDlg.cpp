@@ -4,6 +4,7 @@
 #include "statistics/CStatisticsChartElementDefinition.h"
 #include "statistics/model/ChartDefinitionRules.h"
 #include "statistics/ui/CStatisticsCustomizeViewGrid.h"
+#include "statistics/ui/StatisticsOptionControls.h"
 #include "uikit/GridEllipsisType.h"
 #include "uikit/MessageBox.h"
 
@@ -32,18 +33,19 @@ CStatisticsCustomizeViewDlg::CStatisticsCustomizeViewDlg(QWidget* parent)
     max_ = new QLineEdit(this);
     visible_ = new QSpinBox(this);
     visible_->setRange(1, 20);
-    form->addWidget(new QLabel(QStringLiteral("&Name:"), this), 0, 0);
+    const auto label = [this](const char* text, QWidget* field) { return stats_ui::FieldLabel(this, text, field); };
+    grid_ = new CStatisticsCustomizeViewGrid(this);
+    form->addWidget(label("&Name:", name_), 0, 0);
     form->addWidget(name_, 0, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Un&it:"), this), 1, 0);
+    form->addWidget(label("Un&it:", unit_), 1, 0);
     form->addWidget(unit_, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("Maximum Value:"), this), 1, 2);
+    form->addWidget(label("Maximum Value:", max_), 1, 2);
     form->addWidget(max_, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("&Visible Samples:"), this), 2, 0);
+    form->addWidget(label("&Visible Samples:", visible_), 2, 0);
     form->addWidget(visible_, 2, 1);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("Display &Elements:"), this));
+    layout->addWidget(label("Display &Elements:", grid_));
     auto* middle = new QHBoxLayout;
-    grid_ = new CStatisticsCustomizeViewGrid(this);
     grid_->setMinimumSize(440, 180);
     middle->addWidget(grid_, 1);
     auto* buttons = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include "setup/CLex.h"
 #include "statistics/CStatisticsCounterDefinition.h"
 #include "statistics/model/ChartDefinitionRules.h"
+#include "statistics/ui/StatisticsOptionControls.h"
 #include "uikit/MessageBox.h"
 
 #include <QDialogButtonBox>
@@ -27,8 +28,9 @@ CStatisticsDisplayElementDlg::CStatisticsDisplayElementDlg(const CStatisticsChar
     setWindowTitle(QStringLiteral("Statistics Display Element"));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Available &Counters:"), this));
+    const auto label = [this](const char* text, QWidget* field) { return stats_ui::FieldLabel(this, text, field); };
     counters_ = new QListWidget(this);
+    left->addWidget(label("Available &Counters:", counters_));
     counters_->setMinimumWidth(200);
     left->addWidget(counters_, 1);
     counterDescription_ = new QLabel(this);
@@ -40,11 +42,11 @@ CStatisticsDisplayElementDlg::CStatisticsDisplayElementDlg(const CStatisticsChar
 
     auto* right = new QGridLayout;
     name_ = new QLineEdit(this);
-    right->addWidget(new QLabel(QStringLiteral("&Name:"), this), 0, 0);
+    right->addWidget(label("&Name:", name_), 0, 0);
     right->addWidget(name_, 0, 1);
     equation_ = new grid::CLexEdit(this);
     equation_->setMinimumWidth(320);
-    right->addWidget(new QLabel(QStringLiteral("E&quation:"), this), 1, 0);
+    right->addWidget(label("E&quation:", equation_), 1, 0);
     right->addWidget(equation_, 1, 1);
     auto* buttons = new QHBoxLayout;
     for (std::size_t i = 0; i < operators_.size(); ++i) {
@@ -82,10 +84,10 @@ CStatisticsDisplayElementDlg::CStatisticsDisplayElementDlg(const CStatisticsChar
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(number_);
     numberRow->addWidget(addNumber_);
-    right->addWidget(new QLabel(QStringLiteral("N&umber:"), this), 4, 0);
+    right->addWidget(label("N&umber:", number_), 4, 0);
     right->addLayout(numberRow, 4, 1);
     description_ = new QLineEdit(this);
-    right->addWidget(new QLabel(QStringLiteral("&Description:"), this), 5, 0);
+    right->addWidget(label("&Description:", description_), 5, 0);
     right->addWidget(description_, 5, 1);
     right->setRowStretch(6, 1);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -41,5 +42,12 @@ void CheckRadio(const RadioGroup& group, int index)
 }
 
 int CheckedRadio(const RadioGroup& group) { return group.buttons->checkedId(); }
+
+QLabel* FieldLabel(QWidget* parent, const char* text, QWidget* field)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setBuddy(field);
+    return label;
+}
 
 } // namespace stats_ui

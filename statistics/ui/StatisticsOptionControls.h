@@ -1,12 +1,14 @@
 #pragma once
-// The controls the statistics option pages share: a titled group of radio
-// buttons whose checked button is an index (-1 for none).
+// The controls the statistics option pages and dialogs share: a titled
+// group of radio buttons whose checked button is an index (-1 for none),
+// and the label of a field.
 
 #include <QString>
 
 #include <initializer_list>
 
 class QButtonGroup;
+class QLabel;
 class QGroupBox;
 class QLayout;
 class QWidget;
@@ -25,5 +27,8 @@ RadioGroup AddRadioGroup(QWidget* page, QLayout* layout, const QString& name, co
 void CheckRadio(const RadioGroup& group, int index);
 // The index of the checked button, -1 for none.
 int CheckedRadio(const RadioGroup& group);
+// A label naming field: its "&" marks the field's key (shown underlined,
+// never as a character).
+QLabel* FieldLabel(QWidget* parent, const char* text, QWidget* field);
 
 } // namespace stats_ui

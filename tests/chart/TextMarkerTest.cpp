@@ -86,6 +86,36 @@ TEST(TextMarker, StyleFontAndColoursAreAppliedAndRestored)
     EXPECT_EQ(d.FontDepth(), 0u);
 }
 
+// A level text whose anchor would put it over the left or right edge of the
+// drawing area is moved in as far as it fits; a turned text is left where it is.
+TEST(TextMarker, LevelTextStaysInsideTheDrawingArea)
+{
+    struct Case { bf_Point label; int rotation; bf_Point drawn; };
+    // "AB" is 20 x 10, centred on the label point; the area is 400 x 300.
+    const Case cases[] = {
+        {{4, 100}, 0, {0, 95}},        // would start at -6
+        {{395, 100}, 0, {380, 95}},    // would end at 405
+        {{100, 2}, 0, {90, -3}},       // over the top: as anchored
+        {{200, 150}, 0, {190, 145}},   // inside: as anchored
+        {{4, 100}, 90, {-1, 110}},     // turned: as anchored
+    };
+    for (const Case& c : cases) {
+        auto holder = MakeMarkerPtr(c.rotation);
+        cf_3DTextMarker& m = *holder;
+        m.Label().pixel = c.label;
+        m.GetTextStyle()->AlignCentre();
+        m.GetTextStyle()->AnchorMiddle();
+        m.SetUseContainerFont(1);
+        RecordingDisplay d;
+        bf_Font f;
+        UseFont(d, f);
+        m.Draw3D(d);
+        const auto texts = d.OfKind(RecordedOp::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].points[0], c.drawn) << c.label.x << "," << c.label.y << " turned " << c.rotation;
+    }
+}
+
 TEST(TextMarker, LinesMarkersAndTextPoint)
 {
     auto holder = MakeMarkerPtr(0);

@@ -100,6 +100,12 @@ bool CStatisticsDoc::OnOpenDocument(const std::string& path)
             view->SetRecord(loadedViews_[k]);
     }
     SetModifiedFlag(false);
+    // A loaded chart is for replaying (at its first sample): the play
+    // control comes up on it.
+    if (IChartPlayHost* host = IChartPlayHost::Get()) {
+        host->ShowChartPlayDialog();
+        host->SetChartPlayDocument(this);
+    }
     return true;
 }
 

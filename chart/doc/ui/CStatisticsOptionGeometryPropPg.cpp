@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolTip>
 
 CStatisticsOptionGeometryPropPg::CStatisticsOptionGeometryPropPg(CChartCtrl* chart, QWidget* parent)
     : uikit::PropertyPage(QStringLiteral("Geometry"), parent), chart_(chart)
@@ -27,7 +28,7 @@ CStatisticsOptionGeometryPropPg::CStatisticsOptionGeometryPropPg(CChartCtrl* cha
         sliders_[i]->setTickInterval(rows[i].tick);
         sliders_[i]->setTickPosition(QSlider::TicksBelow);
         edits_[i] = new QLineEdit(this);
-        edits_[i]->setReadOnly(true);
+        edits_[i]->setReadOnly(i != 2 && i != 3);
         edits_[i]->setMaximumWidth(70);
         grid->addWidget(new QLabel(QString::fromLatin1(rows[i].label), this), i, 0);
         grid->addWidget(sliders_[i], i, 1);
@@ -46,6 +47,12 @@ CStatisticsOptionGeometryPropPg::CStatisticsOptionGeometryPropPg(CChartCtrl* cha
     connect(sliders_[2], &QSlider::valueChanged, this, [this] { OnAngles(); });
     connect(sliders_[3], &QSlider::valueChanged, this, [this] { OnAngles(); });
     connect(sliders_[4], &QSlider::valueChanged, this, [this](int p) { OnPerspective(p); });
+    // The angle boxes take typed degrees: the slider moves to them and the
+    // chart turns; anything else is refused with the range.
+    for (int i : {2, 3}) {
+        edits_[i]->setMaxLength(4);
+        connect(edits_[i], &QLineEdit::editingFinished, this, [this, i] { OnAngleTyped(i); });
+    }
     connect(combo_, &QComboBox::activated, this, [this](int choice) { OnPerspectiveChoice(choice); });
     connect(match_, &QCheckBox::clicked, this, [this](bool on) {
         matchProportions = on;
@@ -109,6 +116,27 @@ void CStatisticsOptionGeometryPropPg::OnAngles()
         chart_->SetViewAngles(angleX, angleY);
         chart_->update();
     }
+}
+
+void CStatisticsOptionGeometryPropPg::OnAngleTyped(int edit)
+{
+    bool ok = false;
+    const int degrees = edits_[edit]->text().trimmed().toInt(&ok);
+    if (!ok || degrees < sliders_[edit]->minimum() || degrees > sliders_[edit]->maximum()) {
+        // Not an angle of the range: the box shows the angle again and says why.
+        const QString why = QStringLiteral("The angle is a whole number of degrees from %1 to %2.")
+                                .arg(sliders_[edit]->minimum())
+                                .arg(sliders_[edit]->maximum());
+        QToolTip::showText(edits_[edit]->mapToGlobal(QPoint(0, edits_[edit]->height())), why, edits_[edit]);
+        refused_ = why.toStdString();
+        ShowValues();
+        return;
+    }
+    refused_.clear();
+    if (degrees == sliders_[edit]->value())
+        ShowValues();
+    else
+        sliders_[edit]->setValue(degrees);   // turns the chart and shows the values
 }
 
 void CStatisticsOptionGeometryPropPg::OnPerspective(int position)

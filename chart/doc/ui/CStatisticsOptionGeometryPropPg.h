@@ -1,8 +1,10 @@
 #pragma once
 // "Geometry": the chart's proportions, view angles and perspective on
 // sliders, and "Match Proportions to Window"; every change shows on the
-// window's chart at once.
+// window's chart at once. The two angle boxes also take typed degrees.
 #include "uikit/PropertyPage.h"
+
+#include <string>
 
 class CChartCtrl;
 class QCheckBox;
@@ -30,10 +32,14 @@ public:
     QLineEdit* Edit(int n) const { return edits_[n]; }
     QComboBox* PerspectiveCombo() const { return combo_; }
     QCheckBox* MatchBox() const { return match_; }
+    // Why the last angle typed was not taken (empty once one is).
+    const std::string& RefusedAngle() const { return refused_; }
 
 private:
     void OnProportions();
     void OnAngles();
+    // The angle typed into edit 2 (X) or 3 (Y).
+    void OnAngleTyped(int edit);
     void OnPerspective(int position);
     void OnPerspectiveChoice(int choice);
     void ShowValues();
@@ -44,4 +50,5 @@ private:
     QComboBox* combo_;
     QCheckBox* match_;
     bool loading_ = false;
+    std::string refused_;
 };

@@ -1,6 +1,7 @@
 #include "chart/doc/ui/CStatisticsView.h"
 
 #include "appbase/FrameServices.h"
+#include "comm/HwInfo.h"
 #include "chart/cf_ChartView.h"
 #include "chart/cf_ChartData.h"
 #include "chart/cf_DrawAttr.h"
@@ -80,6 +81,13 @@ CStatisticsView::CStatisticsView(uikit::Document* document)
     ctrl_->AddValue(1, 0);
     ctrl_->SetPrepareHook([this] { Refill(); });
     ctrl_->setContextMenuPolicy(Qt::NoContextMenu);
+    ctrl_->installEventFilter(this);
+    // The angles the mouse turned the chart to are the view's own from now
+    // on: the next paint, the profile and the chart file keep them.
+    connect(ctrl_, &CStatisticsChartCtrl::viewAnglesTurned, this, [this] {
+        record_.dViewXAngle = GetChart().GetViewAngleX();
+        record_.dViewYAngle = GetChart().GetViewAngleY();
+    });
     OnCommand(kCmdStatisticsChart, [this] { OnStatisticsChart(); });
     OnCommand(kCmdCustomize, [] { appbase::FrameServices().ShowCustomizePage(3); });
     OnCommand(kCmdChartPlay, [this] { OnChartPlayControl(); });
@@ -139,6 +147,18 @@ std::string CStatisticsView::GetChartTitle() const
     return chartdoc::ChartTitle(&chart->GetName());
 }
 
+bool CStatisticsView::ShowsRecordedCounters() const
+{
+    // The PCI Express simulator sends the counters of a recorded chart file
+    // over and over, whatever the setup counts. Without a connection the
+    // frame's record is no simulator's.
+    const CStatisticsDoc* doc = GetStatisticsDoc();
+    if (!doc || !doc->IsLive())
+        return false;
+    const HwInfo_T hw = appbase::FrameServices().GetHwInfo();
+    return (hw.capabilityFlags & kHwCapSimulator) != 0 && !IsPxa25xGeneration(hw.productType);
+}
+
 std::string CStatisticsView::FrameTitle() const
 {
     const CStatisticsDoc* doc = GetStatisticsDoc();
@@ -148,7 +168,7 @@ std::string CStatisticsView::FrameTitle() const
     if (!title.empty()) {
         if (IChartPlayHost* host = IChartPlayHost::Get())
             host->SetChartPlayDocument(const_cast<CStatisticsDoc*>(doc));
-        return doc->GetTitle() + title;
+        return doc->GetTitle() + title + (ShowsRecordedCounters() ? kRecordedNote : "");
     }
     // Without a chart: the window's number when the document has more.
     const auto& views = doc->Views();
@@ -265,6 +285,19 @@ void CStatisticsView::ApplyChartFont(const appbase::FontInfo& font)
         style->SetFontDescription(desc);
         style->SetScalingMode(0);
     }
+}
+
+bool CStatisticsView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Over a 3-D chart the status bar says how to turn it.
+    if (watched == ctrl_ && event->type() == QEvent::Enter && record_.eDisplayMode == 2 && record_.chartIndex >= 0) {
+        appbase::FrameServices().SetStatusText(kTurnHint, false);
+        hintShown_ = true;
+    } else if (watched == ctrl_ && event->type() == QEvent::Leave && hintShown_) {
+        appbase::FrameServices().SetStatusText("Ready", false);
+        hintShown_ = false;
+    }
+    return uikit::View::eventFilter(watched, event);
 }
 
 void CStatisticsView::resizeEvent(QResizeEvent* event)

@@ -50,6 +50,10 @@ public:
     // ": " and the shown chart's name, or empty; a non-empty title hands
     // the document to the play control.
     std::string GetChartTitle() const;
+    // The title's note while the PCI Express simulator replays its
+    // recorded counters into a live chart.
+    static constexpr const char* kRecordedNote = " (recorded counters replayed by the simulator)";
+    bool ShowsRecordedCounters() const;
 
     // Binds the window to a chart and reads its profile settings.
     void LoadChartSettings(int chartIndex);
@@ -70,6 +74,8 @@ public:
     CStatisticsChartCtrl* GetChartCtrl() const { return ctrl_; }
     // The smallest character height of the chart's texts, in pixels.
     static constexpr int kMinChartTextPixels = 11;
+    // The status bar's text while the pointer is over a 3-D chart.
+    static constexpr const char* kTurnHint = "Double-click the chart and drag to turn it";
 
     // "Statistics Chart...": another chart of the sub-setup; true when changed.
     bool OnStatisticsChart();
@@ -91,6 +97,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The chart, title and legend from the document, before every paint.
@@ -102,4 +109,5 @@ private:
     chartdoc::ChartViewRecord record_;
     bf_FontDesc chartFont_;
     CStatisticsChartCtrl* ctrl_;
+    bool hintShown_ = false;
 };

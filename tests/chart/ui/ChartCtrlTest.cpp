@@ -35,6 +35,14 @@ void Fill(CChartCtrl& c, int type, int mode)
             c.AddValue(set, 10.0 * set + i);
 }
 
+// The 2-D column chart as the plain control draws it: no title, no legend.
+QImage PlainChart(const QSize& size)
+{
+    CChartCtrl plain;
+    Fill(plain, 3, 1);
+    return plain.Render(size);
+}
+
 int DifferentPixels(const QImage& a, const QImage& b, const QRect& area)
 {
     int n = 0;
@@ -127,6 +135,34 @@ TEST_F(ChartCtrl, OverlayTitleAndLegend)
     EXPECT_GE(rows[0].box, 400 * 13 / 20);
     over.ClearLegend();
     EXPECT_TRUE(over.GetLegendLines().empty());
+}
+
+// In a low window a legend that fits below a title reaching over it keeps
+// below it: the rows the title takes hold no legend box or text there.
+TEST_F(ChartCtrl, ALongLegendKeepsBelowTheTitle)
+{
+    CStatisticsChartCtrl over;
+    Fill(over, 3, 1);
+    const QSize size(400, 140);
+    const QImage base = PlainChart(size);
+    // A title wide enough to reach over the legend column (from 65 % of the width).
+    over.SetTitle("Link Utilization of Both Link Directions");
+    const QImage titled = over.Render(size);
+    int titleBottom = -1;
+    for (int y = 0; y < size.height(); ++y)
+        if (DifferentPixels(base, titled, QRect(0, y, size.width(), 1)) > 0)
+            titleBottom = y;
+    ASSERT_GT(titleBottom, 0);
+    ASSERT_LT(titleBottom, 40);
+    // Four lines: wherever the column is centred on the height, its first
+    // box would reach into the title.
+    for (const char* line : {"Reads (12.5)", "Writes (3.5)", "Retries (1.0)", "Aborts (0)"})
+        over.AddLegendLine(line);
+    const QImage legend = over.Render(size);
+    const QRect band(size.width() * 13 / 20, 0, size.width() - size.width() * 13 / 20, titleBottom + 1);
+    EXPECT_EQ(DifferentPixels(titled, legend, band), 0);
+    EXPECT_GT(DifferentPixels(titled, legend, QRect(band.left(), titleBottom + 1, band.width(), size.height() - titleBottom - 1)),
+              20);
 }
 
 // A statistics control keeps its last render: after each change below, made

@@ -22,6 +22,7 @@
 #include "statistics/ui/CStatisticsCustomizeViewDlg.h"
 #include "statistics/ui/CStatisticsCustomizeViewGrid.h"
 #include "statistics/ui/CStatisticsDisplayElementDlg.h"
+#include "statistics/ui/WidgetTextFit.h"
 #include "statistics/ui/CStatisticsSetupDoc.h"
 #include "statistics/ui/CStatisticsSetupView.h"
 #include "model/CModelDefinition.h"
@@ -276,6 +277,24 @@ TEST_F(ChartDefinitionsPageTest, RequesterIdAndPcieDirection) {
     }
 }
 
+// At the default size of the program's windows (a 1600 x 1000 screen) the
+// counting mask of every bus shows its fields and buttons whole.
+TEST_F(ChartDefinitionsPageTest, TheCountingMaskShowsItsControlsWholeAtTheDefaultSize) {
+    Frame()->resize(1600, 1000);
+    Frame()->show();
+    for (int bus : {0, 1, 2, 4}) {
+        SCOPED_TRACE(bus);
+        CStatisticsSetupDoc* doc = FileNew(bus);
+        ASSERT_NE(doc, nullptr);
+        doc->GetSetupView()->window()->show();
+        QApplication::processEvents();
+        CStatisticsControlView* page = Page(doc);
+        ASSERT_TRUE(page->isVisible());
+        for (const std::string& c : qbtest::CutControls(page))
+            ADD_FAILURE() << c << " (page " << page->width() << " x " << page->height() << ")";
+    }
+}
+
 // ---- the chart list ------------------------------------------------------------------
 
 TEST_F(ChartDefinitionsPageTest, InsertRenameAndDeleteByRow) {
@@ -511,6 +530,30 @@ TEST_F(CustomizeChartTest, ToolTipsOnlyWithTheDialogToolTipsOption) {
         EXPECT_EQ(tips[9], "") << "Paste has no tip";
     }
     app->SetDialogToolTips(0);
+}
+
+// The customize and display element dialogs at their first size: no label
+// shows its "&", none is cut.
+TEST_F(CustomizeChartTest, TheDialogsShowTheirControlsWhole) {
+    bool ran = false;
+    Customize([&](CStatisticsCustomizeViewDlg& d) {
+        d.show();
+        QApplication::processEvents();
+        for (const std::string& c : qbtest::CutControls(&d))
+            ADD_FAILURE() << "Customize: " << c;
+        d.AddNewButton()->click();
+        On<CStatisticsDisplayElementDlg>([&](CStatisticsDisplayElementDlg& e) {
+            e.show();
+            QApplication::processEvents();
+            ran = true;
+            for (const std::string& c : qbtest::CutControls(&e))
+                ADD_FAILURE() << "Display element: " << c;
+            e.reject();
+        });
+        ClickEllipsis(d.GetGrid(), 1, 0);
+        d.reject();
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(CustomizeChartTest, UnitMaximumAddNewDeleteAndOk) {

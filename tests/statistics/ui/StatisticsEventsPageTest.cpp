@@ -57,6 +57,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
+
 #include <cstdio>
 
 namespace events_page {
@@ -502,6 +504,41 @@ TEST_F(StatisticsEventsPageTest, EventsInsertedRenamedAndDeletedKeepTheCounterPa
     EXPECT_EQ(Names(), left);
     EXPECT_TRUE(OneCounterPerEvent());
     EXPECT_EQ(grid->GetNumberRows(), 6);
+}
+
+// The event name column widens for a name that Insert Event or Paste
+// brings in, as it does for a renamed event.
+TEST_F(StatisticsEventsPageTest, InsertedAndPastedEventNamesAreShownWhole) {
+    ASSERT_NE(FileNew(0), nullptr);
+    const auto need = [&](const std::string& text) {
+        return static_cast<int>(std::ceil(QFontMetricsF(grid->font()).horizontalAdvance(QString::fromStdString(text))));
+    };
+    const auto wholly = [&](std::int32_t row) { return grid->GetColWidth(-1) >= need(Cell(-1, row)); };
+    const std::string name = "ReadsOfTheSecondMemoryWindowOnly";
+    modalAnswer = [&](QDialog& dialog) -> std::optional<int> {
+        auto* insert = qobject_cast<CInsertEventDlg*>(&dialog);
+        if (!insert) return QDialog::Rejected;
+        insert->show();
+        insert->PositionButton(1)->setChecked(true);   // After
+        insert->NameEdit()->setText(QString::fromStdString(name));
+        insert->accept();
+        return insert->result();
+    };
+    grid->GotoCell(0, 1);
+    ASSERT_LT(grid->GetColWidth(-1), need(name));   // a name wider than the column's
+    ASSERT_TRUE(Popup("Insert Event..."));
+    modalAnswer = {};
+    ASSERT_EQ(ev->GetEventName(0, 2), name);
+    EXPECT_TRUE(wholly(2)) << grid->GetColWidth(-1);
+    // Copied and pasted after row 0: "Copy_of_" and the name.
+    grid->SelectRows(2, 2);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Copy"}));
+    grid->ClearSelections();
+    grid->GotoCell(0, 0);
+    ASSERT_TRUE(ChooseMenu({"Edit", "Paste"}));
+    ASSERT_EQ(ev->GetEventName(0, 1), "Copy_of_" + name);
+    EXPECT_TRUE(wholly(1)) << grid->GetColWidth(-1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
 TEST_F(StatisticsEventsPageTest, RequiredFieldsStayAndTheMenuFollowsTheClickedArea) {

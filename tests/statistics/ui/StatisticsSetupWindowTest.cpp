@@ -136,6 +136,17 @@ protected:
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
     }
+    // The event counter equation editor, when the program runs it: shown
+    // (which fills it), then handed to f; cancelled unless f ends it.
+    void OnEditor(std::function<void(CEventExpressionEditDlg&)> f) {
+        modalAnswer = [f](QDialog& dialog) -> std::optional<int> {
+            auto* d = qobject_cast<CEventExpressionEditDlg*>(&dialog);
+            if (!d) return QDialog::Rejected;
+            d->show();
+            f(*d);
+            return d->isVisible() ? QDialog::Rejected : d->result();
+        };
+    }
     // Chooses a caption of the counter page view's popup menu, opened by a
     // right click on a cell.
     void Popup(CStatisticsEventCounterCtrlView* view, const QString& caption) {
@@ -641,6 +652,70 @@ TEST_F(StatisticsSetupWindowTest, EquationEditorFromTheEllipsisButton) {
     EXPECT_EQ(Cell(grid, 1, 0).GetText(), "Both");
     EXPECT_EQ(Cell(grid, 2, 0).GetText().toStdString(), e0 + "*" + e1);
     EXPECT_TRUE(doc->IsModified());
+}
+
+// The 8th counter row shown but for its last 2 pixels (as with a wider
+// font): a click on its "..." button brings the row into view and still
+// opens the editor on that counter, and the grid scrolled by the row's cut.
+TEST_F(StatisticsSetupWindowTest, AClickOnAPartlyShownRowActsOnThatRow) {
+    CStatisticsSetupDoc* doc = FileNew(0);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    view->resize(900, 700);
+    view->show();
+    view->ShowCounterPage(1);
+    CStatisticsEventCounterGrid* grid = Grid(view, 0);
+    CStatisticsEventCounter* page = doc->GetSetupInterface()->GetEventCounter(0, 1);
+    grid->SetTopRow(0);
+    QRect rect;
+    ASSERT_EQ(grid->GetCellRect(2, 7, &rect), 0);
+    // The grid's height such that the row's bottom 2 pixels lie below the view.
+    const int cut = rect.bottom() + 1 - grid->viewport()->height();
+    grid->setFixedHeight(grid->height() + cut - 2);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->GetTopRow(), 0);
+    ASSERT_EQ(grid->GetCellRect(2, 7, &rect), 0);
+    ASSERT_EQ(rect.bottom() + 1 - grid->viewport()->height(), 2);
+    std::vector<std::string> edited;
+    OnEditor([&](CEventExpressionEditDlg& d) { edited.push_back(d.NameEdit()->text().toStdString()); });
+    const QPoint at = uikit::GridEllipsisType::ButtonRect(rect).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    modalAnswer = {};
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0], page->GetCounter(7)->GetName());
+    QRect shown;
+    ASSERT_EQ(grid->GetCellRect(2, 7, &shown), 0);
+    EXPECT_TRUE(grid->viewport()->rect().contains(shown));
+    EXPECT_EQ(grid->GetCurrentRow(), 7);
+}
+
+// Typing into the equation: the operators go in, a letter does not and the
+// note line says where event names come from.
+TEST_F(StatisticsSetupWindowTest, TypingIntoTheEquationTakesOperatorsAndSaysWhereNamesComeFrom) {
+    CStatisticsSetupDoc* doc = FileNew(0);
+    ASSERT_NE(doc, nullptr);
+    CStatisticsSetupView* view = doc->GetSetupView();
+    view->ShowCounterPage(1);
+    const std::string e0 = EventName(doc, 0, 0);
+    bool ran = false;
+    OnEditor([&](CEventExpressionEditDlg& d) {
+        ran = true;
+        grid::CLexEdit* edit = d.EquationEdit();
+        edit->setFocus();
+        edit->end(false);
+        const QString before = edit->text();
+        EXPECT_EQ(before.toStdString(), e0);
+        QTest::keyClicks(edit, "s");
+        EXPECT_EQ(edit->text(), before);
+        EXPECT_EQ(d.NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
+        QTest::keyClicks(edit, "*");
+        EXPECT_EQ(edit->text().toStdString(), e0 + "*");
+        EXPECT_NE(d.NoteLine()->text(), CEventExpressionEditDlg::kTypingHint);
+    });
+    ClickEllipsis(Grid(view, 0), 0);
+    modalAnswer = {};
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(StatisticsSetupWindowTest, ANinthEventOnOkPutsTheCaretWhereTheCheckerSays) {

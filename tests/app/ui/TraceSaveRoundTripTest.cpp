@@ -335,4 +335,38 @@ TEST_F(TraceSaveRoundTrip, ARangeSavedIsACopyAndItsCutGroupsShowNoFalseSize)
     EXPECT_TRUE(wholeShown) << "the closed whole group shows its size";
 }
 
+TEST_F(TraceSaveRoundTrip, ATextExportOfTheWaveformHasEveryLine)
+{
+    // 40 samples in groups of four; the list would show ten lines collapsed.
+    CTraceView* view = OpenTrace(Trace(0, 40, 1, 1), "wave.trc");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetGrid()->IsWaveformView());
+    ASSERT_TRUE(view->GetGrid()->Filters().collapse);
+    CTraceDoc* doc = TraceDocs().front();
+    const std::string text = env.Path("wave.tra");
+    uikit::SetFileDialogResponder([text](const uikit::FileDialogRequest&) {
+        return uikit::FileDialogResult{true, text, CTraceDoc::kTextFileFilter};
+    });
+    modalAnswer = [](QDialog& d) -> std::optional<int> {
+        auto* range = dynamic_cast<CSaveTraceLinesDlg*>(&d);
+        if (!range)
+            return QDialog::Rejected;
+        range->AllButton()->setChecked(true);
+        range->accept();
+        return range->result();
+    };
+    ASSERT_TRUE(ChooseMenu({"File", "Save As..."}));
+    modalAnswer = {};
+    ASSERT_TRUE(WaitFor([&] { return !doc->GetTrace().IsSaving() && plat::FileExists(text); }));
+    std::ifstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 41u) << "the heading and every sample";
+    // Numbered from the trigger (sample 20): -20 first, "TRIG:" at 20, 19 last.
+    EXPECT_EQ(lines[1].substr(0, 8), "     -20");
+    EXPECT_EQ(lines[21].substr(0, 8), "   TRIG:");
+    EXPECT_EQ(lines[40].substr(0, 8), "      19");
+}
+
 } // namespace

@@ -344,6 +344,9 @@ bool CTraceGrid::IsGroupExpanded(std::int32_t line) const
 int CTraceGrid::GetExportSettings(std::map<int, int>& groupMap) const
 {
     groupMap.clear();
+    // The waveform shows every line: its export leaves none out.
+    if (waveform_)
+        return 0;
     for (const auto& [line, count] : exceptions_)
         groupMap.emplace(line, count);
     return filters_.collapse ? 1 : 0;

@@ -78,7 +78,8 @@ public:
     const std::map<std::int32_t, std::int32_t>& Exceptions() const { return exceptions_; }
     // What a text export follows: the collapse mode (1 when the exceptions
     // list the open groups, 0 when they list the closed ones), and the
-    // exceptions as the group map.
+    // exceptions as the group map. The waveform view shows every line:
+    // mode 0 and an empty map.
     int GetExportSettings(std::map<int, int>& groupMap) const;
     void RefreshRows();
     void SetGroupState(std::int32_t line, std::int32_t count, bool expand);

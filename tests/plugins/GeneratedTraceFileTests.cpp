@@ -259,4 +259,43 @@ TEST(BigTraceFiles, CountsOutsideTheFormatAreRefused)
     std::filesystem::remove_all(folder, ec);
 }
 
+// The PCI sample traces of the standard and clock modes obey the 64-bit
+// signal rules of the bus: REQ64# only with FRAME# on a memory command,
+// ACK64# only with DEVSEL# and REQ64#, C/BE[7:4]# high on a 32-bit
+// transfer. The bits are those of the trace sample (FRAME# 178, REQ64# 179,
+// DEVSEL# 181, ACK64# 182, C/BE[7:0]# 170-177, the latched command 164-167).
+TEST(GeneratedTraceFiles, PciSixtyFourBitSignalsFollowTheBusRules)
+{
+    qbtest::RegisterBusModels();
+    const auto bit = [](const simdata::Sample& s, int b) { return (s[std::size_t(b / 8)] >> (b % 8)) & 1; };
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const simdata::TraceScript script = simdata::BuildTraceScript(simdata::kPci, mode, simdata::kTriggerMiddle, 4000);
+        int idle = 0, bursts = 0;
+        for (std::size_t i = 0; i < script.samples.size(); ++i) {
+            const simdata::Sample& s = script.samples[i];
+            const int frame = bit(s, 178), req64 = bit(s, 179), devsel = bit(s, 181), ack64 = bit(s, 182);
+            int command = 0;
+            for (int b = 0; b < 4; ++b)
+                command |= bit(s, 164 + b) << b;
+            const bool memory = command == 6 || command == 7 || command == 12 || command == 14 || command == 15;
+            if (req64 == 0) {
+                EXPECT_EQ(frame, 0) << "REQ64# without FRAME# at " << i;
+                EXPECT_TRUE(memory) << "REQ64# on command " << command << " at " << i;
+            } else {
+                for (int b = 174; b <= 177; ++b)
+                    EXPECT_EQ(bit(s, b), 1) << "upper byte enable of a 32-bit transfer at " << i;
+            }
+            if (ack64 == 0) {
+                EXPECT_EQ(devsel, 0) << "ACK64# without DEVSEL# at " << i;
+                EXPECT_EQ(req64, 0) << "ACK64# without REQ64# at " << i;
+            }
+            idle += script.tags[i].idle;
+            bursts += script.tags[i].start;
+        }
+        EXPECT_GT(idle, 0);
+        EXPECT_GT(bursts, 0);
+    }
+}
+
 } // namespace

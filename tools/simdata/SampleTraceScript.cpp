@@ -99,6 +99,12 @@ private:
             throw std::runtime_error(std::string("the bus model has no trace field ") + name);
     }
 
+    // The same for a field that not every bus or sampling mode records.
+    void OptionalField(const char* name, std::uint64_t value, Sample& sample)
+    {
+        WriteField(*model_, s_.samplingMode, name, value, sample);
+    }
+
     // Keeps or drops one clock as the sampling mode does; dropped clocks
     // are added to the time delta of the next kept sample.
     void Keep(const Clock& c, bool keep)
@@ -122,6 +128,10 @@ private:
         Field("DEVSEL#", sig.devsel, c.sample);
         Field("TRDY#", sig.trdy, c.sample);
         Field("STOP#", sig.stop, c.sample);
+        // Every transfer of the recorded traffic is 32 bits wide (C/BE[7:4]#
+        // high): the 64-bit request and acknowledge stay deasserted.
+        OptionalField("REQ64#", 1, c.sample);
+        OptionalField("ACK64#", 1, c.sample);
         Field("Start", sig.start, c.sample);
         Field("MAbort", sig.flagB, c.sample);
         if (s_.busMode == kPcix)

@@ -5,6 +5,8 @@
 #include "tools/simdata/BigTraceFiles.h"
 #include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
+#include "trace/CTraceColumnSet.h"
+#include "trace/CTraceField.h"
 #include "trace/CTraceFileReader.h"
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
@@ -139,6 +141,67 @@ TEST(BigTraceFiles, AParallelTraceOfManyRunsOpensAndItsTimesGoOn)
         ASSERT_TRUE(reader.ReadRecord(i, record)) << i;
         EXPECT_EQ(0, std::memcmp(record, sample(i), 40)) << i;
     }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A big PCI STANDARD trace shows what a capture shows: the mode's default
+// columns and waveform rows, and the groups and filters of its traffic.
+// Read from the bytes: the counts at 62 (groups), 66 (wait), 70 (idle),
+// the groups (first, count, value) after the records, then the idle and
+// the wait filters (first, count).
+TEST(GeneratedTraceFiles, ABigParallelTraceHasTheColumnsAndGroupsOfACapture)
+{
+    qbtest::RegisterBusModels();
+    const std::string folder = GeneratedFilesFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::uint32_t n = simdata::kParallelRun + 500;
+    const std::string path = folder + "pci.trc";
+    std::string error;
+    ASSERT_TRUE(simdata::WriteBigParallelTrace(path, simdata::kPci, 1, n, &error)) << error;
+    CTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << "\"" << reader.GetErrorText() << "\"";
+    std::string tables;
+    EXPECT_TRUE(reader.CheckTables(tables)) << tables;
+    const auto names = [](const CTraceColumnSet& set) {
+        std::vector<std::string> v;
+        for (std::size_t i = 0; i < set.GetCount(); ++i)
+            v.push_back(set.GetAt(i)->GetName());
+        return v;
+    };
+    EXPECT_EQ(names(reader.GetTail().primary),
+              (std::vector<std::string>{"State", "AbsTime", "Address", "Data", "Command", "BE#", "REQ64#", "ACK64#",
+                                        "FRAME#", "IRDY#", "DEVSEL#", "TRDY#", "STOP#"}));
+    EXPECT_EQ(names(reader.GetTail().secondary),
+              (std::vector<std::string>{"State", "AD[63:0]", "C/BE[7:0]#", "REQ64#", "ACK64#", "FRAME#", "IRDY#",
+                                        "DEVSEL#", "TRDY#", "STOP#"}));
+
+    const std::vector<std::uint8_t> b = FileBytes(path);
+    const std::uint64_t groupsAt = 242ull + 40ull * n;
+    const auto groups = static_cast<std::uint32_t>(Le(b, 62, 4));
+    const auto waits = static_cast<std::uint32_t>(Le(b, 66, 4));
+    const auto idles = static_cast<std::uint32_t>(Le(b, 70, 4));
+    ASSERT_GT(groups, 0u);
+    ASSERT_GT(idles, 0u);
+    ASSERT_GT(waits, 0u);
+    ASSERT_GE(b.size(), groupsAt + 12ull * groups + 8ull * (idles + waits));
+    // The first run is the middle-trigger script: its transactions are the
+    // first groups, each reaching to the next one's start.
+    const simdata::TraceScript first = simdata::BuildTraceScript(simdata::kPci, 1, simdata::kTriggerMiddle, simdata::kParallelRun);
+    ASSERT_GT(first.transactions.size(), 2u);
+    for (std::size_t i = 0; i + 1 < first.transactions.size() && i < 50; ++i) {
+        const std::uint64_t at = groupsAt + 12 * i;
+        EXPECT_EQ(Le(b, at, 4), first.transactions[i].first) << i;
+        EXPECT_EQ(Le(b, at + 4, 4), first.transactions[i + 1].first - first.transactions[i].first) << i;
+        EXPECT_EQ(Le(b, at + 8, 4), first.transactions[i].length) << i;
+    }
+    // The groups reach the end of the trace; the idle filter starts with the script's first idle run.
+    const std::uint64_t last = groupsAt + 12ull * (groups - 1);
+    EXPECT_EQ(Le(b, last, 4) + Le(b, last + 4, 4), n);
+    const std::uint64_t idleAt = groupsAt + 12ull * groups;
+    ASSERT_FALSE(first.idles.empty());
+    EXPECT_EQ(Le(b, idleAt, 4), first.idles[0].first);
+    EXPECT_EQ(Le(b, idleAt + 4, 4), first.idles[0].length);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }

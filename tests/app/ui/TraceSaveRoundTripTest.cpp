@@ -105,6 +105,16 @@ protected:
         modalAnswer = {};
         return chosen;
     }
+    // The analyzer setup a PCI run hands its trace (a new one of the bus).
+    const CSetup& PciRunSetup()
+    {
+        if (!runSetup_) {
+            runSetup_ = std::make_unique<CSetup>();
+            runSetup_->InitForBus(0, 0);
+        }
+        return *runSetup_;
+    }
+    std::unique_ptr<CSetup> runSetup_;
     static void All(CSaveTraceLinesDlg& d) { d.AllButton()->setChecked(true); }
     // The save has ended and the main window has handled its end.
     bool WaitForSaved(CTraceDoc* doc, const std::string& path)
@@ -211,7 +221,7 @@ TEST_F(TraceSaveRoundTrip, SaveAsOfALiveCaptureKeepsItsWindowsOnTheFile)
     script.length = 40;
     script.trigger = 20;
     script.samplingMode = 1;
-    CTraceView* list = UploadScripted(sender, script, {{0, 1}, {10, 2}});
+    CTraceView* list = UploadScripted(sender, script, {{0, 1}, {10, 2}}, &PciRunSetup());
     ASSERT_NE(list, nullptr);
     CTraceDoc* doc = dynamic_cast<CTraceDoc*>(list->GetDocument());
     ASSERT_NE(doc->GetTrace().GetCacheState(), 0);
@@ -246,6 +256,7 @@ TEST_F(TraceSaveRoundTrip, SaveAsOfALiveCaptureKeepsItsWindowsOnTheFile)
     const std::string file = env.Path("capture.trc");
     ASSERT_TRUE(SaveAsByMenu(file, All));
     ASSERT_TRUE(WaitForSaved(doc, file));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
     QApplication::processEvents();
 
     // The same document and both windows, now on the file.
@@ -286,7 +297,7 @@ TEST_F(TraceSaveRoundTrip, ARangeSavedIsACopyAndItsCutGroupsShowNoFalseSize)
     script.trigger = 20;
     script.samplingMode = 1;
     // Groups 0-7, 8-14, 15-24 and 25-39 with the values 1 to 4.
-    CTraceView* view = UploadScripted(sender, script, {{0, 1}, {8, 2}, {15, 3}, {25, 4}});
+    CTraceView* view = UploadScripted(sender, script, {{0, 1}, {8, 2}, {15, 3}, {25, 4}}, &PciRunSetup());
     ASSERT_NE(view, nullptr);
     CTraceDoc* doc = dynamic_cast<CTraceDoc*>(view->GetDocument());
     const std::string title = doc->GetTitle();
@@ -316,13 +327,12 @@ TEST_F(TraceSaveRoundTrip, ARangeSavedIsACopyAndItsCutGroupsShowNoFalseSize)
     const std::vector<std::array<std::uint32_t, 3>> groups{{10, 5, 0xFFFFFFFFu}, {15, 10, 3}, {25, 6, 0xFFFFFFFFu}};
     EXPECT_EQ(saved.groups, groups);
 
-    // Opened, collapsed: the whole group shows its size, the cut ones none.
+    // Opened, every group closed: the whole group shows its size, the cut ones none.
     CTraceView* opened = OpenFileByMenu(file);
     ASSERT_NE(opened, nullptr);
-    Frame()->MdiArea()->setActiveSubWindow(uikit::MdiChildFrame::FrameOf(opened));
-    ASSERT_TRUE(WaitFor([&] { return Frame()->ActiveView() == opened; }));
-    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_COLLAPSE_ALL));
     CTraceGrid* g = opened->GetGrid();
+    ASSERT_TRUE(g->Filters().collapse);
+    ASSERT_FALSE(g->IsLineShown(6));
     ASSERT_EQ(opened->GetDataSource().LineCount(), 21);
     bool wholeShown = false;
     for (int col = 1; col < g->GetNumberCols(); ++col)

@@ -4,6 +4,7 @@
 
 #include "app/ui/AppFixture.h"
 
+#include "setup/analyzer/CSetup.h"
 #include "support/BusModels.h"
 #include "support/GoldenTraceFile.h"
 #include "trace/TraceDownloadSupport.h"
@@ -64,14 +65,18 @@ protected:
     }
     // A live trace uploaded from a scripted instrument: the header, the
     // header data list (first sample and value of each group), empty
-    // filters and every block the trace asks for. Its view once initialised.
+    // filters and every block the trace asks for; with the run's setup
+    // when one is given, as a run of the analyzer attaches it. Its view once
+    // initialised.
     CTraceView* UploadScripted(tracetest::RecordingSender& sender, const tracetest::ScriptedTrace& script,
-                               const std::vector<std::array<std::uint32_t, 2>>& groups)
+                               const std::vector<std::array<std::uint32_t, 2>>& groups, const CSetup* setup = nullptr)
     {
         using namespace tracetest;
         CTraceDoc* doc = CTraceDoc::OpenForDownload(*app->GetDocTemplate(res::IDR_TRACE));
         if (!doc || doc->Views().empty())
             return nullptr;
+        if (setup)
+            doc->AttachSetup(setup, 0, 0, 0);
         auto* view = dynamic_cast<CTraceView*>(doc->Views()[0]);
         sender.Reset();
         if (!view || !doc->GetTrace().OpenCacheFile(&sender))

@@ -361,4 +361,44 @@ TEST(GeneratedTraceFiles, PciSixtyFourBitSignalsFollowTheBusRules)
     }
 }
 
+// The VME sample traces are bus cycles as the bus and the statistics rules
+// read them (trace bits: AS* 134, DTACK* 137, BERR* 138, RETRY* 139, RESP*
+// 140, WRITE* 141, IACK* 160, _D32 169, DataValid 170, AM 128-133): no
+// interrupt acknowledge, a standard A32 address modifier in every cycle,
+// every acknowledged transfer valid 32-bit data without retry.
+TEST(GeneratedTraceFiles, VmeCyclesCarryTheirAddressModifierAndValidData)
+{
+    qbtest::RegisterBusModels();
+    const auto bit = [](const simdata::Sample& s, int b) { return (s[std::size_t(b / 8)] >> (b % 8)) & 1; };
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const simdata::TraceScript script = simdata::BuildTraceScript(simdata::kVme, mode, simdata::kTriggerMiddle, 4000);
+        int transfers = 0, writes = 0;
+        for (std::size_t i = 0; i < script.samples.size(); ++i) {
+            const simdata::Sample& s = script.samples[i];
+            ASSERT_EQ(bit(s, 160), 1) << "IACK* asserted at " << i;
+            int am = 0;
+            for (int b = 0; b < 6; ++b)
+                am |= bit(s, 128 + b) << b;
+            if (bit(s, 134) == 0)
+                EXPECT_TRUE(am == 0x09 || am == 0x0B) << "address modifier " << am << " at " << i;
+            else
+                EXPECT_EQ(bit(s, 141), 1) << "WRITE* without AS* at " << i;
+            const bool acknowledged = bit(s, 137) == 0 && bit(s, 138) == 1;
+            if (acknowledged) {
+                EXPECT_EQ(bit(s, 170), 1) << "DataValid at " << i;
+                EXPECT_EQ(bit(s, 169), 1) << "_D32 at " << i;
+                EXPECT_EQ(bit(s, 139), 1) << "RETRY* at " << i;
+                EXPECT_EQ(bit(s, 140), 1) << "RESP* at " << i;
+                ++transfers;
+                writes += bit(s, 141) == 0;
+            } else {
+                EXPECT_EQ(bit(s, 170), 0) << "DataValid without DTACK* at " << i;
+            }
+        }
+        EXPECT_GT(transfers, 100);
+        EXPECT_GT(writes, 10);
+    }
+}
+
 } // namespace

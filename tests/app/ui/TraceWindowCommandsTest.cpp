@@ -618,4 +618,35 @@ TEST_F(TraceWindowCommands, InsertFieldsAndDecodingOpenTheirDialogsFromTheMenuAn
     EXPECT_TRUE(doc->IsModified());
 }
 
+TEST_F(TraceWindowCommands, TheWindowClosedDuringAFieldDialogLeavesNothingBehind)
+{
+    // A device event inside the dialog's loop closes the trace window; the
+    // dialog's OK then changes nothing of the gone grid.
+    for (res::Id id : {res::ID_TRACE_INSERT_FIELDS, res::ID_TRACE_DECODING}) {
+        CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "closing" + std::to_string(id) + ".trc");
+        ASSERT_NE(view, nullptr);
+        auto* doc = dynamic_cast<CTraceDoc*>(view->GetDocument());
+        bool shown = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* insert = dynamic_cast<CInsertFieldColumnDlg*>(&d);
+            auto* decoding = dynamic_cast<CDecodingAndFormattingDlg*>(&d);
+            if (!insert && !decoding)
+                return QDialog::Rejected;
+            shown = true;
+            if (insert && insert->List()->count() > 0)
+                insert->List()->item(0)->setSelected(true);
+            doc->OnCloseDocument();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            d.accept();
+            return QDialog::Accepted;
+        };
+        view->GetGrid()->GotoCell(1, view->GetGrid()->GetTopRow());
+        ASSERT_TRUE(ChooseFrom(RightClick(view, 1, view->GetGrid()->GetTopRow()), id));
+        modalAnswer = {};
+        QApplication::processEvents();
+        EXPECT_TRUE(shown) << id;
+        EXPECT_TRUE(TraceDocs().empty()) << id;
+    }
+}
+
 } // namespace

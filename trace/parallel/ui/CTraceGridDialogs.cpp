@@ -40,11 +40,13 @@ void CTraceGrid::InsertFields()
     CQBTrace* trace = trace_;
     int insertMode = insertMode_;
     int hideInserted = hideInserted_;
-    // The window may close while the dialog runs.
+    // The trace window may close while the dialog runs: the dialog sits over
+    // the main window, and the grid is checked after it.
     const QPointer<CTraceGrid> self(this);
     CInsertFieldColumnDlg dialog(
-        this, panes::FieldNameSource::SetupInterface,
-        [trace](const std::string& name) { return trace->ExpandExtFieldName(name); }, all, shown, insertMode,
+        window(), panes::FieldNameSource::SetupInterface,
+        [self, trace](const std::string& name) { return self ? trace->ExpandExtFieldName(name) : name; }, all, shown,
+        insertMode,
         hideInserted);
     if (uikit::RunModal(dialog) != QDialog::Accepted || !self)
         return;

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMimeData>
 #include <QListWidget>
 #include <QRadioButton>
@@ -49,12 +50,15 @@ protected:
         QApplication::sendEvent(g->viewport(), &event);
         return view->ContextMenu();
     }
-    static bool ChooseFrom(QMenu* menu, res::Id id)
+    // Chooses the enabled item of the menu; the menu may go with its window.
+    static bool ChooseFrom(QMenu* opened, res::Id id)
     {
+        const QPointer<QMenu> menu(opened);
         for (QAction* a : menu ? menu->actions() : QList<QAction*>())
             if (a->data().toUInt() == id && a->isEnabled()) {
                 a->trigger();
-                menu->close();
+                if (menu)
+                    menu->close();
                 return true;
             }
         if (menu)

@@ -134,7 +134,8 @@ bool CTraceCache::AdoptSavedFile(const std::string& path)
     const CTraceFileHeader& there = saved.GetHeader();
     if (there.GetBusType() != now.GetBusType() || there.GetSampleWidth() != now.GetSampleWidth() ||
         there.GetFirstSavedLine() != now.GetFirstSavedLine() || there.GetLastSavedLine() != now.GetLastSavedLine() ||
-        there.GetTailOffset() != now.GetTailOffset())
+        there.GetTailOffset() != now.GetTailOffset() || there.GetHeaderDataOffset() != now.GetHeaderDataOffset() ||
+        there.GetHeaderDataCount() != now.GetHeaderDataCount())
         return false;
     saved.Close();
     // What the user changed meanwhile stays: the header image and the tail in memory.

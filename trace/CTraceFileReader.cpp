@@ -67,12 +67,34 @@ bool CTraceFileReader::Open(const std::string& path)
 bool CTraceFileReader::MoveTo(const std::string& path)
 {
     const bool writable = !traceobject::IsFileReadOnly(path);
-    auto file = std::make_unique<CTraceFile>();
-    if (!file->Open(path, (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite)) {
-        error_ = file->GetErrorText();
+    const unsigned flags = (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite;
+    if (!file_) {
+        auto file = std::make_unique<CTraceFile>();
+        if (!file->Open(path, flags)) {
+            error_ = file->GetErrorText();
+            return false;
+        }
+        Attach(std::move(file), model_);
+        return true;
+    }
+    // The file object and its page cache stay: the tables copied out of this
+    // reader point at that cache.
+    {
+        CTraceFile probe;
+        if (!probe.Open(path, flags)) {
+            error_ = probe.GetErrorText();
+            return false;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> guard(file_->Mutex());
+    if (!file_->Open(path, flags)) {
+        error_ = file_->GetErrorText();
         return false;
     }
-    Attach(std::move(file), model_);
+    if (pages_)
+        pages_->Invalidate();
+    if (!file_->GetLength(fileLength_))
+        fileLength_ = 0;
     return true;
 }
 

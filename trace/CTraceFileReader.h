@@ -57,7 +57,8 @@ public:
     // empty but for PCI-X).
     void RebuildTables();
     // Moves onto another file that holds the same trace (a whole copy);
-    // the header image and the tail in memory stay. False, the reader
+    // the header image, the tail in memory, the file object and its page
+    // cache stay (table views copied out keep reading). False, the reader
     // unchanged, when the file cannot be opened.
     bool MoveTo(const std::string& path);
     void Close();

@@ -279,6 +279,16 @@ TEST_F(TraceSaveRoundTrip, SaveAsOfALiveCaptureKeepsItsWindowsOnTheFile)
     EXPECT_EQ(g->Bookmarks().All().count(25), 1u);
     // The window reads the file: every line still shows.
     EXPECT_FALSE(Text(g, 1, 39).isEmpty());
+    // Its groups too: closed, each shows its size; both windows repaint.
+    ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_COLLAPSE_ALL));
+    QApplication::processEvents();
+    bool groupShown = false;
+    for (int col = 1; col < g->GetNumberCols(); ++col)
+        for (std::int32_t row = 0; row < 40; ++row)
+            groupShown |= Text(g, col, row) == QStringLiteral("Size = 2");
+    EXPECT_TRUE(groupShown) << "the group at line 10 after the save";
+    EXPECT_FALSE(list->grab().isNull());
+    EXPECT_FALSE(wave->grab().isNull());
 
     // Closed and opened again, the bookmark comes with the file.
     doc->OnCloseDocument();

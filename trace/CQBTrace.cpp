@@ -176,6 +176,11 @@ std::string CQBTrace::GetPath()
     return valid_ ? cache_.GetPath() : std::string();
 }
 
+bool CQBTrace::AdoptSavedFile(const std::string& path)
+{
+    return valid_ && cache_.AdoptSavedFile(path);
+}
+
 void CQBTrace::Lock()
 {
     if (valid_)

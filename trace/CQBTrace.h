@@ -111,6 +111,8 @@ public:
     bool IsComplete() const { return valid_ && cache_.IsComplete(); }
     bool IsFailed() const { return valid_ && cache_.IsFailed(); }
     std::string GetPath();
+    // The trace goes on in the file a whole Save As wrote (CTraceCache::AdoptSavedFile).
+    bool AdoptSavedFile(const std::string& path);
     std::string GetErrorText() const { return cache_.GetErrorText(); }
     void Lock();
     void Unlock();

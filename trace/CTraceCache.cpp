@@ -114,6 +114,41 @@ bool CTraceCache::OpenFile(const std::string& path)
     return true;
 }
 
+bool CTraceCache::AdoptSavedFile(const std::string& path)
+{
+    if (path.empty() || !IsComplete() || HasSaveJob() || HasSearchJob())
+        return false;
+    // A job that runs holds the main lock: the trace then stays where it is.
+    std::unique_lock<std::mutex> main(mainLock_, std::try_to_lock);
+    if (!main.owns_lock())
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(fileLock_);
+    std::lock_guard<std::recursive_mutex> view(viewLock_);
+    if (!reader_.IsOpen())
+        return false;
+    CTraceFileReader saved;
+    if (!saved.Open(path))
+        return false;
+    // The sample area and the tables must lie where this trace has them.
+    const CTraceFileHeader& now = reader_.GetHeader();
+    const CTraceFileHeader& there = saved.GetHeader();
+    if (there.GetBusType() != now.GetBusType() || there.GetSampleWidth() != now.GetSampleWidth() ||
+        there.GetFirstSavedLine() != now.GetFirstSavedLine() || there.GetLastSavedLine() != now.GetLastSavedLine() ||
+        there.GetTailOffset() != now.GetTailOffset() || there.GetHeaderDataOffset() != now.GetHeaderDataOffset() ||
+        there.GetHeaderDataCount() != now.GetHeaderDataCount())
+        return false;
+    saved.Close();
+    // What the user changed meanwhile stays: the header image and the tail in memory.
+    if (!reader_.MoveTo(path))
+        return false;
+    const std::string cachePath = path_;
+    RemoveTemporaryFile(cachePath);
+    path_ = path;
+    samplesInFile_ = true;
+    SetTemporary(false);
+    return true;
+}
+
 bool CTraceCache::RunScan()
 {
     if (!samplesInFile_ || IsComplete())

@@ -63,6 +63,12 @@ public:
     // and posts WM_TRACE_LOADED. False with the error text
     // (WM_TRACE_LOAD_FAILED posted, lParam 1).
     bool OpenFile(const std::string& path);
+    // A Save As wrote the whole trace to path: the trace moves onto that
+    // file as it is in memory (header image, columns, bookmarks and all),
+    // and a temporary cache file goes. False, nothing changed, while the
+    // trace is incomplete, a save or search runs, or the file does not hold
+    // this trace's layout.
+    bool AdoptSavedFile(const std::string& path);
 
     // Record index (from the first saved line): W + 8 bytes. While a
     // download runs, a sample of a block not yet cached gives false and

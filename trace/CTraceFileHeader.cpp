@@ -2,6 +2,10 @@
 
 #include "trace/CTraceFile.h"
 
+#include "platform/Text.h"
+
+#include <algorithm>
+
 #include <cstring>
 
 CTraceFileHeader::CTraceFileHeader()
@@ -75,15 +79,46 @@ bool CTraceFileHeader::CheckFileId(const std::uint8_t* first18Bytes, std::string
     return true;
 }
 
+namespace {
+
+std::string BadHeaderField(const char* name, std::uint32_t offset, std::uint32_t value, const std::string& allowed)
+{
+    return plat::Format(tracefile::kBadFieldFormat, name, offset, value, allowed.c_str());
+}
+
+} // namespace
+
 bool CTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& error) const
 {
     error.clear();
-    if (!tracefile::ModelBusType(GetBusType()))
-        return false;   // refused without a text, as a bus without a model
+    if (!tracefile::ModelBusType(GetBusType())) {
+        error = plat::Format(tracefile::kUnknownBusFormat, GetBusType());
+        return false;
+    }
     const std::uint64_t first = GetFirstSavedLine();
     const std::uint64_t last = GetLastSavedLine();
-    if (GetHeaderSize() != tracefile::kHeaderSize || GetSampleWidth() != tracefile::kSampleWidth || first > last + 1) {
-        error = tracefile::kInvalidHeaderText;
+    if (GetHeaderSize() != tracefile::kHeaderSize) {
+        error = BadHeaderField("header size", tracefile::kOffHeaderSize, GetHeaderSize(),
+                               plat::Format("it must be %u", tracefile::kHeaderSize));
+        return false;
+    }
+    if (GetSampleWidth() != tracefile::kSampleWidth) {
+        error = BadHeaderField("sample width", tracefile::kOffTraceRecord + tracefile::kRecSampleWidth,
+                               GetSampleWidth(), plat::Format("it must be %u", tracefile::kSampleWidth));
+        return false;
+    }
+    if (first > last + 1) {
+        error = BadHeaderField("last saved line", tracefile::kOffLastSaved, GetLastSavedLine(),
+                               plat::Format("it must not lie below the first saved line %u", GetFirstSavedLine()));
+        return false;
+    }
+    // The trigger (or halt point) is a sample of the instrument's trace,
+    // which holds at least the samples saved.
+    const std::uint64_t length = std::max<std::uint64_t>(GetRecordU32(tracefile::kRecTraceLength), last + 1);
+    if (GetRecordU32(tracefile::kRecTriggerPosition) >= length) {
+        error = BadHeaderField("trigger position", tracefile::kOffTraceRecord + tracefile::kRecTriggerPosition,
+                               GetRecordU32(tracefile::kRecTriggerPosition),
+                               plat::Format("the trace has samples 0 to %llu", static_cast<unsigned long long>(length - 1)));
         return false;
     }
     if (GetTailOffset() > fileSize) {
@@ -91,6 +126,17 @@ bool CTraceFileHeader::CheckLayout(std::uint64_t fileSize, std::string& error) c
         return false;
     }
     return true;
+}
+
+bool CTraceFileHeader::CheckSamplingMode(int modes, std::string& error) const
+{
+    const std::uint32_t mode = GetRecordU32(tracefile::kRecSamplingMode);
+    if (modes > 0 && mode < static_cast<std::uint32_t>(modes))
+        return true;
+    error = BadHeaderField("sampling mode", tracefile::kOffTraceRecord + tracefile::kRecSamplingMode, mode,
+                           modes > 0 ? plat::Format("the bus has modes 0 to %d", modes - 1)
+                                     : std::string("the bus has no sampling mode"));
+    return false;
 }
 
 std::uint64_t CTraceFileHeader::GetFileSize() const

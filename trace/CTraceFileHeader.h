@@ -34,11 +34,14 @@ public:
 
     // The checks of an opened file, in order: the file id ("Quorbit 5.X V"
     // or "Quorbit 4.0 V") and version 0 (the two texts of the format), then
-    // header size 242, W = 32, a bus type 0-2 (refused with an empty text),
-    // first saved line <= last saved line + 1, and the tables and the tail
-    // inside fileSize. False with the error text.
+    // a bus type 0-2, header size 242, W = 32, first saved line <= last
+    // saved line + 1, a trigger position inside the instrument's trace (its
+    // trace length, at least the samples saved), and the tables and the tail
+    // inside fileSize. False with the error text, which names the field.
     static bool CheckFileId(const std::uint8_t* first18Bytes, std::string& error);
     bool CheckLayout(std::uint64_t fileSize, std::string& error) const;
+    // The sampling mode word against the bus model's number of modes.
+    bool CheckSamplingMode(int modes, std::string& error) const;
 
     // Layout (offsets in bytes from the file's start).
     std::uint64_t GetRecordSize() const { return std::uint64_t(GetSampleWidth()) + 8; }

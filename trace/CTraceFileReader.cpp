@@ -1,5 +1,6 @@
 #include "trace/CTraceFileReader.h"
 
+#include "model/CModelDefinition.h"
 #include "model/ModelRegistry.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -28,23 +29,29 @@ bool CTraceFileReader::Open(const std::string& path)
     if (!file->Open(path, (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite))
         return Fail(file->GetErrorText());
 
+    std::uint64_t length = 0;
+    if (!file->GetLength(length))
+        return Fail(file->GetErrorText());
+    if (length == 0)
+        return Fail(tracefile::kEmptyFileText);
+    const std::string shortText = plat::Format(tracefile::kShortHeaderFormat, static_cast<unsigned long long>(length),
+                                               tracefile::kHeaderSize);
     std::uint8_t id[18] = {};
     if (!file->ReadAt(0, id, sizeof id))
-        return Fail(file->GetErrorText());
+        return Fail(file->GetErrorText().empty() ? shortText : file->GetErrorText());
     std::string text;
     if (!CTraceFileHeader::CheckFileId(id, text))
         return Fail(text);
     CTraceFileHeader header;
     if (!header.Read(file.get()))
-        return Fail(header.GetErrorText());
-    std::uint64_t length = 0;
-    if (!file->GetLength(length))
-        return Fail(file->GetErrorText());
+        return Fail(header.GetErrorText().empty() ? shortText : header.GetErrorText());
     if (!header.CheckLayout(length, text))
         return Fail(text);
     CModelDefinition* model = model::GetModelDefinition(*tracefile::ModelBusType(header.GetBusType()));
     if (!model)
-        return Fail("");
+        return Fail(plat::Format(tracefile::kUnknownBusFormat, header.GetBusType()));
+    if (!header.CheckSamplingMode(model->GetSamplingModeCount(), text))
+        return Fail(text);
 
     CTraceTail tail;
     if (!tail.Read(*file, header, length, model, text))
@@ -54,6 +61,40 @@ bool CTraceFileReader::Open(const std::string& path)
     tail_ = std::move(tail);
     fileLength_ = length;
     Attach(std::move(file), model);
+    return true;
+}
+
+bool CTraceFileReader::MoveTo(const std::string& path)
+{
+    const bool writable = !traceobject::IsFileReadOnly(path);
+    const unsigned flags = (writable ? CTraceFile::kReadWrite : CTraceFile::kRead) | CTraceFile::kDenyWrite;
+    if (!file_) {
+        auto file = std::make_unique<CTraceFile>();
+        if (!file->Open(path, flags)) {
+            error_ = file->GetErrorText();
+            return false;
+        }
+        Attach(std::move(file), model_);
+        return true;
+    }
+    // The file object and its page cache stay: the tables copied out of this
+    // reader point at that cache.
+    {
+        CTraceFile probe;
+        if (!probe.Open(path, flags)) {
+            error_ = probe.GetErrorText();
+            return false;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> guard(file_->Mutex());
+    if (!file_->Open(path, flags)) {
+        error_ = file_->GetErrorText();
+        return false;
+    }
+    if (pages_)
+        pages_->Invalidate();
+    if (!file_->GetLength(fileLength_))
+        fileLength_ = 0;
     return true;
 }
 

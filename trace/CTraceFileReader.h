@@ -37,12 +37,13 @@ public:
 
     // Opens a ".trc" file for reading and writing (for reading only when it
     // is read-only), denying writes to others, and checks it. False with
-    // the error text, which is empty for a file cut inside its header and
-    // for a bus type without a model:
+    // the error text:
     //   "File name is empty"; "File <path> does not exist"; the system's
-    //   text when it cannot be opened; the id and version texts; a header
-    //   that is not 242 bytes, W other than 32, last saved line below first
-    //   - 1: "Illegal trace file. Trace file header is invalid"; tables or
+    //   text when it cannot be opened; kEmptyFileText; kShortHeaderFormat
+    //   for a file cut inside its header; the id and version texts; an
+    //   unknown bus type (kUnknownBusFormat); a header field outside its
+    //   range (kBadFieldFormat naming it: header size, sample width, last
+    //   saved line, trigger position, sampling mode); tables or
     //   tail beyond the end of the file, a tail cut short or claiming more
     //   than the file holds: kTruncatedText; a setup in the tail that
     //   cannot be taken: the setup's message.
@@ -55,6 +56,11 @@ public:
     // (the idle and wait state tables empty when skipped, the split tables
     // empty but for PCI-X).
     void RebuildTables();
+    // Moves onto another file that holds the same trace (a whole copy);
+    // the header image, the tail in memory, the file object and its page
+    // cache stay (table views copied out keep reading). False, the reader
+    // unchanged, when the file cannot be opened.
+    bool MoveTo(const std::string& path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 

@@ -77,6 +77,13 @@ inline constexpr const char* kIncompatibleVersionText =
 inline constexpr const char* kFileNameEmptyText = "File name is empty";
 inline constexpr const char* kFileMissingFormat = "File %s does not exist";   // the path
 inline constexpr const char* kTruncatedText = "The trace file is incomplete: it ends before its data does";
+inline constexpr const char* kEmptyFileText = "The trace file is empty";
+// The file's length and the header's size.
+inline constexpr const char* kShortHeaderFormat = "The trace file is shorter than its header: %llu of %u bytes";
+// The bus type word.
+inline constexpr const char* kUnknownBusFormat = "Illegal trace file. Unknown bus type %u in the trace file header (offset 106)";
+// A header field: its name, its offset, its value and the values it may hold.
+inline constexpr const char* kBadFieldFormat = "Illegal trace file. The trace file header's %s (offset %u) is %u; %s";
 inline constexpr const char* kUnsortedTableText = "The trace file is damaged: a table of the trace is out of order";
 
 inline std::uint32_t LoadU32(const std::uint8_t* p)

@@ -25,8 +25,14 @@ bool CDispatcherTraceSender::SendMessage(CMessage** message)
 
 CTraceRunLink::~CTraceRunLink()
 {
+    End();
+}
+
+void CTraceRunLink::End()
+{
     if (dispatcher_ && consumer_ && dispatcher_->GetConsumer(0) == consumer_)
         dispatcher_->SetConsumer(0, nullptr);
+    consumer_ = nullptr;
 }
 
 ITraceSender* CTraceRunLink::Begin(CCommDispatcher* dispatcher, IDeviceMessageConsumer* consumer)

@@ -43,6 +43,8 @@ public:
     // upload's requests (null without a dispatcher). The sender lives as
     // long as the link: declare the link before the trace that uses it.
     ITraceSender* Begin(CCommDispatcher* dispatcher, IDeviceMessageConsumer* consumer);
+    // Gives slot 0 back when the consumer still holds it (the upload is over).
+    void End();
 
 private:
     CCommDispatcher* dispatcher_ = nullptr;

@@ -88,18 +88,16 @@ void CMainFrame::OnBookmarkDialog()
     uikit::View* view = ActiveView();
     if (auto* trace = dynamic_cast<CTraceView*>(view)) {
         CTraceGrid& grid = *trace->GetGrid();
-        const CTraceInfo& info = trace->GetDataSource().Info();
-        const std::int64_t first = info[CTraceInfo::kFirstSavedLine];
         TraceGridOwner owner(*trace);
         CBookmarkDlg dialog(owner, trace->GetDataSource().TriggerLine(), tips != 0, &profile.Store(), key, this);
         uikit::RunModal(dialog);
         grid.SetMarkerMask(1 << trace->GetActiveMarker());
         grid.RedrawAll();
-        // The trace keeps the bookmarks by sample.
+        // The trace keeps the bookmarks by line from its first saved sample.
         std::vector<std::uint32_t> samples;
         std::map<std::uint32_t, std::string> texts;
         for (const auto& [row, text] : grid.Bookmarks().All()) {
-            const auto sample = static_cast<std::uint32_t>(row + first);
+            const auto sample = static_cast<std::uint32_t>(row);
             samples.push_back(sample);
             if (text)
                 texts[sample] = *text;

@@ -456,6 +456,10 @@ bool CMainFrame::CloseTraceWindows(bool ask) {
 }
 
 void CMainFrame::OpenSavedTrace(uikit::DocTemplate& docTemplate, const std::string& path) {
+    // A range saved is a copy; the whole trace saved, its document goes on in the file.
+    for (uikit::Document* doc : RunTraceDocuments(app_))
+        if (auto* trace = dynamic_cast<CTraceDoc*>(doc); trace && trace->SavedAsPath() == path)
+            if (trace->TakeSavedFile(path)) return;
     uikit::Document* current = nullptr;
     for (uikit::Document* doc : CurrentTraceDocuments(app_)) {
         const CTraceDoc* trace = dynamic_cast<CTraceDoc*>(doc);

@@ -103,8 +103,9 @@ void CMainFrame::CreateWorkSpacePane(uikit::DockPane* pane)
     statisticsRunWorkspace_ = std::make_unique<CStatisticsRunWorkspace>(*workSpace_);
     batRunWorkspace_ = std::make_unique<CBatRunWorkspace>(*workSpace_);
     pane->SetContent(workSpace_);
-    // The bar widens to show a window title it is given (up to a third of
-    // the frame); it never narrows by itself.
+    // The bar widens to show a window title it is given (up to two fifths
+    // of the frame: a saved trace's title carries its path); it never
+    // narrows by itself.
     const auto fit = [this] {
         FitWorkSpacePane();
         QTimer::singleShot(0, this, [this] { FitWorkSpacePane(); });   // once the item's text is in
@@ -126,7 +127,7 @@ void CMainFrame::FitWorkSpacePane()
     const int shown = tree->viewport()->width();
     if (needed <= shown)
         return;
-    const int wanted = std::min(pane->width() + needed - shown + 4, std::max(pane->width(), width() / 3));
+    const int wanted = std::min(pane->width() + needed - shown + 4, std::max(pane->width(), width() * 2 / 5));
     if (wanted <= pane->width())
         return;
     const QSize before = MdiArea()->viewport()->size();

@@ -5,6 +5,8 @@
 #include "tools/simdata/BigTraceFiles.h"
 #include "tools/simdata/PcieTraffic.h"
 #include "tools/simdata/SimDataFiles.h"
+#include "trace/CTraceColumnSet.h"
+#include "trace/CTraceField.h"
 #include "trace/CTraceFileReader.h"
 #include "trace/serial/CSerialTraceFileReader.h"
 #include "trace/serial/CSerialTraceLayers.h"
@@ -143,6 +145,67 @@ TEST(BigTraceFiles, AParallelTraceOfManyRunsOpensAndItsTimesGoOn)
     std::filesystem::remove_all(folder, ec);
 }
 
+// A big PCI STANDARD trace shows what a capture shows: the mode's default
+// columns and waveform rows, and the groups and filters of its traffic.
+// Read from the bytes: the counts at 62 (groups), 66 (wait), 70 (idle),
+// the groups (first, count, value) after the records, then the idle and
+// the wait filters (first, count).
+TEST(GeneratedTraceFiles, ABigParallelTraceHasTheColumnsAndGroupsOfACapture)
+{
+    qbtest::RegisterBusModels();
+    const std::string folder = GeneratedFilesFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::uint32_t n = simdata::kParallelRun + 500;
+    const std::string path = folder + "pci.trc";
+    std::string error;
+    ASSERT_TRUE(simdata::WriteBigParallelTrace(path, simdata::kPci, 1, n, &error)) << error;
+    CTraceFileReader reader;
+    ASSERT_TRUE(reader.Open(path)) << "\"" << reader.GetErrorText() << "\"";
+    std::string tables;
+    EXPECT_TRUE(reader.CheckTables(tables)) << tables;
+    const auto names = [](const CTraceColumnSet& set) {
+        std::vector<std::string> v;
+        for (std::size_t i = 0; i < set.GetCount(); ++i)
+            v.push_back(set.GetAt(i)->GetName());
+        return v;
+    };
+    EXPECT_EQ(names(reader.GetTail().primary),
+              (std::vector<std::string>{"State", "AbsTime", "Address", "Data", "Command", "BE#", "REQ64#", "ACK64#",
+                                        "FRAME#", "IRDY#", "DEVSEL#", "TRDY#", "STOP#"}));
+    EXPECT_EQ(names(reader.GetTail().secondary),
+              (std::vector<std::string>{"State", "AD[63:0]", "C/BE[7:0]#", "REQ64#", "ACK64#", "FRAME#", "IRDY#",
+                                        "DEVSEL#", "TRDY#", "STOP#"}));
+
+    const std::vector<std::uint8_t> b = FileBytes(path);
+    const std::uint64_t groupsAt = 242ull + 40ull * n;
+    const auto groups = static_cast<std::uint32_t>(Le(b, 62, 4));
+    const auto waits = static_cast<std::uint32_t>(Le(b, 66, 4));
+    const auto idles = static_cast<std::uint32_t>(Le(b, 70, 4));
+    ASSERT_GT(groups, 0u);
+    ASSERT_GT(idles, 0u);
+    ASSERT_GT(waits, 0u);
+    ASSERT_GE(b.size(), groupsAt + 12ull * groups + 8ull * (idles + waits));
+    // The first run is the middle-trigger script: its transactions are the
+    // first groups, each reaching to the next one's start.
+    const simdata::TraceScript first = simdata::BuildTraceScript(simdata::kPci, 1, simdata::kTriggerMiddle, simdata::kParallelRun);
+    ASSERT_GT(first.transactions.size(), 2u);
+    for (std::size_t i = 0; i + 1 < first.transactions.size() && i < 50; ++i) {
+        const std::uint64_t at = groupsAt + 12 * i;
+        EXPECT_EQ(Le(b, at, 4), first.transactions[i].first) << i;
+        EXPECT_EQ(Le(b, at + 4, 4), first.transactions[i + 1].first - first.transactions[i].first) << i;
+        EXPECT_EQ(Le(b, at + 8, 4), first.transactions[i].length) << i;
+    }
+    // The groups reach the end of the trace; the idle filter starts with the script's first idle run.
+    const std::uint64_t last = groupsAt + 12ull * (groups - 1);
+    EXPECT_EQ(Le(b, last, 4) + Le(b, last + 4, 4), n);
+    const std::uint64_t idleAt = groupsAt + 12ull * groups;
+    ASSERT_FALSE(first.idles.empty());
+    EXPECT_EQ(Le(b, idleAt, 4), first.idles[0].first);
+    EXPECT_EQ(Le(b, idleAt + 4, 4), first.idles[0].length);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // A serial trace over several runs of the 27x board's traffic: the
 // program's reader opens it and its layers build; a plain reading of the
 // bytes (511-byte header, the data size at 29, the packet count at 185, the
@@ -257,6 +320,85 @@ TEST(BigTraceFiles, CountsOutsideTheFormatAreRefused)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// The PCI sample traces of the standard and clock modes obey the 64-bit
+// signal rules of the bus: REQ64# only with FRAME# on a memory command,
+// ACK64# only with DEVSEL# and REQ64#, C/BE[7:4]# high on a 32-bit
+// transfer. The bits are those of the trace sample (FRAME# 178, REQ64# 179,
+// DEVSEL# 181, ACK64# 182, C/BE[7:0]# 170-177, the latched command 164-167).
+TEST(GeneratedTraceFiles, PciSixtyFourBitSignalsFollowTheBusRules)
+{
+    qbtest::RegisterBusModels();
+    const auto bit = [](const simdata::Sample& s, int b) { return (s[std::size_t(b / 8)] >> (b % 8)) & 1; };
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const simdata::TraceScript script = simdata::BuildTraceScript(simdata::kPci, mode, simdata::kTriggerMiddle, 4000);
+        int idle = 0, bursts = 0;
+        for (std::size_t i = 0; i < script.samples.size(); ++i) {
+            const simdata::Sample& s = script.samples[i];
+            const int frame = bit(s, 178), req64 = bit(s, 179), devsel = bit(s, 181), ack64 = bit(s, 182);
+            int command = 0;
+            for (int b = 0; b < 4; ++b)
+                command |= bit(s, 164 + b) << b;
+            const bool memory = command == 6 || command == 7 || command == 12 || command == 14 || command == 15;
+            if (req64 == 0) {
+                EXPECT_EQ(frame, 0) << "REQ64# without FRAME# at " << i;
+                EXPECT_TRUE(memory) << "REQ64# on command " << command << " at " << i;
+            } else {
+                for (int b = 174; b <= 177; ++b)
+                    EXPECT_EQ(bit(s, b), 1) << "upper byte enable of a 32-bit transfer at " << i;
+            }
+            if (ack64 == 0) {
+                EXPECT_EQ(devsel, 0) << "ACK64# without DEVSEL# at " << i;
+                EXPECT_EQ(req64, 0) << "ACK64# without REQ64# at " << i;
+            }
+            idle += script.tags[i].idle;
+            bursts += script.tags[i].start;
+        }
+        EXPECT_GT(idle, 0);
+        EXPECT_GT(bursts, 0);
+    }
+}
+
+// The VME sample traces are bus cycles as the bus and the statistics rules
+// read them (trace bits: AS* 134, DTACK* 137, BERR* 138, RETRY* 139, RESP*
+// 140, WRITE* 141, IACK* 160, _D32 169, DataValid 170, AM 128-133): no
+// interrupt acknowledge, a standard A32 address modifier in every cycle,
+// every acknowledged transfer valid 32-bit data without retry.
+TEST(GeneratedTraceFiles, VmeCyclesCarryTheirAddressModifierAndValidData)
+{
+    qbtest::RegisterBusModels();
+    const auto bit = [](const simdata::Sample& s, int b) { return (s[std::size_t(b / 8)] >> (b % 8)) & 1; };
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const simdata::TraceScript script = simdata::BuildTraceScript(simdata::kVme, mode, simdata::kTriggerMiddle, 4000);
+        int transfers = 0, writes = 0;
+        for (std::size_t i = 0; i < script.samples.size(); ++i) {
+            const simdata::Sample& s = script.samples[i];
+            ASSERT_EQ(bit(s, 160), 1) << "IACK* asserted at " << i;
+            int am = 0;
+            for (int b = 0; b < 6; ++b)
+                am |= bit(s, 128 + b) << b;
+            if (bit(s, 134) == 0)
+                EXPECT_TRUE(am == 0x09 || am == 0x0B) << "address modifier " << am << " at " << i;
+            else
+                EXPECT_EQ(bit(s, 141), 1) << "WRITE* without AS* at " << i;
+            const bool acknowledged = bit(s, 137) == 0 && bit(s, 138) == 1;
+            if (acknowledged) {
+                EXPECT_EQ(bit(s, 170), 1) << "DataValid at " << i;
+                EXPECT_EQ(bit(s, 169), 1) << "_D32 at " << i;
+                EXPECT_EQ(bit(s, 139), 1) << "RETRY* at " << i;
+                EXPECT_EQ(bit(s, 140), 1) << "RESP* at " << i;
+                ++transfers;
+                writes += bit(s, 141) == 0;
+            } else {
+                EXPECT_EQ(bit(s, 170), 0) << "DataValid without DTACK* at " << i;
+            }
+        }
+        EXPECT_GT(transfers, 100);
+        EXPECT_GT(writes, 10);
+    }
 }
 
 } // namespace

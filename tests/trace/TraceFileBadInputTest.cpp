@@ -67,6 +67,9 @@ TEST_F(TraceFileBadInputTest, EachRefusalOfTheHeaderWithItsText)
 {
     const std::string invalid = tracefile::kInvalidHeaderText;
     const std::string truncated = tracefile::kTruncatedText;
+    // A damaged field is named with its offset and value; the golden file is
+    // PCI-X (modes "TRANSFER", "STANDARD", "CLOCK") with samples 20 to 319.
+    const std::string field = "Illegal trace file. The trace file header's ";
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -75,18 +78,31 @@ TEST_F(TraceFileBadInputTest, EachRefusalOfTheHeaderWithItsText)
         {"wrong id", [](Bytes& b) { b[8] = 'Y'; }, invalid},
         {"id without its zero byte", [](Bytes& b) { b[13] = 'V'; }, invalid},
         {"version 1", [](Bytes& b) { Set32(b, 14, 1); }, tracefile::kIncompatibleVersionText},
-        {"cut inside the id", [](Bytes& b) { b.resize(10); }, ""},
-        {"cut inside the header", [](Bytes& b) { b.resize(200); }, ""},
-        {"empty file", [](Bytes& b) { b.clear(); }, ""},
-        {"bus type 7", [](Bytes& b) { Set32(b, 106, 7); }, ""},
-        {"bus type 3", [](Bytes& b) { Set32(b, 106, 3); }, ""},
-        {"W 31", [](Bytes& b) { Set32(b, 110, 31); }, invalid},
-        {"W 40", [](Bytes& b) { Set32(b, 110, 40); }, invalid},
-        {"W 0xFFFFFFF8", [](Bytes& b) { Set32(b, 110, 0xFFFFFFF8u); }, invalid},
-        {"header size 241", [](Bytes& b) { Set32(b, 58, 241); }, invalid},
-        {"header size 0", [](Bytes& b) { Set32(b, 58, 0); }, invalid},
-        {"last two below first", [](Bytes& b) { Set32(b, 54, 17); }, invalid},
-        {"last far below first", [](Bytes& b) { Set32(b, 50, 0xFFFFFF00u); Set32(b, 54, 5); }, invalid},
+        {"cut inside the id", [](Bytes& b) { b.resize(10); }, "The trace file is shorter than its header: 10 of 242 bytes"},
+        {"cut inside the header", [](Bytes& b) { b.resize(200); },
+         "The trace file is shorter than its header: 200 of 242 bytes"},
+        {"empty file", [](Bytes& b) { b.clear(); }, "The trace file is empty"},
+        {"bus type 7", [](Bytes& b) { Set32(b, 106, 7); },
+         "Illegal trace file. Unknown bus type 7 in the trace file header (offset 106)"},
+        {"bus type 3", [](Bytes& b) { Set32(b, 106, 3); },
+         "Illegal trace file. Unknown bus type 3 in the trace file header (offset 106)"},
+        {"W 31", [](Bytes& b) { Set32(b, 110, 31); }, field + "sample width (offset 110) is 31; it must be 32"},
+        {"W 40", [](Bytes& b) { Set32(b, 110, 40); }, field + "sample width (offset 110) is 40; it must be 32"},
+        {"W 0xFFFFFFF8", [](Bytes& b) { Set32(b, 110, 0xFFFFFFF8u); },
+         field + "sample width (offset 110) is 4294967288; it must be 32"},
+        {"header size 241", [](Bytes& b) { Set32(b, 58, 241); }, field + "header size (offset 58) is 241; it must be 242"},
+        {"header size 0", [](Bytes& b) { Set32(b, 58, 0); }, field + "header size (offset 58) is 0; it must be 242"},
+        {"last two below first", [](Bytes& b) { Set32(b, 54, 17); },
+         field + "last saved line (offset 54) is 17; it must not lie below the first saved line 20"},
+        {"last far below first", [](Bytes& b) { Set32(b, 50, 0xFFFFFF00u); Set32(b, 54, 5); },
+         field + "last saved line (offset 54) is 5; it must not lie below the first saved line 4294967040"},
+        {"sampling mode 0x7FFFFFFF", [](Bytes& b) { Set32(b, 134, 0x7FFFFFFFu); },
+         field + "sampling mode (offset 134) is 2147483647; the bus has modes 0 to 2"},
+        {"sampling mode 3", [](Bytes& b) { Set32(b, 134, 3); }, field + "sampling mode (offset 134) is 3; the bus has modes 0 to 2"},
+        {"trigger position 0x7FFFFFFF", [](Bytes& b) { Set32(b, 118, 0x7FFFFFFFu); },
+         field + "trigger position (offset 118) is 2147483647; the trace has samples 0 to 319"},
+        {"trigger position past the trace", [](Bytes& b) { Set32(b, 118, 320); },
+         field + "trigger position (offset 118) is 320; the trace has samples 0 to 319"},
         {"more samples than the file", [](Bytes& b) { Set32(b, 54, 20 + 301); }, truncated},
         {"4 G samples", [](Bytes& b) { Set32(b, 50, 0); Set32(b, 54, 0xFFFFFFFEu); }, truncated},
         {"header data count 2^32-1", [](Bytes& b) { Set32(b, 62, 0xFFFFFFFFu); }, truncated},
@@ -100,6 +116,12 @@ TEST_F(TraceFileBadInputTest, EachRefusalOfTheHeaderWithItsText)
         Bytes b = bytes_;
         c.damage(b);
         EXPECT_EQ(OpenError(b), c.text) << c.what;
+    }
+    // The last good values of the checked fields open.
+    for (const auto& [offset, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{{134, 2}, {118, 319}, {118, 0}}) {
+        Bytes b = bytes_;
+        Set32(b, offset, value);
+        EXPECT_EQ(OpenError(b), "<opened>") << "offset " << offset << " value " << value;
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(TraceObject, RefusedFilesOpenNothing)
     struct Case {
         std::string path;
         bool text;
-    } cases[] = {{"", false}, {folder.path + "missing.trc", true}, {Write(bad, "bus7.trc"), false}};
+    } cases[] = {{"", false}, {folder.path + "missing.trc", true}, {Write(bad, "bus7.trc"), true}};   // an unknown bus says so
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         trace = std::make_unique<CQBTrace>(&rec.bus);

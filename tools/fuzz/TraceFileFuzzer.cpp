@@ -1,6 +1,7 @@
 // Analyzer trace files (.trc): the input is the file. Opening either fails
-// with the reader closed, or gives a header whose layout lies inside the
-// file; then every record the header counts at the ends and in the middle
+// with the reader closed and a text that says why, or gives a header whose
+// layout lies inside the file and whose trigger and sampling mode lie inside
+// their ranges; then every record the header counts at the ends and in the middle
 // reads, the tables search and check without reading outside the file, and
 // the header and tail written back into a copy open again with the same
 // items.
@@ -8,7 +9,10 @@
 #include "FuzzSupport.h"
 #include "SequencerFuzzOwner.h"
 
+#include "model/CModelDefinition.h"
 #include "trace/CTraceFileReader.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <vector>
@@ -35,12 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = qbfuzz::WriteTempFile("fuzz.trc", data, size);
     CTraceFileReader reader;
     if (!reader.Open(path)) {
-        if (reader.IsOpen())
+        // Every refusal says why.
+        if (reader.IsOpen() || reader.GetErrorText().empty())
             std::abort();
         return 0;
     }
     const CTraceFileHeader& header = reader.GetHeader();
     if (header.GetTailOffset() > size || header.GetSampleWidth() != tracefile::kSampleWidth)
+        std::abort();
+    // The fields the views number and decode by lie inside their ranges.
+    const std::uint64_t length = std::max<std::uint64_t>(header.GetRecordU32(tracefile::kRecTraceLength),
+                                                         std::uint64_t(header.GetLastSavedLine()) + 1);
+    if (header.GetRecordU32(tracefile::kRecTriggerPosition) >= length ||
+        int(header.GetRecordU32(tracefile::kRecSamplingMode)) >= reader.GetModel()->GetSamplingModeCount() ||
+        int(header.GetRecordU32(tracefile::kRecSamplingMode)) < 0)
         std::abort();
     const std::uint32_t count = header.GetSampleCount();
     std::uint8_t record[tracefile::kRecordSize];

@@ -5,6 +5,7 @@
 #include "model/TimeTag.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "trace/CTraceColumnSet.h"
 #include "trace/CTraceField.h"
 #include "trace/CTraceFileHeader.h"
 #include "trace/CTraceTail.h"
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -171,6 +173,50 @@ bool WriteBigParallelTrace(const std::string& path, int busMode, int samplingMod
     }
     const std::uint64_t firstStep = DecodeTimeTag(0, runs[0].timeBase);
 
+    // The tables a capture of the same traffic has: the transactions as the
+    // header data list (each group reaching to the next one's start, its
+    // value the transaction's length, as the trace takes the board's list),
+    // the idle and wait state runs and, for PCI-X, the split runs. They are
+    // counted for the header first and written after the samples.
+    enum { kGroups, kIdle, kWait, kSplitResp, kSplitCompl, kTables };
+    const auto listOf = [](const TraceScript& s, int table) -> const std::vector<IndexEntry>& {
+        return table == kGroups ? s.transactions
+               : table == kIdle ? s.idles
+               : table == kWait ? s.waits
+               : table == kSplitResp ? s.splitResponses
+                                     : s.splitCompletions;
+    };
+    const auto taken = [busMode](int table, const IndexEntry& e, std::uint32_t n) {
+        return e.first < n && (table == kGroups || e.length > 0) && (table < kSplitResp || busMode == kPcix);
+    };
+    // Visits the entries of every run in file order (absolute first, length cut to the run).
+    const auto forEachEntry = [&](int table, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
+        for (std::uint32_t done = 0, r = 0; done < samples; ++r) {
+            const std::uint32_t n = std::min<std::uint32_t>(run, samples - done);
+            for (const IndexEntry& e : listOf(runs[r % runs.size()], table))
+                if (taken(table, e, n))
+                    visit(done + e.first, std::min(e.length, n - e.first));
+            done += n;
+        }
+    };
+    std::array<std::uint32_t, kTables> counts{};
+    for (int table = 0; table < kTables; ++table) {
+        std::array<std::uint32_t, 3> whole{};   // entries of a whole run, per script
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            for (const IndexEntry& e : listOf(runs[k], table))
+                whole[k] += taken(table, e, run) ? 1 : 0;
+        for (std::uint32_t done = 0, r = 0; done < samples; ++r) {
+            const std::uint32_t n = std::min<std::uint32_t>(run, samples - done);
+            if (n == run) {
+                counts[table] += whole[r % runs.size()];
+            } else {
+                for (const IndexEntry& e : listOf(runs[r % runs.size()], table))
+                    counts[table] += taken(table, e, n) ? 1 : 0;
+            }
+            done += n;
+        }
+    }
+
     TraceHeaderReply_T record;
     record.busType = static_cast<std::uint32_t>(busMode);
     record.sampleWidth = kSampleWidth;
@@ -183,8 +229,16 @@ bool WriteBigParallelTrace(const std::string& path, int busMode, int samplingMod
     record.samplingTriggered = 1;
     CTraceFileHeader header;
     header.Init(&record);
+    header.SetHeaderDataCount(counts[kGroups]);
+    header.SetIdleFilterCount(counts[kIdle]);
+    header.SetWaitFilterCount(counts[kWait]);
+    header.SetSplitRespFilterCount(counts[kSplitResp]);
+    header.SetSplitComplFilterCount(counts[kSplitCompl]);
 
+    // The columns and waveform rows a capture of the mode starts with.
     CTraceTail tail;
+    tail.primary.ResetToDefaults(model, CTraceColumnSet::kPrimaryTable, samplingMode);
+    tail.secondary.ResetToDefaults(model, CTraceColumnSet::kSecondaryTable, samplingMode);
     tail.setup.InitForBus(*modelBus, 0);
     tail.runValue1 = record.samplingMode;
     tail.runValue2 = 0;
@@ -217,6 +271,30 @@ bool WriteBigParallelTrace(const std::string& path, int busMode, int samplingMod
         if (progress)
             progress(done);
     }
+    std::uint8_t entry[12];
+    bool pending = false;
+    std::uint32_t pendingFirst = 0, pendingLength = 0;
+    const auto putGroup = [&](std::uint32_t next) {
+        tracefile::StoreU32(entry, pendingFirst);
+        tracefile::StoreU32(entry + 4, next - pendingFirst);
+        tracefile::StoreU32(entry + 8, pendingLength);
+        out.Append(entry, 12);
+    };
+    forEachEntry(kGroups, [&](std::uint32_t first, std::uint32_t length) {
+        if (pending)
+            putGroup(first);
+        pending = true;
+        pendingFirst = first;
+        pendingLength = length;
+    });
+    if (pending)
+        putGroup(samples);
+    for (int table = kIdle; table < kTables; ++table)
+        forEachEntry(table, [&](std::uint32_t first, std::uint32_t length) {
+            tracefile::StoreU32(entry, first);
+            tracefile::StoreU32(entry + 4, length);
+            out.Append(entry, 8);
+        });
     out.Append(tailBytes.data(), tailBytes.size());
     if (out.Ok() && out.Size() != header.GetTailOffset() + tailBytes.size())
         return Fail(error, "internal error: the trace's layout does not match its header");

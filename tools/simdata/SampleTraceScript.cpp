@@ -49,6 +49,12 @@ struct ParallelSignals {
 
 struct VmeSignals {
     std::uint32_t as = 1, ds1 = 1, ds0 = 1, dtack = 1, berr = 1, retry = 1, resp = 1, marker = 0;
+    // Driven by the master for the whole cycle: no interrupt acknowledge
+    // (IACK* high), the address modifier, WRITE* low for a write, 32-bit
+    // data (LWORD* low, _D32 set) and the address; by the slave with
+    // DTACK*: the data and its valid flag.
+    std::uint32_t iack = 1, am = 0, write = 1, lword = 1, d32 = 0, dataValid = 0;
+    std::uint32_t address = 0, data = 0;
 };
 
 struct Clock {
@@ -102,6 +108,12 @@ private:
             throw std::runtime_error(std::string("the bus model has no trace field ") + name);
     }
 
+    // The same for a field that not every bus or sampling mode records.
+    void OptionalField(const char* name, std::uint64_t value, Sample& sample)
+    {
+        WriteField(*model_, s_.samplingMode, name, value, sample);
+    }
+
     // Keeps or drops one clock as the sampling mode does; dropped clocks
     // are added to the time delta of the next kept sample.
     void Keep(const Clock& c, bool keep)
@@ -125,6 +137,10 @@ private:
         Field("DEVSEL#", sig.devsel, c.sample);
         Field("TRDY#", sig.trdy, c.sample);
         Field("STOP#", sig.stop, c.sample);
+        // Every transfer of the recorded traffic is 32 bits wide (C/BE[7:4]#
+        // high): the 64-bit request and acknowledge stay deasserted.
+        OptionalField("REQ64#", 1, c.sample);
+        OptionalField("ACK64#", 1, c.sample);
         Field("Start", sig.start, c.sample);
         Field("MAbort", sig.flagB, c.sample);
         if (s_.busMode == kPcix)
@@ -343,6 +359,14 @@ private:
         Field("RETRY*", sig.retry, c.sample);
         Field("RESP*", sig.resp, c.sample);
         Field("AddrPh", sig.marker, c.sample);
+        Field("IACK*", sig.iack, c.sample);
+        Field("AM/XAM", std::uint64_t(sig.am) << 8, c.sample);
+        Field("WRITE*", sig.write, c.sample);
+        Field("LWORD*", sig.lword, c.sample);
+        Field("_D32", sig.d32, c.sample);
+        Field("DataValid", sig.dataValid, c.sample);
+        Field("A[31:0]", sig.address, c.sample);
+        Field("D[31:0]", sig.data, c.sample);
         c.tags = tags;
         // State sampling stores one clock of an idle run.
         const bool keep = s_.samplingMode != 0 || !(tags.idle && lastWasIdle_);
@@ -360,22 +384,31 @@ private:
     }
 
     // One cycle: address phase, then `transfers` data strobes, each
-    // acknowledged after up to two wait clocks.
-    void VmeCycle(std::uint32_t marker, int transfers, bool busError, bool retryLineLow)
+    // acknowledged after up to two wait clocks. am: the address modifier
+    // (A32 data 0x09, A32 block 0x0B); write: a write cycle.
+    void VmeCycle(std::uint32_t marker, int transfers, bool busError, std::uint32_t am, bool write)
     {
         VmeSignals a;
         a.as = 0;
         a.marker = marker;
+        a.am = am;
+        a.write = write ? 0 : 1;
+        a.lword = 0;
+        a.d32 = 1;
+        a.address = 0x10000000u + 4 * random_.Next(0x40000);
+        std::uint32_t data = a.address * 2654435761u + 0x9E3779B9u;
         SampleTags t;
         t.start = true;
         Emit(a, t);
         if (s_.samplingMode == 1)
             Emit(a, SampleTags{});   // timing sampling: the address phase lasts two clocks
         for (int i = 0; i < transfers; ++i) {
-            VmeSignals w;
-            w.as = 0;
+            VmeSignals w = a;
+            w.marker = 0;
             w.ds0 = 0;
             w.ds1 = 0;
+            if (i > 0)
+                w.address = a.address + 4 * static_cast<std::uint32_t>(i);   // a block counts on
             const int waits = static_cast<int>(random_.Next(3));
             for (int k = 0; k < waits; ++k)
                 Emit(w, SampleTags{});
@@ -385,15 +418,17 @@ private:
                 Emit(ack, SampleTags{});
             } else {
                 ack.dtack = 0;
-                if (retryLineLow)
-                    ack.retry = 0;   // RESP* still high: the transfer counts
+                data = data * 1664525u + 1013904223u;
+                ack.data = data;
+                ack.dataValid = 1;
                 SampleTags d;
                 d.dataPhase = true;
                 Emit(ack, d);
             }
             if (i + 1 < transfers) {
-                VmeSignals release;   // strobes released, the address strobe held
-                release.as = 0;
+                VmeSignals release = w;   // strobes released, the address strobe held
+                release.ds0 = 1;
+                release.ds1 = 1;
                 Emit(release, SampleTags{});
             }
         }
@@ -405,10 +440,10 @@ private:
         VmeIdle(3);
         while (!Full()) {
             switch (random_.Next(7)) {
-            case 0: VmeCycle(1, 1, false, false); break;                                      // single read
-            case 1: VmeCycle(2, 1, false, true); break;                                       // single write
-            case 2: VmeCycle(3, 2 + static_cast<int>(random_.Next(8)), false, false); break;  // block transfer
-            case 3: VmeCycle(1, 1, true, false); break;                                       // bus error
+            case 0: VmeCycle(1, 1, false, 0x09, false); break;                                      // single read
+            case 1: VmeCycle(2, 1, false, 0x09, true); break;                                       // single write
+            case 2: VmeCycle(3, 2 + static_cast<int>(random_.Next(8)), false, 0x0B, false); break;  // block read
+            case 3: VmeCycle(1, 1, true, 0x09, false); break;                                       // bus error
             case 4: {
                 // RETRY* and RESP* both low: no idle clock although nothing else is asserted.
                 VmeSignals r;

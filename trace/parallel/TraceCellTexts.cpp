@@ -6,6 +6,9 @@ bool TraceClosedGroupText(std::string& text, const std::string& fieldText, bool 
                           bool keepsText, std::uint32_t samplingMode, std::uint32_t size)
 {
     if (dataField && !open) {
+        // A group cut by a range save has lost its size: its data shows as it is.
+        if (size == kTraceCutGroupSize)
+            return false;
         text = samplingMode == 2 ? plat::Format("%s [%6d]", fieldText.c_str(), int(size))
                                  : plat::Format("Size = %d", int(size));
         return true;

@@ -19,10 +19,14 @@ enum TraceDrawFlag : std::uint32_t {
     kDrawListCell = 0x20000000, kDrawWaveCell = 0x40000000, kDrawNoClip = 0x80000000,
 };
 
+// The size a range save gives a header data group that the range cuts.
+constexpr std::uint32_t kTraceCutGroupSize = 0xFFFFFFFFu;
+
 // The text of a field cell on a closed group's first line. dataField: the
 // column shows one of the bus model's two data fields; open: the group is
 // open; keepsText: the field's definition has flag 8. Returns whether the
-// cell shows `text` (false: the field text stays).
+// cell shows `text` (false: the field text stays, as for a data field of a
+// group cut by a range save, whose size is kTraceCutGroupSize).
 bool TraceClosedGroupText(std::string& text, const std::string& fieldText, bool dataField, bool open,
                           bool keepsText, std::uint32_t samplingMode, std::uint32_t size);
 

@@ -70,7 +70,6 @@ TEST_F(TraceBookmarkDialog, NamesBookmarksOfTheGridKeepsThemInTheTraceAndGoesToT
     ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_EXPAND_ALL));
     ASSERT_TRUE(Frame()->ExecuteCommand(res::ID_TRACE_CLEAR_BOOKMARKS));
     const std::int64_t trigger = list->GetDataSource().TriggerLine();
-    const std::int64_t first = list->GetDataSource().Info()[CTraceInfo::kFirstSavedLine];
 
     // Row 10 bookmarked without a name: not listed; Add names it.
     g->GotoRow(10);
@@ -101,13 +100,12 @@ TEST_F(TraceBookmarkDialog, NamesBookmarksOfTheGridKeepsThemInTheTraceAndGoesToT
     }));
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(betaSample, std::to_string(10 - trigger));
-    // The trace holds them by sample, with their names; the other window too.
+    // The trace holds them by line from its first saved sample, with their names; the other window too.
     std::vector<std::uint32_t> marks;
     std::map<std::uint32_t, std::string> texts;
     ASSERT_TRUE(doc->GetTrace().GetBookmarks(marks, texts));
-    EXPECT_EQ(marks, (std::vector<std::uint32_t>{std::uint32_t(10 + first), std::uint32_t(20 + first)}));
-    EXPECT_EQ(texts, (std::map<std::uint32_t, std::string>{{std::uint32_t(10 + first), "beta"},
-                                                           {std::uint32_t(20 + first), "alpha"}}));
+    EXPECT_EQ(marks, (std::vector<std::uint32_t>{10u, 20u}));
+    EXPECT_EQ(texts, (std::map<std::uint32_t, std::string>{{10u, "beta"}, {20u, "alpha"}}));
     EXPECT_EQ(view->GetGrid()->Bookmarks().All().size(), 2u);
 
     // Go to beta with Move Y: the window goes to row 10 and marker Y moves

@@ -22,28 +22,7 @@ protected:
         script.length = 40;
         script.trigger = 20;
         script.samplingMode = 1;   // PCI "STANDARD"
-        CTraceDoc* doc = CTraceDoc::OpenForDownload(*app->GetDocTemplate(res::IDR_TRACE));
-        if (!doc || doc->Views().empty())
-            return nullptr;
-        auto* view = dynamic_cast<CTraceView*>(doc->Views()[0]);
-        sender.Reset();
-        if (!view || !doc->GetTrace().OpenCacheFile(&sender))
-            return nullptr;
-        const auto send = [&](std::uint16_t command, const std::vector<std::uint8_t>& payload) {
-            doc->GetTrace().OnDeviceMessage(Reply(command, payload));
-        };
-        send(HOST_CMD_TRACE_301, script.Header());
-        send(HOST_CMD_TRACE_302, ScriptedTrace::Table({{0, 1}, {10, 2}}));
-        send(HOST_CMD_TRACE_303, ScriptedTrace::Table({{5, 2}}));
-        send(HOST_CMD_TRACE_304, ScriptedTrace::Table({{20, 1}}));
-        std::set<std::uint32_t> answered;
-        const bool done = WaitFor([&] {
-            for (const Request& r : sender.Requests())
-                if (r.command == HOST_CMD_TRACE_305 && answered.insert(r.Word(0)).second)
-                    send(HOST_CMD_TRACE_305, script.Block(r.Word(0), std::min(r.Word(1), script.length - 1)));
-            return view->IsInitialised() || doc->GetTrace().IsFailed();
-        });
-        return done && view->IsInitialised() ? view : nullptr;
+        return UploadScripted(sender, script, {{0, 1}, {10, 2}});
     }
 };
 

@@ -4,7 +4,10 @@
 
 #include "app/ui/TraceWindowFixture.h"
 
+#include "panes/ui/CInsertFieldColumnDlg.h"
 #include "resources/MenuResources.h"
+#include "trace/CTraceField.h"
+#include "trace/ui/CDecodingAndFormattingDlg.h"
 #include "trace/ui/CTraceOptionTimeUnitsPropPg.h"
 #include "uikit/ClipboardFormats.h"
 #include "uikit/PropertySheet.h"
@@ -14,8 +17,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMimeData>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
+#include <QCheckBox>
 #include <QShortcut>
 
 namespace {
@@ -31,6 +38,39 @@ protected:
             if (!g->IsLineShown(r))
                 hidden.push_back(r);
         return hidden;
+    }
+    // The view's context menu, opened by a right click on a cell or heading.
+    static QMenu* RightClick(CTraceView* view, int col, std::int32_t row)
+    {
+        CTraceGrid* g = view->GetGrid();
+        QRect rect;
+        g->GetCellRect(col, row, &rect);
+        const QPoint local = rect.center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, g->viewport()->mapToGlobal(local));
+        QApplication::sendEvent(g->viewport(), &event);
+        return view->ContextMenu();
+    }
+    // Chooses the enabled item of the menu; the menu may go with its window.
+    static bool ChooseFrom(QMenu* opened, res::Id id)
+    {
+        const QPointer<QMenu> menu(opened);
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->data().toUInt() == id && a->isEnabled()) {
+                a->trigger();
+                if (menu)
+                    menu->close();
+                return true;
+            }
+        if (menu)
+            menu->close();
+        return false;
+    }
+    static std::vector<std::string> FieldNames(const CTraceFieldSet& set)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < set.GetCount(); ++i)
+            names.push_back(set.GetAt(i)->GetName());
+        return names;
     }
     // Lines r with r % 4 != 0 (every group closed, groups of four).
     static std::vector<std::int32_t> GroupTails(std::int32_t lines)
@@ -429,14 +469,7 @@ TEST_F(TraceWindowCommands, TheContextMenuOffersTheCommandsAndRunsThem)
     ASSERT_NE(view, nullptr);
     CTraceGrid* g = view->GetGrid();
     ASSERT_TRUE(g->Filters().collapse);
-    const auto rightClick = [&](int col, std::int32_t row) {
-        QRect rect;
-        g->GetCellRect(col, row, &rect);
-        const QPoint local = rect.center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, local, g->viewport()->mapToGlobal(local));
-        QApplication::sendEvent(g->viewport(), &event);
-        return view->ContextMenu();
-    };
+    const auto rightClick = [&](int col, std::int32_t row) { return RightClick(view, col, row); };
     struct Where {
         int col;
         std::int32_t row;
@@ -460,7 +493,7 @@ TEST_F(TraceWindowCommands, TheContextMenuOffersTheCommandsAndRunsThem)
     const std::vector<std::pair<std::string, bool>> expected = {
         {"&Copy", true},
         {"-", false},
-        {"Insert &Field(s)...", false},
+        {"Insert &Field(s)...", true},
         {"Delete F&ield", true},
         {"-", false},
         {"&Bookmarks...", true},   // the bookmark dialog
@@ -481,7 +514,7 @@ TEST_F(TraceWindowCommands, TheContextMenuOffersTheCommandsAndRunsThem)
         {"-", false},
         {"Wa&veform", true},
         {"&Synchronize Views", false},
-        {"Decoding && &Formatting...", false},
+        {"Decoding && &Formatting...", true},
         {"Search && Filter &Patterns...", true},
         {"-", false},
         {"&Options...", true},
@@ -506,6 +539,118 @@ TEST_F(TraceWindowCommands, TheContextMenuOffersTheCommandsAndRunsThem)
     menu->close();
     EXPECT_FALSE(g->Filters().collapse);
     EXPECT_EQ(HiddenLines(g), Lines{});
+}
+
+TEST_F(TraceWindowCommands, InsertFieldsAndDecodingOpenTheirDialogsFromTheMenuAndTheHeading)
+{
+    CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "fields.trc");
+    ASSERT_NE(view, nullptr);
+    CTraceGrid* g = view->GetGrid();
+    auto* doc = dynamic_cast<CTraceDoc*>(view->GetDocument());
+    std::vector<std::string> before = FieldNames(g->FieldSet(0));
+    ASSERT_GE(before.size(), 4u);
+
+    // Delete Field on column 3 takes the third field away.
+    g->GotoCell(3, g->GetTopRow());
+    const std::string gone = before[2];
+    ASSERT_TRUE(ChooseFrom(RightClick(view, 3, g->GetTopRow()), res::ID_TRACE_DELETE_FIELD));
+    std::vector<std::string> expected = before;
+    expected.erase(expected.begin() + 2);
+    ASSERT_EQ(FieldNames(g->FieldSet(0)), expected);
+
+    // A double click on the heading of column 1 opens the insertion dialog,
+    // which offers the field again; it goes in before column 1.
+    int offered = 0;
+    int shown = 0;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CInsertFieldColumnDlg*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        ++shown;
+        dlg->List()->clearSelection();
+        for (int i = 0; i < dlg->List()->count(); ++i)
+            if (dlg->List()->item(i)->text().toStdString() == gone) {
+                dlg->List()->item(i)->setSelected(true);
+                ++offered;
+            }
+        dlg->accept();
+        return QDialog::Accepted;
+    };
+    doc->SetModifiedFlag(false);
+    g->GotoCell(1, g->GetTopRow());
+    QRect heading;
+    ASSERT_EQ(g->GetCellRect(1, -1, &heading), 0);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, heading.center());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(offered, 1);
+    expected.insert(expected.begin(), gone);
+    EXPECT_EQ(FieldNames(g->FieldSet(0)), expected);
+    EXPECT_EQ(g->GetNumberCols(), int(expected.size()) + 1);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Insert Field(s) from the context menu opens it too (Cancel: nothing changes).
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        shown += dynamic_cast<CInsertFieldColumnDlg*>(&d) != nullptr;
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(ChooseFrom(RightClick(view, 2, g->GetTopRow()), res::ID_TRACE_INSERT_FIELDS));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(FieldNames(g->FieldSet(0)), expected);
+
+    // Decoding & Formatting of column 2's field: its name in the dialog;
+    // global decoding off and the field's own decoding off.
+    g->GotoCell(2, g->GetTopRow());
+    const std::string name = expected[1];
+    ASSERT_TRUE(g->GetDecodeFlags() & CTraceGrid::kDecodeGlobal);
+    std::string named;
+    modalAnswer = [&](QDialog& d) -> std::optional<int> {
+        auto* dlg = dynamic_cast<CDecodingAndFormattingDlg*>(&d);
+        if (!dlg)
+            return QDialog::Rejected;
+        named = dlg->fieldName.toStdString();
+        dlg->GlobalBox()->setChecked(false);
+        dlg->FieldBox()->setChecked(false);
+        dlg->accept();
+        return QDialog::Accepted;
+    };
+    doc->SetModifiedFlag(false);
+    ASSERT_TRUE(ChooseFrom(RightClick(view, 2, g->GetTopRow()), res::ID_TRACE_DECODING));
+    modalAnswer = {};
+    EXPECT_EQ(named, name);
+    EXPECT_FALSE(g->GetDecodeFlags() & CTraceGrid::kDecodeGlobal);
+    EXPECT_FALSE(g->FieldSet(0).GetAt(1)->GetFlags() & CTraceField::kFlagDecode);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TraceWindowCommands, TheWindowClosedDuringAFieldDialogLeavesNothingBehind)
+{
+    // A device event inside the dialog's loop closes the trace window; the
+    // dialog's OK then changes nothing of the gone grid.
+    for (res::Id id : {res::ID_TRACE_INSERT_FIELDS, res::ID_TRACE_DECODING}) {
+        CTraceView* view = OpenTrace(Trace(0, 40, 1, 0), "closing" + std::to_string(id) + ".trc");
+        ASSERT_NE(view, nullptr);
+        auto* doc = dynamic_cast<CTraceDoc*>(view->GetDocument());
+        bool shown = false;
+        modalAnswer = [&](QDialog& d) -> std::optional<int> {
+            auto* insert = dynamic_cast<CInsertFieldColumnDlg*>(&d);
+            auto* decoding = dynamic_cast<CDecodingAndFormattingDlg*>(&d);
+            if (!insert && !decoding)
+                return QDialog::Rejected;
+            shown = true;
+            if (insert && insert->List()->count() > 0)
+                insert->List()->item(0)->setSelected(true);
+            doc->OnCloseDocument();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            d.accept();
+            return QDialog::Accepted;
+        };
+        view->GetGrid()->GotoCell(1, view->GetGrid()->GetTopRow());
+        ASSERT_TRUE(ChooseFrom(RightClick(view, 1, view->GetGrid()->GetTopRow()), id));
+        modalAnswer = {};
+        QApplication::processEvents();
+        EXPECT_TRUE(shown) << id;
+        EXPECT_TRUE(TraceDocs().empty()) << id;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/CSearchField.h"
 #include "model/CAddrMnemonic.h"
 #include "model/CField.h"
+#include "platform/Archive.h"
 
 #include <memory>
 
@@ -156,4 +157,31 @@ TEST(PciPatterns, AddressPatternToolTip)
     p.Edit("State", ".........");
     address.GetPatternToolTip(text, 0x10000, 0xFFFF0000, 0, 0, 0, 0, &p.fields, &mnemonics);
     EXPECT_EQ(text, "");
+}
+
+TEST(PciPatterns, AnAddressKeepsItsWidthThroughTheFile)
+{
+    const CPCIModelDefinition model;
+    for (const char* typed : {"F000xxxx", "xxxx1234", "123456789"}) {
+        CField f;
+        f.SetDefinition(&Def(model, kEvent, kStandard, "Address"), 1);
+        f.SetCleared(false);
+        ASSERT_EQ(f.ParseText(typed), 0) << typed;
+        const std::string shown = f.GetText(0);
+        plat::MemoryStream stream;
+        {
+            plat::Archive ar(stream, plat::Archive::Mode::Store);
+            f.Serialize(ar);
+        }
+        plat::MemoryStream in(stream.TakeBytes());
+        CField loaded;
+        {
+            plat::Archive ar(in, plat::Archive::Mode::Load);
+            loaded.Serialize(ar);
+        }
+        loaded.BindDefinition(&Def(model, kEvent, kStandard, "Address"));
+        EXPECT_EQ(loaded.GetText(0), shown) << typed;
+        const CField copy(loaded);
+        EXPECT_EQ(copy.GetText(0), shown) << typed;
+    }
 }

@@ -99,6 +99,12 @@ TEST(TraceCellTexts, ClosedGroupShowsItsSize)
     EXPECT_EQ(text, "");
     EXPECT_FALSE(TraceClosedGroupText(text, "Mem Read", false, false, true, 0, 17));
     EXPECT_FALSE(TraceClosedGroupText(text, "1234ABCD", true, true, false, 0, 17));
+    // A group a range save cut (size 0xFFFFFFFF) shows its data, in every mode, never "Size = -1".
+    for (std::uint32_t mode : {0u, 1u, 2u}) {
+        text = "unchanged";
+        EXPECT_FALSE(TraceClosedGroupText(text, "1234ABCD", true, false, false, mode, 0xFFFFFFFFu)) << mode;
+        EXPECT_EQ(text, "unchanged");
+    }
 }
 
 TEST(TraceCellTexts, GroupTreeFlags)

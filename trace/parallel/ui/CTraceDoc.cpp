@@ -381,7 +381,29 @@ bool CTraceDoc::DoSave(const std::string& path, bool replace)
     if (groups)
         view->GetExportSettings(collapse, groupMap);
     savedAsPath_ = binary_ ? name : std::string();
+    savedAsWhole_ = first <= firstSample && last >= firstSample + count - 1;
     return trace_.SaveAs(name, first, last, binary_, collapse, groups ? &groupMap : nullptr);
+}
+
+bool CTraceDoc::TakeSavedFile(const std::string& path)
+{
+    if (path.empty() || path != savedAsPath_)
+        return false;
+    if (!savedAsWhole_) {
+        savedAsPath_.clear();
+        if (uikit::WinApp* app = uikit::WinApp::Instance())
+            app->AddToRecentFileList(path);
+        return true;
+    }
+    if (!trace_.AdoptSavedFile(path))
+        return false;
+    savedAsPath_.clear();
+    // The next run's upload is no longer this document's.
+    runLink_.End();
+    SetPathName(path, true);
+    SetModifiedFlag(false);
+    SetTitle(GetTitleText(path));
+    return true;
 }
 
 bool CTraceDoc::DoTraceFileSave()

@@ -100,6 +100,13 @@ public:
     static constexpr int kTextFileFilter = 2;
     // The trace file the last Save As started to write ("" after a text export).
     const std::string& SavedAsPath() const { return savedAsPath_; }
+    // The Save As to path has ended well. A range wrote a copy: the
+    // document stays on its trace and the file goes into the recent files.
+    // The whole trace: the document goes on in the file with its windows,
+    // layout, markers and bookmarks (a capture then leaves its cache file
+    // and the upload's consumer slot). false when the document cannot go
+    // onto the file; the caller then opens the file anew.
+    bool TakeSavedFile(const std::string& path);
     bool SaveModified() override;
     // Closes unless a save runs (the first request marks the close pending,
     // the next asks whether to cancel the save) or a dialog of the document
@@ -138,6 +145,7 @@ private:
     CTraceSaveRange saveRange_;
     bool binary_ = true;           // the last format chosen: a trace file (else text)
     std::string savedAsPath_;
+    bool savedAsWhole_ = false;    // the last Save As covers the whole trace
     bool dialogOpen_ = false;
     QDialog* openDialog_ = nullptr;
     bool closeAfterDialog_ = false;

@@ -344,6 +344,9 @@ bool CTraceGrid::IsGroupExpanded(std::int32_t line) const
 int CTraceGrid::GetExportSettings(std::map<int, int>& groupMap) const
 {
     groupMap.clear();
+    // The waveform shows every line: its export leaves none out.
+    if (waveform_)
+        return 0;
     for (const auto& [line, count] : exceptions_)
         groupMap.emplace(line, count);
     return filters_.collapse ? 1 : 0;
@@ -1209,11 +1212,15 @@ void CTraceGrid::RegisterCommands()
     OnCommand(res::ID_TRACE_DELETE_FIELD, [this] { DeleteFields(); });
     OnUpdate(res::ID_TRACE_DELETE_FIELD, [](uikit::CmdUI& ui) { ui.Enable(true); });
     OnCommand(res::ID_EDIT_SELECT_ALL, [this] { SelectAllCells(); });
-    // The field insertion dialog and the decoding dialog come with their own windows.
-    const auto missingDialog = [](uikit::CmdUI& ui) { ui.Enable(false, "the dialog is not available"); };
-    OnUpdate(res::ID_EDIT_INSERT, missingDialog);
-    OnUpdate(res::ID_TRACE_INSERT_FIELDS, missingDialog);
-    OnUpdate(res::ID_TRACE_DECODING, missingDialog);
+    OnCommand(res::ID_EDIT_INSERT, [this] { InsertFields(); });
+    OnCommand(res::ID_TRACE_INSERT_FIELDS, [this] { InsertFields(); });
+    const auto withFields = [this](uikit::CmdUI& ui) {
+        ui.Enable(!GetFieldDefinitionsForView().empty(), "the trace's bus has no fields to insert");
+    };
+    OnUpdate(res::ID_EDIT_INSERT, withFields);
+    OnUpdate(res::ID_TRACE_INSERT_FIELDS, withFields);
+    OnCommand(res::ID_TRACE_DECODING, [this] { OnDecodingAndFormatting(); });
+    OnUpdate(res::ID_TRACE_DECODING, [](uikit::CmdUI& ui) { ui.Enable(true); });
 
     const auto groupsRule = [this](uikit::CmdUI& ui, bool collapsed) {
         const std::size_t groups = source_ ? source_->GetGroupCount() : 0;

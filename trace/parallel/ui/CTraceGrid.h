@@ -7,6 +7,7 @@
 // line. Markers follow the current line; hints, copy and the field drop of
 // the waveform side heading live here too.
 
+#include "model/FieldTypes.h"
 #include "trace/CTraceCache.h"
 #include "trace/parallel/TraceFieldSet.h"
 #include "trace/parallel/TraceRowVisibility.h"
@@ -77,7 +78,8 @@ public:
     const std::map<std::int32_t, std::int32_t>& Exceptions() const { return exceptions_; }
     // What a text export follows: the collapse mode (1 when the exceptions
     // list the open groups, 0 when they list the closed ones), and the
-    // exceptions as the group map.
+    // exceptions as the group map. The waveform view shows every line:
+    // mode 0 and an empty map.
     int GetExportSettings(std::map<int, int>& groupMap) const;
     void RefreshRows();
     void SetGroupState(std::int32_t line, std::int32_t count, bool expand);
@@ -94,6 +96,17 @@ public:
     void SelectAllCells();
     // The "Trace Options" sheet with its time units page.
     void OnTraceOptions();
+    // Insert, Insert Field(s) and a heading's double click: the field
+    // insertion dialog over the view's fields; the chosen fields go in at
+    // the current column (list) or row (waveform).
+    void InsertFields();
+    // The bus model's fields of the view's table (2 waveform, 1 list) for
+    // the trace's sampling mode.
+    CFieldDefinitionArray GetFieldDefinitionsForView() const;
+    // Decoding & Formatting of the current field and the trace's decoding.
+    void OnDecodingAndFormatting();
+    // The two choices the insertion dialog remembers (insert after, hide inserted).
+    int GetInsertMode() const { return insertMode_; }
     // Where the last context menu was opened: 0 a cell, 1 the side heading,
     // 2 the top heading, 3 the corner button.
     int GetMenuContext() const { return menuContext_; }
@@ -238,6 +251,8 @@ private:
     uikit::Document* partner_ = nullptr;
     std::int64_t partnerOffset_ = 0;
     bool inputDisabled_ = false;
+    int insertMode_ = 0;
+    int hideInserted_ = 1;
     int menuContext_ = 0;
     // Runs of the trace's filters, read once: idle, wait, split 1, split 2.
     std::vector<CTraceRun> runs_[4];

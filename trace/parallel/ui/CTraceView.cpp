@@ -167,7 +167,6 @@ void CTraceView::OnInitialUpdate()
         LayOut();
         InitView(false);
         initialised_ = true;
-        LoadBookmarksFromTrace();
         return;
     }
     LayOut();
@@ -271,6 +270,8 @@ void CTraceView::InitView(bool firstLoad)
         zoomBar_->setValue(zoom);
     }
     ShowBarForView();
+    // The bookmarks and their names that the trace holds (a file's from its tail).
+    LoadBookmarksFromTrace();
     if (!grid_->IsWaveformView())
         grid_->BestFit(1, grid_->GetNumberCols() - 1, 50);
     // Jump to the trigger (the end reference without one).

@@ -159,10 +159,10 @@ void CTraceView::LoadBookmarksFromTrace()
     grid_->Bookmarks().Clear();
     if (!doc || !doc->GetTrace().GetBookmarks(marks, texts))
         return;
-    const std::uint32_t first = source_.Info()[CTraceInfo::kFirstSavedLine];
+    // The trace numbers them from its first saved line, as the grid's lines.
     for (std::uint32_t s : marks) {
         const auto it = texts.find(s);
-        grid_->Bookmarks().Add(static_cast<std::int32_t>(s - first),
+        grid_->Bookmarks().Add(static_cast<std::int32_t>(s),
                                it == texts.end() ? std::optional<std::string>() : std::optional<std::string>(it->second));
     }
 }
@@ -190,8 +190,7 @@ void CTraceView::OnToggleBookmark()
     if (!doc || line < 0)
         return;
     grid_->Bookmarks().Toggle(static_cast<std::int32_t>(line), nullptr);
-    const std::uint32_t first = source_.Info()[CTraceInfo::kFirstSavedLine];
-    doc->GetTrace().ToggleBookmark(static_cast<std::uint32_t>(line) + first, nullptr);
+    doc->GetTrace().ToggleBookmark(static_cast<std::uint32_t>(line), nullptr);
     grid_->RedrawAll();
     UpdateOtherViews();
 }

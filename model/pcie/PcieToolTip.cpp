@@ -234,7 +234,8 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
     h += "<table align=center valign=middle border=1><tr><td colspan=";
     AppendDecimal(h, columns);
     h += "><center><h2>Packet #";
-    AppendDecimal(h, packetNumber);
+    // Numbers count from the trigger packet: those before it are negative.
+    AppendDecimal(h, static_cast<std::int64_t>(packetNumber));
     h += "</h2></center></td><td colspan=";
     AppendDecimal(h, columns);
     h += "><center><bmp idres=";
@@ -253,11 +254,15 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
             const int n = layout->rows[r];
             if (n <= 0)
                 continue;
+            const std::size_t rowStart = h.size();
             h += "<tr>";
+            bool cells = false;
             for (int i = 0; i < n && next < fields.size(); ++i, ++next) {
                 CFieldDefinition* f = fields[next];
-                if (!f)
+                // A TLP without a digest (TD 0) carries no ECRC.
+                if (!f || IsColumnAbsent(f->GetName(), ctx))
                     continue;
+                cells = true;
                 text.clear();
                 if (holds)
                     f->FormatValue(text, record, mode, 0, mnemonics, &ctx, request);
@@ -276,7 +281,10 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
                     AppendCell(h, w, f->GetName(), text);
                 }
             }
-            h += "</tr>";
+            if (cells)
+                h += "</tr>";
+            else
+                h.resize(rowStart);
         }
     }
     h += "</table>";

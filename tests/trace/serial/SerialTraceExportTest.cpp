@@ -576,16 +576,17 @@ TEST_F(SerialExport, DataViewWalksASplitCompletionBackToItsRead)
         ASSERT_EQ(trace->GetDataRowPacket(row), std::int64_t(row < 2 ? 2 + row : 5)) << row;
     UseColumns(*trace, 3, {"Packet", "  Dir  ", "Address"});
     // One line per part; each part's address is the read's moved on by the
-    // payload bytes of the parts before it: 0, 8, then 8 + 4.
+    // payload bytes of the parts before it: 0, 8, then 8 + 4. "Sample"
+    // counts from the trigger's line (line 1), as the data display's rows.
     EXPECT_GOLDEN(Export(0, 2, 8, true),
         "  Sample Packet   Dir            Address\r\n"
-        "       0     -1      Up         14151617\r\n"
-        "       1   TRIG      Up         1415161F\r\n"
-        "       2      2      Up         14151623\r\n");
-    // A range of the lines walks the same way.
+        "      -1     -1      Up         14151617\r\n"
+        "       0   TRIG      Up         1415161F\r\n"
+        "       1      2      Up         14151623\r\n");
+    // A range of the lines walks the same way, numbered alike.
     EXPECT_GOLDEN(Export(2, 2, 8, true),
         "  Sample Packet   Dir            Address\r\n"
-        "       2      2      Up         14151623\r\n");
+        "       1      2      Up         14151623\r\n");
 }
 
 TEST_F(SerialExport, AFailedReadPartWayEndsTheExportAndLeavesNoFile)

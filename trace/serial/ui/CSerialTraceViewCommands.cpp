@@ -33,6 +33,8 @@
 #include "trace/serial/SerialPacketChecker.h"
 #include "trace/serial/ui/CSerialTraceDoc.h"
 #include "trace/serial/ui/CTraceCheckDlg.h"
+#include "trace/parallel/ui/CTraceCountDlg.h"
+#include "model/CModelDefinition.h"
 #include "uikit/MdiFrame.h"
 
 #include <QKeySequence>
@@ -149,6 +151,41 @@ void CSerialTraceView::OpenTraceCheckDialog()
         QMetaObject::invokeMethod(
             qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
     }
+}
+
+void CSerialTraceView::OpenTraceCountDialog()
+{
+    CSerialTraceDoc* doc = SerialDocument();
+    if (!doc || countDlg_ || !traceReady_)
+        return;
+    CSerialTrace& trace = doc->GetTrace();
+    const SerialTraceInfo_T info = trace.GetTraceInfo();
+    // On the heap, as the check dialog: the view may go while its loop turns.
+    QPointer<CTraceCountDlg> dlg = new CTraceCountDlg(nullptr, &trace, this);
+    dlg->from = static_cast<std::int32_t>(SerialPacketChecker::FirstLine(info.triggerIndex));
+    dlg->to = static_cast<std::int32_t>(SerialPacketChecker::LastLine(info.triggerIndex, info.packetCount));
+    countDlg_ = dlg.data();
+    QPointer<CSerialTraceView> self(this);
+    dlg->DoModal();
+    delete dlg.data();
+    if (!self)
+        return;
+    countDlg_ = nullptr;
+    if (countDlgClosed_) {
+        countDlgClosed_ = false;
+        QMetaObject::invokeMethod(
+            qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
+    }
+}
+
+bool CSerialTraceView::CloseTraceCountDlg()
+{
+    countDlgClosed_ = false;
+    if (countDlg_) {
+        countDlg_->CancelFromOutside();
+        countDlgClosed_ = true;
+    }
+    return countDlgClosed_;
 }
 
 bool CSerialTraceView::CloseTraceCheckDlg()
@@ -788,8 +825,11 @@ void CSerialTraceView::RegisterPositionCommands()
         s.wordWrap = packetCalls_.wordWrap && packetCalls_.wordWrap();
         s.absTimeZero = absTimeZero_;
         s.synchronize = synchronize_;
-        if (CSerialTraceDoc* doc = SerialDocument())
+        if (CSerialTraceDoc* doc = SerialDocument()) {
             s.triggerPacket = doc->GetTrace().GetTraceInfo().triggerIndex;
+            const CModelDefinition* model = doc->GetTrace().GetModelDefinition();
+            s.countingOffered = model && model->SupportsTraceCounting() != 0;
+        }
         return s;
     };
     const auto add = [this, state](res::Id id, std::function<void()> run) {
@@ -808,6 +848,7 @@ void CSerialTraceView::RegisterPositionCommands()
         });
     };
     add(res::ID_TRACE_ZOOM_IN, [this] { OnZoom(true); });
+    add(res::ID_TRACE_COUNT, [this] { OpenTraceCountDialog(); });
     add(res::ID_TRACE_ZOOM_OUT, [this] { OnZoom(false); });
     add(res::ID_TRACE_JUMP_FIRST, [this] { GoToRow(0); });
     add(res::ID_TRACE_JUMP_LAST, [this] { GoToRow(ActiveRowCount() - 1); });

@@ -772,16 +772,15 @@ TEST_F(SerialExport, LaneViewAtEveryLinkWidthWithAMissingHalf)
         EXPECT_GT(halves[1], 0);
         EXPECT_GT(halves[2], 0);
     }
-    // A link width without a lane column set: the text, no file.
+    // A link width that no link has (and no lane column set): the file is
+    // refused when it opens, with the text; nothing is exported.
     trace.reset();
     trace = std::make_unique<CSerialTrace>(&rec.bus);
-    Open(LaneTrace(3));
-    UseDefaultColumns(*trace, 4);
-    ASSERT_TRUE(plat::RemoveFile(folder.path + "export.tra"));
-    bool failed = false;
-    EXPECT_EQ(Export(0, 5, 8, true, false, {}, false, {}, &failed), "The lane view of a x3 link cannot be exported as text");
-    EXPECT_TRUE(failed);
-    EXPECT_FALSE(plat::FileExists(folder.path + "export.tra"));
+    const std::string odd = folder.path + "x3.str";
+    ASSERT_TRUE(qbtest::WriteGoldenBytes(odd, qbtest::GoldenSerialFileBytes(LaneTrace(3))));
+    EXPECT_FALSE(trace->OpenFile(odd));
+    EXPECT_EQ(trace->GetErrorText(),
+              "The trace file is damaged: its link width is 3, and a link has 1, 2, 4, 8, 12, 16 or 32 lanes");
 }
 
 } // namespace

@@ -254,15 +254,11 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
             const int n = layout->rows[r];
             if (n <= 0)
                 continue;
-            const std::size_t rowStart = h.size();
             h += "<tr>";
-            bool cells = false;
             for (int i = 0; i < n && next < fields.size(); ++i, ++next) {
                 CFieldDefinition* f = fields[next];
-                // A TLP without a digest (TD 0) carries no ECRC.
-                if (!f || IsColumnAbsent(f->GetName(), ctx))
+                if (!f)
                     continue;
-                cells = true;
                 text.clear();
                 if (holds)
                     f->FormatValue(text, record, mode, 0, mnemonics, &ctx, request);
@@ -281,10 +277,7 @@ void WritePacketToolTip(const CModelDefinition& model, std::uint64_t packetNumbe
                     AppendCell(h, w, f->GetName(), text);
                 }
             }
-            if (cells)
-                h += "</tr>";
-            else
-                h.resize(rowStart);
+            h += "</tr>";
         }
     }
     h += "</table>";

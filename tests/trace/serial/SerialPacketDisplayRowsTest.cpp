@@ -551,3 +551,29 @@ TEST_F(PacketLine, AStatusHintIsTheToolTipOfTheTransactionsLastPacketAndNoneWith
 }
 
 } // namespace
+
+// A TLP without a digest (TD, record bit 137, clear) shows no ECRC value;
+// one with a digest shows it (the record read here).
+TEST_F(PacketLine, AnEcrcOnlyWhereThePacketCarriesOne)
+{
+    qbtest::GoldenSerialTrace golden = qbtest::MakeGoldenSerialTrace();
+    Open(golden);
+    CSerialPacketLine line;
+    line.SetTrace(trace.get());
+    line.SetColumns(&columns);
+    line.SetLayer(0, nullptr, golden.packets.size());
+    int with = 0, without = 0;
+    std::vector<std::uint8_t> record(serialfile::kMaxPacketRecord);
+    for (std::int64_t row = 0; row < line.GetRowCount(); ++row) {
+        ASSERT_TRUE(line.LoadRow(row)) << row;
+        const int ecrc = ColumnOf(line, "ECRC");
+        if (ecrc < 0 || ecrc >= int(line.Texts().size()))
+            continue;
+        CSerialTraceCache::PacketData data;
+        ASSERT_TRUE(trace->GetPacketData(std::uint32_t(line.RowPacket()), 0, record.data(), data));
+        const bool td = (record[137 / 8] >> (137 % 8)) & 1;
+        EXPECT_EQ(line.Texts()[std::size_t(ecrc)].empty(), !td) << "row " << row;
+        ++(td ? with : without);
+    }
+    EXPECT_GT(without, 0) << "the fixture has TLPs without a digest";
+}

@@ -41,6 +41,7 @@
 #include <thread>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 namespace {
@@ -660,6 +661,57 @@ TEST_F(SerialGrid, DecodingAndFormattingOfTheDataAndLaneDisplays)
     EXPECT_EQ(grid->GetDecodeFlags() & serialgrid::kDecodeSymbolFormats, 0x400u);
     EXPECT_NE(grid->GetDecodeFlags() & serialgrid::kDecodeKSymbols, 0u);
     EXPECT_EQ(host.modified, modified + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The lane display's row heading is the row's time as the time column
+// ("AbsTime") formats it: "<n> sym" in symbol times, seconds grouped in
+// threes with the time units on; never a bare number under "AbsTime".
+TEST_F(SerialGrid, LaneRowHeadingsAreTimesAsTheTimeColumnFormatsThem)
+{
+    trace = std::make_unique<CSerialTrace>(&rec.bus);
+    trace->SetDocument(&doc);
+    const std::string path = folder.path + "lanes.str";
+    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 4));
+    ASSERT_TRUE(trace->OpenFile(path));
+    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
+    source = std::make_unique<CountingSource>();
+    source->SetTrace(trace.get());
+    grid = std::make_unique<CSerialTraceGrid>(&host);
+    grid->SetTrace(trace.get());
+    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+    ASSERT_NE(defs, nullptr);
+    int at = -1;
+    for (CFieldDefinition* d : *defs)
+        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    grid->SetMode(serialgrid::kLaneDisplay, source.get());
+    uikit::GridCell corner;
+    grid->GetCell(-1, -1, &corner);
+    EXPECT_EQ(corner.GetText(), QStringLiteral("AbsTime"));
+    const std::regex symbols("-?[0-9]+ sym");
+    const std::regex seconds(" ?-?[0-9]*\\.[0-9]{3} [0-9]{3} [0-9]{3}s");
+    for (const bool units : {false, true}) {
+        SCOPED_TRACE(units);
+        if (units)
+            grid->SetDecodeFlags(serialgrid::kDecodeTimeUnits | serialgrid::kDecodeNames, 0);
+        else
+            grid->SetDecodeFlags(serialgrid::kDecodeNames, serialgrid::kDecodeTimeUnits);
+        source->SetDecodeFlags(grid->GetDecodeFlags());
+        source->Refresh();
+        int rows = 0;
+        for (std::int32_t row = 0; row < std::min<std::int32_t>(40, grid->GetNumberRows()); ++row) {
+            uikit::GridCell cell;
+            if (grid->GetCell(-1, row, &cell) != 0 || cell.GetText().isEmpty())
+                continue;
+            ++rows;
+            const std::string text = cell.GetText().toStdString();
+            EXPECT_TRUE(std::regex_match(text, units ? seconds : symbols)) << row << ": \"" << text << "\"";
+        }
+        EXPECT_GT(rows, 10);
+    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // simulator's traffic are checked against a count of the trace's packets
 // made here.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "resources/ResourceIds.h"
 #include "tools/simdata/BigTraceFiles.h"
@@ -34,43 +34,12 @@
 
 namespace {
 
-class SerialTraceMenus : public qbtest::AppFixture {
+class SerialTraceMenus : public qbtest::SerialTraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
     CSerialTraceDoc* Doc() const
     {
-        const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
+        const auto docs = Docs();
         return docs.empty() ? nullptr : docs[0];
-    }
-    // A capture of the simulator's traffic, opened by File > Open.
-    CSerialTraceView* OpenCapture(std::uint32_t packets)
-    {
-        const std::string path = env.Path("capture.str");
-        std::string error;
-        if (!simdata::WriteBigSerialTrace(path, packets, &error)) {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        if (!Start({}) || !OpenByFileMenu(path) || !Doc())
-            return nullptr;
-        CSerialTraceView* view = Doc()->GetSerialTraceView();
-        if (!view || !WaitFor([&] {
-                return view->AreDisplaysReady() && Doc()->GetTrace().IsComplete() &&
-                       !view->GetPacketCtrl()->IsBuilding();
-            }))
-            return nullptr;
-        Frame()->resize(1600, 1000);
-        uikit::MdiChildFrame::FrameOf(view)->showMaximized();
-        QApplication::processEvents();
-        return view;
     }
     // A right click on a cell of the grid: the menu it opened.
     static QMenu* RightClick(CSerialTraceGrid* grid, int col, std::int32_t row)

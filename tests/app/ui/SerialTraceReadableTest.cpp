@@ -8,7 +8,7 @@
 // arrow cell type, no text). A drag of a heading border widens the column.
 // With QB_SHOT_DIR set, the window's grab of each display is written there.
 
-#include "app/ui/AppFixture.h"
+#include "app/ui/SerialTraceWindowFixture.h"
 
 #include "grid/CPCCell.h"
 #include "grid/CPCGridInfo.h"
@@ -35,43 +35,8 @@
 
 namespace {
 
-class SerialTraceReadable : public qbtest::AppFixture {
+class SerialTraceReadable : public qbtest::SerialTraceWindowFixture {
 protected:
-    void TearDown() override
-    {
-        if (app)
-            for (CSerialTraceDoc* doc : DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE))
-                doc->OnCloseDocument();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        AppFixture::TearDown();
-    }
-    // The simulator's traffic of 60,000 packets (the trigger in the middle)
-    // opened by File > Open in a window of 1600 x 1000, its view maximized.
-    CSerialTraceView* OpenCapture()
-    {
-        const std::string path = env.Path("capture.str");
-        std::string error;
-        if (!simdata::WriteBigSerialTrace(path, 60000, &error)) {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        if (!Start({}) || !OpenByFileMenu(path))
-            return nullptr;
-        const auto docs = DocumentsOf<CSerialTraceDoc>(res::IDR_SERIAL_TRACE);
-        if (docs.size() != 1)
-            return nullptr;
-        CSerialTraceView* view = docs[0]->GetSerialTraceView();
-        if (!view || !WaitFor([&] {
-                return view->AreDisplaysReady() && docs[0]->GetTrace().IsComplete() &&
-                       !view->GetPacketCtrl()->IsBuilding();
-            }))
-            return nullptr;
-        Frame()->resize(1600, 1000);
-        uikit::MdiChildFrame::FrameOf(view)->showMaximized();
-        QApplication::processEvents();
-        return view;
-    }
     void Shoot(const char* name)
     {
         QApplication::processEvents();
@@ -161,7 +126,7 @@ protected:
 
 TEST_F(SerialTraceReadable, NoDefaultColumnOfASimulatorCaptureIsCut)
 {
-    CSerialTraceView* view = OpenCapture();
+    CSerialTraceView* view = OpenCapture(60000);
     ASSERT_NE(view, nullptr);
     ASSERT_GE(Frame()->width(), 1600);
 
@@ -226,7 +191,7 @@ TEST_F(SerialTraceReadable, NoDefaultColumnOfASimulatorCaptureIsCut)
 
 TEST_F(SerialTraceReadable, AHeadingBorderDragWidensTheColumn)
 {
-    CSerialTraceView* view = OpenCapture();
+    CSerialTraceView* view = OpenCapture(60000);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ChooseMenu({"View", "View Type", "Data"}));
     CSerialTraceGrid* grid = view->GetGrid();

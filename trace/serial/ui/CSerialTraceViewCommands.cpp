@@ -41,6 +41,30 @@
 #include <QMetaObject>
 #include <QShortcut>
 
+namespace {
+
+// Runs a tool dialog made on the heap: the view, should the program close it
+// meanwhile, takes the dialog with it while its loop turns. Whether the view
+// is still there.
+template <class Dialog, class Exec>
+bool RunToolDialog(QObject* view, const QPointer<Dialog>& dlg, Exec exec)
+{
+    QPointer<QObject> self(view);
+    exec(*dlg);
+    delete dlg.data();
+    return !self.isNull();
+}
+
+// A close of the trace windows asked for while a tool dialog ran, once the
+// dialog is gone: the close takes the view with it.
+void CloseTraceWindowsLater()
+{
+    QMetaObject::invokeMethod(
+        qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void CSerialTraceView::RegisterTraceCommands()
 {
     RegisterPositionCommands();
@@ -139,18 +163,11 @@ void CSerialTraceView::OpenTraceCheckDialog()
     dlg->SetMode(verifyOption_);
     dlg->SetCrcOnly(IsStoreQualified());
     checkDlg_ = dlg.data();
-    QPointer<CSerialTraceView> self(this);
-    dlg->exec();
-    delete dlg.data();
-    if (!self)
+    if (!RunToolDialog(this, dlg, [](CTraceCheckDlg& d) { d.exec(); }))
         return;
     checkDlg_ = nullptr;
-    if (checkDlgClosed_) {
-        checkDlgClosed_ = false;
-        // Once the dialog is gone: the close takes this view with it.
-        QMetaObject::invokeMethod(
-            qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
-    }
+    if (std::exchange(checkDlgClosed_, false))
+        CloseTraceWindowsLater();
 }
 
 void CSerialTraceView::OpenTraceCountDialog()
@@ -165,17 +182,11 @@ void CSerialTraceView::OpenTraceCountDialog()
     dlg->from = static_cast<std::int32_t>(SerialPacketChecker::FirstLine(info.triggerIndex));
     dlg->to = static_cast<std::int32_t>(SerialPacketChecker::LastLine(info.triggerIndex, info.packetCount));
     countDlg_ = dlg.data();
-    QPointer<CSerialTraceView> self(this);
-    dlg->DoModal();
-    delete dlg.data();
-    if (!self)
+    if (!RunToolDialog(this, dlg, [](CTraceCountDlg& d) { d.DoModal(); }))
         return;
     countDlg_ = nullptr;
-    if (countDlgClosed_) {
-        countDlgClosed_ = false;
-        QMetaObject::invokeMethod(
-            qApp, [] { appbase::FrameServices().CloseTraceWindows(); }, Qt::QueuedConnection);
-    }
+    if (std::exchange(countDlgClosed_, false))
+        CloseTraceWindowsLater();
 }
 
 bool CSerialTraceView::CloseTraceCountDlg()

@@ -125,6 +125,29 @@ struct SerialGrid : ::testing::Test {
         grid->show();
         QApplication::processEvents();
     }
+    // A generated trace of the packets over the lanes (with lane lines) in
+    // a new grid with the lane display's default columns, not yet shown;
+    // loads counts the trace loads the recorder has seen by then.
+    void OpenLanes(const char* name, std::uint32_t packets, std::uint32_t lanes, int loads)
+    {
+        grid.reset();
+        source.reset();
+        trace = std::make_unique<CSerialTrace>(&rec.bus);
+        trace->SetDocument(&doc);
+        const std::string path = folder.path + name;
+        ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, packets, lanes));
+        ASSERT_TRUE(trace->OpenFile(path));
+        ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= loads; }));
+        source = std::make_unique<CountingSource>();
+        source->SetTrace(trace.get());
+        grid = std::make_unique<CSerialTraceGrid>(&host);
+        grid->SetTrace(trace.get());
+        const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
+        ASSERT_NE(defs, nullptr);
+        int at = -1;
+        for (CFieldDefinition* d : *defs)
+            ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    }
     std::string Text(int col, std::int32_t row)
     {
         uikit::GridCell cell;
@@ -528,23 +551,9 @@ TEST_F(SerialGrid, HintsOfTheDataAndLaneDisplaysFollowTheirOptions)
         EXPECT_EQ(hint(3, -1), QString()) << "no heading hints in the lane display";
     }
     // The lane display's packet starts (a trace with lane lines), numbered from the trigger.
-    grid.reset();
-    source.reset();
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "hints.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 40, 16));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 2; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("hints.str", 40, 16, 2);
+    if (HasFatalFailure())
+        return;
     for (bool cell : {true, false}) {
         SCOPED_TRACE(cell);
         grid->ApplyDisplayOptions(false, 0, false, 0, false, true, cell, true);
@@ -663,30 +672,15 @@ TEST_F(SerialGrid, DecodingAndFormattingOfTheDataAndLaneDisplays)
     EXPECT_EQ(host.modified, modified + 1);
 }
 
-} // namespace
-
-namespace {
 
 // The lane display's row heading is the row's time as the time column
 // ("AbsTime") formats it: "<n> sym" in symbol times, seconds grouped in
 // threes with the time units on; never a bare number under "AbsTime".
 TEST_F(SerialGrid, LaneRowHeadingsAreTimesAsTheTimeColumnFormatsThem)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 4));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 4, 1);
+    if (HasFatalFailure())
+        return;
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     uikit::GridCell corner;
     grid->GetCell(-1, -1, &corner);

@@ -303,21 +303,9 @@ TEST_F(SerialGrid, CopyOfOneCellGivesTheCellFormat)
 
 TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 32, 1);
+    if (HasFatalFailure())
+        return;
     grid->resize(600, 150);
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     grid->show();
@@ -344,21 +332,9 @@ TEST_F(SerialGrid, SelectAllBeyondOneScreenCopiesThroughASecondDataSource)
 // copied. (The worker waits at its first row until the progress showed.)
 TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 32, 1);
+    if (HasFatalFailure())
+        return;
     grid->resize(600, 150);
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     grid->show();
@@ -423,21 +399,9 @@ TEST_F(SerialGrid, EscapeCancelsACopyBeyondOneScreen)
 // differences of the rows' symbol times, as the time column shows them.
 TEST_F(SerialGrid, LaneDeltasInSymbolsFollowTheRowsSymbolTimes)
 {
-    trace = std::make_unique<CSerialTrace>(&rec.bus);
-    trace->SetDocument(&doc);
-    const std::string path = folder.path + "lanes.str";
-    ASSERT_TRUE(qbtest::WriteBigSerialTraceFile(path, 100, 32));
-    ASSERT_TRUE(trace->OpenFile(path));
-    ASSERT_TRUE(WaitFor(rec, [&] { return rec.Count(WM_TRACE_LOADED) >= 1; }));
-    source = std::make_unique<CountingSource>();
-    source->SetTrace(trace.get());
-    grid = std::make_unique<CSerialTraceGrid>(&host);
-    grid->SetTrace(trace.get());
-    const CFieldDefinitionArray* defs = trace->GetModelDefinition()->GetDefaultTraceFields(4, 0, 2);
-    ASSERT_NE(defs, nullptr);
-    int at = -1;
-    for (CFieldDefinition* d : *defs)
-        ASSERT_TRUE(grid->InsertFieldColumn(serialgrid::kLaneDisplay, d, at++));
+    OpenLanes("lanes.str", 100, 32, 1);
+    if (HasFatalFailure())
+        return;
     grid->resize(600, 300);
     grid->SetMode(serialgrid::kLaneDisplay, source.get());
     grid->SetDecodeFlags(0, serialgrid::kDecodeTimeUnits);
